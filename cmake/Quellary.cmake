@@ -1,0 +1,112 @@
+# Helpers that make adding a library, a plug-in, a tool or a test one call.
+#
+# Everything the product needs at run time lands in the program folder ${QUELLARY_PROGRAM_DIR}
+# (build/Quellary): the executable, every shared library (RPATH $ORIGIN) and the plug-ins in
+# their sub-folders (RPATH back to the program folder). Tests and benchmarks stay outside it.
+
+set(QUELLARY_PROGRAM_DIR "${CMAKE_BINARY_DIR}/Quellary")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/archive")
+
+add_compile_options(-Wall -Wextra)
+if(QUELLARY_SANITIZE)
+  add_compile_options(-fsanitize=${QUELLARY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QUELLARY_SANITIZE})
+endif()
+
+# Places a target in the program folder (or a sub-folder of it) with an RPATH that finds the
+# program folder's libraries wherever the folder is moved.
+function(_quellary_place target subdir)
+  set(dir "${QUELLARY_PROGRAM_DIR}")
+  set(rpath "$ORIGIN")
+  if(subdir)
+    set(dir "${QUELLARY_PROGRAM_DIR}/${subdir}")
+    string(REGEX MATCHALL "[^/]+" parts "${subdir}")
+    foreach(part IN LISTS parts)
+      string(APPEND rpath "/..")
+    endforeach()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${dir}"
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "${rpath}")
+endfunction()
+
+# Every library exports only what it marks for export and keeps a private copy of what it links
+# statically (the object base), so no two libraries share one another's internals.
+function(_quellary_hide_internals target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+endfunction()
+
+# quellary_library(<name> [STANDIN] SOURCES ... [INCLUDE dir] [LINKS ...] [PRIVATE_LINKS ...])
+#   A shared library lib<name>.so in the program folder. A library of the system links the
+#   object base privately; a platform stand-in (STANDIN) does not.
+function(quellary_library name)
+  cmake_parse_arguments(ARG "STANDIN" "INCLUDE" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+  endif()
+  target_include_directories(${name} PUBLIC "${ARG_INCLUDE}")
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if(NOT ARG_STANDIN)
+    target_link_libraries(${name} PRIVATE QuellaryBase)
+  endif()
+  _quellary_hide_internals(${name})
+  _quellary_place(${name} "")
+endfunction()
+
+# quellary_plugin(<name> DESTINATION <sub-folder> SOURCES ... [LINKS ...])
+#   A module <name>.so (no lib prefix) loaded at run time from a sub-folder of the program folder.
+function(quellary_plugin name)
+  cmake_parse_arguments(ARG "" "DESTINATION" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  _quellary_hide_internals(${name})
+  _quellary_place(${name} "${ARG_DESTINATION}")
+endfunction()
+
+# quellary_tool(<name> SOURCES ... [LINKS ...])
+#   A small command-line program placed in the program folder.
+function(quellary_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  _quellary_place(${name} "")
+endfunction()
+
+# quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...])
+#   A GoogleTest executable whose cases CTest discovers one by one. Each case runs in its own
+#   process with a scratch folder in QUELLARY_TEST_TMP.
+function(quellary_test name)
+  if(NOT QUELLARY_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${ARG_LABEL}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quellary_check_exports(<target> [EXACT] SYMBOLS ...)
+#   A test that the shared library exports each named function; with EXACT, that it exports no
+#   other plain (C) name either.
+function(quellary_check_exports target)
+  if(NOT QUELLARY_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "EXACT" "" "SYMBOLS" ${ARGN})
+  string(REPLACE ";" "," symbols "${ARG_SYMBOLS}")
+  add_test(NAME ${target}Exports
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DSYMBOLS=${symbols}"
+            -DEXACT=${ARG_EXACT} -P "${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake")
+  set_tests_properties(${target}Exports PROPERTIES LABELS exports)
+endfunction()

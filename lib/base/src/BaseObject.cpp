@@ -1,0 +1,18 @@
+#include "base/BaseObject.h"
+
+#include "base/Guid.h"
+
+HRESULT AnswerQueryInterface(REFIID iid, void** out, std::initializer_list<InterfaceEntry> entries,
+                             HRESULT refusal) {
+    if (!out) return E_POINTER;
+    IUnknown* part = nullptr;
+    if (IsSameGuid(iid, IID_IUnknown) && entries.size() > 0) part = entries.begin()->part;
+    for (const InterfaceEntry& entry : entries) {
+        if (part) break;
+        if (IsSameGuid(iid, entry.iid)) part = entry.part;
+    }
+    *out = part;
+    if (!part) return refusal;
+    part->AddRef();
+    return S_OK;
+}

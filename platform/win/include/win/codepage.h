@@ -1,0 +1,36 @@
+// Text conversion between UTF-16 (the libraries' text), UTF-8 (the OS boundary: paths, file names)
+// and 8-bit code pages, through iconv.
+//
+// "The ANSI code page" of the original platform is Windows-1252 here; it is only used to decode
+// 8-bit text of unknown origin. Decoding never fails: an undecodable byte becomes U+FFFD. Encoding
+// substitutes '?' for a character the target cannot hold and reports the loss.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "win/comlite.h"
+
+namespace win {
+
+inline constexpr const char* kAnsiCodePage = "WINDOWS-1252";
+
+// Decodes bytes in the named encoding (an iconv name). False when iconv does not know the name;
+// the output is then empty.
+WIN_API bool DecodeText(std::string_view encoding, std::string_view bytes, std::u16string& text);
+
+// Encodes UTF-16 text in the named encoding. False when iconv does not know the name. `lossy`
+// (optional) is set when a character had to be replaced by '?'.
+WIN_API bool EncodeText(std::string_view encoding, std::u16string_view text, std::string& bytes,
+                        bool* lossy = nullptr);
+
+WIN_API std::u16string Utf8ToUtf16(std::string_view bytes);
+WIN_API std::string Utf16ToUtf8(std::u16string_view text);
+WIN_API std::u16string AnsiToUtf16(std::string_view bytes);
+WIN_API std::string Utf16ToAnsi(std::u16string_view text, bool* lossy = nullptr);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+WIN_API bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace win

@@ -1,0 +1,169 @@
+// Text conversion through iconv, with the substitution rules the libraries rely on: undecodable
+// bytes become U+FFFD, unencodable characters become '?' and set the loss flag.
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "win/codepage.h"
+
+namespace win {
+namespace {
+
+constexpr const char* kUtf16 = "UTF-16LE";  // char16_t in memory on this little-endian platform
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+class Converter {
+public:
+    Converter(std::string_view to, std::string_view from)
+        : m_cd(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
+    ~Converter() {
+        if (IsOpen()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `input` and appends to `output`. On an input unit that cannot be converted,
+    // `onBadInput` is given the remaining input and answers how many bytes to skip, after
+    // appending its substitute to `output`.
+    template <class Output, class OnBadInput>
+    void Run(std::string_view input, Output& output, OnBadInput onBadInput) {
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char chunk[4096];
+        while (inLeft > 0) {
+            char* out = chunk;
+            std::size_t outLeft = sizeof chunk;
+            const std::size_t rc = iconv(m_cd, &in, &inLeft, &out, &outLeft);
+            Append(output, chunk, static_cast<std::size_t>(out - chunk));
+            if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            const std::size_t skip = onBadInput(std::string_view(in, inLeft), output);
+            in += skip;
+            inLeft -= skip;
+        }
+        char* out = chunk;
+        std::size_t outLeft = sizeof chunk;
+        iconv(m_cd, nullptr, nullptr, &out, &outLeft);  // flush any shift state
+        Append(output, chunk, static_cast<std::size_t>(out - chunk));
+    }
+
+private:
+    static void Append(std::string& output, const char* bytes, std::size_t count) {
+        output.append(bytes, count);
+    }
+    static void Append(std::u16string& output, const char* bytes, std::size_t count) {
+        const std::size_t units = count / sizeof(char16_t);
+        const std::size_t start = output.size();
+        output.resize(start + units);
+        std::memcpy(output.data() + start, bytes, units * sizeof(char16_t));
+    }
+
+    iconv_t m_cd;
+};
+
+std::string_view AsBytes(std::u16string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+bool DecodeText(std::string_view encoding, std::string_view bytes, std::u16string& text) {
+    text.clear();
+    Converter converter(kUtf16, encoding);
+    if (!converter.IsOpen()) return false;
+    text.reserve(bytes.size());
+    converter.Run(bytes, text, [](std::string_view, std::u16string& out) -> std::size_t {
+        out.push_back(kReplacementCharacter);
+        return 1;
+    });
+    return true;
+}
+
+bool EncodeText(std::string_view encoding, std::u16string_view text, std::string& bytes,
+                bool* lossy) {
+    bytes.clear();
+    if (lossy) *lossy = false;
+    Converter converter(encoding, kUtf16);
+    if (!converter.IsOpen()) return false;
+    bytes.reserve(text.size());
+    bool lost = false;
+    converter.Run(AsBytes(text), bytes, [&lost](std::string_view rest, std::string& out) {
+        lost = true;
+        out.push_back('?');
+        char16_t units[2] = {0, 0};
+        std::memcpy(units, rest.data(), std::min(rest.size(), sizeof units));
+        const bool pair =
+            rest.size() >= sizeof units && IsHighSurrogate(units[0]) && IsLowSurrogate(units[1]);
+        return std::min(rest.size(), (pair ? 2 : 1) * sizeof(char16_t));
+    });
+    if (lossy) *lossy = lost;
+    return true;
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+    std::u16string text;
+    DecodeText("UTF-8", bytes, text);
+    return text;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string bytes;
+    EncodeText("UTF-8", text, bytes);
+    return bytes;
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+    std::u16string text;
+    DecodeText(kAnsiCodePage, bytes, text);
+    return text;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text, bool* lossy) {
+    std::string bytes;
+    EncodeText(kAnsiCodePage, text, bytes, lossy);
+    return bytes;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        char32_t value = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, value = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, value = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, value = lead & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace win

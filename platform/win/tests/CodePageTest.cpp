@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "win/codepage.h"
+
+using namespace win;
+
+TEST(CodePage, Utf8RoundTripsAllPlanes) {
+    const std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC";  // A é € 🎬
+    const std::u16string utf16 = Utf8ToUtf16(utf8);
+    EXPECT_EQ(utf16, (std::u16string{u'A', 0xE9, 0x20AC, 0xD83C, 0xDFAC}));
+    EXPECT_EQ(Utf16ToUtf8(utf16), utf8);
+}
+
+TEST(CodePage, InvalidUtf8BecomesReplacementCharacterAndDecodingGoesOn) {
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              (std::u16string{u'a', 0xFFFD, u'b'}));
+    EXPECT_EQ(Utf8ToUtf16("a\xE2\x82"), (std::u16string{u'a', 0xFFFD, 0xFFFD}));
+}
+
+TEST(CodePage, AnsiIsWindows1252) {
+    EXPECT_EQ(AnsiToUtf16("\x80\xE9"), (std::u16string{0x20AC, 0xE9}));
+    bool lossy = true;
+    EXPECT_EQ(Utf16ToAnsi(u"\u20AC\u00E9", &lossy), "\x80\xE9");
+    EXPECT_FALSE(lossy);
+}
+
+TEST(CodePage, UnencodableCharactersBecomeQuestionMarksAndSetLossFlag) {
+    bool lossy = false;
+    // A Cyrillic letter, a character outside the BMP (one '?' for its pair) and a lone surrogate.
+    const std::u16string text{u'a', 0x0416, u'b', 0xD83C, 0xDFAC, u'c', 0xDC00, u'd'};
+    EXPECT_EQ(Utf16ToAnsi(text, &lossy), "a?b?c?d");
+    EXPECT_TRUE(lossy);
+}
+
+TEST(CodePage, UnknownEncodingNameIsReported) {
+    std::u16string text = u"keep";
+    EXPECT_FALSE(DecodeText("NO-SUCH-ENCODING", "abc", text));
+    EXPECT_TRUE(text.empty());
+    std::string bytes;
+    EXPECT_FALSE(EncodeText("NO-SUCH-ENCODING", u"abc", bytes));
+}
+
+TEST(CodePage, LongTextCrossesConversionChunks) {
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) utf8 += "\xE2\x82\xAC";
+    const std::u16string utf16 = Utf8ToUtf16(utf8);
+    EXPECT_EQ(utf16.size(), 5000u);
+    EXPECT_EQ(Utf16ToUtf8(utf16), utf8);
+}
+
+TEST(CodePage, ValidUtf8Check) {
+    struct Case {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"plain", true},
+        {"\xC3\xA9", true},
+        {"\xF0\x9F\x8E\xAC", true},
+        {"\xC0\xAF", false},          // overlong '/'
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xE2\x82", false},          // cut short
+        {"\x80", false},              // stray continuation byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}

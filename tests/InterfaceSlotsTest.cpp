@@ -1,0 +1,125 @@
+// Every interface keeps its documented slot numbers: QueryInterface 0, AddRef 1, Release 2, then
+// the interface's own operations in order, parent operations before the child's. Objects made by
+// one library are called by slot from another, so a reordered declaration is a broken contract.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/ResourceInterfaces.h"
+#include "base/StreamInterfaces.h"
+
+namespace {
+
+// The slot of a virtual member function, read from its pointer-to-member value: in this ABI the
+// value is 1 + the function's byte offset in the table of virtual functions.
+template <class Member>
+long SlotOf(Member member) {
+    struct Representation {
+        std::uintptr_t value;
+        std::ptrdiff_t adjustment;
+    };
+    static_assert(sizeof(Member) == sizeof(Representation));
+    Representation representation;
+    std::memcpy(&representation, &member, sizeof representation);
+    if ((representation.value & 1) == 0) return -1;  // not a virtual function
+    return static_cast<long>((representation.value - 1) / sizeof(void*));
+}
+
+struct Slot {
+    std::string name;
+    long actual;
+    long expected;
+};
+
+Slot MakeSlot(const char* name, long actual, long expected) {
+    return {name, actual, expected};
+}
+
+#define SLOT(Interface, Operation, number) \
+    MakeSlot(#Interface "::" #Operation, SlotOf(&Interface::Operation), number)
+
+std::vector<Slot> UnknownSlots() {
+    return {SLOT(IUnknown, QueryInterface, 0), SLOT(IUnknown, AddRef, 1),
+            SLOT(IUnknown, Release, 2)};
+}
+
+void ExpectSlots(const std::vector<Slot>& slots) {
+    for (const Slot& slot : slots) EXPECT_EQ(slot.actual, slot.expected) << slot.name;
+}
+
+}  // namespace
+
+TEST(InterfaceSlots, Unknown) {
+    ExpectSlots(UnknownSlots());
+}
+
+TEST(InterfaceSlots, ResourceInterfaces) {
+    ExpectSlots({
+        SLOT(IMoxResourceMgr, Initialize, 3),
+        SLOT(IMoxResourceMgr, Clear, 4),
+        SLOT(IMoxResourceMgr, GetCount, 5),
+        SLOT(IMoxResourceMgr, GetResource, 6),
+        SLOT(IMoxResourceMgr, GetType, 7),
+
+        SLOT(IMoxResource, SetName, 3),
+        SLOT(IMoxResource, GetName, 4),
+        SLOT(IMoxResource, GetType, 5),
+        SLOT(IMoxResource, GetThumbnail, 6),
+        SLOT(IMoxResource, CreateMediaStream, 7),
+
+        SLOT(ISerialize, SaveToFile, 3),
+        SLOT(ISerialize, LoadFromFile, 4),
+        SLOT(ISerialize, Save, 5),
+        SLOT(ISerialize, Load, 6),
+        SLOT(ISerialize, Reserved7, 7),
+        SLOT(ISerialize, Reserved8, 8),
+
+        SLOT(IThumbnail, IsEmpty, 3),
+        SLOT(IThumbnail, MakeFromSample, 4),
+        SLOT(IThumbnail, SetPath, 5),
+        SLOT(IThumbnail, SetFromBitmap, 6),
+        SLOT(IThumbnail, GetPath, 7),
+        SLOT(IThumbnail, GetBitmap, 8),
+        SLOT(IThumbnail, GetSize, 9),
+        SLOT(IThumbnail, SaveToFile, 10),
+
+        SLOT(IEventHandle, Add, 3),
+        SLOT(IEventHandle, Remove, 4),
+        SLOT(IEventListener, OnEvent, 3),
+    });
+}
+
+TEST(InterfaceSlots, StreamInterfaces) {
+    ExpectSlots({
+        SLOT(IMediaStream, GetStreamInfo, 3),
+        SLOT(IMediaStream, SetFormat, 4),
+        SLOT(IMediaStream, Seek, 5),
+        SLOT(IMediaStream, GetSample, 6),
+        SLOT(IMediaStream, Next, 7),
+        SLOT(IMediaStream, Position, 8),
+
+        SLOT(IVideoInput, SetInput, 3),
+        SLOT(IAudioInput, SetInput, 3),
+        SLOT(IAudioOutput, GetOutput, 3),
+
+        SLOT(IStreamInfo, GetType, 3),
+        SLOT(IStreamInfo, GetId, 4),
+        SLOT(IStreamInfo, GetFourCC, 5),
+        SLOT(IStreamInfo, GetState, 6),
+        SLOT(IStreamInfo, GetName, 7),
+        SLOT(IStreamInfo, GetDescription, 8),
+        SLOT(IStreamInfo, GetLength, 9),
+        SLOT(IStreamInfo, GetBitrate, 10),
+        SLOT(IStreamInfo, GetAudioInfo, 11),
+        SLOT(IStreamInfo, GetVideoInfo, 12),
+        SLOT(IStreamInfo, GetPtsStart, 13),
+        SLOT(IStreamInfo, GetPtsOffset, 14),
+
+        SLOT(IStreamInfoSrc, GetSourceVideoInfo, 3),
+        SLOT(IStreamInfoSrc, GetExtraValue1, 4),
+        SLOT(IStreamInfoSrc, GetExtraValue2, 5),
+    });
+}
