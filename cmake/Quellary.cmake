@@ -8,6 +8,14 @@ set(QUELLARY_PROGRAM_DIR "${CMAKE_BINARY_DIR}/Quellary")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/archive")
 
 add_compile_options(-Wall -Wextra)
+if(QUELLARY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUELLARY_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Everything is instrumented for coverage so the fuzzers see into the libraries they drive.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(QUELLARY_SANITIZE)
   add_compile_options(-fsanitize=${QUELLARY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QUELLARY_SANITIZE})
@@ -39,7 +47,12 @@ function(_quellary_hide_internals target)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
+  # Sanitizer runtimes are resolved by the executable, so only plain builds can insist that a
+  # library leaves nothing unresolved.
+  if(NOT QUELLARY_FUZZ AND NOT QUELLARY_SANITIZE)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()
 
 # quellary_library(<name> [STANDIN] SOURCES ... [INCLUDE dir] [LINKS ...] [PRIVATE_LINKS ...])
@@ -109,4 +122,17 @@ function(quellary_check_exports target)
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DSYMBOLS=${symbols}"
             -DEXACT=${ARG_EXACT} -P "${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake")
   set_tests_properties(${target}Exports PROPERTIES LABELS exports)
+endfunction()
+
+# quellary_fuzzer(<name> SOURCES ... [LINKS ...])
+#   A libFuzzer target in build/fuzz/, built only with -DQUELLARY_FUZZ=ON (scripts/fuzz-build).
+function(quellary_fuzzer name)
+  if(NOT QUELLARY_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endfunction()
