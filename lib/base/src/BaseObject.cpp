@@ -6,10 +6,15 @@ HRESULT AnswerQueryInterface(REFIID iid, void** out, std::initializer_list<Inter
                              HRESULT refusal) {
     if (!out) return E_POINTER;
     IUnknown* part = nullptr;
-    if (IsSameGuid(iid, IID_IUnknown) && entries.size() > 0) part = entries.begin()->part;
-    for (const InterfaceEntry& entry : entries) {
-        if (part) break;
-        if (IsSameGuid(iid, entry.iid)) part = entry.part;
+    if (IsSameGuid(iid, IID_IUnknown) && entries.size() > 0) {
+        part = entries.begin()->part;
+    } else {
+        for (const InterfaceEntry& entry : entries) {
+            if (IsSameGuid(iid, entry.iid)) {
+                part = entry.part;
+                break;
+            }
+        }
     }
     *out = part;
     if (!part) return refusal;
