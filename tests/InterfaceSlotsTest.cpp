@@ -10,6 +10,7 @@
 
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
+#include "framelog/MetaDataInterfaces.h"
 
 namespace {
 
@@ -121,5 +122,27 @@ TEST(InterfaceSlots, StreamInterfaces) {
         SLOT(IStreamInfoSrc, GetSourceVideoInfo, 3),
         SLOT(IStreamInfoSrc, GetExtraValue1, 4),
         SLOT(IStreamInfoSrc, GetExtraValue2, 5),
+    });
+}
+
+TEST(InterfaceSlots, FrameMetadataInterfaces) {
+    ExpectSlots({
+        SLOT(IMetaDataFile, GetFirstRecord, 3),
+        SLOT(IMetaDataFile, GetEndRecord, 4),
+        SLOT(IMetaDataFile, FindFrame, 5),
+        SLOT(IMetaDataFile, GetRecordCount, 6),
+        SLOT(IMetaDataFile, GetLastFrame, 7),
+        SLOT(IMetaDataFile, CreateResource, 8),
+        SLOT(IMetaDataFile, GetHeader, 9),
+        SLOT(IMetaDataFile, GetGroupTimeRange, 10),
+
+        SLOT(IMetaDataResource, SetFrameOffset, 3),
+        SLOT(IMetaDataResource, GetFrameOffset, 4),
+        SLOT(IMetaDataResource, SetEndFrame, 5),
+        SLOT(IMetaDataResource, GetEndFrame, 6),
+        SLOT(IMetaDataResource, GetCurrentFrame, 7),
+        SLOT(IMetaDataResource, SeekFrame, 8),
+        SLOT(IMetaDataResource, GetRecord, 9),
+        SLOT(IMetaDataResource, SetGroup, 10),
     });
 }

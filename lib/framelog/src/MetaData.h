@@ -1,0 +1,45 @@
+// CMetaData: the read-only view of a frame metadata file. It reads the whole file once, finds a
+// frame's records by jumping near the frame number, tells for a group the span in which it is
+// shown (computed once per group), and makes the metadata resources the sub-pictures read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/BaseObject.h"
+#include "framelog/MetaDataInterfaces.h"
+
+class CMetaData : public IMetaDataFile, public CBaseObject {
+public:
+    // Reads the file; IsOpen tells whether it could be read.
+    explicit CMetaData(const std::u16string& path);
+
+    bool IsOpen() const { return m_open; }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+
+    HRESULT GetFirstRecord(const FlgRecord** record) override;
+    HRESULT GetEndRecord(const FlgRecord** record) override;
+    HRESULT FindFrame(UINT frame, const FlgRecord** record) override;
+    HRESULT GetRecordCount(INT* count) override;
+    HRESULT GetLastFrame(UINT* frame) override;
+    HRESULT CreateResource(INT frameOffset, INT endFrame, IMetaDataResource** resource) override;
+    HRESULT GetHeader(const FlgHeader** header) override;
+    HRESULT GetGroupTimeRange(INT group, LONGLONG* startMs, LONGLONG* endMs) override;
+
+private:
+    struct GroupRange {
+        INT group;
+        LONGLONG startMs;
+        LONGLONG endMs;
+    };
+
+    LONGLONG FrameToMs(std::uint32_t frame) const;
+
+    bool m_open = false;
+    FlgHeader m_header{};
+    std::vector<FlgRecord> m_records;
+    std::vector<GroupRange> m_rangeCache;
+};

@@ -1,0 +1,18 @@
+#include "win/debugoutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "win/codepage.h"
+
+extern "C" void OutputDebugStringW(const char16_t* text) {
+    const char* enabled = std::getenv("QUELLARY_DEBUG_OUTPUT");
+    if (!text || !enabled || !*enabled) return;
+    try {
+        const std::string bytes = win::Utf16ToUtf8(text);
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    } catch (...) {
+        // Diagnostics never fail their caller.
+    }
+}
