@@ -29,6 +29,34 @@ int Half(int size) {
     return (size + 1) / 2;
 }
 
+// Whether at least the spare bytes a frame's consumer may read past a plane follow `end` inside
+// one of the frame's buffers.
+bool HasSpareBytesAfter(const AVFrame* frame, const uint8_t* end) {
+    for (const AVBufferRef* buffer : frame->buf) {
+        if (!buffer || end < buffer->data || end > buffer->data + buffer->size) continue;
+        return buffer->data + buffer->size - end >= SAMPLE_SPARE_BYTES;
+    }
+    return false;
+}
+
+// Whether the decoder's own planes can be handed out as they are: studio-range 4:2:0 at the
+// sample's size, rows exactly as wide as the picture, and spare bytes after every plane.
+bool CanLendPlanes(const AVFrame* frame, int width, int height) {
+    if (frame->format != AV_PIX_FMT_YUV420P || IsFullRange(frame) || frame->width != width ||
+        frame->height != height)
+        return false;
+    if (frame->linesize[0] != width || frame->linesize[1] != Half(width) ||
+        frame->linesize[2] != Half(width))
+        return false;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : Half(height);
+        if (!HasSpareBytesAfter(frame,
+                                frame->data[plane] + std::ptrdiff_t(frame->linesize[plane]) * rows))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CVideoDecodeStream::~CVideoDecodeStream() {
@@ -190,9 +218,20 @@ double CVideoDecodeStream::Position() {
 
 bool CVideoDecodeStream::FillSample() {
     PlanarFrame& planar = m_sample.planar;
-    uint8_t* const planes[3] = {planar.y, planar.u, planar.v};
+    const std::size_t lumaSize = std::size_t(m_width) * m_height;
+    const std::size_t chromaSize = std::size_t(Half(m_width)) * Half(m_height);
+    uint8_t* const planes[3] = {m_buffer.data(), m_buffer.data() + lumaSize + chromaSize,
+                                m_buffer.data() + lumaSize};
     const int strides[3] = {planar.yStride, planar.uStride, planar.vStride};
-    if (m_quarterTurns == 0) {
+    planar.y = planes[0];
+    planar.u = planes[1];
+    planar.v = planes[2];
+    if (m_quarterTurns == 0 && CanLendPlanes(m_frame, m_width, m_height)) {
+        // Saves copying every frame; the frame stays referenced until the next call.
+        planar.y = m_frame->data[0];
+        planar.u = m_frame->data[1];
+        planar.v = m_frame->data[2];
+    } else if (m_quarterTurns == 0) {
         if (!ConvertInto(planes, strides, m_width, m_height)) return false;
     } else {
         // Converted at the stored size first, then turned into the sample's planes.

@@ -3,7 +3,10 @@
 // file says the camera was held sideways), in studio range, stamped in 100-ns units on the
 // file's time line with the frame's duration. Position is the frame number at the stream's frame
 // rate; Seek lands on the frame nearest the time asked, decoding forward from the key frame before
-// it. The sample belongs to the stream and changes with its next call. One thread at a time.
+// it. The sample belongs to the stream and changes with its next call. Its planes are the
+// decoder's own when they are laid out as a sample's planes must be (rows as wide as the picture,
+// spare bytes after each plane), else a copy in one block (Y, V, U, spare bytes). One thread at a
+// time.
 #pragma once
 
 #include <string>

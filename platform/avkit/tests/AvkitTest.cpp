@@ -148,28 +148,37 @@ TEST_F(AvkitTest, ProbeDescribesVideoWithSound) {
 }
 
 TEST_F(AvkitTest, VideoGivesEveryFrameInOrderWithTimes) {
-    const auto path = Video("clip.mp4", {});
-    IMediaStream* video = nullptr;
-    Streams(path, &video, nullptr);
-    ASSERT_NE(video, nullptr);
-    for (int index = 0; index < 75; ++index) {
-        const MediaSample* sample = video->GetSample();
-        ASSERT_NE(sample, nullptr) << index;
-        EXPECT_EQ(sample->kind, SAMPLE_KIND_VIDEO);
-        EXPECT_EQ(sample->planar.layout, SAMPLE_LAYOUT_PLANAR);
-        EXPECT_EQ(sample->planar.width, 160);
-        EXPECT_EQ(sample->planar.yStride, 160);
-        EXPECT_EQ(sample->planar.uStride, 80);
-        EXPECT_EQ(FrameNumber(sample), index);
-        EXPECT_EQ(sample->time, index * 400000LL);
-        EXPECT_EQ(sample->time2, sample->time);
-        EXPECT_EQ(sample->duration, 400000);
-        EXPECT_EQ(video->Position(), index);
-        EXPECT_EQ(video->Next(), index < 74 ? 1 : 0) << index;
+    // 160 pixels are narrower than the decoder's rows, so frames are copied; 256 pixels fit its
+    // row alignment exactly, so its own planes are handed out.
+    for (const auto& [width, height] : {std::pair{160, 120}, std::pair{256, 144}}) {
+        testmedia::VideoSpec spec;
+        spec.width = width;
+        spec.height = height;
+        const auto path = Video("clip" + std::to_string(width) + ".mp4", spec);
+        IMediaStream* video = nullptr;
+        Streams(path, &video, nullptr);
+        ASSERT_NE(video, nullptr);
+        for (int index = 0; index < 75; ++index) {
+            const MediaSample* sample = video->GetSample();
+            ASSERT_NE(sample, nullptr) << index;
+            EXPECT_EQ(sample->kind, SAMPLE_KIND_VIDEO);
+            EXPECT_EQ(sample->planar.layout, SAMPLE_LAYOUT_PLANAR);
+            EXPECT_EQ(sample->planar.width, width);
+            EXPECT_EQ(sample->planar.yStride, width);
+            EXPECT_EQ(sample->planar.uStride, width / 2);
+            EXPECT_EQ(sample->planar.vStride, width / 2);
+            EXPECT_EQ(sample->planar.u[0], 128);
+            EXPECT_EQ(FrameNumber(sample), index);
+            EXPECT_EQ(sample->time, index * 400000LL);
+            EXPECT_EQ(sample->time2, sample->time);
+            EXPECT_EQ(sample->duration, 400000);
+            EXPECT_EQ(video->Position(), index);
+            EXPECT_EQ(video->Next(), index < 74 ? 1 : 0) << index;
+        }
+        EXPECT_EQ(video->GetSample(), nullptr);
+        EXPECT_EQ(video->Next(), 0);
+        video->Release();
     }
-    EXPECT_EQ(video->GetSample(), nullptr);
-    EXPECT_EQ(video->Next(), 0);
-    video->Release();
 }
 
 TEST_F(AvkitTest, SeekLandsOnTheExactFrame) {

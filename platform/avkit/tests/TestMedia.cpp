@@ -235,6 +235,8 @@ std::string WriteVideo(const std::string& path, const VideoSpec& spec) {
             codec->gop_size = spec.keyFrameInterval;
             codec->max_b_frames = 2;
             if (spec.codec == "mpeg2video") codec->bit_rate = 2000000;
+            if (spec.codec == "libx264")
+                av_opt_set(codec->priv_data, "preset", spec.preset.c_str(), 0);
         },
         nullptr);
     if (!error.empty()) return error;

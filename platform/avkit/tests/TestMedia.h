@@ -20,9 +20,10 @@ struct VideoSpec {
     int framesPerSecond = 25;
     int frames = 75;
     int keyFrameInterval = 25;
-    bool withSound = false;   // AAC (mp4, mov) or MP2 (mpeg), 48 kHz stereo, as long
-    int displayRotation = 0;  // clockwise degrees a player turns the pictures by
-    Painter paint;            // default: PaintNumberedFrame
+    std::string preset = "veryfast";  // libx264's speed preset
+    bool withSound = false;           // AAC (mp4, mov) or MP2 (mpeg), 48 kHz stereo, as long
+    int displayRotation = 0;          // clockwise degrees a player turns the pictures by
+    Painter paint;                    // default: PaintNumberedFrame
 };
 
 struct SoundSpec {
