@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileResource.h"
 #include "TestMedia.h"
 #include "avkit/Avkit.h"
+#include "base/MediaInfoRecords.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -374,6 +381,87 @@ TEST_F(AvkitTest, TurnedPhoneVideoComesOutUpright) {
     EXPECT_LT(frame.y[10 * frame.yStride + 10], 40);
     EXPECT_LT(frame.y[150 * frame.yStride + 110], 40);
     video->Release();
+}
+
+TEST_F(AvkitTest, SubtitlesAreListedAsSubPictureStreams) {
+    testmedia::VideoSpec spec;
+    spec.container = "matroska";
+    spec.subtitleLanguage = "eng";
+    spec.frames = 25;
+    IMediaInfo* info = Probe(Video("subtitled.mkv", spec));
+    ASSERT_NE(info, nullptr);
+    IProgramInfos* programs = nullptr;
+    ASSERT_EQ(info->GetPrograms(&programs), S_OK);
+    IProgramInfo* program = nullptr;
+    ASSERT_EQ(programs->Item(0, &program), S_OK);
+    ISubPicStreamInfos* subPictures = nullptr;
+    ASSERT_EQ(program->GetSubPicStreams(&subPictures), S_OK);
+    ASSERT_EQ(subPictures->Count(), 1);
+    ISubPicStreamInfo* subPicture = nullptr;
+    ASSERT_EQ(subPictures->Item(0, &subPicture), S_OK);
+    EXPECT_EQ(subPicture->GetType(), SUBPIC_TYPE_TEXT);
+    EXPECT_EQ(subPicture->GetStreamID(), 1);
+    BSTR text = nullptr;
+    ASSERT_EQ(subPicture->GetLanguage(&text), S_OK);
+    EXPECT_EQ(std::u16string(text), u"eng");
+    SysFreeString(text);
+    IStreamInfos* audio = nullptr;
+    EXPECT_EQ(program->GetAudioStreams(&audio), E_FAIL);
+    EXPECT_EQ(program->GetTimeStampReferenceStreamID(), 0);
+    subPicture->Release();
+    subPictures->Release();
+    program->Release();
+    programs->Release();
+    info->Release();
+}
+
+TEST_F(AvkitTest, SoundFileWithCoverPictureIsSoundOnly) {
+    testmedia::SoundSpec spec;
+    spec.container = "mp3";
+    spec.codec = "libmp3lame";
+    spec.coverPicture = true;
+    const auto path = Sound("song.mp3", spec);
+    IMediaInfo* info = Probe(path);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(FirstStream(info, true), nullptr);
+    IStreamInfo* audio = FirstStream(info, false);
+    ASSERT_NE(audio, nullptr);
+    audio->Release();
+    info->Release();
+    IMediaStream* video = reinterpret_cast<IMediaStream*>(this);
+    IMediaStream* sound = nullptr;
+    Streams(path, &video, &sound);
+    EXPECT_EQ(video, nullptr);
+    ASSERT_NE(sound, nullptr);
+    sound->Release();
+}
+
+TEST_F(AvkitTest, PipeIsMarkedAsNotSeekable) {
+    testmedia::SoundSpec spec;
+    spec.channels = 1;
+    spec.rate = 22050;
+    spec.samples = 6000;  // small enough to fit the pipe's buffer
+    const std::string bytes = testsupport::ReadFileBytes(Sound("tone.wav", spec));
+    const auto pipe = m_scratch / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    });
+    IMediaInfo* info = Probe(pipe);
+    // Lets the writer finish even when the probe never opened the pipe.
+    const int unblock = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(unblock);
+    ASSERT_NE(info, nullptr);
+    IStreamInfo* audio = FirstStream(info, false);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->GetAudioInfo()->CapsFlag & CAPS_CANNOT_SEEK);
+    audio->Release();
+    info->Release();
 }
 
 TEST_F(AvkitTest, BadFilesFailWithoutCrashing) {

@@ -1,5 +1,6 @@
 #include "TestMedia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -69,6 +70,26 @@ public:
         stream->time_base = codec->time_base;
         m_streams.push_back(stream);
         return result < 0 ? Failure("parameters", result) : std::string();
+    }
+
+    // Adds a stream written without an encoder (WritePacket).
+    void AddPlainStream(AVMediaType type, AVCodecID id, AVRational timeBase) {
+        AVStream* stream = avformat_new_stream(m_output, nullptr);
+        stream->codecpar->codec_type = type;
+        stream->codecpar->codec_id = id;
+        stream->time_base = timeBase;
+        m_streams.push_back(stream);
+        m_codecs.push_back(nullptr);
+    }
+
+    std::string WritePacket(int index, const std::string& data, int64_t pts, int64_t duration) {
+        if (av_new_packet(m_packet, static_cast<int>(data.size())) < 0) return "packet";
+        std::copy(data.begin(), data.end(), m_packet->data);
+        m_packet->pts = m_packet->dts = pts;
+        m_packet->duration = duration;
+        m_packet->stream_index = m_streams[index]->index;
+        const int result = av_interleaved_write_frame(m_output, m_packet);
+        return result < 0 ? Failure("write", result) : std::string();
     }
 
     AVStream* Stream(int index) { return m_streams[index]; }
@@ -190,6 +211,25 @@ std::string EncodeSound(Writer& writer, int index, const SoundSpec& spec) {
     return writer.Encode(index, nullptr);
 }
 
+// A 16 x 16 orange square, written before the sound as tag pictures must be.
+std::string EncodeCover(Writer& writer, int index) {
+    AVFrame* frame = writer.Frame();
+    av_frame_unref(frame);
+    frame->format = AV_PIX_FMT_RGB24;
+    frame->width = frame->height = 16;
+    if (av_frame_get_buffer(frame, 0) < 0) return "picture buffer";
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* pixel = frame->data[0] + y * frame->linesize[0] + 3 * x;
+            pixel[0] = 255;
+            pixel[1] = 128;
+            pixel[2] = 0;
+        }
+    frame->pts = 0;
+    std::string error = writer.Encode(index, frame);
+    return error.empty() ? writer.Encode(index, nullptr) : error;
+}
+
 }  // namespace
 
 void PaintNumberedFrame(int index, uint8_t* luma, int stride, int width, int height) {
@@ -251,7 +291,16 @@ std::string WriteVideo(const std::string& path, const VideoSpec& spec) {
     sound.rate = 48000;
     sound.samples = static_cast<int>(int64_t{spec.frames} * sound.rate / spec.framesPerSecond);
     if (spec.withSound && !(error = AddSoundStream(writer, sound)).empty()) return error;
+    const int subtitles = spec.withSound ? 2 : 1;
+    if (!spec.subtitleLanguage.empty()) {
+        writer.AddPlainStream(AVMEDIA_TYPE_SUBTITLE, AV_CODEC_ID_SUBRIP, {1, 1000});
+        av_dict_set(&writer.Stream(subtitles)->metadata, "language", spec.subtitleLanguage.c_str(),
+                    0);
+    }
     if (!(error = writer.Open(path, nullptr)).empty()) return error;
+    if (!spec.subtitleLanguage.empty() &&
+        !(error = writer.WritePacket(subtitles, "Hello", 0, 1000)).empty())
+        return error;
 
     AVCodecContext* codec = writer.Codec(0);
     AVFrame* frame = writer.Frame();
@@ -281,11 +330,24 @@ std::string WriteSound(const std::string& path, const SoundSpec& spec) {
     std::string error = writer.Begin(path, spec.container);
     if (!error.empty()) return error;
     if (!(error = AddSoundStream(writer, spec)).empty()) return error;
+    if (spec.coverPicture) {
+        error = writer.AddStream(
+            "png",
+            [](AVCodecContext* codec) {
+                codec->width = codec->height = 16;
+                codec->pix_fmt = AV_PIX_FMT_RGB24;
+                codec->time_base = {1, 25};
+            },
+            nullptr);
+        if (!error.empty()) return error;
+        writer.Stream(1)->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+    }
     AVDictionary* options = nullptr;
     if (!spec.lengthHeader) av_dict_set(&options, "write_xing", "0", 0);
     error = writer.Open(path, &options);
     av_dict_free(&options);
     if (!error.empty()) return error;
+    if (spec.coverPicture && !(error = EncodeCover(writer, 1)).empty()) return error;
     if (!(error = EncodeSound(writer, 0, spec)).empty()) return error;
     return writer.Finish();
 }

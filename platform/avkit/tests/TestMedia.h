@@ -23,6 +23,7 @@ struct VideoSpec {
     std::string preset = "veryfast";  // libx264's speed preset
     bool withSound = false;           // AAC (mp4, mov) or MP2 (mpeg), 48 kHz stereo, as long
     int displayRotation = 0;          // clockwise degrees a player turns the pictures by
+    std::string subtitleLanguage;     // when set: a SubRip stream with one line, in this language
     Painter paint;                    // default: PaintNumberedFrame
 };
 
@@ -34,6 +35,7 @@ struct SoundSpec {
     int samples = 44100;
     bool variableBitRate = false;  // MP3: quality-based VBR, quiet first half and noisy second
     bool lengthHeader = true;      // MP3: the Xing header that gives the exact length
+    bool coverPicture = false;     // MP3: a small PNG cover picture in the tags
 };
 
 // Both answer an empty text on success, else what failed.
