@@ -503,6 +503,42 @@ TEST_F(AvkitTest, BadFilesFailWithoutCrashing) {
     }
 }
 
+TEST_F(AvkitTest, FileCutShortAfterItsIndexEndsEarly) {
+    testmedia::VideoSpec spec;
+    spec.indexFirst = true;
+    spec.withSound = true;
+    const auto whole = Video("whole.mp4", spec);
+    const std::string bytes = testsupport::ReadFileBytes(whole);
+    const auto path = m_scratch / "cut.mp4";
+    testsupport::WriteFileBytes(path, bytes.substr(0, bytes.size() * 6 / 10));
+    IMediaStream* video = nullptr;
+    IMediaStream* audio = nullptr;
+    FileResource resource(path);
+    ASSERT_EQ(m_factory->CreateStream(&resource, &audio, &video), S_OK);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    // The index promises three seconds; what is there decodes in order (frames whose data was
+    // cut off are missing), and then the stream ends.
+    int frames = 0;
+    int last = -1;
+    for (const MediaSample* sample = video->GetSample(); sample; sample = video->GetSample()) {
+        EXPECT_GT(FrameNumber(sample), last);
+        last = FrameNumber(sample);
+        ++frames;
+        if (!video->Next()) break;
+    }
+    EXPECT_GT(frames, 20);
+    EXPECT_LT(last, 74);
+    EXPECT_EQ(video->GetSample(), nullptr);
+    EXPECT_EQ(video->Seek(2.9, 0), -1.0);
+    EXPECT_EQ(video->GetSample(), nullptr);
+    EXPECT_DOUBLE_EQ(video->Seek(0.0, 0), 0.0);
+    EXPECT_EQ(FrameNumber(video->GetSample()), 0);
+    EXPECT_LT(ReadAllSound(audio).frames, 144000);
+    audio->Release();
+    video->Release();
+}
+
 TEST_F(AvkitTest, FileThatVanishesAfterProbeFailsTheStream) {
     const auto path = Video("gone.mp4", {});
     IMediaInfo* info = Probe(path);

@@ -297,7 +297,11 @@ std::string WriteVideo(const std::string& path, const VideoSpec& spec) {
         av_dict_set(&writer.Stream(subtitles)->metadata, "language", spec.subtitleLanguage.c_str(),
                     0);
     }
-    if (!(error = writer.Open(path, nullptr)).empty()) return error;
+    AVDictionary* options = nullptr;
+    if (spec.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
+    error = writer.Open(path, &options);
+    av_dict_free(&options);
+    if (!error.empty()) return error;
     if (!spec.subtitleLanguage.empty() &&
         !(error = writer.WritePacket(subtitles, "Hello", 0, 1000)).empty())
         return error;

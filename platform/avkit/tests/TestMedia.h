@@ -24,6 +24,7 @@ struct VideoSpec {
     bool withSound = false;           // AAC (mp4, mov) or MP2 (mpeg), 48 kHz stereo, as long
     int displayRotation = 0;          // clockwise degrees a player turns the pictures by
     std::string subtitleLanguage;     // when set: a SubRip stream with one line, in this language
+    bool indexFirst = false;          // MP4: the index before the media data, as for streaming
     Painter paint;                    // default: PaintNumberedFrame
 };
 
