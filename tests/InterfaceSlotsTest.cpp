@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DibImage.h"
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
 
@@ -122,4 +123,9 @@ TEST(InterfaceSlots, StreamInterfaces) {
         SLOT(IStreamInfoSrc, GetExtraValue1, 4),
         SLOT(IStreamInfoSrc, GetExtraValue2, 5),
     });
+}
+
+// DibImage is handed to the image library as a picture, which calls Create through slot 0.
+TEST(InterfaceSlots, DibImage) {
+    ExpectSlots({SLOT(DibImage, Create, 0)});
 }
