@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DibImage.h"
 #include "base/MediaFileInterfaces.h"
 #include "base/MediaInfoInterfaces.h"
 #include "base/ResourceInterfaces.h"
@@ -180,4 +181,9 @@ TEST(InterfaceSlots, MediaFileInterfaces) {
         SLOT(IThumbExtractor, Prepare, 3),
         SLOT(IThumbExtractor, GetThumbnail, 4),
     });
+}
+
+// DibImage is handed to the image library as a picture, which calls Create through slot 0.
+TEST(InterfaceSlots, DibImage) {
+    ExpectSlots({SLOT(DibImage, Create, 0)});
 }
