@@ -4,6 +4,7 @@
 #include <new>
 
 #include "FrameChoice.h"
+#include "base/ThumbnailObj.h"
 #include "cutmark/Cutmark.h"
 
 namespace {
@@ -90,8 +91,17 @@ HRESULT CThumbExtractor::Prepare(IMediaStream* stream, INT flag) {
 HRESULT CThumbExtractor::GetThumbnail(IThumbnail** thumbnail) {
     if (!thumbnail) return E_POINTER;
     *thumbnail = nullptr;
-    // The picked frame becomes the base's thumbnail object once that object is in the base.
-    return E_NOTIMPL;
+    if (m_picked.empty()) return E_FAIL;
+    auto* made = new (std::nothrow) CThumbnailObj;
+    if (!made) return E_OUTOFMEMORY;
+    made->AddRef();
+    const HRESULT hr = made->MakeFromSample(&m_frame);
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    *thumbnail = made;
+    return S_OK;
 }
 
 extern "C" HRESULT CreateThumbExtractor(IThumbExtractor** extractor) {

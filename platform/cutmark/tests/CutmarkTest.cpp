@@ -89,6 +89,49 @@ TEST_F(CutmarkTest, ClipThumbnailIsTheFirstFrameWhenItShowsSomething) {
     video->Release();
 }
 
+// The frame number drawn into a thumbnail's picture (32-bit, bottom-up rows), read from its green.
+int ThumbnailNumber(IThumbnail* thumbnail) {
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* bits = nullptr;
+    if (FAILED(thumbnail->GetBitmap(&header, &bits))) return -2;
+    const int width = header->biWidth;
+    const int height = header->biHeight;
+    std::vector<uint8_t> green(std::size_t(width) * height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            green[row * width + x] = bits[(std::size_t(height - 1 - row) * width + x) * 4 + 1];
+    return testmedia::ReadFrameNumber(green.data(), width, width, height);
+}
+
+TEST_F(CutmarkTest, ThumbnailShowsThePickedFrame) {
+    IMediaStream* video = OpenVideo(PaintScenes);
+    ASSERT_NE(video, nullptr);
+    IThumbExtractor* extractor = nullptr;
+    ASSERT_EQ(CreateThumbExtractor(&extractor), S_OK);
+    IThumbnail* thumbnail = nullptr;
+    EXPECT_EQ(extractor->GetThumbnail(&thumbnail), E_FAIL);
+    for (const auto& [flag, frame] :
+         {std::pair{THUMB_FOR_RESOURCE, 70}, std::pair{THUMB_FOR_CLIP, 25}}) {
+        ASSERT_EQ(extractor->Prepare(video, flag), S_OK);
+        ASSERT_EQ(extractor->GetThumbnail(&thumbnail), S_OK);
+        INT width = 0;
+        INT height = 0;
+        ASSERT_EQ(thumbnail->GetSize(&width, &height), S_OK);
+        EXPECT_EQ(width, 160);
+        EXPECT_EQ(height, 120);
+        EXPECT_EQ(thumbnail->IsEmpty(), 0);
+        EXPECT_EQ(ThumbnailNumber(thumbnail), frame) << flag;
+        // Each call hands out a new object, which outlives the extractor's next choice.
+        IThumbnail* again = nullptr;
+        ASSERT_EQ(extractor->GetThumbnail(&again), S_OK);
+        EXPECT_NE(again, thumbnail);
+        again->Release();
+        thumbnail->Release();
+    }
+    extractor->Release();
+    video->Release();
+}
+
 // A stream that gives no frame at all.
 class EmptyStream final : public IMediaStream {
 public:
