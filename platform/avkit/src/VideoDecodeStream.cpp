@@ -1,6 +1,7 @@
 #include "VideoDecodeStream.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "PlaneRotation.h"
 #include "StreamDescription.h"
@@ -32,9 +33,13 @@ int Half(int size) {
 // Whether at least the spare bytes a frame's consumer may read past a plane follow `end` inside
 // one of the frame's buffers.
 bool HasSpareBytesAfter(const AVFrame* frame, const uint8_t* end) {
+    const auto address = reinterpret_cast<std::uintptr_t>(end);
     for (const AVBufferRef* buffer : frame->buf) {
-        if (!buffer || end < buffer->data || end > buffer->data + buffer->size) continue;
-        return buffer->data + buffer->size - end >= SAMPLE_SPARE_BYTES;
+        if (!buffer) continue;
+        const auto first = reinterpret_cast<std::uintptr_t>(buffer->data);
+        const std::uintptr_t last = first + buffer->size;
+        if (address < first || address > last) continue;
+        return last - address >= SAMPLE_SPARE_BYTES;
     }
     return false;
 }
