@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DibImage.h"
+#include "base/MediaFileInterfaces.h"
+#include "base/MediaInfoInterfaces.h"
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
 #include "framelog/MetaDataInterfaces.h"
@@ -145,4 +148,64 @@ TEST(InterfaceSlots, FrameMetadataInterfaces) {
         SLOT(IMetaDataResource, GetRecord, 9),
         SLOT(IMetaDataResource, SetGroup, 10),
     });
+}
+TEST(InterfaceSlots, MediaInfoInterfaces) {
+    ExpectSlots({
+        SLOT(IMediaInfo, GetFourCC, 3),
+        SLOT(IMediaInfo, GetFileName, 4),
+        SLOT(IMediaInfo, GetDescription, 5),
+        SLOT(IMediaInfo, GetLength, 6),
+        SLOT(IMediaInfo, GetBitrate, 7),
+        SLOT(IMediaInfo, GetPrograms, 8),
+        SLOT(IMediaInfo, GetAVScanType, 9),
+
+        SLOT(IProgramInfo, GetNumber, 3),
+        SLOT(IProgramInfo, GetID, 4),
+        SLOT(IProgramInfo, GetLength, 5),
+        SLOT(IProgramInfo, GetBitrate, 6),
+        SLOT(IProgramInfo, GetTimeStampReferenceStreamID, 7),
+        SLOT(IProgramInfo, GetVideoStreams, 8),
+        SLOT(IProgramInfo, GetAudioStreams, 9),
+        SLOT(IProgramInfo, GetSubPicStreams, 10),
+
+        SLOT(ISubPicStreamInfo, GetType, 3),
+        SLOT(ISubPicStreamInfo, GetStreamID, 4),
+        SLOT(ISubPicStreamInfo, GetFourCC, 5),
+        SLOT(ISubPicStreamInfo, GetLanguage, 6),
+        SLOT(ISubPicStreamInfo, GetDescription, 7),
+
+        SLOT(IProgramInfos, Count, 3),
+        SLOT(IProgramInfos, Item, 4),
+        SLOT(IStreamInfos, Count, 3),
+        SLOT(IStreamInfos, Item, 4),
+        SLOT(ISubPicStreamInfos, Count, 3),
+        SLOT(ISubPicStreamInfos, Item, 4),
+    });
+}
+
+TEST(InterfaceSlots, MediaFileInterfaces) {
+    ExpectSlots({
+        SLOT(IAVFileResource, SetName, 3),
+        SLOT(IAVFileResource, CreateMediaStream, 7),
+        SLOT(IAVFileResource, GetMediaInfo, 8),
+        SLOT(IAVFileResource, GetFilePath, 9),
+        SLOT(IAVFileResource, GetClipThumbnail, 10),
+        SLOT(IAVFileResource, SetDecMod, 11),
+        SLOT(IAVFileResource, GetDecMod, 12),
+
+        SLOT(IImageFileResource, GetImageSize, 3),
+        SLOT(IImageFileResource, GetSavedImagePath, 4),
+        SLOT(IImageFileResource, MarkRemoved, 5),
+
+        SLOT(IMediaStreamFactory, CreateStream, 3),
+        SLOT(IMediaStreamFactory, GetMediaInfo, 4),
+
+        SLOT(IThumbExtractor, Prepare, 3),
+        SLOT(IThumbExtractor, GetThumbnail, 4),
+    });
+}
+
+// DibImage is handed to the image library as a picture, which calls Create through slot 0.
+TEST(InterfaceSlots, DibImage) {
+    ExpectSlots({SLOT(DibImage, Create, 0)});
 }

@@ -3,18 +3,8 @@
 #include <iterator>
 #include <new>
 
+#include "base/FixedText.h"
 #include "base/Guid.h"
-
-namespace {
-
-HRESULT CopyText(const WCHAR* text, std::size_t capacity, BSTR* out) {
-    std::size_t length = 0;
-    while (length < capacity && text[length] != 0) ++length;
-    *out = SysAllocStringLen(text, static_cast<UINT>(length));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-}  // namespace
 
 CStreamInfo::CStreamInfo() : CUnknown(nullptr) {}
 
@@ -61,13 +51,13 @@ INT CStreamInfo::GetState() {
 HRESULT CStreamInfo::GetName(BSTR* name) {
     if (!name) return E_POINTER;
     if (!m_desc) return E_FAIL;
-    return CopyText(m_desc->Name, std::size(m_desc->Name), name);
+    return CopyFixedText(m_desc->Name, std::size(m_desc->Name), name);
 }
 
 HRESULT CStreamInfo::GetDescription(BSTR* description) {
     if (!description) return E_POINTER;
     if (!m_desc) return E_FAIL;
-    return CopyText(m_desc->Description, std::size(m_desc->Description), description);
+    return CopyFixedText(m_desc->Description, std::size(m_desc->Description), description);
 }
 
 double CStreamInfo::GetLength() {
