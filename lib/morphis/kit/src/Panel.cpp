@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "transitionkit/Blend.h"
 
 namespace transitionkit {
@@ -26,15 +28,53 @@ struct ColumnHit {
     float top = 0, bottom = 0;
 };
 
-std::uint32_t SampleBilinear(const Picture& source, const ColumnHit& hit, float v) {
+// The bilinear sample of the source at (column hit.u + weight, row v), its colour scaled by
+// `shade`, mixed over `under` by `cover`; all four channels in 16-bit lanes at once.
+std::uint32_t SamplePixel(const Picture& source, const ColumnHit& hit, float v, __m128i shade,
+                          std::uint32_t cover, std::uint32_t under) {
     const float clamped = std::clamp(v, 0.0f, static_cast<float>(source.height - 1));
     const auto row = static_cast<std::int32_t>(clamped);
     const std::int32_t nextRow = std::min(row + 1, source.height - 1);
-    const unsigned vWeight = static_cast<unsigned>((clamped - row) * kWeightOne + 0.5f);
+    const auto vWeight = static_cast<short>((clamped - row) * kWeightOne + 0.5f);
     const std::uint32_t* upper = source.Row(row);
     const std::uint32_t* lower = source.Row(nextRow);
-    return MixPixel(MixPixel(upper[hit.u], upper[hit.uNext], hit.uWeight),
-                    MixPixel(lower[hit.u], lower[hit.uNext], hit.uWeight), vWeight);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i one = _mm_set1_epi16(static_cast<short>(kWeightOne));
+    // Rows: [left pixel, right pixel] of the upper and of the lower row.
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper[hit.u])),
+                                             _mm_cvtsi32_si128(static_cast<int>(upper[hit.uNext]))),
+                          zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lower[hit.u])),
+                                             _mm_cvtsi32_si128(static_cast<int>(lower[hit.uNext]))),
+                          zero);
+    const __m128i wv = _mm_set1_epi16(vWeight);
+    const __m128i across =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(one, wv)),
+                                                   _mm_mullo_epi16(bottom, wv)),
+                                     half),
+                       8);
+    // Left pixel x (256 - wu) + right pixel x wu.
+    const auto wu = static_cast<short>(hit.uWeight);
+    const __m128i weighted = _mm_mullo_epi16(
+        across,
+        _mm_set_epi16(wu, wu, wu, wu, static_cast<short>(256 - wu), static_cast<short>(256 - wu),
+                      static_cast<short>(256 - wu), static_cast<short>(256 - wu)));
+    __m128i pixel = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), half), 8);
+    pixel = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pixel, shade), half), 8);
+    if (cover < kWeightOne) {
+        const __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(under)), zero);
+        const __m128i c = _mm_set1_epi16(static_cast<short>(cover));
+        pixel = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(one, c)),
+                                        _mm_mullo_epi16(pixel, c)),
+                          half),
+            8);
+    }
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
 }
 
 }  // namespace
@@ -80,19 +120,20 @@ void DrawPanel(const Picture& out, const Panel& panel, float focal) {
     const std::int32_t row0 = std::max(0, static_cast<std::int32_t>(std::floor(top)));
     const std::int32_t row1 = std::min(out.height, static_cast<std::int32_t>(std::ceil(bottom)));
     const float sourceMiddle = source.height * 0.5f - 0.5f;
+    // Blue, green and red scaled by the shade; alpha kept.
+    const auto shade = static_cast<short>(std::min(panel.shade, kWeightOne));
+    const __m128i shades = _mm_set_epi16(256, shade, shade, shade, 256, shade, shade, shade);
     for (std::int32_t y = row0; y < row1; ++y) {
         std::uint32_t* o = out.Row(y);
         const float sy = y + 0.5f - halfHeight;
         for (std::int32_t x = col0; x < col1; ++x) {
             const ColumnHit& hit = hits[static_cast<std::size_t>(x - col0)];
             if (y + 1 <= hit.top || y >= hit.bottom) continue;
-            std::uint32_t pixel = SampleBilinear(source, hit, sy * hit.depth + sourceMiddle);
-            if (panel.shade < kWeightOne) pixel = ShadePixel(pixel, panel.shade);
             std::uint32_t cover = hit.cover;
             if (y < hit.top || y + 1 > hit.bottom) {
                 cover = static_cast<std::uint32_t>(cover * Overlap(y, hit.top, hit.bottom) + 0.5f);
             }
-            o[x] = cover >= kWeightOne ? pixel : MixPixel(o[x], pixel, cover);
+            o[x] = SamplePixel(source, hit, sy * hit.depth + sourceMiddle, shades, cover, o[x]);
         }
     }
 }

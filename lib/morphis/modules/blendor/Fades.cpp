@@ -34,8 +34,8 @@ void FadeThroughColour(const Frame& frame, const TransitionParam& param, double 
 
 namespace {
 
-// A well-mixed 32-bit hash of a cell: the dissolve order must show no pattern.
-std::uint32_t CellHash(std::uint32_t x, std::uint32_t y) {
+// A well-mixed 32-bit hash: the dissolve order must show no pattern.
+std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
     std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
@@ -45,6 +45,21 @@ std::uint32_t CellHash(std::uint32_t x, std::uint32_t y) {
     return h;
 }
 
+// The turn of every cell of a 256 x 256 tile, made once. Each 256 x 256 block of cells of a
+// picture reads the tile at its own random offset, so the order never visibly repeats.
+constexpr std::uint32_t kTileSide = 256;
+
+const std::vector<std::uint16_t>& TurnTile() {
+    static const std::vector<std::uint16_t> tile = [] {
+        std::vector<std::uint16_t> turns(kTileSide * kTileSide);
+        for (std::uint32_t i = 0; i < turns.size(); ++i) {
+            turns[i] = static_cast<std::uint16_t>(Hash(i % kTileSide, i / kTileSide) >> 16);
+        }
+        return turns;
+    }();
+    return tile;
+}
+
 }  // namespace
 
 // param1: softness, thousandths of the transition over which one pixel fades (0 = pixels switch).
@@ -52,19 +67,30 @@ std::uint32_t CellHash(std::uint32_t x, std::uint32_t y) {
 void Dissolve(const Frame& frame, const TransitionParam& param, double t) {
     const double softness = std::max(ParamOrDefault(param.param1, 0, 1000, 100) / 1000.0, 1e-3);
     const std::int32_t grain = ParamOrDefault(param.param2, 1, 64, 1);
-    // Each pixel's turn v is 16 bits; its weight is (front - v) / softness, in 1/256 steps.
-    const auto front = static_cast<std::int32_t>(t * (1.0 + softness) * 65536.0);
-    const auto perTurn = static_cast<std::int32_t>(65536.0 / softness);  // weight << 24 per unit
+    // Each cell's turn is 16 bits; its weight is (front - turn) / softness, in 1/256 steps.
+    const auto front = static_cast<float>(t * (1.0 + softness) * 65536.0);
+    const auto perTurn = static_cast<float>(kWeightOne / (softness * 65536.0));
+    const std::vector<std::uint16_t>& tile = TurnTile();
     std::vector<std::uint32_t> cellOf(static_cast<std::size_t>(frame.width));
     for (std::int32_t x = 0; x < frame.width; ++x)
         cellOf[x] = static_cast<std::uint32_t>(x / grain);
+    std::vector<std::uint16_t> turns(static_cast<std::size_t>(frame.width));
     std::vector<std::uint16_t> weights(static_cast<std::size_t>(frame.width));
     for (std::int32_t y = 0; y < frame.height; ++y) {
         const auto cellY = static_cast<std::uint32_t>(y / grain);
+        std::uint32_t block = ~0u, offset = 0;
+        const std::uint16_t* tileRow = nullptr;
         for (std::int32_t x = 0; x < frame.width; ++x) {
-            const auto turn = static_cast<std::int32_t>(CellHash(cellOf[x], cellY) >> 16);
-            const std::int64_t w = (std::int64_t(front - turn) * perTurn) >> 24;
-            weights[x] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(w, 0, kWeightOne));
+            const std::uint32_t cellX = cellOf[x];
+            if (cellX / kTileSide != block) {
+                block = cellX / kTileSide;
+                offset = Hash(block, cellY / kTileSide);
+                tileRow = tile.data() + (cellY + (offset >> 16)) % kTileSide * kTileSide;
+            }
+            turns[x] = tileRow[(cellX + offset) % kTileSide];
+        }
+        for (std::int32_t x = 0; x < frame.width; ++x) {
+            weights[x] = WeightOf256ths((front - static_cast<float>(turns[x])) * perTurn);
         }
         BlendRowWeighted(frame.out.Row(y), frame.a.Row(y), frame.b.Row(y), weights.data(),
                          frame.width);

@@ -3,6 +3,7 @@
 // exactly, so transitions meet their end pictures without rounding drift.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace transitionkit {
@@ -11,6 +12,13 @@ inline constexpr unsigned kWeightOne = 256;
 
 // The weight 0..256 nearest to a fraction (clamped to 0..1).
 unsigned WeightOf(double fraction);
+
+// A weight given as a float in 256ths, limited to 0..256 and rounded. Written with min and max
+// (not clamp) so that loops over it become vector instructions.
+inline std::uint16_t WeightOf256ths(float weight) {
+    return static_cast<std::uint16_t>(
+        std::min(std::max(weight, 0.0f), static_cast<float>(kWeightOne)) + 0.5f);
+}
 
 // out[i] = a[i] + (b[i] - a[i]) x weight / 256 per byte, rounded. `out` may be `a` or `b`.
 void BlendRow(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
@@ -36,13 +44,6 @@ inline std::uint32_t MixPixel(std::uint32_t p, std::uint32_t q, unsigned weight)
     const std::uint32_t ga =
         (((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + 0x00800080u);
     return (rb & 0x00FF00FFu) | (ga & 0xFF00FF00u);
-}
-
-// Blue, green and red scaled by `shade` 0..256; alpha kept.
-inline std::uint32_t ShadePixel(std::uint32_t p, unsigned shade) {
-    const std::uint32_t rb = (((p & 0x00FF00FFu) * shade + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const std::uint32_t g = (((p & 0x0000FF00u) * shade + 0x00008000u) >> 8) & 0x0000FF00u;
-    return rb | g | (p & 0xFF000000u);
 }
 
 // A colour given as 0x00BBGGRR (red in the low byte) as an opaque pixel.

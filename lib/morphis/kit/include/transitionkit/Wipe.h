@@ -111,9 +111,7 @@ void ComposeWipe(const Frame& frame, const Shape& shape, double progress, float 
                     detail::CopyDecidedRun(frame, y, x0, x1, decided[i]);
                 } else {
                     for (std::int32_t x = x0; x < x1; ++x) {
-                        const float w = (front - shape.At(x + 0.5f, cy)) * perValue;
-                        weights[x] = static_cast<std::uint16_t>(
-                            std::clamp(w, 0.0f, static_cast<float>(kWeightOne)) + 0.5f);
+                        weights[x] = WeightOf256ths((front - shape.At(x + 0.5f, cy)) * perValue);
                     }
                     BlendRowWeighted(frame.out.Row(y) + x0, frame.a.Row(y) + x0,
                                      frame.b.Row(y) + x0, weights.data() + x0, x1 - x0);
