@@ -1,6 +1,7 @@
 // The manager's registry, queries, plain cut and log lines. Each test lays out its own program
-// folder (a copy of libMorphis.so beside libWin.so, and a Transitions folder holding the modules it
-// wants) and loads that copy, so every test sees a fresh library with exactly those modules.
+// folder (a copy of libMorphis.so and the libraries beside it, and a Transitions folder holding the
+// modules it wants) and loads that copy, so every test sees a fresh library with exactly those
+// modules.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,8 +35,13 @@ public:
         const fs::path program = m_scratch / "Program";
         const fs::path transitions = program / "Transitions";
         fs::create_directories(transitions);
-        fs::copy_file(MORPHIS_LIBRARY, program / "libMorphis.so");
-        fs::copy_file(WIN_LIBRARY, program / "libWin.so");
+        // libMorphis.so and the libraries beside it that it may need.
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(fs::path(MORPHIS_LIBRARY).parent_path())) {
+            if (entry.path().extension() == ".so") {
+                fs::copy_file(entry.path(), program / entry.path().filename());
+            }
+        }
         for (const auto& [name, source] : modules) {
             fs::copy_file(fs::path(FAKE_MODULE_FOLDER) / source, transitions / name);
         }
@@ -46,8 +52,10 @@ public:
         if (!m_handle) throw std::runtime_error(::dlerror());
         g_logLines.clear();
     }
+    // A host frees the manager before it unloads the library.
     ~MorphisCopy() {
-        if (m_handle) ::dlclose(m_handle);
+        Get<decltype(DeInitMorphis)>("DeInitMorphis")();
+        ::dlclose(m_handle);
     }
 
     template <class Function>
