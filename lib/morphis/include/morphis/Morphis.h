@@ -1,0 +1,65 @@
+// Morphis, the transition manager: a flat function interface over the catalogue of
+// picture-to-picture transitions that the modules in the Transitions folder beside libMorphis.so
+// register, and the computation of one transition frame from two pictures.
+//
+// Call InitMorphis first and DeInitMorphis last. An "index" is a position in the transition table
+// (index 0 is the built-in plain cut "None", ID -1); a "type" is one loaded module ("Alpha",
+// "Slide", "D3D"), its index a position in the module table. Queries outside the valid range
+// answer neutral values (-1, 0, null, an emptied buffer) and log nothing. The table has no lock:
+// the host must not remove, rebuild or free it while another thread computes frames.
+//
+// The preview window exports (InitPreviewTransition and its companions) belong to the main
+// program's window layer and are not part of this library yet.
+#pragma once
+
+#include <cstdint>
+
+#include "morphis/TransitionRecords.h"
+
+#define MORPHIS_API __attribute__((visibility("default")))
+
+extern "C" {
+
+// The host's log: receives each formatted line (at most 1023 characters); its result is ignored.
+using TransitionLogFn = std::int32_t (*)(const char16_t* line);
+
+// Builds the manager: loads the modules and fills the table. 1, or 0 when it cannot be created.
+MORPHIS_API std::int32_t InitMorphis(TransitionLogFn log);
+// Frees the table and the manager; 1.
+MORPHIS_API std::int32_t DeInitMorphis();
+
+MORPHIS_API std::int32_t GetTransitionCount();
+MORPHIS_API std::int32_t GetTransitionID(std::int32_t index);
+// *out = the manager's own record (valid until it is removed, the table is rebuilt or the
+// manager freed), or null.
+MORPHIS_API void GetTransitionInfo(std::int32_t index, TransitionInfo** out);
+// Zero `length` characters of `buffer`, then copy the name cut to length - 1 characters.
+MORPHIS_API void GetTransitionNameByIndex(std::int32_t index, char16_t* buffer,
+                                          std::int32_t length);
+MORPHIS_API void GetTransitionNameByID(std::int32_t id, char16_t* buffer, std::int32_t length);
+MORPHIS_API void GetTransitionParameterByIndex(std::int32_t index, std::int32_t* param1,
+                                               std::int32_t* param2);
+MORPHIS_API void GetTransitionParameterByID(std::int32_t id, std::int32_t* param1,
+                                            std::int32_t* param2);
+
+MORPHIS_API std::int32_t GetTransitionTypeCount();
+MORPHIS_API std::int32_t GetTransitionTypeBaseID(std::int32_t typeIndex);
+// The unsigned quotient id / 300 (the module index of the shipped list), unchecked.
+MORPHIS_API std::int32_t GetTransitionTypeIndexByID(std::int32_t id);
+MORPHIS_API void GetTransitionTypeName(std::int32_t typeIndex, char16_t* buffer,
+                                       std::int32_t length);
+
+MORPHIS_API void RemoveTransitionByIndex(std::int32_t index);
+MORPHIS_API void RemoveTransitionById(std::int32_t id);
+// Nothing is saved; 0.
+MORPHIS_API std::int32_t SaveTransitionConfig();
+// Rebuilds the table from the modules, after whatever now stands at index 0; 0.
+MORPHIS_API std::int32_t RestoreTransitionConfig();
+
+// Computes the frame at `position` of `total` into frames->output. ID -1 is the plain cut:
+// picture A while position < total / 2, else picture B (pictures of equal size and stride).
+// Answers the effect's result (nonzero = output written), 0 on failure.
+MORPHIS_API std::int32_t CalcTransitionEffect(const TransitionFrames* frames,
+                                              const TransitionParam* param, std::uint32_t position,
+                                              std::uint32_t total);
+}

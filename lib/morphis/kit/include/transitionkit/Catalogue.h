@@ -1,0 +1,63 @@
+// A module's catalogue: one static table of its transitions, and the enumerator, lookup and
+// registration that Morphis calls, all generated from that table.
+//
+//   constexpr CatalogueEntry kTransitions[] = {{0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
+//   ...}; extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo*
+//   info,
+//                                                                    TransitionModuleLogFn) {
+//       return Catalogue<kTransitions>::Register(info);
+//   }
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+#include "morphis/TransitionRecords.h"
+
+#define TRANSITION_MODULE_API __attribute__((visibility("default")))
+
+namespace transitionkit {
+
+struct CatalogueEntry {
+    std::int32_t id;
+    const char16_t* name;  // at most 63 characters
+    std::int32_t param1;
+    std::int32_t param2;
+    TransitionEffectFn effect;
+};
+
+template <const auto& kTable>
+struct Catalogue {
+    static void Enumerate(TransitionAddFn add, void* context) {
+        if (!add) return;
+        for (const CatalogueEntry& entry : kTable) {
+            TransitionInfo info{};
+            const std::u16string_view name(entry.name);
+            std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kTransitionNameLength - 1),
+                        info.name);
+            info.id = entry.id;
+            info.param1 = entry.param1;
+            info.param2 = entry.param2;
+            info.effect = entry.effect;
+            add(&info, context);
+        }
+    }
+
+    static TransitionEffectFn Lookup(std::int32_t id) {
+        for (const CatalogueEntry& entry : kTable) {
+            if (entry.id == id) return entry.effect;
+        }
+        return nullptr;
+    }
+
+    static std::int32_t Register(TransitionModuleInfo* info) {
+        if (!info) return 0;
+        info->enumerator = &Enumerate;
+        info->lookup = &Lookup;
+        return 1;
+    }
+};
+
+}  // namespace transitionkit

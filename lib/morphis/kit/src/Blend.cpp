@@ -1,0 +1,95 @@
+#include "transitionkit/Blend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace transitionkit {
+
+unsigned WeightOf(double fraction) {
+    if (!(fraction > 0.0)) return 0;
+    if (fraction >= 1.0) return kWeightOne;
+    return static_cast<unsigned>(std::lround(fraction * kWeightOne));
+}
+
+// Byte-wise loops written so the compiler turns them into 16-bit vector multiplies.
+void BlendRow(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
+              std::int32_t count, unsigned weight) {
+    if (weight == 0) {
+        if (out != a) std::memmove(out, a, std::size_t(count) * 4);
+        return;
+    }
+    if (weight >= kWeightOne) {
+        if (out != b) std::memmove(out, b, std::size_t(count) * 4);
+        return;
+    }
+    const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+    auto* po = reinterpret_cast<std::uint8_t*>(out);
+    const auto w = static_cast<std::uint16_t>(weight);
+    const auto keep = static_cast<std::uint16_t>(kWeightOne - weight);
+    const std::int32_t bytes = count * 4;
+    for (std::int32_t i = 0; i < bytes; ++i) {
+        po[i] = static_cast<std::uint8_t>(
+            static_cast<std::uint16_t>(pa[i] * keep + pb[i] * w + 128) >> 8);
+    }
+}
+
+// Four pixels at a time in 16-bit lanes, each pixel's weight spread over its four channels.
+void BlendRowWeighted(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
+                      const std::uint16_t* weights, std::int32_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(static_cast<short>(kWeightOne));
+    const __m128i half = _mm_set1_epi16(128);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
+        const __m128i pairs = _mm_unpacklo_epi16(w, w);          // w0 w0 w1 w1 w2 w2 w3 w3
+        const __m128i wLow = _mm_unpacklo_epi32(pairs, pairs);   // w0 x4, w1 x4
+        const __m128i wHigh = _mm_unpackhi_epi32(pairs, pairs);  // w2 x4, w3 x4
+        const auto mix = [&](__m128i x, __m128i y, __m128i weight) {
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(one, weight)),
+                                              _mm_mullo_epi16(y, weight));
+            return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+        };
+        const __m128i low = mix(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero), wLow);
+        const __m128i high = mix(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero), wHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) out[i] = MixPixel(a[i], b[i], weights[i]);
+}
+
+void BlendRowWithColour(std::uint32_t* out, const std::uint32_t* a, std::uint32_t colour,
+                        std::int32_t count, unsigned weight) {
+    if (weight == 0) {
+        if (out != a) std::memmove(out, a, std::size_t(count) * 4);
+        return;
+    }
+    const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+    auto* po = reinterpret_cast<std::uint8_t*>(out);
+    std::uint16_t addend[4];
+    for (int c = 0; c < 4; ++c) {
+        addend[c] = static_cast<std::uint16_t>(((colour >> (8 * c)) & 0xFF) * weight + 128);
+    }
+    const auto keep = static_cast<std::uint16_t>(kWeightOne - std::min(weight, kWeightOne));
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            po[4 * i + c] = static_cast<std::uint8_t>(
+                static_cast<std::uint16_t>(pa[4 * i + c] * keep + addend[c]) >> 8);
+        }
+    }
+}
+
+void FillRow(std::uint32_t* out, std::uint32_t colour, std::int32_t count) {
+    std::fill_n(out, count, colour);
+}
+
+void CopyRow(std::uint32_t* out, const std::uint32_t* from, std::int32_t count) {
+    if (out != from) std::memmove(out, from, std::size_t(count) * 4);
+}
+
+}  // namespace transitionkit

@@ -1,0 +1,32 @@
+#include "transitionkit/Effect.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace transitionkit {
+
+std::int32_t RunEffect(const TransitionFrames* frames, const TransitionParam* param,
+                       std::uint32_t position, std::uint32_t total, FrameKernel kernel) {
+    try {
+        if (!frames || !param) return 0;
+        const std::optional<Frame> frame = CheckedFrame(*frames);
+        if (!frame) return 0;
+        if (position == 0 && total > 0) return CopyRows(frames->a, frames->output) ? 1 : 0;
+        if (position >= total) return CopyRows(frames->b, frames->output) ? 1 : 0;
+        kernel(*frame, *param, static_cast<double>(position) / static_cast<double>(total));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+double EaseInOut(double t) {
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * t);
+}
+
+std::int32_t ParamOrDefault(std::int32_t value, std::int32_t low, std::int32_t high,
+                            std::int32_t fallback) {
+    return value >= low && value <= high ? value : fallback;
+}
+
+}  // namespace transitionkit

@@ -1,0 +1,168 @@
+// The shared kernels of the transition modules: blending arithmetic, the soft-wipe compositor's
+// shortcuts, sub-pixel moves and perspective panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "transitionkit/Blend.h"
+#include "transitionkit/Move.h"
+#include "transitionkit/Panel.h"
+#include "transitionkit/Wipe.h"
+
+namespace {
+
+using namespace transitionkit;
+
+struct TestPicture {
+    std::vector<std::uint32_t> pixels;
+    Picture picture;
+
+    TestPicture(std::int32_t width, std::int32_t height, std::uint32_t value = 0)
+        : pixels(std::size_t(width) * height, value),
+          picture{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4} {}
+    std::uint32_t& At(std::int32_t x, std::int32_t y) { return picture.Row(y)[x]; }
+};
+
+TestPicture Noise(std::int32_t width, std::int32_t height, std::uint32_t seed) {
+    TestPicture picture(width, height);
+    std::mt19937 random(seed);
+    for (std::uint32_t& pixel : picture.pixels) pixel = random();
+    return picture;
+}
+
+std::uint8_t Channel(std::uint32_t pixel, int c) {
+    return static_cast<std::uint8_t>(pixel >> (8 * c));
+}
+
+TEST(TransitionKit, MixingRoundsEachChannelAndKeepsBothEnds) {
+    std::mt19937 random(1);
+    std::vector<std::uint32_t> a(257), b(257), row(257);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = random(), b[i] = random();
+    for (unsigned weight = 0; weight <= kWeightOne; ++weight) {
+        BlendRow(row.data(), a.data(), b.data(), 257, weight);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::uint32_t mixed = MixPixel(a[i], b[i], weight);
+            ASSERT_EQ(row[i], mixed) << weight;
+            for (int c = 0; c < 4; ++c) {
+                const unsigned expected =
+                    (Channel(a[i], c) * (256 - weight) + Channel(b[i], c) * weight + 128) >> 8;
+                ASSERT_EQ(Channel(mixed, c), expected) << weight;
+            }
+        }
+    }
+    EXPECT_EQ(MixPixel(0x12345678u, 0x9ABCDEF0u, 0), 0x12345678u);
+    EXPECT_EQ(MixPixel(0x12345678u, 0x9ABCDEF0u, 256), 0x9ABCDEF0u);
+    std::vector<std::uint32_t> toColour(257);
+    BlendRowWithColour(toColour.data(), a.data(), 0xFF102030u, 257, 256);
+    EXPECT_EQ(toColour, std::vector<std::uint32_t>(257, 0xFF102030u));
+    BlendRowWithColour(toColour.data(), a.data(), 0xFF102030u, 257, 77);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(toColour[i], MixPixel(a[i], 0xFF102030u, 77));
+    }
+}
+
+// The compositor decides whole blocks without looking at their pixels; drawing every pixel the
+// slow way must give the same frame.
+template <class Shape>
+void ExpectWipeMatchesPixelByPixel(const Shape& shape, const char* label) {
+    const std::int32_t width = 203, height = 77;
+    TestPicture a = Noise(width, height, 2), b = Noise(width, height, 3);
+    TestPicture out(width, height), expected(width, height);
+    const Frame frame{a.picture, b.picture, out.picture, width, height};
+    const float band = BandWidth(120, shape.Slope());
+    for (const double progress : {0.0, 0.05, 0.3, 0.5, 0.77, 0.97, 1.0}) {
+        ComposeWipe(frame, shape, progress, band);
+        const float front = static_cast<float>(progress) * (1.0f + band);
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const float w = (front - shape.At(x + 0.5f, y + 0.5f)) * (256.0f / band);
+                const auto weight = static_cast<unsigned>(std::clamp(w, 0.0f, 256.0f) + 0.5f);
+                expected.At(x, y) = MixPixel(a.At(x, y), b.At(x, y), weight);
+            }
+        }
+        ASSERT_EQ(out.pixels, expected.pixels) << label << " at " << progress;
+    }
+    ComposeWipe(frame, shape, 0.0, band);
+    EXPECT_EQ(out.pixels, a.pixels) << label;
+    ComposeWipe(frame, shape, 1.0, band);
+    EXPECT_EQ(out.pixels, b.pixels) << label;
+}
+
+TEST(TransitionKit, WipeShortcutsAgreeWithPixelByPixelDrawing) {
+    ExpectWipeMatchesPixelByPixel(LinearShape{1.0f / 203, 0, 0}, "left");
+    ExpectWipeMatchesPixelByPixel(LinearShape{0, -1.0f / 77, 1}, "up");
+    CentredShape<Norm::kRound> circle;
+    circle.cx = 101.5f, circle.cy = 38.5f, circle.kx = circle.ky = 1.0f / 110;
+    ExpectWipeMatchesPixelByPixel(circle, "circle");
+    circle.c = 1, circle.sign = -1;
+    ExpectWipeMatchesPixelByPixel(circle, "circle closing");
+    CentredShape<Norm::kDiamond> diamond;
+    diamond.cx = 101.5f, diamond.cy = 38.5f, diamond.kx = 1.0f / 203, diamond.ky = 1.0f / 77;
+    ExpectWipeMatchesPixelByPixel(diamond, "diamond");
+    CentredShape<Norm::kBox> doors;
+    doors.cx = 101.5f, doors.cy = 38.5f, doors.kx = 2.0f / 203, doors.ky = 0;
+    ExpectWipeMatchesPixelByPixel(doors, "doors");
+}
+
+TEST(TransitionKit, MovedPicturesLandAtSubPixelPositionsKeepingTheirLight) {
+    // One lit column at x = 10 moved by fractions of a pixel: the light's centre follows exactly
+    // and its sum stays the same.
+    for (const double dx : {0.0, 0.25, 0.5, 3.125, -2.75, 7.99}) {
+        TestPicture source(32, 4, 0xFF000000u), out(32, 4);
+        for (std::int32_t y = 0; y < 4; ++y) source.At(10, y) = 0xFF0000C8u;  // blue 200
+        DrawMoved(out.picture, source.picture, dx, 0.0, nullptr, {0, 0, 32, 4});
+        double sum = 0, moment = 0;
+        for (std::int32_t x = 0; x < 32; ++x) {
+            const double blue = Channel(out.At(x, 2), 0);
+            sum += blue, moment += blue * (x + 0.5);
+        }
+        EXPECT_NEAR(sum, 200.0, 1.0) << dx;
+        EXPECT_NEAR(moment / sum, 10.5 + dx, 1.0 / 256 + 1e-6) << dx;
+    }
+}
+
+TEST(TransitionKit, MovedPicturesMixWithTheBackgroundByCoveredArea) {
+    // A white picture moved by (2.25, -1.5) over black: its edge pixels hold the covered share.
+    TestPicture white(8, 6, 0xFFFFFFFFu), black(8, 6, 0xFF000000u), out(8, 6);
+    DrawMoved(out.picture, white.picture, 2.25, -1.5, &black.picture, {0, 0, 8, 6});
+    const auto grey = [&](std::int32_t x, std::int32_t y) { return Channel(out.At(x, y), 1); };
+    EXPECT_EQ(grey(1, 2), 0);
+    EXPECT_EQ(grey(2, 2), std::lround(255 * 0.75));  // column 2 covered from 2.25
+    EXPECT_EQ(grey(5, 2), 255);
+    EXPECT_EQ(grey(5, 4), std::lround(255 * 0.5));  // rows covered up to 4.5
+    EXPECT_EQ(grey(2, 4), std::lround(255 * 0.75 * 0.5));
+    EXPECT_EQ(grey(5, 5), 0);
+    // Drawn over the output itself, the same.
+    TestPicture inPlace(8, 6, 0xFF000000u);
+    DrawMoved(inPlace.picture, white.picture, 2.25, -1.5, &inPlace.picture, {0, 0, 8, 6});
+    EXPECT_EQ(inPlace.pixels, out.pixels);
+}
+
+TEST(TransitionKit, APanelInTheScreenPlaneCoversItsPixelsExactly) {
+    TestPicture source = Noise(40, 30, 4), out(40, 30, 0);
+    for (std::uint32_t& pixel : source.pixels) pixel |= 0xFF000000u;
+    const Panel panel{&source.picture, 0, 40, -20, 0, 20, 0, 30, 256};
+    DrawPanel(out.picture, panel, 80.0f);
+    EXPECT_EQ(out.pixels, source.pixels);
+}
+
+TEST(TransitionKit, APanelFurtherAwayShrinksAboutTheCentre) {
+    TestPicture source(40, 20, 0xFFFFFFFFu), out(40, 20, 0xFF000000u);
+    // At depth = focal the panel appears at half size: columns 10..30, rows 5..15.
+    const Panel panel{&source.picture, 0, 40, -20, 60, 20, 60, 20, 256};
+    DrawPanel(out.picture, panel, 60.0f);
+    for (std::int32_t y = 0; y < 20; ++y) {
+        for (std::int32_t x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 30 && y >= 5 && y < 15;
+            ASSERT_EQ(out.At(x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+    }
+    // Seen from behind (edges swapped) it is not drawn.
+    TestPicture untouched(40, 20, 0xFF000000u);
+    DrawPanel(untouched.picture, Panel{&source.picture, 0, 40, 20, 60, -20, 60, 20, 256}, 60.0f);
+    EXPECT_EQ(untouched.pixels, std::vector<std::uint32_t>(800, 0xFF000000u));
+}
+
+}  // namespace
