@@ -25,10 +25,12 @@ CTextLineReader::CTextLineReader(std::string_view bytes) {
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         m_wide = true;
         m_text = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
-        return;
+    } else {
+        if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        m_text = win::IsValidUtf8(bytes) ? win::Utf8ToUtf16(bytes) : win::AnsiToUtf16(bytes);
     }
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    m_text = win::IsValidUtf8(bytes) ? win::Utf8ToUtf16(bytes) : win::AnsiToUtf16(bytes);
+    // Text fields end at their first NUL, so a NUL inside a line would silently cut it.
+    std::erase(m_text, u'\0');
 }
 
 bool CTextLineReader::ReadLine(std::u16string& line) {

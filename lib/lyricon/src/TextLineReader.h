@@ -3,7 +3,8 @@
 // The reader decodes the whole image once: UTF-16 when it begins with a byte-order mark (FF FE
 // little-endian, FE FF big-endian), else UTF-8 when the bytes are valid UTF-8 (a UTF-8 byte-order
 // mark is skipped), else Windows-1252. Lines end at CR LF, LF or a lone CR, in every encoding, and
-// are handed out without their line end; a last line without a line break is a line too. A line
+// are handed out without their line end; a last line without a line break is a line too. NUL
+// characters are dropped (they would end the text fields of the items). A line
 // longer than kMaxLineUnits continues in the next call. PutBack returns to the start of the line
 // handed out last, so a section reader can leave the next section's header to its caller.
 #pragma once

@@ -41,6 +41,7 @@ TEST(TextLineReader, SplitsAtEveryLineEndInEveryEncoding) {
         {"UTF-16BE", std::string("\xFE\xFF\x00h\x00i\x00\n\x00!", 10), {"hi", "!"}},
         {"UTF-16 odd last byte is ignored", std::string("\xFF\xFEh\x00i\x00\x0A", 7), {"hi"}},
         {"UTF-16 byte-order mark only", "\xFF\xFE", {}},
+        {"NUL characters are dropped", std::string("a\0b\n\0\0\n", 7), {"ab", ""}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.name;
 }
