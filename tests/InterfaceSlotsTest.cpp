@@ -10,6 +10,8 @@
 
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
+#include "lyricon/SubTitleDemux.h"
+#include "sonivar/Sonivar.h"
 
 namespace {
 
@@ -121,5 +123,24 @@ TEST(InterfaceSlots, StreamInterfaces) {
         SLOT(IStreamInfoSrc, GetSourceVideoInfo, 3),
         SLOT(IStreamInfoSrc, GetExtraValue1, 4),
         SLOT(IStreamInfoSrc, GetExtraValue2, 5),
+    });
+}
+
+TEST(InterfaceSlots, SubtitleAndAudioFilterInterfaces) {
+    ExpectSlots({
+        SLOT(ISubTitleDemux, Load, 3),
+        SLOT(ISubTitleDemux, Save, 4),
+        SLOT(ISubTitleDemux, GetCount, 5),
+        SLOT(ISubTitleDemux, GetItem, 6),
+        SLOT(ISubTitleDemux, AddItem, 7),
+        SLOT(ISubTitleDemux, RemoveItem, 8),
+        SLOT(ISubTitleDemux, ReadLine, 9),
+        SLOT(ISubTitleDemux, WriteLine, 10),
+
+        SLOT(ISonivar, SetRate, 3),
+        SLOT(ISonivar, SetTempo, 4),
+        SLOT(ISonivar, GetTempo, 5),
+        SLOT(ISonivar, SetPitchSemiTones, 6),
+        SLOT(ISonivar, GetPitchSemiTones, 7),
     });
 }
