@@ -68,7 +68,7 @@ private:
 
 CToneSource::CToneSource(ToneSpec spec)
     : m_spec(std::move(spec)),
-      m_totalFrames(std::llround(m_spec.seconds * m_spec.sampleRate)),
+      m_totalFrames(std::max<LONGLONG>(0, std::llround(m_spec.seconds * m_spec.sampleRate))),
       m_buffer(static_cast<std::size_t>(m_spec.framesPerSample) * std::max(m_spec.channels, 1) *
                2) {
     m_sample.kind = SAMPLE_KIND_AUDIO;
@@ -77,6 +77,25 @@ CToneSource::CToneSource(ToneSpec spec)
     m_sample.sound.bits = 16;
     m_sample.sound.data = m_buffer.data();
     m_sample.sound.capacity = static_cast<INT>(m_buffer.size());
+    if (m_spec.channels <= 0 || m_spec.sampleRate <= 0) m_totalFrames = 0;
+    GenerateTone();
+}
+
+// The whole signal is made once, so that reading the source costs no more than copying.
+void CToneSource::GenerateTone() {
+    m_pcm.resize(static_cast<std::size_t>(m_totalFrames) * std::max(m_spec.channels, 1));
+    const double step = 2.0 * std::numbers::pi * m_spec.frequency / m_spec.sampleRate;
+    const LONGLONG silentFrame = m_spec.silentFrom >= 0.0
+                                     ? std::llround(m_spec.silentFrom * m_spec.sampleRate)
+                                     : m_totalFrames;
+    std::size_t at = 0;
+    for (LONGLONG frame = 0; frame < m_totalFrames; ++frame) {
+        const double wave = frame < silentFrame ? std::sin(step * static_cast<double>(frame)) : 0.0;
+        for (INT c = 0; c < m_spec.channels; ++c) {
+            const double amplitude = m_spec.amplitudes[c % m_spec.amplitudes.size()];
+            m_pcm[at++] = static_cast<std::int16_t>(std::lround(wave * amplitude * 32767.0));
+        }
+    }
 }
 
 HRESULT CToneSource::QueryInterface(REFIID iid, void** out) {
@@ -109,21 +128,10 @@ double CToneSource::Seek(double seconds, INT) {
 MediaSample* CToneSource::GetSample() {
     if (m_frame >= m_totalFrames) return nullptr;
     const LONGLONG frames = std::min<LONGLONG>(m_spec.framesPerSample, m_totalFrames - m_frame);
-    const double step = 2.0 * std::numbers::pi * m_spec.frequency / m_spec.sampleRate;
-    BYTE* out = m_buffer.data();
-    for (LONGLONG f = 0; f < frames; ++f) {
-        const LONGLONG frame = m_frame + f;
-        const bool silent = m_spec.silentFrom >= 0.0 &&
-                            frame >= std::llround(m_spec.silentFrom * m_spec.sampleRate);
-        const double wave = silent ? 0.0 : std::sin(step * static_cast<double>(frame));
-        for (INT c = 0; c < m_spec.channels; ++c) {
-            const double amplitude = m_spec.amplitudes[c % m_spec.amplitudes.size()];
-            const auto value = static_cast<std::int16_t>(std::lround(wave * amplitude * 32767.0));
-            std::memcpy(out, &value, sizeof value);
-            out += sizeof value;
-        }
-    }
-    m_sample.sound.length = static_cast<INT>(out - m_buffer.data());
+    const std::size_t values = static_cast<std::size_t>(frames) * m_spec.channels;
+    std::memcpy(m_buffer.data(), m_pcm.data() + static_cast<std::size_t>(m_frame) * m_spec.channels,
+                values * sizeof(std::int16_t));
+    m_sample.sound.length = static_cast<INT>(values * sizeof(std::int16_t));
     m_sample.time = m_frame * 10000000 / m_spec.sampleRate;
     m_sample.time2 = m_sample.time;
     return &m_sample;

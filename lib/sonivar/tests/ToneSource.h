@@ -3,6 +3,7 @@
 // that can be left out or left unnamed, and a record of the seeks it was asked for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ public:
     LONG RefCount() const { return m_refCount; }
 
 private:
+    void GenerateTone();
+
     ToneSpec m_spec;
     LONGLONG m_totalFrames;
     LONGLONG m_frame = 0;
+    std::vector<std::int16_t> m_pcm;  // the whole tone, interleaved
     std::vector<BYTE> m_buffer;
     MediaSample m_sample{};
     std::vector<double> m_seekRequests;
