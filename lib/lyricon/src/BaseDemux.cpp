@@ -21,6 +21,8 @@ HRESULT CBaseDemux::Load() {
         LoadFromBytes(bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
     }
     return S_OK;
 }
@@ -31,6 +33,8 @@ HRESULT CBaseDemux::Save() {
         return ReplaceFileContents(win::Utf16ToUtf8(m_path), bytes) ? S_OK : E_FAIL;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
     }
 }
 
@@ -54,6 +58,8 @@ HRESULT CBaseDemux::AddItem(const SubtitleItem* item) {
         return m_items.AppendCopy(*item);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
     }
 }
 

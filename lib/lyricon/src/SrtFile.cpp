@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::size_t kMaxEntryTextUnits = 4095;
 
-// One or more decimal digits and nothing else.
+// One or more decimal digits and nothing else but spaces around them.
 bool IsIndexLine(std::u16string_view line) {
+    line = TrimSpaces(line);
     if (line.empty()) return false;
     for (char16_t unit : line) {
         if (unit < u'0' || unit > u'9') return false;
@@ -26,10 +27,7 @@ bool ParseClock(std::u16string_view text, SubtitleClock& clock) {
     if (firstColon == std::u16string_view::npos || firstColon == lastColon) return false;
     const std::size_t comma = text.find(u',', lastColon);
     if (comma == std::u16string_view::npos) return false;
-    clock.hours = ReadNumber(text.substr(0, firstColon));
-    clock.minutes = ReadNumber(text.substr(firstColon + 1, lastColon - firstColon - 1));
-    clock.seconds = ReadNumber(text.substr(lastColon + 1, comma - lastColon - 1));
-    clock.fraction = ReadNumber(text.substr(comma + 1));
+    clock = ReadClockParts(text, firstColon, lastColon, comma, text.size());
     return true;
 }
 
@@ -101,7 +99,7 @@ void CSrtFile::ReadItems() {
         const std::u16string nextIndex = NumberText(number + 1);
         bool more = ReadTextLine(line);
         while (more && !IsBlank(line)) {
-            if (line == nextIndex) {
+            if (TrimSpaces(line) == nextIndex) {
                 PutBackLine();
                 break;
             }

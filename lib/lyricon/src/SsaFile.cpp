@@ -11,6 +11,7 @@ namespace {
 // Event numbers: shared by every load in the process, whatever thread it runs on.
 std::atomic<INT> g_lastEventNumber{0};
 
+constexpr std::size_t kMaxTextUnits = kSubtitleRunTextUnits - 1;
 constexpr std::size_t kMaxStyleFieldNameUnits = 49;
 constexpr std::size_t kMaxTimeTextUnits = 19;
 constexpr std::size_t kMaxTimePartUnits = 9;
@@ -56,10 +57,6 @@ std::u16string Limited(std::u16string_view text, std::size_t maxUnits) {
     return std::u16string(text.substr(0, FittingLength(text, maxUnits)));
 }
 
-INT ReadTimePart(std::u16string_view part) {
-    return ReadNumber(part.substr(0, kMaxTimePartUnits));
-}
-
 // "hours:minutes:seconds.fraction" with spaces removed.
 bool ParseClock(std::u16string_view text, SubtitleClock& clock) {
     const std::u16string compact = RemoveSpaces(text);
@@ -70,10 +67,7 @@ bool ParseClock(std::u16string_view text, SubtitleClock& clock) {
     if (secondColon == std::u16string_view::npos) return false;
     const std::size_t dot = view.find(u'.', secondColon + 1);
     if (dot == std::u16string_view::npos) return false;
-    clock.hours = ReadTimePart(view.substr(0, firstColon));
-    clock.minutes = ReadTimePart(view.substr(firstColon + 1, secondColon - firstColon - 1));
-    clock.seconds = ReadTimePart(view.substr(secondColon + 1, dot - secondColon - 1));
-    clock.fraction = ReadTimePart(view.substr(dot + 1));
+    clock = ReadClockParts(view, firstColon, secondColon, dot, kMaxTimePartUnits);
     return true;
 }
 
@@ -84,13 +78,6 @@ SubtitleClock ReadEventClock(std::u16string_view text) {
         clock = SubtitleClock{};
     }
     return clock;
-}
-
-std::u16string_view TrimEventText(std::u16string_view text) {
-    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\r' || text.back() == u'\n'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // A run's text for a dialogue line: every stretch of line breaks inside it becomes "\N".
@@ -134,11 +121,11 @@ void CSsaFile::ReadScriptInfo() {
             return;
         }
         if (!SplitKeyValue(line, key, value)) continue;
-        if (key == u"Title") m_scriptInfo.title = Limited(value, 1023);
-        if (key == u"OriginalScript") m_scriptInfo.originalScript = Limited(value, 1023);
-        if (key == u"UpdateDetails") m_scriptInfo.updateDetails = Limited(value, 1023);
-        if (key == u"ScriptType") m_scriptInfo.scriptType = Limited(value, 1023);
-        if (key == u"Collisions") m_scriptInfo.collisions = Limited(value, 1023);
+        if (key == u"Title") m_scriptInfo.title = Limited(value, kMaxTextUnits);
+        if (key == u"OriginalScript") m_scriptInfo.originalScript = Limited(value, kMaxTextUnits);
+        if (key == u"UpdateDetails") m_scriptInfo.updateDetails = Limited(value, kMaxTextUnits);
+        if (key == u"ScriptType") m_scriptInfo.scriptType = Limited(value, kMaxTextUnits);
+        if (key == u"Collisions") m_scriptInfo.collisions = Limited(value, kMaxTextUnits);
         if (key == u"PlayResY") m_scriptInfo.playResY = ReadNumber(value);
         if (key == u"PlayResX") m_scriptInfo.playResX = ReadNumber(value);
         if (key == u"PlayDepth") m_scriptInfo.playDepth = ReadNumber(value);
@@ -170,8 +157,8 @@ void CSsaFile::ReadStyles() {
 void CSsaFile::AddStyle(std::u16string_view value) {
     const std::vector<std::u16string_view> parts = SplitAt(value, u",");
     SsaStyle style;
-    style.name = Limited(TrimSpaces(parts[0]), 1023);
-    if (parts.size() > 1) style.fontName = Limited(TrimSpaces(parts[1]), 1023);
+    style.name = Limited(TrimSpaces(parts[0]), kMaxTextUnits);
+    if (parts.size() > 1) style.fontName = Limited(TrimSpaces(parts[1]), kMaxTextUnits);
     std::vector<INT> numbers;
     for (std::size_t i = 2; i < parts.size() && numbers.size() < kMaxStyleNumbers; ++i)
         numbers.push_back(ReadStyleNumber(TrimSpaces(parts[i])));
@@ -227,7 +214,7 @@ void CSsaFile::ReadEvent(std::u16string_view line) {
 
     std::u16string_view text;
     if (commas.size() == kEventTextCommas) text = line.substr(commas.back() + 1);
-    text = TrimEventText(text.substr(0, FittingLength(text, 1023)));
+    text = TrimSpaces(text.substr(0, FittingLength(text, kMaxTextUnits)));
     for (std::u16string_view lineText : SplitAt(text, u"\\N")) {
         SubtitleLineDraft block;
         while (!lineText.empty()) {

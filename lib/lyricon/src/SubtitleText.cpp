@@ -94,6 +94,20 @@ INT ReadStyleNumber(std::u16string_view text) {
     return static_cast<INT>(value & 0x00FFFFFFu);
 }
 
+SubtitleClock ReadClockParts(std::u16string_view text, std::size_t firstSeparator,
+                             std::size_t secondSeparator, std::size_t thirdSeparator,
+                             std::size_t maxPartUnits) {
+    const auto part = [&](std::size_t start, std::size_t end) {
+        return ReadNumber(text.substr(start, std::min(end - start, maxPartUnits)));
+    };
+    SubtitleClock clock;
+    clock.hours = part(0, firstSeparator);
+    clock.minutes = part(firstSeparator + 1, secondSeparator);
+    clock.seconds = part(secondSeparator + 1, thirdSeparator);
+    clock.fraction = part(thirdSeparator + 1, text.size());
+    return clock;
+}
+
 double ReadDecimal(std::u16string_view text) {
     std::string ascii;
     for (char16_t unit : TrimSpaces(text)) {

@@ -22,6 +22,12 @@ INT ReadNumber(std::u16string_view text);
 // A style field: "&H" (either case) followed by hexadecimal digits is a colour AABBGGRR whose alpha
 // is dropped, giving 0x00BBGGRR; anything else follows ReadNumber.
 INT ReadStyleNumber(std::u16string_view text);
+// A clock from a time text and the positions of its three separators: hours before the first,
+// minutes and seconds between them, the fraction after the third; each part read by ReadNumber
+// from at most maxPartUnits units.
+SubtitleClock ReadClockParts(std::u16string_view text, std::size_t firstSeparator,
+                             std::size_t secondSeparator, std::size_t thirdSeparator,
+                             std::size_t maxPartUnits);
 // A decimal number with an optional fraction ("100.0000"); 0 when the text holds none.
 double ReadDecimal(std::u16string_view text);
 

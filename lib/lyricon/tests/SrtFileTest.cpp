@@ -206,6 +206,12 @@ TEST(SrtFile, MalformedFilesGiveDocumentedItems) {
          1,
          Clock(0, 0, 1, 0),
          {"Before"}},
+        {"spaces around index lines",
+         "  1 \n00:00:01,000 --> 00:00:02,000\nA\n 2 \n"
+         "00:00:03,000 --> 00:00:04,000\nB\n\n",
+         2,
+         Clock(0, 0, 1, 0),
+         {"A"}},
         {"text before the first index line is skipped",
          "junk\n\n1\n00:00:01,000 --> 00:00:02,000" + tail,
          1,

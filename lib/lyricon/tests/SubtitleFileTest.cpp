@@ -1,6 +1,7 @@
 // The subtitle object's interface: the export, the item list, and file handling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -275,7 +276,9 @@ TEST(SubtitleObject, LoadAppendsEveryTime) {
 TEST(SubtitleObject, FilesThatCannotBeReadOrWrittenFail) {
     ScratchFolder scratch;
     std::filesystem::create_directory(scratch / "folder.srt");
-    for (const char* name : {"missing.srt", "folder.srt"}) {
+    testsupport::WriteFileBytes(scratch / "huge.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n");
+    std::filesystem::resize_file(scratch / "huge.srt", (std::uintmax_t{64} << 20) + 1);  // sparse
+    for (const char* name : {"missing.srt", "folder.srt", "huge.srt"}) {
         Subtitle subtitle(scratch / name);
         EXPECT_EQ(subtitle->Load(), E_FAIL) << name;
     }
@@ -289,7 +292,9 @@ TEST(SubtitleObject, FilesThatCannotBeReadOrWrittenFail) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"folder.srt"}) << "no temporary file is left";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.srt", "huge.srt"}))
+        << "no temporary file is left";
 }
 
 TEST(SubtitleObject, SaveReplacesTheFileAndKeepsItsPermissions) {

@@ -46,6 +46,14 @@ HRESULT CSoundTouchWrapper::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CSoundTouchWrapper::SetInput(IMediaStream* source) {
+    try {
+        return ChangeInput(source);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CSoundTouchWrapper::ChangeInput(IMediaStream* source) {
     if (!source) {
         if (m_source) m_source->Release();
         m_source = nullptr;
@@ -120,7 +128,8 @@ void CSoundTouchWrapper::RebuildStreamDescription() {
     desc.AudioInfo.Bytespersecond = static_cast<INT>(m_format.BytesPerSecond());
     source->Release();
     m_streamInfo->SetStreamDesc(&desc);
-    m_lengthKnown = true;
+    // A source that states no length (0) plays until it runs dry.
+    m_lengthKnown = desc.StreamLength > 0.0 && std::isfinite(desc.StreamLength);
 }
 
 HRESULT CSoundTouchWrapper::ConfigureProcessor() {
@@ -245,8 +254,9 @@ INT CSoundTouchWrapper::ReceiveIntoOutput(LONGLONG maxBytes) {
 
 LONGLONG CSoundTouchWrapper::RemainingOutputBytes() const {
     if (!m_lengthKnown || !m_streamInfo) return -1;
-    const double length = static_cast<IStreamInfo*>(m_streamInfo)->GetLength();
-    const LONGLONG endFrame = std::llround(length * m_format.sampleRate);
+    const double end = static_cast<IStreamInfo*>(m_streamInfo)->GetLength() * m_format.sampleRate;
+    if (!(end < 1e15)) return -1;  // a length no stream reaches (or not a number) sets no limit
+    const LONGLONG endFrame = std::llround(end);
     const LONGLONG doneFrames = m_outputBytes / m_format.FrameBytes();
     return std::max<LONGLONG>(0, endFrame - doneFrames) * m_format.FrameBytes();
 }
@@ -275,9 +285,13 @@ HRESULT CSoundTouchWrapper::SetRate(float rate) {
 
 HRESULT CSoundTouchWrapper::SetTempo(float tempo) {
     if (!InRange(tempo, 0.5, 2.0)) return E_INVALIDARG;
-    m_tempo = tempo;
-    m_processor.setTempo(tempo);
-    RebuildStreamDescription();
+    try {
+        m_processor.setTempo(tempo);
+        m_tempo = tempo;
+        RebuildStreamDescription();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 

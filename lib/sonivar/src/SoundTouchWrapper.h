@@ -64,6 +64,7 @@ private:
         LONGLONG BytesPerSecond() const { return static_cast<LONGLONG>(sampleRate) * FrameBytes(); }
     };
 
+    HRESULT ChangeInput(IMediaStream* source);
     static bool ReadSourceFormat(IMediaStream* source, PcmFormat& format);
     void RestartOutput();
     void RebuildStreamDescription();

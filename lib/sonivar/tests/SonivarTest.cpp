@@ -385,6 +385,19 @@ TEST(Sonivar, TailAfterTheSourceEndsIsDelivered) {
     EXPECT_EQ(filter.output->GetSample(), nullptr);
 }
 
+// A source that states no length plays until it runs dry.
+TEST(Sonivar, SourceWithoutStatedLengthPlaysToItsEnd) {
+    ToneSpec spec;
+    spec.seconds = 2.0;
+    spec.statedSeconds = 0.0;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    ASSERT_EQ(filter.sonivar->SetTempo(2.0f), S_OK);
+    EXPECT_EQ(filter.StatedLength(), 0.0);
+    EXPECT_EQ(PullUntilNull(filter.output).Frames(), static_cast<std::size_t>(kRate));
+}
+
 // Without a description the filter works on 2 channels at 44100 Hz until the source runs dry.
 TEST(Sonivar, UndescribedSourceIsStereoAt44100Hz) {
     ToneSpec spec;

@@ -18,7 +18,7 @@ public:
         m_audio.Channels = spec.channels;
         m_audio.Bitspersample = spec.bits;
         m_audio.Bytespersecond = spec.sampleRate * spec.channels * 2;
-        m_audio.Length = spec.seconds;
+        m_audio.Length = Length();
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -43,7 +43,7 @@ public:
     INT GetState() override { return 1; }
     HRESULT GetName(BSTR* name) override { return Text(u"Tone", name); }
     HRESULT GetDescription(BSTR* text) override { return Text(u"Generated sine tone", text); }
-    double GetLength() override { return m_spec.seconds; }
+    double GetLength() override { return Length(); }
     INT GetBitrate() override { return m_audio.Bytespersecond * 8; }
     AudioInfo* GetAudioInfo() override { return &m_audio; }
     VideoInfo* GetVideoInfo() override { return nullptr; }
@@ -51,6 +51,9 @@ public:
     LONGLONG GetPtsOffset() override { return 0; }
 
 private:
+    double Length() const {
+        return m_spec.statedSeconds < 0.0 ? m_spec.seconds : m_spec.statedSeconds;
+    }
     HRESULT Text(const char16_t* text, BSTR* out) const {
         if (!out) return E_POINTER;
         *out = nullptr;

@@ -14,6 +14,7 @@ struct ToneSpec {
     INT channels = 2;
     INT bits = 16;  // what the description states; the data is always 16-bit
     double seconds = 10.0;
+    double statedSeconds = -1.0;  // the length the description states; negative: `seconds`
     INT framesPerSample = 4096;
     double frequency = 440.0;
     // Amplitude (0 to 1) of each channel; channel c takes amplitudes[c % size].
