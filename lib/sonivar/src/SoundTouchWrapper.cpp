@@ -254,7 +254,9 @@ INT CSoundTouchWrapper::ReceiveIntoOutput(LONGLONG maxBytes) {
 
 LONGLONG CSoundTouchWrapper::RemainingOutputBytes() const {
     if (!m_lengthKnown || !m_streamInfo) return -1;
-    const double end = static_cast<IStreamInfo*>(m_streamInfo)->GetLength() * m_format.sampleRate;
+    // The stated length leaves the rate out; the audio itself lasts source / (tempo x rate).
+    const double end =
+        static_cast<IStreamInfo*>(m_streamInfo)->GetLength() / m_rate * m_format.sampleRate;
     if (!(end < 1e15)) return -1;  // a length no stream reaches (or not a number) sets no limit
     const LONGLONG endFrame = std::llround(end);
     const LONGLONG doneFrames = m_outputBytes / m_format.FrameBytes();

@@ -261,20 +261,24 @@ TEST(Sonivar, OutputLengthIsSourceLengthOverTempo) {
     }
 }
 
-// Rate changes speed and pitch: the stated length stays, the audio ends when the source does.
-TEST(Sonivar, RateTwoPlaysTheSourceInHalfTheTimeAnOctaveHigher) {
-    Source source(ToneSpec{});
-    Filter filter;
-    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
-    ASSERT_EQ(filter.sonivar->SetRate(2.0f), S_OK);
-    EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds);
-    const Pulled pulled = PullUntilNull(filter.output);
-    EXPECT_NEAR(static_cast<double>(pulled.Frames()), kSeconds / 2 * kRate, kRate * 0.01);
-    // Rising zero crossings of the left channel over one second in the middle: 880 Hz.
-    int crossings = 0;
-    for (std::size_t f = kRate + 1; f < 2u * kRate; ++f)
-        crossings += pulled.values[(f - 1) * 2] < 0 && pulled.values[f * 2] >= 0;
-    EXPECT_NEAR(crossings, 880, 5);
+// Rate changes speed and pitch together: the stated length stays, the audio lasts the source's
+// length over the rate, with the tone's frequency times the rate.
+TEST(Sonivar, RatePlaysTheWholeSourceFasterOrSlower) {
+    for (float rate : {0.5f, 2.0f}) {
+        Source source(ToneSpec{});
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        ASSERT_EQ(filter.sonivar->SetRate(rate), S_OK);
+        EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds) << "rate " << rate;
+        const Pulled pulled = PullUntilNull(filter.output);
+        EXPECT_NEAR(static_cast<double>(pulled.Frames()), kSeconds / rate * kRate, 1.0)
+            << "rate " << rate;
+        // Rising zero crossings of the left channel over one second in the middle.
+        int crossings = 0;
+        for (std::size_t f = kRate + 1; f < 2u * kRate; ++f)
+            crossings += pulled.values[(f - 1) * 2] < 0 && pulled.values[f * 2] >= 0;
+        EXPECT_NEAR(crossings, 440 * rate, 5) << "rate " << rate;
+    }
 }
 
 TEST(Sonivar, EveryChannelCountKeepsItsFramesAndChannels) {

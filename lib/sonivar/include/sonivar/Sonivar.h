@@ -6,9 +6,10 @@
 // IAudioOutput::GetOutput, sets tempo, rate and pitch here, and pulls samples from the output:
 // each GetSample feeds up to three source samples to the processor and hands out what it gives
 // back. The output keeps the source's sample rate and channel count (1 to 16 channels, 16-bit
-// interleaved) and lasts the source's length divided by the tempo; the last samples of the source
-// are flushed out of the processor when the source runs dry. Seek empties the processor, so no
-// audio from before a seek is played after it.
+// interleaved) and lasts the source's length divided by tempo and rate (its description states
+// the length divided by the tempo alone); the last samples of the source are flushed out of the
+// processor when the source runs dry. Seek empties the processor, so no audio from before a seek
+// is played after it.
 #pragma once
 
 #include "base/StreamInterfaces.h"
@@ -17,7 +18,7 @@
 inline constexpr IID IID_ISonivar = MakeGuid("409B00A7-21ED-49A6-95B9-8CE25F946472");
 
 struct ISonivar : IUnknown {
-    // Playback rate, 0.5 to 2.0: changes speed and pitch together; the stated output length stays.
+    // Playback rate, 0.5 to 2.0: changes speed and pitch together; the stated length stays.
     virtual HRESULT SetRate(float rate) = 0;
     // Tempo, 0.5 to 2.0: changes speed without pitch; the output length becomes source / tempo.
     virtual HRESULT SetTempo(float tempo) = 0;
