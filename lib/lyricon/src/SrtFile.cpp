@@ -1,0 +1,136 @@
+#include "SrtFile.h"
+
+#include <string>
+
+#include "SubtitleText.h"
+#include "journa/Journa.h"
+
+namespace {
+
+constexpr std::size_t kMaxEntryTextUnits = 4095;
+
+// One or more decimal digits and nothing else but spaces around them.
+bool IsIndexLine(std::u16string_view line) {
+    line = TrimSpaces(line);
+    if (line.empty()) return false;
+    for (char16_t unit : line) {
+        if (unit < u'0' || unit > u'9') return false;
+    }
+    return true;
+}
+
+// "hours:minutes:seconds,fraction" with spaces already removed: at least two ':' and a ',' after
+// the last one.
+bool ParseClock(std::u16string_view text, SubtitleClock& clock) {
+    const std::size_t firstColon = text.find(u':');
+    const std::size_t lastColon = text.rfind(u':');
+    if (firstColon == std::u16string_view::npos || firstColon == lastColon) return false;
+    const std::size_t comma = text.find(u',', lastColon);
+    if (comma == std::u16string_view::npos) return false;
+    clock = ReadClockParts(text, firstColon, lastColon, comma, text.size());
+    return true;
+}
+
+// "start --> end"; spaces anywhere are ignored.
+bool ParseTimingLine(std::u16string_view line, SubtitleItemDraft& item) {
+    const std::size_t arrow = line.find(u"-->");
+    if (arrow == std::u16string_view::npos) return false;
+    return ParseClock(RemoveSpaces(line.substr(0, arrow)), item.start) &&
+           ParseClock(RemoveSpaces(line.substr(arrow + 3)), item.end);
+}
+
+SubtitleRun DefaultRun(std::u16string_view text) {
+    SubtitleRun run{};
+    CopyToField(run.text, kSubtitleRunTextUnits, text);
+    CopyToField(run.faceName, kSubtitleFaceUnits, u"Arial");
+    run.colour = 255;
+    run.size = 30;
+    return run;
+}
+
+void AppendLimited(std::u16string& text, std::u16string_view more) {
+    const std::size_t room = kMaxEntryTextUnits - std::min(text.size(), kMaxEntryTextUnits);
+    text.append(more.substr(0, FittingLength(more, room)));
+}
+
+// Every stretch of text between line breaks becomes a line of one run; stretches of nothing but
+// spaces make no line.
+std::vector<SubtitleLineDraft> EntryTextToLines(std::u16string_view text) {
+    if (text.find(u'{') != std::u16string_view::npos) {
+        const std::size_t lastClose = text.rfind(u'}');
+        if (lastClose != std::u16string_view::npos) text.remove_prefix(lastClose + 1);
+    }
+    std::vector<SubtitleLineDraft> lines;
+    for (std::u16string_view stretch : VisibleLines(text)) {
+        SubtitleLineDraft line;
+        line.lineNumber = static_cast<INT>(lines.size()) + 1;
+        line.runs.push_back(DefaultRun(stretch));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::u16string NumberText(INT number) {
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+void CSrtFile::ReadItems() {
+    std::u16string line;
+    if (!ReadTextLine(line)) return;
+    for (INT number = 1;; ++number) {
+        while (!IsIndexLine(line)) {
+            if (!ReadTextLine(line)) return;
+        }
+        SubtitleItemDraft item;
+        item.number = number;
+        if (!ReadTextLine(line)) return;
+        if (!ParseTimingLine(line, item)) {
+            WriteTrace(u"ERR: Invalid SRT file!!!");
+            return;
+        }
+        if (!ReadTextLine(line)) return;
+        std::u16string text;
+        AppendLimited(text, line);
+        // An entry ends at a blank line, or without one at the next entry's index line, which is
+        // put back for the next round.
+        const std::u16string nextIndex = NumberText(number + 1);
+        bool more = ReadTextLine(line);
+        while (more && !IsBlank(line)) {
+            if (TrimSpaces(line) == nextIndex) {
+                PutBackLine();
+                break;
+            }
+            AppendLimited(text, u"\n");
+            AppendLimited(text, line);
+            more = ReadTextLine(line);
+        }
+        item.lines = EntryTextToLines(text);
+        if (!AppendItem(std::move(item))) return;
+        if (!ReadTextLine(line)) return;
+    }
+}
+
+void CSrtFile::WriteItems() {
+    for (INT i = 0; i < Items().Count(); ++i) {
+        const SubtitleItem& item = *Items().At(i);
+        WriteTextLine(NumberText(item.number));
+        WriteTextLine(FormatClock(ItemStartClock(item, 1000), u',') + u" --> " +
+                      FormatClock(ItemEndClock(item, 1000), u','));
+        for (INT l = 0; l < item.lines.count; ++l) {
+            const SubtitleBlock& block = item.lines.items[l];
+            for (INT r = 0; r < block.runs.count; ++r) {
+                // A line break inside a run starts a new line; a blank line would end the entry
+                // early on reading, so blank pieces are left out.
+                const SubtitleRun& run = block.runs.items[r];
+                for (std::u16string_view piece :
+                     VisibleLines(FieldText(run.text, kSubtitleRunTextUnits))) {
+                    WriteTextLine(piece);
+                }
+            }
+        }
+        WriteTextLine(u"");
+    }
+}

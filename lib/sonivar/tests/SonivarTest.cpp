@@ -1,0 +1,461 @@
+// The audio tempo and pitch filter, fed by a generated tone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ToneSource.h"
+#include "base/Guid.h"
+#include "sonivar/Sonivar.h"
+
+namespace {
+
+// A filter made through the export, with its three faces; released at the end of the scope.
+class Filter {
+public:
+    Filter() {
+        void* out = nullptr;
+        EXPECT_EQ(CreateSonivar(&out), S_OK);
+        sonivar = static_cast<ISonivar*>(out);
+        EXPECT_EQ(sonivar->QueryInterface(IID_IAudioInput, reinterpret_cast<void**>(&input)), S_OK);
+        IAudioOutput* audioOutput = nullptr;
+        EXPECT_EQ(sonivar->QueryInterface(IID_IAudioOutput, reinterpret_cast<void**>(&audioOutput)),
+                  S_OK);
+        EXPECT_EQ(audioOutput->GetOutput(&output), S_OK);
+        audioOutput->Release();
+    }
+    ~Filter() {
+        output->Release();
+        input->Release();
+        sonivar->Release();
+    }
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    double StatedLength() const {
+        IStreamInfo* info = nullptr;
+        EXPECT_EQ(output->GetStreamInfo(&info), S_OK);
+        if (!info) return -1.0;
+        const double length = info->GetLength();
+        info->Release();
+        return length;
+    }
+
+    ISonivar* sonivar = nullptr;
+    IAudioInput* input = nullptr;
+    IMediaStream* output = nullptr;
+};
+
+// A source held by the test, released at the end of the scope.
+class Source {
+public:
+    explicit Source(ToneSpec spec) : m_source(new CToneSource(std::move(spec))) {}
+    ~Source() { m_source->Release(); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    CToneSource* operator->() const { return m_source; }
+    CToneSource* Get() const { return m_source; }
+
+private:
+    CToneSource* m_source;
+};
+
+// What the output gave: every sample's PCM values and time fields.
+struct Pulled {
+    INT channels = 0;
+    INT sampleRate = 0;
+    std::vector<std::int16_t> values;
+    std::vector<LONGLONG> times;
+    std::vector<INT> durations;
+
+    std::size_t Frames() const { return channels ? values.size() / channels : 0; }
+    double PeakOf(std::size_t firstFrame, std::size_t frames) const {
+        double peak = 0.0;
+        for (std::size_t f = firstFrame; f < std::min(Frames(), firstFrame + frames); ++f)
+            for (INT c = 0; c < channels; ++c)
+                peak = std::max(peak, std::abs(static_cast<double>(values[f * channels + c])));
+        return peak;
+    }
+    double ChannelRms(INT channel) const {
+        double sum = 0.0;
+        for (std::size_t f = 0; f < Frames(); ++f) {
+            const double v = values[f * channels + channel] / 32768.0;
+            sum += v * v;
+        }
+        return Frames() ? std::sqrt(sum / Frames()) : 0.0;
+    }
+};
+
+void Append(Pulled& pulled, const MediaSample& sample) {
+    EXPECT_EQ(sample.kind, SAMPLE_KIND_AUDIO);
+    pulled.channels = sample.sound.channels;
+    pulled.sampleRate = sample.sound.sampleRate;
+    const std::size_t count = static_cast<std::size_t>(sample.sound.length) / 2;
+    const std::size_t start = pulled.values.size();
+    pulled.values.resize(start + count);
+    std::memcpy(pulled.values.data() + start, sample.sound.data, count * 2);
+    pulled.times.push_back(sample.time);
+    pulled.durations.push_back(sample.duration);
+}
+
+// Takes samples until the output gives none, stepping on after each; at most `limit` samples.
+Pulled PullUntilNull(IMediaStream* output, int limit = 100000) {
+    Pulled pulled;
+    for (int i = 0; i < limit; ++i) {
+        MediaSample* sample = output->GetSample();
+        if (!sample) break;
+        Append(pulled, *sample);
+        output->Next();
+    }
+    return pulled;
+}
+
+constexpr double kSeconds = 10.0;
+constexpr INT kRate = 44100;
+
+}  // namespace
+
+TEST(Sonivar, CreateNeedsAnOutPointer) {
+    EXPECT_EQ(CreateSonivar(nullptr), E_POINTER);
+}
+
+TEST(Sonivar, AnswersItsThreeInterfacesButNotTheStream) {
+    Filter filter;
+    void* out = nullptr;
+    ASSERT_EQ(filter.sonivar->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(filter.input));
+    static_cast<IUnknown*>(out)->Release();
+    ASSERT_EQ(filter.output->QueryInterface(IID_ISonivar, &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(filter.sonivar));
+    static_cast<IUnknown*>(out)->Release();
+    EXPECT_EQ(filter.output->QueryInterface(IID_IMediaStream, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(filter.input->QueryInterface(IID_IStreamInfo, &out), E_NOINTERFACE);
+    EXPECT_EQ(filter.sonivar->QueryInterface(IID_ISonivar, nullptr), E_FAIL);
+
+    IAudioOutput* audioOutput = nullptr;
+    ASSERT_EQ(
+        filter.sonivar->QueryInterface(IID_IAudioOutput, reinterpret_cast<void**>(&audioOutput)),
+        S_OK);
+    EXPECT_EQ(audioOutput->GetOutput(nullptr), E_INVALIDARG);
+    audioOutput->Release();
+}
+
+TEST(Sonivar, SettingsAcceptTheirRangeEdgesOnly) {
+    struct Case {
+        const char* name;
+        HRESULT (*set)(ISonivar*, double);
+        double value;
+        HRESULT result;
+    };
+    const auto tempo = [](ISonivar* s, double v) { return s->SetTempo(static_cast<float>(v)); };
+    const auto rate = [](ISonivar* s, double v) { return s->SetRate(static_cast<float>(v)); };
+    const auto pitch = [](ISonivar* s, double v) { return s->SetPitchSemiTones(v); };
+    const Case cases[] = {
+        {"tempo 0.49", tempo, 0.49, E_INVALIDARG},
+        {"tempo 0.5", tempo, 0.5, S_OK},
+        {"tempo 2.0", tempo, 2.0, S_OK},
+        {"tempo 2.01", tempo, 2.01, E_INVALIDARG},
+        {"tempo NaN", tempo, NAN, E_INVALIDARG},
+        {"rate 0.49", rate, 0.49, E_INVALIDARG},
+        {"rate 0.5", rate, 0.5, S_OK},
+        {"rate 2.0", rate, 2.0, S_OK},
+        {"rate 2.5", rate, 2.5, E_INVALIDARG},
+        {"pitch -12", pitch, -12.0, S_OK},
+        {"pitch 12", pitch, 12.0, S_OK},
+        {"pitch 12.5", pitch, 12.5, E_INVALIDARG},
+        {"pitch -12.01", pitch, -12.01, E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        Filter filter;
+        EXPECT_EQ(c.set(filter.sonivar, c.value), c.result) << c.name;
+        float keptTempo = 0.0f;
+        double keptPitch = 99.0;
+        ASSERT_EQ(filter.sonivar->GetTempo(&keptTempo), S_OK);
+        ASSERT_EQ(filter.sonivar->GetPitchSemiTones(&keptPitch), S_OK);
+        if (c.result != S_OK) {
+            EXPECT_EQ(keptTempo, 1.0f) << c.name;
+            EXPECT_EQ(keptPitch, 0.0) << c.name;
+        } else if (c.set == +tempo) {
+            EXPECT_EQ(keptTempo, static_cast<float>(c.value)) << c.name;
+        } else if (c.set == +pitch) {
+            EXPECT_EQ(keptPitch, c.value) << c.name;
+        }
+    }
+    Filter filter;
+    EXPECT_EQ(filter.sonivar->GetTempo(nullptr), E_INVALIDARG);
+    EXPECT_EQ(filter.sonivar->GetPitchSemiTones(nullptr), E_INVALIDARG);
+}
+
+TEST(Sonivar, WithoutSourceThereIsNoStream) {
+    Filter filter;
+    IStreamInfo* info = reinterpret_cast<IStreamInfo*>(0x1);
+    EXPECT_EQ(filter.output->GetStreamInfo(&info), E_FAIL);
+    EXPECT_EQ(filter.output->GetSample(), nullptr);
+    EXPECT_EQ(filter.output->Next(), 0);
+    EXPECT_EQ(filter.output->Seek(1.0, 0), -1.0);
+    EXPECT_EQ(filter.output->SetFormat(0), E_NOTIMPL);
+}
+
+TEST(Sonivar, DescriptionIsTheSourcesWithLengthDividedByTempo) {
+    Source source(ToneSpec{});
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    EXPECT_EQ(filter.sonivar->SetTempo(2.0f), S_OK);
+    IStreamInfo* info = nullptr;
+    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    EXPECT_DOUBLE_EQ(info->GetLength(), 5.0);
+    EXPECT_EQ(info->GetType(), STREAM_TYPE_AUDIO);
+    EXPECT_EQ(info->GetId(), 7);
+    EXPECT_EQ(info->GetBitrate(), kRate * 2 * 16);
+    BSTR name = nullptr;
+    ASSERT_EQ(info->GetName(&name), S_OK);
+    EXPECT_EQ(std::u16string(name), u"Tone");
+    SysFreeString(name);
+    ASSERT_NE(info->GetAudioInfo(), nullptr);
+    EXPECT_DOUBLE_EQ(info->GetAudioInfo()->Length, 5.0);
+    EXPECT_EQ(info->GetAudioInfo()->Channels, 2);
+    EXPECT_EQ(info->GetAudioInfo()->Bytespersecond, kRate * 4);
+    info->Release();
+
+    EXPECT_EQ(filter.sonivar->SetRate(2.0f), S_OK);
+    EXPECT_DOUBLE_EQ(filter.StatedLength(), 5.0);
+    EXPECT_EQ(filter.sonivar->SetTempo(1.0f), S_OK);
+    EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds);
+}
+
+// A source whose description has no name is still described.
+TEST(Sonivar, UnnamedSourceIsStillDescribed) {
+    ToneSpec spec;
+    spec.named = false;
+    spec.channels = 1;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    ASSERT_EQ(filter.sonivar->SetTempo(1.25f), S_OK);
+    IStreamInfo* info = nullptr;
+    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    EXPECT_DOUBLE_EQ(info->GetLength(), 8.0);
+    ASSERT_NE(info->GetAudioInfo(), nullptr);
+    EXPECT_EQ(info->GetAudioInfo()->Channels, 1);
+    info->Release();
+}
+
+// The output holds exactly the source's length divided by the tempo, its samples back to back.
+TEST(Sonivar, OutputLengthIsSourceLengthOverTempo) {
+    for (float tempo : {0.5f, 1.0f, 1.1f, 1.5f, 2.0f}) {
+        Source source(ToneSpec{});
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        ASSERT_EQ(filter.sonivar->SetTempo(tempo), S_OK);
+        const Pulled pulled = PullUntilNull(filter.output);
+        EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(std::llround(kSeconds / tempo * kRate)))
+            << "tempo " << tempo;
+        EXPECT_NEAR(filter.output->Position(), kSeconds / tempo, 1.0 / kRate) << "tempo " << tempo;
+        for (std::size_t i = 1; i < pulled.times.size(); ++i)
+            EXPECT_NEAR(pulled.times[i], pulled.times[i - 1] + pulled.durations[i - 1], 1)
+                << "tempo " << tempo << " sample " << i;
+        EXPECT_EQ(filter.output->Next(), 0) << "tempo " << tempo;
+    }
+}
+
+// Rate changes speed and pitch together: the stated length stays, the audio lasts the source's
+// length over the rate, with the tone's frequency times the rate.
+TEST(Sonivar, RatePlaysTheWholeSourceFasterOrSlower) {
+    for (float rate : {0.5f, 2.0f}) {
+        Source source(ToneSpec{});
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        ASSERT_EQ(filter.sonivar->SetRate(rate), S_OK);
+        EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds) << "rate " << rate;
+        const Pulled pulled = PullUntilNull(filter.output);
+        EXPECT_NEAR(static_cast<double>(pulled.Frames()), kSeconds / rate * kRate, 1.0)
+            << "rate " << rate;
+        // Rising zero crossings of the left channel over one second in the middle.
+        int crossings = 0;
+        for (std::size_t f = kRate + 1; f < 2u * kRate; ++f)
+            crossings += pulled.values[(f - 1) * 2] < 0 && pulled.values[f * 2] >= 0;
+        EXPECT_NEAR(crossings, 440 * rate, 5) << "rate " << rate;
+    }
+}
+
+TEST(Sonivar, EveryChannelCountKeepsItsFramesAndChannels) {
+    struct Case {
+        INT channels;
+        std::vector<double> amplitudes;
+    };
+    const Case cases[] = {{1, {0.5}}, {2, {0.5, 0.25}}, {6, {0.6, 0.5, 0.4, 0.3, 0.2, 0.1}}};
+    for (const Case& c : cases) {
+        ToneSpec spec;
+        spec.channels = c.channels;
+        spec.amplitudes = c.amplitudes;
+        spec.seconds = 3.0;
+        Source source(spec);
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK) << c.channels;
+        ASSERT_EQ(filter.sonivar->SetTempo(1.5f), S_OK);
+        const Pulled pulled = PullUntilNull(filter.output);
+        EXPECT_EQ(pulled.channels, c.channels);
+        EXPECT_EQ(pulled.sampleRate, kRate);
+        EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(std::llround(3.0 / 1.5f * kRate)))
+            << c.channels << " channels";
+        for (INT channel = 0; channel < c.channels; ++channel) {
+            EXPECT_NEAR(pulled.ChannelRms(channel), c.amplitudes[channel] / std::sqrt(2.0),
+                        c.amplitudes[channel] * 0.1)
+                << c.channels << " channels, channel " << channel;
+        }
+    }
+}
+
+TEST(Sonivar, RefusesSourcesItCannotProcess) {
+    struct Case {
+        const char* name;
+        INT channels;
+        INT bits;
+        INT sampleRate;
+    };
+    const Case cases[] = {
+        {"no channels", 0, 16, kRate}, {"17 channels", 17, 16, kRate},       {"8-bit", 2, 8, kRate},
+        {"no sample rate", 2, 16, 0},  {"negative channels", -2, 16, kRate},
+    };
+    for (const Case& c : cases) {
+        ToneSpec spec;
+        spec.channels = c.channels;
+        spec.bits = c.bits;
+        spec.sampleRate = c.sampleRate;
+        Source bad(spec);
+        Filter filter;
+        EXPECT_EQ(filter.input->SetInput(bad.Get()), E_INVALIDARG) << c.name;
+        EXPECT_EQ(bad->RefCount(), 1) << c.name;
+        IStreamInfo* info = nullptr;
+        EXPECT_EQ(filter.output->GetStreamInfo(&info), E_FAIL) << c.name;
+
+        Source good(ToneSpec{});
+        ASSERT_EQ(filter.input->SetInput(good.Get()), S_OK);
+        EXPECT_EQ(filter.input->SetInput(bad.Get()), E_INVALIDARG) << c.name;
+        EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds) << c.name;
+        EXPECT_NE(filter.output->GetSample(), nullptr) << c.name;
+    }
+}
+
+TEST(Sonivar, SeekScalesBySpeedAndPlaysNothingFromBefore) {
+    ToneSpec spec;
+    spec.amplitudes = {0.8};
+    spec.silentFrom = 4.5;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    ASSERT_EQ(filter.sonivar->SetTempo(1.5f), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(filter.output->GetSample(), nullptr);
+        filter.output->Next();
+    }
+
+    EXPECT_EQ(filter.output->Seek(3.0, 0), 3.0);
+    ASSERT_FALSE(source->SeekRequests().empty());
+    EXPECT_DOUBLE_EQ(source->SeekRequests().back(), 4.5);
+    EXPECT_DOUBLE_EQ(filter.output->Position(), 3.0);
+    Pulled after;
+    for (int i = 0; i < 4; ++i) {
+        MediaSample* sample = filter.output->GetSample();
+        ASSERT_NE(sample, nullptr);
+        Append(after, *sample);
+        filter.output->Next();
+    }
+    EXPECT_EQ(after.times.front(), 30000000);
+    EXPECT_GT(after.Frames(), 0u);
+    EXPECT_LT(after.PeakOf(0, after.Frames()), 50.0) << "audio from before the seek was played";
+}
+
+// The last samples of the source come out after it ends, with Next reporting them.
+TEST(Sonivar, TailAfterTheSourceEndsIsDelivered) {
+    ToneSpec spec;
+    spec.seconds = 2.0;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    Pulled pulled;
+    do {
+        MediaSample* sample = filter.output->GetSample();
+        ASSERT_NE(sample, nullptr);
+        Append(pulled, *sample);
+    } while (filter.output->Next());
+    ASSERT_EQ(pulled.Frames(), static_cast<std::size_t>(2 * kRate));
+    const std::size_t lastFiftyMs = kRate / 20;
+    EXPECT_GT(pulled.PeakOf(pulled.Frames() - lastFiftyMs, lastFiftyMs - kRate / 200), 0.4 * 32767)
+        << "the tone is cut before the end";
+    EXPECT_EQ(filter.output->GetSample(), nullptr);
+}
+
+// A source that states no length plays until it runs dry.
+TEST(Sonivar, SourceWithoutStatedLengthPlaysToItsEnd) {
+    ToneSpec spec;
+    spec.seconds = 2.0;
+    spec.statedSeconds = 0.0;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    ASSERT_EQ(filter.sonivar->SetTempo(2.0f), S_OK);
+    EXPECT_EQ(filter.StatedLength(), 0.0);
+    EXPECT_EQ(PullUntilNull(filter.output).Frames(), static_cast<std::size_t>(kRate));
+}
+
+// Without a description the filter works on 2 channels at 44100 Hz until the source runs dry.
+TEST(Sonivar, UndescribedSourceIsStereoAt44100Hz) {
+    ToneSpec spec;
+    spec.described = false;
+    spec.seconds = 2.0;
+    Source source(spec);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    IStreamInfo* info = nullptr;
+    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    EXPECT_EQ(info->GetLength(), 0.0);
+    info->Release();
+    const Pulled pulled = PullUntilNull(filter.output);
+    EXPECT_EQ(pulled.channels, 2);
+    EXPECT_EQ(pulled.sampleRate, kRate);
+    EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(2 * kRate));
+}
+
+// A new source starts the output over, with nothing of the old source in it.
+TEST(Sonivar, NewSourceStartsOverWithoutTheOldAudio) {
+    ToneSpec loud;
+    loud.amplitudes = {0.8};
+    ToneSpec silent;
+    silent.amplitudes = {0.0};
+    silent.seconds = 4.0;
+    Source first(loud);
+    Source second(silent);
+    Filter filter;
+    ASSERT_EQ(filter.input->SetInput(first.Get()), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(filter.output->GetSample(), nullptr);
+        filter.output->Next();
+    }
+    ASSERT_EQ(filter.input->SetInput(second.Get()), S_OK);
+    EXPECT_EQ(first->RefCount(), 1);
+    EXPECT_DOUBLE_EQ(filter.output->Position(), 0.0);
+    EXPECT_DOUBLE_EQ(filter.StatedLength(), 4.0);
+    const Pulled pulled = PullUntilNull(filter.output);
+    EXPECT_EQ(pulled.times.front(), 0);
+    EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(4 * kRate));
+    EXPECT_EQ(pulled.PeakOf(0, pulled.Frames()), 0.0);
+}
+
+TEST(Sonivar, HoldsOneReferenceToItsSource) {
+    Source source(ToneSpec{});
+    {
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        EXPECT_EQ(source->RefCount(), 2);
+        ASSERT_EQ(filter.input->SetInput(nullptr), S_OK);
+        EXPECT_EQ(source->RefCount(), 1);
+        EXPECT_EQ(filter.output->GetSample(), nullptr);
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+    }
+    EXPECT_EQ(source->RefCount(), 1);
+}
