@@ -124,7 +124,7 @@ template <std::size_t N>
 char32_t LookUp(const EntityName (&table)[N], std::string_view name) {
     const auto* end = table + N;
     const auto* found = std::lower_bound(
-        table, end, name, [](const EntityName& e, std::string_view n) { return e.name < n; });
+        table, end, name, [](const EntityName& e, std::string_view n) { return std::string_view(e.name) < n; });
     return found != end && found->name == name ? found->value : kNoValue;
 }
 

@@ -44,7 +44,7 @@ bool IsWritableXmlName(std::u16string_view name) {
 bool XmlNameMatches(std::u16string_view actual, const char16_t* wanted) {
     if (!wanted) return false;
     for (char16_t c : actual) {
-        if (*wanted != c) return false;
+        if (*wanted == 0 || *wanted != c) return false;
         ++wanted;
     }
     const char16_t next = *wanted;

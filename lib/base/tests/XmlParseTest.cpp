@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/XmlCodePages.h"
 #include "base/XmlDoc.h"
 
 namespace {
@@ -279,4 +280,11 @@ TEST(XmlParse, EveryTruncationOfADocumentParsesSafely) {
         doc.EnterElement();
         while (doc.FindElement(nullptr)) doc.GetDataAt(doc.GetCurrentPos());
     }
+}
+
+TEST(XmlParse, NamesHoldingNulUnitsNeverMatchAShorterName) {
+    CXmlDoc doc;
+    doc.SetDocString(std::u16string(u"<a\0b/>", 6));
+    EXPECT_FALSE(doc.FindElement(u"a"));
+    EXPECT_EQ(GetDeclaredEncoding(std::u16string_view(u"<?xml\0 encoding='x'?>", 21)), u"");
 }
