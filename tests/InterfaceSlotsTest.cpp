@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ClassLoader.h"
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
 
@@ -121,5 +122,12 @@ TEST(InterfaceSlots, StreamInterfaces) {
         SLOT(IStreamInfoSrc, GetSourceVideoInfo, 3),
         SLOT(IStreamInfoSrc, GetExtraValue1, 4),
         SLOT(IStreamInfoSrc, GetExtraValue2, 5),
+    });
+}
+
+TEST(InterfaceSlots, ClassFactory) {
+    ExpectSlots({
+        SLOT(IClassFactory, CreateInstance, 3),
+        SLOT(IClassFactory, LockServer, 4),
     });
 }

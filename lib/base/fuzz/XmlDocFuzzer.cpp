@@ -26,13 +26,16 @@ void CheckIndex(const CXmlDoc& doc) {
     for (ElementPos pos = 1; pos < doc.GetIndexCapacity(); ++pos) {
         ElementRecord record{};
         if (!doc.GetRecord(pos, record)) continue;
-        const auto end = static_cast<std::size_t>(record.start) + static_cast<std::size_t>(record.length);
-        if (record.start < 0 || end > text.size() || text[static_cast<std::size_t>(record.start)] != u'<' ||
+        const auto end =
+            static_cast<std::size_t>(record.start) + static_cast<std::size_t>(record.length);
+        if (record.start < 0 || end > text.size() ||
+            text[static_cast<std::size_t>(record.start)] != u'<' ||
             record.startTagLength > record.length)
             std::abort();
         ElementRecord parent{};
         if (record.parent && doc.GetRecord(record.parent, parent) &&
-            (record.start < parent.start || end > static_cast<std::size_t>(parent.start + parent.length)))
+            (record.start < parent.start ||
+             end > static_cast<std::size_t>(parent.start + parent.length)))
             std::abort();
     }
 }
@@ -82,17 +85,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (data[i] & 4) xml.EnterElement();
         }
         switch (data[i] >> 4) {
-            case 0: xml.SetElementDataByName(u"k", u"<&>"); break;
-            case 1: xml.SetNextElementData(u"a", nullptr); break;
-            case 2: xml.SetAttribute(u"a", u"\"'"); break;
-            case 3: xml.RemoveElement(); break;
-            case 4: xml.AddSubDocument(fragment.c_str()); break;
-            case 5: xml.InsertSubDocument(fragment.c_str()); break;
-            case 6: xml.SetElementContent(fragment.c_str()); break;
-            case 7: xml.Doc().SetDataAt(u"d", xml.Doc().GetCurrentPos()); break;
-            case 8: xml.Doc().AddElement(u"n", u"v"); break;
-            case 9: xml.Doc().RemoveElementAt(xml.Doc().GetParentPos()); break;
-            default: break;
+            case 0:
+                xml.SetElementDataByName(u"k", u"<&>");
+                break;
+            case 1:
+                xml.SetNextElementData(u"a", nullptr);
+                break;
+            case 2:
+                xml.SetAttribute(u"a", u"\"'");
+                break;
+            case 3:
+                xml.RemoveElement();
+                break;
+            case 4:
+                xml.AddSubDocument(fragment.c_str());
+                break;
+            case 5:
+                xml.InsertSubDocument(fragment.c_str());
+                break;
+            case 6:
+                xml.SetElementContent(fragment.c_str());
+                break;
+            case 7:
+                xml.Doc().SetDataAt(u"d", xml.Doc().GetCurrentPos());
+                break;
+            case 8:
+                xml.Doc().AddElement(u"n", u"v");
+                break;
+            case 9:
+                xml.Doc().RemoveElementAt(xml.Doc().GetParentPos());
+                break;
+            default:
+                break;
         }
         CheckIndex(xml.Doc());
         Walk(xml);

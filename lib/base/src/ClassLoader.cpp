@@ -76,7 +76,8 @@ INT SetClassTablePath(const char* path) {
     std::lock_guard<std::mutex> lock(tableMutex);
     tablePathSet = path != nullptr;
     tablePath = path ? win::Utf8ToUtf16(path) : std::u16string();
-    if (tablePath.size() >= kClassModulePathCapacity) tablePath.resize(kClassModulePathCapacity - 1);
+    if (tablePath.size() >= kClassModulePathCapacity)
+        tablePath.resize(kClassModulePathCapacity - 1);
     return 0;
 }
 
@@ -113,7 +114,8 @@ HRESULT CreateFromClassTable(REFCLSID clsid, IUnknown* outer, REFIID iid, void**
         reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
     if (!getClassObject) return E_ABORT;
     IClassFactory* factory = nullptr;
-    const HRESULT found = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    const HRESULT found =
+        getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(found) || !factory) return found;
     const HRESULT created = factory->CreateInstance(outer, iid, out);
     factory->Release();

@@ -75,7 +75,8 @@ INT ParseSettingsNumber(std::u16string_view text) {
     long long value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         value = value * 10 + (text[i] - u'0');
-        if (value > std::numeric_limits<INT>::max() + 1LL) value = std::numeric_limits<INT>::max() + 1LL;
+        if (value > std::numeric_limits<INT>::max() + 1LL)
+            value = std::numeric_limits<INT>::max() + 1LL;
     }
     if (negative) value = -value;
     if (value > std::numeric_limits<INT>::max()) value = std::numeric_limits<INT>::max();
@@ -141,8 +142,9 @@ bool CResourceLibSettings::Select(Matches matches, LPCWSTR group, bool lastWins)
 }
 
 bool CResourceLibSettings::SelectByType(INT type, LPCWSTR group, bool lastWins) {
-    return Select([&] { return ParseSettingsNumber(m_xml.GetElementDataByName(kManagerType)) == type; },
-                  group, lastWins);
+    return Select(
+        [&] { return ParseSettingsNumber(m_xml.GetElementDataByName(kManagerType)) == type; },
+        group, lastWins);
 }
 
 bool CResourceLibSettings::SelectByName(LPCWSTR name) {

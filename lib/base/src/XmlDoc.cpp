@@ -115,7 +115,8 @@ bool CXmlDoc::IsLive(ElementPos pos) const {
 ElementPos CXmlDoc::NewRecord() {
     if (m_nextFree >= m_index.Capacity()) {
         const std::uint64_t capacity = m_index.Capacity();
-        if (!m_index.Reserve(std::max(capacity + 1, capacity + capacity / 2))) throw std::bad_alloc();
+        if (!m_index.Reserve(std::max(capacity + 1, capacity + capacity / 2)))
+            throw std::bad_alloc();
     }
     const ElementPos pos = m_nextFree++;
     m_index[pos] = ElementRecord{};
@@ -180,9 +181,8 @@ ElementPos CXmlDoc::ParseElements(ElementPos under, std::u16string_view text) {
             case XML_NODE_END_TAG: {
                 const auto name = text.substr(Index(node.nameStart), Index(node.nameLength));
                 std::size_t depth = open.size();
-                while (depth > 0 &&
-                       text.substr(Index(open[depth - 1].nameStart),
-                                   Index(open[depth - 1].nameLength)) != name)
+                while (depth > 0 && text.substr(Index(open[depth - 1].nameStart),
+                                                Index(open[depth - 1].nameLength)) != name)
                     --depth;
                 if (depth == 0) {
                     m_index[under].flags |= XML_RECORD_ILL_FORMED;
@@ -220,8 +220,8 @@ void CXmlDoc::CloseUnended(std::u16string_view text, const std::vector<OpenEleme
     for (std::size_t k = open.size(); k-- > from;) {
         ElementRecord& record = m_index[open[k].pos];
         m_log.Add(u"unended_start_tag",
-                  text.substr(Index(open[k].nameStart), Index(open[k].nameLength)), 0,
-                  record.start, offset2);
+                  text.substr(Index(open[k].nameStart), Index(open[k].nameLength)), 0, record.start,
+                  offset2);
         m_index[under].flags |= XML_RECORD_ILL_FORMED;
         record.length = record.startTagLength;
         record.endTagLength = 0;
@@ -342,7 +342,8 @@ ElementPos CXmlDoc::FindSibling(ElementPos from, LPCWSTR name) const {
 }
 
 bool CXmlDoc::FindElement(LPCWSTR name) {
-    const ElementPos from = m_current ? m_index[m_current].nextSibling : m_index[m_parent].firstChild;
+    const ElementPos from =
+        m_current ? m_index[m_current].nextSibling : m_index[m_parent].firstChild;
     const ElementPos found = FindSibling(from, name);
     if (!found) return false;
     m_current = found;
@@ -467,8 +468,7 @@ bool CXmlDoc::SaveFile(LPCWSTR path) {
     return written;
 }
 
-bool CXmlDoc::ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags,
-                           std::u16string* log) {
+bool CXmlDoc::ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags, std::u16string* log) {
     CXmlResultLog entries;
     DWORD documentFlags = flags ? *flags & ~XML_DOC_BOM_FLAGS : 0;
     std::string bytes;
@@ -661,7 +661,7 @@ bool CXmlDoc::SetAttributeAt(LPCWSTR name, ElementPos pos, LPCWSTR value) {
     std::u16string inserted;
     while (reader.Next(attribute)) {
         const auto found = std::u16string_view(m_text).substr(Index(attribute.nameStart),
-                                                               Index(attribute.nameLength));
+                                                              Index(attribute.nameLength));
         if (!XmlNameMatches(found, name)) continue;
         if (attribute.hasValue) {
             offset = attribute.valueTokenStart;

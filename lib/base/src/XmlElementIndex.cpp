@@ -17,7 +17,8 @@ bool CXmlElementIndex::Reserve(std::uint64_t count) {
     const std::uint64_t fullSegments = m_capacity / kSegmentRecords;
     const std::uint64_t limit = (fullSegments + 1) * kSegmentRecords;
     const auto wanted = static_cast<std::uint32_t>(std::min(count, limit));
-    const std::uint32_t inSegment = wanted - static_cast<std::uint32_t>(fullSegments) * kSegmentRecords;
+    const std::uint32_t inSegment =
+        wanted - static_cast<std::uint32_t>(fullSegments) * kSegmentRecords;
     std::unique_ptr<ElementRecord[]> segment(new (std::nothrow) ElementRecord[inSegment]);
     if (!segment) return false;
     const std::uint32_t kept = m_capacity % kSegmentRecords;
@@ -25,7 +26,8 @@ bool CXmlElementIndex::Reserve(std::uint64_t count) {
         std::memcpy(segment.get(), m_segments.back().get(), kept * sizeof(ElementRecord));
         m_segments.back() = std::move(segment);
     } else {
-        if (m_segments.size() == m_segments.capacity()) m_segments.reserve(2 * (m_segments.size() + 1) + 4);
+        if (m_segments.size() == m_segments.capacity())
+            m_segments.reserve(2 * (m_segments.size() + 1) + 4);
         m_segments.push_back(std::move(segment));
     }
     m_capacity = wanted;

@@ -47,17 +47,17 @@ struct Entry {
 };
 
 bool IsErrorEntry(std::u16string_view name) {
-    static constexpr std::u16string_view kFileEntries[] = {
-        u"file_error",      u"bom",          u"read",           u"write",
-        u"converted_to",    u"converted_from", u"nulls_removed", u"conversion_loss",
-        u"utf8_detection",  u"endian_swap"};
+    static constexpr std::u16string_view kFileEntries[] = {u"file_error",     u"bom",
+                                                           u"read",           u"write",
+                                                           u"converted_to",   u"converted_from",
+                                                           u"nulls_removed",  u"conversion_loss",
+                                                           u"utf8_detection", u"endian_swap"};
     for (auto file : kFileEntries)
         if (name == file) return false;
     return true;
 }
 
-std::u16string OffsetPhrase(const Entry& e, std::u16string_view before,
-                            std::u16string_view after) {
+std::u16string OffsetPhrase(const Entry& e, std::u16string_view before, std::u16string_view after) {
     return std::u16string(before) + e.Value(u"offset") + std::u16string(after);
 }
 
@@ -74,17 +74,21 @@ std::u16string Phrase(const Entry& e) {
     if (n == u"first_tag_syntax") return OffsetPhrase(e, syntax, u" expecting tag name / ! or ?");
     if (n == u"exclamation_tag_syntax")
         return OffsetPhrase(e, syntax, u" expecting 'DOCTYPE' [ or -");
-    if (n == u"doctype_tag_syntax") return OffsetPhrase(e, syntax, u" expecting markup declaration");
-    if (n == u"comment_tag_syntax") return OffsetPhrase(e, syntax, u" expecting - to begin comment");
+    if (n == u"doctype_tag_syntax")
+        return OffsetPhrase(e, syntax, u" expecting markup declaration");
+    if (n == u"comment_tag_syntax")
+        return OffsetPhrase(e, syntax, u" expecting - to begin comment");
     if (n == u"cdata_section_syntax") return OffsetPhrase(e, syntax, u" expecting 'CDATA'");
-    if (n == u"unterminated_tag_syntax") return OffsetPhrase(e, u"unterminated tag at offset ", u"");
+    if (n == u"unterminated_tag_syntax")
+        return OffsetPhrase(e, u"unterminated tag at offset ", u"");
     if (n == u"file_error") return e.Value(u"msg");
     if (n == u"bom") return u"BOM +";
     if (n == u"read" || n == u"write") {
         const std::u16string encoding = e.Value(u"encoding");
         return encoding + (encoding.empty() ? u"" : u" ") + u"length " + e.Value(u"length");
     }
-    if (n == u"converted_to") return u"to " + e.Value(u"encoding") + u" length " + e.Value(u"length");
+    if (n == u"converted_to")
+        return u"to " + e.Value(u"encoding") + u" length " + e.Value(u"length");
     if (n == u"converted_from")
         return e.Value(u"encoding") + u" length " + e.Value(u"length") + u" to";
     if (n == u"nulls_removed") return u"removed " + e.Value(u"count") + u" nulls";
@@ -133,7 +137,8 @@ void CXmlResultLog::Add(std::u16string_view event, std::u16string_view text, uns
         entry += u'"';
     };
     if (!text.empty()) addAttribute(TextAttributeName(flags), text);
-    if (NumberIsWritten(flags, number)) addAttribute(NumberAttributeName(flags), NumberText(number));
+    if (NumberIsWritten(flags, number))
+        addAttribute(NumberAttributeName(flags), NumberText(number));
     if (number2 != kNoNumber) addAttribute(u"offset2", NumberText(number2));
     entry += u"/>";
     m_text += entry;
@@ -181,12 +186,11 @@ std::u16string CXmlResultLog::ReadableText() const {
         XmlAttributeReader reader(m_text, nameEnd, node.start + node.length);
         XmlAttribute a;
         while (reader.Next(a)) {
-            entry.values.emplace(
-                m_text.substr(static_cast<std::size_t>(a.nameStart),
-                              static_cast<std::size_t>(a.nameLength)),
-                UnescapeXmlText(std::u16string_view(m_text).substr(
-                    static_cast<std::size_t>(a.valueStart),
-                    static_cast<std::size_t>(a.valueLength))));
+            entry.values.emplace(m_text.substr(static_cast<std::size_t>(a.nameStart),
+                                               static_cast<std::size_t>(a.nameLength)),
+                                 UnescapeXmlText(std::u16string_view(m_text).substr(
+                                     static_cast<std::size_t>(a.valueStart),
+                                     static_cast<std::size_t>(a.valueLength))));
         }
         if (!result.empty()) result += u' ';
         result += Phrase(entry);

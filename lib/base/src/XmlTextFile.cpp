@@ -48,8 +48,8 @@ void AddFileError(CXmlResultLog& log, int code) {
     const char* message = strerror_r(code, buffer, sizeof buffer);
     std::string text(message ? message : "");
     text = text.substr(0, std::min(text.find_first_of("\r\n"), std::size_t{100}));
-    log.Add(u"file_error", win::Utf8ToUtf16(text), CXmlResultLog::LOG_TEXT_IS_MESSAGE |
-            CXmlResultLog::LOG_NUMBER_IS_N, code);
+    log.Add(u"file_error", win::Utf8ToUtf16(text),
+            CXmlResultLog::LOG_TEXT_IS_MESSAGE | CXmlResultLog::LOG_NUMBER_IS_N, code);
 }
 
 // Removes the code units that are all zero; returns how many went.
@@ -130,8 +130,9 @@ void XmlTextFile::Decode(std::string_view bytes, std::u16string& text, DWORD& fl
     }
     const std::size_t unit = static_cast<std::size_t>(CodePageUnitSize(codePage));
     std::string units(bytes.substr(0, bytes.size() / unit * unit));
-    log.Add(u"read", encoding, CXmlResultLog::LOG_TEXT_IS_ENCODING |
-            CXmlResultLog::LOG_NUMBER_IS_LENGTH, static_cast<std::int64_t>(units.size() / unit));
+    log.Add(u"read", encoding,
+            CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_NUMBER_IS_LENGTH,
+            static_cast<std::int64_t>(units.size() / unit));
     if (const std::size_t removed = RemoveNullUnits(units, unit))
         log.Add(u"nulls_removed", {}, CXmlResultLog::LOG_NUMBER_IS_COUNT,
                 static_cast<std::int64_t>(removed));
@@ -149,15 +150,16 @@ void XmlTextFile::Decode(std::string_view bytes, std::u16string& text, DWORD& fl
         // is taken as UTF-8 without further ado), else the ANSI code page.
         const bool utf8 = DecodeCodePage(CODEPAGE_UTF8, units, text);
         if (utf8)
-            log.Add(u"read", u"UTF-8", CXmlResultLog::LOG_TEXT_IS_ENCODING |
-                    CXmlResultLog::LOG_CHANGE_EXISTING);
+            log.Add(u"read", u"UTF-8",
+                    CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_CHANGE_EXISTING);
         if (!utf8 || !impliedUtf8) log.Add(u"utf8_detection");
         if (!utf8) DecodeCodePage(CODEPAGE_ANSI, units, text);
     } else {
         DecodeCodePage(codePage, units, text);
     }
-    log.Add(u"converted_to", u"UTF-16", CXmlResultLog::LOG_TEXT_IS_ENCODING |
-            CXmlResultLog::LOG_NUMBER_IS_LENGTH, static_cast<std::int64_t>(text.size()));
+    log.Add(u"converted_to", u"UTF-16",
+            CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_NUMBER_IS_LENGTH,
+            static_cast<std::int64_t>(text.size()));
 }
 
 void XmlTextFile::Encode(std::u16string_view text, DWORD flags, std::string& bytes,
@@ -187,16 +189,18 @@ void XmlTextFile::Encode(std::u16string_view text, DWORD flags, std::string& byt
     if (!text.empty()) {
         const bool markedUtf16 = flags & (XML_DOC_UTF16LE_BOM | XML_DOC_UTF16BE_BOM);
         if (!markedUtf16)
-            log.Add(u"converted_from", u"UTF-16", CXmlResultLog::LOG_TEXT_IS_ENCODING |
-                    CXmlResultLog::LOG_NUMBER_IS_LENGTH, static_cast<std::int64_t>(text.size()));
+            log.Add(u"converted_from", u"UTF-16",
+                    CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_NUMBER_IS_LENGTH,
+                    static_cast<std::int64_t>(text.size()));
         bool lossy = false;
         EncodeCodePage(codePage, text, body, lossy);
         if (codePage == CODEPAGE_UTF16BE && markedUtf16) log.Add(u"endian_swap");
         if (lossy) log.Add(u"conversion_loss");
     }
     bytes += body;
-    log.Add(u"write", encoding, CXmlResultLog::LOG_TEXT_IS_ENCODING |
-            CXmlResultLog::LOG_NUMBER_IS_LENGTH, static_cast<std::int64_t>(body.size() / unit));
+    log.Add(u"write", encoding,
+            CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_NUMBER_IS_LENGTH,
+            static_cast<std::int64_t>(body.size() / unit));
 }
 
 bool XmlTextFile::ReadBytes(const std::string& path, std::string& bytes, CXmlResultLog& log) {

@@ -204,8 +204,7 @@ int XmlTokenReader::ReadDelimited(XmlNode& node, int kind, std::u16string_view t
     const std::int32_t bodyStart = m_pos + (kind == XML_NODE_PROCESSING_INSTRUCTION ? 2 : 4);
     if (kind == XML_NODE_PROCESSING_INSTRUCTION) {
         node.nameStart = bodyStart;
-        node.nameLength =
-            XmlAttributeTokenEnd(m_text, bodyStart, Size(m_text)) - bodyStart;
+        node.nameLength = XmlAttributeTokenEnd(m_text, bodyStart, Size(m_text)) - bodyStart;
     }
     const std::int32_t close = Find(terminator, bodyStart);
     if (close < 0) return FailUnterminated(type, node.start);

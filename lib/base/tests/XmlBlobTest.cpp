@@ -14,8 +14,11 @@
 namespace {
 
 std::u16string Encode(const std::vector<BYTE>& bytes) {
-    std::u16string text(static_cast<std::size_t>(Base64Encode(static_cast<INT>(bytes.size()), bytes.data(), nullptr)), 0);
-    text.resize(static_cast<std::size_t>(Base64Encode(static_cast<INT>(bytes.size()), bytes.data(), text.data())));
+    std::u16string text(static_cast<std::size_t>(
+                            Base64Encode(static_cast<INT>(bytes.size()), bytes.data(), nullptr)),
+                        0);
+    text.resize(static_cast<std::size_t>(
+        Base64Encode(static_cast<INT>(bytes.size()), bytes.data(), text.data())));
     return text;
 }
 
@@ -24,7 +27,8 @@ std::u16string Encode(const std::vector<BYTE>& bytes) {
 std::vector<BYTE> Decode(std::u16string_view text) {
     std::vector<WCHAR> exact(text.begin(), text.end());
     std::vector<BYTE> out(Base64DecodedCapacity(static_cast<INT>(exact.size())));
-    const INT count = Base64Decode(out.data(), out.size(), exact.data(), static_cast<INT>(exact.size()));
+    const INT count =
+        Base64Decode(out.data(), out.size(), exact.data(), static_cast<INT>(exact.size()));
     out.resize(static_cast<std::size_t>(count));
     return out;
 }
@@ -44,7 +48,8 @@ public:
         header.biHeight = height;
         header.biPlanes = 1;
         header.biBitCount = 32;
-        pixels.resize(static_cast<std::size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4);
+        pixels.resize(static_cast<std::size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0) *
+                      4);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>(i % 251);
     }
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -57,7 +62,8 @@ public:
         ++setCalls;
         header = *given;
         const auto* bytes = static_cast<const BYTE*>(bits);
-        pixels.assign(bytes, bytes + static_cast<std::size_t>(given->biWidth) * given->biHeight * 4);
+        pixels.assign(bytes,
+                      bytes + static_cast<std::size_t>(given->biWidth) * given->biHeight * 4);
         return S_OK;
     }
     HRESULT GetPath(BSTR*) override { return E_NOTIMPL; }
@@ -84,11 +90,8 @@ TEST(Base64, EncodesInLinesOf80Characters) {
         std::u16string tail;
         INT reserved;
     } cases[] = {
-        {0, 0, u"", 3},
-        {1, 4, u"==", 7},
-        {2, 4, u"o=", 7},
-        {60, 82, u"\r\n", 85},
-        {61, 86, u"==", 89},
+        {0, 0, u"", 3},        {1, 4, u"==", 7},    {2, 4, u"o=", 7},
+        {60, 82, u"\r\n", 85}, {61, 86, u"==", 89},
     };
     for (const auto& c : cases) {
         const std::vector<BYTE> bytes = Sequence(c.bytes);
@@ -116,10 +119,17 @@ TEST(Base64, DecodingSkipsLineBreaksAndNeverReadsPastTheLength) {
         std::u16string text;
         std::vector<BYTE> bytes;
     } cases[] = {
-        {u"QQ==", {'A'}},     {u"QUI=", {'A', 'B'}}, {u"QUJD", {'A', 'B', 'C'}},
-        {u"QQ=", {'A'}},      {u"QQ", {'A'}},        {u"QUI", {'A', 'B'}},
-        {u"Q", {}},           {u"", {}},             {u"====", {0}},
-        {u"Q!==", {'@'}},     {u"QQ==QUI=", {'A', 'A', 'B'}},
+        {u"QQ==", {'A'}},
+        {u"QUI=", {'A', 'B'}},
+        {u"QUJD", {'A', 'B', 'C'}},
+        {u"QQ=", {'A'}},
+        {u"QQ", {'A'}},
+        {u"QUI", {'A', 'B'}},
+        {u"Q", {}},
+        {u"", {}},
+        {u"====", {0}},
+        {u"Q!==", {'@'}},
+        {u"QQ==QUI=", {'A', 'A', 'B'}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.text), c.bytes);
 }
@@ -231,9 +241,8 @@ TEST(ThumbnailElement, HeadersAreCheckedBeforeAnyBufferIsSized) {
         INT height;
         WORD bits;
     } cases[] = {
-        {"zero width", 0, 4, 32},         {"negative height", 4, -4, 32},
-        {"too wide", 16385, 1, 32},       {"too high", 1, 16385, 32},
-        {"24 bits", 4, 4, 24},
+        {"zero width", 0, 4, 32},   {"negative height", 4, -4, 32}, {"too wide", 16385, 1, 32},
+        {"too high", 1, 16385, 32}, {"24 bits", 4, 4, 24},
     };
     for (const auto& c : cases) {
         BITMAPINFOHEADER header{};
@@ -245,7 +254,8 @@ TEST(ThumbnailElement, HeadersAreCheckedBeforeAnyBufferIsSized) {
         form.SetDocText(u"<T/>");
         form.FindElement();
         form.EnterElement();
-        ASSERT_TRUE(form.WriteBlob(u"ImageHeader", reinterpret_cast<BYTE*>(&header), sizeof header));
+        ASSERT_TRUE(
+            form.WriteBlob(u"ImageHeader", reinterpret_cast<BYTE*>(&header), sizeof header));
         FakeThumbnail target(1, 1);
         EXPECT_EQ(ReadThumbnailElement(form.GetDocText(), &target), E_FAIL) << c.label;
         EXPECT_EQ(target.setCalls, 0) << c.label;

@@ -208,7 +208,8 @@ TEST(XmlEdit, SubDocumentsAreInsertedAndIndexed) {
         bool result;
         const char16_t* expected;
     } cases[] = {
-        {"one element", u"  <n a='1'><m/></n>  ", false, true, u"<r><a/><n a='1'><m/></n>\r\n<b/></r>"},
+        {"one element", u"  <n a='1'><m/></n>  ", false, true,
+         u"<r><a/><n a='1'><m/></n>\r\n<b/></r>"},
         {"one element before", u"<n/>", true, true, u"<r><a/><n/>\r\n<b/></r>"},
         {"two elements", u"<n/><o/>", false, false, u"<r><a/><n/><o/>\r\n<b/></r>"},
         {"no element", u"text", false, false, u"<r><a/>text<b/></r>"},

@@ -27,7 +27,8 @@ std::string Units(std::u16string_view text, int size, bool bigEndian) {
     std::u32string points;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (size == 4 && c >= 0xD800 && c <= 0xDBFF) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (size == 4 && c >= 0xD800 && c <= 0xDBFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         for (int k = 0; k < size; ++k) {
             const int shift = bigEndian ? 8 * (size - 1 - k) : 8 * k;
             bytes.push_back(static_cast<char>((c >> shift) & 0xFF));
@@ -54,37 +55,48 @@ struct RoundTrip {
 
 TEST(XmlFiles, EveryEncodingReadsAndWritesBackTheSameBytes) {
     const std::u16string music = u"\u00E9\u20AC\xD834\xDD1E";  // é, €, a clef (surrogate pair)
-    const std::u16string utf16Text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>" + music + u"</a>\r\n";
-    const std::u16string utf32Text = u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\r\n<a>" + music + u"</a>\r\n";
+    const std::u16string utf16Text =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>" + music + u"</a>\r\n";
+    const std::u16string utf32Text =
+        u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\r\n<a>" + music + u"</a>\r\n";
     const RoundTrip cases[] = {
         {"UTF-8 with mark",
-         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E</a>\r\n",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" "
+         "encoding=\"UTF-8\"?>\r\n<a>\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E</a>\r\n",
          music, XML_DOC_UTF8_BOM,
-         u"<bom/><read encoding=\"UTF-8\" length=\"58\"/><converted_to encoding=\"UTF-16\" length=\"53\"/>"},
+         u"<bom/><read encoding=\"UTF-8\" length=\"58\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"53\"/>"},
         {"UTF-8 declared, no mark",
-         "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E</a>", music,
-         0, u"<read encoding=\"utf-8\" length=\"54\"/><converted_to encoding=\"UTF-16\" length=\"49\"/>"},
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E</a>",
+         music, 0,
+         u"<read encoding=\"utf-8\" length=\"54\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"49\"/>"},
         {"UTF-8 starting with '<', nothing declared", "<a>\xC3\xA9</a>", u"\u00E9", 0,
-         u"<read length=\"9\" encoding=\"UTF-8\"/><converted_to encoding=\"UTF-16\" length=\"8\"/>"},
+         u"<read length=\"9\" encoding=\"UTF-8\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"8\"/>"},
         {"UTF-16LE with mark", "\xFF\xFE" + Units(utf16Text, 2, false), music, XML_DOC_UTF16LE_BOM,
          u"<bom/><read encoding=\"UTF-16LE\" length=\"54\"/>"},
         {"UTF-16BE with mark", "\xFE\xFF" + Units(utf16Text, 2, true), music, XML_DOC_UTF16BE_BOM,
          u"<bom/><read encoding=\"UTF-16BE\" length=\"54\"/><endian_swap/>"},
         {"ISO-8859-1 declared in lower case",
          "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9</a>", u"caf\u00E9", 0,
-         u"<read encoding=\"iso-8859-1\" length=\"54\"/><converted_to encoding=\"UTF-16\" length=\"54\"/>"},
+         u"<read encoding=\"iso-8859-1\" length=\"54\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"54\"/>"},
         {"ISO-8859-1 declared in upper case",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", u"\u00E9", 0,
-         u"<read encoding=\"ISO-8859-1\" length=\"51\"/><converted_to encoding=\"UTF-16\" length=\"51\"/>"},
+         u"<read encoding=\"ISO-8859-1\" length=\"51\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"51\"/>"},
         {"UTF-32 declared", Units(utf32Text, 4, false), music, 0,
-         u"<read encoding=\"UTF-32\" length=\"53\"/><converted_to encoding=\"UTF-16\" length=\"54\"/>"},
+         u"<read encoding=\"UTF-32\" length=\"53\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"54\"/>"},
     };
     for (const RoundTrip& c : cases) {
         ScratchFolder scratch;
         const auto file = scratch / "doc.xml";
         WriteFileBytes(file, c.bytes);
         CXmlDoc doc;
-        ASSERT_TRUE(doc.LoadFile(Wide(file).c_str())) << c.label << ": " << win::Utf16ToUtf8(doc.GetResultText());
+        ASSERT_TRUE(doc.LoadFile(Wide(file).c_str()))
+            << c.label << ": " << win::Utf16ToUtf8(doc.GetResultText());
         EXPECT_EQ(RootData(doc), c.data) << c.label;
         EXPECT_EQ(doc.GetDocFlags(), c.flags) << c.label;
         EXPECT_EQ(doc.GetResultLog(), c.log) << c.label;
@@ -104,17 +116,19 @@ TEST(XmlFiles, UndeclaredTextFallsBackToDetection) {
          u"<read length=\"10\" encoding=\"UTF-8\"/><utf8_detection/>"
          u"<converted_to encoding=\"UTF-16\" length=\"9\"/>"},
         {"ANSI after a space", " <a>\xE9\x80</a>", u"\u00E9\u20AC",
-         u"<read length=\"10\"/><utf8_detection/><converted_to encoding=\"UTF-16\" length=\"10\"/>"},
+         u"<read length=\"10\"/><utf8_detection/><converted_to encoding=\"UTF-16\" "
+         u"length=\"10\"/>"},
         {"ANSI starting with '<'", "<a>\xE9</a>", u"\u00E9",
          u"<read length=\"8\"/><utf8_detection/><converted_to encoding=\"UTF-16\" length=\"8\"/>"},
         {"unknown declared name means ANSI",
          "<?xml version=\"1.0\" encoding=\"x-no-such\"?><a>\xE9</a>", u"\u00E9",
-         u"<read encoding=\"x-no-such\" length=\"50\"/><converted_to encoding=\"UTF-16\" length=\"50\"/>"},
+         u"<read encoding=\"x-no-such\" length=\"50\"/><converted_to encoding=\"UTF-16\" "
+         u"length=\"50\"/>"},
         {"NUL bytes are removed", std::string("<a>x\0y\0</a>", 11), u"xy",
          u"<read length=\"11\" encoding=\"UTF-8\"/><nulls_removed count=\"2\"/>"
          u"<converted_to encoding=\"UTF-16\" length=\"9\"/>"},
-        {"UTF-16 without mark", Units(u"<?xml version=\"1.0\"?><a>\u00E9</a>", 2, false),
-         u"\u00E9", u"<read encoding=\"UTF-16LE\" length=\"29\"/>"},
+        {"UTF-16 without mark", Units(u"<?xml version=\"1.0\"?><a>\u00E9</a>", 2, false), u"\u00E9",
+         u"<read encoding=\"UTF-16LE\" length=\"29\"/>"},
         {"UTF-16BE without mark", Units(u"<?xml version=\"1.0\"?><a>\u00E9</a>", 2, true),
          u"\u00E9", u"<read encoding=\"UTF-16BE\" length=\"29\"/><endian_swap/>"},
     };
@@ -145,8 +159,9 @@ TEST(XmlFiles, EmptyFilesReadAsEmptyText) {
         std::string bytes;
         std::u16string log;
     } cases[] = {
-        {"", u"<read length=\"0\" encoding=\"UTF-8\"/><utf8_detection/>"
-             u"<converted_to encoding=\"UTF-16\" length=\"0\"/>"},
+        {"",
+         u"<read length=\"0\" encoding=\"UTF-8\"/><utf8_detection/>"
+         u"<converted_to encoding=\"UTF-16\" length=\"0\"/>"},
         {"\xFF\xFE", u"<bom/><read encoding=\"UTF-16LE\" length=\"0\"/>"},
     };
     for (const auto& c : cases) {
@@ -177,8 +192,7 @@ TEST(XmlFiles, MissingFileLeavesAnEmptyDocumentAndTheSystemsWords) {
     CXmlDoc doc(u"<old/>");
     EXPECT_FALSE(doc.LoadFile(Wide(scratch / "missing.xml").c_str()));
     EXPECT_TRUE(doc.GetDocText().empty());
-    EXPECT_EQ(doc.GetResultLog(),
-              u"<file_error msg=\"No such file or directory\" n=\"2\"/>");
+    EXPECT_EQ(doc.GetResultLog(), u"<file_error msg=\"No such file or directory\" n=\"2\"/>");
     EXPECT_FALSE(doc.LoadFile(Wide(scratch.Path()).c_str()));
     EXPECT_EQ(doc.GetResultText(), u"Is a directory");
 }
@@ -263,10 +277,12 @@ TEST(XmlFiles, DeclaredEncodingComesFromTheDeclarationOrAnHtmlHead) {
         {u"<?xml version='1.0'?><a/>", u""},
         {u" <?xml version='1.0' encoding='x'?><a/>", u""},
         {u"<a/><?xml encoding='x'?>", u""},
-        {u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+        {u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         u"charset=windows-1251\">"
          u"</head></html>",
          u"windows-1251"},
-        {u"<html><head></head><meta http-equiv=\"Content-Type\" content=\"charset=x\"></html>", u""},
+        {u"<html><head></head><meta http-equiv=\"Content-Type\" content=\"charset=x\"></html>",
+         u""},
         {u"<html><meta http-equiv=\"content-type\" content=\"charset=x\"></html>", u""},
     };
     for (const auto& c : cases)

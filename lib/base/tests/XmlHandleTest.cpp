@@ -26,7 +26,8 @@ TEST(XmlHandle, FindElementAtCountsNamesakesFromTheStartOfTheLevel) {
         int index;
         bool found;
         const char16_t* current;
-    } cases[] = {{0, true, u"0"}, {2, true, u"2"}, {1, true, u"1"}, {3, false, u"2"}, {-1, false, u"2"}};
+    } cases[] = {
+        {0, true, u"0"}, {2, true, u"2"}, {1, true, u"1"}, {3, false, u"2"}, {-1, false, u"2"}};
     for (const auto& c : cases) {
         EXPECT_EQ(xml.FindElementAt(u"a", c.index), c.found) << c.index;
         EXPECT_EQ(xml.GetAttribute(u"i"), c.current) << c.index;

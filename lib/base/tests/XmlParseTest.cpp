@@ -57,8 +57,8 @@ TEST(XmlParse, ReportsWellFormednessAndLogEntries) {
         {"bad CDATA", u"<a><![X[ ]]></a>", false, u"<cdata_section_syntax offset=\"3\"/>"},
         {"bad declaration in type", u"<!DOCTYPE a [<!x>]><a/>", false,
          u"<doctype_tag_syntax offset=\"13\"/>"},
-        {"type with nested markup", u"<!DOCTYPE a [<!-- > --><!ENTITY x \"y\"><?p > ?>]><a/>",
-         true, u""},
+        {"type with nested markup", u"<!DOCTYPE a [<!-- > --><!ENTITY x \"y\"><?p > ?>]><a/>", true,
+         u""},
         {"unterminated comment", u"<a/><!-- never", false,
          u"<unterminated_tag_syntax type=\"comment\" offset=\"4\"/>"},
         {"unterminated quote", u"<a b=\"1></a>", false,
@@ -145,8 +145,8 @@ TEST(XmlParse, ReadsAttributes) {
     const struct {
         const char16_t* name;
         const char16_t* value;
-    } cases[] = {{u"checked", u"checked"}, {u"x", u"1"},      {u"y", u"<2"},
-                 {u"z", u"3"},             {u"X", u"upper"}, {u"w", u""}};
+    } cases[] = {{u"checked", u"checked"}, {u"x", u"1"}, {u"y", u"<2"}, {u"z", u"3"},
+                 {u"X", u"upper"},         {u"w", u""}};
     for (const auto& c : cases) EXPECT_EQ(doc.GetAttributeAt(a, c.name), c.value);
     const char16_t* names[] = {u"checked", u"x", u"y", u"z", u"X", u""};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.GetAttributeName(i), names[i]) << i;
@@ -157,12 +157,11 @@ TEST(XmlParse, FindElementReadsOnlyTheFirstStepOfAValidPath) {
         const char16_t* name;
         bool found;
     } cases[] = {
-        {u"a", true},          {u"a[2]", true},        {u"a[@x]", true},
-        {u"a[@x='1']", true},  {u"a/b/@c", true},      {u"a/b[3]/c", true},
-        {u"", true},           {nullptr, true},        {u"/a", false},
-        {u"//a", false},       {u"a[0]", false},       {u"a[", false},
-        {u"a[@x=1]", false},   {u"a//b", false},       {u"a/@", false},
-        {u"A", false},         {u"ab", false},
+        {u"a", true},        {u"a[2]", true},     {u"a[@x]", true}, {u"a[@x='1']", true},
+        {u"a/b/@c", true},   {u"a/b[3]/c", true}, {u"", true},      {nullptr, true},
+        {u"/a", false},      {u"//a", false},     {u"a[0]", false}, {u"a[", false},
+        {u"a[@x=1]", false}, {u"a//b", false},    {u"a/@", false},  {u"A", false},
+        {u"ab", false},
     };
     CXmlDoc doc(u"<r><a x='1'/><b/></r>");
     int row = 0;

@@ -28,10 +28,12 @@
 inline constexpr DWORD XML_DOC_UTF16LE_BOM = 0x01;
 inline constexpr DWORD XML_DOC_UTF8_BOM = 0x04;
 inline constexpr DWORD XML_DOC_UTF16BE_BOM = 0x80;
-inline constexpr DWORD XML_DOC_BOM_FLAGS = XML_DOC_UTF16LE_BOM | XML_DOC_UTF8_BOM | XML_DOC_UTF16BE_BOM;
+inline constexpr DWORD XML_DOC_BOM_FLAGS =
+    XML_DOC_UTF16LE_BOM | XML_DOC_UTF8_BOM | XML_DOC_UTF16BE_BOM;
 
 // The text a fresh document starts with.
-inline constexpr const char16_t* kXmlDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+inline constexpr const char16_t* kXmlDeclaration =
+    u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 class CXmlDoc {
 public:
@@ -127,8 +129,7 @@ public:
 
     // Reads a whole file into `text`. `flags` (optional) gives and receives the document flags;
     // `log` (optional) receives the result-log entries of the read. True when the file was read.
-    static bool ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags,
-                             std::u16string* log);
+    static bool ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags, std::u16string* log);
     // Writes `text` whole, in the encoding the flags (byte-order mark) or the text's declaration
     // choose; the old file is replaced only when the new one is complete. True when written.
     static bool WriteTextFile(LPCWSTR path, std::u16string_view text, DWORD* flags,

@@ -29,8 +29,8 @@ enum XmlNodeKind : int {
 
 struct XmlNode {
     int kind = XML_NODE_END_OF_TEXT;
-    std::int32_t start = 0;   // offset of the node's first character
-    std::int32_t length = 0;  // characters up to and including the node's last one
+    std::int32_t start = 0;      // offset of the node's first character
+    std::int32_t length = 0;     // characters up to and including the node's last one
     std::int32_t nameStart = 0;  // tags and processing instructions: the name after "<", "</", "<?"
     std::int32_t nameLength = 0;
     bool isEmptyElement = false;  // a start tag written "<name .../>"
@@ -63,7 +63,8 @@ private:
     int ReadEndTag(XmlNode& node);
     int ReadExclamationNode(XmlNode& node);
     int ReadDocumentType(XmlNode& node);
-    int ReadDelimited(XmlNode& node, int kind, std::u16string_view terminator, const char16_t* type);
+    int ReadDelimited(XmlNode& node, int kind, std::u16string_view terminator,
+                      const char16_t* type);
     int Fail(const char16_t* event, std::int32_t offset);
     int FailUnterminated(const char16_t* type, std::int32_t offset);
     std::int32_t Find(std::u16string_view what, std::int32_t from) const;
