@@ -27,13 +27,17 @@ const std::string& Document() {
         for (int i = 0; text.size() < kDocumentBytes; ++i) {
             const std::string n = std::to_string(i);
             text += "<ResourceItem id=\"" + n + "\" kind='video'>\r\n";
-            text += "<FilePath>/home/user/Videos/Holiday &amp; friends " + n + ".mp4</FilePath>\r\n";
+            text +=
+                "<FilePath>/home/user/Videos/Holiday &amp; friends " + n + ".mp4</FilePath>\r\n";
             text += "<Alias>Caf\xC3\xA9 " + n + "</Alias>\r\n<ResType>0</ResType>\r\n";
             text += "<MediaInfo><FOURCC>1234</FOURCC><MediaLength>5005</MediaLength>";
-            text += "<ProgramInfos><Number>0</Number><VideoStreamInfos><VideoInfo><Width>1920</Width>";
-            text += "<Height>1080</Height><FrameRate>29970</FrameRate></VideoInfo></VideoStreamInfos>";
+            text +=
+                "<ProgramInfos><Number>0</Number><VideoStreamInfos><VideoInfo><Width>1920</Width>";
+            text +=
+                "<Height>1080</Height><FrameRate>29970</FrameRate></VideoInfo></VideoStreamInfos>";
             text += "</ProgramInfos></MediaInfo>\r\n";
-            if (i % 8 == 0) text += "<ResThumbnail><ImageData>" + thumbnail + "</ImageData></ResThumbnail>\r\n";
+            if (i % 8 == 0)
+                text += "<ResThumbnail><ImageData>" + thumbnail + "</ImageData></ResThumbnail>\r\n";
             text += "</ResourceItem>\r\n";
         }
         text += "</AVFileResArray>\r\n</AVFileResource>\r\n";

@@ -503,16 +503,6 @@ bool IsSurrogate(char32_t value) {
     return value >= 0xD800 && value <= 0xDFFF;
 }
 
-void AppendUtf16(char32_t value, std::u16string& out) {
-    if (value < 0x10000) {
-        out.push_back(static_cast<char16_t>(value));
-        return;
-    }
-    value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-}
-
 // The code point at text[i] (joining a surrogate pair, which then takes two units); a lone
 // surrogate gives -1.
 char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
@@ -675,6 +665,16 @@ const char* IconvNameOrAnsi(int codePage) {
 }
 
 }  // namespace
+
+void AppendUtf16(char32_t value, std::u16string& out) {
+    if (value < 0x10000) {
+        out.push_back(static_cast<char16_t>(value));
+        return;
+    }
+    value -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+}
 
 int CodePageFromName(std::u16string_view name) {
     if (name.empty()) return CODEPAGE_ANSI;

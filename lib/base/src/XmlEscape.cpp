@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/XmlCodePages.h"
+
 namespace {
 
 struct EntityName {
@@ -174,16 +176,6 @@ char32_t ReferenceValue(std::string_view body) {
     return LookUp(kFoldedEntities, folded);
 }
 
-void AppendCodePoint(char32_t value, std::u16string& out) {
-    if (value < 0x10000) {
-        out.push_back(static_cast<char16_t>(value));
-        return;
-    }
-    value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-}
-
 // The value of the reference at text[amp], and its length up to and including ";"; 0 when the
 // "&" does not start a reference this code resolves.
 char32_t ReadReference(std::u16string_view text, std::size_t amp, std::size_t& length) {
@@ -238,7 +230,7 @@ void AppendUnescapedXmlText(std::u16string_view text, std::u16string& out) {
         const char32_t value = ReadReference(text, amp, length);
         if (value == kNoValue) continue;
         out.append(text.substr(done, amp - done));
-        AppendCodePoint(value, out);
+        AppendUtf16(value, out);
         done = amp + length;
         amp = done - 1;
     }

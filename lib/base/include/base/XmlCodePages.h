@@ -27,6 +27,9 @@ inline constexpr int CODEPAGE_UTF8 = 65001;
 // in machine order.
 int CodePageFromName(std::u16string_view name);
 
+// Appends a code point (at most U+10FFFF, no surrogate) as one unit or a surrogate pair.
+void AppendUtf16(char32_t value, std::u16string& out);
+
 // Bytes per code unit of a code page's files: 2 for UTF-16, 4 for UTF-32, else 1.
 int CodePageUnitSize(int codePage);
 
