@@ -205,7 +205,9 @@ void XmlTextFile::Encode(std::u16string_view text, DWORD flags, std::string& byt
 
 bool XmlTextFile::ReadBytes(const std::string& path, std::string& bytes, CXmlResultLog& log) {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without writer cannot hang the open; only regular files are
+    // read.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         AddFileError(log, errno);
         return false;
@@ -213,6 +215,7 @@ bool XmlTextFile::ReadBytes(const std::string& path, std::string& bytes, CXmlRes
     struct stat info {};
     int error = fstat(fd, &info) != 0 ? errno : 0;
     if (!error && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (!error && !S_ISREG(info.st_mode)) error = EINVAL;
     if (!error && info.st_size > static_cast<off_t>(kMaxFileBytes)) error = EFBIG;
     if (!error) {
         bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));

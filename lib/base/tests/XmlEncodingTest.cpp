@@ -1,6 +1,7 @@
 // Files: byte-order marks, declared encodings, UTF-8 detection, NUL removal, writing back in the
 // same form, the encoding-name table, and file errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
@@ -195,6 +196,10 @@ TEST(XmlFiles, MissingFileLeavesAnEmptyDocumentAndTheSystemsWords) {
     EXPECT_EQ(doc.GetResultLog(), u"<file_error msg=\"No such file or directory\" n=\"2\"/>");
     EXPECT_FALSE(doc.LoadFile(Wide(scratch.Path()).c_str()));
     EXPECT_EQ(doc.GetResultText(), u"Is a directory");
+    const auto fifo = scratch / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(doc.LoadFile(Wide(fifo).c_str())) << "a FIFO without writer is refused at once";
+    EXPECT_EQ(doc.GetResultText(), u"Invalid argument");
 }
 
 TEST(XmlFiles, SaveReplacesTheFileWholeOrNotAtAll) {
