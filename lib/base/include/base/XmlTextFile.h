@@ -2,11 +2,11 @@
 // whole-file reads and writes under CXmlDoc::ReadTextFile and CXmlDoc::WriteTextFile.
 //
 // Reading: a byte-order mark (EF BB BF, FF FE, FE FF) decides; else a text that opens with "<" in
-// UTF-16 or UTF-32 units is read in those units; else the encoding the text declares; else UTF-8
-// when it starts with "<" and its bytes are valid UTF-8, or whatever it starts with when they are;
-// else Windows-1252. NUL units are removed. Writing: the byte-order-mark flag of the document
-// decides (the mark is written again), else the declared encoding, else UTF-8 without a mark.
-// Every step adds its entry to the result log.
+// UTF-16 or UTF-32 units is read in those units; else the encoding the text declares; with
+// nothing declared, UTF-8 when the bytes are valid UTF-8 (a text starting with "<" is taken as
+// UTF-8 without a detection entry), else Windows-1252. NUL units are removed. Writing: the
+// byte-order-mark flag of the document decides (the mark is written again), else the declared
+// encoding, else UTF-8 without a mark. Every step adds its entry to the result log.
 //
 // Decode and Encode touch no file. ReadBytes refuses files larger than kMaxFileBytes; WriteBytes
 // writes a temporary file beside the target and renames it over the target only when it is
