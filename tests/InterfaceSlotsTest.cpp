@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ClassLoader.h"
 #include "base/DibImage.h"
 #include "base/MediaFileInterfaces.h"
 #include "base/MediaInfoInterfaces.h"
@@ -211,6 +212,7 @@ TEST(InterfaceSlots, MediaFileInterfaces) {
 TEST(InterfaceSlots, DibImage) {
     ExpectSlots({SLOT(DibImage, Create, 0)});
 }
+
 TEST(InterfaceSlots, SubtitleAndAudioFilterInterfaces) {
     ExpectSlots({
         SLOT(ISubTitleDemux, Load, 3),
@@ -227,5 +229,12 @@ TEST(InterfaceSlots, SubtitleAndAudioFilterInterfaces) {
         SLOT(ISonivar, GetTempo, 5),
         SLOT(ISonivar, SetPitchSemiTones, 6),
         SLOT(ISonivar, GetPitchSemiTones, 7),
+    });
+}
+
+TEST(InterfaceSlots, ClassFactory) {
+    ExpectSlots({
+        SLOT(IClassFactory, CreateInstance, 3),
+        SLOT(IClassFactory, LockServer, 4),
     });
 }

@@ -1,0 +1,119 @@
+// XmlTokenReader: the cursor that splits the libraries' XML text into nodes (tags, text,
+// comments, CDATA sections, processing instructions, the document type), and XmlAttributeReader,
+// which walks the attributes of one start tag or processing instruction.
+//
+// CXmlDoc parses and reads element data with them, the file code finds a declared encoding with
+// them, and the result log reads its own entries back with them. Neither owns the text: both work
+// on a view that must outlive them. Errors go to the result log given to the token reader (none:
+// errors are only skipped).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class CXmlResultLog;
+
+// The kinds NextNode reports.
+enum XmlNodeKind : int {
+    XML_NODE_END_OF_TEXT = -2,
+    XML_NODE_ERROR = -1,
+    XML_NODE_END_TAG = 0,
+    XML_NODE_START_TAG = 1,
+    XML_NODE_TEXT = 2,
+    XML_NODE_WHITESPACE = 4,
+    XML_NODE_CDATA = 8,
+    XML_NODE_PROCESSING_INSTRUCTION = 16,
+    XML_NODE_COMMENT = 32,
+    XML_NODE_DOCTYPE = 64,
+};
+
+struct XmlNode {
+    int kind = XML_NODE_END_OF_TEXT;
+    std::int32_t start = 0;      // offset of the node's first character
+    std::int32_t length = 0;     // characters up to and including the node's last one
+    std::int32_t nameStart = 0;  // tags and processing instructions: the name after "<", "</", "<?"
+    std::int32_t nameLength = 0;
+    bool isEmptyElement = false;  // a start tag written "<name .../>"
+};
+
+bool IsXmlWhitespace(char16_t c);
+// A character that may follow "<" to begin an element name.
+bool IsXmlNameStart(char16_t c);
+// True when `name` can stand as an element or attribute name in text this code writes: it begins
+// with a name start and holds no whitespace and none of ! " ' / ; < = > ? \ [ ] & characters.
+bool IsWritableXmlName(std::u16string_view name);
+// The rule every name lookup uses: `actual` matches when it equals the first characters of
+// `wanted` exactly (case counts) and `wanted` ends there or goes on with ' ', '/', '=', '[' or ']'.
+bool XmlNameMatches(std::u16string_view actual, const char16_t* wanted);
+
+class XmlTokenReader {
+public:
+    // `log` (optional) receives one entry per syntax error, with offsets into `text`.
+    explicit XmlTokenReader(std::u16string_view text, CXmlResultLog* log = nullptr);
+
+    // Reads the node at the cursor and moves past it. Returns its kind: XML_NODE_ERROR after a
+    // syntax error (the cursor then stands on the next "<"), XML_NODE_END_OF_TEXT at the end.
+    int NextNode(XmlNode& node);
+
+    std::int32_t Position() const { return m_pos; }
+
+private:
+    int ReadTextNode(XmlNode& node);
+    int ReadStartTag(XmlNode& node);
+    int ReadEndTag(XmlNode& node);
+    int ReadExclamationNode(XmlNode& node);
+    int ReadDocumentType(XmlNode& node);
+    int ReadDelimited(XmlNode& node, int kind, std::u16string_view terminator,
+                      const char16_t* type);
+    int Fail(const char16_t* event, std::int32_t offset);
+    int FailUnterminated(const char16_t* type, std::int32_t offset);
+    std::int32_t Find(std::u16string_view what, std::int32_t from) const;
+
+    std::u16string_view m_text;
+    std::int32_t m_pos = 0;
+    CXmlResultLog* m_log;
+};
+
+// One attribute of a start tag. A name written without "=" has itself as its value.
+struct XmlAttribute {
+    std::int32_t nameStart = 0;
+    std::int32_t nameLength = 0;
+    std::int32_t valueStart = 0;  // the value without quotes
+    std::int32_t valueLength = 0;
+    std::int32_t tokenEnd = 0;  // just past the value token (quotes included), or past the name
+    std::int32_t valueTokenStart = 0;  // the value token with its quotes
+    bool hasValue = false;             // written with "="
+};
+
+class XmlAttributeReader {
+public:
+    // Reads the attributes in `text` from `begin` (just after the tag or target name) up to `end`.
+    XmlAttributeReader(std::u16string_view text, std::int32_t begin, std::int32_t end);
+
+    // The next attribute; false at the first "/", ">" or "?" token or at the end.
+    bool Next(XmlAttribute& attribute);
+
+    // Where the last token read ended: attributes added to the tag go here.
+    std::int32_t LastTokenEnd() const { return m_lastTokenEnd; }
+
+    // The value of attribute `wanted` (name rule of XmlNameMatches) as written, without quotes;
+    // empty when absent.
+    static std::u16string_view FindRaw(std::u16string_view text, std::int32_t begin,
+                                       std::int32_t end, const char16_t* wanted, bool* found);
+
+private:
+    std::int32_t SkipWhitespace(std::int32_t pos) const;
+    std::int32_t ReadValueToken(std::int32_t pos, XmlAttribute& attribute) const;
+
+    std::u16string_view m_text;
+    std::int32_t m_pos;
+    std::int32_t m_end;
+    std::int32_t m_lastTokenEnd;
+};
+
+// Helpers shared by the token reader and the attribute reader: where a name token, a quoted token
+// and an unquoted value end.
+std::int32_t XmlAttributeTokenEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
+std::int32_t XmlUnquotedValueEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
+// The end of the tag name that starts at `pos`: whitespace, '/' or '>' (or `end`).
+std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
