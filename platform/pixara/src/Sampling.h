@@ -9,6 +9,8 @@
 // from the pixel's footprint in the source and multiplies the alpha.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +30,41 @@ inline std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t 
 
 // The alpha-weighted mean of four texels with bilinear weights (fx, fy in 0..256).
 std::uint32_t BlendFourWeighted(const std::uint32_t texels[4], std::uint32_t fx, std::uint32_t fy);
+
+// Bilinear mix of two pixel pairs (row 0: p00 p01, row 1: p10 p11, each pair 8 bytes in memory
+// order) with weights fx, fy of 0..256; exact for a constant colour.
+inline std::uint32_t BilinearPairs(const BYTE* row0, const BYTE* row1, std::uint32_t fx,
+                                   std::uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy));
+    const __m128i column =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), 8);
+    const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fx)),
+                                              _mm_set1_epi16(static_cast<short>(fx)));
+    const __m128i weighted = _mm_mullo_epi16(column, across);
+    const __m128i summed = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(summed, zero)));
+}
+
+// The colour at a texel position whose 2 x 2 neighbourhood lies inside the picture.
+inline std::uint32_t SampleInside(const PixelView& source, std::int64_t u, std::int64_t v) {
+    const auto x = static_cast<INT>(u >> kFractionBits), y = static_cast<INT>(v >> kFractionBits);
+    const auto fx = static_cast<std::uint32_t>((u >> (kFractionBits - 8)) & 0xFF);
+    const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
+    const BYTE* row0 = source.Row(y) + 4 * x;
+    const BYTE* row1 = row0 + source.stride;
+    std::uint32_t texels[4];
+    std::memcpy(&texels[0], row0, 8);
+    std::memcpy(&texels[2], row1, 8);
+    if ((texels[0] & texels[1] & texels[2] & texels[3]) >> 24 == 0xFF)
+        return BilinearPairs(row0, row1, fx, fy);
+    return BlendFourWeighted(texels, fx, fy);
+}
 
 // The picture's colour at texel position (u, v), clamped to the picture.
 inline std::uint32_t SampleBilinear(const PixelView& source, std::int64_t u, std::int64_t v) {

@@ -6,9 +6,9 @@
 // per pixel or fewer) and a pixel buffer. Pixels are 32-bit B, G, R, A bytes, alpha not
 // premultiplied (0 transparent, 255 opaque); rows are stride bytes apart (width x 4 for 32 bits)
 // and stored bottom-up: the first row in memory is the bottom row of the picture as shown. Only
-// PixSetSize, PixHeader and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for bitmaps
-// that callers read themselves); every other operation needs 32-bit pictures and answers 0 (or
-// null) for anything else.
+// PixSetSize, PixHeader, PixCopy and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for
+// bitmaps that callers read themselves); every other operation needs 32-bit pictures and answers
+// 0 (or null) for anything else.
 //
 // Positions: unless an operation says otherwise, a position (x, y) is column x and row y counted
 // from the first pixel in memory, so drawing at (x, y) puts the source's first pixel on that
@@ -18,7 +18,8 @@
 // A picture handle is laid out like the object base's DibImage (a table of virtual functions with
 // Create(width, height, bits) first, then the stride, the pixel buffer and the header), so a
 // DibImage may be passed wherever a picture is expected; the library resizes it through its own
-// Create and frees it through its own destructor.
+// Create, frees it through its own destructor, and (PixLoad) hands it new buffers from malloc,
+// which is where a DibImage's buffers come from too.
 //
 // Results: functions answering INT give non-zero for success and 0 for failure; a failed call
 // leaves its output picture as it was unless it says otherwise. Null handles are refused, never
@@ -144,8 +145,8 @@ PIXARA_API INT PixSave(PixImage* image, LPCWSTR path);
 // Resamples source into the size the target already has (both 32-bit), bilinear, alpha like the
 // colours. filter 0 scales in one step; any other value (the thumbnail quality) first halves the
 // picture with exact 2 x 2 averages while it is at least twice the target's size both ways, so
-// strong reductions average instead of skipping pixels. A constant colour stays exactly that
-// colour (an opaque picture stays opaque).
+// strong reductions average instead of skipping pixels. A constant colour keeps its levels
+// (within one for the levels 1 and 129); an opaque picture stays opaque, black and white stay.
 PIXARA_API INT PixScale(PixImage* source, PixImage* target, INT filter);
 
 // Same as PixScale with the arguments in the other order; mode as PixScale's filter.
