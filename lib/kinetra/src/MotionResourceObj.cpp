@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kMaxNameLength = 35;
+constexpr INT kFullOpacity = 100;
 constexpr const char16_t* kUserThumbnailName = u"custom.jpg";
 constexpr const char16_t* kShippedThumbnailExtension = u".JPG";
 
@@ -61,6 +62,15 @@ bool BuildMotionDocument(CXmlHandle& xml, const MotionIndexEntry& names, INT res
             return false;
     }
     return WriteMotionContent(xml, names.alias, names.guid, resType, data);
+}
+
+// A picture drawn less than two pixels wide or high shows nothing worth drawing, and the image
+// library's sampling of such a footprint reaches outside the picture's pixels: it is left out.
+// Scales of 0 or below, or not numbers, are left to the image library, which refuses them.
+bool IsBelowTwoPixels(const MotionFrame& frame, PixImage* picture) {
+    constexpr double kSmallest = 2.0;
+    return (frame.scaleX > 0 && frame.scaleX * PixWidth(picture) < kSmallest) ||
+           (frame.scaleY > 0 && frame.scaleY * PixHeight(picture) < kSmallest);
 }
 
 }  // namespace
@@ -183,14 +193,22 @@ HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT ind
             if (!warped) return E_FAIL;
             PixWarp(warped.get(), source, frame.quad);
         }
-        const OwnedImage canvas = NewSizedImage(width, height);
-        if (!canvas || !PixBits(canvas.get())) return E_FAIL;
-        if (!PixDrawRotated(canvas.get(), warped ? warped.get() : source, frame.rotation, frame.x,
+        PixImage* picture = warped ? warped.get() : source;
+        if (IsBelowTwoPixels(frame, picture)) return S_OK;
+        // The picture is drawn onto a clear canvas that is then blended with the frame's opacity.
+        // At full opacity, drawing straight onto the target gives the very same pixels, so the
+        // canvas is made only for frames that fade.
+        OwnedImage canvas;
+        if (frame.alpha != kFullOpacity) {
+            canvas = NewSizedImage(width, height);
+            if (!canvas || !PixBits(canvas.get())) return E_FAIL;
+        }
+        if (!PixDrawRotated(canvas ? canvas.get() : target, picture, frame.rotation, frame.x,
                             frame.y, frame.scaleX, frame.scaleY)) {
             TRACE_LINE(u"ImageGeometry Img Fail!");
             return E_FAIL;
         }
-        if (!PixBlend(target, canvas.get(), frame.alpha)) {
+        if (canvas && !PixBlend(target, canvas.get(), frame.alpha)) {
             TRACE_LINE(u"DIMergeImage Img Fail!");
             return E_FAIL;
         }

@@ -307,3 +307,53 @@ TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
         previous = right - left;
     }
 }
+
+// Frames at full opacity are drawn straight onto the target: the pixels must be those of the
+// picture drawn onto a clear canvas blended over the target, edges and translucent targets
+// included.
+TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
+    const MotionSpec spec =
+        TwoKeyFrames({0.45f, 0.55f}, {0.55f, 0.4f}, KeyFrame(0, 0.7f, -8), KeyFrame(1, 1.2f, 11));
+    MotionRef motion = NewMotion(spec);
+    OwnedImage source = Stripes(90, 50, {10, 40, 70}, 7);
+    for (INT y = 0; y < 50; y += 3) SetPixel(source.get(), 45, y, 0x80FF2020);  // translucent
+    for (const INT index : {0, 4, 9}) {
+        OwnedImage target = SolidImage(120, 70, 0x600000FF),
+                   expected = SolidImage(120, 70, 0x600000FF);
+        ASSERT_EQ(motion->DoMotion(target.get(), source.get(), index, 10), S_OK);
+        MotionFrame frame{};
+        ASSERT_TRUE(PlaceMotionFrame(motion->Data(), index, 10, 120, 70, 90, 50, frame));
+        ASSERT_EQ(frame.alpha, 100);
+        OwnedImage canvas = SolidImage(120, 70, 0);
+        ASSERT_TRUE(PixDrawRotated(canvas.get(), source.get(), frame.rotation, frame.x, frame.y,
+                                   frame.scaleX, frame.scaleY));
+        ASSERT_TRUE(PixBlend(expected.get(), canvas.get(), 100));
+        EXPECT_TRUE(SamePixels(target.get(), expected.get())) << "frame " << index;
+    }
+}
+
+// A frame that fades blends the moved picture with its opacity.
+TEST(DoMotion, AFadingFrameBlendsWithItsOpacity) {
+    MotionRef motion = NewMotion(
+        TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, 0), KeyFrame(1, 1, 0, 100)));
+    OwnedImage source = SolidImage(40, 20, 0xFFC80000), target = SolidImage(40, 20, 0xFF000000);
+    ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 5, 11), S_OK);  // alpha 50
+    const DWORD red = (PixelAt(target.get(), 20, 10) >> 16) & 0xFF;
+    EXPECT_NEAR(red, 100, 1);
+}
+
+// A picture scaled to less than two pixels either way is not drawn; the call succeeds.
+TEST(DoMotion, APictureScaledBelowTwoPixelsIsLeftOut) {
+    for (const float scale : {0.001f, 0.07f}) {
+        MotionRef motion = NewMotion(TwoKeyFrames(
+            {0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, scale, 0, 60), KeyFrame(1, scale, 0, 60)));
+        OwnedImage source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
+        EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 3, 10), S_OK) << scale;
+        EXPECT_EQ(PixelAt(target.get(), 16, 10), kBlue) << scale;
+    }
+    MotionRef visible =
+        NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.25f), KeyFrame(1, 0.25f)));
+    OwnedImage source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
+    ASSERT_EQ(visible->DoMotion(target.get(), source.get(), 3, 10), S_OK);
+    EXPECT_EQ(PixelAt(target.get(), 16, 10), kRed);  // 6 x 4 pixels
+}
