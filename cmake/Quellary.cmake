@@ -57,7 +57,8 @@ endfunction()
 
 # quellary_library(<name> [STANDIN] SOURCES ... [INCLUDE dir] [LINKS ...] [PRIVATE_LINKS ...])
 #   A shared library lib<name>.so in the program folder. A library of the system links the
-#   object base privately; a platform stand-in (STANDIN) does not.
+#   object base privately and publishes its headers, in whose terms its interfaces are written;
+#   a platform stand-in (STANDIN) does neither.
 function(quellary_library name)
   cmake_parse_arguments(ARG "STANDIN" "INCLUDE" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
