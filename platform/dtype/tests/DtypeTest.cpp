@@ -26,37 +26,6 @@ DtStreamDesc FileStream(const std::string& path) {
     return {DT_STREAM_FILE, {0, 0, 0}, path.c_str()};
 }
 
-unsigned ReadBigEndian(const std::string& bytes, std::size_t at, int count) {
-    unsigned value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-// A copy of a font file whose Windows full names (SFNT name 4) hold `name` instead, which must
-// have as many UTF-16 units as the names it replaces.
-std::string WithFullName(std::string font, const std::u16string& name) {
-    const unsigned tables = ReadBigEndian(font, 4, 2);
-    for (unsigned t = 0; t < tables; ++t) {
-        const std::size_t record = 12 + 16 * t;
-        if (font.compare(record, 4, "name") != 0) continue;
-        const std::size_t table = ReadBigEndian(font, record + 8, 4);
-        const unsigned count = ReadBigEndian(font, table + 2, 2);
-        const std::size_t strings = table + ReadBigEndian(font, table + 4, 2);
-        for (unsigned n = 0; n < count; ++n) {
-            const std::size_t entry = table + 6 + 12 * n;
-            if (ReadBigEndian(font, entry, 2) != 3 || ReadBigEndian(font, entry + 6, 2) != 4)
-                continue;
-            EXPECT_EQ(ReadBigEndian(font, entry + 8, 2), 2 * name.size());
-            const std::size_t text = strings + ReadBigEndian(font, entry + 10, 2);
-            for (std::size_t i = 0; i < name.size(); ++i) {
-                font[text + 2 * i] = static_cast<char>(name[i] >> 8);
-                font[text + 2 * i + 1] = static_cast<char>(name[i] & 0xFF);
-            }
-        }
-    }
-    return font;
-}
-
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(dtEngineIniViaStream(&engine, nullptr, nullptr), 1); }
@@ -187,7 +156,8 @@ TEST_F(EngineTest, NamesAreCutOnCharacterBoundaries) {
     testsupport::ScratchFolder scratch;
     testsupport::WriteFileBytes(
         scratch / "accented.ttf",
-        WithFullName(testsupport::ReadFileBytes(kLiberationSansRegular), u"Lib\u00E9ration Sans"));
+        testsupport::WithFullName(testsupport::ReadFileBytes(kLiberationSansRegular),
+                                  u"Lib\u00E9ration Sans"));
     const std::int16_t accented = Add(scratch / "accented.ttf");
     EXPECT_EQ(FullName(accented), "Lib\xC3\xA9ration Sans");
     EXPECT_EQ(FullName(accented, 5), "Lib");

@@ -1,8 +1,10 @@
 // Font files that scripts/setup installs, for tests that copy the fonts they need into a scratch
-// folder (QUELLARY_FONT_DIR) so that font lists do not depend on the machine.
+// folder (QUELLARY_FONT_DIR) so that font lists do not depend on the machine, and edits of a
+// font file's bytes that make fixtures no installed font provides.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace testsupport {
 
@@ -13,5 +15,13 @@ inline const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/deja
 // A collection: face 0 is "WenQuanYi Micro Hei".
 inline const std::filesystem::path kWenQuanYiMicroHei =
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// A copy of a TrueType file whose Windows full names (SFNT name 4) read `name` instead; `name`
+// must have as many UTF-16 units as the names it replaces.
+std::string WithFullName(std::string font, const std::u16string& name);
+
+// A copy of a TrueType file whose Unicode character maps (format 4) end the range holding `code`
+// just before it, so the font has no glyph for `code` and the characters after it in that range.
+std::string WithMapEndingBefore(std::string font, char16_t code);
 
 }  // namespace testsupport
