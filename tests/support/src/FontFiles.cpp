@@ -31,18 +31,42 @@ std::size_t TableOffset(const std::string& font, const char* tag) {
 }  // namespace
 
 std::string WithFullName(std::string font, const std::u16string& name) {
-    const std::size_t table = TableOffset(font, "name");
-    const unsigned count = Read(font, table + 2, 2);
-    const std::size_t strings = table + Read(font, table + 4, 2);
-    for (unsigned n = 0; n < count; ++n) {
-        const std::size_t entry = table + 6 + 12 * n;
-        if (Read(font, entry, 2) != 3 || Read(font, entry + 6, 2) != 4) continue;
-        if (Read(font, entry + 8, 2) != 2 * name.size())
-            throw std::runtime_error("the new name must be as long as the old one");
-        const std::size_t text = strings + Read(font, entry + 10, 2);
-        for (std::size_t i = 0; i < name.size(); ++i) Write16(font, text + 2 * i, name[i]);
+    // A new name table with the family and the full name (Windows, Unicode, US English), placed
+    // after the file's end; the directory entry of the old table is pointed at it.
+    std::string text;
+    for (char16_t unit : name) {
+        text += static_cast<char>(unit >> 8);
+        text += static_cast<char>(unit & 0xFF);
     }
-    return font;
+    if (text.size() > 0xFFFF) throw std::runtime_error("name too long");
+    std::string table(6 + 2 * 12, '\0');
+    Write16(table, 2, 2);           // two records
+    Write16(table, 4, 6 + 2 * 12);  // the strings follow them
+    for (unsigned record = 0; record < 2; ++record) {
+        const std::size_t at = 6 + 12 * record;
+        Write16(table, at, 3);          // Windows
+        Write16(table, at + 2, 1);      // Unicode BMP
+        Write16(table, at + 4, 0x409);  // US English
+        Write16(table, at + 6, record == 0 ? 1 : 4);
+        Write16(table, at + 8, static_cast<unsigned>(text.size()));
+        Write16(table, at + 10, 0);
+    }
+    table += text;
+
+    font.resize((font.size() + 3) & ~std::size_t{3}, '\0');
+    const std::size_t offset = font.size();
+    font += table;
+    const unsigned tables = Read(font, 4, 2);
+    for (unsigned t = 0; t < tables; ++t) {
+        const std::size_t record = 12 + 16 * t;
+        if (font.compare(record, 4, "name") != 0) continue;
+        for (int i = 0; i < 4; ++i) {
+            font[record + 8 + i] = static_cast<char>(offset >> (24 - 8 * i));
+            font[record + 12 + i] = static_cast<char>(table.size() >> (24 - 8 * i));
+        }
+        return font;
+    }
+    throw std::runtime_error("no name table");
 }
 
 std::string WithMapEndingBefore(std::string font, char16_t code) {

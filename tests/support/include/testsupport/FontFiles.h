@@ -16,8 +16,8 @@ inline const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/deja
 inline const std::filesystem::path kWenQuanYiMicroHei =
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-// A copy of a TrueType file whose Windows full names (SFNT name 4) read `name` instead; `name`
-// must have as many UTF-16 units as the names it replaces.
+// A copy of a TrueType file whose only names are `name` as family (SFNT name 1) and full name
+// (SFNT name 4), in Windows UTF-16.
 std::string WithFullName(std::string font, const std::u16string& name);
 
 // A copy of a TrueType file whose Unicode character maps (format 4) end the range holding `code`
