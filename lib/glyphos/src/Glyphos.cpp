@@ -246,7 +246,10 @@ INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphM
 
     const INT width = font->Italic ? advance + size / 4 : advance;
     if (metrics) *metrics = {advance, size, width, ascent};
-    if (!image || width < 1) return 1;
+    if (!image) return 1;
+    // A glyph without width (or too large a cell for a picture) has nothing to draw; the image
+    // must not keep an earlier glyph, so the draw is refused.
+    if (width < 1) return 0;
 
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * size);
     const DtSurface surface{width, size, coverage.data(),
@@ -257,7 +260,7 @@ INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphM
     dtGlyphDoOutput(m_engine, glyph, 0.0, static_cast<double>(size - ascent), 0, nullptr);
 
     PixelRows pixels;
-    if (!PixSetSize(image, width, size, 32) || !OpenRows(image, &pixels)) return 1;
+    if (!PixSetSize(image, width, size, 32) || !OpenRows(image, &pixels)) return 0;
     for (INT row = 0; row < size; ++row) {
         const std::uint8_t* source = coverage.data() + static_cast<std::size_t>(row) * width;
         for (INT column = 0; column < width; ++column) pixels.At(column, row)[3] = source[column];

@@ -53,8 +53,9 @@ public:
 
     // Measures a character of a font and, with an image, draws it as a width x Size picture whose
     // alpha is the glyph's coverage (colour bytes 0). A character the face lacks is taken from
-    // "SimSun" when that face has it. 1 when measured, 0 for no engine, a character below 32, no
-    // font, an unknown face or failed metrics.
+    // "SimSun" when that face has it. 1 when measured (and drawn), 0 for no engine, a character
+    // below 32, no font, an unknown face or failed metrics, and, with an image, for a glyph
+    // without width (a combining mark), which has no picture.
     INT DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphMetrics* metrics);
 
 private:

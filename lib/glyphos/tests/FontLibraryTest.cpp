@@ -263,6 +263,17 @@ TEST(GlyphDrawing, CoverageFillsTheAlphaOfACellWithTheBaselineAtTheAscent) {
     EXPECT_TRUE(partial) << "edges are anti-aliased";
 }
 
+TEST(GlyphDrawing, GlyphsWithoutWidthMeasureButDoNotDraw) {
+    DrawnBar bar;
+    const TitleFont font = Font(u"Liberation Sans", 60);
+    ASSERT_EQ(Draw(bar.image, u'l', font, nullptr), 1);
+    GlyphMetrics m{};
+    EXPECT_EQ(Draw(nullptr, u'\u0301', font, &m), 1);
+    EXPECT_EQ(m.advance, 0);
+    EXPECT_EQ(m.width, 0);
+    EXPECT_EQ(Draw(bar.image, u'\u0301', font, nullptr), 0);
+}
+
 TEST(GlyphDrawing, BoldThickensStrokesByTheThicknessRule) {
     // Thickness -max(1.5 Size, 100) in units of 1/50 pixel: 2 pixels at Size 30, 2.4 at Size 80.
     for (const auto& [size, growth] : {std::pair{30, 2.0}, std::pair{80, 2.4}}) {

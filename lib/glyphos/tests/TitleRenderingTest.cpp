@@ -166,6 +166,14 @@ TEST(TitleRendering, WhatCannotDrawLeavesNoTrace) {
     title.Render(canvas.get(), 0, 0);
     EXPECT_EQ(CountCovered(canvas.get()), 0);
 
+    // A combining mark has no width: only the letter before it is drawn.
+    CVanTitle accented;
+    accented.SetText(u"l\u0301");
+    ImageHolder larger = NewImage(40, 40);
+    accented.Render(larger.get(), 0, 0);
+    EXPECT_EQ(CountCovered(larger.get()),
+              CountCovered(Glyph(u'l', Font(u"Arial", 30)).image.get()));
+
     CVanTitle waiting;
     waiting.SetText(u"A");
     waiting.Render(nullptr, 0, 0);
