@@ -110,7 +110,8 @@ bool StyleTitle(ITitle* title, const RenderRequest& request) {
     font.Size = request.size;
     request.font.copy(font.FontName, request.font.size());
     if (!title->SetText(request.text.c_str()) || !title->SetFont(&font)) {
-        std::fprintf(stderr, "glyphos-tool: no font named so in the font list\n");
+        std::fprintf(stderr, "glyphos-tool: the font list has no face \"%s\"\n",
+                     win::Utf16ToUtf8(request.font).c_str());
         return false;
     }
     if (request.border > 0) {

@@ -62,9 +62,7 @@ TEST(FontLibrary, ListsOnePlainFacePerNameAndRefusesTheRest) {
 TEST(FontLibrary, AddsNewFacesAndRefusesKnownNames) {
     LibraryHolder holder;
     IFontLibrary* library = holder.library;
-    const std::u16string folder =
-        std::u16string(u"") + std::u16string(glyphostest::FixtureFontFolder().begin(),
-                                             glyphostest::FixtureFontFolder().end());
+    const std::u16string folder = win::Utf8ToUtf16(glyphostest::FixtureFontFolder());
     EXPECT_EQ(library->AddFontFile((folder + u"/LiberationSans-Regular.ttf").c_str(), 3), 0);
     EXPECT_EQ(library->AddFontFile((folder + u"/Symbol.ttf").c_str(), 3), 0);
     EXPECT_EQ(library->AddFontFile((folder + u"/missing.ttf").c_str(), 3), 0);

@@ -23,7 +23,11 @@ std::optional<std::vector<std::string>> ListFolder(const std::filesystem::path& 
 }
 
 std::optional<std::vector<std::string>> ListFontconfigFiles() {
-    if (!FcInit()) return std::nullopt;
+    // A configuration of our own, freed afterwards: the process-wide one belongs to whoever else
+    // uses fontconfig in the process (the window system).
+    std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                 FcConfigDestroy);
+    if (!config) return std::nullopt;
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
                                                                     FcPatternDestroy);
     std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
@@ -32,7 +36,7 @@ std::optional<std::vector<std::string>> ListFontconfigFiles() {
     // TrueType outlines in a .ttf or a collection; CFF-based OpenType fonts are another format.
     FcPatternAddString(pattern.get(), FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
     std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
-        FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
+        FcFontList(config.get(), pattern.get(), objects.get()), FcFontSetDestroy);
     if (!fonts) return std::nullopt;
     std::vector<std::string> files;
     for (int i = 0; i < fonts->nfont; ++i) {
