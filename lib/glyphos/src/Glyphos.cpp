@@ -141,7 +141,7 @@ bool CGlyphos::AddSystemFonts() {
     return true;
 }
 
-INT CGlyphos::AddFontFile(const WCHAR* path, INT format) {
+INT CGlyphos::AddFontFile(const WCHAR* path, INT format) try {
     if (!m_engine || !path) return 0;
     const std::string systemPath = ToSystemText(path, std::char_traits<char16_t>::length(path));
     const DtStreamDesc stream{DT_STREAM_FILE, {0, 0, 0}, systemPath.c_str()};
@@ -156,6 +156,8 @@ INT CGlyphos::AddFontFile(const WCHAR* path, INT format) {
     }
     m_faces.emplace(name, index);
     return 1;
+} catch (...) {
+    return 0;
 }
 
 void CGlyphos::DropStyleVariants() {
@@ -203,7 +205,8 @@ INT CGlyphos::FindFace(const WCHAR* name, std::size_t capacity) {
     return face == m_faces.end() ? -1 : face->second;
 }
 
-INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphMetrics* metrics) {
+INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font,
+                        GlyphMetrics* metrics) try {
     CSingleLock lock(&m_lock);
     if (!m_engine || ch < 32 || !font) return 0;
     const INT size = font->Size;
@@ -266,4 +269,6 @@ INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphM
         for (INT column = 0; column < width; ++column) pixels.At(column, row)[3] = source[column];
     }
     return 1;
+} catch (...) {
+    return 0;
 }

@@ -24,7 +24,7 @@ INT CTitleManager::SetCanvasSize(INT width, INT height) {
     return 1;
 }
 
-INT CTitleManager::GetExtent(INT* width, INT* height) {
+INT CTitleManager::GetExtent(INT* width, INT* height) try {
     if (!width || !height) return 0;
     INT widest = 0;
     std::int64_t total = 0;
@@ -37,13 +37,17 @@ INT CTitleManager::GetExtent(INT* width, INT* height) {
     *width = widest;
     *height = static_cast<INT>(std::min<std::int64_t>(total, INT32_MAX));
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CTitleManager::AddTitle() {
+INT CTitleManager::AddTitle() try {
     auto* title = new (std::nothrow) CVanTitle;
     if (!title) return 0;
     m_titles.push_back({std::unique_ptr<CVanTitle>(title), 0, 0});
     return 1;
+} catch (...) {
+    return 0;
 }
 
 INT CTitleManager::GetTitleCount() {
@@ -80,12 +84,13 @@ void CTitleManager::DrawTitles(PixImage* image) {
     for (TitleEntry& entry : m_titles) entry.title->Render(image, entry.x, entry.y);
 }
 
-void CTitleManager::RenderTo(PixImage* image) {
+void CTitleManager::RenderTo(PixImage* image) try {
     if (!image || PixWidth(image) == 0 || PixHeight(image) == 0 || PixBitCount(image) != 32) return;
     DrawTitles(image);
+} catch (...) {
 }
 
-PixImage* CTitleManager::Render() {
+PixImage* CTitleManager::Render() try {
     if (m_canvasWidth == 0 || m_canvasHeight == 0) return nullptr;
     const bool changed = std::any_of(m_titles.begin(), m_titles.end(), [](const TitleEntry& entry) {
         return entry.title->Changed();
@@ -96,6 +101,8 @@ PixImage* CTitleManager::Render() {
         DrawTitles(m_canvas.get());
     }
     return m_canvas.get();
+} catch (...) {
+    return nullptr;
 }
 
 INT CTitleManager::IsEmpty() {

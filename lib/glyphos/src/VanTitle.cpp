@@ -119,7 +119,7 @@ void CVanTitle::DropRecords(Character& c) {
     m_borders.Drop(c.border);
 }
 
-INT CVanTitle::SetText(const WCHAR* text) {
+INT CVanTitle::SetText(const WCHAR* text) try {
     if (!text) return 0;
     if (m_text == text) return 1;
     m_text = text;
@@ -154,9 +154,11 @@ INT CVanTitle::SetText(const WCHAR* text) {
         ++lineIndex;
     }
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetFont(const TitleFont* font) {
+INT CVanTitle::SetFont(const TitleFont* font) try {
     TitleFont clean;
     if (!font || !CleanFont(*font, &clean)) return 0;
     for (Line& line : m_lines)
@@ -164,33 +166,41 @@ INT CVanTitle::SetFont(const TitleFont* font) {
     m_defaultFont = clean;
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetFill(const TitleFill* fill) {
+INT CVanTitle::SetFill(const TitleFill* fill) try {
     if (!fill) return 0;
     for (Line& line : m_lines)
         for (Character& c : line.characters) m_fills.Assign(c.fill, *fill);
     m_defaultFill = *fill;
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetShadow(const TitleShadow* shadow) {
+INT CVanTitle::SetShadow(const TitleShadow* shadow) try {
     if (!shadow || !UsableShadow(*shadow)) return 0;
     for (Line& line : m_lines)
         for (Character& c : line.characters) m_shadows.Assign(c.shadow, *shadow);
     m_defaultShadow = *shadow;
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetBorder(const TitleBorder* border) {
+INT CVanTitle::SetBorder(const TitleBorder* border) try {
     if (!border || !UsableBorder(*border)) return 0;
     for (Line& line : m_lines)
         for (Character& c : line.characters) m_borders.Assign(c.border, *border);
     m_defaultBorder = *border;
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
 INT CVanTitle::SetRowSpace(INT space) {
@@ -231,37 +241,45 @@ INT CVanTitle::SetCharRowSpace(INT line, INT index, INT space) {
     return 1;
 }
 
-INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) {
+INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) try {
     Character* c = Find(line, index);
     TitleFont clean;
     if (!c || !font || !CleanFont(*font, &clean)) return 0;
     m_fonts.Assign(c->font, clean);
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) {
+INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) try {
     Character* c = Find(line, index);
     if (!c || !fill) return 0;
     m_fills.Assign(c->fill, *fill);
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) {
+INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) try {
     Character* c = Find(line, index);
     if (!c || !shadow || !UsableShadow(*shadow)) return 0;
     m_shadows.Assign(c->shadow, *shadow);
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) {
+INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) try {
     Character* c = Find(line, index);
     if (!c || !border || !UsableBorder(*border)) return 0;
     m_borders.Assign(c->border, *border);
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
 INT CVanTitle::SetLineSpaceAt(INT line, INT space) {
@@ -292,7 +310,7 @@ void CVanTitle::SplitLine(INT line, INT pos) {
     m_lines.insert(at + 1, std::move(fresh));
 }
 
-INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) {
+INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) try {
     if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
     if (ch == u'\n') {
         SplitLine(line, pos);
@@ -323,9 +341,11 @@ INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) {
     characters.insert(characters.begin() + pos, c);
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
-INT CVanTitle::DeleteChar(INT line, INT pos) {
+INT CVanTitle::DeleteChar(INT line, INT pos) try {
     if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
     if (pos == 0) {
         // Joins the line to the end of the one above; the first line has nothing above it.
@@ -341,6 +361,8 @@ INT CVanTitle::DeleteChar(INT line, INT pos) {
     }
     m_changed = 1;
     return 1;
+} catch (...) {
+    return 0;
 }
 
 INT CVanTitle::GetChar(INT line, INT index, WCHAR* out) {
@@ -456,7 +478,7 @@ void CVanTitle::MeasureLine(Line& line) {
     line.height = lineHeight;
 }
 
-INT CVanTitle::Layout() {
+INT CVanTitle::Layout() try {
     if (!m_changed) return 1;
     std::int64_t width = 0, height = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
@@ -488,6 +510,8 @@ INT CVanTitle::Layout() {
     m_width = Saturate(width + extraWidth);
     m_height = Saturate(height + extraHeight);
     return 1;
+} catch (...) {
+    return 0;
 }
 
 INT CVanTitle::GetSize(INT* width, INT* height) {
@@ -501,7 +525,7 @@ const WCHAR* CVanTitle::GetText() {
     return m_text.c_str();
 }
 
-void CVanTitle::Render(PixImage* image, INT x, INT y) {
+void CVanTitle::Render(PixImage* image, INT x, INT y) try {
     if (!image) return;
     Layout();
     CGlyphos* library = CGlyphos::ForTitles();
@@ -538,4 +562,5 @@ void CVanTitle::Render(PixImage* image, INT x, INT y) {
         }
     }
     m_changed = 0;
+} catch (...) {
 }

@@ -6,7 +6,7 @@
 // first row in memory; their users turn the picture upright. Colours are 0x00BBGGRR (red in the
 // low byte). Directions and gradient types count 0 up, 1 up-right, 2 right, 3 down-right, 4 down,
 // 5 down-left, 6 left, 7 up-left. Records are compared byte for byte, so a font name is zero after
-// its terminator.
+// its terminator. No operation throws: running out of memory answers 0 or draws nothing.
 #pragma once
 
 #include <cstddef>
