@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DibImage.h"
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
 #include "framelog/MetaDataInterfaces.h"
@@ -145,4 +146,9 @@ TEST(InterfaceSlots, FrameMetadataInterfaces) {
         SLOT(IMetaDataResource, GetRecord, 9),
         SLOT(IMetaDataResource, SetGroup, 10),
     });
+}
+
+// DibImage is handed to the image library as a picture, which calls Create through slot 0.
+TEST(InterfaceSlots, DibImage) {
+    ExpectSlots({SLOT(DibImage, Create, 0)});
 }

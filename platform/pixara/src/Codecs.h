@@ -1,0 +1,42 @@
+// The picture file formats: telling a file's format from its first bytes, decoding a whole file
+// held in memory into a new 32-bit bottom-up picture, and encoding a 32-bit picture into the
+// bytes of a BMP, JPEG or PNG file. Pure functions over memory, so the decoders run under the
+// sanitizers and the fuzzer; reading and writing files is FileAccess's job.
+//
+// Every decoder checks the size its header claims against kPixMaxPixels and against what the
+// data can hold (the most pixels a byte of that format can expand to) before it allocates, and
+// answers false, leaving the picture as it was, for truncated or corrupt data.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "Picture.h"
+
+enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Tiff };
+
+PictureFormat SniffFormat(const BYTE* data, std::size_t size);
+
+// Decodes into `picture`, a new empty picture that the decoder sizes at 32 bits; false on any
+// failure (the picture may then hold anything and is thrown away).
+bool DecodePicture(const BYTE* data, std::size_t size, CPicture& picture);
+
+bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture);
+
+// True when a width x height picture is allowed and a file of `bytes` bytes can hold it, given
+// that one byte of the format decodes to at most `pixelsPerByte` pixels.
+bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long long pixelsPerByte);
+
+// The EXIF orientation (1 to 8) of a JPEG's APP1 segment; 1 when there is none or it is invalid.
+int ReadJpegOrientation(const BYTE* data, std::size_t size);
+
+// A new picture holding `source` turned upright from EXIF orientation 2 to 8 (1 copies it).
+CPicture* Reoriented(const PixelView& source, int orientation);
+
+bool EncodeBmp(const PixelView& view, std::vector<BYTE>& bytes);
+bool EncodeJpeg(const PixelView& view, int quality, std::vector<BYTE>& bytes);
+bool EncodePng(const PixelView& view, std::vector<BYTE>& bytes);

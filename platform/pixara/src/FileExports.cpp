@@ -1,0 +1,58 @@
+// Loading and saving picture files.
+#include <string>
+#include <vector>
+
+#include "Codecs.h"
+#include "Exports.h"
+#include "FileAccess.h"
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+
+// The extension after the last dot of the file name, ASCII letters lowered; empty when none.
+std::string LowerExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& letter : extension)
+        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+    return extension;
+}
+
+bool EncodeByExtension(const std::string& extension, const PixelView& view,
+                       std::vector<BYTE>& bytes) {
+    if (extension == "bmp") return EncodeBmp(view, bytes);
+    if (extension == "jpg" || extension == "jpeg") return EncodeJpeg(view, kJpegQuality, bytes);
+    if (extension == "png") return EncodePng(view, bytes);
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+INT PixLoad(PixImage* image, LPCWSTR path) {
+    return Guarded(0, [&] {
+        CPicture* picture = AsPicture(image);
+        std::vector<BYTE> bytes;
+        if (!picture || !ReadWholeFile(PathFromWide(path), bytes)) return 0;
+        CPicture decoded;
+        if (!DecodePicture(bytes.data(), bytes.size(), decoded)) return 0;
+        SwapBuffers(*picture, decoded);
+        return 1;
+    });
+}
+
+INT PixSave(PixImage* image, LPCWSTR path) {
+    return Guarded(0, [&] {
+        PixelView view;
+        const std::string target = PathFromWide(path);
+        std::vector<BYTE> bytes;
+        if (!ViewOf32(image, view) || !EncodeByExtension(LowerExtension(target), view, bytes))
+            return 0;
+        return WriteFileReplacing(target, bytes) ? 1 : 0;
+    });
+}
+}

@@ -1,0 +1,117 @@
+// GIF through giflib: the first frame, drawn on its logical screen (transparent elsewhere), rows
+// read one at a time so that nothing is allocated before the sizes are checked.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Codecs.h"
+
+namespace {
+
+// An LZW code of at least 9 bits stands for at most 4096 pixels.
+constexpr long long kGifPixelsPerByte = 4096;
+
+struct MemoryReader {
+    const BYTE* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+int ReadFromMemory(GifFileType* file, GifByteType* buffer, int length) {
+    auto* reader = static_cast<MemoryReader*>(file->UserData);
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(length, 0)), reader->size - reader->position);
+    std::memcpy(buffer, reader->data + reader->position, count);
+    reader->position += count;
+    return static_cast<int>(count);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* file) const { DGifCloseFile(file, nullptr); }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+// Moves to the first image descriptor, taking the transparent index from a graphic control
+// extension on the way (-1 when none).
+bool SeekFirstImage(GifFileType* file, int& transparentIndex) {
+    transparentIndex = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record;
+        if (DGifGetRecordType(file, &record) == GIF_ERROR) return false;
+        if (record == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(file) != GIF_ERROR;
+        if (record != EXTENSION_RECORD_TYPE) return false;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(file, &code, &block) == GIF_ERROR) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+            GraphicsControlBlock control;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                transparentIndex = control.TransparentColor;
+        }
+        while (block)
+            if (DGifGetExtensionNext(file, &block) == GIF_ERROR) return false;
+    }
+}
+
+// The rows of an interlaced frame arrive in four passes.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(height);
+    if (!interlaced) {
+        for (int row = 0; row < height; ++row) order.push_back(row);
+        return order;
+    }
+    const int starts[] = {0, 4, 2, 1};
+    const int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = starts[pass]; row < height; row += steps[pass]) order.push_back(row);
+    return order;
+}
+
+}  // namespace
+
+bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
+    MemoryReader reader{data, size, 0};
+    GifFile file(DGifOpen(&reader, ReadFromMemory, nullptr));
+    if (!file) return false;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+    if (!SeekFirstImage(file.get(), transparentIndex)) return false;
+    const GifImageDesc& frame = file->Image;
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
+    if (!colours || !IsPlausibleSize(frame.Width, frame.Height, size, kGifPixelsPerByte))
+        return false;
+
+    // The logical screen holds the frame; a screen that is missing or implausible is replaced by
+    // the frame's own rectangle.
+    int left = frame.Left, top = frame.Top;
+    int width = file->SWidth, height = file->SHeight;
+    if (!IsPlausibleSize(width, height, size, kGifPixelsPerByte)) {
+        width = frame.Width;
+        height = frame.Height;
+        left = top = 0;
+    }
+    if (!picture.Create(width, height, 32)) return false;
+    const PixelView view{picture.m_pixels, width, height, picture.m_stride};
+    std::vector<GifPixelType> line(frame.Width);
+    for (const int frameRow : RowOrder(frame.Height, frame.Interlace)) {
+        if (DGifGetLine(file.get(), line.data(), frame.Width) == GIF_ERROR) return false;
+        const int row = top + frameRow;
+        if (row < 0 || row >= height) continue;
+        BYTE* target = view.Row(height - 1 - row);
+        for (int x = 0; x < frame.Width; ++x) {
+            const int column = left + x;
+            if (column < 0 || column >= width || line[x] == transparentIndex) continue;
+            BYTE* pixel = target + 4 * column;
+            pixel[3] = 255;
+            if (line[x] >= colours->ColorCount) continue;  // outside the map: black
+            const GifColorType& colour = colours->Colors[line[x]];
+            pixel[0] = colour.Blue;
+            pixel[1] = colour.Green;
+            pixel[2] = colour.Red;
+        }
+    }
+    return true;
+}

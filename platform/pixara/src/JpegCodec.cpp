@@ -1,0 +1,108 @@
+// JPEG through TurboJPEG. Decoding goes straight into the picture's bottom-up B, G, R, A rows and
+// stops at the first warning (a truncated or corrupt stream is a failure, not a grey picture);
+// progressive streams with an absurd number of scans are refused. Photos are turned upright by
+// their EXIF orientation.
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <memory>
+
+#include "ByteOrder.h"
+#include "Codecs.h"
+
+namespace {
+
+// A Huffman-coded JPEG spends at least one bit on every 8 x 8 block; allow four times that.
+constexpr long long kJpegPixelsPerByte = 2048;
+
+struct TjHandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjHandleCloser>;
+
+int ReadTiffOrientation(const BYTE* tiff, std::size_t size) {
+    if (size < 8) return 1;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+    auto read16 = [&](const BYTE* p) { return little ? ReadLe16(p) : ReadBe16(p); };
+    auto read32 = [&](const BYTE* p) { return little ? ReadLe32(p) : ReadBe32(p); };
+    if (read16(tiff + 2) != 42) return 1;
+    const std::uint32_t directory = read32(tiff + 4);
+    if (directory > size - 2) return 1;
+    const std::uint32_t entries = read16(tiff + directory);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + std::size_t{12} * i;
+        if (entry + 12 > size) break;
+        if (read16(tiff + entry) != 0x0112) continue;
+        const std::uint32_t value = read16(tiff + entry + 8);
+        return read16(tiff + entry + 2) == 3 && value >= 1 && value <= 8 ? static_cast<int>(value)
+                                                                         : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ReadJpegOrientation(const BYTE* data, std::size_t size) {
+    std::size_t position = 2;  // after SOI
+    while (position + 4 <= size) {
+        if (data[position] != 0xFF) return 1;
+        const BYTE marker = data[position + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++position;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            position += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;  // image data: no EXIF before it
+        const std::size_t length = ReadBe16(data + position + 2);
+        if (length < 2 || position + 2 + length > size) return 1;
+        const BYTE* segment = data + position + 4;
+        const std::size_t segmentSize = length - 2;
+        if (marker == 0xE1 && segmentSize >= 6 && std::memcmp(segment, "Exif\0\0", 6) == 0)
+            return ReadTiffOrientation(segment + 6, segmentSize - 6);
+        position += 2 + length;
+    }
+    return 1;
+}
+
+bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
+    TjHandle handle(tjInitDecompress());
+    if (!handle || size > ULONG_MAX) return false;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height,
+                            &subsampling, &colourspace) != 0)
+        return false;
+    if (!IsPlausibleSize(width, height, size, kJpegPixelsPerByte)) return false;
+    CPicture stored;
+    if (!stored.Create(width, height, 32)) return false;
+    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels, width,
+                      stored.m_stride, height, TJPF_BGRA, flags) != 0)
+        return false;
+    const int orientation = ReadJpegOrientation(data, size);
+    if (orientation == 1) {
+        SwapBuffers(picture, stored);
+        return true;
+    }
+    std::unique_ptr<CPicture> upright(
+        Reoriented(PixelView{stored.m_pixels, width, height, stored.m_stride}, orientation));
+    if (!upright) return false;
+    SwapBuffers(picture, *upright);
+    return true;
+}
+
+bool EncodeJpeg(const PixelView& view, int quality, std::vector<BYTE>& bytes) {
+    TjHandle handle(tjInitCompress());
+    if (!handle) return false;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const int result =
+        tjCompress2(handle.get(), view.pixels, view.width, static_cast<int>(view.stride),
+                    view.height, TJPF_BGRA, &buffer, &length, TJSAMP_420, quality, TJFLAG_BOTTOMUP);
+    if (result == 0) bytes.assign(buffer, buffer + length);
+    tjFree(buffer);
+    return result == 0;
+}

@@ -1,0 +1,74 @@
+// Starting and stopping the library, the picture cache's exports and the text conversions.
+#include <mutex>
+#include <string>
+
+#include "Exports.h"
+#include "PictureCache.h"
+#include "win/codepage.h"
+
+namespace {
+
+std::mutex g_startLock;
+INT g_startCount = 0;
+
+}  // namespace
+
+extern "C" {
+
+INT PixStartup() {
+    std::lock_guard<std::mutex> hold(g_startLock);
+    return ++g_startCount;
+}
+
+INT PixShutdown() {
+    std::lock_guard<std::mutex> hold(g_startLock);
+    if (g_startCount == 0) return 0;
+    if (--g_startCount == 0) CPictureCache::Instance().Clear();
+    return g_startCount;
+}
+
+PixImage* PixCacheGet(LPCWSTR path, INT width, INT height) {
+    return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
+        if (!path || !IsAllowedSize(width, height)) return nullptr;
+        return AsImage(CPictureCache::Instance().Get(path, width, height));
+    });
+}
+
+INT PixCachePut(PixImage* image, INT width, INT height, LPCWSTR path) {
+    return Guarded(0, [&] {
+        PixelView view;
+        if (!path || !ViewOf32(image, view) || view.width != width || view.height != height)
+            return 0;
+        return CPictureCache::Instance().Put(path, view) ? 1 : 0;
+    });
+}
+
+INT PixWideToAnsi(LPCWSTR text, char* buffer, INT capacity) {
+    return Guarded(0, [&] {
+        if (!text || !buffer || capacity < 1) return 0;
+        const std::string utf8 = win::Utf16ToUtf8(text);
+        std::size_t length = std::min(utf8.size(), static_cast<std::size_t>(capacity) - 1);
+        // Never end inside a character: back up over continuation bytes of a cut sequence.
+        if (length < utf8.size())
+            while (length > 0 && (static_cast<BYTE>(utf8[length]) & 0xC0) == 0x80) --length;
+        utf8.copy(buffer, length);
+        buffer[length] = 0;
+        return static_cast<INT>(length);
+    });
+}
+
+INT PixAnsiToWide(const char* text, WCHAR* buffer, INT capacity) {
+    return Guarded(0, [&] {
+        const INT units = capacity / 2;
+        if (!text || !buffer || units < 1) return 0;
+        const std::u16string utf16 = win::Utf8ToUtf16(text);
+        std::size_t length = std::min(utf16.size(), static_cast<std::size_t>(units) - 1);
+        if (length < utf16.size() && length > 0 && utf16[length - 1] >= 0xD800 &&
+            utf16[length - 1] <= 0xDBFF)
+            --length;  // a pair cut in two
+        utf16.copy(buffer, length);
+        buffer[length] = 0;
+        return static_cast<INT>(length);
+    });
+}
+}

@@ -1,0 +1,278 @@
+// Picture files: every format loads upright with the right colours and alpha, saving writes the
+// format its extension names, EXIF orientations turn photos upright, and bad files fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PictureFixtures.h"
+#include "testsupport/ScratchFolder.h"
+
+using namespace fixtures;
+
+namespace {
+
+constexpr int kWidth = 16;
+constexpr int kHeight = 12;
+
+// Quarters with a half-transparent pixel at the top-left corner.
+TestImage TranslucentQuarters() {
+    TestImage image = Quarters(kWidth, kHeight);
+    image.At(0, 0) = {255, 0, 0, 128};
+    return image;
+}
+
+// The four corners as shown match the expected picture's corners.
+void ExpectCorners(PixImage* picture, const TestImage& expected, int tolerance,
+                   const std::string& label) {
+    ASSERT_EQ(PixWidth(picture), expected.width) << label;
+    ASSERT_EQ(PixHeight(picture), expected.height) << label;
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{1, 1},
+                                          {expected.width - 2, 1},
+                                          {1, expected.height - 2},
+                                          {expected.width - 2, expected.height - 2}})
+        EXPECT_TRUE(IsNear(PixelAt(picture, x, y), expected.At(x, y), tolerance))
+            << label << " at " << x << "," << y;
+}
+
+Picture LoadFile(const std::filesystem::path& path) {
+    Picture picture(PixCreate());
+    if (!PixLoad(picture.get(), Wide(path).c_str())) return nullptr;
+    return picture;
+}
+
+}  // namespace
+
+TEST(PixLoad, ReadsEveryFormatUprightWithItsAlpha) {
+    testsupport::ScratchFolder scratch;
+    const TestImage opaque = Quarters(kWidth, kHeight);
+    const TestImage translucent = TranslucentQuarters();
+    TestImage cutOut = Quarters(kWidth, kHeight);
+    cutOut.At(0, 0) = {0, 0, 0, 0};
+    TestImage indexes(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) indexes.At(x, y).r = x < kWidth / 2 ? 1 : 2;
+    const std::vector<Rgba> table{{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
+    TestImage paletted(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) paletted.At(x, y) = table[indexes.At(x, y).r];
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        const TestImage* expected;
+        int tolerance;
+        Rgba topLeft;  // the exact corner pixel, alpha included
+    };
+    const std::vector<Case> cases{
+        {"bottom-up.bmp", EncodeBmp24(opaque), &opaque, 0, {255, 0, 0, 255}},
+        {"top-down.bmp", EncodeBmp24(opaque, true), &opaque, 0, {255, 0, 0, 255}},
+        {"alpha.bmp", EncodeBmp32(translucent), &translucent, 0, {255, 0, 0, 128}},
+        {"paletted.bmp", EncodeBmp8(indexes, table), &paletted, 0, {255, 0, 0, 255}},
+        {"photo.jpg", EncodeJpeg(opaque), &opaque, 8, {254, 0, 0, 255}},
+        {"alpha.png", EncodePng(translucent), &translucent, 0, {255, 0, 0, 128}},
+        {"cut-out.gif", EncodeGif(cutOut), &cutOut, 0, {0, 0, 0, 0}},
+        {"alpha.tif", EncodeTiff(translucent), &translucent, 1, {255, 0, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        const auto path = scratch / c.name;
+        testsupport::WriteFileBytes(path, c.bytes);
+        Picture picture = LoadFile(path);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_EQ(PixBitCount(picture.get()), 32) << c.name;
+        ExpectCorners(picture.get(), *c.expected, c.tolerance, c.name);
+        EXPECT_TRUE(IsNear(PixelAt(picture.get(), 0, 0), c.topLeft, c.tolerance > 1 ? 2 : 0))
+            << c.name;
+    }
+}
+
+TEST(PixLoad, TellsTheFormatByContentNotByName) {
+    testsupport::ScratchFolder scratch;
+    testsupport::WriteFileBytes(scratch / "really-a-png.jpg", EncodePng(Quarters(8, 8)));
+    Picture picture = LoadFile(scratch / "really-a-png.jpg");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(PixelAt(picture.get(), 0, 0), (Rgba{255, 0, 0, 255}));
+}
+
+TEST(PixLoad, AllZeroAlphaOfA32BitBmpMeansOpaque) {
+    testsupport::ScratchFolder scratch;
+    TestImage noAlpha = Quarters(4, 4);
+    for (Rgba& pixel : noAlpha.pixels) pixel.a = 0;
+    testsupport::WriteFileBytes(scratch / "x.bmp", EncodeBmp32(noAlpha));
+    Picture picture = LoadFile(scratch / "x.bmp");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(PixelAt(picture.get(), 3, 3), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(PixLoad, TurnsPhotosUprightByTheirExifOrientation) {
+    // The picture a viewer should show; each file stores it the way a camera with that
+    // orientation would, and the orientation tag says how to turn it back.
+    const TestImage shown = Quarters(32, 16);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const bool swapped = orientation >= 5;
+        TestImage stored(swapped ? shown.height : shown.width,
+                         swapped ? shown.width : shown.height);
+        const int W = stored.width, H = stored.height;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                int sx = x, sy = y;
+                switch (orientation) {
+                    case 2:
+                        sx = W - 1 - x;
+                        break;
+                    case 3:
+                        sx = W - 1 - x, sy = H - 1 - y;
+                        break;
+                    case 4:
+                        sy = H - 1 - y;
+                        break;
+                    case 5:
+                        sx = y, sy = x;
+                        break;
+                    case 6:
+                        sx = y, sy = H - 1 - x;
+                        break;
+                    case 7:
+                        sx = W - 1 - y, sy = H - 1 - x;
+                        break;
+                    case 8:
+                        sx = W - 1 - y, sy = x;
+                        break;
+                }
+                stored.At(sx, sy) = shown.At(x, y);
+            }
+        for (const bool bigEndian : {false, true}) {
+            testsupport::ScratchFolder scratch;
+            const auto path = scratch / "photo.jpg";
+            testsupport::WriteFileBytes(
+                path, WithExifOrientation(EncodeJpeg(stored), orientation, bigEndian));
+            Picture picture = LoadFile(path);
+            ASSERT_TRUE(picture) << orientation;
+            ExpectCorners(
+                picture.get(), shown, 8,
+                "orientation " + std::to_string(orientation) + (bigEndian ? " (big-endian)" : ""));
+        }
+    }
+}
+
+TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
+    const std::string jpeg = EncodeJpeg(Quarters(64, 48));
+    const std::string png = EncodePng(Quarters(64, 48));
+    const std::string gif = EncodeGif(Quarters(64, 48));
+    const std::string tiff = EncodeTiff(Quarters(64, 48));
+    const std::string bmp = EncodeBmp24(Quarters(64, 48));
+    auto patched = [](std::string bytes, std::size_t offset, std::string with) {
+        return bytes.replace(offset, with.size(), with);
+    };
+    auto le32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    };
+    auto be32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"zero bytes", ""},
+        {"not a picture", "just some text, long enough to look at"},
+        {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2)},
+        {"truncated png", png.substr(0, png.size() / 2)},
+        {"truncated gif", gif.substr(0, gif.size() / 2)},
+        {"truncated tiff", tiff.substr(0, tiff.size() / 2)},
+        {"truncated bmp", bmp.substr(0, bmp.size() - 10)},
+        {"bmp header only", bmp.substr(0, 54)},
+        {"corrupt jpeg data", patched(jpeg, jpeg.size() / 2, std::string(64, '\xFF'))},
+        {"corrupt png data", patched(png, png.size() / 2, std::string(16, '\x55'))},
+        {"bmp claiming 65000 x 40000", patched(patched(bmp, 18, le32(65000)), 22, le32(40000))},
+        {"bmp claiming 0 x 0", patched(patched(bmp, 18, le32(0)), 22, le32(0))},
+        {"bmp claiming 2^28 + pixels", patched(patched(bmp, 18, le32(20000)), 22, le32(20000))},
+        {"bmp claiming the most negative height", patched(bmp, 22, le32(0x80000000u))},
+        {"run-length bmp", patched(bmp, 30, le32(1))},
+        {"bmp with 300 colours at 8 bits",
+         patched(EncodeBmp8(TestImage(4, 4), {{0, 0, 0}}), 46, le32(300))},
+        {"bmp data offset past the end", patched(bmp, 10, le32(0x7FFFFFF0))},
+        {"png claiming 65000 x 40000", patched(patched(png, 16, be32(65000)), 20, be32(40000))},
+        {"png claiming 0 x 0", patched(patched(png, 16, be32(0)), 20, be32(0))},
+        {"gif screen and frame of 0 x 0", patched(patched(gif, 6, std::string(4, '\0')),
+                                                  gif.find('\x2C') + 5, std::string(4, '\0'))},
+    };
+    testsupport::ScratchFolder scratch;
+    for (const Case& c : cases) {
+        const auto path = scratch / "bad.bin";
+        testsupport::WriteFileBytes(path, c.bytes);
+        Picture picture = SolidPicture(3, 2, 0xFF102030);
+        EXPECT_EQ(PixLoad(picture.get(), Wide(path).c_str()), 0) << c.name;
+        EXPECT_EQ(PixWidth(picture.get()), 3) << c.name;
+        EXPECT_EQ(MemoryPixel(picture.get(), 2, 1), (Rgba{0x10, 0x20, 0x30, 0xFF})) << c.name;
+    }
+    Picture picture(PixCreate());
+    EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "missing.png").c_str()), 0);
+    EXPECT_EQ(PixLoad(picture.get(), Wide(scratch.Path()).c_str()), 0);  // a folder
+    EXPECT_EQ(PixLoad(picture.get(), nullptr), 0);
+    EXPECT_EQ(PixLoad(nullptr, Wide(scratch / "bad.bin").c_str()), 0);
+}
+
+TEST(PixSave, WritesTheFormatItsExtensionNamesAndReadsBack) {
+    testsupport::ScratchFolder scratch;
+    Picture original = ToPicture(TranslucentQuarters());
+    struct Case {
+        std::string name;
+        std::string magic;
+        int tolerance;
+        bool keepsAlpha;
+    };
+    for (const Case& c : std::vector<Case>{{"copy.bmp", "BM", 0, true},
+                                           {"COPY.BMP", "BM", 0, true},
+                                           {"copy.png", "\x89PNG", 0, true},
+                                           {"copy.jpg", "\xFF\xD8\xFF", 10, false},
+                                           {"copy.jpeg", "\xFF\xD8\xFF", 10, false}}) {
+        const auto path = scratch / c.name;
+        ASSERT_TRUE(PixSave(original.get(), Wide(path).c_str())) << c.name;
+        EXPECT_EQ(testsupport::ReadFileBytes(path).substr(0, c.magic.size()), c.magic) << c.name;
+        Picture loaded = LoadFile(path);
+        ASSERT_TRUE(loaded) << c.name;
+        ExpectCorners(loaded.get(), TranslucentQuarters(), c.tolerance, c.name);
+        EXPECT_EQ(PixelAt(loaded.get(), 0, 0).a, c.keepsAlpha ? 128 : 255) << c.name;
+    }
+}
+
+TEST(PixSave, BmpRoundTripKeepsEveryByte) {
+    testsupport::ScratchFolder scratch;
+    TestImage image(7, 5);
+    for (int i = 0; i < 35; ++i)
+        image.pixels[i] = {static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i),
+                           static_cast<BYTE>(i * 3), static_cast<BYTE>(i * 5)};
+    Picture original = ToPicture(image);
+    ASSERT_TRUE(PixSave(original.get(), Wide(scratch / "saved.bmp").c_str()));
+    Picture loaded = LoadFile(scratch / "saved.bmp");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(PixByteSize(loaded.get()), PixByteSize(original.get()));
+    EXPECT_EQ(
+        std::memcmp(PixBits(loaded.get()), PixBits(original.get()), PixByteSize(original.get())),
+        0);
+}
+
+TEST(PixSave, RefusesWhatItCannotWriteAndKeepsTheOldFile) {
+    testsupport::ScratchFolder scratch;
+    Picture picture = SolidPicture(4, 4, 0xFF00FF00);
+    testsupport::WriteFileBytes(scratch / "keep.gif", "old");
+    EXPECT_EQ(PixSave(picture.get(), Wide(scratch / "keep.gif").c_str()), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(scratch / "keep.gif"), "old");
+    EXPECT_EQ(PixSave(picture.get(), Wide(scratch / "no-extension").c_str()), 0);
+    EXPECT_EQ(PixSave(picture.get(), Wide(scratch / "missing-folder" / "x.bmp").c_str()), 0);
+    Picture empty(PixCreate());
+    EXPECT_EQ(PixSave(empty.get(), Wide(scratch / "empty.bmp").c_str()), 0);
+    Picture paletted(PixCreate());
+    PixSetSize(paletted.get(), 4, 4, 8);
+    EXPECT_EQ(PixSave(paletted.get(), Wide(scratch / "paletted.bmp").c_str()), 0);
+    // Nothing but the old file is left: no temporary files.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}

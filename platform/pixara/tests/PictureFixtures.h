@@ -1,0 +1,68 @@
+// Pictures and picture files made by the tests themselves: an owning handle for library
+// pictures, a plain top-down RGBA test picture, and encoders that turn it into the bytes of a
+// BMP, JPEG, PNG, GIF or TIFF file (through the same Debian libraries the library reads with, or
+// byte by byte).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pixara/Pixara.h"
+
+namespace fixtures {
+
+struct PictureDeleter {
+    void operator()(PixImage* image) const { PixFree(image); }
+};
+using Picture = std::unique_ptr<PixImage, PictureDeleter>;
+
+struct Rgba {
+    BYTE r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// A picture as a viewer shows it: row 0 at the top.
+struct TestImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+
+    TestImage(int w, int h, Rgba fill = {}) : width(w), height(h), pixels(w * h, fill) {}
+    Rgba& At(int x, int y) { return pixels[y * width + x]; }
+    const Rgba& At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+// A picture of four coloured quarters (red top-left, green top-right, blue bottom-left, white
+// bottom-right) that shows any turn or mirror.
+TestImage Quarters(int width, int height);
+
+// A new 32-bit library picture holding the test picture (rows turned bottom-up).
+Picture ToPicture(const TestImage& image);
+// The pixel of a library picture at column x, row y counted from the top as shown (the last row
+// in memory is row 0).
+Rgba PixelAt(PixImage* image, int x, int y);
+// The pixel at column x of row `row` in memory order.
+Rgba MemoryPixel(PixImage* image, int x, int row);
+Picture SolidPicture(int width, int height, DWORD argb);
+
+std::string EncodeBmp24(const TestImage& image, bool topDown = false);
+std::string EncodeBmp32(const TestImage& image);
+// An 8-bit BMP with the given colour table; pixel values are palette indexes taken from `r`.
+std::string EncodeBmp8(const TestImage& indexes, const std::vector<Rgba>& table);
+std::string EncodeJpeg(const TestImage& image, int quality = 95);
+std::string EncodePng(const TestImage& image);
+// A GIF of the image's colours (at most 255 distinct ones); fully transparent pixels use a
+// transparent index.
+std::string EncodeGif(const TestImage& image);
+std::string EncodeTiff(const TestImage& image);
+// A JPEG with an APP1 EXIF segment carrying the orientation, inserted after SOI.
+std::string WithExifOrientation(const std::string& jpeg, int orientation, bool bigEndian = false);
+
+std::u16string Wide(const std::filesystem::path& path);
+
+// True when every channel differs by at most `tolerance`.
+bool IsNear(const Rgba& actual, const Rgba& expected, int tolerance);
+
+}  // namespace fixtures
