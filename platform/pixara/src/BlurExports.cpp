@@ -69,7 +69,7 @@ void BoxBlur(const PixelView& source, const PixelView& target, INT radius) {
 
 INT Blur(PixImage* target, PixImage* source, INT radius) {
     PixelView from;
-    if (!AsPicture(target) || !ViewOf32(source, from) || radius < 0) return 0;
+    if (!target || !ViewOf32(source, from) || radius < 0) return 0;
     if (radius >= from.width || radius >= from.height)
         radius = std::min(from.width, from.height) - 1;
     if (radius == 0) return PixCopy(target, source);
@@ -77,7 +77,7 @@ INT Blur(PixImage* target, PixImage* source, INT radius) {
     if (!blurred) return 0;
     const PixelView to{blurred->m_pixels, from.width, from.height, blurred->m_stride};
     BoxBlur(from, to, radius);
-    return PixCopy(target, AsImage(blurred.get()));
+    return PixCopy(target, blurred.get());
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ INT Draw(PixImage* target, PixImage* source, INT x, INT y, INT width, INT height
 
 INT Compose(PixImage* output, PixImage* top, PixImage* bottom) {
     PixelView under;
-    if (!AsPicture(output) || !ViewOf32(bottom, under) || !ViewOf32(top, under)) return 0;
+    if (!output || !ViewOf32(bottom, under) || !ViewOf32(top, under)) return 0;
     if (output == bottom) return Draw(output, top, 0, 0, kWhole, kWhole, 0, 0, 100, 100);
     std::unique_ptr<CPicture> result(new CPicture);
-    if (!PixCopy(AsImage(result.get()), bottom) ||
-        !Draw(AsImage(result.get()), top, 0, 0, kWhole, kWhole, 0, 0, 100, 100))
+    if (!PixCopy(result.get(), bottom) ||
+        !Draw(result.get(), top, 0, 0, kWhole, kWhole, 0, 0, 100, 100))
         return 0;
-    return PixCopy(output, AsImage(result.get()));
+    return PixCopy(output, result.get());
 }
 
 }  // namespace

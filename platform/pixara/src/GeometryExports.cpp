@@ -28,7 +28,7 @@ bool TakeSource(PixImage* source, PixImage* target, SourceCopy& taken) {
 
 INT Rotate(PixImage* target, PixImage* source, double degrees) {
     PixelView from;
-    if (!AsPicture(target) || !ViewOf32(source, from) || !std::isfinite(degrees)) return 0;
+    if (!target || !ViewOf32(source, from) || !std::isfinite(degrees)) return 0;
     double cosine, sine;
     CosSin(degrees, cosine, sine);
     const double width = std::abs(from.width * cosine) + std::abs(from.height * sine);
@@ -43,7 +43,7 @@ INT Rotate(PixImage* target, PixImage* source, double degrees) {
                        static_cast<INT>(turnedHeight), turned->m_stride};
     // Anticlockwise as shown with the first row at the top is clockwise with y growing upward.
     DrawAffine(to, from, TurnAndScale(from, -degrees, to.width / 2.0, to.height / 2.0, 1, 1), 255);
-    if (!AsPicture(target)->Create(to.width, to.height, 32)) return 0;
+    if (!target->Create(to.width, to.height, 32)) return 0;
     PixelView result;
     if (!ViewOf32(target, result)) return 0;
     CopyPixels(to, result);
@@ -90,7 +90,7 @@ PixImage* PixFlip(PixImage* source, INT mode) {
         static constexpr int kOrientations[] = {2, 4, 3};
         PixelView from;
         if (mode < 0 || mode > 2 || !ViewOf32(source, from)) return nullptr;
-        return AsImage(Reoriented(from, kOrientations[mode]));
+        return Reoriented(from, kOrientations[mode]);
     });
 }
 

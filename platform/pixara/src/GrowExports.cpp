@@ -53,7 +53,7 @@ bool GrowAlpha(const PixelView& view, INT n) {
 
 INT Outline(PixImage* target, PixImage* source, const BYTE colour[4], INT size) {
     PixelView from;
-    if (!AsPicture(target) || !ViewOf32(source, from) || size < 0) return 0;
+    if (!target || !ViewOf32(source, from) || size < 0) return 0;
     const long long width = from.width + 2LL * size, height = from.height + 2LL * size;
     if (!IsAllowedSize(width, height)) return 0;
     std::unique_ptr<CPicture> outline(
@@ -72,7 +72,7 @@ INT Outline(PixImage* target, PixImage* source, const BYTE colour[4], INT size) 
             BYTE& alpha = to.Row(row)[4 * x + 3];
             alpha = static_cast<BYTE>((alpha * colour[3] + 127) / 255);
         }
-    return PixCopy(target, AsImage(outline.get()));
+    return PixCopy(target, outline.get());
 }
 
 BYTE ColourByte(INT value) {

@@ -50,12 +50,11 @@ INT MaskFrame(PixImage* target, PixImage* base, PixImage* source, const MediaSam
     INT stride = 0;
     bool isLuma = false;
     const BYTE* plane = MaskPlane(frame, stride, isLuma);
-    if (!plane || !AsPicture(target) || !ViewOf32(base, under) || !ViewOf32(source, picture))
-        return 0;
+    if (!plane || !target || !ViewOf32(base, under) || !ViewOf32(source, picture)) return 0;
     const INT frameWidth = frame->planar.width, frameHeight = frame->planar.height;
     std::unique_ptr<CPicture> masked(NewPicture32(picture.width, picture.height));
     std::unique_ptr<CPicture> result(new CPicture);
-    if (!masked || !PixCopy(AsImage(result.get()), base)) return 0;
+    if (!masked || !PixCopy(result.get(), base)) return 0;
     const PixelView maskedView{masked->m_pixels, picture.width, picture.height, masked->m_stride};
     CopyPixels(picture, maskedView);
     const double scaleX = double(frameWidth) / picture.width;
@@ -71,11 +70,11 @@ INT MaskFrame(PixImage* target, PixImage* base, PixImage* source, const MediaSam
         }
     }
     PixelView resultView;
-    if (!ViewOf32(AsImage(result.get()), resultView)) return 0;
+    if (!ViewOf32(result.get(), resultView)) return 0;
     const INT columns = std::min(resultView.width, maskedView.width);
     for (INT row = 0; row < std::min(resultView.height, maskedView.height); ++row)
         BlendRowOver(resultView.Row(row), maskedView.Row(row), columns, 255);
-    return PixCopy(target, AsImage(result.get()));
+    return PixCopy(target, result.get());
 }
 
 }  // namespace

@@ -6,19 +6,19 @@
 // per pixel or fewer) and a pixel buffer. Pixels are 32-bit B, G, R, A bytes, alpha not
 // premultiplied (0 transparent, 255 opaque); rows are stride bytes apart (width x 4 for 32 bits)
 // and stored bottom-up: the first row in memory is the bottom row of the picture as shown. Only
-// PixSetSize, PixHeader and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for bitmaps
-// that callers read themselves); every other operation needs 32-bit pictures and answers 0 (or
-// null) for anything else.
+// PixSetSize, PixHeader, PixCopy and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for
+// bitmaps that callers read themselves); every other operation needs 32-bit pictures and answers
+// 0 (or null) for anything else.
 //
 // Positions: unless an operation says otherwise, a position (x, y) is column x and row y counted
 // from the first pixel in memory, so drawing at (x, y) puts the source's first pixel on that
 // destination pixel and keeps both pictures' row order. Geometric operations sample at fractional
 // positions (bilinear, weighting colours by alpha), so slow pans and zooms move smoothly.
 //
-// A picture handle is laid out like the object base's DibImage (a table of virtual functions with
-// Create(width, height, bits) first, then the stride, the pixel buffer and the header), so a
-// DibImage may be passed wherever a picture is expected; the library resizes it through its own
-// Create and frees it through its own destructor.
+// A picture handle points to a PixImage (below): the library's own pictures and the object base's
+// DibImage both derive from it, so a DibImage may be passed wherever a picture is expected; the
+// library resizes a picture through its Create, frees it through its destructor, and (PixLoad)
+// hands it new buffers from malloc, where every picture's buffers come from.
 //
 // Results: functions answering INT give non-zero for success and 0 for failure; a failed call
 // leaves its output picture as it was unless it says otherwise. Null handles are refused, never
@@ -57,8 +57,39 @@
 
 #define PIXARA_API __attribute__((visibility("default")))
 
-struct PixImage;     // a picture handle
 struct MediaSample;  // the stream sample record of the object base (base/StreamRecords.h)
+
+// What every picture is: Create(width, height, bits) first among its virtual functions, then its
+// destructor; then the stride (bytes per row), the pixel buffer and the header block, both from
+// malloc and owned. Create keeps everything when the header already has that width, height and
+// depth, and otherwise makes a cleared header (with a colour table at 8 bits or fewer) and cleared
+// pixels of stride x height + 4 bytes, answering 1, or 0 when it cannot. Callers reach the fields
+// through the functions below; the fields are the library's.
+class PixImage {
+public:
+    PixImage(const PixImage&) = delete;
+    PixImage& operator=(const PixImage&) = delete;
+    virtual BOOL Create(INT width, INT height, INT bits) = 0;
+    virtual ~PixImage() = default;
+
+    INT m_stride = 0;
+    BYTE* m_pixels = nullptr;
+    BITMAPINFOHEADER* m_header = nullptr;
+
+protected:
+    PixImage() = default;
+
+    // The header a Create writes into its cleared header block.
+    static void WriteHeader(BITMAPINFOHEADER& header, INT width, INT height, INT bits, INT stride) {
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(bits);
+        header.biCompression = BI_RGB;
+        header.biSizeImage = static_cast<DWORD>(static_cast<long long>(stride) * height);
+    }
+};
 
 // Largest picture any operation makes or loads: 2^28 pixels (1 GiB at 32 bits).
 inline constexpr long long kPixMaxPixels = 1LL << 28;
@@ -144,8 +175,8 @@ PIXARA_API INT PixSave(PixImage* image, LPCWSTR path);
 // Resamples source into the size the target already has (both 32-bit), bilinear, alpha like the
 // colours. filter 0 scales in one step; any other value (the thumbnail quality) first halves the
 // picture with exact 2 x 2 averages while it is at least twice the target's size both ways, so
-// strong reductions average instead of skipping pixels. A constant colour stays exactly that
-// colour (an opaque picture stays opaque).
+// strong reductions average instead of skipping pixels. A constant colour keeps its levels
+// (within one for the levels 1 and 129); an opaque picture stays opaque, black and white stay.
 PIXARA_API INT PixScale(PixImage* source, PixImage* target, INT filter);
 
 // Same as PixScale with the arguments in the other order; mode as PixScale's filter.
