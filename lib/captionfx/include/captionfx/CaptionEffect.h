@@ -14,7 +14,7 @@
 
 #include "win/comlite.h"
 
-struct PixImage;  // a picture of the image library (pixara/Pixara.h)
+class PixImage;  // a picture of the image library (pixara/Pixara.h)
 
 // Where and how a title item stands, and how far its caption's time span has run. The caption
 // library fills it and passes a read-only copy. 40 bytes; the layout crosses module boundaries.
