@@ -104,7 +104,7 @@ TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
     OwnedImage source = SolidImage(40, 30, kRed), target = SolidImage(40, 30, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), E_FAIL);
     EXPECT_EQ(PixelAt(target.get(), 20, 15), kBlue);
-    EXPECT_EQ(trace.Count("MotionResourceObj.cpp("), 1);
+    EXPECT_EQ(trace.Count("MotionResourceObj("), 1);
     EXPECT_EQ(trace.Count("_CMotionResourceObj::DoMotion()_ImageGeometry Img Fail!"), 1);
 }
 

@@ -83,7 +83,7 @@ TEST(KinetraExport, EveryCallAnswersTheSameManager) {
     EXPECT_EQ(static_cast<IMoxResourceMgr*>(second)->GetType(&type), S_OK);
     EXPECT_EQ(type, 4);
     static_cast<IUnknown*>(second)->Release();
-    EXPECT_EQ(trace.Count("Kinetra.cpp("), 2);
+    EXPECT_EQ(trace.Count("Kinetra("), 2);
     EXPECT_EQ(trace.Count("_KinetraLib::CreateMotionResMgrInstance()_Create MotionResMgr Instance "
                           "Succeeded!"),
               2);

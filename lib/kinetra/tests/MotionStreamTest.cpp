@@ -136,7 +136,7 @@ TEST(MotionStream, AFailedFrameKeepsThePreviousPlanes) {
     EXPECT_EQ(sample->time, 4000000);
     EXPECT_EQ(sample->planar.y[0], 16);
     EXPECT_EQ(sample->planar.u[0], 128);
-    EXPECT_EQ(trace.Count("MotionResStreamObj.cpp("), 1);
+    EXPECT_EQ(trace.Count("MotionResStreamObj("), 1);
     EXPECT_EQ(trace.Count("_CMotionResStreamObj::GetSample()_do motion fail!cur frame :10"), 1);
 }
 
