@@ -39,6 +39,9 @@ HRESULT CMotionResMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_FAIL;
     return GuardedCall([&] {
         Clear();
+        // Counted afresh: a count left from an earlier root would send user motions to the
+        // Template folder.
+        m_templateCount = 0;
         m_root = folder;
         m_templateFolder = m_root + u"/Template/";
         m_customFolder = m_root + u"/Custom/";

@@ -1,8 +1,5 @@
 #include "MotionResourceObj.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "GuardedCall.h"
 #include "MotionFrame.h"
 #include "MotionIndex.h"

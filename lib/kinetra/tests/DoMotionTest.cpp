@@ -303,7 +303,9 @@ TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
         const double right = Centroid(frame.get(), 20, 120, 165);
         EXPECT_NEAR((left + right) / 2, 100.0, 0.02) << "frame " << i;
         EXPECT_NEAR(right - left, 80.0 + kGrowth * i, 0.1) << "frame " << i;
-        if (i > 0) EXPECT_NEAR(right - left - previous, kGrowth, 0.1) << "frame " << i;
+        if (i > 0) {
+            EXPECT_NEAR(right - left - previous, kGrowth, 0.1) << "frame " << i;
+        }
         previous = right - left;
     }
 }

@@ -392,6 +392,21 @@ TEST(MotionManager, RemovingFromAnEmptyListOrNothingFails) {
     EXPECT_EQ(CountOf(*manager), 3);
 }
 
+// A root without a Template list has no shipped motions, whatever an earlier root had: a motion
+// added there is a user motion.
+TEST(MotionManager, ANewRootCountsItsShippedMotionsAfresh) {
+    MotionRoot first, second;
+    WriteThreeShipped(first, {});
+    testsupport::WriteFileBytes(second.IndexFile(), "<MotionMgr><Custom></Custom></MotionMgr>");
+    ManagerRef manager = NewManager();
+    ASSERT_EQ(manager->Initialize(first.RootText().c_str()), S_OK);
+    MotionRef source = MotionAt(*manager, 0);
+    ASSERT_EQ(manager->Initialize(second.RootText().c_str()), S_OK);
+    EXPECT_EQ(manager->TemplateCount(), 0);
+    ASSERT_EQ(manager->AddCustomMotion(source.get()), S_OK);
+    EXPECT_EQ(AliasOf(*manager, 0), "Custom_0");
+}
+
 TEST(MotionManager, ClearEmptiesTheListsAndInitializeReloads) {
     MotionRoot root;
     WriteThreeShipped(root, {});

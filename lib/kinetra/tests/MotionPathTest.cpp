@@ -160,10 +160,11 @@ TEST(MotionEdit, SetSegmentAcceptsTheLimitsAndRefusesAnythingPastThem) {
         segment.P[1] = {0.9f, 0.9f};
         EXPECT_EQ(motion->SetSegment(1, &segment), c.expected) << c.name;
         const MotionSegment after = SegmentOf(*motion, 1);
-        if (c.expected == S_OK)
+        if (c.expected == S_OK) {
             EXPECT_TRUE(Same(after.P[1], {0.9f, 0.9f})) << c.name;
-        else
+        } else {
             EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << c.name;
+        }
     }
 }
 
