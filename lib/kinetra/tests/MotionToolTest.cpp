@@ -1,17 +1,13 @@
 // motion-tool as a reviewer runs it on the shipped motions: the listing, rendered frames and the
 // round trip of a motion file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MotionFixtures.h"
-
-extern char** environ;
+#include "testsupport/RunProgram.h"
 
 using namespace motiontest;
 namespace fs = std::filesystem;
@@ -23,23 +19,7 @@ const std::string kPanLeft = "{E2A91E8C-2CA7-4124-B765-8D109556AA93}";
 
 // Runs the tool with `arguments`, its standard output into `output`; the exit status.
 int RunTool(const std::vector<std::string>& arguments, const fs::path& output) {
-    const std::string tool = (kProgramFolder / "motion-tool").string();
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunProgram(kProgramFolder / "motion-tool", arguments, output);
 }
 
 class MotionTool : public ::testing::Test {
