@@ -18,18 +18,18 @@ constexpr DWORD kRed = 0xFFFF0000;
 constexpr DWORD kBlue = 0xFF0000FF;
 constexpr DWORD kWhite = 0xFFFFFFFF;
 
-MotionData DataOf(const MotionSpec& spec) {
+MotionData DataOf(const MotionRecipe& recipe) {
     MotionData data;
-    data.points = spec.points;
-    data.keyFrames = spec.keyFrames;
-    data.items = spec.items;
+    data.points = recipe.points;
+    data.keyFrames = recipe.keyFrames;
+    data.items = recipe.items;
     return data;
 }
 
-MotionFrame Place(const MotionSpec& spec, INT index, INT count, INT width = 200, INT height = 60,
-                  INT sourceWidth = 200, INT sourceHeight = 60) {
+MotionFrame Place(const MotionRecipe& recipe, INT index, INT count, INT width = 200,
+                  INT height = 60, INT sourceWidth = 200, INT sourceHeight = 60) {
     MotionFrame frame{};
-    EXPECT_TRUE(PlaceMotionFrame(DataOf(spec), index, count, width, height, sourceWidth,
+    EXPECT_TRUE(PlaceMotionFrame(DataOf(recipe), index, count, width, height, sourceWidth,
                                  sourceHeight, frame));
     return frame;
 }
@@ -77,20 +77,20 @@ TEST(DoMotion, FourFramesAreRefusedAndFiveAreDrawn) {
 }
 
 TEST(DoMotion, RefusesMissingPicturesAndMotionsWithoutSegments) {
-    MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    MotionRef motion = NewMotion(recipe);
     OwnedImage source = SolidImage(20, 20, kRed), target = SolidImage(20, 20, kBlue);
     OwnedImage empty(PixCreate());
     EXPECT_EQ(motion->DoMotion(nullptr, source.get(), 0, 10), E_FAIL);
     EXPECT_EQ(motion->DoMotion(target.get(), nullptr, 0, 10), E_FAIL);
     EXPECT_EQ(motion->DoMotion(target.get(), empty.get(), 0, 10), E_FAIL);
 
-    spec.keyFrames.resize(1);
-    EXPECT_EQ(NewMotion(spec)->DoMotion(target.get(), source.get(), 0, 10), E_FAIL);
+    recipe.keyFrames.resize(1);
+    EXPECT_EQ(NewMotion(recipe)->DoMotion(target.get(), source.get(), 0, 10), E_FAIL);
     // Key frames that end at 0.5: frames after the middle lie in no segment.
-    spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
-    spec.keyFrames[1].KeyFrame = 0.5f;
-    EXPECT_EQ(NewMotion(spec)->DoMotion(target.get(), source.get(), 8, 11), E_FAIL);
+    recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    recipe.keyFrames[1].KeyFrame = 0.5f;
+    EXPECT_EQ(NewMotion(recipe)->DoMotion(target.get(), source.get(), 8, 11), E_FAIL);
     EXPECT_EQ(PixelAt(target.get(), 10, 10), kBlue);
 }
 
@@ -98,9 +98,9 @@ TEST(DoMotion, RefusesMissingPicturesAndMotionsWithoutSegments) {
 // the target stays as it was.
 TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
     TraceCapture trace;
-    MotionSpec spec =
+    MotionRecipe recipe =
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.0f), KeyFrame(1, 0.0f));
-    MotionRef motion = NewMotion(spec);
+    MotionRef motion = NewMotion(recipe);
     OwnedImage source = SolidImage(40, 30, kRed), target = SolidImage(40, 30, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), E_FAIL);
     EXPECT_EQ(PixelAt(target.get(), 20, 15), kBlue);
@@ -123,23 +123,23 @@ TEST(DoMotion, AnIndexPastTheEndIsTheLastFrame) {
 }
 
 TEST(DoMotion, FramesAreFoundInTheirSegment) {
-    MotionSpec spec = TwoKeyFrames({0.2f, 0.5f}, {0.8f, 0.5f}, KeyFrame(0), KeyFrame(1));
-    spec.keyFrames.insert(spec.keyFrames.begin() + 1, KeyFrame(0.5f));
+    MotionRecipe recipe = TwoKeyFrames({0.2f, 0.5f}, {0.8f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    recipe.keyFrames.insert(recipe.keyFrames.begin() + 1, KeyFrame(0.5f));
     const std::vector<MotionPoint> second = StraightPath({0.8f, 0.5f}, {0.2f, 0.5f});
-    spec.points.insert(spec.points.end(), second.begin() + 1, second.end());
+    recipe.points.insert(recipe.points.end(), second.begin() + 1, second.end());
     struct Case {
         INT index;
         INT segment;
         double u;
     };
     for (const Case c : {Case{0, 0, 0.0}, Case{5, 0, 1.0}, Case{6, 1, 0.2}, Case{10, 1, 1.0}}) {
-        const MotionFrame frame = Place(spec, c.index, 11);
+        const MotionFrame frame = Place(recipe, c.index, 11);
         EXPECT_EQ(frame.segment, c.segment) << c.index;
         EXPECT_DOUBLE_EQ(frame.u, c.u) << c.index;
     }
     // A second key frame less than half a frame after the first: frame 0 has u = 0.
-    spec.keyFrames[1].KeyFrame = 0.04f;
-    EXPECT_EQ(Place(spec, 0, 11).u, 0.0);
+    recipe.keyFrames[1].KeyFrame = 0.04f;
+    EXPECT_EQ(Place(recipe, 0, 11).u, 0.0);
 }
 
 // The picture's centre goes to the path's point, x from the left and y from the top, unrounded.
@@ -174,21 +174,21 @@ TEST(DoMotion, AStillFullSizePictureIsCopiedExactly) {
 // Control points equal to a thousandth of the frame put the centre on the first one, without
 // evaluating the curve.
 TEST(DoMotion, PointsEqualToAThousandthStayOnTheFirstPoint) {
-    MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
-    spec.points = {{0.5f, 0.5f}, {0.5004f, 0.5f}, {0.5008f, 0.5f}, {0.5009f, 0.5f}};
-    EXPECT_EQ(Place(spec, 5, 11).centreX, 100.0f);
-    spec.points[3] = {0.502f, 0.5f};
-    EXPECT_GT(Place(spec, 5, 11).centreX, 100.05f);
+    MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    recipe.points = {{0.5f, 0.5f}, {0.5004f, 0.5f}, {0.5008f, 0.5f}, {0.5009f, 0.5f}};
+    EXPECT_EQ(Place(recipe, 5, 11).centreX, 100.0f);
+    recipe.points[3] = {0.502f, 0.5f};
+    EXPECT_GT(Place(recipe, 5, 11).centreX, 100.05f);
 }
 
 // A source the size of the target is placed at centre - size / 2; a smaller one gets
 // (W - w) / 2 added to x and (H - h) / 2 subtracted from y.
 TEST(DoMotion, PlacementOfSourcesOfEverySize) {
-    const MotionSpec spec = TwoKeyFrames({0.6f, 0.3f}, {0.6f, 0.3f}, KeyFrame(0), KeyFrame(1));
-    const MotionFrame same = Place(spec, 0, 10, 200, 60, 200, 60);
+    const MotionRecipe recipe = TwoKeyFrames({0.6f, 0.3f}, {0.6f, 0.3f}, KeyFrame(0), KeyFrame(1));
+    const MotionFrame same = Place(recipe, 0, 10, 200, 60, 200, 60);
     EXPECT_DOUBLE_EQ(same.x, same.centreX - 100.0);
     EXPECT_DOUBLE_EQ(same.y, same.centreY - 30.0);
-    const MotionFrame smaller = Place(spec, 0, 10, 200, 60, 100, 40);
+    const MotionFrame smaller = Place(recipe, 0, 10, 200, 60, 100, 40);
     EXPECT_DOUBLE_EQ(smaller.x, smaller.centreX - 100.0 + 50.0);
     EXPECT_DOUBLE_EQ(smaller.y, smaller.centreY - 30.0 - 10.0);
 }
@@ -202,9 +202,9 @@ TEST(DoMotion, AlphaIsRoundedThenClamped) {
     };
     for (const Case c : {Case{100, 106, 1, 100}, Case{-20, 0, 0, 0}, Case{0, 100, 5, 50},
                          Case{0, 99, 5, 50}, Case{10, 20, 3, 13}}) {
-        const MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, c.from),
-                                             KeyFrame(1, 1, 0, c.to));
-        EXPECT_EQ(Place(spec, c.index, 11).alpha, c.alpha) << c.from << ".." << c.to;
+        const MotionRecipe recipe = TwoKeyFrames(
+            {0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, c.from), KeyFrame(1, 1, 0, c.to));
+        EXPECT_EQ(Place(recipe, c.index, 11).alpha, c.alpha) << c.from << ".." << c.to;
     }
 }
 
@@ -218,9 +218,9 @@ TEST(DoMotion, AlphaAboveAHundredDrawsFullyOpaque) {
 }
 
 TEST(DoMotion, ScaleAndRotationAreInterpolatedUnrounded) {
-    const MotionSpec spec =
+    const MotionRecipe recipe =
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1.0f, -3), KeyFrame(1, 1.25f, 4));
-    const MotionFrame frame = Place(spec, 3, 11);
+    const MotionFrame frame = Place(recipe, 3, 11);
     EXPECT_DOUBLE_EQ(frame.rotation, -3 + 0.3 * 7);
     EXPECT_DOUBLE_EQ(frame.scaleX, 1.0 + 0.3 * 0.25);
 }
@@ -229,22 +229,22 @@ TEST(DoMotion, ScaleAndRotationAreInterpolatedUnrounded) {
 
 // An item spanning 0 to 0.5 warps frames 0 to 49 of 100 (ratio i / n), not frame 50.
 TEST(DoMotion, ThreeDimenItemsHoldTheFramesOfTheirSpan) {
-    MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     const ThreeDimenCorners half{0, 0, 0.5, 0, 0.5, 1, 0, 1};
-    spec.items = {Item(0.0, 0.5, kWhole, half)};
-    EXPECT_TRUE(Place(spec, 0, 100).warped);
-    EXPECT_TRUE(Place(spec, 49, 100).warped);
-    EXPECT_FALSE(Place(spec, 50, 100).warped);
-    const MotionFrame frame = Place(spec, 25, 100, 200, 60, 100, 40);
+    recipe.items = {Item(0.0, 0.5, kWhole, half)};
+    EXPECT_TRUE(Place(recipe, 0, 100).warped);
+    EXPECT_TRUE(Place(recipe, 49, 100).warped);
+    EXPECT_FALSE(Place(recipe, 50, 100).warped);
+    const MotionFrame frame = Place(recipe, 25, 100, 200, 60, 100, 40);
     EXPECT_DOUBLE_EQ(frame.quad[2], 100 * (1 + 0.5 * (0.5 - 1)));  // right-bottom x, halfway
     EXPECT_DOUBLE_EQ(frame.quad[5], 40.0);
 }
 
 TEST(DoMotion, AWarpedPictureCoversOnlyItsQuad) {
-    MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     const ThreeDimenCorners leftHalf{0, 0, 0.5, 0, 0.5, 1, 0, 1};
-    spec.items = {Item(0.0, 1.0, leftHalf, leftHalf)};
-    MotionRef motion = NewMotion(spec);
+    recipe.items = {Item(0.0, 1.0, leftHalf, leftHalf)};
+    MotionRef motion = NewMotion(recipe);
     OwnedImage source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
     EXPECT_EQ(PixelAt(target.get(), 20, 20), kRed);
@@ -253,10 +253,10 @@ TEST(DoMotion, AWarpedPictureCoversOnlyItsQuad) {
 
 // A quad folded flat shows nothing of the picture in that frame; the call still succeeds.
 TEST(DoMotion, AFlatQuadDrawsNothing) {
-    MotionSpec spec = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
+    MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     const ThreeDimenCorners flat{0.5, 0, 0.5, 0, 0.5, 1, 0.5, 1};
-    spec.items = {Item(0.0, 1.0, flat, flat)};
-    MotionRef motion = NewMotion(spec);
+    recipe.items = {Item(0.0, 1.0, flat, flat)};
+    MotionRef motion = NewMotion(recipe);
     OwnedImage source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
     OwnedImage before = SolidImage(80, 40, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
@@ -314,9 +314,9 @@ TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
 // picture drawn onto a clear canvas blended over the target, edges and translucent targets
 // included.
 TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
-    const MotionSpec spec =
+    const MotionRecipe recipe =
         TwoKeyFrames({0.45f, 0.55f}, {0.55f, 0.4f}, KeyFrame(0, 0.7f, -8), KeyFrame(1, 1.2f, 11));
-    MotionRef motion = NewMotion(spec);
+    MotionRef motion = NewMotion(recipe);
     OwnedImage source = Stripes(90, 50, {10, 40, 70}, 7);
     for (INT y = 0; y < 50; y += 3) SetPixel(source.get(), 45, y, 0x80FF2020);  // translucent
     for (const INT index : {0, 4, 9}) {

@@ -15,17 +15,17 @@ using namespace motiontest;
 
 namespace {
 
-MotionSpec DetailedSpec() {
-    MotionSpec spec = TwoKeyFrames({0.123457f, 0.25f}, {0.875f, -0.0625f},
-                                   KeyFrame(0, 1.125f, -7, 35), KeyFrame(1, 2.5f, 12, 100));
-    spec.keyFrames[1].scaleY = 0.333333f;
+MotionRecipe DetailedRecipe() {
+    MotionRecipe recipe = TwoKeyFrames({0.123457f, 0.25f}, {0.875f, -0.0625f},
+                                       KeyFrame(0, 1.125f, -7, 35), KeyFrame(1, 2.5f, 12, 100));
+    recipe.keyFrames[1].scaleY = 0.333333f;
     ThreeDimenItem item{};
     item.StartRatio = 0.25;
     item.EndRatio = 0.75;
     item.StartPos = {0, 0, 1, 0, 1, 1, 0, 1};
     item.EndPos = {0.1, 0.05, 0.9, 0.125, 0.875, 0.9, 0.0625, 1.5};
-    spec.items = {item};
-    return spec;
+    recipe.items = {item};
+    return recipe;
 }
 
 MotionRef LoadFile(const std::filesystem::path& path, bool expectLoaded = true) {
@@ -73,7 +73,7 @@ TEST(MotionFile, SaveThenLoadGivesTheSameFileUnderAGermanLocale) {
     ASSERT_STREQ(probe, "0,5") << "the locale did not take effect";
 
     MotionRoot root;
-    MotionRef motion = NewMotion(DetailedSpec());
+    MotionRef motion = NewMotion(DetailedRecipe());
     const auto first = root.TemplateFile(kGuidA), second = root.Scratch() / "second.xml";
     ASSERT_EQ(motion->SaveToFile(Wide(first.string()).c_str()), S_OK);
     MotionRef loaded = LoadFile(first);
@@ -100,9 +100,9 @@ TEST(MotionFile, SaveThenLoadGivesTheSameFileUnderAGermanLocale) {
 // there are items.
 TEST(MotionFile, FileFormWritesTheChildrenInOrder) {
     MotionRoot root;
-    MotionSpec spec = DetailedSpec();
-    spec.items.clear();
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = DetailedRecipe();
+    recipe.items.clear();
+    MotionRef motion = NewMotion(recipe);
     const auto path = root.Scratch() / "m.xml";
     ASSERT_EQ(motion->SaveToFile(Wide(path.string()).c_str()), S_OK);
     const std::string text = testsupport::ReadFileBytes(path);
@@ -130,9 +130,9 @@ TEST(MotionFile, SavingWithoutPathPointsFails) {
 // Aliases longer than an index entry holds are cut when saved.
 TEST(MotionFile, AnAliasLongerThanAnIndexEntryIsCutWhenSaved) {
     MotionRoot root;
-    MotionSpec spec = DetailedSpec();
-    spec.alias = std::string(45, 'a');
-    root.WriteMotion(spec);
+    MotionRecipe recipe = DetailedRecipe();
+    recipe.alias = std::string(45, 'a');
+    root.WriteMotion(recipe);
     MotionRef motion = LoadFile(root.TemplateFile(kGuidA));
     BSTR alias = nullptr;
     motion->GetName(&alias);
@@ -165,7 +165,7 @@ TEST(MotionFile, ReadingNeedsAliasGuidAndPointsButNotKeyFrames) {
     };
     for (const Case& c : cases) {
         MotionRoot root;
-        std::string text = MotionFileText(DetailedSpec());
+        std::string text = MotionFileText(DetailedRecipe());
         if (!c.from.empty()) {
             for (std::size_t at; (at = text.find(c.from)) != std::string::npos;)
                 text.replace(at, c.from.size(), c.to);
@@ -184,7 +184,7 @@ TEST(MotionFile, ReadingNeedsAliasGuidAndPointsButNotKeyFrames) {
 // read 0.
 TEST(MotionFile, UnreadableValuesTakeTheirFallbacks) {
     MotionRoot root;
-    std::string text = MotionFileText(DetailedSpec());
+    std::string text = MotionFileText(DetailedRecipe());
     text.replace(text.find("<EndRatio>7500</EndRatio>"), 25, "<EndRatio>soon</EndRatio>");
     text.replace(text.find("rotate=\"-7\""), 11, "rotate=\"x\"");
     text.replace(text.find("XPos=\"0.123457\""), 15, "XPos=\" +0.5e0\"");
@@ -201,7 +201,7 @@ TEST(MotionFile, UnreadableValuesTakeTheirFallbacks) {
 
 TEST(MotionFile, ThumbnailLiesBesideAShippedMotionAndIsSharedByUserMotions) {
     MotionRoot root;
-    MotionSpec shipped = DetailedSpec(), user = DetailedSpec();
+    MotionRecipe shipped = DetailedRecipe(), user = DetailedRecipe();
     user.guid = kGuidB;
     user.resType = 1;
     root.WriteMotion(shipped);
@@ -227,7 +227,7 @@ TEST(MotionFile, ThumbnailLiesBesideAShippedMotionAndIsSharedByUserMotions) {
 
 // The text form: root Motion with the thumbnail path first; it reads back into the same motion.
 TEST(MotionFile, TextFormRoundTripsThroughLoad) {
-    MotionRef motion = NewMotion(DetailedSpec());
+    MotionRef motion = NewMotion(DetailedRecipe());
     const std::string text = SavedText(*motion);
     EXPECT_NE(text.find("<Motion>"), std::string::npos);
     EXPECT_LT(text.find("<MotionThumbFullPath>none.jpg</MotionThumbFullPath>"),
@@ -245,7 +245,7 @@ TEST(MotionFile, TextFormRoundTripsThroughLoad) {
 }
 
 TEST(MotionFile, LoadWithoutAThumbnailPathFailsWithTheListsEmptied) {
-    MotionRef motion = NewMotion(DetailedSpec());
+    MotionRef motion = NewMotion(DetailedRecipe());
     std::string text = SavedText(*motion);
     text.replace(text.find("none.jpg"), 8, "");
     const std::u16string wide = Wide(text);
@@ -262,10 +262,10 @@ TEST(MotionFile, LoadWithoutAThumbnailPathFailsWithTheListsEmptied) {
 // SetName keeps 35 characters and writes them into the motion file and the index entry.
 TEST(MotionFile, SetNameCutsTo35AndRewritesTheFileAndTheIndex) {
     MotionRoot root;
-    MotionSpec spec = DetailedSpec();
-    spec.guid = kGuidB;
-    spec.resType = 1;
-    root.WriteMotion(spec);
+    MotionRecipe recipe = DetailedRecipe();
+    recipe.guid = kGuidB;
+    recipe.resType = 1;
+    root.WriteMotion(recipe);
     const MotionRoot::Listing none, user{{"Fixture", std::string(kGuidB) + ".xml"}};
     root.WriteIndex(&none, &user);
     MotionRef motion = LoadFile(root.CustomFile(kGuidB));
@@ -283,14 +283,14 @@ TEST(MotionFile, SetNameCutsTo35AndRewritesTheFileAndTheIndex) {
 // The alias in memory changes first; E_FAIL tells that the file or the index was not updated.
 TEST(MotionFile, SetNameWithoutAnIndexFails) {
     MotionRoot root;
-    root.WriteMotion(DetailedSpec());
+    root.WriteMotion(DetailedRecipe());
     MotionRef motion = LoadFile(root.TemplateFile(kGuidA));
     EXPECT_EQ(motion->SetName(u"Renamed"), E_FAIL);
     BSTR alias = nullptr;
     motion->GetName(&alias);
     EXPECT_EQ(Narrow(alias), "Renamed");
     SysFreeString(alias);
-    MotionRef unsaved = NewMotion(DetailedSpec());  // no file of its own
+    MotionRef unsaved = NewMotion(DetailedRecipe());  // no file of its own
     EXPECT_EQ(unsaved->SetName(u"Other"), E_FAIL);
 }
 

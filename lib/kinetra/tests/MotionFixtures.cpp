@@ -29,22 +29,23 @@ std::string CornerAttributes(const ThreeDimenCorners& corners) {
     return text;
 }
 
-std::string MotionElement(const MotionSpec& spec, const std::string& firstChild) {
-    std::string text = "<Motion>" + firstChild + "<MotionAlians>" + spec.alias +
-                       "</MotionAlians><MotionGUID>" + spec.guid + "</MotionGUID><MotionResType>" +
-                       std::to_string(spec.resType) + "</MotionResType><MotionPositionList>";
-    for (const MotionPoint& p : spec.points)
+std::string MotionElement(const MotionRecipe& recipe, const std::string& firstChild) {
+    std::string text = "<Motion>" + firstChild + "<MotionAlians>" + recipe.alias +
+                       "</MotionAlians><MotionGUID>" + recipe.guid +
+                       "</MotionGUID><MotionResType>" + std::to_string(recipe.resType) +
+                       "</MotionResType><MotionPositionList>";
+    for (const MotionPoint& p : recipe.points)
         text += "<Point XPos=\"" + Fixed(p.x) + "\" YPos=\"" + Fixed(p.y) + "\"/>";
     text += "</MotionPositionList><MotionEffectList>";
-    for (const MotionKeyFrame& k : spec.keyFrames) {
+    for (const MotionKeyFrame& k : recipe.keyFrames) {
         text += "<MotionEffec KeyFrame=\"" + Fixed(k.KeyFrame) + "\" scaleX=\"" + Fixed(k.scaleX) +
                 "\" scaleY=\"" + Fixed(k.scaleY) + "\" rotate=\"" + std::to_string(k.rotate) +
                 "\" alpha=\"" + std::to_string(k.alpha) + "\"/>";
     }
     text += "</MotionEffectList>";
-    if (!spec.items.empty()) {
+    if (!recipe.items.empty()) {
         text += "<ThreeDimenList>";
-        for (const ThreeDimenItem& item : spec.items) {
+        for (const ThreeDimenItem& item : recipe.items) {
             text += "<ThreeDimenItem><StartRatio>" +
                     std::to_string(static_cast<int>(item.StartRatio * 10000)) +
                     "</StartRatio><EndRatio>" +
@@ -71,26 +72,26 @@ std::vector<MotionPoint> StraightPath(MotionPoint from, MotionPoint to) {
     return points;
 }
 
-MotionSpec TwoKeyFrames(MotionPoint from, MotionPoint to, MotionKeyFrame first,
-                        MotionKeyFrame last) {
-    MotionSpec spec;
-    spec.points = StraightPath(from, to);
+MotionRecipe TwoKeyFrames(MotionPoint from, MotionPoint to, MotionKeyFrame first,
+                          MotionKeyFrame last) {
+    MotionRecipe recipe;
+    recipe.points = StraightPath(from, to);
     first.KeyFrame = 0.0f;
     last.KeyFrame = 1.0f;
-    spec.keyFrames = {first, last};
-    return spec;
+    recipe.keyFrames = {first, last};
+    return recipe;
 }
 
-std::string MotionFileText(const MotionSpec& spec) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MoxMotion>" + MotionElement(spec, "") +
+std::string MotionFileText(const MotionRecipe& recipe) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MoxMotion>" + MotionElement(recipe, "") +
            "</MoxMotion>\r\n";
 }
 
-MotionRef NewMotion(const MotionSpec& spec) {
+MotionRef NewMotion(const MotionRecipe& recipe) {
     MotionRef motion(new CMotionResourceObj);
     motion->AddRef();
     const std::u16string text =
-        Wide(MotionElement(spec, "<MotionThumbFullPath>none.jpg</MotionThumbFullPath>"));
+        Wide(MotionElement(recipe, "<MotionThumbFullPath>none.jpg</MotionThumbFullPath>"));
     if (FAILED(motion->Load(const_cast<char16_t*>(text.c_str()), 0)))
         throw std::runtime_error("the fixture motion does not load");
     return motion;
@@ -113,9 +114,10 @@ std::filesystem::path MotionRoot::CustomFile(const std::string& guid) const {
     return m_root / "Custom" / (guid + ".xml");
 }
 
-void MotionRoot::WriteMotion(const MotionSpec& spec) const {
-    testsupport::WriteFileBytes(spec.resType == 1 ? CustomFile(spec.guid) : TemplateFile(spec.guid),
-                                MotionFileText(spec));
+void MotionRoot::WriteMotion(const MotionRecipe& recipe) const {
+    testsupport::WriteFileBytes(
+        recipe.resType == 1 ? CustomFile(recipe.guid) : TemplateFile(recipe.guid),
+        MotionFileText(recipe));
 }
 
 void MotionRoot::WriteIndex(const Listing* shipped, const Listing* user) const {

@@ -19,7 +19,7 @@ inline constexpr const char* kGuidB = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 inline constexpr const char* kGuidC = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 
 // A motion as its files describe it.
-struct MotionSpec {
+struct MotionRecipe {
     std::string alias = "Fixture";
     std::string guid = kGuidA;
     int resType = 0;
@@ -41,13 +41,13 @@ MotionKeyFrame KeyFrame(float time, float scale = 1.0f, int rotate = 0, int alph
 // Four control points that run straight from `from` to `to` at an even speed.
 std::vector<MotionPoint> StraightPath(MotionPoint from, MotionPoint to);
 // A motion of two key frames (times 0 and 1) along a straight path.
-MotionSpec TwoKeyFrames(MotionPoint from, MotionPoint to, MotionKeyFrame first,
-                        MotionKeyFrame last);
+MotionRecipe TwoKeyFrames(MotionPoint from, MotionPoint to, MotionKeyFrame first,
+                          MotionKeyFrame last);
 
-// The file form ("MoxMotion" / "Motion") of a spec, in UTF-8, numbers as "%f".
-std::string MotionFileText(const MotionSpec& spec);
-// A motion object holding the spec (loaded from its text form); one reference.
-MotionRef NewMotion(const MotionSpec& spec);
+// The file form ("MoxMotion" / "Motion") of a recipe, in UTF-8, numbers as "%f".
+std::string MotionFileText(const MotionRecipe& recipe);
+// A motion object holding the recipe (loaded from its text form); one reference.
+MotionRef NewMotion(const MotionRecipe& recipe);
 
 // A scratch motion root: <scratch>/Resource/Motion with Template/ and Custom/, the settings file
 // in <scratch>/Resource.
@@ -62,7 +62,7 @@ public:
     std::filesystem::path Scratch() const { return m_scratch.Path(); }
 
     // Writes a motion file into the list's folder (by its type) under its GUID.
-    void WriteMotion(const MotionSpec& spec) const;
+    void WriteMotion(const MotionRecipe& recipe) const;
     // Writes the index from (alias, file name) pairs of the two lists; a list given as null is
     // left out.
     using Listing = std::vector<std::pair<std::string, std::string>>;

@@ -23,13 +23,13 @@ ManagerRef NewManager() {
     return manager;
 }
 
-MotionSpec Spec(const std::string& guid, const std::string& alias, int resType) {
-    MotionSpec spec =
+MotionRecipe Recipe(const std::string& guid, const std::string& alias, int resType) {
+    MotionRecipe recipe =
         TwoKeyFrames({0.4f, 0.5f}, {0.6f, 0.5f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.2f));
-    spec.guid = guid;
-    spec.alias = alias;
-    spec.resType = resType;
-    return spec;
+    recipe.guid = guid;
+    recipe.alias = alias;
+    recipe.resType = resType;
+    return recipe;
 }
 
 std::string FileName(const std::string& guid) {
@@ -58,9 +58,9 @@ std::string AliasOf(CMotionResMgrObj& manager, INT index) {
 void WriteThreeShipped(const MotionRoot& root, const MotionRoot::Listing& user) {
     const MotionRoot::Listing shipped{
         {"Alpha", FileName(kGuidA)}, {"Beta", FileName(kGuidB)}, {"Gamma", FileName(kGuidC)}};
-    root.WriteMotion(Spec(kGuidA, "Alpha", 0));
-    root.WriteMotion(Spec(kGuidB, "Beta", 0));
-    root.WriteMotion(Spec(kGuidC, "Gamma", 0));
+    root.WriteMotion(Recipe(kGuidA, "Alpha", 0));
+    root.WriteMotion(Recipe(kGuidB, "Beta", 0));
+    root.WriteMotion(Recipe(kGuidC, "Gamma", 0));
     root.WriteIndex(&shipped, &user);
 }
 
@@ -98,7 +98,7 @@ TEST(MotionManager, AMissingMotionFileIsSkippedWithItsLine) {
     MotionRoot root;
     const std::string missing = "{99999999-9999-9999-9999-999999999999}";
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}, {"Custom_1", FileName(missing)}});
-    root.WriteMotion(Spec(kGuidA, "Custom_0", 1));
+    root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
     EXPECT_EQ(CountOf(*manager), 4);
@@ -127,7 +127,7 @@ TEST(MotionManager, AMissingOrBrokenIndexLeavesTheManagerEmpty) {
                                    "</MotionMgr>"}}) {
         TraceCapture trace;
         MotionRoot root;
-        root.WriteMotion(Spec(kGuidA, "a", 1));
+        root.WriteMotion(Recipe(kGuidA, "a", 1));
         if (!c.index.empty()) testsupport::WriteFileBytes(root.IndexFile(), c.index);
         ManagerRef manager = NewManager();
         EXPECT_EQ(manager->Initialize(root.RootText().c_str()), S_OK) << c.name;
@@ -143,8 +143,8 @@ TEST(MotionManager, TheIndexAliasIsWrittenIntoTheMotionFile) {
     MotionRoot root;
     const MotionRoot::Listing shipped{{"Renamed", FileName(kGuidA)}, {"", FileName(kGuidB)}};
     const MotionRoot::Listing none;
-    root.WriteMotion(Spec(kGuidA, "Original", 0));
-    root.WriteMotion(Spec(kGuidB, "Kept", 0));
+    root.WriteMotion(Recipe(kGuidA, "Original", 0));
+    root.WriteMotion(Recipe(kGuidB, "Kept", 0));
     root.WriteIndex(&shipped, &none);
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
@@ -165,7 +165,7 @@ TEST(MotionManager, NamesThatAreNotGuidTextsNeverBecomePaths) {
     // A motion file outside the motion folders that a crafted name would reach.
     fs::create_directories(root.Scratch() / "Outside");
     testsupport::WriteFileBytes(root.Scratch() / "Outside" / "secret.xml",
-                                MotionFileText(Spec(kGuidC, "Secret", 0)));
+                                MotionFileText(Recipe(kGuidC, "Secret", 0)));
     const MotionRoot::Listing shipped{
         {"Escape", "../../../Outside/secret.xml"},
         {"Absolute", (root.Scratch() / "Outside/secret.xml").string()},
@@ -173,8 +173,8 @@ TEST(MotionManager, NamesThatAreNotGuidTextsNeverBecomePaths) {
         {"Fine", FileName(kGuidA)}};
     const MotionRoot::Listing none;
     root.WriteIndex(&shipped, &none);
-    root.WriteMotion(Spec(kGuidA, "Fine", 0));
-    MotionSpec crafted = Spec(kGuidB, "Crafted", 0);
+    root.WriteMotion(Recipe(kGuidA, "Fine", 0));
+    MotionRecipe crafted = Recipe(kGuidB, "Crafted", 0);
     crafted.guid = "../../../Outside/secret";  // its own GUID would name the file to reload
     testsupport::WriteFileBytes(root.TemplateFile(kGuidB), MotionFileText(crafted));
 
@@ -266,8 +266,8 @@ TEST(MotionManager, AddedMotionsTakeTheFirstFreeCustomAlias) {
           Case{"Mine", "Custom_1", "Custom_0"}}) {
         MotionRoot root;
         WriteThreeShipped(root, {{c.first, FileName(kGuidA)}, {c.second, FileName(kGuidB)}});
-        root.WriteMotion(Spec(kGuidA, c.first, 1));
-        root.WriteMotion(Spec(kGuidB, c.second, 1));
+        root.WriteMotion(Recipe(kGuidA, c.first, 1));
+        root.WriteMotion(Recipe(kGuidB, c.second, 1));
         ManagerRef manager = NewManager();
         ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
         MotionRef source = MotionAt(*manager, 0);
@@ -313,7 +313,7 @@ TEST(MotionManager, AnAddedMotionIsWrittenAndListed) {
 TEST(MotionManager, AddingFailsWithoutChangingAnything) {
     MotionRoot root;
     const MotionRoot::Listing shipped{{"Alpha", FileName(kGuidA)}};
-    root.WriteMotion(Spec(kGuidA, "Alpha", 0));
+    root.WriteMotion(Recipe(kGuidA, "Alpha", 0));
     root.WriteIndex(&shipped, nullptr);
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
@@ -334,7 +334,7 @@ TEST(MotionManager, AddingFailsWithoutChangingAnything) {
 TEST(MotionManager, RemovingAShippedMotionDeletesNoFile) {
     MotionRoot root;
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}});
-    root.WriteMotion(Spec(kGuidA, "Custom_0", 1));
+    root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
     MotionRef shipped = MotionAt(*manager, 1);
@@ -349,7 +349,7 @@ TEST(MotionManager, RemovingAShippedMotionDeletesNoFile) {
 TEST(MotionManager, RemovingAUserMotionDeletesItsFileAndIndexEntry) {
     MotionRoot root;
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}});
-    root.WriteMotion(Spec(kGuidA, "Custom_0", 1));
+    root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
     MotionRef user = MotionAt(*manager, 3);
@@ -381,13 +381,13 @@ TEST(MotionManager, RemovingFromAnEmptyListOrNothingFails) {
     MotionRoot root;
     ManagerRef manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef motion = NewMotion(Spec(kGuidA, "a", 0));
+    MotionRef motion = NewMotion(Recipe(kGuidA, "a", 0));
     EXPECT_EQ(manager->RemoveCustomMotion(motion.get()), E_FAIL);
     EXPECT_EQ(manager->RemoveCustomMotion(nullptr), E_FAIL);
 
     WriteThreeShipped(root, {});
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef unlisted = NewMotion(Spec("{12345678-1234-1234-1234-123456789ABC}", "u", 1));
+    MotionRef unlisted = NewMotion(Recipe("{12345678-1234-1234-1234-123456789ABC}", "u", 1));
     EXPECT_EQ(manager->RemoveCustomMotion(unlisted.get()), S_OK);
     EXPECT_EQ(CountOf(*manager), 3);
 }

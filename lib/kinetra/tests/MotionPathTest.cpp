@@ -38,13 +38,13 @@ MotionSegment SegmentOf(CMotionResourceObj& motion, INT index) {
     return segment;
 }
 
-MotionSpec ThreeKeyFrames() {
-    MotionSpec spec;
-    spec.points = StraightPath({0.0f, 0.0f}, {0.5f, 0.5f});
+MotionRecipe ThreeKeyFrames() {
+    MotionRecipe recipe;
+    recipe.points = StraightPath({0.0f, 0.0f}, {0.5f, 0.5f});
     const std::vector<MotionPoint> second = StraightPath({0.5f, 0.5f}, {1.0f, 0.25f});
-    spec.points.insert(spec.points.end(), second.begin() + 1, second.end());
-    spec.keyFrames = {KeyFrame(0.0f), KeyFrame(0.5f, 2.0f), KeyFrame(1.0f)};
-    return spec;
+    recipe.points.insert(recipe.points.end(), second.begin() + 1, second.end());
+    recipe.keyFrames = {KeyFrame(0.0f), KeyFrame(0.5f, 2.0f), KeyFrame(1.0f)};
+    return recipe;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST(MotionPath, OneSampleOrOneKeyFrameWritesNothing) {
     MotionRef twoKeys = NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
     EXPECT_TRUE(Same(Sample(*twoKeys, 1)[0], kUnwritten));
 
-    MotionSpec single = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
+    MotionRecipe single = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
     single.keyFrames.resize(1);
     MotionRef oneKey = NewMotion(single);
     for (const MotionPoint& point : Sample(*oneKey, 10)) EXPECT_TRUE(Same(point, kUnwritten));
@@ -90,9 +90,9 @@ TEST(MotionPath, TwoKeyFramesSampleTheCurveOnTheGrid) {
 // Key frames 0, 0.5 and 1 with 4 samples: the first segment writes entries 0 and 1 (w = 0 and
 // 0.5), the second entries 1 and 2, its first point replacing entry 1.
 TEST(MotionPath, SegmentBoundaryWithAHalfIsOverwrittenByTheNextSegment) {
-    MotionSpec spec = ThreeKeyFrames();
-    spec.points[1] = {0.0f, 0.5f};  // bends the first segment, so its w = 0.5 is off the line
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = ThreeKeyFrames();
+    recipe.points[1] = {0.0f, 0.5f};  // bends the first segment, so its w = 0.5 is off the line
+    MotionRef motion = NewMotion(recipe);
     const std::vector<MotionPoint> path = Sample(*motion, 4);
     EXPECT_NEAR(path[0].x, 0.5 / 640, 1e-7);
     EXPECT_NEAR(path[1].x, 320.5 / 640, 1e-7);  // the second segment's start, not the curve
@@ -103,11 +103,11 @@ TEST(MotionPath, SegmentBoundaryWithAHalfIsOverwrittenByTheNextSegment) {
 
 // Points that all fall on one grid point give that segment's first point as stored.
 TEST(MotionPath, OneGridPointGivesTheStoredPoint) {
-    MotionSpec spec =
+    MotionRecipe recipe =
         TwoKeyFrames({0.5001f, 0.2502f}, {0.5003f, 0.2504f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(spec);
+    MotionRef motion = NewMotion(recipe);
     const std::vector<MotionPoint> path = Sample(*motion, 20);
-    for (int j = 0; j < 19; ++j) EXPECT_TRUE(Same(path[j], spec.points[0])) << j;
+    for (int j = 0; j < 19; ++j) EXPECT_TRUE(Same(path[j], recipe.points[0])) << j;
 }
 
 // Negative values truncate toward zero after the half is added: -0.1 x 640 + 0.5 = -63.5 -> -63.
@@ -121,9 +121,9 @@ TEST(MotionPath, PointsOutsideTheFrameArePlacedLikeAnyOther) {
 
 // Times from a file are not checked; sampling still writes only inside the caller's array.
 TEST(MotionPath, KeyFrameTimesPastTheEndNeverWriteOutsideTheArray) {
-    MotionSpec spec = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
-    spec.keyFrames[1].KeyFrame = 3.0f;
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
+    recipe.keyFrames[1].KeyFrame = 3.0f;
+    MotionRef motion = NewMotion(recipe);
     std::vector<MotionPoint> guarded(14, kUnwritten);
     ASSERT_EQ(motion->GetPathPoints(10, guarded.data() + 2), S_OK);
     for (int j : {0, 1, 12, 13}) EXPECT_TRUE(Same(guarded[j], kUnwritten)) << j;
@@ -217,10 +217,10 @@ TEST(MotionEdit, SetSegmentMovesTheSharedPointOfTheSegmentBefore) {
 // Key frames 0 and 1, a split at 0.5 with 1000 samples: key frames 0, 0.5, 1 and seven points,
 // the middle three equal to sample 500 of the old path; values interpolated and rounded.
 TEST(MotionEdit, InsertKeyFrameSplitsTheSegmentAtTheSampledPoint) {
-    MotionSpec spec = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0, 1.0f, 0, 40),
-                                   KeyFrame(1, 2.0f, 5, 100));
-    spec.points[1] = {0.1f, 0.9f};
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0, 1.0f, 0, 40),
+                                       KeyFrame(1, 2.0f, 5, 100));
+    recipe.points[1] = {0.1f, 0.9f};
+    MotionRef motion = NewMotion(recipe);
     const std::vector<MotionPoint> before = Sample(*motion, 1000);
     ASSERT_EQ(motion->InsertKeyFrame(0.5f, 1000), S_OK);
 
@@ -232,12 +232,12 @@ TEST(MotionEdit, InsertKeyFrameSplitsTheSegmentAtTheSampledPoint) {
     EXPECT_EQ(first.B.alpha, 70);
     EXPECT_EQ(first.B.rotate, 3);  // 2.5 with the half added, truncated
     EXPECT_FLOAT_EQ(first.B.scaleX, 1.5f);
-    EXPECT_TRUE(Near(first.P[0], spec.points[0]));
-    EXPECT_TRUE(Near(first.P[1], spec.points[1]));
+    EXPECT_TRUE(Near(first.P[0], recipe.points[0]));
+    EXPECT_TRUE(Near(first.P[1], recipe.points[1]));
     for (const MotionPoint& point : {first.P[2], first.P[3], second.P[1]})
         EXPECT_TRUE(Same(point, before[500]));
-    EXPECT_TRUE(Near(second.P[2], spec.points[2]));
-    EXPECT_TRUE(Near(second.P[3], spec.points[3]));
+    EXPECT_TRUE(Near(second.P[2], recipe.points[2]));
+    EXPECT_TRUE(Near(second.P[3], recipe.points[3]));
 }
 
 TEST(MotionEdit, InsertKeyFrameRefusesTimesOutsideTheGapsAndBadCounts) {
@@ -268,21 +268,21 @@ TEST(MotionEdit, InsertKeyFrameAtOrAfterTheLastKeyFrameChangesNothing) {
 // With very few samples the point taken would be one the sampler does not write: it is the
 // path's end point, never an uninitialised value.
 TEST(MotionEdit, InsertKeyFrameWithFewSamplesTakesTheEndPointForUnsampledEntries) {
-    MotionSpec spec = TwoKeyFrames({0.1f, 0.1f}, {0.8f, 0.6f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = TwoKeyFrames({0.1f, 0.1f}, {0.8f, 0.6f}, KeyFrame(0), KeyFrame(1));
+    MotionRef motion = NewMotion(recipe);
     ASSERT_EQ(motion->InsertKeyFrame(0.5f, 1), S_OK);
-    EXPECT_TRUE(Near(SegmentOf(*motion, 1).P[0], spec.points[3]));
+    EXPECT_TRUE(Near(SegmentOf(*motion, 1).P[0], recipe.points[3]));
 }
 
 TEST(MotionEdit, DeleteKeyFrameKeepsTheEndsAndUndoesASplit) {
-    MotionSpec spec = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(spec);
+    MotionRecipe recipe = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0), KeyFrame(1));
+    MotionRef motion = NewMotion(recipe);
     ASSERT_EQ(motion->InsertKeyFrame(0.4f, 1000), S_OK);
     EXPECT_EQ(motion->DeleteKeyFrame(0), E_FAIL);
     EXPECT_EQ(motion->DeleteKeyFrame(2), E_FAIL);
     ASSERT_EQ(motion->DeleteKeyFrame(1), S_OK);
     const MotionSegment segment = SegmentOf(*motion, 0);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(segment.P[k], spec.points[k])) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(segment.P[k], recipe.points[k])) << k;
     MotionSegment none;
     EXPECT_EQ(motion->GetSegment(1, &none), E_FAIL);
 }

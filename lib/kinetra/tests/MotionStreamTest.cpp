@@ -22,7 +22,7 @@ struct StreamRef {
     IMediaStream* operator->() const { return stream; }
 };
 
-MotionSpec PanSpec() {
+MotionRecipe PanRecipe() {
     return TwoKeyFrames({0.4f, 0.45f}, {0.6f, 0.55f}, KeyFrame(0, 1.1f), KeyFrame(1, 1.3f));
 }
 
@@ -50,7 +50,7 @@ std::vector<BYTE> ExpectedLuma(CMotionResourceObj& motion, INT frame) {
 }  // namespace
 
 TEST(MotionStream, DescribesFiveSecondsOfTheSamplePicture) {
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     IStreamInfo* info = nullptr;
@@ -72,7 +72,7 @@ TEST(MotionStream, DescribesFiveSecondsOfTheSamplePicture) {
 
 // Seek(2.0): frame 50, drawn as frame 50 of 126 and stamped 20000000.
 TEST(MotionStream, SeekingToTwoSecondsGivesFrameFifty) {
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     EXPECT_EQ(stream->Seek(2.0, 0), 2.0);
@@ -89,7 +89,7 @@ TEST(MotionStream, SeekingToTwoSecondsGivesFrameFifty) {
 }
 
 TEST(MotionStream, PositionIsAFrameIndex) {
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     EXPECT_EQ(stream->Position(), 0.0);
@@ -105,7 +105,7 @@ TEST(MotionStream, PositionIsAFrameIndex) {
 
 // Frames 0 to 125 are served; after frame 125 Next gives 126 and GetSample null, Next still 1.
 TEST(MotionStream, TheStreamEndsAfterFrame125) {
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     stream->Seek(5.0, 0);
@@ -122,7 +122,7 @@ TEST(MotionStream, TheStreamEndsAfterFrame125) {
 // A frame that cannot be drawn keeps the planes it had, takes the new stamps and writes its line.
 TEST(MotionStream, AFailedFrameKeepsThePreviousPlanes) {
     TraceCapture trace;
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     const std::u16string noKeyFrames =
@@ -142,7 +142,7 @@ TEST(MotionStream, AFailedFrameKeepsThePreviousPlanes) {
 
 // The stream holds the motion: it plays on after the caller released its own reference.
 TEST(MotionStream, TheStreamKeepsItsMotion) {
-    MotionRef motion = NewMotion(PanSpec());
+    MotionRef motion = NewMotion(PanRecipe());
     StreamRef stream;
     Open(*motion, stream);
     motion.reset();
