@@ -1,8 +1,5 @@
 // morphis-tool as a reviewer runs it: the catalogue listing and a rendered sheet.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,9 +8,8 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -21,21 +17,7 @@ using morphistool::Bitmap;
 
 // Runs the tool with `arguments`, its standard output into `output`; the exit status.
 int RunTool(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv{const_cast<char*>(MORPHIS_TOOL)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, MORPHIS_TOOL, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunProgram(MORPHIS_TOOL, arguments, output);
 }
 
 Bitmap Solid(std::int32_t width, std::int32_t height, std::uint32_t colour) {

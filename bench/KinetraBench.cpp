@@ -1,0 +1,263 @@
+// A motion's frames at 1080p beside FFmpeg's zoompan filter doing the same move on the same
+// picture, in the same run: a 12-megapixel photo, pre-scaled to 1920x1080 the way a renderer
+// caches it, zoomed from 1.0 to 1.3 while its centre drifts from the middle to (0.45, 0.45) of
+// the frame over 100 frames; one thread each. Reported as time per frame, with the counter
+// jitter_px: the largest frame-to-frame change of speed of a small marker on the picture (0 for
+// a perfectly smooth move; whole-pixel steps show as values near 1). Run with
+// scripts/bench KinetraBench.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MotionResourceObj.h"
+#include "OwnedImage.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+constexpr int kFrames = 100;
+constexpr double kEndZoom = 1.3;
+constexpr double kEndCentre = 0.45;
+// The marker, a soft round spot (so that its centre is measured to a small fraction of a pixel
+// however it is resampled), in the cached picture's pixels from the top-left.
+constexpr int kMarkerX = 1200, kMarkerY = 700, kMarkerBox = 48;
+constexpr double kMarkerRadius = 4.0;
+
+// A photo-like picture: smooth gradients with fine noise, alpha 255.
+OwnedImage Photo() {
+    OwnedImage photo = NewSizedImage(kPhotoWidth, kPhotoHeight);
+    std::mt19937 random(11);
+    for (int row = 0; row < kPhotoHeight; ++row) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(photo.get()) +
+                                                        std::size_t(PixStride(photo.get())) * row);
+        for (int x = 0; x < kPhotoWidth; ++x) {
+            const int noise = static_cast<int>(random() % 20);
+            const auto r = static_cast<std::uint32_t>(60 + 120.0 * x / kPhotoWidth + noise);
+            const auto g = static_cast<std::uint32_t>(80 + 100.0 * row / kPhotoHeight + noise);
+            const auto b = static_cast<std::uint32_t>(
+                110 + 60 * std::sin(x * 0.01) * std::cos(row * 0.013) + noise);
+            pixels[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    return photo;
+}
+
+std::uint32_t* Row(PixImage* image, int rowFromTop) {
+    return reinterpret_cast<std::uint32_t*>(
+        PixBits(image) + std::size_t(PixStride(image)) * (PixHeight(image) - 1 - rowFromTop));
+}
+
+// The photo scaled to the frame, with the marker in a black box.
+const OwnedImage& CachedPicture() {
+    static const OwnedImage picture = [] {
+        OwnedImage photo = Photo();
+        OwnedImage cached = NewSizedImage(kWidth, kHeight);
+        if (!PixScale(photo.get(), cached.get(), 1)) throw std::runtime_error("no scale");
+        for (int y = kMarkerY - kMarkerBox / 2; y < kMarkerY + kMarkerBox / 2; ++y)
+            for (int x = kMarkerX - kMarkerBox / 2; x < kMarkerX + kMarkerBox / 2; ++x) {
+                const double dx = x + 0.5 - kMarkerX, dy = y + 0.5 - kMarkerY;
+                const auto level = static_cast<std::uint32_t>(
+                    255 * std::exp(-(dx * dx + dy * dy) / (2 * kMarkerRadius * kMarkerRadius)) +
+                    0.5);
+                Row(cached.get(), y)[x] = 0xFF000000u | level * 0x010101u;
+            }
+        return cached;
+    }();
+    return picture;
+}
+
+// The move as a motion: a straight path and two key frames.
+void LoadMove(CMotionResourceObj& motion) {
+    const double end = kEndCentre;
+    auto point = [](double x, double y) {
+        return u"<Point XPos=\"" + std::u16string(FixedText(x)) + u"\" YPos=\"" +
+               std::u16string(FixedText(y)) + u"\"/>";
+    };
+    std::u16string text =
+        u"<Motion><MotionThumbFullPath>x</MotionThumbFullPath><MotionAlians>Zoom and pan"
+        u"</MotionAlians><MotionGUID>{00000000-0000-0000-0000-000000000001}</MotionGUID>"
+        u"<MotionPositionList>";
+    for (int k = 0; k < 4; ++k) text += point(0.5 + (end - 0.5) * k / 3, 0.5 + (end - 0.5) * k / 3);
+    text +=
+        u"</MotionPositionList><MotionEffectList>"
+        u"<MotionEffec KeyFrame=\"0\" scaleX=\"1\" scaleY=\"1\" rotate=\"0\" alpha=\"100\"/>"
+        u"<MotionEffec KeyFrame=\"1\" scaleX=\"" +
+        FixedText(kEndZoom) + u"\" scaleY=\"" + FixedText(kEndZoom) +
+        u"\" rotate=\"0\" alpha=\"100\"/></MotionEffectList></Motion>";
+    if (FAILED(motion.Load(text.data(), 0))) throw std::runtime_error("no motion");
+}
+
+// The marker's centre in a frame (brightness-weighted, pixel centres at index + 0.5), searched
+// near where the move puts it. `pixel(x, y)` gives 0xAARRGGBB from the top-left.
+std::pair<double, double> MarkerCentre(int frame,
+                                       const std::function<std::uint32_t(int, int)>& pixel) {
+    const double t = frame / double(kFrames - 1);
+    const double zoom = 1 + (kEndZoom - 1) * t, centre = 0.5 + (kEndCentre - 0.5) * t;
+    const double expectedX = centre * kWidth + (kMarkerX - kWidth / 2.0) * zoom;
+    const double expectedY = centre * kHeight + (kMarkerY - kHeight / 2.0) * zoom;
+    double sum = 0, sumX = 0, sumY = 0;
+    for (int y = int(expectedY) - 20; y < int(expectedY) + 20; ++y)
+        for (int x = int(expectedX) - 20; x < int(expectedX) + 20; ++x) {
+            const double level = (pixel(x, y) >> 8) & 0xFF;
+            sum += level;
+            sumX += level * (x + 0.5);
+            sumY += level * (y + 0.5);
+        }
+    return {sumX / sum, sumY / sum};
+}
+
+// The largest change between the marker's steps of consecutive frames.
+double Jitter(const std::vector<std::pair<double, double>>& positions) {
+    double worst = 0;
+    for (std::size_t i = 2; i < positions.size(); ++i) {
+        const double ax = positions[i].first - 2 * positions[i - 1].first + positions[i - 2].first;
+        const double ay =
+            positions[i].second - 2 * positions[i - 1].second + positions[i - 2].second;
+        worst = std::max(worst, std::hypot(ax, ay));
+    }
+    return worst;
+}
+
+void MotionFrames(benchmark::State& state) {
+    const OwnedImage& picture = CachedPicture();
+    CMotionResourceObj motion;
+    motion.AddRef();
+    LoadMove(motion);
+    OwnedImage frame = NewSizedImage(kWidth, kHeight);
+    std::vector<std::pair<double, double>> positions;
+    for (int i = 0; i < kFrames; ++i) {
+        motion.DoMotion(frame.get(), picture.get(), i, kFrames);
+        positions.push_back(MarkerCentre(i, [&](int x, int y) { return Row(frame.get(), y)[x]; }));
+    }
+    int index = 0;
+    for (auto _ : state) {
+        if (FAILED(motion.DoMotion(frame.get(), picture.get(), index, kFrames))) {
+            state.SkipWithError("DoMotion failed");
+            break;
+        }
+        index = (index + 1) % kFrames;
+    }
+    state.counters["jitter_px"] = Jitter(positions);
+}
+
+// buffer -> zoompan -> buffersink, one thread; one input frame gives kFrames output frames.
+class ZoomPanGraph {
+public:
+    ZoomPanGraph() : m_input(av_frame_alloc()), m_output(av_frame_alloc()) {
+        const OwnedImage& picture = CachedPicture();
+        m_input->format = AV_PIX_FMT_BGRA;
+        m_input->width = kWidth;
+        m_input->height = kHeight;
+        if (av_frame_get_buffer(m_input, 0) < 0) throw std::runtime_error("no frame");
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(m_input->data[0] + std::size_t(m_input->linesize[0]) * y,
+                        Row(picture.get(), y), kWidth * 4);
+        Build();
+    }
+    ~ZoomPanGraph() {
+        avfilter_graph_free(&m_graph);
+        av_frame_free(&m_output);
+        av_frame_free(&m_input);
+    }
+
+    // The next output frame, fed a new copy of the picture at the start of each move.
+    AVFrame* Next() {
+        if (m_made == kFrames) Build();
+        av_frame_unref(m_output);
+        if (av_buffersink_get_frame(m_sink, m_output) < 0) return nullptr;
+        ++m_made;
+        return m_output;
+    }
+    bool MoveEnded() const { return m_made == kFrames; }
+
+private:
+    void Build() {
+        avfilter_graph_free(&m_graph);
+        m_graph = avfilter_graph_alloc();
+        m_graph->nb_threads = 1;
+        const std::string source = "video_size=" + std::to_string(kWidth) + "x" +
+                                   std::to_string(kHeight) +
+                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_BGRA) +
+                                   ":time_base=1/25:frame_rate=25/1:pixel_aspect=1/1";
+        // The window of the input shown at zoom z puts the picture's centre at c of the frame:
+        // its left edge is iw/2 - c*iw/z.
+        const std::string zoom =
+            "(1+" + std::to_string(kEndZoom - 1) + "*on/" + std::to_string(kFrames - 1) + ")";
+        const std::string centre =
+            "(0.5+" + std::to_string(kEndCentre - 0.5) + "*on/" + std::to_string(kFrames - 1) + ")";
+        const std::string options =
+            "z='" + zoom + "':x='iw/2-" + centre + "*iw/" + zoom + "':y='ih/2-" + centre + "*ih/" +
+            zoom + "':d=" + std::to_string(kFrames) + ":s=" + std::to_string(kWidth) + "x" +
+            std::to_string(kHeight) + ":fps=25";
+        AVFilterContext* zoompan = nullptr;
+        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in",
+                                         source.c_str(), nullptr, m_graph) < 0 ||
+            avfilter_graph_create_filter(&zoompan, avfilter_get_by_name("zoompan"), "zoompan",
+                                         options.c_str(), nullptr, m_graph) < 0 ||
+            avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out",
+                                         nullptr, nullptr, m_graph) < 0 ||
+            avfilter_link(m_source, 0, zoompan, 0) < 0 ||
+            avfilter_link(zoompan, 0, m_sink, 0) < 0 || avfilter_graph_config(m_graph, nullptr) < 0)
+            throw std::runtime_error("zoompan graph");
+        m_input->pts = 0;
+        if (av_buffersrc_write_frame(m_source, m_input) < 0 ||
+            av_buffersrc_add_frame(m_source, nullptr) < 0)
+            throw std::runtime_error("zoompan input");
+        m_made = 0;
+    }
+
+    AVFrame* m_input;
+    AVFrame* m_output;
+    AVFilterGraph* m_graph = nullptr;
+    AVFilterContext* m_source = nullptr;
+    AVFilterContext* m_sink = nullptr;
+    int m_made = 0;
+};
+
+void ZoomPanFrames(benchmark::State& state) {
+    ZoomPanGraph graph;
+    std::vector<std::pair<double, double>> positions;
+    for (int i = 0; i < kFrames; ++i) {
+        const AVFrame* frame = graph.Next();
+        if (!frame) throw std::runtime_error("zoompan gave no frame");
+        positions.push_back(MarkerCentre(i, [&](int x, int y) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, frame->data[0] + std::size_t(frame->linesize[0]) * y + 4 * x, 4);
+            return pixel;
+        }));
+    }
+    for (auto _ : state) {
+        if (graph.MoveEnded()) {
+            state.PauseTiming();
+            graph.Next();  // builds the graph again and takes its first frame
+            state.ResumeTiming();
+            continue;
+        }
+        if (!graph.Next()) {
+            state.SkipWithError("zoompan failed");
+            break;
+        }
+    }
+    state.counters["jitter_px"] = Jitter(positions);
+}
+
+}  // namespace
+
+BENCHMARK(MotionFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZoomPanFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
