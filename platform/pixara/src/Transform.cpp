@@ -22,6 +22,11 @@ std::int64_t ToFixed(double value) {
 // The x range [first, last) of target row positions whose source coordinate
 // start + step (x + 0.5) lies strictly between low and high.
 void NarrowSpan(double start, double step, double low, double high, double& first, double& last) {
+    // A band with nothing in it (a footprint wider than a tiny picture) leaves no span.
+    if (low >= high) {
+        last = first;
+        return;
+    }
     if (step == 0) {
         if (start <= low || start >= high) last = first;
         return;

@@ -132,6 +132,15 @@ TEST(PixDrawRotated, TurnsScalesAndMovesByFractionsOfAPixel) {
     EXPECT_EQ(PixelAt(moved.get(), 9, 4), kClear);
 }
 
+TEST(PixDrawRotated, PictureScaledBelowAPixelStaysInsideItsSource) {
+    // Drawn about 0.02 pixels wide, the picture's footprint is wider than the picture: nothing
+    // may be read outside it (the sanitizer build checks the reads).
+    Picture picture = SolidPicture(24, 16, 0xFF00FF00);
+    Picture canvas = SolidPicture(32, 20, 0xFF000000);
+    for (double degrees : {0.0, 20.0})
+        EXPECT_TRUE(PixDrawRotated(canvas.get(), picture.get(), degrees, 3.94, 0, 0.001, 1.0));
+}
+
 TEST(PixDrawRotated, RefusesUnusableArguments) {
     Picture canvas(PixNewImage(8, 8, 1));
     Picture picture = SolidPicture(4, 4, 0xFFFFFFFF);
