@@ -117,16 +117,17 @@ TEST(PixBlur, AveragesEachByteOverTheClippedSquare) {
 
 TEST(PixBlur, KeepsAConstantPictureExactAtLargeRadii) {
     // Every byte value over windows of many sizes (smaller at the edges): the mean of a constant
-    // window is exact, never a level below it.
+    // window is exact, never a level below it. The target is reused, so a byte the blur missed
+    // would keep the previous value.
     struct Case {
         int width, height, radius;
     };
-    for (const Case& c : std::vector<Case>{{300, 200, 8}, {300, 200, 120}, {300, 300, 150}})
+    for (const Case& c : std::vector<Case>{{300, 200, 8}, {300, 200, 120}, {300, 300, 150}}) {
+        Picture blurred(PixCreate());
         for (DWORD value = 0; value < 64; ++value) {
             const DWORD argb =
                 (value + 192) << 24 | (value + 128) << 16 | (value + 64) << 8 | value;
             Picture source = SolidPicture(c.width, c.height, argb);
-            Picture blurred(PixCreate());
             ASSERT_TRUE(PixBlur(blurred.get(), source.get(), c.radius));
             ASSERT_EQ(PixByteSize(blurred.get()), PixByteSize(source.get()));
             EXPECT_EQ(std::memcmp(PixBits(blurred.get()), PixBits(source.get()),
@@ -134,6 +135,7 @@ TEST(PixBlur, KeepsAConstantPictureExactAtLargeRadii) {
                       0)
                 << "value " << value << " radius " << c.radius;
         }
+    }
 }
 
 TEST(PixGrow, GrowsTheCoveredAreaByADiscAndKeepsColours) {
