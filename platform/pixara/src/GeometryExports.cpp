@@ -27,26 +27,24 @@ bool TakeSource(PixImage* source, PixImage* target, SourceCopy& taken) {
 }
 
 INT Rotate(PixImage* target, PixImage* source, double degrees) {
-    PixelView from;
-    if (!target || !ViewOf32(source, from) || !std::isfinite(degrees)) return 0;
+    SourceCopy picture;
+    if (!target || !std::isfinite(degrees) || !TakeSource(source, target, picture)) return 0;
+    const PixelView& from = picture.view;
     double cosine, sine;
     CosSin(degrees, cosine, sine);
     const double width = std::abs(from.width * cosine) + std::abs(from.height * sine);
     const double height = std::abs(from.width * sine) + std::abs(from.height * cosine);
     const long long turnedWidth = std::max(1LL, static_cast<long long>(std::ceil(width - 1e-6)));
     const long long turnedHeight = std::max(1LL, static_cast<long long>(std::ceil(height - 1e-6)));
-    if (!IsAllowedSize(turnedWidth, turnedHeight)) return 0;
-    std::unique_ptr<CPicture> turned(
-        NewPicture32(static_cast<INT>(turnedWidth), static_cast<INT>(turnedHeight)));
-    if (!turned) return 0;
-    const PixelView to{turned->m_pixels, static_cast<INT>(turnedWidth),
-                       static_cast<INT>(turnedHeight), turned->m_stride};
+    // Drawn straight into the target: a turned copy beside it would double the memory the call
+    // takes and frees, and past the allocator's trim threshold that memory goes back to the
+    // system and faults in again on every call.
+    PixelView to;
+    if (!IsAllowedSize(turnedWidth, turnedHeight) ||
+        !ResizeCleared32(target, static_cast<INT>(turnedWidth), static_cast<INT>(turnedHeight), to))
+        return 0;
     // Anticlockwise as shown with the first row at the top is clockwise with y growing upward.
     DrawAffine(to, from, TurnAndScale(from, -degrees, to.width / 2.0, to.height / 2.0, 1, 1), 255);
-    if (!target->Create(to.width, to.height, 32)) return 0;
-    PixelView result;
-    if (!ViewOf32(target, result)) return 0;
-    CopyPixels(to, result);
     return 1;
 }
 

@@ -1,5 +1,7 @@
 // Growing the covered area of a picture (a disc-shaped dilation of its alpha), and the grown
 // outline of a picture in one colour.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -10,43 +12,90 @@
 
 namespace {
 
-// out[x] = the largest of in[x - reach .. x + reach] within the row (van Herk / Gil-Werman:
-// block-wise prefix and suffix maxima, so the cost does not depend on the reach).
-void SlidingMax(const BYTE* in, INT width, INT reach, BYTE* out, std::vector<BYTE>& prefix,
-                std::vector<BYTE>& suffix) {
-    const INT block = 2 * reach + 1;
-    const INT padded = width + 2 * reach;
-    prefix.assign(padded + block, 0);
-    suffix.assign(padded + block, 0);
-    auto at = [&](INT i) -> BYTE {  // the row with `reach` zeros on each side
-        const INT x = i - reach;
-        return x >= 0 && x < width ? in[x] : 0;
-    };
-    for (INT i = 0; i < padded; ++i)
-        prefix[i] = i % block == 0 ? at(i) : std::max(prefix[i - 1], at(i));
-    for (INT i = padded - 1; i >= 0; --i)
-        suffix[i] =
-            (i + 1) % block == 0 || i == padded - 1 ? at(i) : std::max(suffix[i + 1], at(i));
-    for (INT x = 0; x < width; ++x) out[x] = std::max(suffix[x], prefix[x + 2 * reach]);
+// values[i] = max(values[i], values[i + shift]) for i < count, 16 at a time in ascending order:
+// every read lies at or past the next unwritten byte, so the update is safe in place.
+void MaxWithShifted(BYTE* values, std::size_t count, std::size_t shift) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + shift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm_max_epu8(here, there));
+    }
+    for (; i < count; ++i) values[i] = std::max(values[i], values[i + shift]);
 }
 
-// Grows the alpha of the view by n pixels in place.
+// Turns values[i], for i < count, into the largest of the `length` entries values[i],
+// values[i + step], ... in place: runs of 2, 4, 8 ... entries by doubling, then two overlapping
+// runs give any other length. The buffer holds count + (length - 1) x step entries.
+void RunMaximum(BYTE* values, std::size_t count, std::size_t step, INT length) {
+    INT run = 1;
+    for (; 2 * run <= length; run *= 2)
+        MaxWithShifted(values, count + static_cast<std::size_t>(length - 2 * run) * step,
+                       static_cast<std::size_t>(run) * step);
+    if (run < length) MaxWithShifted(values, count, static_cast<std::size_t>(length - run) * step);
+}
+
+// A rectangle of the disc: every (dx, dy) with |dx| <= reach and |dy| <= rows.
+struct DiscBand {
+    INT reach;
+    INT rows;
+};
+
+// The disc of radius n as the union of its widest rectangles: the row dy of the disc reaches
+// floor(sqrt(n^2 - dy^2)) to each side, which never grows with |dy|, so each distinct reach
+// spans every row up to the last one having it. Reaches and rows beyond the picture's size
+// reach everything anyway and are cut to it, and bands another band covers are left out.
+std::vector<DiscBand> DiscBands(INT n, INT width, INT height) {
+    std::vector<DiscBand> bands;
+    for (INT dy = 0; dy <= n; ++dy) {
+        const INT reach = static_cast<INT>(std::sqrt(double(n) * n - double(dy) * dy));
+        const DiscBand band{std::min(reach, width - 1), std::min(dy, height - 1)};
+        if (!bands.empty() && bands.back().reach == band.reach)
+            bands.back().rows = band.rows;  // the same reach over more rows
+        else if (bands.empty() || bands.back().rows != band.rows)
+            bands.push_back(band);
+    }
+    return bands;
+}
+
+// Grows the alpha of the view by n pixels in place: each alpha becomes the largest within the
+// disc of radius n around it (pixels outside the picture count as 0). The disc is the union of
+// a few rectangles, and the largest value over a rectangle is a run maximum along the rows then
+// one along the columns, both on a copy of the alpha framed by zeros so that no run leaves it.
 bool GrowAlpha(const PixelView& view, INT n) {
     const INT width = view.width, height = view.height;
-    std::vector<BYTE> alpha(static_cast<std::size_t>(width) * height);
-    for (INT row = 0; row < height; ++row)
-        for (INT x = 0; x < width; ++x) alpha[row * width + x] = view.Row(row)[4 * x + 3];
-    std::vector<BYTE> grown(width), line(width), prefix, suffix;
+    // A disc wider than the picture's diagonal reaches every pixel from every pixel.
+    const std::vector<DiscBand> bands =
+        DiscBands(static_cast<INT>(std::min<long long>(n, 1LL * width + height)), width, height);
+    const INT marginX = bands.front().reach, marginY = bands.back().rows;
+    const std::size_t pitch = static_cast<std::size_t>(width) + 2 * marginX;
+    const std::size_t plane = pitch * (static_cast<std::size_t>(height) + 2 * marginY);
+    std::vector<BYTE> buffers(2 * plane + static_cast<std::size_t>(width) * height, 0);
+    BYTE* const alpha = buffers.data();
+    BYTE* const band = alpha + plane;
+    BYTE* const grown = band + plane;
     for (INT row = 0; row < height; ++row) {
-        std::fill(grown.begin(), grown.end(), 0);
-        for (INT dy = -n; dy <= n; ++dy) {
-            const INT other = row + dy;
-            if (other < 0 || other >= height) continue;
-            const INT reach = static_cast<INT>(std::sqrt(double(n) * n - double(dy) * dy));
-            SlidingMax(&alpha[other * width], width, reach, line.data(), prefix, suffix);
-            for (INT x = 0; x < width; ++x) grown[x] = std::max(grown[x], line[x]);
+        const BYTE* pixel = view.Row(row) + 3;
+        BYTE* framed = alpha + (row + marginY) * pitch + marginX;
+        for (INT x = 0; x < width; ++x, pixel += 4) framed[x] = *pixel;
+    }
+    for (const DiscBand& rectangle : bands) {
+        // band[i] becomes the largest alpha of the rectangle whose corner nearest the start is i.
+        std::copy(alpha, alpha + plane, band);
+        const std::size_t rowRuns = plane - 2 * rectangle.reach;
+        RunMaximum(band, rowRuns, 1, 2 * rectangle.reach + 1);
+        RunMaximum(band, rowRuns - 2 * rectangle.rows * pitch, pitch, 2 * rectangle.rows + 1);
+        for (INT row = 0; row < height; ++row) {
+            BYTE* out = grown + static_cast<std::size_t>(row) * width;
+            const BYTE* corner =
+                band + (row + marginY - rectangle.rows) * pitch + (marginX - rectangle.reach);
+            for (INT x = 0; x < width; ++x) out[x] = std::max(out[x], corner[x]);
         }
-        for (INT x = 0; x < width; ++x) view.Row(row)[4 * x + 3] = grown[x];
+    }
+    for (INT row = 0; row < height; ++row) {
+        BYTE* pixel = view.Row(row) + 3;
+        const BYTE* from = grown + static_cast<std::size_t>(row) * width;
+        for (INT x = 0; x < width; ++x, pixel += 4) *pixel = from[x];
     }
     return true;
 }

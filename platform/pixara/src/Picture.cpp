@@ -62,10 +62,11 @@ bool ViewOf32(PixImage* image, PixelView& view) {
 }
 
 bool ResizeCleared32(PixImage* image, INT width, INT height, PixelView& view) {
-    PixImage* picture = image;
-    if (!picture || !IsAllowedSize(width, height)) return false;
-    if (!picture->Create(width, height, 32) || !ViewOf32(image, view)) return false;
-    std::memset(view.pixels, 0, view.ByteSize());
+    if (!image || !IsAllowedSize(width, height)) return false;
+    // Create keeps a picture of that size as it is, and clears the pixels it makes.
+    const bool kept = ViewOf32(image, view) && view.width == width && view.height == height;
+    if (!image->Create(width, height, 32) || !ViewOf32(image, view)) return false;
+    if (kept) std::memset(view.pixels, 0, view.ByteSize());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // conversion preview's names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "PictureFixtures.h"
@@ -115,12 +116,25 @@ TEST(PixBlur, AveragesEachByteOverTheClippedSquare) {
 }
 
 TEST(PixBlur, KeepsAConstantPictureExactAtLargeRadii) {
-    Picture source = SolidPicture(300, 200, 0xC8649632);
-    Picture blurred(PixCreate());
-    for (const INT radius : {8, 120}) {
-        ASSERT_TRUE(PixBlur(blurred.get(), source.get(), radius));
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {150, 100}, {299, 199}})
-            EXPECT_EQ(MemoryPixel(blurred.get(), x, y), (Rgba{0x64, 0x96, 0x32, 0xC8})) << radius;
+    // Every byte value over windows of many sizes (smaller at the edges): the mean of a constant
+    // window is exact, never a level below it. The target is reused, so a byte the blur missed
+    // would keep the previous value.
+    struct Case {
+        int width, height, radius;
+    };
+    for (const Case& c : std::vector<Case>{{300, 200, 8}, {300, 200, 120}, {300, 300, 150}}) {
+        Picture blurred(PixCreate());
+        for (DWORD value = 0; value < 64; ++value) {
+            const DWORD argb =
+                (value + 192) << 24 | (value + 128) << 16 | (value + 64) << 8 | value;
+            Picture source = SolidPicture(c.width, c.height, argb);
+            ASSERT_TRUE(PixBlur(blurred.get(), source.get(), c.radius));
+            ASSERT_EQ(PixByteSize(blurred.get()), PixByteSize(source.get()));
+            EXPECT_EQ(std::memcmp(PixBits(blurred.get()), PixBits(source.get()),
+                                  static_cast<std::size_t>(PixByteSize(source.get()))),
+                      0)
+                << "value " << value << " radius " << c.radius;
+        }
     }
 }
 

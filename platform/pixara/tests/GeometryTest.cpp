@@ -86,6 +86,20 @@ TEST(PixRotate, OddAnglesGiveTransparentCornersAndKeepTheCentre) {
     EXPECT_EQ(PixRotate(source.get(), source.get(), std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+TEST(PixRotate, TurnsIntoAPictureOfTheTurnedSizeAsIntoANewOne) {
+    Picture source = ToPicture(Quarters(40, 20));
+    Picture fresh(PixCreate());
+    ASSERT_TRUE(PixRotate(fresh.get(), source.get(), 30));
+    // A target that already has the turned size keeps its buffers: its old pixels must not show
+    // in the corners the turned picture leaves transparent.
+    Picture reused = SolidPicture(PixWidth(fresh.get()), PixHeight(fresh.get()), 0xFFFFFFFF);
+    ASSERT_TRUE(PixRotate(reused.get(), source.get(), 30));
+    ASSERT_EQ(PixByteSize(reused.get()), PixByteSize(fresh.get()));
+    EXPECT_EQ(std::memcmp(PixBits(reused.get()), PixBits(fresh.get()),
+                          static_cast<std::size_t>(PixByteSize(fresh.get()))),
+              0);
+}
+
 TEST(PixDrawRotated, PlacesThePictureAsTheMotionsExpect) {
     // The canvas and pictures are shown bottom-up. A picture of the canvas's size with (x, y) is
     // offset by x to the right and y downward; a smaller one is centred on (x + w/2, H - h/2 + y)
