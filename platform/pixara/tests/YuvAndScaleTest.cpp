@@ -125,18 +125,24 @@ TEST(PixScale, ReducesByAveragingAndKeepsRowOrder) {
     EXPECT_EQ(PixelAt(target.get(), 1, 1), (Rgba{255, 255, 255, 255}));
 }
 
-TEST(PixScale, KeepsConstantColoursExactAtAnyRatio) {
-    Picture source = SolidPicture(33, 17, 0xFFFFFFFF);
-    for (const auto& [width, height] :
-         std::vector<std::pair<int, int>>{{80, 60}, {20, 9}, {7, 3}}) {
-        for (const INT filter : {0, 1}) {
-            Picture target(PixCreate());
-            ASSERT_TRUE(PixSetSize(target.get(), width, height, 32));
-            ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(MemoryPixel(target.get(), x, y), (Rgba{255, 255, 255, 255}))
-                        << width << "x" << height << " filter " << filter << " at " << x;
+TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
+    // Blue, green, red, alpha levels of each picture; all but 1 and 129 come back exactly.
+    for (const DWORD argb : {0xFFFFFFFFu, 0xFF000000u, 0x80FE0210u, 0x64828264u, 0x01810100u}) {
+        Picture source = SolidPicture(33, 17, argb);
+        const Rgba expected = MemoryPixel(source.get(), 0, 0);
+        const int tolerance = argb == 0x01810100u ? 1 : 0;
+        for (const auto& [width, height] :
+             std::vector<std::pair<int, int>>{{80, 60}, {20, 9}, {7, 3}}) {
+            for (const INT filter : {0, 1}) {
+                Picture target(PixCreate());
+                ASSERT_TRUE(PixSetSize(target.get(), width, height, 32));
+                ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_TRUE(IsNear(MemoryPixel(target.get(), x, y), expected, tolerance))
+                            << std::hex << argb << std::dec << " " << width << "x" << height
+                            << " filter " << filter << " at " << x << "," << y;
+            }
         }
     }
 }
