@@ -16,6 +16,7 @@
 #include "base/StreamInterfaces.h"
 #include "framelog/MetaDataInterfaces.h"
 #include "lyricon/SubTitleDemux.h"
+#include "mediary/Mediary.h"
 #include "sonivar/Sonivar.h"
 
 namespace {
@@ -205,6 +206,21 @@ TEST(InterfaceSlots, MediaFileInterfaces) {
 
         SLOT(IThumbExtractor, Prepare, 3),
         SLOT(IThumbExtractor, GetThumbnail, 4),
+    });
+}
+
+TEST(InterfaceSlots, MediaFileManager) {
+    ExpectSlots({
+        SLOT(IAVFileResourceMgr, Initialize, 3),
+        SLOT(IAVFileResourceMgr, Clear, 4),
+        SLOT(IAVFileResourceMgr, GetCount, 5),
+        SLOT(IAVFileResourceMgr, GetResource, 6),
+        SLOT(IAVFileResourceMgr, GetType, 7),
+        SLOT(IAVFileResourceMgr, CreateFromFile, 8),
+        SLOT(IAVFileResourceMgr, CreateFromXml, 9),
+        SLOT(IAVFileResourceMgr, Add, 10),
+        SLOT(IAVFileResourceMgr, Remove, 11),
+        SLOT(IAVFileResourceMgr, Save, 12),
     });
 }
 
