@@ -21,6 +21,15 @@ std::size_t ParameterListStart(std::string_view name) {
     return name.size();
 }
 
+// The source-file field: the file's name without folder and without extension, so a line from
+// KQTemplateMgrObj.cpp names "KQTemplateMgrObj".
+std::u16string SourceFileField(const char* sourceFile) {
+    std::u16string name = GetFileNamePart(win::Utf8ToUtf16(sourceFile));
+    const std::size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
 }  // namespace
 
 std::string QualifiedOperationName(std::string_view prettyFunction) {
@@ -49,7 +58,7 @@ void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction
         va_start(args, format);
         FormatWideStringV(message, kTraceMessageCapacity, format, args);
         va_end(args);
-        const std::u16string file = GetFileNamePart(win::Utf8ToUtf16(sourceFile));
+        const std::u16string file = SourceFileField(sourceFile);
         const std::u16string operation = win::Utf8ToUtf16(QualifiedOperationName(prettyFunction));
         WriteTrace(u"%s(%u)_%s()_%s\r\n", file.c_str(), line, operation.c_str(), message);
     } catch (...) {

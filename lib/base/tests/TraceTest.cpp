@@ -36,10 +36,10 @@ TEST_F(TraceFile, LineCarriesFileNameLineOperationAndMessage) {
     EXPECT_EQ(Traced(), "X(30)_C::Op()_done\r\n");
 }
 
-TEST_F(TraceFile, MacroNamesThisSourceFileAndTheClassOperation) {
+TEST_F(TraceFile, MacroNamesThisSourceFileWithoutExtensionAndTheClassOperation) {
     CTraceProbe::Op();
     const std::string line = Traced();
-    EXPECT_EQ(line.rfind("TraceTest.cpp(", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("TraceTest(", 0), 0u) << line;
     EXPECT_NE(line.find(")_CTraceProbe::Op()_count 3 of five\r\n"), std::string::npos) << line;
 }
 
@@ -47,7 +47,7 @@ TEST_F(TraceFile, LongMessageIsCutTo2047Units) {
     const std::u16string message(3000, u'm');
     TraceLine("F.cpp", 1, "void A::B()", u"%s", message.c_str());
     const std::string line = Traced();
-    const std::string prefix = "F.cpp(1)_A::B()_";
+    const std::string prefix = "F(1)_A::B()_";
     ASSERT_EQ(line.rfind(prefix, 0), 0u);
     EXPECT_EQ(line.size(), prefix.size() + 2047 + 2);
     EXPECT_EQ(line.substr(line.size() - 3), "m\r\n");

@@ -1,6 +1,6 @@
 // Writes the seed corpus of PixaraDecodeFuzzer: one small picture in every format and variant
 // the decoders read (bottom-up, top-down, 32-bit and paletted BMP, JPEG with an EXIF
-// orientation, PNG with alpha, GIF with transparency, TIFF).
+// orientation, CMYK JPEG, PNG with alpha, GIF with transparency, TIFF).
 //
 //   PixaraDecodeSeeds <folder>
 #include <cstdio>
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"paletted.bmp", EncodeBmp8(indexes, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}})},
         {"photo.jpg", EncodeJpeg(picture, 80)},
         {"turned.jpg", WithExifOrientation(EncodeJpeg(picture, 80), 6)},
+        {"print.jpg", EncodeCmykJpeg(picture)},
         {"alpha.png", EncodePng(picture)},
         {"cut-out.gif", EncodeGif(picture)},
         {"alpha.tif", EncodeTiff(picture)},

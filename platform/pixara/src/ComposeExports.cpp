@@ -21,6 +21,7 @@ void BlendAt(const PixelView& target, const PixelView& source, INT x, INT y,
               right = std::min<long long>(1LL * x + source.width, target.width);
     const INT bottom = std::max(y, 0),
               top = std::min<long long>(1LL * y + source.height, target.height);
+    if (right <= left || top <= bottom) return;  // no overlap
     for (INT row = bottom; row < top; ++row)
         BlendRowOver(target.Row(row) + 4 * left, source.Row(row - y) + 4 * (left - x), right - left,
                      opacity);
@@ -56,8 +57,8 @@ INT Draw(PixImage* target, PixImage* source, INT x, INT y, INT width, INT height
 }
 
 INT Compose(PixImage* output, PixImage* top, PixImage* bottom) {
-    PixelView under;
-    if (!output || !ViewOf32(bottom, under) || !ViewOf32(top, under)) return 0;
+    PixelView upper, under;
+    if (!output || !ViewOf32(top, upper) || !ViewOf32(bottom, under)) return 0;
     if (output == bottom) return Draw(output, top, 0, 0, kWhole, kWhole, 0, 0, 100, 100);
     std::unique_ptr<CPicture> result(new CPicture);
     if (!PixCopy(result.get(), bottom) ||

@@ -28,13 +28,7 @@ BOOL CPicture::Create(INT width, INT height, INT bits) {
         std::free(pixels);
         return 0;
     }
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bits);
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(stride * height);
+    WriteHeader(*header, width, height, bits, static_cast<INT>(stride));
     std::free(m_pixels);
     std::free(m_header);
     m_pixels = pixels;

@@ -31,21 +31,20 @@ inline std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t 
 // The alpha-weighted mean of four texels with bilinear weights (fx, fy in 0..256).
 std::uint32_t BlendFourWeighted(const std::uint32_t texels[4], std::uint32_t fx, std::uint32_t fy);
 
-// Bilinear mix of two pixel pairs (row 0: p00 p01, row 1: p10 p11, each pair 8 bytes in memory
-// order) with weights fx, fy of 0..256; exact for a constant colour.
-inline std::uint32_t BilinearPairs(const BYTE* row0, const BYTE* row1, std::uint32_t fx,
+// Bilinear mix of two pixel pairs held in the low 8 bytes of `top` (row 0: p00 p01) and `bottom`
+// (row 1: p10 p11), with weights fx, fy of 0..256; exact for a constant colour.
+inline std::uint32_t BilinearPairs(__m128i top, __m128i bottom, std::uint32_t fx,
                                    std::uint32_t fy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
-    const __m128i bottom =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
-    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy));
-    const __m128i column =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), 8);
-    const __m128i across = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fx)),
-                                              _mm_set1_epi16(static_cast<short>(fx)));
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i weights = _mm_cvtsi32_si128(static_cast<int>(fx | (fy << 16)));
+    const __m128i down = _mm_shuffle_epi32(_mm_shufflelo_epi16(weights, 0x55), 0);
+    const __m128i right = _mm_shufflelo_epi16(weights, 0);
+    const __m128i across = _mm_unpacklo_epi64(_mm_sub_epi16(full, right), right);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_sub_epi16(full, down)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), down)),
+        8);
     const __m128i weighted = _mm_mullo_epi16(column, across);
     const __m128i summed = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(summed, zero)));
@@ -58,11 +57,15 @@ inline std::uint32_t SampleInside(const PixelView& source, std::int64_t u, std::
     const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
     const BYTE* row0 = source.Row(y) + 4 * x;
     const BYTE* row1 = row0 + source.stride;
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0));
+    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1));
+    // Bytes 3 and 7 are the alphas of the pairs: all four opaque takes the fast mix.
+    const int opaque = _mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(top, bottom), _mm_set1_epi8(static_cast<char>(-1))));
+    if ((opaque & 0x88) == 0x88) return BilinearPairs(top, bottom, fx, fy);
     std::uint32_t texels[4];
     std::memcpy(&texels[0], row0, 8);
     std::memcpy(&texels[2], row1, 8);
-    if ((texels[0] & texels[1] & texels[2] & texels[3]) >> 24 == 0xFF)
-        return BilinearPairs(row0, row1, fx, fy);
     return BlendFourWeighted(texels, fx, fy);
 }
 

@@ -69,6 +69,10 @@ TEST(PixDraw, DrawsPartsAtPositionsClippedToTheTarget) {
     ASSERT_TRUE(PixDraw(big.get(), source.get(), 0, 0, -1, -1, 0, 0, 100, 200));
     EXPECT_EQ(MemoryPixel(big.get(), 0, 0), MemoryPixel(source.get(), 0, 0));
     EXPECT_EQ(MemoryPixel(big.get(), 7, 7), MemoryPixel(source.get(), 3, 3));
+    // Far outside the target nothing is touched.
+    ASSERT_TRUE(PixDrawOver(big.get(), source.get(), -2000000000, 5));
+    ASSERT_TRUE(PixDrawOver(big.get(), source.get(), 2000000000, 2000000000));
+    EXPECT_EQ(MemoryPixel(big.get(), 0, 0), MemoryPixel(source.get(), 0, 0));
     EXPECT_EQ(PixDraw(big.get(), source.get(), 0, 0, -1, -1, 4, 0, 100, 100), 0);
     EXPECT_EQ(PixDraw(big.get(), source.get(), 0, 0, -1, -1, 0, 0, 100, 0), 0);
 }

@@ -3,7 +3,8 @@
 //   TRACE_LINE(u"Initialize folder %s, result %08X", folder, hr);
 //
 // and the logging library receives "<source file>(<line>)_<Class::Operation>()_<message>\r\n",
-// the message formatted first into 2048 units (a longer one is cut to 2047). Tracing never
+// the source file named without folder and extension, the message formatted first into 2048
+// units (a longer one is cut to 2047). Tracing never
 // changes the outcome of an operation.
 #pragma once
 

@@ -78,6 +78,17 @@ public:
 
 protected:
     PixImage() = default;
+
+    // The header a Create writes into its cleared header block.
+    static void WriteHeader(BITMAPINFOHEADER& header, INT width, INT height, INT bits, INT stride) {
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(bits);
+        header.biCompression = BI_RGB;
+        header.biSizeImage = static_cast<DWORD>(static_cast<long long>(stride) * height);
+    }
 };
 
 // Largest picture any operation makes or loads: 2^28 pixels (1 GiB at 32 bits).
