@@ -135,7 +135,7 @@ TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) 
     EXPECT_EQ(names, (std::vector<std::u16string>{u"first", u"third"}));
     EXPECT_EQ(listener.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
     EXPECT_EQ(listener.texts, std::vector<std::u16string>{Wide(files[1])});
-    EXPECT_NE(Trace().find("AVFileResouorceMgrObj.cpp("), std::string::npos);
+    EXPECT_NE(Trace().find("AVFileResouorceMgrObj("), std::string::npos);
     EXPECT_NE(Trace().find("_CAVFileResouorceMgrObj::Initialize()_Load 2 File Resource!"),
               std::string::npos);
     events->Remove(&listener);

@@ -21,11 +21,6 @@ constexpr Pixel kRed{0, 0, 255, 255};
 constexpr Pixel kBlue{255, 0, 0, 255};
 constexpr Pixel kBlack{0, 0, 0, 255};
 
-// Scaling through the image library may move a level by up to 2.
-void ExpectNear(const Pixel& actual, const Pixel& expected) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << i;
-}
-
 INT TypeOf(IAVFileResource* resource) {
     INT type = -1;
     EXPECT_EQ(resource->GetType(&type), S_OK);
@@ -137,7 +132,7 @@ TEST_F(ResourceTest, TransparentPartsOfAPictureShowBlackInTheThumbnails) {
         ASSERT_FALSE(picture.pixels.empty());
         const int width = picture.header.biWidth;
         EXPECT_EQ(PixelAt(picture, 2, 10), kBlack) << clip;
-        ExpectNear(PixelAt(picture, width - 3, 10), kGreen);
+        EXPECT_EQ(PixelAt(picture, width - 3, 10), kGreen) << clip;
     }
 }
 
@@ -152,8 +147,8 @@ TEST_F(ResourceTest, BitmapStoredFromTheTopLoadsUpright) {
     Ref<IAVFileResource> resource = Open(file);
     const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get()).Get());
     ASSERT_FALSE(picture.pixels.empty());
-    ExpectNear(PixelAt(picture, 80, 5), kRed);
-    ExpectNear(PixelAt(picture, 80, 114), kBlue);
+    EXPECT_EQ(PixelAt(picture, 80, 5), kRed);
+    EXPECT_EQ(PixelAt(picture, 80, 114), kBlue);
     INT size[2] = {};
     resource.As<IImageFileResource>(IID_IImageFileResource)->GetImageSize(size);
     EXPECT_EQ(size[0], 8);
