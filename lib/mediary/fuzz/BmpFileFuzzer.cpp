@@ -21,14 +21,19 @@
 
 namespace {
 
-const std::string& InputFile() {
-    static const std::string path = [] {
-        std::string name = "/tmp/mediary-bmp-fuzz-XXXXXX";
-        const int fd = mkstemp(name.data());
+// The file the input is written to, made once per run and removed at exit.
+struct InputFile {
+    InputFile() {
+        const int fd = mkstemp(path.data());
         if (fd >= 0) close(fd);
-        return name;
-    }();
-    return path;
+    }
+    ~InputFile() { unlink(path.c_str()); }
+    std::string path = "/tmp/mediary-bmp-fuzz-XXXXXX";
+};
+
+const std::string& InputPath() {
+    static const InputFile file;
+    return file.path;
 }
 
 }  // namespace
@@ -36,11 +41,11 @@ const std::string& InputFile() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BmpLayout layout;
     ReadBmpLayout(data, size, size, layout);
-    FILE* file = std::fopen(InputFile().c_str(), "wb");
+    FILE* file = std::fopen(InputPath().c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    const OwnedPicture picture = LoadPictureFile(win::Utf8ToUtf16(InputFile()));
+    const OwnedPicture picture = LoadPictureFile(win::Utf8ToUtf16(InputPath()));
     if (picture) (void)PixBits(picture.get())[PixByteSize(picture.get()) - 1];
     return 0;
 }

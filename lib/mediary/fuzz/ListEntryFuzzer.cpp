@@ -23,17 +23,22 @@
 
 namespace {
 
-const std::string& ExistingFile() {
-    static const std::string path = [] {
-        std::string name = "/tmp/mediary-entry-fuzz-XXXXXX";
-        const int fd = mkstemp(name.data());
+// A file made once per run and removed at exit.
+struct ExistingFile {
+    ExistingFile() {
+        const int fd = mkstemp(path.data());
         if (fd >= 0) {
             (void)write(fd, "media", 5);
             close(fd);
         }
-        return name;
-    }();
-    return path;
+    }
+    ~ExistingFile() { unlink(path.c_str()); }
+    std::string path = "/tmp/mediary-entry-fuzz-XXXXXX";
+};
+
+const std::string& ExistingPath() {
+    static const ExistingFile file;
+    return file.path;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     for (std::size_t at = text.find("@FILE@"); at != std::string::npos;
          at = text.find("@FILE@", at + 1))
-        text.replace(at, 6, ExistingFile());
+        text.replace(at, 6, ExistingPath());
     const std::u16string wide = win::Utf8ToUtf16(text);
 
     StoredMediaInfo stored;

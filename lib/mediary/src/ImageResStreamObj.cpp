@@ -4,6 +4,7 @@
 #include <new>
 
 #include "PictureFile.h"
+#include "base/PlanarFrameBuffer.h"
 #include "base/StreamInfo.h"
 
 namespace {
@@ -83,28 +84,13 @@ bool CImageResStreamObj::LoadPicture(const std::u16string& path) {
     if (!canvas) return false;
     picture.reset();
 
-    const INT chromaWidth = (width + 1) / 2;
-    const std::size_t luma = static_cast<std::size_t>(width) * height;
-    const std::size_t chroma = static_cast<std::size_t>(chromaWidth) * ((height + 1) / 2);
     m_loaded = false;
     try {
-        m_planes.assign(luma + 2 * chroma + SAMPLE_SPARE_BYTES, 128);
+        LayOutBlackPlanarFrame(width, height, m_planes, m_sample);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::memset(m_planes.data(), 16, luma);
-    m_sample = MediaSample{};
-    m_sample.kind = SAMPLE_KIND_VIDEO;
-    PlanarFrame& frame = m_sample.planar;
-    frame.layout = SAMPLE_LAYOUT_PLANAR;
-    frame.format = SAMPLE_PLANAR_FORMAT;
-    frame.y = m_planes.data();
-    frame.v = m_planes.data() + luma;
-    frame.u = m_planes.data() + luma + chroma;
-    frame.width = width;
-    frame.height = height;
-    frame.yStride = width;
-    frame.uStride = frame.vStride = chromaWidth;
+    const PlanarFrame& frame = m_sample.planar;
     m_sample.time = m_sample.time2 = 0;
     m_sample.duration = kFrameDuration;
     m_loaded = PixToYuv420(frame.y, frame.yStride, frame.u, frame.uStride, frame.v, frame.vStride,
