@@ -10,30 +10,20 @@
 //   'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\xfe\xff\xff\xff\x01\0\x18\0\0\0\0\0\x10\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\0\0\0\xff\0\0\0\0\xff\0\0\xff\0\0\0'
 //   > build-fuzz/corpus/bmp/topdown24.bmp
 // Run: build-fuzz/fuzz/MediaryBmpFuzzer -max_total_time=300 build-fuzz/corpus/bmp
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
 #include "BmpFile.h"
 #include "PictureFile.h"
+#include "TemporaryFile.h"
 #include "win/codepage.h"
 
 namespace {
 
-// The file the input is written to, made once per run and removed at exit.
-struct InputFile {
-    InputFile() {
-        const int fd = mkstemp(path.data());
-        if (fd >= 0) close(fd);
-    }
-    ~InputFile() { unlink(path.c_str()); }
-    std::string path = "/tmp/mediary-bmp-fuzz-XXXXXX";
-};
-
+// The file the input is written to.
 const std::string& InputPath() {
-    static const InputFile file;
-    return file.path;
+    static const TemporaryFile file("/tmp/mediary-bmp-fuzz", "");
+    return file.Path();
 }
 
 }  // namespace

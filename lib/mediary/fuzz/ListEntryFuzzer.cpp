@@ -11,34 +11,20 @@
 //   csplit -z -f entry /tmp/seed/AVFileResource.xml '/<ResourceItem>/' '{*}'
 //   sed -i 's|<FilePath>[^<]*</FilePath>|<FilePath>@FILE@</FilePath>|' entry*
 // Run: build-fuzz/fuzz/MediaryListEntryFuzzer -max_total_time=300 build-fuzz/corpus/entry
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "AVFileResourceObj.h"
 #include "MediaInfoXml.h"
+#include "TemporaryFile.h"
 #include "win/codepage.h"
 
 namespace {
 
-// A file made once per run and removed at exit.
-struct ExistingFile {
-    ExistingFile() {
-        const int fd = mkstemp(path.data());
-        if (fd >= 0) {
-            (void)write(fd, "media", 5);
-            close(fd);
-        }
-    }
-    ~ExistingFile() { unlink(path.c_str()); }
-    std::string path = "/tmp/mediary-entry-fuzz-XXXXXX";
-};
-
 const std::string& ExistingPath() {
-    static const ExistingFile file;
-    return file.path;
+    static const TemporaryFile file("/tmp/mediary-entry-fuzz", "media");
+    return file.Path();
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ void WriteStreamList(CXmlHandle& xml, LPCWSTR countName, LPCWSTR elementName,
     }
 }
 
+// One element `name` per item of a list, entered while `write` fills it from the item (an item
+// the list does not give leaves its element empty).
+template <class Item, class List, class Writer>
+void WriteItems(CXmlHandle& xml, LPCWSTR name, List* list, LONG count, Writer write) {
+    for (LONG index = 0; index < count; ++index) {
+        xml.SetNextElementData(name, nullptr);
+        xml.EnterElement();
+        Item* item = nullptr;
+        if (SUCCEEDED(list->Item(index, &item)) && item) {
+            write(xml, item);
+            item->Release();
+        }
+        xml.LeaveElement();
+    }
+}
+
 void WriteSubPicture(CXmlHandle& xml, ISubPicStreamInfo* subPicture) {
     WriteNumber(xml, u"SPType", static_cast<UINT>(subPicture->GetType()));
     WriteNumber(xml, u"StreamID", static_cast<UINT>(subPicture->GetStreamID()));
@@ -113,16 +129,7 @@ void WriteSubPicture(CXmlHandle& xml, ISubPicStreamInfo* subPicture) {
 void WriteSubPictureList(CXmlHandle& xml, ISubPicStreamInfos* subPictures) {
     const LONG count = subPictures ? subPictures->Count() : 0;
     WriteNumber(xml, u"SubPicStreamCount", count);
-    for (LONG index = 0; index < count; ++index) {
-        xml.SetNextElementData(u"SubPicInfos", nullptr);
-        xml.EnterElement();
-        ISubPicStreamInfo* subPicture = nullptr;
-        if (SUCCEEDED(subPictures->Item(index, &subPicture)) && subPicture) {
-            WriteSubPicture(xml, subPicture);
-            subPicture->Release();
-        }
-        xml.LeaveElement();
-    }
+    WriteItems<ISubPicStreamInfo>(xml, u"SubPicInfos", subPictures, count, WriteSubPicture);
 }
 
 void WriteProgram(CXmlHandle& xml, IProgramInfo* program) {
@@ -160,16 +167,7 @@ void WriteMediaInfoBody(CXmlHandle& xml, IMediaInfo* info) {
     if (FAILED(info->GetPrograms(&programs)) || !programs) return;
     const LONG count = programs->Count();
     WriteNumber(xml, u"ProgramCount", count);
-    for (LONG index = 0; index < count; ++index) {
-        xml.SetNextElementData(u"ProgramInfos", nullptr);
-        xml.EnterElement();
-        IProgramInfo* program = nullptr;
-        if (SUCCEEDED(programs->Item(index, &program)) && program) {
-            WriteProgram(xml, program);
-            program->Release();
-        }
-        xml.LeaveElement();
-    }
+    WriteItems<IProgramInfo>(xml, u"ProgramInfos", programs, count, WriteProgram);
     programs->Release();
 }
 
