@@ -1,9 +1,29 @@
 #include "Picture.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+// Asks for huge pages under the 2 MB-aligned part of a large pixel block, where the system gives
+// them on request: the first writes into a fresh photo-sized picture then fault once per 2 MB
+// instead of once per 4 KB page.
+void AdviseHugePages(void* block, std::size_t bytes) {
+    if (bytes < 2 * kHugePage) return;
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 bool IsAllowedSize(long long width, long long height) {
     return width >= 1 && height >= 1 && width <= kPixMaxPixels && height <= kPixMaxPixels &&
@@ -28,6 +48,7 @@ BOOL CPicture::Create(INT width, INT height, INT bits) {
         std::free(pixels);
         return 0;
     }
+    AdviseHugePages(pixels, static_cast<std::size_t>(stride * height));
     WriteHeader(*header, width, height, bits, static_cast<INT>(stride));
     std::free(m_pixels);
     std::free(m_header);

@@ -64,6 +64,16 @@ void RepairRange(const PixelView& view) {
     }
 }
 
+// Whether the scaler reaches this size through its filtering rows, which lose range. It does not
+// for a change of height alone, for a source one pixel wide, and for whole ratios that are even
+// both ways (box averages) or odd both ways (samples); repairing those exact results would
+// brighten them instead.
+bool FiltersRows(const PixelView& from, const PixelView& to) {
+    if (from.width == to.width || from.width == 1) return false;
+    if (from.width % to.width != 0 || from.height % to.height != 0) return true;
+    return (from.width / to.width) % 2 != (from.height / to.height) % 2;
+}
+
 // Halves the picture with exact 2 x 2 averages while it is at least twice the target both ways;
 // the halves live in `steps`. Answers the view to scale from.
 PixelView Halved(PixelView from, const PixelView& to, std::unique_ptr<CPicture> steps[2]) {
@@ -91,7 +101,7 @@ INT ScaleInto(PixImage* source, PixImage* target, INT filter) {
     std::unique_ptr<CPicture> steps[2];
     if (filter != 0) from = Halved(from, to, steps);
     if (Scale(from, to, libyuv::kFilterBilinear) != 0) return 0;
-    if (LosesRange()) RepairRange(to);
+    if (LosesRange() && FiltersRows(from, to)) RepairRange(to);
     return 1;
 }
 

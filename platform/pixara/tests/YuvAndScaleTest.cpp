@@ -147,6 +147,28 @@ TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
     }
 }
 
+// Whole ratios and a change of height alone come out of the scaler exactly; they must not be
+// "repaired" into brighter levels.
+TEST(PixScale, KeepsConstantColoursAtWholeRatios) {
+    const std::pair<std::pair<int, int>, std::pair<int, int>> cases[] = {
+        {{320, 240}, {160, 120}}, {{640, 480}, {160, 120}}, {{64, 48}, {64, 24}},
+        {{64, 48}, {32, 48}},     {{66, 51}, {22, 17}},     {{60, 40}, {20, 20}},
+        {{2048, 64}, {1024, 16}},
+    };
+    for (const auto& [from, to] : cases) {
+        Picture source = SolidPicture(from.first, from.second, 0xFFC86432u);
+        const Rgba expected = MemoryPixel(source.get(), 0, 0);
+        for (const INT filter : {0, 1}) {
+            Picture target(PixCreate());
+            ASSERT_TRUE(PixSetSize(target.get(), to.first, to.second, 32));
+            ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
+            EXPECT_EQ(MemoryPixel(target.get(), to.first / 2, to.second / 2), expected)
+                << from.first << "x" << from.second << " to " << to.first << "x" << to.second
+                << " filter " << filter;
+        }
+    }
+}
+
 TEST(PixScale, ThumbnailQualityAveragesThinLinesOfStrongReductions) {
     // One white column in three, reduced 25 times: every thumbnail pixel is close to the mean.
     TestImage stripes(2000, 50, {0, 0, 0, 255});
