@@ -94,15 +94,16 @@ function(quellary_tool name)
   _quellary_place(${name} "")
 endfunction()
 
-# quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...])
-#   A GoogleTest executable whose cases CTest discovers one by one. Each case runs in its own
-#   process with a scratch folder in QUELLARY_TEST_TMP.
+# quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...])
+#   A GoogleTest executable whose cases CTest discovers one by one; each case runs in its own
+#   process. INCLUDES adds private include folders (a library's src/, for tests of its internals).
 function(quellary_test name)
   if(NOT QUELLARY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS;INCLUDES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   gtest_discover_tests(${name}

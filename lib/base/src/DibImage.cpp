@@ -31,12 +31,7 @@ BOOL DibImage::Create(INT width, INT height, INT bitCount) {
         m_stride = 0;
         return 0;
     }
-    m_header->biSize = sizeof(BITMAPINFOHEADER);
-    m_header->biWidth = width;
-    m_header->biHeight = height;
-    m_header->biPlanes = 1;
-    m_header->biBitCount = static_cast<WORD>(bitCount);
-    m_header->biSizeImage = static_cast<DWORD>(static_cast<long long>(m_stride) * height);
+    WriteHeader(*m_header, width, height, bitCount, m_stride);
     m_pixels = static_cast<BYTE*>(std::calloc(1, static_cast<std::size_t>(m_stride) * height + 4));
     if (!m_pixels) {
         Free();

@@ -1,13 +1,10 @@
 #include "base/XmlTextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "base/FileContents.h"
 #include "base/XmlCodePages.h"
 #include "base/XmlDoc.h"
 #include "win/codepage.h"
@@ -70,25 +67,6 @@ void SwapUnits(std::string& bytes, std::size_t unit) {
     for (std::size_t i = 0; i + unit <= bytes.size(); i += unit)
         std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                      bytes.begin() + static_cast<std::ptrdiff_t>(i + unit));
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The mode a replacement file gets: the old file's, or what a new file would get.
-mode_t ReplacementMode(const std::string& path) {
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -204,64 +182,13 @@ void XmlTextFile::Encode(std::u16string_view text, DWORD flags, std::string& byt
 }
 
 bool XmlTextFile::ReadBytes(const std::string& path, std::string& bytes, CXmlResultLog& log) {
-    bytes.clear();
-    // Non-blocking, so that a FIFO without writer cannot hang the open; only regular files are
-    // read.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        AddFileError(log, errno);
-        return false;
-    }
-    struct stat info {};
-    int error = fstat(fd, &info) != 0 ? errno : 0;
-    if (!error && S_ISDIR(info.st_mode)) error = EISDIR;
-    if (!error && !S_ISREG(info.st_mode)) error = EINVAL;
-    if (!error && info.st_size > static_cast<off_t>(kMaxFileBytes)) error = EFBIG;
-    if (!error) {
-        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-        char chunk[65536];
-        for (;;) {
-            const ssize_t got = read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) error = errno;
-            if (got <= 0) break;
-            if (bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-                error = EFBIG;
-                break;
-            }
-            bytes.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-    if (close(fd) != 0 && !error) error = errno;
-    if (error) {
-        bytes.clear();
-        AddFileError(log, error);
-        return false;
-    }
-    return true;
+    const int error = ReadFileContents(path, kMaxFileBytes, bytes);
+    if (error) AddFileError(log, error);
+    return error == 0;
 }
 
 bool XmlTextFile::WriteBytes(const std::string& path, std::string_view bytes, CXmlResultLog& log) {
-    if (path.empty()) {
-        AddFileError(log, ENOENT);
-        return false;
-    }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        AddFileError(log, errno);
-        return false;
-    }
-    int error = 0;
-    if (fchmod(fd, ReplacementMode(path)) != 0) error = errno;
-    if (!error && !WriteAll(fd, bytes)) error = errno ? errno : EIO;
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        unlink(temporary.c_str());
-        AddFileError(log, error);
-        return false;
-    }
-    return true;
+    const int error = ReplaceFileContents(path, bytes);
+    if (error) AddFileError(log, error);
+    return error == 0;
 }

@@ -62,25 +62,25 @@ TEST(DibImage, RefusesSizesThatCannotBeAPicture) {
 TEST(DibImage, IsAPictureTheImageLibraryResizesFillsLoadsAndFrees) {
     testsupport::ScratchFolder scratch;
     auto* image = new DibImage;
-    ASSERT_TRUE(PixSetSize(image->AsImage(), 6, 4, 32));
+    ASSERT_TRUE(PixSetSize(image, 6, 4, 32));
     EXPECT_EQ(image->Width(), 6);
     EXPECT_EQ(image->Stride(), 24);
-    ASSERT_TRUE(PixFill(image->AsImage(), 0xFF123456));
+    ASSERT_TRUE(PixFill(image, 0xFF123456));
     EXPECT_EQ(image->Pixels()[0], 0x56);
     EXPECT_EQ(image->Pixels()[2], 0x12);
 
     const std::u16string path = u"" + std::filesystem::path(scratch / "dib.bmp").u16string();
-    ASSERT_TRUE(PixSave(image->AsImage(), path.c_str()));
+    ASSERT_TRUE(PixSave(image, path.c_str()));
     DibImage loaded;
-    ASSERT_TRUE(PixLoad(loaded.AsImage(), path.c_str()));
+    ASSERT_TRUE(PixLoad(&loaded, path.c_str()));
     EXPECT_EQ(loaded.Width(), 6);
     EXPECT_EQ(loaded.Stride(), 24);
     EXPECT_EQ(std::memcmp(loaded.Pixels(), image->Pixels(), 24 * 4), 0);
 
     PixImage* scaled = PixCreate();
     ASSERT_TRUE(PixSetSize(scaled, 3, 2, 32));
-    ASSERT_TRUE(PixScale(image->AsImage(), scaled, 1));
+    ASSERT_TRUE(PixScale(image, scaled, 1));
     EXPECT_EQ(PixBits(scaled)[3], 0xFF);
     PixFree(scaled);
-    PixFree(image->AsImage());  // through the holder's own destructor
+    PixFree(image);  // through the holder's own destructor
 }

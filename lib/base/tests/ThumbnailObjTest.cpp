@@ -52,6 +52,25 @@ std::vector<BYTE> MiddlePixel(CThumbnailObj* thumbnail, INT x) {
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
+// A planar video frame over the given planes, chroma strides half the width.
+MediaSample PlanarSample(BYTE* y, BYTE* u, BYTE* v, INT width, INT height) {
+    MediaSample sample{};
+    sample.kind = SAMPLE_KIND_VIDEO;
+    sample.planar = {SAMPLE_LAYOUT_PLANAR,
+                     SAMPLE_PLANAR_FORMAT,
+                     y,
+                     u,
+                     v,
+                     nullptr,
+                     width,
+                     height,
+                     width,
+                     width / 2,
+                     width / 2,
+                     0};
+    return sample;
+}
+
 const std::vector<BYTE> kRed{0, 0, 255, 255};
 const std::vector<BYTE> kBlue{255, 0, 0, 255};
 
@@ -160,20 +179,7 @@ TEST(CThumbnailObj, MakeFromSampleConvertsTheFrame) {
                 u[row * (width / 2) + x] = x < width / 4 ? 90 : 240;
                 v[row * (width / 2) + x] = x < width / 4 ? 240 : 110;
             }
-        MediaSample sample{};
-        sample.kind = SAMPLE_KIND_VIDEO;
-        sample.planar = {SAMPLE_LAYOUT_PLANAR,
-                         SAMPLE_PLANAR_FORMAT,
-                         y.data(),
-                         u.data(),
-                         v.data(),
-                         nullptr,
-                         width,
-                         height,
-                         width,
-                         width / 2,
-                         width / 2,
-                         0};
+        MediaSample sample = PlanarSample(y.data(), u.data(), v.data(), width, height);
         Thumbnail thumbnail;
         ASSERT_EQ(thumbnail->MakeFromSample(&sample), S_OK) << width;
         const std::vector<BYTE> left = MiddlePixel(thumbnail.object, 10);
@@ -189,20 +195,7 @@ TEST(CThumbnailObj, MakeFromSampleConvertsTheFrame) {
 TEST(CThumbnailObj, MakeFromSampleWithoutAPlaneFailsAndChangesNothing) {
     std::vector<BYTE> plane(64 * 64, 128);
     for (int missing = 0; missing < 3; ++missing) {
-        MediaSample sample{};
-        sample.kind = SAMPLE_KIND_VIDEO;
-        sample.planar = {SAMPLE_LAYOUT_PLANAR,
-                         SAMPLE_PLANAR_FORMAT,
-                         plane.data(),
-                         plane.data(),
-                         plane.data(),
-                         nullptr,
-                         16,
-                         16,
-                         16,
-                         8,
-                         8,
-                         0};
+        MediaSample sample = PlanarSample(plane.data(), plane.data(), plane.data(), 16, 16);
         BYTE** planes[] = {&sample.planar.y, &sample.planar.u, &sample.planar.v};
         *planes[missing] = nullptr;
         Thumbnail thumbnail;

@@ -5,6 +5,7 @@
 
 #include "PlaneRotation.h"
 #include "StreamDescription.h"
+#include "base/PlanarFrameBuffer.h"
 #include "base/Trace.h"
 #include "win/codepage.h"
 
@@ -84,22 +85,7 @@ HRESULT CVideoDecodeStream::Open(const std::string& path) {
     m_next = av_frame_alloc();
     if (!m_frame || !m_next) return E_OUTOFMEMORY;
 
-    // One block: Y, then V, then U, then spare bytes; a fresh frame is black.
-    const std::size_t lumaSize = std::size_t(m_width) * m_height;
-    const std::size_t chromaSize = std::size_t(Half(m_width)) * Half(m_height);
-    m_buffer.assign(lumaSize + 2 * chromaSize + SAMPLE_SPARE_BYTES, 128);
-    std::fill_n(m_buffer.begin(), lumaSize, uint8_t{16});
-    m_sample.kind = SAMPLE_KIND_VIDEO;
-    PlanarFrame& planar = m_sample.planar;
-    planar.layout = SAMPLE_LAYOUT_PLANAR;
-    planar.format = SAMPLE_PLANAR_FORMAT;
-    planar.y = m_buffer.data();
-    planar.v = m_buffer.data() + lumaSize;
-    planar.u = m_buffer.data() + lumaSize + chromaSize;
-    planar.width = m_width;
-    planar.height = m_height;
-    planar.yStride = m_width;
-    planar.uStride = planar.vStride = Half(m_width);
+    LayOutBlackPlanarFrame(m_width, m_height, m_buffer, m_sample);
     m_sample.time = m_sample.time2 = SAMPLE_TIME_UNSET;
     return S_OK;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPicture picture;
     if (!DecodePicture(data, size, picture)) return 0;
     PictureShape shape;
-    if (!ShapeOf(reinterpret_cast<PixImage*>(&picture), shape) || shape.bits != 32) std::abort();
+    if (!ShapeOf(&picture, shape) || shape.bits != 32) std::abort();
     // Touch the last byte of the last row: the buffer must be as large as the header says.
     volatile BYTE last =
         picture.m_pixels[static_cast<std::size_t>(shape.stride) * shape.height - 1];

@@ -15,6 +15,16 @@
 
 enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Tiff };
 
+// Bytes read in order from memory, for the libraries that pull their input through a callback.
+struct ByteSource {
+    const BYTE* data;
+    std::size_t size;
+    std::size_t position = 0;
+
+    // Copies up to `length` bytes on from the position; answers how many there were.
+    std::size_t Read(void* buffer, long long length);
+};
+
 PictureFormat SniffFormat(const BYTE* data, std::size_t size);
 
 // Decodes into `picture`, a new empty picture that the decoder sizes at 32 bits; false on any

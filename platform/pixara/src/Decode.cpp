@@ -1,6 +1,15 @@
+#include <algorithm>
 #include <cstring>
 
 #include "Codecs.h"
+
+std::size_t ByteSource::Read(void* buffer, long long length) {
+    const std::size_t count =
+        length <= 0 ? 0 : std::min(static_cast<std::size_t>(length), size - position);
+    std::memcpy(buffer, data + position, count);
+    position += count;
+    return count;
+}
 
 PictureFormat SniffFormat(const BYTE* data, std::size_t size) {
     auto startsWith = [&](const char* magic, std::size_t length) {

@@ -35,7 +35,7 @@ extern "C" {
 
 INT PixLoad(PixImage* image, LPCWSTR path) {
     return Guarded(0, [&] {
-        CPicture* picture = AsPicture(image);
+        PixImage* picture = image;
         std::vector<BYTE> bytes;
         if (!picture || !ReadWholeFile(PathFromWide(path), bytes)) return 0;
         CPicture decoded;

@@ -14,19 +14,8 @@ namespace {
 // An LZW code of at least 9 bits stands for at most 4096 pixels.
 constexpr long long kGifPixelsPerByte = 4096;
 
-struct MemoryReader {
-    const BYTE* data;
-    std::size_t size;
-    std::size_t position;
-};
-
 int ReadFromMemory(GifFileType* file, GifByteType* buffer, int length) {
-    auto* reader = static_cast<MemoryReader*>(file->UserData);
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(length, 0)), reader->size - reader->position);
-    std::memcpy(buffer, reader->data + reader->position, count);
-    reader->position += count;
-    return static_cast<int>(count);
+    return static_cast<int>(static_cast<ByteSource*>(file->UserData)->Read(buffer, length));
 }
 
 struct GifCloser {
@@ -74,7 +63,7 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 }  // namespace
 
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
-    MemoryReader reader{data, size, 0};
+    ByteSource reader{data, size};
     GifFile file(DGifOpen(&reader, ReadFromMemory, nullptr));
     if (!file) return false;
     int transparentIndex = NO_TRANSPARENT_COLOR;

@@ -24,16 +24,16 @@ ColourTable ColourTableOf(const BITMAPINFOHEADER& header, int bits) {
 extern "C" {
 
 PixImage* PixCreate() {
-    return AsImage(new (std::nothrow) CPicture);
+    return new (std::nothrow) CPicture;
 }
 
 void PixFree(PixImage* image) {
-    delete AsPicture(image);
+    delete image;
 }
 
 INT PixSetSize(PixImage* image, INT width, INT height, INT bits) {
     return Guarded(0, [&] {
-        CPicture* picture = AsPicture(image);
+        PixImage* picture = image;
         if (!picture || !IsAllowedSize(width, height) || !IsAllowedDepth(bits)) return 0;
         if (!picture->Create(width, height, bits)) return 0;
         PictureShape shape;
@@ -46,11 +46,11 @@ INT PixSetSize(PixImage* image, INT width, INT height, INT bits) {
 }
 
 BITMAPINFOHEADER* PixHeader(PixImage* image) {
-    return image ? AsPicture(image)->m_header : nullptr;
+    return image ? image->m_header : nullptr;
 }
 
 BYTE* PixBits(PixImage* image) {
-    return image ? AsPicture(image)->m_pixels : nullptr;
+    return image ? image->m_pixels : nullptr;
 }
 
 INT PixStride(PixImage* image) {
@@ -92,11 +92,11 @@ INT PixFill(PixImage* image, DWORD argb) {
 INT PixCopy(PixImage* target, PixImage* source) {
     return Guarded(0, [&] {
         PictureShape shape;
-        CPicture* copy = AsPicture(target);
+        PixImage* copy = target;
         if (!copy || !ShapeOf(source, shape)) return 0;
         if (target == source) return 1;
         if (!copy->Create(shape.width, shape.height, shape.bits)) return 0;
-        const CPicture* original = AsPicture(source);
+        const PixImage* original = source;
         std::memcpy(copy->m_header, original->m_header, HeaderBlockBytes(shape.bits));
         std::memcpy(copy->m_pixels, original->m_pixels,
                     static_cast<std::size_t>(shape.stride) * shape.height);
@@ -128,7 +128,7 @@ PixImage* PixFromBitmap(const BITMAPINFOHEADER* header, const void* pixels) {
             ExpandRowTo32(rows + row * rowBytes, bits, {}, copy->m_pixels + target * copy->m_stride,
                           static_cast<int>(width));
         }
-        return AsImage(copy.release());
+        return copy.release();
     });
 }
 
@@ -136,22 +136,22 @@ PixImage* PixTo32(PixImage* image) {
     return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
         PictureShape shape;
         if (!ShapeOf(image, shape)) return nullptr;
-        const BITMAPINFOHEADER& header = *AsPicture(image)->m_header;
+        const BITMAPINFOHEADER& header = *image->m_header;
         if (header.biCompression != BI_RGB) return nullptr;
         std::unique_ptr<CPicture> converted(NewPicture32(shape.width, shape.height));
         if (!converted) return nullptr;
         const ColourTable table = ColourTableOf(header, shape.bits);
-        const BYTE* rows = AsPicture(image)->m_pixels;
+        const BYTE* rows = image->m_pixels;
         for (INT row = 0; row < shape.height; ++row)
             ExpandRowTo32(rows + static_cast<std::size_t>(row) * shape.stride, shape.bits, table,
                           converted->m_pixels + static_cast<std::size_t>(row) * converted->m_stride,
                           shape.width);
-        return AsImage(converted.release());
+        return converted.release();
     });
 }
 
 PixImage* PixNewImage(INT width, INT height, INT) {
-    return Guarded<PixImage*>(nullptr, [&] { return AsImage(NewPicture32(width, height)); });
+    return Guarded<PixImage*>(nullptr, [&] { return NewPicture32(width, height); });
 }
 
 void PixFreeImage(PixImage* image) {

@@ -1,11 +1,12 @@
-// JPEG through TurboJPEG. Decoding goes straight into the picture's bottom-up B, G, R, A rows and
-// stops at the first warning (a truncated or corrupt stream is a failure, not a grey picture);
-// progressive streams with an absurd number of scans are refused. Photos are turned upright by
-// their EXIF orientation.
+// JPEG through TurboJPEG. Decoding goes straight into the picture's bottom-up B, G, R, A rows
+// (CMYK streams through an ink buffer) and stops at the first warning (a truncated or corrupt
+// stream is a failure, not a grey picture); progressive streams with an absurd number of scans
+// are refused. Photos are turned upright by their EXIF orientation.
 #include <turbojpeg.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ByteOrder.h"
 #include "Codecs.h"
@@ -39,6 +40,28 @@ int ReadTiffOrientation(const BYTE* tiff, std::size_t size) {
                                                                          : 1;
     }
     return 1;
+}
+
+// Decodes a CMYK or YCCK stream (print workflows) through TurboJPEG's CMYK output, whose values
+// are stored inverted as Adobe writes them: each colour is its inverted ink times the inverted
+// black.
+bool DecodeCmyk(tjhandle handle, const BYTE* data, std::size_t size, CPicture& picture, int flags) {
+    const INT width = picture.m_header->biWidth, height = picture.m_header->biHeight;
+    std::vector<BYTE> inks(static_cast<std::size_t>(width) * height * 4);
+    if (tjDecompress2(handle, data, static_cast<unsigned long>(size), inks.data(), width, width * 4,
+                      height, TJPF_CMYK, flags) != 0)
+        return false;
+    for (INT row = 0; row < height; ++row) {
+        const BYTE* ink = inks.data() + static_cast<std::size_t>(row) * width * 4;
+        BYTE* pixel = picture.m_pixels + static_cast<std::size_t>(row) * picture.m_stride;
+        for (INT x = 0; x < width; ++x, ink += 4, pixel += 4) {
+            pixel[0] = static_cast<BYTE>(ink[2] * ink[3] / 255);
+            pixel[1] = static_cast<BYTE>(ink[1] * ink[3] / 255);
+            pixel[2] = static_cast<BYTE>(ink[0] * ink[3] / 255);
+            pixel[3] = 255;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,9 +102,12 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
     CPicture stored;
     if (!stored.Create(width, height, 32)) return false;
     const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels, width,
-                      stored.m_stride, height, TJPF_BGRA, flags) != 0)
-        return false;
+    const bool decoded =
+        colourspace == TJCS_CMYK || colourspace == TJCS_YCCK
+            ? DecodeCmyk(handle.get(), data, size, stored, flags)
+            : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
+                            width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
+    if (!decoded) return false;
     const int orientation = ReadJpegOrientation(data, size);
     if (orientation == 1) {
         SwapBuffers(picture, stored);

@@ -30,7 +30,7 @@ INT PixShutdown() {
 PixImage* PixCacheGet(LPCWSTR path, INT width, INT height) {
     return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
         if (!path || !IsAllowedSize(width, height)) return nullptr;
-        return AsImage(CPictureCache::Instance().Get(path, width, height));
+        return CPictureCache::Instance().Get(path, width, height);
     });
 }
 

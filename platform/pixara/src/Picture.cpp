@@ -28,13 +28,7 @@ BOOL CPicture::Create(INT width, INT height, INT bits) {
         std::free(pixels);
         return 0;
     }
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bits);
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(stride * height);
+    WriteHeader(*header, width, height, bits, static_cast<INT>(stride));
     std::free(m_pixels);
     std::free(m_header);
     m_pixels = pixels;
@@ -49,7 +43,7 @@ CPicture::~CPicture() {
 }
 
 bool ShapeOf(PixImage* image, PictureShape& shape) {
-    const CPicture* picture = AsPicture(image);
+    const PixImage* picture = image;
     if (!picture || !picture->m_header || !picture->m_pixels) return false;
     const BITMAPINFOHEADER& header = *picture->m_header;
     if (!IsAllowedSize(header.biWidth, header.biHeight) || !IsAllowedDepth(header.biBitCount))
@@ -63,12 +57,12 @@ bool ShapeOf(PixImage* image, PictureShape& shape) {
 bool ViewOf32(PixImage* image, PixelView& view) {
     PictureShape shape;
     if (!ShapeOf(image, shape) || shape.bits != 32) return false;
-    view = {AsPicture(image)->m_pixels, shape.width, shape.height, shape.stride};
+    view = {image->m_pixels, shape.width, shape.height, shape.stride};
     return true;
 }
 
 bool ResizeCleared32(PixImage* image, INT width, INT height, PixelView& view) {
-    CPicture* picture = AsPicture(image);
+    PixImage* picture = image;
     if (!picture || !IsAllowedSize(width, height)) return false;
     if (!picture->Create(width, height, 32) || !ViewOf32(image, view)) return false;
     std::memset(view.pixels, 0, view.ByteSize());
@@ -94,7 +88,7 @@ void CopyPixels(const PixelView& source, const PixelView& target) {
         std::memmove(target.Row(row), source.Row(row), rowBytes);
 }
 
-void SwapBuffers(CPicture& target, CPicture& source) {
+void SwapBuffers(PixImage& target, PixImage& source) {
     std::swap(target.m_pixels, source.m_pixels);
     std::swap(target.m_header, source.m_header);
     std::swap(target.m_stride, source.m_stride);

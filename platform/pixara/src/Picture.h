@@ -1,40 +1,22 @@
 // CPicture: the object behind a PixImage handle, and PixelView, the checked view of a 32-bit
 // picture's pixels that every operation works on.
 //
-// CPicture is laid out like the object base's DibImage (virtual Create first, then the virtual
-// destructor; fields stride, pixels, header), so a DibImage handed in as a PixImage is used
-// through the same layout: the library reads its fields, resizes it with its own Create and frees
-// it with its own destructor. For that reason the operations never rely on anything but these
-// three fields and the two virtual functions.
+// Operations work on PixImage, never on CPicture alone: a picture handed in may be the object
+// base's DibImage, which shares PixImage's fields and virtual functions but nothing else.
 #pragma once
 
 #include <cstddef>
 
 #include "pixara/Pixara.h"
 
-class CPicture {
+// The library's own picture. Its Create keeps the old content when the new one cannot be
+// allocated.
+class CPicture : public PixImage {
 public:
     CPicture() = default;
-    CPicture(const CPicture&) = delete;
-    CPicture& operator=(const CPicture&) = delete;
-
-    // Keeps everything when the size and depth are unchanged; otherwise allocates a cleared
-    // header (with a colour table at 8 bits or fewer) and cleared pixels. The old content stays
-    // when the new one cannot be allocated. Answers 1 or 0.
-    virtual BOOL Create(INT width, INT height, INT bits);
-    virtual ~CPicture();
-
-    INT m_stride = 0;
-    BYTE* m_pixels = nullptr;
-    BITMAPINFOHEADER* m_header = nullptr;
+    BOOL Create(INT width, INT height, INT bits) override;
+    ~CPicture() override;
 };
-
-inline CPicture* AsPicture(PixImage* image) {
-    return reinterpret_cast<CPicture*>(image);
-}
-inline PixImage* AsImage(CPicture* picture) {
-    return reinterpret_cast<PixImage*>(picture);
-}
 
 // Bytes per row of a bitmap row of `width` pixels at `bits` per pixel, rounded up to 4 bytes.
 constexpr long long RowBytes(long long width, int bits) {
@@ -85,4 +67,4 @@ void CopyPixels(const PixelView& source, const PixelView& target);
 
 // Moves the buffers of `source` into `target` and the target's old ones into `source`, which the
 // caller then frees. Both hold malloc'ed buffers (CPicture and DibImage alike).
-void SwapBuffers(CPicture& target, CPicture& source);
+void SwapBuffers(PixImage& target, PixImage& source);

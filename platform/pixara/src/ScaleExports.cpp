@@ -3,52 +3,75 @@
 //
 // Two faults of that scaler are mended here. Its column filter weighs neighbours with 7-bit
 // weights that sum to 127/128, so every value loses up to 2 levels (an opaque picture comes out
-// with alpha 253); a table measured once at first use undoes that loss. And for strong
-// reductions it samples instead of averaging, which makes thin lines shimmer; the thumbnail
+// with alpha 253); when a probe at first use finds that loss, it is undone on the result. And for
+// strong reductions it samples instead of averaging, which makes thin lines shimmer; the thumbnail
 // quality therefore first halves the picture with exact 2 x 2 averages while it is at least
 // twice the target's size both ways.
+#include <emmintrin.h>
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 
 #include "Exports.h"
 #include "Picture.h"
 
 namespace {
 
-using LevelTable = std::array<BYTE, 256>;
-
 int Scale(const PixelView& from, const PixelView& to, libyuv::FilterMode mode) {
     return libyuv::ARGBScale(from.pixels, static_cast<int>(from.stride), from.width, from.height,
                              to.pixels, static_cast<int>(to.stride), to.width, to.height, mode);
 }
 
-// The table that maps the scaler's output back to full range, or null when this machine's
-// scaler keeps the range (its plain C path does).
-const LevelTable* RangeRepair() {
-    static std::once_flag measured;
-    static LevelTable table;
-    static bool needed = false;
-    std::call_once(measured, [] {
+// Whether this machine's scaler loses range (its SIMD column filter does, its plain C path does
+// not), measured once on a white picture.
+bool LosesRange() {
+    static const bool loses = [] {
         std::array<BYTE, 4 * 4> white;
         white.fill(255);
         std::array<BYTE, 4 * 7> scaled{};
         Scale({white.data(), 4, 1, 16}, {scaled.data(), 7, 1, 28}, libyuv::kFilterBilinear);
-        needed = scaled[4 * 3] < 255;
-        for (unsigned level = 0; level < 256; ++level)
-            table[level] = static_cast<BYTE>(std::min(255u, (level * 128 + 63) / 127));
-    });
-    return needed ? &table : nullptr;
+        return scaled[4 * 3] < 255;
+    }();
+    return loses;
 }
 
-void RepairRange(const PixelView& view, const LevelTable& table) {
+// Undoes the loss. The scaler turns a level v into v - 1 from 1 to 128 and into v - 2 from 129 to
+// 255; the inverse adds 1 from 1 and another 1 from 128, sixteen bytes at a time. Every level
+// comes back exactly but 1 and 129, which the loss merged with 0 and 128.
+void RepairRange(const PixelView& view) {
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i from128 = _mm_set1_epi8(static_cast<char>(128));
+    auto atLeast = [](__m128i values, __m128i bound) {
+        return _mm_cmpeq_epi8(_mm_max_epu8(values, bound), values);
+    };
     for (INT row = 0; row < view.height; ++row) {
         BYTE* bytes = view.Row(row);
-        for (INT i = 0; i < view.width * 4; ++i) bytes[i] = table[bytes[i]];
+        const INT count = view.width * 4;
+        INT i = 0;
+        for (; i + 16 <= count; i += 16) {
+            __m128i* block = reinterpret_cast<__m128i*>(bytes + i);
+            const __m128i values = _mm_loadu_si128(block);
+            const __m128i add = _mm_add_epi8(_mm_min_epu8(values, one),
+                                             _mm_and_si128(atLeast(values, from128), one));
+            _mm_storeu_si128(block, _mm_adds_epu8(values, add));
+        }
+        for (; i < count; ++i) {
+            const unsigned level = bytes[i] + (bytes[i] >= 1) + (bytes[i] >= 128);
+            bytes[i] = static_cast<BYTE>(level > 255 ? 255 : level);
+        }
     }
+}
+
+// Whether the scaler reaches this size through its filtering rows, which lose range. It does not
+// for a change of height alone, for a source one pixel wide, and for whole ratios that are even
+// both ways (box averages) or odd both ways (samples); repairing those exact results would
+// brighten them instead.
+bool FiltersRows(const PixelView& from, const PixelView& to) {
+    if (from.width == to.width || from.width == 1) return false;
+    if (from.width % to.width != 0 || from.height % to.height != 0) return true;
+    return (from.width / to.width) % 2 != (from.height / to.height) % 2;
 }
 
 // Halves the picture with exact 2 x 2 averages while it is at least twice the target both ways;
@@ -78,7 +101,7 @@ INT ScaleInto(PixImage* source, PixImage* target, INT filter) {
     std::unique_ptr<CPicture> steps[2];
     if (filter != 0) from = Halved(from, to, steps);
     if (Scale(from, to, libyuv::kFilterBilinear) != 0) return 0;
-    if (const LevelTable* table = RangeRepair()) RepairRange(to, *table);
+    if (LosesRange() && FiltersRows(from, to)) RepairRange(to);
     return 1;
 }
 

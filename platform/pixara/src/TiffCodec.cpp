@@ -15,19 +15,8 @@ namespace {
 // Fax and deflate coding can pack many pixels into one byte; beyond this a file is implausible.
 constexpr long long kTiffPixelsPerByte = 16384;
 
-struct MemoryFile {
-    const BYTE* data;
-    std::size_t size;
-    std::size_t position;
-};
-
 tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t length) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    const std::size_t count = std::min(static_cast<std::size_t>(std::max<tmsize_t>(length, 0)),
-                                       file->size - file->position);
-    std::memcpy(buffer, file->data + file->position, count);
-    file->position += count;
-    return static_cast<tmsize_t>(count);
+    return static_cast<tmsize_t>(static_cast<ByteSource*>(handle)->Read(buffer, length));
 }
 
 tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
@@ -35,7 +24,7 @@ tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
 }
 
 toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-    auto* file = static_cast<MemoryFile*>(handle);
+    auto* file = static_cast<ByteSource*>(handle);
     std::size_t base = 0;
     if (whence == SEEK_CUR) base = file->position;
     if (whence == SEEK_END) base = file->size;
@@ -50,7 +39,7 @@ int CloseNothing(thandle_t) {
 }
 
 toff_t SizeOfMemory(thandle_t handle) {
-    return static_cast<MemoryFile*>(handle)->size;
+    return static_cast<ByteSource*>(handle)->size;
 }
 
 int MapNothing(thandle_t, void**, toff_t*) {
@@ -94,7 +83,7 @@ bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kPixMaxPixels * 4);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), SwallowMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), SwallowMessage, nullptr);
-    MemoryFile file{data, size, 0};
+    ByteSource file{data, size};
     std::unique_ptr<TIFF, TiffCloser> tiff(
         TIFFClientOpenExt("picture", "rm", &file, ReadMemory, WriteNothing, SeekMemory,
                           CloseNothing, SizeOfMemory, MapNothing, UnmapNothing, options.get()));

@@ -72,6 +72,7 @@ TEST(PixLoad, ReadsEveryFormatUprightWithItsAlpha) {
         {"alpha.bmp", EncodeBmp32(translucent), &translucent, 0, {255, 0, 0, 128}},
         {"paletted.bmp", EncodeBmp8(indexes, table), &paletted, 0, {255, 0, 0, 255}},
         {"photo.jpg", EncodeJpeg(opaque), &opaque, 8, {254, 0, 0, 255}},
+        {"print.jpg", EncodeCmykJpeg(opaque), &opaque, 8, {254, 0, 0, 255}},
         {"alpha.png", EncodePng(translucent), &translucent, 0, {255, 0, 0, 128}},
         {"cut-out.gif", EncodeGif(cutOut), &cutOut, 0, {0, 0, 0, 0}},
         {"alpha.tif", EncodeTiff(translucent), &translucent, 1, {255, 0, 0, 128}},

@@ -155,18 +155,34 @@ std::string EncodeBmp8(const TestImage& indexes, const std::vector<Rgba>& table)
     return bytes;
 }
 
-std::string EncodeJpeg(const TestImage& image, int quality) {
+namespace {
+
+std::string CompressJpeg(const BYTE* pixels, int width, int height, int format, int quality) {
     tjhandle handle = tjInitCompress();
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
-    const int result = tjCompress2(
-        handle, reinterpret_cast<const unsigned char*>(image.pixels.data()), image.width, 0,
-        image.height, TJPF_RGBA, &buffer, &length, TJSAMP_444, quality, 0);
+    const int result = tjCompress2(handle, pixels, width, 0, height, format, &buffer, &length,
+                                   TJSAMP_444, quality, 0);
     tjDestroy(handle);
     if (result != 0) throw std::runtime_error("tjCompress2");
     std::string bytes(reinterpret_cast<const char*>(buffer), length);
     tjFree(buffer);
     return bytes;
+}
+
+}  // namespace
+
+std::string EncodeJpeg(const TestImage& image, int quality) {
+    return CompressJpeg(reinterpret_cast<const BYTE*>(image.pixels.data()), image.width,
+                        image.height, TJPF_RGBA, quality);
+}
+
+std::string EncodeCmykJpeg(const TestImage& image) {
+    // Inverted inks: cyan' = red, magenta' = green, yellow' = blue, black' = 255 (no black).
+    std::vector<BYTE> inks;
+    for (const Rgba& colour : image.pixels)
+        inks.insert(inks.end(), {colour.r, colour.g, colour.b, 255});
+    return CompressJpeg(inks.data(), image.width, image.height, TJPF_CMYK, 95);
 }
 
 std::string EncodePng(const TestImage& image) {

@@ -52,6 +52,8 @@ std::string EncodeBmp32(const TestImage& image);
 // An 8-bit BMP with the given colour table; pixel values are palette indexes taken from `r`.
 std::string EncodeBmp8(const TestImage& indexes, const std::vector<Rgba>& table);
 std::string EncodeJpeg(const TestImage& image, int quality = 95);
+// A four-channel (YCCK) JPEG holding the image as inverted inks with no black.
+std::string EncodeCmykJpeg(const TestImage& image);
 std::string EncodePng(const TestImage& image);
 // A GIF of the image's colours (at most 255 distinct ones); fully transparent pixels use a
 // transparent index.

@@ -2,8 +2,10 @@
 // start-up count and the text conversions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PictureFixtures.h"
@@ -291,4 +293,35 @@ TEST(PixText, ConvertsBetweenUtf16AndUtf8WithinTheBuffer) {
     char tiny[1];
     EXPECT_EQ(PixWideToAnsi(u"x", tiny, 1), 0);
     EXPECT_EQ(tiny[0], 0);
+}
+
+TEST(PixThreads, DifferentPicturesAndTheCacheWorkFromManyThreads) {
+    constexpr int kThreads = 8, kRounds = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &failures] {
+            const DWORD colour = 0xFF000000u | static_cast<DWORD>(t * 0x101010);
+            Picture own = SolidPicture(64, 48, colour);
+            Picture scaled(PixCreate());
+            PixSetSize(scaled.get(), 33, 21, 32);
+            const std::u16string ownKey = u"/thread/" + std::u16string(1, u'a' + t);
+            for (int round = 0; round < kRounds; ++round) {
+                Picture turned(PixCreate());
+                bool ok = PixScale(own.get(), scaled.get(), round % 2) &&
+                          PixRotate(turned.get(), scaled.get(), round * 9.0) &&
+                          PixCachePut(scaled.get(), 33, 21, ownKey.c_str()) &&
+                          PixCachePut(own.get(), 64, 48, u"/shared");
+                Picture cached(PixCacheGet(ownKey.c_str(), 33, 21));
+                Picture shared(PixCacheGet(u"/shared", 64, 48));
+                ok =
+                    ok && cached && MemoryPixel(cached.get(), 5, 5) == MemoryPixel(own.get(), 0, 0);
+                // Whoever stored it last, the shared entry is one whole picture of one colour.
+                ok = ok && shared &&
+                     MemoryPixel(shared.get(), 0, 0) == MemoryPixel(shared.get(), 63, 47);
+                if (!ok) ++failures;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }

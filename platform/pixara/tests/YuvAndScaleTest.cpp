@@ -125,18 +125,46 @@ TEST(PixScale, ReducesByAveragingAndKeepsRowOrder) {
     EXPECT_EQ(PixelAt(target.get(), 1, 1), (Rgba{255, 255, 255, 255}));
 }
 
-TEST(PixScale, KeepsConstantColoursExactAtAnyRatio) {
-    Picture source = SolidPicture(33, 17, 0xFFFFFFFF);
-    for (const auto& [width, height] :
-         std::vector<std::pair<int, int>>{{80, 60}, {20, 9}, {7, 3}}) {
+TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
+    // Blue, green, red, alpha levels of each picture; all but 1 and 129 come back exactly.
+    for (const DWORD argb : {0xFFFFFFFFu, 0xFF000000u, 0x80FE0210u, 0x64828264u, 0x01810100u}) {
+        Picture source = SolidPicture(33, 17, argb);
+        const Rgba expected = MemoryPixel(source.get(), 0, 0);
+        const int tolerance = argb == 0x01810100u ? 1 : 0;
+        for (const auto& [width, height] :
+             std::vector<std::pair<int, int>>{{80, 60}, {20, 9}, {7, 3}}) {
+            for (const INT filter : {0, 1}) {
+                Picture target(PixCreate());
+                ASSERT_TRUE(PixSetSize(target.get(), width, height, 32));
+                ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_TRUE(IsNear(MemoryPixel(target.get(), x, y), expected, tolerance))
+                            << std::hex << argb << std::dec << " " << width << "x" << height
+                            << " filter " << filter << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Whole ratios and a change of height alone come out of the scaler exactly; they must not be
+// "repaired" into brighter levels.
+TEST(PixScale, KeepsConstantColoursAtWholeRatios) {
+    const std::pair<std::pair<int, int>, std::pair<int, int>> cases[] = {
+        {{320, 240}, {160, 120}}, {{640, 480}, {160, 120}}, {{64, 48}, {64, 24}},
+        {{64, 48}, {32, 48}},     {{66, 51}, {22, 17}},     {{60, 40}, {20, 20}},
+        {{2048, 64}, {1024, 16}},
+    };
+    for (const auto& [from, to] : cases) {
+        Picture source = SolidPicture(from.first, from.second, 0xFFC86432u);
+        const Rgba expected = MemoryPixel(source.get(), 0, 0);
         for (const INT filter : {0, 1}) {
             Picture target(PixCreate());
-            ASSERT_TRUE(PixSetSize(target.get(), width, height, 32));
+            ASSERT_TRUE(PixSetSize(target.get(), to.first, to.second, 32));
             ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(MemoryPixel(target.get(), x, y), (Rgba{255, 255, 255, 255}))
-                        << width << "x" << height << " filter " << filter << " at " << x;
+            EXPECT_EQ(MemoryPixel(target.get(), to.first / 2, to.second / 2), expected)
+                << from.first << "x" << from.second << " to " << to.first << "x" << to.second
+                << " filter " << filter;
         }
     }
 }

@@ -45,7 +45,7 @@ int Padding(const Spec& spec, std::size_t length) {
     return spec.width > int(length) ? spec.width - int(length) : 0;
 }
 
-// Writes 8-bit number text padded to the spec's width; zero padding goes after a leading sign.
+// Writes 8-bit number text padded to the field width; zero padding goes after a leading sign.
 void WriteNarrow(BoundedWriter& out, const Spec& spec, std::string_view text) {
     const int padding = Padding(spec, text.size());
     if (!spec.leftAlign && !spec.zeroPad) out.Repeat(u' ', padding);

@@ -2,20 +2,17 @@
 // colour table at 8 bits per pixel or fewer) and bottom-up rows, each a multiple of 4 bytes.
 // Streams and thumbnails keep their frames in it.
 //
-// Its layout (Create first among its virtual functions, then the destructor; then stride, pixels
-// and header) is the image library's picture layout, so a DibImage can be handed to any Pixara
-// function as a PixImage (AsImage). Both buffers come from malloc, as the image library expects
-// of pictures it refills in place.
+// It is an image-library picture (PixImage: Create first among its virtual functions, then the
+// destructor; fields stride, pixels, header), so a DibImage can be handed to any Pixara function.
+// Both buffers come from malloc, as the image library expects of pictures it refills in place.
 #pragma once
 
 #include "pixara/Pixara.h"
 #include "win/bitmap.h"
 
-class DibImage {
+class DibImage : public PixImage {
 public:
     DibImage() = default;
-    DibImage(const DibImage&) = delete;
-    DibImage& operator=(const DibImage&) = delete;
 
     // Keeps everything (pixels included) when the header already has this width, height and bit
     // count. Otherwise frees the bitmap and makes a cleared one: header (biSizeImage = stride x
@@ -23,8 +20,8 @@ public:
     // when the pixels cannot be allocated (the holder is then empty). Sizes that cannot be a
     // picture (below 1, above the image library's limit, unknown bit counts) are refused with 0
     // and change nothing.
-    virtual BOOL Create(INT width, INT height, INT bitCount);
-    virtual ~DibImage();
+    BOOL Create(INT width, INT height, INT bitCount) override;
+    ~DibImage() override;
 
     bool IsEmpty() const { return m_pixels == nullptr; }
     INT Width() const { return m_header ? m_header->biWidth : 0; }
@@ -36,11 +33,4 @@ public:
     BITMAPINFOHEADER* Header() { return m_header; }
     BYTE* Pixels() { return m_pixels; }
     void Free();
-
-    PixImage* AsImage() { return reinterpret_cast<PixImage*>(this); }
-
-private:
-    INT m_stride = 0;
-    BYTE* m_pixels = nullptr;
-    BITMAPINFOHEADER* m_header = nullptr;
 };

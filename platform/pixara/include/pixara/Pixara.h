@@ -6,19 +6,19 @@
 // per pixel or fewer) and a pixel buffer. Pixels are 32-bit B, G, R, A bytes, alpha not
 // premultiplied (0 transparent, 255 opaque); rows are stride bytes apart (width x 4 for 32 bits)
 // and stored bottom-up: the first row in memory is the bottom row of the picture as shown. Only
-// PixSetSize, PixHeader and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for bitmaps
-// that callers read themselves); every other operation needs 32-bit pictures and answers 0 (or
-// null) for anything else.
+// PixSetSize, PixHeader, PixCopy and PixTo32 deal with other depths (1, 4, 8, 16 and 24 bits, for
+// bitmaps that callers read themselves); every other operation needs 32-bit pictures and answers
+// 0 (or null) for anything else.
 //
 // Positions: unless an operation says otherwise, a position (x, y) is column x and row y counted
 // from the first pixel in memory, so drawing at (x, y) puts the source's first pixel on that
 // destination pixel and keeps both pictures' row order. Geometric operations sample at fractional
 // positions (bilinear, weighting colours by alpha), so slow pans and zooms move smoothly.
 //
-// A picture handle is laid out like the object base's DibImage (a table of virtual functions with
-// Create(width, height, bits) first, then the stride, the pixel buffer and the header), so a
-// DibImage may be passed wherever a picture is expected; the library resizes it through its own
-// Create and frees it through its own destructor.
+// A picture handle points to a PixImage (below): the library's own pictures and the object base's
+// DibImage both derive from it, so a DibImage may be passed wherever a picture is expected; the
+// library resizes a picture through its Create, frees it through its destructor, and (PixLoad)
+// hands it new buffers from malloc, where every picture's buffers come from.
 //
 // Results: functions answering INT give non-zero for success and 0 for failure; a failed call
 // leaves its output picture as it was unless it says otherwise. Null handles are refused, never
@@ -57,8 +57,39 @@
 
 #define PIXARA_API __attribute__((visibility("default")))
 
-struct PixImage;     // a picture handle
 struct MediaSample;  // the stream sample record of the object base (base/StreamRecords.h)
+
+// What every picture is: Create(width, height, bits) first among its virtual functions, then its
+// destructor; then the stride (bytes per row), the pixel buffer and the header block, both from
+// malloc and owned. Create keeps everything when the header already has that width, height and
+// depth, and otherwise makes a cleared header (with a colour table at 8 bits or fewer) and cleared
+// pixels of stride x height + 4 bytes, answering 1, or 0 when it cannot. Callers reach the fields
+// through the functions below; the fields are the library's.
+class PixImage {
+public:
+    PixImage(const PixImage&) = delete;
+    PixImage& operator=(const PixImage&) = delete;
+    virtual BOOL Create(INT width, INT height, INT bits) = 0;
+    virtual ~PixImage() = default;
+
+    INT m_stride = 0;
+    BYTE* m_pixels = nullptr;
+    BITMAPINFOHEADER* m_header = nullptr;
+
+protected:
+    PixImage() = default;
+
+    // The header a Create writes into its cleared header block.
+    static void WriteHeader(BITMAPINFOHEADER& header, INT width, INT height, INT bits, INT stride) {
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(bits);
+        header.biCompression = BI_RGB;
+        header.biSizeImage = static_cast<DWORD>(static_cast<long long>(stride) * height);
+    }
+};
 
 // Largest picture any operation makes or loads: 2^28 pixels (1 GiB at 32 bits).
 inline constexpr long long kPixMaxPixels = 1LL << 28;
@@ -144,12 +175,92 @@ PIXARA_API INT PixSave(PixImage* image, LPCWSTR path);
 // Resamples source into the size the target already has (both 32-bit), bilinear, alpha like the
 // colours. filter 0 scales in one step; any other value (the thumbnail quality) first halves the
 // picture with exact 2 x 2 averages while it is at least twice the target's size both ways, so
-// strong reductions average instead of skipping pixels. A constant colour stays exactly that
-// colour (an opaque picture stays opaque).
+// strong reductions average instead of skipping pixels. A constant colour keeps its levels
+// (within one for the levels 1 and 129); an opaque picture stays opaque, black and white stay.
 PIXARA_API INT PixScale(PixImage* source, PixImage* target, INT filter);
 
 // Same as PixScale with the arguments in the other order; mode as PixScale's filter.
 PIXARA_API INT PixResample(PixImage* target, PixImage* source, INT mode);
+
+// A new picture: mode 0 mirrors left to right, 1 reverses the row order, 2 does both (a half
+// turn). Null for another mode.
+PIXARA_API PixImage* PixFlip(PixImage* source, INT mode);
+
+// target becomes source turned by `degrees` about its centre: counter-clockwise for a positive
+// angle as seen with the picture's first row in memory shown at the top (its callers turn
+// top-down title pictures), into the bounding box of the turned picture (a quarter turn of a
+// w x h picture gives h x w), with transparent corners. Multiples of 90 degrees are exact.
+PIXARA_API INT PixRotate(PixImage* target, PixImage* source, double degrees);
+
+// Draws source over target (alpha compositing), scaled by (scaleX, scaleY) and turned by
+// `degrees` about its own centre, counter-clockwise for a positive angle as seen with the first
+// row in memory shown at the bottom (how bottom-up pictures are shown). Placement: the centre of
+// the drawn picture lies at column x + w / 2 and row h / 2 - y of the target, counted from its
+// first pixel in memory (w, h: the source's size). Shown bottom-up, x moves the picture right and
+// y moves it down from the spot where the unscaled picture sits in the target's bottom-left
+// corner; for a source of the target's size, (x, y) is the offset of its top-left corner from
+// the target's top-left corner, y growing downward. Fractional x and y move it by fractions of a
+// pixel. Refuses scale factors of 0 or below and values that are not finite.
+PIXARA_API INT PixDrawRotated(PixImage* target, PixImage* source, double degrees, double x,
+                              double y, double scaleX, double scaleY);
+
+// Draws source over target (alpha compositing) mapped onto the quadrilateral whose corners are
+// given as eight doubles (x0, y0, x1, y1, x2, y2, x3, y3) in target pixels, x from the left and y
+// counted in rows from the first row in memory: corner 0 receives the source's first pixel
+// corner (0, 0), corner 1 (w, 0), corner 2 (w, h), corner 3 (0, h); for bottom-up pictures shown
+// upright these are its bottom-left, bottom-right, top-right and top-left corners. The mapping
+// is a perspective one, so a parallelogram gives an affine warp. Refuses a degenerate or
+// non-finite quad.
+PIXARA_API INT PixWarp(PixImage* target, PixImage* source, const double* quad);
+// Same as PixWarp, with the source's alpha multiplied by `alpha` / 255 (0 to 255).
+PIXARA_API INT PixWarpAlpha(PixImage* target, PixImage* source, const double* quad, INT alpha);
+
+// --- Drawing and blending --------------------------------------------------------------------
+// Drawing is alpha compositing of the source over the target ("over"): with source alpha s and
+// target alpha t (0..1), the result alpha is s + t (1 - s) and each colour
+// (Cs s + Ct t (1 - s)) / alpha. Transparent source pixels leave the target as it was; only the
+// area where the two pictures overlap is touched.
+
+// Draws the rectangle of source that starts at (sourceX, sourceY) and is width x height pixels
+// (-1: to the source's edge) over target at (x, y), with opacity `opacity` percent (0 to 100)
+// and scaled by `scale` percent (100: unscaled; other values sample at fractional positions).
+PIXARA_API INT PixDraw(PixImage* target, PixImage* source, INT x, INT y, INT width, INT height,
+                       INT sourceX, INT sourceY, INT opacity, INT scale);
+
+// Draws the whole source over target at (x, y), fully opaque.
+PIXARA_API INT PixDrawOver(PixImage* target, PixImage* source, INT x, INT y);
+
+// output becomes top drawn over bottom at (0, 0), at bottom's size; output may be bottom itself.
+PIXARA_API INT PixCompose(PixImage* output, PixImage* top, PixImage* bottom);
+
+// Draws source over target at (0, 0) with opacity `opacity` percent (0 to 100).
+PIXARA_API INT PixBlend(PixImage* target, PixImage* source, INT opacity);
+
+// target becomes source blurred by a box filter: every byte of every pixel (alpha included)
+// becomes the mean, truncated, of that byte over the (2 radius + 1)^2 square around the pixel
+// clipped to the picture. A radius not below the width or the height becomes
+// min(width, height) - 1; radius 0 copies; a negative radius is refused. target may be source.
+PIXARA_API INT PixBlur(PixImage* target, PixImage* source, INT radius);
+
+// Grows the covered (non-transparent) area of the picture by n pixels in place: each alpha
+// becomes the largest alpha within a distance of n pixels (a disc); colour bytes stay as they
+// are and the size does not change. n = 0 changes nothing; a negative n is refused.
+PIXARA_API INT PixGrow(PixImage* image, INT n);
+
+// target becomes the outline of source grown by `size` pixels: a (w + 2 size) x (h + 2 size)
+// picture in the colour (red, green, blue, alpha: 0 to 255 each) whose alpha is source's alpha,
+// placed at (size, size) and grown as by PixGrow, times the colour's alpha / 255.
+PIXARA_API INT PixOutline(PixImage* target, PixImage* source, INT red, INT green, INT blue,
+                          INT alpha, INT size);
+
+// target becomes source masked by a video frame, drawn over base: the mask is the frame's alpha
+// plane when it has one, else its luma mapped from studio range (16 -> 0, 235 -> 255), scaled to
+// source's size (the frame's rows are top-down, so its top row masks the source's top, last row
+// in memory); each source alpha is multiplied by the mask / 255 and the result is drawn over base
+// at (0, 0) into target at base's size. target may be base. The frame must be a planar YUV 4:2:0
+// video sample.
+PIXARA_API INT PixMaskFrame(PixImage* target, PixImage* base, PixImage* source,
+                            const MediaSample* frame);
 
 // --- YUV 4:2:0 -------------------------------------------------------------------------------
 // Planar YUV 4:2:0 with BT.601 studio range (Y 16..235, U and V 16..240, 128 neutral), rows
@@ -187,8 +298,14 @@ PIXARA_API INT PixWideToAnsi(LPCWSTR text, char* buffer, INT capacity);
 PIXARA_API INT PixAnsiToWide(const char* text, WCHAR* buffer, INT capacity);
 
 // --- Conversion preview (main program) -------------------------------------------------------
+// The same pictures under the names the main program's conversion preview uses.
 
+PIXARA_API PixImage* DICreate();                                                // as PixCreate
+PIXARA_API void DIDestroy(PixImage* image);                                     // as PixFree
+PIXARA_API INT DISetContent(PixImage* image, INT width, INT height, INT bits);  // as PixSetSize
 PIXARA_API INT YUV420ToRGB(PixImage* image, const BYTE* y, INT yStride, const BYTE* u, INT uStride,
                            const BYTE* v, INT vStride);                  // as PixFromYuv420
 PIXARA_API INT ippResize(PixImage* source, PixImage* target, INT mode);  // as PixScale
+PIXARA_API INT DIGetWidth(PixImage* image);                              // as PixWidth
+PIXARA_API INT DIGetHeight(PixImage* image);                             // as PixHeight
 }

@@ -1,63 +1,12 @@
-// Every interface keeps its documented slot numbers: QueryInterface 0, AddRef 1, Release 2, then
-// the interface's own operations in order, parent operations before the child's. Objects made by
-// one library are called by slot from another, so a reordered declaration is a broken contract.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
+#include "InterfaceSlots.h"
 #include "base/ClassLoader.h"
 #include "base/DibImage.h"
 #include "base/MediaFileInterfaces.h"
 #include "base/MediaInfoInterfaces.h"
 #include "base/ResourceInterfaces.h"
 #include "base/StreamInterfaces.h"
-#include "framelog/MetaDataInterfaces.h"
-#include "lyricon/SubTitleDemux.h"
-#include "sonivar/Sonivar.h"
 
-namespace {
-
-// The slot of a virtual member function, read from its pointer-to-member value: in this ABI the
-// value is 1 + the function's byte offset in the table of virtual functions.
-template <class Member>
-long SlotOf(Member member) {
-    struct Representation {
-        std::uintptr_t value;
-        std::ptrdiff_t adjustment;
-    };
-    static_assert(sizeof(Member) == sizeof(Representation));
-    Representation representation;
-    std::memcpy(&representation, &member, sizeof representation);
-    if ((representation.value & 1) == 0) return -1;  // not a virtual function
-    return static_cast<long>((representation.value - 1) / sizeof(void*));
-}
-
-struct Slot {
-    std::string name;
-    long actual;
-    long expected;
-};
-
-Slot MakeSlot(const char* name, long actual, long expected) {
-    return {name, actual, expected};
-}
-
-#define SLOT(Interface, Operation, number) \
-    MakeSlot(#Interface "::" #Operation, SlotOf(&Interface::Operation), number)
-
-std::vector<Slot> UnknownSlots() {
-    return {SLOT(IUnknown, QueryInterface, 0), SLOT(IUnknown, AddRef, 1),
-            SLOT(IUnknown, Release, 2)};
-}
-
-void ExpectSlots(const std::vector<Slot>& slots) {
-    for (const Slot& slot : slots) EXPECT_EQ(slot.actual, slot.expected) << slot.name;
-}
-
-}  // namespace
+using namespace slots;
 
 TEST(InterfaceSlots, Unknown) {
     ExpectSlots(UnknownSlots());
@@ -131,27 +80,6 @@ TEST(InterfaceSlots, StreamInterfaces) {
     });
 }
 
-TEST(InterfaceSlots, FrameMetadataInterfaces) {
-    ExpectSlots({
-        SLOT(IMetaDataFile, GetFirstRecord, 3),
-        SLOT(IMetaDataFile, GetEndRecord, 4),
-        SLOT(IMetaDataFile, FindFrame, 5),
-        SLOT(IMetaDataFile, GetRecordCount, 6),
-        SLOT(IMetaDataFile, GetLastFrame, 7),
-        SLOT(IMetaDataFile, CreateResource, 8),
-        SLOT(IMetaDataFile, GetHeader, 9),
-        SLOT(IMetaDataFile, GetGroupTimeRange, 10),
-
-        SLOT(IMetaDataResource, SetFrameOffset, 3),
-        SLOT(IMetaDataResource, GetFrameOffset, 4),
-        SLOT(IMetaDataResource, SetEndFrame, 5),
-        SLOT(IMetaDataResource, GetEndFrame, 6),
-        SLOT(IMetaDataResource, GetCurrentFrame, 7),
-        SLOT(IMetaDataResource, SeekFrame, 8),
-        SLOT(IMetaDataResource, GetRecord, 9),
-        SLOT(IMetaDataResource, SetGroup, 10),
-    });
-}
 TEST(InterfaceSlots, MediaInfoInterfaces) {
     ExpectSlots({
         SLOT(IMediaInfo, GetFourCC, 3),
@@ -211,25 +139,6 @@ TEST(InterfaceSlots, MediaFileInterfaces) {
 // DibImage is handed to the image library as a picture, which calls Create through slot 0.
 TEST(InterfaceSlots, DibImage) {
     ExpectSlots({SLOT(DibImage, Create, 0)});
-}
-
-TEST(InterfaceSlots, SubtitleAndAudioFilterInterfaces) {
-    ExpectSlots({
-        SLOT(ISubTitleDemux, Load, 3),
-        SLOT(ISubTitleDemux, Save, 4),
-        SLOT(ISubTitleDemux, GetCount, 5),
-        SLOT(ISubTitleDemux, GetItem, 6),
-        SLOT(ISubTitleDemux, AddItem, 7),
-        SLOT(ISubTitleDemux, RemoveItem, 8),
-        SLOT(ISubTitleDemux, ReadLine, 9),
-        SLOT(ISubTitleDemux, WriteLine, 10),
-
-        SLOT(ISonivar, SetRate, 3),
-        SLOT(ISonivar, SetTempo, 4),
-        SLOT(ISonivar, GetTempo, 5),
-        SLOT(ISonivar, SetPitchSemiTones, 6),
-        SLOT(ISonivar, GetPitchSemiTones, 7),
-    });
 }
 
 TEST(InterfaceSlots, ClassFactory) {

@@ -1,0 +1,51 @@
+// Fuzzes the reading of media-list entries: the entry text handed to a media-file resource
+// (ISerialize::Load, as the manager does for each ResourceItem of its list file) and, on its own,
+// the MediaInfo element. An entry that loads is written back (ISerialize::Save). Every "@FILE@"
+// in the input is replaced by the path of an existing file, so entries get past the check that
+// their file is still there.
+//
+// Build: scripts/fuzz-build. Seed corpus: the entries of a list made by mediary-tool, with their
+// file paths replaced:
+//   build/Quellary/mediary-tool add /tmp/seed/AVFileResource.xml photo.jpg clip.mp4 song.wav
+//   mkdir -p build-fuzz/corpus/entry && cd build-fuzz/corpus/entry
+//   csplit -z -f entry /tmp/seed/AVFileResource.xml '/<ResourceItem>/' '{*}'
+//   sed -i 's|<FilePath>[^<]*</FilePath>|<FilePath>@FILE@</FilePath>|' entry*
+// Run: build-fuzz/fuzz/MediaryListEntryFuzzer -max_total_time=300 build-fuzz/corpus/entry
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "AVFileResourceObj.h"
+#include "MediaInfoXml.h"
+#include "TemporaryFile.h"
+#include "win/codepage.h"
+
+namespace {
+
+const std::string& ExistingPath() {
+    static const TemporaryFile file("/tmp/mediary-entry-fuzz", "media");
+    return file.Path();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (std::size_t at = text.find("@FILE@"); at != std::string::npos;
+         at = text.find("@FILE@", at + 1))
+        text.replace(at, 6, ExistingPath());
+    const std::u16string wide = win::Utf8ToUtf16(text);
+
+    StoredMediaInfo stored;
+    if (SUCCEEDED(ReadMediaInfoElement(wide, stored))) stored.Linked();
+
+    auto* resource = new CAVFileResourceObj;
+    resource->AddRef();
+    if (SUCCEEDED(resource->Load(const_cast<char16_t*>(wide.c_str()), 0))) {
+        BSTR saved = nullptr;
+        resource->Save(&saved, 0);
+        SysFreeString(saved);
+    }
+    resource->Release();
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Mediary, the media-file resource library: the user's videos, sounds and pictures as resources,
+// and the one process-wide manager that keeps them in the media list "AVFileResource.xml".
+//
+// Every library that needs media files calls CreateAVFileResourceMgrInstance and gets the same
+// manager (IAVFileResourceMgr, which extends IMoxResourceMgr): the program initialises it once
+// with its resource folder and keeps the list there; the other libraries make single resources
+// with CreateFromFile. The manager also answers IEventHandle: a listener added there hears every
+// media-file resource made afterwards report a file that can no longer be opened
+// (EVENT_MEDIA_FILE_MISSING). The resources answer IAVFileResource, IImageFileResource, ISerialize
+// and IEventHandle (base/MediaFileInterfaces.h, base/ResourceInterfaces.h).
+//
+// The library exports only CreateAVFileResourceMgrInstance.
+#pragma once
+
+#include "base/MediaFileInterfaces.h"
+#include "base/ResourceInterfaces.h"
+#include "win/comlite.h"
+
+#define MEDIARY_API __attribute__((visibility("default")))
+
+inline constexpr IID IID_IAVFileResourceMgr = MakeGuid("547CB7EE-BC4E-468B-B964-89B60E22EABC");
+
+// CreateFromFile's answer when a large picture's scaled copy could not be written; the program
+// tells the user from exactly this code.
+inline constexpr HRESULT MEDIARY_E_SAVED_IMAGE = static_cast<HRESULT>(0x80010010);
+
+struct IAVFileResourceMgr : IMoxResourceMgr {
+    // A new resource for a media file, not put into the list. E_POINTER for a null argument or
+    // when the stream factory is missing; MEDIARY_E_SAVED_IMAGE when a large picture's scaled copy
+    // cannot be written; the stream factory's code when the file cannot be probed; E_FAIL when
+    // the file has no usable length or picture.
+    virtual HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) = 0;
+    // A new resource from the text of one list entry (ResourceItem), not put into the list. The
+    // integer is not used.
+    virtual HRESULT CreateFromXml(LPCWSTR text, INT reserved, IAVFileResource** resource) = 0;
+    // Appends the resource to the list with a reference of the list's own (twice when added twice).
+    virtual HRESULT Add(IAVFileResource* resource) = 0;
+    // Takes the first occurrence out of the list (E_INVALIDARG when absent). Either way the
+    // resource deletes its scaled picture copy when it is finally destroyed.
+    virtual HRESULT Remove(IAVFileResource* resource) = 0;
+    // Writes the list file (by a temporary file renamed over the old one); E_FAIL when it could
+    // not be written, and the old file is then left as it was.
+    virtual HRESULT Save() = 0;
+};
+
+extern "C" {
+
+// The process-wide manager as IMoxResourceMgr, with one reference for the caller. The manager is
+// made by the first call and lives until the library is unloaded. E_POINTER for a null
+// out-pointer, E_OUTOFMEMORY when it cannot be made.
+MEDIARY_API HRESULT CreateAVFileResourceMgrInstance(void** manager);
+}

@@ -1,0 +1,212 @@
+#include "AVFileResouorceMgrObj.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "AVFileResourceObj.h"
+#include "Guarded.h"
+#include "ProcessListeners.h"
+#include "avkit/Avkit.h"
+#include "base/FixedText.h"
+#include "base/ResourceLibSettings.h"
+#include "base/Trace.h"
+#include "base/XmlHandle.h"
+
+namespace {
+
+constexpr const char16_t* kListFileName = u"AVFileResource.xml";
+
+INT PositiveOr(INT value, INT fallback) {
+    return value > 0 ? value : fallback;
+}
+
+// Releases a resource that failed to open, or hands it out as IAVFileResource.
+HRESULT HandOutOpened(CAVFileResourceObj* made, HRESULT opened, IAVFileResource** out) {
+    made->AddRef();
+    HRESULT hr = opened;
+    if (SUCCEEDED(opened)) {
+        const HRESULT queried =
+            made->QueryInterface(IID_IAVFileResource, reinterpret_cast<void**>(out));
+        if (FAILED(queried)) hr = queried;
+    }
+    made->Release();
+    return hr;
+}
+
+}  // namespace
+
+CAVFileResouorceMgrObj::CAVFileResouorceMgrObj() : m_thumbInfo(ManagerThumbInfo()) {
+    if (FAILED(CreateMediaStreamFactoryInstance(&m_factory))) {
+        m_factory = nullptr;
+        TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
+    }
+}
+
+CAVFileResouorceMgrObj::~CAVFileResouorceMgrObj() {
+    for (IAVFileResource* resource : m_resources) resource->Release();
+    if (m_factory) m_factory->Release();
+}
+
+HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
+    return AnswerQueryInterface(iid, out,
+                                {{IID_IMoxResourceMgr, static_cast<IAVFileResourceMgr*>(this)},
+                                 {IID_IAVFileResourceMgr, static_cast<IAVFileResourceMgr*>(this)},
+                                 {IID_IEventHandle, static_cast<IEventHandle*>(this)}});
+}
+
+// --- IMoxResourceMgr ---------------------------------------------------------------------------
+
+// The folder holds both the settings file and the list file. It is meant to end with '/'; one is
+// added when it does not, so that the files are never looked for beside the folder under a name
+// that begins with the folder's own name.
+HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
+    if (!folder) return E_POINTER;
+    return Guarded([&] {
+        std::u16string base(folder);
+        if (!base.empty() && base.back() != u'/') base += u'/';
+        InitThumbInfo(base);
+        m_listPath = base + kListFileName;
+        LoadList();
+        TRACE_LINE(u"Load %d File Resource!", static_cast<INT>(m_resources.size()));
+        return S_OK;
+    });
+}
+
+void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
+    CResourceLibSettings settings;
+    if (!settings.Load(
+            CResourceLibSettings::SettingsFilePath(folder, SettingsLocation::InFolder))) {
+        TRACE_LINE(u"%s", kSettingsNotLoadedMessage);
+        return;
+    }
+    if (!settings.SelectByType(RESMGR_MEDIA_FILES, u"ThumbnaiInfo", false)) return;
+    m_thumbInfo.ResThumbWidth = PositiveOr(settings.GetNumber(u"ResThumbWidth"), 160);
+    m_thumbInfo.ResThumbHeight = PositiveOr(settings.GetNumber(u"ResThumbHeight"), 120);
+    m_thumbInfo.ClipThumbWidth = PositiveOr(settings.GetNumber(u"ClipThumbWidth"), 160);
+    m_thumbInfo.ClipThumbHeight = PositiveOr(settings.GetNumber(u"ClipThumbHeight"), 120);
+    m_thumbInfo.ImgSavedWidth = PositiveOr(settings.GetNumber(u"ImgSavedWidth"), 1024);
+    m_thumbInfo.ImgSavedHeight = PositiveOr(settings.GetNumber(u"ImgSavedHeight"), 768);
+    // A folder that does not fit the block would be cut into another folder: the one held is kept.
+    std::u16string saveFolder;
+    if (settings.GetFolder(u"ImageSavePath", saveFolder) &&
+        saveFolder.size() < std::size(m_thumbInfo.ImageSavePath))
+        StoreFixedText(saveFolder, m_thumbInfo.ImageSavePath, std::size(m_thumbInfo.ImageSavePath));
+}
+
+// Appends every entry of the list file that can be restored; damaged and stale entries are
+// skipped.
+void CAVFileResouorceMgrObj::LoadList() {
+    CXmlHandle xml;
+    if (!xml.LoadFile(m_listPath.c_str()) || !xml.IsWellFormed() ||
+        !xml.FindElement(u"AVFileResource") || !xml.EnterElement() ||
+        !xml.FindElement(u"AVFileResArray") || !xml.EnterElement())
+        return;
+    xml.ResetLevel();
+    while (xml.FindNextElement(u"ResourceItem")) {
+        IAVFileResource* resource = nullptr;
+        if (FAILED(CreateFromXml(xml.GetSubDocument().c_str(), 0, &resource))) continue;
+        Add(resource);
+        resource->Release();
+    }
+}
+
+HRESULT CAVFileResouorceMgrObj::Clear() {
+    return S_OK;
+}
+
+HRESULT CAVFileResouorceMgrObj::GetCount(INT* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<INT>(m_resources.size());
+    return S_OK;
+}
+
+HRESULT CAVFileResouorceMgrObj::GetResource(INT index, IMoxResource** resource) {
+    if (!resource) return E_POINTER;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_resources.size()) return E_INVALIDARG;
+    return m_resources[static_cast<std::size_t>(index)]->QueryInterface(
+        IID_IMoxResource, reinterpret_cast<void**>(resource));
+}
+
+HRESULT CAVFileResouorceMgrObj::GetType(INT* type) {
+    if (!type) return E_POINTER;
+    *type = RESMGR_MEDIA_FILES;
+    return S_OK;
+}
+
+// --- IAVFileResourceMgr ------------------------------------------------------------------------
+
+HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** resource) {
+    if (!path || !resource || !m_factory) return E_POINTER;
+    return Guarded([&] {
+        auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
+        if (!made) return E_OUTOFMEMORY;
+        return HandOutOpened(made, made->InitByFileName(path, m_factory), resource);
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
+                                              IAVFileResource** resource) {
+    if (!text || !resource) return E_POINTER;
+    return Guarded([&] {
+        auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
+        if (!made) return E_OUTOFMEMORY;
+        return HandOutOpened(made, made->Load(const_cast<LPWSTR>(text), reserved), resource);
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::Add(IAVFileResource* resource) {
+    if (!resource) return E_POINTER;
+    return Guarded([&] {
+        m_resources.push_back(resource);
+        resource->AddRef();
+        return S_OK;
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
+    if (!resource) return E_FAIL;
+    IImageFileResource* image = nullptr;
+    if (SUCCEEDED(
+            resource->QueryInterface(IID_IImageFileResource, reinterpret_cast<void**>(&image))) &&
+        image) {
+        image->MarkRemoved();
+        image->Release();
+    }
+    const auto found = std::ranges::find(m_resources, resource);
+    if (found == m_resources.end()) return E_INVALIDARG;
+    m_resources.erase(found);
+    resource->Release();
+    return S_OK;
+}
+
+HRESULT CAVFileResouorceMgrObj::Save() {
+    return Guarded([&] {
+        CXmlHandle xml;
+        if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
+            !xml.SetElementDataByName(u"AVFileResArray", nullptr) || !xml.EnterElement())
+            return E_FAIL;
+        for (IAVFileResource* resource : m_resources) {
+            ISerialize* serialize = nullptr;
+            if (FAILED(resource->QueryInterface(IID_ISerialize,
+                                                reinterpret_cast<void**>(&serialize))) ||
+                !serialize)
+                continue;
+            BSTR entry = nullptr;
+            if (SUCCEEDED(serialize->Save(&entry, 0)) && entry && *entry) xml.AddSubDocument(entry);
+            SysFreeString(entry);
+            serialize->Release();
+        }
+        return xml.SaveFile(m_listPath.c_str()) ? S_OK : E_FAIL;
+    });
+}
+
+// --- IEventHandle ------------------------------------------------------------------------------
+
+HRESULT CAVFileResouorceMgrObj::Add(IEventListener* listener) {
+    return Guarded([&] { return AddProcessListener(listener); });
+}
+
+HRESULT CAVFileResouorceMgrObj::Remove(IEventListener* listener) {
+    return RemoveProcessListener(listener);
+}

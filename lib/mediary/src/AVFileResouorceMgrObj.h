@@ -1,0 +1,51 @@
+// CAVFileResouorceMgrObj: the process-wide media-file manager (IAVFileResourceMgr, IEventHandle).
+// It keeps the user's media list (resources in order, one reference each) and loads and saves it
+// as "AVFileResource.xml" in the folder it is initialised with; it reads its ThumbInfo from the
+// resource-library settings file "MoxResourceLib.xml" in that folder and hands a copy to every
+// resource it makes. Its IEventHandle is the library's process-wide listener list.
+//
+// The library's create function makes one and keeps a reference of its own until the library is
+// unloaded. Plain reference count and no lock: used by one thread at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ThumbInfo.h"
+#include "base/BaseObject.h"
+#include "mediary/Mediary.h"
+
+class CAVFileResouorceMgrObj : public IAVFileResourceMgr, public IEventHandle, public CBaseObject {
+public:
+    CAVFileResouorceMgrObj();
+    ~CAVFileResouorceMgrObj() override;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+
+    // IMoxResourceMgr
+    HRESULT Initialize(LPCWSTR folder) override;
+    HRESULT Clear() override;
+    HRESULT GetCount(INT* count) override;
+    HRESULT GetResource(INT index, IMoxResource** resource) override;
+    HRESULT GetType(INT* type) override;
+    // IAVFileResourceMgr
+    HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) override;
+    HRESULT CreateFromXml(LPCWSTR text, INT reserved, IAVFileResource** resource) override;
+    HRESULT Add(IAVFileResource* resource) override;
+    HRESULT Remove(IAVFileResource* resource) override;
+    HRESULT Save() override;
+    // IEventHandle: the process-wide listener list.
+    HRESULT Add(IEventListener* listener) override;
+    HRESULT Remove(IEventListener* listener) override;
+
+private:
+    void InitThumbInfo(const std::u16string& folder);
+    void LoadList();
+
+    IMediaStreamFactory* m_factory = nullptr;
+    ThumbInfo m_thumbInfo;
+    std::u16string m_listPath;
+    std::vector<IAVFileResource*> m_resources;
+};

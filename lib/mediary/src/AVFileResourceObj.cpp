@@ -1,0 +1,598 @@
+#include "AVFileResourceObj.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
+#include "Guarded.h"
+#include "ImageResStreamObj.h"
+#include "ListValues.h"
+#include "MediaInfoXml.h"
+#include "PictureFile.h"
+#include "avkit/Avkit.h"
+#include "base/FileName.h"
+#include "base/Guid.h"
+#include "base/MediaInfo.h"
+#include "base/ThumbnailObj.h"
+#include "base/Trace.h"
+#include "base/XmlBlob.h"
+#include "base/XmlHandle.h"
+#include "cutmark/Cutmark.h"
+#include "journa/Journa.h"
+#include "mediary/Mediary.h"
+#include "win/codepage.h"
+
+namespace {
+
+// Every picture extension as "*.ext;". MPEG-2 video ("m2v") is not among them: such files are
+// videos and go through the stream factory.
+constexpr std::u16string_view kPictureExtensions =
+    u"*.bmp;*.jpg;*.jpeg;*.jp2;*.gif;*.png;*.ico;*.html;*.info;*.miff;*.mpc;*.mtv;*.pdb;*.rgb;"
+    u"*.sfw;*.sgi;*.tif;*.tiff;*.uyvy;*.viff;*.ycbcr;*.yuv;*.emf;*.cmyk;*.dot;*.fax;*.art;*.jng;"
+    u"*.pcl;*.map;*.win;*.logo;*.rose;*.app1;*.icc;*.tile;*.vid;*.picon;*.scan;*.cur;*.wmf;*.avs;"
+    u"*.cgm;*.cin;*.crw;*.cut;*.dcm;*.dcr;*.dcx;*.dib;*.dng;*.dpx;*.epi;*.eps;*.ept;*.msl;*.mvg;"
+    u"*.man;*.mat;*.mng;*.sun;*.svg;*.tga;*.tim;*.vmf;*.pict;*.print;*.pnm;*.ppm;*.fig;*.epdf;"
+    u"*.pbm;*.pcx;*.ps;*.cr2;*.djvu;*.exr;*.fits;*.fpx;*.gplt;*.gray;*.jpc;*.mrw;*.otb;*.pam;"
+    u"*.pef;*.pfm;*.pxi;*.psd;*.pwp;*.raf;*.rla;*.xbm;*.xpm;*.xwd;*.x3f;*.iptc;*.jfif;*.jpe;";
+
+constexpr std::u16string_view kAudioThumbnail = u"/AudioThumb/AudioThumbnailImage.bmp";
+
+// The display name: the file name without its last extension (the whole name when nothing
+// would be left, so that an entry always has a name to be listed by).
+std::u16string AliasOf(const std::u16string& path) {
+    const std::u16string name = GetFileNamePart(path);
+    const std::size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot == 0) return name;
+    return name.substr(0, dot);
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.bmp", the name of a scaled copy.
+bool IsSavedCopyName(std::u16string_view name) {
+    constexpr std::u16string_view kPattern = u"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.bmp";
+    if (name.size() != kPattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (kPattern[i] != u'X') {
+            if (c != kPattern[i]) return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HRESULT NewThumbnail(INT width, INT height, IThumbnail** thumbnail) {
+    auto* made = new (std::nothrow) CThumbnailObj(width, height);
+    if (!made) return E_OUTOFMEMORY;
+    made->AddRef();
+    *thumbnail = made;
+    return S_OK;
+}
+
+HRESULT HandOut(IThumbnail* thumbnail, IThumbnail** out) {
+    if (!thumbnail || !out) return E_POINTER;
+    thumbnail->AddRef();
+    *out = thumbnail;
+    return S_OK;
+}
+
+HRESULT NewBstr(const std::u16string& text, BSTR* out) {
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The extractor's thumbnail belongs to another library: its picture is copied into our own.
+HRESULT ExtractThumbnail(IThumbExtractor* extractor, IMediaStream* stream, INT flag,
+                         IThumbnail* target) {
+    IThumbnail* picked = nullptr;
+    HRESULT hr = extractor->Prepare(stream, flag);
+    if (SUCCEEDED(hr)) hr = extractor->GetThumbnail(&picked);
+    if (FAILED(hr) || !picked) return E_FAIL;
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* pixels = nullptr;
+    hr = picked->GetBitmap(&header, &pixels);
+    if (SUCCEEDED(hr)) hr = target->SetFromBitmap(header, pixels);
+    picked->Release();
+    return SUCCEEDED(hr) ? S_OK : E_FAIL;
+}
+
+// A stream list passes when it has a stream and every stream can seek and has a length. A stream
+// that gives no format block keeps the verdict of the stream before it (failed for the first).
+bool StreamsCanSeek(IStreamInfos* streams) {
+    const LONG count = streams->Count();
+    bool passed = false;
+    for (LONG index = 0; index < count; ++index) {
+        IStreamInfo* stream = nullptr;
+        if (FAILED(streams->Item(index, &stream)) || !stream) continue;
+        if (stream->GetType() == STREAM_TYPE_AUDIO) {
+            if (const AudioInfo* audio = stream->GetAudioInfo())
+                passed = !(audio->CapsFlag & CAPS_UNUSABLE_MASK) &&
+                         (audio->Length > 0 || stream->GetLength() > 0);
+        } else if (const VideoInfo* video = stream->GetVideoInfo()) {
+            passed = !(video->CapsFlag & CAPS_UNUSABLE_MASK);
+        }
+        stream->Release();
+        if (!passed) return false;
+    }
+    return passed;
+}
+
+void AddThumbnailElement(CXmlHandle& xml, LPCWSTR name, IThumbnail* thumbnail) {
+    std::u16string text;
+    if (SUCCEEDED(WriteThumbnailElement(name, thumbnail, text))) xml.AddSubDocument(text.c_str());
+}
+
+}  // namespace
+
+CAVFileResourceObj::CAVFileResourceObj(const ThumbInfo* info)
+    : m_thumbInfo(info ? *info : ResourceThumbInfo()) {}
+
+CAVFileResourceObj::~CAVFileResourceObj() {
+    ReleaseThumbnails();
+    SetMediaInfo(nullptr);
+    if (m_removed && !m_savedPath.empty() && m_savedPath != m_filePath &&
+        IsOwnSavedCopy(m_savedPath))
+        ::unlink(win::Utf16ToUtf8(m_savedPath).c_str());
+}
+
+HRESULT CAVFileResourceObj::QueryInterface(REFIID iid, void** out) {
+    return AnswerQueryInterface(iid, out,
+                                {{IID_IAVFileResource, static_cast<IAVFileResource*>(this)},
+                                 {IID_IMoxResource, static_cast<IAVFileResource*>(this)},
+                                 {IID_IImageFileResource, static_cast<IImageFileResource*>(this)},
+                                 {IID_ISerialize, static_cast<ISerialize*>(this)},
+                                 {IID_IEventHandle, static_cast<IEventHandle*>(this)}});
+}
+
+// --- IMoxResource ------------------------------------------------------------------------------
+
+HRESULT CAVFileResourceObj::SetName(LPCWSTR name) {
+    if (!name) return E_POINTER;
+    return Guarded([&] {
+        m_alias = name;
+        return S_OK;
+    });
+}
+
+HRESULT CAVFileResourceObj::GetName(BSTR* name) {
+    if (!name || m_alias.empty()) return E_FAIL;
+    return NewBstr(m_alias, name);
+}
+
+HRESULT CAVFileResourceObj::GetType(INT* type) {
+    if (!type) return E_FAIL;
+    *type = m_resType;
+    return S_OK;
+}
+
+HRESULT CAVFileResourceObj::GetThumbnail(IThumbnail** thumbnail) {
+    return HandOut(m_resThumb, thumbnail);
+}
+
+HRESULT CAVFileResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (audio) *audio = nullptr;
+    return Guarded([&] {
+        if (m_resType == RESTYPE_IMAGE) return OpenPictureStream(out);
+        if (m_resType != RESTYPE_VIDEO && m_resType != RESTYPE_AUDIO) return E_FAIL;
+        if (!CanOpenForReading(m_filePath)) {
+            FireEvent(EVENT_MEDIA_FILE_MISSING, m_filePath.c_str());
+            return E_FAIL;
+        }
+        IMediaStreamFactory* factory = nullptr;
+        HRESULT hr = CreateMediaStreamFactoryInstance(&factory);
+        if (FAILED(hr)) {
+            TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
+            return hr;
+        }
+        hr = factory->CreateStream(this, audio, out);
+        factory->Release();
+        if (SUCCEEDED(hr))
+            TRACE_LINE(u"Decode File [%s] Succeeded!", m_filePath.c_str());
+        else
+            TRACE_LINE(u"Decode File [%s] Failed!", m_filePath.c_str());
+        return hr;
+    });
+}
+
+HRESULT CAVFileResourceObj::OpenPictureStream(IMediaStream** out) {
+    const std::u16string shown = PathToShow();
+    if (!CanOpenForReading(shown)) {
+        FireEvent(EVENT_MEDIA_FILE_MISSING, m_filePath.c_str());
+        return E_FAIL;
+    }
+    auto* stream = new (std::nothrow) CImageResStreamObj;
+    if (!stream) return E_OUTOFMEMORY;
+    stream->AddRef();
+    HRESULT hr = E_FAIL;
+    if (stream->LoadPicture(shown))
+        hr = stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
+    stream->Release();
+    return hr;
+}
+
+// The file, or for a picture larger than the saved size its scaled copy, made again when it has
+// gone missing.
+std::u16string CAVFileResourceObj::PathToShow() {
+    if (m_imgWidth <= m_thumbInfo.ImgSavedWidth && m_imgHeight <= m_thumbInfo.ImgSavedHeight)
+        return m_filePath;
+    if (CanOpenForReading(m_savedPath)) return m_savedPath;
+    MakeSavedImage(m_filePath, false);
+    return m_savedPath.empty() ? m_filePath : m_savedPath;
+}
+
+// --- IAVFileResource ---------------------------------------------------------------------------
+
+HRESULT CAVFileResourceObj::GetMediaInfo(IMediaInfo** info) {
+    if (!info || !m_mediaInfo) return E_POINTER;
+    m_mediaInfo->AddRef();
+    *info = m_mediaInfo;
+    return S_OK;
+}
+
+HRESULT CAVFileResourceObj::GetFilePath(BSTR* path) {
+    if (!path) return E_POINTER;
+    if (m_filePath.empty()) return E_FAIL;
+    return NewBstr(m_filePath, path);
+}
+
+HRESULT CAVFileResourceObj::GetClipThumbnail(IThumbnail** thumbnail) {
+    return HandOut(m_clipThumb, thumbnail);
+}
+
+HRESULT CAVFileResourceObj::SetDecMod(INT mode) {
+    m_decMod = mode;
+    return S_OK;
+}
+
+INT CAVFileResourceObj::GetDecMod() {
+    return m_decMod;
+}
+
+// --- IImageFileResource ------------------------------------------------------------------------
+
+HRESULT CAVFileResourceObj::GetImageSize(INT* size) {
+    if (!size || m_resType != RESTYPE_IMAGE) return E_FAIL;
+    size[0] = m_imgWidth;
+    size[1] = m_imgHeight;
+    return S_OK;
+}
+
+HRESULT CAVFileResourceObj::GetSavedImagePath(BSTR* path) {
+    if (!path) return E_FAIL;
+    return Guarded([&] {
+        if (m_savedPath.empty() || !CanOpenForReading(m_savedPath))
+            MakeSavedImage(m_filePath, false);
+        return NewBstr(m_savedPath.empty() ? m_filePath : m_savedPath, path);
+    });
+}
+
+HRESULT CAVFileResourceObj::MarkRemoved() {
+    m_removed = true;
+    return S_OK;
+}
+
+// Only a copy this library made, a GUID-named bitmap directly inside the image-save folder, is
+// ever deleted: the saved path is read from the list file and might name any file.
+bool CAVFileResourceObj::IsOwnSavedCopy(const std::u16string& path) const {
+    const std::u16string folder = ImageSaveFolder(m_thumbInfo);
+    return path.size() > folder.size() && path.starts_with(folder) &&
+           IsSavedCopyName(std::u16string_view(path).substr(folder.size()));
+}
+
+// --- ISerialize --------------------------------------------------------------------------------
+
+HRESULT CAVFileResourceObj::SaveToFile(LPCWSTR) {
+    return E_NOTIMPL;
+}
+
+HRESULT CAVFileResourceObj::LoadFromFile(LPCWSTR) {
+    return E_NOTIMPL;
+}
+
+HRESULT CAVFileResourceObj::Save(void* target, INT) {
+    auto* out = static_cast<BSTR*>(target);
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    return Guarded([&] {
+        std::u16string text;
+        const HRESULT hr = WriteEntry(text);
+        return FAILED(hr) ? hr : NewBstr(text, out);
+    });
+}
+
+HRESULT CAVFileResourceObj::Load(void* source, INT) {
+    if (!source) return E_FAIL;
+    return InitByXMLNode(static_cast<LPCWSTR>(source));
+}
+
+HRESULT CAVFileResourceObj::Reserved7(void*) {
+    return E_NOTIMPL;
+}
+
+HRESULT CAVFileResourceObj::Reserved8(void*) {
+    return E_NOTIMPL;
+}
+
+// A thumbnail whose picture cannot be had (a sound file's stock picture that is missing) is left
+// out of the entry rather than losing the whole entry from the list.
+HRESULT CAVFileResourceObj::WriteEntry(std::u16string& text) {
+    if (!m_mediaInfo) return E_FAIL;
+    CXmlHandle xml;
+    bool written = xml.SetElementDataByName(u"ResourceItem", nullptr) && xml.EnterElement() &&
+                   WriteText(xml, u"FilePath", m_filePath) &&
+                   WriteText(xml, u"ImageFileSavedPath", m_savedPath) &&
+                   WriteText(xml, u"Alias", m_alias) && WriteNumber(xml, u"ResType", m_resType) &&
+                   WriteNumber(xml, u"DecMod", m_decMod);
+    if (written && m_resType == RESTYPE_IMAGE)
+        written = WriteNumber(xml, u"ImgWidth", m_imgWidth) &&
+                  WriteNumber(xml, u"ImgHeight", m_imgHeight);
+    if (written) written = xml.AddSubDocument(WriteMediaInfoElement(m_mediaInfo).c_str());
+    if (!written) return E_FAIL;
+    if (m_resThumb) AddThumbnailElement(xml, u"ResThumbnail", m_resThumb);
+    if (m_clipThumb && m_resThumb && !m_resThumb->IsEmpty())
+        AddThumbnailElement(xml, u"ClipThumbnail", m_clipThumb);
+    text = xml.GetDocText();
+    return S_OK;
+}
+
+HRESULT CAVFileResourceObj::InitByXMLNode(LPCWSTR text) {
+    if (!text) return E_FAIL;
+    return Guarded([&] {
+        bool parsing = false;
+        const HRESULT hr = ReadEntry(text, parsing);
+        if (FAILED(hr) && parsing) {
+            TRACE_LINE(u"Parse File Resource [%s] Failed!", m_alias.c_str());
+            ReleaseThumbnails();
+        }
+        return hr;
+    });
+}
+
+// `parsing` is set once the entry's own fields were accepted and its content is being read: a
+// failure from then on is worth a trace line.
+HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
+    CXmlHandle xml;
+    if (!xml.SetDocText(text) || !xml.FindElement() || xml.GetTagName() != u"ResourceItem" ||
+        !xml.EnterElement())
+        return E_FAIL;
+    SetMediaInfo(nullptr);
+    m_filePath = ReadText(xml, u"FilePath");
+    if (m_filePath.empty()) return E_FAIL;
+    if (!CanOpenForReading(m_filePath)) {
+        FireEvent(EVENT_MEDIA_FILE_MISSING, m_filePath.c_str());
+        return E_FAIL;
+    }
+    m_savedPath = ReadText(xml, u"ImageFileSavedPath");
+    m_alias = ReadText(xml, u"Alias");
+    if (m_alias.empty()) return E_FAIL;
+    m_resType = ReadField(xml, u"ResType");
+    m_decMod = ReadField(xml, u"DecMod");
+    if (m_resType == RESTYPE_IMAGE) {
+        m_imgWidth = ReadField(xml, u"ImgWidth");
+        m_imgHeight = ReadField(xml, u"ImgHeight");
+    }
+    if (!xml.FindElement(u"MediaInfo")) return E_FAIL;
+
+    // A picture's media information is not read: its entry stands on its thumbnails.
+    parsing = true;
+    StoredMediaInfo stored;
+    const HRESULT hr =
+        m_resType == RESTYPE_IMAGE ? E_FAIL : ReadMediaInfoElement(xml.GetSubDocument(), stored);
+    if (m_resType != RESTYPE_IMAGE && FAILED(hr)) return hr;
+    return ReadEntryPictures(xml, stored, hr);
+}
+
+// Keeps the media information read and reads the thumbnails; `hr` is the result so far, which
+// each thumbnail element present replaces (a failed resource thumbnail ends the reading).
+HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored,
+                                              HRESULT hr) {
+    auto* info = new CMediaInfo;
+    info->AddRef();
+    const HRESULT recorded = info->SetRecord(stored.Linked());
+    SetMediaInfo(info);
+    info->Release();
+    if (FAILED(recorded)) return recorded;
+    ReleaseThumbnails();
+    const HRESULT made = MakeThumbnails();
+    if (FAILED(made)) return made;
+    if (xml.FindElement(u"ResThumbnail")) {
+        hr = ReadThumbnailElement(xml.GetSubDocument(), m_resThumb);
+        if (FAILED(hr)) return hr;
+    }
+    if (xml.FindElement(u"ClipThumbnail"))
+        hr = ReadThumbnailElement(xml.GetSubDocument(), m_clipThumb);
+    return hr;
+}
+
+// --- Opening a file ----------------------------------------------------------------------------
+
+HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* factory) {
+    if (!path || !factory) return E_POINTER;
+    return Guarded([&] {
+        ReleaseThumbnails();
+        m_filePath = path;
+        m_alias = AliasOf(m_filePath);
+        HRESULT hr = S_OK;
+        if (IsImageFile(m_filePath)) {
+            hr = OpenPicture();
+        } else if (FAILED(hr = ProbeMedia(factory))) {
+            TRACE_LINE(u"Get Media file [%s] information failed", m_filePath.c_str());
+        } else if (!CanSeekMedia(m_mediaInfo)) {
+            TRACE_LINE(u"this file[%s]. can not seek or get its media length\r\n",
+                       m_filePath.c_str());
+            hr = E_FAIL;
+        } else {
+            hr = OpenMedia(factory);
+        }
+        if (FAILED(hr)) ReleaseThumbnails();
+        return hr;
+    });
+}
+
+bool CAVFileResourceObj::IsImageFile(const std::u16string& path) {
+    const std::size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos) return false;
+    std::u16string entry = path.substr(dot) + u";";
+    for (char16_t& c : entry)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return kPictureExtensions.find(entry) != std::u16string_view::npos;
+}
+
+HRESULT CAVFileResourceObj::OpenPicture() {
+    HRESULT hr = MakeThumbnails();
+    if (SUCCEEDED(hr)) hr = MakeSavedImage(m_filePath, true);
+    if (FAILED(hr)) return hr;
+    m_resType = RESTYPE_IMAGE;
+    auto* info = new CMediaInfo;
+    info->AddRef();
+    SetMediaInfo(info);
+    info->Release();
+    return S_OK;
+}
+
+HRESULT CAVFileResourceObj::ProbeMedia(IMediaStreamFactory* factory) {
+    SetMediaInfo(nullptr);
+    const HRESULT hr = factory->GetMediaInfo(this, &m_mediaInfo);
+    if (SUCCEEDED(hr) && !m_mediaInfo) return E_FAIL;
+    return hr;
+}
+
+// A file with a video stream is a video; one without is a sound.
+HRESULT CAVFileResourceObj::OpenMedia(IMediaStreamFactory* factory) {
+    IMediaStream* video = nullptr;
+    HRESULT hr = factory->CreateStream(this, nullptr, &video);
+    if (FAILED(hr)) return hr;
+    if (!video) {
+        m_resType = RESTYPE_AUDIO;
+        return MakeAudioThumbnails();
+    }
+    m_resType = RESTYPE_VIDEO;
+    m_savedPath = m_filePath;
+    hr = MakeVideoThumbnails(video);
+    video->Release();
+    return hr;
+}
+
+bool CAVFileResourceObj::CanSeekMedia(IMediaInfo* info) {
+    IProgramInfos* programs = nullptr;
+    if (!info || FAILED(info->GetPrograms(&programs)) || !programs) return false;
+    bool checked = false;
+    bool passed = true;
+    for (LONG index = 0; passed && index < programs->Count(); ++index) {
+        IProgramInfo* program = nullptr;
+        if (FAILED(programs->Item(index, &program)) || !program) continue;
+        IStreamInfos* streams = nullptr;
+        if (SUCCEEDED(program->GetAudioStreams(&streams)) && streams) {
+            checked = true;
+            passed = StreamsCanSeek(streams);
+            streams->Release();
+            streams = nullptr;
+        }
+        if (passed && SUCCEEDED(program->GetVideoStreams(&streams)) && streams) {
+            checked = true;
+            passed = StreamsCanSeek(streams);
+            streams->Release();
+        }
+        program->Release();
+    }
+    programs->Release();
+    return checked && passed;
+}
+
+HRESULT CAVFileResourceObj::MakeThumbnails() {
+    HRESULT hr = NewThumbnail(m_thumbInfo.ResThumbWidth, m_thumbInfo.ResThumbHeight, &m_resThumb);
+    if (SUCCEEDED(hr))
+        hr = NewThumbnail(m_thumbInfo.ClipThumbWidth, m_thumbInfo.ClipThumbHeight, &m_clipThumb);
+    return hr;
+}
+
+void CAVFileResourceObj::ReleaseThumbnails() {
+    if (m_resThumb) m_resThumb->Release();
+    if (m_clipThumb) m_clipThumb->Release();
+    m_resThumb = m_clipThumb = nullptr;
+}
+
+void CAVFileResourceObj::SetMediaInfo(IMediaInfo* info) {
+    if (info) info->AddRef();
+    if (m_mediaInfo) m_mediaInfo->Release();
+    m_mediaInfo = info;
+}
+
+HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
+    OwnedPicture picture = LoadPictureFile(source);
+    if (!picture) return E_FAIL;
+    const INT width = PixWidth(picture.get());
+    const INT height = PixHeight(picture.get());
+    if (source == m_filePath) {
+        m_imgWidth = width;
+        m_imgHeight = height;
+    }
+    const INT savedWidth = m_thumbInfo.ImgSavedWidth;
+    const INT savedHeight = m_thumbInfo.ImgSavedHeight;
+    if (width <= savedWidth && height <= savedHeight) {
+        m_savedPath = source;
+    } else {
+        // Scaled by the smaller of the two ratios, so that the copy fits the saved size; the
+        // side that sets the ratio gets the saved size exactly, the other is truncated.
+        INT scaledWidth = savedWidth;
+        INT scaledHeight = savedHeight;
+        if (static_cast<long long>(savedWidth) * height <=
+            static_cast<long long>(savedHeight) * width)
+            scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
+        else
+            scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
+        picture =
+            ScaledPicture(picture.get(), std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
+        if (!picture) return E_FAIL;
+        const HRESULT hr = WriteSavedCopy(picture.get());
+        if (FAILED(hr)) return hr;
+    }
+    if (!makeThumbnails) return S_OK;
+    const OwnedPicture canvas = FlattenedOnBlack(picture.get());
+    if (!canvas || !m_resThumb || !m_clipThumb) return E_FAIL;
+    HRESULT hr = m_resThumb->SetFromBitmap(PixHeader(canvas.get()), PixBits(canvas.get()));
+    if (SUCCEEDED(hr))
+        hr = m_clipThumb->SetFromBitmap(PixHeader(canvas.get()), PixBits(canvas.get()));
+    return hr;
+}
+
+// Writes the scaled copy under a new GUID name into the image-save folder (made when missing).
+HRESULT CAVFileResourceObj::WriteSavedCopy(PixImage* picture) {
+    const std::u16string folder = ImageSaveFolder(m_thumbInfo);
+    GUID guid;
+    m_savedPath = folder + GuidToString(*NewGuid(&guid)) + u".bmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(win::Utf16ToUtf8(folder), ignored);
+    if (PixSave(picture, m_savedPath.c_str())) return S_OK;
+    ::unlink(win::Utf16ToUtf8(m_savedPath).c_str());
+    m_savedPath.clear();
+    return MEDIARY_E_SAVED_IMAGE;
+}
+
+HRESULT CAVFileResourceObj::MakeVideoThumbnails(IMediaStream* stream) {
+    HRESULT hr = MakeThumbnails();
+    if (FAILED(hr)) return hr;
+    IThumbExtractor* extractor = nullptr;
+    if (FAILED(CreateThumbExtractor(&extractor)) || !extractor) return E_FAIL;
+    hr = ExtractThumbnail(extractor, stream, THUMB_FOR_RESOURCE, m_resThumb);
+    if (SUCCEEDED(hr)) hr = ExtractThumbnail(extractor, stream, THUMB_FOR_CLIP, m_clipThumb);
+    extractor->Release();
+    return hr;
+}
+
+// Both thumbnails of a sound file show the stock picture beside the program, read when first
+// shown.
+HRESULT CAVFileResourceObj::MakeAudioThumbnails() {
+    HRESULT hr = MakeThumbnails();
+    if (FAILED(hr)) return hr;
+    char16_t folder[512] = {};
+    GetAppFolder(folder, 512);
+    const std::u16string path = std::u16string(folder) + std::u16string(kAudioThumbnail);
+    hr = m_resThumb->SetPath(path.c_str());
+    if (SUCCEEDED(hr)) hr = m_clipThumb->SetPath(path.c_str());
+    return hr;
+}

@@ -1,0 +1,104 @@
+// CAVFileResourceObj: one of the user's media files as a resource: a video (with or without
+// sound), a sound-only file or a still picture. The manager makes it from a file path
+// (InitByFileName: probe, thumbnails, and for a large picture a scaled copy in the image-save
+// folder) or from one entry of the media list (InitByXMLNode, behind ISerialize::Load), giving it
+// a copy of its ThumbInfo.
+//
+// It answers IAVFileResource (alias, type, thumbnails, media information, file path, decoding
+// streams), IImageFileResource (picture size, the picture to show, the removal mark),
+// ISerialize (the list entry as XML text) and IEventHandle (EVENT_MEDIA_FILE_MISSING when its file
+// can no longer be opened). It owns its two thumbnails and its media information. Plain
+// reference count: used by one thread at a time.
+#pragma once
+
+#include <string>
+
+#include "EventHandleObj.h"
+#include "MediaInfoXml.h"
+#include "ThumbInfo.h"
+#include "base/BaseObject.h"
+#include "base/MediaFileInterfaces.h"
+#include "base/XmlHandle.h"
+#include "pixara/Pixara.h"
+
+class CAVFileResourceObj : public IAVFileResource,
+                           public IImageFileResource,
+                           public ISerialize,
+                           public CBaseObject,
+                           public CEventHandleObj {
+public:
+    // `info` is the manager's block; null gives the 160 x 120 defaults.
+    explicit CAVFileResourceObj(const ThumbInfo* info = nullptr);
+    ~CAVFileResourceObj() override;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+
+    // IMoxResource
+    HRESULT SetName(LPCWSTR name) override;
+    HRESULT GetName(BSTR* name) override;
+    HRESULT GetType(INT* type) override;
+    HRESULT GetThumbnail(IThumbnail** thumbnail) override;
+    HRESULT CreateMediaStream(IMediaStream** out, IMediaStream** audio) override;
+    // IAVFileResource
+    HRESULT GetMediaInfo(IMediaInfo** info) override;
+    HRESULT GetFilePath(BSTR* path) override;
+    HRESULT GetClipThumbnail(IThumbnail** thumbnail) override;
+    HRESULT SetDecMod(INT mode) override;
+    INT GetDecMod() override;
+    // IImageFileResource
+    HRESULT GetImageSize(INT* size) override;
+    HRESULT GetSavedImagePath(BSTR* path) override;
+    HRESULT MarkRemoved() override;
+    // ISerialize: Save takes a BSTR* for the entry text, Load the entry text.
+    HRESULT SaveToFile(LPCWSTR path) override;
+    HRESULT LoadFromFile(LPCWSTR path) override;
+    HRESULT Save(void* target, INT flag) override;
+    HRESULT Load(void* source, INT flag) override;
+    HRESULT Reserved7(void* argument) override;
+    HRESULT Reserved8(void* argument) override;
+
+    // Opens a media file through the stream factory, or as a picture when its extension is a
+    // picture's.
+    HRESULT InitByFileName(LPCWSTR path, IMediaStreamFactory* factory);
+    // Restores the resource from the text of one list entry without opening the file's content.
+    HRESULT InitByXMLNode(LPCWSTR text);
+
+    // True when the path's extension (from its last dot) is one of the picture extensions.
+    static bool IsImageFile(const std::u16string& path);
+    // True when every stream list of every program of the media information can seek and has a
+    // length; false when there is no list at all.
+    static bool CanSeekMedia(IMediaInfo* info);
+
+private:
+    HRESULT OpenPicture();
+    HRESULT ProbeMedia(IMediaStreamFactory* factory);
+    HRESULT OpenMedia(IMediaStreamFactory* factory);
+    HRESULT MakeThumbnails();
+    void ReleaseThumbnails();
+    void SetMediaInfo(IMediaInfo* info);
+    HRESULT MakeSavedImage(const std::u16string& source, bool makeThumbnails);
+    HRESULT WriteSavedCopy(PixImage* picture);
+    HRESULT MakeVideoThumbnails(IMediaStream* stream);
+    HRESULT MakeAudioThumbnails();
+    HRESULT OpenPictureStream(IMediaStream** out);
+    std::u16string PathToShow();
+    HRESULT WriteEntry(std::u16string& text);
+    HRESULT ReadEntry(LPCWSTR text, bool& parsing);
+    HRESULT ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr);
+    bool IsOwnSavedCopy(const std::u16string& path) const;
+
+    std::u16string m_alias;
+    std::u16string m_filePath;
+    std::u16string m_savedPath;  // the picture to show: the file, its scaled copy; video: the file
+    IThumbnail* m_resThumb = nullptr;
+    IThumbnail* m_clipThumb = nullptr;
+    IMediaInfo* m_mediaInfo = nullptr;
+    ThumbInfo m_thumbInfo;
+    INT m_resType = RESTYPE_AUDIO;
+    INT m_imgWidth = 0;
+    INT m_imgHeight = 0;
+    INT m_decMod = 0;
+    bool m_removed = false;
+};

@@ -1,0 +1,53 @@
+// The library's one export and its entry point: the image library is started when the library is
+// loaded, and the process-wide manager is released when it is unloaded.
+#include <new>
+
+#include "AVFileResouorceMgrObj.h"
+#include "base/LibraryEntry.h"
+#include "base/Trace.h"
+#include "mediary/Mediary.h"
+#include "pixara/Pixara.h"
+
+namespace {
+
+CAVFileResouorceMgrObj* g_manager = nullptr;
+
+void StartLibrary() {
+    PixStartup();
+}
+
+void StopLibrary() {
+    if (g_manager) g_manager->Release();
+    g_manager = nullptr;
+}
+
+}  // namespace
+
+QUELLARY_LIBRARY_ENTRY(StartLibrary, StopLibrary)
+
+namespace MediaryLib {
+
+HRESULT CreateAVFileResourceMgrInstance(void** manager) {
+    if (!manager) return E_POINTER;
+    if (!g_manager) {
+        g_manager = new (std::nothrow) CAVFileResouorceMgrObj;
+        if (!g_manager) {
+            TRACE_LINE(u"[MediaryLib]-MediaryLib Create Instance Failed! Out Of Memory!");
+            return E_OUTOFMEMORY;
+        }
+        g_manager->AddRef();
+    }
+    const HRESULT hr = g_manager->QueryInterface(IID_IMoxResourceMgr, manager);
+    if (SUCCEEDED(hr)) TRACE_LINE(u"Create AVFileResourceMgr Instance Succeed!");
+    return hr;
+}
+
+}  // namespace MediaryLib
+
+extern "C" HRESULT CreateAVFileResourceMgrInstance(void** manager) {
+    try {
+        return MediaryLib::CreateAVFileResourceMgrInstance(manager);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}

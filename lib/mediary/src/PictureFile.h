@@ -1,0 +1,32 @@
+// Pictures of the media-file library: loading a picture file the way every part of the library
+// does (the library's own bitmap reader first, then the image library), making pictures, and
+// flattening a picture onto opaque black so that its transparent parts show black.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pixara/Pixara.h"
+
+struct PictureFreer {
+    void operator()(PixImage* image) const { PixFree(image); }
+};
+using OwnedPicture = std::unique_ptr<PixImage, PictureFreer>;
+
+// A new 32-bit picture of the file's content: LoadBmpFile, else the image library's PixLoad; a
+// bitmap of another depth is converted to 32 bits. Null when neither can read the file.
+OwnedPicture LoadPictureFile(const std::u16string& path);
+
+// A new 32-bit picture of that size with every byte 0; null when it cannot be made.
+OwnedPicture NewPicture(INT width, INT height);
+
+// A new picture of the same size: opaque black with the picture drawn over it.
+OwnedPicture FlattenedOnBlack(PixImage* picture);
+
+// A new picture of that size into which the picture is resampled with the image library's
+// filter (0 one step, 1 the thumbnail quality); null on failure.
+OwnedPicture ScaledPicture(PixImage* picture, INT width, INT height, INT filter);
+
+// True when the path names a regular file that this process may open for reading (a FIFO or a
+// device is not waited on).
+bool CanOpenForReading(const std::u16string& path);

@@ -1,0 +1,295 @@
+// The media list file: entries written by the resources and read back, with their media
+// information and thumbnails; entries and files that are damaged are skipped without harm.
+#include "MediaryTestBase.h"
+#include "TestMedia.h"
+#include "base/XmlBlob.h"
+#include "mediary/Mediary.h"
+
+namespace mediarytest {
+namespace {
+
+using ListFileTest = MediaryTest;
+
+constexpr Pixel kOrange{0, 128, 255, 255};
+
+std::string StreamElement(const std::string& name, const std::string& blocks) {
+    return "<" + name +
+           "><StreamType>2</StreamType><StreamID>0</StreamID><FourCC>875967080</FourCC>"
+           "<State>0</State><Name>video</Name><Description>H.264</Description>"
+           "<StreamLength>5005</StreamLength><Bitrate>900000</Bitrate>" +
+           blocks + "<ptsStart>300000</ptsStart><ptsOffset>-40</ptsOffset></" + name + ">";
+}
+
+const std::string kVideoBlock =
+    "<VideoInfo><Width>1280</Width><Height>720</Height><FrameRate>29970</FrameRate>"
+    "<TotalFrame>150</TotalFrame><xratio>16</xratio><yratio>9</yratio>"
+    "<Compression>842094169</Compression><BitsDepth>12</BitsDepth><CapsFlag>0</CapsFlag>"
+    "</VideoInfo>";
+
+std::string MediaInfoElement(const std::string& programCount, const std::string& programs) {
+    return "<MediaInfo><FOURCC>1</FOURCC><FileName>clip.mp4</FileName>"
+           "<Description>MP4</Description><MediaLength>5005</MediaLength><Bitrate>1</Bitrate>"
+           "<AVScanType>1</AVScanType><ProgramCount>" +
+           programCount + "</ProgramCount>" + programs + "</MediaInfo>";
+}
+
+std::string ProgramElement(const std::string& videoCount, const std::string& streams) {
+    return "<ProgramInfos><Number>1</Number><ID>1</ID><MediaLength>5005</MediaLength>"
+           "<Bitrate>1</Bitrate><TimeStampReferenceStreamID>0</TimeStampReferenceStreamID>"
+           "<VideoStreamCount>" +
+           videoCount + "</VideoStreamCount>" + streams +
+           "<AudioStreamCount>0</AudioStreamCount><SubPicStreamCount>0</SubPicStreamCount>"
+           "</ProgramInfos>";
+}
+
+const std::string kGoodMediaInfo =
+    MediaInfoElement("1", ProgramElement("1", StreamElement("VideoStreamInfos", kVideoBlock)));
+
+std::string Entry(const fs::path& file, int type, const std::string& rest) {
+    return "<ResourceItem><FilePath>" + file.string() + "</FilePath><ImageFileSavedPath>" +
+           file.string() + "</ImageFileSavedPath><Alias>clip</Alias><ResType>" +
+           std::to_string(type) + "</ResType><DecMod>3</DecMod>" + rest + "</ResourceItem>";
+}
+
+class ListFileEntries : public ListFileTest {
+protected:
+    HRESULT Restore(const std::string& text, Ref<IAVFileResource>& resource) {
+        return Manager()->CreateFromXml(win::Utf8ToUtf16(text).c_str(), 0, resource.Out());
+    }
+    std::string SavedText(IAVFileResource* resource) {
+        BSTR text = nullptr;
+        EXPECT_EQ(QueryAs<ISerialize>(resource, IID_ISerialize)->Save(&text, 0), S_OK);
+        return win::Utf16ToUtf8(TakeBstr(text));
+    }
+};
+
+// A blob element holding `bytes` as the list file stores them.
+std::string BlobElement(const std::string& name, const void* bytes, DWORD count) {
+    std::u16string text;
+    EXPECT_TRUE(EncodeBlobText(static_cast<const BYTE*>(bytes), count, text));
+    return "<" + name + ">" + win::Utf16ToUtf8(text) + "</" + name + ">";
+}
+
+TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
+    WritePicture(m_scratch / "photo.jpg", 2000, 1200, [](int x, int y) {
+        return Pixel{BYTE(x), BYTE(y), BYTE(x ^ y), 255};
+    });
+    WritePicture(m_scratch / "small.png", 300, 200, [](int x, int y) {
+        return Pixel{BYTE(y), BYTE(x), 90, BYTE(x)};
+    });
+    testmedia::VideoSpec video;
+    ASSERT_EQ(testmedia::WriteVideo((m_scratch / "clip.mp4").string(), video), "");
+    ASSERT_EQ(testmedia::WriteSound((m_scratch / "tone.wav").string(), {}), "");
+
+    InitializeManager();
+    Ref<IAVFileResourceMgr> manager = Manager();
+    std::vector<Ref<IAVFileResource>> originals;
+    for (const char* name : {"photo.jpg", "small.png", "clip.mp4", "tone.wav"}) {
+        originals.push_back(Open(m_scratch / name));
+        ASSERT_TRUE(originals.back()) << name;
+        originals.back()->SetDecMod(5);
+        manager->Add(originals.back().Get());
+    }
+    ASSERT_EQ(manager->Save(), S_OK);
+    for (const Ref<IAVFileResource>& original : originals) manager->Remove(original.Get());
+    InitializeManager();
+
+    INT count = 0;
+    manager->GetCount(&count);
+    ASSERT_EQ(count, 4);
+    for (INT index = 0; index < count; ++index) {
+        IAVFileResource* original = originals[index].Get();
+        Ref<IMoxResource> entry;
+        manager->GetResource(index, entry.Out());
+        Ref<IAVFileResource> restored = entry.As<IAVFileResource>(IID_IAVFileResource);
+        BSTR a = nullptr, b = nullptr;
+        original->GetName(&a);
+        restored->GetName(&b);
+        EXPECT_EQ(TakeBstr(a), TakeBstr(b));
+        INT originalType = -1, restoredType = -2;
+        original->GetType(&originalType);
+        restored->GetType(&restoredType);
+        EXPECT_EQ(originalType, restoredType);
+        EXPECT_EQ(restored->GetDecMod(), 5);
+        Ref<IImageFileResource> originalImage =
+            QueryAs<IImageFileResource>(original, IID_IImageFileResource);
+        Ref<IImageFileResource> restoredImage =
+            restored.As<IImageFileResource>(IID_IImageFileResource);
+        originalImage->GetSavedImagePath(&a);
+        restoredImage->GetSavedImagePath(&b);
+        EXPECT_EQ(TakeBstr(a), TakeBstr(b)) << index;
+        INT originalSize[2] = {}, restoredSize[2] = {};
+        EXPECT_EQ(originalImage->GetImageSize(originalSize),
+                  restoredImage->GetImageSize(restoredSize));
+        EXPECT_EQ(originalSize[0], restoredSize[0]);
+        EXPECT_EQ(originalSize[1], restoredSize[1]);
+        for (bool clip : {false, true}) {
+            Ref<IThumbnail> before, after;
+            clip ? original->GetClipThumbnail(before.Out()) : original->GetThumbnail(before.Out());
+            clip ? restored->GetClipThumbnail(after.Out()) : restored->GetThumbnail(after.Out());
+            const ThumbnailPicture beforePicture = PictureOf(before.Get());
+            const ThumbnailPicture afterPicture = PictureOf(after.Get());
+            EXPECT_EQ(beforePicture.header.biWidth, afterPicture.header.biWidth);
+            EXPECT_EQ(beforePicture.header.biHeight, afterPicture.header.biHeight);
+            EXPECT_TRUE(beforePicture.pixels == afterPicture.pixels) << index << " " << clip;
+            if (originalType != RESTYPE_AUDIO) {
+                EXPECT_FALSE(afterPicture.pixels.empty());
+            }
+        }
+        if (originalType != RESTYPE_IMAGE) {
+            Ref<IMediaInfo> before, after;
+            original->GetMediaInfo(before.Out());
+            restored->GetMediaInfo(after.Out());
+            EXPECT_NEAR(before->GetLength(), after->GetLength(), 0.001);
+        }
+    }
+}
+
+TEST_F(ListFileEntries, FrameRateLengthAndTimesSurviveAsThousandths) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testsupport::WriteFileBytes(file, "any content: the entry is not probed again");
+    Ref<IAVFileResource> resource;
+    ASSERT_EQ(Restore(Entry(file, RESTYPE_VIDEO, kGoodMediaInfo), resource), S_OK);
+    Ref<IMediaInfo> info;
+    ASSERT_EQ(resource->GetMediaInfo(info.Out()), S_OK);
+    EXPECT_DOUBLE_EQ(info->GetLength(), 5.005);
+    Ref<IProgramInfos> programs;
+    ASSERT_EQ(info->GetPrograms(programs.Out()), S_OK);
+    Ref<IProgramInfo> program;
+    ASSERT_EQ(programs->Item(0, program.Out()), S_OK);
+    Ref<IStreamInfos> streams;
+    ASSERT_EQ(program->GetVideoStreams(streams.Out()), S_OK);
+    Ref<IStreamInfo> stream;
+    ASSERT_EQ(streams->Item(0, stream.Out()), S_OK);
+    EXPECT_DOUBLE_EQ(stream->GetVideoInfo()->FrameRate, 29.97);
+    EXPECT_EQ(stream->GetPtsStart(), 300000LL * 10000);
+    EXPECT_EQ(stream->GetPtsOffset(), -400000);
+    EXPECT_EQ(stream->GetFourCC(), 875967080);
+    Ref<IThumbnail> thumbnail;
+    ASSERT_EQ(resource->GetThumbnail(thumbnail.Out()), S_OK);
+    EXPECT_EQ(thumbnail->IsEmpty(), 1) << "an entry without thumbnails keeps empty ones";
+
+    const std::string saved = SavedText(resource.Get());
+    for (const char* text : {"<FrameRate>29970</FrameRate>", "<MediaLength>5005</MediaLength>",
+                             "<ptsStart>300000</ptsStart>", "<ptsOffset>-40</ptsOffset>",
+                             "<Compression>842094169</Compression>", "<DecMod>3</DecMod>"})
+        EXPECT_NE(saved.find(text), std::string::npos) << text;
+    EXPECT_EQ(saved.find("ResThumbnail"), std::string::npos);
+}
+
+TEST_F(ListFileEntries, EntriesThatCannotBeReadAreRefused) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testsupport::WriteFileBytes(file, "content");
+    WriteSolidPicture(m_scratch / "photo.png", 40, 30, kOrange);
+    Ref<IAVFileResource> picture = Open(m_scratch / "photo.png");
+    const std::string pictureEntry = SavedText(picture.Get());
+    auto element = [&pictureEntry](const std::string& name) {
+        const std::size_t start = pictureEntry.find("<" + name + ">");
+        const std::size_t end = pictureEntry.find("</" + name + ">") + name.size() + 3;
+        return pictureEntry.substr(start, end - start);
+    };
+    const std::string resThumbnail = element("ResThumbnail");
+    const std::string clipThumbnail = element("ClipThumbnail");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    BITMAPINFOHEADER wide{40, 100000, 10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const std::string absurdThumbnail =
+        "<ResThumbnail>" + BlobElement("ImageHeader", &wide, 40) + "</ResThumbnail>";
+    const std::string shortData(16, 'p');
+    const std::string shortThumbnail = resThumbnail.substr(0, resThumbnail.find("<ImageData>")) +
+                                       BlobElement("ImageData", shortData.data(), 16) +
+                                       "</ResThumbnail>";
+    const std::string noStreamBlock =
+        MediaInfoElement("1", ProgramElement("1", StreamElement("VideoStreamInfos", "")));
+    struct Case {
+        const char* name;
+        std::string text;
+        bool traced;  // "Parse File Resource [...] Failed!"
+    };
+    const Case cases[] = {
+        {"not well formed", Entry(file, 0, kGoodMediaInfo).substr(0, 60), false},
+        {"another top element", "<Item><FilePath>" + file.string() + "</FilePath></Item>", false},
+        {"no file path",
+         replaced(Entry(file, 0, kGoodMediaInfo), file.string() + "</FilePath>", "</FilePath>"),
+         false},
+        {"no alias", replaced(Entry(file, 0, kGoodMediaInfo), "clip</Alias>", "</Alias>"), false},
+        {"no media information", Entry(file, 0, ""), false},
+        {"no program", Entry(file, 0, MediaInfoElement("0", ProgramElement("1", ""))), true},
+        {"program count without programs", Entry(file, 0, MediaInfoElement("2", "")), true},
+        {"stream without format blocks", Entry(file, 0, noStreamBlock), true},
+        {"stream count without streams",
+         Entry(file, 0, MediaInfoElement("1", ProgramElement("1", ""))), true},
+        {"picture without thumbnails",
+         replaced(replaced(pictureEntry, resThumbnail, ""), clipThumbnail, ""), true},
+        {"thumbnail of absurd width", replaced(pictureEntry, resThumbnail, absurdThumbnail), true},
+        {"thumbnail data that is not base64",
+         replaced(pictureEntry, "<ImageData>", "<ImageData>!!!!"), true},
+        {"thumbnail data of the wrong size", replaced(pictureEntry, resThumbnail, shortThumbnail),
+         true},
+    };
+    for (const Case& test : cases) {
+        const std::size_t traceBefore = Trace().size();
+        Ref<IAVFileResource> resource;
+        EXPECT_TRUE(FAILED(Restore(test.text, resource))) << test.name;
+        EXPECT_FALSE(resource) << test.name;
+        const bool traced =
+            Trace().find("_CAVFileResourceObj::InitByXMLNode()_Parse File Resource [",
+                         traceBefore) != std::string::npos;
+        EXPECT_EQ(traced, test.traced) << test.name;
+    }
+    Ref<IAVFileResource> restored;
+    EXPECT_EQ(Restore(pictureEntry, restored), S_OK) << "the unchanged entry reads";
+}
+
+// Counts in the file claim two billion programs and streams; only the elements present are read.
+TEST_F(ListFileEntries, CountsInTheFileDoNotSizeAnything) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testsupport::WriteFileBytes(file, "content");
+    const std::string text =
+        Entry(file, RESTYPE_VIDEO,
+              MediaInfoElement(
+                  "2000000000",
+                  ProgramElement("2000000000", StreamElement("VideoStreamInfos", kVideoBlock))));
+    Ref<IAVFileResource> resource;
+    ASSERT_EQ(Restore(text, resource), S_OK);
+    Ref<IMediaInfo> info;
+    resource->GetMediaInfo(info.Out());
+    Ref<IProgramInfos> programs;
+    ASSERT_EQ(info->GetPrograms(programs.Out()), S_OK);
+    EXPECT_EQ(programs->Count(), 1);
+}
+
+TEST_F(ListFileTest, DamagedListFilesLoadWhatTheyCanWithoutHarm) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testsupport::WriteFileBytes(file, "content");
+    const std::string good = Entry(file, RESTYPE_VIDEO, kGoodMediaInfo);
+    std::string random(4096, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>(i * 7919 % 251);
+    const std::pair<const char*, std::pair<std::string, int>> cases[] = {
+        {"random bytes", {random, 0}},
+        {"cut short", {"<AVFileResource><AVFileResArray>" + good.substr(0, 200), 0}},
+        {"another root",
+         {"<MediaList><AVFileResArray>" + good + "</AVFileResArray></MediaList>", 0}},
+        {"no array", {"<AVFileResource>" + good + "</AVFileResource>", 0}},
+        {"deep nesting", {std::string(20000, '<') + "a>", 0}},
+        {"one bad entry among good ones",
+         {"<AVFileResource><AVFileResArray>" + good + "<ResourceItem><FilePath/></ResourceItem>" +
+              good + "</AVFileResArray></AVFileResource>",
+          2}},
+    };
+    InitializeManager();
+    Ref<IAVFileResourceMgr> manager = Manager();
+    INT before = 0;
+    for (const auto& [name, test] : cases) {
+        testsupport::WriteFileBytes(m_resource / "AVFileResource.xml", test.first);
+        ASSERT_EQ(manager->Initialize(Wide(m_resource.string() + "/").c_str()), S_OK) << name;
+        INT after = 0;
+        manager->GetCount(&after);
+        EXPECT_EQ(after - before, test.second) << name;
+        before = after;
+    }
+}
+
+}  // namespace
+}  // namespace mediarytest

@@ -1,0 +1,324 @@
+// The process-wide manager: one object for every caller, its list operations, the settings it
+// reads, loading and saving the list file, and the process-wide listener list. Each test runs in
+// its own process, so each starts with a fresh manager.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "MediaryTestBase.h"
+#include "mediary/Mediary.h"
+
+namespace mediarytest {
+namespace {
+
+class ManagerTest : public MediaryTest {
+protected:
+    ManagerTest() { m_initializeInSetUp = false; }
+};
+
+constexpr Pixel kBlue{200, 40, 20, 255};
+
+TEST_F(ManagerTest, EveryCreateCallGivesTheSameManagerThatOutlivesItsClients) {
+    EXPECT_EQ(CreateAVFileResourceMgrInstance(nullptr), E_POINTER);
+    WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
+    {
+        Ref<IMoxResourceMgr> first, second;
+        ASSERT_EQ(CreateAVFileResourceMgrInstance(first.OutVoid()), S_OK);
+        ASSERT_EQ(CreateAVFileResourceMgrInstance(second.OutVoid()), S_OK);
+        EXPECT_EQ(first.Get(), second.Get());
+        Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
+        ASSERT_EQ(first.As<IAVFileResourceMgr>(IID_IAVFileResourceMgr)->Add(resource.Get()), S_OK);
+    }
+    Ref<IMoxResourceMgr> again;
+    ASSERT_EQ(CreateAVFileResourceMgrInstance(again.OutVoid()), S_OK);
+    INT count = 0;
+    EXPECT_EQ(again->GetCount(&count), S_OK);
+    EXPECT_EQ(count, 1) << "the list went with the last client";
+    EXPECT_NE(
+        Trace().find("_MediaryLib::CreateAVFileResourceMgrInstance()_Create AVFileResourceMgr "
+                     "Instance Succeed!"),
+        std::string::npos);
+}
+
+TEST_F(ManagerTest, FreshManagerIsAnEmptyMediaFileManager) {
+    Ref<IAVFileResourceMgr> manager = Manager();
+    INT value = -1;
+    EXPECT_EQ(manager->GetCount(&value), S_OK);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(manager->GetType(&value), S_OK);
+    EXPECT_EQ(value, RESMGR_MEDIA_FILES);
+    EXPECT_EQ(manager->Clear(), S_OK);
+    EXPECT_EQ(manager->GetCount(nullptr), E_POINTER);
+    EXPECT_EQ(manager->GetType(nullptr), E_POINTER);
+    EXPECT_EQ(manager->Initialize(nullptr), E_POINTER);
+    EXPECT_EQ(manager->CreateFromFile(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(manager->CreateFromXml(nullptr, 0, nullptr), E_POINTER);
+
+    auto* untouched = reinterpret_cast<IMoxResource*>(0x1234);
+    for (INT index : {-1, 0}) {
+        IMoxResource* out = untouched;
+        EXPECT_EQ(manager->GetResource(index, &out), E_INVALIDARG) << index;
+        EXPECT_EQ(out, untouched);
+    }
+    EXPECT_EQ(manager->GetResource(0, nullptr), E_POINTER);
+
+    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ASSERT_TRUE(events);
+    Ref<IUnknown> fromEvents = events.As<IUnknown>(IID_IUnknown);
+    Ref<IUnknown> fromManager = manager.As<IUnknown>(IID_IUnknown);
+    EXPECT_EQ(fromEvents.Get(), fromManager.Get());
+    void* out = this;
+    EXPECT_EQ(manager->QueryInterface(IID_IAVFileResource, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(ManagerTest, AddTwiceThenRemoveOnceLeavesOneEntry) {
+    WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
+    Ref<IAVFileResourceMgr> manager = Manager();
+    Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
+    EXPECT_EQ(manager->Add(nullptr), E_POINTER);
+    EXPECT_EQ(manager->Remove(nullptr), E_FAIL);
+    ASSERT_EQ(manager->Add(resource.Get()), S_OK);
+    ASSERT_EQ(manager->Add(resource.Get()), S_OK);
+    INT count = 0;
+    manager->GetCount(&count);
+    EXPECT_EQ(count, 2);
+
+    EXPECT_EQ(manager->Remove(resource.Get()), S_OK);
+    manager->GetCount(&count);
+    EXPECT_EQ(count, 1);
+    Ref<IMoxResource> listed;
+    ASSERT_EQ(manager->GetResource(0, listed.Out()), S_OK);
+    EXPECT_EQ(listed.Get(), static_cast<IMoxResource*>(resource.Get()));
+
+    EXPECT_EQ(manager->Remove(resource.Get()), S_OK);
+    EXPECT_EQ(manager->Remove(resource.Get()), E_INVALIDARG);
+    manager->GetCount(&count);
+    EXPECT_EQ(count, 0);
+}
+
+// Three pictures are listed and saved; the second one is deleted before the list is read again.
+TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) {
+    InitializeManager();
+    Ref<IAVFileResourceMgr> manager = Manager();
+    std::vector<fs::path> files;
+    for (const char* name : {"first.png", "second.jpg", "third.bmp"}) {
+        files.push_back(m_scratch / name);
+        WriteSolidPicture(files.back(), 16, 12, kBlue);
+        Ref<IAVFileResource> resource = Open(files.back());
+        manager->Add(resource.Get());
+    }
+    ASSERT_EQ(manager->Save(), S_OK);
+    for (int index = 2; index >= 0; --index) {
+        Ref<IMoxResource> entry;
+        manager->GetResource(index, entry.Out());
+        manager->Remove(entry.As<IAVFileResource>(IID_IAVFileResource).Get());
+    }
+    fs::remove(files[1]);
+
+    RecordingListener listener;
+    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ASSERT_EQ(events->Add(&listener), S_OK);
+    InitializeManager();
+
+    INT count = 0;
+    manager->GetCount(&count);
+    ASSERT_EQ(count, 2);
+    std::vector<std::u16string> names;
+    for (INT index = 0; index < count; ++index) {
+        Ref<IMoxResource> entry;
+        ASSERT_EQ(manager->GetResource(index, entry.Out()), S_OK);
+        BSTR name = nullptr;
+        entry->GetName(&name);
+        names.push_back(TakeBstr(name));
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"first", u"third"}));
+    EXPECT_EQ(listener.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
+    EXPECT_EQ(listener.texts, std::vector<std::u16string>{Wide(files[1])});
+    EXPECT_NE(Trace().find("AVFileResouorceMgrObj("), std::string::npos);
+    EXPECT_NE(Trace().find("_CAVFileResouorceMgrObj::Initialize()_Load 2 File Resource!"),
+              std::string::npos);
+    events->Remove(&listener);
+}
+
+TEST_F(ManagerTest, InitializingTwiceListsEveryEntryTwice) {
+    WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
+    InitializeManager();
+    Ref<IAVFileResourceMgr> manager = Manager();
+    manager->Add(Open(m_scratch / "a.png").Get());
+    ASSERT_EQ(manager->Save(), S_OK);
+    InitializeManager();
+    InitializeManager();
+    INT count = 0;
+    manager->GetCount(&count);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(ManagerTest, SavingAnEmptyListWritesAnEmptyArray) {
+    InitializeManager();
+    ASSERT_EQ(Manager()->Save(), S_OK);
+    const std::string text = testsupport::ReadFileBytes(m_resource / "AVFileResource.xml");
+    EXPECT_EQ(text, "<AVFileResource>\r\n<AVFileResArray/>\r\n</AVFileResource>\r\n");
+}
+
+// Writing stops with a full disk (here: a file size limit), and the list written before stays.
+TEST_F(ManagerTest, FailedSaveAnswersFailAndKeepsTheOldList) {
+    WriteSolidPicture(m_scratch / "a.png", 64, 48, kBlue);
+    InitializeManager();
+    Ref<IAVFileResourceMgr> manager = Manager();
+    manager->Add(Open(m_scratch / "a.png").Get());
+    ASSERT_EQ(manager->Save(), S_OK);
+    const fs::path list = m_resource / "AVFileResource.xml";
+    const std::string before = testsupport::ReadFileBytes(list);
+    manager->Add(Open(m_scratch / "a.png").Get());
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{before.size(), limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT saved = manager->Save();
+    setrlimit(RLIMIT_FSIZE, &limit);
+
+    EXPECT_EQ(saved, E_FAIL);
+    EXPECT_EQ(testsupport::ReadFileBytes(list), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_resource), fs::directory_iterator()), 2)
+        << "a temporary file was left beside the list";
+}
+
+TEST_F(ManagerTest, SavingBeforeInitializingAnswersFail) {
+    EXPECT_EQ(Manager()->Save(), E_FAIL);
+}
+
+// A listener copied into a resource and later removed from the manager is never called; one
+// added to the resource itself is.
+TEST_F(ManagerTest, ListenerRemovedFromTheManagerIsNeverCalled) {
+    const fs::path file = m_scratch / "a.png";
+    WriteSolidPicture(file, 8, 8, kBlue);
+    Ref<IAVFileResourceMgr> manager = Manager();
+    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    RecordingListener removed, own, late;
+    events->Add(&removed);
+    Ref<IAVFileResource> resource = Open(file);
+    events->Add(&late);
+    ASSERT_EQ(events->Remove(&removed), S_OK);
+    EXPECT_EQ(events->Remove(&removed), S_OK) << "removing an absent listener";
+    EXPECT_EQ(events->Add(nullptr), E_FAIL);
+    EXPECT_EQ(events->Remove(nullptr), E_FAIL);
+    resource.As<IEventHandle>(IID_IEventHandle)->Add(&own);
+
+    fs::remove(file);
+    Ref<IMediaStream> stream;
+    EXPECT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), E_FAIL);
+    EXPECT_TRUE(removed.codes.empty());
+    EXPECT_TRUE(late.codes.empty()) << "registered after the resource was made";
+    EXPECT_EQ(own.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
+    events->Remove(&late);
+}
+
+TEST_F(ManagerTest, ListenersAreCalledInOrderUntilOneHandlesTheEvent) {
+    const fs::path file = m_scratch / "a.png";
+    WriteSolidPicture(file, 8, 8, kBlue);
+    Ref<IAVFileResourceMgr> manager = Manager();
+    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    RecordingListener twice, handler(true), after;
+    events->Add(&twice);
+    events->Add(&twice);
+    events->Add(&handler);
+    events->Add(&after);
+    Ref<IAVFileResource> resource = Open(file);
+    fs::remove(file);
+    Ref<IMediaStream> stream;
+    resource->CreateMediaStream(stream.Out(), nullptr);
+    EXPECT_EQ(twice.codes.size(), 2u);
+    EXPECT_EQ(handler.codes.size(), 1u);
+    EXPECT_TRUE(after.codes.empty());
+    for (RecordingListener* listener : {&twice, &handler, &after}) events->Remove(listener);
+}
+
+// The shipped settings file gives 160 x 120 thumbnails and copies under the documents folder.
+TEST_F(ManagerTest, ShippedSettingsGiveTheMediaManagersEntry) {
+    const fs::path shipped = m_scratch / "Shipped";
+    fs::create_directories(shipped);
+    fs::copy_file(fs::path(PROGRAM_FOLDER) / "Resource" / "MoxResourceLib.xml",
+                  shipped / "MoxResourceLib.xml");
+    setenv("HOME", (m_scratch / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
+    ASSERT_EQ(Manager()->Initialize(Wide(shipped.string() + "/").c_str()), S_OK);
+
+    WriteSolidPicture(m_scratch / "wide.jpg", 2048, 1024, kBlue);
+    Ref<IAVFileResource> resource = Open(m_scratch / "wide.jpg");
+    Ref<IThumbnail> thumbnail;
+    ASSERT_EQ(resource->GetThumbnail(thumbnail.Out()), S_OK);
+    INT width = 0, height = 0;
+    thumbnail->GetSize(&width, &height);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    BSTR saved = nullptr;
+    ASSERT_EQ(resource.As<IImageFileResource>(IID_IImageFileResource)->GetSavedImagePath(&saved),
+              S_OK);
+    const fs::path copy = fs::path(std::string(win::Utf16ToUtf8(TakeBstr(saved))));
+    EXPECT_EQ(copy.parent_path(), m_scratch / "home" / "Documents" / "Quellary" / "ImageSaved");
+    EXPECT_TRUE(fs::exists(copy));
+}
+
+struct SettingsCase {
+    const char* name;
+    const char* file;  // null: no settings file
+    INT resWidth, resHeight, clipWidth, clipHeight;
+    bool traced;
+};
+
+class SettingsTest : public ManagerTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsTest, SettingsDecideTheThumbnailSizes) {
+    const SettingsCase& test = GetParam();
+    fs::remove(m_resource / "MoxResourceLib.xml");
+    if (test.file) testsupport::WriteFileBytes(m_resource / "MoxResourceLib.xml", test.file);
+    InitializeManager();
+    WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
+    Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
+    Ref<IThumbnail> res, clip;
+    ASSERT_EQ(resource->GetThumbnail(res.Out()), S_OK);
+    ASSERT_EQ(resource->GetClipThumbnail(clip.Out()), S_OK);
+    INT size[4] = {};
+    res->GetSize(&size[0], &size[1]);
+    clip->GetSize(&size[2], &size[3]);
+    EXPECT_EQ(size[0], test.resWidth);
+    EXPECT_EQ(size[1], test.resHeight);
+    EXPECT_EQ(size[2], test.clipWidth);
+    EXPECT_EQ(size[3], test.clipHeight);
+    const bool traced =
+        Trace().find(
+            "_CAVFileResouorceMgrObj::InitThumbInfo()_ResourceLib xml not load, use "
+            "default param") != std::string::npos;
+    EXPECT_EQ(traced, test.traced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsTest,
+    ::testing::Values(
+        SettingsCase{"NoFile", nullptr, 80, 60, 80, 60, true},
+        SettingsCase{"OtherRoot", "<Settings/>", 80, 60, 80, 60, true},
+        SettingsCase{"NoMediaEntry",
+                     "<MoxResourceLib><ResourceMgr><ResourceMgrType>2</ResourceMgrType>"
+                     "<ThumbnaiInfo><ResThumbWidth>33</ResThumbWidth></ThumbnaiInfo>"
+                     "</ResourceMgr></MoxResourceLib>",
+                     80, 60, 80, 60, false},
+        SettingsCase{"ZeroAndMissingKeys",
+                     "<MoxResourceLib><ResourceMgr><ResourceMgrType>0</ResourceMgrType>"
+                     "<ThumbnaiInfo><ResThumbWidth>0</ResThumbWidth><ResThumbHeight>90"
+                     "</ResThumbHeight><ClipThumbWidth> 64px</ClipThumbWidth></ThumbnaiInfo>"
+                     "</ResourceMgr></MoxResourceLib>",
+                     160, 90, 64, 120, false},
+        SettingsCase{"FirstEntryWithoutGroupIsPassedOver",
+                     "<MoxResourceLib><ResourceMgr><ResourceMgrType>0</ResourceMgrType>"
+                     "</ResourceMgr><ResourceMgr><ThumbnaiInfo><ResThumbWidth>40</ResThumbWidth>"
+                     "<ResThumbHeight>30</ResThumbHeight><ClipThumbWidth>20</ClipThumbWidth>"
+                     "<ClipThumbHeight>10</ClipThumbHeight></ThumbnaiInfo></ResourceMgr>"
+                     "</MoxResourceLib>",
+                     40, 30, 20, 10, false}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace mediarytest

@@ -1,0 +1,325 @@
+// Media-file resources made from files: pictures (scaled copies, flattened thumbnails, bitmaps
+// stored from the top), sound files (the stock thumbnail), videos (the extractor's thumbnails at
+// the resource's own sizes), the interfaces every resource answers, files that cannot be used,
+// and the event for a file that has gone.
+#include <unistd.h>
+
+#include <regex>
+
+#include "MediaryTestBase.h"
+#include "TestMedia.h"
+#include "mediary/Mediary.h"
+#include "pixara/Pixara.h"
+
+namespace mediarytest {
+namespace {
+
+using ResourceTest = MediaryTest;
+
+constexpr Pixel kGreen{0, 200, 0, 255};
+constexpr Pixel kRed{0, 0, 255, 255};
+constexpr Pixel kBlue{255, 0, 0, 255};
+constexpr Pixel kBlack{0, 0, 0, 255};
+
+INT TypeOf(IAVFileResource* resource) {
+    INT type = -1;
+    EXPECT_EQ(resource->GetType(&type), S_OK);
+    return type;
+}
+
+std::u16string SavedPathOf(IAVFileResource* resource) {
+    Ref<IImageFileResource> image;
+    resource->QueryInterface(IID_IImageFileResource, image.OutVoid());
+    BSTR path = nullptr;
+    EXPECT_EQ(image->GetSavedImagePath(&path), S_OK);
+    return TakeBstr(path);
+}
+
+Ref<IThumbnail> ThumbnailOf(IAVFileResource* resource, bool clip = false) {
+    Ref<IThumbnail> thumbnail;
+    EXPECT_EQ(clip ? resource->GetClipThumbnail(thumbnail.Out())
+                   : resource->GetThumbnail(thumbnail.Out()),
+              S_OK);
+    return thumbnail;
+}
+
+// The size of a picture file as the image library reads it.
+std::pair<INT, INT> PictureSize(const fs::path& path) {
+    PixImage* picture = PixCreate();
+    std::pair<INT, INT> size{0, 0};
+    if (PixLoad(picture, Wide(path).c_str())) size = {PixWidth(picture), PixHeight(picture)};
+    PixFree(picture);
+    return size;
+}
+
+fs::path ProgramFolderOfThisTest() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+TEST_F(ResourceTest, AliasIsTheFileNameWithoutItsLastExtension) {
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"Photo.JPG", u"Photo"},
+        {"holiday.2023.png", u"holiday.2023"},
+        {".png", u".png"},
+    };
+    for (const auto& [name, alias] : cases) {
+        WriteSolidPicture(m_scratch / name, 8, 8, kGreen);
+        Ref<IAVFileResource> resource = Open(m_scratch / name);
+        ASSERT_TRUE(resource) << name;
+        BSTR text = nullptr;
+        ASSERT_EQ(resource->GetName(&text), S_OK);
+        EXPECT_EQ(TakeBstr(text), alias) << name;
+        EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_IMAGE);
+    }
+}
+
+TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
+    const fs::path file = m_scratch / "panorama.jpg";
+    WritePicture(file, 4000, 1000, [](int x, int) { return x < 2000 ? kRed : kBlue; });
+    Ref<IAVFileResource> resource = Open(file);
+    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    INT size[2] = {};
+    ASSERT_EQ(image->GetImageSize(size), S_OK);
+    EXPECT_EQ(size[0], 4000);
+    EXPECT_EQ(size[1], 1000);
+
+    const std::vector<fs::path> copies = SavedFiles();
+    ASSERT_EQ(copies.size(), 1u);
+    const std::regex guidName(
+        R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}\.bmp)");
+    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), guidName)) << copies[0];
+    EXPECT_EQ(PictureSize(copies[0]), (std::pair<INT, INT>{1024, 256}));
+    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(copies[0]));
+
+    Ref<IMediaStream> stream;
+    ASSERT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), S_OK);
+    const MediaSample* frame = stream->GetSample();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->planar.width, 1024);
+    EXPECT_EQ(frame->planar.height, 256);
+
+    // Removed from the list and released: the copy goes, the photo stays.
+    Manager()->Remove(resource.Get());
+    image.Reset();
+    stream.Reset();
+    resource.Reset();
+    EXPECT_TRUE(SavedFiles().empty());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
+    const fs::path file = m_scratch / "exact.png";
+    WriteSolidPicture(file, 1024, 768, kGreen);
+    Ref<IAVFileResource> resource = Open(file);
+    EXPECT_TRUE(SavedFiles().empty());
+    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
+}
+
+TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
+    testsupport::WriteFileBytes(Saved(), "a file where the folder should be");
+    WriteSolidPicture(m_scratch / "big.png", 2000, 100, kGreen);
+    Ref<IAVFileResource> resource;
+    EXPECT_EQ(TryOpen(m_scratch / "big.png", resource), MEDIARY_E_SAVED_IMAGE);
+    EXPECT_FALSE(resource);
+}
+
+TEST_F(ResourceTest, TransparentPartsOfAPictureShowBlackInTheThumbnails) {
+    const fs::path file = m_scratch / "half.png";
+    WritePicture(file, 320, 240, [](int x, int) { return x < 160 ? Pixel{0, 0, 255, 0} : kGreen; });
+    Ref<IAVFileResource> resource = Open(file);
+    for (bool clip : {false, true}) {
+        const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get(), clip).Get());
+        ASSERT_FALSE(picture.pixels.empty());
+        const int width = picture.header.biWidth;
+        EXPECT_EQ(PixelAt(picture, 2, 10), kBlack) << clip;
+        EXPECT_EQ(PixelAt(picture, width - 3, 10), kGreen) << clip;
+    }
+}
+
+TEST_F(ResourceTest, BitmapStoredFromTheTopLoadsUpright) {
+    // 8 x 8 at 24 bits; the first rows in the file are the top ones: four red, four blue.
+    std::string rows;
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 8; ++x)
+            rows += row < 4 ? std::string("\0\0\xFF", 3) : std::string("\xFF\0\0", 3);
+    const fs::path file = m_scratch / "topdown.bmp";
+    testsupport::WriteFileBytes(file, BmpFileBytes(8, -8, 24, rows));
+    Ref<IAVFileResource> resource = Open(file);
+    const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get()).Get());
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_EQ(PixelAt(picture, 80, 5), kRed);
+    EXPECT_EQ(PixelAt(picture, 80, 114), kBlue);
+    INT size[2] = {};
+    resource.As<IImageFileResource>(IID_IImageFileResource)->GetImageSize(size);
+    EXPECT_EQ(size[0], 8);
+    EXPECT_EQ(size[1], 8);
+}
+
+TEST_F(ResourceTest, MalformedBitmapsAreRefused) {
+    const std::string rows(4 * 4 * 4, '\x40');
+    const std::string good = BmpFileBytes(4, 4, 32, rows);
+    auto patched = [&good](std::size_t at, std::string bytes) {
+        std::string copy = good;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated rows", good.substr(0, good.size() - 5)},
+        {"only the headers", good.substr(0, 54)},
+        {"huge width", patched(18, std::string("\xFF\xFF\xFF\x0F", 4))},
+        {"negative width", patched(18, std::string("\xFC\xFF\xFF\xFF", 4))},
+        {"zero height", patched(22, std::string("\0\0\0\0", 4))},
+        {"most negative height", patched(22, std::string("\0\0\0\x80", 4))},
+        {"run-length compressed", patched(30, std::string("\x01\0\0\0", 4))},
+        {"unknown depth", patched(28, std::string("\x07\0", 2))},
+        {"too many colours",
+         BmpFileBytes(4, 4, 8, std::string(16, '\0'), std::string(257 * 4, 'c'))},
+        {"empty file", std::string()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const fs::path file = m_scratch / "bad.bmp";
+        testsupport::WriteFileBytes(file, bytes);
+        Ref<IAVFileResource> resource;
+        EXPECT_TRUE(FAILED(TryOpen(file, resource))) << name;
+    }
+}
+
+TEST_F(ResourceTest, SoundFileShowsTheStockThumbnail) {
+    const fs::path file = m_scratch / "tone.wav";
+    ASSERT_EQ(testmedia::WriteSound(file.string(), {}), "");
+    Ref<IAVFileResource> resource = Open(file);
+    EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_AUDIO);
+    const std::u16string stock =
+        Wide(ProgramFolderOfThisTest() / "AudioThumb" / "AudioThumbnailImage.bmp");
+    for (bool clip : {false, true}) {
+        BSTR path = nullptr;
+        ASSERT_EQ(ThumbnailOf(resource.Get(), clip)->GetPath(&path), S_OK);
+        EXPECT_EQ(TakeBstr(path), stock);
+    }
+    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    INT size[2] = {};
+    EXPECT_EQ(image->GetImageSize(size), E_FAIL);
+    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file)) << "a sound has no picture to show";
+
+    Ref<IMediaStream> video, audio;
+    ASSERT_EQ(resource->CreateMediaStream(video.Out(), audio.Out()), S_OK);
+    EXPECT_FALSE(video);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(resource->CreateMediaStream(video.Out(), nullptr), S_OK);
+    EXPECT_FALSE(video);
+}
+
+TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testmedia::VideoSpec spec;
+    spec.withSound = true;
+    ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
+    Ref<IAVFileResource> resource = Open(file);
+    EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_VIDEO);
+    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
+    const std::pair<bool, std::pair<INT, INT>> sizes[] = {{false, {160, 120}}, {true, {96, 72}}};
+    for (const auto& [clip, size] : sizes) {
+        const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get(), clip).Get());
+        EXPECT_EQ(picture.header.biWidth, size.first) << clip;
+        EXPECT_EQ(picture.header.biHeight, size.second) << clip;
+    }
+    Ref<IMediaInfo> info;
+    ASSERT_EQ(resource->GetMediaInfo(info.Out()), S_OK);
+    EXPECT_NEAR(info->GetLength(), 3.0, 0.1);
+
+    Ref<IMediaStream> video, audio;
+    ASSERT_EQ(resource->CreateMediaStream(video.Out(), audio.Out()), S_OK);
+    EXPECT_TRUE(video);
+    EXPECT_TRUE(audio);
+    EXPECT_NE(Trace().find("_CAVFileResourceObj::CreateMediaStream()_Decode File [" +
+                           file.string() + "] Succeeded!"),
+              std::string::npos);
+}
+
+// MPEG-2 video files were once taken for pictures by their extension.
+TEST_F(ResourceTest, Mpeg2VideoIsAVideo) {
+    const fs::path file = m_scratch / "clip.m2v";
+    testmedia::VideoSpec spec;
+    spec.container = "mpeg";
+    spec.codec = "mpeg2video";
+    ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
+    Ref<IAVFileResource> resource = Open(file);
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_VIDEO);
+}
+
+TEST_F(ResourceTest, FileThatCannotBeProbedIsRefused) {
+    const fs::path file = m_scratch / "notes.mp4";
+    testsupport::WriteFileBytes(file, "not a video at all");
+    Ref<IAVFileResource> resource;
+    EXPECT_TRUE(FAILED(TryOpen(file, resource)));
+    EXPECT_FALSE(resource);
+    EXPECT_NE(Trace().find("_CAVFileResourceObj::InitByFileName()_Get Media file [" +
+                           file.string() + "] information failed"),
+              std::string::npos);
+}
+
+TEST_F(ResourceTest, FileThatHasGoneSendsTheMissingEventWhenAStreamIsAsked) {
+    WriteSolidPicture(m_scratch / "photo.png", 16, 16, kGreen);
+    ASSERT_EQ(testmedia::WriteSound((m_scratch / "tone.wav").string(), {}), "");
+    RecordingListener listener;
+    Ref<IEventHandle> events = Manager().As<IEventHandle>(IID_IEventHandle);
+    events->Add(&listener);
+    for (const char* name : {"photo.png", "tone.wav"}) {
+        Ref<IAVFileResource> resource = Open(m_scratch / name);
+        fs::remove(m_scratch / name);
+        Ref<IMediaStream> stream;
+        EXPECT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), E_FAIL) << name;
+    }
+    EXPECT_EQ(listener.codes,
+              (std::vector<INT>{EVENT_MEDIA_FILE_MISSING, EVENT_MEDIA_FILE_MISSING}));
+    EXPECT_EQ(listener.texts, (std::vector<std::u16string>{Wide(m_scratch / "photo.png"),
+                                                           Wide(m_scratch / "tone.wav")}));
+    events->Remove(&listener);
+}
+
+TEST_F(ResourceTest, ResourceAnswersItsInterfacesAndRefusesNullArguments) {
+    WriteSolidPicture(m_scratch / "photo.png", 16, 16, kGreen);
+    Ref<IAVFileResource> resource = Open(m_scratch / "photo.png");
+    Ref<IUnknown> identity = resource.As<IUnknown>(IID_IUnknown);
+    for (const IID* iid : {&IID_IMoxResource, &IID_IAVFileResource, &IID_IImageFileResource,
+                           &IID_ISerialize, &IID_IEventHandle}) {
+        Ref<IUnknown> part = resource.As<IUnknown>(*iid);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part.As<IUnknown>(IID_IUnknown).Get(), identity.Get());
+    }
+    void* out = this;
+    EXPECT_EQ(resource->QueryInterface(IID_IMediaStream, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+
+    EXPECT_EQ(resource->SetName(nullptr), E_POINTER);
+    EXPECT_EQ(resource->GetName(nullptr), E_FAIL);
+    EXPECT_EQ(resource->GetType(nullptr), E_FAIL);
+    EXPECT_EQ(resource->GetThumbnail(nullptr), E_POINTER);
+    EXPECT_EQ(resource->GetClipThumbnail(nullptr), E_POINTER);
+    EXPECT_EQ(resource->GetMediaInfo(nullptr), E_POINTER);
+    EXPECT_EQ(resource->GetFilePath(nullptr), E_POINTER);
+    EXPECT_EQ(resource->CreateMediaStream(nullptr, nullptr), E_POINTER);
+    ASSERT_EQ(resource->SetName(u"Renamed"), S_OK);
+    BSTR text = nullptr;
+    resource->GetName(&text);
+    EXPECT_EQ(TakeBstr(text), u"Renamed");
+    ASSERT_EQ(resource->GetFilePath(&text), S_OK);
+    EXPECT_EQ(TakeBstr(text), Wide(m_scratch / "photo.png"));
+    EXPECT_EQ(resource->SetDecMod(7), S_OK);
+    EXPECT_EQ(resource->GetDecMod(), 7);
+
+    Ref<ISerialize> serialize = resource.As<ISerialize>(IID_ISerialize);
+    EXPECT_EQ(serialize->SaveToFile(u"x"), E_NOTIMPL);
+    EXPECT_EQ(serialize->LoadFromFile(u"x"), E_NOTIMPL);
+    EXPECT_EQ(serialize->Reserved7(nullptr), E_NOTIMPL);
+    EXPECT_EQ(serialize->Reserved8(nullptr), E_NOTIMPL);
+    EXPECT_EQ(serialize->Save(nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(serialize->Load(nullptr, 0), E_FAIL);
+    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    EXPECT_EQ(image->GetImageSize(nullptr), E_FAIL);
+    EXPECT_EQ(image->GetSavedImagePath(nullptr), E_FAIL);
+}
+
+}  // namespace
+}  // namespace mediarytest

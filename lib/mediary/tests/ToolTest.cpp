@@ -1,0 +1,86 @@
+// mediary-tool, run as a reviewer would: adding files to a list, listing it with a missing file,
+// and writing a sound file's thumbnail from the stock picture in the program folder.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+#include "MediaryTestBase.h"
+#include "TestMedia.h"
+#include "pixara/Pixara.h"
+
+extern char** environ;
+
+namespace mediarytest {
+namespace {
+
+using ToolTest = MediaryTest;
+
+// Runs the tool with the arguments; its standard output goes to `output`. The exit code, or -1.
+int RunTool(const std::vector<std::string>& arguments, const fs::path& output) {
+    std::vector<std::string> words{MEDIARY_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ToolTest, AddsFilesAndListsThemWithTheMissingOnes) {
+    WriteSolidPicture(m_scratch / "beach.jpg", 2000, 1500, {200, 160, 40, 255});
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    ASSERT_EQ(testmedia::WriteSound((m_scratch / "song.wav").string(), {}), "");
+    const fs::path out = m_scratch / "out.txt";
+    const std::string list = (m_resource / "AVFileResource.xml").string();
+    ASSERT_EQ(RunTool({"add", list, (m_scratch / "beach.jpg").string(),
+                       (m_scratch / "dog.png").string(), (m_scratch / "song.wav").string()},
+                      out),
+              0);
+    fs::remove(m_scratch / "dog.png");
+    ASSERT_EQ(RunTool({"list", m_resource.string()}, out), 0);
+    const std::string text = testsupport::ReadFileBytes(out);
+    for (const std::string& expected :
+         std::vector<std::string>{"picture  beach", "2000x1500", "160x120", "audio    song",
+                                  "1.000 s", "missing: " + (m_scratch / "dog.png").string()})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("picture  dog"), std::string::npos) << text;
+}
+
+TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {
+    const fs::path out = m_scratch / "out.txt";
+    EXPECT_EQ(RunTool({"list", (m_scratch / "other.xml").string()}, out), 1);
+    EXPECT_EQ(RunTool({"frobnicate"}, out), 2);
+}
+
+// The program folder holds the stock picture the build drew; the thumbnail is that picture at
+// the built-in 80 x 60.
+TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
+    ASSERT_EQ(testmedia::WriteSound((m_scratch / "song.wav").string(), {}), "");
+    const fs::path png = m_scratch / "song.png";
+    ASSERT_EQ(RunTool({"thumb", (m_scratch / "song.wav").string(), png.string()}, m_scratch / "o"),
+              0);
+    PixImage* written = PixCreate();
+    PixImage* stock = PixCreate();
+    PixImage* expected = PixCreate();
+    ASSERT_TRUE(PixLoad(written, Wide(png).c_str()));
+    ASSERT_TRUE(PixLoad(
+        stock, Wide(fs::path(PROGRAM_FOLDER) / "AudioThumb" / "AudioThumbnailImage.bmp").c_str()));
+    ASSERT_TRUE(PixSetSize(expected, 80, 60, 32) && PixScale(stock, expected, 1));
+    ASSERT_EQ(PixWidth(written), 80);
+    ASSERT_EQ(PixHeight(written), 60);
+    EXPECT_EQ(std::memcmp(PixBits(written), PixBits(expected), 80 * 60 * 4), 0);
+    for (PixImage* picture : {written, stock, expected}) PixFree(picture);
+}
+
+}  // namespace
+}  // namespace mediarytest

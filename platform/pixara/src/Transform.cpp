@@ -1,0 +1,256 @@
+#include "Transform.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "Blend.h"
+#include "Sampling.h"
+
+namespace {
+
+constexpr double kFixedOne = 4294967296.0;  // 2^32
+
+std::int64_t ToFixed(double value) {
+    return static_cast<std::int64_t>(std::floor(value * kFixedOne));
+}
+
+// The x range [first, last) of target row positions whose source coordinate
+// start + step (x + 0.5) lies strictly between low and high.
+void NarrowSpan(double start, double step, double low, double high, double& first, double& last) {
+    if (step == 0) {
+        if (start <= low || start >= high) last = first;
+        return;
+    }
+    double a = (low - start) / step - 0.5, b = (high - start) / step - 0.5;
+    if (a > b) std::swap(a, b);
+    first = std::max(first, std::floor(a));
+    last = std::min(last, std::ceil(b) + 1);
+}
+
+void BlendSample(BYTE* target, std::uint32_t sample, std::uint32_t opacity) {
+    if (sample >> 24 == 0) return;
+    if (sample >> 24 == 255 && opacity == 255) {
+        std::memcpy(target, &sample, 4);
+        return;
+    }
+    BlendPixelOver(target, sample, opacity);
+}
+
+// Mixes `count` texels of two rows with the weight fy (0..256) into `mixed`, four at a time.
+// Answers whether every texel was opaque.
+bool MixRows(const BYTE* row0, const BYTE* row1, INT count, std::uint32_t fy,
+             std::uint32_t* mixed) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy));
+    __m128i opaque = _mm_set1_epi32(-1);
+    INT i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 4 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 4 * i));
+        opaque = _mm_and_si128(opaque, _mm_and_si128(a, b));
+        const __m128i low =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
+                           8);
+        const __m128i high =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), up),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), down)),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), _mm_packus_epi16(low, high));
+    }
+    std::uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), opaque);
+    std::uint32_t all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    for (; i < count; ++i) {
+        std::uint32_t a, b;
+        std::memcpy(&a, row0 + 4 * i, 4);
+        std::memcpy(&b, row1 + 4 * i, 4);
+        all &= a & b;
+        mixed[i] = LerpPacked(a, b, fy);
+    }
+    return all >> 24 == 0xFF;
+}
+
+// The inner span of a row when the map neither turns nor shears: the two source rows are mixed
+// once over the span, then each pixel mixes two neighbours of that row. Only for opaque texels
+// (others need the alpha-weighted mix): false draws nothing.
+bool DrawInnerAxisAligned(BYTE* pixel, INT count, const PixelView& source, std::int64_t u,
+                          std::int64_t stepU, std::int64_t v, std::uint32_t opacity,
+                          std::vector<std::uint32_t>& mixed) {
+    if (count <= 0) return true;
+    const auto first = static_cast<INT>(u >> kFractionBits);
+    const auto last = static_cast<INT>((u + stepU * (count - 1)) >> kFractionBits);
+    const auto y = static_cast<INT>(v >> kFractionBits);
+    const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
+    const INT texels = last - first + 2;
+    mixed.resize(texels);
+    const BYTE* row0 = source.Row(y) + 4 * first;
+    if (!MixRows(row0, row0 + source.stride, texels, fy, mixed.data())) return false;
+    for (INT k = 0; k < count; ++k, pixel += 4, u += stepU) {
+        const auto i = static_cast<INT>(u >> kFractionBits) - first;
+        const auto fx = static_cast<std::uint32_t>((u >> (kFractionBits - 8)) & 0xFF);
+        BlendSample(pixel, LerpPacked(mixed[i], mixed[i + 1], fx), opacity);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CosSin(double degrees, double& cosine, double& sine) {
+    const double turns = degrees / 90.0;
+    if (turns == std::floor(turns) && std::abs(turns) < 1e9) {
+        static constexpr double kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+        const int quarter = static_cast<int>(((static_cast<long long>(turns) % 4) + 4) % 4);
+        cosine = kCos[quarter];
+        sine = kSin[quarter];
+        return;
+    }
+    const double radians = degrees * std::numbers::pi / 180.0;
+    cosine = std::cos(radians);
+    sine = std::sin(radians);
+}
+
+AffineMap TurnAndScale(const PixelView& source, double degrees, double centreX, double centreY,
+                       double scaleX, double scaleY) {
+    double cosine, sine;
+    CosSin(degrees, cosine, sine);
+    // Inverse of: target = centre + R(degrees) S (source - source centre).
+    const double halfWidth = source.width / 2.0, halfHeight = source.height / 2.0;
+    AffineMap map;
+    map.xx = cosine / scaleX;
+    map.xy = sine / scaleX;
+    map.x0 = halfWidth - (cosine * centreX + sine * centreY) / scaleX;
+    map.yx = -sine / scaleY;
+    map.yy = cosine / scaleY;
+    map.y0 = halfHeight - (-sine * centreX + cosine * centreY) / scaleY;
+    return map;
+}
+
+bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map) {
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(quad[i])) return false;
+    const double x0 = quad[0], y0 = quad[1], x1 = quad[2], y1 = quad[3];
+    const double x2 = quad[4], y2 = quad[5], x3 = quad[6], y3 = quad[7];
+    // The unit square onto the quad: (0,0) -> corner 0, (1,0) -> 1, (1,1) -> 2, (0,1) -> 3.
+    double a, b, c = x0, d, e, f = y0, g = 0, h = 0;
+    const double dx3 = x0 - x1 + x2 - x3, dy3 = y0 - y1 + y2 - y3;
+    if (std::abs(dx3) < 1e-12 && std::abs(dy3) < 1e-12) {
+        a = x1 - x0, b = x2 - x1, d = y1 - y0, e = y2 - y1;
+    } else {
+        const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+        const double denominator = dx1 * dy2 - dx2 * dy1;
+        if (std::abs(denominator) < 1e-12) return false;
+        g = (dx3 * dy2 - dx2 * dy3) / denominator;
+        h = (dx1 * dy3 - dx3 * dy1) / denominator;
+        a = x1 - x0 + g * x1, b = x3 - x0 + h * x3, d = y1 - y0 + g * y1, e = y3 - y0 + h * y3;
+    }
+    // Its inverse (the adjugate; the scale of a projective matrix does not matter), then the
+    // unit square stretched to the source's size.
+    const double inverse[9] = {e - f * h,     c * h - b,     b * f - c * e, f * g - d,    a - c * g,
+                               c * d - a * f, d * h - e * g, b * g - a * h, a * e - b * d};
+    const double determinant = a * inverse[0] + b * inverse[3] + c * inverse[6];
+    if (!std::isfinite(determinant) || std::abs(determinant) < 1e-9) return false;
+    for (int i = 0; i < 3; ++i) {
+        map.m[i] = inverse[i] * source.width;
+        map.m[3 + i] = inverse[3 + i] * source.height;
+        map.m[6 + i] = inverse[6 + i];
+    }
+    return true;
+}
+
+void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
+                std::uint32_t opacity) {
+    // Half the footprint of a target pixel in the source, along each source axis.
+    const double halfU = std::max(0.5 * (std::abs(toSource.xx) + std::abs(toSource.xy)), 1e-6);
+    const double halfV = std::max(0.5 * (std::abs(toSource.yx) + std::abs(toSource.yy)), 1e-6);
+    const std::int64_t stepU = ToFixed(toSource.xx), stepV = ToFixed(toSource.yx);
+    const bool axisAligned = toSource.xy == 0 && toSource.yx == 0 && toSource.xx > 0;
+    std::vector<std::uint32_t> mixed;
+    for (INT row = 0; row < target.height; ++row) {
+        const double y = row + 0.5;
+        // Source positions at x = 0; pixel x is at start + step (x + 0.5).
+        const double u0 = toSource.xy * y + toSource.x0;
+        const double v0 = toSource.yy * y + toSource.y0;
+        double first = 0, last = target.width;
+        NarrowSpan(u0, toSource.xx, -halfU, source.width + halfU, first, last);
+        NarrowSpan(v0, toSource.yx, -halfV, source.height + halfV, first, last);
+        if (first >= last) continue;
+        // Where the pixel lies wholly inside the source its coverage is 1, and where its 2 x 2
+        // texels do too (with a texel to spare at the far side) no clamping is needed: the fast
+        // inner span.
+        double innerFirst = first, innerLast = last;
+        NarrowSpan(u0, toSource.xx, std::max(halfU, 0.5), source.width - std::max(halfU, 1.5),
+                   innerFirst, innerLast);
+        NarrowSpan(v0, toSource.yx, std::max(halfV, 0.5), source.height - std::max(halfV, 1.5),
+                   innerFirst, innerLast);
+        const INT begin = static_cast<INT>(first), end = static_cast<INT>(last);
+        // Shrunk by a pixel each side: the span search is generous.
+        const INT innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, begin, end);
+        const INT innerEnd = std::clamp(static_cast<INT>(innerLast) - 1, innerBegin, end);
+        std::int64_t u = ToFixed(u0 + toSource.xx * (begin + 0.5) - 0.5);
+        std::int64_t v = ToFixed(v0 + toSource.yx * (begin + 0.5) - 0.5);
+        BYTE* pixel = target.Row(row) + 4 * begin;
+        auto drawEdge = [&](INT x) {
+            const double positionU = u0 + toSource.xx * (x + 0.5);
+            const double positionV = v0 + toSource.yx * (x + 0.5);
+            const double coverage = Coverage(positionU, halfU, source.width) *
+                                    Coverage(positionV, halfV, source.height);
+            BlendSample(pixel, Covered(SampleBilinear(source, u, v), coverage), opacity);
+        };
+        INT x = begin;
+        for (; x < innerBegin; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
+        if (axisAligned &&
+            DrawInnerAxisAligned(pixel, innerEnd - x, source, u, stepU, v, opacity, mixed)) {
+            u += stepU * (innerEnd - x);
+            pixel += 4 * (innerEnd - x);
+            x = innerEnd;
+        }
+        for (; x < innerEnd; ++x, pixel += 4, u += stepU, v += stepV)
+            BlendSample(pixel, SampleInside(source, u, v), opacity);
+        for (; x < end; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
+    }
+}
+
+void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
+                    const ProjectiveMap& toSource, std::uint32_t opacity) {
+    double left = quad[0], right = quad[0], bottom = quad[1], top = quad[1];
+    for (int k = 1; k < 4; ++k) {
+        left = std::min(left, quad[2 * k]), right = std::max(right, quad[2 * k]);
+        bottom = std::min(bottom, quad[2 * k + 1]), top = std::max(top, quad[2 * k + 1]);
+    }
+    auto clampTo = [](double value, INT size) {
+        return static_cast<INT>(std::clamp(value, 0.0, static_cast<double>(size)));
+    };
+    const INT firstColumn = clampTo(std::floor(left) - 1, target.width);
+    const INT lastColumn = clampTo(std::ceil(right) + 1, target.width);
+    const INT firstRow = clampTo(std::floor(bottom) - 1, target.height);
+    const INT lastRow = clampTo(std::ceil(top) + 1, target.height);
+    const double* m = toSource.m;
+    for (INT row = firstRow; row < lastRow; ++row) {
+        const double y = row + 0.5;
+        BYTE* pixel = target.Row(row) + 4 * firstColumn;
+        for (INT column = firstColumn; column < lastColumn; ++column, pixel += 4) {
+            const double x = column + 0.5;
+            const double w = m[6] * x + m[7] * y + m[8];
+            if (std::abs(w) < 1e-12) continue;
+            const double pu = m[0] * x + m[1] * y + m[2], pv = m[3] * x + m[4] * y + m[5];
+            const double u = pu / w, v = pv / w;
+            // The pixel's footprint from the derivatives of the mapping.
+            const double halfU = std::max(
+                0.5 * (std::abs(m[0] - u * m[6]) + std::abs(m[1] - u * m[7])) / std::abs(w), 1e-6);
+            const double halfV = std::max(
+                0.5 * (std::abs(m[3] - v * m[6]) + std::abs(m[4] - v * m[7])) / std::abs(w), 1e-6);
+            const double coverage =
+                Coverage(u, halfU, source.width) * Coverage(v, halfV, source.height);
+            if (coverage <= 0) continue;
+            const std::uint32_t sample = SampleBilinear(source, ToFixed(u - 0.5), ToFixed(v - 0.5));
+            BlendSample(pixel, coverage < 1 ? Covered(sample, coverage) : sample, opacity);
+        }
+    }
+}
