@@ -26,7 +26,9 @@ bool ListTemplateFolders(const std::u16string& root, std::vector<std::string>& n
 
 }  // namespace
 
-CKQTemplateMgrObj::~CKQTemplateMgrObj() { Clear(); }
+CKQTemplateMgrObj::~CKQTemplateMgrObj() {
+    Clear();
+}
 
 HRESULT CKQTemplateMgrObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
@@ -99,8 +101,9 @@ HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added
     if (!folder || !added) return E_POINTER;
     KQTemplateResObj* read = ReadTemplate(folder);
     if (!read) return E_FAIL;
-    const auto listed = std::find_if(m_templates.begin(), m_templates.end(),
-                                     [read](const KQTemplateResObj* t) { return t->Guid() == read->Guid(); });
+    const auto listed =
+        std::find_if(m_templates.begin(), m_templates.end(),
+                     [read](const KQTemplateResObj* t) { return t->Guid() == read->Guid(); });
     if (listed == m_templates.end()) {
         Append(read);
         read->AddRef();
@@ -116,8 +119,12 @@ HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added
     return S_OK;
 }
 
-HRESULT CKQTemplateMgrObj::Reserved9(void*) { return E_FAIL; }
-HRESULT CKQTemplateMgrObj::Reserved10() { return E_FAIL; }
+HRESULT CKQTemplateMgrObj::Reserved9(void*) {
+    return E_FAIL;
+}
+HRESULT CKQTemplateMgrObj::Reserved10() {
+    return E_FAIL;
+}
 
 HRESULT CKQTemplateMgrObj::GetCategory(INT index, BSTR* caption, INT* type) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_categories.size()) return E_FAIL;

@@ -41,7 +41,9 @@ KQTemplateResObj::KQTemplateResObj(const std::u16string& directory) : m_director
     Reload();
 }
 
-KQTemplateResObj::~KQTemplateResObj() { DropPictures(); }
+KQTemplateResObj::~KQTemplateResObj() {
+    DropPictures();
+}
 
 void KQTemplateResObj::DropPictures() {
     ReleaseAndClear(m_thumbnail);
@@ -118,9 +120,13 @@ HRESULT KQTemplateResObj::QueryInterface(REFIID iid, void** out) {
                                 E_FAIL);
 }
 
-HRESULT KQTemplateResObj::SetName(LPCWSTR) { return E_FAIL; }
+HRESULT KQTemplateResObj::SetName(LPCWSTR) {
+    return E_FAIL;
+}
 
-HRESULT KQTemplateResObj::GetName(BSTR* name) { return HandOutText(m_alias, name); }
+HRESULT KQTemplateResObj::GetName(BSTR* name) {
+    return HandOutText(m_alias, name);
+}
 
 HRESULT KQTemplateResObj::GetType(INT* type) {
     if (!type) return E_FAIL;
@@ -140,7 +146,9 @@ HRESULT KQTemplateResObj::CreateMediaStream(IMediaStream** out, IMediaStream** a
     return m_preview->CreateMediaStream(out, audio);
 }
 
-HRESULT KQTemplateResObj::GetGuid(BSTR* guid) { return HandOutText(m_guid, guid); }
+HRESULT KQTemplateResObj::GetGuid(BSTR* guid) {
+    return HandOutText(m_guid, guid);
+}
 
 HRESULT KQTemplateResObj::GetDirectory(BSTR* directory) {
     if (m_directory.empty()) return E_FAIL;
@@ -163,10 +171,18 @@ HRESULT KQTemplateResObj::IsValid(BYTE* valid) {
     return S_OK;
 }
 
-HRESULT KQTemplateResObj::SaveToFile(LPCWSTR) { return S_OK; }
-HRESULT KQTemplateResObj::LoadFromFile(LPCWSTR) { return S_OK; }
-HRESULT KQTemplateResObj::Reserved7(void*) { return S_OK; }
-HRESULT KQTemplateResObj::Reserved8(void*) { return S_OK; }
+HRESULT KQTemplateResObj::SaveToFile(LPCWSTR) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::LoadFromFile(LPCWSTR) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::Reserved7(void*) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::Reserved8(void*) {
+    return S_OK;
+}
 
 HRESULT KQTemplateResObj::Save(void* target, INT) {
     auto* handle = static_cast<CXmlHandle*>(target);

@@ -19,10 +19,11 @@ struct TemplateDescription {
 // Template.ini in UTF-8.
 inline std::string DescriptionText(const TemplateDescription& d) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Template>\r\n<Alians>" + d.alias +
-           "</Alians>\r\n<GUID>" + d.guid + "</GUID>\r\n<Description>A trip</Description>\r\n"
-           "<TypeCaption>" + d.typeCaption + "</TypeCaption>\r\n<Version>" + d.version +
-           "</Version>\r\n<Type>" + d.type + "</Type>\r\n<Other>" + d.other +
-           "</Other>\r\n</Template>\r\n";
+           "</Alians>\r\n<GUID>" + d.guid +
+           "</GUID>\r\n<Description>A trip</Description>\r\n"
+           "<TypeCaption>" +
+           d.typeCaption + "</TypeCaption>\r\n<Version>" + d.version + "</Version>\r\n<Type>" +
+           d.type + "</Type>\r\n<Other>" + d.other + "</Other>\r\n</Template>\r\n";
 }
 
 inline const char* kTimeline =

@@ -93,8 +93,10 @@ TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
 
     const std::string trace = ReadFileBytes(scratch / "trace.txt");
     EXPECT_NE(trace.find("KQTemplateMgrObj("), std::string::npos);
-    EXPECT_NE(trace.find(")_CKQTemplateMgrObj::Initialize()_Succeeded Load Template Resource Count: 4\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find(
+            ")_CKQTemplateMgrObj::Initialize()_Succeeded Load Template Resource Count: 4\r\n"),
+        std::string::npos)
         << trace;
 }
 
@@ -139,11 +141,13 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     ASSERT_EQ(Count(m), 2);
 
     IKQTemplate* added = reinterpret_cast<IKQTemplate*>(0x1);
-    const auto copy = MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
+    const auto copy =
+        MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
     EXPECT_EQ(m->AddTemplateFolder(Wide(copy).c_str(), &added), E_FAIL);
     EXPECT_EQ(added, reinterpret_cast<IKQTemplate*>(0x1));
 
-    const auto repaired = MakeTemplateFolder(scratch / "Download" / "Fixed", Described("{I}", "7", "New"));
+    const auto repaired =
+        MakeTemplateFolder(scratch / "Download" / "Fixed", Described("{I}", "7", "New"));
     ASSERT_EQ(m->AddTemplateFolder(Wide(repaired).c_str(), &added), S_OK);
     BSTR directory = nullptr;
     added->GetDirectory(&directory);
@@ -161,7 +165,8 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     m->GetCategoryCount(&categories);
     EXPECT_EQ(categories, 1);
 
-    const auto fresh = MakeTemplateFolder(scratch / "Download" / "Fresh", Described("{F}", "8", "Kids"));
+    const auto fresh =
+        MakeTemplateFolder(scratch / "Download" / "Fresh", Described("{F}", "8", "Kids"));
     ASSERT_EQ(m->AddTemplateFolder(Wide(fresh).c_str(), &added), S_OK);
     added->Release();
     EXPECT_EQ(Count(m), 3);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../src/KQTemplateResObj.h"
+#include "KQTemplateResObj.h"
 #include "TemplateFolders.h"
+#include "TestMedia.h"
 #include "base/XmlHandle.h"
 
 using testsupport::ScratchFolder;
@@ -11,7 +12,8 @@ namespace {
 
 // A template object held by one reference.
 struct Template {
-    explicit Template(const std::filesystem::path& folder) : object(new KQTemplateResObj(Wide(folder))) {
+    explicit Template(const std::filesystem::path& folder)
+        : object(new KQTemplateResObj(Wide(folder))) {
         object->AddRef();
     }
     ~Template() { object->Release(); }
@@ -136,9 +138,9 @@ TEST(KQTemplateResObj, SerializesFourElementsAndReadsNumbersBackAsZero) {
     ASSERT_TRUE(handle.FindElement(u"Root") && handle.EnterElement());
     ASSERT_EQ(serialize->Save(&handle, 0), S_OK);
     const std::u16string written = handle.GetDocText();
-    for (const char16_t* element : {u"<Alians>Holiday</Alians>", u"<GUID>", u"<Description>A trip",
-                                    u"<Directory>"})
-        EXPECT_NE(written.find(element), std::u16string::npos) << Take(SysAllocString(element)).size();
+    for (const char16_t* element :
+         {u"<Alians>Holiday</Alians>", u"<GUID>", u"<Description>A trip", u"<Directory>"})
+        EXPECT_NE(written.find(element), std::u16string::npos) << win::Utf16ToUtf8(element);
     handle.ResetLevel();
     ASSERT_EQ(serialize->Load(&handle, 0), S_OK);
     TemplateInfo info{1, 1, 1};
@@ -155,4 +157,24 @@ TEST(KQTemplateResObj, SerializesFourElementsAndReadsNumbersBackAsZero) {
     EXPECT_EQ(t->QueryInterface(IID_IMoxResourceMgr, &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(t->QueryInterface(IID_IMoxResource, nullptr), E_FAIL);
+}
+
+TEST(KQTemplateResObj, PreviewVideoPlaysThroughTheMediaFileLibrary) {
+    ScratchFolder scratch;
+    const auto folder = MakeTemplateFolder(scratch / "T", {});
+    testmedia::VideoSpec video;
+    video.container = "mp4";  // any container FFmpeg reads; the name stays "Video.wmv"
+    ASSERT_EQ(testmedia::WriteVideo((folder / "Video.wmv").string(), video), "");
+    Template t(folder);
+    IMediaStream* stream = nullptr;
+    IMediaStream* audio = reinterpret_cast<IMediaStream*>(0x1);
+    ASSERT_EQ(t->CreateMediaStream(&stream, &audio), S_OK);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(audio, nullptr);  // the clip has no sound
+    IStreamInfo* info = nullptr;
+    ASSERT_EQ(stream->GetStreamInfo(&info), S_OK);
+    EXPECT_EQ(info->GetVideoInfo()->Width, video.width);
+    info->Release();
+    EXPECT_NE(stream->GetSample(), nullptr);
+    stream->Release();
 }

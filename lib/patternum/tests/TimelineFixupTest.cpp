@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "../src/TimelineFixup.h"
 #include "TemplateFolders.h"
+#include "TimelineFixup.h"
 #include "base/XmlHandle.h"
 
 using testsupport::ReadFileBytes;
@@ -26,7 +26,8 @@ TEST(ReplaceFolderMarkers, ReplacesTheFirstMarkerOfEachLineAndEndsLinesWithCrLf)
         {u"no marker", u"no marker"},
         {u"|", u"|"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReplaceFolderMarkers(c.text, u"X"), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceFolderMarkers(c.text, u"X"), c.expected) << win::Utf16ToUtf8(c.text);
 }
 
 TEST(PrepareTimeline, WritesTheEscapedFolderOnceAndMarksTheFile) {
@@ -44,7 +45,8 @@ TEST(PrepareTimeline, WritesTheEscapedFolderOnceAndMarksTheFile) {
     EXPECT_EQ(prepared.find('\n'), prepared.find("\r\n") + 1);
 
     CXmlHandle reread;
-    ASSERT_TRUE(reread.LoadFile(Wide(timeline).c_str())) << reread.GetResultText().size();
+    ASSERT_TRUE(reread.LoadFile(Wide(timeline).c_str()))
+        << win::Utf16ToUtf8(reread.GetResultText());
     reread.ResetAll();
     ASSERT_TRUE(reread.FindElement(u"TimeLineProgram") && reread.EnterElement());
     ASSERT_TRUE(reread.FindElement(u"Clip"));
