@@ -1,0 +1,143 @@
+#include "KQTemplateMgrObj.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
+#include "base/Trace.h"
+#include "win/codepage.h"
+
+namespace {
+
+// The sub-folders of a root, by byte order of their names, leaving out names of one or two
+// characters that begin with a dot. False when the root cannot be listed.
+bool ListTemplateFolders(const std::u16string& root, std::vector<std::string>& names) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(win::Utf16ToUtf8(root), error);
+    if (error) return false;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 2 && name.front() == '.') continue;
+        if (entry.is_directory(error)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+}  // namespace
+
+CKQTemplateMgrObj::~CKQTemplateMgrObj() {
+    Clear();
+}
+
+HRESULT CKQTemplateMgrObj::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_FAIL;
+    return AnswerQueryInterface(iid, out,
+                                {{IID_IKQTemplateMgr, static_cast<IKQTemplateMgr*>(this)},
+                                 {IID_IMoxResourceMgr, static_cast<IKQTemplateMgr*>(this)}});
+}
+
+KQTemplateResObj* CKQTemplateMgrObj::ReadTemplate(const std::u16string& folder) {
+    auto* read = new (std::nothrow) KQTemplateResObj(folder);
+    if (!read) return nullptr;
+    read->AddRef();
+    if (read->Guid().empty()) {
+        read->Release();
+        return nullptr;
+    }
+    return read;
+}
+
+void CKQTemplateMgrObj::Append(KQTemplateResObj* added) {
+    m_templates.push_back(added);
+    const INT type = added->Type();
+    const bool known = std::any_of(m_categories.begin(), m_categories.end(),
+                                   [type](const Category& c) { return c.type == type; });
+    if (!known) m_categories.push_back({type, added->TypeCaption()});
+}
+
+HRESULT CKQTemplateMgrObj::Initialize(LPCWSTR folder) {
+    if (!folder) return E_FAIL;
+    Clear();
+    m_rootFolder = std::u16string(folder) + u"/";
+    std::vector<std::string> names;
+    if (!ListTemplateFolders(folder, names)) return S_OK;
+    for (const std::string& name : names) {
+        if (KQTemplateResObj* read = ReadTemplate(m_rootFolder + win::Utf8ToUtf16(name)))
+            Append(read);
+    }
+    TRACE_LINE(u"Succeeded Load Template Resource Count: %d", static_cast<int>(m_templates.size()));
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::Clear() {
+    for (KQTemplateResObj* listed : m_templates) listed->Release();
+    m_templates.clear();
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::GetCount(INT* count) {
+    if (!count) return E_FAIL;
+    *count = static_cast<INT>(m_templates.size());
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::GetResource(INT index, IMoxResource** resource) {
+    if (!resource) return E_FAIL;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_templates.size()) return S_FALSE;
+    KQTemplateResObj* listed = m_templates[static_cast<std::size_t>(index)];
+    listed->AddRef();
+    *resource = static_cast<IKQTemplate*>(listed);
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::GetType(INT* type) {
+    if (!type) return E_FAIL;
+    *type = RESMGR_TEMPLATES;
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added) {
+    if (!folder || !added) return E_POINTER;
+    KQTemplateResObj* read = ReadTemplate(folder);
+    if (!read) return E_FAIL;
+    const auto listed =
+        std::find_if(m_templates.begin(), m_templates.end(),
+                     [read](const KQTemplateResObj* t) { return t->Guid() == read->Guid(); });
+    if (listed == m_templates.end()) {
+        Append(read);
+        read->AddRef();
+        *added = read;
+        return S_OK;
+    }
+    read->Release();
+    if ((*listed)->Valid()) return E_FAIL;
+    // The listed template lacks its timeline file: the new folder takes its place.
+    (*listed)->ResetAndReload(folder);
+    (*listed)->AddRef();
+    *added = *listed;
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::Reserved9(void*) {
+    return E_FAIL;
+}
+HRESULT CKQTemplateMgrObj::Reserved10() {
+    return E_FAIL;
+}
+
+HRESULT CKQTemplateMgrObj::GetCategory(INT index, BSTR* caption, INT* type) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_categories.size()) return E_FAIL;
+    if (!caption || !type) return E_POINTER;
+    const Category& category = m_categories[static_cast<std::size_t>(index)];
+    *caption = SysAllocStringLen(category.caption.data(), UINT(category.caption.size()));
+    if (!*caption) return E_OUTOFMEMORY;
+    *type = category.type;
+    return S_OK;
+}
+
+HRESULT CKQTemplateMgrObj::GetCategoryCount(INT* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<INT>(m_categories.size());
+    return S_OK;
+}

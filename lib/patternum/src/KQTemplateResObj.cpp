@@ -1,0 +1,208 @@
+#include "KQTemplateResObj.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "PreviewVideo.h"
+#include "TimelineFixup.h"
+#include "base/ResourceLibSettings.h"
+#include "base/ThumbnailObj.h"
+#include "base/Trace.h"
+#include "base/XmlHandle.h"
+#include "win/codepage.h"
+
+namespace {
+
+// A file the template may use: a regular file this process can read.
+bool IsReadableFile(const std::u16string& path) {
+    const std::string bytes = win::Utf16ToUtf8(path);
+    struct stat info {};
+    return ::stat(bytes.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(bytes.c_str(), R_OK) == 0;
+}
+
+HRESULT HandOutText(const std::u16string& text, BSTR* out) {
+    if (!out) return E_FAIL;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class Interface>
+void ReleaseAndClear(Interface*& held) {
+    if (held) held->Release();
+    held = nullptr;
+}
+
+}  // namespace
+
+KQTemplateResObj::KQTemplateResObj(const std::u16string& directory) : m_directory(directory) {
+    Reload();
+}
+
+KQTemplateResObj::~KQTemplateResObj() {
+    DropPictures();
+}
+
+void KQTemplateResObj::DropPictures() {
+    ReleaseAndClear(m_thumbnail);
+    ReleaseAndClear(m_preview);
+}
+
+void KQTemplateResObj::ResetAndReload(const std::u16string& directory) {
+    m_alias.clear();
+    m_guid.clear();
+    m_description.clear();
+    m_typeCaption.clear();
+    m_directory = directory;
+    DropPictures();
+    m_type = m_version = m_other = 0;
+    m_valid = false;
+    Reload();
+}
+
+std::u16string KQTemplateResObj::FilePath(const char16_t* name) const {
+    return m_directory + u"/" + name;
+}
+
+HRESULT KQTemplateResObj::Reload() {
+    const std::u16string timeline = FilePath(u"Template.xml");
+    m_valid = IsReadableFile(timeline);
+    if (m_valid && PrepareTimeline(timeline, m_directory) == FixupResult::WriteFailed)
+        TRACE_LINE(u"Template.xml of %s could not be prepared: the folder is not writable",
+                   m_directory.c_str());
+    if (!ReadDescription()) return E_FAIL;
+    FindThumbnail();
+    if (!m_preview) FindPreview();
+    return S_OK;
+}
+
+bool KQTemplateResObj::ReadDescription() {
+    CXmlHandle description;
+    if (!description.LoadFile(FilePath(u"Template.ini").c_str()) || !description.IsWellFormed())
+        return false;
+    description.ResetAll();
+    if (description.FindElement(u"Template") && description.EnterElement()) {
+        m_alias = description.GetElementDataByName(u"Alians");
+        m_guid = description.GetElementDataByName(u"GUID");
+        m_description = description.GetElementDataByName(u"Description");
+        m_typeCaption = description.GetElementDataByName(u"TypeCaption");
+        m_version = ParseSettingsNumber(description.GetElementDataByName(u"Version"));
+        m_type = ParseSettingsNumber(description.GetElementDataByName(u"Type"));
+        m_other = ParseSettingsNumber(description.GetElementDataByName(u"Other"));
+    }
+    return true;
+}
+
+void KQTemplateResObj::FindThumbnail() {
+    ReleaseAndClear(m_thumbnail);
+    const std::u16string path = FilePath(u"Thumbnail.jpg");
+    if (!IsReadableFile(path)) return;
+    auto* thumbnail = new (std::nothrow) CThumbnailObj(160, 120);
+    if (!thumbnail) return;
+    thumbnail->AddRef();
+    thumbnail->SetPath(path.c_str());
+    m_thumbnail = thumbnail;
+}
+
+void KQTemplateResObj::FindPreview() {
+    const std::u16string path = FilePath(u"Video.wmv");
+    if (IsReadableFile(path)) m_preview = OpenPreviewVideo(path);
+}
+
+HRESULT KQTemplateResObj::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_FAIL;
+    return AnswerQueryInterface(iid, out,
+                                {{IID_IKQTemplate, static_cast<IKQTemplate*>(this)},
+                                 {IID_IMoxResource, static_cast<IKQTemplate*>(this)},
+                                 {IID_ISerialize, static_cast<ISerialize*>(this)}},
+                                E_FAIL);
+}
+
+HRESULT KQTemplateResObj::SetName(LPCWSTR) {
+    return E_FAIL;
+}
+
+HRESULT KQTemplateResObj::GetName(BSTR* name) {
+    return HandOutText(m_alias, name);
+}
+
+HRESULT KQTemplateResObj::GetType(INT* type) {
+    if (!type) return E_FAIL;
+    *type = RESTYPE_TEMPLATE;
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::GetThumbnail(IThumbnail** thumbnail) {
+    if (!thumbnail || !m_thumbnail) return E_FAIL;
+    *thumbnail = m_thumbnail;
+    m_thumbnail->AddRef();
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
+    if (!m_preview) return E_FAIL;
+    return m_preview->CreateMediaStream(out, audio);
+}
+
+HRESULT KQTemplateResObj::GetGuid(BSTR* guid) {
+    return HandOutText(m_guid, guid);
+}
+
+HRESULT KQTemplateResObj::GetDirectory(BSTR* directory) {
+    if (m_directory.empty()) return E_FAIL;
+    return HandOutText(m_directory, directory);
+}
+
+HRESULT KQTemplateResObj::GetTemplateInfo(TemplateInfo* info) {
+    if (!info) return E_FAIL;
+    *info = TemplateInfo{m_version, m_type, m_other};
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::GetDescription(BSTR* description) {
+    return HandOutText(m_description, description);
+}
+
+HRESULT KQTemplateResObj::IsValid(BYTE* valid) {
+    if (!valid) return E_FAIL;
+    *valid = m_valid ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::SaveToFile(LPCWSTR) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::LoadFromFile(LPCWSTR) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::Reserved7(void*) {
+    return S_OK;
+}
+HRESULT KQTemplateResObj::Reserved8(void*) {
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::Save(void* target, INT) {
+    auto* handle = static_cast<CXmlHandle*>(target);
+    if (!handle) return E_FAIL;
+    handle->SetElementDataByName(u"Alians", m_alias.c_str());
+    handle->SetElementDataByName(u"GUID", m_guid.c_str());
+    handle->SetElementDataByName(u"Description", m_description.c_str());
+    handle->SetElementDataByName(u"Directory", m_directory.c_str());
+    return S_OK;
+}
+
+HRESULT KQTemplateResObj::Load(void* source, INT) {
+    auto* handle = static_cast<CXmlHandle*>(source);
+    if (!handle) return E_FAIL;
+    m_alias = handle->GetElementDataByName(u"Alians");
+    m_guid = handle->GetElementDataByName(u"GUID");
+    m_description = handle->GetElementDataByName(u"Description");
+    m_directory = handle->GetElementDataByName(u"Directory");
+    m_version = ParseSettingsNumber(handle->GetElementDataByName(u"Version"));
+    m_type = ParseSettingsNumber(handle->GetElementDataByName(u"Type"));
+    m_other = ParseSettingsNumber(handle->GetElementDataByName(u"Other"));
+    return S_OK;
+}

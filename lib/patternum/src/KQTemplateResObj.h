@@ -1,0 +1,71 @@
+// KQTemplateResObj: one theme template folder seen as a resource. It reads the folder's
+// description ("Template.ini"), prepares its timeline ("Template.xml") once for loading, and
+// offers its thumbnail ("Thumbnail.jpg") and preview video ("Video.wmv", through the media-file
+// library). The template manager makes one per folder.
+#pragma once
+
+#include <string>
+
+#include "base/BaseObject.h"
+#include "patternum/Patternum.h"
+
+class KQTemplateResObj : public IKQTemplate, public ISerialize, public CBaseObject {
+public:
+    // Reads the folder (`directory` without a trailing separator).
+    explicit KQTemplateResObj(const std::u16string& directory);
+    ~KQTemplateResObj() override;
+
+    // Points the object at another folder and reads it from scratch.
+    void ResetAndReload(const std::u16string& directory);
+
+    const std::u16string& Guid() const { return m_guid; }
+    INT Type() const { return m_type; }
+    const std::u16string& TypeCaption() const { return m_typeCaption; }
+    bool Valid() const { return m_valid; }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+
+    // IMoxResource
+    HRESULT SetName(LPCWSTR name) override;
+    HRESULT GetName(BSTR* name) override;
+    HRESULT GetType(INT* type) override;
+    HRESULT GetThumbnail(IThumbnail** thumbnail) override;
+    HRESULT CreateMediaStream(IMediaStream** out, IMediaStream** audio) override;
+
+    // IKQTemplate
+    HRESULT GetGuid(BSTR* guid) override;
+    HRESULT GetDirectory(BSTR* directory) override;
+    HRESULT GetTemplateInfo(TemplateInfo* info) override;
+    HRESULT GetDescription(BSTR* description) override;
+    HRESULT IsValid(BYTE* valid) override;
+    HRESULT Reload() override;
+
+    // ISerialize: Save and Load work on the caller's CXmlHandle; the file forms do nothing.
+    HRESULT SaveToFile(LPCWSTR path) override;
+    HRESULT LoadFromFile(LPCWSTR path) override;
+    HRESULT Save(void* target, INT flag) override;
+    HRESULT Load(void* source, INT flag) override;
+    HRESULT Reserved7(void* argument) override;
+    HRESULT Reserved8(void* argument) override;
+
+private:
+    std::u16string FilePath(const char16_t* name) const;
+    bool ReadDescription();
+    void FindThumbnail();
+    void FindPreview();
+    void DropPictures();
+
+    std::u16string m_typeCaption;
+    INT m_type = 0;
+    std::u16string m_alias;
+    std::u16string m_guid;
+    std::u16string m_directory;
+    std::u16string m_description;
+    bool m_valid = false;
+    INT m_version = 0;
+    INT m_other = 0;
+    IThumbnail* m_thumbnail = nullptr;
+    IMoxResource* m_preview = nullptr;
+};

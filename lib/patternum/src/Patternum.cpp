@@ -1,0 +1,25 @@
+// The library's one export: the process-wide template manager.
+#include <new>
+
+#include "KQTemplateMgrObj.h"
+#include "patternum/Patternum.h"
+
+namespace {
+// Holds one reference of its own: the manager lives until the process ends.
+CKQTemplateMgrObj* processManager = nullptr;
+}  // namespace
+
+extern "C" HRESULT CreateKQTemplateMgrInstance(void** out) {
+    if (!out) return E_FAIL;
+    try {
+        if (!processManager) {
+            auto* created = new (std::nothrow) CKQTemplateMgrObj;
+            if (!created) return E_OUTOFMEMORY;
+            created->AddRef();
+            processManager = created;
+        }
+        return processManager->QueryInterface(IID_IKQTemplateMgr, out);
+    } catch (...) {
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,10 @@
+// A template's preview video as a media-file resource, made by the process-wide media-file
+// manager and not put into the user's media list.
+#pragma once
+
+#include <string>
+
+#include "base/ResourceInterfaces.h"
+
+// The resource with one reference, or null when the media-file library cannot make one.
+IMoxResource* OpenPreviewVideo(const std::u16string& path);

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "TemplateFolders.h"
+#include "patternum/Patternum.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchFolder;
+
+namespace {
+
+// The process-wide manager, one reference held; each test case runs in its own process.
+struct Manager {
+    Manager() { EXPECT_EQ(CreateKQTemplateMgrInstance(reinterpret_cast<void**>(&mgr)), S_OK); }
+    ~Manager() { mgr->Release(); }
+    IKQTemplateMgr* operator->() const { return mgr; }
+    IKQTemplateMgr* mgr = nullptr;
+};
+
+TemplateDescription Described(std::string guid, std::string type, std::string caption) {
+    TemplateDescription d;
+    d.guid = std::move(guid);
+    d.type = std::move(type);
+    d.typeCaption = std::move(caption);
+    return d;
+}
+
+INT Count(const Manager& m) {
+    INT count = -1;
+    m->GetCount(&count);
+    return count;
+}
+
+std::u16string GuidOf(const Manager& m, INT index) {
+    IMoxResource* resource = nullptr;
+    if (m->GetResource(index, &resource) != S_OK) return u"";
+    void* out = nullptr;
+    resource->QueryInterface(IID_IKQTemplate, &out);
+    auto* templ = static_cast<IKQTemplate*>(out);
+    BSTR guid = nullptr;
+    templ->GetGuid(&guid);
+    templ->Release();
+    resource->Release();
+    return Take(guid);
+}
+
+}  // namespace
+
+TEST(KQTemplateMgr, OneManagerForEveryCall) {
+    Manager first, second;
+    EXPECT_EQ(first.mgr, second.mgr);
+    EXPECT_EQ(CreateKQTemplateMgrInstance(nullptr), E_FAIL);
+    INT type = 0;
+    first->GetType(&type);
+    EXPECT_EQ(type, RESMGR_TEMPLATES);
+    void* out = nullptr;
+    EXPECT_EQ(first->QueryInterface(IID_IMoxResource, &out), E_NOINTERFACE);
+    EXPECT_EQ(first->QueryInterface(IID_IMoxResourceMgr, nullptr), E_FAIL);
+}
+
+TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
+    ScratchFolder scratch;
+    setenv("QUELLARY_TRACE", (scratch / "trace.txt").c_str(), 1);
+    const auto root = scratch / "Templates";
+    MakeTemplateFolder(root / "C", Described("{C}", "5", "Weddings"));
+    MakeTemplateFolder(root / "A", Described("{A}", "3", "Travel"));
+    MakeTemplateFolder(root / "B", Described("{B}", "3", "Trips"));
+    MakeTemplateFolder(root / ".x", Described("{short dot}", "9", "Hidden"));
+    MakeTemplateFolder(root / ".xyz", Described("{long dot}", "3", "Dotted"));
+    MakeTemplateFolder(root / "NoGuid", Described("", "4", "Nameless"));
+    testsupport::WriteFileBytes(root / "file.txt", "not a folder");
+
+    Manager m;
+    ASSERT_EQ(m->Initialize(Wide(root).c_str()), S_OK);
+    ASSERT_EQ(Count(m), 4);
+    EXPECT_EQ(GuidOf(m, 0), u"{long dot}");
+    EXPECT_EQ(GuidOf(m, 1), u"{A}");
+    EXPECT_EQ(GuidOf(m, 3), u"{C}");
+
+    INT categories = 0;
+    m->GetCategoryCount(&categories);
+    ASSERT_EQ(categories, 2);
+    BSTR caption = nullptr;
+    INT type = 0;
+    ASSERT_EQ(m->GetCategory(0, &caption, &type), S_OK);
+    EXPECT_EQ(Take(caption), u"Dotted");
+    EXPECT_EQ(type, 3);
+    ASSERT_EQ(m->GetCategory(1, &caption, &type), S_OK);
+    EXPECT_EQ(Take(caption), u"Weddings");
+    EXPECT_EQ(type, 5);
+    EXPECT_EQ(m->GetCategory(2, &caption, &type), E_FAIL);
+
+    const std::string trace = ReadFileBytes(scratch / "trace.txt");
+    EXPECT_NE(trace.find("KQTemplateMgrObj("), std::string::npos);
+    EXPECT_NE(
+        trace.find(
+            ")_CKQTemplateMgrObj::Initialize()_Succeeded Load Template Resource Count: 4\r\n"),
+        std::string::npos)
+        << trace;
+}
+
+TEST(KQTemplateMgr, IndexOutsideTheListWritesNothing) {
+    ScratchFolder scratch;
+    MakeTemplateFolder(scratch / "Templates" / "A", Described("{A}", "3", "Travel"));
+    Manager m;
+    m->Initialize(Wide(scratch / "Templates").c_str());
+    for (INT index : {-1, 1}) {
+        IMoxResource* resource = reinterpret_cast<IMoxResource*>(0x1);
+        EXPECT_EQ(m->GetResource(index, &resource), S_FALSE);
+        EXPECT_EQ(resource, reinterpret_cast<IMoxResource*>(0x1));
+    }
+    EXPECT_EQ(m->Initialize(nullptr), E_FAIL);
+    EXPECT_EQ(m->Reserved9(nullptr), E_FAIL);
+    EXPECT_EQ(m->Reserved10(), E_FAIL);
+}
+
+TEST(KQTemplateMgr, SecondInitializeReplacesTemplatesAndKeepsCategories) {
+    ScratchFolder scratch;
+    MakeTemplateFolder(scratch / "One" / "A", Described("{A}", "3", "Travel"));
+    MakeTemplateFolder(scratch / "Two" / "B", Described("{B}", "5", "Weddings"));
+    Manager m;
+    m->Initialize(Wide(scratch / "One").c_str());
+    m->Initialize(Wide(scratch / "Two").c_str());
+    EXPECT_EQ(Count(m), 1);
+    EXPECT_EQ(GuidOf(m, 0), u"{B}");
+    INT categories = 0;
+    m->GetCategoryCount(&categories);
+    EXPECT_EQ(categories, 2);
+    EXPECT_EQ(m->Initialize(Wide(scratch / "missing").c_str()), S_OK);
+    EXPECT_EQ(Count(m), 0);
+}
+
+TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
+    ScratchFolder scratch;
+    const auto root = scratch / "Templates";
+    MakeTemplateFolder(root / "Valid", Described("{V}", "3", "Travel"));
+    MakeTemplateFolder(root / "Broken", Described("{I}", "3", "Travel"), false);
+    Manager m;
+    m->Initialize(Wide(root).c_str());
+    ASSERT_EQ(Count(m), 2);
+
+    IKQTemplate* added = reinterpret_cast<IKQTemplate*>(0x1);
+    const auto copy =
+        MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
+    EXPECT_EQ(m->AddTemplateFolder(Wide(copy).c_str(), &added), E_FAIL);
+    EXPECT_EQ(added, reinterpret_cast<IKQTemplate*>(0x1));
+
+    const auto repaired =
+        MakeTemplateFolder(scratch / "Download" / "Fixed", Described("{I}", "7", "New"));
+    ASSERT_EQ(m->AddTemplateFolder(Wide(repaired).c_str(), &added), S_OK);
+    BSTR directory = nullptr;
+    added->GetDirectory(&directory);
+    EXPECT_EQ(Take(directory), Wide(repaired));
+    BYTE valid = 0;
+    added->IsValid(&valid);
+    EXPECT_EQ(valid, 1);
+    IMoxResource* listed = nullptr;
+    m->GetResource(0, &listed);  // "Broken" sorts first: the listed object itself was moved
+    EXPECT_EQ(static_cast<IMoxResource*>(added), listed);
+    listed->Release();
+    added->Release();
+    EXPECT_EQ(Count(m), 2);
+    INT categories = 0;
+    m->GetCategoryCount(&categories);
+    EXPECT_EQ(categories, 1);
+
+    const auto fresh =
+        MakeTemplateFolder(scratch / "Download" / "Fresh", Described("{F}", "8", "Kids"));
+    ASSERT_EQ(m->AddTemplateFolder(Wide(fresh).c_str(), &added), S_OK);
+    added->Release();
+    EXPECT_EQ(Count(m), 3);
+    m->GetCategoryCount(&categories);
+    EXPECT_EQ(categories, 2);
+
+    EXPECT_EQ(m->AddTemplateFolder(Wide(scratch / "nothing").c_str(), &added), E_FAIL);
+}
