@@ -59,11 +59,11 @@ TEST(FlgFunctions, AddFrameAppendsHiddenFramesAndMovesTheCursorToTheNewest) {
     FlgRecord* first = FLGAddFrame(d.doc);
     FLGAddFrame(d.doc);
     FlgRecord* third = FLGAddFrame(d.doc);
-    EXPECT_EQ(first->frame, 0u);
-    EXPECT_EQ(third->frame, 2u);
-    EXPECT_EQ(third->visibility, FLG_HIDDEN);
-    EXPECT_EQ(third->alpha, 255);
-    EXPECT_EQ(third->corners[3].x, 0.8f);
+    EXPECT_EQ(+first->frame, 0u);
+    EXPECT_EQ(+third->frame, 2u);
+    EXPECT_EQ(+third->visibility, FLG_HIDDEN);
+    EXPECT_EQ(+third->alpha, 255);
+    EXPECT_EQ(+third->corners[3].x, 0.8f);
     EXPECT_EQ(FLGGetFrame(d.doc, nullptr), third);
     EXPECT_EQ(FLGGetFrameIndex(d.doc), 0u);
 }
@@ -90,10 +90,10 @@ TEST(FlgFunctions, InsertAddsShownRecordsAfterTheGivenOneAndGetFrameWalksThem) {
     FlgRecord* base = FLGAddFrame(d.doc);
     FlgRecord* second = FLGInsertFrame(d.doc, base);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->group, 1);
-    EXPECT_EQ(second->visibility, FLG_SHOWN);
+    EXPECT_EQ(+second->group, 1);
+    EXPECT_EQ(+second->visibility, FLG_SHOWN);
     FlgRecord* third = FLGInsertFrame(d.doc, second);
-    EXPECT_EQ(third->group, 2);
+    EXPECT_EQ(+third->group, 2);
     EXPECT_EQ(FLGGetFrame(d.doc, base), second);
     EXPECT_EQ(FLGGetFrame(d.doc, second), third);
     EXPECT_EQ(FLGGetFrame(d.doc, third), nullptr);
@@ -105,7 +105,7 @@ TEST(FlgFunctions, DeletingTheOnlyRecordHidesItAndOneOfTwoRemovesIt) {
     FlgRecord* only = FLGAddFrame(d.doc);
     only->visibility = FLG_SHOWN;
     EXPECT_TRUE(FLGDeleteFrame(d.doc, only));
-    EXPECT_EQ(only->visibility, FLG_HIDDEN);
+    EXPECT_EQ(+only->visibility, FLG_HIDDEN);
 
     FlgRecord* second = FLGInsertFrame(d.doc, only);
     EXPECT_FALSE(FLGDeleteFrame(d.doc, second));
@@ -133,7 +133,7 @@ TEST(FlgFunctions, SaveOrdersEachFramesRecordsByGroupAndWritesTheCount) {
     for (int i = 0; i < 3; ++i) {
         FlgRecord record{};
         std::memcpy(&record, bytes.data() + 44 + 42 * i, sizeof record);
-        EXPECT_EQ(record.group, i);
+        EXPECT_EQ(+record.group, i);
     }
 }
 

@@ -70,8 +70,8 @@ TEST(MetaDataView, FindFrameGivesEachFramesFirstRecord) {
     for (std::uint32_t frame = 0; frame < 40; ++frame) {
         const FlgRecord* found = nullptr;
         ASSERT_EQ(view.file->FindFrame(frame, &found), S_OK) << frame;
-        EXPECT_EQ(found->frame, frame);
-        EXPECT_EQ(found->group, 0);
+        EXPECT_EQ(+found->frame, frame);
+        EXPECT_EQ(+found->group, 0);
         EXPECT_TRUE(found == first || (found - 1)->frame == frame - 1);
     }
     const FlgRecord* found = nullptr;
@@ -134,8 +134,8 @@ TEST(MetaDataView, ResourceSeeksRelativeToItsOffsetAndGivesItsGroupsRecord) {
     const FlgRecord* record = nullptr;
     EXPECT_EQ(resource->GetRecord(&record), S_OK);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->frame, 4u);
-    EXPECT_EQ(record->group, 2);
+    EXPECT_EQ(+record->frame, 4u);
+    EXPECT_EQ(+record->group, 2);
 
     EXPECT_EQ(resource->SeekFrame(1), S_OK);  // the next frame, walked to
     resource->GetCurrentFrame(&frame);
