@@ -1,12 +1,17 @@
 // The shared kernels of the transition modules: blending arithmetic, the soft-wipe compositor's
-// shortcuts, sub-pixel moves and perspective panels.
+// shortcuts, sub-pixel moves, perspective panels and the dissolve order. Where a fast kernel
+// stands in for a plain one, the two are compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "transitionkit/Blend.h"
+#include "transitionkit/DissolveOrder.h"
 #include "transitionkit/Move.h"
 #include "transitionkit/Panel.h"
 #include "transitionkit/Wipe.h"
@@ -163,6 +168,61 @@ TEST(TransitionKit, APanelFurtherAwayShrinksAboutTheCentre) {
     TestPicture untouched(40, 20, 0xFF000000u);
     DrawPanel(untouched.picture, Panel{&source.picture, 0, 40, 20, 60, -20, 60, 20, 256}, 60.0f);
     EXPECT_EQ(untouched.pixels, std::vector<std::uint32_t>(800, 0xFF000000u));
+}
+
+TEST(TransitionKit, DissolveRowsOfTurnsMatchTheTurnOfEachCell) {
+    const DissolveOrder& order = DissolveOrder::Shared();
+    std::vector<std::uint16_t> row(700);
+    std::set<std::uint16_t> distinct;
+    // Rows across tile and block borders; rows of fewer cells than a block and of several blocks.
+    for (const std::uint32_t cellY : {0u, 1u, 255u, 256u, 257u, 1000u, 70000u}) {
+        for (const std::uint32_t count : {1u, 200u, 256u, 257u, 700u}) {
+            order.TurnRow(cellY, row.data(), count);
+            for (std::uint32_t x = 0; x < count; ++x) {
+                ASSERT_EQ(row[x], order.TurnOf(x, cellY)) << x << "," << cellY << " of " << count;
+                distinct.insert(row[x]);
+            }
+        }
+    }
+    // The turns spread over the whole 16-bit range.
+    EXPECT_GT(distinct.size(), 2500u);
+    EXPECT_NE(order.TurnOf(0, 0), order.TurnOf(256, 0));
+    EXPECT_NE(order.TurnOf(0, 0), order.TurnOf(0, 256));
+}
+
+TEST(TransitionKit, RowsOfWeightsMatchTheWeightOfEachValue) {
+    std::vector<std::uint16_t> values(65536 + 5), weights(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint16_t>(i * 7);
+    for (const auto& [front, perValue] :
+         {std::pair{0.0f, 0.0039f}, {30000.5f, 0.0391f}, {65536.0f, 2.56f}, {72089.6f, 0.0391f}}) {
+        WeightsOfValues(weights.data(), values.data(), static_cast<std::int32_t>(values.size()),
+                        front, perValue);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(weights[i], WeightOf256ths((front - values[i]) * perValue))
+                << values[i] << " at " << front;
+        }
+    }
+}
+
+TEST(TransitionKit, FloorWithoutABranchIsTheFloor) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> spread(-1e6f, 1e6f);
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.5f,
+                                 -0.5f,
+                                 1.0f,
+                                 -1.0f,
+                                 2.999999f,
+                                 -2.999999f,
+                                 std::nextafter(1.0f, 0.0f),
+                                 std::nextafter(-1.0f, 0.0f),
+                                 8388607.5f,
+                                 -8388607.5f,
+                                 16777217.0f,
+                                 -2147483000.0f};
+    for (int i = 0; i < 10000; ++i) values.push_back(spread(random) / (1 + i % 97));
+    for (const float v : values) EXPECT_EQ(FloorOf(v), std::floor(v)) << v;
 }
 
 }  // namespace

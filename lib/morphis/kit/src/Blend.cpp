@@ -14,6 +14,30 @@ unsigned WeightOf(double fraction) {
     return static_cast<unsigned>(std::lround(fraction * kWeightOne));
 }
 
+// Eight at a time in float lanes, with the arithmetic of WeightOf256ths; weights of at most 256
+// pack to 16 bits with the signed saturating pack SSE2 has.
+void WeightsOfValues(std::uint16_t* weights, const std::uint16_t* values, std::int32_t count,
+                     float front, float perValue) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 frontLanes = _mm_set1_ps(front), scale = _mm_set1_ps(perValue);
+    const __m128 most = _mm_set1_ps(static_cast<float>(kWeightOne)), rounding = _mm_set1_ps(0.5f);
+    const auto weigh = [&](__m128i lanes) {
+        const __m128 w = _mm_mul_ps(_mm_sub_ps(frontLanes, _mm_cvtepi32_ps(lanes)), scale);
+        return _mm_cvttps_epi32(
+            _mm_add_ps(_mm_min_ps(_mm_max_ps(w, _mm_setzero_ps()), most), rounding));
+    };
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        const __m128i w =
+            _mm_packs_epi32(weigh(_mm_unpacklo_epi16(v, zero)), weigh(_mm_unpackhi_epi16(v, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + i), w);
+    }
+    for (; i < count; ++i) {
+        weights[i] = WeightOf256ths((front - static_cast<float>(values[i])) * perValue);
+    }
+}
+
 // Byte-wise loops written so the compiler turns them into 16-bit vector multiplies.
 void BlendRow(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
               std::int32_t count, unsigned weight) {
