@@ -1,11 +1,10 @@
 // The shared kernels of the transition modules: blending arithmetic, the soft-wipe compositor's
 // shortcuts, sub-pixel moves, perspective panels and the dissolve order. Where a fast kernel
-// stands in for a plain one, the two are compared on random pictures.
+// stands in for a plain one, the two are compared on random input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -67,9 +66,13 @@ TEST(TransitionKit, MixingRoundsEachChannelAndKeepsBothEnds) {
     std::vector<std::uint32_t> toColour(257);
     BlendRowWithColour(toColour.data(), a.data(), 0xFF102030u, 257, 256);
     EXPECT_EQ(toColour, std::vector<std::uint32_t>(257, 0xFF102030u));
-    BlendRowWithColour(toColour.data(), a.data(), 0xFF102030u, 257, 77);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        ASSERT_EQ(toColour[i], MixPixel(a[i], 0xFF102030u, 77));
+    for (const std::uint32_t colour : {0xFF102030u, 0xFFFFFFFFu, 0x00000000u}) {
+        for (unsigned weight = 0; weight <= kWeightOne; ++weight) {
+            BlendRowWithColour(toColour.data(), a.data(), colour, 257, weight);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(toColour[i], MixPixel(a[i], colour, weight)) << weight << " " << i;
+            }
+        }
     }
 }
 
