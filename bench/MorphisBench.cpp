@@ -1,7 +1,8 @@
 // One transition frame at 1920x1080 for every transition of the shipped modules, each beside
 // FFmpeg's xfade filter drawing a comparable transition on the same pictures (planar GBRA, one
-// thread), in the same run. Ours cycle through positions 1..99 of 100; xfade through the first
-// 100 frames of a 4-second transition. Reported as time per frame.
+// thread), in the same run. A run of ours draws positions 1..99 of 100 once each; a run of xfade
+// the 100 frames of a 4-second transition. Reported as the mean time per frame over the whole
+// transition (use --benchmark_repetitions for medians).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -191,11 +192,13 @@ int main(int argc, char** argv) {
         const std::string name = label + win::Utf16ToUtf8(info->name);
         benchmark::RegisterBenchmark(("Morphis/" + name).c_str(), OurTransition,
                                      TransitionParam{info->id, info->param1, info->param2})
+            ->Iterations(kFramesPerCycle - 1)
             ->Unit(benchmark::kMillisecond);
         const auto comparable = kComparable.find(info->id);
         if (comparable == kComparable.end()) continue;
         benchmark::RegisterBenchmark(("XFade/" + std::string(label) + comparable->second).c_str(),
                                      XFadeTransition, std::string(comparable->second))
+            ->Iterations(kFramesPerCycle)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

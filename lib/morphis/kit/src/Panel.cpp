@@ -1,11 +1,14 @@
 #include "transitionkit/Panel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include <emmintrin.h>
 
+#include "PanelSpan.h"
 #include "transitionkit/Blend.h"
 
 namespace transitionkit {
@@ -77,26 +80,31 @@ std::uint32_t SamplePixel(const Picture& source, const ColumnHit& hit, float v, 
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
 }
 
-}  // namespace
+// Where the panel lands on the output: its columns with what each one shows.
+struct Projection {
+    std::int32_t col0 = 0;
+    std::vector<ColumnHit> hits;  // columns col0, col0 + 1, ...
+    float top = 0, bottom = 0;    // highest and lowest point of the panel
+};
 
-void DrawPanel(const Picture& out, const Panel& panel, float focal) {
+// Per column: the ray from the camera through the column's centre meets the floor plan segment at
+// s (0 first edge, 1 last edge) and depth focal x scale. Empty when nothing is to be drawn.
+Projection Project(const Picture& out, const Panel& panel, float focal) {
     const Picture& source = *panel.source;
     constexpr float kNearest = 1.0f;  // pixels in front of the camera
-    if (focal + panel.z0 < kNearest || focal + panel.z1 < kNearest) return;
+    if (focal + panel.z0 < kNearest || focal + panel.z1 < kNearest) return {};
     const float halfWidth = out.width * 0.5f, halfHeight = out.height * 0.5f;
     const float screen0 = panel.x0 * focal / (focal + panel.z0);
     const float screen1 = panel.x1 * focal / (focal + panel.z1);
-    if (screen1 - screen0 < 1e-3f) return;  // seen edge-on or from behind
+    if (screen1 - screen0 < 1e-3f) return {};  // seen edge-on or from behind
     const float left = screen0 + halfWidth, right = screen1 + halfWidth;
     const std::int32_t col0 = std::max(0, static_cast<std::int32_t>(std::floor(left)));
     const std::int32_t col1 = std::min(out.width, static_cast<std::int32_t>(std::ceil(right)));
-    if (col0 >= col1) return;
+    if (col0 >= col1) return {};
 
-    // Per column: the ray from the camera through the column's centre meets the floor plan
-    // segment at s (0 first edge, 1 last edge) and depth focal x scale.
     const float ex = panel.x1 - panel.x0, ez = panel.z1 - panel.z0;
-    std::vector<ColumnHit> hits(static_cast<std::size_t>(col1 - col0));
-    float top = static_cast<float>(out.height), bottom = 0;
+    Projection projection{col0, std::vector<ColumnHit>(static_cast<std::size_t>(col1 - col0)),
+                          static_cast<float>(out.height), 0.0f};
     for (std::int32_t x = col0; x < col1; ++x) {
         const float sx = std::clamp(x + 0.5f - halfWidth, screen0, screen1);
         const float along = ex - sx * ez / focal;
@@ -104,7 +112,7 @@ void DrawPanel(const Picture& out, const Panel& panel, float focal) {
             std::fabs(along) < 1e-6f
                 ? 0.0f
                 : std::clamp((sx * (focal + panel.z0) / focal - panel.x0) / along, 0.0f, 1.0f);
-        ColumnHit& hit = hits[static_cast<std::size_t>(x - col0)];
+        ColumnHit& hit = projection.hits[static_cast<std::size_t>(x - col0)];
         hit.depth = (focal + panel.z0 + s * ez) / focal * source.height / panel.height;
         const float u = std::clamp(panel.u0 + s * (panel.u1 - panel.u0) - 0.5f, 0.0f,
                                    static_cast<float>(source.width - 1));
@@ -114,26 +122,132 @@ void DrawPanel(const Picture& out, const Panel& panel, float focal) {
         hit.cover = static_cast<std::uint32_t>(Overlap(x, left, right) * kWeightOne + 0.5f);
         const float half = panel.height * 0.5f * focal / (focal + panel.z0 + s * ez);
         hit.top = halfHeight - half, hit.bottom = halfHeight + half;
-        top = std::min(top, hit.top), bottom = std::max(bottom, hit.bottom);
+        projection.top = std::min(projection.top, hit.top);
+        projection.bottom = std::max(projection.bottom, hit.bottom);
     }
+    return projection;
+}
 
-    const std::int32_t row0 = std::max(0, static_cast<std::int32_t>(std::floor(top)));
-    const std::int32_t row1 = std::min(out.height, static_cast<std::int32_t>(std::ceil(bottom)));
+// Columns are drawn in groups: on the rows where the panel covers every column of a group fully,
+// the group is drawn by the vector path; along the panel's top and bottom edges, and in its
+// anti-aliased first and last columns, pixel by pixel.
+constexpr std::int32_t kGroupWidth = 16;
+
+struct ColumnGroup {
+    std::int32_t touchFrom = INT_MAX, touchTo = INT_MIN;  // rows some column touches
+    std::int32_t fullFrom = INT_MIN, fullTo = INT_MAX;    // rows every column covers fully
+
+    bool Full(std::int32_t y) const { return y >= fullFrom && y < fullTo; }
+    bool Touched(std::int32_t y) const { return y >= touchFrom && y < touchTo; }
+};
+
+// The groups of the projection's columns and, when the vector path can read the source (at least
+// 2 x 2 pixels), its view of them; without it no group is ever full.
+std::vector<ColumnGroup> GroupColumns(const Projection& projection, const Picture& source,
+                                      std::int32_t outHeight, detail::SpanColumns& span) {
+    const std::size_t columns = projection.hits.size();
+    const bool spans = source.width >= 2 && source.height >= 2;
+    if (spans) {
+        const std::size_t padded = (columns + 3) / 4 * 4;
+        span.depth.assign(padded, 0.0f);
+        span.offset.assign(padded, 0);
+        span.weight.assign(padded, 0);
+    }
+    const auto row = [&](float y) {
+        return static_cast<std::int32_t>(std::clamp(y, -1.0f, outHeight + 1.0f));
+    };
+    std::vector<ColumnGroup> groups((columns + kGroupWidth - 1) / kGroupWidth);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const ColumnHit& hit = projection.hits[i];
+        ColumnGroup& group = groups[i / kGroupWidth];
+        // Row y is touched when y + 1 > top and y < bottom, covered fully when y >= top and
+        // y + 1 <= bottom.
+        group.touchFrom = std::min(group.touchFrom, row(std::floor(hit.top)));
+        group.touchTo = std::max(group.touchTo, row(std::ceil(hit.bottom)));
+        const bool full = spans && hit.cover >= kWeightOne;
+        group.fullFrom = std::max(group.fullFrom, full ? row(std::ceil(hit.top)) : INT_MAX);
+        group.fullTo = std::min(group.fullTo, full ? row(std::floor(hit.bottom)) : INT_MIN);
+        if (!spans) continue;
+        // The last source column is read as the second of the two before it at weight 256.
+        const bool lastColumn = hit.u == source.width - 1;
+        const std::uint32_t weight = lastColumn ? kWeightOne : hit.uWeight;
+        span.depth[i] = hit.depth;
+        span.offset[i] = (lastColumn ? hit.u - 1 : hit.u) * 4;
+        span.weight[i] = weight | weight << 16;
+    }
+    return groups;
+}
+
+VectorWidth Widest() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? VectorWidth::k256 : VectorWidth::k128;
+}
+
+std::atomic<VectorWidth> g_vectorWidth{Widest()};
+
+}  // namespace
+
+VectorWidth WidestVectorWidth() {
+    return Widest();
+}
+
+void LimitVectorWidth(VectorWidth width) {
+    g_vectorWidth = std::min(width, Widest());
+}
+
+void DrawPanel(const Picture& out, const Panel& panel, float focal) {
+    const Picture& source = *panel.source;
+    const Projection projection = Project(out, panel, focal);
+    if (projection.hits.empty()) return;
+    detail::SpanColumns span;
+    const std::vector<ColumnGroup> groups = GroupColumns(projection, source, out.height, span);
+
+    const std::int32_t row0 = std::max(0, static_cast<std::int32_t>(std::floor(projection.top)));
+    const std::int32_t row1 =
+        std::min(out.height, static_cast<std::int32_t>(std::ceil(projection.bottom)));
     const float sourceMiddle = source.height * 0.5f - 0.5f;
+    const std::uint32_t shade = std::min(panel.shade, kWeightOne);
     // Blue, green and red scaled by the shade; alpha kept.
-    const auto shade = static_cast<short>(std::min(panel.shade, kWeightOne));
-    const __m128i shades = _mm_set_epi16(256, shade, shade, shade, 256, shade, shade, shade);
+    const auto s = static_cast<short>(shade);
+    const __m128i shades = _mm_set_epi16(256, s, s, s, 256, s, s, s);
+    detail::SpanRow spanRow{&source, &span, 0.0f, sourceMiddle, shade};
+    const VectorWidth width = g_vectorWidth;
+    const auto groupCount = static_cast<std::int32_t>(groups.size());
+    const auto columnCount = static_cast<std::int32_t>(projection.hits.size());
     for (std::int32_t y = row0; y < row1; ++y) {
-        std::uint32_t* o = out.Row(y);
-        const float sy = y + 0.5f - halfHeight;
-        for (std::int32_t x = col0; x < col1; ++x) {
-            const ColumnHit& hit = hits[static_cast<std::size_t>(x - col0)];
-            if (y + 1 <= hit.top || y >= hit.bottom) continue;
-            std::uint32_t cover = hit.cover;
-            if (y < hit.top || y + 1 > hit.bottom) {
-                cover = static_cast<std::uint32_t>(cover * Overlap(y, hit.top, hit.bottom) + 0.5f);
+        std::uint32_t* o = out.Row(y) + projection.col0;
+        const float sy = y + 0.5f - out.height * 0.5f;
+        spanRow.sy = sy;
+        // Pixel by pixel: columns first .. last - 1 of this row, wherever the panel touches them.
+        const auto drawPixels = [&](std::int32_t first, std::int32_t last) {
+            for (std::int32_t i = first; i < last; ++i) {
+                const ColumnHit& hit = projection.hits[static_cast<std::size_t>(i)];
+                if (y + 1 <= hit.top || y >= hit.bottom) continue;
+                std::uint32_t cover = hit.cover;
+                if (y < hit.top || y + 1 > hit.bottom) {
+                    cover =
+                        static_cast<std::uint32_t>(cover * Overlap(y, hit.top, hit.bottom) + 0.5f);
+                }
+                o[i] = SamplePixel(source, hit, sy * hit.depth + sourceMiddle, shades, cover, o[i]);
             }
-            o[x] = SamplePixel(source, hit, sy * hit.depth + sourceMiddle, shades, cover, o[x]);
+        };
+        for (std::int32_t g = 0; g < groupCount;) {
+            const std::int32_t first = g * kGroupWidth;
+            if (!groups[static_cast<std::size_t>(g)].Full(y)) {
+                if (groups[static_cast<std::size_t>(g)].Touched(y)) {
+                    drawPixels(first, std::min(first + kGroupWidth, columnCount));
+                }
+                ++g;
+                continue;
+            }
+            // A run of full groups; the vector path takes whole fours of columns.
+            std::int32_t end = g + 1;
+            while (end < groupCount && groups[static_cast<std::size_t>(end)].Full(y)) ++end;
+            const std::int32_t last = std::min(end * kGroupWidth, columnCount);
+            const std::int32_t count = (last - first) / 4 * 4;
+            detail::SampleSpan(o + first, spanRow, first, count, width);
+            drawPixels(first + count, last);
+            g = end;
         }
     }
 }

@@ -69,6 +69,7 @@ struct ClockShape {
         return {low, high};
     }
     float Slope() const { return slope; }
+    bool SameOnEveryRow() const { return false; }
 };
 
 // v = the position inside the pixel's slat: every slat wipes at once, along the axis.
@@ -78,14 +79,15 @@ struct BlindsShape {
 
     float At(float x, float y) const {
         const float p = (across ? x : y) / slat;
-        return p - std::floor(p);
+        return p - FloorOf(p);
     }
     ValueRange Over(float x0, float y0, float x1, float y1) const {
         const float p0 = (across ? x0 : y0) / slat, p1 = (across ? x1 : y1) / slat;
-        if (std::floor(p0) != std::floor(p1)) return {0.0f, 1.0f};
-        return {p0 - std::floor(p0), p1 - std::floor(p1)};
+        if (FloorOf(p0) != FloorOf(p1)) return {0.0f, 1.0f};
+        return {p0 - FloorOf(p0), p1 - FloorOf(p1)};
     }
     float Slope() const { return 1.0f / slat; }
+    bool SameOnEveryRow() const { return across; }
 };
 
 BlindsShape Blinds(const Frame& frame, const TransitionParam& param, bool across) {

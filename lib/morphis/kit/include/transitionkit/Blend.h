@@ -20,6 +20,11 @@ inline std::uint16_t WeightOf256ths(float weight) {
         std::min(std::max(weight, 0.0f), static_cast<float>(kWeightOne)) + 0.5f);
 }
 
+// weights[i] = WeightOf256ths((front - values[i]) x perValue): the weights of pixels that turn
+// when a front passes their value.
+void WeightsOfValues(std::uint16_t* weights, const std::uint16_t* values, std::int32_t count,
+                     float front, float perValue);
+
 // out[i] = a[i] + (b[i] - a[i]) x weight / 256 per byte, rounded. `out` may be `a` or `b`.
 void BlendRow(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
               std::int32_t count, unsigned weight);

@@ -23,6 +23,17 @@ struct Panel {
     unsigned shade = 256;  // brightness 0..256
 };
 
+// The vector instructions the renderer samples with: 128-bit SSE2, which every x86-64 processor
+// has, or 256-bit AVX2. Both draw the same pixels.
+enum class VectorWidth { k128, k256 };
+
+// The widest this processor runs.
+VectorWidth WidestVectorWidth();
+
+// Limits the renderer to `width` (or to the widest the processor runs, if that is narrower) for the
+// whole process; the widest is used until this is called. For tests and benchmarks.
+void LimitVectorWidth(VectorWidth width);
+
 // Draws the panel over what `out` holds, when it faces the camera (its first edge appears left of
 // its last); its edges are anti-aliased. Parts behind the camera plane are not drawn.
 void DrawPanel(const Picture& out, const Panel& panel, float focal);

@@ -3,10 +3,11 @@
 // front moves from -softness to 1, so progress 0 shows A everywhere and progress 1 shows B.
 //
 // A shape gives v at a pixel centre, bounds of v over a rectangle of pixel centres (exact or
-// wider, never narrower), and the largest change of v from one pixel to the next (the band is never
-// narrower than one pixel, so a hard wipe still has an anti-aliased edge). The compositor copies
-// whole runs of A or B where a block of pixels is known to be decided and computes per-pixel
-// weights only inside the band.
+// wider, never narrower), the largest change of v from one pixel to the next (the band is never
+// narrower than one pixel, so a hard wipe still has an anti-aliased edge), and whether v is the
+// same on every row. The compositor copies whole runs of A or B where a block of pixels is known to
+// be decided and computes per-pixel weights only inside the band, once for the whole frame when
+// every row is alike.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,13 @@
 #include "transitionkit/Picture.h"
 
 namespace transitionkit {
+
+// floor(v) for |v| < 2^31 without a branch, so that loops over it become vector instructions
+// (std::floor has no such instruction before SSE4.1).
+inline float FloorOf(float v) {
+    const auto whole = static_cast<float>(static_cast<std::int32_t>(v));
+    return whole > v ? whole - 1.0f : whole;
+}
 
 struct ValueRange {
     float low;
@@ -36,6 +44,7 @@ struct LinearShape {
         return {std::min(a0, a1) + std::min(b0, b1) + c, std::max(a0, a1) + std::max(b0, b1) + c};
     }
     float Slope() const { return std::fabs(ax) + std::fabs(ay); }
+    bool SameOnEveryRow() const { return ay == 0; }
 };
 
 // The distance measures of the centred shapes: circle, diamond and rectangle.
@@ -65,6 +74,7 @@ struct CentredShape {
         return {std::min(near, far), std::max(near, far)};
     }
     float Slope() const { return std::max(kx, ky) * (kNorm == Norm::kDiamond ? 2.0f : 1.0f); }
+    bool SameOnEveryRow() const { return ky == 0; }
 };
 
 // The band width for a softness given in thousandths of the travel: never below one pixel.
@@ -88,6 +98,13 @@ void ComposeWipe(const Frame& frame, const Shape& shape, double progress, float 
     const std::int32_t blocks = (frame.width + kBlockWidth - 1) / kBlockWidth;
     std::vector<detail::Decided> decided(static_cast<std::size_t>(blocks));
     std::vector<std::uint16_t> weights(static_cast<std::size_t>(frame.width));
+    const auto weigh = [&](std::int32_t x0, std::int32_t x1, float cy) {
+        for (std::int32_t x = x0; x < x1; ++x) {
+            weights[x] = WeightOf256ths((front - shape.At(x + 0.5f, cy)) * perValue);
+        }
+    };
+    const bool sameRows = shape.SameOnEveryRow();
+    if (sameRows) weigh(0, frame.width, 0.5f);
 
     for (std::int32_t y0 = 0; y0 < frame.height; y0 += kStripHeight) {
         const std::int32_t y1 = std::min(y0 + kStripHeight, frame.height);
@@ -110,9 +127,7 @@ void ComposeWipe(const Frame& frame, const Shape& shape, double progress, float 
                 if (decided[i] != detail::Decided::kMixed) {
                     detail::CopyDecidedRun(frame, y, x0, x1, decided[i]);
                 } else {
-                    for (std::int32_t x = x0; x < x1; ++x) {
-                        weights[x] = WeightOf256ths((front - shape.At(x + 0.5f, cy)) * perValue);
-                    }
+                    if (!sameRows) weigh(x0, x1, cy);
                     BlendRowWeighted(frame.out.Row(y) + x0, frame.a.Row(y) + x0,
                                      frame.b.Row(y) + x0, weights.data() + x0, x1 - x0);
                 }
