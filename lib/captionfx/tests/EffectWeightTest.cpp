@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "CaptionFxFixtures.h"
 #include "captionfx/EffectWeight.h"
 
@@ -11,6 +13,11 @@ struct WeightCase {
     EffectPhase phase;
     double weight;
 };
+
+// Test names show the case's numbers, not its bytes.
+void PrintTo(const WeightCase& c, std::ostream* os) {
+    *os << "ratio " << c.ratio << " in " << c.effectIn << " out " << c.effectOut;
+}
 
 class WeightRule : public testing::TestWithParam<WeightCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "CaptionFxFixtures.h"
 #include "captionfx/TitleBlend.h"
 
@@ -13,6 +15,11 @@ struct Placement {
     const char* name;
     INT x, y;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const Placement& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpaqueTitle : public testing::TestWithParam<Placement> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "CaptionFxFixtures.h"
 #include "SoftEdgeWipe.h"
 
@@ -12,6 +14,11 @@ struct BandCase {
     long double g;
     INT from, to, start, end;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SoftEdgeBands : public testing::TestWithParam<BandCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "CaptionFxFixtures.h"
 #include "TitleBlur.h"
 #include "TurnLook.h"
@@ -15,6 +17,11 @@ struct LookCase {
     INT angle, opacity;
     bool standsBehind;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TurnLooks : public testing::TestWithParam<LookCase> {};
 

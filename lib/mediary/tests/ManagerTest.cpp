@@ -269,6 +269,11 @@ struct SettingsCase {
     bool traced;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SettingsTest : public ManagerTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsTest, SettingsDecideTheThumbnailSizes) {

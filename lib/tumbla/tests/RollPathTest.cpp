@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 
 #include "RollPath.h"
@@ -16,6 +18,11 @@ struct PathCase {
     LONGLONG direction;
     FramePoint entry, exit;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RollPathCases : public testing::TestWithParam<PathCase> {};
 

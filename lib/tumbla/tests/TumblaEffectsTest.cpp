@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -42,6 +44,11 @@ struct PlacementCase {
     EffectParam param;
     std::optional<FramePoint> corner;  // none: the frame is left as it was
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TumblaPlacement : public TumblaTest, public testing::WithParamInterface<PlacementCase> {};
 
