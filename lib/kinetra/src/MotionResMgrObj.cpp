@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "GuardedCall.h"
+#include "base/GuardedCall.h"
 #include "base/Guid.h"
 #include "base/ResourceLibSettings.h"
 #include "base/Trace.h"

@@ -1,11 +1,11 @@
 #include "MotionResourceObj.h"
 
-#include "GuardedCall.h"
 #include "MotionFrame.h"
 #include "MotionIndex.h"
 #include "MotionResStreamObj.h"
 #include "OwnedImage.h"
 #include "base/FixedText.h"
+#include "base/GuardedCall.h"
 #include "base/ThumbnailObj.h"
 #include "base/Trace.h"
 

@@ -1,5 +1,6 @@
-// GuardedCall: runs the body of an interface operation so that no exception leaves the library:
-// running out of memory answers E_OUTOFMEMORY, anything else E_FAIL.
+// GuardedCall: runs the body of an interface operation so that no exception leaves the library.
+// Operations are called from other libraries and answer HRESULTs: running out of memory (in a
+// string or a vector) answers E_OUTOFMEMORY, any other exception E_FAIL.
 #pragma once
 
 #include <new>
