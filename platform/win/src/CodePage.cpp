@@ -110,18 +110,6 @@ bool EncodeText(std::string_view encoding, std::u16string_view text, std::string
     return true;
 }
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
-    std::u16string text;
-    DecodeText("UTF-8", bytes, text);
-    return text;
-}
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string bytes;
-    EncodeText("UTF-8", text, bytes);
-    return bytes;
-}
-
 std::u16string AnsiToUtf16(std::string_view bytes) {
     std::u16string text;
     DecodeText(kAnsiCodePage, bytes, text);
@@ -132,38 +120,6 @@ std::string Utf16ToAnsi(std::u16string_view text, bool* lossy) {
     std::string bytes;
     EncodeText(kAnsiCodePage, text, bytes, lossy);
     return bytes;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace win

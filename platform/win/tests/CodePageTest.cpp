@@ -66,3 +66,33 @@ TEST(CodePage, ValidUtf8Check) {
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
+
+TEST(CodePage, Utf8CodecReportsWhatItReplaced) {
+    std::u16string text;
+    EXPECT_TRUE(DecodeUtf8("plain ASCII over eight bytes \xC3\xA9", text));
+    EXPECT_EQ(text, u"plain ASCII over eight bytes \u00E9");
+    EXPECT_FALSE(DecodeUtf8("0123456789\xC0\xAF", text));  // overlong, after an ASCII run
+    EXPECT_EQ(text, (std::u16string(u"0123456789") + char16_t{0xFFFD} + char16_t{0xFFFD}));
+
+    std::string bytes;
+    EXPECT_TRUE(EncodeUtf8(u"\u00E9\U0001F3AC", bytes));
+    EXPECT_EQ(bytes, "\xC3\xA9\xF0\x9F\x8E\xAC");
+    EXPECT_FALSE(EncodeUtf8(std::u16string{u'a', 0xDC00, u'b', 0xD800}, bytes));
+    EXPECT_EQ(bytes, "a?b?");
+}
+
+TEST(CodePage, CutLengthNeverSplitsASurrogatePair) {
+    const std::u16string pair{u'a', 0xD83C, 0xDFAC, u'b'};  // a 🎬 b
+    const std::u16string lone{u'a', 0xD83C, u'b'};
+    struct Case {
+        const std::u16string* text;
+        std::size_t maxUnits;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {&pair, 10, 4}, {&pair, 4, 4}, {&pair, 3, 3}, {&pair, 2, 1},
+        {&pair, 1, 1},  {&pair, 0, 0}, {&lone, 2, 2},  // a lone high surrogate is no pair
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutLength(*c.text, c.maxUnits), c.length) << "max " << c.maxUnits;
+}

@@ -1,5 +1,6 @@
 // Text conversion between UTF-16 (the libraries' text), UTF-8 (the OS boundary: paths, file names)
-// and 8-bit code pages, through iconv.
+// and 8-bit code pages, and cutting UTF-16 text to a size. UTF-8 is converted by our own strict
+// codec; every other encoding goes through iconv.
 //
 // "The ANSI code page" of the original platform is Windows-1252 here; it is only used to decode
 // 8-bit text of unknown origin. Decoding never fails: an undecodable byte becomes U+FFFD. Encoding
@@ -23,6 +24,20 @@ WIN_API bool DecodeText(std::string_view encoding, std::string_view bytes, std::
 // (optional) is set when a character had to be replaced by '?'.
 WIN_API bool EncodeText(std::string_view encoding, std::u16string_view text, std::string& bytes,
                         bool* lossy = nullptr);
+
+// Strict UTF-8: overlong forms, surrogates and values past U+10FFFF are invalid, and each invalid
+// byte becomes U+FFFD. Returns false when some input was invalid.
+WIN_API bool DecodeUtf8(std::string_view bytes, std::u16string& text);
+
+// Encodes UTF-16 text as UTF-8; a lone surrogate becomes '?'. Returns false when one did.
+WIN_API bool EncodeUtf8(std::u16string_view text, std::string& bytes);
+
+// Appends a code point (at most U+10FFFF, no surrogate) as one unit or a surrogate pair.
+WIN_API void AppendUtf16(char32_t value, std::u16string& out);
+
+// The length of `text` cut to at most `maxUnits` units, one less where the cut would fall between
+// the two halves of a surrogate pair: what a fixed-size field or buffer may hold of a text.
+WIN_API std::size_t CutLength(std::u16string_view text, std::size_t maxUnits);
 
 WIN_API std::u16string Utf8ToUtf16(std::string_view bytes);
 WIN_API std::string Utf16ToUtf8(std::u16string_view text);

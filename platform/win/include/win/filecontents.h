@@ -1,0 +1,53 @@
+// Whole files, read and replaced safely. Every library and stand-in that reads a file it did not
+// write, or writes a file that holds user work or settings, goes through these.
+//
+// Reading takes only regular files up to a size cap and never blocks on a FIFO. Replacing writes a
+// temporary file in the same folder that takes the old file's place only after every byte has
+// reached the disk: a failed write loses nothing, and no temporary file is left behind. The new
+// file keeps the old one's permissions, and its owner and group where this process may set them;
+// a new file gets the permissions the umask allows.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "win/comlite.h"
+
+namespace win {
+
+// The file's bytes. Returns 0, or the error number of what failed (EISDIR, EINVAL for a file that
+// is not regular, EFBIG past `maxBytes`, or the system's); `bytes` is then empty.
+WIN_API int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
+// Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
+// failed, with the old file untouched.
+WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// A replacement written piece by piece, for files too large to build in memory first: Open,
+// Write as often as needed, then Commit puts it in place. Destroying it uncommitted (or after a
+// failure) removes the temporary file and leaves the old file as it was.
+class WIN_API ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file beside `path`. Returns 0 or the error number.
+    int Open(const std::string& path);
+    // Appends bytes. Returns 0 or the error number; after a failure every call fails.
+    int Write(std::string_view bytes);
+    // Flushes to the disk and renames over the target. Returns 0 or the error number.
+    int Commit();
+
+private:
+    void Abandon();
+
+    std::string m_path;
+    std::string m_temporaryPath;
+    int m_descriptor = -1;
+    int m_error = 0;
+};
+
+}  // namespace win
