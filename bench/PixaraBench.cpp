@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/YuvConversion.h"
+#include "base/picture/YuvConversion.h"
 #include "pixara/Pixara.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/Guid.h"
+#include "base/com/Guid.h"
 #include "win/codepage.h"
 #include "win/wideformat.h"
 

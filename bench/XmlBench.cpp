@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "base/XmlBlob.h"
-#include "base/XmlDoc.h"
-#include "base/XmlTextFile.h"
+#include "base/xml/XmlBlob.h"
+#include "base/xml/XmlDoc.h"
+#include "base/xml/XmlTextFile.h"
 #include "win/codepage.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "InterfaceSlots.h"
-#include "base/ClassLoader.h"
-#include "base/DibImage.h"
-#include "base/MediaFileInterfaces.h"
-#include "base/MediaInfoInterfaces.h"
-#include "base/ResourceInterfaces.h"
-#include "base/StreamInterfaces.h"
+#include "base/media/MediaInfoInterfaces.h"
+#include "base/media/StreamInterfaces.h"
+#include "base/picture/DibImage.h"
+#include "base/resource/ClassLoader.h"
+#include "base/resource/MediaFileInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 
 using namespace slots;
 

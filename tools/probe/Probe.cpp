@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/Guid.h"
-#include "base/Trace.h"
+#include "base/com/Guid.h"
+#include "base/com/Trace.h"
 #include "journa/Journa.h"
 #include "win/codepage.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "framelog/MetaDataInterfaces.h"
 
 class CMetaData : public IMetaDataFile, public CBaseObject {

@@ -2,7 +2,7 @@
 // item. The item's sub-picture seeks it to each frame it draws and takes the group's record.
 #pragma once
 
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "framelog/MetaDataInterfaces.h"
 
 class CMetaDataResource : public IMetaDataResource, public CBaseObject {

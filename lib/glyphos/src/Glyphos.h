@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "base/BaseObject.h"
-#include "base/CriticalSection.h"
+#include "base/com/BaseObject.h"
+#include "base/com/CriticalSection.h"
 #include "dtype/Dtype.h"
 #include "glyphos/TitleInterfaces.h"
 

@@ -8,7 +8,7 @@
 
 #include "PixelOperations.h"
 #include "VanTitle.h"
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "glyphos/TitleInterfaces.h"
 
 class CTitleManager final : public ITitleManager, public CBaseObject {

@@ -7,7 +7,7 @@
 
 #include "CharacterImages.h"
 #include "Glyphos.h"
-#include "base/Guid.h"
+#include "base/com/Guid.h"
 
 namespace {
 

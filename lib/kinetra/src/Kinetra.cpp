@@ -6,8 +6,8 @@
 #include <new>
 
 #include "MotionResMgrObj.h"
-#include "base/LibraryEntry.h"
-#include "base/Trace.h"
+#include "base/com/LibraryEntry.h"
+#include "base/com/Trace.h"
 
 namespace {
 

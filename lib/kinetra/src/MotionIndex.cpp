@@ -1,7 +1,7 @@
 #include "MotionIndex.h"
 
-#include "base/FixedText.h"
-#include "base/XmlHandle.h"
+#include "base/com/FixedText.h"
+#include "base/xml/XmlHandle.h"
 
 namespace {
 

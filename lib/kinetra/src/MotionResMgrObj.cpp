@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "base/GuardedCall.h"
-#include "base/Guid.h"
-#include "base/ResourceLibSettings.h"
-#include "base/Trace.h"
+#include "base/com/Guid.h"
+#include "base/com/Trace.h"
+#include "base/resource/ResourceLibSettings.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 #include "win/wideformat.h"
 
 namespace {
@@ -37,7 +37,7 @@ HRESULT CMotionResMgrObj::QueryInterface(REFIID iid, void** out) {
 
 HRESULT CMotionResMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         Clear();
         // Counted afresh: a count left from an earlier root would send user motions to the
         // Template folder.
@@ -142,7 +142,7 @@ std::u16string CMotionResMgrObj::IndexPath() const {
 
 HRESULT CMotionResMgrObj::GetResource(INT index, IMoxResource** resource) {
     if (!resource || index < 0 || index >= static_cast<INT>(m_entries.size())) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         const std::size_t at = static_cast<std::size_t>(index);
         const std::u16string path = FolderOf(at) + Text(m_entries[at].guid) + kMotionFileExtension;
         if (!m_motions[at]->LoadMotionFile(path)) return E_FAIL;
@@ -176,7 +176,7 @@ std::u16string CMotionResMgrObj::NewCustomAlias() const {
 
 HRESULT CMotionResMgrObj::AddCustomMotion(IMotionResource* motion) {
     if (!motion) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         // Only a motion of this library: its lists are read directly.
         const auto* source = dynamic_cast<CMotionResourceObj*>(motion);
         if (!source) return E_FAIL;
@@ -209,7 +209,7 @@ void CMotionResMgrObj::RemoveAt(std::size_t index) {
 
 HRESULT CMotionResMgrObj::RemoveCustomMotion(IMotionResource* motion) {
     if (!motion) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         HRESULT result = E_FAIL;
         BSTR guid = nullptr;
         for (std::size_t i = 0; i < m_entries.size(); ++i) {

@@ -17,7 +17,7 @@
 
 #include "MotionIndex.h"
 #include "MotionResourceObj.h"
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "kinetra/MotionInterfaces.h"
 
 class CMotionResMgrObj : public IMotionResMgr, public CBaseObject {

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "journa/Journa.h"
 
 namespace {

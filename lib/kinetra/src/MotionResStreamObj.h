@@ -9,9 +9,9 @@
 #pragma once
 
 #include "PreviewSample.h"
-#include "base/BaseObject.h"
-#include "base/CriticalSection.h"
-#include "base/StreamInfo.h"
+#include "base/com/BaseObject.h"
+#include "base/com/CriticalSection.h"
+#include "base/media/StreamInfo.h"
 #include "kinetra/MotionInterfaces.h"
 
 class CMotionResStreamObj : public IMediaStream, public CBaseObject {

@@ -4,10 +4,10 @@
 #include "MotionIndex.h"
 #include "MotionResStreamObj.h"
 #include "OwnedImage.h"
-#include "base/FixedText.h"
-#include "base/GuardedCall.h"
-#include "base/ThumbnailObj.h"
-#include "base/Trace.h"
+#include "base/com/FixedText.h"
+#include "base/com/Trace.h"
+#include "base/picture/ThumbnailObj.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ HRESULT CMotionResourceObj::QueryInterface(REFIID iid, void** out) {
 
 HRESULT CMotionResourceObj::SetName(LPCWSTR name) {
     if (!name) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         WCHAR cut[kMaxNameLength + 1];
         StoreFixedText(name, cut, kMaxNameLength + 1);
         m_content.alias = cut;
@@ -119,7 +119,7 @@ HRESULT CMotionResourceObj::GetType(INT* type) {
 
 HRESULT CMotionResourceObj::GetThumbnail(IThumbnail** thumbnail) {
     if (!thumbnail) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         if (!m_thumbnail) MakeThumbnail();
         if (!m_thumbnail) return E_FAIL;
         m_thumbnail->AddRef();
@@ -131,7 +131,7 @@ HRESULT CMotionResourceObj::GetThumbnail(IThumbnail** thumbnail) {
 HRESULT CMotionResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
     if (audio) *audio = nullptr;
     if (!out) return E_FAIL;
-    return GuardedCall(
+    return win::GuardedCall(
         [&] { return CMotionResStreamObj::Create(static_cast<IMotionResource*>(this), out); });
 }
 
@@ -156,7 +156,7 @@ HRESULT CMotionResourceObj::SetSegment(INT index, const MotionSegment* segment) 
 
 HRESULT CMotionResourceObj::InsertKeyFrame(float time, INT samples) {
     CSingleLock lock(&m_lock);
-    return GuardedCall([&] { return m_content.data.InsertKeyFrame(time, samples); });
+    return win::GuardedCall([&] { return m_content.data.InsertKeyFrame(time, samples); });
 }
 
 HRESULT CMotionResourceObj::DeleteKeyFrame(INT index) {
@@ -176,7 +176,7 @@ HRESULT CMotionResourceObj::GetGUID(BSTR* guid) {
 
 HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT index, INT count) {
     if (!target || !source || !PixBits(target) || !PixBits(source)) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         const INT width = PixWidth(target), height = PixHeight(target);
         MotionFrame frame;
         if (!PlaceMotionFrame(m_content.data, index, count, width, height, PixWidth(source),
@@ -215,7 +215,7 @@ HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT ind
 
 HRESULT CMotionResourceObj::Clone(IMotionResource** copy) {
     if (!copy) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         CMotionResourceObj* clone = new CMotionResourceObj(m_thumbWidth, m_thumbHeight);
         clone->m_content = m_content;
         clone->m_thumbPath = m_thumbPath;
@@ -236,7 +236,7 @@ HRESULT CMotionResourceObj::GetMotionResType(INT* type) {
 // --- ISerialize --------------------------------------------------------------------------------
 
 HRESULT CMotionResourceObj::SaveToFile(LPCWSTR path) {
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         const std::u16string target = path ? std::u16string(path) : m_filePath;
         return SaveMotionFile(*this, target, m_content.alias, m_content.guid, m_content.resType)
                    ? S_OK
@@ -251,7 +251,7 @@ HRESULT CMotionResourceObj::LoadFromFile(LPCWSTR) {
 HRESULT CMotionResourceObj::Save(void* target, INT) {
     auto* text = static_cast<BSTR*>(target);
     if (!text) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         CXmlHandle xml;
         const MotionIndexEntry names(m_content.resType, m_content.alias, m_content.guid);
         if (!BuildMotionDocument(xml, names, m_content.resType, m_content.data, &m_thumbPath))
@@ -263,7 +263,7 @@ HRESULT CMotionResourceObj::Save(void* target, INT) {
 HRESULT CMotionResourceObj::Load(void* source, INT) {
     const auto* text = static_cast<const WCHAR*>(source);
     if (!text) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         m_content.data.Clear();
         CXmlHandle xml;
         if (!xml.SetDocText(text) || !xml.FindElement(u"Motion") || !xml.EnterElement())
@@ -306,7 +306,7 @@ HRESULT CMotionResourceObj::SetItem(INT index, const ThreeDimenItem* item) {
 
 HRESULT CMotionResourceObj::AddItem(const ThreeDimenItem* item) {
     if (!item) return E_FAIL;
-    return GuardedCall([&] { return m_content.data.AddItem(*item) ? S_OK : E_FAIL; });
+    return win::GuardedCall([&] { return m_content.data.AddItem(*item) ? S_OK : E_FAIL; });
 }
 
 HRESULT CMotionResourceObj::DeleteItem(INT index) {

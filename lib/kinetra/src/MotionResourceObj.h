@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "MotionXml.h"
-#include "base/BaseObject.h"
-#include "base/CriticalSection.h"
+#include "base/com/BaseObject.h"
+#include "base/com/CriticalSection.h"
 #include "kinetra/MotionInterfaces.h"
 
 class CMotionResourceObj : public IMotionResource,

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "base/ResourceLibSettings.h"
+#include "base/resource/ResourceLibSettings.h"
 #include "win/wideformat.h"
 
 namespace {

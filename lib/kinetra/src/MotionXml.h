@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "MotionData.h"
-#include "base/XmlHandle.h"
+#include "base/xml/XmlHandle.h"
 
 // Everything a motion's XML holds but the thumbnail path.
 struct MotionContent {

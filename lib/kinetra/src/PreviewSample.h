@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 class PreviewSample {
 public:

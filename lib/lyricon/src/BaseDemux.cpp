@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/FileContents.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 CBaseDemux::CBaseDemux(std::u16string path) : m_path(std::move(path)) {}
 
@@ -17,7 +17,8 @@ HRESULT CBaseDemux::QueryInterface(REFIID iid, void** out) {
 HRESULT CBaseDemux::Load() {
     std::string bytes;
     try {
-        if (ReadFileContents(win::Utf16ToUtf8(m_path), kMaxFileBytes, bytes) != 0) return E_FAIL;
+        if (win::ReadFileContents(win::Utf16ToUtf8(m_path), kMaxFileBytes, bytes) != 0)
+            return E_FAIL;
         LoadFromBytes(bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -30,7 +31,7 @@ HRESULT CBaseDemux::Load() {
 HRESULT CBaseDemux::Save() {
     try {
         const std::string bytes = SaveToBytes();
-        return ReplaceFileContents(win::Utf16ToUtf8(m_path), bytes) == 0 ? S_OK : E_FAIL;
+        return win::ReplaceFileContents(win::Utf16ToUtf8(m_path), bytes) == 0 ? S_OK : E_FAIL;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {

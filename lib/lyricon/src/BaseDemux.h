@@ -15,7 +15,7 @@
 
 #include "SubtitleItemList.h"
 #include "TextLineReader.h"
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "lyricon/SubTitleDemux.h"
 
 class CBaseDemux : public ISubTitleDemux, public CBaseObject {

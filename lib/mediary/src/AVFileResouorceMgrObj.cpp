@@ -7,11 +7,11 @@
 #include "AVFileResourceObj.h"
 #include "ProcessListeners.h"
 #include "avkit/Avkit.h"
-#include "base/FixedText.h"
-#include "base/GuardedCall.h"
-#include "base/ResourceLibSettings.h"
-#include "base/Trace.h"
-#include "base/XmlHandle.h"
+#include "base/com/FixedText.h"
+#include "base/com/Trace.h"
+#include "base/resource/ResourceLibSettings.h"
+#include "base/xml/XmlHandle.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
 // that begins with the folder's own name.
 HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         std::u16string base(folder);
         if (!base.empty() && base.back() != u'/') base += u'/';
         InitThumbInfo(base);
@@ -138,7 +138,7 @@ HRESULT CAVFileResouorceMgrObj::GetType(INT* type) {
 
 HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** resource) {
     if (!path || !resource || !m_factory) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
         if (!made) return E_OUTOFMEMORY;
         return HandOutOpened(made, made->InitByFileName(path, m_factory), resource);
@@ -148,7 +148,7 @@ HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** r
 HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
                                               IAVFileResource** resource) {
     if (!text || !resource) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
         if (!made) return E_OUTOFMEMORY;
         return HandOutOpened(made, made->Load(const_cast<LPWSTR>(text), reserved), resource);
@@ -157,7 +157,7 @@ HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
 
 HRESULT CAVFileResouorceMgrObj::Add(IAVFileResource* resource) {
     if (!resource) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         m_resources.push_back(resource);
         resource->AddRef();
         return S_OK;
@@ -181,7 +181,7 @@ HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
 }
 
 HRESULT CAVFileResouorceMgrObj::Save() {
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         CXmlHandle xml;
         if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
             !xml.SetElementDataByName(u"AVFileResArray", nullptr) || !xml.EnterElement())
@@ -204,7 +204,7 @@ HRESULT CAVFileResouorceMgrObj::Save() {
 // --- IEventHandle ------------------------------------------------------------------------------
 
 HRESULT CAVFileResouorceMgrObj::Add(IEventListener* listener) {
-    return GuardedCall([&] { return AddProcessListener(listener); });
+    return win::GuardedCall([&] { return AddProcessListener(listener); });
 }
 
 HRESULT CAVFileResouorceMgrObj::Remove(IEventListener* listener) {

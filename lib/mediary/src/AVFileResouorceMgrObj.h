@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ThumbInfo.h"
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "mediary/Mediary.h"
 
 class CAVFileResouorceMgrObj : public IAVFileResourceMgr, public IEventHandle, public CBaseObject {

@@ -11,18 +11,18 @@
 #include "MediaInfoXml.h"
 #include "PictureFile.h"
 #include "avkit/Avkit.h"
-#include "base/FileName.h"
-#include "base/GuardedCall.h"
-#include "base/Guid.h"
-#include "base/MediaInfo.h"
-#include "base/ThumbnailObj.h"
-#include "base/Trace.h"
-#include "base/XmlBlob.h"
-#include "base/XmlHandle.h"
+#include "base/com/FileName.h"
+#include "base/com/Guid.h"
+#include "base/com/Trace.h"
+#include "base/media/MediaInfo.h"
+#include "base/picture/ThumbnailObj.h"
+#include "base/resource/ThumbnailElement.h"
+#include "base/xml/XmlHandle.h"
 #include "cutmark/Cutmark.h"
 #include "journa/Journa.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ HRESULT CAVFileResourceObj::QueryInterface(REFIID iid, void** out) {
 
 HRESULT CAVFileResourceObj::SetName(LPCWSTR name) {
     if (!name) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         m_alias = name;
         return S_OK;
     });
@@ -175,7 +175,7 @@ HRESULT CAVFileResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream**
     if (!out) return E_POINTER;
     *out = nullptr;
     if (audio) *audio = nullptr;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         if (m_resType == RESTYPE_IMAGE) return OpenPictureStream(out);
         if (m_resType != RESTYPE_VIDEO && m_resType != RESTYPE_AUDIO) return E_FAIL;
         if (!CanOpenForReading(m_filePath)) {
@@ -263,7 +263,7 @@ HRESULT CAVFileResourceObj::GetImageSize(INT* size) {
 
 HRESULT CAVFileResourceObj::GetSavedImagePath(BSTR* path) {
     if (!path) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         if (m_savedPath.empty() || !CanOpenForReading(m_savedPath))
             MakeSavedImage(m_filePath, false);
         return NewBstr(m_savedPath.empty() ? m_filePath : m_savedPath, path);
@@ -297,7 +297,7 @@ HRESULT CAVFileResourceObj::Save(void* target, INT) {
     auto* out = static_cast<BSTR*>(target);
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         std::u16string text;
         const HRESULT hr = WriteEntry(text);
         return FAILED(hr) ? hr : NewBstr(text, out);
@@ -341,7 +341,7 @@ HRESULT CAVFileResourceObj::WriteEntry(std::u16string& text) {
 
 HRESULT CAVFileResourceObj::InitByXMLNode(LPCWSTR text) {
     if (!text) return E_FAIL;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         bool parsing = false;
         const HRESULT hr = ReadEntry(text, parsing);
         if (FAILED(hr) && parsing) {
@@ -412,7 +412,7 @@ HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& 
 
 HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* factory) {
     if (!path || !factory) return E_POINTER;
-    return GuardedCall([&] {
+    return win::GuardedCall([&] {
         ReleaseThumbnails();
         m_filePath = path;
         m_alias = AliasOf(m_filePath);

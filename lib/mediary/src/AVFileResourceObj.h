@@ -16,9 +16,9 @@
 #include "EventHandleObj.h"
 #include "MediaInfoXml.h"
 #include "ThumbInfo.h"
-#include "base/BaseObject.h"
-#include "base/MediaFileInterfaces.h"
-#include "base/XmlHandle.h"
+#include "base/com/BaseObject.h"
+#include "base/resource/MediaFileInterfaces.h"
+#include "base/xml/XmlHandle.h"
 #include "pixara/Pixara.h"
 
 class CAVFileResourceObj : public IAVFileResource,

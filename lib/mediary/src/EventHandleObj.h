@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "base/ResourceInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 
 class CEventHandleObj : public IEventHandle {
 public:

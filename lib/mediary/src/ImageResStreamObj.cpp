@@ -4,8 +4,8 @@
 #include <new>
 
 #include "PictureFile.h"
-#include "base/PlanarFrameBuffer.h"
-#include "base/StreamInfo.h"
+#include "base/media/PlanarFrameBuffer.h"
+#include "base/media/StreamInfo.h"
 
 namespace {
 

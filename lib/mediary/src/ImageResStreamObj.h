@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/BaseObject.h"
-#include "base/StreamInterfaces.h"
+#include "base/com/BaseObject.h"
+#include "base/media/StreamInterfaces.h"
 
 class CImageResStreamObj : public IMediaStream, public CBaseObject {
 public:

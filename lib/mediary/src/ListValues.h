@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/XmlHandle.h"
+#include "base/xml/XmlHandle.h"
 
 // Decimal text of a number.
 std::u16string DecimalText(long long value);

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "ListValues.h"
-#include "base/FixedText.h"
-#include "base/XmlHandle.h"
+#include "base/com/FixedText.h"
+#include "base/xml/XmlHandle.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/MediaInfoInterfaces.h"
-#include "base/MediaInfoRecords.h"
+#include "base/media/MediaInfoInterfaces.h"
+#include "base/media/MediaInfoRecords.h"
 
 // One program record with the arrays it points to.
 struct StoredProgram {

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "AVFileResouorceMgrObj.h"
-#include "base/LibraryEntry.h"
-#include "base/Trace.h"
+#include "base/com/LibraryEntry.h"
+#include "base/com/Trace.h"
 #include "mediary/Mediary.h"
 #include "pixara/Pixara.h"
 

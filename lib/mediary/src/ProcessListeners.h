@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "base/ResourceInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 
 HRESULT AddProcessListener(IEventListener* listener);
 HRESULT RemoveProcessListener(IEventListener* listener);  // every occurrence

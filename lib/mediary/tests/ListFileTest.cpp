@@ -2,7 +2,7 @@
 // information and thumbnails; entries and files that are damaged are skipped without harm.
 #include "MediaryTestBase.h"
 #include "TestMedia.h"
-#include "base/XmlBlob.h"
+#include "base/xml/XmlBlob.h"
 #include "mediary/Mediary.h"
 
 namespace mediarytest {

@@ -7,7 +7,7 @@
 #include "ListValues.h"
 #include "MediaInfoXml.h"
 #include "MediaryFixtures.h"
-#include "base/MediaInfo.h"
+#include "base/media/MediaInfo.h"
 #include "testsupport/MediaRecordSample.h"
 
 namespace mediarytest {

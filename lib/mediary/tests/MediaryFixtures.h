@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/MediaFileInterfaces.h"
-#include "base/ResourceInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/bitmap.h"
 #include "win/codepage.h"

@@ -2,7 +2,7 @@
 // which probed media can seek and has a length.
 #include "AVFileResourceObj.h"
 #include "MediaryFixtures.h"
-#include "base/MediaInfo.h"
+#include "base/media/MediaInfo.h"
 #include "testsupport/MediaRecordSample.h"
 
 namespace mediarytest {

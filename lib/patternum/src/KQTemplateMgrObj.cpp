@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <new>
 
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "win/codepage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KQTemplateResObj.h"
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "patternum/Patternum.h"
 
 class CKQTemplateMgrObj : public IKQTemplateMgr, public CBaseObject {

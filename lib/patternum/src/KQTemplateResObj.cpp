@@ -7,10 +7,10 @@
 
 #include "PreviewVideo.h"
 #include "TimelineFixup.h"
-#include "base/ResourceLibSettings.h"
-#include "base/ThumbnailObj.h"
-#include "base/Trace.h"
-#include "base/XmlHandle.h"
+#include "base/com/Trace.h"
+#include "base/picture/ThumbnailObj.h"
+#include "base/resource/ResourceLibSettings.h"
+#include "base/xml/XmlHandle.h"
 #include "win/codepage.h"
 
 namespace {

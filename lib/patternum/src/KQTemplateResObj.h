@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/BaseObject.h"
+#include "base/com/BaseObject.h"
 #include "patternum/Patternum.h"
 
 class KQTemplateResObj : public IKQTemplate, public ISerialize, public CBaseObject {

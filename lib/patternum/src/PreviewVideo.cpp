@@ -1,6 +1,6 @@
 #include "PreviewVideo.h"
 
-#include "base/MediaFileInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
 #include "mediary/Mediary.h"
 
 IMoxResource* OpenPreviewVideo(const std::u16string& path) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/ResourceInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 
 // The resource with one reference, or null when the media-file library cannot make one.
 IMoxResource* OpenPreviewVideo(const std::u16string& path);

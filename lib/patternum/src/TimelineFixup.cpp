@@ -1,7 +1,7 @@
 #include "TimelineFixup.h"
 
-#include "base/XmlEscape.h"
-#include "base/XmlHandle.h"
+#include "base/xml/XmlEscape.h"
+#include "base/xml/XmlHandle.h"
 
 namespace {
 constexpr std::u16string_view kFolderMarker = u"|?";

@@ -3,7 +3,7 @@
 #include "KQTemplateResObj.h"
 #include "TemplateFolders.h"
 #include "TestMedia.h"
-#include "base/XmlHandle.h"
+#include "base/xml/XmlHandle.h"
 
 using testsupport::ScratchFolder;
 using testsupport::WriteFileBytes;

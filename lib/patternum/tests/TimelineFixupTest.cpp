@@ -6,7 +6,7 @@
 
 #include "TemplateFolders.h"
 #include "TimelineFixup.h"
-#include "base/XmlHandle.h"
+#include "base/xml/XmlHandle.h"
 
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;

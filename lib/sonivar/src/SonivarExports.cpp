@@ -2,7 +2,7 @@
 #include <new>
 
 #include "SoundTouchWrapper.h"
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 
 extern "C" HRESULT CreateSonivar(void** out) {
     try {

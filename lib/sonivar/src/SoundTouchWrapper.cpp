@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "PcmConversion.h"
-#include "base/Guid.h"
+#include "base/com/Guid.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "base/BaseObject.h"
-#include "base/StreamInfo.h"
+#include "base/com/BaseObject.h"
+#include "base/media/StreamInfo.h"
 #include "sonivar/Sonivar.h"
 
 class CSoundTouchWrapper : public IAudioInput,

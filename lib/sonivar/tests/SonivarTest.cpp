@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ToneSource.h"
-#include "base/Guid.h"
+#include "base/com/Guid.h"
 #include "sonivar/Sonivar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "base/Guid.h"
+#include "base/com/Guid.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/StreamInterfaces.h"
+#include "base/media/StreamInterfaces.h"
 
 struct ToneSpec {
     INT sampleRate = 44100;

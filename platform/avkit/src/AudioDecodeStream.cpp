@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "StreamDescription.h"
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "win/codepage.h"
 
 extern "C" {

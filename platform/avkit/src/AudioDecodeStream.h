@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DecodeStream.h"
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 struct SwrContext;
 

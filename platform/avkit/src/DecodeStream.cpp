@@ -3,7 +3,7 @@
 #include <new>
 
 #include "StreamDescription.h"
-#include "base/StreamInfo.h"
+#include "base/media/StreamInfo.h"
 
 CDecodeStream::~CDecodeStream() {
     if (m_info) m_info->Release();

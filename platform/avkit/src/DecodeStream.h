@@ -7,8 +7,8 @@
 #include <string>
 
 #include "StreamDecoder.h"
-#include "base/BaseObject.h"
-#include "base/StreamInterfaces.h"
+#include "base/com/BaseObject.h"
+#include "base/media/StreamInterfaces.h"
 
 class CDecodeStream : public IMediaStream, public CBaseObject {
 public:

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "win/codepage.h"
 
 extern "C" {

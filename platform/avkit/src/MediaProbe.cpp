@@ -8,8 +8,8 @@
 
 #include "MediaInput.h"
 #include "StreamDescription.h"
-#include "base/FixedText.h"
-#include "base/MediaInfo.h"
+#include "base/com/FixedText.h"
+#include "base/media/MediaInfo.h"
 #include "win/codepage.h"
 
 extern "C" {

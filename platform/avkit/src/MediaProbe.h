@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/MediaInfoInterfaces.h"
+#include "base/media/MediaInfoInterfaces.h"
 
 // Probes `path` (UTF-8) into a new media-information object with one reference. Fails, with one
 // trace line, for a file that cannot be opened or holds no decodable video or sound.

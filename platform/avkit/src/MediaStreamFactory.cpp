@@ -6,7 +6,7 @@
 #include "MediaProbe.h"
 #include "VideoDecodeStream.h"
 #include "avkit/Avkit.h"
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "win/codepage.h"
 
 HRESULT FilePathOf(IAVFileResource* resource, std::string* path) {

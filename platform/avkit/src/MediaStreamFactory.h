@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "base/BaseObject.h"
-#include "base/MediaFileInterfaces.h"
+#include "base/com/BaseObject.h"
+#include "base/resource/MediaFileInterfaces.h"
 
 class CMediaStreamFactory : public IMediaStreamFactory, public CBaseObject {
 public:

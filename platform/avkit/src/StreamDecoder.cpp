@@ -1,6 +1,6 @@
 #include "StreamDecoder.h"
 
-#include "base/Trace.h"
+#include "base/com/Trace.h"
 #include "win/codepage.h"
 
 namespace {

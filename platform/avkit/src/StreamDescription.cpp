@@ -5,8 +5,8 @@
 #include <iterator>
 #include <limits>
 
-#include "base/FixedText.h"
-#include "base/MediaInfoRecords.h"
+#include "base/com/FixedText.h"
+#include "base/media/MediaInfoRecords.h"
 #include "win/codepage.h"
 
 extern "C" {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MediaInput.h"
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 // Each stream's length in seconds (0 when it cannot be known). When the container only estimates
 // lengths from the bit rate (sound files without an index, such as a VBR MP3 without a header),

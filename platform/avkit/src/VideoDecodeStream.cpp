@@ -5,8 +5,8 @@
 
 #include "PlaneRotation.h"
 #include "StreamDescription.h"
-#include "base/PlanarFrameBuffer.h"
-#include "base/Trace.h"
+#include "base/com/Trace.h"
+#include "base/media/PlanarFrameBuffer.h"
 #include "win/codepage.h"
 
 extern "C" {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DecodeStream.h"
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 struct SwsContext;
 

@@ -16,7 +16,7 @@
 #include "FileResource.h"
 #include "TestMedia.h"
 #include "avkit/Avkit.h"
-#include "base/MediaInfoRecords.h"
+#include "base/media/MediaInfoRecords.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/MediaFileInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
 #include "win/codepage.h"
 
 namespace testmedia {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/MediaFileInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
 
 int SearchRule(int flag, double length) {
     return flag == THUMB_FOR_RESOURCE && length > 0.0 ? THUMB_FOR_RESOURCE : THUMB_FOR_CLIP;

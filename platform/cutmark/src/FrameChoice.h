@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 inline constexpr double kClipStep = 0.5;       // seconds
 inline constexpr double kClipLookAhead = 5.0;  // seconds

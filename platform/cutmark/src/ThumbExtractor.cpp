@@ -4,7 +4,7 @@
 #include <new>
 
 #include "FrameChoice.h"
-#include "base/ThumbnailObj.h"
+#include "base/picture/ThumbnailObj.h"
 #include "cutmark/Cutmark.h"
 
 namespace {

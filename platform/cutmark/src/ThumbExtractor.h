@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "base/BaseObject.h"
-#include "base/MediaFileInterfaces.h"
+#include "base/com/BaseObject.h"
+#include "base/resource/MediaFileInterfaces.h"
 
 class CThumbExtractor : public IThumbExtractor, public CBaseObject {
 public:

@@ -6,7 +6,7 @@
 #include "Blend.h"
 #include "Exports.h"
 #include "Picture.h"
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 namespace {
 

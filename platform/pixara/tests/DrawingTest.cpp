@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PictureFixtures.h"
-#include "base/StreamRecords.h"
+#include "base/media/StreamRecords.h"
 
 using namespace fixtures;
 

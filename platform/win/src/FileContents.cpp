@@ -116,8 +116,10 @@ int ReplacementFile::Write(std::string_view bytes) {
     while (!m_error && !bytes.empty()) {
         const ssize_t written = write(m_descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) m_error = written < 0 ? errno : EIO;
-        else bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (written <= 0)
+            m_error = written < 0 ? errno : EIO;
+        else
+            bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return m_error;
 }

@@ -9,7 +9,6 @@ namespace win {
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-constexpr char32_t kNoCodePoint = static_cast<char32_t>(-1);
 
 bool IsSurrogate(char32_t value) {
     return value >= 0xD800 && value <= 0xDFFF;
@@ -19,16 +18,6 @@ bool IsHighSurrogate(char32_t value) {
 }
 bool IsLowSurrogate(char32_t value) {
     return value >= 0xDC00 && value <= 0xDFFF;
-}
-
-// The code point at text[i], joining a surrogate pair (which then takes two units); a lone
-// surrogate gives kNoCodePoint.
-char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
-    const char16_t unit = text[i++];
-    if (!IsSurrogate(unit)) return unit;
-    if (IsHighSurrogate(unit) && i < text.size() && IsLowSurrogate(text[i]))
-        return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i++] - 0xDC00);
-    return kNoCodePoint;
 }
 
 // The sequence that starts at in[i]: its length and value, or length 0 when it is invalid.
@@ -55,6 +44,14 @@ std::size_t ReadSequence(const unsigned char* in, std::size_t i, std::size_t siz
 }
 
 }  // namespace
+
+char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
+    const char16_t unit = text[i++];
+    if (!IsSurrogate(unit)) return unit;
+    if (IsHighSurrogate(unit) && i < text.size() && IsLowSurrogate(text[i]))
+        return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return kNoCodePoint;
+}
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
     text.resize(bytes.size());

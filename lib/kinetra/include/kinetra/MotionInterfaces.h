@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "base/ResourceInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 #include "pixara/Pixara.h"
 #include "win/comlite.h"
 

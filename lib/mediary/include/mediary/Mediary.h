@@ -7,13 +7,13 @@
 // with CreateFromFile. The manager also answers IEventHandle: a listener added there hears every
 // media-file resource made afterwards report a file that can no longer be opened
 // (EVENT_MEDIA_FILE_MISSING). The resources answer IAVFileResource, IImageFileResource, ISerialize
-// and IEventHandle (base/MediaFileInterfaces.h, base/ResourceInterfaces.h).
+// and IEventHandle (base/resource/MediaFileInterfaces.h, base/resource/ResourceInterfaces.h).
 //
 // The library exports only CreateAVFileResourceMgrInstance.
 #pragma once
 
-#include "base/MediaFileInterfaces.h"
-#include "base/ResourceInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
 
 #define MEDIARY_API __attribute__((visibility("default")))

@@ -3,7 +3,7 @@
 // the template list and its categories, reached through the one export.
 #pragma once
 
-#include "base/ResourceInterfaces.h"
+#include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
 
 #define PATTERNUM_API __attribute__((visibility("default")))

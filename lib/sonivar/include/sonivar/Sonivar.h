@@ -12,7 +12,7 @@
 // is played after it.
 #pragma once
 
-#include "base/StreamInterfaces.h"
+#include "base/media/StreamInterfaces.h"
 #include "win/comlite.h"
 
 inline constexpr IID IID_ISonivar = MakeGuid("409B00A7-21ED-49A6-95B9-8CE25F946472");

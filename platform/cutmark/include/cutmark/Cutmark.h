@@ -1,5 +1,5 @@
 // Cutmark, the scene library: its thumbnail extractor picks the frame of a video stream that
-// stands for the video (IThumbExtractor in base/MediaFileInterfaces.h).
+// stands for the video (IThumbExtractor in base/resource/MediaFileInterfaces.h).
 //
 // The original library was reached by ordinal; here it is exported by name:
 //
@@ -7,7 +7,7 @@
 //   102       CreateThumbExtractor
 #pragma once
 
-#include "base/MediaFileInterfaces.h"
+#include "base/resource/MediaFileInterfaces.h"
 
 #define CUTMARK_API __attribute__((visibility("default")))
 

@@ -57,7 +57,7 @@
 
 #define PIXARA_API __attribute__((visibility("default")))
 
-struct MediaSample;  // the stream sample record of the object base (base/StreamRecords.h)
+struct MediaSample;  // the stream sample record of the object base (base/media/StreamRecords.h)
 
 // What every picture is: Create(width, height, bits) first among its virtual functions, then its
 // destructor; then the stride (bytes per row), the pixel buffer and the header block, both from

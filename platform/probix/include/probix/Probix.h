@@ -5,7 +5,7 @@
 // The original library was reached by name; these are its two operations.
 #pragma once
 
-#include "base/MediaInfoRecords.h"
+#include "base/media/MediaInfoRecords.h"
 
 #define PROBIX_API __attribute__((visibility("default")))
 

@@ -32,6 +32,13 @@ WIN_API bool DecodeUtf8(std::string_view bytes, std::u16string& text);
 // Encodes UTF-16 text as UTF-8; a lone surrogate becomes '?'. Returns false when one did.
 WIN_API bool EncodeUtf8(std::u16string_view text, std::string& bytes);
 
+// What ReadCodePoint gives for a lone surrogate.
+inline constexpr char32_t kNoCodePoint = static_cast<char32_t>(-1);
+
+// The code point at text[i], joining a surrogate pair (which then takes two units); a lone
+// surrogate gives kNoCodePoint. Moves i past what it read.
+WIN_API char32_t ReadCodePoint(std::u16string_view text, std::size_t& i);
+
 // Appends a code point (at most U+10FFFF, no surrogate) as one unit or a surrogate pair.
 WIN_API void AppendUtf16(char32_t value, std::u16string& out);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MediaInfoRecords.h"
+#include "base/media/MediaInfoRecords.h"
 
 namespace testsupport {
 

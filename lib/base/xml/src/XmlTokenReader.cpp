@@ -1,0 +1,328 @@
+#include "base/xml/XmlTokenReader.h"
+
+#include "base/xml/XmlResultLog.h"
+
+namespace {
+
+constexpr std::u16string_view kCommentEnd = u"-->";
+constexpr std::u16string_view kCdataEnd = u"]]>";
+constexpr std::u16string_view kInstructionEnd = u"?>";
+
+std::int32_t Size(std::u16string_view text) {
+    return static_cast<std::int32_t>(text.size());
+}
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The characters that end a name token of the attribute reader.
+bool EndsAttributeName(char16_t c) {
+    return IsXmlWhitespace(c) || c == u'/' || c == u'=' || c == u'>' || c == u'?';
+}
+
+}  // namespace
+
+bool IsXmlWhitespace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsXmlNameStart(char16_t c) {
+    return IsAsciiLetter(c) || c == u'_' || c == u':' || c > u'z';
+}
+
+bool IsWritableXmlName(std::u16string_view name) {
+    if (name.empty() || !IsXmlNameStart(name[0])) return false;
+    for (char16_t c : name) {
+        if (IsXmlWhitespace(c) || c == 0) return false;
+        if (std::u16string_view(u"!\"'/;<=>?\\[]&").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool XmlNameMatches(std::u16string_view actual, const char16_t* wanted) {
+    if (!wanted) return false;
+    for (char16_t c : actual) {
+        if (*wanted == 0 || *wanted != c) return false;
+        ++wanted;
+    }
+    const char16_t next = *wanted;
+    return next == 0 || next == u' ' || next == u'/' || next == u'=' || next == u'[' ||
+           next == u']';
+}
+
+std::int32_t XmlAttributeTokenEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
+    if (pos >= end) return end;
+    const char16_t quote = text[pos];
+    if (quote == u'"' || quote == u'\'') {
+        for (std::int32_t i = pos + 1; i < end; ++i)
+            if (text[i] == quote) return i + 1;
+        return end;
+    }
+    std::int32_t i = pos;
+    while (i < end && !EndsAttributeName(text[i])) ++i;
+    return i;
+}
+
+std::int32_t XmlUnquotedValueEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
+    std::int32_t i = pos;
+    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'>') ++i;
+    return i;
+}
+
+std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
+    std::int32_t i = pos;
+    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'/' && text[i] != u'>') ++i;
+    return i;
+}
+
+XmlTokenReader::XmlTokenReader(std::u16string_view text, CXmlResultLog* log)
+    : m_text(text), m_log(log) {}
+
+std::int32_t XmlTokenReader::Find(std::u16string_view what, std::int32_t from) const {
+    const std::size_t found = m_text.find(what, static_cast<std::size_t>(from));
+    return found == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(found);
+}
+
+int XmlTokenReader::Fail(const char16_t* event, std::int32_t offset) {
+    if (m_log) m_log->Add(event, {}, 0, offset);
+    const std::int32_t next = Find(u"<", offset + 1);
+    m_pos = next < 0 ? Size(m_text) : next;
+    return XML_NODE_ERROR;
+}
+
+int XmlTokenReader::FailUnterminated(const char16_t* type, std::int32_t offset) {
+    if (m_log)
+        m_log->Add(u"unterminated_tag_syntax", type, CXmlResultLog::LOG_TEXT_IS_TYPE, offset);
+    m_pos = Size(m_text);
+    return XML_NODE_ERROR;
+}
+
+int XmlTokenReader::NextNode(XmlNode& node) {
+    node = XmlNode{};
+    const std::int32_t size = Size(m_text);
+    if (m_pos >= size) {
+        node.start = size;
+        return node.kind = XML_NODE_END_OF_TEXT;
+    }
+    node.start = m_pos;
+    if (m_text[m_pos] != u'<') return node.kind = ReadTextNode(node);
+    if (m_pos + 1 >= size) return node.kind = FailUnterminated(u"tag", m_pos);
+    const char16_t next = m_text[m_pos + 1];
+    if (next == u'/') return node.kind = ReadEndTag(node);
+    if (next == u'?')
+        return node.kind = ReadDelimited(node, XML_NODE_PROCESSING_INSTRUCTION, kInstructionEnd,
+                                         u"processing_instruction");
+    if (next == u'!') return node.kind = ReadExclamationNode(node);
+    if (IsXmlNameStart(next)) return node.kind = ReadStartTag(node);
+    return node.kind = Fail(u"first_tag_syntax", m_pos);
+}
+
+int XmlTokenReader::ReadTextNode(XmlNode& node) {
+    const std::int32_t size = Size(m_text);
+    std::int32_t i = m_pos;
+    while (i < size && IsXmlWhitespace(m_text[i])) ++i;
+    const bool whitespaceOnly = i >= size || m_text[i] == u'<';
+    if (!whitespaceOnly) {
+        const std::int32_t next = Find(u"<", i);
+        i = next < 0 ? size : next;
+    }
+    node.length = i - m_pos;
+    m_pos = i;
+    return whitespaceOnly ? XML_NODE_WHITESPACE : XML_NODE_TEXT;
+}
+
+int XmlTokenReader::ReadStartTag(XmlNode& node) {
+    const std::int32_t size = Size(m_text);
+    node.nameStart = m_pos + 1;
+    std::int32_t i = XmlTagNameEnd(m_text, node.nameStart, size);
+    node.nameLength = i - node.nameStart;
+    bool lastWasUnquotedValue = false;
+    for (;;) {
+        while (i < size && IsXmlWhitespace(m_text[i])) ++i;
+        if (i >= size) return FailUnterminated(u"start_tag", node.start);
+        const char16_t c = m_text[i];
+        if (c == u'>') break;
+        lastWasUnquotedValue = false;
+        if (c == u'"' || c == u'\'') {
+            const std::int32_t close = Find(std::u16string_view(&m_text[i], 1), i + 1);
+            if (close < 0) return FailUnterminated(u"start_tag", node.start);
+            i = close + 1;
+        } else if (c == u'=') {
+            ++i;
+            while (i < size && IsXmlWhitespace(m_text[i])) ++i;
+            if (i < size && m_text[i] != u'"' && m_text[i] != u'\'') {
+                const std::int32_t end = XmlUnquotedValueEnd(m_text, i, size);
+                lastWasUnquotedValue = end > i;
+                i = end;
+            }
+        } else {
+            const std::int32_t end = XmlAttributeTokenEnd(m_text, i, size);
+            i = end > i ? end : i + 1;
+        }
+    }
+    node.length = i + 1 - node.start;
+    node.isEmptyElement = !lastWasUnquotedValue && m_text[i - 1] == u'/';
+    m_pos = i + 1;
+    return XML_NODE_START_TAG;
+}
+
+int XmlTokenReader::ReadEndTag(XmlNode& node) {
+    const std::int32_t size = Size(m_text);
+    node.nameStart = m_pos + 2;
+    node.nameLength = XmlTagNameEnd(m_text, node.nameStart, size) - node.nameStart;
+    const std::int32_t close = Find(u">", node.nameStart);
+    if (close < 0) return FailUnterminated(u"end_tag", node.start);
+    node.length = close + 1 - node.start;
+    m_pos = close + 1;
+    return XML_NODE_END_TAG;
+}
+
+int XmlTokenReader::ReadExclamationNode(XmlNode& node) {
+    const std::int32_t size = Size(m_text);
+    const char16_t third = m_pos + 2 < size ? m_text[m_pos + 2] : 0;
+    const char16_t fourth = m_pos + 3 < size ? m_text[m_pos + 3] : 0;
+    if (m_pos + 2 >= size) return FailUnterminated(u"tag", node.start);
+    if (third == u'-') {
+        if (m_pos + 3 >= size) return FailUnterminated(u"comment", node.start);
+        if (fourth != u'-') return Fail(u"comment_tag_syntax", node.start);
+        return ReadDelimited(node, XML_NODE_COMMENT, kCommentEnd, u"comment");
+    }
+    if (third == u'[') {
+        if (m_pos + 3 >= size) return FailUnterminated(u"cdata_section", node.start);
+        if (fourth != u'C') return Fail(u"cdata_section_syntax", node.start);
+        return ReadDelimited(node, XML_NODE_CDATA, kCdataEnd, u"cdata_section");
+    }
+    if (third == u'D') return ReadDocumentType(node);
+    return Fail(u"exclamation_tag_syntax", node.start);
+}
+
+int XmlTokenReader::ReadDelimited(XmlNode& node, int kind, std::u16string_view terminator,
+                                  const char16_t* type) {
+    // Comments and CDATA sections open with four characters, instructions with two.
+    const std::int32_t bodyStart = m_pos + (kind == XML_NODE_PROCESSING_INSTRUCTION ? 2 : 4);
+    if (kind == XML_NODE_PROCESSING_INSTRUCTION) {
+        node.nameStart = bodyStart;
+        node.nameLength = XmlAttributeTokenEnd(m_text, bodyStart, Size(m_text)) - bodyStart;
+    }
+    const std::int32_t close = Find(terminator, bodyStart);
+    if (close < 0) return FailUnterminated(type, node.start);
+    node.length = close + static_cast<std::int32_t>(terminator.size()) - node.start;
+    m_pos = node.start + node.length;
+    return kind;
+}
+
+int XmlTokenReader::ReadDocumentType(XmlNode& node) {
+    const std::int32_t size = Size(m_text);
+    std::int32_t i = m_pos + 2;
+    while (i < size) {
+        const char16_t c = m_text[i];
+        if (c == u'>') {
+            node.length = i + 1 - node.start;
+            m_pos = i + 1;
+            return XML_NODE_DOCTYPE;
+        }
+        if (c != u'<' || i + 1 >= size) {
+            ++i;
+            continue;
+        }
+        // Markup nested in the internal subset: skip it whole so its '>' does not end the type.
+        std::int32_t close = -1;
+        if (m_text[i + 1] == u'?') {
+            close = Find(kInstructionEnd, i + 2);
+            if (close >= 0) close += 2;
+        } else if (m_text[i + 1] == u'!') {
+            const char16_t kind = i + 2 < size ? m_text[i + 2] : 0;
+            if (kind == u'-') {
+                close = Find(kCommentEnd, i + 2);
+                if (close >= 0) close += 3;
+            } else if (kind == u'A' || kind == u'E' || kind == u'N') {
+                close = Find(u">", i + 2);
+                if (close >= 0) close += 1;
+            } else if (i + 2 < size) {
+                return Fail(u"doctype_tag_syntax", i);
+            }
+        } else {
+            ++i;
+            continue;
+        }
+        if (close < 0) return FailUnterminated(u"document_type", node.start);
+        i = close;
+    }
+    return FailUnterminated(u"document_type", node.start);
+}
+
+XmlAttributeReader::XmlAttributeReader(std::u16string_view text, std::int32_t begin,
+                                       std::int32_t end)
+    : m_text(text),
+      m_pos(begin),
+      m_end(end < static_cast<std::int32_t>(text.size()) ? end
+                                                         : static_cast<std::int32_t>(text.size())),
+      m_lastTokenEnd(begin) {}
+
+std::int32_t XmlAttributeReader::SkipWhitespace(std::int32_t pos) const {
+    while (pos < m_end && IsXmlWhitespace(m_text[pos])) ++pos;
+    return pos;
+}
+
+std::int32_t XmlAttributeReader::ReadValueToken(std::int32_t pos, XmlAttribute& attribute) const {
+    attribute.valueTokenStart = pos;
+    if (pos < m_end && (m_text[pos] == u'"' || m_text[pos] == u'\'')) {
+        const std::int32_t end = XmlAttributeTokenEnd(m_text, pos, m_end);
+        const bool closed = end - pos >= 2 && m_text[end - 1] == m_text[pos];
+        attribute.valueStart = pos + 1;
+        attribute.valueLength = end - pos - 1 - (closed ? 1 : 0);
+        return end;
+    }
+    const std::int32_t end = XmlUnquotedValueEnd(m_text, pos, m_end);
+    attribute.valueStart = pos;
+    attribute.valueLength = end - pos;
+    return end;
+}
+
+bool XmlAttributeReader::Next(XmlAttribute& attribute) {
+    for (;;) {
+        m_pos = SkipWhitespace(m_pos);
+        if (m_pos >= m_end) return false;
+        const char16_t c = m_text[m_pos];
+        if (c == u'/' || c == u'>' || c == u'?') return false;
+        if (c == u'=') {  // a value without a name: passed over
+            XmlAttribute ignored;
+            m_pos = m_lastTokenEnd = ReadValueToken(SkipWhitespace(m_pos + 1), ignored);
+            continue;
+        }
+        attribute = XmlAttribute{};
+        attribute.nameStart = m_pos;
+        const std::int32_t nameEnd = XmlAttributeTokenEnd(m_text, m_pos, m_end);
+        attribute.nameLength = nameEnd - m_pos;
+        const std::int32_t afterName = SkipWhitespace(nameEnd);
+        if (afterName < m_end && m_text[afterName] == u'=') {
+            attribute.hasValue = true;
+            attribute.tokenEnd = ReadValueToken(SkipWhitespace(afterName + 1), attribute);
+        } else {
+            attribute.valueStart = attribute.valueTokenStart = attribute.nameStart;
+            attribute.valueLength = attribute.nameLength;
+            attribute.tokenEnd = nameEnd;
+        }
+        m_pos = m_lastTokenEnd = attribute.tokenEnd;
+        return true;
+    }
+}
+
+std::u16string_view XmlAttributeReader::FindRaw(std::u16string_view text, std::int32_t begin,
+                                                std::int32_t end, const char16_t* wanted,
+                                                bool* found) {
+    XmlAttributeReader reader(text, begin, end);
+    XmlAttribute attribute;
+    if (found) *found = false;
+    while (reader.Next(attribute)) {
+        const auto name = text.substr(static_cast<std::size_t>(attribute.nameStart),
+                                      static_cast<std::size_t>(attribute.nameLength));
+        if (!XmlNameMatches(name, wanted)) continue;
+        if (found) *found = true;
+        return text.substr(static_cast<std::size_t>(attribute.valueStart),
+                           static_cast<std::size_t>(attribute.valueLength));
+    }
+    return {};
+}
