@@ -24,7 +24,7 @@ extern "C" {
 #include <vector>
 
 #include "MotionResourceObj.h"
-#include "OwnedImage.h"
+#include "pixara/Pixara.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ constexpr int kMarkerX = 1200, kMarkerY = 700, kMarkerBox = 48;
 constexpr double kMarkerRadius = 4.0;
 
 // A photo-like picture: smooth gradients with fine noise, alpha 255.
-OwnedImage Photo() {
-    OwnedImage photo = NewSizedImage(kPhotoWidth, kPhotoHeight);
+OwnedPicture Photo() {
+    OwnedPicture photo = NewPicture(kPhotoWidth, kPhotoHeight);
     std::mt19937 random(11);
     for (int row = 0; row < kPhotoHeight; ++row) {
         auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(photo.get()) +
@@ -63,10 +63,10 @@ std::uint32_t* Row(PixImage* image, int rowFromTop) {
 }
 
 // The photo scaled to the frame, with the marker in a black box.
-const OwnedImage& CachedPicture() {
-    static const OwnedImage picture = [] {
-        OwnedImage photo = Photo();
-        OwnedImage cached = NewSizedImage(kWidth, kHeight);
+const OwnedPicture& CachedPicture() {
+    static const OwnedPicture picture = [] {
+        OwnedPicture photo = Photo();
+        OwnedPicture cached = NewPicture(kWidth, kHeight);
         if (!PixScale(photo.get(), cached.get(), 1)) throw std::runtime_error("no scale");
         for (int y = kMarkerY - kMarkerBox / 2; y < kMarkerY + kMarkerBox / 2; ++y)
             for (int x = kMarkerX - kMarkerBox / 2; x < kMarkerX + kMarkerBox / 2; ++x) {
@@ -134,11 +134,11 @@ double Jitter(const std::vector<std::pair<double, double>>& positions) {
 }
 
 void MotionFrames(benchmark::State& state) {
-    const OwnedImage& picture = CachedPicture();
+    const OwnedPicture& picture = CachedPicture();
     CMotionResourceObj motion;
     motion.AddRef();
     LoadMove(motion);
-    OwnedImage frame = NewSizedImage(kWidth, kHeight);
+    OwnedPicture frame = NewPicture(kWidth, kHeight);
     std::vector<std::pair<double, double>> positions;
     for (int i = 0; i < kFrames; ++i) {
         motion.DoMotion(frame.get(), picture.get(), i, kFrames);
@@ -159,7 +159,7 @@ void MotionFrames(benchmark::State& state) {
 class ZoomPanGraph {
 public:
     ZoomPanGraph() : m_input(av_frame_alloc()), m_output(av_frame_alloc()) {
-        const OwnedImage& picture = CachedPicture();
+        const OwnedPicture& picture = CachedPicture();
         m_input->format = AV_PIX_FMT_BGRA;
         m_input->width = kWidth;
         m_input->height = kHeight;

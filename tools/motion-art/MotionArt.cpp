@@ -17,7 +17,7 @@
 
 #include "MotionFrame.h"
 #include "MotionResourceObj.h"
-#include "OwnedImage.h"
+#include "pixara/Pixara.h"
 #include "win/codepage.h"
 
 namespace {
@@ -107,8 +107,8 @@ Colour LandscapeAt(double x, double y) {
     return colour;
 }
 
-OwnedImage MakeSample() {
-    OwnedImage picture = NewSizedImage(kSampleWidth, kSampleHeight);
+OwnedPicture MakeSample() {
+    OwnedPicture picture = NewPicture(kSampleWidth, kSampleHeight);
     if (!picture) return picture;
     constexpr int kSub = 4;
     for (int y = 0; y < kSampleHeight; ++y) {
@@ -159,7 +159,7 @@ void DrawFrameEdge(PixImage* thumb) {
 }
 
 int MakeThumbnail(const char* samplePath, const char* motionPath, const char* outPath) {
-    OwnedImage sample(PixCreate());
+    OwnedPicture sample(PixCreate());
     if (!sample || !PixLoad(sample.get(), Wide(samplePath).c_str())) {
         std::fprintf(stderr, "motion-art: cannot read %s\n", samplePath);
         return 1;
@@ -170,9 +170,9 @@ int MakeThumbnail(const char* samplePath, const char* motionPath, const char* ou
         std::fprintf(stderr, "motion-art: cannot read the motion %s\n", motionPath);
         return 1;
     }
-    OwnedImage thumb = NewSizedImage(kThumbWidth, kThumbHeight);
-    OwnedImage picture = NewSizedImage(kFrameWidth, kFrameHeight);
-    OwnedImage frameImage = NewSizedImage(kFrameWidth, kFrameHeight);
+    OwnedPicture thumb = NewPicture(kThumbWidth, kThumbHeight);
+    OwnedPicture picture = NewPicture(kFrameWidth, kFrameHeight);
+    OwnedPicture frameImage = NewPicture(kFrameWidth, kFrameHeight);
     if (!thumb || !picture || !frameImage || !PixScale(sample.get(), picture.get(), 1)) return 1;
     PixFill(thumb.get(), kBackground);
     PixFill(frameImage.get(), 0xFF000000);
@@ -208,7 +208,7 @@ int MakeThumbnail(const char* samplePath, const char* motionPath, const char* ou
 
 // The user motions' thumbnail: an empty frame with a curved path between two outlines.
 int MakeCustomThumbnail(const char* outPath) {
-    OwnedImage thumb = NewSizedImage(kThumbWidth, kThumbHeight);
+    OwnedPicture thumb = NewPicture(kThumbWidth, kThumbHeight);
     if (!thumb) return 1;
     PixFill(thumb.get(), kBackground);
     DrawFrameEdge(thumb.get());
@@ -245,7 +245,7 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "sample" && argc == 3) {
-        const OwnedImage sample = MakeSample();
+        const OwnedPicture sample = MakeSample();
         return sample && PixSave(sample.get(), Wide(argv[2]).c_str()) ? 0 : 1;
     }
     if (command == "thumbnail" && argc == 5) return MakeThumbnail(argv[2], argv[3], argv[4]);

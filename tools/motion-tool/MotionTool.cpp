@@ -17,7 +17,7 @@
 #include <string>
 
 #include "MotionResMgrObj.h"
-#include "OwnedImage.h"
+#include "pixara/Pixara.h"
 #include "win/codepage.h"
 
 namespace {
@@ -101,7 +101,7 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
         std::fprintf(stderr, "motion-tool: give at least 5 frames and a name with one %%d\n");
         return 2;
     }
-    OwnedImage picture(PixCreate());
+    OwnedPicture picture(PixCreate());
     if (!picture || !PixLoad(picture.get(), Wide(picturePath).c_str())) {
         std::fprintf(stderr, "motion-tool: cannot read %s\n", picturePath.c_str());
         return 1;
@@ -123,7 +123,7 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
         std::fprintf(stderr, "motion-tool: no motion %s in %s\n", guid.c_str(), root.c_str());
         return 1;
     }
-    OwnedImage frame = NewSizedImage(PixWidth(picture.get()), PixHeight(picture.get()));
+    OwnedPicture frame = NewPicture(PixWidth(picture.get()), PixHeight(picture.get()));
     int result = frame ? 0 : 1;
     for (int i = 0; i < frames && result == 0; ++i) {
         std::string name;

@@ -10,10 +10,10 @@ INT BorderSize(const TitleBorder& border) {
 
 // The outline: the glyph's coverage grown by the border's size, with the glyph's inside cut out
 // so that the fill shows through it.
-ImageHolder MakeOutline(PixImage* glyph, const TitleBorder& border) {
+OwnedPicture MakeOutline(PixImage* glyph, const TitleBorder& border) {
     const INT size = border.Size;
     const INT width = PixWidth(glyph), height = PixHeight(glyph);
-    ImageHolder outline = NewImage(width + 2 * size, height + 2 * size);
+    OwnedPicture outline = NewPicture(width + 2 * size, height + 2 * size);
     if (!outline || border.Alpha == 0) return outline;
     FillGradient(outline.get(), border.Color1, border.Color2, border.GradType);
     CopyCoverage(glyph, outline.get(), border.Alpha);
@@ -30,8 +30,8 @@ ImageHolder MakeOutline(PixImage* glyph, const TitleBorder& border) {
     return outline;
 }
 
-ImageHolder MakeFill(PixImage* glyph, const TitleFill& fill) {
-    ImageHolder image = NewImage(PixWidth(glyph), PixHeight(glyph));
+OwnedPicture MakeFill(PixImage* glyph, const TitleFill& fill) {
+    OwnedPicture image = NewPicture(PixWidth(glyph), PixHeight(glyph));
     if (!image) return nullptr;
     FillGradient(image.get(), fill.Color1, fill.Color2, fill.GradType);
     CopyCoverage(glyph, image.get(), fill.Alpha);
@@ -43,8 +43,8 @@ ImageHolder MakeFill(PixImage* glyph, const TitleFill& fill) {
 // alpha was cut to 255 - coverage over the glyph, so at the glyph's anti-aliased edge the two
 // alphas add up to the coverage the glyph had: they are summed, not laid one over the other,
 // which would let the background show through as a dark seam between fill and outline.
-ImageHolder Compose(PixImage* fill, PixImage* outline, INT offset) {
-    ImageHolder image = NewImage(PixWidth(outline), PixHeight(outline));
+OwnedPicture Compose(PixImage* fill, PixImage* outline, INT offset) {
+    OwnedPicture image = NewPicture(PixWidth(outline), PixHeight(outline));
     PixelRows from, edge, to;
     if (!image || !OpenRows(fill, &from) || !OpenRows(outline, &edge) ||
         !OpenRows(image.get(), &to))
@@ -71,9 +71,10 @@ ImageHolder Compose(PixImage* fill, PixImage* outline, INT offset) {
 
 }  // namespace
 
-ImageHolder MakeShadowImage(PixImage* glyph, const TitleShadow& shadow, const TitleBorder& border) {
+OwnedPicture MakeShadowImage(PixImage* glyph, const TitleShadow& shadow,
+                             const TitleBorder& border) {
     const INT grow = BorderSize(border);
-    ImageHolder image = NewImage(PixWidth(glyph) + 2 * grow, PixHeight(glyph) + 2 * grow);
+    OwnedPicture image = NewPicture(PixWidth(glyph) + 2 * grow, PixHeight(glyph) + 2 * grow);
     if (!image) return nullptr;
     FillGradient(image.get(), shadow.Color, shadow.Color, 0);
     CopyCoverage(glyph, image.get(), shadow.Alpha);
@@ -82,16 +83,16 @@ ImageHolder MakeShadowImage(PixImage* glyph, const TitleShadow& shadow, const Ti
     return image;
 }
 
-ImageHolder MakeCharacterImage(PixImage* glyph, const TitleFill& fill, const TitleBorder& border) {
+OwnedPicture MakeCharacterImage(PixImage* glyph, const TitleFill& fill, const TitleBorder& border) {
     const bool hasOutline = border.Enable != 0 && border.Size > 0;
     const bool hasFill = fill.Enable != 0 && fill.Alpha > 0;
-    ImageHolder outline = hasOutline ? MakeOutline(glyph, border) : nullptr;
-    ImageHolder filled = hasFill ? MakeFill(glyph, fill) : nullptr;
+    OwnedPicture outline = hasOutline ? MakeOutline(glyph, border) : nullptr;
+    OwnedPicture filled = hasFill ? MakeFill(glyph, fill) : nullptr;
     if (outline && filled) return Compose(filled.get(), outline.get(), border.Size);
     if (outline) return outline;
     if (filled) return filled;
     if (hasOutline || hasFill) return nullptr;  // a picture could not be made
-    return NewImage(PixWidth(glyph), PixHeight(glyph));
+    return NewPicture(PixWidth(glyph), PixHeight(glyph));
 }
 
 void ShadowOffset(const TitleShadow& shadow, INT* dx, INT* dy) {

@@ -44,12 +44,6 @@ bool OpenRows(PixImage* image, PixelRows* rows) {
     return rows->bits && rows->width > 0 && rows->height > 0;
 }
 
-ImageHolder NewImage(INT width, INT height) {
-    ImageHolder image(PixCreate());
-    if (!image || !PixSetSize(image.get(), width, height, 32)) return nullptr;
-    return image;
-}
-
 INT FillGradient(PixImage* image, INT color1, INT color2, INT type) {
     PixelRows pixels;
     if (!OpenRows(image, &pixels) || type < 0 || type > 7) return 0;

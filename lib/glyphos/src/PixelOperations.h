@@ -2,21 +2,12 @@
 // A bytes; positions count columns and rows from the first pixel in memory): the gradient fill of
 // a character's fill, border and shadow, the copy of a glyph's coverage into it, the box blur and
 // the over blend onto the target. Each answers 1, or 0 with nothing changed when it cannot apply.
-// ImageHolder owns a temporary picture.
 #pragma once
 
 #include <memory>
 
 #include "pixara/Pixara.h"
 #include "win/comlite.h"
-
-struct ImageFree {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using ImageHolder = std::unique_ptr<PixImage, ImageFree>;
-
-// A new width x height 32-bit picture with every byte 0; null when it cannot be made.
-ImageHolder NewImage(INT width, INT height);
 
 // The rows of a 32-bit picture for pixel loops.
 struct PixelRows {

@@ -41,7 +41,7 @@ private:
     bool ValidIndex(INT index) const;
     void DrawTitles(PixImage* image);
 
-    ImageHolder m_canvas;
+    OwnedPicture m_canvas;
     INT m_canvasWidth = 0;
     INT m_canvasHeight = 0;
     std::vector<TitleEntry> m_titles;

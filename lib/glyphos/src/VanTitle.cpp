@@ -529,7 +529,7 @@ void CVanTitle::Render(PixImage* image, INT x, INT y) try {
     if (!image) return;
     Layout();
     CGlyphos* library = CGlyphos::ForTitles();
-    ImageHolder glyph(PixCreate());
+    OwnedPicture glyph(PixCreate());
     if (!library || !glyph) return;
     const auto draw = [&](const Character& c) {
         return library->DrawGlyph(glyph.get(), static_cast<WCHAR>(c.code), m_fonts.Find(c.font),
@@ -543,7 +543,7 @@ void CVanTitle::Render(PixImage* image, INT x, INT y) try {
             if (!HasAllRecords(c)) continue;
             const TitleShadow& shadow = *m_shadows.Find(c.shadow);
             if (!shadow.Enable || shadow.Alpha <= 0 || !draw(c)) continue;
-            ImageHolder picture = MakeShadowImage(glyph.get(), shadow, *m_borders.Find(c.border));
+            OwnedPicture picture = MakeShadowImage(glyph.get(), shadow, *m_borders.Find(c.border));
             if (!picture) continue;
             INT dx = 0, dy = 0;
             ShadowOffset(shadow, &dx, &dy);
@@ -554,7 +554,7 @@ void CVanTitle::Render(PixImage* image, INT x, INT y) try {
     for (const Line& line : m_lines) {
         for (const Character& c : line.characters) {
             if (!HasAllRecords(c) || !draw(c)) continue;
-            ImageHolder picture =
+            OwnedPicture picture =
                 MakeCharacterImage(glyph.get(), *m_fills.Find(c.fill), *m_borders.Find(c.border));
             if (picture)
                 BlendOver(image, Saturate(std::int64_t{x} + c.x), Saturate(std::int64_t{y} + c.y),

@@ -11,8 +11,8 @@ using glyphostest::PixelAt;
 
 namespace {
 
-ImageHolder Picture(INT width, INT height) {
-    ImageHolder image = NewImage(width, height);
+OwnedPicture Picture(INT width, INT height) {
+    OwnedPicture image = NewPicture(width, height);
     EXPECT_NE(image, nullptr);
     return image;
 }
@@ -55,14 +55,14 @@ TEST(FillGradient, RunsFromTheFirstColourTowardsTheSecondByType) {
         {5, 2, 2, {191, 127, 255, 191}},
     };
     for (const Case& c : cases) {
-        ImageHolder image = Picture(c.width, c.height);
+        OwnedPicture image = Picture(c.width, c.height);
         ASSERT_EQ(FillGradient(image.get(), 0, 0x0000FF, c.type), 1);
         EXPECT_EQ(Reds(image.get()), c.reds) << "type " << c.type;
     }
 }
 
 TEST(FillGradient, SetsEachChannelAndClearsAlpha) {
-    ImageHolder image = Picture(2, 1);
+    OwnedPicture image = Picture(2, 1);
     SetPixel(image.get(), 0, 0, 9, 9, 9, 200);
     ASSERT_EQ(FillGradient(image.get(), 0x102030, 0x102030, 5), 1);
     EXPECT_EQ(Bytes(image.get(), 0, 0), (std::vector<int>{0x10, 0x20, 0x30, 0}));
@@ -74,21 +74,21 @@ TEST(FillGradient, SetsEachChannelAndClearsAlpha) {
 }
 
 TEST(FillGradient, RefusesUnknownTypesAndMissingPictures) {
-    ImageHolder image = Picture(2, 2);
+    OwnedPicture image = Picture(2, 2);
     SetPixel(image.get(), 0, 0, 1, 2, 3, 4);
     EXPECT_EQ(FillGradient(image.get(), 0, 255, 8), 0);
     EXPECT_EQ(FillGradient(image.get(), 0, 255, -1), 0);
     EXPECT_EQ(Bytes(image.get(), 0, 0), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(FillGradient(nullptr, 0, 255, 0), 0);
-    ImageHolder empty(PixCreate());
+    OwnedPicture empty(PixCreate());
     EXPECT_EQ(FillGradient(empty.get(), 0, 255, 0), 0);
 }
 
 TEST(CopyCoverage, ScalesAlphaIntoTheCentredColumns) {
-    ImageHolder glyph = Picture(2, 2);
+    OwnedPicture glyph = Picture(2, 2);
     SetPixel(glyph.get(), 0, 0, 0, 0, 0, 255);
     SetPixel(glyph.get(), 1, 1, 0, 0, 0, 100);
-    ImageHolder target = Picture(6, 3);
+    OwnedPicture target = Picture(6, 3);
     FillGradient(target.get(), 0x0000FF, 0x0000FF, 0);
     SetPixel(target.get(), 5, 2, 7, 7, 7, 77);
     ASSERT_EQ(CopyCoverage(glyph.get(), target.get(), 128), 1);
@@ -99,9 +99,9 @@ TEST(CopyCoverage, ScalesAlphaIntoTheCentredColumns) {
 }
 
 TEST(CopyCoverage, KeepsAlphaWithinItsByte) {
-    ImageHolder glyph = Picture(1, 1);
+    OwnedPicture glyph = Picture(1, 1);
     SetPixel(glyph.get(), 0, 0, 0, 0, 0, 200);
-    ImageHolder target = Picture(1, 1);
+    OwnedPicture target = Picture(1, 1);
     ASSERT_EQ(CopyCoverage(glyph.get(), target.get(), 400), 1);
     EXPECT_EQ(Bytes(target.get(), 0, 0)[3], 255);
     ASSERT_EQ(CopyCoverage(glyph.get(), target.get(), -5), 1);
@@ -109,17 +109,17 @@ TEST(CopyCoverage, KeepsAlphaWithinItsByte) {
 }
 
 TEST(CopyCoverage, RefusesATargetNarrowerOrLowerThanTheSource) {
-    ImageHolder glyph = Picture(4, 4);
+    OwnedPicture glyph = Picture(4, 4);
     // One column narrower: centring would start at column 0 and run past the end of each row.
-    ImageHolder narrow = Picture(3, 8);
-    ImageHolder low = Picture(8, 3);
+    OwnedPicture narrow = Picture(3, 8);
+    OwnedPicture low = Picture(8, 3);
     EXPECT_EQ(CopyCoverage(glyph.get(), narrow.get(), 255), 0);
     EXPECT_EQ(CopyCoverage(glyph.get(), low.get(), 255), 0);
     EXPECT_EQ(CopyCoverage(nullptr, low.get(), 255), 0);
 }
 
 TEST(BoxBlur, AveragesEveryByteOverTheClippedSquare) {
-    ImageHolder image = Picture(3, 1);
+    OwnedPicture image = Picture(3, 1);
     SetPixel(image.get(), 0, 0, 0, 30, 90, 255);
     SetPixel(image.get(), 1, 0, 0, 0, 0, 0);
     SetPixel(image.get(), 2, 0, 10, 0, 0, 10);
@@ -127,7 +127,7 @@ TEST(BoxBlur, AveragesEveryByteOverTheClippedSquare) {
     ASSERT_EQ(BoxBlur(image.get(), 1), 1);
     EXPECT_EQ(Bytes(image.get(), 0, 0), (std::vector<int>{0, 30, 90, 255}));
 
-    ImageHolder square = Picture(3, 3);
+    OwnedPicture square = Picture(3, 3);
     for (INT row = 0; row < 3; ++row)
         for (INT column = 0; column < 3; ++column)
             SetPixel(square.get(), column, row, 0, 0, static_cast<BYTE>(10 * (3 * row + column)),
@@ -140,7 +140,7 @@ TEST(BoxBlur, AveragesEveryByteOverTheClippedSquare) {
 }
 
 TEST(BoxBlur, LeavesASinglePixelAndRefusesNegativeRadii) {
-    ImageHolder pixel = Picture(1, 1);
+    OwnedPicture pixel = Picture(1, 1);
     SetPixel(pixel.get(), 0, 0, 1, 2, 3, 4);
     ASSERT_EQ(BoxBlur(pixel.get(), 1), 1);
     EXPECT_EQ(Bytes(pixel.get(), 0, 0), (std::vector<int>{1, 2, 3, 4}));
@@ -148,10 +148,10 @@ TEST(BoxBlur, LeavesASinglePixelAndRefusesNegativeRadii) {
 }
 
 TEST(BlendOver, CopiesOntoTransparentPixelsAndMixesByAlpha) {
-    ImageHolder source = Picture(2, 1);
+    OwnedPicture source = Picture(2, 1);
     SetPixel(source.get(), 0, 0, 10, 20, 30, 128);
     SetPixel(source.get(), 1, 0, 200, 100, 50, 200);
-    ImageHolder target = Picture(3, 1);
+    OwnedPicture target = Picture(3, 1);
     SetPixel(target.get(), 2, 0, 0, 0, 255, 255);
     ASSERT_EQ(BlendOver(target.get(), 1, 0, source.get()), 1);
     EXPECT_EQ(Bytes(target.get(), 0, 0), (std::vector<int>{0, 0, 0, 0}));
@@ -160,9 +160,9 @@ TEST(BlendOver, CopiesOntoTransparentPixelsAndMixesByAlpha) {
     EXPECT_EQ(Bytes(target.get(), 2, 0), (std::vector<int>{200 * 200 / 255, 100 * 200 / 255,
                                                            (200 * 50 + 55 * 255) / 255, 255}));
 
-    ImageHolder half = Picture(1, 1);
+    OwnedPicture half = Picture(1, 1);
     SetPixel(half.get(), 0, 0, 0, 0, 0, 100);
-    ImageHolder under = Picture(1, 1);
+    OwnedPicture under = Picture(1, 1);
     SetPixel(under.get(), 0, 0, 0, 0, 200, 100);
     ASSERT_EQ(BlendOver(under.get(), 0, 0, half.get()), 1);
     const int a = 255 * 100 + 155 * 100;
@@ -170,11 +170,11 @@ TEST(BlendOver, CopiesOntoTransparentPixelsAndMixesByAlpha) {
 }
 
 TEST(BlendOver, TouchesOnlyTheOverlap) {
-    ImageHolder source = Picture(5, 2);
+    OwnedPicture source = Picture(5, 2);
     FillGradient(source.get(), 0xFFFFFF, 0xFFFFFF, 0);
     for (INT column = 0; column < 5; ++column)
         for (INT row = 0; row < 2; ++row) PixelAt(source.get(), column, row)[3] = 255;
-    ImageHolder target = Picture(4, 4);
+    OwnedPicture target = Picture(4, 4);
     EXPECT_EQ(BlendOver(target.get(), -10, 0, source.get()), 0);
     EXPECT_EQ(BlendOver(target.get(), 4, 0, source.get()), 0);
     EXPECT_EQ(BlendOver(target.get(), 0, -3, source.get()), 0);

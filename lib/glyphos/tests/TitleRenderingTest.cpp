@@ -16,7 +16,7 @@ using glyphostest::PixelAt;
 namespace {
 
 struct Glyph {
-    ImageHolder image{PixCreate()};
+    OwnedPicture image{PixCreate()};
     GlyphMetrics metrics{};
     Glyph(WCHAR ch, const TitleFont& font) {
         EXPECT_EQ(CGlyphos::ForTitles()->DrawGlyph(image.get(), ch, &font, &metrics), 1);
@@ -44,7 +44,7 @@ INT CountCovered(PixImage* image) {
 TEST(TitleRendering, DefaultTitleDrawsRedCharactersAtItsPosition) {
     CVanTitle title;
     title.SetText(u"l");
-    ImageHolder canvas = NewImage(60, 60);
+    OwnedPicture canvas = NewPicture(60, 60);
     title.Render(canvas.get(), 5, 7);
     EXPECT_FALSE(title.Changed());
     const Glyph glyph(u'l', Font(u"Arial", 30));
@@ -72,7 +72,7 @@ TEST(TitleRendering, ShadowsAreDisplacedByDirection) {
         const TitleShadow shadow{1, 0x00FF00, 255, 0, c.distance, c.direction};
         ASSERT_EQ(title.SetFill(&none), 1);
         ASSERT_EQ(title.SetShadow(&shadow), 1);
-        ImageHolder canvas = NewImage(60, 60);
+        OwnedPicture canvas = NewPicture(60, 60);
         title.Render(canvas.get(), 10, 10);
         for (INT row = 0; row < glyph.Height(); ++row) {
             for (INT column = 0; column < glyph.Width(); ++column) {
@@ -95,7 +95,7 @@ TEST(TitleRendering, NoShadowFallsOnACharacter) {
     // Each shadow lands exactly on the character to its left.
     const TitleShadow shadow{1, 0x505050, 255, 0, 10, 6};
     ASSERT_EQ(title.SetShadow(&shadow), 1);
-    ImageHolder canvas = NewImage(60, 70);
+    OwnedPicture canvas = NewPicture(60, 70);
     title.Render(canvas.get(), 20, 0);
     // Inside the first bar (columns 4 to 6 are fully covered at this size) the fill is untouched.
     EXPECT_EQ(Bytes(canvas.get(), 20 + 5, 30), (std::vector<int>{0, 0, 255, 255}));
@@ -106,7 +106,7 @@ TEST(TitleRendering, BorderOutlinesTheGlyphAroundItsFill) {
     const Glyph glyph(u'l', Font(u"Liberation Sans", 60));
     const TitleFill red{1, 0x0000FF, 0x0000FF, 0, 255, 0};
     const TitleBorder white{1, 2, 0xFFFFFF, 0xFFFFFF, 0, 255, 0};
-    ImageHolder picture = MakeCharacterImage(glyph.image.get(), red, white);
+    OwnedPicture picture = MakeCharacterImage(glyph.image.get(), red, white);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(PixWidth(picture.get()), glyph.Width() + 4);
     ASSERT_EQ(PixHeight(picture.get()), glyph.Height() + 4);
@@ -122,7 +122,7 @@ TEST(TitleRendering, TransparentBorderStillMakesRoomAroundTheFill) {
     const Glyph glyph(u'l', Font(u"Liberation Sans", 60));
     const TitleFill red{1, 0x0000FF, 0x0000FF, 0, 255, 0};
     const TitleBorder clear{1, 4, 0xFFFFFF, 0xFFFFFF, 0, 0, 0};
-    ImageHolder picture = MakeCharacterImage(glyph.image.get(), red, clear);
+    OwnedPicture picture = MakeCharacterImage(glyph.image.get(), red, clear);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(PixWidth(picture.get()), glyph.Width() + 8);
     ASSERT_EQ(PixHeight(picture.get()), glyph.Height() + 8);
@@ -142,7 +142,7 @@ TEST(TitleRendering, GradientFillRunsAcrossTheCharacter) {
     const TitleFill gradient{1, 0x0000FF, 0xFF0000, 2, 255, 0};
     ASSERT_EQ(title.SetFont(&font), 1);
     ASSERT_EQ(title.SetFill(&gradient), 1);
-    ImageHolder canvas = NewImage(60, 60);
+    OwnedPicture canvas = NewPicture(60, 60);
     title.Render(canvas.get(), 0, 0);
     const Glyph glyph(u'H', font);
     const INT row = glyph.metrics.ascent - 5;
@@ -162,14 +162,14 @@ TEST(TitleRendering, GradientFillRunsAcrossTheCharacter) {
 TEST(TitleRendering, WhatCannotDrawLeavesNoTrace) {
     CVanTitle title;
     title.SetText(u"\t\r");
-    ImageHolder canvas = NewImage(20, 20);
+    OwnedPicture canvas = NewPicture(20, 20);
     title.Render(canvas.get(), 0, 0);
     EXPECT_EQ(CountCovered(canvas.get()), 0);
 
     // A combining mark has no width: only the letter before it is drawn.
     CVanTitle accented;
     accented.SetText(u"l\u0301");
-    ImageHolder larger = NewImage(40, 40);
+    OwnedPicture larger = NewPicture(40, 40);
     accented.Render(larger.get(), 0, 0);
     EXPECT_EQ(CountCovered(larger.get()),
               CountCovered(Glyph(u'l', Font(u"Arial", 30)).image.get()));

@@ -39,7 +39,7 @@ TitleFill BlueFill() {
 }
 
 void Draw(CVanTitle& title) {
-    ImageHolder canvas = NewImage(200, 100);
+    OwnedPicture canvas = NewPicture(200, 100);
     title.Render(canvas.get(), 0, 0);
 }
 

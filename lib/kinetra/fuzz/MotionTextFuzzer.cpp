@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "MotionResourceObj.h"
-#include "OwnedImage.h"
+#include "pixara/Pixara.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::u16string text;
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (SUCCEEDED(motion.Save(&saved, 0))) SysFreeString(saved);
     std::vector<MotionPoint> path(64);
     motion.GetPathPoints(static_cast<INT>(path.size()), path.data());
-    static PixImage* const source = NewSizedImage(24, 16).release();
-    static PixImage* const target = NewSizedImage(32, 20).release();
+    static PixImage* const source = NewPicture(24, 16).release();
+    static PixImage* const target = NewPicture(32, 20).release();
     PixFill(source, 0xFF336699);
     for (INT frame : {0, 7, 15}) motion.DoMotion(target, source, frame, 16);
     MotionSegment segment{};

@@ -3,10 +3,10 @@
 #include "MotionFrame.h"
 #include "MotionIndex.h"
 #include "MotionResStreamObj.h"
-#include "OwnedImage.h"
 #include "base/com/FixedText.h"
 #include "base/com/Trace.h"
 #include "base/picture/ThumbnailObj.h"
+#include "pixara/Pixara.h"
 #include "win/guard.h"
 
 namespace {
@@ -184,9 +184,9 @@ HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT ind
             return E_FAIL;
         // A warp that cannot be drawn (a quad folded flat) leaves its picture empty: nothing of
         // the source shows in that frame.
-        OwnedImage warped;
+        OwnedPicture warped;
         if (frame.warped) {
-            warped = NewSizedImage(width, height);
+            warped = NewPicture(width, height);
             if (!warped) return E_FAIL;
             PixWarp(warped.get(), source, frame.quad);
         }
@@ -195,9 +195,9 @@ HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT ind
         // The picture is drawn onto a clear canvas that is then blended with the frame's opacity.
         // At full opacity, drawing straight onto the target gives the very same pixels, so the
         // canvas is made only for frames that fade.
-        OwnedImage canvas;
+        OwnedPicture canvas;
         if (frame.alpha != kFullOpacity) {
-            canvas = NewSizedImage(width, height);
+            canvas = NewPicture(width, height);
             if (!canvas || !PixBits(canvas.get())) return E_FAIL;
         }
         if (!PixDrawRotated(canvas ? canvas.get() : target, picture, frame.rotation, frame.x,

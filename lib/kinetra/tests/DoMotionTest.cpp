@@ -35,8 +35,8 @@ MotionFrame Place(const MotionRecipe& recipe, INT index, INT count, INT width = 
 }
 
 // A black picture with white columns [first, first + width) for each first given.
-OwnedImage Stripes(INT width, INT height, std::initializer_list<INT> firsts, INT stripe = 4) {
-    OwnedImage picture = SolidImage(width, height, kBlack);
+OwnedPicture Stripes(INT width, INT height, std::initializer_list<INT> firsts, INT stripe = 4) {
+    OwnedPicture picture = SolidImage(width, height, kBlack);
     for (const INT first : firsts)
         for (INT y = 0; y < height; ++y)
             for (INT x = first; x < first + stripe; ++x) SetPixel(picture.get(), x, y, kWhite);
@@ -67,8 +67,8 @@ constexpr ThreeDimenCorners kWhole{0, 0, 1, 0, 1, 1, 0, 1};
 TEST(DoMotion, FourFramesAreRefusedAndFiveAreDrawn) {
     MotionRef motion =
         NewMotion(TwoKeyFrames({0.4f, 0.5f}, {0.6f, 0.5f}, KeyFrame(0), KeyFrame(1)));
-    OwnedImage source = SolidImage(200, 60, kRed), target = SolidImage(200, 60, kBlue);
-    OwnedImage before = SolidImage(200, 60, kBlue);
+    OwnedPicture source = SolidImage(200, 60, kRed), target = SolidImage(200, 60, kBlue);
+    OwnedPicture before = SolidImage(200, 60, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 0, 4), E_FAIL);
     EXPECT_TRUE(SamePixels(target.get(), before.get()));
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), -1, 10), E_FAIL);
@@ -79,8 +79,8 @@ TEST(DoMotion, FourFramesAreRefusedAndFiveAreDrawn) {
 TEST(DoMotion, RefusesMissingPicturesAndMotionsWithoutSegments) {
     MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     MotionRef motion = NewMotion(recipe);
-    OwnedImage source = SolidImage(20, 20, kRed), target = SolidImage(20, 20, kBlue);
-    OwnedImage empty(PixCreate());
+    OwnedPicture source = SolidImage(20, 20, kRed), target = SolidImage(20, 20, kBlue);
+    OwnedPicture empty(PixCreate());
     EXPECT_EQ(motion->DoMotion(nullptr, source.get(), 0, 10), E_FAIL);
     EXPECT_EQ(motion->DoMotion(target.get(), nullptr, 0, 10), E_FAIL);
     EXPECT_EQ(motion->DoMotion(target.get(), empty.get(), 0, 10), E_FAIL);
@@ -101,7 +101,7 @@ TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
     MotionRecipe recipe =
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.0f), KeyFrame(1, 0.0f));
     MotionRef motion = NewMotion(recipe);
-    OwnedImage source = SolidImage(40, 30, kRed), target = SolidImage(40, 30, kBlue);
+    OwnedPicture source = SolidImage(40, 30, kRed), target = SolidImage(40, 30, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), E_FAIL);
     EXPECT_EQ(PixelAt(target.get(), 20, 15), kBlue);
     EXPECT_EQ(trace.Count("MotionResourceObj("), 1);
@@ -113,8 +113,8 @@ TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
 TEST(DoMotion, AnIndexPastTheEndIsTheLastFrame) {
     MotionRef motion =
         NewMotion(TwoKeyFrames({0.3f, 0.4f}, {0.7f, 0.6f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.5f)));
-    OwnedImage source = Stripes(200, 60, {50, 120});
-    OwnedImage last = SolidImage(200, 60, kBlack), past = SolidImage(200, 60, kBlack);
+    OwnedPicture source = Stripes(200, 60, {50, 120});
+    OwnedPicture last = SolidImage(200, 60, kBlack), past = SolidImage(200, 60, kBlack);
     ASSERT_EQ(motion->DoMotion(last.get(), source.get(), 19, 20), S_OK);
     ASSERT_EQ(motion->DoMotion(past.get(), source.get(), 30, 20), S_OK);
     EXPECT_TRUE(SamePixels(last.get(), past.get()));
@@ -146,10 +146,10 @@ TEST(DoMotion, FramesAreFoundInTheirSegment) {
 TEST(DoMotion, ThePictureCentreFollowsThePathFromTheTopLeft) {
     MotionRef motion =
         NewMotion(TwoKeyFrames({0.75f, 0.25f}, {0.75f, 0.25f}, KeyFrame(0), KeyFrame(1)));
-    OwnedImage source = SolidImage(200, 100, kBlack);
+    OwnedPicture source = SolidImage(200, 100, kBlack);
     for (INT y : {49, 50})
         for (INT x : {99, 100}) SetPixel(source.get(), x, y, kWhite);
-    OwnedImage target = SolidImage(200, 100, kBlue);
+    OwnedPicture target = SolidImage(200, 100, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 3, 10), S_OK);
     for (INT y : {24, 25})
         for (INT x : {149, 150}) EXPECT_EQ(PixelAt(target.get(), x, y), kWhite) << x << "," << y;
@@ -161,12 +161,12 @@ TEST(DoMotion, ThePictureCentreFollowsThePathFromTheTopLeft) {
 TEST(DoMotion, AStillFullSizePictureIsCopiedExactly) {
     MotionRef motion =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1)));
-    OwnedImage source = SolidImage(64, 48, kBlack);
+    OwnedPicture source = SolidImage(64, 48, kBlack);
     for (INT y = 0; y < 48; ++y)
         for (INT x = 0; x < 64; ++x)
             SetPixel(source.get(), x, y,
                      0xFF000000u | ((x * 37 + y * 91) % 251) << 8 | (x * y) % 256);
-    OwnedImage target = SolidImage(64, 48, kBlue);
+    OwnedPicture target = SolidImage(64, 48, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 4, 9), S_OK);
     EXPECT_TRUE(SamePixels(target.get(), source.get()));
 }
@@ -212,7 +212,7 @@ TEST(DoMotion, AlphaIsRoundedThenClamped) {
 TEST(DoMotion, AlphaAboveAHundredDrawsFullyOpaque) {
     MotionRef motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, 100), KeyFrame(1, 1, 0, 106)));
-    OwnedImage source = SolidImage(30, 20, kRed), target = SolidImage(30, 20, kBlue);
+    OwnedPicture source = SolidImage(30, 20, kRed), target = SolidImage(30, 20, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 1, 11), S_OK);
     EXPECT_EQ(PixelAt(target.get(), 15, 10), kRed);
 }
@@ -245,7 +245,7 @@ TEST(DoMotion, AWarpedPictureCoversOnlyItsQuad) {
     const ThreeDimenCorners leftHalf{0, 0, 0.5, 0, 0.5, 1, 0, 1};
     recipe.items = {Item(0.0, 1.0, leftHalf, leftHalf)};
     MotionRef motion = NewMotion(recipe);
-    OwnedImage source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
+    OwnedPicture source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
     EXPECT_EQ(PixelAt(target.get(), 20, 20), kRed);
     EXPECT_EQ(PixelAt(target.get(), 60, 20), kBlue);
@@ -257,8 +257,8 @@ TEST(DoMotion, AFlatQuadDrawsNothing) {
     const ThreeDimenCorners flat{0.5, 0, 0.5, 0, 0.5, 1, 0.5, 1};
     recipe.items = {Item(0.0, 1.0, flat, flat)};
     MotionRef motion = NewMotion(recipe);
-    OwnedImage source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
-    OwnedImage before = SolidImage(80, 40, kBlue);
+    OwnedPicture source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
+    OwnedPicture before = SolidImage(80, 40, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
     EXPECT_TRUE(SamePixels(target.get(), before.get()));
 }
@@ -273,10 +273,10 @@ TEST(DoMotion, ASlowPanMovesTheSameFractionOfAPixelEveryFrame) {
     const float travel = kStep * (kFrames - 1) / kWidth;
     MotionRef motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f + travel, 0.5f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.0f)));
-    OwnedImage source = Stripes(kWidth, 40, {98});
+    OwnedPicture source = Stripes(kWidth, 40, {98});
     std::vector<double> positions;
     for (INT i = 0; i < kFrames; ++i) {
-        OwnedImage frame = SolidImage(kWidth, 40, kBlack);
+        OwnedPicture frame = SolidImage(kWidth, 40, kBlack);
         ASSERT_EQ(motion->DoMotion(frame.get(), source.get(), i, kFrames), S_OK);
         positions.push_back(Centroid(frame.get(), 20, 85, 120));
     }
@@ -294,10 +294,10 @@ TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
     constexpr double kGrowth = 80.0 * 0.1 / (kFrames - 1);  // pixels of distance per frame
     MotionRef motion =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.1f)));
-    OwnedImage source = Stripes(kWidth, 40, {58, 138});
+    OwnedPicture source = Stripes(kWidth, 40, {58, 138});
     double previous = 0;
     for (INT i = 0; i < kFrames; ++i) {
-        OwnedImage frame = SolidImage(kWidth, 40, kBlack);
+        OwnedPicture frame = SolidImage(kWidth, 40, kBlack);
         ASSERT_EQ(motion->DoMotion(frame.get(), source.get(), i, kFrames), S_OK);
         const double left = Centroid(frame.get(), 20, 40, 80);
         const double right = Centroid(frame.get(), 20, 120, 165);
@@ -317,16 +317,16 @@ TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
     const MotionRecipe recipe =
         TwoKeyFrames({0.45f, 0.55f}, {0.55f, 0.4f}, KeyFrame(0, 0.7f, -8), KeyFrame(1, 1.2f, 11));
     MotionRef motion = NewMotion(recipe);
-    OwnedImage source = Stripes(90, 50, {10, 40, 70}, 7);
+    OwnedPicture source = Stripes(90, 50, {10, 40, 70}, 7);
     for (INT y = 0; y < 50; y += 3) SetPixel(source.get(), 45, y, 0x80FF2020);  // translucent
     for (const INT index : {0, 4, 9}) {
-        OwnedImage target = SolidImage(120, 70, 0x600000FF),
-                   expected = SolidImage(120, 70, 0x600000FF);
+        OwnedPicture target = SolidImage(120, 70, 0x600000FF),
+                     expected = SolidImage(120, 70, 0x600000FF);
         ASSERT_EQ(motion->DoMotion(target.get(), source.get(), index, 10), S_OK);
         MotionFrame frame{};
         ASSERT_TRUE(PlaceMotionFrame(motion->Data(), index, 10, 120, 70, 90, 50, frame));
         ASSERT_EQ(frame.alpha, 100);
-        OwnedImage canvas = SolidImage(120, 70, 0);
+        OwnedPicture canvas = SolidImage(120, 70, 0);
         ASSERT_TRUE(PixDrawRotated(canvas.get(), source.get(), frame.rotation, frame.x, frame.y,
                                    frame.scaleX, frame.scaleY));
         ASSERT_TRUE(PixBlend(expected.get(), canvas.get(), 100));
@@ -338,7 +338,7 @@ TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
 TEST(DoMotion, AFadingFrameBlendsWithItsOpacity) {
     MotionRef motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, 0), KeyFrame(1, 1, 0, 100)));
-    OwnedImage source = SolidImage(40, 20, 0xFFC80000), target = SolidImage(40, 20, 0xFF000000);
+    OwnedPicture source = SolidImage(40, 20, 0xFFC80000), target = SolidImage(40, 20, 0xFF000000);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 5, 11), S_OK);  // alpha 50
     const DWORD red = (PixelAt(target.get(), 20, 10) >> 16) & 0xFF;
     EXPECT_NEAR(red, 100, 1);
@@ -349,13 +349,13 @@ TEST(DoMotion, APictureScaledBelowTwoPixelsIsLeftOut) {
     for (const float scale : {0.001f, 0.07f}) {
         MotionRef motion = NewMotion(TwoKeyFrames(
             {0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, scale, 0, 60), KeyFrame(1, scale, 0, 60)));
-        OwnedImage source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
+        OwnedPicture source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
         EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 3, 10), S_OK) << scale;
         EXPECT_EQ(PixelAt(target.get(), 16, 10), kBlue) << scale;
     }
     MotionRef visible =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.25f), KeyFrame(1, 0.25f)));
-    OwnedImage source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
+    OwnedPicture source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
     ASSERT_EQ(visible->DoMotion(target.get(), source.get(), 3, 10), S_OK);
     EXPECT_EQ(PixelAt(target.get(), 16, 10), kRed);  // 6 x 4 pixels
 }

@@ -165,13 +165,13 @@ TEST_F(ShippedMotions, TheUserListIsEmptyAndReadyForUserMotions) {
 TEST_F(ShippedMotions, MovesKeepTheFrameCovered) {
     constexpr INT kFrames = 25;
     const std::string pageTilt = "{14567310-961C-4BBA-9A67-8BAAF84F1691}";
-    OwnedImage picture = SolidImage(192, 108, 0xFFFFFFFF);
+    OwnedPicture picture = SolidImage(192, 108, 0xFFFFFFFF);
     for (INT i = 0; i < m_count; ++i) {
         IMotionResource* motion = Motion(i);
         ASSERT_NE(motion, nullptr);
         const std::string guid = GuidOf(motion);
         for (INT frame = 0; frame < kFrames; ++frame) {
-            OwnedImage target = SolidImage(192, 108, 0xFF000000);
+            OwnedPicture target = SolidImage(192, 108, 0xFF000000);
             ASSERT_EQ(motion->DoMotion(target.get(), picture.get(), frame, kFrames), S_OK) << guid;
             if (guid == pageTilt) continue;
             for (const auto& [x, y] : {std::pair{0, 0}, {191, 0}, {0, 107}, {191, 107}, {96, 54}})
@@ -192,7 +192,7 @@ TEST_F(ShippedMotions, ThePreviewStreamPlays) {
     EXPECT_GT(sample->planar.width, 0);
     stream->Release();
     motion->Release();
-    OwnedImage picture(PixCreate());
+    OwnedPicture picture(PixCreate());
     EXPECT_TRUE(
         PixLoad(picture.get(), Wide((kProgramFolder / "Path" / "Motion.jpg").string()).c_str()));
 }

@@ -156,8 +156,8 @@ int TraceCapture::Count(const std::string& message) const {
     return count;
 }
 
-OwnedImage SolidImage(INT width, INT height, DWORD argb) {
-    OwnedImage image = NewSizedImage(width, height);
+OwnedPicture SolidImage(INT width, INT height, DWORD argb) {
+    OwnedPicture image = NewPicture(width, height);
     if (!image) throw std::runtime_error("no picture");
     PixFill(image.get(), argb);
     return image;

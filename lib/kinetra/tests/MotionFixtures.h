@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MotionResourceObj.h"
-#include "OwnedImage.h"
+#include "pixara/Pixara.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace motiontest {
@@ -86,7 +86,7 @@ private:
 };
 
 // Pictures.
-OwnedImage SolidImage(INT width, INT height, DWORD argb);
+OwnedPicture SolidImage(INT width, INT height, DWORD argb);
 // The pixel at column x and row y counted from the top, as 0xAARRGGBB.
 DWORD PixelAt(PixImage* image, INT x, INT y);
 void SetPixel(PixImage* image, INT x, INT y, DWORD argb);

@@ -34,12 +34,12 @@ void Open(CMotionResourceObj& motion, StreamRef& out) {
 
 // The planes a frame of the motion gives when drawn directly.
 std::vector<BYTE> ExpectedLuma(CMotionResourceObj& motion, INT frame) {
-    OwnedImage picture(PixCreate());
+    OwnedPicture picture(PixCreate());
     char16_t folder[1024];
     GetAppFolder(folder, 1024);
     EXPECT_TRUE(PixLoad(picture.get(), (std::u16string(folder) + u"/Path/Motion.jpg").c_str()));
     const INT width = PixWidth(picture.get()), height = PixHeight(picture.get());
-    OwnedImage target = SolidImage(width, height, 0xFF000000);
+    OwnedPicture target = SolidImage(width, height, 0xFF000000);
     EXPECT_EQ(motion.DoMotion(target.get(), picture.get(), frame, 126), S_OK);
     std::vector<BYTE> y(std::size_t(width) * height), u(std::size_t(width) * height), v(u.size());
     PixToYuv420(y.data(), width, u.data(), (width + 1) / 2, v.data(), (width + 1) / 2,

@@ -43,7 +43,7 @@ TEST_F(MotionTool, ListsTheShippedMotions) {
 
 TEST_F(MotionTool, RendersEveryFrameAtThePictureSize) {
     const fs::path picture = m_scratch / "picture.png";
-    OwnedImage source = SolidImage(64, 36, 0xFF3080C0);
+    OwnedPicture source = SolidImage(64, 36, 0xFF3080C0);
     ASSERT_TRUE(PixSave(source.get(), Wide(picture.string()).c_str()));
     const std::string pattern = (m_scratch / "frame-%03d.png").string();
     ASSERT_EQ(RunTool({"render", Root(), kPanLeft, picture.string(), "6", pattern},
@@ -52,7 +52,7 @@ TEST_F(MotionTool, RendersEveryFrameAtThePictureSize) {
     for (int frame = 0; frame < 6; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", frame);
-        OwnedImage drawn(PixCreate());
+        OwnedPicture drawn(PixCreate());
         ASSERT_TRUE(PixLoad(drawn.get(), Wide((m_scratch / name).string()).c_str())) << name;
         EXPECT_EQ(PixWidth(drawn.get()), 64);
         EXPECT_EQ(PixelAt(drawn.get(), 32, 18), 0xFF3080C0u);

@@ -21,12 +21,6 @@ OwnedPicture LoadPictureFile(const std::u16string& path) {
     return picture;
 }
 
-OwnedPicture NewPicture(INT width, INT height) {
-    OwnedPicture picture(PixCreate());
-    if (!picture || !PixSetSize(picture.get(), width, height, 32)) return nullptr;
-    return picture;
-}
-
 OwnedPicture FlattenedOnBlack(PixImage* picture) {
     OwnedPicture canvas = NewPicture(PixWidth(picture), PixHeight(picture));
     if (!canvas || !PixFill(canvas.get(), kOpaqueBlack) ||

@@ -8,17 +8,9 @@
 
 #include "pixara/Pixara.h"
 
-struct PictureFreer {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using OwnedPicture = std::unique_ptr<PixImage, PictureFreer>;
-
 // A new 32-bit picture of the file's content: LoadBmpFile, else the image library's PixLoad; a
 // bitmap of another depth is converted to 32 bits. Null when neither can read the file.
 OwnedPicture LoadPictureFile(const std::u16string& path);
-
-// A new 32-bit picture of that size with every byte 0; null when it cannot be made.
-OwnedPicture NewPicture(INT width, INT height);
 
 // A new picture of the same size: opaque black with the picture drawn over it.
 OwnedPicture FlattenedOnBlack(PixImage* picture);

@@ -13,10 +13,7 @@
 
 namespace fixtures {
 
-struct PictureDeleter {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using Picture = std::unique_ptr<PixImage, PictureDeleter>;
+using Picture = OwnedPicture;
 
 struct Rgba {
     BYTE r = 0, g = 0, b = 0, a = 255;

@@ -5,11 +5,6 @@
 
 namespace {
 
-struct PictureFreer {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using OwnedPicture = std::unique_ptr<PixImage, PictureFreer>;
-
 bool IsPlanarFrame(const MediaSample* sample) {
     return sample && sample->kind == SAMPLE_KIND_VIDEO &&
            sample->planar.layout == SAMPLE_LAYOUT_PLANAR;

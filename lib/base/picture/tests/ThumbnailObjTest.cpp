@@ -21,14 +21,9 @@ struct Thumbnail {
     CThumbnailObj* object;
 };
 
-struct PictureFreer {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using Picture = std::unique_ptr<PixImage, PictureFreer>;
-
 // A picture whose left half is red and right half blue.
-Picture Halves(INT width, INT height) {
-    Picture picture(PixCreate());
+OwnedPicture Halves(INT width, INT height) {
+    OwnedPicture picture(PixCreate());
     PixSetSize(picture.get(), width, height, 32);
     for (INT row = 0; row < height; ++row)
         for (INT x = 0; x < width; ++x) {
@@ -113,7 +108,7 @@ TEST(CThumbnailObj, LoadsItsFileOnFirstUseAtTheNominalSize) {
     testsupport::ScratchFolder scratch;
     for (const auto& [width, height] : std::vector<std::pair<INT, INT>>{{160, 120}, {640, 480}}) {
         const auto path = scratch / ("picture-" + std::to_string(width) + ".png");
-        Picture picture = Halves(width, height);
+        OwnedPicture picture = Halves(width, height);
         ASSERT_TRUE(PixSave(picture.get(), Wide(path).c_str()));
         Thumbnail thumbnail;
         ASSERT_EQ(thumbnail->SetPath(Wide(path).c_str()), S_OK);
@@ -132,7 +127,7 @@ TEST(CThumbnailObj, LoadsItsFileOnFirstUseAtTheNominalSize) {
 
 TEST(CThumbnailObj, SetPathKeepsAPictureAlreadyHeld) {
     Thumbnail thumbnail;
-    Picture picture = Halves(160, 120);
+    OwnedPicture picture = Halves(160, 120);
     ASSERT_EQ(thumbnail->SetFromBitmap(PixHeader(picture.get()), PixBits(picture.get())), S_OK);
     ASSERT_EQ(thumbnail->SetPath(u"/nowhere/else.png"), S_OK);
     EXPECT_EQ(MiddlePixel(thumbnail.object, 10), kRed);
@@ -146,7 +141,7 @@ TEST(CThumbnailObj, SetFromBitmapCopiesOrScalesToTheNominalSize) {
     for (const auto& [width, height] :
          std::vector<std::pair<INT, INT>>{{80, 60}, {640, 480}, {33, 17}}) {
         Thumbnail thumbnail(80, 60);
-        Picture picture = Halves(width, height);
+        OwnedPicture picture = Halves(width, height);
         ASSERT_EQ(thumbnail->SetFromBitmap(PixHeader(picture.get()), PixBits(picture.get())), S_OK);
         EXPECT_EQ(thumbnail->IsEmpty(), 0);
         INT nominalWidth = 0, nominalHeight = 0;
@@ -209,7 +204,7 @@ TEST(CThumbnailObj, MakeFromSampleWithoutAPlaneFailsAndChangesNothing) {
 TEST(CThumbnailObj, SavesItsPictureAsTheExtensionSays) {
     testsupport::ScratchFolder scratch;
     Thumbnail thumbnail;
-    Picture picture = Halves(160, 120);
+    OwnedPicture picture = Halves(160, 120);
     ASSERT_EQ(thumbnail->SetFromBitmap(PixHeader(picture.get()), PixBits(picture.get())), S_OK);
     const auto path = scratch / "thumb.bmp";
     ASSERT_EQ(thumbnail->SaveToFile(Wide(path).c_str()), S_OK);

@@ -23,8 +23,3 @@ struct PictureView {
 
 // The view of a 32-bit picture with pixels; false for null, empty or other pictures.
 bool ViewPicture(PixImage* image, PictureView& view);
-
-struct PictureFree {
-    void operator()(PixImage* image) const { PixFree(image); }
-};
-using OwnedPicture = std::unique_ptr<PixImage, PictureFree>;

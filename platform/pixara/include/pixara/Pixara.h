@@ -309,3 +309,20 @@ PIXARA_API INT ippResize(PixImage* source, PixImage* target, INT mode);  // as P
 PIXARA_API INT DIGetWidth(PixImage* image);                              // as PixWidth
 PIXARA_API INT DIGetHeight(PixImage* image);                             // as PixHeight
 }
+
+// --- Holding pictures in C++ -----------------------------------------------------------------
+// OwnedPicture: a picture freed with PixFree when the holder goes; the one way C++ callers keep
+// the pictures they make.
+#include <memory>
+
+struct PixFreer {
+    void operator()(PixImage* image) const { PixFree(image); }
+};
+using OwnedPicture = std::unique_ptr<PixImage, PixFreer>;
+
+// A new 32-bit picture of width x height with every byte 0; empty when it cannot be made.
+inline OwnedPicture NewPicture(INT width, INT height) {
+    OwnedPicture picture(PixCreate());
+    if (picture && !PixSetSize(picture.get(), width, height, 32)) picture.reset();
+    return picture;
+}
