@@ -46,7 +46,7 @@ inline constexpr int kCaptionEffectNameLength = 64;
 struct CaptionEffectInfo {
     DWORD Reserved;                        // 0 in every record
     WCHAR Name[kCaptionEffectNameLength];  // zero-terminated, rest zero; the key captions use
-    DWORD EffectID;
+    DWORD EffectID;                        // the plug-in's own number, carried along
     CaptionEffectProc Effect;
     DWORD Flag;  // copied along, never read by the caption library
 };

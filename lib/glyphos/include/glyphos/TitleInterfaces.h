@@ -7,6 +7,10 @@
 // low byte). Directions and gradient types count 0 up, 1 up-right, 2 right, 3 down-right, 4 down,
 // 5 down-left, 6 left, 7 up-left. Records are compared byte for byte, so a font name is zero after
 // its terminator. No operation throws: running out of memory answers 0 or draws nothing.
+//
+// Besides the caption library, which makes and draws the titles, the project bridge and the
+// program read and set a caption's text and styles through ITitle. A title manager and its titles
+// are used by one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -67,7 +71,9 @@ inline constexpr IID IID_ITitle = MakeGuid("F5B01CFE-FC96-4378-AFD9-9423B8F07CA2
 
 // The font list: every TrueType font of the system, one entry per face name, bold and italic
 // variants of a listed face left out (titles draw them from the plain face). Has no identifier:
-// GetFontLibrary hands it out.
+// GetFontLibrary hands it out (QueryInterface answers only IUnknown), and the titles use it
+// directly. Drawing takes the library's lock; the list does not, so fonts are added before titles
+// draw on other threads.
 struct IFontLibrary : IUnknown {
     // Adds a font file (format 3: TrueType or the first face of a collection); 1 when it was
     // added, 0 when refused (unreadable, no name, a name already listed, no letter z).
@@ -83,22 +89,23 @@ struct ITitle;
 // A canvas of positioned titles. Operations answer 1, or 0 for bad indexes, null pointers and
 // unusable sizes, with nothing changed.
 struct ITitleManager : IUnknown {
+    // The size of the canvas Render draws into; 0 unless both are positive.
     virtual INT SetCanvasSize(INT width, INT height) = 0;
     // The titles stacked: the widest title's width and the sum of the heights.
     virtual INT GetExtent(INT* width, INT* height) = 0;
     // Appends a title with the default records at (0, 0); it is the last one.
     virtual INT AddTitle() = 0;
     virtual INT GetTitleCount() = 0;
-    virtual INT DeleteTitle(INT index) = 0;
+    virtual INT DeleteTitle(INT index) = 0;  // destroys the title; later ones move up
     virtual INT SetTitlePos(INT index, INT x, INT y) = 0;
     virtual INT GetTitlePos(INT index, INT* x, INT* y) = 0;
     // The title itself, no reference added (a title's AddRef and Release do nothing). It lives
-    // until it is deleted or its manager is destroyed.
+    // until it is deleted or its manager is destroyed; the caller never releases it.
     virtual INT GetTitle(INT index, ITitle** out) = 0;
     // Every title draws itself into a 32-bit picture at its position; the picture is not cleared.
     virtual void RenderTo(PixImage* image) = 0;
-    // The canvas (owned by the manager), cleared and redrawn when a title changed since it last
-    // drew; null while the canvas has no size.
+    // The canvas (owned by the manager, valid until the manager is destroyed), cleared and
+    // redrawn when a title changed since it last drew; null while the canvas has no size.
     virtual PixImage* Render() = 0;
     // 1 when no title has text (also when there are no titles).
     virtual INT IsEmpty() = 0;
@@ -138,11 +145,12 @@ struct ITitle : IUnknown {
     virtual INT DeleteChar(INT line, INT pos) = 0;
     virtual INT GetChar(INT line, INT index, WCHAR* out) = 0;
     virtual INT GetCharRowSpace(INT line, INT index, INT* out) = 0;
-    // A position outside the title gives the default record.
+    // A position outside the title gives the default record (and 1).
     virtual INT GetCharFont(INT line, INT index, TitleFont* out) = 0;
     virtual INT GetCharFill(INT line, INT index, TitleFill* out) = 0;
     virtual INT GetCharShadow(INT line, INT index, TitleShadow* out) = 0;
     virtual INT GetCharBorder(INT line, INT index, TitleBorder* out) = 0;
+    // A line's values themselves; 0 for a line outside the title.
     virtual INT GetLineSpace(INT line) = 0;
     virtual INT GetAlign(INT line) = 0;
     virtual INT GetLineCount() = 0;
@@ -150,8 +158,10 @@ struct ITitle : IUnknown {
     // Places every character (when the title changed) and finds the title's size, shadow room
     // included. The result carries nothing.
     virtual INT Layout() = 0;
+    // Lays the title out and gives its size; either pointer may be null. Always 1.
     virtual INT GetSize(INT* width, INT* height) = 0;
-    // The text last given to SetText (not updated by character edits), owned by the title.
+    // The text last given to SetText (not updated by character edits), owned by the title and
+    // valid until the next SetText or the title's end.
     virtual const WCHAR* GetText() = 0;
     // Draws the shadows, then the characters, with the title's top-left corner at (x, y).
     virtual void Render(PixImage* image, INT x, INT y) = 0;

@@ -9,6 +9,19 @@
 // (EVENT_MEDIA_FILE_MISSING). The resources answer IAVFileResource, IImageFileResource, ISerialize
 // and IEventHandle (base/resource/MediaFileInterfaces.h, base/resource/ResourceInterfaces.h).
 //
+// Where the manager and its resources answer the shared slots in their own way:
+// - Initialize(folder) reads the thumbnail sizes, the saved-picture size and its folder from
+//   "MoxResourceLib.xml" in `folder`, and appends every entry of the list file there that can be
+//   restored (a second call appends them again); E_POINTER for null. Clear does nothing.
+//   GetResource answers E_INVALIDARG for an index outside the list. Null out-pointers give
+//   E_POINTER.
+// - A resource's GetName answers E_FAIL for an empty alias; GetThumbnail answers E_POINTER when
+//   the thumbnail is missing. CreateMediaStream raises EVENT_MEDIA_FILE_MISSING to the resource's
+//   listeners, then answers E_FAIL, when the file (or a picture's scaled copy) can no longer be
+//   opened; for a video or sound file it otherwise answers the stream factory's code.
+// - ISerialize: Save writes the resource's list entry (element ResourceItem) as text into a
+//   BSTR* (E_INVALIDARG for null); Load reads one; the other four slots answer E_NOTIMPL.
+//
 // The library exports only CreateAVFileResourceMgrInstance.
 #pragma once
 
@@ -24,22 +37,26 @@ inline constexpr IID IID_IAVFileResourceMgr = MakeGuid("547CB7EE-BC4E-468B-B964-
 // tells the user from exactly this code.
 inline constexpr HRESULT MEDIARY_E_SAVED_IMAGE = static_cast<HRESULT>(0x80010010);
 
+// The media-file manager's own slots, after those of IMoxResourceMgr.
 struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
     // when the stream factory is missing; MEDIARY_E_SAVED_IMAGE when a large picture's scaled copy
     // cannot be written; the stream factory's code when the file cannot be probed; E_FAIL when
     // the file has no usable length or picture.
     virtual HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) = 0;
-    // A new resource from the text of one list entry (ResourceItem), not put into the list. The
-    // integer is not used.
+    // A new resource from the text of one list entry (ResourceItem), not put into the list; the
+    // file's content is not read. E_POINTER for a null argument; E_FAIL for a damaged entry or one
+    // whose file no longer exists (which raises EVENT_MEDIA_FILE_MISSING to the listeners added
+    // to the manager). The integer is not used.
     virtual HRESULT CreateFromXml(LPCWSTR text, INT reserved, IAVFileResource** resource) = 0;
-    // Appends the resource to the list with a reference of the list's own (twice when added twice).
+    // Appends the resource to the list with a reference of the list's own (twice when added
+    // twice). E_POINTER for null.
     virtual HRESULT Add(IAVFileResource* resource) = 0;
-    // Takes the first occurrence out of the list (E_INVALIDARG when absent). Either way the
-    // resource deletes its scaled picture copy when it is finally destroyed.
+    // Takes the first occurrence out of the list (E_INVALIDARG when absent, E_FAIL for null).
+    // Either way the resource deletes its scaled picture copy when it is finally destroyed.
     virtual HRESULT Remove(IAVFileResource* resource) = 0;
     // Writes the list file (by a temporary file renamed over the old one); E_FAIL when it could
-    // not be written, and the old file is then left as it was.
+    // not be written, and the old file is then left as it was. Called by the program.
     virtual HRESULT Save() = 0;
 };
 

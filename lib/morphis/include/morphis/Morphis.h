@@ -3,10 +3,16 @@
 // register, and the computation of one transition frame from two pictures.
 //
 // Call InitMorphis first and DeInitMorphis last. An "index" is a position in the transition table
-// (index 0 is the built-in plain cut "None", ID -1); a "type" is one loaded module ("Alpha",
+// (index 0 is the built-in plain cut "None", ID -1); a "type" is one transition module ("Alpha",
 // "Slide", "D3D"), its index a position in the module table. Queries outside the valid range
-// answer neutral values (-1, 0, null, an emptied buffer) and log nothing. The table has no lock:
-// the host must not remove, rebuild or free it while another thread computes frames.
+// answer neutral values (-1, 0, null, an emptied buffer) and log nothing; before InitMorphis
+// they answer 0 or null and leave buffers and parameters as they were, unless said below. The
+// table has no lock: the host must not remove, rebuild or free it while another thread computes
+// frames.
+//
+// No library of the system links it: a host program (here the morphis tool) lists the transitions
+// and computes frames through these functions. A module is loaded only from a folder and a file
+// that neither group nor others may write.
 //
 // The preview window exports (InitPreviewTransition and its companions) belong to the main
 // program's window layer and are not part of this library yet.
@@ -24,11 +30,14 @@ extern "C" {
 using TransitionLogFn = std::int32_t (*)(const char16_t* line);
 
 // Builds the manager: loads the modules and fills the table. 1, or 0 when it cannot be created.
+// A second call builds a new table; the one it replaces lives on until DeInitMorphis, so
+// records handed out from it stay valid.
 MORPHIS_API std::int32_t InitMorphis(TransitionLogFn log);
 // Frees the table and the manager; 1.
 MORPHIS_API std::int32_t DeInitMorphis();
 
-MORPHIS_API std::int32_t GetTransitionCount();
+MORPHIS_API std::int32_t GetTransitionCount();  // "None" included
+// The ID of the record at `index`; -1 outside the table.
 MORPHIS_API std::int32_t GetTransitionID(std::int32_t index);
 // *out = the manager's own record (valid until it is removed, the table is rebuilt or the
 // manager freed), or null.
@@ -36,21 +45,30 @@ MORPHIS_API void GetTransitionInfo(std::int32_t index, TransitionInfo** out);
 // Zero `length` characters of `buffer`, then copy the name cut to length - 1 characters.
 MORPHIS_API void GetTransitionNameByIndex(std::int32_t index, char16_t* buffer,
                                           std::int32_t length);
+// As ByIndex, for the first record with that ID.
 MORPHIS_API void GetTransitionNameByID(std::int32_t id, char16_t* buffer, std::int32_t length);
+// The record's param1 and param2 into each non-null pointer; 0 and 0 outside the table.
 MORPHIS_API void GetTransitionParameterByIndex(std::int32_t index, std::int32_t* param1,
                                                std::int32_t* param2);
+// As ByIndex, for the first record with that ID.
 MORPHIS_API void GetTransitionParameterByID(std::int32_t id, std::int32_t* param1,
                                             std::int32_t* param2);
 
+// The size of the module table: every module Morphis knows by name, whether it loaded or not.
 MORPHIS_API std::int32_t GetTransitionTypeCount();
+// The first ID of the module's range (0, 300, 600); 0 outside the module table.
 MORPHIS_API std::int32_t GetTransitionTypeBaseID(std::int32_t typeIndex);
-// The unsigned quotient id / 300 (the module index of the shipped list), unchecked.
+// The unsigned quotient id / 300 (the module index of the shipped list), unchecked; -1 before
+// InitMorphis.
 MORPHIS_API std::int32_t GetTransitionTypeIndexByID(std::int32_t id);
+// Zero the first character of `buffer`, then copy the module's type name cut to length - 1
+// characters; the buffer stays empty outside the module table and before InitMorphis.
 MORPHIS_API void GetTransitionTypeName(std::int32_t typeIndex, char16_t* buffer,
                                        std::int32_t length);
 
+// Takes a record out of the table (later ones move up; "None" too can go); nothing outside it.
 MORPHIS_API void RemoveTransitionByIndex(std::int32_t index);
-MORPHIS_API void RemoveTransitionById(std::int32_t id);
+MORPHIS_API void RemoveTransitionById(std::int32_t id);  // the first record with that ID
 // Nothing is saved; 0.
 MORPHIS_API std::int32_t SaveTransitionConfig();
 // Rebuilds the table from the modules, after whatever now stands at index 0; 0.

@@ -28,12 +28,12 @@ inline constexpr std::int32_t kTransitionIdsPerModule = 300;
 extern "C" {
 
 struct TransitionImage {
-    void* pixels;         // first pixel row
-    std::int32_t width;   // pixels
-    std::int32_t height;  // rows
-    std::int32_t stride;  // signed bytes from one row to the next
-    std::int32_t reserved1;
-    std::int32_t reserved2;
+    void* pixels;            // first pixel row
+    std::int32_t width;      // pixels
+    std::int32_t height;     // rows
+    std::int32_t stride;     // signed bytes from one row to the next
+    std::int32_t reserved1;  // not read
+    std::int32_t reserved2;  // not read
 };
 
 struct TransitionFrames {
@@ -42,6 +42,8 @@ struct TransitionFrames {
     TransitionImage output;  // written by the effect
 };
 
+// Which transition to compute, and its two values (the host takes them from the transition's
+// record; what they mean is the effect's own).
 struct TransitionParam {
     std::int32_t id;  // kTransitionNoneId selects the plain cut
     std::int32_t param1;
@@ -55,8 +57,8 @@ using TransitionEffectFn = std::int32_t (*)(const TransitionFrames* frames,
 
 struct TransitionInfo {
     char16_t name[kTransitionNameLength];  // UTF-16, terminated
-    std::int32_t id;
-    std::int32_t param1;
+    std::int32_t id;      // the module's base ID (0, 300, 600) plus its number, 0 to 299
+    std::int32_t param1;  // the transition's default values, handed back in TransitionParam
     std::int32_t param2;
     TransitionEffectFn effect;  // or null: the module's lookup function supplies it
 };
@@ -81,7 +83,8 @@ struct TransitionModuleInfo {
 // const char16_t*) and its arguments; the line goes to the host's log.
 using TransitionModuleLogFn = void (*)(const char16_t* format, ...);
 
-// The one export of a transition module.
+// The one export of a transition module; 0 refuses the registration, and Morphis then uses
+// nothing of the module.
 using RegisterTransitionFn = std::int32_t (*)(TransitionModuleInfo* info,
                                               TransitionModuleLogFn log);
 

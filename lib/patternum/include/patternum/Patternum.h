@@ -1,6 +1,24 @@
 // Patternum: the theme template library. One template object per theme folder (its description,
 // its prepared timeline, thumbnail and preview video) and the process-wide template manager with
 // the template list and its categories, reached through the one export.
+//
+// The program reaches the manager through the resource library root (manager type 7) and
+// registers downloaded or user template folders with it; the project bridge asks it for the
+// template a project names and loads that template's timeline. Where the manager and its
+// templates answer the shared slots (base/resource/ResourceInterfaces.h) in their own way:
+// - Initialize(root) loads every sub-folder of `root`, in byte order of the names, leaving out
+//   names of one or two characters that begin with a dot and folders without a GUID in their
+//   description; E_FAIL for null, S_OK also when the root cannot be listed. Clear releases the
+//   templates and keeps the categories. GetResource answers S_FALSE for an index outside the list
+//   and writes nothing. Null out-pointers give E_FAIL.
+// - A template's GetThumbnail answers E_FAIL when the folder has no "Thumbnail.jpg";
+//   CreateMediaStream hands both out-pointers to the media-file resource of the folder's
+//   "Video.wmv" and answers its result, or E_FAIL when there is no such preview video. Other null
+//   out-pointers give E_FAIL; so does a query for an interface the template does not answer.
+// - ISerialize: Save and Load take the caller's CXmlHandle* positioned inside the element that
+//   holds the description: Save writes the elements Alians, GUID, Description and Directory,
+//   Load reads them and Version, Type and Other, without reading the folder. E_FAIL for null.
+//   The other four slots answer S_OK and do nothing.
 #pragma once
 
 #include "base/resource/ResourceInterfaces.h"
@@ -19,29 +37,38 @@ struct TemplateInfo {
 };
 static_assert(sizeof(TemplateInfo) == 12);
 
-// One theme template folder. Its name comes from its description, so SetName is refused.
+// One theme template folder. Its name comes from its description, so SetName is refused
+// (E_FAIL). The texts come from the folder's "Template.ini"; one it lacks reads as empty.
 struct IKQTemplate : IMoxResource {
-    virtual HRESULT GetGuid(BSTR* guid) = 0;
+    virtual HRESULT GetGuid(BSTR* guid) = 0;            // the description's GUID text
     virtual HRESULT GetDirectory(BSTR* directory) = 0;  // E_FAIL when there is none
     virtual HRESULT GetTemplateInfo(TemplateInfo* info) = 0;
     virtual HRESULT GetDescription(BSTR* description) = 0;
     virtual HRESULT IsValid(BYTE* valid) = 0;  // 1 when the folder has its timeline file
-    virtual HRESULT Reload() = 0;              // reads the folder again
+    // Reads the folder again (a preview video already found is kept); E_FAIL when its
+    // description cannot be read.
+    virtual HRESULT Reload() = 0;
 };
 
 // The process's theme templates and their categories (one entry per category key, named by the
 // first template of that key).
 struct IKQTemplateMgr : IMoxResourceMgr {
     // Registers one folder: a new GUID is appended; a GUID listed without a timeline file is
-    // moved to the new folder; a GUID listed with one is refused (E_FAIL).
+    // moved to the new folder; a GUID listed with one is refused (E_FAIL). `added` receives the
+    // template now listed. E_POINTER for a null argument; E_FAIL for a folder without a GUID in
+    // its description.
     virtual HRESULT AddTemplateFolder(LPCWSTR folder, IKQTemplate** added) = 0;
     virtual HRESULT Reserved9(void* argument) = 0;  // E_FAIL
     virtual HRESULT Reserved10() = 0;               // E_FAIL
+    // The category at `index`: its caption and its key. E_FAIL for an index outside the list,
+    // E_POINTER for a null out-pointer.
     virtual HRESULT GetCategory(INT index, BSTR* caption, INT* type) = 0;
-    virtual HRESULT GetCategoryCount(INT* count) = 0;
+    virtual HRESULT GetCategoryCount(INT* count) = 0;  // E_POINTER for a null out-pointer
 };
 
 extern "C" {
 // The process-wide manager with one reference for the caller; E_FAIL for a null out-pointer.
+// The manager is made by the first call and lives until the process ends; E_OUTOFMEMORY when it
+// cannot be made.
 PATTERNUM_API HRESULT CreateKQTemplateMgrInstance(void** out);
 }
