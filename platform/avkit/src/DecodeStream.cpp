@@ -1,13 +1,11 @@
 #include "DecodeStream.h"
 
 #include <new>
+#include <utility>
 
 #include "StreamDescription.h"
 #include "base/media/StreamInfo.h"
-
-CDecodeStream::~CDecodeStream() {
-    if (m_info) m_info->Release();
-}
+#include "win/guard.h"
 
 HRESULT CDecodeStream::QueryInterface(REFIID iid, void** out) {
     return AnswerQueryInterface(iid, out, {{IID_IMediaStream, static_cast<IMediaStream*>(this)}});
@@ -24,17 +22,18 @@ HRESULT CDecodeStream::GetStreamInfo(IStreamInfo** info) {
     if (!info) return E_INVALIDARG;
     *info = nullptr;
     if (!m_info) {
-        auto* made = new (std::nothrow) CStreamInfo;
-        if (!made) return E_OUTOFMEMORY;
-        made->NonDelegatingAddRef();
-        const StreamDesc desc = Describe();
-        if (FAILED(made->SetStreamDesc(&desc))) {
-            made->NonDelegatingRelease();
-            return E_FAIL;
-        }
-        m_info = made;
+        const HRESULT hr = win::GuardedCall([&] { return MakeStreamInfo(); });
+        if (FAILED(hr)) return hr;
     }
-    *info = m_info;
-    m_info->AddRef();
+    return m_info.CopyTo(info);
+}
+
+HRESULT CDecodeStream::MakeStreamInfo() {
+    auto* made = new (std::nothrow) CStreamInfo;
+    if (!made) return E_OUTOFMEMORY;
+    ComPtr<IStreamInfo> holder(made);
+    const StreamDesc desc = Describe();
+    if (FAILED(made->SetStreamDesc(&desc))) return E_FAIL;
+    m_info = std::move(holder);
     return S_OK;
 }

@@ -8,6 +8,7 @@
 
 #include "StreamDecoder.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
 
 class CDecodeStream : public IMediaStream, public CBaseObject {
@@ -21,7 +22,7 @@ public:
 
 protected:
     CDecodeStream() = default;
-    ~CDecodeStream() override;
+    ~CDecodeStream() override = default;
 
     // Opens the decoder of the file's stream of `type` and measures its length. S_FALSE when the
     // file has no stream of that type.
@@ -34,7 +35,10 @@ protected:
     double m_length = 0.0;  // seconds; 0 when unknown
 
 private:
-    IStreamInfo* m_info = nullptr;
+    // Makes m_info from Describe(); may throw std::bad_alloc.
+    HRESULT MakeStreamInfo();
+
+    ComPtr<IStreamInfo> m_info;
 };
 
 // Makes a stream of class `Stream` for `path` into `out` (null when the file has no stream of its
@@ -42,14 +46,11 @@ private:
 template <class Stream>
 HRESULT CreateDecodeStream(const std::string& path, IMediaStream** out) {
     *out = nullptr;
-    auto* stream = new (std::nothrow) Stream;
-    if (!stream) return E_OUTOFMEMORY;
-    stream->AddRef();
+    auto* made = new (std::nothrow) Stream;
+    if (!made) return E_OUTOFMEMORY;
+    ComPtr<Stream> stream(made);
     const HRESULT hr = stream->Open(path);
-    if (hr == S_OK) {
-        *out = stream;
-        return S_OK;
-    }
-    stream->Release();
-    return FAILED(hr) ? hr : S_OK;
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+    *out = stream.Detach();
+    return S_OK;
 }

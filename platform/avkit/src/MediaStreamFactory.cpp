@@ -6,16 +6,33 @@
 #include "MediaProbe.h"
 #include "VideoDecodeStream.h"
 #include "avkit/Avkit.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/com/Trace.h"
 #include "win/codepage.h"
+#include "win/guard.h"
+
+namespace {
+
+// The file's video stream and, when `audio` is given, its sound stream (each left empty when the
+// file has none). E_OUTOFMEMORY when memory runs out on the way.
+HRESULT OpenStreams(const std::string& path, ComPtr<IMediaStream>& video,
+                    ComPtr<IMediaStream>* audio) {
+    return win::GuardedCall([&] {
+        HRESULT hr = CreateDecodeStream<CVideoDecodeStream>(path, video.Put());
+        if (SUCCEEDED(hr) && audio) hr = CreateDecodeStream<CAudioDecodeStream>(path, audio->Put());
+        return hr;
+    });
+}
+
+}  // namespace
 
 HRESULT FilePathOf(IAVFileResource* resource, std::string* path) {
     if (!resource) return E_POINTER;
-    BSTR text = nullptr;
-    const HRESULT hr = resource->GetFilePath(&text);
-    if (SUCCEEDED(hr) && text) *path = win::Utf16ToUtf8({text, SysStringLen(text)});
-    SysFreeString(text);
+    Bstr text;
+    const HRESULT hr = resource->GetFilePath(text.Put());
     if (FAILED(hr)) return hr;
+    *path = win::Utf16ToUtf8(text.View());
     return path->empty() ? E_FAIL : S_OK;
 }
 
@@ -29,36 +46,32 @@ HRESULT CMediaStreamFactory::CreateStream(IAVFileResource* resource, IMediaStrea
     if (!video) return E_POINTER;
     *video = nullptr;
     if (audio) *audio = nullptr;
-    std::string path;
-    HRESULT hr = FilePathOf(resource, &path);
-    if (FAILED(hr)) return hr;
-    try {
-        hr = CreateDecodeStream<CVideoDecodeStream>(path, video);
-        if (SUCCEEDED(hr) && audio) hr = CreateDecodeStream<CAudioDecodeStream>(path, audio);
-    } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-    }
-    if (FAILED(hr)) {
-        if (*video) (*video)->Release();
-        *video = nullptr;
-        if (audio && *audio) (*audio)->Release();
-        if (audio) *audio = nullptr;
-        TRACE_LINE(u"Cannot make the streams of [%s]: %08X", win::Utf8ToUtf16(path).c_str(), hr);
-    }
-    return hr;
+    return win::GuardedCall([&] {
+        std::string path;
+        HRESULT hr = FilePathOf(resource, &path);
+        if (FAILED(hr)) return hr;
+        ComPtr<IMediaStream> pictures, sound;
+        hr = OpenStreams(path, pictures, audio ? &sound : nullptr);
+        if (FAILED(hr)) {
+            TRACE_LINE(u"Cannot make the streams of [%s]: %08X", win::Utf8ToUtf16(path).c_str(),
+                       hr);
+            return hr;
+        }
+        *video = pictures.Detach();
+        if (audio) *audio = sound.Detach();
+        return hr;
+    });
 }
 
 HRESULT CMediaStreamFactory::GetMediaInfo(IAVFileResource* resource, IMediaInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
-    std::string path;
-    const HRESULT hr = FilePathOf(resource, &path);
-    if (FAILED(hr)) return hr;
-    try {
+    return win::GuardedCall([&] {
+        std::string path;
+        const HRESULT hr = FilePathOf(resource, &path);
+        if (FAILED(hr)) return hr;
         return ProbeMediaFile(path, info);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 extern "C" HRESULT CreateMediaStreamFactoryInstance(IMediaStreamFactory** factory) {

@@ -16,6 +16,8 @@
 #include "FileResource.h"
 #include "TestMedia.h"
 #include "avkit/Avkit.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/media/MediaInfoRecords.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -30,10 +32,7 @@ class AvkitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
-        ASSERT_EQ(CreateMediaStreamFactoryInstance(&m_factory), S_OK);
-    }
-    void TearDown() override {
-        if (m_factory) m_factory->Release();
+        ASSERT_EQ(CreateMediaStreamFactoryInstance(m_factory.Put()), S_OK);
     }
 
     std::filesystem::path Video(const std::string& name, const testmedia::VideoSpec& spec) {
@@ -49,10 +48,10 @@ protected:
         return path;
     }
 
-    IMediaInfo* Probe(const std::filesystem::path& path) {
+    ComPtr<IMediaInfo> Probe(const std::filesystem::path& path) {
         FileResource resource(path);
-        IMediaInfo* info = nullptr;
-        EXPECT_EQ(m_factory->GetMediaInfo(&resource, &info), S_OK);
+        ComPtr<IMediaInfo> info;
+        EXPECT_EQ(m_factory->GetMediaInfo(&resource, info.Put()), S_OK);
         return info;
     }
 
@@ -65,23 +64,21 @@ protected:
     std::string Trace() { return testsupport::ReadFileBytes(m_scratch / "trace.txt"); }
 
     testsupport::ScratchFolder m_scratch;
-    IMediaStreamFactory* m_factory = nullptr;
+    ComPtr<IMediaStreamFactory> m_factory;
 };
 
-// The first program's first stream of a kind, with a reference; null when there is none.
-IStreamInfo* FirstStream(IMediaInfo* info, bool video) {
-    IProgramInfos* programs = nullptr;
-    IProgramInfo* program = nullptr;
-    IStreamInfos* streams = nullptr;
-    IStreamInfo* stream = nullptr;
-    if (SUCCEEDED(info->GetPrograms(&programs)) && SUCCEEDED(programs->Item(0, &program))) {
-        const HRESULT hr =
-            video ? program->GetVideoStreams(&streams) : program->GetAudioStreams(&streams);
-        if (SUCCEEDED(hr)) streams->Item(0, &stream);
+// The first program's first stream of a kind; empty when there is none.
+ComPtr<IStreamInfo> FirstStream(const ComPtr<IMediaInfo>& info, bool video) {
+    ComPtr<IProgramInfos> programs;
+    ComPtr<IProgramInfo> program;
+    ComPtr<IStreamInfos> streams;
+    ComPtr<IStreamInfo> stream;
+    if (SUCCEEDED(info->GetPrograms(programs.Put())) &&
+        SUCCEEDED(programs->Item(0, program.Put()))) {
+        const HRESULT hr = video ? program->GetVideoStreams(streams.Put())
+                                 : program->GetAudioStreams(streams.Put());
+        if (SUCCEEDED(hr)) streams->Item(0, stream.Put());
     }
-    if (streams) streams->Release();
-    if (program) program->Release();
-    if (programs) programs->Release();
     return stream;
 }
 
@@ -98,7 +95,7 @@ struct SoundRead {
     bool contiguous = true;
 };
 
-SoundRead ReadAllSound(IMediaStream* stream) {
+SoundRead ReadAllSound(const ComPtr<IMediaStream>& stream) {
     SoundRead read;
     LONGLONG expectedTime = -1;
     for (MediaSample* sample = stream->GetSample(); sample; sample = stream->GetSample()) {
@@ -116,17 +113,16 @@ TEST_F(AvkitTest, ProbeDescribesVideoWithSound) {
     testmedia::VideoSpec spec;
     spec.withSound = true;
     const auto path = Video("clip.mp4", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
     EXPECT_NEAR(info->GetLength(), 3.0, 0.03);
     EXPECT_EQ(info->GetFourCC(), static_cast<UINT>('m' | 'o' << 8 | 'v' << 16 | ' ' << 24));
-    BSTR name = nullptr;
-    ASSERT_EQ(info->GetFileName(&name), S_OK);
-    EXPECT_EQ(std::u16string(name), win::Utf8ToUtf16(path.string()));
-    SysFreeString(name);
+    Bstr name;
+    ASSERT_EQ(info->GetFileName(name.Put()), S_OK);
+    EXPECT_EQ(name.Text(), win::Utf8ToUtf16(path.string()));
 
-    IStreamInfo* video = FirstStream(info, true);
-    ASSERT_NE(video, nullptr);
+    const ComPtr<IStreamInfo> video = FirstStream(info, true);
+    ASSERT_TRUE(video);
     EXPECT_EQ(video->GetType(), STREAM_TYPE_VIDEO);
     EXPECT_EQ(video->GetFourCC(), static_cast<INT>('a' | 'v' << 8 | 'c' << 16 | '1' << 24));
     const VideoInfo* format = video->GetVideoInfo();
@@ -138,10 +134,9 @@ TEST_F(AvkitTest, ProbeDescribesVideoWithSound) {
     EXPECT_EQ(format->BitsDepth, 12);
     EXPECT_EQ(format->CapsFlag, 0);
     EXPECT_NEAR(video->GetLength(), 3.0, 0.001);
-    video->Release();
 
-    IStreamInfo* audio = FirstStream(info, false);
-    ASSERT_NE(audio, nullptr);
+    const ComPtr<IStreamInfo> audio = FirstStream(info, false);
+    ASSERT_TRUE(audio);
     EXPECT_EQ(audio->GetType(), STREAM_TYPE_AUDIO);
     const AudioInfo* sound = audio->GetAudioInfo();
     EXPECT_EQ(sound->SampleRate, 48000);
@@ -150,8 +145,6 @@ TEST_F(AvkitTest, ProbeDescribesVideoWithSound) {
     EXPECT_EQ(sound->Bytespersecond, 192000);
     EXPECT_NEAR(sound->Length, 3.0, 0.03);
     EXPECT_EQ(sound->CapsFlag, 0);
-    audio->Release();
-    info->Release();
 }
 
 TEST_F(AvkitTest, VideoGivesEveryFrameInOrderWithTimes) {
@@ -162,9 +155,9 @@ TEST_F(AvkitTest, VideoGivesEveryFrameInOrderWithTimes) {
         spec.width = width;
         spec.height = height;
         const auto path = Video("clip" + std::to_string(width) + ".mp4", spec);
-        IMediaStream* video = nullptr;
-        Streams(path, &video, nullptr);
-        ASSERT_NE(video, nullptr);
+        ComPtr<IMediaStream> video;
+        Streams(path, video.Put(), nullptr);
+        ASSERT_TRUE(video);
         for (int index = 0; index < 75; ++index) {
             const MediaSample* sample = video->GetSample();
             ASSERT_NE(sample, nullptr) << index;
@@ -184,7 +177,6 @@ TEST_F(AvkitTest, VideoGivesEveryFrameInOrderWithTimes) {
         }
         EXPECT_EQ(video->GetSample(), nullptr);
         EXPECT_EQ(video->Next(), 0);
-        video->Release();
     }
 }
 
@@ -192,9 +184,9 @@ TEST_F(AvkitTest, SeekLandsOnTheExactFrame) {
     testmedia::VideoSpec spec;
     spec.frames = 100;
     const auto path = Video("clip.mp4", spec);
-    IMediaStream* video = nullptr;
-    Streams(path, &video, nullptr);
-    ASSERT_NE(video, nullptr);
+    ComPtr<IMediaStream> video;
+    Streams(path, video.Put(), nullptr);
+    ASSERT_TRUE(video);
     // Forwards inside a key-frame group, across groups, backwards, to the first and last frame,
     // and between two frames (the nearer one wins; a tie goes to the later one).
     const struct {
@@ -215,7 +207,6 @@ TEST_F(AvkitTest, SeekLandsOnTheExactFrame) {
     EXPECT_EQ(FrameNumber(video->GetSample()), 2);
     EXPECT_EQ(video->Seek(4.0, 0), -1.0);
     EXPECT_EQ(video->Seek(60.0, 0), -1.0);
-    video->Release();
 }
 
 TEST_F(AvkitTest, MpegTwoProgramStreamDecodesAndSeeksExactly) {
@@ -225,21 +216,18 @@ TEST_F(AvkitTest, MpegTwoProgramStreamDecodesAndSeeksExactly) {
     spec.keyFrameInterval = 12;
     spec.withSound = true;
     const auto path = Video("clip.mpg", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
-    IStreamInfo* stream = FirstStream(info, true);
-    ASSERT_NE(stream, nullptr);
-    BSTR name = nullptr;
-    ASSERT_EQ(stream->GetName(&name), S_OK);
-    EXPECT_EQ(std::u16string(name), u"mpeg2video");
-    SysFreeString(name);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
+    const ComPtr<IStreamInfo> stream = FirstStream(info, true);
+    ASSERT_TRUE(stream);
+    Bstr name;
+    ASSERT_EQ(stream->GetName(name.Put()), S_OK);
+    EXPECT_EQ(name.Text(), u"mpeg2video");
     EXPECT_NEAR(info->GetLength(), 3.0, 0.1);
-    stream->Release();
-    info->Release();
 
-    IMediaStream* video = nullptr;
-    Streams(path, &video, nullptr);
-    ASSERT_NE(video, nullptr);
+    ComPtr<IMediaStream> video;
+    Streams(path, video.Put(), nullptr);
+    ASSERT_TRUE(video);
     // The program stream's sound starts a little before its pictures, and times count from the
     // earlier of the two, so that both stay in step.
     const double start = video->GetSample()->time / 1e7;
@@ -258,18 +246,17 @@ TEST_F(AvkitTest, MpegTwoProgramStreamDecodesAndSeeksExactly) {
         EXPECT_EQ(FrameNumber(video->GetSample()), frame) << seconds;
         EXPECT_EQ(video->Position(), frame) << seconds;
     }
-    video->Release();
 }
 
 TEST_F(AvkitTest, SoundOfAVideoIsAsLongAsItsPicturesAndSeeksToTheSample) {
     testmedia::VideoSpec spec;
     spec.withSound = true;
     const auto path = Video("clip.mp4", spec);
-    IMediaStream* video = nullptr;
-    IMediaStream* audio = nullptr;
-    Streams(path, &video, &audio);
-    ASSERT_NE(video, nullptr);
-    ASSERT_NE(audio, nullptr);
+    ComPtr<IMediaStream> video;
+    ComPtr<IMediaStream> audio;
+    Streams(path, video.Put(), audio.Put());
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(audio);
     const MediaSample* first = audio->GetSample();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->kind, SAMPLE_KIND_AUDIO);
@@ -288,30 +275,27 @@ TEST_F(AvkitTest, SoundOfAVideoIsAsLongAsItsPicturesAndSeeksToTheSample) {
     EXPECT_DOUBLE_EQ(audio->Seek(0.25, 0), 0.25);
     EXPECT_EQ(audio->GetSample()->time, 2500000);
     EXPECT_EQ(audio->Seek(3.5, 0), -1.0);
-    audio->Release();
-    video->Release();
 }
 
 TEST_F(AvkitTest, WaveLengthAndSamplesAreExact) {
     testmedia::SoundSpec spec;
     spec.samples = 44100 * 2 + 123;
     const auto path = Sound("tone.wav", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
     const double length = spec.samples / 44100.0;
     EXPECT_NEAR(info->GetLength(), length, 1e-4);
-    EXPECT_EQ(FirstStream(info, true), nullptr);
-    info->Release();
+    EXPECT_FALSE(FirstStream(info, true));
 
+    // The video out-pointer starts as garbage, which the factory must clear.
     IMediaStream* video = reinterpret_cast<IMediaStream*>(this);
-    IMediaStream* audio = nullptr;
-    Streams(path, &video, &audio);
+    ComPtr<IMediaStream> audio;
+    Streams(path, &video, audio.Put());
     EXPECT_EQ(video, nullptr);
-    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio);
     EXPECT_EQ(ReadAllSound(audio).frames, spec.samples);
     EXPECT_DOUBLE_EQ(audio->Seek(1.0, 0), 1.0);
     EXPECT_EQ(ReadAllSound(audio).frames, spec.samples - 44100);
-    audio->Release();
 
     // Asked for the video alone, a sound file answers with no stream and success.
     FileResource resource(path);
@@ -328,23 +312,20 @@ TEST_F(AvkitTest, VariableRateMp3LengthComesFromItsFramesNotItsBitRate) {
     spec.lengthHeader = false;
     spec.samples = 44100 * 6;
     const auto path = Sound("vbr.mp3", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
     // The encoder adds up to two frames of delay and padding (1152 samples each).
     EXPECT_NEAR(info->GetLength(), 6.0, 0.06);
-    IStreamInfo* stream = FirstStream(info, false);
-    ASSERT_NE(stream, nullptr);
+    const ComPtr<IStreamInfo> stream = FirstStream(info, false);
+    ASSERT_TRUE(stream);
     EXPECT_NEAR(stream->GetAudioInfo()->Length, 6.0, 0.06);
-    stream->Release();
-    info->Release();
 
-    IMediaStream* video = nullptr;
-    IMediaStream* audio = nullptr;
-    Streams(path, &video, &audio);
-    ASSERT_NE(audio, nullptr);
+    ComPtr<IMediaStream> video;
+    ComPtr<IMediaStream> audio;
+    Streams(path, video.Put(), audio.Put());
+    ASSERT_TRUE(audio);
     EXPECT_NEAR(static_cast<double>(ReadAllSound(audio).frames), 44100 * 6, 2 * 1152);
     EXPECT_NEAR(audio->Seek(4.0, 0), 4.0, 1e-9);
-    audio->Release();
 }
 
 TEST_F(AvkitTest, TurnedPhoneVideoComesOutUpright) {
@@ -357,18 +338,16 @@ TEST_F(AvkitTest, TurnedPhoneVideoComesOutUpright) {
             for (int x = 0; x < width; ++x) luma[y * stride + x] = x < 24 && y < 24 ? 235 : 16;
     };
     const auto path = Video("portrait.mp4", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
-    IStreamInfo* stream = FirstStream(info, true);
-    ASSERT_NE(stream, nullptr);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
+    const ComPtr<IStreamInfo> stream = FirstStream(info, true);
+    ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetVideoInfo()->Width, 120);
     EXPECT_EQ(stream->GetVideoInfo()->Height, 160);
-    stream->Release();
-    info->Release();
 
-    IMediaStream* video = nullptr;
-    Streams(path, &video, nullptr);
-    ASSERT_NE(video, nullptr);
+    ComPtr<IMediaStream> video;
+    Streams(path, video.Put(), nullptr);
+    ASSERT_TRUE(video);
     const MediaSample* sample = video->GetSample();
     ASSERT_NE(sample, nullptr);
     const PlanarFrame& frame = sample->planar;
@@ -380,7 +359,6 @@ TEST_F(AvkitTest, TurnedPhoneVideoComesOutUpright) {
     EXPECT_GT(frame.y[10 * frame.yStride + 110], 200);
     EXPECT_LT(frame.y[10 * frame.yStride + 10], 40);
     EXPECT_LT(frame.y[150 * frame.yStride + 110], 40);
-    video->Release();
 }
 
 TEST_F(AvkitTest, SubtitlesAreListedAsSubPictureStreams) {
@@ -388,31 +366,25 @@ TEST_F(AvkitTest, SubtitlesAreListedAsSubPictureStreams) {
     spec.container = "matroska";
     spec.subtitleLanguage = "eng";
     spec.frames = 25;
-    IMediaInfo* info = Probe(Video("subtitled.mkv", spec));
-    ASSERT_NE(info, nullptr);
-    IProgramInfos* programs = nullptr;
-    ASSERT_EQ(info->GetPrograms(&programs), S_OK);
-    IProgramInfo* program = nullptr;
-    ASSERT_EQ(programs->Item(0, &program), S_OK);
-    ISubPicStreamInfos* subPictures = nullptr;
-    ASSERT_EQ(program->GetSubPicStreams(&subPictures), S_OK);
+    const ComPtr<IMediaInfo> info = Probe(Video("subtitled.mkv", spec));
+    ASSERT_TRUE(info);
+    ComPtr<IProgramInfos> programs;
+    ASSERT_EQ(info->GetPrograms(programs.Put()), S_OK);
+    ComPtr<IProgramInfo> program;
+    ASSERT_EQ(programs->Item(0, program.Put()), S_OK);
+    ComPtr<ISubPicStreamInfos> subPictures;
+    ASSERT_EQ(program->GetSubPicStreams(subPictures.Put()), S_OK);
     ASSERT_EQ(subPictures->Count(), 1);
-    ISubPicStreamInfo* subPicture = nullptr;
-    ASSERT_EQ(subPictures->Item(0, &subPicture), S_OK);
+    ComPtr<ISubPicStreamInfo> subPicture;
+    ASSERT_EQ(subPictures->Item(0, subPicture.Put()), S_OK);
     EXPECT_EQ(subPicture->GetType(), SUBPIC_TYPE_TEXT);
     EXPECT_EQ(subPicture->GetStreamID(), 1);
-    BSTR text = nullptr;
-    ASSERT_EQ(subPicture->GetLanguage(&text), S_OK);
-    EXPECT_EQ(std::u16string(text), u"eng");
-    SysFreeString(text);
-    IStreamInfos* audio = nullptr;
-    EXPECT_EQ(program->GetAudioStreams(&audio), E_FAIL);
+    Bstr text;
+    ASSERT_EQ(subPicture->GetLanguage(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), u"eng");
+    ComPtr<IStreamInfos> audio;
+    EXPECT_EQ(program->GetAudioStreams(audio.Put()), E_FAIL);
     EXPECT_EQ(program->GetTimeStampReferenceStreamID(), 0);
-    subPicture->Release();
-    subPictures->Release();
-    program->Release();
-    programs->Release();
-    info->Release();
 }
 
 TEST_F(AvkitTest, SoundFileWithCoverPictureIsSoundOnly) {
@@ -421,19 +393,15 @@ TEST_F(AvkitTest, SoundFileWithCoverPictureIsSoundOnly) {
     spec.codec = "libmp3lame";
     spec.coverPicture = true;
     const auto path = Sound("song.mp3", spec);
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(FirstStream(info, true), nullptr);
-    IStreamInfo* audio = FirstStream(info, false);
-    ASSERT_NE(audio, nullptr);
-    audio->Release();
-    info->Release();
-    IMediaStream* video = reinterpret_cast<IMediaStream*>(this);
-    IMediaStream* sound = nullptr;
-    Streams(path, &video, &sound);
+    const ComPtr<IMediaInfo> info = Probe(path);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(FirstStream(info, true));
+    EXPECT_TRUE(FirstStream(info, false));
+    IMediaStream* video = reinterpret_cast<IMediaStream*>(this);  // garbage, to be cleared
+    ComPtr<IMediaStream> sound;
+    Streams(path, &video, sound.Put());
     EXPECT_EQ(video, nullptr);
-    ASSERT_NE(sound, nullptr);
-    sound->Release();
+    EXPECT_TRUE(sound);
 }
 
 TEST_F(AvkitTest, PipeIsMarkedAsNotSeekable) {
@@ -451,17 +419,15 @@ TEST_F(AvkitTest, PipeIsMarkedAsNotSeekable) {
         EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
     });
-    IMediaInfo* info = Probe(pipe);
+    const ComPtr<IMediaInfo> info = Probe(pipe);
     // Lets the writer finish even when the probe never opened the pipe.
     const int unblock = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     close(unblock);
-    ASSERT_NE(info, nullptr);
-    IStreamInfo* audio = FirstStream(info, false);
-    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(info);
+    const ComPtr<IStreamInfo> audio = FirstStream(info, false);
+    ASSERT_TRUE(audio);
     EXPECT_TRUE(audio->GetAudioInfo()->CapsFlag & CAPS_CANNOT_SEEK);
-    audio->Release();
-    info->Release();
 }
 
 TEST_F(AvkitTest, BadFilesFailWithoutCrashing) {
@@ -511,12 +477,12 @@ TEST_F(AvkitTest, FileCutShortAfterItsIndexEndsEarly) {
     const std::string bytes = testsupport::ReadFileBytes(whole);
     const auto path = m_scratch / "cut.mp4";
     testsupport::WriteFileBytes(path, bytes.substr(0, bytes.size() * 6 / 10));
-    IMediaStream* video = nullptr;
-    IMediaStream* audio = nullptr;
+    ComPtr<IMediaStream> video;
+    ComPtr<IMediaStream> audio;
     FileResource resource(path);
-    ASSERT_EQ(m_factory->CreateStream(&resource, &audio, &video), S_OK);
-    ASSERT_NE(video, nullptr);
-    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(m_factory->CreateStream(&resource, audio.Put(), video.Put()), S_OK);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(audio);
     // The index promises three seconds; what is there decodes in order (frames whose data was
     // cut off are missing), and then the stream ends.
     int frames = 0;
@@ -535,42 +501,37 @@ TEST_F(AvkitTest, FileCutShortAfterItsIndexEndsEarly) {
     EXPECT_DOUBLE_EQ(video->Seek(0.0, 0), 0.0);
     EXPECT_EQ(FrameNumber(video->GetSample()), 0);
     EXPECT_LT(ReadAllSound(audio).frames, 144000);
-    audio->Release();
-    video->Release();
 }
 
 TEST_F(AvkitTest, FileThatVanishesAfterProbeFailsTheStream) {
     const auto path = Video("gone.mp4", {});
-    IMediaInfo* info = Probe(path);
-    ASSERT_NE(info, nullptr);
-    info->Release();
+    ASSERT_TRUE(Probe(path));
     std::filesystem::remove(path);
     FileResource resource(path);
-    IMediaStream* video = nullptr;
-    EXPECT_TRUE(FAILED(m_factory->CreateStream(&resource, nullptr, &video)));
-    EXPECT_EQ(video, nullptr);
+    ComPtr<IMediaStream> video;
+    EXPECT_TRUE(FAILED(m_factory->CreateStream(&resource, nullptr, video.Put())));
+    EXPECT_FALSE(video);
     EXPECT_NE(Trace().find("gone.mp4"), std::string::npos);
 }
 
 TEST_F(AvkitTest, StreamKeepsOneDescriptionAndRefusesFormats) {
     const auto path = Video("clip.mp4", {});
-    IMediaStream* video = nullptr;
-    Streams(path, &video, nullptr);
-    ASSERT_NE(video, nullptr);
-    IStreamInfo* first = nullptr;
-    IStreamInfo* second = nullptr;
-    ASSERT_EQ(video->GetStreamInfo(&first), S_OK);
-    ASSERT_EQ(video->GetStreamInfo(&second), S_OK);
-    EXPECT_EQ(first, second);
+    ComPtr<IMediaStream> video;
+    Streams(path, video.Put(), nullptr);
+    ASSERT_TRUE(video);
+    ComPtr<IStreamInfo> first;
+    ComPtr<IStreamInfo> second;
+    ASSERT_EQ(video->GetStreamInfo(first.Put()), S_OK);
+    ASSERT_EQ(video->GetStreamInfo(second.Put()), S_OK);
+    EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(first->GetVideoInfo()->TotalFrame, 75);
     EXPECT_EQ(video->GetStreamInfo(nullptr), E_INVALIDARG);
     EXPECT_EQ(video->SetFormat(1), E_NOTIMPL);
-    first->Release();
-    second->Release();
     FileResource resource(path);
     EXPECT_EQ(m_factory->CreateStream(&resource, nullptr, nullptr), E_POINTER);
-    EXPECT_EQ(m_factory->GetMediaInfo(nullptr, reinterpret_cast<IMediaInfo**>(&first)), E_POINTER);
-    video->Release();
+    IMediaInfo* info = reinterpret_cast<IMediaInfo*>(this);  // garbage, to be cleared
+    EXPECT_EQ(m_factory->GetMediaInfo(nullptr, &info), E_POINTER);
+    EXPECT_EQ(info, nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "FrameChoice.h"
+#include "base/com/ComPtr.h"
 #include "base/picture/ThumbnailObj.h"
 #include "cutmark/Cutmark.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -54,17 +56,15 @@ HRESULT CThumbExtractor::Prepare(IMediaStream* stream, INT flag) {
     if (!stream) return E_POINTER;
     if (flag != THUMB_FOR_CLIP && flag != THUMB_FOR_RESOURCE) return E_INVALIDARG;
     double length = 0.0;
-    IStreamInfo* info = nullptr;
-    if (SUCCEEDED(stream->GetStreamInfo(&info)) && info) {
-        length = info->GetLength();
-        info->Release();
-    }
+    ComPtr<IStreamInfo> info;
+    if (SUCCEEDED(stream->GetStreamInfo(info.Put())) && info) length = info->GetLength();
     const int rule = SearchRule(flag, length);
     std::vector<BYTE> previous;
     previous.swap(m_picked);
     const MediaSample previousFrame = m_frame;
     double bestSpread = -1.0;
-    try {
+    // Running out of memory for a copy ends the search as if no frame had been found.
+    const bool searched = win::GuardedCall(false, [&] {
         for (double time : CandidateTimes(rule, length)) {
             if (stream->Seek(time, 0) < 0.0) continue;
             const MediaSample* sample = stream->GetSample();
@@ -76,9 +76,9 @@ HRESULT CThumbExtractor::Prepare(IMediaStream* stream, INT flag) {
             }
             if (EndsSearch(rule, spread)) break;
         }
-    } catch (const std::bad_alloc&) {
-        bestSpread = -1.0;
-    }
+        return true;
+    });
+    if (!searched) bestSpread = -1.0;
     stream->Seek(0.0, 0);
     if (bestSpread < 0.0) {
         m_picked.swap(previous);
@@ -94,13 +94,10 @@ HRESULT CThumbExtractor::GetThumbnail(IThumbnail** thumbnail) {
     if (m_picked.empty()) return E_FAIL;
     auto* made = new (std::nothrow) CThumbnailObj;
     if (!made) return E_OUTOFMEMORY;
-    made->AddRef();
-    const HRESULT hr = made->MakeFromSample(&m_frame);
-    if (FAILED(hr)) {
-        made->Release();
-        return hr;
-    }
-    *thumbnail = made;
+    ComPtr<IThumbnail> holder(made);
+    const HRESULT hr = holder->MakeFromSample(&m_frame);
+    if (FAILED(hr)) return hr;
+    *thumbnail = holder.Detach();
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "TestMedia.h"
 #include "ThumbExtractor.h"
 #include "avkit/Avkit.h"
+#include "base/com/ComPtr.h"
 #include "cutmark/Cutmark.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -29,18 +30,17 @@ void PaintScenes(int index, uint8_t* luma, int stride, int width, int height) {
 
 class CutmarkTest : public ::testing::Test {
 protected:
-    IMediaStream* OpenVideo(const testmedia::Painter& paint) {
+    ComPtr<IMediaStream> OpenVideo(const testmedia::Painter& paint) {
         testmedia::VideoSpec spec;
         spec.frames = 100;
         spec.paint = paint;
         const auto path = m_scratch / "scenes.mp4";
         EXPECT_EQ(testmedia::WriteVideo(path.string(), spec), "");
-        IMediaStreamFactory* factory = nullptr;
-        EXPECT_EQ(CreateMediaStreamFactoryInstance(&factory), S_OK);
+        ComPtr<IMediaStreamFactory> factory;
+        EXPECT_EQ(CreateMediaStreamFactoryInstance(factory.Put()), S_OK);
         testmedia::FileResource resource(path);
-        IMediaStream* video = nullptr;
-        EXPECT_EQ(factory->CreateStream(&resource, nullptr, &video), S_OK);
-        factory->Release();
+        ComPtr<IMediaStream> video;
+        EXPECT_EQ(factory->CreateStream(&resource, nullptr, video.Put()), S_OK);
         return video;
     }
 
@@ -55,26 +55,25 @@ int PickedNumber(const CThumbExtractor& extractor) {
 }
 
 TEST_F(CutmarkTest, EachPurposePicksItsFrame) {
-    IMediaStream* video = OpenVideo(PaintScenes);
-    ASSERT_NE(video, nullptr);
+    const ComPtr<IMediaStream> video = OpenVideo(PaintScenes);
+    ASSERT_TRUE(video);
     CThumbExtractor extractor;
     // The resource thumbnail: of frames 10, 30, 50, 70 and 90, the busiest.
-    ASSERT_EQ(extractor.Prepare(video, THUMB_FOR_RESOURCE), S_OK);
+    ASSERT_EQ(extractor.Prepare(video.Get(), THUMB_FOR_RESOURCE), S_OK);
     EXPECT_EQ(PickedNumber(extractor), 70);
     // The clip thumbnail: frames 0 and 13 are black, frame 25 is the first that is not.
-    ASSERT_EQ(extractor.Prepare(video, THUMB_FOR_CLIP), S_OK);
+    ASSERT_EQ(extractor.Prepare(video.Get(), THUMB_FOR_CLIP), S_OK);
     EXPECT_EQ(PickedNumber(extractor), 25);
     // The stream is handed back at its start.
     EXPECT_EQ(video->Position(), 0.0);
     EXPECT_EQ(video->GetSample()->time, 0);
-    video->Release();
 }
 
 TEST_F(CutmarkTest, ClipThumbnailIsTheFirstFrameWhenItShowsSomething) {
-    IMediaStream* video = OpenVideo(testmedia::PaintNumberedFrame);
-    ASSERT_NE(video, nullptr);
+    const ComPtr<IMediaStream> video = OpenVideo(testmedia::PaintNumberedFrame);
+    ASSERT_TRUE(video);
     CThumbExtractor extractor;
-    ASSERT_EQ(extractor.Prepare(video, THUMB_FOR_CLIP), S_OK);
+    ASSERT_EQ(extractor.Prepare(video.Get(), THUMB_FOR_CLIP), S_OK);
     EXPECT_EQ(PickedNumber(extractor), 0);
     // The copy is laid out as a stream lays out a fresh frame and outlives the stream's sample.
     video->Seek(2.0, 0);
@@ -86,11 +85,10 @@ TEST_F(CutmarkTest, ClipThumbnailIsTheFirstFrameWhenItShowsSomething) {
     EXPECT_EQ(picked.u, picked.v + 80 * 60);
     EXPECT_EQ(picked.alpha, nullptr);
     EXPECT_EQ(PickedNumber(extractor), 0);
-    video->Release();
 }
 
 // The frame number drawn into a thumbnail's picture (32-bit, bottom-up rows), read from its green.
-int ThumbnailNumber(IThumbnail* thumbnail) {
+int ThumbnailNumber(const ComPtr<IThumbnail>& thumbnail) {
     BITMAPINFOHEADER* header = nullptr;
     BYTE* bits = nullptr;
     if (FAILED(thumbnail->GetBitmap(&header, &bits))) return -2;
@@ -104,16 +102,17 @@ int ThumbnailNumber(IThumbnail* thumbnail) {
 }
 
 TEST_F(CutmarkTest, ThumbnailShowsThePickedFrame) {
-    IMediaStream* video = OpenVideo(PaintScenes);
-    ASSERT_NE(video, nullptr);
-    IThumbExtractor* extractor = nullptr;
-    ASSERT_EQ(CreateThumbExtractor(&extractor), S_OK);
-    IThumbnail* thumbnail = nullptr;
-    EXPECT_EQ(extractor->GetThumbnail(&thumbnail), E_FAIL);
+    const ComPtr<IMediaStream> video = OpenVideo(PaintScenes);
+    ASSERT_TRUE(video);
+    ComPtr<IThumbExtractor> extractor;
+    ASSERT_EQ(CreateThumbExtractor(extractor.Put()), S_OK);
+    ComPtr<IThumbnail> thumbnail;
+    EXPECT_EQ(extractor->GetThumbnail(thumbnail.Put()), E_FAIL);
+    EXPECT_FALSE(thumbnail);
     for (const auto& [flag, frame] :
          {std::pair{THUMB_FOR_RESOURCE, 70}, std::pair{THUMB_FOR_CLIP, 25}}) {
-        ASSERT_EQ(extractor->Prepare(video, flag), S_OK);
-        ASSERT_EQ(extractor->GetThumbnail(&thumbnail), S_OK);
+        ASSERT_EQ(extractor->Prepare(video.Get(), flag), S_OK);
+        ASSERT_EQ(extractor->GetThumbnail(thumbnail.Put()), S_OK);
         INT width = 0;
         INT height = 0;
         ASSERT_EQ(thumbnail->GetSize(&width, &height), S_OK);
@@ -122,14 +121,10 @@ TEST_F(CutmarkTest, ThumbnailShowsThePickedFrame) {
         EXPECT_EQ(thumbnail->IsEmpty(), 0);
         EXPECT_EQ(ThumbnailNumber(thumbnail), frame) << flag;
         // Each call hands out a new object, which outlives the extractor's next choice.
-        IThumbnail* again = nullptr;
-        ASSERT_EQ(extractor->GetThumbnail(&again), S_OK);
-        EXPECT_NE(again, thumbnail);
-        again->Release();
-        thumbnail->Release();
+        ComPtr<IThumbnail> again;
+        ASSERT_EQ(extractor->GetThumbnail(again.Put()), S_OK);
+        EXPECT_NE(again.Get(), thumbnail.Get());
     }
-    extractor->Release();
-    video->Release();
 }
 
 // A stream that gives no frame at all.
@@ -147,15 +142,14 @@ public:
 };
 
 TEST_F(CutmarkTest, RefusesWhatItCannotUse) {
-    IThumbExtractor* extractor = nullptr;
-    ASSERT_EQ(CreateThumbExtractor(&extractor), S_OK);
+    ComPtr<IThumbExtractor> extractor;
+    ASSERT_EQ(CreateThumbExtractor(extractor.Put()), S_OK);
     EmptyStream empty;
     EXPECT_EQ(extractor->Prepare(nullptr, THUMB_FOR_CLIP), E_POINTER);
     EXPECT_EQ(extractor->Prepare(&empty, 2), E_INVALIDARG);
     EXPECT_EQ(extractor->Prepare(&empty, THUMB_FOR_RESOURCE), E_FAIL);
     EXPECT_EQ(extractor->GetThumbnail(nullptr), E_POINTER);
     EXPECT_EQ(CreateThumbExtractor(nullptr), E_POINTER);
-    extractor->Release();
 }
 
 TEST(FrameChoice, CandidateTimesFollowThePurpose) {

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "SystemFonts.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -12,11 +13,7 @@ namespace {
 template <class Result, class Operation>
 Result OnEngine(DtEngine* engine, Result fallback, Operation operation) {
     if (!engine) return fallback;
-    try {
-        return operation(*engine);
-    } catch (...) {
-        return fallback;
-    }
+    return win::GuardedCall(fallback, [&] { return operation(*engine); });
 }
 
 }  // namespace
@@ -129,14 +126,12 @@ std::int32_t dtGlyphDoOutput(DtEngine* engine, std::int32_t glyph, double x, dou
 }
 
 std::int32_t DtypeListSystemFonts(DtFontFileVisitor visit, void* context) {
-    try {
+    return win::GuardedCall(std::int32_t{-1}, [&] {
         const auto files = ListSystemFontFiles();
-        if (!files) return -1;
+        if (!files) return std::int32_t{-1};
         if (visit)
             for (const std::string& file : *files) visit(file.c_str(), context);
         return static_cast<std::int32_t>(files->size());
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 }

@@ -12,6 +12,7 @@
 
 #include "LogFile.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 #include "win/wideformat.h"
 
 namespace journa {
@@ -115,69 +116,54 @@ using journa::Journal;
 extern "C" {
 
 void WriteTrace(const char16_t* format, ...) {
-    try {
+    va_list args;
+    va_start(args, format);
+    // Logging never fails its caller.
+    win::GuardedCall([&] {
         char16_t text[journa::kTraceCapacity];
-        va_list args;
-        va_start(args, format);
         const int length = FormatWideStringV(text, sizeof text / sizeof text[0], format, args);
-        va_end(args);
         Journal::Instance().Trace(win::Utf16ToUtf8(std::u16string_view(text, std::size_t(length))));
-    } catch (...) {
-        // Logging never fails its caller.
-    }
+    });
+    va_end(args);
 }
 
 std::int32_t GetAppFolder(char16_t* buffer, std::int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
-    try {
+    buffer[0] = 0;  // what the caller finds when the folder cannot be had
+    return win::GuardedCall(std::int32_t{0}, [&] {
         static const std::u16string folder = journa::ProgramFolder();
-        std::size_t length = std::min<std::size_t>(folder.size(), std::size_t(capacity) - 1);
-        const bool splitsPair = length > 0 && length < folder.size() &&
-                                folder[length - 1] >= 0xD800 && folder[length - 1] <= 0xDBFF;
-        if (splitsPair) --length;
+        const std::size_t length = win::CutLength(folder, std::size_t(capacity) - 1);
         folder.copy(buffer, length);
         buffer[length] = 0;
         return static_cast<std::int32_t>(length);
-    } catch (...) {
-        buffer[0] = 0;
-        return 0;
-    }
+    });
 }
 
 std::int32_t LogFileCreate(const char16_t* path, std::int32_t maxBytes, std::int32_t append,
                            std::int32_t) {
     if (!path || !*path) return 0;
-    try {
+    return win::GuardedCall(std::int32_t{0}, [&] {
         return Journal::Instance().Open(journa::PathOf(path), maxBytes, append != 0);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t JQLogInit(const char16_t* name, std::int32_t maxBytes, std::int32_t append,
                        std::int32_t) {
     if (!name || !*name) return 0;
-    try {
+    return win::GuardedCall(std::int32_t{0}, [&] {
         return Journal::Instance().OpenDefault(journa::PathOf(name), maxBytes, append != 0) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t LogFileLog(std::int32_t handle, const char16_t* text) {
-    try {
+    return win::GuardedCall(std::int32_t{0}, [&] {
         return Journal::Instance().Write(handle, text ? win::Utf16ToUtf8(text) : std::string()) ? 1
                                                                                                 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void LogFileDestroy(std::int32_t handle) {
-    try {
-        Journal::Instance().Close(handle);
-    } catch (...) {
-    }
+    win::GuardedCall([&] { Journal::Instance().Close(handle); });
 }
 
 }  // extern "C"

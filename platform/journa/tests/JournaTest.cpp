@@ -54,8 +54,23 @@ TEST(Journa, TracesGoToEnvironmentFileUntilDefaultLogIsNamed) {
 }
 
 TEST(Journa, TracesGoNowhereWithoutAnyLog) {
+    // Every place a trace could land by default: the state folder, the home folder and the
+    // working folder, all inside the scratch folder.
+    ScratchFolder scratch;
+    for (const char* folder : {"state", "home", "work"})
+        std::filesystem::create_directory(scratch / folder);
     unsetenv("QUELLARY_TRACE");
-    WriteTrace(u"nobody hears this %s", u"line");  // must simply return
+    setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    const auto working = std::filesystem::current_path();
+    std::filesystem::current_path(scratch / "work");
+    WriteTrace(u"nobody hears this %s", u"line");
+    std::filesystem::current_path(working);
+
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
+        if (!entry.is_directory()) written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{});
 }
 
 TEST(Journa, RelativeDefaultLogWithoutRunLogLiesInStateFolder) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Blend.h"
-#include "Exports.h"
 #include "Transform.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -73,21 +73,22 @@ extern "C" {
 
 INT PixDraw(PixImage* target, PixImage* source, INT x, INT y, INT width, INT height, INT sourceX,
             INT sourceY, INT opacity, INT scale) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         return Draw(target, source, x, y, width, height, sourceX, sourceY, opacity, scale);
     });
 }
 
 INT PixDrawOver(PixImage* target, PixImage* source, INT x, INT y) {
-    return Guarded(0, [&] { return Draw(target, source, x, y, kWhole, kWhole, 0, 0, 100, 100); });
+    return win::GuardedCall(
+        0, [&] { return Draw(target, source, x, y, kWhole, kWhole, 0, 0, 100, 100); });
 }
 
 INT PixCompose(PixImage* output, PixImage* top, PixImage* bottom) {
-    return Guarded(0, [&] { return Compose(output, top, bottom); });
+    return win::GuardedCall(0, [&] { return Compose(output, top, bottom); });
 }
 
 INT PixBlend(PixImage* target, PixImage* source, INT opacity) {
-    return Guarded(0,
-                   [&] { return Draw(target, source, 0, 0, kWhole, kWhole, 0, 0, opacity, 100); });
+    return win::GuardedCall(
+        0, [&] { return Draw(target, source, 0, 0, kWhole, kWhole, 0, 0, opacity, 100); });
 }
 }

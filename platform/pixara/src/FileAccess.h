@@ -1,18 +1,23 @@
-// Reading a picture file whole into memory and writing an encoded one safely: beside the target
-// under a temporary name, flushed, then renamed over it, so a failed save never leaves a
-// half-written file in the target's place.
+// Reading a picture file whole into memory and writing an encoded one, through the shared
+// whole-file helpers: only regular files are read, never past the library's picture-file cap, and
+// a save replaces the old file only once every byte is on the disk, keeping its permissions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "win/comlite.h"
 
 // Files above this cannot be pictures the library would load.
-inline constexpr long long kMaxPictureFileBytes = 1LL << 30;
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
 // The path as UTF-8; empty for a null or empty path.
 std::string PathFromWide(LPCWSTR path);
 
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes);
-bool WriteFileReplacing(const std::string& path, const std::vector<BYTE>& bytes);
+// The bytes of the picture file at `path`; false for a missing, unreadable, irregular or empty
+// file and for one larger than kMaxPictureFileBytes.
+bool ReadPictureFile(const std::string& path, std::string& bytes);
+// Replaces the file at `path` with the encoded bytes; false, with the old file untouched, on
+// failure.
+bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Codecs.h"
-#include "Exports.h"
 #include "FileAccess.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -34,25 +34,25 @@ bool EncodeByExtension(const std::string& extension, const PixelView& view,
 extern "C" {
 
 INT PixLoad(PixImage* image, LPCWSTR path) {
-    return Guarded(0, [&] {
-        PixImage* picture = image;
-        std::vector<BYTE> bytes;
-        if (!picture || !ReadWholeFile(PathFromWide(path), bytes)) return 0;
+    return win::GuardedCall(0, [&] {
+        std::string bytes;
+        if (!image || !ReadPictureFile(PathFromWide(path), bytes)) return 0;
         CPicture decoded;
-        if (!DecodePicture(bytes.data(), bytes.size(), decoded)) return 0;
-        SwapBuffers(*picture, decoded);
+        if (!DecodePicture(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), decoded))
+            return 0;
+        SwapBuffers(*image, decoded);
         return 1;
     });
 }
 
 INT PixSave(PixImage* image, LPCWSTR path) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PixelView view;
         const std::string target = PathFromWide(path);
         std::vector<BYTE> bytes;
         if (!ViewOf32(image, view) || !EncodeByExtension(LowerExtension(target), view, bytes))
             return 0;
-        return WriteFileReplacing(target, bytes) ? 1 : 0;
+        return ReplacePictureFile(target, bytes) ? 1 : 0;
     });
 }
 }

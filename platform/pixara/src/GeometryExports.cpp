@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Codecs.h"
-#include "Exports.h"
 #include "Transform.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -79,11 +79,11 @@ INT Warp(PixImage* target, PixImage* source, const double* quad, INT alpha) {
 extern "C" {
 
 INT PixRotate(PixImage* target, PixImage* source, double degrees) {
-    return Guarded(0, [&] { return Rotate(target, source, degrees); });
+    return win::GuardedCall(0, [&] { return Rotate(target, source, degrees); });
 }
 
 PixImage* PixFlip(PixImage* source, INT mode) {
-    return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
+    return win::GuardedCall<PixImage*>(nullptr, [&]() -> PixImage* {
         // Mirroring, reversing the rows and both are EXIF orientations 2, 4 and 3.
         static constexpr int kOrientations[] = {2, 4, 3};
         PixelView from;
@@ -94,14 +94,15 @@ PixImage* PixFlip(PixImage* source, INT mode) {
 
 INT PixDrawRotated(PixImage* target, PixImage* source, double degrees, double x, double y,
                    double scaleX, double scaleY) {
-    return Guarded(0, [&] { return DrawRotated(target, source, degrees, x, y, scaleX, scaleY); });
+    return win::GuardedCall(
+        0, [&] { return DrawRotated(target, source, degrees, x, y, scaleX, scaleY); });
 }
 
 INT PixWarp(PixImage* target, PixImage* source, const double* quad) {
-    return Guarded(0, [&] { return Warp(target, source, quad, 255); });
+    return win::GuardedCall(0, [&] { return Warp(target, source, quad, 255); });
 }
 
 INT PixWarpAlpha(PixImage* target, PixImage* source, const double* quad, INT alpha) {
-    return Guarded(0, [&] { return Warp(target, source, quad, alpha); });
+    return win::GuardedCall(0, [&] { return Warp(target, source, quad, alpha); });
 }
 }

@@ -1,104 +1,13 @@
-// Growing the covered area of a picture (a disc-shaped dilation of its alpha), and the grown
-// outline of a picture in one colour.
-#include <emmintrin.h>
-
+// PixGrow and PixOutline: the kernels of Grow.h for pictures, the outline made in a new picture
+// of the grown size and then copied into the target (which may be the source).
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <vector>
 
-#include "Exports.h"
+#include "Grow.h"
 #include "Picture.h"
+#include "win/guard.h"
 
 namespace {
-
-// values[i] = max(values[i], values[i + shift]) for i < count, 16 at a time in ascending order:
-// every read lies at or past the next unwritten byte, so the update is safe in place.
-void MaxWithShifted(BYTE* values, std::size_t count, std::size_t shift) {
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
-        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + shift));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm_max_epu8(here, there));
-    }
-    for (; i < count; ++i) values[i] = std::max(values[i], values[i + shift]);
-}
-
-// Turns values[i], for i < count, into the largest of the `length` entries values[i],
-// values[i + step], ... in place: runs of 2, 4, 8 ... entries by doubling, then two overlapping
-// runs give any other length. The buffer holds count + (length - 1) x step entries.
-void RunMaximum(BYTE* values, std::size_t count, std::size_t step, INT length) {
-    INT run = 1;
-    for (; 2 * run <= length; run *= 2)
-        MaxWithShifted(values, count + static_cast<std::size_t>(length - 2 * run) * step,
-                       static_cast<std::size_t>(run) * step);
-    if (run < length) MaxWithShifted(values, count, static_cast<std::size_t>(length - run) * step);
-}
-
-// A rectangle of the disc: every (dx, dy) with |dx| <= reach and |dy| <= rows.
-struct DiscBand {
-    INT reach;
-    INT rows;
-};
-
-// The disc of radius n as the union of its widest rectangles: the row dy of the disc reaches
-// floor(sqrt(n^2 - dy^2)) to each side, which never grows with |dy|, so each distinct reach
-// spans every row up to the last one having it. Reaches and rows beyond the picture's size
-// reach everything anyway and are cut to it, and bands another band covers are left out.
-std::vector<DiscBand> DiscBands(INT n, INT width, INT height) {
-    std::vector<DiscBand> bands;
-    for (INT dy = 0; dy <= n; ++dy) {
-        const INT reach = static_cast<INT>(std::sqrt(double(n) * n - double(dy) * dy));
-        const DiscBand band{std::min(reach, width - 1), std::min(dy, height - 1)};
-        if (!bands.empty() && bands.back().reach == band.reach)
-            bands.back().rows = band.rows;  // the same reach over more rows
-        else if (bands.empty() || bands.back().rows != band.rows)
-            bands.push_back(band);
-    }
-    return bands;
-}
-
-// Grows the alpha of the view by n pixels in place: each alpha becomes the largest within the
-// disc of radius n around it (pixels outside the picture count as 0). The disc is the union of
-// a few rectangles, and the largest value over a rectangle is a run maximum along the rows then
-// one along the columns, both on a copy of the alpha framed by zeros so that no run leaves it.
-bool GrowAlpha(const PixelView& view, INT n) {
-    const INT width = view.width, height = view.height;
-    // A disc wider than the picture's diagonal reaches every pixel from every pixel.
-    const std::vector<DiscBand> bands =
-        DiscBands(static_cast<INT>(std::min<long long>(n, 1LL * width + height)), width, height);
-    const INT marginX = bands.front().reach, marginY = bands.back().rows;
-    const std::size_t pitch = static_cast<std::size_t>(width) + 2 * marginX;
-    const std::size_t plane = pitch * (static_cast<std::size_t>(height) + 2 * marginY);
-    std::vector<BYTE> buffers(2 * plane + static_cast<std::size_t>(width) * height, 0);
-    BYTE* const alpha = buffers.data();
-    BYTE* const band = alpha + plane;
-    BYTE* const grown = band + plane;
-    for (INT row = 0; row < height; ++row) {
-        const BYTE* pixel = view.Row(row) + 3;
-        BYTE* framed = alpha + (row + marginY) * pitch + marginX;
-        for (INT x = 0; x < width; ++x, pixel += 4) framed[x] = *pixel;
-    }
-    for (const DiscBand& rectangle : bands) {
-        // band[i] becomes the largest alpha of the rectangle whose corner nearest the start is i.
-        std::copy(alpha, alpha + plane, band);
-        const std::size_t rowRuns = plane - 2 * rectangle.reach;
-        RunMaximum(band, rowRuns, 1, 2 * rectangle.reach + 1);
-        RunMaximum(band, rowRuns - 2 * rectangle.rows * pitch, pitch, 2 * rectangle.rows + 1);
-        for (INT row = 0; row < height; ++row) {
-            BYTE* out = grown + static_cast<std::size_t>(row) * width;
-            const BYTE* corner =
-                band + (row + marginY - rectangle.rows) * pitch + (marginX - rectangle.reach);
-            for (INT x = 0; x < width; ++x) out[x] = std::max(out[x], corner[x]);
-        }
-    }
-    for (INT row = 0; row < height; ++row) {
-        BYTE* pixel = view.Row(row) + 3;
-        const BYTE* from = grown + static_cast<std::size_t>(row) * width;
-        for (INT x = 0; x < width; ++x, pixel += 4) *pixel = from[x];
-    }
-    return true;
-}
 
 INT Outline(PixImage* target, PixImage* source, const BYTE colour[4], INT size) {
     PixelView from;
@@ -108,19 +17,9 @@ INT Outline(PixImage* target, PixImage* source, const BYTE colour[4], INT size) 
     std::unique_ptr<CPicture> outline(
         NewPicture32(static_cast<INT>(width), static_cast<INT>(height)));
     if (!outline) return 0;
-    const PixelView to{outline->m_pixels, static_cast<INT>(width), static_cast<INT>(height),
-                       outline->m_stride};
-    for (INT row = 0; row < to.height; ++row)
-        for (INT x = 0; x < to.width; ++x) std::copy(colour, colour + 3, to.Row(row) + 4 * x);
-    for (INT row = 0; row < from.height; ++row)
-        for (INT x = 0; x < from.width; ++x)
-            to.Row(row + size)[4 * (x + size) + 3] = from.Row(row)[4 * x + 3];
-    GrowAlpha(to, size);
-    for (INT row = 0; row < to.height; ++row)
-        for (INT x = 0; x < to.width; ++x) {
-            BYTE& alpha = to.Row(row)[4 * x + 3];
-            alpha = static_cast<BYTE>((alpha * colour[3] + 127) / 255);
-        }
+    DrawOutline(
+        from, colour, size,
+        {outline->m_pixels, static_cast<INT>(width), static_cast<INT>(height), outline->m_stride});
     return PixCopy(target, outline.get());
 }
 
@@ -133,16 +32,17 @@ BYTE ColourByte(INT value) {
 extern "C" {
 
 INT PixGrow(PixImage* image, INT n) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PixelView view;
         if (!ViewOf32(image, view) || n < 0) return 0;
-        return n == 0 || GrowAlpha(view, n) ? 1 : 0;
+        if (n > 0) GrowAlpha(view, n);
+        return 1;
     });
 }
 
 INT PixOutline(PixImage* target, PixImage* source, INT red, INT green, INT blue, INT alpha,
                INT size) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         const BYTE colour[4] = {ColourByte(blue), ColourByte(green), ColourByte(red),
                                 ColourByte(alpha)};
         return Outline(target, source, colour, size);

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "BitmapRows.h"
-#include "Exports.h"
 #include "Picture.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void PixFree(PixImage* image) {
 }
 
 INT PixSetSize(PixImage* image, INT width, INT height, INT bits) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PixImage* picture = image;
         if (!picture || !IsAllowedSize(width, height) || !IsAllowedDepth(bits)) return 0;
         if (!picture->Create(width, height, bits)) return 0;
@@ -90,7 +90,7 @@ INT PixFill(PixImage* image, DWORD argb) {
 }
 
 INT PixCopy(PixImage* target, PixImage* source) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PictureShape shape;
         PixImage* copy = target;
         if (!copy || !ShapeOf(source, shape)) return 0;
@@ -111,7 +111,7 @@ INT PixAssign(PixImage* target, PixImage* source, INT mode, INT whole) {
 }
 
 PixImage* PixFromBitmap(const BITMAPINFOHEADER* header, const void* pixels) {
-    return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
+    return win::GuardedCall<PixImage*>(nullptr, [&]() -> PixImage* {
         if (!header || !pixels || header->biCompression != BI_RGB) return nullptr;
         const int bits = header->biBitCount;
         const long long width = header->biWidth;
@@ -133,7 +133,7 @@ PixImage* PixFromBitmap(const BITMAPINFOHEADER* header, const void* pixels) {
 }
 
 PixImage* PixTo32(PixImage* image) {
-    return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
+    return win::GuardedCall<PixImage*>(nullptr, [&]() -> PixImage* {
         PictureShape shape;
         if (!ShapeOf(image, shape)) return nullptr;
         const BITMAPINFOHEADER& header = *image->m_header;
@@ -151,7 +151,7 @@ PixImage* PixTo32(PixImage* image) {
 }
 
 PixImage* PixNewImage(INT width, INT height, INT) {
-    return Guarded<PixImage*>(nullptr, [&] { return NewPicture32(width, height); });
+    return win::GuardedCall<PixImage*>(nullptr, [&] { return NewPicture32(width, height); });
 }
 
 void PixFreeImage(PixImage* image) {

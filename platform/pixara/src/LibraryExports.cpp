@@ -2,9 +2,9 @@
 #include <mutex>
 #include <string>
 
-#include "Exports.h"
 #include "PictureCache.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -23,19 +23,20 @@ INT PixStartup() {
 INT PixShutdown() {
     std::lock_guard<std::mutex> hold(g_startLock);
     if (g_startCount == 0) return 0;
-    if (--g_startCount == 0) CPictureCache::Instance().Clear();
+    // The cache is made on first use, which may run out of memory; then there is nothing to clear.
+    if (--g_startCount == 0) win::GuardedCall([] { CPictureCache::Instance().Clear(); });
     return g_startCount;
 }
 
 PixImage* PixCacheGet(LPCWSTR path, INT width, INT height) {
-    return Guarded<PixImage*>(nullptr, [&]() -> PixImage* {
+    return win::GuardedCall<PixImage*>(nullptr, [&]() -> PixImage* {
         if (!path || !IsAllowedSize(width, height)) return nullptr;
         return CPictureCache::Instance().Get(path, width, height);
     });
 }
 
 INT PixCachePut(PixImage* image, INT width, INT height, LPCWSTR path) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PixelView view;
         if (!path || !ViewOf32(image, view) || view.width != width || view.height != height)
             return 0;
@@ -44,7 +45,7 @@ INT PixCachePut(PixImage* image, INT width, INT height, LPCWSTR path) {
 }
 
 INT PixWideToAnsi(LPCWSTR text, char* buffer, INT capacity) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         if (!text || !buffer || capacity < 1) return 0;
         const std::string utf8 = win::Utf16ToUtf8(text);
         std::size_t length = std::min(utf8.size(), static_cast<std::size_t>(capacity) - 1);
@@ -58,14 +59,11 @@ INT PixWideToAnsi(LPCWSTR text, char* buffer, INT capacity) {
 }
 
 INT PixAnsiToWide(const char* text, WCHAR* buffer, INT capacity) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         const INT units = capacity / 2;
         if (!text || !buffer || units < 1) return 0;
         const std::u16string utf16 = win::Utf8ToUtf16(text);
-        std::size_t length = std::min(utf16.size(), static_cast<std::size_t>(units) - 1);
-        if (length < utf16.size() && length > 0 && utf16[length - 1] >= 0xD800 &&
-            utf16[length - 1] <= 0xDBFF)
-            --length;  // a pair cut in two
+        const std::size_t length = win::CutLength(utf16, static_cast<std::size_t>(units) - 1);
         utf16.copy(buffer, length);
         buffer[length] = 0;
         return static_cast<INT>(length);

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "Blend.h"
-#include "Exports.h"
 #include "Picture.h"
 #include "base/media/StreamRecords.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -81,5 +81,5 @@ INT MaskFrame(PixImage* target, PixImage* base, PixImage* source, const MediaSam
 
 extern "C" INT PixMaskFrame(PixImage* target, PixImage* base, PixImage* source,
                             const MediaSample* frame) {
-    return Guarded(0, [&] { return MaskFrame(target, base, source, frame); });
+    return win::GuardedCall(0, [&] { return MaskFrame(target, base, source, frame); });
 }

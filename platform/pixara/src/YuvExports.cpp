@@ -4,8 +4,8 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from_argb.h>
 
-#include "Exports.h"
 #include "Picture.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -32,16 +32,18 @@ extern "C" {
 
 INT PixFromYuv420(PixImage* image, const BYTE* y, INT yStride, const BYTE* u, INT uStride,
                   const BYTE* v, INT vStride) {
-    return Guarded(0, [&] { return ConvertFromYuv(image, y, yStride, u, uStride, v, vStride); });
+    return win::GuardedCall(
+        0, [&] { return ConvertFromYuv(image, y, yStride, u, uStride, v, vStride); });
 }
 
 INT YUV420ToRGB(PixImage* image, const BYTE* y, INT yStride, const BYTE* u, INT uStride,
                 const BYTE* v, INT vStride) {
-    return Guarded(0, [&] { return ConvertFromYuv(image, y, yStride, u, uStride, v, vStride); });
+    return win::GuardedCall(
+        0, [&] { return ConvertFromYuv(image, y, yStride, u, uStride, v, vStride); });
 }
 
 INT PixToYuv420(BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v, INT vStride, PixImage* image) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         PixelView view;
         if (!ViewOf32(image, view) || !ArePlanesUsable(view, y, yStride, u, uStride, v, vStride))
             return 0;

@@ -115,26 +115,22 @@ TEST(PixBlur, AveragesEachByteOverTheClippedSquare) {
     EXPECT_EQ(PixBlur(blurred.get(), source.get(), -1), 0);
 }
 
-TEST(PixBlur, KeepsAConstantPictureExactAtLargeRadii) {
-    // Every byte value over windows of many sizes (smaller at the edges): the mean of a constant
-    // window is exact, never a level below it. The target is reused, so a byte the blur missed
-    // would keep the previous value.
-    struct Case {
-        int width, height, radius;
-    };
-    for (const Case& c : std::vector<Case>{{300, 200, 8}, {300, 200, 120}, {300, 300, 150}}) {
+TEST(PixBlur, BlursInPlaceAsIntoAnotherPicture) {
+    TestImage image(31, 17);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = {static_cast<BYTE>(i * 37), static_cast<BYTE>(i * 11),
+                           static_cast<BYTE>(i * 5), static_cast<BYTE>(i * 3)};
+    // Radii inside the picture, and one cut to its size (16).
+    for (const INT radius : {1, 8, 40}) {
+        Picture source = ToPicture(image);
         Picture blurred(PixCreate());
-        for (DWORD value = 0; value < 64; ++value) {
-            const DWORD argb =
-                (value + 192) << 24 | (value + 128) << 16 | (value + 64) << 8 | value;
-            Picture source = SolidPicture(c.width, c.height, argb);
-            ASSERT_TRUE(PixBlur(blurred.get(), source.get(), c.radius));
-            ASSERT_EQ(PixByteSize(blurred.get()), PixByteSize(source.get()));
-            EXPECT_EQ(std::memcmp(PixBits(blurred.get()), PixBits(source.get()),
-                                  static_cast<std::size_t>(PixByteSize(source.get()))),
-                      0)
-                << "value " << value << " radius " << c.radius;
-        }
+        ASSERT_TRUE(PixBlur(blurred.get(), source.get(), radius));
+        ASSERT_TRUE(PixBlur(source.get(), source.get(), radius));
+        ASSERT_EQ(PixByteSize(source.get()), PixByteSize(blurred.get()));
+        EXPECT_EQ(std::memcmp(PixBits(source.get()), PixBits(blurred.get()),
+                              static_cast<std::size_t>(PixByteSize(source.get()))),
+                  0)
+            << "radius " << radius;
     }
 }
 

@@ -1,13 +1,19 @@
 // The fast pixel kernels (growing, blurring, blending rows) against straightforward references on
-// random pictures of awkward sizes: every result must be exactly what the reference gives.
+// random pictures of awkward sizes: every result must be exactly what the reference gives; and the
+// blur of constant pictures. The growing and blurring kernels are called directly; blending is
+// checked through PixBlend.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BoxBlur.h"
+#include "Grow.h"
+#include "Picture.h"
 #include "PictureFixtures.h"
 
 using namespace fixtures;
@@ -114,7 +120,7 @@ std::string FirstDifference(const TestImage& actual, const TestImage& expected) 
 
 }  // namespace
 
-TEST(PixGrow, GivesTheLargestAlphaWithinTheDiscOnRandomPictures) {
+TEST(GrowAlpha, GivesTheLargestAlphaWithinTheDiscOnRandomPictures) {
     struct Case {
         int width, height, n;
     };
@@ -134,13 +140,15 @@ TEST(PixGrow, GivesTheLargestAlphaWithinTheDiscOnRandomPictures) {
         for (Rgba& pixel : image.pixels)
             if (random() % 8 != 0) pixel.a = 0;
         Picture picture = ToPicture(image);
-        ASSERT_TRUE(PixGrow(picture.get(), c.n));
+        PixelView view;
+        ASSERT_TRUE(ViewOf32(picture.get(), view));
+        GrowAlpha(view, c.n);
         EXPECT_EQ(FirstDifference(Shown(picture.get()), GrownByReference(image, c.n)), "")
             << c.width << " x " << c.height << " grown by " << c.n;
     }
 }
 
-TEST(PixBlur, GivesTheTruncatedMeanOfTheClippedSquareOnRandomPictures) {
+TEST(BoxBlur, GivesTheTruncatedMeanOfTheClippedSquareOnRandomPictures) {
     struct Case {
         int width, height, radius;
     };
@@ -156,16 +164,39 @@ TEST(PixBlur, GivesTheTruncatedMeanOfTheClippedSquareOnRandomPictures) {
                                            {100, 96, 45},
                                            {120, 110, 70}}) {
         const TestImage image = NoisePicture(c.width, c.height, random);
-        const TestImage expected =
-            BlurredByReference(image, std::min({c.radius, c.width - 1, c.height - 1}));
+        const int radius = std::min({c.radius, c.width - 1, c.height - 1});
         Picture source = ToPicture(image);
-        Picture blurred(PixCreate());
-        ASSERT_TRUE(PixBlur(blurred.get(), source.get(), c.radius));
-        EXPECT_EQ(FirstDifference(Shown(blurred.get()), expected), "")
-            << c.width << " x " << c.height << " radius " << c.radius;
-        ASSERT_TRUE(PixBlur(source.get(), source.get(), c.radius));  // in place
-        EXPECT_EQ(FirstDifference(Shown(source.get()), expected), "")
-            << c.width << " x " << c.height << " radius " << c.radius << " in place";
+        // The target starts with other bytes, so that one the blur misses shows.
+        Picture blurred = SolidPicture(c.width, c.height, 0x5A5A5A5A);
+        PixelView from, to;
+        ASSERT_TRUE(ViewOf32(source.get(), from) && ViewOf32(blurred.get(), to));
+        BoxBlur(from, to, radius);
+        EXPECT_EQ(FirstDifference(Shown(blurred.get()), BlurredByReference(image, radius)), "")
+            << c.width << " x " << c.height << " radius " << radius;
+    }
+}
+
+TEST(BoxBlur, KeepsAConstantPictureExactAtLargeRadii) {
+    // Every byte value over windows of many sizes (smaller at the edges): the mean of a constant
+    // window is exact, never a level below it. The target is reused, so a byte the blur missed
+    // would keep the previous value.
+    struct Case {
+        int width, height, radius;
+    };
+    for (const Case& c : std::vector<Case>{{300, 200, 8}, {300, 200, 120}, {300, 300, 150}}) {
+        Picture blurred = SolidPicture(c.width, c.height, 0);
+        PixelView to;
+        ASSERT_TRUE(ViewOf32(blurred.get(), to));
+        for (DWORD value = 0; value < 64; ++value) {
+            const DWORD argb =
+                (value + 192) << 24 | (value + 128) << 16 | (value + 64) << 8 | value;
+            Picture source = SolidPicture(c.width, c.height, argb);
+            PixelView from;
+            ASSERT_TRUE(ViewOf32(source.get(), from));
+            BoxBlur(from, to, c.radius);
+            EXPECT_EQ(std::memcmp(to.pixels, from.pixels, from.ByteSize()), 0)
+                << "value " << value << " radius " << c.radius;
+        }
     }
 }
 

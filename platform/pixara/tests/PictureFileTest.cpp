@@ -1,6 +1,7 @@
 // Picture files: every format loads upright with the right colours and alpha, saving writes the
 // format its extension names, EXIF orientations turn photos upright, and bad files fail cleanly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -215,6 +216,19 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
     Picture picture(PixCreate());
     EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "missing.png").c_str()), 0);
     EXPECT_EQ(PixLoad(picture.get(), Wide(scratch.Path()).c_str()), 0);  // a folder
+    // A pipe nobody writes to is refused at once instead of waiting for data.
+    ASSERT_EQ(mkfifo((scratch / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "pipe.png").c_str()), 0);
+    // A good picture with zeros after its data loads, but not once the file passes the cap of
+    // 1 GiB (a sparse file, refused by its size before anything is read).
+    const auto padded = scratch / "padded.bmp";
+    testsupport::WriteFileBytes(padded, bmp);
+    std::filesystem::resize_file(padded, bmp.size() + 4096);
+    EXPECT_EQ(PixLoad(picture.get(), Wide(padded).c_str()), 1);
+    std::filesystem::resize_file(padded, (std::uintmax_t{1} << 30) + 1);
+    Picture kept = SolidPicture(3, 2, 0xFF102030);
+    EXPECT_EQ(PixLoad(kept.get(), Wide(padded).c_str()), 0);
+    EXPECT_EQ(PixWidth(kept.get()), 3);
     EXPECT_EQ(PixLoad(picture.get(), nullptr), 0);
     EXPECT_EQ(PixLoad(nullptr, Wide(scratch / "bad.bin").c_str()), 0);
 }
@@ -257,6 +271,21 @@ TEST(PixSave, BmpRoundTripKeepsEveryByte) {
     EXPECT_EQ(
         std::memcmp(PixBits(loaded.get()), PixBits(original.get()), PixByteSize(original.get())),
         0);
+}
+
+TEST(PixSave, SavingOverAFileKeepsItsPermissions) {
+    testsupport::ScratchFolder scratch;
+    Picture picture = SolidPicture(4, 4, 0xFF00FF00);
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        const auto path = scratch / "private.png";
+        testsupport::WriteFileBytes(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(PixSave(picture.get(), Wide(path).c_str()));
+        struct stat saved {};
+        ASSERT_EQ(stat(path.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(testsupport::ReadFileBytes(path).substr(0, 4), "\x89PNG");
+    }
 }
 
 TEST(PixSave, RefusesWhatItCannotWriteAndKeepsTheOldFile) {

@@ -1,9 +1,12 @@
-// YUV 4:2:0 conversion in both directions and resampling between sizes.
+// YUV 4:2:0 conversion in both directions and resampling between sizes (the scaler's exactness
+// checked on the kernel itself, its names and arguments through the exports).
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Picture.h"
 #include "PictureFixtures.h"
+#include "Scale.h"
 
 using namespace fixtures;
 
@@ -25,6 +28,16 @@ struct Planes {
 INT ToPlanes(PixImage* picture, Planes& planes) {
     return PixToYuv420(planes.y.data(), planes.width, planes.u.data(), planes.chromaWidth,
                        planes.v.data(), planes.chromaWidth, picture);
+}
+
+// Scales the source into a new picture of width x height with the scaling kernel; the picture
+// starts with other bytes, so that one the kernel misses shows.
+Picture ScaledByKernel(PixImage* source, int width, int height, bool thumbnail) {
+    Picture target = SolidPicture(width, height, 0x5A5A5A5A);
+    PixelView from, to;
+    if (!ViewOf32(source, from) || !ViewOf32(target.get(), to) || !ScalePixels(from, to, thumbnail))
+        return nullptr;
+    return target;
 }
 
 }  // namespace
@@ -125,7 +138,7 @@ TEST(PixScale, ReducesByAveragingAndKeepsRowOrder) {
     EXPECT_EQ(PixelAt(target.get(), 1, 1), (Rgba{255, 255, 255, 255}));
 }
 
-TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
+TEST(ScalePixels, KeepsConstantColoursAtAnyRatio) {
     // Blue, green, red, alpha levels of each picture; all but 1 and 129 come back exactly.
     for (const DWORD argb : {0xFFFFFFFFu, 0xFF000000u, 0x80FE0210u, 0x64828264u, 0x01810100u}) {
         Picture source = SolidPicture(33, 17, argb);
@@ -133,15 +146,14 @@ TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
         const int tolerance = argb == 0x01810100u ? 1 : 0;
         for (const auto& [width, height] :
              std::vector<std::pair<int, int>>{{80, 60}, {20, 9}, {7, 3}}) {
-            for (const INT filter : {0, 1}) {
-                Picture target(PixCreate());
-                ASSERT_TRUE(PixSetSize(target.get(), width, height, 32));
-                ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
+            for (const bool thumbnail : {false, true}) {
+                Picture target = ScaledByKernel(source.get(), width, height, thumbnail);
+                ASSERT_TRUE(target);
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x)
                         ASSERT_TRUE(IsNear(MemoryPixel(target.get(), x, y), expected, tolerance))
                             << std::hex << argb << std::dec << " " << width << "x" << height
-                            << " filter " << filter << " at " << x << "," << y;
+                            << " thumbnail " << thumbnail << " at " << x << "," << y;
             }
         }
     }
@@ -149,7 +161,7 @@ TEST(PixScale, KeepsConstantColoursAtAnyRatio) {
 
 // Whole ratios and a change of height alone come out of the scaler exactly; they must not be
 // "repaired" into brighter levels.
-TEST(PixScale, KeepsConstantColoursAtWholeRatios) {
+TEST(ScalePixels, KeepsConstantColoursAtWholeRatios) {
     const std::pair<std::pair<int, int>, std::pair<int, int>> cases[] = {
         {{320, 240}, {160, 120}}, {{640, 480}, {160, 120}}, {{64, 48}, {64, 24}},
         {{64, 48}, {32, 48}},     {{66, 51}, {22, 17}},     {{60, 40}, {20, 20}},
@@ -158,26 +170,24 @@ TEST(PixScale, KeepsConstantColoursAtWholeRatios) {
     for (const auto& [from, to] : cases) {
         Picture source = SolidPicture(from.first, from.second, 0xFFC86432u);
         const Rgba expected = MemoryPixel(source.get(), 0, 0);
-        for (const INT filter : {0, 1}) {
-            Picture target(PixCreate());
-            ASSERT_TRUE(PixSetSize(target.get(), to.first, to.second, 32));
-            ASSERT_TRUE(PixScale(source.get(), target.get(), filter));
+        for (const bool thumbnail : {false, true}) {
+            Picture target = ScaledByKernel(source.get(), to.first, to.second, thumbnail);
+            ASSERT_TRUE(target);
             EXPECT_EQ(MemoryPixel(target.get(), to.first / 2, to.second / 2), expected)
                 << from.first << "x" << from.second << " to " << to.first << "x" << to.second
-                << " filter " << filter;
+                << " thumbnail " << thumbnail;
         }
     }
 }
 
-TEST(PixScale, ThumbnailQualityAveragesThinLinesOfStrongReductions) {
+TEST(ScalePixels, ThumbnailQualityAveragesThinLinesOfStrongReductions) {
     // One white column in three, reduced 25 times: every thumbnail pixel is close to the mean.
     TestImage stripes(2000, 50, {0, 0, 0, 255});
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 2000; x += 3) stripes.At(x, y) = {255, 255, 255, 255};
     Picture source = ToPicture(stripes);
-    Picture target(PixCreate());
-    ASSERT_TRUE(PixSetSize(target.get(), 80, 2, 32));
-    ASSERT_TRUE(PixScale(source.get(), target.get(), 1));
+    Picture target = ScaledByKernel(source.get(), 80, 2, true);
+    ASSERT_TRUE(target);
     for (int x = 0; x < 80; ++x) EXPECT_NEAR(MemoryPixel(target.get(), x, 0).r, 85, 20) << x;
 }
 

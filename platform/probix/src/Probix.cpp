@@ -1,6 +1,6 @@
 #include "probix/Probix.h"
 
-#include <new>
+#include "win/guard.h"
 
 namespace {
 
@@ -73,12 +73,8 @@ MediaInfoRecord* CloneRecord(const MediaInfoRecord& source) {
 extern "C" {
 
 MediaInfoRecord* MFIClone(const MediaInfoRecord* record) {
-    try {
-        if (!record || !IsConsistent(*record)) return nullptr;
-        return CloneRecord(*record);
-    } catch (...) {
-        return nullptr;
-    }
+    if (!record || !IsConsistent(*record)) return nullptr;
+    return win::GuardedCall<MediaInfoRecord*>(nullptr, [&] { return CloneRecord(*record); });
 }
 
 void MFIRelease(MediaInfoRecord* record) {
