@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "SystemFonts.h"
+#include "win/codepage.h"
 #include "win/guard.h"
 
 namespace {
@@ -62,9 +63,7 @@ std::int32_t dtFontGetStringValue(DtEngine* engine, std::int16_t font, std::int3
     if (stringId != DT_STRING_FULL_NAME || !buffer || capacity < 2) return 0;
     return OnEngine(engine, 0, [&](DtEngine& e) {
         const std::string name = e.FullName(font);
-        std::size_t length = std::min(name.size(), static_cast<std::size_t>(capacity - 1));
-        // Never cut inside a UTF-8 sequence: back up over continuation bytes.
-        while (length > 0 && length < name.size() && (name[length] & 0xC0) == 0x80) --length;
+        const std::size_t length = win::CutLength(name, static_cast<std::size_t>(capacity - 1));
         name.copy(buffer, length);
         buffer[length] = 0;
         return static_cast<std::int32_t>(length);

@@ -48,10 +48,7 @@ INT PixWideToAnsi(LPCWSTR text, char* buffer, INT capacity) {
     return win::GuardedCall(0, [&] {
         if (!text || !buffer || capacity < 1) return 0;
         const std::string utf8 = win::Utf16ToUtf8(text);
-        std::size_t length = std::min(utf8.size(), static_cast<std::size_t>(capacity) - 1);
-        // Never end inside a character: back up over continuation bytes of a cut sequence.
-        if (length < utf8.size())
-            while (length > 0 && (static_cast<BYTE>(utf8[length]) & 0xC0) == 0x80) --length;
+        const std::size_t length = win::CutLength(utf8, static_cast<std::size_t>(capacity) - 1);
         utf8.copy(buffer, length);
         buffer[length] = 0;
         return static_cast<INT>(length);

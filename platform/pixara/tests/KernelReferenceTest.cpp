@@ -171,8 +171,12 @@ TEST(BoxBlur, GivesTheTruncatedMeanOfTheClippedSquareOnRandomPictures) {
         PixelView from, to;
         ASSERT_TRUE(ViewOf32(source.get(), from) && ViewOf32(blurred.get(), to));
         BoxBlur(from, to, radius);
-        EXPECT_EQ(FirstDifference(Shown(blurred.get()), BlurredByReference(image, radius)), "")
+        const TestImage expected = BlurredByReference(image, radius);
+        EXPECT_EQ(FirstDifference(Shown(blurred.get()), expected), "")
             << c.width << " x " << c.height << " radius " << radius;
+        ASSERT_TRUE(PixBlur(source.get(), source.get(), c.radius));  // in place, through the export
+        EXPECT_EQ(FirstDifference(Shown(source.get()), expected), "")
+            << c.width << " x " << c.height << " radius " << c.radius << " in place";
     }
 }
 

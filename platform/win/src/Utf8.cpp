@@ -140,6 +140,13 @@ std::size_t CutLength(std::u16string_view text, std::size_t maxUnits) {
     return maxUnits;
 }
 
+std::size_t CutLength(std::string_view bytes, std::size_t maxBytes) {
+    if (bytes.size() <= maxBytes) return bytes.size();
+    std::size_t length = maxBytes;
+    while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
 std::u16string Utf8ToUtf16(std::string_view bytes) {
     std::u16string text;
     DecodeUtf8(bytes, text);

@@ -96,3 +96,12 @@ TEST(CodePage, CutLengthNeverSplitsASurrogatePair) {
     for (const Case& c : cases)
         EXPECT_EQ(CutLength(*c.text, c.maxUnits), c.length) << "max " << c.maxUnits;
 }
+
+TEST(CodePage, CutLengthNeverEndsInsideAUtf8Sequence) {
+    const std::string text =
+        "a\xE2\x82\xAC"
+        "b";  // a € b
+    const std::size_t lengths[] = {0, 1, 1, 1, 4, 5, 5};
+    for (std::size_t maxBytes = 0; maxBytes < std::size(lengths); ++maxBytes)
+        EXPECT_EQ(CutLength(text, maxBytes), lengths[maxBytes]) << "max " << maxBytes;
+}

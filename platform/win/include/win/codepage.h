@@ -45,6 +45,8 @@ WIN_API void AppendUtf16(char32_t value, std::u16string& out);
 // The length of `text` cut to at most `maxUnits` units, one less where the cut would fall between
 // the two halves of a surrogate pair: what a fixed-size field or buffer may hold of a text.
 WIN_API std::size_t CutLength(std::u16string_view text, std::size_t maxUnits);
+// The same for UTF-8 bytes: never inside a multi-byte sequence.
+WIN_API std::size_t CutLength(std::string_view bytes, std::size_t maxBytes);
 
 WIN_API std::u16string Utf8ToUtf16(std::string_view bytes);
 WIN_API std::string Utf16ToUtf8(std::u16string_view text);
