@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
 
@@ -47,10 +49,8 @@ std::u16string Wide(const std::string& text) {
     return win::Utf8ToUtf16(text);
 }
 
-std::string Narrow(BSTR text) {
-    std::string narrow = text ? win::Utf16ToUtf8({text, SysStringLen(text)}) : std::string();
-    SysFreeString(text);
-    return narrow;
+std::string Narrow(const Bstr& text) {
+    return win::Utf16ToUtf8(text.View());
 }
 
 // The manager's folder ("<folder>/") for a list argument; empty (after a message) when the
@@ -66,21 +66,18 @@ std::string ListFolder(const std::string& argument) {
     return fs::absolute(path).parent_path().string() + "/";
 }
 
-IAVFileResourceMgr* OpenManager() {
-    IMoxResourceMgr* manager = nullptr;
-    if (FAILED(CreateAVFileResourceMgrInstance(reinterpret_cast<void**>(&manager)))) return nullptr;
-    IAVFileResourceMgr* media = nullptr;
-    manager->QueryInterface(IID_IAVFileResourceMgr, reinterpret_cast<void**>(&media));
-    manager->Release();
+// The process-wide manager as IAVFileResourceMgr; empty when the library cannot give it.
+ComPtr<IAVFileResourceMgr> OpenManager() {
+    ComPtr<IMoxResourceMgr> manager;
+    ComPtr<IAVFileResourceMgr> media;
+    if (SUCCEEDED(CreateAVFileResourceMgrInstance(manager.PutVoid())))
+        manager.As(IID_IAVFileResourceMgr, media);
     return media;
 }
 
-void AddListener(IAVFileResourceMgr* manager, IEventListener* listener) {
-    IEventHandle* events = nullptr;
-    if (SUCCEEDED(manager->QueryInterface(IID_IEventHandle, reinterpret_cast<void**>(&events)))) {
-        events->Add(listener);
-        events->Release();
-    }
+void AddListener(const ComPtr<IAVFileResourceMgr>& manager, IEventListener* listener) {
+    ComPtr<IEventHandle> events;
+    if (SUCCEEDED(manager.As(IID_IEventHandle, events))) events->Add(listener);
 }
 
 const char* TypeName(INT type) {
@@ -99,59 +96,50 @@ const char* TypeName(INT type) {
 // The first video stream's picture size, from the media information.
 std::string VideoSize(IMediaInfo* info) {
     std::string size = "-";
-    IProgramInfos* programs = nullptr;
-    if (FAILED(info->GetPrograms(&programs)) || !programs) return size;
+    ComPtr<IProgramInfos> programs;
+    if (FAILED(info->GetPrograms(programs.Put())) || !programs) return size;
     for (LONG index = 0; index < programs->Count() && size == "-"; ++index) {
-        IProgramInfo* program = nullptr;
-        IStreamInfos* streams = nullptr;
-        IStreamInfo* stream = nullptr;
-        if (SUCCEEDED(programs->Item(index, &program)) &&
-            SUCCEEDED(program->GetVideoStreams(&streams)) && SUCCEEDED(streams->Item(0, &stream))) {
+        ComPtr<IProgramInfo> program;
+        ComPtr<IStreamInfos> streams;
+        ComPtr<IStreamInfo> stream;
+        if (SUCCEEDED(programs->Item(index, program.Put())) &&
+            SUCCEEDED(program->GetVideoStreams(streams.Put())) &&
+            SUCCEEDED(streams->Item(0, stream.Put()))) {
             if (const VideoInfo* video = stream->GetVideoInfo())
                 size = std::to_string(video->Width) + "x" + std::to_string(video->Height);
         }
-        if (stream) stream->Release();
-        if (streams) streams->Release();
-        if (program) program->Release();
     }
-    programs->Release();
     return size;
 }
 
-void PrintEntry(INT index, IAVFileResource* resource) {
+void PrintEntry(INT index, const ComPtr<IAVFileResource>& resource) {
     INT type = -1;
     resource->GetType(&type);
-    BSTR text = nullptr;
-    resource->GetName(&text);
+    Bstr text;
+    resource->GetName(text.Put());
     const std::string alias = Narrow(text);
-    text = nullptr;
-    resource->GetFilePath(&text);
+    resource->GetFilePath(text.Put());
     const std::string path = Narrow(text);
     std::string size = "-";
     std::string duration = "-";
-    IImageFileResource* image = nullptr;
+    ComPtr<IImageFileResource> image;
     INT imageSize[2] = {};
-    if (SUCCEEDED(
-            resource->QueryInterface(IID_IImageFileResource, reinterpret_cast<void**>(&image)))) {
-        if (SUCCEEDED(image->GetImageSize(imageSize)))
-            size = std::to_string(imageSize[0]) + "x" + std::to_string(imageSize[1]);
-        image->Release();
-    }
-    IMediaInfo* info = nullptr;
-    if (type != RESTYPE_IMAGE && SUCCEEDED(resource->GetMediaInfo(&info))) {
+    if (SUCCEEDED(resource.As(IID_IImageFileResource, image)) &&
+        SUCCEEDED(image->GetImageSize(imageSize)))
+        size = std::to_string(imageSize[0]) + "x" + std::to_string(imageSize[1]);
+    ComPtr<IMediaInfo> info;
+    if (type != RESTYPE_IMAGE && SUCCEEDED(resource->GetMediaInfo(info.Put()))) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3f s", info->GetLength());
         duration = seconds;
-        if (type == RESTYPE_VIDEO) size = VideoSize(info);
-        info->Release();
+        if (type == RESTYPE_VIDEO) size = VideoSize(info.Get());
     }
     std::string thumbnail = "-";
-    IThumbnail* thumb = nullptr;
+    ComPtr<IThumbnail> thumb;
     INT width = 0, height = 0;
-    if (SUCCEEDED(resource->GetThumbnail(&thumb))) {
+    if (SUCCEEDED(resource->GetThumbnail(thumb.Put()))) {
         thumb->GetSize(&width, &height);
         thumbnail = std::to_string(width) + "x" + std::to_string(height);
-        thumb->Release();
     }
     std::printf("%-4d %-8s %-24s %-12s %-12s %-10s %s\n", index, TypeName(type), alias.c_str(),
                 size.c_str(), duration.c_str(), thumbnail.c_str(), path.c_str());
@@ -159,7 +147,7 @@ void PrintEntry(INT index, IAVFileResource* resource) {
 
 int ListCommand(const std::string& listArgument) {
     const std::string folder = ListFolder(listArgument);
-    IAVFileResourceMgr* manager = folder.empty() ? nullptr : OpenManager();
+    const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
     if (!manager) return 1;
     MissingFiles missing;
     AddListener(manager, &missing);
@@ -169,42 +157,35 @@ int ListCommand(const std::string& listArgument) {
     std::printf("%-4s %-8s %-24s %-12s %-12s %-10s %s\n", "#", "type", "alias", "size", "duration",
                 "thumbnail", "file");
     for (INT index = 0; index < count; ++index) {
-        IMoxResource* entry = nullptr;
-        IAVFileResource* resource = nullptr;
-        if (SUCCEEDED(manager->GetResource(index, &entry)) &&
-            SUCCEEDED(
-                entry->QueryInterface(IID_IAVFileResource, reinterpret_cast<void**>(&resource)))) {
+        ComPtr<IMoxResource> entry;
+        ComPtr<IAVFileResource> resource;
+        if (SUCCEEDED(manager->GetResource(index, entry.Put())) &&
+            SUCCEEDED(entry.As(IID_IAVFileResource, resource)))
             PrintEntry(index, resource);
-            resource->Release();
-        }
-        if (entry) entry->Release();
     }
     for (const std::string& path : missing.Paths()) std::printf("missing: %s\n", path.c_str());
-    manager->Release();
     return 0;
 }
 
 int AddCommand(const std::string& listArgument, const std::vector<std::string>& files) {
     const std::string folder = ListFolder(listArgument);
-    IAVFileResourceMgr* manager = folder.empty() ? nullptr : OpenManager();
+    const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
     if (!manager) return 1;
     manager->Initialize(Wide(folder).c_str());
     int failures = 0;
     for (const std::string& file : files) {
-        IAVFileResource* resource = nullptr;
+        ComPtr<IAVFileResource> resource;
         const HRESULT hr =
-            manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), &resource);
+            manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), resource.Put());
         if (FAILED(hr)) {
             std::fprintf(stderr, "cannot add %s: %08X\n", file.c_str(), static_cast<unsigned>(hr));
             ++failures;
             continue;
         }
-        manager->Add(resource);
-        resource->Release();
+        manager->Add(resource.Get());
         std::printf("added %s\n", file.c_str());
     }
     const HRESULT saved = manager->Save();
-    manager->Release();
     if (FAILED(saved)) {
         std::fprintf(stderr, "cannot write the list in %s\n", folder.c_str());
         return 1;
@@ -213,12 +194,12 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
 }
 
 int ThumbCommand(const std::string& file, const std::string& output) {
-    IAVFileResourceMgr* manager = OpenManager();
+    const ComPtr<IAVFileResourceMgr> manager = OpenManager();
     if (!manager) return 1;
-    IAVFileResource* resource = nullptr;
-    HRESULT hr = manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), &resource);
-    IThumbnail* thumbnail = nullptr;
-    if (SUCCEEDED(hr)) hr = resource->GetThumbnail(&thumbnail);
+    ComPtr<IAVFileResource> resource;
+    HRESULT hr = manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), resource.Put());
+    ComPtr<IThumbnail> thumbnail;
+    if (SUCCEEDED(hr)) hr = resource->GetThumbnail(thumbnail.Put());
     if (SUCCEEDED(hr)) hr = thumbnail->SaveToFile(Wide(output).c_str());
     // A thumbnail that loads its picture on first use (a sound file's) is read by GetBitmap.
     if (FAILED(hr) && thumbnail) {
@@ -227,12 +208,7 @@ int ThumbCommand(const std::string& file, const std::string& output) {
         if (SUCCEEDED(thumbnail->GetBitmap(&header, &pixels)))
             hr = thumbnail->SaveToFile(Wide(output).c_str());
     }
-    if (thumbnail) thumbnail->Release();
-    if (resource) {
-        manager->Remove(resource);  // marks a scaled picture copy for deletion
-        resource->Release();
-    }
-    manager->Release();
+    if (resource) manager->Remove(resource.Get());  // marks a scaled picture copy for deletion
     if (FAILED(hr))
         std::fprintf(stderr, "cannot make the thumbnail of %s: %08X\n", file.c_str(),
                      static_cast<unsigned>(hr));

@@ -13,27 +13,28 @@
 #include <vector>
 
 #include "MotionResourceObj.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "pixara/Pixara.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::u16string text;
     text.reserve(size);
     for (std::size_t i = 0; i < size; ++i) text.push_back(static_cast<char16_t>(data[i]));
-    CMotionResourceObj motion;
-    motion.AddRef();
-    if (FAILED(motion.Load(text.data(), 0))) return 0;
+    const ComPtr<CMotionResourceObj> motion(new CMotionResourceObj);
+    if (FAILED(motion->Load(text.data(), 0))) return 0;
 
-    BSTR saved = nullptr;
-    if (SUCCEEDED(motion.Save(&saved, 0))) SysFreeString(saved);
+    Bstr saved;
+    motion->Save(saved.Put(), 0);
     std::vector<MotionPoint> path(64);
-    motion.GetPathPoints(static_cast<INT>(path.size()), path.data());
+    motion->GetPathPoints(static_cast<INT>(path.size()), path.data());
     static PixImage* const source = NewPicture(24, 16).release();
     static PixImage* const target = NewPicture(32, 20).release();
     PixFill(source, 0xFF336699);
-    for (INT frame : {0, 7, 15}) motion.DoMotion(target, source, frame, 16);
+    for (INT frame : {0, 7, 15}) motion->DoMotion(target, source, frame, 16);
     MotionSegment segment{};
-    if (SUCCEEDED(motion.GetSegment(0, &segment))) motion.SetSegment(0, &segment);
-    motion.InsertKeyFrame(0.5f, 100);
-    motion.DeleteKeyFrame(1);
+    if (SUCCEEDED(motion->GetSegment(0, &segment))) motion->SetSegment(0, &segment);
+    motion->InsertKeyFrame(0.5f, 100);
+    motion->DeleteKeyFrame(1);
     return 0;
 }

@@ -8,11 +8,14 @@
 #include "MotionResMgrObj.h"
 #include "base/com/LibraryEntry.h"
 #include "base/com/Trace.h"
+#include "win/guard.h"
 
 namespace {
 
 // The slot holds a reference of its own, so the manager lives until the library is unloaded
-// even when every caller has released it, and the slot never names a destroyed manager.
+// even when every caller has released it, and the slot never names a destroyed manager. A plain
+// pointer rather than a holder: the unload hook releases it, never a static destructor whose
+// order against that hook is not fixed.
 CMotionResMgrObj* g_manager = nullptr;
 
 std::mutex& SlotLock() {
@@ -64,9 +67,5 @@ HRESULT CreateMotionResMgrInstance(void** out) {
 }  // namespace KinetraLib
 
 extern "C" HRESULT CreateMotionResMgrInstance(void** out) {
-    try {
-        return KinetraLib::CreateMotionResMgrInstance(out);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return win::GuardedCall([&] { return KinetraLib::CreateMotionResMgrInstance(out); });
 }

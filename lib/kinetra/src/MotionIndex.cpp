@@ -65,13 +65,13 @@ bool WriteIndexEntry(const MotionIndexEntry& entry, std::u16string_view indexPat
     CXmlHandle xml;
     if (!EnterIndexList(xml, path, ListName(entry.resType))) return false;
     if (FindIndexElement(xml, fileName)) {
-        if (!xml.EnterElement() || !xml.SetElementDataByName(u"MotionAlians", entry.alias))
+        if (!xml.EnterElement() || !xml.SetElementDataByName(kAliasElement, entry.alias))
             return false;
     } else {
         // After the list's last element.
         xml.ResetLevel();
         if (!xml.Doc().AddElement(u"Element", nullptr) || !xml.EnterElement() ||
-            !xml.Doc().AddElement(u"MotionAlians", entry.alias) ||
+            !xml.Doc().AddElement(kAliasElement, entry.alias) ||
             !xml.Doc().AddElement(u"MotionGUID", fileName.c_str()))
             return false;
     }

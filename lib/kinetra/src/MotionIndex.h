@@ -20,6 +20,9 @@
 #include "win/comlite.h"
 
 inline constexpr const char16_t* kMotionIndexName = u"MotionMgr.xml";
+// The element that gives a motion's alias, in the index and in motion files alike. "MotionAlians"
+// is the spelling of every shipped and saved motion file and index: kept on purpose.
+inline constexpr const char16_t* kAliasElement = u"MotionAlians";
 inline constexpr const char16_t* kMotionFileExtension = u".xml";
 inline constexpr INT kUserMotionType = 1;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/com/Bstr.h"
 #include "base/com/Guid.h"
 #include "base/com/Trace.h"
 #include "base/resource/ResourceLibSettings.h"
@@ -23,10 +24,6 @@ std::u16string Text(const WCHAR* field) {
 }
 
 }  // namespace
-
-CMotionResMgrObj::~CMotionResMgrObj() {
-    Clear();
-}
 
 HRESULT CMotionResMgrObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
@@ -83,7 +80,7 @@ bool CMotionResMgrObj::ReadIndexList(CXmlHandle& xml, LPCWSTR list, const std::u
         const std::u16string fileName = xml.GetElementDataByName(u"MotionGUID");
         if (!fileName.empty()) {
             if (IsMotionFileName(fileName))
-                LoadMotionResource(folder + fileName, xml.GetElementDataByName(u"MotionAlians"));
+                LoadMotionResource(folder + fileName, xml.GetElementDataByName(kAliasElement));
             else
                 TRACE_LINE(u"Refused motion file name: %s", fileName.c_str());
         }
@@ -95,32 +92,26 @@ bool CMotionResMgrObj::ReadIndexList(CXmlHandle& xml, LPCWSTR list, const std::u
 
 void CMotionResMgrObj::LoadMotionResource(const std::u16string& path,
                                           const std::u16string& indexAlias) {
-    auto* motion = new CMotionResourceObj(m_thumbWidth, m_thumbHeight);
-    motion->AddRef();
+    const ComPtr<CMotionResourceObj> motion(new CMotionResourceObj(m_thumbWidth, m_thumbHeight));
     if (!motion->LoadMotionFile(path)) {
         TRACE_LINE(u"Load MotionResource failed: %s", path.c_str());
-        motion->Release();
         return;
     }
     // The motion's GUID names its file from now on (reloads, deletion): only a GUID text may.
     if (!IsMotionGuidText(motion->Guid())) {
         TRACE_LINE(u"Refused motion GUID: %s", motion->Guid().c_str());
-        motion->Release();
         return;
     }
     // The index's alias wins over the file's; an index entry without one renames nothing.
     const MotionIndexEntry indexed(0, indexAlias, u"");
     const std::u16string alias = Text(indexed.alias);
-    if (!alias.empty() && alias != motion->Alias() && FAILED(motion->SetName(alias.c_str()))) {
-        motion->Release();
+    if (!alias.empty() && alias != motion->Alias() && FAILED(motion->SetName(alias.c_str())))
         return;
-    }
     m_entries.emplace_back(0, motion->Alias(), motion->Guid());
     m_motions.push_back(motion);
 }
 
 HRESULT CMotionResMgrObj::Clear() {
-    for (CMotionResourceObj* motion : m_motions) motion->Release();
     m_motions.clear();
     m_entries.clear();
     return S_OK;
@@ -140,6 +131,9 @@ std::u16string CMotionResMgrObj::IndexPath() const {
     return m_root + u"/" + kMotionIndexName;
 }
 
+// The motion manager's documented answer, which callers rely on: E_FAIL for a null out-pointer
+// or an index outside 0..count-1, with the out-pointer untouched; E_FAIL too when the motion's
+// file cannot be read again.
 HRESULT CMotionResMgrObj::GetResource(INT index, IMoxResource** resource) {
     if (!resource || index < 0 || index >= static_cast<INT>(m_entries.size())) return E_FAIL;
     return win::GuardedCall([&] {
@@ -192,8 +186,7 @@ HRESULT CMotionResMgrObj::AddCustomMotion(IMotionResource* motion) {
             std::remove(win::Utf16ToUtf8(file).c_str());
             return E_FAIL;
         }
-        auto* added = new CMotionResourceObj(m_thumbWidth, m_thumbHeight);
-        added->AddRef();
+        const ComPtr<CMotionResourceObj> added(new CMotionResourceObj(m_thumbWidth, m_thumbHeight));
         m_motions.push_back(added);
         m_entries.push_back(entry);
         return S_OK;
@@ -201,7 +194,6 @@ HRESULT CMotionResMgrObj::AddCustomMotion(IMotionResource* motion) {
 }
 
 void CMotionResMgrObj::RemoveAt(std::size_t index) {
-    m_motions[index]->Release();
     m_motions.erase(m_motions.begin() + static_cast<std::ptrdiff_t>(index));
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
     if (index < static_cast<std::size_t>(m_templateCount)) --m_templateCount;
@@ -211,14 +203,12 @@ HRESULT CMotionResMgrObj::RemoveCustomMotion(IMotionResource* motion) {
     if (!motion) return E_FAIL;
     return win::GuardedCall([&] {
         HRESULT result = E_FAIL;
-        BSTR guid = nullptr;
+        Bstr guid;
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            SysFreeString(guid);
-            guid = nullptr;
-            result = motion->GetGUID(&guid);
+            result = motion->GetGUID(guid.Put());
             if (FAILED(result)) break;
             const std::u16string entryGuid = Text(m_entries[i].guid);
-            if (entryGuid != guid) continue;
+            if (entryGuid != guid.View()) continue;
             INT type = 0;
             const bool userMotion =
                 SUCCEEDED(motion->GetMotionResType(&type)) && type == kUserMotionType;
@@ -228,14 +218,12 @@ HRESULT CMotionResMgrObj::RemoveCustomMotion(IMotionResource* motion) {
                     win::Utf16ToUtf8(m_customFolder + entryGuid + kMotionFileExtension).c_str());
                 RemoveUserIndexEntry(entryGuid, IndexPath());
             }
-            SysFreeString(guid);
             return result;
         }
-        SysFreeString(guid);
         // Not found by GUID: a listed object whose GUID was changed is still taken out, with its
         // entry, so motions and entries stay in step.
         for (std::size_t i = 0; i < m_motions.size(); ++i) {
-            if (static_cast<IMotionResource*>(m_motions[i]) == motion) {
+            if (static_cast<IMotionResource*>(m_motions[i].Get()) == motion) {
                 RemoveAt(i);
                 break;
             }

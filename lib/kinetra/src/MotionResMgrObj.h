@@ -18,12 +18,12 @@
 #include "MotionIndex.h"
 #include "MotionResourceObj.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "kinetra/MotionInterfaces.h"
 
 class CMotionResMgrObj : public IMotionResMgr, public CBaseObject {
 public:
     CMotionResMgrObj() = default;
-    ~CMotionResMgrObj() override;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
@@ -55,8 +55,8 @@ private:
     std::u16string IndexPath() const;
     void RemoveAt(std::size_t index);
 
-    std::vector<CMotionResourceObj*> m_motions;  // one reference each
-    std::vector<MotionIndexEntry> m_entries;     // entry i belongs to motion i
+    std::vector<ComPtr<CMotionResourceObj>> m_motions;
+    std::vector<MotionIndexEntry> m_entries;  // entry i belongs to motion i
     std::u16string m_templateFolder;
     std::u16string m_customFolder;
     std::u16string m_root;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/com/Trace.h"
 #include "journa/Journa.h"
@@ -26,32 +27,20 @@ LONGLONG RoundedToInt64(double value) {
 HRESULT CMotionResStreamObj::Create(IUnknown* motionObject, IMediaStream** out) {
     if (!out) return E_FAIL;
     *out = nullptr;
-    IMotionResource* motion = nullptr;
-    const HRESULT queried =
-        motionObject->QueryInterface(IID_IMotionResource, reinterpret_cast<void**>(&motion));
+    ComPtr<IMotionResource> motion;
+    const HRESULT queried = motionObject->QueryInterface(IID_IMotionResource, motion.PutVoid());
     if (FAILED(queried)) return queried;
-    auto* stream = new (std::nothrow) CMotionResStreamObj(motion);
-    motion->Release();  // the stream holds its own reference
+    const ComPtr<CMotionResStreamObj> stream(new (std::nothrow)
+                                                 CMotionResStreamObj(std::move(motion)));
     if (!stream) return E_OUTOFMEMORY;
-    stream->AddRef();
-    HRESULT result = E_FAIL;
-    if (stream->LoadMotionImage(u"Motion.jpg") &&
-        stream->m_sample.Make(PixWidth(stream->m_picture), PixHeight(stream->m_picture)))
-        result = stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
-    stream->Release();
-    return result;
+    if (!stream->LoadMotionImage(u"Motion.jpg")) return E_FAIL;
+    PixImage* picture = stream->m_picture.get();
+    if (!stream->m_sample.Make(PixWidth(picture), PixHeight(picture))) return E_FAIL;
+    return stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
 }
 
-CMotionResStreamObj::CMotionResStreamObj(IMotionResource* motion) : m_motion(motion) {
-    m_motion->AddRef();
-}
-
-CMotionResStreamObj::~CMotionResStreamObj() {
-    m_motion->Release();
-    if (m_info) m_info->NonDelegatingRelease();
-    PixFree(m_picture);
-    PixFree(m_frameImage);
-}
+CMotionResStreamObj::CMotionResStreamObj(ComPtr<IMotionResource> motion)
+    : m_motion(std::move(motion)) {}
 
 HRESULT CMotionResStreamObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
@@ -59,23 +48,19 @@ HRESULT CMotionResStreamObj::QueryInterface(REFIID iid, void** out) {
 }
 
 CStreamInfo* CMotionResStreamObj::StreamInfo() {
-    if (m_info) return m_info;
-    auto* info = new (std::nothrow) CStreamInfo;
+    if (m_info) return m_info.Get();
+    const ComPtr<CStreamInfo> info(new (std::nothrow) CStreamInfo);
     if (!info) return nullptr;
-    info->NonDelegatingAddRef();
     StreamDesc desc{};
     desc.StreamLength = kStreamSeconds;
-    desc.VideoInfo.Width = PixWidth(m_picture);
-    desc.VideoInfo.Height = PixHeight(m_picture);
+    desc.VideoInfo.Width = PixWidth(m_picture.get());
+    desc.VideoInfo.Height = PixHeight(m_picture.get());
     desc.VideoInfo.FrameRate = kFrameRate;
     desc.VideoInfo.TotalFrame = kTotalFrames;
     desc.VideoInfo.BitsDepth = kFrameBits;
-    if (FAILED(info->SetStreamDesc(&desc))) {
-        info->NonDelegatingRelease();
-        return nullptr;
-    }
+    if (FAILED(info->SetStreamDesc(&desc))) return nullptr;
     m_info = info;
-    return m_info;
+    return m_info.Get();
 }
 
 double CMotionResStreamObj::FrameRate() {
@@ -116,20 +101,22 @@ MediaSample* CMotionResStreamObj::GetSample() {
     CStreamInfo* info = StreamInfo();
     const VideoInfo* format = info ? info->GetVideoInfo() : nullptr;
     if (!format || m_frame > format->TotalFrame) return nullptr;
-    const INT width = PixWidth(m_picture), height = PixHeight(m_picture);
-    if (!m_frameImage) m_frameImage = PixCreate();
+    PixImage* picture = m_picture.get();
+    const INT width = PixWidth(picture), height = PixHeight(picture);
+    if (!m_frameImage) m_frameImage.reset(PixCreate());
+    PixImage* frameImage = m_frameImage.get();
     const bool sized =
-        m_frameImage && ((PixWidth(m_frameImage) == width && PixHeight(m_frameImage) == height) ||
-                         PixSetSize(m_frameImage, width, height, kFrameBits));
+        frameImage && ((PixWidth(frameImage) == width && PixHeight(frameImage) == height) ||
+                       PixSetSize(frameImage, width, height, kFrameBits));
     if (sized) {
-        PixFill(m_frameImage, kOpaqueBlack);
+        PixFill(frameImage, kOpaqueBlack);
         const INT frame = static_cast<INT>(m_frame);
-        if (FAILED(m_motion->DoMotion(m_frameImage, m_picture, frame, format->TotalFrame + 1))) {
+        if (FAILED(m_motion->DoMotion(frameImage, picture, frame, format->TotalFrame + 1))) {
             TRACE_LINE(u"do motion fail!cur frame :%d", frame);
         } else {
             PlanarFrame& planes = m_sample.Sample()->planar;
             PixToYuv420(planes.y, planes.yStride, planes.u, planes.uStride, planes.v,
-                        planes.vStride, m_frameImage);
+                        planes.vStride, frameImage);
         }
     }
     const double rate = format->FrameRate;
@@ -156,13 +143,12 @@ bool CMotionResStreamObj::LoadMotionImage(LPCWSTR name) {
     char16_t folder[1024];
     GetAppFolder(folder, sizeof folder / sizeof folder[0]);
     const std::u16string path = std::u16string(folder) + u"/Path/" + name;
-    PixImage* picture = PixCreate();
-    if (picture) PixLoad(picture, path.c_str());
-    if (!PixBits(picture)) {
-        PixFree(picture);
+    OwnedPicture picture(PixCreate());
+    if (picture) PixLoad(picture.get(), path.c_str());
+    if (!PixBits(picture.get())) {
         TRACE_LINE(u"Load Img Fail!");
         return false;
     }
-    m_picture = picture;
+    m_picture = std::move(picture);
     return true;
 }

@@ -10,9 +10,11 @@
 
 #include "PreviewSample.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/com/CriticalSection.h"
 #include "base/media/StreamInfo.h"
 #include "kinetra/MotionInterfaces.h"
+#include "pixara/Pixara.h"
 
 class CMotionResStreamObj : public IMediaStream, public CBaseObject {
 public:
@@ -35,8 +37,8 @@ public:
     double Position() override;
 
 private:
-    explicit CMotionResStreamObj(IMotionResource* motion);
-    ~CMotionResStreamObj() override;
+    explicit CMotionResStreamObj(ComPtr<IMotionResource> motion);
+    ~CMotionResStreamObj() override = default;
 
     // Reads the sample picture from the program folder's "Path" folder; false when it has no
     // pixels.
@@ -47,12 +49,12 @@ private:
     double FrameRate();
     void UpdatePosition();
 
-    CStreamInfo* m_info = nullptr;
+    ComPtr<CStreamInfo> m_info;
     CCriticalSection m_lock;
     LONGLONG m_position = 0;  // milliseconds
     LONGLONG m_frame = 0;
-    PixImage* m_picture = nullptr;
-    PixImage* m_frameImage = nullptr;
+    OwnedPicture m_picture;
+    OwnedPicture m_frameImage;
     PreviewSample m_sample;
-    IMotionResource* m_motion;
+    ComPtr<IMotionResource> m_motion;
 };

@@ -1,5 +1,7 @@
 #include "MotionResourceObj.h"
 
+#include <utility>
+
 #include "MotionFrame.h"
 #include "MotionIndex.h"
 #include "MotionResStreamObj.h"
@@ -75,10 +77,6 @@ bool IsBelowTwoPixels(const MotionFrame& frame, PixImage* picture) {
 CMotionResourceObj::CMotionResourceObj(INT thumbWidth, INT thumbHeight)
     : m_thumbWidth(thumbWidth), m_thumbHeight(thumbHeight) {}
 
-CMotionResourceObj::~CMotionResourceObj() {
-    if (m_thumbnail) m_thumbnail->Release();
-}
-
 HRESULT CMotionResourceObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
     return AnswerQueryInterface(iid, out,
@@ -99,7 +97,7 @@ HRESULT CMotionResourceObj::SetName(LPCWSTR name) {
         CXmlHandle xml;
         if (!xml.LoadFile(m_filePath.c_str())) return E_FAIL;
         if (!xml.FindElement(u"MoxMotion") || !xml.EnterElement() || !xml.FindElement(u"Motion") ||
-            !xml.EnterElement() || !xml.SetElementDataByName(u"MotionAlians", cut))
+            !xml.EnterElement() || !xml.SetElementDataByName(kAliasElement, cut))
             return E_FAIL;
         if (!xml.SaveFile(m_filePath.c_str())) return E_FAIL;
         const MotionIndexEntry entry(m_content.resType, m_content.alias, m_content.guid);
@@ -122,9 +120,7 @@ HRESULT CMotionResourceObj::GetThumbnail(IThumbnail** thumbnail) {
     return win::GuardedCall([&] {
         if (!m_thumbnail) MakeThumbnail();
         if (!m_thumbnail) return E_FAIL;
-        m_thumbnail->AddRef();
-        *thumbnail = m_thumbnail;
-        return S_OK;
+        return m_thumbnail.CopyTo(thumbnail);
     });
 }
 
@@ -216,14 +212,10 @@ HRESULT CMotionResourceObj::DoMotion(PixImage* target, PixImage* source, INT ind
 HRESULT CMotionResourceObj::Clone(IMotionResource** copy) {
     if (!copy) return E_FAIL;
     return win::GuardedCall([&] {
-        CMotionResourceObj* clone = new CMotionResourceObj(m_thumbWidth, m_thumbHeight);
+        const ComPtr<CMotionResourceObj> clone(new CMotionResourceObj(m_thumbWidth, m_thumbHeight));
         clone->m_content = m_content;
         clone->m_thumbPath = m_thumbPath;
-        clone->AddRef();
-        const HRESULT result =
-            clone->QueryInterface(IID_IMotionResource, reinterpret_cast<void**>(copy));
-        clone->Release();
-        return result;
+        return clone->QueryInterface(IID_IMotionResource, reinterpret_cast<void**>(copy));
     });
 }
 
@@ -343,15 +335,9 @@ bool CMotionResourceObj::SaveMotionFile(const CMotionResourceObj& source, std::u
 }
 
 void CMotionResourceObj::MakeThumbnail() {
-    if (m_thumbnail) m_thumbnail->Release();
-    m_thumbnail = nullptr;
-    auto* thumbnail = new CThumbnailObj(m_thumbWidth, m_thumbHeight);
-    thumbnail->AddRef();
-    if (FAILED(thumbnail->SetPath(m_thumbPath.c_str()))) {
-        thumbnail->Release();
-        return;
-    }
-    m_thumbnail = thumbnail;
+    m_thumbnail.Reset();
+    ComPtr<IThumbnail> thumbnail(new CThumbnailObj(m_thumbWidth, m_thumbHeight));
+    if (SUCCEEDED(thumbnail->SetPath(m_thumbPath.c_str()))) m_thumbnail = std::move(thumbnail);
 }
 
 std::u16string CMotionResourceObj::IndexPathOfFile() const {

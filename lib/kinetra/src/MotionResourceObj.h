@@ -14,6 +14,7 @@
 
 #include "MotionXml.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/com/CriticalSection.h"
 #include "kinetra/MotionInterfaces.h"
 
@@ -27,7 +28,6 @@ public:
 
     CMotionResourceObj() : CMotionResourceObj(kDefaultThumbWidth, kDefaultThumbHeight) {}
     CMotionResourceObj(INT thumbWidth, INT thumbHeight);
-    ~CMotionResourceObj() override;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
@@ -88,7 +88,7 @@ private:
     MotionContent m_content;
     std::u16string m_thumbPath;
     std::u16string m_filePath;
-    IThumbnail* m_thumbnail = nullptr;
+    ComPtr<IThumbnail> m_thumbnail;
     INT m_thumbWidth;
     INT m_thumbHeight;
     CCriticalSection m_lock;

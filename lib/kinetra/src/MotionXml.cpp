@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "MotionIndex.h"
 #include "base/resource/ResourceLibSettings.h"
 #include "win/wideformat.h"
 
@@ -72,11 +73,15 @@ bool WritePoints(CXmlHandle& xml, const std::vector<MotionPoint>& points) {
     return xml.LeaveElement() && written;
 }
 
+// One key frame's element. "MotionEffec" is the spelling of every shipped and saved motion file:
+// kept on purpose.
+constexpr const char16_t* kKeyFrameElement = u"MotionEffec";
+
 bool WriteKeyFrames(CXmlHandle& xml, const std::vector<MotionKeyFrame>& keyFrames) {
     if (!EnterList(xml, u"MotionEffectList")) return false;
     bool written = true;
     for (const MotionKeyFrame& keyFrame : keyFrames) {
-        written = AddWithAttributes(xml, u"MotionEffec",
+        written = AddWithAttributes(xml, kKeyFrameElement,
                                     {{u"KeyFrame", FixedText(keyFrame.KeyFrame)},
                                      {u"scaleX", FixedText(keyFrame.scaleX)},
                                      {u"scaleY", FixedText(keyFrame.scaleY)},
@@ -120,7 +125,7 @@ bool ReadPoints(CXmlHandle& xml, std::vector<MotionPoint>& points) {
 
 void ReadKeyFrames(CXmlHandle& xml, std::vector<MotionKeyFrame>& keyFrames) {
     xml.EnterElement();
-    while (xml.FindNextElement(u"MotionEffec")) {
+    while (xml.FindNextElement(kKeyFrameElement)) {
         MotionKeyFrame keyFrame;
         keyFrame.KeyFrame = static_cast<float>(ReadDecimalText(xml.GetAttribute(u"KeyFrame")));
         keyFrame.scaleX = static_cast<float>(ReadDecimalText(xml.GetAttribute(u"scaleX")));
@@ -185,7 +190,7 @@ double ReadDecimalText(std::u16string_view text) {
 }
 
 bool ReadMotionContent(CXmlHandle& xml, MotionContent& content) {
-    content.alias = xml.GetElementDataByName(u"MotionAlians");
+    content.alias = xml.GetElementDataByName(kAliasElement);
     if (content.alias.empty()) return false;
     content.guid = xml.GetElementDataByName(u"MotionGUID");
     if (content.guid.empty()) return false;
@@ -200,7 +205,7 @@ bool ReadMotionContent(CXmlHandle& xml, MotionContent& content) {
 bool WriteMotionContent(CXmlHandle& xml, std::u16string_view alias, std::u16string_view guid,
                         INT resType, const MotionData& data) {
     const std::u16string aliasText(alias), guidText(guid);
-    if (!xml.SetElementDataByName(u"MotionAlians", aliasText.c_str()) ||
+    if (!xml.SetElementDataByName(kAliasElement, aliasText.c_str()) ||
         !xml.SetElementDataByName(u"MotionGUID", guidText.c_str()) ||
         !xml.SetElementIntByName(u"MotionResType", resType))
         return false;

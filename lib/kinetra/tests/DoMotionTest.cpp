@@ -65,7 +65,7 @@ constexpr ThreeDimenCorners kWhole{0, 0, 1, 0, 1, 1, 0, 1};
 // --- Refusals and failures -------------------------------------------------------------------
 
 TEST(DoMotion, FourFramesAreRefusedAndFiveAreDrawn) {
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({0.4f, 0.5f}, {0.6f, 0.5f}, KeyFrame(0), KeyFrame(1)));
     OwnedPicture source = SolidImage(200, 60, kRed), target = SolidImage(200, 60, kBlue);
     OwnedPicture before = SolidImage(200, 60, kBlue);
@@ -78,7 +78,7 @@ TEST(DoMotion, FourFramesAreRefusedAndFiveAreDrawn) {
 
 TEST(DoMotion, RefusesMissingPicturesAndMotionsWithoutSegments) {
     MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     OwnedPicture source = SolidImage(20, 20, kRed), target = SolidImage(20, 20, kBlue);
     OwnedPicture empty(PixCreate());
     EXPECT_EQ(motion->DoMotion(nullptr, source.get(), 0, 10), E_FAIL);
@@ -100,7 +100,7 @@ TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
     TraceCapture trace;
     MotionRecipe recipe =
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.0f), KeyFrame(1, 0.0f));
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     OwnedPicture source = SolidImage(40, 30, kRed), target = SolidImage(40, 30, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), E_FAIL);
     EXPECT_EQ(PixelAt(target.get(), 20, 15), kBlue);
@@ -111,7 +111,7 @@ TEST(DoMotion, AGeometryFailureWritesItsLineAndLeavesTheTargetAlone) {
 // --- Placement -------------------------------------------------------------------------------
 
 TEST(DoMotion, AnIndexPastTheEndIsTheLastFrame) {
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({0.3f, 0.4f}, {0.7f, 0.6f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.5f)));
     OwnedPicture source = Stripes(200, 60, {50, 120});
     OwnedPicture last = SolidImage(200, 60, kBlack), past = SolidImage(200, 60, kBlack);
@@ -144,7 +144,7 @@ TEST(DoMotion, FramesAreFoundInTheirSegment) {
 
 // The picture's centre goes to the path's point, x from the left and y from the top, unrounded.
 TEST(DoMotion, ThePictureCentreFollowsThePathFromTheTopLeft) {
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({0.75f, 0.25f}, {0.75f, 0.25f}, KeyFrame(0), KeyFrame(1)));
     OwnedPicture source = SolidImage(200, 100, kBlack);
     for (INT y : {49, 50})
@@ -159,7 +159,7 @@ TEST(DoMotion, ThePictureCentreFollowsThePathFromTheTopLeft) {
 
 // A motion that holds a full-size picture still reproduces it exactly: no half-pixel shift.
 TEST(DoMotion, AStillFullSizePictureIsCopiedExactly) {
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1)));
     OwnedPicture source = SolidImage(64, 48, kBlack);
     for (INT y = 0; y < 48; ++y)
@@ -210,7 +210,7 @@ TEST(DoMotion, AlphaIsRoundedThenClamped) {
 
 // Alpha 100.6 is drawn as 100: the source replaces the target.
 TEST(DoMotion, AlphaAboveAHundredDrawsFullyOpaque) {
-    MotionRef motion = NewMotion(
+    ComPtr<CMotionResourceObj> motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, 100), KeyFrame(1, 1, 0, 106)));
     OwnedPicture source = SolidImage(30, 20, kRed), target = SolidImage(30, 20, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 1, 11), S_OK);
@@ -244,7 +244,7 @@ TEST(DoMotion, AWarpedPictureCoversOnlyItsQuad) {
     MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     const ThreeDimenCorners leftHalf{0, 0, 0.5, 0, 0.5, 1, 0, 1};
     recipe.items = {Item(0.0, 1.0, leftHalf, leftHalf)};
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     OwnedPicture source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
     EXPECT_EQ(PixelAt(target.get(), 20, 20), kRed);
@@ -256,7 +256,7 @@ TEST(DoMotion, AFlatQuadDrawsNothing) {
     MotionRecipe recipe = TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1));
     const ThreeDimenCorners flat{0.5, 0, 0.5, 0, 0.5, 1, 0.5, 1};
     recipe.items = {Item(0.0, 1.0, flat, flat)};
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     OwnedPicture source = SolidImage(80, 40, kRed), target = SolidImage(80, 40, kBlue);
     OwnedPicture before = SolidImage(80, 40, kBlue);
     EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 2, 10), S_OK);
@@ -271,7 +271,7 @@ TEST(DoMotion, ASlowPanMovesTheSameFractionOfAPixelEveryFrame) {
     constexpr INT kWidth = 200, kFrames = 21;
     constexpr float kStep = 0.3f;
     const float travel = kStep * (kFrames - 1) / kWidth;
-    MotionRef motion = NewMotion(
+    ComPtr<CMotionResourceObj> motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f + travel, 0.5f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.0f)));
     OwnedPicture source = Stripes(kWidth, 40, {98});
     std::vector<double> positions;
@@ -292,7 +292,7 @@ TEST(DoMotion, ASlowPanMovesTheSameFractionOfAPixelEveryFrame) {
 TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
     constexpr INT kWidth = 200, kFrames = 21;
     constexpr double kGrowth = 80.0 * 0.1 / (kFrames - 1);  // pixels of distance per frame
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1.0f), KeyFrame(1, 1.1f)));
     OwnedPicture source = Stripes(kWidth, 40, {58, 138});
     double previous = 0;
@@ -316,7 +316,7 @@ TEST(DoMotion, ASlowZoomGrowsEvenlyWithoutJitter) {
 TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
     const MotionRecipe recipe =
         TwoKeyFrames({0.45f, 0.55f}, {0.55f, 0.4f}, KeyFrame(0, 0.7f, -8), KeyFrame(1, 1.2f, 11));
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     OwnedPicture source = Stripes(90, 50, {10, 40, 70}, 7);
     for (INT y = 0; y < 50; y += 3) SetPixel(source.get(), 45, y, 0x80FF2020);  // translucent
     for (const INT index : {0, 4, 9}) {
@@ -336,7 +336,7 @@ TEST(DoMotion, FullOpacityGivesThePixelsOfABlendedCanvas) {
 
 // A frame that fades blends the moved picture with its opacity.
 TEST(DoMotion, AFadingFrameBlendsWithItsOpacity) {
-    MotionRef motion = NewMotion(
+    ComPtr<CMotionResourceObj> motion = NewMotion(
         TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 1, 0, 0), KeyFrame(1, 1, 0, 100)));
     OwnedPicture source = SolidImage(40, 20, 0xFFC80000), target = SolidImage(40, 20, 0xFF000000);
     ASSERT_EQ(motion->DoMotion(target.get(), source.get(), 5, 11), S_OK);  // alpha 50
@@ -347,13 +347,13 @@ TEST(DoMotion, AFadingFrameBlendsWithItsOpacity) {
 // A picture scaled to less than two pixels either way is not drawn; the call succeeds.
 TEST(DoMotion, APictureScaledBelowTwoPixelsIsLeftOut) {
     for (const float scale : {0.001f, 0.07f}) {
-        MotionRef motion = NewMotion(TwoKeyFrames(
+        ComPtr<CMotionResourceObj> motion = NewMotion(TwoKeyFrames(
             {0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, scale, 0, 60), KeyFrame(1, scale, 0, 60)));
         OwnedPicture source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
         EXPECT_EQ(motion->DoMotion(target.get(), source.get(), 3, 10), S_OK) << scale;
         EXPECT_EQ(PixelAt(target.get(), 16, 10), kBlue) << scale;
     }
-    MotionRef visible =
+    ComPtr<CMotionResourceObj> visible =
         NewMotion(TwoKeyFrames({0.5f, 0.5f}, {0.5f, 0.5f}, KeyFrame(0, 0.25f), KeyFrame(1, 0.25f)));
     OwnedPicture source = SolidImage(24, 16, kRed), target = SolidImage(32, 20, kBlue);
     ASSERT_EQ(visible->DoMotion(target.get(), source.get(), 3, 10), S_OK);

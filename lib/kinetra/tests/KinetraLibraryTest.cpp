@@ -10,6 +10,7 @@
 #include "MotionFixtures.h"
 #include "MotionIndex.h"
 #include "kinetra/Kinetra.h"
+#include "testsupport/QueryAs.h"
 
 using namespace motiontest;
 namespace fs = std::filesystem;
@@ -18,13 +19,11 @@ namespace {
 
 const fs::path kProgramFolder = QUELLARY_PROGRAM_FOLDER;
 
-IMotionResMgr* ExportedManager() {
-    void* out = nullptr;
-    if (FAILED(CreateMotionResMgrInstance(&out))) return nullptr;
-    auto* manager = static_cast<IMoxResourceMgr*>(out);
-    IMotionResMgr* motions = nullptr;
-    manager->QueryInterface(IID_IMotionResMgr, reinterpret_cast<void**>(&motions));
-    manager->Release();
+ComPtr<IMotionResMgr> ExportedManager() {
+    ComPtr<IMoxResourceMgr> manager;
+    ComPtr<IMotionResMgr> motions;
+    if (SUCCEEDED(CreateMotionResMgrInstance(manager.PutVoid())))
+        manager.As(IID_IMotionResMgr, motions);
     return motions;
 }
 
@@ -34,36 +33,28 @@ protected:
     void SetUp() override {
         fs::copy(kProgramFolder / "Resource", m_scratch / "Resource", fs::copy_options::recursive);
         m_manager = ExportedManager();
-        ASSERT_NE(m_manager, nullptr);
+        ASSERT_TRUE(m_manager);
         ASSERT_EQ(m_manager->Initialize(Wide(Root().string()).c_str()), S_OK);
         ASSERT_EQ(m_manager->GetCount(&m_count), S_OK);
     }
-    void TearDown() override {
-        if (m_manager) m_manager->Release();
-    }
     fs::path Root() const { return m_scratch / "Resource" / "Motion"; }
 
-    // Motion `index` as IMotionResource, with a reference.
-    IMotionResource* Motion(INT index) {
-        IMoxResource* resource = nullptr;
-        if (FAILED(m_manager->GetResource(index, &resource))) return nullptr;
-        IMotionResource* motion = nullptr;
-        resource->QueryInterface(IID_IMotionResource, reinterpret_cast<void**>(&motion));
-        resource->Release();
-        return motion;
+    // Motion `index` as IMotionResource, or none.
+    ComPtr<IMotionResource> Motion(INT index) {
+        ComPtr<IMoxResource> resource;
+        m_manager->GetResource(index, resource.Put());
+        return testsupport::QueryAs<IMotionResource>(resource.Get(), IID_IMotionResource);
     }
 
-    std::string GuidOf(IMotionResource* motion) {
-        BSTR guid = nullptr;
-        motion->GetGUID(&guid);
-        std::string text = Narrow(guid);
-        SysFreeString(guid);
-        return text;
+    std::string GuidOf(const ComPtr<IMotionResource>& motion) {
+        Bstr guid;
+        motion->GetGUID(guid.Put());
+        return Narrow(guid);
     }
 
     TraceCapture m_trace;  // before the manager reads anything
     testsupport::ScratchFolder m_scratch;
-    IMotionResMgr* m_manager = nullptr;
+    ComPtr<IMotionResMgr> m_manager;
     INT m_count = 0;
 };
 
@@ -96,21 +87,19 @@ TEST_F(ShippedMotions, EveryIndexedMotionLoads) {
     EXPECT_EQ(m_trace.Count("ResourceLib xml not load"), 0);
     std::set<std::string> aliases, guids;
     for (INT i = 0; i < m_count; ++i) {
-        IMotionResource* motion = Motion(i);
-        ASSERT_NE(motion, nullptr) << i;
+        const ComPtr<IMotionResource> motion = Motion(i);
+        ASSERT_TRUE(motion) << i;
         INT type = -1, keyFrames = 0;
         motion->GetMotionResType(&type);
         motion->GetKeyFrameCount(&keyFrames);
         EXPECT_EQ(type, 0) << i;
         EXPECT_GE(keyFrames, 2) << i;
-        BSTR alias = nullptr;
-        motion->GetName(&alias);
+        Bstr alias;
+        motion->GetName(alias.Put());
         aliases.insert(Narrow(alias));
-        SysFreeString(alias);
         const std::string guid = GuidOf(motion);
         EXPECT_TRUE(IsMotionGuidText(Wide(guid))) << guid;
         guids.insert(guid);
-        motion->Release();
     }
     EXPECT_EQ(aliases.size(), static_cast<std::size_t>(m_count));
     EXPECT_EQ(guids.size(), static_cast<std::size_t>(m_count));
@@ -119,10 +108,10 @@ TEST_F(ShippedMotions, EveryIndexedMotionLoads) {
 
 TEST_F(ShippedMotions, EveryMotionHasItsThumbnailAtTheSettingsSize) {
     for (INT i = 0; i < m_count; ++i) {
-        IMotionResource* motion = Motion(i);
-        ASSERT_NE(motion, nullptr);
-        IThumbnail* thumbnail = nullptr;
-        ASSERT_EQ(motion->GetThumbnail(&thumbnail), S_OK);
+        const ComPtr<IMotionResource> motion = Motion(i);
+        ASSERT_TRUE(motion);
+        ComPtr<IThumbnail> thumbnail;
+        ASSERT_EQ(motion->GetThumbnail(thumbnail.Put()), S_OK);
         BITMAPINFOHEADER* header = nullptr;
         BYTE* bits = nullptr;
         EXPECT_EQ(thumbnail->GetBitmap(&header, &bits), S_OK) << GuidOf(motion);
@@ -130,34 +119,26 @@ TEST_F(ShippedMotions, EveryMotionHasItsThumbnailAtTheSettingsSize) {
         thumbnail->GetSize(&width, &height);
         EXPECT_EQ(width, 80);
         EXPECT_EQ(height, 60);
-        thumbnail->Release();
-        motion->Release();
     }
 }
 
 // The user list is there and empty, with the picture user motions share.
 TEST_F(ShippedMotions, TheUserListIsEmptyAndReadyForUserMotions) {
-    IMotionResMgr* manager = m_manager;
-    INT shipped = m_count;
-    IMotionResource* motion = Motion(0);
-    ASSERT_EQ(manager->AddCustomMotion(motion), S_OK);
-    motion->Release();
+    const INT shipped = m_count;
+    ASSERT_EQ(m_manager->AddCustomMotion(Motion(0).Get()), S_OK);
     INT count = 0;
-    manager->GetCount(&count);
+    m_manager->GetCount(&count);
     EXPECT_EQ(count, shipped + 1);
-    IMotionResource* added = Motion(count - 1);
-    ASSERT_NE(added, nullptr);
-    BSTR alias = nullptr;
-    added->GetName(&alias);
+    const ComPtr<IMotionResource> added = Motion(count - 1);
+    ASSERT_TRUE(added);
+    Bstr alias;
+    added->GetName(alias.Put());
     EXPECT_EQ(Narrow(alias), "Custom_0");
-    SysFreeString(alias);
-    IThumbnail* thumbnail = nullptr;
-    ASSERT_EQ(added->GetThumbnail(&thumbnail), S_OK);
+    ComPtr<IThumbnail> thumbnail;
+    ASSERT_EQ(added->GetThumbnail(thumbnail.Put()), S_OK);
     BITMAPINFOHEADER* header = nullptr;
     BYTE* bits = nullptr;
     EXPECT_EQ(thumbnail->GetBitmap(&header, &bits), S_OK);  // custom.jpg
-    thumbnail->Release();
-    added->Release();
 }
 
 // Every shipped pan, zoom and rotation keeps a frame-sized picture covering the whole frame; the
@@ -167,8 +148,8 @@ TEST_F(ShippedMotions, MovesKeepTheFrameCovered) {
     const std::string pageTilt = "{14567310-961C-4BBA-9A67-8BAAF84F1691}";
     OwnedPicture picture = SolidImage(192, 108, 0xFFFFFFFF);
     for (INT i = 0; i < m_count; ++i) {
-        IMotionResource* motion = Motion(i);
-        ASSERT_NE(motion, nullptr);
+        const ComPtr<IMotionResource> motion = Motion(i);
+        ASSERT_TRUE(motion);
         const std::string guid = GuidOf(motion);
         for (INT frame = 0; frame < kFrames; ++frame) {
             OwnedPicture target = SolidImage(192, 108, 0xFF000000);
@@ -178,20 +159,17 @@ TEST_F(ShippedMotions, MovesKeepTheFrameCovered) {
                 EXPECT_EQ(PixelAt(target.get(), x, y) & 0xFFFFFF, 0xFFFFFFu)
                     << guid << " frame " << frame << " at " << x << "," << y;
         }
-        motion->Release();
     }
 }
 
 TEST_F(ShippedMotions, ThePreviewStreamPlays) {
-    IMotionResource* motion = Motion(1);
-    ASSERT_NE(motion, nullptr);
-    IMediaStream* stream = nullptr;
-    ASSERT_EQ(motion->CreateMediaStream(&stream, nullptr), S_OK);
+    const ComPtr<IMotionResource> motion = Motion(1);
+    ASSERT_TRUE(motion);
+    ComPtr<IMediaStream> stream;
+    ASSERT_EQ(motion->CreateMediaStream(stream.Put(), nullptr), S_OK);
     MediaSample* sample = stream->GetSample();
     ASSERT_NE(sample, nullptr);
     EXPECT_GT(sample->planar.width, 0);
-    stream->Release();
-    motion->Release();
     OwnedPicture picture(PixCreate());
     EXPECT_TRUE(
         PixLoad(picture.get(), Wide((kProgramFolder / "Path" / "Motion.jpg").string()).c_str()));

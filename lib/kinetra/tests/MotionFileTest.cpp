@@ -28,19 +28,16 @@ MotionRecipe DetailedRecipe() {
     return recipe;
 }
 
-MotionRef LoadFile(const std::filesystem::path& path, bool expectLoaded = true) {
-    MotionRef motion(new CMotionResourceObj);
-    motion->AddRef();
+ComPtr<CMotionResourceObj> LoadFile(const std::filesystem::path& path, bool expectLoaded = true) {
+    ComPtr<CMotionResourceObj> motion(new CMotionResourceObj);
     EXPECT_EQ(motion->LoadMotionFile(Wide(path.string())), expectLoaded) << path;
     return motion;
 }
 
 std::string SavedText(CMotionResourceObj& motion) {
-    BSTR text = nullptr;
-    EXPECT_EQ(motion.Save(&text, 0), S_OK);
-    std::string narrow = Narrow(text);
-    SysFreeString(text);
-    return narrow;
+    Bstr text;
+    EXPECT_EQ(motion.Save(text.Put(), 0), S_OK);
+    return Narrow(text);
 }
 
 // Runs the test body under a German locale (decimal comma) for the C and C++ libraries alike.
@@ -73,10 +70,10 @@ TEST(MotionFile, SaveThenLoadGivesTheSameFileUnderAGermanLocale) {
     ASSERT_STREQ(probe, "0,5") << "the locale did not take effect";
 
     MotionRoot root;
-    MotionRef motion = NewMotion(DetailedRecipe());
+    ComPtr<CMotionResourceObj> motion = NewMotion(DetailedRecipe());
     const auto first = root.TemplateFile(kGuidA), second = root.Scratch() / "second.xml";
     ASSERT_EQ(motion->SaveToFile(Wide(first.string()).c_str()), S_OK);
-    MotionRef loaded = LoadFile(first);
+    ComPtr<CMotionResourceObj> loaded = LoadFile(first);
     ASSERT_EQ(loaded->SaveToFile(Wide(second.string()).c_str()), S_OK);
     const std::string text = testsupport::ReadFileBytes(first);
     EXPECT_EQ(text, testsupport::ReadFileBytes(second));
@@ -102,7 +99,7 @@ TEST(MotionFile, FileFormWritesTheChildrenInOrder) {
     MotionRoot root;
     MotionRecipe recipe = DetailedRecipe();
     recipe.items.clear();
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     const auto path = root.Scratch() / "m.xml";
     ASSERT_EQ(motion->SaveToFile(Wide(path.string()).c_str()), S_OK);
     const std::string text = testsupport::ReadFileBytes(path);
@@ -121,8 +118,7 @@ TEST(MotionFile, FileFormWritesTheChildrenInOrder) {
 
 TEST(MotionFile, SavingWithoutPathPointsFails) {
     MotionRoot root;
-    MotionRef motion(new CMotionResourceObj);
-    motion->AddRef();
+    ComPtr<CMotionResourceObj> motion(new CMotionResourceObj);
     EXPECT_EQ(motion->SaveToFile(Wide((root.Scratch() / "empty.xml").string()).c_str()), E_FAIL);
     EXPECT_EQ(motion->SaveToFile(nullptr), E_FAIL);  // no file of its own either
 }
@@ -133,11 +129,10 @@ TEST(MotionFile, AnAliasLongerThanAnIndexEntryIsCutWhenSaved) {
     MotionRecipe recipe = DetailedRecipe();
     recipe.alias = std::string(45, 'a');
     root.WriteMotion(recipe);
-    MotionRef motion = LoadFile(root.TemplateFile(kGuidA));
-    BSTR alias = nullptr;
-    motion->GetName(&alias);
-    EXPECT_EQ(SysStringLen(alias), 45u);
-    SysFreeString(alias);
+    ComPtr<CMotionResourceObj> motion = LoadFile(root.TemplateFile(kGuidA));
+    Bstr alias;
+    motion->GetName(alias.Put());
+    EXPECT_EQ(alias.View().size(), 45u);
     ASSERT_EQ(motion->SaveToFile(nullptr), S_OK);
     EXPECT_NE(testsupport::ReadFileBytes(root.TemplateFile(kGuidA))
                   .find("<MotionAlians>" + std::string(39, 'a') + "</MotionAlians>"),
@@ -171,7 +166,7 @@ TEST(MotionFile, ReadingNeedsAliasGuidAndPointsButNotKeyFrames) {
                 text.replace(at, c.from.size(), c.to);
         }
         testsupport::WriteFileBytes(root.TemplateFile(kGuidA), text);
-        MotionRef motion = LoadFile(root.TemplateFile(kGuidA), c.loads);
+        ComPtr<CMotionResourceObj> motion = LoadFile(root.TemplateFile(kGuidA), c.loads);
         INT keyFrames = -1, itemCount = -1;
         motion->GetKeyFrameCount(&keyFrames);
         motion->GetItemCount(&itemCount);
@@ -189,7 +184,7 @@ TEST(MotionFile, UnreadableValuesTakeTheirFallbacks) {
     text.replace(text.find("rotate=\"-7\""), 11, "rotate=\"x\"");
     text.replace(text.find("XPos=\"0.123457\""), 15, "XPos=\" +0.5e0\"");
     testsupport::WriteFileBytes(root.TemplateFile(kGuidA), text);
-    MotionRef motion = LoadFile(root.TemplateFile(kGuidA));
+    ComPtr<CMotionResourceObj> motion = LoadFile(root.TemplateFile(kGuidA));
     ThreeDimenItem item{};
     ASSERT_EQ(motion->GetItem(0, &item), S_OK);
     EXPECT_DOUBLE_EQ(item.EndRatio, 0.25);
@@ -210,43 +205,40 @@ TEST(MotionFile, ThumbnailLiesBesideAShippedMotionAndIsSharedByUserMotions) {
          {std::pair{root.TemplateFile(kGuidA),
                     root.Root() / "Template" / (std::string(kGuidA) + ".JPG")},
           std::pair{root.CustomFile(kGuidB), root.Root() / "Custom" / "custom.jpg"}}) {
-        MotionRef motion = LoadFile(path);
-        IThumbnail* thumbnail = nullptr;
-        ASSERT_EQ(motion->GetThumbnail(&thumbnail), S_OK);
-        BSTR thumbPath = nullptr;
-        thumbnail->GetPath(&thumbPath);
+        ComPtr<CMotionResourceObj> motion = LoadFile(path);
+        ComPtr<IThumbnail> thumbnail;
+        ASSERT_EQ(motion->GetThumbnail(thumbnail.Put()), S_OK);
+        Bstr thumbPath;
+        thumbnail->GetPath(thumbPath.Put());
         EXPECT_EQ(Narrow(thumbPath), expected.string());
         INT width = 0, height = 0;
         thumbnail->GetSize(&width, &height);
         EXPECT_EQ(width, 80);
         EXPECT_EQ(height, 60);
-        SysFreeString(thumbPath);
-        thumbnail->Release();
     }
 }
 
 // The text form: root Motion with the thumbnail path first; it reads back into the same motion.
 TEST(MotionFile, TextFormRoundTripsThroughLoad) {
-    MotionRef motion = NewMotion(DetailedRecipe());
-    const std::string text = SavedText(*motion);
+    ComPtr<CMotionResourceObj> motion = NewMotion(DetailedRecipe());
+    const std::string text = SavedText(*motion.Get());
     EXPECT_NE(text.find("<Motion>"), std::string::npos);
     EXPECT_LT(text.find("<MotionThumbFullPath>none.jpg</MotionThumbFullPath>"),
               text.find("<MotionAlians>"));
     EXPECT_EQ(text.find("MoxMotion"), std::string::npos);
 
-    MotionRef copy(new CMotionResourceObj);
-    copy->AddRef();
+    ComPtr<CMotionResourceObj> copy(new CMotionResourceObj);
     const std::u16string wide = Wide(text);
     ASSERT_EQ(copy->Load(const_cast<char16_t*>(wide.c_str()), 0), S_OK);
-    EXPECT_EQ(SavedText(*copy), text);
+    EXPECT_EQ(SavedText(*copy.Get()), text);
     EXPECT_EQ(copy->Save(nullptr, 0), E_POINTER);
     EXPECT_EQ(copy->Load(nullptr, 0), E_FAIL);
     EXPECT_EQ(copy->LoadFromFile(u"x.xml"), E_NOTIMPL);
 }
 
 TEST(MotionFile, LoadWithoutAThumbnailPathFailsWithTheListsEmptied) {
-    MotionRef motion = NewMotion(DetailedRecipe());
-    std::string text = SavedText(*motion);
+    ComPtr<CMotionResourceObj> motion = NewMotion(DetailedRecipe());
+    std::string text = SavedText(*motion.Get());
     text.replace(text.find("none.jpg"), 8, "");
     const std::u16string wide = Wide(text);
     EXPECT_EQ(motion->Load(const_cast<char16_t*>(wide.c_str()), 0), E_FAIL);
@@ -268,7 +260,7 @@ TEST(MotionFile, SetNameCutsTo35AndRewritesTheFileAndTheIndex) {
     root.WriteMotion(recipe);
     const MotionRoot::Listing none, user{{"Fixture", std::string(kGuidB) + ".xml"}};
     root.WriteIndex(&none, &user);
-    MotionRef motion = LoadFile(root.CustomFile(kGuidB));
+    ComPtr<CMotionResourceObj> motion = LoadFile(root.CustomFile(kGuidB));
 
     const std::string name(40, 'n');
     ASSERT_EQ(motion->SetName(Wide(name).c_str()), S_OK);
@@ -284,13 +276,12 @@ TEST(MotionFile, SetNameCutsTo35AndRewritesTheFileAndTheIndex) {
 TEST(MotionFile, SetNameWithoutAnIndexFails) {
     MotionRoot root;
     root.WriteMotion(DetailedRecipe());
-    MotionRef motion = LoadFile(root.TemplateFile(kGuidA));
+    ComPtr<CMotionResourceObj> motion = LoadFile(root.TemplateFile(kGuidA));
     EXPECT_EQ(motion->SetName(u"Renamed"), E_FAIL);
-    BSTR alias = nullptr;
-    motion->GetName(&alias);
+    Bstr alias;
+    motion->GetName(alias.Put());
     EXPECT_EQ(Narrow(alias), "Renamed");
-    SysFreeString(alias);
-    MotionRef unsaved = NewMotion(DetailedRecipe());  // no file of its own
+    ComPtr<CMotionResourceObj> unsaved = NewMotion(DetailedRecipe());  // no file of its own
     EXPECT_EQ(unsaved->SetName(u"Other"), E_FAIL);
 }
 

@@ -87,9 +87,8 @@ std::string MotionFileText(const MotionRecipe& recipe) {
            "</MoxMotion>\r\n";
 }
 
-MotionRef NewMotion(const MotionRecipe& recipe) {
-    MotionRef motion(new CMotionResourceObj);
-    motion->AddRef();
+ComPtr<CMotionResourceObj> NewMotion(const MotionRecipe& recipe) {
+    ComPtr<CMotionResourceObj> motion(new CMotionResourceObj);
     const std::u16string text =
         Wide(MotionElement(recipe, "<MotionThumbFullPath>none.jpg</MotionThumbFullPath>"));
     if (FAILED(motion->Load(const_cast<char16_t*>(text.c_str()), 0)))
@@ -189,8 +188,8 @@ std::string Narrow(const std::u16string& text) {
     return win::Utf16ToUtf8(text);
 }
 
-std::string Narrow(const BSTR text) {
-    return text ? win::Utf16ToUtf8(text) : std::string();
+std::string Narrow(const Bstr& text) {
+    return win::Utf16ToUtf8(text.View());
 }
 
 }  // namespace motiontest

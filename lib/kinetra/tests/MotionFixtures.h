@@ -4,11 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "MotionResourceObj.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "pixara/Pixara.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -28,15 +29,6 @@ struct MotionRecipe {
     std::vector<ThreeDimenItem> items;
 };
 
-// Releases an interface object at the end of a scope.
-struct Releaser {
-    template <class Object>
-    void operator()(Object* object) const {
-        if (object) object->Release();
-    }
-};
-using MotionRef = std::unique_ptr<CMotionResourceObj, Releaser>;
-
 MotionKeyFrame KeyFrame(float time, float scale = 1.0f, int rotate = 0, int alpha = 100);
 // Four control points that run straight from `from` to `to` at an even speed.
 std::vector<MotionPoint> StraightPath(MotionPoint from, MotionPoint to);
@@ -47,7 +39,7 @@ MotionRecipe TwoKeyFrames(MotionPoint from, MotionPoint to, MotionKeyFrame first
 // The file form ("MoxMotion" / "Motion") of a recipe, in UTF-8, numbers as "%f".
 std::string MotionFileText(const MotionRecipe& recipe);
 // A motion object holding the recipe (loaded from its text form); one reference.
-MotionRef NewMotion(const MotionRecipe& recipe);
+ComPtr<CMotionResourceObj> NewMotion(const MotionRecipe& recipe);
 
 // A scratch motion root: <scratch>/Resource/Motion with Template/ and Custom/, the settings file
 // in <scratch>/Resource.
@@ -94,6 +86,6 @@ bool SamePixels(PixImage* a, PixImage* b);
 
 std::u16string Wide(const std::string& text);
 std::string Narrow(const std::u16string& text);
-std::string Narrow(const BSTR text);
+std::string Narrow(const Bstr& text);
 
 }  // namespace motiontest

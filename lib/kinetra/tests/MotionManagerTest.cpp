@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "MotionFixtures.h"
@@ -15,12 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using ManagerRef = std::unique_ptr<CMotionResMgrObj, Releaser>;
-
-ManagerRef NewManager() {
-    ManagerRef manager(new CMotionResMgrObj);
-    manager->AddRef();
-    return manager;
+ComPtr<CMotionResMgrObj> NewManager() {
+    return ComPtr<CMotionResMgrObj>(new CMotionResMgrObj);
 }
 
 MotionRecipe Recipe(const std::string& guid, const std::string& alias, int resType) {
@@ -43,14 +38,15 @@ INT CountOf(CMotionResMgrObj& manager) {
 }
 
 // Motion `index` of the manager as this library's object, with a reference.
-MotionRef MotionAt(CMotionResMgrObj& manager, INT index) {
-    IMoxResource* resource = nullptr;
-    if (FAILED(manager.GetResource(index, &resource))) return nullptr;
-    return MotionRef(static_cast<CMotionResourceObj*>(static_cast<IMotionResource*>(resource)));
+ComPtr<CMotionResourceObj> MotionAt(CMotionResMgrObj& manager, INT index) {
+    ComPtr<IMoxResource> resource;
+    if (FAILED(manager.GetResource(index, resource.Put()))) return nullptr;
+    return ComPtr<CMotionResourceObj>(
+        static_cast<CMotionResourceObj*>(static_cast<IMotionResource*>(resource.Get())));
 }
 
 std::string AliasOf(CMotionResMgrObj& manager, INT index) {
-    MotionRef motion = MotionAt(manager, index);
+    ComPtr<CMotionResourceObj> motion = MotionAt(manager, index);
     return motion ? Narrow(motion->Alias()) : "(none)";
 }
 
@@ -99,17 +95,17 @@ TEST(MotionManager, AMissingMotionFileIsSkippedWithItsLine) {
     const std::string missing = "{99999999-9999-9999-9999-999999999999}";
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}, {"Custom_1", FileName(missing)}});
     root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 4);
+    EXPECT_EQ(CountOf(*manager.Get()), 4);
     EXPECT_EQ(manager->TemplateCount(), 3);
     EXPECT_EQ(trace.Count("_CMotionResMgrObj::LoadMotionResource()_Load MotionResource failed: "),
               1);
     EXPECT_EQ(trace.Count(missing), 1);
     EXPECT_EQ(
         trace.Count("_CMotionResMgrObj::Initialize()_Succeeded Load Motion Resource Count: 4"), 1);
-    EXPECT_EQ(AliasOf(*manager, 3), "Custom_0");
-    EXPECT_EQ(AliasOf(*manager, 1), "Beta");
+    EXPECT_EQ(AliasOf(*manager.Get(), 3), "Custom_0");
+    EXPECT_EQ(AliasOf(*manager.Get(), 1), "Beta");
 }
 
 TEST(MotionManager, AMissingOrBrokenIndexLeavesTheManagerEmpty) {
@@ -129,9 +125,9 @@ TEST(MotionManager, AMissingOrBrokenIndexLeavesTheManagerEmpty) {
         MotionRoot root;
         root.WriteMotion(Recipe(kGuidA, "a", 1));
         if (!c.index.empty()) testsupport::WriteFileBytes(root.IndexFile(), c.index);
-        ManagerRef manager = NewManager();
+        const ComPtr<CMotionResMgrObj> manager = NewManager();
         EXPECT_EQ(manager->Initialize(root.RootText().c_str()), S_OK) << c.name;
-        EXPECT_EQ(CountOf(*manager), 0) << c.name;
+        EXPECT_EQ(CountOf(*manager.Get()), 0) << c.name;
         EXPECT_EQ(trace.Count("Succeeded Load Motion Resource Count: 0"), 1) << c.name;
     }
     EXPECT_EQ(NewManager()->Initialize(nullptr), E_FAIL);
@@ -146,10 +142,10 @@ TEST(MotionManager, TheIndexAliasIsWrittenIntoTheMotionFile) {
     root.WriteMotion(Recipe(kGuidA, "Original", 0));
     root.WriteMotion(Recipe(kGuidB, "Kept", 0));
     root.WriteIndex(&shipped, &none);
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    EXPECT_EQ(AliasOf(*manager, 0), "Renamed");
-    EXPECT_EQ(AliasOf(*manager, 1), "Kept");
+    EXPECT_EQ(AliasOf(*manager.Get(), 0), "Renamed");
+    EXPECT_EQ(AliasOf(*manager.Get(), 1), "Kept");
     EXPECT_NE(testsupport::ReadFileBytes(root.TemplateFile(kGuidA))
                   .find("<MotionAlians>Renamed</MotionAlians>"),
               std::string::npos);
@@ -178,10 +174,10 @@ TEST(MotionManager, NamesThatAreNotGuidTextsNeverBecomePaths) {
     crafted.guid = "../../../Outside/secret";  // its own GUID would name the file to reload
     testsupport::WriteFileBytes(root.TemplateFile(kGuidB), MotionFileText(crafted));
 
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 1);
-    EXPECT_EQ(AliasOf(*manager, 0), "Fine");
+    EXPECT_EQ(CountOf(*manager.Get()), 1);
+    EXPECT_EQ(AliasOf(*manager.Get(), 0), "Fine");
     EXPECT_EQ(trace.Count("Refused motion file name: "), 2);
     EXPECT_EQ(trace.Count("Refused motion GUID: ../../../Outside/secret"), 1);
 }
@@ -191,14 +187,14 @@ TEST(MotionManager, NamesThatAreNotGuidTextsNeverBecomePaths) {
 TEST(MotionManager, GetResourceReloadsTheMotionFromItsFile) {
     MotionRoot root;
     WriteThreeShipped(root, {});
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef motion = MotionAt(*manager, 2);
+    ComPtr<CMotionResourceObj> motion = MotionAt(*manager.Get(), 2);
     ASSERT_TRUE(motion);
     const ThreeDimenItem item{0, 1, {}, {}};
     ASSERT_EQ(motion->AddItem(&item), S_OK);
-    MotionRef again = MotionAt(*manager, 2);
-    EXPECT_EQ(again.get(), motion.get());  // the manager's own object, reloaded
+    ComPtr<CMotionResourceObj> again = MotionAt(*manager.Get(), 2);
+    EXPECT_EQ(again.Get(), motion.Get());  // the manager's own object, reloaded
     INT items = -1;
     again->GetItemCount(&items);
     EXPECT_EQ(items, 0);
@@ -206,12 +202,25 @@ TEST(MotionManager, GetResourceReloadsTheMotionFromItsFile) {
     manager->GetType(&type);
     EXPECT_EQ(type, 4);
 
-    IMoxResource* resource = nullptr;
-    EXPECT_EQ(manager->GetResource(-1, &resource), E_FAIL);
-    EXPECT_EQ(manager->GetResource(3, &resource), E_FAIL);
-    EXPECT_EQ(manager->GetResource(0, nullptr), E_FAIL);
     fs::remove(root.TemplateFile(kGuidB));
-    EXPECT_EQ(manager->GetResource(1, &resource), E_FAIL);
+    ComPtr<IMoxResource> resource;
+    EXPECT_EQ(manager->GetResource(1, resource.Put()), E_FAIL);
+}
+
+// The motion manager's documented answer for an index outside 0..count-1 and for a null
+// out-pointer: E_FAIL, with nothing written.
+TEST(MotionManager, AnIndexOutsideTheListIsRefusedWithoutWriting) {
+    MotionRoot root;
+    WriteThreeShipped(root, {});
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
+    ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
+    auto* const untouched = reinterpret_cast<IMoxResource*>(0x1234);
+    for (const INT index : {-1, CountOf(*manager.Get())}) {
+        IMoxResource* out = untouched;
+        EXPECT_EQ(manager->GetResource(index, &out), E_FAIL) << index;
+        EXPECT_EQ(out, untouched) << index;
+    }
+    EXPECT_EQ(manager->GetResource(0, nullptr), E_FAIL);
 }
 
 // The settings file beside the root gives the thumbnail size; without it the line is written and
@@ -236,14 +245,13 @@ TEST(MotionManager, ThumbnailSizeComesFromTheSettingsFile) {
         MotionRoot root;
         WriteThreeShipped(root, {});
         if (c.settings) root.WriteSettings(c.settings);
-        ManagerRef manager = NewManager();
+        const ComPtr<CMotionResMgrObj> manager = NewManager();
         ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-        MotionRef motion = MotionAt(*manager, 0);
-        IThumbnail* thumbnail = nullptr;
-        ASSERT_EQ(motion->GetThumbnail(&thumbnail), S_OK);
+        ComPtr<CMotionResourceObj> motion = MotionAt(*manager.Get(), 0);
+        ComPtr<IThumbnail> thumbnail;
+        ASSERT_EQ(motion->GetThumbnail(thumbnail.Put()), S_OK);
         INT width = 0, height = 0;
         thumbnail->GetSize(&width, &height);
-        thumbnail->Release();
         EXPECT_EQ(width, c.width) << (c.settings ? c.settings : "none");
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(trace.Count("_CMotionResMgrObj::InitThumbInfo()_ResourceLib xml not load, use "
@@ -268,12 +276,12 @@ TEST(MotionManager, AddedMotionsTakeTheFirstFreeCustomAlias) {
         WriteThreeShipped(root, {{c.first, FileName(kGuidA)}, {c.second, FileName(kGuidB)}});
         root.WriteMotion(Recipe(kGuidA, c.first, 1));
         root.WriteMotion(Recipe(kGuidB, c.second, 1));
-        ManagerRef manager = NewManager();
+        const ComPtr<CMotionResMgrObj> manager = NewManager();
         ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-        MotionRef source = MotionAt(*manager, 0);
-        ASSERT_EQ(manager->AddCustomMotion(source.get()), S_OK);
-        ASSERT_EQ(CountOf(*manager), 6);
-        EXPECT_EQ(AliasOf(*manager, 5), c.expected);
+        ComPtr<CMotionResourceObj> source = MotionAt(*manager.Get(), 0);
+        ASSERT_EQ(manager->AddCustomMotion(source.Get()), S_OK);
+        ASSERT_EQ(CountOf(*manager.Get()), 6);
+        EXPECT_EQ(AliasOf(*manager.Get(), 5), c.expected);
     }
 }
 
@@ -282,16 +290,15 @@ TEST(MotionManager, AddedMotionsTakeTheFirstFreeCustomAlias) {
 TEST(MotionManager, AnAddedMotionIsWrittenAndListed) {
     MotionRoot root;
     WriteThreeShipped(root, {});
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef source = MotionAt(*manager, 1);
-    IMotionResource* edited = nullptr;
-    ASSERT_EQ(source->Clone(&edited), S_OK);
+    ComPtr<CMotionResourceObj> source = MotionAt(*manager.Get(), 1);
+    ComPtr<IMotionResource> edited;
+    ASSERT_EQ(source->Clone(edited.Put()), S_OK);
     ASSERT_EQ(edited->InsertKeyFrame(0.5f, 1000), S_OK);
-    ASSERT_EQ(manager->AddCustomMotion(edited), S_OK);
-    edited->Release();
+    ASSERT_EQ(manager->AddCustomMotion(edited.Get()), S_OK);
 
-    MotionRef added = MotionAt(*manager, 3);
+    ComPtr<CMotionResourceObj> added = MotionAt(*manager.Get(), 3);
     ASSERT_TRUE(added);
     const std::string guid = Narrow(added->Guid());
     EXPECT_NE(guid, kGuidB);
@@ -303,10 +310,10 @@ TEST(MotionManager, AnAddedMotionIsWrittenAndListed) {
     EXPECT_EQ(keyFrames, 3);
     EXPECT_NE(testsupport::ReadFileBytes(root.IndexFile()).find(FileName(guid)), std::string::npos);
 
-    ManagerRef reread = NewManager();
+    const ComPtr<CMotionResMgrObj> reread = NewManager();
     ASSERT_EQ(reread->Initialize(root.RootText().c_str()), S_OK);
-    EXPECT_EQ(CountOf(*reread), 4);
-    EXPECT_EQ(AliasOf(*reread, 3), "Custom_0");
+    EXPECT_EQ(CountOf(*reread.Get()), 4);
+    EXPECT_EQ(AliasOf(*reread.Get(), 3), "Custom_0");
 }
 
 // Without a Custom list in the index nothing is added and no file is left behind.
@@ -315,11 +322,11 @@ TEST(MotionManager, AddingFailsWithoutChangingAnything) {
     const MotionRoot::Listing shipped{{"Alpha", FileName(kGuidA)}};
     root.WriteMotion(Recipe(kGuidA, "Alpha", 0));
     root.WriteIndex(&shipped, nullptr);
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef source = MotionAt(*manager, 0);
-    EXPECT_EQ(manager->AddCustomMotion(source.get()), E_FAIL);
-    EXPECT_EQ(CountOf(*manager), 1);
+    ComPtr<CMotionResourceObj> source = MotionAt(*manager.Get(), 0);
+    EXPECT_EQ(manager->AddCustomMotion(source.Get()), E_FAIL);
+    EXPECT_EQ(CountOf(*manager.Get()), 1);
     EXPECT_TRUE(fs::is_empty(root.Root() / "Custom"));
 
     ForeignMotion foreign;
@@ -335,14 +342,14 @@ TEST(MotionManager, RemovingAShippedMotionDeletesNoFile) {
     MotionRoot root;
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}});
     root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef shipped = MotionAt(*manager, 1);
-    EXPECT_EQ(manager->RemoveCustomMotion(shipped.get()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 3);
+    ComPtr<CMotionResourceObj> shipped = MotionAt(*manager.Get(), 1);
+    EXPECT_EQ(manager->RemoveCustomMotion(shipped.Get()), S_OK);
+    EXPECT_EQ(CountOf(*manager.Get()), 3);
     EXPECT_TRUE(fs::exists(root.TemplateFile(kGuidB)));
-    EXPECT_EQ(AliasOf(*manager, 1), "Gamma");
-    EXPECT_EQ(AliasOf(*manager, 2), "Custom_0");
+    EXPECT_EQ(AliasOf(*manager.Get(), 1), "Gamma");
+    EXPECT_EQ(AliasOf(*manager.Get(), 2), "Custom_0");
 }
 
 // A user motion's file and index entry go with it.
@@ -350,11 +357,11 @@ TEST(MotionManager, RemovingAUserMotionDeletesItsFileAndIndexEntry) {
     MotionRoot root;
     WriteThreeShipped(root, {{"Custom_0", FileName(kGuidA)}});
     root.WriteMotion(Recipe(kGuidA, "Custom_0", 1));
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef user = MotionAt(*manager, 3);
-    EXPECT_EQ(manager->RemoveCustomMotion(user.get()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 3);
+    ComPtr<CMotionResourceObj> user = MotionAt(*manager.Get(), 3);
+    EXPECT_EQ(manager->RemoveCustomMotion(user.Get()), S_OK);
+    EXPECT_EQ(CountOf(*manager.Get()), 3);
     EXPECT_FALSE(fs::exists(root.CustomFile(kGuidA)));
     EXPECT_TRUE(fs::exists(root.TemplateFile(kGuidA)));
     const std::string index = testsupport::ReadFileBytes(root.IndexFile());
@@ -366,30 +373,30 @@ TEST(MotionManager, RemovingAUserMotionDeletesItsFileAndIndexEntry) {
 TEST(MotionManager, RemovingByACloneKeepsMotionsAndEntriesInStep) {
     MotionRoot root;
     WriteThreeShipped(root, {});
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    IMotionResource* clone = nullptr;
-    ASSERT_EQ(MotionAt(*manager, 1)->Clone(&clone), S_OK);
-    EXPECT_EQ(manager->RemoveCustomMotion(clone), S_OK);
-    clone->Release();
-    ASSERT_EQ(CountOf(*manager), 2);
-    EXPECT_EQ(AliasOf(*manager, 0), "Alpha");
-    EXPECT_EQ(AliasOf(*manager, 1), "Gamma");
+    ComPtr<IMotionResource> clone;
+    ASSERT_EQ(MotionAt(*manager.Get(), 1)->Clone(clone.Put()), S_OK);
+    EXPECT_EQ(manager->RemoveCustomMotion(clone.Get()), S_OK);
+    ASSERT_EQ(CountOf(*manager.Get()), 2);
+    EXPECT_EQ(AliasOf(*manager.Get(), 0), "Alpha");
+    EXPECT_EQ(AliasOf(*manager.Get(), 1), "Gamma");
 }
 
 TEST(MotionManager, RemovingFromAnEmptyListOrNothingFails) {
     MotionRoot root;
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef motion = NewMotion(Recipe(kGuidA, "a", 0));
-    EXPECT_EQ(manager->RemoveCustomMotion(motion.get()), E_FAIL);
+    ComPtr<CMotionResourceObj> motion = NewMotion(Recipe(kGuidA, "a", 0));
+    EXPECT_EQ(manager->RemoveCustomMotion(motion.Get()), E_FAIL);
     EXPECT_EQ(manager->RemoveCustomMotion(nullptr), E_FAIL);
 
     WriteThreeShipped(root, {});
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    MotionRef unlisted = NewMotion(Recipe("{12345678-1234-1234-1234-123456789ABC}", "u", 1));
-    EXPECT_EQ(manager->RemoveCustomMotion(unlisted.get()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 3);
+    ComPtr<CMotionResourceObj> unlisted =
+        NewMotion(Recipe("{12345678-1234-1234-1234-123456789ABC}", "u", 1));
+    EXPECT_EQ(manager->RemoveCustomMotion(unlisted.Get()), S_OK);
+    EXPECT_EQ(CountOf(*manager.Get()), 3);
 }
 
 // A root without a Template list has no shipped motions, whatever an earlier root had: a motion
@@ -398,29 +405,26 @@ TEST(MotionManager, ANewRootCountsItsShippedMotionsAfresh) {
     MotionRoot first, second;
     WriteThreeShipped(first, {});
     testsupport::WriteFileBytes(second.IndexFile(), "<MotionMgr><Custom></Custom></MotionMgr>");
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(first.RootText().c_str()), S_OK);
-    MotionRef source = MotionAt(*manager, 0);
+    ComPtr<CMotionResourceObj> source = MotionAt(*manager.Get(), 0);
     ASSERT_EQ(manager->Initialize(second.RootText().c_str()), S_OK);
     EXPECT_EQ(manager->TemplateCount(), 0);
-    ASSERT_EQ(manager->AddCustomMotion(source.get()), S_OK);
-    EXPECT_EQ(AliasOf(*manager, 0), "Custom_0");
+    ASSERT_EQ(manager->AddCustomMotion(source.Get()), S_OK);
+    EXPECT_EQ(AliasOf(*manager.Get(), 0), "Custom_0");
 }
 
 TEST(MotionManager, ClearEmptiesTheListsAndInitializeReloads) {
     MotionRoot root;
     WriteThreeShipped(root, {});
-    ManagerRef manager = NewManager();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
     EXPECT_EQ(manager->Clear(), S_OK);
-    EXPECT_EQ(CountOf(*manager), 0);
+    EXPECT_EQ(CountOf(*manager.Get()), 0);
     ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
-    EXPECT_EQ(CountOf(*manager), 3);
-    IMotionResMgr* asMotionManager = nullptr;
-    ASSERT_EQ(
-        manager->QueryInterface(IID_IMotionResMgr, reinterpret_cast<void**>(&asMotionManager)),
-        S_OK);
-    asMotionManager->Release();
+    EXPECT_EQ(CountOf(*manager.Get()), 3);
+    ComPtr<IMotionResMgr> asMotionManager;
+    ASSERT_EQ(manager->QueryInterface(IID_IMotionResMgr, asMotionManager.PutVoid()), S_OK);
     EXPECT_EQ(manager->QueryInterface(IID_IMotionResMgr, nullptr), E_FAIL);
     void* other = nullptr;
     EXPECT_EQ(manager->QueryInterface(IID_IMotionResource, &other), E_NOINTERFACE);

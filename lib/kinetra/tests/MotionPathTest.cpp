@@ -52,27 +52,30 @@ MotionRecipe ThreeKeyFrames() {
 // --- Sampling --------------------------------------------------------------------------------
 
 TEST(MotionPath, RefusesNoArrayAndCountsBelowOne) {
-    MotionRef motion = NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
+    ComPtr<CMotionResourceObj> motion =
+        NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
     MotionPoint point;
     EXPECT_EQ(motion->GetPathPoints(0, &point), E_FAIL);
     EXPECT_EQ(motion->GetPathPoints(5, nullptr), E_FAIL);
 }
 
 TEST(MotionPath, OneSampleOrOneKeyFrameWritesNothing) {
-    MotionRef twoKeys = NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
-    EXPECT_TRUE(Same(Sample(*twoKeys, 1)[0], kUnwritten));
+    ComPtr<CMotionResourceObj> twoKeys =
+        NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
+    EXPECT_TRUE(Same(Sample(*twoKeys.Get(), 1)[0], kUnwritten));
 
     MotionRecipe single = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
     single.keyFrames.resize(1);
-    MotionRef oneKey = NewMotion(single);
-    for (const MotionPoint& point : Sample(*oneKey, 10)) EXPECT_TRUE(Same(point, kUnwritten));
+    ComPtr<CMotionResourceObj> oneKey = NewMotion(single);
+    for (const MotionPoint& point : Sample(*oneKey.Get(), 10)) EXPECT_TRUE(Same(point, kUnwritten));
 }
 
 // Key frames 0 and 1 with 101 samples: entries 0..99 at w = j / 100, on the grid; entry 100 is
 // not written.
 TEST(MotionPath, TwoKeyFramesSampleTheCurveOnTheGrid) {
-    MotionRef motion = NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
-    const std::vector<MotionPoint> path = Sample(*motion, 101);
+    ComPtr<CMotionResourceObj> motion =
+        NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
+    const std::vector<MotionPoint> path = Sample(*motion.Get(), 101);
     struct Case {
         int entry;
         double x, y;
@@ -92,8 +95,8 @@ TEST(MotionPath, TwoKeyFramesSampleTheCurveOnTheGrid) {
 TEST(MotionPath, SegmentBoundaryWithAHalfIsOverwrittenByTheNextSegment) {
     MotionRecipe recipe = ThreeKeyFrames();
     recipe.points[1] = {0.0f, 0.5f};  // bends the first segment, so its w = 0.5 is off the line
-    MotionRef motion = NewMotion(recipe);
-    const std::vector<MotionPoint> path = Sample(*motion, 4);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
+    const std::vector<MotionPoint> path = Sample(*motion.Get(), 4);
     EXPECT_NEAR(path[0].x, 0.5 / 640, 1e-7);
     EXPECT_NEAR(path[1].x, 320.5 / 640, 1e-7);  // the second segment's start, not the curve
     EXPECT_NEAR(path[1].y, 240.5 / 480, 1e-7);
@@ -105,16 +108,16 @@ TEST(MotionPath, SegmentBoundaryWithAHalfIsOverwrittenByTheNextSegment) {
 TEST(MotionPath, OneGridPointGivesTheStoredPoint) {
     MotionRecipe recipe =
         TwoKeyFrames({0.5001f, 0.2502f}, {0.5003f, 0.2504f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(recipe);
-    const std::vector<MotionPoint> path = Sample(*motion, 20);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
+    const std::vector<MotionPoint> path = Sample(*motion.Get(), 20);
     for (int j = 0; j < 19; ++j) EXPECT_TRUE(Same(path[j], recipe.points[0])) << j;
 }
 
 // Negative values truncate toward zero after the half is added: -0.1 x 640 + 0.5 = -63.5 -> -63.
 TEST(MotionPath, PointsOutsideTheFrameArePlacedLikeAnyOther) {
-    MotionRef motion =
+    ComPtr<CMotionResourceObj> motion =
         NewMotion(TwoKeyFrames({-0.1f, 1.5f}, {0.5f, 0.5f}, KeyFrame(0), KeyFrame(1)));
-    const std::vector<MotionPoint> path = Sample(*motion, 11);
+    const std::vector<MotionPoint> path = Sample(*motion.Get(), 11);
     EXPECT_NEAR(path[0].x, -62.5 / 640, 1e-7);
     EXPECT_NEAR(path[0].y, 720.5 / 480, 1e-7);
 }
@@ -123,7 +126,7 @@ TEST(MotionPath, PointsOutsideTheFrameArePlacedLikeAnyOther) {
 TEST(MotionPath, KeyFrameTimesPastTheEndNeverWriteOutsideTheArray) {
     MotionRecipe recipe = TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1));
     recipe.keyFrames[1].KeyFrame = 3.0f;
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     std::vector<MotionPoint> guarded(14, kUnwritten);
     ASSERT_EQ(motion->GetPathPoints(10, guarded.data() + 2), S_OK);
     for (int j : {0, 1, 12, 13}) EXPECT_TRUE(Same(guarded[j], kUnwritten)) << j;
@@ -153,13 +156,13 @@ TEST(MotionEdit, SetSegmentAcceptsTheLimitsAndRefusesAnythingPastThem) {
          [](MotionSegment& s) { s.P[2].x = std::numeric_limits<float>::infinity(); }, E_FAIL},
     };
     for (const Case& c : cases) {
-        MotionRef motion = NewMotion(ThreeKeyFrames());
-        MotionSegment segment = SegmentOf(*motion, 1);
+        ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
+        MotionSegment segment = SegmentOf(*motion.Get(), 1);
         const MotionSegment before = segment;
         c.change(segment);
         segment.P[1] = {0.9f, 0.9f};
         EXPECT_EQ(motion->SetSegment(1, &segment), c.expected) << c.name;
-        const MotionSegment after = SegmentOf(*motion, 1);
+        const MotionSegment after = SegmentOf(*motion.Get(), 1);
         if (c.expected == S_OK) {
             EXPECT_TRUE(Same(after.P[1], {0.9f, 0.9f})) << c.name;
         } else {
@@ -169,8 +172,8 @@ TEST(MotionEdit, SetSegmentAcceptsTheLimitsAndRefusesAnythingPastThem) {
 }
 
 TEST(MotionEdit, SetSegmentRefusesSegmentsThatDoNotExist) {
-    MotionRef motion = NewMotion(ThreeKeyFrames());
-    MotionSegment segment = SegmentOf(*motion, 0);
+    ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
+    MotionSegment segment = SegmentOf(*motion.Get(), 0);
     EXPECT_EQ(motion->SetSegment(-1, &segment), E_FAIL);
     EXPECT_EQ(motion->SetSegment(2, &segment), E_FAIL);
     EXPECT_EQ(motion->SetSegment(0, nullptr), E_FAIL);
@@ -181,35 +184,36 @@ TEST(MotionEdit, SetSegmentRefusesSegmentsThatDoNotExist) {
 // The first and last key frames keep their times; the others take a new time only strictly
 // between their neighbours, while scale, rotation, alpha and points are always replaced.
 TEST(MotionEdit, SetSegmentChangesOnlyInnerTimesThatStayBetweenTheirNeighbours) {
-    MotionRef two = NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
-    MotionSegment segment = SegmentOf(*two, 0);
+    ComPtr<CMotionResourceObj> two =
+        NewMotion(TwoKeyFrames({0, 0}, {1, 1}, KeyFrame(0), KeyFrame(1)));
+    MotionSegment segment = SegmentOf(*two.Get(), 0);
     segment.A.KeyFrame = 0.3f;
     segment.B.KeyFrame = 0.7f;
     segment.B.rotate = 45;
     ASSERT_EQ(two->SetSegment(0, &segment), S_OK);
-    EXPECT_EQ(SegmentOf(*two, 0).A.KeyFrame, 0.0f);
-    EXPECT_EQ(SegmentOf(*two, 0).B.KeyFrame, 1.0f);
-    EXPECT_EQ(SegmentOf(*two, 0).B.rotate, 45);
+    EXPECT_EQ(SegmentOf(*two.Get(), 0).A.KeyFrame, 0.0f);
+    EXPECT_EQ(SegmentOf(*two.Get(), 0).B.KeyFrame, 1.0f);
+    EXPECT_EQ(SegmentOf(*two.Get(), 0).B.rotate, 45);
 
-    MotionRef three = NewMotion(ThreeKeyFrames());
-    segment = SegmentOf(*three, 1);
+    ComPtr<CMotionResourceObj> three = NewMotion(ThreeKeyFrames());
+    segment = SegmentOf(*three.Get(), 1);
     segment.A.KeyFrame = 1.0f;  // equal to the next key frame: kept silently
     segment.A.alpha = 40;
     ASSERT_EQ(three->SetSegment(1, &segment), S_OK);
-    EXPECT_EQ(SegmentOf(*three, 1).A.KeyFrame, 0.5f);
-    EXPECT_EQ(SegmentOf(*three, 1).A.alpha, 40);
+    EXPECT_EQ(SegmentOf(*three.Get(), 1).A.KeyFrame, 0.5f);
+    EXPECT_EQ(SegmentOf(*three.Get(), 1).A.alpha, 40);
     segment.A.KeyFrame = 0.6f;
     ASSERT_EQ(three->SetSegment(1, &segment), S_OK);
-    EXPECT_EQ(SegmentOf(*three, 0).B.KeyFrame, 0.6f);
+    EXPECT_EQ(SegmentOf(*three.Get(), 0).B.KeyFrame, 0.6f);
 }
 
 // Neighbouring segments share their end points.
 TEST(MotionEdit, SetSegmentMovesTheSharedPointOfTheSegmentBefore) {
-    MotionRef motion = NewMotion(ThreeKeyFrames());
-    MotionSegment segment = SegmentOf(*motion, 1);
+    ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
+    MotionSegment segment = SegmentOf(*motion.Get(), 1);
     segment.P[0] = {0.4f, 0.6f};
     ASSERT_EQ(motion->SetSegment(1, &segment), S_OK);
-    EXPECT_TRUE(Same(SegmentOf(*motion, 0).P[3], {0.4f, 0.6f}));
+    EXPECT_TRUE(Same(SegmentOf(*motion.Get(), 0).P[3], {0.4f, 0.6f}));
 }
 
 // --- Key frames ------------------------------------------------------------------------------
@@ -220,14 +224,14 @@ TEST(MotionEdit, InsertKeyFrameSplitsTheSegmentAtTheSampledPoint) {
     MotionRecipe recipe = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0, 1.0f, 0, 40),
                                        KeyFrame(1, 2.0f, 5, 100));
     recipe.points[1] = {0.1f, 0.9f};
-    MotionRef motion = NewMotion(recipe);
-    const std::vector<MotionPoint> before = Sample(*motion, 1000);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
+    const std::vector<MotionPoint> before = Sample(*motion.Get(), 1000);
     ASSERT_EQ(motion->InsertKeyFrame(0.5f, 1000), S_OK);
 
     INT count = 0;
     motion->GetKeyFrameCount(&count);
     ASSERT_EQ(count, 3);
-    const MotionSegment first = SegmentOf(*motion, 0), second = SegmentOf(*motion, 1);
+    const MotionSegment first = SegmentOf(*motion.Get(), 0), second = SegmentOf(*motion.Get(), 1);
     EXPECT_EQ(first.B.KeyFrame, 0.5f);
     EXPECT_EQ(first.B.alpha, 70);
     EXPECT_EQ(first.B.rotate, 3);  // 2.5 with the half added, truncated
@@ -249,7 +253,7 @@ TEST(MotionEdit, InsertKeyFrameRefusesTimesOutsideTheGapsAndBadCounts) {
     for (const Case c :
          {Case{0.55f, 1000, E_FAIL}, Case{0.45f, 1000, E_FAIL}, Case{-0.2f, 1000, E_FAIL},
           Case{1.01f, 1000, E_FAIL}, Case{0.3f, 0, E_FAIL}, Case{0.3f, 1000, S_OK}}) {
-        MotionRef motion = NewMotion(ThreeKeyFrames());
+        ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
         EXPECT_EQ(motion->InsertKeyFrame(c.time, c.samples), c.expected) << c.time;
         INT count = 0;
         motion->GetKeyFrameCount(&count);
@@ -258,7 +262,7 @@ TEST(MotionEdit, InsertKeyFrameRefusesTimesOutsideTheGapsAndBadCounts) {
 }
 
 TEST(MotionEdit, InsertKeyFrameAtOrAfterTheLastKeyFrameChangesNothing) {
-    MotionRef motion = NewMotion(ThreeKeyFrames());
+    ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
     EXPECT_EQ(motion->InsertKeyFrame(1.0f, 1000), S_OK);
     INT count = 0;
     motion->GetKeyFrameCount(&count);
@@ -269,19 +273,19 @@ TEST(MotionEdit, InsertKeyFrameAtOrAfterTheLastKeyFrameChangesNothing) {
 // path's end point, never an uninitialised value.
 TEST(MotionEdit, InsertKeyFrameWithFewSamplesTakesTheEndPointForUnsampledEntries) {
     MotionRecipe recipe = TwoKeyFrames({0.1f, 0.1f}, {0.8f, 0.6f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     ASSERT_EQ(motion->InsertKeyFrame(0.5f, 1), S_OK);
-    EXPECT_TRUE(Near(SegmentOf(*motion, 1).P[0], recipe.points[3]));
+    EXPECT_TRUE(Near(SegmentOf(*motion.Get(), 1).P[0], recipe.points[3]));
 }
 
 TEST(MotionEdit, DeleteKeyFrameKeepsTheEndsAndUndoesASplit) {
     MotionRecipe recipe = TwoKeyFrames({0.1f, 0.2f}, {0.9f, 0.7f}, KeyFrame(0), KeyFrame(1));
-    MotionRef motion = NewMotion(recipe);
+    ComPtr<CMotionResourceObj> motion = NewMotion(recipe);
     ASSERT_EQ(motion->InsertKeyFrame(0.4f, 1000), S_OK);
     EXPECT_EQ(motion->DeleteKeyFrame(0), E_FAIL);
     EXPECT_EQ(motion->DeleteKeyFrame(2), E_FAIL);
     ASSERT_EQ(motion->DeleteKeyFrame(1), S_OK);
-    const MotionSegment segment = SegmentOf(*motion, 0);
+    const MotionSegment segment = SegmentOf(*motion.Get(), 0);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(segment.P[k], recipe.points[k])) << k;
     MotionSegment none;
     EXPECT_EQ(motion->GetSegment(1, &none), E_FAIL);
@@ -290,7 +294,7 @@ TEST(MotionEdit, DeleteKeyFrameKeepsTheEndsAndUndoesASplit) {
 // --- 3-D items -------------------------------------------------------------------------------
 
 TEST(MotionEdit, AddItemGoesBeforeTheFirstItemThatEndsByItsStart) {
-    MotionRef motion = NewMotion(ThreeKeyFrames());
+    ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
     const ThreeDimenItem early{0.0, 0.5, {}, {}}, late{0.5, 1.0, {}, {}}, inside{0.2, 0.4, {}, {}};
     ASSERT_EQ(motion->AddItem(&early), S_OK);
     ASSERT_EQ(motion->AddItem(&late), S_OK);
@@ -312,17 +316,15 @@ TEST(MotionEdit, AddItemGoesBeforeTheFirstItemThatEndsByItsStart) {
 
 // A clone is a separate motion with the same data, name and GUID.
 TEST(MotionEdit, CloneCopiesTheDataAndEditsStayInTheClone) {
-    MotionRef motion = NewMotion(ThreeKeyFrames());
-    IMotionResource* clone = nullptr;
-    ASSERT_EQ(motion->Clone(&clone), S_OK);
+    ComPtr<CMotionResourceObj> motion = NewMotion(ThreeKeyFrames());
+    ComPtr<IMotionResource> clone;
+    ASSERT_EQ(motion->Clone(clone.Put()), S_OK);
     EXPECT_EQ(motion->Clone(nullptr), E_FAIL);
-    BSTR guid = nullptr;
-    clone->GetGUID(&guid);
+    Bstr guid;
+    clone->GetGUID(guid.Put());
     EXPECT_EQ(Narrow(guid), kGuidA);
-    SysFreeString(guid);
     ASSERT_EQ(clone->DeleteKeyFrame(1), S_OK);
     INT count = 0;
     motion->GetKeyFrameCount(&count);
     EXPECT_EQ(count, 3);
-    clone->Release();
 }

@@ -14,21 +14,13 @@ using namespace motiontest;
 
 namespace {
 
-struct StreamRef {
-    IMediaStream* stream = nullptr;
-    ~StreamRef() {
-        if (stream) stream->Release();
-    }
-    IMediaStream* operator->() const { return stream; }
-};
-
 MotionRecipe PanRecipe() {
     return TwoKeyFrames({0.4f, 0.45f}, {0.6f, 0.55f}, KeyFrame(0, 1.1f), KeyFrame(1, 1.3f));
 }
 
-void Open(CMotionResourceObj& motion, StreamRef& out) {
+void Open(CMotionResourceObj& motion, ComPtr<IMediaStream>& out) {
     IMediaStream* audio = reinterpret_cast<IMediaStream*>(&out);  // any non-null value
-    ASSERT_EQ(motion.CreateMediaStream(&out.stream, &audio), S_OK);
+    ASSERT_EQ(motion.CreateMediaStream(out.Put(), &audio), S_OK);
     EXPECT_EQ(audio, nullptr);
 }
 
@@ -50,11 +42,11 @@ std::vector<BYTE> ExpectedLuma(CMotionResourceObj& motion, INT frame) {
 }  // namespace
 
 TEST(MotionStream, DescribesFiveSecondsOfTheSamplePicture) {
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
-    IStreamInfo* info = nullptr;
-    ASSERT_EQ(stream->GetStreamInfo(&info), S_OK);
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(stream->GetStreamInfo(info.Put()), S_OK);
     EXPECT_EQ(stream->GetStreamInfo(nullptr), E_INVALIDARG);
     const VideoInfo* video = info->GetVideoInfo();
     ASSERT_NE(video, nullptr);
@@ -65,16 +57,15 @@ TEST(MotionStream, DescribesFiveSecondsOfTheSamplePicture) {
     EXPECT_EQ(video->BitsDepth, 32);
     EXPECT_EQ(info->GetLength(), 5.0);
     EXPECT_EQ(info->GetType(), 0);
-    info->Release();
     EXPECT_EQ(stream->SetFormat(0), E_NOTIMPL);
     EXPECT_EQ(motion->CreateMediaStream(nullptr, nullptr), E_FAIL);
 }
 
 // Seek(2.0): frame 50, drawn as frame 50 of 126 and stamped 20000000.
 TEST(MotionStream, SeekingToTwoSecondsGivesFrameFifty) {
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
     EXPECT_EQ(stream->Seek(2.0, 0), 2.0);
     EXPECT_EQ(stream->Position(), 50.0);
     MediaSample* sample = stream->GetSample();
@@ -83,15 +74,15 @@ TEST(MotionStream, SeekingToTwoSecondsGivesFrameFifty) {
     EXPECT_EQ(sample->time2, 20000000);
     const PlanarFrame& frame = sample->planar;
     ASSERT_EQ(frame.layout, SAMPLE_LAYOUT_PLANAR);
-    const std::vector<BYTE> expected = ExpectedLuma(*motion, 50);
+    const std::vector<BYTE> expected = ExpectedLuma(*motion.Get(), 50);
     EXPECT_EQ(std::memcmp(frame.y, expected.data(), expected.size()), 0);
     EXPECT_EQ(stream->Position(), 50.0);  // GetSample does not advance
 }
 
 TEST(MotionStream, PositionIsAFrameIndex) {
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
     EXPECT_EQ(stream->Position(), 0.0);
     stream->Seek(1.0, 0);
     EXPECT_EQ(stream->Position(), 25.0);
@@ -105,9 +96,9 @@ TEST(MotionStream, PositionIsAFrameIndex) {
 
 // Frames 0 to 125 are served; after frame 125 Next gives 126 and GetSample null, Next still 1.
 TEST(MotionStream, TheStreamEndsAfterFrame125) {
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
     stream->Seek(5.0, 0);
     MediaSample* last = stream->GetSample();
     ASSERT_NE(last, nullptr);
@@ -122,9 +113,9 @@ TEST(MotionStream, TheStreamEndsAfterFrame125) {
 // A frame that cannot be drawn keeps the planes it had, takes the new stamps and writes its line.
 TEST(MotionStream, AFailedFrameKeepsThePreviousPlanes) {
     TraceCapture trace;
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
     const std::u16string noKeyFrames =
         u"<Motion><MotionThumbFullPath>t.jpg</MotionThumbFullPath><MotionAlians>a</MotionAlians>"
         u"<MotionGUID>{11111111-2222-3333-4444-555555555555}</MotionGUID><MotionPositionList>"
@@ -142,10 +133,10 @@ TEST(MotionStream, AFailedFrameKeepsThePreviousPlanes) {
 
 // The stream holds the motion: it plays on after the caller released its own reference.
 TEST(MotionStream, TheStreamKeepsItsMotion) {
-    MotionRef motion = NewMotion(PanRecipe());
-    StreamRef stream;
-    Open(*motion, stream);
-    motion.reset();
+    ComPtr<CMotionResourceObj> motion = NewMotion(PanRecipe());
+    ComPtr<IMediaStream> stream;
+    Open(*motion.Get(), stream);
+    motion.Reset();
     ASSERT_NE(stream->GetSample(), nullptr);
 }
 

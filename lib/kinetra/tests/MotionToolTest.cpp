@@ -75,5 +75,9 @@ TEST_F(MotionTool, RoundTripsAMotionFile) {
     testsupport::WriteFileBytes(m_scratch / "broken.xml", "<MoxMotion><Motion>");
     EXPECT_EQ(RunTool({"roundtrip", (m_scratch / "broken.xml").string()}, m_scratch / "out.xml"),
               1);
+    // The program finds a motion file only under its GUID's name; a renamed copy is not one.
+    fs::copy_file(file, m_scratch / "renamed.xml");
+    EXPECT_EQ(RunTool({"roundtrip", (m_scratch / "renamed.xml").string()}, m_scratch / "out.xml"),
+              1);
     EXPECT_EQ(RunTool({"unknown"}, m_scratch / "out.xml"), 2);
 }

@@ -18,6 +18,8 @@
 #include "AVFileResourceObj.h"
 #include "MediaInfoXml.h"
 #include "TemporaryFile.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "win/codepage.h"
 
 namespace {
@@ -39,13 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StoredMediaInfo stored;
     if (SUCCEEDED(ReadMediaInfoElement(wide, stored))) stored.Linked();
 
-    auto* resource = new CAVFileResourceObj;
-    resource->AddRef();
+    const ComPtr<CAVFileResourceObj> resource(new CAVFileResourceObj);
     if (SUCCEEDED(resource->Load(const_cast<char16_t*>(wide.c_str()), 0))) {
-        BSTR saved = nullptr;
-        resource->Save(&saved, 0);
-        SysFreeString(saved);
+        Bstr saved;
+        resource->Save(saved.Put(), 0);
     }
-    resource->Release();
     return 0;
 }

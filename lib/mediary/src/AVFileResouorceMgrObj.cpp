@@ -7,6 +7,7 @@
 #include "AVFileResourceObj.h"
 #include "ProcessListeners.h"
 #include "avkit/Avkit.h"
+#include "base/com/Bstr.h"
 #include "base/com/FixedText.h"
 #include "base/com/Trace.h"
 #include "base/resource/ResourceLibSettings.h"
@@ -21,31 +22,22 @@ INT PositiveOr(INT value, INT fallback) {
     return value > 0 ? value : fallback;
 }
 
-// Releases a resource that failed to open, or hands it out as IAVFileResource.
-HRESULT HandOutOpened(CAVFileResourceObj* made, HRESULT opened, IAVFileResource** out) {
-    made->AddRef();
-    HRESULT hr = opened;
-    if (SUCCEEDED(opened)) {
-        const HRESULT queried =
-            made->QueryInterface(IID_IAVFileResource, reinterpret_cast<void**>(out));
-        if (FAILED(queried)) hr = queried;
-    }
-    made->Release();
-    return hr;
+// Hands out a resource that opened as IAVFileResource; one that failed goes with its holder.
+HRESULT HandOutOpened(const ComPtr<CAVFileResourceObj>& made, HRESULT opened,
+                      IAVFileResource** out) {
+    if (FAILED(opened)) return opened;
+    const HRESULT queried =
+        made->QueryInterface(IID_IAVFileResource, reinterpret_cast<void**>(out));
+    return FAILED(queried) ? queried : opened;
 }
 
 }  // namespace
 
 CAVFileResouorceMgrObj::CAVFileResouorceMgrObj() : m_thumbInfo(ManagerThumbInfo()) {
-    if (FAILED(CreateMediaStreamFactoryInstance(&m_factory))) {
-        m_factory = nullptr;
+    if (FAILED(CreateMediaStreamFactoryInstance(m_factory.Put()))) {
+        m_factory.Reset();
         TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
     }
-}
-
-CAVFileResouorceMgrObj::~CAVFileResouorceMgrObj() {
-    for (IAVFileResource* resource : m_resources) resource->Release();
-    if (m_factory) m_factory->Release();
 }
 
 HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
@@ -80,6 +72,7 @@ void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
         TRACE_LINE(u"%s", kSettingsNotLoadedMessage);
         return;
     }
+    // "ThumbnaiInfo" is the element's name in every settings file: kept as it is spelled there.
     if (!settings.SelectByType(RESMGR_MEDIA_FILES, u"ThumbnaiInfo", false)) return;
     m_thumbInfo.ResThumbWidth = PositiveOr(settings.GetNumber(u"ResThumbWidth"), 160);
     m_thumbInfo.ResThumbHeight = PositiveOr(settings.GetNumber(u"ResThumbHeight"), 120);
@@ -104,10 +97,9 @@ void CAVFileResouorceMgrObj::LoadList() {
         return;
     xml.ResetLevel();
     while (xml.FindNextElement(u"ResourceItem")) {
-        IAVFileResource* resource = nullptr;
-        if (FAILED(CreateFromXml(xml.GetSubDocument().c_str(), 0, &resource))) continue;
-        Add(resource);
-        resource->Release();
+        ComPtr<IAVFileResource> resource;
+        if (FAILED(CreateFromXml(xml.GetSubDocument().c_str(), 0, resource.Put()))) continue;
+        Add(resource.Get());
     }
 }
 
@@ -121,6 +113,9 @@ HRESULT CAVFileResouorceMgrObj::GetCount(INT* count) {
     return S_OK;
 }
 
+// The media-file manager's documented answers, which callers rely on: E_POINTER for a null
+// out-pointer, E_INVALIDARG for an index below 0 or not below the count, the out-pointer untouched
+// in both cases.
 HRESULT CAVFileResouorceMgrObj::GetResource(INT index, IMoxResource** resource) {
     if (!resource) return E_POINTER;
     if (index < 0 || static_cast<std::size_t>(index) >= m_resources.size()) return E_INVALIDARG;
@@ -139,9 +134,9 @@ HRESULT CAVFileResouorceMgrObj::GetType(INT* type) {
 HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** resource) {
     if (!path || !resource || !m_factory) return E_POINTER;
     return win::GuardedCall([&] {
-        auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
+        const ComPtr<CAVFileResourceObj> made(new (std::nothrow) CAVFileResourceObj(&m_thumbInfo));
         if (!made) return E_OUTOFMEMORY;
-        return HandOutOpened(made, made->InitByFileName(path, m_factory), resource);
+        return HandOutOpened(made, made->InitByFileName(path, m_factory.Get()), resource);
     });
 }
 
@@ -149,7 +144,7 @@ HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
                                               IAVFileResource** resource) {
     if (!text || !resource) return E_POINTER;
     return win::GuardedCall([&] {
-        auto* made = new (std::nothrow) CAVFileResourceObj(&m_thumbInfo);
+        const ComPtr<CAVFileResourceObj> made(new (std::nothrow) CAVFileResourceObj(&m_thumbInfo));
         if (!made) return E_OUTOFMEMORY;
         return HandOutOpened(made, made->Load(const_cast<LPWSTR>(text), reserved), resource);
     });
@@ -158,25 +153,19 @@ HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
 HRESULT CAVFileResouorceMgrObj::Add(IAVFileResource* resource) {
     if (!resource) return E_POINTER;
     return win::GuardedCall([&] {
-        m_resources.push_back(resource);
-        resource->AddRef();
+        m_resources.emplace_back(resource);
         return S_OK;
     });
 }
 
 HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
     if (!resource) return E_FAIL;
-    IImageFileResource* image = nullptr;
-    if (SUCCEEDED(
-            resource->QueryInterface(IID_IImageFileResource, reinterpret_cast<void**>(&image))) &&
-        image) {
+    ComPtr<IImageFileResource> image;
+    if (SUCCEEDED(resource->QueryInterface(IID_IImageFileResource, image.PutVoid())) && image)
         image->MarkRemoved();
-        image->Release();
-    }
-    const auto found = std::ranges::find(m_resources, resource);
+    const auto found = std::ranges::find(m_resources, resource, &ComPtr<IAVFileResource>::Get);
     if (found == m_resources.end()) return E_INVALIDARG;
     m_resources.erase(found);
-    resource->Release();
     return S_OK;
 }
 
@@ -186,16 +175,12 @@ HRESULT CAVFileResouorceMgrObj::Save() {
         if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
             !xml.SetElementDataByName(u"AVFileResArray", nullptr) || !xml.EnterElement())
             return E_FAIL;
-        for (IAVFileResource* resource : m_resources) {
-            ISerialize* serialize = nullptr;
-            if (FAILED(resource->QueryInterface(IID_ISerialize,
-                                                reinterpret_cast<void**>(&serialize))) ||
-                !serialize)
-                continue;
-            BSTR entry = nullptr;
-            if (SUCCEEDED(serialize->Save(&entry, 0)) && entry && *entry) xml.AddSubDocument(entry);
-            SysFreeString(entry);
-            serialize->Release();
+        for (const ComPtr<IAVFileResource>& resource : m_resources) {
+            ComPtr<ISerialize> serialize;
+            if (FAILED(resource.As(IID_ISerialize, serialize)) || !serialize) continue;
+            Bstr entry;
+            if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
+                xml.AddSubDocument(entry.Get());
         }
         return xml.SaveFile(m_listPath.c_str()) ? S_OK : E_FAIL;
     });

@@ -6,6 +6,10 @@
 //
 // The library's create function makes one and keeps a reference of its own until the library is
 // unloaded. Plain reference count and no lock: used by one thread at a time.
+//
+// The class and its files keep the misspelling "Resouorce" on purpose: trace lines carry the file
+// and class name as the design spells them, and whoever reads or filters those lines looks for
+// that spelling.
 #pragma once
 
 #include <string>
@@ -13,12 +17,12 @@
 
 #include "ThumbInfo.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "mediary/Mediary.h"
 
 class CAVFileResouorceMgrObj : public IAVFileResourceMgr, public IEventHandle, public CBaseObject {
 public:
     CAVFileResouorceMgrObj();
-    ~CAVFileResouorceMgrObj() override;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
@@ -44,8 +48,8 @@ private:
     void InitThumbInfo(const std::u16string& folder);
     void LoadList();
 
-    IMediaStreamFactory* m_factory = nullptr;
+    ComPtr<IMediaStreamFactory> m_factory;
     ThumbInfo m_thumbInfo;
     std::u16string m_listPath;
-    std::vector<IAVFileResource*> m_resources;
+    std::vector<ComPtr<IAVFileResource>> m_resources;
 };

@@ -63,19 +63,16 @@ bool IsSavedCopyName(std::u16string_view name) {
     return true;
 }
 
-HRESULT NewThumbnail(INT width, INT height, IThumbnail** thumbnail) {
+HRESULT NewThumbnail(INT width, INT height, ComPtr<IThumbnail>& thumbnail) {
     auto* made = new (std::nothrow) CThumbnailObj(width, height);
     if (!made) return E_OUTOFMEMORY;
-    made->AddRef();
-    *thumbnail = made;
+    thumbnail = ComPtr<IThumbnail>(made);
     return S_OK;
 }
 
-HRESULT HandOut(IThumbnail* thumbnail, IThumbnail** out) {
+HRESULT HandOut(const ComPtr<IThumbnail>& thumbnail, IThumbnail** out) {
     if (!thumbnail || !out) return E_POINTER;
-    thumbnail->AddRef();
-    *out = thumbnail;
-    return S_OK;
+    return thumbnail.CopyTo(out);
 }
 
 HRESULT NewBstr(const std::u16string& text, BSTR* out) {
@@ -86,15 +83,14 @@ HRESULT NewBstr(const std::u16string& text, BSTR* out) {
 // The extractor's thumbnail belongs to another library: its picture is copied into our own.
 HRESULT ExtractThumbnail(IThumbExtractor* extractor, IMediaStream* stream, INT flag,
                          IThumbnail* target) {
-    IThumbnail* picked = nullptr;
+    ComPtr<IThumbnail> picked;
     HRESULT hr = extractor->Prepare(stream, flag);
-    if (SUCCEEDED(hr)) hr = extractor->GetThumbnail(&picked);
+    if (SUCCEEDED(hr)) hr = extractor->GetThumbnail(picked.Put());
     if (FAILED(hr) || !picked) return E_FAIL;
     BITMAPINFOHEADER* header = nullptr;
     BYTE* pixels = nullptr;
     hr = picked->GetBitmap(&header, &pixels);
     if (SUCCEEDED(hr)) hr = target->SetFromBitmap(header, pixels);
-    picked->Release();
     return SUCCEEDED(hr) ? S_OK : E_FAIL;
 }
 
@@ -104,8 +100,8 @@ bool StreamsCanSeek(IStreamInfos* streams) {
     const LONG count = streams->Count();
     bool passed = false;
     for (LONG index = 0; index < count; ++index) {
-        IStreamInfo* stream = nullptr;
-        if (FAILED(streams->Item(index, &stream)) || !stream) continue;
+        ComPtr<IStreamInfo> stream;
+        if (FAILED(streams->Item(index, stream.Put())) || !stream) continue;
         if (stream->GetType() == STREAM_TYPE_AUDIO) {
             if (const AudioInfo* audio = stream->GetAudioInfo())
                 passed = !(audio->CapsFlag & CAPS_UNUSABLE_MASK) &&
@@ -113,7 +109,6 @@ bool StreamsCanSeek(IStreamInfos* streams) {
         } else if (const VideoInfo* video = stream->GetVideoInfo()) {
             passed = !(video->CapsFlag & CAPS_UNUSABLE_MASK);
         }
-        stream->Release();
         if (!passed) return false;
     }
     return passed;
@@ -130,8 +125,6 @@ CAVFileResourceObj::CAVFileResourceObj(const ThumbInfo* info)
     : m_thumbInfo(info ? *info : ResourceThumbInfo()) {}
 
 CAVFileResourceObj::~CAVFileResourceObj() {
-    ReleaseThumbnails();
-    SetMediaInfo(nullptr);
     if (m_removed && !m_savedPath.empty() && m_savedPath != m_filePath &&
         IsOwnSavedCopy(m_savedPath))
         ::unlink(win::Utf16ToUtf8(m_savedPath).c_str());
@@ -182,14 +175,13 @@ HRESULT CAVFileResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream**
             FireEvent(EVENT_MEDIA_FILE_MISSING, m_filePath.c_str());
             return E_FAIL;
         }
-        IMediaStreamFactory* factory = nullptr;
-        HRESULT hr = CreateMediaStreamFactoryInstance(&factory);
+        ComPtr<IMediaStreamFactory> factory;
+        HRESULT hr = CreateMediaStreamFactoryInstance(factory.Put());
         if (FAILED(hr)) {
             TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
             return hr;
         }
         hr = factory->CreateStream(this, audio, out);
-        factory->Release();
         if (SUCCEEDED(hr))
             TRACE_LINE(u"Decode File [%s] Succeeded!", m_filePath.c_str());
         else
@@ -204,14 +196,10 @@ HRESULT CAVFileResourceObj::OpenPictureStream(IMediaStream** out) {
         FireEvent(EVENT_MEDIA_FILE_MISSING, m_filePath.c_str());
         return E_FAIL;
     }
-    auto* stream = new (std::nothrow) CImageResStreamObj;
+    const ComPtr<CImageResStreamObj> stream(new (std::nothrow) CImageResStreamObj);
     if (!stream) return E_OUTOFMEMORY;
-    stream->AddRef();
-    HRESULT hr = E_FAIL;
-    if (stream->LoadPicture(shown))
-        hr = stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
-    stream->Release();
-    return hr;
+    if (!stream->LoadPicture(shown)) return E_FAIL;
+    return stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
 }
 
 // The file, or for a picture larger than the saved size its scaled copy, made again when it has
@@ -228,9 +216,7 @@ std::u16string CAVFileResourceObj::PathToShow() {
 
 HRESULT CAVFileResourceObj::GetMediaInfo(IMediaInfo** info) {
     if (!info || !m_mediaInfo) return E_POINTER;
-    m_mediaInfo->AddRef();
-    *info = m_mediaInfo;
-    return S_OK;
+    return m_mediaInfo.CopyTo(info);
 }
 
 HRESULT CAVFileResourceObj::GetFilePath(BSTR* path) {
@@ -330,11 +316,11 @@ HRESULT CAVFileResourceObj::WriteEntry(std::u16string& text) {
     if (written && m_resType == RESTYPE_IMAGE)
         written = WriteNumber(xml, u"ImgWidth", m_imgWidth) &&
                   WriteNumber(xml, u"ImgHeight", m_imgHeight);
-    if (written) written = xml.AddSubDocument(WriteMediaInfoElement(m_mediaInfo).c_str());
+    if (written) written = xml.AddSubDocument(WriteMediaInfoElement(m_mediaInfo.Get()).c_str());
     if (!written) return E_FAIL;
-    if (m_resThumb) AddThumbnailElement(xml, u"ResThumbnail", m_resThumb);
+    if (m_resThumb) AddThumbnailElement(xml, u"ResThumbnail", m_resThumb.Get());
     if (m_clipThumb && m_resThumb && !m_resThumb->IsEmpty())
-        AddThumbnailElement(xml, u"ClipThumbnail", m_clipThumb);
+        AddThumbnailElement(xml, u"ClipThumbnail", m_clipThumb.Get());
     text = xml.GetDocText();
     return S_OK;
 }
@@ -359,7 +345,7 @@ HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
     if (!xml.SetDocText(text) || !xml.FindElement() || xml.GetTagName() != u"ResourceItem" ||
         !xml.EnterElement())
         return E_FAIL;
-    SetMediaInfo(nullptr);
+    m_mediaInfo.Reset();
     m_filePath = ReadText(xml, u"FilePath");
     if (m_filePath.empty()) return E_FAIL;
     if (!CanOpenForReading(m_filePath)) {
@@ -390,21 +376,19 @@ HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
 // each thumbnail element present replaces (a failed resource thumbnail ends the reading).
 HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored,
                                               HRESULT hr) {
-    auto* info = new CMediaInfo;
-    info->AddRef();
+    const ComPtr<CMediaInfo> info(new CMediaInfo);
     const HRESULT recorded = info->SetRecord(stored.Linked());
-    SetMediaInfo(info);
-    info->Release();
+    m_mediaInfo = ComPtr<IMediaInfo>(info.Get());
     if (FAILED(recorded)) return recorded;
     ReleaseThumbnails();
     const HRESULT made = MakeThumbnails();
     if (FAILED(made)) return made;
     if (xml.FindElement(u"ResThumbnail")) {
-        hr = ReadThumbnailElement(xml.GetSubDocument(), m_resThumb);
+        hr = ReadThumbnailElement(xml.GetSubDocument(), m_resThumb.Get());
         if (FAILED(hr)) return hr;
     }
     if (xml.FindElement(u"ClipThumbnail"))
-        hr = ReadThumbnailElement(xml.GetSubDocument(), m_clipThumb);
+        hr = ReadThumbnailElement(xml.GetSubDocument(), m_clipThumb.Get());
     return hr;
 }
 
@@ -421,7 +405,7 @@ HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* fa
             hr = OpenPicture();
         } else if (FAILED(hr = ProbeMedia(factory))) {
             TRACE_LINE(u"Get Media file [%s] information failed", m_filePath.c_str());
-        } else if (!CanSeekMedia(m_mediaInfo)) {
+        } else if (!CanSeekMedia(m_mediaInfo.Get())) {
             TRACE_LINE(u"this file[%s]. can not seek or get its media length\r\n",
                        m_filePath.c_str());
             hr = E_FAIL;
@@ -447,24 +431,20 @@ HRESULT CAVFileResourceObj::OpenPicture() {
     if (SUCCEEDED(hr)) hr = MakeSavedImage(m_filePath, true);
     if (FAILED(hr)) return hr;
     m_resType = RESTYPE_IMAGE;
-    auto* info = new CMediaInfo;
-    info->AddRef();
-    SetMediaInfo(info);
-    info->Release();
+    m_mediaInfo = ComPtr<IMediaInfo>(new CMediaInfo);
     return S_OK;
 }
 
 HRESULT CAVFileResourceObj::ProbeMedia(IMediaStreamFactory* factory) {
-    SetMediaInfo(nullptr);
-    const HRESULT hr = factory->GetMediaInfo(this, &m_mediaInfo);
+    const HRESULT hr = factory->GetMediaInfo(this, m_mediaInfo.Put());
     if (SUCCEEDED(hr) && !m_mediaInfo) return E_FAIL;
     return hr;
 }
 
 // A file with a video stream is a video; one without is a sound.
 HRESULT CAVFileResourceObj::OpenMedia(IMediaStreamFactory* factory) {
-    IMediaStream* video = nullptr;
-    HRESULT hr = factory->CreateStream(this, nullptr, &video);
+    ComPtr<IMediaStream> video;
+    const HRESULT hr = factory->CreateStream(this, nullptr, video.Put());
     if (FAILED(hr)) return hr;
     if (!video) {
         m_resType = RESTYPE_AUDIO;
@@ -472,54 +452,40 @@ HRESULT CAVFileResourceObj::OpenMedia(IMediaStreamFactory* factory) {
     }
     m_resType = RESTYPE_VIDEO;
     m_savedPath = m_filePath;
-    hr = MakeVideoThumbnails(video);
-    video->Release();
-    return hr;
+    return MakeVideoThumbnails(video.Get());
 }
 
 bool CAVFileResourceObj::CanSeekMedia(IMediaInfo* info) {
-    IProgramInfos* programs = nullptr;
-    if (!info || FAILED(info->GetPrograms(&programs)) || !programs) return false;
+    ComPtr<IProgramInfos> programs;
+    if (!info || FAILED(info->GetPrograms(programs.Put())) || !programs) return false;
     bool checked = false;
     bool passed = true;
     for (LONG index = 0; passed && index < programs->Count(); ++index) {
-        IProgramInfo* program = nullptr;
-        if (FAILED(programs->Item(index, &program)) || !program) continue;
-        IStreamInfos* streams = nullptr;
-        if (SUCCEEDED(program->GetAudioStreams(&streams)) && streams) {
+        ComPtr<IProgramInfo> program;
+        if (FAILED(programs->Item(index, program.Put())) || !program) continue;
+        ComPtr<IStreamInfos> streams;
+        if (SUCCEEDED(program->GetAudioStreams(streams.Put())) && streams) {
             checked = true;
-            passed = StreamsCanSeek(streams);
-            streams->Release();
-            streams = nullptr;
+            passed = StreamsCanSeek(streams.Get());
         }
-        if (passed && SUCCEEDED(program->GetVideoStreams(&streams)) && streams) {
+        if (passed && SUCCEEDED(program->GetVideoStreams(streams.Put())) && streams) {
             checked = true;
-            passed = StreamsCanSeek(streams);
-            streams->Release();
+            passed = StreamsCanSeek(streams.Get());
         }
-        program->Release();
     }
-    programs->Release();
     return checked && passed;
 }
 
 HRESULT CAVFileResourceObj::MakeThumbnails() {
-    HRESULT hr = NewThumbnail(m_thumbInfo.ResThumbWidth, m_thumbInfo.ResThumbHeight, &m_resThumb);
+    HRESULT hr = NewThumbnail(m_thumbInfo.ResThumbWidth, m_thumbInfo.ResThumbHeight, m_resThumb);
     if (SUCCEEDED(hr))
-        hr = NewThumbnail(m_thumbInfo.ClipThumbWidth, m_thumbInfo.ClipThumbHeight, &m_clipThumb);
+        hr = NewThumbnail(m_thumbInfo.ClipThumbWidth, m_thumbInfo.ClipThumbHeight, m_clipThumb);
     return hr;
 }
 
 void CAVFileResourceObj::ReleaseThumbnails() {
-    if (m_resThumb) m_resThumb->Release();
-    if (m_clipThumb) m_clipThumb->Release();
-    m_resThumb = m_clipThumb = nullptr;
-}
-
-void CAVFileResourceObj::SetMediaInfo(IMediaInfo* info) {
-    if (info) info->AddRef();
-    if (m_mediaInfo) m_mediaInfo->Release();
-    m_mediaInfo = info;
+    m_resThumb.Reset();
+    m_clipThumb.Reset();
 }
 
 HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
@@ -576,11 +542,11 @@ HRESULT CAVFileResourceObj::WriteSavedCopy(PixImage* picture) {
 HRESULT CAVFileResourceObj::MakeVideoThumbnails(IMediaStream* stream) {
     HRESULT hr = MakeThumbnails();
     if (FAILED(hr)) return hr;
-    IThumbExtractor* extractor = nullptr;
-    if (FAILED(CreateThumbExtractor(&extractor)) || !extractor) return E_FAIL;
-    hr = ExtractThumbnail(extractor, stream, THUMB_FOR_RESOURCE, m_resThumb);
-    if (SUCCEEDED(hr)) hr = ExtractThumbnail(extractor, stream, THUMB_FOR_CLIP, m_clipThumb);
-    extractor->Release();
+    ComPtr<IThumbExtractor> extractor;
+    if (FAILED(CreateThumbExtractor(extractor.Put())) || !extractor) return E_FAIL;
+    hr = ExtractThumbnail(extractor.Get(), stream, THUMB_FOR_RESOURCE, m_resThumb.Get());
+    if (SUCCEEDED(hr))
+        hr = ExtractThumbnail(extractor.Get(), stream, THUMB_FOR_CLIP, m_clipThumb.Get());
     return hr;
 }
 

@@ -17,6 +17,7 @@
 #include "MediaInfoXml.h"
 #include "ThumbInfo.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/resource/MediaFileInterfaces.h"
 #include "base/xml/XmlHandle.h"
 #include "pixara/Pixara.h"
@@ -77,7 +78,6 @@ private:
     HRESULT OpenMedia(IMediaStreamFactory* factory);
     HRESULT MakeThumbnails();
     void ReleaseThumbnails();
-    void SetMediaInfo(IMediaInfo* info);
     HRESULT MakeSavedImage(const std::u16string& source, bool makeThumbnails);
     HRESULT WriteSavedCopy(PixImage* picture);
     HRESULT MakeVideoThumbnails(IMediaStream* stream);
@@ -92,9 +92,9 @@ private:
     std::u16string m_alias;
     std::u16string m_filePath;
     std::u16string m_savedPath;  // the picture to show: the file, its scaled copy; video: the file
-    IThumbnail* m_resThumb = nullptr;
-    IThumbnail* m_clipThumb = nullptr;
-    IMediaInfo* m_mediaInfo = nullptr;
+    ComPtr<IThumbnail> m_resThumb;
+    ComPtr<IThumbnail> m_clipThumb;
+    ComPtr<IMediaInfo> m_mediaInfo;
     ThumbInfo m_thumbInfo;
     INT m_resType = RESTYPE_AUDIO;
     INT m_imgWidth = 0;

@@ -6,6 +6,7 @@
 #include "PictureFile.h"
 #include "base/media/PlanarFrameBuffer.h"
 #include "base/media/StreamInfo.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ INT RoundUpToFour(INT value) {
 
 }  // namespace
 
-CImageResStreamObj::~CImageResStreamObj() {
-    if (m_info) m_info->Release();
-}
-
 HRESULT CImageResStreamObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
     return AnswerQueryInterface(iid, out, {{IID_IMediaStream, static_cast<IMediaStream*>(this)}});
@@ -32,10 +29,8 @@ HRESULT CImageResStreamObj::QueryInterface(REFIID iid, void** out) {
 HRESULT CImageResStreamObj::GetStreamInfo(IStreamInfo** info) {
     if (!info) return E_INVALIDARG;
     if (!m_info) {
-        auto* made = new (std::nothrow) CStreamInfo;
+        const ComPtr<CStreamInfo> made(new (std::nothrow) CStreamInfo);
         if (!made) return E_OUTOFMEMORY;
-        m_info = made;
-        m_info->AddRef();
         StreamDesc desc{};
         desc.StreamType = STREAM_TYPE_STILL_VIDEO;
         desc.StreamLength = kStreamLength;
@@ -44,11 +39,12 @@ HRESULT CImageResStreamObj::GetStreamInfo(IStreamInfo** info) {
         desc.VideoInfo.FrameRate = kFrameRate;
         desc.VideoInfo.TotalFrame = 1;
         desc.VideoInfo.BitsDepth = kDescribedBitDepth;
+        // Kept only once described: a later call tries again rather than handing out a stream
+        // information object without a format.
         if (FAILED(made->SetStreamDesc(&desc))) return E_FAIL;
+        m_info = ComPtr<IStreamInfo>(made.Get());
     }
-    *info = m_info;
-    m_info->AddRef();
-    return S_OK;
+    return m_info.CopyTo(info);
 }
 
 HRESULT CImageResStreamObj::SetFormat(INT) {
@@ -85,11 +81,11 @@ bool CImageResStreamObj::LoadPicture(const std::u16string& path) {
     picture.reset();
 
     m_loaded = false;
-    try {
+    const bool laidOut = win::GuardedCall(false, [&] {
         LayOutBlackPlanarFrame(width, height, m_planes, m_sample);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+        return true;
+    });
+    if (!laidOut) return false;
     const PlanarFrame& frame = m_sample.planar;
     m_sample.time = m_sample.time2 = 0;
     m_sample.duration = kFrameDuration;

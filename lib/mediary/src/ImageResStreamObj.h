@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
 
 class CImageResStreamObj : public IMediaStream, public CBaseObject {
 public:
-    ~CImageResStreamObj() override;
-
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
@@ -32,7 +31,7 @@ public:
     bool LoadPicture(const std::u16string& path);
 
 private:
-    IStreamInfo* m_info = nullptr;
+    ComPtr<IStreamInfo> m_info;
     MediaSample m_sample{};
     std::vector<BYTE> m_planes;  // Y, then V, then U, then 512 spare bytes
     bool m_loaded = false;

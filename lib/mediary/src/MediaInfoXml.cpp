@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "ListValues.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/com/FixedText.h"
 #include "base/xml/XmlHandle.h"
 
@@ -13,11 +15,10 @@ namespace {
 // The text an interface hands out as a BSTR; false when it gives none.
 template <class Getter>
 bool TakeText(Getter getter, std::u16string& text) {
-    BSTR value = nullptr;
-    const bool given = SUCCEEDED(getter(&value)) && value;
-    if (given) text.assign(value, SysStringLen(value));
-    SysFreeString(value);
-    return given;
+    Bstr value;
+    if (FAILED(getter(value.Put())) || !value) return false;
+    text = value.View();
+    return true;
 }
 
 // The element name with a small document of its own, to be inserted as a sub-document.
@@ -91,10 +92,9 @@ void WriteStreamList(CXmlHandle& xml, LPCWSTR countName, LPCWSTR elementName,
     const LONG count = streams ? streams->Count() : 0;
     WriteNumber(xml, countName, count);
     for (LONG index = 0; index < count; ++index) {
-        IStreamInfo* stream = nullptr;
-        if (FAILED(streams->Item(index, &stream)) || !stream) continue;
-        xml.AddSubDocument(StreamElement(elementName, stream).c_str());
-        stream->Release();
+        ComPtr<IStreamInfo> stream;
+        if (FAILED(streams->Item(index, stream.Put())) || !stream) continue;
+        xml.AddSubDocument(StreamElement(elementName, stream.Get()).c_str());
     }
 }
 
@@ -105,11 +105,8 @@ void WriteItems(CXmlHandle& xml, LPCWSTR name, List* list, LONG count, Writer wr
     for (LONG index = 0; index < count; ++index) {
         xml.SetNextElementData(name, nullptr);
         xml.EnterElement();
-        Item* item = nullptr;
-        if (SUCCEEDED(list->Item(index, &item)) && item) {
-            write(xml, item);
-            item->Release();
-        }
+        ComPtr<Item> item;
+        if (SUCCEEDED(list->Item(index, item.Put())) && item) write(xml, item.Get());
         xml.LeaveElement();
     }
 }
@@ -139,18 +136,14 @@ void WriteProgram(CXmlHandle& xml, IProgramInfo* program) {
     WriteNumber(xml, u"Bitrate", program->GetBitrate());
     WriteNumber(xml, u"TimeStampReferenceStreamID",
                 static_cast<UINT>(program->GetTimeStampReferenceStreamID()));
-    IStreamInfos* streams = nullptr;
-    program->GetVideoStreams(&streams);
-    WriteStreamList(xml, u"VideoStreamCount", u"VideoStreamInfos", streams);
-    if (streams) streams->Release();
-    streams = nullptr;
-    program->GetAudioStreams(&streams);
-    WriteStreamList(xml, u"AudioStreamCount", u"AudioStreamInfos", streams);
-    if (streams) streams->Release();
-    ISubPicStreamInfos* subPictures = nullptr;
-    program->GetSubPicStreams(&subPictures);
-    WriteSubPictureList(xml, subPictures);
-    if (subPictures) subPictures->Release();
+    ComPtr<IStreamInfos> streams;
+    program->GetVideoStreams(streams.Put());
+    WriteStreamList(xml, u"VideoStreamCount", u"VideoStreamInfos", streams.Get());
+    program->GetAudioStreams(streams.Put());
+    WriteStreamList(xml, u"AudioStreamCount", u"AudioStreamInfos", streams.Get());
+    ComPtr<ISubPicStreamInfos> subPictures;
+    program->GetSubPicStreams(subPictures.Put());
+    WriteSubPictureList(xml, subPictures.Get());
 }
 
 void WriteMediaInfoBody(CXmlHandle& xml, IMediaInfo* info) {
@@ -163,12 +156,11 @@ void WriteMediaInfoBody(CXmlHandle& xml, IMediaInfo* info) {
     WriteNumber(xml, u"MediaLength", UnsignedThousandthsField(info->GetLength()));
     WriteNumber(xml, u"Bitrate", info->GetBitrate());
     WriteNumber(xml, u"AVScanType", info->GetAVScanType());
-    IProgramInfos* programs = nullptr;
-    if (FAILED(info->GetPrograms(&programs)) || !programs) return;
+    ComPtr<IProgramInfos> programs;
+    if (FAILED(info->GetPrograms(programs.Put())) || !programs) return;
     const LONG count = programs->Count();
     WriteNumber(xml, u"ProgramCount", count);
-    WriteItems<IProgramInfo>(xml, u"ProgramInfos", programs, count, WriteProgram);
-    programs->Release();
+    WriteItems<IProgramInfo>(xml, u"ProgramInfos", programs.Get(), count, WriteProgram);
 }
 
 // --- Reading ---------------------------------------------------------------------------------

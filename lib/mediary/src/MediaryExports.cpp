@@ -7,9 +7,13 @@
 #include "base/com/Trace.h"
 #include "mediary/Mediary.h"
 #include "pixara/Pixara.h"
+#include "win/guard.h"
 
 namespace {
 
+// The library's own reference to the process-wide manager. A plain pointer rather than a holder:
+// the unload hook releases it, never a static destructor whose order against that hook is not
+// fixed.
 CAVFileResouorceMgrObj* g_manager = nullptr;
 
 void StartLibrary() {
@@ -45,9 +49,5 @@ HRESULT CreateAVFileResourceMgrInstance(void** manager) {
 }  // namespace MediaryLib
 
 extern "C" HRESULT CreateAVFileResourceMgrInstance(void** manager) {
-    try {
-        return MediaryLib::CreateAVFileResourceMgrInstance(manager);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return win::GuardedCall([&] { return MediaryLib::CreateAVFileResourceMgrInstance(manager); });
 }

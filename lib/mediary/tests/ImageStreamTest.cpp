@@ -9,11 +9,11 @@ namespace {
 
 class ImageStreamTest : public MediaryTest {
 protected:
-    Ref<IMediaStream> StreamOf(const fs::path& file) {
-        Ref<IAVFileResource> resource = Open(file);
-        Ref<IMediaStream> stream;
+    ComPtr<IMediaStream> StreamOf(const fs::path& file) {
+        ComPtr<IAVFileResource> resource = Open(file);
+        ComPtr<IMediaStream> stream;
         if (resource) {
-            EXPECT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), S_OK);
+            EXPECT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), S_OK);
         }
         return stream;
     }
@@ -32,7 +32,7 @@ TEST_F(ImageStreamTest, PictureIsStretchedToSidesThatAreMultiplesOfFour) {
     for (const auto& [size, frameSize] : cases) {
         const fs::path file = m_scratch / (std::to_string(size.first) + ".png");
         WriteSolidPicture(file, size.first, size.second, {255, 255, 255, 255});
-        Ref<IMediaStream> stream = StreamOf(file);
+        ComPtr<IMediaStream> stream = StreamOf(file);
         ASSERT_TRUE(stream);
         const MediaSample* sample = stream->GetSample();
         ASSERT_NE(sample, nullptr);
@@ -60,7 +60,7 @@ TEST_F(ImageStreamTest, PictureIsStretchedToSidesThatAreMultiplesOfFour) {
 
 TEST_F(ImageStreamTest, FullyTransparentPictureGivesABlackFrame) {
     WriteSolidPicture(m_scratch / "clear.png", 64, 48, {10, 200, 30, 0});
-    Ref<IMediaStream> stream = StreamOf(m_scratch / "clear.png");
+    ComPtr<IMediaStream> stream = StreamOf(m_scratch / "clear.png");
     ASSERT_TRUE(stream);
     const PlanarFrame& frame = stream->GetSample()->planar;
     EXPECT_TRUE(AllBytesAre(frame.y, 64 * 48, 16));
@@ -70,7 +70,7 @@ TEST_F(ImageStreamTest, FullyTransparentPictureGivesABlackFrame) {
 
 TEST_F(ImageStreamTest, SeekAndNextNeverMoveTheOneFrame) {
     WriteSolidPicture(m_scratch / "p.png", 16, 16, {0, 0, 0, 255});
-    Ref<IMediaStream> stream = StreamOf(m_scratch / "p.png");
+    ComPtr<IMediaStream> stream = StreamOf(m_scratch / "p.png");
     ASSERT_TRUE(stream);
     const MediaSample* first = stream->GetSample();
     EXPECT_EQ(stream->Seek(12.5, 0), 0.0);
@@ -83,12 +83,12 @@ TEST_F(ImageStreamTest, SeekAndNextNeverMoveTheOneFrame) {
 
 TEST_F(ImageStreamTest, StreamDescribesOneFrameAtTwentyFiveFramesASecond) {
     WriteSolidPicture(m_scratch / "p.png", 1001, 750, {0, 0, 0, 255});
-    Ref<IMediaStream> stream = StreamOf(m_scratch / "p.png");
+    ComPtr<IMediaStream> stream = StreamOf(m_scratch / "p.png");
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetStreamInfo(nullptr), E_INVALIDARG);
-    Ref<IStreamInfo> info, again;
-    ASSERT_EQ(stream->GetStreamInfo(info.Out()), S_OK);
-    ASSERT_EQ(stream->GetStreamInfo(again.Out()), S_OK);
+    ComPtr<IStreamInfo> info, again;
+    ASSERT_EQ(stream->GetStreamInfo(info.Put()), S_OK);
+    ASSERT_EQ(stream->GetStreamInfo(again.Put()), S_OK);
     EXPECT_EQ(info.Get(), again.Get());
     EXPECT_EQ(info->GetType(), STREAM_TYPE_STILL_VIDEO);
     EXPECT_DOUBLE_EQ(info->GetLength(), 0.05);

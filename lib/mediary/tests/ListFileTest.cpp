@@ -53,13 +53,13 @@ std::string Entry(const fs::path& file, int type, const std::string& rest) {
 
 class ListFileEntries : public ListFileTest {
 protected:
-    HRESULT Restore(const std::string& text, Ref<IAVFileResource>& resource) {
-        return Manager()->CreateFromXml(win::Utf8ToUtf16(text).c_str(), 0, resource.Out());
+    HRESULT Restore(const std::string& text, ComPtr<IAVFileResource>& resource) {
+        return Manager()->CreateFromXml(win::Utf8ToUtf16(text).c_str(), 0, resource.Put());
     }
     std::string SavedText(IAVFileResource* resource) {
-        BSTR text = nullptr;
-        EXPECT_EQ(QueryAs<ISerialize>(resource, IID_ISerialize)->Save(&text, 0), S_OK);
-        return win::Utf16ToUtf8(TakeBstr(text));
+        Bstr text;
+        EXPECT_EQ(QueryAs<ISerialize>(resource, IID_ISerialize)->Save(text.Put(), 0), S_OK);
+        return win::Utf16ToUtf8(text.View());
     }
 };
 
@@ -82,8 +82,8 @@ TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
     ASSERT_EQ(testmedia::WriteSound((m_scratch / "tone.wav").string(), {}), "");
 
     InitializeManager();
-    Ref<IAVFileResourceMgr> manager = Manager();
-    std::vector<Ref<IAVFileResource>> originals;
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    std::vector<ComPtr<IAVFileResource>> originals;
     for (const char* name : {"photo.jpg", "small.png", "clip.mp4", "tone.wav"}) {
         originals.push_back(Open(m_scratch / name));
         ASSERT_TRUE(originals.back()) << name;
@@ -91,7 +91,7 @@ TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
         manager->Add(originals.back().Get());
     }
     ASSERT_EQ(manager->Save(), S_OK);
-    for (const Ref<IAVFileResource>& original : originals) manager->Remove(original.Get());
+    for (const ComPtr<IAVFileResource>& original : originals) manager->Remove(original.Get());
     InitializeManager();
 
     INT count = 0;
@@ -99,34 +99,35 @@ TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
     ASSERT_EQ(count, 4);
     for (INT index = 0; index < count; ++index) {
         IAVFileResource* original = originals[index].Get();
-        Ref<IMoxResource> entry;
-        manager->GetResource(index, entry.Out());
-        Ref<IAVFileResource> restored = entry.As<IAVFileResource>(IID_IAVFileResource);
-        BSTR a = nullptr, b = nullptr;
-        original->GetName(&a);
-        restored->GetName(&b);
-        EXPECT_EQ(TakeBstr(a), TakeBstr(b));
+        ComPtr<IMoxResource> entry;
+        manager->GetResource(index, entry.Put());
+        ComPtr<IAVFileResource> restored =
+            QueryAs<IAVFileResource>(entry.Get(), IID_IAVFileResource);
+        Bstr a, b;
+        original->GetName(a.Put());
+        restored->GetName(b.Put());
+        EXPECT_EQ(a.Text(), b.Text());
         INT originalType = -1, restoredType = -2;
         original->GetType(&originalType);
         restored->GetType(&restoredType);
         EXPECT_EQ(originalType, restoredType);
         EXPECT_EQ(restored->GetDecMod(), 5);
-        Ref<IImageFileResource> originalImage =
+        ComPtr<IImageFileResource> originalImage =
             QueryAs<IImageFileResource>(original, IID_IImageFileResource);
-        Ref<IImageFileResource> restoredImage =
-            restored.As<IImageFileResource>(IID_IImageFileResource);
-        originalImage->GetSavedImagePath(&a);
-        restoredImage->GetSavedImagePath(&b);
-        EXPECT_EQ(TakeBstr(a), TakeBstr(b)) << index;
+        ComPtr<IImageFileResource> restoredImage =
+            QueryAs<IImageFileResource>(restored.Get(), IID_IImageFileResource);
+        originalImage->GetSavedImagePath(a.Put());
+        restoredImage->GetSavedImagePath(b.Put());
+        EXPECT_EQ(a.Text(), b.Text()) << index;
         INT originalSize[2] = {}, restoredSize[2] = {};
         EXPECT_EQ(originalImage->GetImageSize(originalSize),
                   restoredImage->GetImageSize(restoredSize));
         EXPECT_EQ(originalSize[0], restoredSize[0]);
         EXPECT_EQ(originalSize[1], restoredSize[1]);
         for (bool clip : {false, true}) {
-            Ref<IThumbnail> before, after;
-            clip ? original->GetClipThumbnail(before.Out()) : original->GetThumbnail(before.Out());
-            clip ? restored->GetClipThumbnail(after.Out()) : restored->GetThumbnail(after.Out());
+            ComPtr<IThumbnail> before, after;
+            clip ? original->GetClipThumbnail(before.Put()) : original->GetThumbnail(before.Put());
+            clip ? restored->GetClipThumbnail(after.Put()) : restored->GetThumbnail(after.Put());
             const ThumbnailPicture beforePicture = PictureOf(before.Get());
             const ThumbnailPicture afterPicture = PictureOf(after.Get());
             EXPECT_EQ(beforePicture.header.biWidth, afterPicture.header.biWidth);
@@ -137,9 +138,9 @@ TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
             }
         }
         if (originalType != RESTYPE_IMAGE) {
-            Ref<IMediaInfo> before, after;
-            original->GetMediaInfo(before.Out());
-            restored->GetMediaInfo(after.Out());
+            ComPtr<IMediaInfo> before, after;
+            original->GetMediaInfo(before.Put());
+            restored->GetMediaInfo(after.Put());
             EXPECT_NEAR(before->GetLength(), after->GetLength(), 0.001);
         }
     }
@@ -148,25 +149,25 @@ TEST_F(ListFileTest, SavedListReloadsWithTheSameEntriesAndPixels) {
 TEST_F(ListFileEntries, FrameRateLengthAndTimesSurviveAsThousandths) {
     const fs::path file = m_scratch / "clip.mp4";
     testsupport::WriteFileBytes(file, "any content: the entry is not probed again");
-    Ref<IAVFileResource> resource;
+    ComPtr<IAVFileResource> resource;
     ASSERT_EQ(Restore(Entry(file, RESTYPE_VIDEO, kGoodMediaInfo), resource), S_OK);
-    Ref<IMediaInfo> info;
-    ASSERT_EQ(resource->GetMediaInfo(info.Out()), S_OK);
+    ComPtr<IMediaInfo> info;
+    ASSERT_EQ(resource->GetMediaInfo(info.Put()), S_OK);
     EXPECT_DOUBLE_EQ(info->GetLength(), 5.005);
-    Ref<IProgramInfos> programs;
-    ASSERT_EQ(info->GetPrograms(programs.Out()), S_OK);
-    Ref<IProgramInfo> program;
-    ASSERT_EQ(programs->Item(0, program.Out()), S_OK);
-    Ref<IStreamInfos> streams;
-    ASSERT_EQ(program->GetVideoStreams(streams.Out()), S_OK);
-    Ref<IStreamInfo> stream;
-    ASSERT_EQ(streams->Item(0, stream.Out()), S_OK);
+    ComPtr<IProgramInfos> programs;
+    ASSERT_EQ(info->GetPrograms(programs.Put()), S_OK);
+    ComPtr<IProgramInfo> program;
+    ASSERT_EQ(programs->Item(0, program.Put()), S_OK);
+    ComPtr<IStreamInfos> streams;
+    ASSERT_EQ(program->GetVideoStreams(streams.Put()), S_OK);
+    ComPtr<IStreamInfo> stream;
+    ASSERT_EQ(streams->Item(0, stream.Put()), S_OK);
     EXPECT_DOUBLE_EQ(stream->GetVideoInfo()->FrameRate, 29.97);
     EXPECT_EQ(stream->GetPtsStart(), 300000LL * 10000);
     EXPECT_EQ(stream->GetPtsOffset(), -400000);
     EXPECT_EQ(stream->GetFourCC(), 875967080);
-    Ref<IThumbnail> thumbnail;
-    ASSERT_EQ(resource->GetThumbnail(thumbnail.Out()), S_OK);
+    ComPtr<IThumbnail> thumbnail;
+    ASSERT_EQ(resource->GetThumbnail(thumbnail.Put()), S_OK);
     EXPECT_EQ(thumbnail->IsEmpty(), 1) << "an entry without thumbnails keeps empty ones";
 
     const std::string saved = SavedText(resource.Get());
@@ -181,7 +182,7 @@ TEST_F(ListFileEntries, EntriesThatCannotBeReadAreRefused) {
     const fs::path file = m_scratch / "clip.mp4";
     testsupport::WriteFileBytes(file, "content");
     WriteSolidPicture(m_scratch / "photo.png", 40, 30, kOrange);
-    Ref<IAVFileResource> picture = Open(m_scratch / "photo.png");
+    ComPtr<IAVFileResource> picture = Open(m_scratch / "photo.png");
     const std::string pictureEntry = SavedText(picture.Get());
     auto element = [&pictureEntry](const std::string& name) {
         const std::size_t start = pictureEntry.find("<" + name + ">");
@@ -230,7 +231,7 @@ TEST_F(ListFileEntries, EntriesThatCannotBeReadAreRefused) {
     };
     for (const Case& test : cases) {
         const std::size_t traceBefore = Trace().size();
-        Ref<IAVFileResource> resource;
+        ComPtr<IAVFileResource> resource;
         EXPECT_TRUE(FAILED(Restore(test.text, resource))) << test.name;
         EXPECT_FALSE(resource) << test.name;
         const bool traced =
@@ -238,7 +239,7 @@ TEST_F(ListFileEntries, EntriesThatCannotBeReadAreRefused) {
                          traceBefore) != std::string::npos;
         EXPECT_EQ(traced, test.traced) << test.name;
     }
-    Ref<IAVFileResource> restored;
+    ComPtr<IAVFileResource> restored;
     EXPECT_EQ(Restore(pictureEntry, restored), S_OK) << "the unchanged entry reads";
 }
 
@@ -251,12 +252,12 @@ TEST_F(ListFileEntries, CountsInTheFileDoNotSizeAnything) {
               MediaInfoElement(
                   "2000000000",
                   ProgramElement("2000000000", StreamElement("VideoStreamInfos", kVideoBlock))));
-    Ref<IAVFileResource> resource;
+    ComPtr<IAVFileResource> resource;
     ASSERT_EQ(Restore(text, resource), S_OK);
-    Ref<IMediaInfo> info;
-    resource->GetMediaInfo(info.Out());
-    Ref<IProgramInfos> programs;
-    ASSERT_EQ(info->GetPrograms(programs.Out()), S_OK);
+    ComPtr<IMediaInfo> info;
+    resource->GetMediaInfo(info.Put());
+    ComPtr<IProgramInfos> programs;
+    ASSERT_EQ(info->GetPrograms(programs.Put()), S_OK);
     EXPECT_EQ(programs->Count(), 1);
 }
 
@@ -279,7 +280,7 @@ TEST_F(ListFileTest, DamagedListFilesLoadWhatTheyCanWithoutHarm) {
           2}},
     };
     InitializeManager();
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     INT before = 0;
     for (const auto& [name, test] : cases) {
         testsupport::WriteFileBytes(m_resource / "AVFileResource.xml", test.first);

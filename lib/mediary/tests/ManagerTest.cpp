@@ -22,15 +22,17 @@ TEST_F(ManagerTest, EveryCreateCallGivesTheSameManagerThatOutlivesItsClients) {
     EXPECT_EQ(CreateAVFileResourceMgrInstance(nullptr), E_POINTER);
     WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
     {
-        Ref<IMoxResourceMgr> first, second;
-        ASSERT_EQ(CreateAVFileResourceMgrInstance(first.OutVoid()), S_OK);
-        ASSERT_EQ(CreateAVFileResourceMgrInstance(second.OutVoid()), S_OK);
+        ComPtr<IMoxResourceMgr> first, second;
+        ASSERT_EQ(CreateAVFileResourceMgrInstance(first.PutVoid()), S_OK);
+        ASSERT_EQ(CreateAVFileResourceMgrInstance(second.PutVoid()), S_OK);
         EXPECT_EQ(first.Get(), second.Get());
-        Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
-        ASSERT_EQ(first.As<IAVFileResourceMgr>(IID_IAVFileResourceMgr)->Add(resource.Get()), S_OK);
+        ComPtr<IAVFileResource> resource = Open(m_scratch / "a.png");
+        ASSERT_EQ(
+            QueryAs<IAVFileResourceMgr>(first.Get(), IID_IAVFileResourceMgr)->Add(resource.Get()),
+            S_OK);
     }
-    Ref<IMoxResourceMgr> again;
-    ASSERT_EQ(CreateAVFileResourceMgrInstance(again.OutVoid()), S_OK);
+    ComPtr<IMoxResourceMgr> again;
+    ASSERT_EQ(CreateAVFileResourceMgrInstance(again.PutVoid()), S_OK);
     INT count = 0;
     EXPECT_EQ(again->GetCount(&count), S_OK);
     EXPECT_EQ(count, 1) << "the list went with the last client";
@@ -41,7 +43,7 @@ TEST_F(ManagerTest, EveryCreateCallGivesTheSameManagerThatOutlivesItsClients) {
 }
 
 TEST_F(ManagerTest, FreshManagerIsAnEmptyMediaFileManager) {
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     INT value = -1;
     EXPECT_EQ(manager->GetCount(&value), S_OK);
     EXPECT_EQ(value, 0);
@@ -62,10 +64,10 @@ TEST_F(ManagerTest, FreshManagerIsAnEmptyMediaFileManager) {
     }
     EXPECT_EQ(manager->GetResource(0, nullptr), E_POINTER);
 
-    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ComPtr<IEventHandle> events = QueryAs<IEventHandle>(manager.Get(), IID_IEventHandle);
     ASSERT_TRUE(events);
-    Ref<IUnknown> fromEvents = events.As<IUnknown>(IID_IUnknown);
-    Ref<IUnknown> fromManager = manager.As<IUnknown>(IID_IUnknown);
+    ComPtr<IUnknown> fromEvents = QueryAs<IUnknown>(events.Get(), IID_IUnknown);
+    ComPtr<IUnknown> fromManager = QueryAs<IUnknown>(manager.Get(), IID_IUnknown);
     EXPECT_EQ(fromEvents.Get(), fromManager.Get());
     void* out = this;
     EXPECT_EQ(manager->QueryInterface(IID_IAVFileResource, &out), E_NOINTERFACE);
@@ -74,8 +76,8 @@ TEST_F(ManagerTest, FreshManagerIsAnEmptyMediaFileManager) {
 
 TEST_F(ManagerTest, AddTwiceThenRemoveOnceLeavesOneEntry) {
     WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
-    Ref<IAVFileResourceMgr> manager = Manager();
-    Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResource> resource = Open(m_scratch / "a.png");
     EXPECT_EQ(manager->Add(nullptr), E_POINTER);
     EXPECT_EQ(manager->Remove(nullptr), E_FAIL);
     ASSERT_EQ(manager->Add(resource.Get()), S_OK);
@@ -87,8 +89,8 @@ TEST_F(ManagerTest, AddTwiceThenRemoveOnceLeavesOneEntry) {
     EXPECT_EQ(manager->Remove(resource.Get()), S_OK);
     manager->GetCount(&count);
     EXPECT_EQ(count, 1);
-    Ref<IMoxResource> listed;
-    ASSERT_EQ(manager->GetResource(0, listed.Out()), S_OK);
+    ComPtr<IMoxResource> listed;
+    ASSERT_EQ(manager->GetResource(0, listed.Put()), S_OK);
     EXPECT_EQ(listed.Get(), static_cast<IMoxResource*>(resource.Get()));
 
     EXPECT_EQ(manager->Remove(resource.Get()), S_OK);
@@ -100,24 +102,24 @@ TEST_F(ManagerTest, AddTwiceThenRemoveOnceLeavesOneEntry) {
 // Three pictures are listed and saved; the second one is deleted before the list is read again.
 TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) {
     InitializeManager();
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     std::vector<fs::path> files;
     for (const char* name : {"first.png", "second.jpg", "third.bmp"}) {
         files.push_back(m_scratch / name);
         WriteSolidPicture(files.back(), 16, 12, kBlue);
-        Ref<IAVFileResource> resource = Open(files.back());
+        ComPtr<IAVFileResource> resource = Open(files.back());
         manager->Add(resource.Get());
     }
     ASSERT_EQ(manager->Save(), S_OK);
     for (int index = 2; index >= 0; --index) {
-        Ref<IMoxResource> entry;
-        manager->GetResource(index, entry.Out());
-        manager->Remove(entry.As<IAVFileResource>(IID_IAVFileResource).Get());
+        ComPtr<IMoxResource> entry;
+        manager->GetResource(index, entry.Put());
+        manager->Remove(QueryAs<IAVFileResource>(entry.Get(), IID_IAVFileResource).Get());
     }
     fs::remove(files[1]);
 
     RecordingListener listener;
-    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ComPtr<IEventHandle> events = QueryAs<IEventHandle>(manager.Get(), IID_IEventHandle);
     ASSERT_EQ(events->Add(&listener), S_OK);
     InitializeManager();
 
@@ -126,11 +128,11 @@ TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) 
     ASSERT_EQ(count, 2);
     std::vector<std::u16string> names;
     for (INT index = 0; index < count; ++index) {
-        Ref<IMoxResource> entry;
-        ASSERT_EQ(manager->GetResource(index, entry.Out()), S_OK);
-        BSTR name = nullptr;
-        entry->GetName(&name);
-        names.push_back(TakeBstr(name));
+        ComPtr<IMoxResource> entry;
+        ASSERT_EQ(manager->GetResource(index, entry.Put()), S_OK);
+        Bstr name;
+        entry->GetName(name.Put());
+        names.push_back(name.Text());
     }
     EXPECT_EQ(names, (std::vector<std::u16string>{u"first", u"third"}));
     EXPECT_EQ(listener.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
@@ -144,7 +146,7 @@ TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) 
 TEST_F(ManagerTest, InitializingTwiceListsEveryEntryTwice) {
     WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
     InitializeManager();
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     manager->Add(Open(m_scratch / "a.png").Get());
     ASSERT_EQ(manager->Save(), S_OK);
     InitializeManager();
@@ -165,7 +167,7 @@ TEST_F(ManagerTest, SavingAnEmptyListWritesAnEmptyArray) {
 TEST_F(ManagerTest, FailedSaveAnswersFailAndKeepsTheOldList) {
     WriteSolidPicture(m_scratch / "a.png", 64, 48, kBlue);
     InitializeManager();
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     manager->Add(Open(m_scratch / "a.png").Get());
     ASSERT_EQ(manager->Save(), S_OK);
     const fs::path list = m_resource / "AVFileResource.xml";
@@ -195,21 +197,21 @@ TEST_F(ManagerTest, SavingBeforeInitializingAnswersFail) {
 TEST_F(ManagerTest, ListenerRemovedFromTheManagerIsNeverCalled) {
     const fs::path file = m_scratch / "a.png";
     WriteSolidPicture(file, 8, 8, kBlue);
-    Ref<IAVFileResourceMgr> manager = Manager();
-    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IEventHandle> events = QueryAs<IEventHandle>(manager.Get(), IID_IEventHandle);
     RecordingListener removed, own, late;
     events->Add(&removed);
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     events->Add(&late);
     ASSERT_EQ(events->Remove(&removed), S_OK);
     EXPECT_EQ(events->Remove(&removed), S_OK) << "removing an absent listener";
     EXPECT_EQ(events->Add(nullptr), E_FAIL);
     EXPECT_EQ(events->Remove(nullptr), E_FAIL);
-    resource.As<IEventHandle>(IID_IEventHandle)->Add(&own);
+    QueryAs<IEventHandle>(resource.Get(), IID_IEventHandle)->Add(&own);
 
     fs::remove(file);
-    Ref<IMediaStream> stream;
-    EXPECT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), E_FAIL);
+    ComPtr<IMediaStream> stream;
+    EXPECT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), E_FAIL);
     EXPECT_TRUE(removed.codes.empty());
     EXPECT_TRUE(late.codes.empty()) << "registered after the resource was made";
     EXPECT_EQ(own.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
@@ -219,17 +221,17 @@ TEST_F(ManagerTest, ListenerRemovedFromTheManagerIsNeverCalled) {
 TEST_F(ManagerTest, ListenersAreCalledInOrderUntilOneHandlesTheEvent) {
     const fs::path file = m_scratch / "a.png";
     WriteSolidPicture(file, 8, 8, kBlue);
-    Ref<IAVFileResourceMgr> manager = Manager();
-    Ref<IEventHandle> events = manager.As<IEventHandle>(IID_IEventHandle);
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IEventHandle> events = QueryAs<IEventHandle>(manager.Get(), IID_IEventHandle);
     RecordingListener twice, handler(true), after;
     events->Add(&twice);
     events->Add(&twice);
     events->Add(&handler);
     events->Add(&after);
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     fs::remove(file);
-    Ref<IMediaStream> stream;
-    resource->CreateMediaStream(stream.Out(), nullptr);
+    ComPtr<IMediaStream> stream;
+    resource->CreateMediaStream(stream.Put(), nullptr);
     EXPECT_EQ(twice.codes.size(), 2u);
     EXPECT_EQ(handler.codes.size(), 1u);
     EXPECT_TRUE(after.codes.empty());
@@ -247,17 +249,18 @@ TEST_F(ManagerTest, ShippedSettingsGiveTheMediaManagersEntry) {
     ASSERT_EQ(Manager()->Initialize(Wide(shipped.string() + "/").c_str()), S_OK);
 
     WriteSolidPicture(m_scratch / "wide.jpg", 2048, 1024, kBlue);
-    Ref<IAVFileResource> resource = Open(m_scratch / "wide.jpg");
-    Ref<IThumbnail> thumbnail;
-    ASSERT_EQ(resource->GetThumbnail(thumbnail.Out()), S_OK);
+    ComPtr<IAVFileResource> resource = Open(m_scratch / "wide.jpg");
+    ComPtr<IThumbnail> thumbnail;
+    ASSERT_EQ(resource->GetThumbnail(thumbnail.Put()), S_OK);
     INT width = 0, height = 0;
     thumbnail->GetSize(&width, &height);
     EXPECT_EQ(width, 160);
     EXPECT_EQ(height, 120);
-    BSTR saved = nullptr;
-    ASSERT_EQ(resource.As<IImageFileResource>(IID_IImageFileResource)->GetSavedImagePath(&saved),
+    Bstr saved;
+    ASSERT_EQ(QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource)
+                  ->GetSavedImagePath(saved.Put()),
               S_OK);
-    const fs::path copy = fs::path(std::string(win::Utf16ToUtf8(TakeBstr(saved))));
+    const fs::path copy = fs::path(win::Utf16ToUtf8(saved.View()));
     EXPECT_EQ(copy.parent_path(), m_scratch / "home" / "Documents" / "Quellary" / "ImageSaved");
     EXPECT_TRUE(fs::exists(copy));
 }
@@ -282,10 +285,10 @@ TEST_P(SettingsTest, SettingsDecideTheThumbnailSizes) {
     if (test.file) testsupport::WriteFileBytes(m_resource / "MoxResourceLib.xml", test.file);
     InitializeManager();
     WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
-    Ref<IAVFileResource> resource = Open(m_scratch / "a.png");
-    Ref<IThumbnail> res, clip;
-    ASSERT_EQ(resource->GetThumbnail(res.Out()), S_OK);
-    ASSERT_EQ(resource->GetClipThumbnail(clip.Out()), S_OK);
+    ComPtr<IAVFileResource> resource = Open(m_scratch / "a.png");
+    ComPtr<IThumbnail> res, clip;
+    ASSERT_EQ(resource->GetThumbnail(res.Put()), S_OK);
+    ASSERT_EQ(resource->GetClipThumbnail(clip.Put()), S_OK);
     INT size[4] = {};
     res->GetSize(&size[0], &size[1]);
     clip->GetSize(&size[2], &size[3]);

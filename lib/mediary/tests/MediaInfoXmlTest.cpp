@@ -16,11 +16,9 @@ namespace {
 // Writes a media information built from the sample and reads the element back.
 StoredMediaInfo RoundTrip(testsupport::MediaRecordSample& sample, std::u16string* text = nullptr) {
     sample.Link();
-    auto* info = new CMediaInfo;
-    info->AddRef();
+    const ComPtr<CMediaInfo> info(new CMediaInfo);
     EXPECT_EQ(info->SetRecord(&sample.record), S_OK);
-    const std::u16string written = WriteMediaInfoElement(info);
-    info->Release();
+    const std::u16string written = WriteMediaInfoElement(info.Get());
     if (text) *text = written;
     StoredMediaInfo stored;
     EXPECT_EQ(ReadMediaInfoElement(written, stored), S_OK) << win::Utf16ToUtf8(written);
@@ -72,11 +70,9 @@ TEST(MediaInfoXmlTest, ProbedInformationReadsBackFieldByField) {
 }
 
 TEST(MediaInfoXmlTest, InformationWithoutAFileNameIsWrittenAsItsCodeAlone) {
-    auto* info = new CMediaInfo;  // a picture's: no record
-    info->AddRef();
-    EXPECT_EQ(WriteMediaInfoElement(info),
+    const ComPtr<CMediaInfo> info(new CMediaInfo);  // a picture's: no record
+    EXPECT_EQ(WriteMediaInfoElement(info.Get()),
               u"<MediaInfo>\r\n<FOURCC>0</FOURCC>\r\n</MediaInfo>\r\n");
-    info->Release();
 }
 
 TEST(MediaInfoXmlTest, ElementsThatAreMissingOrFewerThanCountedFailOrAreCut) {

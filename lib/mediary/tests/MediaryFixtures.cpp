@@ -26,12 +26,6 @@ std::u16string Wide(const fs::path& path) {
     return win::Utf8ToUtf16(path.string());
 }
 
-std::u16string TakeBstr(BSTR text) {
-    std::u16string copy = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return copy;
-}
-
 void WritePicture(const fs::path& path, int width, int height, const Painter& paint) {
     PixImage* picture = PixCreate();
     ASSERT_TRUE(picture && PixSetSize(picture, width, height, 32));

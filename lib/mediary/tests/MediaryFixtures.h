@@ -1,7 +1,6 @@
-// What the media-file library's tests share: interface references that release themselves,
-// pictures painted in code and saved through the image library, bitmap files written byte by
-// byte, the settings file with the media-file manager's entry, and a listener that records
-// events.
+// What the media-file library's tests share: pictures painted in code and saved through the image
+// library, bitmap files written byte by byte, the settings file with the media-file manager's
+// entry, and a listener that records events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/resource/MediaFileInterfaces.h"
 #include "base/resource/ResourceInterfaces.h"
+#include "testsupport/QueryAs.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/bitmap.h"
 #include "win/codepage.h"
@@ -22,61 +24,10 @@ namespace mediarytest {
 
 namespace fs = std::filesystem;
 
-// One interface reference, released when it goes.
-template <class Interface>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(Interface* pointer) : m_pointer(pointer) {}
-    ~Ref() { Reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : m_pointer(other.m_pointer) { other.m_pointer = nullptr; }
-    Ref& operator=(Ref&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_pointer = other.m_pointer;
-            other.m_pointer = nullptr;
-        }
-        return *this;
-    }
-
-    void Reset() {
-        if (m_pointer) m_pointer->Release();
-        m_pointer = nullptr;
-    }
-    Interface** Out() {
-        Reset();
-        return &m_pointer;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    Interface* Get() const { return m_pointer; }
-    Interface* operator->() const { return m_pointer; }
-    explicit operator bool() const { return m_pointer != nullptr; }
-
-    // The same object's other interface, or an empty reference.
-    template <class Other>
-    Ref<Other> As(REFIID iid) const {
-        Ref<Other> other;
-        if (m_pointer) m_pointer->QueryInterface(iid, other.OutVoid());
-        return other;
-    }
-
-private:
-    Interface* m_pointer = nullptr;
-};
-
-// Another interface of an object, or an empty reference.
-template <class Interface>
-Ref<Interface> QueryAs(IUnknown* object, REFIID iid) {
-    Ref<Interface> answer;
-    if (object) object->QueryInterface(iid, answer.OutVoid());
-    return answer;
-}
+// Another interface of an object in a holder of its own (tests use the object base's holders).
+using testsupport::QueryAs;
 
 std::u16string Wide(const fs::path& path);
-// The BSTR's text; the BSTR is freed.
-std::u16string TakeBstr(BSTR text);
 
 // A colour as the bytes of a 32-bit pixel: blue, green, red, alpha.
 using Pixel = std::array<BYTE, 4>;

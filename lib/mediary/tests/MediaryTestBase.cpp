@@ -13,22 +13,22 @@ void MediaryTest::SetUp() {
     if (m_initializeInSetUp) InitializeManager();
 }
 
-Ref<IAVFileResourceMgr> MediaryTest::Manager() {
-    Ref<IMoxResourceMgr> manager;
-    EXPECT_EQ(CreateAVFileResourceMgrInstance(manager.OutVoid()), S_OK);
-    return manager.As<IAVFileResourceMgr>(IID_IAVFileResourceMgr);
+ComPtr<IAVFileResourceMgr> MediaryTest::Manager() {
+    ComPtr<IMoxResourceMgr> manager;
+    EXPECT_EQ(CreateAVFileResourceMgrInstance(manager.PutVoid()), S_OK);
+    return QueryAs<IAVFileResourceMgr>(manager.Get(), IID_IAVFileResourceMgr);
 }
 
 void MediaryTest::InitializeManager() {
     ASSERT_EQ(Manager()->Initialize(Wide(m_resource.string() + "/").c_str()), S_OK);
 }
 
-HRESULT MediaryTest::TryOpen(const fs::path& path, Ref<IAVFileResource>& resource) {
-    return Manager()->CreateFromFile(Wide(path).c_str(), resource.Out());
+HRESULT MediaryTest::TryOpen(const fs::path& path, ComPtr<IAVFileResource>& resource) {
+    return Manager()->CreateFromFile(Wide(path).c_str(), resource.Put());
 }
 
-Ref<IAVFileResource> MediaryTest::Open(const fs::path& path) {
-    Ref<IAVFileResource> resource;
+ComPtr<IAVFileResource> MediaryTest::Open(const fs::path& path) {
+    ComPtr<IAVFileResource> resource;
     EXPECT_EQ(TryOpen(path, resource), S_OK) << path;
     return resource;
 }

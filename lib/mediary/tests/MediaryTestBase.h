@@ -16,12 +16,12 @@ protected:
     void SetUp() override;
 
     // The process-wide manager, initialised with the resource folder when asked.
-    Ref<IAVFileResourceMgr> Manager();
+    ComPtr<IAVFileResourceMgr> Manager();
     void InitializeManager();
     // A new resource for a file, failing the test when it cannot be made.
-    Ref<IAVFileResource> Open(const fs::path& path);
+    ComPtr<IAVFileResource> Open(const fs::path& path);
     // The result of CreateFromFile, and the resource in `resource`.
-    HRESULT TryOpen(const fs::path& path, Ref<IAVFileResource>& resource);
+    HRESULT TryOpen(const fs::path& path, ComPtr<IAVFileResource>& resource);
 
     std::string Trace() const;
     fs::path Saved() const { return m_scratch / "Saved"; }

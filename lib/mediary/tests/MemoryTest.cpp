@@ -27,9 +27,9 @@ TEST_F(MemoryTest, AddingPhotosKeepsOnlyTheirThumbnails) {
     InitializeManager();
     const fs::path photo = m_scratch / "photo.jpg";
     WritePicture(photo, 2400, 1800, [](int x, int y) { return Pixel{BYTE(x), BYTE(y), 60, 255}; });
-    Ref<IAVFileResourceMgr> manager = Manager();
+    ComPtr<IAVFileResourceMgr> manager = Manager();
     auto add = [&] {
-        Ref<IAVFileResource> resource = Open(photo);
+        ComPtr<IAVFileResource> resource = Open(photo);
         ASSERT_TRUE(resource);
         manager->Add(resource.Get());
     };

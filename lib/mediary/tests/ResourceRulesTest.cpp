@@ -27,12 +27,9 @@ bool CanSeek(const std::function<void(testsupport::MediaRecordSample&)>& change)
     sample.audio[0].AudioInfo.Length = 12.0;
     change(sample);
     sample.Link();
-    auto* info = new CMediaInfo;
-    info->AddRef();
+    const ComPtr<CMediaInfo> info(new CMediaInfo);
     EXPECT_EQ(info->SetRecord(&sample.record), S_OK);
-    const bool answer = CAVFileResourceObj::CanSeekMedia(info);
-    info->Release();
-    return answer;
+    return CAVFileResourceObj::CanSeekMedia(info.Get());
 }
 
 TEST(ResourceRulesTest, MediaCanBeUsedWhenEveryStreamSeeksAndHasALength) {

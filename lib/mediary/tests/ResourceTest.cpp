@@ -28,17 +28,17 @@ INT TypeOf(IAVFileResource* resource) {
 }
 
 std::u16string SavedPathOf(IAVFileResource* resource) {
-    Ref<IImageFileResource> image;
-    resource->QueryInterface(IID_IImageFileResource, image.OutVoid());
-    BSTR path = nullptr;
-    EXPECT_EQ(image->GetSavedImagePath(&path), S_OK);
-    return TakeBstr(path);
+    ComPtr<IImageFileResource> image;
+    resource->QueryInterface(IID_IImageFileResource, image.PutVoid());
+    Bstr path;
+    EXPECT_EQ(image->GetSavedImagePath(path.Put()), S_OK);
+    return path.Text();
 }
 
-Ref<IThumbnail> ThumbnailOf(IAVFileResource* resource, bool clip = false) {
-    Ref<IThumbnail> thumbnail;
-    EXPECT_EQ(clip ? resource->GetClipThumbnail(thumbnail.Out())
-                   : resource->GetThumbnail(thumbnail.Out()),
+ComPtr<IThumbnail> ThumbnailOf(IAVFileResource* resource, bool clip = false) {
+    ComPtr<IThumbnail> thumbnail;
+    EXPECT_EQ(clip ? resource->GetClipThumbnail(thumbnail.Put())
+                   : resource->GetThumbnail(thumbnail.Put()),
               S_OK);
     return thumbnail;
 }
@@ -64,11 +64,11 @@ TEST_F(ResourceTest, AliasIsTheFileNameWithoutItsLastExtension) {
     };
     for (const auto& [name, alias] : cases) {
         WriteSolidPicture(m_scratch / name, 8, 8, kGreen);
-        Ref<IAVFileResource> resource = Open(m_scratch / name);
+        ComPtr<IAVFileResource> resource = Open(m_scratch / name);
         ASSERT_TRUE(resource) << name;
-        BSTR text = nullptr;
-        ASSERT_EQ(resource->GetName(&text), S_OK);
-        EXPECT_EQ(TakeBstr(text), alias) << name;
+        Bstr text;
+        ASSERT_EQ(resource->GetName(text.Put()), S_OK);
+        EXPECT_EQ(text.Text(), alias) << name;
         EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_IMAGE);
     }
 }
@@ -76,8 +76,9 @@ TEST_F(ResourceTest, AliasIsTheFileNameWithoutItsLastExtension) {
 TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
     const fs::path file = m_scratch / "panorama.jpg";
     WritePicture(file, 4000, 1000, [](int x, int) { return x < 2000 ? kRed : kBlue; });
-    Ref<IAVFileResource> resource = Open(file);
-    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    ComPtr<IAVFileResource> resource = Open(file);
+    ComPtr<IImageFileResource> image =
+        QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource);
     INT size[2] = {};
     ASSERT_EQ(image->GetImageSize(size), S_OK);
     EXPECT_EQ(size[0], 4000);
@@ -91,8 +92,8 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
     EXPECT_EQ(PictureSize(copies[0]), (std::pair<INT, INT>{1024, 256}));
     EXPECT_EQ(SavedPathOf(resource.Get()), Wide(copies[0]));
 
-    Ref<IMediaStream> stream;
-    ASSERT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), S_OK);
+    ComPtr<IMediaStream> stream;
+    ASSERT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), S_OK);
     const MediaSample* frame = stream->GetSample();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->planar.width, 1024);
@@ -110,7 +111,7 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
 TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
     const fs::path file = m_scratch / "exact.png";
     WriteSolidPicture(file, 1024, 768, kGreen);
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_TRUE(SavedFiles().empty());
     EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
 }
@@ -118,7 +119,7 @@ TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
 TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
     testsupport::WriteFileBytes(Saved(), "a file where the folder should be");
     WriteSolidPicture(m_scratch / "big.png", 2000, 100, kGreen);
-    Ref<IAVFileResource> resource;
+    ComPtr<IAVFileResource> resource;
     EXPECT_EQ(TryOpen(m_scratch / "big.png", resource), MEDIARY_E_SAVED_IMAGE);
     EXPECT_FALSE(resource);
 }
@@ -126,7 +127,7 @@ TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
 TEST_F(ResourceTest, TransparentPartsOfAPictureShowBlackInTheThumbnails) {
     const fs::path file = m_scratch / "half.png";
     WritePicture(file, 320, 240, [](int x, int) { return x < 160 ? Pixel{0, 0, 255, 0} : kGreen; });
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     for (bool clip : {false, true}) {
         const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get(), clip).Get());
         ASSERT_FALSE(picture.pixels.empty());
@@ -144,13 +145,13 @@ TEST_F(ResourceTest, BitmapStoredFromTheTopLoadsUpright) {
             rows += row < 4 ? std::string("\0\0\xFF", 3) : std::string("\xFF\0\0", 3);
     const fs::path file = m_scratch / "topdown.bmp";
     testsupport::WriteFileBytes(file, BmpFileBytes(8, -8, 24, rows));
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get()).Get());
     ASSERT_FALSE(picture.pixels.empty());
     EXPECT_EQ(PixelAt(picture, 80, 5), kRed);
     EXPECT_EQ(PixelAt(picture, 80, 114), kBlue);
     INT size[2] = {};
-    resource.As<IImageFileResource>(IID_IImageFileResource)->GetImageSize(size);
+    QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource)->GetImageSize(size);
     EXPECT_EQ(size[0], 8);
     EXPECT_EQ(size[1], 8);
 }
@@ -179,7 +180,7 @@ TEST_F(ResourceTest, MalformedBitmapsAreRefused) {
     for (const auto& [name, bytes] : cases) {
         const fs::path file = m_scratch / "bad.bmp";
         testsupport::WriteFileBytes(file, bytes);
-        Ref<IAVFileResource> resource;
+        ComPtr<IAVFileResource> resource;
         EXPECT_TRUE(FAILED(TryOpen(file, resource))) << name;
     }
 }
@@ -187,25 +188,26 @@ TEST_F(ResourceTest, MalformedBitmapsAreRefused) {
 TEST_F(ResourceTest, SoundFileShowsTheStockThumbnail) {
     const fs::path file = m_scratch / "tone.wav";
     ASSERT_EQ(testmedia::WriteSound(file.string(), {}), "");
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_AUDIO);
     const std::u16string stock =
         Wide(ProgramFolderOfThisTest() / "AudioThumb" / "AudioThumbnailImage.bmp");
     for (bool clip : {false, true}) {
-        BSTR path = nullptr;
-        ASSERT_EQ(ThumbnailOf(resource.Get(), clip)->GetPath(&path), S_OK);
-        EXPECT_EQ(TakeBstr(path), stock);
+        Bstr path;
+        ASSERT_EQ(ThumbnailOf(resource.Get(), clip)->GetPath(path.Put()), S_OK);
+        EXPECT_EQ(path.Text(), stock);
     }
-    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    ComPtr<IImageFileResource> image =
+        QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource);
     INT size[2] = {};
     EXPECT_EQ(image->GetImageSize(size), E_FAIL);
     EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file)) << "a sound has no picture to show";
 
-    Ref<IMediaStream> video, audio;
-    ASSERT_EQ(resource->CreateMediaStream(video.Out(), audio.Out()), S_OK);
+    ComPtr<IMediaStream> video, audio;
+    ASSERT_EQ(resource->CreateMediaStream(video.Put(), audio.Put()), S_OK);
     EXPECT_FALSE(video);
     ASSERT_TRUE(audio);
-    EXPECT_EQ(resource->CreateMediaStream(video.Out(), nullptr), S_OK);
+    EXPECT_EQ(resource->CreateMediaStream(video.Put(), nullptr), S_OK);
     EXPECT_FALSE(video);
 }
 
@@ -214,7 +216,7 @@ TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {
     testmedia::VideoSpec spec;
     spec.withSound = true;
     ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_VIDEO);
     EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
     const std::pair<bool, std::pair<INT, INT>> sizes[] = {{false, {160, 120}}, {true, {96, 72}}};
@@ -223,12 +225,12 @@ TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {
         EXPECT_EQ(picture.header.biWidth, size.first) << clip;
         EXPECT_EQ(picture.header.biHeight, size.second) << clip;
     }
-    Ref<IMediaInfo> info;
-    ASSERT_EQ(resource->GetMediaInfo(info.Out()), S_OK);
+    ComPtr<IMediaInfo> info;
+    ASSERT_EQ(resource->GetMediaInfo(info.Put()), S_OK);
     EXPECT_NEAR(info->GetLength(), 3.0, 0.1);
 
-    Ref<IMediaStream> video, audio;
-    ASSERT_EQ(resource->CreateMediaStream(video.Out(), audio.Out()), S_OK);
+    ComPtr<IMediaStream> video, audio;
+    ASSERT_EQ(resource->CreateMediaStream(video.Put(), audio.Put()), S_OK);
     EXPECT_TRUE(video);
     EXPECT_TRUE(audio);
     EXPECT_NE(Trace().find("_CAVFileResourceObj::CreateMediaStream()_Decode File [" +
@@ -243,7 +245,7 @@ TEST_F(ResourceTest, Mpeg2VideoIsAVideo) {
     spec.container = "mpeg";
     spec.codec = "mpeg2video";
     ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
-    Ref<IAVFileResource> resource = Open(file);
+    ComPtr<IAVFileResource> resource = Open(file);
     ASSERT_TRUE(resource);
     EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_VIDEO);
 }
@@ -251,7 +253,7 @@ TEST_F(ResourceTest, Mpeg2VideoIsAVideo) {
 TEST_F(ResourceTest, FileThatCannotBeProbedIsRefused) {
     const fs::path file = m_scratch / "notes.mp4";
     testsupport::WriteFileBytes(file, "not a video at all");
-    Ref<IAVFileResource> resource;
+    ComPtr<IAVFileResource> resource;
     EXPECT_TRUE(FAILED(TryOpen(file, resource)));
     EXPECT_FALSE(resource);
     EXPECT_NE(Trace().find("_CAVFileResourceObj::InitByFileName()_Get Media file [" +
@@ -263,13 +265,13 @@ TEST_F(ResourceTest, FileThatHasGoneSendsTheMissingEventWhenAStreamIsAsked) {
     WriteSolidPicture(m_scratch / "photo.png", 16, 16, kGreen);
     ASSERT_EQ(testmedia::WriteSound((m_scratch / "tone.wav").string(), {}), "");
     RecordingListener listener;
-    Ref<IEventHandle> events = Manager().As<IEventHandle>(IID_IEventHandle);
+    ComPtr<IEventHandle> events = QueryAs<IEventHandle>(Manager().Get(), IID_IEventHandle);
     events->Add(&listener);
     for (const char* name : {"photo.png", "tone.wav"}) {
-        Ref<IAVFileResource> resource = Open(m_scratch / name);
+        ComPtr<IAVFileResource> resource = Open(m_scratch / name);
         fs::remove(m_scratch / name);
-        Ref<IMediaStream> stream;
-        EXPECT_EQ(resource->CreateMediaStream(stream.Out(), nullptr), E_FAIL) << name;
+        ComPtr<IMediaStream> stream;
+        EXPECT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), E_FAIL) << name;
     }
     EXPECT_EQ(listener.codes,
               (std::vector<INT>{EVENT_MEDIA_FILE_MISSING, EVENT_MEDIA_FILE_MISSING}));
@@ -280,13 +282,13 @@ TEST_F(ResourceTest, FileThatHasGoneSendsTheMissingEventWhenAStreamIsAsked) {
 
 TEST_F(ResourceTest, ResourceAnswersItsInterfacesAndRefusesNullArguments) {
     WriteSolidPicture(m_scratch / "photo.png", 16, 16, kGreen);
-    Ref<IAVFileResource> resource = Open(m_scratch / "photo.png");
-    Ref<IUnknown> identity = resource.As<IUnknown>(IID_IUnknown);
+    ComPtr<IAVFileResource> resource = Open(m_scratch / "photo.png");
+    ComPtr<IUnknown> identity = QueryAs<IUnknown>(resource.Get(), IID_IUnknown);
     for (const IID* iid : {&IID_IMoxResource, &IID_IAVFileResource, &IID_IImageFileResource,
                            &IID_ISerialize, &IID_IEventHandle}) {
-        Ref<IUnknown> part = resource.As<IUnknown>(*iid);
+        ComPtr<IUnknown> part = QueryAs<IUnknown>(resource.Get(), *iid);
         ASSERT_TRUE(part);
-        EXPECT_EQ(part.As<IUnknown>(IID_IUnknown).Get(), identity.Get());
+        EXPECT_EQ(QueryAs<IUnknown>(part.Get(), IID_IUnknown).Get(), identity.Get());
     }
     void* out = this;
     EXPECT_EQ(resource->QueryInterface(IID_IMediaStream, &out), E_NOINTERFACE);
@@ -301,22 +303,23 @@ TEST_F(ResourceTest, ResourceAnswersItsInterfacesAndRefusesNullArguments) {
     EXPECT_EQ(resource->GetFilePath(nullptr), E_POINTER);
     EXPECT_EQ(resource->CreateMediaStream(nullptr, nullptr), E_POINTER);
     ASSERT_EQ(resource->SetName(u"Renamed"), S_OK);
-    BSTR text = nullptr;
-    resource->GetName(&text);
-    EXPECT_EQ(TakeBstr(text), u"Renamed");
-    ASSERT_EQ(resource->GetFilePath(&text), S_OK);
-    EXPECT_EQ(TakeBstr(text), Wide(m_scratch / "photo.png"));
+    Bstr text;
+    resource->GetName(text.Put());
+    EXPECT_EQ(text.Text(), u"Renamed");
+    ASSERT_EQ(resource->GetFilePath(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), Wide(m_scratch / "photo.png"));
     EXPECT_EQ(resource->SetDecMod(7), S_OK);
     EXPECT_EQ(resource->GetDecMod(), 7);
 
-    Ref<ISerialize> serialize = resource.As<ISerialize>(IID_ISerialize);
+    ComPtr<ISerialize> serialize = QueryAs<ISerialize>(resource.Get(), IID_ISerialize);
     EXPECT_EQ(serialize->SaveToFile(u"x"), E_NOTIMPL);
     EXPECT_EQ(serialize->LoadFromFile(u"x"), E_NOTIMPL);
     EXPECT_EQ(serialize->Reserved7(nullptr), E_NOTIMPL);
     EXPECT_EQ(serialize->Reserved8(nullptr), E_NOTIMPL);
     EXPECT_EQ(serialize->Save(nullptr, 0), E_INVALIDARG);
     EXPECT_EQ(serialize->Load(nullptr, 0), E_FAIL);
-    Ref<IImageFileResource> image = resource.As<IImageFileResource>(IID_IImageFileResource);
+    ComPtr<IImageFileResource> image =
+        QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource);
     EXPECT_EQ(image->GetImageSize(nullptr), E_FAIL);
     EXPECT_EQ(image->GetSavedImagePath(nullptr), E_FAIL);
 }

@@ -6,8 +6,16 @@
 
 #include "base/com/Trace.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
+
+// A new reference to a template, for the caller.
+HRESULT HandOut(const ComPtr<KQTemplateResObj>& listed, IKQTemplate** out) {
+    listed->AddRef();
+    *out = listed.Get();
+    return S_OK;
+}
 
 // The sub-folders of a root, by byte order of their names, leaving out names of one or two
 // characters that begin with a dot. False when the root cannot be listed.
@@ -26,10 +34,6 @@ bool ListTemplateFolders(const std::u16string& root, std::vector<std::string>& n
 
 }  // namespace
 
-CKQTemplateMgrObj::~CKQTemplateMgrObj() {
-    Clear();
-}
-
 HRESULT CKQTemplateMgrObj::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
     return AnswerQueryInterface(iid, out,
@@ -37,18 +41,13 @@ HRESULT CKQTemplateMgrObj::QueryInterface(REFIID iid, void** out) {
                                  {IID_IMoxResourceMgr, static_cast<IKQTemplateMgr*>(this)}});
 }
 
-KQTemplateResObj* CKQTemplateMgrObj::ReadTemplate(const std::u16string& folder) {
-    auto* read = new (std::nothrow) KQTemplateResObj(folder);
-    if (!read) return nullptr;
-    read->AddRef();
-    if (read->Guid().empty()) {
-        read->Release();
-        return nullptr;
-    }
+ComPtr<KQTemplateResObj> CKQTemplateMgrObj::ReadTemplate(const std::u16string& folder) {
+    ComPtr<KQTemplateResObj> read(new (std::nothrow) KQTemplateResObj(folder));
+    if (read && read->Guid().empty()) read.Reset();
     return read;
 }
 
-void CKQTemplateMgrObj::Append(KQTemplateResObj* added) {
+void CKQTemplateMgrObj::Append(const ComPtr<KQTemplateResObj>& added) {
     m_templates.push_back(added);
     const INT type = added->Type();
     const bool known = std::any_of(m_categories.begin(), m_categories.end(),
@@ -58,20 +57,23 @@ void CKQTemplateMgrObj::Append(KQTemplateResObj* added) {
 
 HRESULT CKQTemplateMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_FAIL;
-    Clear();
-    m_rootFolder = std::u16string(folder) + u"/";
-    std::vector<std::string> names;
-    if (!ListTemplateFolders(folder, names)) return S_OK;
-    for (const std::string& name : names) {
-        if (KQTemplateResObj* read = ReadTemplate(m_rootFolder + win::Utf8ToUtf16(name)))
-            Append(read);
-    }
-    TRACE_LINE(u"Succeeded Load Template Resource Count: %d", static_cast<int>(m_templates.size()));
-    return S_OK;
+    return win::GuardedCall([&] {
+        Clear();
+        m_rootFolder = std::u16string(folder) + u"/";
+        std::vector<std::string> names;
+        if (!ListTemplateFolders(folder, names)) return S_OK;
+        for (const std::string& name : names) {
+            if (const ComPtr<KQTemplateResObj> read =
+                    ReadTemplate(m_rootFolder + win::Utf8ToUtf16(name)))
+                Append(read);
+        }
+        TRACE_LINE(u"Succeeded Load Template Resource Count: %d",
+                   static_cast<int>(m_templates.size()));
+        return S_OK;
+    });
 }
 
 HRESULT CKQTemplateMgrObj::Clear() {
-    for (KQTemplateResObj* listed : m_templates) listed->Release();
     m_templates.clear();
     return S_OK;
 }
@@ -82,12 +84,15 @@ HRESULT CKQTemplateMgrObj::GetCount(INT* count) {
     return S_OK;
 }
 
+// The template manager's documented answers, which callers rely on: E_FAIL for a null
+// out-pointer, and S_FALSE for an index below 0 or not below the count, with the out-pointer
+// unchanged. S_FALSE is a success code: a caller compares the answer with S_OK.
 HRESULT CKQTemplateMgrObj::GetResource(INT index, IMoxResource** resource) {
     if (!resource) return E_FAIL;
     if (index < 0 || static_cast<std::size_t>(index) >= m_templates.size()) return S_FALSE;
-    KQTemplateResObj* listed = m_templates[static_cast<std::size_t>(index)];
+    IKQTemplate* listed = m_templates[static_cast<std::size_t>(index)].Get();
     listed->AddRef();
-    *resource = static_cast<IKQTemplate*>(listed);
+    *resource = listed;
     return S_OK;
 }
 
@@ -99,24 +104,21 @@ HRESULT CKQTemplateMgrObj::GetType(INT* type) {
 
 HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added) {
     if (!folder || !added) return E_POINTER;
-    KQTemplateResObj* read = ReadTemplate(folder);
-    if (!read) return E_FAIL;
-    const auto listed =
-        std::find_if(m_templates.begin(), m_templates.end(),
-                     [read](const KQTemplateResObj* t) { return t->Guid() == read->Guid(); });
-    if (listed == m_templates.end()) {
-        Append(read);
-        read->AddRef();
-        *added = read;
-        return S_OK;
-    }
-    read->Release();
-    if ((*listed)->Valid()) return E_FAIL;
-    // The listed template lacks its timeline file: the new folder takes its place.
-    (*listed)->ResetAndReload(folder);
-    (*listed)->AddRef();
-    *added = *listed;
-    return S_OK;
+    return win::GuardedCall([&] {
+        const ComPtr<KQTemplateResObj> read = ReadTemplate(folder);
+        if (!read) return E_FAIL;
+        const auto listed = std::find_if(
+            m_templates.begin(), m_templates.end(),
+            [&read](const ComPtr<KQTemplateResObj>& t) { return t->Guid() == read->Guid(); });
+        if (listed == m_templates.end()) {
+            Append(read);
+            return HandOut(read, added);
+        }
+        if ((*listed)->Valid()) return E_FAIL;
+        // The listed template lacks its timeline file: the new folder takes its place.
+        (*listed)->ResetAndReload(folder);
+        return HandOut(*listed, added);
+    });
 }
 
 HRESULT CKQTemplateMgrObj::Reserved9(void*) {

@@ -8,12 +8,11 @@
 
 #include "KQTemplateResObj.h"
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
 
 class CKQTemplateMgrObj : public IKQTemplateMgr, public CBaseObject {
 public:
-    ~CKQTemplateMgrObj() override;
-
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
@@ -38,11 +37,11 @@ private:
         std::u16string caption;
     };
 
-    // A template object for a folder with one reference, or null when its GUID is empty.
-    static KQTemplateResObj* ReadTemplate(const std::u16string& folder);
-    void Append(KQTemplateResObj* added);
+    // A template object for a folder, or none when its GUID is empty.
+    static ComPtr<KQTemplateResObj> ReadTemplate(const std::u16string& folder);
+    void Append(const ComPtr<KQTemplateResObj>& added);
 
     std::u16string m_rootFolder;
-    std::vector<KQTemplateResObj*> m_templates;
+    std::vector<ComPtr<KQTemplateResObj>> m_templates;
     std::vector<Category> m_categories;
 };

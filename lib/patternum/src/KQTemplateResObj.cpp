@@ -12,6 +12,7 @@
 #include "base/resource/ResourceLibSettings.h"
 #include "base/xml/XmlHandle.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -29,11 +30,9 @@ HRESULT HandOutText(const std::u16string& text, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-template <class Interface>
-void ReleaseAndClear(Interface*& held) {
-    if (held) held->Release();
-    held = nullptr;
-}
+// The element that holds the template's name. "Alians" is the spelling of every Template.ini and
+// of the elements Save writes for its callers to read back: kept on purpose.
+constexpr const char16_t* kAliasElement = u"Alians";
 
 }  // namespace
 
@@ -41,13 +40,9 @@ KQTemplateResObj::KQTemplateResObj(const std::u16string& directory) : m_director
     Reload();
 }
 
-KQTemplateResObj::~KQTemplateResObj() {
-    DropPictures();
-}
-
 void KQTemplateResObj::DropPictures() {
-    ReleaseAndClear(m_thumbnail);
-    ReleaseAndClear(m_preview);
+    m_thumbnail.Reset();
+    m_preview.Reset();
 }
 
 void KQTemplateResObj::ResetAndReload(const std::u16string& directory) {
@@ -67,15 +62,17 @@ std::u16string KQTemplateResObj::FilePath(const char16_t* name) const {
 }
 
 HRESULT KQTemplateResObj::Reload() {
-    const std::u16string timeline = FilePath(u"Template.xml");
-    m_valid = IsReadableFile(timeline);
-    if (m_valid && PrepareTimeline(timeline, m_directory) == FixupResult::WriteFailed)
-        TRACE_LINE(u"Template.xml of %s could not be prepared: the folder is not writable",
-                   m_directory.c_str());
-    if (!ReadDescription()) return E_FAIL;
-    FindThumbnail();
-    if (!m_preview) FindPreview();
-    return S_OK;
+    return win::GuardedCall([&] {
+        const std::u16string timeline = FilePath(u"Template.xml");
+        m_valid = IsReadableFile(timeline);
+        if (m_valid && PrepareTimeline(timeline, m_directory) == FixupResult::WriteFailed)
+            TRACE_LINE(u"Template.xml of %s could not be prepared: the folder is not writable",
+                       m_directory.c_str());
+        if (!ReadDescription()) return E_FAIL;
+        FindThumbnail();
+        if (!m_preview) FindPreview();
+        return S_OK;
+    });
 }
 
 bool KQTemplateResObj::ReadDescription() {
@@ -84,7 +81,7 @@ bool KQTemplateResObj::ReadDescription() {
         return false;
     description.ResetAll();
     if (description.FindElement(u"Template") && description.EnterElement()) {
-        m_alias = description.GetElementDataByName(u"Alians");
+        m_alias = description.GetElementDataByName(kAliasElement);
         m_guid = description.GetElementDataByName(u"GUID");
         m_description = description.GetElementDataByName(u"Description");
         m_typeCaption = description.GetElementDataByName(u"TypeCaption");
@@ -96,14 +93,11 @@ bool KQTemplateResObj::ReadDescription() {
 }
 
 void KQTemplateResObj::FindThumbnail() {
-    ReleaseAndClear(m_thumbnail);
+    m_thumbnail.Reset();
     const std::u16string path = FilePath(u"Thumbnail.jpg");
     if (!IsReadableFile(path)) return;
-    auto* thumbnail = new (std::nothrow) CThumbnailObj(160, 120);
-    if (!thumbnail) return;
-    thumbnail->AddRef();
-    thumbnail->SetPath(path.c_str());
-    m_thumbnail = thumbnail;
+    m_thumbnail = ComPtr<IThumbnail>(new (std::nothrow) CThumbnailObj(160, 120));
+    if (m_thumbnail) m_thumbnail->SetPath(path.c_str());
 }
 
 void KQTemplateResObj::FindPreview() {
@@ -136,9 +130,7 @@ HRESULT KQTemplateResObj::GetType(INT* type) {
 
 HRESULT KQTemplateResObj::GetThumbnail(IThumbnail** thumbnail) {
     if (!thumbnail || !m_thumbnail) return E_FAIL;
-    *thumbnail = m_thumbnail;
-    m_thumbnail->AddRef();
-    return S_OK;
+    return m_thumbnail.CopyTo(thumbnail);
 }
 
 HRESULT KQTemplateResObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
@@ -187,22 +179,26 @@ HRESULT KQTemplateResObj::Reserved8(void*) {
 HRESULT KQTemplateResObj::Save(void* target, INT) {
     auto* handle = static_cast<CXmlHandle*>(target);
     if (!handle) return E_FAIL;
-    handle->SetElementDataByName(u"Alians", m_alias.c_str());
-    handle->SetElementDataByName(u"GUID", m_guid.c_str());
-    handle->SetElementDataByName(u"Description", m_description.c_str());
-    handle->SetElementDataByName(u"Directory", m_directory.c_str());
-    return S_OK;
+    return win::GuardedCall([&] {
+        handle->SetElementDataByName(kAliasElement, m_alias.c_str());
+        handle->SetElementDataByName(u"GUID", m_guid.c_str());
+        handle->SetElementDataByName(u"Description", m_description.c_str());
+        handle->SetElementDataByName(u"Directory", m_directory.c_str());
+        return S_OK;
+    });
 }
 
 HRESULT KQTemplateResObj::Load(void* source, INT) {
     auto* handle = static_cast<CXmlHandle*>(source);
     if (!handle) return E_FAIL;
-    m_alias = handle->GetElementDataByName(u"Alians");
-    m_guid = handle->GetElementDataByName(u"GUID");
-    m_description = handle->GetElementDataByName(u"Description");
-    m_directory = handle->GetElementDataByName(u"Directory");
-    m_version = ParseSettingsNumber(handle->GetElementDataByName(u"Version"));
-    m_type = ParseSettingsNumber(handle->GetElementDataByName(u"Type"));
-    m_other = ParseSettingsNumber(handle->GetElementDataByName(u"Other"));
-    return S_OK;
+    return win::GuardedCall([&] {
+        m_alias = handle->GetElementDataByName(kAliasElement);
+        m_guid = handle->GetElementDataByName(u"GUID");
+        m_description = handle->GetElementDataByName(u"Description");
+        m_directory = handle->GetElementDataByName(u"Directory");
+        m_version = ParseSettingsNumber(handle->GetElementDataByName(u"Version"));
+        m_type = ParseSettingsNumber(handle->GetElementDataByName(u"Type"));
+        m_other = ParseSettingsNumber(handle->GetElementDataByName(u"Other"));
+        return S_OK;
+    });
 }

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
 
 class KQTemplateResObj : public IKQTemplate, public ISerialize, public CBaseObject {
 public:
     // Reads the folder (`directory` without a trailing separator).
     explicit KQTemplateResObj(const std::u16string& directory);
-    ~KQTemplateResObj() override;
 
     // Points the object at another folder and reads it from scratch.
     void ResetAndReload(const std::u16string& directory);
@@ -66,6 +66,6 @@ private:
     bool m_valid = false;
     INT m_version = 0;
     INT m_other = 0;
-    IThumbnail* m_thumbnail = nullptr;
-    IMoxResource* m_preview = nullptr;
+    ComPtr<IThumbnail> m_thumbnail;
+    ComPtr<IMoxResource> m_preview;
 };

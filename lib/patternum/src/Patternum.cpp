@@ -3,15 +3,17 @@
 
 #include "KQTemplateMgrObj.h"
 #include "patternum/Patternum.h"
+#include "win/guard.h"
 
 namespace {
-// Holds one reference of its own: the manager lives until the process ends.
+// Holds one reference of its own: the manager lives until the process ends. A plain pointer
+// rather than a holder, so that no static destructor releases it while the process exits.
 CKQTemplateMgrObj* processManager = nullptr;
 }  // namespace
 
 extern "C" HRESULT CreateKQTemplateMgrInstance(void** out) {
     if (!out) return E_FAIL;
-    try {
+    return win::GuardedCall([&] {
         if (!processManager) {
             auto* created = new (std::nothrow) CKQTemplateMgrObj;
             if (!created) return E_OUTOFMEMORY;
@@ -19,7 +21,5 @@ extern "C" HRESULT CreateKQTemplateMgrInstance(void** out) {
             processManager = created;
         }
         return processManager->QueryInterface(IID_IKQTemplateMgr, out);
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
+#include "base/com/ComPtr.h"
 #include "base/resource/ResourceInterfaces.h"
 
-// The resource with one reference, or null when the media-file library cannot make one.
-IMoxResource* OpenPreviewVideo(const std::u16string& path);
+// The resource, or none when the media-file library cannot make one.
+ComPtr<IMoxResource> OpenPreviewVideo(const std::u16string& path);

@@ -47,9 +47,3 @@ inline std::filesystem::path MakeTemplateFolder(const std::filesystem::path& fol
 inline std::u16string Wide(const std::filesystem::path& path) {
     return win::Utf8ToUtf16(path.string());
 }
-
-inline std::u16string Take(BSTR text) {
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}

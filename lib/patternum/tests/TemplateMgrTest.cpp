@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "TemplateFolders.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
+#include "testsupport/QueryAs.h"
 
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
@@ -11,12 +14,11 @@ using testsupport::ScratchFolder;
 namespace {
 
 // The process-wide manager, one reference held; each test case runs in its own process.
-struct Manager {
-    Manager() { EXPECT_EQ(CreateKQTemplateMgrInstance(reinterpret_cast<void**>(&mgr)), S_OK); }
-    ~Manager() { mgr->Release(); }
-    IKQTemplateMgr* operator->() const { return mgr; }
-    IKQTemplateMgr* mgr = nullptr;
-};
+ComPtr<IKQTemplateMgr> ProcessManager() {
+    ComPtr<IKQTemplateMgr> manager;
+    EXPECT_EQ(CreateKQTemplateMgrInstance(manager.PutVoid()), S_OK);
+    return manager;
+}
 
 TemplateDescription Described(std::string guid, std::string type, std::string caption) {
     TemplateDescription d;
@@ -26,30 +28,25 @@ TemplateDescription Described(std::string guid, std::string type, std::string ca
     return d;
 }
 
-INT Count(const Manager& m) {
+INT Count(const ComPtr<IKQTemplateMgr>& m) {
     INT count = -1;
     m->GetCount(&count);
     return count;
 }
 
-std::u16string GuidOf(const Manager& m, INT index) {
-    IMoxResource* resource = nullptr;
-    if (m->GetResource(index, &resource) != S_OK) return u"";
-    void* out = nullptr;
-    resource->QueryInterface(IID_IKQTemplate, &out);
-    auto* templ = static_cast<IKQTemplate*>(out);
-    BSTR guid = nullptr;
-    templ->GetGuid(&guid);
-    templ->Release();
-    resource->Release();
-    return Take(guid);
+std::u16string GuidOf(const ComPtr<IKQTemplateMgr>& m, INT index) {
+    ComPtr<IMoxResource> resource;
+    if (m->GetResource(index, resource.Put()) != S_OK) return u"";
+    Bstr guid;
+    testsupport::QueryAs<IKQTemplate>(resource.Get(), IID_IKQTemplate)->GetGuid(guid.Put());
+    return guid.Text();
 }
 
 }  // namespace
 
 TEST(KQTemplateMgr, OneManagerForEveryCall) {
-    Manager first, second;
-    EXPECT_EQ(first.mgr, second.mgr);
+    const ComPtr<IKQTemplateMgr> first = ProcessManager(), second = ProcessManager();
+    EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(CreateKQTemplateMgrInstance(nullptr), E_FAIL);
     INT type = 0;
     first->GetType(&type);
@@ -71,7 +68,7 @@ TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
     MakeTemplateFolder(root / "NoGuid", Described("", "4", "Nameless"));
     testsupport::WriteFileBytes(root / "file.txt", "not a folder");
 
-    Manager m;
+    const ComPtr<IKQTemplateMgr> m = ProcessManager();
     ASSERT_EQ(m->Initialize(Wide(root).c_str()), S_OK);
     ASSERT_EQ(Count(m), 4);
     EXPECT_EQ(GuidOf(m, 0), u"{long dot}");
@@ -81,15 +78,15 @@ TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
     INT categories = 0;
     m->GetCategoryCount(&categories);
     ASSERT_EQ(categories, 2);
-    BSTR caption = nullptr;
+    Bstr caption;
     INT type = 0;
-    ASSERT_EQ(m->GetCategory(0, &caption, &type), S_OK);
-    EXPECT_EQ(Take(caption), u"Dotted");
+    ASSERT_EQ(m->GetCategory(0, caption.Put(), &type), S_OK);
+    EXPECT_EQ(caption.Text(), u"Dotted");
     EXPECT_EQ(type, 3);
-    ASSERT_EQ(m->GetCategory(1, &caption, &type), S_OK);
-    EXPECT_EQ(Take(caption), u"Weddings");
+    ASSERT_EQ(m->GetCategory(1, caption.Put(), &type), S_OK);
+    EXPECT_EQ(caption.Text(), u"Weddings");
     EXPECT_EQ(type, 5);
-    EXPECT_EQ(m->GetCategory(2, &caption, &type), E_FAIL);
+    EXPECT_EQ(m->GetCategory(2, caption.Put(), &type), E_FAIL);
 
     const std::string trace = ReadFileBytes(scratch / "trace.txt");
     EXPECT_NE(trace.find("KQTemplateMgrObj("), std::string::npos);
@@ -100,16 +97,19 @@ TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
         << trace;
 }
 
+// The template manager's documented answers: S_FALSE for an index below 0 or not below the
+// count, with the out-pointer unchanged, and E_FAIL for a null out-pointer.
 TEST(KQTemplateMgr, IndexOutsideTheListWritesNothing) {
     ScratchFolder scratch;
     MakeTemplateFolder(scratch / "Templates" / "A", Described("{A}", "3", "Travel"));
-    Manager m;
+    const ComPtr<IKQTemplateMgr> m = ProcessManager();
     m->Initialize(Wide(scratch / "Templates").c_str());
-    for (INT index : {-1, 1}) {
+    for (const INT index : {-1, Count(m)}) {
         IMoxResource* resource = reinterpret_cast<IMoxResource*>(0x1);
-        EXPECT_EQ(m->GetResource(index, &resource), S_FALSE);
-        EXPECT_EQ(resource, reinterpret_cast<IMoxResource*>(0x1));
+        EXPECT_EQ(m->GetResource(index, &resource), S_FALSE) << index;
+        EXPECT_EQ(resource, reinterpret_cast<IMoxResource*>(0x1)) << index;
     }
+    EXPECT_EQ(m->GetResource(0, nullptr), E_FAIL);
     EXPECT_EQ(m->Initialize(nullptr), E_FAIL);
     EXPECT_EQ(m->Reserved9(nullptr), E_FAIL);
     EXPECT_EQ(m->Reserved10(), E_FAIL);
@@ -119,7 +119,7 @@ TEST(KQTemplateMgr, SecondInitializeReplacesTemplatesAndKeepsCategories) {
     ScratchFolder scratch;
     MakeTemplateFolder(scratch / "One" / "A", Described("{A}", "3", "Travel"));
     MakeTemplateFolder(scratch / "Two" / "B", Described("{B}", "5", "Weddings"));
-    Manager m;
+    const ComPtr<IKQTemplateMgr> m = ProcessManager();
     m->Initialize(Wide(scratch / "One").c_str());
     m->Initialize(Wide(scratch / "Two").c_str());
     EXPECT_EQ(Count(m), 1);
@@ -136,30 +136,29 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     const auto root = scratch / "Templates";
     MakeTemplateFolder(root / "Valid", Described("{V}", "3", "Travel"));
     MakeTemplateFolder(root / "Broken", Described("{I}", "3", "Travel"), false);
-    Manager m;
+    const ComPtr<IKQTemplateMgr> m = ProcessManager();
     m->Initialize(Wide(root).c_str());
     ASSERT_EQ(Count(m), 2);
 
-    IKQTemplate* added = reinterpret_cast<IKQTemplate*>(0x1);
+    IKQTemplate* untouched = reinterpret_cast<IKQTemplate*>(0x1);
     const auto copy =
         MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
-    EXPECT_EQ(m->AddTemplateFolder(Wide(copy).c_str(), &added), E_FAIL);
-    EXPECT_EQ(added, reinterpret_cast<IKQTemplate*>(0x1));
+    EXPECT_EQ(m->AddTemplateFolder(Wide(copy).c_str(), &untouched), E_FAIL);
+    EXPECT_EQ(untouched, reinterpret_cast<IKQTemplate*>(0x1));
 
     const auto repaired =
         MakeTemplateFolder(scratch / "Download" / "Fixed", Described("{I}", "7", "New"));
-    ASSERT_EQ(m->AddTemplateFolder(Wide(repaired).c_str(), &added), S_OK);
-    BSTR directory = nullptr;
-    added->GetDirectory(&directory);
-    EXPECT_EQ(Take(directory), Wide(repaired));
+    ComPtr<IKQTemplate> added;
+    ASSERT_EQ(m->AddTemplateFolder(Wide(repaired).c_str(), added.Put()), S_OK);
+    Bstr directory;
+    added->GetDirectory(directory.Put());
+    EXPECT_EQ(directory.Text(), Wide(repaired));
     BYTE valid = 0;
     added->IsValid(&valid);
     EXPECT_EQ(valid, 1);
-    IMoxResource* listed = nullptr;
-    m->GetResource(0, &listed);  // "Broken" sorts first: the listed object itself was moved
-    EXPECT_EQ(static_cast<IMoxResource*>(added), listed);
-    listed->Release();
-    added->Release();
+    ComPtr<IMoxResource> listed;
+    m->GetResource(0, listed.Put());  // "Broken" sorts first: the listed object itself was moved
+    EXPECT_EQ(static_cast<IMoxResource*>(added.Get()), listed.Get());
     EXPECT_EQ(Count(m), 2);
     INT categories = 0;
     m->GetCategoryCount(&categories);
@@ -167,11 +166,10 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
 
     const auto fresh =
         MakeTemplateFolder(scratch / "Download" / "Fresh", Described("{F}", "8", "Kids"));
-    ASSERT_EQ(m->AddTemplateFolder(Wide(fresh).c_str(), &added), S_OK);
-    added->Release();
+    ASSERT_EQ(m->AddTemplateFolder(Wide(fresh).c_str(), added.Put()), S_OK);
     EXPECT_EQ(Count(m), 3);
     m->GetCategoryCount(&categories);
     EXPECT_EQ(categories, 2);
 
-    EXPECT_EQ(m->AddTemplateFolder(Wide(scratch / "nothing").c_str(), &added), E_FAIL);
+    EXPECT_EQ(m->AddTemplateFolder(Wide(scratch / "nothing").c_str(), added.Put()), E_FAIL);
 }

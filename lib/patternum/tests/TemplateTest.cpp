@@ -3,6 +3,8 @@
 #include "KQTemplateResObj.h"
 #include "TemplateFolders.h"
 #include "TestMedia.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/xml/XmlHandle.h"
 
 using testsupport::ScratchFolder;
@@ -10,16 +12,9 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-// A template object held by one reference.
-struct Template {
-    explicit Template(const std::filesystem::path& folder)
-        : object(new KQTemplateResObj(Wide(folder))) {
-        object->AddRef();
-    }
-    ~Template() { object->Release(); }
-    KQTemplateResObj* operator->() const { return object; }
-    KQTemplateResObj* object;
-};
+ComPtr<KQTemplateResObj> OpenTemplate(const std::filesystem::path& folder) {
+    return ComPtr<KQTemplateResObj>(new KQTemplateResObj(Wide(folder)));
+}
 
 std::string Utf16WithBom(const std::string& ascii) {
     std::string bytes = "\xFF\xFE";
@@ -35,16 +30,16 @@ TEST(KQTemplateResObj, ReadsItsDescription) {
     description.type = "12abc";
     description.version = "";
     const auto folder = MakeTemplateFolder(scratch / "T", description);
-    Template t(folder);
-    BSTR text = nullptr;
-    ASSERT_EQ(t->GetName(&text), S_OK);
-    EXPECT_EQ(Take(text), u"Holiday");
-    ASSERT_EQ(t->GetGuid(&text), S_OK);
-    EXPECT_EQ(Take(text), u"{11111111-2222-3333-4444-555555555555}");
-    ASSERT_EQ(t->GetDescription(&text), S_OK);
-    EXPECT_EQ(Take(text), u"A trip");
-    ASSERT_EQ(t->GetDirectory(&text), S_OK);
-    EXPECT_EQ(Take(text), Wide(folder));
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(folder);
+    Bstr text;
+    ASSERT_EQ(t->GetName(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), u"Holiday");
+    ASSERT_EQ(t->GetGuid(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), u"{11111111-2222-3333-4444-555555555555}");
+    ASSERT_EQ(t->GetDescription(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), u"A trip");
+    ASSERT_EQ(t->GetDirectory(text.Put()), S_OK);
+    EXPECT_EQ(text.Text(), Wide(folder));
     TemplateInfo info{};
     ASSERT_EQ(t->GetTemplateInfo(&info), S_OK);
     EXPECT_EQ(info.type, 12);
@@ -68,16 +63,16 @@ TEST(KQTemplateResObj, ReadsAUtf16Description) {
     std::string text = DescriptionText(description);
     text.replace(text.find("UTF-8"), 5, "UTF-16");
     WriteFileBytes(folder / "Template.ini", Utf16WithBom(text));
-    Template t(folder);
-    BSTR alias = nullptr;
-    t->GetName(&alias);
-    EXPECT_EQ(Take(alias), u"Wide");
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(folder);
+    Bstr alias;
+    t->GetName(alias.Put());
+    EXPECT_EQ(alias.Text(), u"Wide");
     EXPECT_EQ(t->Type(), 3);
 }
 
 TEST(KQTemplateResObj, FolderWithoutTimelineIsInvalidButDescribed) {
     ScratchFolder scratch;
-    Template t(MakeTemplateFolder(scratch / "T", {}, false));
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(MakeTemplateFolder(scratch / "T", {}, false));
     BYTE valid = 1;
     t->IsValid(&valid);
     EXPECT_EQ(valid, 0);
@@ -90,44 +85,42 @@ TEST(KQTemplateResObj, UnreadableDescriptionGivesEmptyTextsAndNoPictures) {
     std::filesystem::create_directories(folder);
     WriteFileBytes(folder / "Template.ini", "<Template><GUID>{x}");
     WriteFileBytes(folder / "Thumbnail.jpg", "not read yet");
-    Template t(folder);
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(folder);
     EXPECT_TRUE(t->Guid().empty());
     EXPECT_EQ(t->Reload(), E_FAIL);
-    IThumbnail* thumbnail = nullptr;
-    EXPECT_EQ(t->GetThumbnail(&thumbnail), E_FAIL);
+    ComPtr<IThumbnail> thumbnail;
+    EXPECT_EQ(t->GetThumbnail(thumbnail.Put()), E_FAIL);
 }
 
 TEST(KQTemplateResObj, ThumbnailIsOfferedWhenTheFolderHasOne) {
     ScratchFolder scratch;
     const auto folder = MakeTemplateFolder(scratch / "T", {});
     {
-        Template without(folder);
-        IThumbnail* thumbnail = nullptr;
-        EXPECT_EQ(without->GetThumbnail(&thumbnail), E_FAIL);
-        IMediaStream* stream = nullptr;
-        EXPECT_EQ(without->CreateMediaStream(&stream, nullptr), E_FAIL);
+        const ComPtr<KQTemplateResObj> without = OpenTemplate(folder);
+        ComPtr<IThumbnail> thumbnail;
+        EXPECT_EQ(without->GetThumbnail(thumbnail.Put()), E_FAIL);
+        ComPtr<IMediaStream> stream;
+        EXPECT_EQ(without->CreateMediaStream(stream.Put(), nullptr), E_FAIL);
     }
     WriteFileBytes(folder / "Thumbnail.jpg", "read on first use");
-    Template with(folder);
-    IThumbnail* thumbnail = nullptr;
-    ASSERT_EQ(with->GetThumbnail(&thumbnail), S_OK);
+    const ComPtr<KQTemplateResObj> with = OpenTemplate(folder);
+    ComPtr<IThumbnail> thumbnail;
+    ASSERT_EQ(with->GetThumbnail(thumbnail.Put()), S_OK);
     INT width = 0, height = 0;
     thumbnail->GetSize(&width, &height);
     EXPECT_EQ(width, 160);
     EXPECT_EQ(height, 120);
-    BSTR path = nullptr;
-    thumbnail->GetPath(&path);
-    EXPECT_EQ(Take(path), Wide(folder / "Thumbnail.jpg"));
-    thumbnail->Release();
+    Bstr path;
+    thumbnail->GetPath(path.Put());
+    EXPECT_EQ(path.Text(), Wide(folder / "Thumbnail.jpg"));
     EXPECT_EQ(with->GetThumbnail(nullptr), E_FAIL);
 }
 
 TEST(KQTemplateResObj, SerializesFourElementsAndReadsNumbersBackAsZero) {
     ScratchFolder scratch;
-    Template t(MakeTemplateFolder(scratch / "T", {}));
-    void* out = nullptr;
-    ASSERT_EQ(t->QueryInterface(IID_ISerialize, &out), S_OK);
-    auto* serialize = static_cast<ISerialize*>(out);
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(MakeTemplateFolder(scratch / "T", {}));
+    ComPtr<ISerialize> serialize;
+    ASSERT_EQ(t->QueryInterface(IID_ISerialize, serialize.PutVoid()), S_OK);
     EXPECT_EQ(serialize->SaveToFile(u"/nowhere"), S_OK);
     EXPECT_EQ(serialize->Reserved7(nullptr), S_OK);
     EXPECT_EQ(serialize->Save(nullptr, 0), E_FAIL);
@@ -148,12 +141,11 @@ TEST(KQTemplateResObj, SerializesFourElementsAndReadsNumbersBackAsZero) {
     EXPECT_EQ(info.version, 0);
     EXPECT_EQ(info.type, 0);
     EXPECT_EQ(info.other, 0);
-    BSTR alias = nullptr;
-    t->GetName(&alias);
-    EXPECT_EQ(Take(alias), u"Holiday");
-    serialize->Release();
+    Bstr alias;
+    t->GetName(alias.Put());
+    EXPECT_EQ(alias.Text(), u"Holiday");
 
-    out = reinterpret_cast<void*>(0x1);
+    void* out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(t->QueryInterface(IID_IMoxResourceMgr, &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(t->QueryInterface(IID_IMoxResource, nullptr), E_FAIL);
@@ -165,16 +157,14 @@ TEST(KQTemplateResObj, PreviewVideoPlaysThroughTheMediaFileLibrary) {
     testmedia::VideoSpec video;
     video.container = "mp4";  // any container FFmpeg reads; the name stays "Video.wmv"
     ASSERT_EQ(testmedia::WriteVideo((folder / "Video.wmv").string(), video), "");
-    Template t(folder);
-    IMediaStream* stream = nullptr;
+    const ComPtr<KQTemplateResObj> t = OpenTemplate(folder);
+    ComPtr<IMediaStream> stream;
     IMediaStream* audio = reinterpret_cast<IMediaStream*>(0x1);
-    ASSERT_EQ(t->CreateMediaStream(&stream, &audio), S_OK);
-    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(t->CreateMediaStream(stream.Put(), &audio), S_OK);
+    ASSERT_TRUE(stream);
     EXPECT_EQ(audio, nullptr);  // the clip has no sound
-    IStreamInfo* info = nullptr;
-    ASSERT_EQ(stream->GetStreamInfo(&info), S_OK);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(stream->GetStreamInfo(info.Put()), S_OK);
     EXPECT_EQ(info->GetVideoInfo()->Width, video.width);
-    info->Release();
     EXPECT_NE(stream->GetSample(), nullptr);
-    stream->Release();
 }
