@@ -1,7 +1,6 @@
 #include "TransitionManager.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <new>
 
 #include "MorphisLog.h"
+#include "base/com/ModuleLoader.h"
 #include "transitionkit/Picture.h"
 #include "win/codepage.h"
 
@@ -40,15 +40,6 @@ void CopyText(char16_t (&to)[kTransitionNameLength], std::u16string_view text) {
     std::fill(std::begin(to), std::end(to), u'\0');
     const std::size_t length = std::min<std::size_t>(text.size(), kTransitionNameLength - 1);
     std::copy_n(text.begin(), length, to);
-}
-
-// Code is loaded only from places other users cannot write to: the folder and the file must
-// belong to a real directory and file without group or world write permission.
-bool IsWritableByOthers(const std::string& path, bool directory) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return true;
-    if (directory ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) return true;
-    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // The plain cut: a copy of the source when it has the output's width, height and stride.
@@ -95,7 +86,7 @@ void CTransitionManager::RegisterAllTransitions() {
     // module transitions at index 0.
     if (m_records.size() > 1) m_records.resize(1);
     for (const auto& module : m_modules) {
-        if (!module->handle && !LoadModule(*module)) continue;
+        if (!module->handle && !LoadAndRegister(*module)) continue;
         if (module->info.enumerator) module->info.enumerator(&AddTransition, this);
     }
 }
@@ -156,10 +147,12 @@ std::int32_t CTransitionManager::AddTransition(const TransitionInfo* info, void*
     return 1;
 }
 
-bool CTransitionManager::LoadModule(Module& module) const {
-    const std::string path = m_moduleFolder + "/" + win::Utf16ToUtf8(module.fileName);
-    if (IsWritableByOthers(m_moduleFolder, true) || IsWritableByOthers(path, false)) return false;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+bool CTransitionManager::LoadAndRegister(Module& module) const {
+    // Without a folder of its own the manager loads nothing (a bare file name would be a path
+    // from the root).
+    if (m_moduleFolder.empty()) return false;
+    std::string ignored;  // Morphis's lines name the module, not the loader's reason
+    void* handle = LoadModule(m_moduleFolder + "/" + win::Utf16ToUtf8(module.fileName), ignored);
     if (!handle) return false;
     auto* registerTransition =
         reinterpret_cast<RegisterTransitionFn>(::dlsym(handle, "RegisterTransition"));
@@ -191,7 +184,7 @@ TransitionEffectFn CTransitionManager::LookUpEffect(std::int32_t id) {
         MorphisLog(u"Error ID(%u)...", static_cast<std::uint32_t>(id));
         return nullptr;
     }
-    if (!module->handle && !LoadModule(*module)) {
+    if (!module->handle && !LoadAndRegister(*module)) {
         MorphisLog(u"Failed to Load module(%ls)", module->fileName.c_str());
         return nullptr;
     }

@@ -343,9 +343,18 @@ TEST(MorphisManager, AModuleMissingAtStartIsLoadedWhenItsEffectIsAskedFor) {
 }
 
 TEST(MorphisManager, ModulesInAFolderOthersCanWriteAreNotLoaded) {
-    MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}}, 0775);
-    EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    EXPECT_EQ(EXPORT(morphis, GetTransitionCount)(), 1);
+    for (const mode_t folderMode : {0775, 0777}) {
+        MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}}, folderMode);
+        EXPORT(morphis, InitMorphis)(&KeepLogLine);
+        EXPECT_EQ(EXPORT(morphis, GetTransitionCount)(), 1) << std::oct << folderMode;
+        // Nor when one of its effects is asked for.
+        TestPicture a(2, 2, 8, 1), b(2, 2, 8, 2), out(2, 2, 8, 0);
+        const TransitionFrames frames{a.image, b.image, out.image};
+        const TransitionParam param{0, 0, 0};
+        EXPECT_EQ(EXPORT(morphis, CalcTransitionEffect)(&frames, &param, 1, 2), 0);
+        EXPECT_EQ(g_logLines, std::vector<std::u16string>{u"Failed to Load module(Blendor.so)"})
+            << std::oct << folderMode;
+    }
 }
 
 TEST(MorphisManager, RemovingTheCutThenRestoringKeepsTheNewFirstRecord) {
