@@ -1,5 +1,6 @@
-// The exported functions of libMorphis: the process-wide manager and thin, exception-safe
-// wrappers that answer the neutral values before InitMorphis and outside valid ranges.
+// The exported functions of libMorphis: the process-wide manager and thin wrappers that answer
+// the neutral values before InitMorphis and outside valid ranges. Exports that allocate or call
+// into modules run under win::GuardedCall: no C++ exception crosses the library's C boundary.
 #include "morphis/Morphis.h"
 
 #include <dlfcn.h>
@@ -12,6 +13,7 @@
 
 #include "MorphisLog.h"
 #include "TransitionManager.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -27,25 +29,6 @@ std::string ModuleFolder() {
     std::error_code error;
     const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);
     return (library.parent_path() / "Transitions").string();
-}
-
-// Runs `body` and turns any escaping exception into `failure`: no C++ exception crosses the
-// library's C boundary.
-template <class Result, class Body>
-Result Guarded(Result failure, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-template <class Body>
-void Guarded(Body body) {
-    try {
-        body();
-    } catch (...) {
-    }
 }
 
 // Zeroes `length` characters of `buffer` (when `clearAll`, else only the first) and copies
@@ -70,7 +53,7 @@ void CopyParameters(const TransitionInfo* record, std::int32_t* param1, std::int
 extern "C" {
 
 std::int32_t InitMorphis(TransitionLogFn log) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         SetHostLog(log);
         auto manager = std::make_unique<CTransitionManager>(ModuleFolder());
         manager->ReadModuleList();
@@ -84,7 +67,7 @@ std::int32_t InitMorphis(TransitionLogFn log) {
 }
 
 std::int32_t DeInitMorphis() {
-    Guarded([] {
+    win::GuardedCall([] {
         delete g_manager.exchange(nullptr);
         g_replacedManagers.clear();
     });
@@ -169,7 +152,7 @@ std::int32_t SaveTransitionConfig() {
 }
 
 std::int32_t RestoreTransitionConfig() {
-    Guarded([] {
+    win::GuardedCall([] {
         if (CTransitionManager* manager = g_manager.load()) manager->RegisterAllTransitions();
     });
     return 0;
@@ -177,7 +160,7 @@ std::int32_t RestoreTransitionConfig() {
 
 std::int32_t CalcTransitionEffect(const TransitionFrames* frames, const TransitionParam* param,
                                   std::uint32_t position, std::uint32_t total) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         CTransitionManager* manager = g_manager.load();
         if (!manager) {
             MorphisLog(u"Please Initialize Manager first...");
