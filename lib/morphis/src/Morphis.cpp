@@ -13,6 +13,7 @@
 
 #include "MorphisLog.h"
 #include "TransitionManager.h"
+#include "win/codepage.h"
 #include "win/guard.h"
 
 namespace {
@@ -32,13 +33,13 @@ std::string ModuleFolder() {
 }
 
 // Zeroes `length` characters of `buffer` (when `clearAll`, else only the first) and copies
-// `text` cut to length - 1 characters.
+// `text` cut to at most length - 1 characters, never between the halves of a surrogate pair.
 void CopyToBuffer(const char16_t* text, char16_t* buffer, std::int32_t length, bool clearAll) {
     if (!buffer || length <= 0) return;
     std::fill_n(buffer, clearAll ? length : 1, u'\0');
     if (!text) return;
     const std::u16string_view view(text);
-    const std::size_t count = std::min<std::size_t>(view.size(), std::size_t(length) - 1);
+    const std::size_t count = win::CutLength(view, std::size_t(length) - 1);
     std::copy_n(view.begin(), count, buffer);
     buffer[count] = u'\0';
 }

@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <new>
 
 #include "MorphisLog.h"
+#include "base/com/FixedText.h"
 #include "base/com/ModuleLoader.h"
 #include "transitionkit/Picture.h"
 #include "win/codepage.h"
@@ -36,10 +36,10 @@ const AcceptedModule* FindAccepted(std::u16string_view fileName) {
     return nullptr;
 }
 
-void CopyText(char16_t (&to)[kTransitionNameLength], std::u16string_view text) {
-    std::fill(std::begin(to), std::end(to), u'\0');
-    const std::size_t length = std::min<std::size_t>(text.size(), kTransitionNameLength - 1);
-    std::copy_n(text.begin(), length, to);
+// The text of a name field up to its terminator, or all of it when the field has none.
+std::u16string_view NameText(const char16_t (&name)[kTransitionNameLength]) {
+    return {name, static_cast<std::size_t>(std::find(std::begin(name), std::end(name), u'\0') -
+                                           std::begin(name))};
 }
 
 // The plain cut: a copy of the source when it has the output's width, height and stride.
@@ -53,7 +53,7 @@ std::int32_t CopyPicture(const TransitionImage& from, const TransitionImage& to)
 CTransitionManager::CTransitionManager(std::string moduleFolder)
     : m_moduleFolder(std::move(moduleFolder)) {
     auto none = std::make_unique<TransitionInfo>();
-    CopyText(none->name, u"None");
+    StoreFixedText(u"None", none->name, kTransitionNameLength);
     none->id = kTransitionNoneId;
     m_records.reserve(kMaxTransitions);
     m_records.push_back(std::move(none));
@@ -76,7 +76,7 @@ void CTransitionManager::ReadModuleList() {
         auto module = std::make_unique<Module>();
         module->fileName = fileName;
         module->baseId = accepted->baseId;
-        CopyText(module->info.typeName, accepted->typeName);
+        StoreFixedText(accepted->typeName, module->info.typeName, kTransitionNameLength);
         m_modules.push_back(std::move(module));
     }
 }
@@ -141,8 +141,9 @@ std::int32_t CTransitionManager::AddTransition(const TransitionInfo* info, void*
     if (manager->Count() >= kMaxTransitions) return 0;
     auto* record = new (std::nothrow) TransitionInfo(*info);
     if (!record) return 0;
-    // A name the module left unterminated is cut, so readers of the record never run past it.
-    record->name[kTransitionNameLength - 1] = u'\0';
+    // A name the module left unterminated is cut (never between the halves of a surrogate pair),
+    // so readers of the record never run past it.
+    StoreFixedText(NameText(info->name), record->name, kTransitionNameLength);
     manager->m_records.emplace_back(record);  // capacity was reserved: no reallocation
     return 1;
 }

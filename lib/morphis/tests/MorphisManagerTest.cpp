@@ -250,8 +250,13 @@ TEST(MorphisManager, NullArgumentsAreLoggedAndRefused) {
 TEST(MorphisManager, NamesAreCutToTheBufferLength) {
     MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}});
     EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    // "Fake transition" cut to 4 characters and a terminator.
-    EXPECT_EQ(NameByIndex(morphis, 1, 5), u"Fake");
+    // "Fake \U0001F39E transition" cut to length - 1 units and a terminator; a cut through the
+    // surrogate pair (units 5 and 6) leaves the whole pair out.
+    const struct {
+        std::int32_t length;
+        const char16_t* name;
+    } cases[] = {{5, u"Fake"}, {7, u"Fake "}, {8, u"Fake \U0001F39E"}};
+    for (const auto& c : cases) EXPECT_EQ(NameByIndex(morphis, 1, c.length), c.name) << c.length;
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
     EXPORT(morphis, GetTransitionNameByID)(1, buffer, 5);
@@ -413,7 +418,8 @@ TEST(MorphisManager, TheTableHoldsAtMostTenThousandRecords) {
 TEST(MorphisManager, UnterminatedModuleNamesAreCut) {
     MorphisCopy morphis(Modules{{"Blendor.so", "FakeLongName.so"}});
     EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    EXPECT_EQ(NameByIndex(morphis, 1, 100), std::u16string(63, u'x'));
+    // The cut to 63 units would split the surrogate pair at units 62 and 63: the pair goes.
+    EXPECT_EQ(NameByIndex(morphis, 1, 100), std::u16string(62, u'x'));
 }
 
 TEST(MorphisManager, ASecondInitBuildsAFreshTableAndKeepsTheOldRecordsReadable) {

@@ -9,11 +9,9 @@
 //   }
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <string_view>
 
+#include "base/com/FixedText.h"
 #include "morphis/TransitionRecords.h"
 
 #define TRANSITION_MODULE_API __attribute__((visibility("default")))
@@ -34,9 +32,7 @@ struct Catalogue {
         if (!add) return;
         for (const CatalogueEntry& entry : kTable) {
             TransitionInfo info{};
-            const std::u16string_view name(entry.name);
-            std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kTransitionNameLength - 1),
-                        info.name);
+            StoreFixedText(entry.name, info.name, kTransitionNameLength);
             info.id = entry.id;
             info.param1 = entry.param1;
             info.param2 = entry.param2;
