@@ -1,12 +1,11 @@
-// A module's catalogue: one static table of its transitions, and the enumerator, lookup and
-// registration that Morphis calls, all generated from that table.
+// A module's catalogue: one static table of its transitions, from which the enumerator, the lookup
+// and the module's one export, RegisterTransition, are generated.
 //
-//   constexpr CatalogueEntry kTransitions[] = {{0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
-//   ...}; extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo*
-//   info,
-//                                                                    TransitionModuleLogFn) {
-//       return Catalogue<kTransitions>::Register(info);
-//   }
+//   constexpr CatalogueEntry kTransitions[] = {
+//       {0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
+//       ...
+//   };
+//   TRANSITION_MODULE_EXPORTS(kTransitions)
 #pragma once
 
 #include <cstdint>
@@ -57,3 +56,11 @@ struct Catalogue {
 };
 
 }  // namespace transitionkit
+
+// Defines a module's export over its static table. The module does not log, so the log function
+// it is given goes unused.
+#define TRANSITION_MODULE_EXPORTS(table)                                                         \
+    extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo* info, \
+                                                                     TransitionModuleLogFn) {    \
+        return transitionkit::Catalogue<table>::Register(info);                                  \
+    }
