@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "base/com/ModuleLoader.h"
+
 namespace {
 
 std::u16string_view NameOf(const CaptionEffectInfo& record) {
@@ -18,14 +20,10 @@ CCaptionPlugin::~CCaptionPlugin() {
 }
 
 bool CCaptionPlugin::Open(const std::string& path) {
-    if (path.empty() || path.front() != '/') {
-        m_error = "not an absolute path: " + path;
-        return false;
-    }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    std::string error;
+    void* module = LoadModule(path, error);
     if (!module) {
-        const char* reason = dlerror();
-        m_error = reason ? reason : "cannot load " + path;
+        m_error = error;
         return false;
     }
     const auto type = reinterpret_cast<GetCaptionTypeProc>(dlsym(module, kGetCaptionTypeName));

@@ -1,5 +1,6 @@
-// The exported functions of libMorphis: the process-wide manager and thin, exception-safe
-// wrappers that answer the neutral values before InitMorphis and outside valid ranges.
+// The exported functions of libMorphis: the process-wide manager and thin wrappers that answer
+// the neutral values before InitMorphis and outside valid ranges. Exports that allocate or call
+// into modules run under win::GuardedCall: no C++ exception crosses the library's C boundary.
 #include "morphis/Morphis.h"
 
 #include <dlfcn.h>
@@ -12,6 +13,8 @@
 
 #include "MorphisLog.h"
 #include "TransitionManager.h"
+#include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -29,33 +32,14 @@ std::string ModuleFolder() {
     return (library.parent_path() / "Transitions").string();
 }
 
-// Runs `body` and turns any escaping exception into `failure`: no C++ exception crosses the
-// library's C boundary.
-template <class Result, class Body>
-Result Guarded(Result failure, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-template <class Body>
-void Guarded(Body body) {
-    try {
-        body();
-    } catch (...) {
-    }
-}
-
 // Zeroes `length` characters of `buffer` (when `clearAll`, else only the first) and copies
-// `text` cut to length - 1 characters.
+// `text` cut to at most length - 1 characters, never between the halves of a surrogate pair.
 void CopyToBuffer(const char16_t* text, char16_t* buffer, std::int32_t length, bool clearAll) {
     if (!buffer || length <= 0) return;
     std::fill_n(buffer, clearAll ? length : 1, u'\0');
     if (!text) return;
     const std::u16string_view view(text);
-    const std::size_t count = std::min<std::size_t>(view.size(), std::size_t(length) - 1);
+    const std::size_t count = win::CutLength(view, std::size_t(length) - 1);
     std::copy_n(view.begin(), count, buffer);
     buffer[count] = u'\0';
 }
@@ -70,7 +54,7 @@ void CopyParameters(const TransitionInfo* record, std::int32_t* param1, std::int
 extern "C" {
 
 std::int32_t InitMorphis(TransitionLogFn log) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         SetHostLog(log);
         auto manager = std::make_unique<CTransitionManager>(ModuleFolder());
         manager->ReadModuleList();
@@ -84,7 +68,7 @@ std::int32_t InitMorphis(TransitionLogFn log) {
 }
 
 std::int32_t DeInitMorphis() {
-    Guarded([] {
+    win::GuardedCall([] {
         delete g_manager.exchange(nullptr);
         g_replacedManagers.clear();
     });
@@ -169,7 +153,7 @@ std::int32_t SaveTransitionConfig() {
 }
 
 std::int32_t RestoreTransitionConfig() {
-    Guarded([] {
+    win::GuardedCall([] {
         if (CTransitionManager* manager = g_manager.load()) manager->RegisterAllTransitions();
     });
     return 0;
@@ -177,7 +161,7 @@ std::int32_t RestoreTransitionConfig() {
 
 std::int32_t CalcTransitionEffect(const TransitionFrames* frames, const TransitionParam* param,
                                   std::uint32_t position, std::uint32_t total) {
-    return Guarded(0, [&] {
+    return win::GuardedCall(0, [&] {
         CTransitionManager* manager = g_manager.load();
         if (!manager) {
             MorphisLog(u"Please Initialize Manager first...");

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "win/guard.h"
 #include "win/wideformat.h"
 
 namespace {
@@ -26,8 +27,5 @@ extern "C" void MorphisLog(const char16_t* format, ...) {
     FormatWideStringV(line, kLogLineCapacity, format, args);
     va_end(args);
     // A module calls this through a C function pointer: nothing may escape from the host's side.
-    try {
-        log(line);
-    } catch (...) {
-    }
+    win::GuardedCall([&] { log(line); });
 }

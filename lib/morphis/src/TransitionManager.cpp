@@ -1,14 +1,14 @@
 #include "TransitionManager.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <new>
 
 #include "MorphisLog.h"
+#include "base/com/FixedText.h"
+#include "base/com/ModuleLoader.h"
 #include "transitionkit/Picture.h"
 #include "win/codepage.h"
 
@@ -36,19 +36,10 @@ const AcceptedModule* FindAccepted(std::u16string_view fileName) {
     return nullptr;
 }
 
-void CopyText(char16_t (&to)[kTransitionNameLength], std::u16string_view text) {
-    std::fill(std::begin(to), std::end(to), u'\0');
-    const std::size_t length = std::min<std::size_t>(text.size(), kTransitionNameLength - 1);
-    std::copy_n(text.begin(), length, to);
-}
-
-// Code is loaded only from places other users cannot write to: the folder and the file must
-// belong to a real directory and file without group or world write permission.
-bool IsWritableByOthers(const std::string& path, bool directory) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return true;
-    if (directory ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) return true;
-    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+// The text of a name field up to its terminator, or all of it when the field has none.
+std::u16string_view NameText(const char16_t (&name)[kTransitionNameLength]) {
+    return {name, static_cast<std::size_t>(std::find(std::begin(name), std::end(name), u'\0') -
+                                           std::begin(name))};
 }
 
 // The plain cut: a copy of the source when it has the output's width, height and stride.
@@ -62,7 +53,7 @@ std::int32_t CopyPicture(const TransitionImage& from, const TransitionImage& to)
 CTransitionManager::CTransitionManager(std::string moduleFolder)
     : m_moduleFolder(std::move(moduleFolder)) {
     auto none = std::make_unique<TransitionInfo>();
-    CopyText(none->name, u"None");
+    StoreFixedText(u"None", none->name, kTransitionNameLength);
     none->id = kTransitionNoneId;
     m_records.reserve(kMaxTransitions);
     m_records.push_back(std::move(none));
@@ -85,7 +76,7 @@ void CTransitionManager::ReadModuleList() {
         auto module = std::make_unique<Module>();
         module->fileName = fileName;
         module->baseId = accepted->baseId;
-        CopyText(module->info.typeName, accepted->typeName);
+        StoreFixedText(accepted->typeName, module->info.typeName, kTransitionNameLength);
         m_modules.push_back(std::move(module));
     }
 }
@@ -95,7 +86,7 @@ void CTransitionManager::RegisterAllTransitions() {
     // module transitions at index 0.
     if (m_records.size() > 1) m_records.resize(1);
     for (const auto& module : m_modules) {
-        if (!module->handle && !LoadModule(*module)) continue;
+        if (!module->handle && !LoadAndRegister(*module)) continue;
         if (module->info.enumerator) module->info.enumerator(&AddTransition, this);
     }
 }
@@ -150,16 +141,19 @@ std::int32_t CTransitionManager::AddTransition(const TransitionInfo* info, void*
     if (manager->Count() >= kMaxTransitions) return 0;
     auto* record = new (std::nothrow) TransitionInfo(*info);
     if (!record) return 0;
-    // A name the module left unterminated is cut, so readers of the record never run past it.
-    record->name[kTransitionNameLength - 1] = u'\0';
+    // A name the module left unterminated is cut (never between the halves of a surrogate pair),
+    // so readers of the record never run past it.
+    StoreFixedText(NameText(info->name), record->name, kTransitionNameLength);
     manager->m_records.emplace_back(record);  // capacity was reserved: no reallocation
     return 1;
 }
 
-bool CTransitionManager::LoadModule(Module& module) const {
-    const std::string path = m_moduleFolder + "/" + win::Utf16ToUtf8(module.fileName);
-    if (IsWritableByOthers(m_moduleFolder, true) || IsWritableByOthers(path, false)) return false;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+bool CTransitionManager::LoadAndRegister(Module& module) const {
+    // Without a folder of its own the manager loads nothing (a bare file name would be a path
+    // from the root).
+    if (m_moduleFolder.empty()) return false;
+    std::string ignored;  // Morphis's lines name the module, not the loader's reason
+    void* handle = LoadModule(m_moduleFolder + "/" + win::Utf16ToUtf8(module.fileName), ignored);
     if (!handle) return false;
     auto* registerTransition =
         reinterpret_cast<RegisterTransitionFn>(::dlsym(handle, "RegisterTransition"));
@@ -191,7 +185,7 @@ TransitionEffectFn CTransitionManager::LookUpEffect(std::int32_t id) {
         MorphisLog(u"Error ID(%u)...", static_cast<std::uint32_t>(id));
         return nullptr;
     }
-    if (!module->handle && !LoadModule(*module)) {
+    if (!module->handle && !LoadAndRegister(*module)) {
         MorphisLog(u"Failed to Load module(%ls)", module->fileName.c_str());
         return nullptr;
     }

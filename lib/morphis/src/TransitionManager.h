@@ -59,7 +59,9 @@ private:
         TransitionModuleInfo info{};
     };
 
-    bool LoadModule(Module& module) const;
+    // Loads the module through LoadModule (base/com/ModuleLoader.h), which refuses code other
+    // users could have changed, and lets it register; false leaves the module unloaded.
+    bool LoadAndRegister(Module& module) const;
     Module* ModuleOfId(std::int32_t id) const;
     TransitionEffectFn LookUpEffect(std::int32_t id);
 

@@ -1,9 +1,10 @@
 // A transition module for the manager's tests, built once per behaviour (FAKE_BEHAVIOUR):
-//   1 good: three transitions without effect functions (the lookup supplies them), logs a line
-//     through the module log function when it registers
+//   1 good: three transitions named "Fake \U0001F39E transition" (a surrogate pair at units 5
+//     and 6) without effect functions (the lookup supplies them), logs a line through the module
+//     log function when it registers
 //   2 refuses registration     3 exports no RegisterTransition
 //   4 no lookup function       5 offers 12000 transitions
-//   6 a name without terminator
+//   6 a name without terminator whose last two units are a surrogate pair
 // Its IDs start at the base of the type Morphis wrote into the registration block.
 #include <cstring>
 #include <string_view>
@@ -32,9 +33,13 @@ std::int32_t MarkOutput(const TransitionFrames* frames, const TransitionParam*, 
     TransitionInfo info{};
     const int count = FAKE_BEHAVIOUR == 5 ? 12000 : 3;
     for (int i = 0; i < count; ++i) {
-        const std::u16string_view name = u"Fake transition";
+        const std::u16string_view name = u"Fake \U0001F39E transition";
         std::memcpy(info.name, name.data(), name.size() * 2);
-        if (FAKE_BEHAVIOUR == 6) std::fill(std::begin(info.name), std::end(info.name), u'x');
+        if (FAKE_BEHAVIOUR == 6) {
+            std::fill(std::begin(info.name), std::end(info.name), u'x');
+            info.name[kTransitionNameLength - 2] = 0xD83C;
+            info.name[kTransitionNameLength - 1] = 0xDF9E;
+        }
         info.id = g_baseId + i % 300;
         info.param1 = i;
         info.param2 = -i;

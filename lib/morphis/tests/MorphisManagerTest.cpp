@@ -250,8 +250,13 @@ TEST(MorphisManager, NullArgumentsAreLoggedAndRefused) {
 TEST(MorphisManager, NamesAreCutToTheBufferLength) {
     MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}});
     EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    // "Fake transition" cut to 4 characters and a terminator.
-    EXPECT_EQ(NameByIndex(morphis, 1, 5), u"Fake");
+    // "Fake \U0001F39E transition" cut to length - 1 units and a terminator; a cut through the
+    // surrogate pair (units 5 and 6) leaves the whole pair out.
+    const struct {
+        std::int32_t length;
+        const char16_t* name;
+    } cases[] = {{5, u"Fake"}, {7, u"Fake "}, {8, u"Fake \U0001F39E"}};
+    for (const auto& c : cases) EXPECT_EQ(NameByIndex(morphis, 1, c.length), c.name) << c.length;
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
     EXPORT(morphis, GetTransitionNameByID)(1, buffer, 5);
@@ -343,9 +348,18 @@ TEST(MorphisManager, AModuleMissingAtStartIsLoadedWhenItsEffectIsAskedFor) {
 }
 
 TEST(MorphisManager, ModulesInAFolderOthersCanWriteAreNotLoaded) {
-    MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}}, 0775);
-    EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    EXPECT_EQ(EXPORT(morphis, GetTransitionCount)(), 1);
+    for (const mode_t folderMode : {0775, 0777}) {
+        MorphisCopy morphis(Modules{{"Blendor.so", "FakeGood.so"}}, folderMode);
+        EXPORT(morphis, InitMorphis)(&KeepLogLine);
+        EXPECT_EQ(EXPORT(morphis, GetTransitionCount)(), 1) << std::oct << folderMode;
+        // Nor when one of its effects is asked for.
+        TestPicture a(2, 2, 8, 1), b(2, 2, 8, 2), out(2, 2, 8, 0);
+        const TransitionFrames frames{a.image, b.image, out.image};
+        const TransitionParam param{0, 0, 0};
+        EXPECT_EQ(EXPORT(morphis, CalcTransitionEffect)(&frames, &param, 1, 2), 0);
+        EXPECT_EQ(g_logLines, std::vector<std::u16string>{u"Failed to Load module(Blendor.so)"})
+            << std::oct << folderMode;
+    }
 }
 
 TEST(MorphisManager, RemovingTheCutThenRestoringKeepsTheNewFirstRecord) {
@@ -404,7 +418,8 @@ TEST(MorphisManager, TheTableHoldsAtMostTenThousandRecords) {
 TEST(MorphisManager, UnterminatedModuleNamesAreCut) {
     MorphisCopy morphis(Modules{{"Blendor.so", "FakeLongName.so"}});
     EXPORT(morphis, InitMorphis)(&KeepLogLine);
-    EXPECT_EQ(NameByIndex(morphis, 1, 100), std::u16string(63, u'x'));
+    // The cut to 63 units would split the surrogate pair at units 62 and 63: the pair goes.
+    EXPECT_EQ(NameByIndex(morphis, 1, 100), std::u16string(62, u'x'));
 }
 
 TEST(MorphisManager, ASecondInitBuildsAFreshTableAndKeepsTheOldRecordsReadable) {

@@ -178,89 +178,96 @@ TEST(TransitionKit, APanelFurtherAwayShrinksAboutTheCentre) {
     EXPECT_EQ(untouched.pixels, std::vector<std::uint32_t>(800, 0xFF000000u));
 }
 
-// The panel renderer pixel by pixel in plain arithmetic: where a column meets the panel, then for
-// every pixel the bilinear sample (the two source rows mixed first, then the two columns), the
-// shade, and the anti-aliased cover over what lies below.
-void DrawPanelPixelByPixel(const Picture& out, const Panel& panel, float focal) {
-    const Picture& source = *panel.source;
-    if (focal + panel.z0 < 1.0f || focal + panel.z1 < 1.0f) return;
-    const float halfWidth = out.width * 0.5f, halfHeight = out.height * 0.5f;
-    const float screen0 = panel.x0 * focal / (focal + panel.z0);
-    const float screen1 = panel.x1 * focal / (focal + panel.z1);
-    if (screen1 - screen0 < 1e-3f) return;
-    const float left = screen0 + halfWidth, right = screen1 + halfWidth;
-    const auto overlap = [](float p, float low, float high) {
-        return std::clamp(std::min(p + 1.0f, high) - std::max(p, low), 0.0f, 1.0f);
+// The vector widths this processor runs, and the pixel-by-pixel path they stand in for.
+std::vector<VectorWidth> EveryVectorWidth() {
+    if (WidestVectorWidth() == VectorWidth::k256)
+        return {VectorWidth::kNone, VectorWidth::k128, VectorWidth::k256};
+    return {VectorWidth::kNone, VectorWidth::k128};
+}
+
+const char* NameOf(VectorWidth width) {
+    return width == VectorWidth::kNone  ? "pixel by pixel"
+           : width == VectorWidth::k128 ? "128-bit"
+                                        : "256-bit";
+}
+
+std::uint32_t Grey(std::uint32_t level) {
+    return 0xFF000000u | level * 0x010101u;
+}
+
+TEST(TransitionKit, ATurnedPanelIsForeshortenedAndSampledAlongItsLength) {
+    // A 2 x 2 source, its left column white and its right column grey 0x40, on a 9 x 12 black
+    // output with the camera 4 pixels before the screen. The panel, 9 pixels high, stands from
+    // (x -2, depth 0) to (x 2, depth 4). Its near edge stays at screen x -2, its far edge (twice
+    // as far from the camera) appears at 2 x 4 / 8 = 1: pixels 2.5 .. 5.5 of the output, whose
+    // columns 2 and 5 it covers half.
+    //
+    // Seen through the centres of columns 2 .. 5 (screen x -2 .. 1) the panel lies at
+    // s = (x + 2) / (4 - x) = 0, 1/5, 1/2, 1 of its length, at depth 4s = 0, 0.8, 2, 4, and is
+    // 9 x 4 / (4 + depth) = 9, 7.5, 6, 4.5 pixels high about the middle row line 6. The source
+    // column read there is 2s - 1/2: white, white, half white and half grey (0xA0), grey.
+    TestPicture source(2, 2);
+    source.At(0, 0) = source.At(0, 1) = Grey(0xFF);
+    source.At(1, 0) = source.At(1, 1) = Grey(0x40);
+    TestPicture out(9, 12, Grey(0));
+    DrawPanel(out.picture, Panel{&source.picture, 0, 2, -2, 0, 2, 4, 9, 256}, 4.0f);
+
+    // Per column: the colour, the rows touched, the cover of the first and last of them (shared
+    // edge rows) and of the rows between, in 256ths.
+    struct Column {
+        std::int32_t x;
+        std::uint32_t colour;
+        std::int32_t firstRow, lastRow;
+        unsigned edgeCover, innerCover;
     };
-    const auto mix = [](unsigned p, unsigned q, unsigned w) {
-        return (p * (256 - w) + q * w + 128) >> 8;
+    const Column columns[] = {
+        {2, Grey(0xFF), 1, 10, 64, 128},  // rows 1.5 .. 10.5, half the column
+        {3, Grey(0xFF), 2, 9, 192, 256},  // rows 2.25 .. 9.75
+        {4, Grey(0xA0), 3, 8, 256, 256},  // rows 3 .. 9
+        {5, Grey(0x40), 3, 8, 32, 128},   // rows 3.75 .. 8.25, half the column
     };
-    const float ex = panel.x1 - panel.x0, ez = panel.z1 - panel.z0;
-    const std::int32_t col0 = std::max(0, static_cast<std::int32_t>(std::floor(left)));
-    const std::int32_t col1 = std::min(out.width, static_cast<std::int32_t>(std::ceil(right)));
-    for (std::int32_t x = col0; x < col1; ++x) {
-        const float sx = std::clamp(x + 0.5f - halfWidth, screen0, screen1);
-        const float along = ex - sx * ez / focal;
-        const float s =
-            std::fabs(along) < 1e-6f
-                ? 0.0f
-                : std::clamp((sx * (focal + panel.z0) / focal - panel.x0) / along, 0.0f, 1.0f);
-        const float depth = (focal + panel.z0 + s * ez) / focal * source.height / panel.height;
-        const float u = std::clamp(panel.u0 + s * (panel.u1 - panel.u0) - 0.5f, 0.0f,
-                                   static_cast<float>(source.width - 1));
-        const auto u0 = static_cast<std::int32_t>(u);
-        const std::int32_t u1 = std::min(u0 + 1, source.width - 1);
-        const auto uWeight = static_cast<unsigned>((u - u0) * 256 + 0.5f);
-        const auto columnCover = static_cast<unsigned>(overlap(x, left, right) * 256 + 0.5f);
-        const float half = panel.height * 0.5f * focal / (focal + panel.z0 + s * ez);
-        const float top = halfHeight - half, bottom = halfHeight + half;
-        for (std::int32_t y = 0; y < out.height; ++y) {
-            if (y + 1 <= top || y >= bottom) continue;
-            unsigned cover = columnCover;
-            if (y < top || y + 1 > bottom) {
-                cover = static_cast<unsigned>(cover * overlap(y, top, bottom) + 0.5f);
+    for (std::int32_t y = 0; y < 12; ++y) {
+        for (std::int32_t x = 0; x < 9; ++x) {
+            std::uint32_t expected = Grey(0);
+            for (const Column& column : columns) {
+                if (column.x != x || y < column.firstRow || y > column.lastRow) continue;
+                const bool edge = y == column.firstRow || y == column.lastRow;
+                expected =
+                    MixPixel(Grey(0), column.colour, edge ? column.edgeCover : column.innerCover);
             }
-            const float v =
-                std::clamp((y + 0.5f - halfHeight) * depth + source.height * 0.5f - 0.5f, 0.0f,
-                           static_cast<float>(source.height - 1));
-            const auto row0 = static_cast<std::int32_t>(v);
-            const std::int32_t row1 = std::min(row0 + 1, source.height - 1);
-            const auto vWeight = static_cast<unsigned>((v - row0) * 256 + 0.5f);
-            std::uint32_t pixel = 0;
-            for (int c = 0; c < 4; ++c) {
-                const unsigned leftColumn = mix(Channel(source.Row(row0)[u0], c),
-                                                Channel(source.Row(row1)[u0], c), vWeight);
-                const unsigned rightColumn = mix(Channel(source.Row(row0)[u1], c),
-                                                 Channel(source.Row(row1)[u1], c), vWeight);
-                unsigned value = mix(leftColumn, rightColumn, uWeight);
-                if (c < 3) value = (value * std::min(panel.shade, 256u) + 128) >> 8;
-                value = mix(Channel(out.Row(y)[x], c), value, cover);
-                pixel |= value << (8 * c);
-            }
-            out.Row(y)[x] = pixel;
+            ASSERT_EQ(out.At(x, y), expected) << x << "," << y;
         }
     }
 }
 
-// True when no channel of two pictures differs by more than one level and channels that differ
-// at all are rare: rounding apart, the same picture; a weight off by one everywhere would show.
-testing::AssertionResult SameBeyondRounding(const std::vector<std::uint32_t>& p,
-                                            const std::vector<std::uint32_t>& q) {
-    int largest = 0;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        for (int c = 0; c < 4; ++c) {
-            const int difference = std::abs(Channel(p[i], c) - Channel(q[i], c));
-            largest = std::max(largest, difference);
-            differing += difference != 0;
+TEST(TransitionKit, APanelStretchedTwiceSamplesBilinearlyWithEveryVectorWidth) {
+    // A 2 x 2 source (grey 0, 64 over 128, 192) on a 4 x 4 output in the screen plane: output
+    // pixel (x, y) reads the source at (x / 2 - 1/4, y / 2 - 1/4), clamped to the source, so each
+    // value below is the bilinear mix of the four source values there.
+    TestPicture source(2, 2);
+    source.At(0, 0) = Grey(0), source.At(1, 0) = Grey(64);
+    source.At(0, 1) = Grey(128), source.At(1, 1) = Grey(192);
+    const std::uint32_t expected[4][4] = {
+        {0, 16, 48, 64},
+        {32, 48, 80, 96},
+        {96, 112, 144, 160},
+        {128, 144, 176, 192},
+    };
+    for (const VectorWidth width : EveryVectorWidth()) {
+        LimitVectorWidth(width);
+        TestPicture out(4, 4, 0xFFFFFFFFu);
+        DrawPanel(out.picture, Panel{&source.picture, 0, 2, -2, 0, 2, 0, 4, 256}, 100.0f);
+        for (std::int32_t y = 0; y < 4; ++y) {
+            for (std::int32_t x = 0; x < 4; ++x) {
+                EXPECT_EQ(out.At(x, y), Grey(expected[y][x]))
+                    << x << "," << y << ", " << NameOf(width);
+            }
         }
     }
-    if (largest <= 1 && differing * 100 <= p.size() * 4) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "channels differ by up to " << largest << ", "
-                                       << differing << " of " << p.size() * 4 << " differ";
+    LimitVectorWidth(WidestVectorWidth());
 }
 
-TEST(TransitionKit, PanelsMatchThePixelByPixelRendererWithEitherVectorWidth) {
+TEST(TransitionKit, VectorRunsDrawThePixelsOfThePixelByPixelPath) {
     struct Case {
         const char* label;
         std::int32_t sourceWidth, sourceHeight;
@@ -281,29 +288,32 @@ TEST(TransitionKit, PanelsMatchThePixelByPixelRendererWithEitherVectorWidth) {
         {"one column source", 1, 40, {nullptr, 0, 1, -30, 0, 30, 0, 70, 256}, 300},
         {"one row source", 40, 1, {nullptr, 0, 40, -30, 0, 30, 0, 70, 256}, 300},
     };
-    std::mt19937 random(5);
-    const auto widths = WidestVectorWidth() == VectorWidth::k256
-                            ? std::vector<VectorWidth>{VectorWidth::k128, VectorWidth::k256}
-                            : std::vector<VectorWidth>{VectorWidth::k128};
-    for (const VectorWidth width : widths) {
+    // Draws the panel over `background` pixel by pixel and with `width`; both results.
+    const auto drawBoth = [](const TestPicture& background, const Panel& panel, float focal,
+                             VectorWidth width) {
+        std::pair<TestPicture, TestPicture> drawn{background, background};
+        LimitVectorWidth(VectorWidth::kNone);
+        DrawPanel(drawn.first.picture, panel, focal);
         LimitVectorWidth(width);
+        DrawPanel(drawn.second.picture, panel, focal);
+        return drawn;
+    };
+    std::mt19937 random(5);
+    for (const VectorWidth width : EveryVectorWidth()) {
+        if (width == VectorWidth::kNone) continue;
         for (const Case& c : cases) {
             TestPicture source = Noise(c.sourceWidth, c.sourceHeight, random());
             const TestPicture background = Noise(161, 91, random());
-            TestPicture fast = background, expected = background;
             Panel panel = c.panel;
             panel.source = &source.picture;
-            DrawPanel(fast.picture, panel, c.focal);
-            DrawPanelPixelByPixel(expected.picture, panel, c.focal);
-            EXPECT_TRUE(SameBeyondRounding(fast.pixels, expected.pixels))
-                << c.label << ", " << (width == VectorWidth::k256 ? 256 : 128) << "-bit";
-            EXPECT_NE(fast.pixels, background.pixels) << c.label;
+            const auto [expected, vector] = drawBoth(background, panel, c.focal, width);
+            EXPECT_EQ(vector.pixels, expected.pixels) << c.label << ", " << NameOf(width);
+            EXPECT_NE(vector.pixels, background.pixels) << c.label;
         }
         // Random panels, some reaching past the frame or behind the camera plane.
         std::uniform_real_distribution<float> across(-200, 200), deep(-250, 400), unit(0, 1);
         for (int i = 0; i < 200; ++i) {
             TestPicture source = Noise(2 + random() % 300, 2 + random() % 200, random());
-            TestPicture fast = Noise(161, 91, random()), expected = fast;
             const float u0 = unit(random) * source.picture.width;
             const Panel panel{&source.picture,
                               u0,
@@ -314,9 +324,8 @@ TEST(TransitionKit, PanelsMatchThePixelByPixelRendererWithEitherVectorWidth) {
                               deep(random),
                               20 + unit(random) * 150,
                               static_cast<unsigned>(random() % 257)};
-            DrawPanel(fast.picture, panel, 300);
-            DrawPanelPixelByPixel(expected.picture, panel, 300);
-            ASSERT_TRUE(SameBeyondRounding(fast.pixels, expected.pixels)) << "panel " << i;
+            const auto [expected, vector] = drawBoth(Noise(161, 91, random()), panel, 300, width);
+            ASSERT_EQ(vector.pixels, expected.pixels) << "panel " << i << ", " << NameOf(width);
         }
     }
     LimitVectorWidth(WidestVectorWidth());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/com/Guid.h"
+#include "base/com/ModuleLoader.h"
 #include "base/xml/XmlHandle.h"
 #include "win/codepage.h"
 
@@ -51,12 +52,15 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+// The module through the one module loader, which refuses what other users could have changed.
+// The class loader has no channel for the loader's reason: a refused module is a missing one.
 void* OpenModule(const std::u16string& path) {
-    return dlopen(win::Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    std::string ignored;
+    return LoadModule(win::Utf16ToUtf8(path), ignored);
 }
 
 // The module by its own absolute path, else the file of that name beside the class table.
-void* LoadModule(std::u16string_view module) {
+void* LoadClassModule(std::u16string_view module) {
     if (!module.empty() && module[0] == u'/') {
         if (void* handle = OpenModule(std::u16string(module))) return handle;
     }
@@ -108,7 +112,7 @@ HRESULT CreateFromClassTable(REFCLSID clsid, IUnknown* outer, REFIID iid, void**
     *out = nullptr;
     WCHAR module[kClassModulePathCapacity];
     if (!FindClassModule(clsid, module)) return E_ABORT;
-    void* handle = LoadModule(module);
+    void* handle = LoadClassModule(module);
     if (!handle) return E_ABORT;
     const auto getClassObject =
         reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));

@@ -2,6 +2,8 @@
 // IProbeValue with 42 and whose outer object must be null.
 #include "ClassLoaderProbe.h"
 
+#include <new>
+
 #include "base/com/BaseObject.h"
 #include "base/com/Guid.h"
 #include "base/resource/ClassLoader.h"
@@ -28,7 +30,8 @@ public:
     ULONG Release() override { return ReleaseObject(); }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (outer) return E_INVALIDARG;
-        auto* object = new CProbeObj;
+        auto* object = new (std::nothrow) CProbeObj;
+        if (!object) return E_OUTOFMEMORY;
         object->AddRef();
         const HRESULT hr = object->QueryInterface(iid, out);
         object->Release();
@@ -45,7 +48,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!IsSameGuid(clsid, CLSID_ClassLoaderProbe)) return PROBE_CLASS_NOT_AVAILABLE;
-    auto* factory = new CProbeFactory;
+    auto* factory = new (std::nothrow) CProbeFactory;
+    if (!factory) return E_OUTOFMEMORY;
     factory->AddRef();
     const HRESULT hr = factory->QueryInterface(iid, out);
     factory->Release();

@@ -126,6 +126,33 @@ TEST(ClassLoader, RefusalsAbortOrPassTheFactorysAnswerOn) {
               E_ABORT);
 }
 
+TEST(ClassLoader, RefusesAModuleInAFolderOthersCanWrite) {
+    const struct {
+        const char* label;
+        std::filesystem::perms folderMode;
+        HRESULT result;
+    } cases[] = {
+        {"folder only its owner writes", std::filesystem::perms(0755), S_OK},
+        {"world-writable folder", std::filesystem::perms(0777), E_ABORT},
+    };
+    for (const auto& c : cases) {
+        // The table lies elsewhere and has no module beside it to fall back on.
+        ScratchFolder scratch;
+        const auto shared = scratch / "shared";
+        std::filesystem::create_directory(shared);
+        std::filesystem::copy_file(CLASS_LOADER_PROBE_PATH, shared / "Probe.so");
+        std::filesystem::permissions(shared / "Probe.so", std::filesystem::perms(0755));
+        std::filesystem::permissions(shared, c.folderMode);
+        UseTable(scratch, Entry(Text(CLSID_ClassLoaderProbe), (shared / "Probe.so").string()));
+        IUnknown* object = nullptr;
+        EXPECT_EQ(CreateFromClassTable(CLSID_ClassLoaderProbe, nullptr, IID_IUnknown,
+                                       reinterpret_cast<void**>(&object)),
+                  c.result)
+            << c.label;
+        if (object) object->Release();
+    }
+}
+
 TEST(ClassLoader, DefaultTableIsNeverReadFromTheCurrentFolder) {
     ScratchFolder scratch;
     WriteFileBytes(

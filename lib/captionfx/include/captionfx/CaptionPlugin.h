@@ -1,6 +1,7 @@
-// A caption plug-in module opened by absolute path (RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE, so the
-// records and effect functions it hands out stay valid for the rest of the process) with its
-// three exports looked up. Used by the caption-fx tool, the benchmarks and the plug-ins' tests.
+// A caption plug-in module opened by absolute path through LoadModule (base/com/ModuleLoader.h:
+// RTLD_NODELETE, so the records and effect functions it hands out stay valid for the rest of the
+// process; a module other users could have changed is refused) with its three exports looked up.
+// Used by the caption-fx tool, the benchmarks and the plug-ins' tests.
 //
 // A module is accepted when it has all three exports, names its type and publishes at least one
 // record, and a record for every index below its count.
@@ -19,8 +20,8 @@ public:
     CCaptionPlugin& operator=(const CCaptionPlugin&) = delete;
     ~CCaptionPlugin();
 
-    // False with Error() set when the path is not absolute, the module does not load or is not
-    // a caption plug-in; the object is then as before.
+    // False with Error() set when the path is not absolute, the module is refused or does not
+    // load, or is not a caption plug-in; the object is then as before.
     bool Open(const std::string& path);
 
     const char* Type() const { return m_type; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "captionfx/CaptionEffect.h"
+#include "win/guard.h"
 
 // Record `index` of a plug-in's static table, null outside 0 .. count - 1.
 template <std::size_t kCount>
@@ -21,10 +22,7 @@ const CaptionEffectInfo* RecordAt(const CaptionEffectInfo (&table)[kCount], INT 
 template <class Draw>
 void RunEffect(const EffectParam* param, Draw&& draw) noexcept {
     if (!param) return;
-    try {
-        std::forward<Draw>(draw)(*param);
-    } catch (...) {
-    }
+    win::GuardedCall([&] { std::forward<Draw>(draw)(*param); });
 }
 
 // Defines a plug-in's three exports over its type name and its static record table.

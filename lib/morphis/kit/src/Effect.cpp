@@ -3,11 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "win/guard.h"
+
 namespace transitionkit {
 
 std::int32_t RunEffect(const TransitionFrames* frames, const TransitionParam* param,
                        std::uint32_t position, std::uint32_t total, FrameKernel kernel) {
-    try {
+    return win::GuardedCall(0, [&] {
         if (!frames || !param) return 0;
         const std::optional<Frame> frame = CheckedFrame(*frames);
         if (!frame) return 0;
@@ -15,9 +17,7 @@ std::int32_t RunEffect(const TransitionFrames* frames, const TransitionParam* pa
         if (position >= total) return CopyRows(frames->b, frames->output) ? 1 : 0;
         kernel(*frame, *param, static_cast<double>(position) / static_cast<double>(total));
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 double EaseInOut(double t) {

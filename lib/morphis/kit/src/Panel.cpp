@@ -141,12 +141,14 @@ struct ColumnGroup {
     bool Touched(std::int32_t y) const { return y >= touchFrom && y < touchTo; }
 };
 
-// The groups of the projection's columns and, when the vector path can read the source (at least
-// 2 x 2 pixels), its view of them; without it no group is ever full.
+// The groups of the projection's columns and, when the vector path runs (`width` is not kNone)
+// and can read the source (at least 2 x 2 pixels), its view of them; without it no group is ever
+// full.
 std::vector<ColumnGroup> GroupColumns(const Projection& projection, const Picture& source,
-                                      std::int32_t outHeight, detail::SpanColumns& span) {
+                                      std::int32_t outHeight, VectorWidth width,
+                                      detail::SpanColumns& span) {
     const std::size_t columns = projection.hits.size();
-    const bool spans = source.width >= 2 && source.height >= 2;
+    const bool spans = width != VectorWidth::kNone && source.width >= 2 && source.height >= 2;
     if (spans) {
         const std::size_t padded = (columns + 3) / 4 * 4;
         span.depth.assign(padded, 0.0f);
@@ -199,8 +201,10 @@ void DrawPanel(const Picture& out, const Panel& panel, float focal) {
     const Picture& source = *panel.source;
     const Projection projection = Project(out, panel, focal);
     if (projection.hits.empty()) return;
+    const VectorWidth width = g_vectorWidth;
     detail::SpanColumns span;
-    const std::vector<ColumnGroup> groups = GroupColumns(projection, source, out.height, span);
+    const std::vector<ColumnGroup> groups =
+        GroupColumns(projection, source, out.height, width, span);
 
     const std::int32_t row0 = std::max(0, static_cast<std::int32_t>(std::floor(projection.top)));
     const std::int32_t row1 =
@@ -211,7 +215,6 @@ void DrawPanel(const Picture& out, const Panel& panel, float focal) {
     const auto s = static_cast<short>(shade);
     const __m128i shades = _mm_set_epi16(256, s, s, s, 256, s, s, s);
     detail::SpanRow spanRow{&source, &span, 0.0f, sourceMiddle, shade};
-    const VectorWidth width = g_vectorWidth;
     const auto groupCount = static_cast<std::int32_t>(groups.size());
     const auto columnCount = static_cast<std::int32_t>(projection.hits.size());
     for (std::int32_t y = row0; y < row1; ++y) {

@@ -7,10 +7,9 @@
 namespace blendor {
 namespace {
 
-using transitionkit::CatalogueEntry;
 using transitionkit::EffectOf;
 
-constexpr CatalogueEntry kTransitions[] = {
+constexpr transitionkit::CatalogueEntry kTransitions[] = {
     {0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
     {1, u"Fade Through Black", 0x000000, 0, &EffectOf<FadeThroughColour>},
     {2, u"Fade Through White", 0xFFFFFF, 0, &EffectOf<FadeThroughColour>},
@@ -34,7 +33,4 @@ constexpr CatalogueEntry kTransitions[] = {
 }  // namespace
 }  // namespace blendor
 
-extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo* info,
-                                                                 TransitionModuleLogFn) {
-    return transitionkit::Catalogue<blendor::kTransitions>::Register(info);
-}
+TRANSITION_MODULE_EXPORTS(blendor::kTransitions)

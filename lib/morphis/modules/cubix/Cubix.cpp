@@ -7,10 +7,9 @@
 namespace cubix {
 namespace {
 
-using transitionkit::CatalogueEntry;
 using transitionkit::EffectOf;
 
-constexpr CatalogueEntry kTransitions[] = {
+constexpr transitionkit::CatalogueEntry kTransitions[] = {
     {600, u"Cube Turn Left", 200, 30, &EffectOf<CubeTurnLeft>},
     {601, u"Cube Turn Right", 200, 30, &EffectOf<CubeTurnRight>},
     {602, u"Page Turn Forward", 200, 0, &EffectOf<PageTurnForward>},
@@ -24,7 +23,4 @@ constexpr CatalogueEntry kTransitions[] = {
 }  // namespace
 }  // namespace cubix
 
-extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo* info,
-                                                                 TransitionModuleLogFn) {
-    return transitionkit::Catalogue<cubix::kTransitions>::Register(info);
-}
+TRANSITION_MODULE_EXPORTS(cubix::kTransitions)

@@ -7,10 +7,9 @@
 namespace glidor {
 namespace {
 
-using transitionkit::CatalogueEntry;
 using transitionkit::EffectOf;
 
-constexpr CatalogueEntry kTransitions[] = {
+constexpr transitionkit::CatalogueEntry kTransitions[] = {
     {300, u"Slide In from Left", 0, 1, &EffectOf<SlideIn>},
     {301, u"Slide In from Right", 1, 1, &EffectOf<SlideIn>},
     {302, u"Slide In from Top", 2, 1, &EffectOf<SlideIn>},
@@ -36,7 +35,4 @@ constexpr CatalogueEntry kTransitions[] = {
 }  // namespace
 }  // namespace glidor
 
-extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo* info,
-                                                                 TransitionModuleLogFn) {
-    return transitionkit::Catalogue<glidor::kTransitions>::Register(info);
-}
+TRANSITION_MODULE_EXPORTS(glidor::kTransitions)

@@ -1,19 +1,16 @@
-// A module's catalogue: one static table of its transitions, and the enumerator, lookup and
-// registration that Morphis calls, all generated from that table.
+// A module's catalogue: one static table of its transitions, from which the enumerator, the lookup
+// and the module's one export, RegisterTransition, are generated.
 //
-//   constexpr CatalogueEntry kTransitions[] = {{0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
-//   ...}; extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo*
-//   info,
-//                                                                    TransitionModuleLogFn) {
-//       return Catalogue<kTransitions>::Register(info);
-//   }
+//   constexpr CatalogueEntry kTransitions[] = {
+//       {0, u"Cross-Fade", 0, 0, &EffectOf<CrossFade>},
+//       ...
+//   };
+//   TRANSITION_MODULE_EXPORTS(kTransitions)
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <string_view>
 
+#include "base/com/FixedText.h"
 #include "morphis/TransitionRecords.h"
 
 #define TRANSITION_MODULE_API __attribute__((visibility("default")))
@@ -34,9 +31,7 @@ struct Catalogue {
         if (!add) return;
         for (const CatalogueEntry& entry : kTable) {
             TransitionInfo info{};
-            const std::u16string_view name(entry.name);
-            std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kTransitionNameLength - 1),
-                        info.name);
+            StoreFixedText(entry.name, info.name, kTransitionNameLength);
             info.id = entry.id;
             info.param1 = entry.param1;
             info.param2 = entry.param2;
@@ -61,3 +56,11 @@ struct Catalogue {
 };
 
 }  // namespace transitionkit
+
+// Defines a module's export over its static table. The module does not log, so the log function
+// it is given goes unused.
+#define TRANSITION_MODULE_EXPORTS(table)                                                         \
+    extern "C" TRANSITION_MODULE_API std::int32_t RegisterTransition(TransitionModuleInfo* info, \
+                                                                     TransitionModuleLogFn) {    \
+        return transitionkit::Catalogue<table>::Register(info);                                  \
+    }

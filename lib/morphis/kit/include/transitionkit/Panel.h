@@ -23,9 +23,10 @@ struct Panel {
     unsigned shade = 256;  // brightness 0..256
 };
 
-// The vector instructions the renderer samples with: 128-bit SSE2, which every x86-64 processor
-// has, or 256-bit AVX2. Both draw the same pixels.
-enum class VectorWidth { k128, k256 };
+// The vector instructions the renderer samples runs of fully covered pixels with: 128-bit SSE2,
+// which every x86-64 processor has, or 256-bit AVX2; or none, when every pixel is sampled on its
+// own (the path the vector runs are tested against). All three draw the same pixels.
+enum class VectorWidth { kNone, k128, k256 };
 
 // The widest this processor runs.
 VectorWidth WidestVectorWidth();

@@ -11,8 +11,9 @@
 //
 // Only the order of a CLSID element's attributes counts: the first holds the identifier (matched
 // without regard to case), the second the module. A module is loaded by its absolute path, or,
-// when that fails or the path is relative, as the file of that name beside the class table. A
-// loaded module is never unloaded.
+// when that fails or the path is relative, as the file of that name beside the class table.
+// Modules are loaded through LoadModule (base/com/ModuleLoader.h), so one that other users could
+// have changed is refused like a missing one. A loaded module is never unloaded.
 //
 // No library of the system creates its objects this way yet; the functions are safe to call from
 // any thread.
