@@ -18,15 +18,17 @@ HRESULT HandOut(const ComPtr<KQTemplateResObj>& listed, IKQTemplate** out) {
 }
 
 // The sub-folders of a root, by byte order of their names, leaving out names of one or two
-// characters that begin with a dot. False when the root cannot be listed.
+// characters that begin with a dot. False when the root cannot be listed; a listing that fails
+// part of the way keeps the folders found before.
 bool ListTemplateFolders(const std::u16string& root, std::vector<std::string>& names) {
     std::error_code error;
     std::filesystem::directory_iterator entries(win::Utf16ToUtf8(root), error);
     if (error) return false;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
         if (name.size() <= 2 && name.front() == '.') continue;
-        if (entry.is_directory(error)) names.push_back(name);
+        std::error_code kindError;
+        if (entries->is_directory(kindError)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return true;
