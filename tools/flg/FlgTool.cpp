@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "base/com/ComPtr.h"
 #include "framelog/Framelog.h"
 #include "win/codepage.h"
 
@@ -52,15 +53,15 @@ int Make(int argc, char** argv) {
     return 0;
 }
 
-IMetaDataFile* OpenView(const char* path) {
-    IMetaDataFile* view = nullptr;
-    if (!CreateMetaDataFile(win::Utf8ToUtf16(path).c_str(), &view))
+ComPtr<IMetaDataFile> OpenView(const char* path) {
+    ComPtr<IMetaDataFile> view;
+    if (!CreateMetaDataFile(win::Utf8ToUtf16(path).c_str(), view.Put()))
         std::fprintf(stderr, "flg-tool: cannot open %s\n", path);
     return view;
 }
 
 int Dump(const char* path) {
-    IMetaDataFile* view = OpenView(path);
+    const ComPtr<IMetaDataFile> view = OpenView(path);
     if (!view) return 1;
     const FlgHeader* header = nullptr;
     const FlgRecord* record = nullptr;
@@ -79,12 +80,11 @@ int Dump(const char* path) {
             std::printf(" (%.4f,%.4f)", corner.x, corner.y);
         std::printf("\n");
     }
-    view->Release();
     return 0;
 }
 
 int Ranges(const char* path) {
-    IMetaDataFile* view = OpenView(path);
+    const ComPtr<IMetaDataFile> view = OpenView(path);
     if (!view) return 1;
     const FlgRecord* record = nullptr;
     const FlgRecord* end = nullptr;
@@ -100,7 +100,6 @@ int Ranges(const char* path) {
         else
             std::printf("group %d: never shown\n", group);
     }
-    view->Release();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/com/ComPtr.h"
 #include "glyphos/Glyphos.h"
 #include "pixara/Pixara.h"
 #include "win/codepage.h"
@@ -53,8 +54,8 @@ int ListFonts(int argc, char** argv) {
         setenv("QUELLARY_FONT_DIR", argv[3], 1);
     else if (argc != 2)
         return Usage();
-    IFontLibrary* library = nullptr;
-    if (GetFontLibrary(&library) != S_OK) {
+    ComPtr<IFontLibrary> library;
+    if (GetFontLibrary(library.Put()) != S_OK) {
         std::fprintf(stderr, "glyphos-tool: the font library cannot start\n");
         return 1;
     }
@@ -62,7 +63,6 @@ int ListFonts(int argc, char** argv) {
         WCHAR name[128];
         if (library->GetFontName(i, name)) std::printf("%s\n", win::Utf16ToUtf8(name).c_str());
     }
-    library->Release();
     return 0;
 }
 
@@ -127,8 +127,8 @@ bool StyleTitle(ITitle* title, const RenderRequest& request) {
 int Render(int argc, char** argv) {
     RenderRequest request;
     if (!ParseRender(argc, argv, &request)) return Usage();
-    ITitleManager* manager = nullptr;
-    if (CreateTitleManager(&manager) != S_OK) return 1;
+    ComPtr<ITitleManager> manager;
+    if (CreateTitleManager(manager.Put()) != S_OK) return 1;
     manager->AddTitle();
     ITitle* title = nullptr;
     manager->GetTitle(0, &title);
@@ -137,16 +137,14 @@ int Render(int argc, char** argv) {
     if (StyleTitle(title, request) && manager->GetExtent(&width, &height) &&
         manager->SetCanvasSize(width, height)) {
         // The canvas holds its top line first; pictures are saved bottom row first.
-        PixImage* upright = PixFlip(manager->Render(), 1);
-        if (upright && PixSave(upright, win::Utf8ToUtf16(request.output).c_str())) {
+        const OwnedPicture upright(PixFlip(manager->Render(), 1));
+        if (upright && PixSave(upright.get(), win::Utf8ToUtf16(request.output).c_str())) {
             std::printf("%s: %d x %d\n", request.output.c_str(), width, height);
             result = 0;
         } else {
             std::fprintf(stderr, "glyphos-tool: cannot write %s\n", request.output.c_str());
         }
-        PixFree(upright);
     }
-    manager->Release();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win/debugoutput.h"
+#include "win/guard.h"
 #include "win/wideformat.h"
 
 namespace {
@@ -11,17 +12,16 @@ constexpr std::size_t kPieceCapacity = 65536;
 }
 
 void DebugTrace(const char16_t* function, unsigned line, const char16_t* format, ...) {
-    try {
+    va_list args;
+    va_start(args, format);
+    // Diagnostics never fail their caller.
+    win::GuardedCall([&] {
         std::vector<char16_t> piece(kPieceCapacity);
         FormatWideString(piece.data(), piece.size(), u"%s(%u) - ", function, line);
         OutputDebugStringW(piece.data());
-        va_list args;
-        va_start(args, format);
         FormatWideStringV(piece.data(), piece.size(), format, args);
-        va_end(args);
         OutputDebugStringW(piece.data());
         OutputDebugStringW(u"\n");
-    } catch (...) {
-        // Diagnostics never fail their caller.
-    }
+    });
+    va_end(args);
 }

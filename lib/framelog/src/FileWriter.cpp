@@ -1,78 +1,60 @@
 #include "FileWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "DebugTrace.h"
 #include "win/codepage.h"
 
-CFileWriter::CFileWriter(const std::u16string& path) : m_path(win::Utf16ToUtf8(path)) {
-    m_temporaryPath = m_path + ".XXXXXX";
-    const int fd = mkstemp(m_temporaryPath.data());
-    if (fd < 0 || !(m_file = fdopen(fd, "wb"))) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(m_temporaryPath.c_str());
-        }
+CFileWriter::CFileWriter(const std::u16string& path) {
+    const int error = m_file.Open(win::Utf16ToUtf8(path));
+    if (error != 0) {
         DebugTrace(u"CFileWriter::CFileWriter", 0, u"open file[%s] failed.errno[%d]", path.c_str(),
-                   errno);
+                   error);
         return;
     }
-    // The replaced file keeps its permissions; a new file gets the usual ones.
-    struct stat existing {};
-    fchmod(fd, ::stat(m_path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
     m_buffer.resize(kBufferSize);
+    m_open = true;
 }
 
 CFileWriter::~CFileWriter() {
     Close();
 }
 
+bool CFileWriter::Send(const void* source, std::size_t n) {
+    return m_file.Write({static_cast<const char*>(source), n}) == 0;
+}
+
 bool CFileWriter::Flush() {
-    if (!m_file) return false;
-    if (m_buffered == 0) return true;
-    if (std::fwrite(m_buffer.data(), 1, m_buffered, m_file) != m_buffered) return false;
+    if (!m_open) return false;
+    const bool sent = m_buffered == 0 || Send(m_buffer.data(), m_buffered);
+    // After a failed send the replacement takes nothing more: the bytes are dropped either way,
+    // so the buffer always has room for the next ones.
     m_buffered = 0;
-    return true;
+    return sent;
 }
 
 bool CFileWriter::WriteBytes(const void* source, std::uint32_t n) {
-    if (!m_file) return false;
-    bool written = false;
+    if (!m_open) return false;
     if (m_buffered + n < kBufferSize) {
         std::memcpy(m_buffer.data() + m_buffered, source, n);
         m_buffered += n;
-        written = true;
-    } else {
-        written = Flush() && std::fwrite(source, 1, n, m_file) == n;
+        return true;
     }
-    m_failed = m_failed || !written;
-    return written;
+    return Flush() && Send(source, n);
 }
 
 bool CFileWriter::PutByte(std::uint8_t byte) {
-    if (!m_file) return false;
+    if (!m_open) return false;
     m_buffer[m_buffered++] = byte;
-    if (m_buffered < kBufferSize) return true;
-    const bool flushed = Flush();
-    m_failed = m_failed || !flushed;
-    return flushed;
+    return m_buffered < kBufferSize || Flush();
 }
 
 bool CFileWriter::Close() {
-    if (!m_file) return false;
-    const bool complete =
-        Flush() && !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
+    if (!m_open) return false;
+    Flush();
+    m_open = false;
     m_buffer.clear();
-    if (complete && closed && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0)
-        return true;
-    ::unlink(m_temporaryPath.c_str());
-    return false;
+    // After a failed write the replacement refuses to commit and removes its temporary file.
+    return m_file.Commit() == 0;
 }

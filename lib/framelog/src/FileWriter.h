@@ -1,13 +1,15 @@
 // Buffered byte streams into files, used for one save each: CByteStreamWriter is the writing
-// side, CFileWriter its file implementation. The file is written under a temporary name in the
-// same folder and renamed over the target only when everything was written, so a failed save
-// leaves the previous file intact.
+// side, CFileWriter its file implementation. The bytes go through a win::ReplacementFile, so the
+// file is written under a temporary name in the same folder and put in place only when everything
+// was written: a failed save leaves the previous file intact, and the saved file keeps the old
+// one's permissions, owner and group.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "win/filecontents.h"
 
 class CByteStreamWriter {
 public:
@@ -27,7 +29,7 @@ public:
     CFileWriter(const CFileWriter&) = delete;
     CFileWriter& operator=(const CFileWriter&) = delete;
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_open; }
     bool WriteBytes(const void* source, std::uint32_t n) override;
     bool PutByte(std::uint8_t byte) override;
     bool Flush() override;
@@ -36,10 +38,11 @@ public:
     bool Close();
 
 private:
-    std::string m_path;
-    std::string m_temporaryPath;
-    std::FILE* m_file = nullptr;
+    // Sends bytes to the replacement; once a send failed, every later one fails too.
+    bool Send(const void* source, std::size_t n);
+
+    win::ReplacementFile m_file;
+    bool m_open = false;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_buffered = 0;
-    bool m_failed = false;
 };

@@ -5,6 +5,8 @@
 
 #include "FlgDoc.h"
 #include "MetaData.h"
+#include "base/com/ComPtr.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -12,11 +14,7 @@ namespace {
 template <class Result, class Operation>
 Result OnDocument(FlgDoc* doc, Result fallback, Operation operation) {
     if (!doc) return fallback;
-    try {
-        return operation(*doc);
-    } catch (...) {
-        return fallback;
-    }
+    return win::GuardedCall(fallback, [&] { return operation(*doc); });
 }
 
 }  // namespace
@@ -82,18 +80,12 @@ bool CreateMetaDataFile(const char16_t* path, IMetaDataFile** out) {
     if (!out) return false;
     *out = nullptr;
     if (!path) return false;
-    try {
-        auto* view = new CMetaData(path);
-        view->AddRef();
-        if (!view->IsOpen()) {
-            view->Release();
-            return false;
-        }
-        *out = view;
+    return win::GuardedCall(false, [&] {
+        ComPtr<CMetaData> view(new CMetaData(path));
+        if (!view->IsOpen()) return false;
+        *out = view.Detach();
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include "FileReader.h"
 #include "FileWriter.h"
+#include "FlgFixture.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
 
@@ -117,6 +118,24 @@ TEST(CFileWriter, LargeWriteGoesStraightToTheFileAndReplacesTheOldOne) {
     EXPECT_EQ(ReadFileBytes(target), "ab" + bytes);
     EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(CFileWriter, FailedFlushDropsItsBytesAndTheOldFileStays) {
+    ScratchFolder scratch;
+    const auto target = scratch / "out.flg";
+    WriteFileBytes(target, "old content");
+    {
+        const FileSizeCap cap(4096);
+        CFileWriter writer(Wide(target));
+        const std::string bytes = Pattern(CFileWriter::kBufferSize - 1);
+        ASSERT_TRUE(writer.WriteBytes(bytes.data(), std::uint32_t(bytes.size())));
+        EXPECT_FALSE(writer.PutByte('z'));  // fills the buffer, whose flush passes the cap
+        // Bytes after the failure go nowhere and never past the buffer.
+        for (std::size_t i = 0; i <= CFileWriter::kBufferSize; ++i) writer.PutByte('y');
+        EXPECT_FALSE(writer.Close());
+    }
+    EXPECT_EQ(ReadFileBytes(target), "old content");
+    EXPECT_EQ(EntryCount(scratch.Path()), 1u);
 }
 
 TEST(CFileWriter, UnopenableTargetRefusesEveryOperation) {

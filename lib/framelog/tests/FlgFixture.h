@@ -1,6 +1,9 @@
-// Frame metadata files for tests, written byte by byte.
+// Frame metadata files for tests, written byte by byte, and the means to make writing them fail.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,4 +37,33 @@ inline std::vector<FlgRecord> Frames(std::uint32_t first, std::uint32_t last, st
     for (std::uint32_t frame = first; frame <= last; ++frame)
         records.push_back(NewFlgRecord(frame, group, visibility));
     return records;
+}
+
+// Caps the size of files this process writes while it lives; a write past the cap fails with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_previous;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int);
+};
+
+inline std::size_t EntryCount(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
 }

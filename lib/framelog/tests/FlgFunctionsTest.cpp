@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FlgFixture.h"
 #include "framelog/Framelog.h"
@@ -177,4 +178,50 @@ TEST(FlgFunctions, FailedLoadAndSaveAnswerFalseAndKeepWhatWasThere) {
     EXPECT_FALSE(FLGLoad(d.doc, u"/no/such/file.flg"));
     EXPECT_EQ(RecordsOf(d.doc).size(), 1u);
     EXPECT_FALSE(FLGSave(d.doc, u"/no/such/folder/file.flg"));
+}
+
+TEST(FlgFunctions, SavedFileIsNoMoreOpenThanTheOldOneOrTheUmaskAllows) {
+    const struct {
+        const char* label;
+        bool existing;
+        mode_t umask;
+        std::filesystem::perms expected;
+    } cases[] = {
+        {"private file saved over", true, 022, std::filesystem::perms(0600)},
+        {"new file under a private umask", false, 077, std::filesystem::perms(0600)},
+        {"new file under a group umask", false, 027, std::filesystem::perms(0640)},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        const auto target = scratch / "VideoData.flg";
+        if (c.existing) {
+            testsupport::WriteFileBytes(target, "old");
+            std::filesystem::permissions(target, std::filesystem::perms(0600));
+        }
+        const mode_t previous = ::umask(c.umask);
+        Doc d;
+        FLGAddFrame(d.doc);
+        const bool saved = FLGSave(d.doc, win::Utf8ToUtf16(target.string()).c_str());
+        ::umask(previous);
+        ASSERT_TRUE(saved) << c.label;
+        EXPECT_EQ(std::filesystem::status(target).permissions(), c.expected) << c.label;
+        EXPECT_EQ(ReadFileBytes(target).size(), 44u + 42u) << c.label;
+    }
+}
+
+TEST(FlgFunctions, SaveThatFailsHalfWayKeepsTheOldFileAndLeavesNothingBehind) {
+    ScratchFolder scratch;
+    const auto target = scratch / "VideoData.flg";
+    const std::string old = FlgBytes(Frames(0, 2, 1), 3);
+    testsupport::WriteFileBytes(target, old);
+    Doc d;
+    for (int i = 0; i < 200; ++i) FLGAddFrame(d.doc);  // 44 + 200 * 42 bytes: past the cap
+    bool saved = true;
+    {
+        const FileSizeCap cap(4096);
+        saved = FLGSave(d.doc, win::Utf8ToUtf16(target.string()).c_str());
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFileBytes(target), old);
+    EXPECT_EQ(EntryCount(scratch.Path()), 1u);
 }

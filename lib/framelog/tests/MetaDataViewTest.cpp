@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlgFixture.h"
+#include "base/com/ComPtr.h"
 #include "framelog/Framelog.h"
 
 using testsupport::ScratchFolder;
@@ -9,20 +10,17 @@ namespace {
 
 using Span = std::pair<LONGLONG, LONGLONG>;
 
-// Opens a view of a file made from records, and releases it.
+// Opens a view of a file made from records.
 struct View {
     View(const std::vector<FlgRecord>& records, std::uint32_t claimedCount, float rate = 25.0f) {
         const std::u16string path =
             WritePath(scratch / "VideoData.flg", FlgBytes(records, claimedCount, rate));
-        EXPECT_TRUE(CreateMetaDataFile(path.c_str(), &file));
+        EXPECT_TRUE(CreateMetaDataFile(path.c_str(), file.Put()));
     }
     explicit View(const std::vector<FlgRecord>& records)
         : View(records, std::uint32_t(records.size())) {}
-    ~View() {
-        if (file) file->Release();
-    }
     ScratchFolder scratch;
-    IMetaDataFile* file = nullptr;
+    ComPtr<IMetaDataFile> file;
 };
 
 std::vector<FlgRecord> Join(std::vector<FlgRecord> a, const std::vector<FlgRecord>& b) {
@@ -40,8 +38,8 @@ Span Range(IMetaDataFile* file, INT group) {
 
 TEST(MetaDataView, GroupTimeRangeRunsFromFirstToLastShownFrame) {
     View view(Join(Frames(0, 49, 3, FLG_HIDDEN), Frames(50, 99, 3)));
-    EXPECT_EQ(Range(view.file, 3), Span(2000, 3960));
-    EXPECT_EQ(Range(view.file, 3), Span(2000, 3960));  // from the cache
+    EXPECT_EQ(Range(view.file.Get(), 3), Span(2000, 3960));
+    EXPECT_EQ(Range(view.file.Get(), 3), Span(2000, 3960));  // from the cache
     LONGLONG start = 0, end = 0;
     EXPECT_EQ(view.file->GetGroupTimeRange(9, &start, &end), E_FAIL);  // never shown
 }
@@ -54,7 +52,7 @@ TEST(MetaDataView, GapsOfUpToThreeRecordsAreBridged) {
     for (const Case c : {Case{1, 1200}, Case{3, 1200}, Case{4, 800}}) {
         const std::uint32_t resume = 21 + c.gapFrames;
         View view(Join(Join(Frames(10, 20, 3), Frames(21, resume - 1, 5)), Frames(resume, 30, 3)));
-        EXPECT_EQ(Range(view.file, 3), Span(400, c.endMs)) << c.gapFrames;
+        EXPECT_EQ(Range(view.file.Get(), 3), Span(400, c.endMs)) << c.gapFrames;
     }
 }
 
@@ -101,14 +99,13 @@ TEST(MetaDataView, EmptyViewHasNoRecordsAndNoLastFrame) {
     const FlgRecord* found = nullptr;
     EXPECT_EQ(view.file->FindFrame(0, &found), E_FAIL);
 
-    IMetaDataResource* resource = nullptr;
-    ASSERT_EQ(view.file->CreateResource(0, 0, &resource), S_OK);
+    ComPtr<IMetaDataResource> resource;
+    ASSERT_EQ(view.file->CreateResource(0, 0, resource.Put()), S_OK);
     UINT frame = 0;
     EXPECT_EQ(resource->GetCurrentFrame(&frame), E_FAIL);
     const FlgRecord* record = reinterpret_cast<const FlgRecord*>(0x1);
     EXPECT_EQ(resource->GetRecord(&record), S_FALSE);
     EXPECT_EQ(record, nullptr);
-    resource->Release();
 }
 
 TEST(MetaDataView, ResourceSeeksRelativeToItsOffsetAndGivesItsGroupsRecord) {
@@ -118,8 +115,8 @@ TEST(MetaDataView, ResourceSeeksRelativeToItsOffsetAndGivesItsGroupsRecord) {
         records.push_back(NewFlgRecord(frame, 2, FLG_SHOWN));
     }
     View view(records);
-    IMetaDataResource* resource = nullptr;
-    ASSERT_EQ(view.file->CreateResource(4, 9, &resource), S_OK);
+    ComPtr<IMetaDataResource> resource;
+    ASSERT_EQ(view.file->CreateResource(4, 9, resource.Put()), S_OK);
     resource->SetGroup(2);
     INT value = 0;
     resource->GetFrameOffset(&value);
@@ -154,7 +151,6 @@ TEST(MetaDataView, ResourceSeeksRelativeToItsOffsetAndGivesItsGroupsRecord) {
     EXPECT_EQ(resource->SeekFrame(6), E_FAIL);  // its next frame does not exist
     resource->GetCurrentFrame(&frame);
     EXPECT_EQ(frame, 9u);
-    resource->Release();
 }
 
 TEST(MetaDataView, AnswersOnlyItsOwnInterfacesAndKeepsItselfAliveForItsResources) {
@@ -166,8 +162,7 @@ TEST(MetaDataView, AnswersOnlyItsOwnInterfacesAndKeepsItselfAliveForItsResources
     IMetaDataResource* resource = nullptr;
     view.file->CreateResource(0, 0, &resource);
     EXPECT_EQ(resource->QueryInterface(IID_IMetaDataFile, &out), E_FAIL);
-    EXPECT_EQ(view.file->Release(), 1u);  // the resource still holds the view
-    view.file = nullptr;
+    EXPECT_EQ(view.file.Detach()->Release(), 1u);  // the resource still holds the view
     EXPECT_EQ(resource->SeekFrame(2), S_OK);
     UINT frame = 0;
     resource->GetCurrentFrame(&frame);

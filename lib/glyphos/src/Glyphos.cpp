@@ -11,6 +11,7 @@
 #include "journa/Journa.h"
 #include "pixara/Pixara.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -141,23 +142,24 @@ bool CGlyphos::AddSystemFonts() {
     return true;
 }
 
-INT CGlyphos::AddFontFile(const WCHAR* path, INT format) try {
-    if (!m_engine || !path) return 0;
-    const std::string systemPath = ToSystemText(path, std::char_traits<char16_t>::length(path));
-    const DtStreamDesc stream{DT_STREAM_FILE, {0, 0, 0}, systemPath.c_str()};
-    const std::int16_t index = dtFontAddViaStream(m_engine, format, nullptr, 0, -1, 0, 1, &stream);
-    if (index == -1) return 0;
-    char name[kNameBytes] = {};
-    const bool named =
-        dtFontGetStringValue(m_engine, index, DT_STRING_FULL_NAME, name, kNameBytes) != 0;
-    if (!named || m_faces.count(name) != 0 || dtFontGetGlyphIndex(m_engine, index, U'z') == 0) {
-        dtFontRemove(m_engine, index);
-        return 0;
-    }
-    m_faces.emplace(name, index);
-    return 1;
-} catch (...) {
-    return 0;
+INT CGlyphos::AddFontFile(const WCHAR* path, INT format) {
+    return win::GuardedCall(0, [&] {
+        if (!m_engine || !path) return 0;
+        const std::string systemPath = ToSystemText(path, std::char_traits<char16_t>::length(path));
+        const DtStreamDesc stream{DT_STREAM_FILE, {0, 0, 0}, systemPath.c_str()};
+        const std::int16_t index =
+            dtFontAddViaStream(m_engine, format, nullptr, 0, -1, 0, 1, &stream);
+        if (index == -1) return 0;
+        char name[kNameBytes] = {};
+        const bool named =
+            dtFontGetStringValue(m_engine, index, DT_STRING_FULL_NAME, name, kNameBytes) != 0;
+        if (!named || m_faces.count(name) != 0 || dtFontGetGlyphIndex(m_engine, index, U'z') == 0) {
+            dtFontRemove(m_engine, index);
+            return 0;
+        }
+        m_faces.emplace(name, index);
+        return 1;
+    });
 }
 
 void CGlyphos::DropStyleVariants() {
@@ -205,70 +207,73 @@ INT CGlyphos::FindFace(const WCHAR* name, std::size_t capacity) {
     return face == m_faces.end() ? -1 : face->second;
 }
 
-INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font,
-                        GlyphMetrics* metrics) try {
-    CSingleLock lock(&m_lock);
-    if (!m_engine || ch < 32 || !font) return 0;
-    const INT size = font->Size;
-    if (size < 1 || size > kMaxFontSize) return 0;
-    std::int16_t face =
-        static_cast<std::int16_t>(FindFace(font->FontName, std::size(font->FontName)));
-    if (face < 0) return 0;
+INT CGlyphos::DrawGlyph(PixImage* image, WCHAR ch, const TitleFont* font, GlyphMetrics* metrics) {
+    return win::GuardedCall(0, [&] {
+        CSingleLock lock(&m_lock);
+        if (!m_engine || ch < 32 || !font) return 0;
+        const INT size = font->Size;
+        if (size < 1 || size > kMaxFontSize) return 0;
+        std::int16_t face =
+            static_cast<std::int16_t>(FindFace(font->FontName, std::size(font->FontName)));
+        if (face < 0) return 0;
 
-    std::int32_t glyph = dtFontGetGlyphIndex(m_engine, face, ch);
-    if (glyph == 0 && std::u16string_view(font->FontName) != u"SimSun") {
-        const INT fallback = FindFace(u"SimSun");
-        const std::int32_t fallbackGlyph =
-            fallback >= 0 ? dtFontGetGlyphIndex(m_engine, static_cast<std::int16_t>(fallback), ch)
-                          : 0;
-        if (fallbackGlyph != 0) {
-            face = static_cast<std::int16_t>(fallback);
-            glyph = fallbackGlyph;
+        std::int32_t glyph = dtFontGetGlyphIndex(m_engine, face, ch);
+        if (glyph == 0 && std::u16string_view(font->FontName) != u"SimSun") {
+            const INT fallback = FindFace(u"SimSun");
+            const std::int32_t fallbackGlyph =
+                fallback >= 0
+                    ? dtFontGetGlyphIndex(m_engine, static_cast<std::int16_t>(fallback), ch)
+                    : 0;
+            if (fallbackGlyph != 0) {
+                face = static_cast<std::int16_t>(fallback);
+                glyph = fallbackGlyph;
+            }
         }
-    }
 
-    std::uint16_t baseWidth = 0, baseHeight = 0, advanceUnits = 0;
-    std::int16_t extent[4] = {};
-    if (!dtFontGetMetrics(m_engine, face, &baseWidth, &baseHeight, extent)) return 0;
-    if (!dtGlyphGetMetrics(m_engine, face, glyph, &advanceUnits, nullptr)) return 0;
-    const INT extentHeight = extent[3] - extent[1] + 1;
-    if (extentHeight < 1) return 0;
+        std::uint16_t baseWidth = 0, baseHeight = 0, advanceUnits = 0;
+        std::int16_t extent[4] = {};
+        if (!dtFontGetMetrics(m_engine, face, &baseWidth, &baseHeight, extent)) return 0;
+        if (!dtGlyphGetMetrics(m_engine, face, glyph, &advanceUnits, nullptr)) return 0;
+        const INT extentHeight = extent[3] - extent[1] + 1;
+        if (extentHeight < 1) return 0;
 
-    // The cell of Size pixels holds the font's whole bounding box.
-    const float scale = static_cast<float>(size) / static_cast<float>(extentHeight);
-    const INT advance = static_cast<INT>(scale * static_cast<float>(advanceUnits) + 0.5f);
-    const INT ascent = static_cast<INT>(scale * static_cast<float>(extent[3]) + 0.5f);
+        // The cell of Size pixels holds the font's whole bounding box.
+        const float scale = static_cast<float>(size) / static_cast<float>(extentHeight);
+        const INT advance = static_cast<INT>(scale * static_cast<float>(advanceUnits) + 0.5f);
+        const INT ascent = static_cast<INT>(scale * static_cast<float>(extent[3]) + 0.5f);
 
-    m_typeAttribs = DtTypeAttribs{};
-    m_typeAttribs.fontIndex = face;
-    m_typeAttribs.sizeH = static_cast<std::int32_t>(scale * static_cast<float>(baseWidth) + 0.5f);
-    m_typeAttribs.sizeV = -static_cast<std::int32_t>(scale * static_cast<float>(baseHeight) + 0.5f);
-    m_typeAttribs.skewH = static_cast<std::int16_t>(font->Italic ? 20 : 0);
-    m_typeAttribs.thickness =
-        font->Bold ? -std::max(static_cast<std::int32_t>(size * 1.5), std::int32_t{100}) : 0;
+        m_typeAttribs = DtTypeAttribs{};
+        m_typeAttribs.fontIndex = face;
+        m_typeAttribs.sizeH =
+            static_cast<std::int32_t>(scale * static_cast<float>(baseWidth) + 0.5f);
+        m_typeAttribs.sizeV =
+            -static_cast<std::int32_t>(scale * static_cast<float>(baseHeight) + 0.5f);
+        m_typeAttribs.skewH = static_cast<std::int16_t>(font->Italic ? 20 : 0);
+        m_typeAttribs.thickness =
+            font->Bold ? -std::max(static_cast<std::int32_t>(size * 1.5), std::int32_t{100}) : 0;
 
-    const INT width = font->Italic ? advance + size / 4 : advance;
-    if (metrics) *metrics = {advance, size, width, ascent};
-    if (!image) return 1;
-    // A glyph without width (or too large a cell for a picture) has nothing to draw; the image
-    // must not keep an earlier glyph, so the draw is refused.
-    if (width < 1) return 0;
+        const INT width = font->Italic ? advance + size / 4 : advance;
+        if (metrics) *metrics = {advance, size, width, ascent};
+        if (!image) return 1;
+        // A glyph without width (or too large a cell for a picture) has nothing to draw; the image
+        // must not keep an earlier glyph, so the draw is refused.
+        if (width < 1) return 0;
 
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * size);
-    const DtSurface surface{width, size, coverage.data(),
-                            static_cast<std::int32_t>(coverage.size())};
-    dtOutputSetAsMDC(m_engine, DT_FORMAT_COVERAGE8, 0, &surface, 0, 0, width, size);
-    dtOutputSetStyleAttribs(m_engine, &kGlyphStyle, 0);
-    dtTypesetterSetTypeAttribs(m_engine, &m_typeAttribs, 0);
-    dtGlyphDoOutput(m_engine, glyph, 0.0, static_cast<double>(size - ascent), 0, nullptr);
+        std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * size);
+        const DtSurface surface{width, size, coverage.data(),
+                                static_cast<std::int32_t>(coverage.size())};
+        dtOutputSetAsMDC(m_engine, DT_FORMAT_COVERAGE8, 0, &surface, 0, 0, width, size);
+        dtOutputSetStyleAttribs(m_engine, &kGlyphStyle, 0);
+        dtTypesetterSetTypeAttribs(m_engine, &m_typeAttribs, 0);
+        dtGlyphDoOutput(m_engine, glyph, 0.0, static_cast<double>(size - ascent), 0, nullptr);
 
-    PixelRows pixels;
-    if (!PixSetSize(image, width, size, 32) || !OpenRows(image, &pixels)) return 0;
-    for (INT row = 0; row < size; ++row) {
-        const std::uint8_t* source = coverage.data() + static_cast<std::size_t>(row) * width;
-        for (INT column = 0; column < width; ++column) pixels.At(column, row)[3] = source[column];
-    }
-    return 1;
-} catch (...) {
-    return 0;
+        PixelRows pixels;
+        if (!PixSetSize(image, width, size, 32) || !OpenRows(image, &pixels)) return 0;
+        for (INT row = 0; row < size; ++row) {
+            const std::uint8_t* source = coverage.data() + static_cast<std::size_t>(row) * width;
+            for (INT column = 0; column < width; ++column)
+                pixels.At(column, row)[3] = source[column];
+        }
+        return 1;
+    });
 }

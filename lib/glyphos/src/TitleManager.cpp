@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "win/guard.h"
+
 CTitleManager::CTitleManager() : m_canvas(PixCreate()) {}
 
 HRESULT CTitleManager::QueryInterface(REFIID iid, void** out) {
@@ -24,30 +26,30 @@ INT CTitleManager::SetCanvasSize(INT width, INT height) {
     return 1;
 }
 
-INT CTitleManager::GetExtent(INT* width, INT* height) try {
-    if (!width || !height) return 0;
-    INT widest = 0;
-    std::int64_t total = 0;
-    for (TitleEntry& entry : m_titles) {
-        INT w = 0, h = 0;
-        entry.title->GetSize(&w, &h);
-        widest = std::max(widest, w);
-        total += h;
-    }
-    *width = widest;
-    *height = static_cast<INT>(std::min<std::int64_t>(total, INT32_MAX));
-    return 1;
-} catch (...) {
-    return 0;
+INT CTitleManager::GetExtent(INT* width, INT* height) {
+    return win::GuardedCall(0, [&] {
+        if (!width || !height) return 0;
+        INT widest = 0;
+        std::int64_t total = 0;
+        for (TitleEntry& entry : m_titles) {
+            INT w = 0, h = 0;
+            entry.title->GetSize(&w, &h);
+            widest = std::max(widest, w);
+            total += h;
+        }
+        *width = widest;
+        *height = static_cast<INT>(std::min<std::int64_t>(total, INT32_MAX));
+        return 1;
+    });
 }
 
-INT CTitleManager::AddTitle() try {
-    auto* title = new (std::nothrow) CVanTitle;
-    if (!title) return 0;
-    m_titles.push_back({std::unique_ptr<CVanTitle>(title), 0, 0});
-    return 1;
-} catch (...) {
-    return 0;
+INT CTitleManager::AddTitle() {
+    return win::GuardedCall(0, [&] {
+        auto* title = new (std::nothrow) CVanTitle;
+        if (!title) return 0;
+        m_titles.push_back({std::unique_ptr<CVanTitle>(title), 0, 0});
+        return 1;
+    });
 }
 
 INT CTitleManager::GetTitleCount() {
@@ -84,25 +86,27 @@ void CTitleManager::DrawTitles(PixImage* image) {
     for (TitleEntry& entry : m_titles) entry.title->Render(image, entry.x, entry.y);
 }
 
-void CTitleManager::RenderTo(PixImage* image) try {
-    if (!image || PixWidth(image) == 0 || PixHeight(image) == 0 || PixBitCount(image) != 32) return;
-    DrawTitles(image);
-} catch (...) {
+void CTitleManager::RenderTo(PixImage* image) {
+    win::GuardedCall([&] {
+        if (!image || PixWidth(image) == 0 || PixHeight(image) == 0 || PixBitCount(image) != 32)
+            return;
+        DrawTitles(image);
+    });
 }
 
-PixImage* CTitleManager::Render() try {
-    if (m_canvasWidth == 0 || m_canvasHeight == 0) return nullptr;
-    const bool changed = std::any_of(m_titles.begin(), m_titles.end(), [](const TitleEntry& entry) {
-        return entry.title->Changed();
+PixImage* CTitleManager::Render() {
+    return win::GuardedCall(static_cast<PixImage*>(nullptr), [&]() -> PixImage* {
+        if (m_canvasWidth == 0 || m_canvasHeight == 0) return nullptr;
+        const bool changed =
+            std::any_of(m_titles.begin(), m_titles.end(),
+                        [](const TitleEntry& entry) { return entry.title->Changed(); });
+        if (changed) {
+            std::memset(PixBits(m_canvas.get()), 0,
+                        static_cast<std::size_t>(PixByteSize(m_canvas.get())));
+            DrawTitles(m_canvas.get());
+        }
+        return m_canvas.get();
     });
-    if (changed) {
-        std::memset(PixBits(m_canvas.get()), 0,
-                    static_cast<std::size_t>(PixByteSize(m_canvas.get())));
-        DrawTitles(m_canvas.get());
-    }
-    return m_canvas.get();
-} catch (...) {
-    return nullptr;
 }
 
 INT CTitleManager::IsEmpty() {

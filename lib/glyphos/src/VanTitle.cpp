@@ -8,6 +8,7 @@
 #include "CharacterImages.h"
 #include "Glyphos.h"
 #include "base/com/Guid.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -119,88 +120,89 @@ void CVanTitle::DropRecords(Character& c) {
     m_borders.Drop(c.border);
 }
 
-INT CVanTitle::SetText(const WCHAR* text) try {
-    if (!text) return 0;
-    if (m_text == text) return 1;
-    m_text = text;
-    m_changed = 1;
+INT CVanTitle::SetText(const WCHAR* text) {
+    return win::GuardedCall(0, [&] {
+        if (!text) return 0;
+        if (m_text == text) return 1;
+        m_text = text;
+        m_changed = 1;
 
-    const INT lineSpace = m_lines.front().lineSpace;
-    const INT align = m_lines.front().align;
-    for (Line& line : m_lines)
-        for (Character& c : line.characters) DropRecords(c);
-    m_lines.assign(1, Line{});
-    m_lines.front().lineSpace = lineSpace;
-    m_lines.front().align = align;
+        const INT lineSpace = m_lines.front().lineSpace;
+        const INT align = m_lines.front().align;
+        for (Line& line : m_lines)
+            for (Character& c : line.characters) DropRecords(c);
+        m_lines.assign(1, Line{});
+        m_lines.front().lineSpace = lineSpace;
+        m_lines.front().align = align;
 
-    // CR LF and LF CR are one break; LF LF and CR CR are two. A trailing break opens no line.
-    const std::u16string_view all(m_text);
-    std::size_t p = 0;
-    INT lineIndex = 0;
-    while (p < all.size()) {
-        std::size_t end = all.find_first_of(u"\r\n", p);
-        const std::size_t stop = end == std::u16string_view::npos ? all.size() : end;
-        if (lineIndex >= GetLineCount()) {
-            Line line;
-            line.lineSpace = lineSpace;
-            line.align = align;
-            m_lines.push_back(std::move(line));
+        // CR LF and LF CR are one break; LF LF and CR CR are two. A trailing break opens no line.
+        const std::u16string_view all(m_text);
+        std::size_t p = 0;
+        INT lineIndex = 0;
+        while (p < all.size()) {
+            std::size_t end = all.find_first_of(u"\r\n", p);
+            const std::size_t stop = end == std::u16string_view::npos ? all.size() : end;
+            if (lineIndex >= GetLineCount()) {
+                Line line;
+                line.lineSpace = lineSpace;
+                line.align = align;
+                m_lines.push_back(std::move(line));
+            }
+            for (std::size_t j = p; j < stop; ++j)
+                InsertChar(lineIndex, static_cast<INT>(j - p), all[j]);
+            if (end == std::u16string_view::npos) break;
+            p = end + 1;
+            if (p < all.size() && all[p] != all[end] && (all[p] == u'\r' || all[p] == u'\n')) ++p;
+            ++lineIndex;
         }
-        for (std::size_t j = p; j < stop; ++j)
-            InsertChar(lineIndex, static_cast<INT>(j - p), all[j]);
-        if (end == std::u16string_view::npos) break;
-        p = end + 1;
-        if (p < all.size() && all[p] != all[end] && (all[p] == u'\r' || all[p] == u'\n')) ++p;
-        ++lineIndex;
-    }
-    return 1;
-} catch (...) {
-    return 0;
+        return 1;
+    });
 }
 
-INT CVanTitle::SetFont(const TitleFont* font) try {
-    TitleFont clean;
-    if (!font || !CleanFont(*font, &clean)) return 0;
+template <class Record>
+INT CVanTitle::StyleEveryCharacter(CStylePool<Record>& pool, INT Character::*slot,
+                                   Record& titleDefault, const Record& record) {
     for (Line& line : m_lines)
-        for (Character& c : line.characters) m_fonts.Assign(c.font, clean);
-    m_defaultFont = clean;
+        for (Character& c : line.characters) pool.Assign(c.*slot, record);
+    titleDefault = record;
     m_changed = 1;
     return 1;
-} catch (...) {
-    return 0;
 }
 
-INT CVanTitle::SetFill(const TitleFill* fill) try {
+template <class Record>
+INT CVanTitle::StyleCharacter(Character& character, CStylePool<Record>& pool, INT Character::*slot,
+                              const Record& record) {
+    pool.Assign(character.*slot, record);
+    m_changed = 1;
+    return 1;
+}
+
+INT CVanTitle::SetFont(const TitleFont* font) {
+    return win::GuardedCall(0, [&] {
+        TitleFont clean;
+        if (!font || !CleanFont(*font, &clean)) return 0;
+        return StyleEveryCharacter(m_fonts, &Character::font, m_defaultFont, clean);
+    });
+}
+
+INT CVanTitle::SetFill(const TitleFill* fill) {
     if (!fill) return 0;
-    for (Line& line : m_lines)
-        for (Character& c : line.characters) m_fills.Assign(c.fill, *fill);
-    m_defaultFill = *fill;
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(
+        0, [&] { return StyleEveryCharacter(m_fills, &Character::fill, m_defaultFill, *fill); });
 }
 
-INT CVanTitle::SetShadow(const TitleShadow* shadow) try {
+INT CVanTitle::SetShadow(const TitleShadow* shadow) {
     if (!shadow || !UsableShadow(*shadow)) return 0;
-    for (Line& line : m_lines)
-        for (Character& c : line.characters) m_shadows.Assign(c.shadow, *shadow);
-    m_defaultShadow = *shadow;
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(0, [&] {
+        return StyleEveryCharacter(m_shadows, &Character::shadow, m_defaultShadow, *shadow);
+    });
 }
 
-INT CVanTitle::SetBorder(const TitleBorder* border) try {
+INT CVanTitle::SetBorder(const TitleBorder* border) {
     if (!border || !UsableBorder(*border)) return 0;
-    for (Line& line : m_lines)
-        for (Character& c : line.characters) m_borders.Assign(c.border, *border);
-    m_defaultBorder = *border;
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(0, [&] {
+        return StyleEveryCharacter(m_borders, &Character::border, m_defaultBorder, *border);
+    });
 }
 
 INT CVanTitle::SetRowSpace(INT space) {
@@ -241,45 +243,35 @@ INT CVanTitle::SetCharRowSpace(INT line, INT index, INT space) {
     return 1;
 }
 
-INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) try {
+INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) {
     Character* c = Find(line, index);
-    TitleFont clean;
-    if (!c || !font || !CleanFont(*font, &clean)) return 0;
-    m_fonts.Assign(c->font, clean);
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    if (!c || !font) return 0;
+    return win::GuardedCall(0, [&] {
+        TitleFont clean;
+        if (!CleanFont(*font, &clean)) return 0;
+        return StyleCharacter(*c, m_fonts, &Character::font, clean);
+    });
 }
 
-INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) try {
+INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) {
     Character* c = Find(line, index);
     if (!c || !fill) return 0;
-    m_fills.Assign(c->fill, *fill);
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(0,
+                            [&] { return StyleCharacter(*c, m_fills, &Character::fill, *fill); });
 }
 
-INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) try {
+INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) {
     Character* c = Find(line, index);
     if (!c || !shadow || !UsableShadow(*shadow)) return 0;
-    m_shadows.Assign(c->shadow, *shadow);
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(
+        0, [&] { return StyleCharacter(*c, m_shadows, &Character::shadow, *shadow); });
 }
 
-INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) try {
+INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) {
     Character* c = Find(line, index);
     if (!c || !border || !UsableBorder(*border)) return 0;
-    m_borders.Assign(c->border, *border);
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    return win::GuardedCall(
+        0, [&] { return StyleCharacter(*c, m_borders, &Character::border, *border); });
 }
 
 INT CVanTitle::SetLineSpaceAt(INT line, INT space) {
@@ -310,59 +302,59 @@ void CVanTitle::SplitLine(INT line, INT pos) {
     m_lines.insert(at + 1, std::move(fresh));
 }
 
-INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) try {
-    if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
-    if (ch == u'\n') {
-        SplitLine(line, pos);
+INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) {
+    return win::GuardedCall(0, [&] {
+        if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
+        if (ch == u'\n') {
+            SplitLine(line, pos);
+            m_changed = 1;
+            return 1;
+        }
+        // The new character copies the style of the one before it: in its line, else the last
+        // character of the nearest line above that has one, else the title's defaults.
+        const Character* source = nullptr;
+        if (pos > 0) {
+            source = Find(line, pos - 1);
+        } else {
+            for (INT above = line - 1; above >= 0 && !source; --above)
+                if (GetCharCount(above) > 0) source = Find(above, GetCharCount(above) - 1);
+        }
+        Character c;
+        c.code = ch;
+        if (source) {
+            const Character from = *source;
+            m_fonts.AssignFrom(c.font, from.font);
+            m_fills.AssignFrom(c.fill, from.fill);
+            m_shadows.AssignFrom(c.shadow, from.shadow);
+            m_borders.AssignFrom(c.border, from.border);
+        } else {
+            AssignDefaults(c);
+        }
+        auto& characters = m_lines[static_cast<std::size_t>(line)].characters;
+        characters.insert(characters.begin() + pos, c);
         m_changed = 1;
         return 1;
-    }
-    // The new character copies the style of the one before it: in its line, else the last
-    // character of the nearest line above that has one, else the title's defaults.
-    const Character* source = nullptr;
-    if (pos > 0) {
-        source = Find(line, pos - 1);
-    } else {
-        for (INT above = line - 1; above >= 0 && !source; --above)
-            if (GetCharCount(above) > 0) source = Find(above, GetCharCount(above) - 1);
-    }
-    Character c;
-    c.code = ch;
-    if (source) {
-        const Character from = *source;
-        m_fonts.AssignFrom(c.font, from.font);
-        m_fills.AssignFrom(c.fill, from.fill);
-        m_shadows.AssignFrom(c.shadow, from.shadow);
-        m_borders.AssignFrom(c.border, from.border);
-    } else {
-        AssignDefaults(c);
-    }
-    auto& characters = m_lines[static_cast<std::size_t>(line)].characters;
-    characters.insert(characters.begin() + pos, c);
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+    });
 }
 
-INT CVanTitle::DeleteChar(INT line, INT pos) try {
-    if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
-    if (pos == 0) {
-        // Joins the line to the end of the one above; the first line has nothing above it.
-        if (line == 0) return 0;
-        auto& above = m_lines[static_cast<std::size_t>(line - 1)].characters;
-        auto& moved = m_lines[static_cast<std::size_t>(line)].characters;
-        above.insert(above.end(), moved.begin(), moved.end());
-        m_lines.erase(m_lines.begin() + line);
-    } else {
-        auto& characters = m_lines[static_cast<std::size_t>(line)].characters;
-        DropRecords(characters[static_cast<std::size_t>(pos - 1)]);
-        characters.erase(characters.begin() + (pos - 1));
-    }
-    m_changed = 1;
-    return 1;
-} catch (...) {
-    return 0;
+INT CVanTitle::DeleteChar(INT line, INT pos) {
+    return win::GuardedCall(0, [&] {
+        if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
+        if (pos == 0) {
+            // Joins the line to the end of the one above; the first line has nothing above it.
+            if (line == 0) return 0;
+            auto& above = m_lines[static_cast<std::size_t>(line - 1)].characters;
+            auto& moved = m_lines[static_cast<std::size_t>(line)].characters;
+            above.insert(above.end(), moved.begin(), moved.end());
+            m_lines.erase(m_lines.begin() + line);
+        } else {
+            auto& characters = m_lines[static_cast<std::size_t>(line)].characters;
+            DropRecords(characters[static_cast<std::size_t>(pos - 1)]);
+            characters.erase(characters.begin() + (pos - 1));
+        }
+        m_changed = 1;
+        return 1;
+    });
 }
 
 INT CVanTitle::GetChar(INT line, INT index, WCHAR* out) {
@@ -478,40 +470,40 @@ void CVanTitle::MeasureLine(Line& line) {
     line.height = lineHeight;
 }
 
-INT CVanTitle::Layout() try {
-    if (!m_changed) return 1;
-    std::int64_t width = 0, height = 0;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        Line& line = m_lines[i];
-        MeasureLine(line);
-        line.y = Saturate(height);
-        width = std::max<std::int64_t>(width, line.width);
-        height += line.height + (i + 1 < m_lines.size() ? line.lineSpace : 0);
-    }
-    INT extraWidth = 0, extraHeight = 0;
-    for (Line& line : m_lines) {
-        if (line.align == 1)
-            line.x = Saturate(width - line.width);
-        else if (line.align == 2)
-            line.x = Saturate((width - line.width) / 2);
-        else
-            line.x = 0;
-        for (Character& c : line.characters) {
-            c.x = Saturate(std::int64_t{c.x} + line.x);
-            c.y = Saturate(std::int64_t{c.y} + line.y);
-            const TitleShadow* shadow = m_shadows.Find(c.shadow);
-            if (!shadow) continue;
-            INT dx = 0, dy = 0;
-            ShadowOffset(*shadow, &dx, &dy);
-            extraWidth = std::max(extraWidth, std::abs(dx));
-            extraHeight = std::max(extraHeight, std::abs(dy));
+INT CVanTitle::Layout() {
+    return win::GuardedCall(0, [&] {
+        if (!m_changed) return 1;
+        std::int64_t width = 0, height = 0;
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            Line& line = m_lines[i];
+            MeasureLine(line);
+            line.y = Saturate(height);
+            width = std::max<std::int64_t>(width, line.width);
+            height += line.height + (i + 1 < m_lines.size() ? line.lineSpace : 0);
         }
-    }
-    m_width = Saturate(width + extraWidth);
-    m_height = Saturate(height + extraHeight);
-    return 1;
-} catch (...) {
-    return 0;
+        INT extraWidth = 0, extraHeight = 0;
+        for (Line& line : m_lines) {
+            if (line.align == 1)
+                line.x = Saturate(width - line.width);
+            else if (line.align == 2)
+                line.x = Saturate((width - line.width) / 2);
+            else
+                line.x = 0;
+            for (Character& c : line.characters) {
+                c.x = Saturate(std::int64_t{c.x} + line.x);
+                c.y = Saturate(std::int64_t{c.y} + line.y);
+                const TitleShadow* shadow = m_shadows.Find(c.shadow);
+                if (!shadow) continue;
+                INT dx = 0, dy = 0;
+                ShadowOffset(*shadow, &dx, &dy);
+                extraWidth = std::max(extraWidth, std::abs(dx));
+                extraHeight = std::max(extraHeight, std::abs(dy));
+            }
+        }
+        m_width = Saturate(width + extraWidth);
+        m_height = Saturate(height + extraHeight);
+        return 1;
+    });
 }
 
 INT CVanTitle::GetSize(INT* width, INT* height) {
@@ -525,42 +517,44 @@ const WCHAR* CVanTitle::GetText() {
     return m_text.c_str();
 }
 
-void CVanTitle::Render(PixImage* image, INT x, INT y) try {
-    if (!image) return;
-    Layout();
-    CGlyphos* library = CGlyphos::ForTitles();
-    OwnedPicture glyph(PixCreate());
-    if (!library || !glyph) return;
-    const auto draw = [&](const Character& c) {
-        return library->DrawGlyph(glyph.get(), static_cast<WCHAR>(c.code), m_fonts.Find(c.font),
-                                  nullptr) != 0 &&
-               PixWidth(glyph.get()) > 0;
-    };
+void CVanTitle::Render(PixImage* image, INT x, INT y) {
+    win::GuardedCall([&] {
+        if (!image) return;
+        Layout();
+        CGlyphos* library = CGlyphos::ForTitles();
+        OwnedPicture glyph(PixCreate());
+        if (!library || !glyph) return;
+        const auto draw = [&](const Character& c) {
+            return library->DrawGlyph(glyph.get(), static_cast<WCHAR>(c.code), m_fonts.Find(c.font),
+                                      nullptr) != 0 &&
+                   PixWidth(glyph.get()) > 0;
+        };
 
-    // Every shadow first, so that no shadow falls on a neighbouring character.
-    for (const Line& line : m_lines) {
-        for (const Character& c : line.characters) {
-            if (!HasAllRecords(c)) continue;
-            const TitleShadow& shadow = *m_shadows.Find(c.shadow);
-            if (!shadow.Enable || shadow.Alpha <= 0 || !draw(c)) continue;
-            OwnedPicture picture = MakeShadowImage(glyph.get(), shadow, *m_borders.Find(c.border));
-            if (!picture) continue;
-            INT dx = 0, dy = 0;
-            ShadowOffset(shadow, &dx, &dy);
-            BlendOver(image, Saturate(std::int64_t{x} + c.x + dx),
-                      Saturate(std::int64_t{y} + c.y + dy), picture.get());
+        // Every shadow first, so that no shadow falls on a neighbouring character.
+        for (const Line& line : m_lines) {
+            for (const Character& c : line.characters) {
+                if (!HasAllRecords(c)) continue;
+                const TitleShadow& shadow = *m_shadows.Find(c.shadow);
+                if (!shadow.Enable || shadow.Alpha <= 0 || !draw(c)) continue;
+                OwnedPicture picture =
+                    MakeShadowImage(glyph.get(), shadow, *m_borders.Find(c.border));
+                if (!picture) continue;
+                INT dx = 0, dy = 0;
+                ShadowOffset(shadow, &dx, &dy);
+                BlendOver(image, Saturate(std::int64_t{x} + c.x + dx),
+                          Saturate(std::int64_t{y} + c.y + dy), picture.get());
+            }
         }
-    }
-    for (const Line& line : m_lines) {
-        for (const Character& c : line.characters) {
-            if (!HasAllRecords(c) || !draw(c)) continue;
-            OwnedPicture picture =
-                MakeCharacterImage(glyph.get(), *m_fills.Find(c.fill), *m_borders.Find(c.border));
-            if (picture)
-                BlendOver(image, Saturate(std::int64_t{x} + c.x), Saturate(std::int64_t{y} + c.y),
-                          picture.get());
+        for (const Line& line : m_lines) {
+            for (const Character& c : line.characters) {
+                if (!HasAllRecords(c) || !draw(c)) continue;
+                OwnedPicture picture = MakeCharacterImage(glyph.get(), *m_fills.Find(c.fill),
+                                                          *m_borders.Find(c.border));
+                if (picture)
+                    BlendOver(image, Saturate(std::int64_t{x} + c.x),
+                              Saturate(std::int64_t{y} + c.y), picture.get());
+            }
         }
-    }
-    m_changed = 0;
-} catch (...) {
+        m_changed = 0;
+    });
 }

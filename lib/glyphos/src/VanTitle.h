@@ -80,6 +80,15 @@ private:
     bool HasAllRecords(const Character& character) const;
     void AssignDefaults(Character& character);
     void DropRecords(Character& character);
+    // Gives every character and the title's default `record`, kept in `pool` and named by each
+    // character's `slot`; answers 1.
+    template <class Record>
+    INT StyleEveryCharacter(CStylePool<Record>& pool, INT Character::*slot, Record& titleDefault,
+                            const Record& record);
+    // Gives one character `record`; answers 1.
+    template <class Record>
+    INT StyleCharacter(Character& character, CStylePool<Record>& pool, INT Character::*slot,
+                       const Record& record);
     void SplitLine(INT line, INT pos);
     void MeasureLine(Line& line);
 

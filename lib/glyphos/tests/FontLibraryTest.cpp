@@ -9,6 +9,7 @@
 
 #include "Glyphos.h"
 #include "TestFonts.h"
+#include "base/com/ComPtr.h"
 #include "glyphos/Glyphos.h"
 #include "testsupport/FontFiles.h"
 #include "testsupport/ScratchFolder.h"
@@ -19,11 +20,8 @@ using glyphostest::Font;
 namespace {
 
 struct LibraryHolder {
-    LibraryHolder() { EXPECT_EQ(GetFontLibrary(&library), S_OK); }
-    ~LibraryHolder() {
-        if (library) library->Release();
-    }
-    IFontLibrary* library = nullptr;
+    LibraryHolder() { EXPECT_EQ(GetFontLibrary(library.Put()), S_OK); }
+    ComPtr<IFontLibrary> library;
 };
 
 std::vector<std::u16string> FontNames(IFontLibrary* library) {
@@ -51,17 +49,17 @@ GlyphMetrics Measure(WCHAR ch, const TitleFont& font, INT* answer = nullptr) {
 
 TEST(FontLibrary, ListsOnePlainFacePerNameAndRefusesTheRest) {
     LibraryHolder holder;
-    ASSERT_NE(holder.library, nullptr);
+    ASSERT_TRUE(holder.library);
     // Bold and italic variants of a listed face, the second copy, the font without a z, the
     // broken file and the file that is not named like a font are all left out.
     const std::vector<std::u16string> expected = {u"DejaVu Sans", u"Liberation Caps",
                                                   u"Liberation Sans", u"WenQuanYi Micro Hei"};
-    EXPECT_EQ(FontNames(holder.library), expected);
+    EXPECT_EQ(FontNames(holder.library.Get()), expected);
 }
 
 TEST(FontLibrary, AddsNewFacesAndRefusesKnownNames) {
     LibraryHolder holder;
-    IFontLibrary* library = holder.library;
+    IFontLibrary* library = holder.library.Get();
     const std::u16string folder = win::Utf8ToUtf16(glyphostest::FixtureFontFolder());
     EXPECT_EQ(library->AddFontFile((folder + u"/LiberationSans-Regular.ttf").c_str(), 3), 0);
     EXPECT_EQ(library->AddFontFile((folder + u"/Symbol.ttf").c_str(), 3), 0);
@@ -80,7 +78,7 @@ TEST(FontLibrary, AddsNewFacesAndRefusesKnownNames) {
 
 TEST(FontLibrary, FontNameRefusesBadIndexesAndNullBuffers) {
     LibraryHolder holder;
-    IFontLibrary* library = holder.library;
+    IFontLibrary* library = holder.library.Get();
     WCHAR name[128] = u"unchanged";
     EXPECT_EQ(library->GetFontName(library->GetFontCount(), name), 0);
     EXPECT_EQ(library->GetFontName(-1, name), 0);
@@ -108,12 +106,11 @@ TEST(FontLibrary, LongNamesAreCutToTheCallersBuffer) {
 
 TEST(FontLibrary, AnswersOnlyTheUnknownInterface) {
     LibraryHolder holder;
-    IFontLibrary* library = holder.library;
-    void* out = nullptr;
-    ASSERT_EQ(library->QueryInterface(IID_IUnknown, &out), S_OK);
-    EXPECT_EQ(out, static_cast<IUnknown*>(library));
-    static_cast<IUnknown*>(out)->Release();
-    out = reinterpret_cast<void*>(1);
+    IFontLibrary* library = holder.library.Get();
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(holder.library.As(IID_IUnknown, unknown), S_OK);
+    EXPECT_EQ(unknown.Get(), static_cast<IUnknown*>(library));
+    void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(library->QueryInterface(IID_ITitleManager, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(library->QueryInterface(IID_IUnknown, nullptr), E_POINTER);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TestFonts.h"
+#include "base/com/ComPtr.h"
 #include "glyphos/Glyphos.h"
 
 using glyphostest::PixelAt;
@@ -49,10 +50,9 @@ TEST(TitleManagerCreate, HandsOutOneReferenceAndItsOwnInterfaceOnly) {
     EXPECT_EQ(manager->Release(), 1u);
     EXPECT_EQ(manager->Release(), 0u);
 
-    ITitleManager* another = nullptr;
-    ASSERT_EQ(CreateTitleManager(&another), S_OK);
+    ComPtr<ITitleManager> another;
+    ASSERT_EQ(CreateTitleManager(another.Put()), S_OK);
     EXPECT_EQ(another->GetTitleCount(), 0);
-    another->Release();
 }
 
 TEST_F(TitleManagerTest, KeepsTitlesInOrderWithTheirPositions) {

@@ -1,10 +1,11 @@
 #include "BaseDemux.h"
 
 #include <algorithm>
-#include <new>
 
+#include "SubtitleText.h"
 #include "win/codepage.h"
 #include "win/filecontents.h"
+#include "win/guard.h"
 
 CBaseDemux::CBaseDemux(std::u16string path) : m_path(std::move(path)) {}
 
@@ -15,28 +16,20 @@ HRESULT CBaseDemux::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CBaseDemux::Load() {
-    std::string bytes;
-    try {
+    return win::GuardedCall([&] {
+        std::string bytes;
         if (win::ReadFileContents(win::Utf16ToUtf8(m_path), kMaxFileBytes, bytes) != 0)
             return E_FAIL;
         LoadFromBytes(bytes);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT CBaseDemux::Save() {
-    try {
+    return win::GuardedCall([&] {
         const std::string bytes = SaveToBytes();
         return win::ReplaceFileContents(win::Utf16ToUtf8(m_path), bytes) == 0 ? S_OK : E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT CBaseDemux::GetCount(INT* count) {
@@ -55,13 +48,7 @@ HRESULT CBaseDemux::GetItem(INT index, SubtitleItem** item) {
 
 HRESULT CBaseDemux::AddItem(const SubtitleItem* item) {
     if (!item) return E_FAIL;
-    try {
-        return m_items.AppendCopy(*item);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return win::GuardedCall([&] { return m_items.AppendCopy(*item); });
 }
 
 HRESULT CBaseDemux::RemoveItem(INT index) {
@@ -71,16 +58,20 @@ HRESULT CBaseDemux::RemoveItem(INT index) {
 bool CBaseDemux::ReadLine(WCHAR* buffer) {
     if (!buffer || !m_reader) return false;
     std::fill_n(buffer, kSubtitleRunTextUnits, u'\0');
-    std::u16string line;
-    if (!ReadTextLine(line)) return false;
-    line.copy(buffer, std::min(line.size(), kSubtitleRunTextUnits - 1));
-    return true;
+    return win::GuardedCall(false, [&] {
+        std::u16string line;
+        if (!ReadTextLine(line)) return false;
+        CopyToField(buffer, kSubtitleRunTextUnits, line);
+        return true;
+    });
 }
 
 bool CBaseDemux::WriteLine(const WCHAR* text) {
     if (!m_output) return false;
-    WriteTextLine(text ? std::u16string_view(text) : std::u16string_view());
-    return true;
+    return win::GuardedCall(false, [&] {
+        WriteTextLine(text ? std::u16string_view(text) : std::u16string_view());
+        return true;
+    });
 }
 
 void CBaseDemux::LoadFromBytes(std::string_view bytes) {

@@ -1,10 +1,10 @@
 // The library's one export: a new subtitle object for a path, its format chosen by the extension.
-#include <new>
 #include <string>
 
 #include "SrtFile.h"
 #include "SsaFile.h"
 #include "lyricon/SubTitleDemux.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -28,17 +28,14 @@ CBaseDemux* NewSubtitleObject(std::u16string path) {
 }  // namespace
 
 extern "C" HRESULT CreateSubTitleDemuxInstance(const WCHAR* path, void** out) {
-    try {
-        if (!path || !out) return E_FAIL;
-        *out = nullptr;
+    if (!path || !out) return E_FAIL;
+    *out = nullptr;
+    // The object is made with a throwing new: running out of memory answers E_OUTOFMEMORY.
+    return win::GuardedCall([&] {
         CBaseDemux* object = NewSubtitleObject(path);
         if (!object) return E_FAIL;
         const HRESULT result = object->QueryInterface(IID_ISubTitleDemux, out);
         if (FAILED(result)) delete object;
         return result;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "SubtitleText.h"
 #include "journa/Journa.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ SubtitleRun DefaultRun(std::u16string_view text) {
 
 void AppendLimited(std::u16string& text, std::u16string_view more) {
     const std::size_t room = kMaxEntryTextUnits - std::min(text.size(), kMaxEntryTextUnits);
-    text.append(more.substr(0, FittingLength(more, room)));
+    text.append(more.substr(0, win::CutLength(more, room)));
 }
 
 // Every stretch of text between line breaks becomes a line of one run; stretches of nothing but

@@ -5,6 +5,7 @@
 
 #include "SubtitleText.h"
 #include "journa/Journa.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::vector<std::u16string_view> SplitAt(std::u16string_view text, std::u16strin
 }
 
 std::u16string Limited(std::u16string_view text, std::size_t maxUnits) {
-    return std::u16string(text.substr(0, FittingLength(text, maxUnits)));
+    return std::u16string(text.substr(0, win::CutLength(text, maxUnits)));
 }
 
 // "hours:minutes:seconds.fraction" with spaces removed.
@@ -214,7 +215,7 @@ void CSsaFile::ReadEvent(std::u16string_view line) {
 
     std::u16string_view text;
     if (commas.size() == kEventTextCommas) text = line.substr(commas.back() + 1);
-    text = TrimSpaces(text.substr(0, FittingLength(text, kMaxTextUnits)));
+    text = TrimSpaces(text.substr(0, win::CutLength(text, kMaxTextUnits)));
     for (std::u16string_view lineText : SplitAt(text, u"\\N")) {
         SubtitleLineDraft block;
         while (!lineText.empty()) {

@@ -4,18 +4,21 @@
 #include <cstring>
 #include <iterator>
 
+#include "SubtitleText.h"
+
 namespace {
 
 std::size_t RecordBytes(std::size_t lines, std::size_t runs) {
     return sizeof(SubtitleItem) + lines * sizeof(SubtitleBlock) + runs * sizeof(SubtitleRun);
 }
 
-// The caller's text fields may lack a terminator; a copy always has one.
+// The caller's text fields may lack a terminator; a copy always has one, and a text that fills
+// its field is cut before the last unit, never between the halves of a surrogate pair.
 SubtitleRun TerminatedCopy(const SubtitleRun& run) {
     SubtitleRun copy;
     std::memcpy(&copy, &run, sizeof copy);
-    copy.text[kSubtitleRunTextUnits - 1] = 0;
-    copy.faceName[kSubtitleFaceUnits - 1] = 0;
+    CopyToField(copy.text, kSubtitleRunTextUnits, FieldText(run.text, kSubtitleRunTextUnits));
+    CopyToField(copy.faceName, kSubtitleFaceUnits, FieldText(run.faceName, kSubtitleFaceUnits));
     return copy;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "win/codepage.h"
+
 namespace {
 
 bool IsSpace(char16_t unit) {
@@ -142,15 +144,9 @@ SubtitleClock ItemEndClock(const SubtitleItem& item, INT fractionsPerSecond) {
     return item.end;
 }
 
-std::size_t FittingLength(std::u16string_view text, std::size_t maxUnits) {
-    if (text.size() <= maxUnits) return text.size();
-    const char16_t last = maxUnits > 0 ? text[maxUnits - 1] : 0;
-    return last >= 0xD800 && last <= 0xDBFF ? maxUnits - 1 : maxUnits;
-}
-
 void CopyToField(WCHAR* field, std::size_t capacity, std::u16string_view text) {
     if (capacity == 0) return;
-    const std::size_t length = FittingLength(text, capacity - 1);
+    const std::size_t length = win::CutLength(text, capacity - 1);
     text.copy(field, length);
     field[length] = 0;
 }

@@ -39,8 +39,6 @@ std::u16string FormatClock(const SubtitleClock& clock, char16_t separator);
 SubtitleClock ItemStartClock(const SubtitleItem& item, INT fractionsPerSecond);
 SubtitleClock ItemEndClock(const SubtitleItem& item, INT fractionsPerSecond);
 
-// How many units of `text` fit in `maxUnits` without splitting a surrogate pair.
-std::size_t FittingLength(std::u16string_view text, std::size_t maxUnits);
 // Copies text into a fixed field of `capacity` units, cut to capacity - 1 units (never inside a
 // surrogate pair) and terminated.
 void CopyToField(WCHAR* field, std::size_t capacity, std::u16string_view text);

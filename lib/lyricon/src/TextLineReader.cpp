@@ -1,6 +1,5 @@
 #include "TextLineReader.h"
 
-#include "SubtitleText.h"
 #include "win/codepage.h"
 
 namespace {
@@ -44,7 +43,7 @@ bool CTextLineReader::ReadLine(std::u16string& line) {
     }
     if (end - m_position == kMaxLineUnits && end < m_text.size())
         end = m_position +
-              FittingLength(std::u16string_view(m_text).substr(m_position), end - m_position);
+              win::CutLength(std::u16string_view(m_text).substr(m_position), end - m_position);
     line.assign(m_text, m_position, end - m_position);
     m_position = end;
     if (end < m_text.size() && m_text[end] == u'\r') {

@@ -108,10 +108,12 @@ TEST(SubtitleExport, NullArgumentsFail) {
 TEST(SubtitleObject, AnswersItsInterfaceAndIUnknownOnly) {
     ScratchFolder scratch;
     Subtitle subtitle(scratch / "a.srt");
+    {
+        ComPtr<IUnknown> unknown;
+        ASSERT_EQ(subtitle->QueryInterface(IID_IUnknown, unknown.PutVoid()), S_OK);
+        EXPECT_EQ(static_cast<void*>(unknown.Get()), subtitle.Get());
+    }
     void* out = nullptr;
-    ASSERT_EQ(subtitle->QueryInterface(IID_IUnknown, &out), S_OK);
-    EXPECT_EQ(out, subtitle.Get());
-    static_cast<IUnknown*>(out)->Release();
     ASSERT_EQ(subtitle->QueryInterface(IID_ISubTitleDemux, &out), S_OK);
     EXPECT_EQ(out, subtitle.Get());
     EXPECT_EQ(static_cast<IUnknown*>(out)->Release(), 1u);
@@ -193,15 +195,28 @@ TEST(SubtitleObject, AddItemRefusesMalformedItems) {
 }
 
 TEST(SubtitleObject, CopiedTextsAreTerminatedWithinTheirFields) {
-    ScratchFolder scratch;
-    CallerItem caller(1, Clock(0, 0, 1, 0), Clock(0, 0, 2, 0), {{u"x"}});
-    std::fill(std::begin(caller.runs[0].text), std::end(caller.runs[0].text), u'y');
-    std::fill(std::begin(caller.runs[0].faceName), std::end(caller.runs[0].faceName), u'f');
-    Subtitle subtitle(scratch / "a.srt");
-    ASSERT_EQ(subtitle->AddItem(&caller.item), S_OK);
-    const auto items = subtitle.Items();
-    EXPECT_EQ(items[0].lines[0][0].text, std::string(1023, 'y'));
-    EXPECT_EQ(items[0].lines[0][0].face, std::string(127, 'f'));
+    const struct {
+        const char* label;
+        std::u16string last;  // the units at the end of each full field
+        std::string kept;     // what is kept of them
+    } cases[] = {
+        {"single units", u"yy", "y"},
+        {"a surrogate pair across the terminator's place", u"\U0001D11E", ""},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        CallerItem caller(1, Clock(0, 0, 1, 0), Clock(0, 0, 2, 0), {{u"x"}});
+        SubtitleRun& run = caller.runs[0];
+        std::fill(std::begin(run.text), std::end(run.text), u'y');
+        std::fill(std::begin(run.faceName), std::end(run.faceName), u'f');
+        std::copy(c.last.begin(), c.last.end(), std::end(run.text) - 2);
+        std::copy(c.last.begin(), c.last.end(), std::end(run.faceName) - 2);
+        Subtitle subtitle(scratch / "a.srt");
+        ASSERT_EQ(subtitle->AddItem(&caller.item), S_OK) << c.label;
+        const auto items = subtitle.Items();
+        EXPECT_EQ(items[0].lines[0][0].text, std::string(1022, 'y') + c.kept) << c.label;
+        EXPECT_EQ(items[0].lines[0][0].face, std::string(126, 'f') + c.kept) << c.label;
+    }
 }
 
 // Times held in milliseconds are written as clocks.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/com/ComPtr.h"
 #include "lyricon/SubTitleDemux.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
@@ -67,24 +68,16 @@ inline ItemValue ToValue(const SubtitleItem& item) {
     return value;
 }
 
-// A subtitle object for `path`, made through the export, released at the end of the scope.
+// A subtitle object for `path`, made through the export.
 class Subtitle {
 public:
     explicit Subtitle(const std::filesystem::path& path) {
         const std::u16string wide = win::Utf8ToUtf16(path.string());
-        void* out = nullptr;
-        const HRESULT result = CreateSubTitleDemuxInstance(wide.c_str(), &out);
-        EXPECT_EQ(result, S_OK) << path;
-        m_demux = static_cast<ISubTitleDemux*>(out);
+        EXPECT_EQ(CreateSubTitleDemuxInstance(wide.c_str(), m_demux.PutVoid()), S_OK) << path;
     }
-    ~Subtitle() {
-        if (m_demux) m_demux->Release();
-    }
-    Subtitle(const Subtitle&) = delete;
-    Subtitle& operator=(const Subtitle&) = delete;
 
-    ISubTitleDemux* operator->() const { return m_demux; }
-    ISubTitleDemux* Get() const { return m_demux; }
+    ISubTitleDemux* operator->() const { return m_demux.Get(); }
+    ISubTitleDemux* Get() const { return m_demux.Get(); }
 
     std::vector<ItemValue> Items() const {
         std::vector<ItemValue> items;
@@ -99,7 +92,7 @@ public:
     }
 
 private:
-    ISubTitleDemux* m_demux = nullptr;
+    ComPtr<ISubTitleDemux> m_demux;
 };
 
 // Writes `bytes` as a file named `name` and loads it; the items read.

@@ -3,11 +3,14 @@
 
 #include "SoundTouchWrapper.h"
 #include "base/com/Trace.h"
+#include "win/guard.h"
 
+// Making the filter can fail only for want of memory (its processor allocates as it is made), so
+// any exception answers E_OUTOFMEMORY.
 extern "C" HRESULT CreateSonivar(void** out) {
-    try {
-        if (!out) return E_POINTER;
-        *out = nullptr;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return win::GuardedCall(E_OUTOFMEMORY, [&] {
         auto* filter = new (std::nothrow) CSoundTouchWrapper();
         if (!filter) return E_OUTOFMEMORY;
         const HRESULT result = filter->QueryInterface(IID_ISonivar, out);
@@ -17,7 +20,5 @@ extern "C" HRESULT CreateSonivar(void** out) {
                       result);
         }
         return result;
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }

@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include "PcmConversion.h"
+#include "base/com/Bstr.h"
 #include "base/com/Guid.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -20,22 +22,18 @@ bool InRange(double value, double low, double high) {
 // The text of a BSTR getter, or an empty text when the source gives none.
 void CopyText(IStreamInfo* info, HRESULT (IStreamInfo::*getter)(BSTR*), WCHAR* field,
               std::size_t capacity) {
-    BSTR text = nullptr;
-    if (SUCCEEDED((info->*getter)(&text)) && text) {
-        const std::size_t length = std::min<std::size_t>(SysStringLen(text), capacity - 1);
-        std::copy_n(text, length, field);
+    Bstr text;
+    if (SUCCEEDED((info->*getter)(text.Put()))) {
+        const std::u16string_view view = text.View();
+        std::copy_n(view.data(), std::min(view.size(), capacity - 1), field);
     }
-    SysFreeString(text);
 }
 
 }  // namespace
 
 CSoundTouchWrapper::CSoundTouchWrapper() = default;
 
-CSoundTouchWrapper::~CSoundTouchWrapper() {
-    if (m_source) m_source->Release();
-    if (m_streamInfo) static_cast<IStreamInfo*>(m_streamInfo)->Release();
-}
+CSoundTouchWrapper::~CSoundTouchWrapper() = default;
 
 HRESULT CSoundTouchWrapper::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_FAIL;
@@ -46,25 +44,20 @@ HRESULT CSoundTouchWrapper::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CSoundTouchWrapper::SetInput(IMediaStream* source) {
-    try {
-        return ChangeInput(source);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    // Taking a source can fail only for want of memory (the processor's own failures answer
+    // E_FAIL in ConfigureProcessor).
+    return win::GuardedCall(E_OUTOFMEMORY, [&] { return ChangeInput(source); });
 }
 
 HRESULT CSoundTouchWrapper::ChangeInput(IMediaStream* source) {
     if (!source) {
-        if (m_source) m_source->Release();
-        m_source = nullptr;
+        m_source.Reset();
         return S_OK;
     }
     PcmFormat format;
     if (!ReadSourceFormat(source, format)) return E_INVALIDARG;
-    if (source != m_source) {
-        source->AddRef();
-        if (m_source) m_source->Release();
-        m_source = source;
+    if (source != m_source.Get()) {
+        m_source = ComPtr<IMediaStream>(source);
         RestartOutput();
     }
     m_format = format;
@@ -79,8 +72,8 @@ HRESULT CSoundTouchWrapper::ChangeInput(IMediaStream* source) {
 // The source's PCM format from its stream description: 2 channels at 44100 Hz when it gives none.
 bool CSoundTouchWrapper::ReadSourceFormat(IMediaStream* source, PcmFormat& format) {
     format = PcmFormat{};
-    IStreamInfo* info = nullptr;
-    if (FAILED(source->GetStreamInfo(&info)) || !info) return true;
+    ComPtr<IStreamInfo> info;
+    if (FAILED(source->GetStreamInfo(info.Put())) || !info) return true;
     bool usable = true;
     if (const AudioInfo* audio = info->GetAudioInfo()) {
         usable = audio->Bitspersample == 16 && InRange(audio->Channels, 1, kMaxChannels) &&
@@ -88,14 +81,12 @@ bool CSoundTouchWrapper::ReadSourceFormat(IMediaStream* source, PcmFormat& forma
         format.channels = audio->Channels;
         format.sampleRate = audio->SampleRate;
     }
-    info->Release();
     return usable;
 }
 
 // A new source: nothing of the old one is played or described, and the output starts at 0.
 void CSoundTouchWrapper::RestartOutput() {
-    if (m_streamInfo) static_cast<IStreamInfo*>(m_streamInfo)->Release();
-    m_streamInfo = nullptr;
+    m_streamInfo.Reset();
     m_lengthKnown = false;
     m_processor.clear();
     m_flushed = false;
@@ -104,13 +95,10 @@ void CSoundTouchWrapper::RestartOutput() {
 }
 
 void CSoundTouchWrapper::RebuildStreamDescription() {
-    if (!m_streamInfo) {
-        m_streamInfo = new CStreamInfo();
-        static_cast<IStreamInfo*>(m_streamInfo)->AddRef();
-    }
+    if (!m_streamInfo) m_streamInfo = ComPtr<CStreamInfo>(new CStreamInfo());
     if (!m_source) return;
-    IStreamInfo* source = nullptr;
-    if (FAILED(m_source->GetStreamInfo(&source)) || !source) return;
+    ComPtr<IStreamInfo> source;
+    if (FAILED(m_source->GetStreamInfo(source.Put())) || !source) return;
     StreamDesc desc{};
     desc.StreamType = source->GetType();
     desc.StreamID = source->GetId();
@@ -118,22 +106,23 @@ void CSoundTouchWrapper::RebuildStreamDescription() {
     desc.State = source->GetState();
     desc.Bitrate = source->GetBitrate();
     desc.StreamLength = source->GetLength() / m_tempo;
-    CopyText(source, &IStreamInfo::GetName, desc.Name, std::size(desc.Name));
-    CopyText(source, &IStreamInfo::GetDescription, desc.Description, std::size(desc.Description));
+    CopyText(source.Get(), &IStreamInfo::GetName, desc.Name, std::size(desc.Name));
+    CopyText(source.Get(), &IStreamInfo::GetDescription, desc.Description,
+             std::size(desc.Description));
     if (const AudioInfo* audio = source->GetAudioInfo()) desc.AudioInfo = *audio;
     desc.AudioInfo.Length = desc.StreamLength;
     desc.AudioInfo.SampleRate = m_format.sampleRate;
     desc.AudioInfo.Channels = m_format.channels;
     desc.AudioInfo.Bitspersample = 16;
     desc.AudioInfo.Bytespersecond = static_cast<INT>(m_format.BytesPerSecond());
-    source->Release();
     m_streamInfo->SetStreamDesc(&desc);
     // A source that states no length (0) plays until it runs dry.
     m_lengthKnown = desc.StreamLength > 0.0 && std::isfinite(desc.StreamLength);
 }
 
+// SoundTouch reports a setting it refuses with an exception: any of them answers E_FAIL.
 HRESULT CSoundTouchWrapper::ConfigureProcessor() {
-    try {
+    return win::GuardedCall(E_FAIL, [&] {
         m_processor.setChannels(static_cast<uint>(m_format.channels));
         m_processor.setSampleRate(static_cast<uint>(m_format.sampleRate));
         m_processor.setTempo(m_tempo);
@@ -144,10 +133,8 @@ HRESULT CSoundTouchWrapper::ConfigureProcessor() {
         m_processor.setSetting(SETTING_SEQUENCE_MS, 40);
         m_processor.setSetting(SETTING_SEEKWINDOW_MS, 15);
         m_processor.setSetting(SETTING_OVERLAP_MS, 8);
-    } catch (...) {
-        return E_FAIL;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT CSoundTouchWrapper::GetOutput(IMediaStream** out) {
@@ -183,7 +170,7 @@ double CSoundTouchWrapper::Seek(double seconds, INT flag) {
 
 MediaSample* CSoundTouchWrapper::GetSample() {
     if (!m_source || !m_hasOutput || OutputEnded()) return nullptr;
-    try {
+    return win::GuardedCall(static_cast<MediaSample*>(nullptr), [&]() -> MediaSample* {
         MediaSample* sample = m_source->GetSample();
         const bool tookSource = sample != nullptr;
         for (INT taken = 0; sample;) {
@@ -209,9 +196,7 @@ MediaSample* CSoundTouchWrapper::GetSample() {
         m_outputBytes += received;
         m_position = static_cast<double>(m_outputBytes) / bytesPerSecond;
         return &m_output;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 void CSoundTouchWrapper::FeedProcessor(const MediaSample& sample) {
@@ -255,8 +240,7 @@ INT CSoundTouchWrapper::ReceiveIntoOutput(LONGLONG maxBytes) {
 LONGLONG CSoundTouchWrapper::RemainingOutputBytes() const {
     if (!m_lengthKnown || !m_streamInfo) return -1;
     // The stated length leaves the rate out; the audio itself lasts source / (tempo x rate).
-    const double end =
-        static_cast<IStreamInfo*>(m_streamInfo)->GetLength() / m_rate * m_format.sampleRate;
+    const double end = m_streamInfo->GetLength() / m_rate * m_format.sampleRate;
     if (!(end < 1e15)) return -1;  // a length no stream reaches (or not a number) sets no limit
     const LONGLONG endFrame = std::llround(end);
     const LONGLONG doneFrames = m_outputBytes / m_format.FrameBytes();
@@ -287,14 +271,13 @@ HRESULT CSoundTouchWrapper::SetRate(float rate) {
 
 HRESULT CSoundTouchWrapper::SetTempo(float tempo) {
     if (!InRange(tempo, 0.5, 2.0)) return E_INVALIDARG;
-    try {
+    // Describing the output anew can fail only for want of memory.
+    return win::GuardedCall(E_OUTOFMEMORY, [&] {
         m_processor.setTempo(tempo);
         m_tempo = tempo;
         RebuildStreamDescription();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT CSoundTouchWrapper::GetTempo(float* tempo) {

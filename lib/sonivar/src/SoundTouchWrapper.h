@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/com/BaseObject.h"
+#include "base/com/ComPtr.h"
 #include "base/media/StreamInfo.h"
 #include "sonivar/Sonivar.h"
 
@@ -75,8 +76,8 @@ private:
     LONGLONG RemainingOutputBytes() const;
     bool OutputEnded() const;
 
-    IMediaStream* m_source = nullptr;
-    CStreamInfo* m_streamInfo = nullptr;
+    ComPtr<IMediaStream> m_source;
+    ComPtr<CStreamInfo> m_streamInfo;
     bool m_lengthKnown = false;
     PcmFormat m_format;
 

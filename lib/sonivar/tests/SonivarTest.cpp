@@ -7,60 +7,40 @@
 #include <vector>
 
 #include "ToneSource.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/com/Guid.h"
 #include "sonivar/Sonivar.h"
 
 namespace {
 
-// A filter made through the export, with its three faces; released at the end of the scope.
-class Filter {
-public:
+// A filter made through the export, with its three faces.
+struct Filter {
     Filter() {
-        void* out = nullptr;
-        EXPECT_EQ(CreateSonivar(&out), S_OK);
-        sonivar = static_cast<ISonivar*>(out);
-        EXPECT_EQ(sonivar->QueryInterface(IID_IAudioInput, reinterpret_cast<void**>(&input)), S_OK);
-        IAudioOutput* audioOutput = nullptr;
-        EXPECT_EQ(sonivar->QueryInterface(IID_IAudioOutput, reinterpret_cast<void**>(&audioOutput)),
-                  S_OK);
-        EXPECT_EQ(audioOutput->GetOutput(&output), S_OK);
-        audioOutput->Release();
+        EXPECT_EQ(CreateSonivar(sonivar.PutVoid()), S_OK);
+        EXPECT_EQ(sonivar.As(IID_IAudioInput, input), S_OK);
+        ComPtr<IAudioOutput> audioOutput;
+        EXPECT_EQ(sonivar.As(IID_IAudioOutput, audioOutput), S_OK);
+        EXPECT_EQ(audioOutput->GetOutput(output.Put()), S_OK);
     }
-    ~Filter() {
-        output->Release();
-        input->Release();
-        sonivar->Release();
-    }
-    Filter(const Filter&) = delete;
-    Filter& operator=(const Filter&) = delete;
 
     double StatedLength() const {
-        IStreamInfo* info = nullptr;
-        EXPECT_EQ(output->GetStreamInfo(&info), S_OK);
-        if (!info) return -1.0;
-        const double length = info->GetLength();
-        info->Release();
-        return length;
+        ComPtr<IStreamInfo> info;
+        EXPECT_EQ(output->GetStreamInfo(info.Put()), S_OK);
+        return info ? info->GetLength() : -1.0;
     }
 
-    ISonivar* sonivar = nullptr;
-    IAudioInput* input = nullptr;
-    IMediaStream* output = nullptr;
+    ComPtr<ISonivar> sonivar;
+    ComPtr<IAudioInput> input;
+    ComPtr<IMediaStream> output;
 };
 
-// A source held by the test, released at the end of the scope.
-class Source {
-public:
-    explicit Source(ToneSpec spec) : m_source(new CToneSource(std::move(spec))) {}
-    ~Source() { m_source->Release(); }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-    CToneSource* operator->() const { return m_source; }
-    CToneSource* Get() const { return m_source; }
-
-private:
-    CToneSource* m_source;
-};
+// A source held by the test: the reference it is made with.
+ComPtr<CToneSource> NewSource(ToneSpec spec) {
+    ComPtr<CToneSource> source;
+    source.Attach(new CToneSource(std::move(spec)));
+    return source;
+}
 
 // What the output gave: every sample's PCM values and time fields.
 struct Pulled {
@@ -123,24 +103,21 @@ TEST(Sonivar, CreateNeedsAnOutPointer) {
 
 TEST(Sonivar, AnswersItsThreeInterfacesButNotTheStream) {
     Filter filter;
-    void* out = nullptr;
-    ASSERT_EQ(filter.sonivar->QueryInterface(IID_IUnknown, &out), S_OK);
-    EXPECT_EQ(out, static_cast<void*>(filter.input));
-    static_cast<IUnknown*>(out)->Release();
-    ASSERT_EQ(filter.output->QueryInterface(IID_ISonivar, &out), S_OK);
-    EXPECT_EQ(out, static_cast<void*>(filter.sonivar));
-    static_cast<IUnknown*>(out)->Release();
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(filter.sonivar.As(IID_IUnknown, unknown), S_OK);
+    EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(filter.input.Get()));
+    ComPtr<ISonivar> sonivar;
+    ASSERT_EQ(filter.output.As(IID_ISonivar, sonivar), S_OK);
+    EXPECT_EQ(sonivar.Get(), filter.sonivar.Get());
+    void* out = &filter;  // a refusal clears the out-pointer
     EXPECT_EQ(filter.output->QueryInterface(IID_IMediaStream, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(filter.input->QueryInterface(IID_IStreamInfo, &out), E_NOINTERFACE);
     EXPECT_EQ(filter.sonivar->QueryInterface(IID_ISonivar, nullptr), E_FAIL);
 
-    IAudioOutput* audioOutput = nullptr;
-    ASSERT_EQ(
-        filter.sonivar->QueryInterface(IID_IAudioOutput, reinterpret_cast<void**>(&audioOutput)),
-        S_OK);
+    ComPtr<IAudioOutput> audioOutput;
+    ASSERT_EQ(filter.sonivar.As(IID_IAudioOutput, audioOutput), S_OK);
     EXPECT_EQ(audioOutput->GetOutput(nullptr), E_INVALIDARG);
-    audioOutput->Release();
 }
 
 TEST(Sonivar, SettingsAcceptTheirRangeEdgesOnly) {
@@ -170,7 +147,7 @@ TEST(Sonivar, SettingsAcceptTheirRangeEdgesOnly) {
     };
     for (const Case& c : cases) {
         Filter filter;
-        EXPECT_EQ(c.set(filter.sonivar, c.value), c.result) << c.name;
+        EXPECT_EQ(c.set(filter.sonivar.Get(), c.value), c.result) << c.name;
         float keptTempo = 0.0f;
         double keptPitch = 99.0;
         ASSERT_EQ(filter.sonivar->GetTempo(&keptTempo), S_OK);
@@ -200,25 +177,23 @@ TEST(Sonivar, WithoutSourceThereIsNoStream) {
 }
 
 TEST(Sonivar, DescriptionIsTheSourcesWithLengthDividedByTempo) {
-    Source source(ToneSpec{});
+    const auto source = NewSource(ToneSpec{});
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
     EXPECT_EQ(filter.sonivar->SetTempo(2.0f), S_OK);
-    IStreamInfo* info = nullptr;
-    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(filter.output->GetStreamInfo(info.Put()), S_OK);
     EXPECT_DOUBLE_EQ(info->GetLength(), 5.0);
     EXPECT_EQ(info->GetType(), STREAM_TYPE_AUDIO);
     EXPECT_EQ(info->GetId(), 7);
     EXPECT_EQ(info->GetBitrate(), kRate * 2 * 16);
-    BSTR name = nullptr;
-    ASSERT_EQ(info->GetName(&name), S_OK);
-    EXPECT_EQ(std::u16string(name), u"Tone");
-    SysFreeString(name);
+    Bstr name;
+    ASSERT_EQ(info->GetName(name.Put()), S_OK);
+    EXPECT_EQ(name.View(), u"Tone");
     ASSERT_NE(info->GetAudioInfo(), nullptr);
     EXPECT_DOUBLE_EQ(info->GetAudioInfo()->Length, 5.0);
     EXPECT_EQ(info->GetAudioInfo()->Channels, 2);
     EXPECT_EQ(info->GetAudioInfo()->Bytespersecond, kRate * 4);
-    info->Release();
 
     EXPECT_EQ(filter.sonivar->SetRate(2.0f), S_OK);
     EXPECT_DOUBLE_EQ(filter.StatedLength(), 5.0);
@@ -231,26 +206,25 @@ TEST(Sonivar, UnnamedSourceIsStillDescribed) {
     ToneSpec spec;
     spec.named = false;
     spec.channels = 1;
-    Source source(spec);
+    const auto source = NewSource(spec);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
     ASSERT_EQ(filter.sonivar->SetTempo(1.25f), S_OK);
-    IStreamInfo* info = nullptr;
-    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(filter.output->GetStreamInfo(info.Put()), S_OK);
     EXPECT_DOUBLE_EQ(info->GetLength(), 8.0);
     ASSERT_NE(info->GetAudioInfo(), nullptr);
     EXPECT_EQ(info->GetAudioInfo()->Channels, 1);
-    info->Release();
 }
 
 // The output holds exactly the source's length divided by the tempo, its samples back to back.
 TEST(Sonivar, OutputLengthIsSourceLengthOverTempo) {
     for (float tempo : {0.5f, 1.0f, 1.1f, 1.5f, 2.0f}) {
-        Source source(ToneSpec{});
+        const auto source = NewSource(ToneSpec{});
         Filter filter;
         ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
         ASSERT_EQ(filter.sonivar->SetTempo(tempo), S_OK);
-        const Pulled pulled = PullUntilNull(filter.output);
+        const Pulled pulled = PullUntilNull(filter.output.Get());
         EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(std::llround(kSeconds / tempo * kRate)))
             << "tempo " << tempo;
         EXPECT_NEAR(filter.output->Position(), kSeconds / tempo, 1.0 / kRate) << "tempo " << tempo;
@@ -265,12 +239,12 @@ TEST(Sonivar, OutputLengthIsSourceLengthOverTempo) {
 // length over the rate, with the tone's frequency times the rate.
 TEST(Sonivar, RatePlaysTheWholeSourceFasterOrSlower) {
     for (float rate : {0.5f, 2.0f}) {
-        Source source(ToneSpec{});
+        const auto source = NewSource(ToneSpec{});
         Filter filter;
         ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
         ASSERT_EQ(filter.sonivar->SetRate(rate), S_OK);
         EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds) << "rate " << rate;
-        const Pulled pulled = PullUntilNull(filter.output);
+        const Pulled pulled = PullUntilNull(filter.output.Get());
         EXPECT_NEAR(static_cast<double>(pulled.Frames()), kSeconds / rate * kRate, 1.0)
             << "rate " << rate;
         // Rising zero crossings of the left channel over one second in the middle.
@@ -292,11 +266,11 @@ TEST(Sonivar, EveryChannelCountKeepsItsFramesAndChannels) {
         spec.channels = c.channels;
         spec.amplitudes = c.amplitudes;
         spec.seconds = 3.0;
-        Source source(spec);
+        const auto source = NewSource(spec);
         Filter filter;
         ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK) << c.channels;
         ASSERT_EQ(filter.sonivar->SetTempo(1.5f), S_OK);
-        const Pulled pulled = PullUntilNull(filter.output);
+        const Pulled pulled = PullUntilNull(filter.output.Get());
         EXPECT_EQ(pulled.channels, c.channels);
         EXPECT_EQ(pulled.sampleRate, kRate);
         EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(std::llround(3.0 / 1.5f * kRate)))
@@ -325,14 +299,14 @@ TEST(Sonivar, RefusesSourcesItCannotProcess) {
         spec.channels = c.channels;
         spec.bits = c.bits;
         spec.sampleRate = c.sampleRate;
-        Source bad(spec);
+        const auto bad = NewSource(spec);
         Filter filter;
         EXPECT_EQ(filter.input->SetInput(bad.Get()), E_INVALIDARG) << c.name;
         EXPECT_EQ(bad->RefCount(), 1) << c.name;
-        IStreamInfo* info = nullptr;
-        EXPECT_EQ(filter.output->GetStreamInfo(&info), E_FAIL) << c.name;
+        ComPtr<IStreamInfo> info;
+        EXPECT_EQ(filter.output->GetStreamInfo(info.Put()), E_FAIL) << c.name;
 
-        Source good(ToneSpec{});
+        const auto good = NewSource(ToneSpec{});
         ASSERT_EQ(filter.input->SetInput(good.Get()), S_OK);
         EXPECT_EQ(filter.input->SetInput(bad.Get()), E_INVALIDARG) << c.name;
         EXPECT_DOUBLE_EQ(filter.StatedLength(), kSeconds) << c.name;
@@ -344,7 +318,7 @@ TEST(Sonivar, SeekScalesBySpeedAndPlaysNothingFromBefore) {
     ToneSpec spec;
     spec.amplitudes = {0.8};
     spec.silentFrom = 4.5;
-    Source source(spec);
+    const auto source = NewSource(spec);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
     ASSERT_EQ(filter.sonivar->SetTempo(1.5f), S_OK);
@@ -373,7 +347,7 @@ TEST(Sonivar, SeekScalesBySpeedAndPlaysNothingFromBefore) {
 TEST(Sonivar, TailAfterTheSourceEndsIsDelivered) {
     ToneSpec spec;
     spec.seconds = 2.0;
-    Source source(spec);
+    const auto source = NewSource(spec);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
     Pulled pulled;
@@ -394,12 +368,12 @@ TEST(Sonivar, SourceWithoutStatedLengthPlaysToItsEnd) {
     ToneSpec spec;
     spec.seconds = 2.0;
     spec.statedSeconds = 0.0;
-    Source source(spec);
+    const auto source = NewSource(spec);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
     ASSERT_EQ(filter.sonivar->SetTempo(2.0f), S_OK);
     EXPECT_EQ(filter.StatedLength(), 0.0);
-    EXPECT_EQ(PullUntilNull(filter.output).Frames(), static_cast<std::size_t>(kRate));
+    EXPECT_EQ(PullUntilNull(filter.output.Get()).Frames(), static_cast<std::size_t>(kRate));
 }
 
 // Without a description the filter works on 2 channels at 44100 Hz until the source runs dry.
@@ -407,14 +381,13 @@ TEST(Sonivar, UndescribedSourceIsStereoAt44100Hz) {
     ToneSpec spec;
     spec.described = false;
     spec.seconds = 2.0;
-    Source source(spec);
+    const auto source = NewSource(spec);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
-    IStreamInfo* info = nullptr;
-    ASSERT_EQ(filter.output->GetStreamInfo(&info), S_OK);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(filter.output->GetStreamInfo(info.Put()), S_OK);
     EXPECT_EQ(info->GetLength(), 0.0);
-    info->Release();
-    const Pulled pulled = PullUntilNull(filter.output);
+    const Pulled pulled = PullUntilNull(filter.output.Get());
     EXPECT_EQ(pulled.channels, 2);
     EXPECT_EQ(pulled.sampleRate, kRate);
     EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(2 * kRate));
@@ -427,8 +400,8 @@ TEST(Sonivar, NewSourceStartsOverWithoutTheOldAudio) {
     ToneSpec silent;
     silent.amplitudes = {0.0};
     silent.seconds = 4.0;
-    Source first(loud);
-    Source second(silent);
+    const auto first = NewSource(loud);
+    const auto second = NewSource(silent);
     Filter filter;
     ASSERT_EQ(filter.input->SetInput(first.Get()), S_OK);
     for (int i = 0; i < 3; ++i) {
@@ -439,14 +412,14 @@ TEST(Sonivar, NewSourceStartsOverWithoutTheOldAudio) {
     EXPECT_EQ(first->RefCount(), 1);
     EXPECT_DOUBLE_EQ(filter.output->Position(), 0.0);
     EXPECT_DOUBLE_EQ(filter.StatedLength(), 4.0);
-    const Pulled pulled = PullUntilNull(filter.output);
+    const Pulled pulled = PullUntilNull(filter.output.Get());
     EXPECT_EQ(pulled.times.front(), 0);
     EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(4 * kRate));
     EXPECT_EQ(pulled.PeakOf(0, pulled.Frames()), 0.0);
 }
 
 TEST(Sonivar, HoldsOneReferenceToItsSource) {
-    Source source(ToneSpec{});
+    const auto source = NewSource(ToneSpec{});
     {
         Filter filter;
         ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);

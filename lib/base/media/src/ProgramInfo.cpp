@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/com/Guid.h"
+#include "win/guard.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ HRESULT CProgramInfo::SetRecord(const ProgramInfoRecord* record) {
 
     std::unique_ptr<Copy> copy(new (std::nothrow) Copy);
     if (!copy) return E_OUTOFMEMORY;
-    try {
+    const HRESULT copied = win::GuardedCall([&] {
         copy->video.assign(record->VideoStreams, record->VideoStreams + record->VideoStreamCount);
         copy->audio.assign(record->AudioStreams, record->AudioStreams + record->AudioStreamCount);
         copy->subPictures.assign(record->SubPicStreams,
                                  record->SubPicStreams + record->SubPicStreamCount);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+        return S_OK;
+    });
+    if (FAILED(copied)) return copied;
     copy->record = *record;
     copy->record.VideoStreams = copy->video.empty() ? nullptr : copy->video.data();
     copy->record.AudioStreams = copy->audio.empty() ? nullptr : copy->audio.data();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/com/Guid.h"
 #include "base/media/MediaInfo.h"
 #include "testsupport/MediaRecordSample.h"
@@ -10,40 +12,31 @@ namespace {
 
 using testsupport::MediaRecordSample;
 
-// A new CMediaInfo held through its IMediaInfo part, as its makers hold it.
+// A new CMediaInfo with the one reference its makers hold.
 struct Held {
-    Held() : object(new CMediaInfo) { object->AddRef(); }
-    ~Held() { object->Release(); }
-    CMediaInfo* object;
+    ComPtr<CMediaInfo> object{new CMediaInfo};
 };
 
-std::u16string Take(BSTR text) {
-    std::u16string result(text ? text : u"", text ? SysStringLen(text) : 0);
-    SysFreeString(text);
-    return result;
-}
-
-IProgramInfo* FirstProgram(IMediaInfo* info) {
-    IProgramInfos* programs = nullptr;
-    EXPECT_EQ(info->GetPrograms(&programs), S_OK);
-    IProgramInfo* program = nullptr;
+ComPtr<IProgramInfo> FirstProgram(IMediaInfo* info) {
+    ComPtr<IProgramInfos> programs;
+    EXPECT_EQ(info->GetPrograms(programs.Put()), S_OK);
+    ComPtr<IProgramInfo> program;
     if (programs) {
-        EXPECT_EQ(programs->Item(0, &program), S_OK);
-        programs->Release();
+        EXPECT_EQ(programs->Item(0, program.Put()), S_OK);
     }
     return program;
 }
 
 TEST(MediaInfo, WithoutRecordAnswersDefaults) {
     Held held;
-    IMediaInfo* info = held.object;
+    IMediaInfo* info = held.object.Get();
     EXPECT_EQ(info->GetFourCC(), 0u);
     EXPECT_EQ(info->GetLength(), 0.0);
     EXPECT_EQ(info->GetBitrate(), 0);
     EXPECT_EQ(info->GetAVScanType(), 0);
-    BSTR text = nullptr;
-    EXPECT_EQ(info->GetFileName(&text), E_FAIL);
-    EXPECT_EQ(info->GetDescription(&text), E_FAIL);
+    Bstr text;
+    EXPECT_EQ(info->GetFileName(text.Put()), E_FAIL);
+    EXPECT_EQ(info->GetDescription(text.Put()), E_FAIL);
     EXPECT_EQ(info->GetFileName(nullptr), E_POINTER);
     auto* programs = reinterpret_cast<IProgramInfos*>(&held);
     EXPECT_EQ(info->GetPrograms(&programs), E_FAIL);
@@ -53,7 +46,7 @@ TEST(MediaInfo, WithoutRecordAnswersDefaults) {
 
 TEST(MediaInfo, AnswersFromItsOwnCopyOfTheRecord) {
     Held held;
-    IMediaInfo* info = held.object;
+    IMediaInfo* info = held.object.Get();
     {
         MediaRecordSample sample;
         ASSERT_EQ(held.object->SetRecord(&sample.record), S_OK);
@@ -65,57 +58,48 @@ TEST(MediaInfo, AnswersFromItsOwnCopyOfTheRecord) {
     EXPECT_EQ(info->GetLength(), 12.5);
     EXPECT_EQ(info->GetBitrate(), 800000);
     EXPECT_EQ(info->GetAVScanType(), 1);
-    BSTR text = nullptr;
-    ASSERT_EQ(info->GetFileName(&text), S_OK);
-    EXPECT_EQ(Take(text), u"clip.mp4");
-    ASSERT_EQ(info->GetDescription(&text), S_OK);
-    EXPECT_EQ(Take(text), u"QuickTime / MOV");
+    Bstr text;
+    ASSERT_EQ(info->GetFileName(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"clip.mp4");
+    ASSERT_EQ(info->GetDescription(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"QuickTime / MOV");
 
-    IProgramInfo* program = FirstProgram(info);
-    ASSERT_NE(program, nullptr);
+    const ComPtr<IProgramInfo> program = FirstProgram(info);
+    ASSERT_TRUE(program);
     EXPECT_EQ(program->GetNumber(), 1);
     EXPECT_EQ(program->GetID(), 7);
     EXPECT_EQ(program->GetBitrate(), 700000);
     EXPECT_EQ(program->GetLength(), 12.5);
 
-    IStreamInfos* video = nullptr;
-    ASSERT_EQ(program->GetVideoStreams(&video), S_OK);
+    ComPtr<IStreamInfos> video;
+    ASSERT_EQ(program->GetVideoStreams(video.Put()), S_OK);
     ASSERT_EQ(video->Count(), 2);
-    IStreamInfo* stream = nullptr;
-    ASSERT_EQ(video->Item(0, &stream), S_OK);
+    ComPtr<IStreamInfo> stream;
+    ASSERT_EQ(video->Item(0, stream.Put()), S_OK);
     EXPECT_EQ(stream->GetVideoInfo()->Width, 640);
-    stream->Release();
-    ASSERT_EQ(video->Item(1, &stream), S_OK);
+    ASSERT_EQ(video->Item(1, stream.Put()), S_OK);
     EXPECT_EQ(stream->GetVideoInfo()->Width, 641);
     // A filled SourceVideoInfo becomes the separate format block; an empty one does not.
-    IStreamInfoSrc* source = nullptr;
-    ASSERT_EQ(stream->QueryInterface(IID_IStreamInfoSrc, reinterpret_cast<void**>(&source)), S_OK);
+    ComPtr<IStreamInfoSrc> source;
+    ASSERT_EQ(stream.As(IID_IStreamInfoSrc, source), S_OK);
     EXPECT_EQ(source->GetSourceVideoInfo()->Width, 1920);
-    source->Release();
-    stream->Release();
-    video->Release();
 
-    IStreamInfos* audio = nullptr;
-    ASSERT_EQ(program->GetAudioStreams(&audio), S_OK);
+    ComPtr<IStreamInfos> audio;
+    ASSERT_EQ(program->GetAudioStreams(audio.Put()), S_OK);
     ASSERT_EQ(audio->Count(), 1);
-    ASSERT_EQ(audio->Item(0, &stream), S_OK);
+    ASSERT_EQ(audio->Item(0, stream.Put()), S_OK);
     EXPECT_EQ(stream->GetAudioInfo()->SampleRate, 48000);
-    stream->Release();
-    audio->Release();
 
-    ISubPicStreamInfos* subPictures = nullptr;
-    ASSERT_EQ(program->GetSubPicStreams(&subPictures), S_OK);
-    ISubPicStreamInfo* subPicture = nullptr;
-    ASSERT_EQ(subPictures->Item(0, &subPicture), S_OK);
+    ComPtr<ISubPicStreamInfos> subPictures;
+    ASSERT_EQ(program->GetSubPicStreams(subPictures.Put()), S_OK);
+    ComPtr<ISubPicStreamInfo> subPicture;
+    ASSERT_EQ(subPictures->Item(0, subPicture.Put()), S_OK);
     EXPECT_EQ(subPicture->GetType(), 1);
     EXPECT_EQ(subPicture->GetStreamID(), 3);
-    ASSERT_EQ(subPicture->GetLanguage(&text), S_OK);
-    EXPECT_EQ(Take(text), u"eng");
-    ASSERT_EQ(subPicture->GetDescription(&text), S_OK);
-    EXPECT_EQ(Take(text), u"DVD subtitles");
-    subPicture->Release();
-    subPictures->Release();
-    program->Release();
+    ASSERT_EQ(subPicture->GetLanguage(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"eng");
+    ASSERT_EQ(subPicture->GetDescription(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"DVD subtitles");
 }
 
 TEST(MediaInfo, ZeroProgramsGiveAnEmptyList) {
@@ -124,10 +108,9 @@ TEST(MediaInfo, ZeroProgramsGiveAnEmptyList) {
     sample.Link();
     Held held;
     ASSERT_EQ(held.object->SetRecord(&sample.record), S_OK);
-    IProgramInfos* programs = nullptr;
-    ASSERT_EQ(held.object->GetPrograms(&programs), S_OK);
+    ComPtr<IProgramInfos> programs;
+    ASSERT_EQ(held.object->GetPrograms(programs.Put()), S_OK);
     EXPECT_EQ(programs->Count(), 0);
-    programs->Release();
 }
 
 TEST(MediaInfo, MissingStreamKindIsFailureNotEmptyList) {
@@ -137,33 +120,31 @@ TEST(MediaInfo, MissingStreamKindIsFailureNotEmptyList) {
     sample.Link();
     Held held;
     ASSERT_EQ(held.object->SetRecord(&sample.record), S_OK);
-    IProgramInfo* program = FirstProgram(held.object);
-    ASSERT_NE(program, nullptr);
-    auto* streams = reinterpret_cast<IStreamInfos*>(program);
+    const ComPtr<IProgramInfo> program = FirstProgram(held.object.Get());
+    ASSERT_TRUE(program);
+    auto* streams = reinterpret_cast<IStreamInfos*>(program.Get());
     EXPECT_EQ(program->GetVideoStreams(&streams), E_FAIL);
     EXPECT_EQ(streams, nullptr);
-    ISubPicStreamInfos* subPictures = reinterpret_cast<ISubPicStreamInfos*>(program);
+    ISubPicStreamInfos* subPictures = reinterpret_cast<ISubPicStreamInfos*>(program.Get());
     EXPECT_EQ(program->GetSubPicStreams(&subPictures), E_FAIL);
     EXPECT_EQ(subPictures, nullptr);
-    EXPECT_EQ(program->GetAudioStreams(&streams), S_OK);
-    streams->Release();
+    ComPtr<IStreamInfos> audio;
+    EXPECT_EQ(program->GetAudioStreams(audio.Put()), S_OK);
     EXPECT_EQ(program->GetAudioStreams(nullptr), E_POINTER);
-    program->Release();
 }
 
 TEST(MediaInfo, ItemOutsideTheListIsRefused) {
     MediaRecordSample sample;
     Held held;
     ASSERT_EQ(held.object->SetRecord(&sample.record), S_OK);
-    IProgramInfos* programs = nullptr;
-    ASSERT_EQ(held.object->GetPrograms(&programs), S_OK);
+    ComPtr<IProgramInfos> programs;
+    ASSERT_EQ(held.object->GetPrograms(programs.Put()), S_OK);
     for (LONG index : {-1, 1, 1000}) {
-        auto* item = reinterpret_cast<IProgramInfo*>(programs);
+        auto* item = reinterpret_cast<IProgramInfo*>(programs.Get());
         EXPECT_EQ(programs->Item(index, &item), E_INVALIDARG) << index;
         EXPECT_EQ(item, nullptr);
     }
     EXPECT_EQ(programs->Item(0, nullptr), E_POINTER);
-    programs->Release();
 }
 
 TEST(MediaInfo, InconsistentRecordChangesNothing) {
@@ -176,39 +157,32 @@ TEST(MediaInfo, InconsistentRecordChangesNothing) {
     EXPECT_EQ(held.object->SetRecord(&bad.record), E_INVALIDARG);
     EXPECT_EQ(held.object->SetRecord(nullptr), E_POINTER);
     EXPECT_EQ(held.object->GetLength(), 12.5);
-    IProgramInfo* program = FirstProgram(held.object);
-    ASSERT_NE(program, nullptr);
-    IStreamInfos* video = nullptr;
-    EXPECT_EQ(program->GetVideoStreams(&video), S_OK);
+    const ComPtr<IProgramInfo> program = FirstProgram(held.object.Get());
+    ASSERT_TRUE(program);
+    ComPtr<IStreamInfos> video;
+    EXPECT_EQ(program->GetVideoStreams(video.Put()), S_OK);
     EXPECT_EQ(video->Count(), 2);
-    video->Release();
-    program->Release();
 }
 
 TEST(MediaInfo, QueryInterfaceAnswersItsOwnInterfaceAndIdentity) {
     MediaRecordSample sample;
     Held held;
     ASSERT_EQ(held.object->SetRecord(&sample.record), S_OK);
-    IUnknown* identity = nullptr;
-    ASSERT_EQ(held.object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
-    IMediaInfo* again = nullptr;
-    ASSERT_EQ(identity->QueryInterface(IID_IMediaInfo, reinterpret_cast<void**>(&again)), S_OK);
-    EXPECT_EQ(again, static_cast<IMediaInfo*>(held.object));
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(held.object.As(IID_IUnknown, identity), S_OK);
+    ComPtr<IMediaInfo> again;
+    ASSERT_EQ(identity.As(IID_IMediaInfo, again), S_OK);
+    EXPECT_EQ(again.Get(), static_cast<IMediaInfo*>(held.object.Get()));
     void* refused = &held;
     EXPECT_EQ(held.object->QueryInterface(IID_IProgramInfo, &refused), E_NOINTERFACE);
     EXPECT_EQ(refused, nullptr);
-    again->Release();
-    identity->Release();
 
-    IProgramInfo* program = FirstProgram(held.object);
-    IStreamInfos* list = nullptr;
-    ASSERT_EQ(program->GetAudioStreams(&list), S_OK);
-    IStreamInfos* asked = nullptr;
-    ASSERT_EQ(list->QueryInterface(IID_IStreamInfos, reinterpret_cast<void**>(&asked)), S_OK);
-    EXPECT_EQ(asked, list);
-    asked->Release();
-    list->Release();
-    program->Release();
+    const ComPtr<IProgramInfo> program = FirstProgram(held.object.Get());
+    ComPtr<IStreamInfos> list;
+    ASSERT_EQ(program->GetAudioStreams(list.Put()), S_OK);
+    ComPtr<IStreamInfos> asked;
+    ASSERT_EQ(list.As(IID_IStreamInfos, asked), S_OK);
+    EXPECT_EQ(asked.Get(), list.Get());
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "base/com/Guid.h"
 #include "base/media/StreamInfo.h"
 
 namespace {
 
-// Holds a new CStreamInfo through its IStreamInfo part, as creators do.
+// A new CStreamInfo with the one reference its creators hold.
 struct Described {
-    Described() : object(new CStreamInfo) { info()->AddRef(); }
-    ~Described() { info()->Release(); }
-    IStreamInfo* info() { return object; }
-    IStreamInfoSrc* source() { return object; }
-    CStreamInfo* object;
+    IStreamInfo* info() { return object.Get(); }
+    IStreamInfoSrc* source() { return object.Get(); }
+    ComPtr<CStreamInfo> object{new CStreamInfo};
 };
 
 StreamDesc VideoDesc(INT width) {
@@ -32,12 +32,6 @@ StreamDesc VideoDesc(INT width) {
     return desc;
 }
 
-std::u16string Take(BSTR text) {
-    std::u16string result(text, SysStringLen(text));
-    SysFreeString(text);
-    return result;
-}
-
 }  // namespace
 
 TEST(CStreamInfo, WithoutDescriptionAnswersFixedValues) {
@@ -48,8 +42,8 @@ TEST(CStreamInfo, WithoutDescriptionAnswersFixedValues) {
     EXPECT_EQ(stream.info()->GetLength(), 0.0);
     EXPECT_EQ(stream.info()->GetVideoInfo(), nullptr);
     EXPECT_EQ(stream.info()->GetAudioInfo(), nullptr);
-    BSTR name = nullptr;
-    EXPECT_EQ(stream.info()->GetName(&name), E_FAIL);
+    Bstr name;
+    EXPECT_EQ(stream.info()->GetName(name.Put()), E_FAIL);
     EXPECT_EQ(stream.info()->GetName(nullptr), E_POINTER);
     EXPECT_EQ(stream.source()->GetSourceVideoInfo(), nullptr);
     EXPECT_EQ(stream.source()->GetExtraValue1(), 2);
@@ -74,11 +68,11 @@ TEST(CStreamInfo, KeepsItsOwnCopyOfTheDescription) {
     EXPECT_EQ(stream.source()->GetSourceVideoInfo()->Width, 640);
     EXPECT_EQ(stream.source()->GetExtraValue1(), 7);
     EXPECT_EQ(stream.source()->GetExtraValue2(), 0);
-    BSTR text = nullptr;
-    ASSERT_EQ(stream.info()->GetName(&text), S_OK);
-    EXPECT_EQ(Take(text), u"Video 1");
-    ASSERT_EQ(stream.info()->GetDescription(&text), S_OK);
-    EXPECT_EQ(Take(text), u"H.264");
+    Bstr text;
+    ASSERT_EQ(stream.info()->GetName(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"Video 1");
+    ASSERT_EQ(stream.info()->GetDescription(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), u"H.264");
 }
 
 TEST(CStreamInfo, SourceVideoInfoIsSeparateUntilTheNextDescription) {
@@ -111,9 +105,9 @@ TEST(CStreamInfo, NameWithoutTerminatorIsCutAtItsField) {
     StreamDesc desc = VideoDesc(640);
     std::fill(std::begin(desc.Name), std::end(desc.Name), u'n');
     stream.object->SetStreamDesc(&desc);
-    BSTR name = nullptr;
-    ASSERT_EQ(stream.info()->GetName(&name), S_OK);
-    EXPECT_EQ(Take(name), std::u16string(64, u'n'));
+    Bstr name;
+    ASSERT_EQ(stream.info()->GetName(name.Put()), S_OK);
+    EXPECT_EQ(name.View(), std::u16string(64, u'n'));
 }
 
 TEST(CStreamInfo, BothInterfacesShareOneObjectAndCount) {

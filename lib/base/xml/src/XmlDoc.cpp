@@ -112,17 +112,24 @@ bool CXmlDoc::IsLive(ElementPos pos) const {
     return pos != 0 && pos < m_nextFree && !(m_index[pos].flags & XML_RECORD_FREED);
 }
 
+// A record for a new element: the most recently freed one, else the next unused one.
 ElementPos CXmlDoc::NewRecord() {
-    if (m_nextFree >= m_index.Capacity()) {
-        const std::uint64_t capacity = m_index.Capacity();
-        if (!m_index.Reserve(std::max(capacity + 1, capacity + capacity / 2)))
-            throw std::bad_alloc();
+    ElementPos pos = m_freed;
+    if (pos) {
+        m_freed = m_index[pos].nextSibling;
+    } else {
+        if (m_nextFree >= m_index.Capacity()) {
+            const std::uint64_t capacity = m_index.Capacity();
+            if (!m_index.Reserve(std::max(capacity + 1, capacity + capacity / 2)))
+                throw std::bad_alloc();
+        }
+        pos = m_nextFree++;
     }
-    const ElementPos pos = m_nextFree++;
     m_index[pos] = ElementRecord{};
     return pos;
 }
 
+// Puts the record on the free list, linked through its nextSibling field.
 void CXmlDoc::FreeRecord(ElementPos pos) {
     ElementRecord& record = m_index[pos];
     record.flags |= XML_RECORD_FREED;
@@ -305,16 +312,42 @@ void CXmlDoc::UnlinkElement(ElementPos pos) {
     }
 }
 
+// Visits every element below `top` in document order along the child, sibling and parent links.
+// It needs no memory, so an edit that has changed the text cannot fail half-way through it.
+template <class Visit>
+void CXmlDoc::ForEachDescendant(ElementPos top, Visit visit) {
+    ElementPos pos = m_index[top].firstChild;
+    while (pos) {
+        visit(pos);
+        if (m_index[pos].firstChild) {
+            pos = m_index[pos].firstChild;
+            continue;
+        }
+        while (pos != top && !m_index[pos].nextSibling) pos = m_index[pos].parent;
+        pos = pos == top ? 0 : m_index[pos].nextSibling;
+    }
+}
+
+// Frees every element below `pos`, each after its children. Like ForEachDescendant it needs no
+// memory, so a removal cannot fail once it has begun.
 void CXmlDoc::FreeDescendants(ElementPos pos) {
-    std::vector<ElementPos> pending;
-    for (ElementPos child = m_index[pos].firstChild; child; child = m_index[child].nextSibling)
-        pending.push_back(child);
-    while (!pending.empty()) {
-        const ElementPos node = pending.back();
-        pending.pop_back();
-        for (ElementPos child = m_index[node].firstChild; child; child = m_index[child].nextSibling)
-            pending.push_back(child);
+    ElementPos node = m_index[pos].firstChild;
+    while (node) {
+        if (m_index[node].firstChild) {
+            node = m_index[node].firstChild;
+            continue;
+        }
+        const ElementPos next = m_index[node].nextSibling;
+        const ElementPos parent = m_index[node].parent;
         FreeRecord(node);
+        if (next) {
+            node = next;
+        } else if (parent == pos) {
+            node = 0;
+        } else {
+            m_index[parent].firstChild = 0;  // every child freed: the parent goes next
+            node = parent;
+        }
     }
     m_index[pos].firstChild = 0;
 }
@@ -498,22 +531,20 @@ bool CXmlDoc::HasRoomFor(std::size_t added) const {
     return m_text.size() + added + 64 <= kMaxTextLength;
 }
 
-// Replaces `removed` characters at `offset` by `inserted` and keeps the index in step: records
-// that start at or after the end of the replaced stretch move, and `container` with each of its
-// ancestors grows or shrinks. Records from `firstNew` on (made for the inserted text) are left
-// alone.
+// Replaces `removed` characters at `offset` by `inserted` and keeps the index in step: elements
+// of the document that start at or after the end of the replaced stretch move, and `container`
+// with each of its ancestors grows or shrinks. Elements parsed for the inserted text hang below a
+// scratch record outside the document until they are linked in, so they are left alone.
 bool CXmlDoc::ReplaceText(std::int32_t offset, std::int32_t removed, std::u16string_view inserted,
-                          ElementPos container, ElementPos firstNew) {
+                          ElementPos container) {
     if (!HasRoomFor(inserted.size())) return false;
     const std::int32_t delta = Length(inserted) - removed;
     m_text.replace(Index(offset), Index(removed), inserted);
     const std::int32_t threshold = offset + removed;
     if (delta != 0) {
-        for (ElementPos pos = 1; pos < firstNew; ++pos) {
-            ElementRecord& record = m_index[pos];
-            if (!(record.flags & XML_RECORD_FREED) && record.start >= threshold)
-                record.start += delta;
-        }
+        ForEachDescendant(0, [&](ElementPos pos) {
+            if (m_index[pos].start >= threshold) m_index[pos].start += delta;
+        });
         for (ElementPos pos = container; pos; pos = m_index[pos].parent)
             m_index[pos].length += delta;
     }
@@ -521,8 +552,8 @@ bool CXmlDoc::ReplaceText(std::int32_t offset, std::int32_t removed, std::u16str
     return true;
 }
 
-void CXmlDoc::ShiftNewRecords(ElementPos firstNew, std::int32_t delta) {
-    for (ElementPos pos = firstNew; pos < m_nextFree; ++pos) m_index[pos].start += delta;
+void CXmlDoc::ShiftDescendants(ElementPos top, std::int32_t delta) {
+    ForEachDescendant(top, [&](ElementPos pos) { m_index[pos].start += delta; });
 }
 
 // Puts `markup` into the text at the place an element added under `parent` after (or before)
@@ -530,8 +561,7 @@ void CXmlDoc::ShiftNewRecords(ElementPos firstNew, std::int32_t delta) {
 // content into one with start and end tag. Returns the offset where the markup now starts, or -1
 // when the text would grow too long.
 std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent,
-                                   ElementPos sibling, bool before, bool lineBreaks,
-                                   ElementPos firstNew) {
+                                   ElementPos sibling, bool before, bool lineBreaks) {
     const std::u16string_view breakAfter = lineBreaks ? kLineBreak : u"";
     std::u16string inserted;
     std::int32_t offset = Length(m_text);
@@ -576,7 +606,7 @@ std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent
             newEndTagLength = Length(name) + 3;
         }
     }
-    if (!ReplaceText(offset, removed, inserted, parent, firstNew)) return -1;
+    if (!ReplaceText(offset, removed, inserted, parent)) return -1;
     if (parent) {
         ElementRecord& changed = m_index[parent];
         changed.startTagLength = newStartTagLength;
@@ -588,14 +618,13 @@ std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent
 
 // Replaces the content of element `pos` by `content` as given, giving an empty-element tag or a
 // start tag without end tag a proper end tag. Returns where the content now starts, or -1.
-std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content,
-                                     ElementPos firstNew) {
+std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content) {
     const ElementRecord record = m_index[pos];
     const std::u16string name(TagNameView(record));
     const std::int32_t tagEnd = record.start + record.startTagLength;
     if (record.endTagLength > 0) {
         const std::int32_t removed = record.length - record.startTagLength - record.endTagLength;
-        return ReplaceText(tagEnd, removed, content, pos, firstNew) ? tagEnd : -1;
+        return ReplaceText(tagEnd, removed, content, pos) ? tagEnd : -1;
     }
     const std::u16string endTag = u"</" + name + u">";
     const bool emptyElement = !(record.flags & XML_RECORD_NO_END_TAG) &&
@@ -603,7 +632,7 @@ std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content
     std::u16string replacement = emptyElement ? u">" : u"";
     replacement.append(content).append(endTag);
     const std::int32_t offset = emptyElement ? tagEnd - 2 : tagEnd;
-    if (!ReplaceText(offset, emptyElement ? 2 : 0, replacement, pos, firstNew)) return -1;
+    if (!ReplaceText(offset, emptyElement ? 2 : 0, replacement, pos)) return -1;
     ElementRecord& changed = m_index[pos];
     if (emptyElement) changed.startTagLength -= 1;
     changed.endTagLength = Length(endTag);
@@ -623,7 +652,7 @@ bool CXmlDoc::AddElement(LPCWSTR name, LPCWSTR data) {
     } else {
         markup.append(u"/>");
     }
-    const std::int32_t at = InsertMarkup(markup, m_parent, m_current, false, true, m_nextFree);
+    const std::int32_t at = InsertMarkup(markup, m_parent, m_current, false, true);
     if (at < 0) return false;
     const ElementPos after = m_current ? m_current : LastChild(m_parent);
     const ElementPos pos = NewRecord();
@@ -643,7 +672,7 @@ bool CXmlDoc::AddElement(LPCWSTR name, LPCWSTR data) {
 bool CXmlDoc::SetDataAt(LPCWSTR text, ElementPos pos) {
     if (!IsLive(pos) || m_index[pos].firstChild) return false;
     const std::u16string escaped = EscapeXmlText(text ? text : u"", false);
-    if (ReplaceContent(pos, escaped, m_nextFree) < 0) return false;
+    if (ReplaceContent(pos, escaped) < 0) return false;
     m_index[pos].flags &= ~XML_RECORD_ERROR_INSIDE;
     return true;
 }
@@ -678,7 +707,7 @@ bool CXmlDoc::SetAttributeAt(LPCWSTR name, ElementPos pos, LPCWSTR value) {
         offset = reader.LastTokenEnd();
         inserted.assign(u" ").append(name).append(u"=").append(quoted);
     }
-    if (!ReplaceText(offset, removed, inserted, pos, m_nextFree)) return false;
+    if (!ReplaceText(offset, removed, inserted, pos)) return false;
     m_index[pos].startTagLength += Length(inserted) - removed;
     return true;
 }
@@ -695,8 +724,8 @@ bool CXmlDoc::SetElementContent(LPCWSTR markup) {
     m_index[scratch].level = m_index[pos].level + 1;
     ParseElements(scratch, fragment);
     const bool wellFormed = !(m_index[scratch].flags & XML_RECORD_ILL_FORMED);
-    const std::int32_t at = ReplaceContent(pos, fragment, scratch);
-    ShiftNewRecords(scratch + 1, at);
+    const std::int32_t at = ReplaceContent(pos, fragment);
+    ShiftDescendants(scratch, at);
     const ElementPos first = m_index[scratch].firstChild;
     for (ElementPos child = first; child; child = m_index[child].nextSibling)
         m_index[child].parent = pos;
@@ -726,8 +755,8 @@ bool CXmlDoc::AddSubDocument(LPCWSTR markup, bool before) {
     }
     const ElementPos sibling =
         m_current ? m_current : (before ? m_index[m_parent].firstChild : LastChild(m_parent));
-    const std::int32_t at = InsertMarkup(piece, m_parent, sibling, before, clean, scratch);
-    ShiftNewRecords(scratch + 1, at - base);
+    const std::int32_t at = InsertMarkup(piece, m_parent, sibling, before, clean);
+    ShiftDescendants(scratch, at - base);
     if (first) {
         for (ElementPos child = first; child; child = m_index[child].nextSibling)
             m_index[child].parent = m_parent;
@@ -748,7 +777,7 @@ ElementPos CXmlDoc::RemoveElementAt(ElementPos pos) {
     UnlinkElement(pos);
     FreeDescendants(pos);
     FreeRecord(pos);
-    ReplaceText(record.start, end - record.start, u"", record.parent, m_nextFree);
+    ReplaceText(record.start, end - record.start, u"", record.parent);
     KeepPositionsLive(record.parent, previous);
     return previous;
 }

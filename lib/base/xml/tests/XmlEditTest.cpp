@@ -272,3 +272,32 @@ TEST(XmlEdit, LongSequenceOfEditsKeepsTheIndexInStep) {
     EXPECT_TRUE(doc.IsWellFormed());
     ExpectIndexMatchesText(doc);
 }
+
+TEST(XmlEdit, EditingSessionReusesTheRecordsOfRemovedElements) {
+    const std::u16string original = u"<r>\r\n<a k=\"1\">t</a>\r\n</r>";
+    CXmlDoc doc(original.c_str());
+    ASSERT_TRUE(doc.FindElement(u"r"));
+    ASSERT_TRUE(doc.EnterElement());
+    // Every edit that makes records, then removals that bring the text back.
+    const auto cycle = [&doc, &original] {
+        doc.ResetLevel();
+        ASSERT_TRUE(doc.FindElement(u"a"));
+        ASSERT_TRUE(doc.AddSubDocument(u"<n><m/><m/></n>", false));
+        ASSERT_TRUE(doc.SetElementContent(u"<p><q/></p>"));
+        ASSERT_TRUE(doc.AddElement(u"e", u"v"));
+        EXPECT_EQ(doc.GetDocText(),
+                  u"<r>\r\n<a k=\"1\">t</a>\r\n<n><p><q/></p></n>\r\n<e>v</e>\r\n</r>");
+        const ElementPos n = doc.RemoveElementAt(doc.GetCurrentPos());
+        ASSERT_EQ(doc.GetTagNameAt(n), u"n");
+        EXPECT_EQ(doc.GetTagNameAt(doc.RemoveElementAt(n)), u"a");
+        EXPECT_EQ(doc.GetDocText(), original);
+    };
+    cycle();
+    const std::uint32_t records = doc.GetIndexCapacity();
+    for (int i = 0; i < 2000 && !testing::Test::HasFailure(); ++i) cycle();
+    EXPECT_EQ(doc.GetIndexCapacity(), records);
+    ExpectIndexMatchesText(doc);
+    ASSERT_TRUE(doc.AddElement(u"z", nullptr));
+    EXPECT_EQ(doc.GetDocText(), u"<r>\r\n<a k=\"1\">t</a>\r\n<z/>\r\n</r>");
+    ExpectIndexMatchesText(doc);
+}

@@ -223,13 +223,20 @@ TEST(XmlParse, ResultLogStopsGrowingPastItsLimit) {
     EXPECT_LT(length, CXmlResultLog::kFullLength + 64);
 }
 
-TEST(XmlParse, IndexIsSizedFromTheTextLength) {
-    std::u16string text = u"<a>";
-    text.resize(100000 - 4, u'x');
-    text += u"</a>";
-    CXmlDoc doc(text.c_str());
+TEST(XmlParse, LongTextWithOneElementIsReadWholeAndTakesElementsAddedLater) {
+    const std::u16string data(100000, u'x');
+    CXmlDoc doc((u"<a>" + data + u"</a>").c_str());
     EXPECT_TRUE(doc.IsWellFormed());
-    EXPECT_EQ(doc.GetIndexCapacity(), 1570u);
+    ASSERT_TRUE(doc.FindElement(u"a"));
+    EXPECT_EQ(doc.GetDataAt(doc.GetCurrentPos()), data);
+    ASSERT_TRUE(doc.EnterElement());
+    constexpr int kAdded = 3000;
+    for (int i = 0; i < kAdded; ++i) ASSERT_TRUE(doc.AddElement(u"e", u"v"));
+    doc.ResetLevel();
+    int found = 0;
+    while (doc.FindElement(u"e") && doc.GetDataAt(doc.GetCurrentPos()) == u"v") ++found;
+    EXPECT_EQ(found, kAdded);
+    EXPECT_TRUE(doc.IsWellFormed());
 }
 
 TEST(XmlParse, IndexGrowsPastOneSegment) {

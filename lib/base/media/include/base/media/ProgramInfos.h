@@ -12,6 +12,8 @@ class CProgramInfos
 public:
     using CUnknownList::CUnknownList;
     // Appends one CProgramInfo per program of `record`, in order. E_POINTER for null;
-    // E_INVALIDARG for a record whose counts and arrays disagree. On failure nothing is appended.
+    // E_INVALIDARG for a record whose counts and arrays disagree; E_OUTOFMEMORY when memory runs
+    // out. On failure nothing is appended, except that running out of memory while the built
+    // programs are appended may leave the first of them in the list (CMediaInfo then drops it).
     HRESULT AddItems(const MediaInfoRecord* record);
 };

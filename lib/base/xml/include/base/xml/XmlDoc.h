@@ -1,7 +1,10 @@
 // CXmlDoc: the XML document of every editing library. It keeps the whole document as one UTF-16
 // text and, beside it, an index of the elements found in that text; there are no node objects.
 // Reading a value finds its element in the index and slices the text; an edit replaces a stretch
-// of the text and shifts the records that follow, so the index always matches the text.
+// of the text and shifts the records that follow, so the index always matches the text. The
+// records of removed elements are kept on a free list and taken first by new elements, so a long
+// editing session reuses the index instead of growing it; a position kept past the removal of its
+// element may therefore come to name a new one.
 //
 // Resource code reaches a document through CXmlHandle (one read or write of a file or text).
 // Navigation works on three positions: the parent whose children are visited, the current element
@@ -172,6 +175,8 @@ private:
                       std::size_t from, ElementPos under, std::int32_t offset2);
     void LinkChain(ElementPos parent, ElementPos after, ElementPos first, ElementPos last);
     void UnlinkElement(ElementPos pos);
+    template <class Visit>
+    void ForEachDescendant(ElementPos top, Visit visit);
     void FreeDescendants(ElementPos pos);
     ElementPos LastChild(ElementPos parent) const;
     ElementPos PreviousSibling(ElementPos pos) const;
@@ -180,11 +185,12 @@ private:
     std::u16string_view ContentView(const ElementRecord& record) const;
 
     bool ReplaceText(std::int32_t offset, std::int32_t removed, std::u16string_view inserted,
-                     ElementPos container, ElementPos firstNew);
+                     ElementPos container);
     std::int32_t InsertMarkup(std::u16string_view markup, ElementPos parent, ElementPos sibling,
-                              bool before, bool lineBreaks, ElementPos firstNew);
-    std::int32_t ReplaceContent(ElementPos pos, std::u16string_view content, ElementPos firstNew);
-    void ShiftNewRecords(ElementPos firstNew, std::int32_t delta);
+                              bool before, bool lineBreaks);
+    std::int32_t ReplaceContent(ElementPos pos, std::u16string_view content);
+    // Moves the elements below `top` (a fragment parsed on its own) by `delta` characters.
+    void ShiftDescendants(ElementPos top, std::int32_t delta);
     void KeepPositionsLive(ElementPos parent, ElementPos previous);
     bool HasRoomFor(std::size_t added) const;
 
@@ -193,8 +199,8 @@ private:
     ElementPos m_parent = 0;
     ElementPos m_current = 0;
     ElementPos m_child = 0;
-    std::uint32_t m_nextFree = 1;
-    ElementPos m_freed = 0;
+    std::uint32_t m_nextFree = 1;  // the first record never used since the last parse
+    ElementPos m_freed = 0;        // the last record freed since then, 0 when none
     DWORD m_flags = 0;
     CXmlElementIndex m_index;
 };
