@@ -10,13 +10,10 @@
 
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
+using testsupport::WidePath;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-std::u16string Wide(const std::filesystem::path& path) {
-    return win::Utf8ToUtf16(path.string());
-}
 
 std::string Pattern(std::size_t size) {
     std::string bytes(size, '\0');
@@ -30,7 +27,7 @@ TEST(CFileReader, ReadsAcrossBufferRefillsAndSeeksInsideAndOutsideTheBuffer) {
     ScratchFolder scratch;
     const std::string bytes = Pattern(CFileReader::kBufferSize * 2 + 1234);
     WriteFileBytes(scratch / "data", bytes);
-    CFileReader reader(Wide(scratch / "data"));
+    CFileReader reader(WidePath(scratch / "data"));
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.GetFileSize(), bytes.size());
 
@@ -51,7 +48,7 @@ TEST(CFileReader, ReadsAcrossBufferRefillsAndSeeksInsideAndOutsideTheBuffer) {
 TEST(CFileReader, SkipToExactlyTheEndSucceedsOneFurtherFailsWithoutMoving) {
     ScratchFolder scratch;
     WriteFileBytes(scratch / "data", Pattern(100));
-    CFileReader reader(Wide(scratch / "data"));
+    CFileReader reader(WidePath(scratch / "data"));
     EXPECT_TRUE(reader.SkipBytes(0));
     EXPECT_TRUE(reader.SkipBytes(40));
     EXPECT_TRUE(reader.SkipBytes(60));
@@ -86,7 +83,7 @@ TEST(CFileReader, UnopenedFileDeliversNothingAndSaysWhyOnTheDebugOutput) {
 TEST(CFileWriter, BuffersUpToOneMebibyteAndFlushesOnTheByteThatFillsIt) {
     ScratchFolder scratch;
     const auto target = scratch / "out.flg";
-    CFileWriter writer(Wide(target));
+    CFileWriter writer(WidePath(target));
     ASSERT_TRUE(writer.IsOpen());
     const std::string bytes = Pattern(CFileWriter::kBufferSize - 1);
     ASSERT_TRUE(writer.WriteBytes(bytes.data(), std::uint32_t(bytes.size())));
@@ -110,7 +107,7 @@ TEST(CFileWriter, LargeWriteGoesStraightToTheFileAndReplacesTheOldOne) {
         target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string bytes = Pattern(CFileWriter::kBufferSize * 3);
     {
-        CFileWriter writer(Wide(target));
+        CFileWriter writer(WidePath(target));
         ASSERT_TRUE(writer.WriteBytes("ab", 2));
         ASSERT_TRUE(writer.WriteBytes(bytes.data(), std::uint32_t(bytes.size())));
         EXPECT_EQ(ReadFileBytes(target), "old content");
@@ -126,7 +123,7 @@ TEST(CFileWriter, FailedFlushDropsItsBytesAndTheOldFileStays) {
     WriteFileBytes(target, "old content");
     {
         const FileSizeCap cap(4096);
-        CFileWriter writer(Wide(target));
+        CFileWriter writer(WidePath(target));
         const std::string bytes = Pattern(CFileWriter::kBufferSize - 1);
         ASSERT_TRUE(writer.WriteBytes(bytes.data(), std::uint32_t(bytes.size())));
         EXPECT_FALSE(writer.PutByte('z'));  // fills the buffer, whose flush passes the cap

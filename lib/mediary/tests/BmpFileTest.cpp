@@ -64,7 +64,7 @@ protected:
     ThumbnailPicture Load(const std::string& bytes) {
         const fs::path file = m_scratch / "picture.bmp";
         testsupport::WriteFileBytes(file, bytes);
-        OwnedPicture picture = LoadPictureFile(Wide(file));
+        OwnedPicture picture = LoadPictureFile(WidePath(file));
         ThumbnailPicture result;
         if (!picture) return result;
         result.header = *PixHeader(picture.get());
@@ -81,7 +81,7 @@ TEST_F(BmpFileTest, RowsStoredFromTheTopComeOutUpright) {
     const std::string rows = std::string("\x01\x02\x03\x04\x05\x06\0\0", 8) +
                              std::string("\x11\x12\x13\x14\x15\x16\0\0", 8);
     testsupport::WriteFileBytes(m_scratch / "t.bmp", BmpFileBytes(2, -2, 24, rows));
-    ASSERT_TRUE(LoadBmpFile(Wide(m_scratch / "t.bmp"), image));
+    ASSERT_TRUE(LoadBmpFile(WidePath(m_scratch / "t.bmp"), image));
     EXPECT_EQ(PixBitCount(image), 24);
     EXPECT_EQ(PixHeight(image), 2);
     // The picture's first row in memory is its bottom row: the file's second row.
@@ -111,11 +111,11 @@ TEST_F(BmpFileTest, ColourTablesAndAlphaComeOutAsThePictureMeans) {
 TEST_F(BmpFileTest, FilesOtherThanBitmapsAreLeftToTheImageLibrary) {
     PixImage* image = PixCreate();
     WriteSolidPicture(m_scratch / "p.png", 4, 4, {1, 2, 3, 255});
-    EXPECT_FALSE(LoadBmpFile(Wide(m_scratch / "p.png"), image));
-    EXPECT_FALSE(LoadBmpFile(Wide(m_scratch / "absent.bmp"), image));
-    EXPECT_FALSE(LoadBmpFile(Wide(m_scratch.Path()), image)) << "a folder";
+    EXPECT_FALSE(LoadBmpFile(WidePath(m_scratch / "p.png"), image));
+    EXPECT_FALSE(LoadBmpFile(WidePath(m_scratch / "absent.bmp"), image));
+    EXPECT_FALSE(LoadBmpFile(WidePath(m_scratch.Path()), image)) << "a folder";
     PixFree(image);
-    const OwnedPicture loaded = LoadPictureFile(Wide(m_scratch / "p.png"));
+    const OwnedPicture loaded = LoadPictureFile(WidePath(m_scratch / "p.png"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(PixWidth(loaded.get()), 4);
 }

@@ -284,7 +284,7 @@ TEST_F(ListFileTest, DamagedListFilesLoadWhatTheyCanWithoutHarm) {
     INT before = 0;
     for (const auto& [name, test] : cases) {
         testsupport::WriteFileBytes(m_resource / "AVFileResource.xml", test.first);
-        ASSERT_EQ(manager->Initialize(Wide(m_resource.string() + "/").c_str()), S_OK) << name;
+        ASSERT_EQ(manager->Initialize(WidePath(m_resource.string() + "/").c_str()), S_OK) << name;
         INT after = 0;
         manager->GetCount(&after);
         EXPECT_EQ(after - before, test.second) << name;

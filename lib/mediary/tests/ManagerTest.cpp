@@ -136,7 +136,7 @@ TEST_F(ManagerTest, ListWithAMissingFileLoadsTheOthersAndTellsEarlierListeners) 
     }
     EXPECT_EQ(names, (std::vector<std::u16string>{u"first", u"third"}));
     EXPECT_EQ(listener.codes, std::vector<INT>{EVENT_MEDIA_FILE_MISSING});
-    EXPECT_EQ(listener.texts, std::vector<std::u16string>{Wide(files[1])});
+    EXPECT_EQ(listener.texts, std::vector<std::u16string>{WidePath(files[1])});
     EXPECT_NE(Trace().find("AVFileResouorceMgrObj("), std::string::npos);
     EXPECT_NE(Trace().find("_CAVFileResouorceMgrObj::Initialize()_Load 2 File Resource!"),
               std::string::npos);
@@ -246,7 +246,7 @@ TEST_F(ManagerTest, ShippedSettingsGiveTheMediaManagersEntry) {
                   shipped / "MoxResourceLib.xml");
     setenv("HOME", (m_scratch / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
-    ASSERT_EQ(Manager()->Initialize(Wide(shipped.string() + "/").c_str()), S_OK);
+    ASSERT_EQ(Manager()->Initialize(WidePath(shipped.string() + "/").c_str()), S_OK);
 
     WriteSolidPicture(m_scratch / "wide.jpg", 2048, 1024, kBlue);
     ComPtr<IAVFileResource> resource = Open(m_scratch / "wide.jpg");

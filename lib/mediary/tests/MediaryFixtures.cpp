@@ -22,10 +22,6 @@ void PutLe16(std::string& bytes, std::size_t at, std::uint16_t value) {
 
 }  // namespace
 
-std::u16string Wide(const fs::path& path) {
-    return win::Utf8ToUtf16(path.string());
-}
-
 void WritePicture(const fs::path& path, int width, int height, const Painter& paint) {
     PixImage* picture = PixCreate();
     ASSERT_TRUE(picture && PixSetSize(picture, width, height, 32));
@@ -35,7 +31,7 @@ void WritePicture(const fs::path& path, int width, int height, const Painter& pa
         BYTE* row = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
         for (int x = 0; x < width; ++x) std::memcpy(row + x * 4, paint(x, y).data(), 4);
     }
-    const bool saved = PixSave(picture, Wide(path).c_str()) != 0;
+    const bool saved = PixSave(picture, WidePath(path).c_str()) != 0;
     PixFree(picture);
     ASSERT_TRUE(saved) << path;
 }

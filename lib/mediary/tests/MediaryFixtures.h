@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // Another interface of an object in a holder of its own (tests use the object base's holders).
 using testsupport::QueryAs;
 
-std::u16string Wide(const fs::path& path);
+using testsupport::WidePath;
 
 // A colour as the bytes of a 32-bit pixel: blue, green, red, alpha.
 using Pixel = std::array<BYTE, 4>;

@@ -20,11 +20,11 @@ ComPtr<IAVFileResourceMgr> MediaryTest::Manager() {
 }
 
 void MediaryTest::InitializeManager() {
-    ASSERT_EQ(Manager()->Initialize(Wide(m_resource.string() + "/").c_str()), S_OK);
+    ASSERT_EQ(Manager()->Initialize(WidePath(m_resource.string() + "/").c_str()), S_OK);
 }
 
 HRESULT MediaryTest::TryOpen(const fs::path& path, ComPtr<IAVFileResource>& resource) {
-    return Manager()->CreateFromFile(Wide(path).c_str(), resource.Put());
+    return Manager()->CreateFromFile(WidePath(path).c_str(), resource.Put());
 }
 
 ComPtr<IAVFileResource> MediaryTest::Open(const fs::path& path) {

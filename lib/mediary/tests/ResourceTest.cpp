@@ -47,7 +47,7 @@ ComPtr<IThumbnail> ThumbnailOf(IAVFileResource* resource, bool clip = false) {
 std::pair<INT, INT> PictureSize(const fs::path& path) {
     PixImage* picture = PixCreate();
     std::pair<INT, INT> size{0, 0};
-    if (PixLoad(picture, Wide(path).c_str())) size = {PixWidth(picture), PixHeight(picture)};
+    if (PixLoad(picture, WidePath(path).c_str())) size = {PixWidth(picture), PixHeight(picture)};
     PixFree(picture);
     return size;
 }
@@ -90,7 +90,7 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
         R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}\.bmp)");
     EXPECT_TRUE(std::regex_match(copies[0].filename().string(), guidName)) << copies[0];
     EXPECT_EQ(PictureSize(copies[0]), (std::pair<INT, INT>{1024, 256}));
-    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(copies[0]));
+    EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(copies[0]));
 
     ComPtr<IMediaStream> stream;
     ASSERT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), S_OK);
@@ -113,7 +113,7 @@ TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
     WriteSolidPicture(file, 1024, 768, kGreen);
     ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_TRUE(SavedFiles().empty());
-    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
+    EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(file));
 }
 
 TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
@@ -191,7 +191,7 @@ TEST_F(ResourceTest, SoundFileShowsTheStockThumbnail) {
     ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_AUDIO);
     const std::u16string stock =
-        Wide(ProgramFolderOfThisTest() / "AudioThumb" / "AudioThumbnailImage.bmp");
+        WidePath(ProgramFolderOfThisTest() / "AudioThumb" / "AudioThumbnailImage.bmp");
     for (bool clip : {false, true}) {
         Bstr path;
         ASSERT_EQ(ThumbnailOf(resource.Get(), clip)->GetPath(path.Put()), S_OK);
@@ -201,7 +201,7 @@ TEST_F(ResourceTest, SoundFileShowsTheStockThumbnail) {
         QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource);
     INT size[2] = {};
     EXPECT_EQ(image->GetImageSize(size), E_FAIL);
-    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file)) << "a sound has no picture to show";
+    EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(file)) << "a sound has no picture to show";
 
     ComPtr<IMediaStream> video, audio;
     ASSERT_EQ(resource->CreateMediaStream(video.Put(), audio.Put()), S_OK);
@@ -218,7 +218,7 @@ TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {
     ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
     ComPtr<IAVFileResource> resource = Open(file);
     EXPECT_EQ(TypeOf(resource.Get()), RESTYPE_VIDEO);
-    EXPECT_EQ(SavedPathOf(resource.Get()), Wide(file));
+    EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(file));
     const std::pair<bool, std::pair<INT, INT>> sizes[] = {{false, {160, 120}}, {true, {96, 72}}};
     for (const auto& [clip, size] : sizes) {
         const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get(), clip).Get());
@@ -275,8 +275,8 @@ TEST_F(ResourceTest, FileThatHasGoneSendsTheMissingEventWhenAStreamIsAsked) {
     }
     EXPECT_EQ(listener.codes,
               (std::vector<INT>{EVENT_MEDIA_FILE_MISSING, EVENT_MEDIA_FILE_MISSING}));
-    EXPECT_EQ(listener.texts, (std::vector<std::u16string>{Wide(m_scratch / "photo.png"),
-                                                           Wide(m_scratch / "tone.wav")}));
+    EXPECT_EQ(listener.texts, (std::vector<std::u16string>{WidePath(m_scratch / "photo.png"),
+                                                           WidePath(m_scratch / "tone.wav")}));
     events->Remove(&listener);
 }
 
@@ -307,7 +307,7 @@ TEST_F(ResourceTest, ResourceAnswersItsInterfacesAndRefusesNullArguments) {
     resource->GetName(text.Put());
     EXPECT_EQ(text.Text(), u"Renamed");
     ASSERT_EQ(resource->GetFilePath(text.Put()), S_OK);
-    EXPECT_EQ(text.Text(), Wide(m_scratch / "photo.png"));
+    EXPECT_EQ(text.Text(), WidePath(m_scratch / "photo.png"));
     EXPECT_EQ(resource->SetDecMod(7), S_OK);
     EXPECT_EQ(resource->GetDecMod(), 7);
 

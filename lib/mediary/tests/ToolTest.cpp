@@ -72,9 +72,10 @@ TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
     PixImage* written = PixCreate();
     PixImage* stock = PixCreate();
     PixImage* expected = PixCreate();
-    ASSERT_TRUE(PixLoad(written, Wide(png).c_str()));
+    ASSERT_TRUE(PixLoad(written, WidePath(png).c_str()));
     ASSERT_TRUE(PixLoad(
-        stock, Wide(fs::path(PROGRAM_FOLDER) / "AudioThumb" / "AudioThumbnailImage.bmp").c_str()));
+        stock,
+        WidePath(fs::path(PROGRAM_FOLDER) / "AudioThumb" / "AudioThumbnailImage.bmp").c_str()));
     ASSERT_TRUE(PixSetSize(expected, 80, 60, 32) && PixScale(stock, expected, 1));
     ASSERT_EQ(PixWidth(written), 80);
     ASSERT_EQ(PixHeight(written), 60);

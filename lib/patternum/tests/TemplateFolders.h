@@ -7,6 +7,8 @@
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
 
+using testsupport::WidePath;
+
 struct TemplateDescription {
     std::string alias = "Holiday";
     std::string guid = "{11111111-2222-3333-4444-555555555555}";
@@ -42,8 +44,4 @@ inline std::filesystem::path MakeTemplateFolder(const std::filesystem::path& fol
     testsupport::WriteFileBytes(folder / "Template.ini", DescriptionText(description));
     if (withTimeline) testsupport::WriteFileBytes(folder / "Template.xml", kTimeline);
     return folder;
-}
-
-inline std::u16string Wide(const std::filesystem::path& path) {
-    return win::Utf8ToUtf16(path.string());
 }

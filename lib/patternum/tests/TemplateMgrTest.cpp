@@ -69,7 +69,7 @@ TEST(KQTemplateMgr, LoadsFoldersInNameOrderWithCategoriesOfTheirFirstTemplate) {
     testsupport::WriteFileBytes(root / "file.txt", "not a folder");
 
     const ComPtr<IKQTemplateMgr> m = ProcessManager();
-    ASSERT_EQ(m->Initialize(Wide(root).c_str()), S_OK);
+    ASSERT_EQ(m->Initialize(WidePath(root).c_str()), S_OK);
     ASSERT_EQ(Count(m), 4);
     EXPECT_EQ(GuidOf(m, 0), u"{long dot}");
     EXPECT_EQ(GuidOf(m, 1), u"{A}");
@@ -103,7 +103,7 @@ TEST(KQTemplateMgr, IndexOutsideTheListWritesNothing) {
     ScratchFolder scratch;
     MakeTemplateFolder(scratch / "Templates" / "A", Described("{A}", "3", "Travel"));
     const ComPtr<IKQTemplateMgr> m = ProcessManager();
-    m->Initialize(Wide(scratch / "Templates").c_str());
+    m->Initialize(WidePath(scratch / "Templates").c_str());
     for (const INT index : {-1, Count(m)}) {
         IMoxResource* resource = reinterpret_cast<IMoxResource*>(0x1);
         EXPECT_EQ(m->GetResource(index, &resource), S_FALSE) << index;
@@ -120,14 +120,14 @@ TEST(KQTemplateMgr, SecondInitializeReplacesTemplatesAndKeepsCategories) {
     MakeTemplateFolder(scratch / "One" / "A", Described("{A}", "3", "Travel"));
     MakeTemplateFolder(scratch / "Two" / "B", Described("{B}", "5", "Weddings"));
     const ComPtr<IKQTemplateMgr> m = ProcessManager();
-    m->Initialize(Wide(scratch / "One").c_str());
-    m->Initialize(Wide(scratch / "Two").c_str());
+    m->Initialize(WidePath(scratch / "One").c_str());
+    m->Initialize(WidePath(scratch / "Two").c_str());
     EXPECT_EQ(Count(m), 1);
     EXPECT_EQ(GuidOf(m, 0), u"{B}");
     INT categories = 0;
     m->GetCategoryCount(&categories);
     EXPECT_EQ(categories, 2);
-    EXPECT_EQ(m->Initialize(Wide(scratch / "missing").c_str()), S_OK);
+    EXPECT_EQ(m->Initialize(WidePath(scratch / "missing").c_str()), S_OK);
     EXPECT_EQ(Count(m), 0);
 }
 
@@ -137,22 +137,22 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     MakeTemplateFolder(root / "Valid", Described("{V}", "3", "Travel"));
     MakeTemplateFolder(root / "Broken", Described("{I}", "3", "Travel"), false);
     const ComPtr<IKQTemplateMgr> m = ProcessManager();
-    m->Initialize(Wide(root).c_str());
+    m->Initialize(WidePath(root).c_str());
     ASSERT_EQ(Count(m), 2);
 
     IKQTemplate* untouched = reinterpret_cast<IKQTemplate*>(0x1);
     const auto copy =
         MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
-    EXPECT_EQ(m->AddTemplateFolder(Wide(copy).c_str(), &untouched), E_FAIL);
+    EXPECT_EQ(m->AddTemplateFolder(WidePath(copy).c_str(), &untouched), E_FAIL);
     EXPECT_EQ(untouched, reinterpret_cast<IKQTemplate*>(0x1));
 
     const auto repaired =
         MakeTemplateFolder(scratch / "Download" / "Fixed", Described("{I}", "7", "New"));
     ComPtr<IKQTemplate> added;
-    ASSERT_EQ(m->AddTemplateFolder(Wide(repaired).c_str(), added.Put()), S_OK);
+    ASSERT_EQ(m->AddTemplateFolder(WidePath(repaired).c_str(), added.Put()), S_OK);
     Bstr directory;
     added->GetDirectory(directory.Put());
-    EXPECT_EQ(directory.Text(), Wide(repaired));
+    EXPECT_EQ(directory.Text(), WidePath(repaired));
     BYTE valid = 0;
     added->IsValid(&valid);
     EXPECT_EQ(valid, 1);
@@ -166,10 +166,10 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
 
     const auto fresh =
         MakeTemplateFolder(scratch / "Download" / "Fresh", Described("{F}", "8", "Kids"));
-    ASSERT_EQ(m->AddTemplateFolder(Wide(fresh).c_str(), added.Put()), S_OK);
+    ASSERT_EQ(m->AddTemplateFolder(WidePath(fresh).c_str(), added.Put()), S_OK);
     EXPECT_EQ(Count(m), 3);
     m->GetCategoryCount(&categories);
     EXPECT_EQ(categories, 2);
 
-    EXPECT_EQ(m->AddTemplateFolder(Wide(scratch / "nothing").c_str(), added.Put()), E_FAIL);
+    EXPECT_EQ(m->AddTemplateFolder(WidePath(scratch / "nothing").c_str(), added.Put()), E_FAIL);
 }

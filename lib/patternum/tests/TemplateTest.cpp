@@ -13,7 +13,7 @@ using testsupport::WriteFileBytes;
 namespace {
 
 ComPtr<KQTemplateResObj> OpenTemplate(const std::filesystem::path& folder) {
-    return ComPtr<KQTemplateResObj>(new KQTemplateResObj(Wide(folder)));
+    return ComPtr<KQTemplateResObj>(new KQTemplateResObj(WidePath(folder)));
 }
 
 std::string Utf16WithBom(const std::string& ascii) {
@@ -39,7 +39,7 @@ TEST(KQTemplateResObj, ReadsItsDescription) {
     ASSERT_EQ(t->GetDescription(text.Put()), S_OK);
     EXPECT_EQ(text.Text(), u"A trip");
     ASSERT_EQ(t->GetDirectory(text.Put()), S_OK);
-    EXPECT_EQ(text.Text(), Wide(folder));
+    EXPECT_EQ(text.Text(), WidePath(folder));
     TemplateInfo info{};
     ASSERT_EQ(t->GetTemplateInfo(&info), S_OK);
     EXPECT_EQ(info.type, 12);
@@ -112,7 +112,7 @@ TEST(KQTemplateResObj, ThumbnailIsOfferedWhenTheFolderHasOne) {
     EXPECT_EQ(height, 120);
     Bstr path;
     thumbnail->GetPath(path.Put());
-    EXPECT_EQ(path.Text(), Wide(folder / "Thumbnail.jpg"));
+    EXPECT_EQ(path.Text(), WidePath(folder / "Thumbnail.jpg"));
     EXPECT_EQ(with->GetThumbnail(nullptr), E_FAIL);
 }
 

@@ -37,7 +37,7 @@ TEST(PrepareTimeline, WritesTheEscapedFolderOnceAndMarksTheFile) {
     const auto timeline = folder / "Template.xml";
     WriteFileBytes(timeline, kTimeline);
 
-    ASSERT_EQ(PrepareTimeline(Wide(timeline), Wide(folder)), FixupResult::Prepared);
+    ASSERT_EQ(PrepareTimeline(WidePath(timeline), WidePath(folder)), FixupResult::Prepared);
     const std::string prepared = ReadFileBytes(timeline);
     EXPECT_NE(prepared.find("<Template>AbsPath</Template>"), std::string::npos);
     EXPECT_EQ(prepared.find("|?Music"), std::string::npos);
@@ -45,14 +45,14 @@ TEST(PrepareTimeline, WritesTheEscapedFolderOnceAndMarksTheFile) {
     EXPECT_EQ(prepared.find('\n'), prepared.find("\r\n") + 1);
 
     CXmlHandle reread;
-    ASSERT_TRUE(reread.LoadFile(Wide(timeline).c_str()))
+    ASSERT_TRUE(reread.LoadFile(WidePath(timeline).c_str()))
         << win::Utf16ToUtf8(reread.GetResultText());
     reread.ResetAll();
     ASSERT_TRUE(reread.FindElement(u"TimeLineProgram") && reread.EnterElement());
     ASSERT_TRUE(reread.FindElement(u"Clip"));
-    EXPECT_EQ(reread.GetAttribute(u"Path"), Wide(folder) + u"/Music.mp3");
+    EXPECT_EQ(reread.GetAttribute(u"Path"), WidePath(folder) + u"/Music.mp3");
 
-    EXPECT_EQ(PrepareTimeline(Wide(timeline), Wide(folder)), FixupResult::AlreadyPrepared);
+    EXPECT_EQ(PrepareTimeline(WidePath(timeline), WidePath(folder)), FixupResult::AlreadyPrepared);
     EXPECT_EQ(ReadFileBytes(timeline), prepared);
 }
 
@@ -62,7 +62,7 @@ TEST(PrepareTimeline, KeepsTheFilesOwnEncoding) {
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string(kTimeline)) utf16 += std::string{c, '\0'};
     WriteFileBytes(timeline, utf16);
-    ASSERT_EQ(PrepareTimeline(Wide(timeline), u"/t\u00E9"), FixupResult::Prepared);
+    ASSERT_EQ(PrepareTimeline(WidePath(timeline), u"/t\u00E9"), FixupResult::Prepared);
     const std::string written = ReadFileBytes(timeline);
     ASSERT_GE(written.size(), 4u);
     EXPECT_EQ(written.substr(0, 2), "\xFF\xFE");
@@ -73,13 +73,13 @@ TEST(PrepareTimeline, KeepsTheFilesOwnEncoding) {
 
 TEST(PrepareTimeline, LeavesUnreadableAndForeignFilesAlone) {
     ScratchFolder scratch;
-    EXPECT_EQ(PrepareTimeline(Wide(scratch / "missing.xml"), u"/t"), FixupResult::NotReadable);
+    EXPECT_EQ(PrepareTimeline(WidePath(scratch / "missing.xml"), u"/t"), FixupResult::NotReadable);
     const auto broken = scratch / "broken.xml";
     WriteFileBytes(broken, "<TimeLineProgram><Clip Path=\"|?a\">");
-    EXPECT_EQ(PrepareTimeline(Wide(broken), u"/t"), FixupResult::NotReadable);
+    EXPECT_EQ(PrepareTimeline(WidePath(broken), u"/t"), FixupResult::NotReadable);
     const auto foreign = scratch / "foreign.xml";
     WriteFileBytes(foreign, "<Other><Clip Path=\"|?a\"/></Other>");
-    EXPECT_EQ(PrepareTimeline(Wide(foreign), u"/t"), FixupResult::NotReadable);
+    EXPECT_EQ(PrepareTimeline(WidePath(foreign), u"/t"), FixupResult::NotReadable);
     EXPECT_EQ(ReadFileBytes(foreign), "<Other><Clip Path=\"|?a\"/></Other>");
 }
 
@@ -121,7 +121,7 @@ TEST(PrepareTimeline, ReadOnlyFolderReportsTheFailedWriteAndKeepsTheFile) {
         MakeWritable(folder);
         GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
     }
-    const FixupResult result = PrepareTimeline(Wide(folder / "Template.xml"), Wide(folder));
+    const FixupResult result = PrepareTimeline(WidePath(folder / "Template.xml"), WidePath(folder));
     const std::string after = ReadFileBytes(folder / "Template.xml");
     MakeWritable(folder);
     EXPECT_EQ(result, FixupResult::WriteFailed);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "win/codepage.h"
+
 namespace testsupport {
 
 ScratchFolder::ScratchFolder() {
@@ -22,6 +24,10 @@ ScratchFolder::~ScratchFolder() {
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::u16string WidePath(const std::filesystem::path& path) {
+    return win::Utf8ToUtf16(path.string());
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {

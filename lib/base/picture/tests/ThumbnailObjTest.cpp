@@ -8,6 +8,8 @@
 #include "base/picture/ThumbnailObj.h"
 #include "testsupport/ScratchFolder.h"
 
+using testsupport::WidePath;
+
 namespace {
 
 // Holds a new thumbnail through one reference, as the libraries do.
@@ -32,10 +34,6 @@ OwnedPicture Halves(INT width, INT height) {
             pixel[3] = 255;
         }
     return picture;
-}
-
-std::u16string Wide(const std::filesystem::path& path) {
-    return path.u16string();
 }
 
 // The thumbnail's pixel at column x of the middle row, as B, G, R, A.
@@ -109,9 +107,9 @@ TEST(CThumbnailObj, LoadsItsFileOnFirstUseAtTheNominalSize) {
     for (const auto& [width, height] : std::vector<std::pair<INT, INT>>{{160, 120}, {640, 480}}) {
         const auto path = scratch / ("picture-" + std::to_string(width) + ".png");
         OwnedPicture picture = Halves(width, height);
-        ASSERT_TRUE(PixSave(picture.get(), Wide(path).c_str()));
+        ASSERT_TRUE(PixSave(picture.get(), WidePath(path).c_str()));
         Thumbnail thumbnail;
-        ASSERT_EQ(thumbnail->SetPath(Wide(path).c_str()), S_OK);
+        ASSERT_EQ(thumbnail->SetPath(WidePath(path).c_str()), S_OK);
         EXPECT_EQ(thumbnail->IsEmpty(), 1);  // nothing is read before it is needed
         BITMAPINFOHEADER* header = nullptr;
         BYTE* bits = nullptr;
@@ -207,11 +205,11 @@ TEST(CThumbnailObj, SavesItsPictureAsTheExtensionSays) {
     OwnedPicture picture = Halves(160, 120);
     ASSERT_EQ(thumbnail->SetFromBitmap(PixHeader(picture.get()), PixBits(picture.get())), S_OK);
     const auto path = scratch / "thumb.bmp";
-    ASSERT_EQ(thumbnail->SaveToFile(Wide(path).c_str()), S_OK);
+    ASSERT_EQ(thumbnail->SaveToFile(WidePath(path).c_str()), S_OK);
     EXPECT_EQ(testsupport::ReadFileBytes(path).substr(0, 2), "BM");
     EXPECT_EQ(thumbnail->SaveToFile(nullptr), E_FAIL);
-    EXPECT_EQ(thumbnail->SaveToFile(Wide(scratch / "thumb.xyz").c_str()), E_FAIL);
+    EXPECT_EQ(thumbnail->SaveToFile(WidePath(scratch / "thumb.xyz").c_str()), E_FAIL);
     Thumbnail reloaded;
-    reloaded->SetPath(Wide(path).c_str());
+    reloaded->SetPath(WidePath(path).c_str());
     EXPECT_EQ(MiddlePixel(reloaded.object, 150), kBlue);
 }

@@ -14,13 +14,10 @@
 
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
+using testsupport::WidePath;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-std::u16string Wide(const std::filesystem::path& path) {
-    return win::Utf8ToUtf16(path.string());
-}
 
 // Text in 16- or 32-bit units of either byte order.
 std::string Units(std::u16string_view text, int size, bool bigEndian) {
@@ -96,12 +93,12 @@ TEST(XmlFiles, EveryEncodingReadsAndWritesBackTheSameBytes) {
         const auto file = scratch / "doc.xml";
         WriteFileBytes(file, c.bytes);
         CXmlDoc doc;
-        ASSERT_TRUE(doc.LoadFile(Wide(file).c_str()))
+        ASSERT_TRUE(doc.LoadFile(WidePath(file).c_str()))
             << c.label << ": " << win::Utf16ToUtf8(doc.GetResultText());
         EXPECT_EQ(RootData(doc), c.data) << c.label;
         EXPECT_EQ(doc.GetDocFlags(), c.flags) << c.label;
         EXPECT_EQ(doc.GetResultLog(), c.log) << c.label;
-        ASSERT_TRUE(doc.SaveFile(Wide(file).c_str())) << c.label;
+        ASSERT_TRUE(doc.SaveFile(WidePath(file).c_str())) << c.label;
         EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.label;
     }
 }
@@ -137,7 +134,7 @@ TEST(XmlFiles, UndeclaredTextFallsBackToDetection) {
         ScratchFolder scratch;
         WriteFileBytes(scratch / "doc.xml", c.bytes);
         CXmlDoc doc;
-        ASSERT_TRUE(doc.LoadFile(Wide(scratch / "doc.xml").c_str())) << c.label;
+        ASSERT_TRUE(doc.LoadFile(WidePath(scratch / "doc.xml").c_str())) << c.label;
         EXPECT_EQ(RootData(doc), c.data) << c.label;
         EXPECT_EQ(doc.GetResultLog(), c.log) << c.label;
     }
@@ -147,11 +144,11 @@ TEST(XmlFiles, ReadableLogNamesEachStep) {
     ScratchFolder scratch;
     WriteFileBytes(scratch / "doc.xml", std::string(" <a>x\0</a>", 10));
     CXmlDoc doc;
-    doc.LoadFile(Wide(scratch / "doc.xml").c_str());
+    doc.LoadFile(WidePath(scratch / "doc.xml").c_str());
     EXPECT_EQ(doc.GetResultText(),
               u"UTF-8 length 10 removed 1 nulls (used UTF-8 detection) to UTF-16 length 9");
     WriteFileBytes(scratch / "bom.xml", "\xEF\xBB\xBF<a/>");
-    doc.LoadFile(Wide(scratch / "bom.xml").c_str());
+    doc.LoadFile(WidePath(scratch / "bom.xml").c_str());
     EXPECT_EQ(doc.GetResultText(), u"BOM + UTF-8 length 4 to UTF-16 length 4");
 }
 
@@ -169,7 +166,7 @@ TEST(XmlFiles, EmptyFilesReadAsEmptyText) {
         ScratchFolder scratch;
         WriteFileBytes(scratch / "doc.xml", c.bytes);
         CXmlDoc doc;
-        EXPECT_FALSE(doc.LoadFile(Wide(scratch / "doc.xml").c_str()));
+        EXPECT_FALSE(doc.LoadFile(WidePath(scratch / "doc.xml").c_str()));
         EXPECT_TRUE(doc.GetDocText().empty());
         EXPECT_EQ(doc.GetResultLog(), c.log);
     }
@@ -178,7 +175,7 @@ TEST(XmlFiles, EmptyFilesReadAsEmptyText) {
 TEST(XmlFiles, UnencodableCharactersAreReportedAsLost) {
     ScratchFolder scratch;
     CXmlDoc doc(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\u00E9\u20AC</a>");
-    ASSERT_TRUE(doc.SaveFile(Wide(scratch / "doc.xml").c_str()));
+    ASSERT_TRUE(doc.SaveFile(WidePath(scratch / "doc.xml").c_str()));
     EXPECT_EQ(ReadFileBytes(scratch / "doc.xml"),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9?</a>");
     EXPECT_EQ(doc.GetResultLog(),
@@ -191,14 +188,15 @@ TEST(XmlFiles, UnencodableCharactersAreReportedAsLost) {
 TEST(XmlFiles, MissingFileLeavesAnEmptyDocumentAndTheSystemsWords) {
     ScratchFolder scratch;
     CXmlDoc doc(u"<old/>");
-    EXPECT_FALSE(doc.LoadFile(Wide(scratch / "missing.xml").c_str()));
+    EXPECT_FALSE(doc.LoadFile(WidePath(scratch / "missing.xml").c_str()));
     EXPECT_TRUE(doc.GetDocText().empty());
     EXPECT_EQ(doc.GetResultLog(), u"<file_error msg=\"No such file or directory\" n=\"2\"/>");
-    EXPECT_FALSE(doc.LoadFile(Wide(scratch.Path()).c_str()));
+    EXPECT_FALSE(doc.LoadFile(WidePath(scratch.Path()).c_str()));
     EXPECT_EQ(doc.GetResultText(), u"Is a directory");
     const auto fifo = scratch / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(doc.LoadFile(Wide(fifo).c_str())) << "a FIFO without writer is refused at once";
+    EXPECT_FALSE(doc.LoadFile(WidePath(fifo).c_str()))
+        << "a FIFO without writer is refused at once";
     EXPECT_EQ(doc.GetResultText(), u"Invalid argument");
 }
 
@@ -207,7 +205,7 @@ TEST(XmlFiles, SaveReplacesTheFileWholeOrNotAtAll) {
     const auto file = scratch / "doc.xml";
     WriteFileBytes(file, "old");
     CXmlDoc doc(u"<a>new</a>");
-    ASSERT_TRUE(doc.SaveFile(Wide(file).c_str()));
+    ASSERT_TRUE(doc.SaveFile(WidePath(file).c_str()));
     EXPECT_EQ(ReadFileBytes(file), "<a>new</a>");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
@@ -220,10 +218,10 @@ TEST(XmlFiles, SaveReplacesTheFileWholeOrNotAtAll) {
     const auto folder = scratch / "folder";
     std::filesystem::create_directory(folder);
     WriteFileBytes(folder / "inside", "kept");
-    EXPECT_FALSE(doc.SaveFile(Wide(folder).c_str()));
+    EXPECT_FALSE(doc.SaveFile(WidePath(folder).c_str()));
     EXPECT_EQ(ReadFileBytes(folder / "inside"), "kept");
     EXPECT_NE(doc.GetResultLog().find(u"<file_error"), std::u16string::npos);
-    EXPECT_FALSE(doc.SaveFile(Wide(scratch / "no-such-folder" / "doc.xml").c_str()));
+    EXPECT_FALSE(doc.SaveFile(WidePath(scratch / "no-such-folder" / "doc.xml").c_str()));
     entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
         (void)entry;
@@ -234,7 +232,7 @@ TEST(XmlFiles, SaveReplacesTheFileWholeOrNotAtAll) {
 
 TEST(XmlFiles, ReadAndWriteTextFileWorkOnATextOfTheirOwn) {
     ScratchFolder scratch;
-    const auto file = Wide(scratch / "doc.xml");
+    const auto file = WidePath(scratch / "doc.xml");
     DWORD flags = XML_DOC_UTF16LE_BOM;
     std::u16string log;
     ASSERT_TRUE(CXmlDoc::WriteTextFile(file.c_str(), u"<a>\u00E9</a>", &flags, &log));

@@ -22,6 +22,8 @@ private:
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The path as the libraries take it: UTF-16.
+std::u16string WidePath(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace testsupport
