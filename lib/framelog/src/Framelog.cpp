@@ -8,17 +8,6 @@
 #include "base/com/ComPtr.h"
 #include "win/guard.h"
 
-namespace {
-
-// Runs an operation on a document; a null document or an exception gives `fallback`.
-template <class Result, class Operation>
-Result OnDocument(FlgDoc* doc, Result fallback, Operation operation) {
-    if (!doc) return fallback;
-    return win::GuardedCall(fallback, [&] { return operation(*doc); });
-}
-
-}  // namespace
-
 extern "C" {
 
 FlgDoc* FLGCreate() {
@@ -32,48 +21,49 @@ bool FLGFree(FlgDoc* doc) {
 }
 
 bool FLGSeek(FlgDoc* doc, std::uint32_t frame) {
-    return OnDocument(doc, false, [frame](FlgDoc& d) { return d.Seek(frame); });
+    return win::GuardedCallOn(doc, false, [frame](FlgDoc& d) { return d.Seek(frame); });
 }
 
 std::uint32_t FLGGetFrameIndex(FlgDoc* doc) {
-    return OnDocument(doc, 0u, [](FlgDoc& d) { return d.currentFrame; });
+    return win::GuardedCallOn(doc, 0u, [](FlgDoc& d) { return d.currentFrame; });
 }
 
 bool FLGForward(FlgDoc* doc) {
-    return OnDocument(doc, false, [](FlgDoc& d) { return d.Forward(); });
+    return win::GuardedCallOn(doc, false, [](FlgDoc& d) { return d.Forward(); });
 }
 
 FlgRecord* FLGGetFrame(FlgDoc* doc, FlgRecord* record) {
-    return OnDocument(doc, static_cast<FlgRecord*>(nullptr),
-                      [record](FlgDoc& d) { return d.GetFrame(record); });
+    return win::GuardedCallOn(doc, static_cast<FlgRecord*>(nullptr),
+                              [record](FlgDoc& d) { return d.GetFrame(record); });
 }
 
 FlgRecord* FLGAddFrame(FlgDoc* doc) {
-    return OnDocument(doc, static_cast<FlgRecord*>(nullptr),
-                      [](FlgDoc& d) { return d.AddFrame(); });
+    return win::GuardedCallOn(doc, static_cast<FlgRecord*>(nullptr),
+                              [](FlgDoc& d) { return d.AddFrame(); });
 }
 
 FlgRecord* FLGInsertFrame(FlgDoc* doc, FlgRecord* record) {
-    return OnDocument(doc, static_cast<FlgRecord*>(nullptr),
-                      [record](FlgDoc& d) { return d.InsertFrame(record); });
+    return win::GuardedCallOn(doc, static_cast<FlgRecord*>(nullptr),
+                              [record](FlgDoc& d) { return d.InsertFrame(record); });
 }
 
 bool FLGDeleteFrame(FlgDoc* doc, FlgRecord* record) {
-    return OnDocument(doc, false, [record](FlgDoc& d) { return d.DeleteFrame(record); });
+    return win::GuardedCallOn(doc, false, [record](FlgDoc& d) { return d.DeleteFrame(record); });
 }
 
 bool FLGSave(FlgDoc* doc, const char16_t* path) {
     if (!path) return false;
-    return OnDocument(doc, false, [path](FlgDoc& d) { return d.Save(path); });
+    return win::GuardedCallOn(doc, false, [path](FlgDoc& d) { return d.Save(path); });
 }
 
 bool FLGLoad(FlgDoc* doc, const char16_t* path) {
     if (!path) return false;
-    return OnDocument(doc, false, [path](FlgDoc& d) { return d.Load(path); });
+    return win::GuardedCallOn(doc, false, [path](FlgDoc& d) { return d.Load(path); });
 }
 
 FlgHeader* FLGFileHeader(FlgDoc* doc) {
-    return OnDocument(doc, static_cast<FlgHeader*>(nullptr), [](FlgDoc& d) { return &d.header; });
+    return win::GuardedCallOn(doc, static_cast<FlgHeader*>(nullptr),
+                              [](FlgDoc& d) { return &d.header; });
 }
 
 bool CreateMetaDataFile(const char16_t* path, IMetaDataFile** out) {

@@ -21,3 +21,10 @@ TEST(GuardedCall, ExceptionsBecomeTheFailureAnswer) {
     });
     EXPECT_TRUE(ran);
 }
+
+TEST(GuardedCallOn, ANullHandleOrAnExceptionAnswersTheFailure) {
+    int object = 41;
+    EXPECT_EQ(win::GuardedCallOn(&object, -1, [](int& value) { return value + 1; }), 42);
+    EXPECT_EQ(win::GuardedCallOn(static_cast<int*>(nullptr), -1, [](int&) { return 0; }), -1);
+    EXPECT_EQ(win::GuardedCallOn(&object, -1, [](int&) -> int { throw std::bad_alloc(); }), -1);
+}

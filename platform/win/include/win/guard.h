@@ -42,4 +42,12 @@ Result GuardedCall(Result failure, Body&& body) noexcept {
     }
 }
 
+// Runs an operation on the object behind a C function's handle: a null handle or any exception
+// answers `failure`.
+template <class Result, class Object, class Operation>
+Result GuardedCallOn(Object* object, Result failure, Operation&& operation) noexcept {
+    if (!object) return failure;
+    return GuardedCall(failure, [&] { return std::forward<Operation>(operation)(*object); });
+}
+
 }  // namespace win
