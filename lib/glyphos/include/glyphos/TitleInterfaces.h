@@ -17,7 +17,7 @@
 
 #include "win/comlite.h"
 
-struct PixImage;
+class PixImage;
 
 // The font of a character: its cell height in pixels, bold and italic (non-zero = on), and the
 // face name as the font library lists it.
