@@ -10,16 +10,6 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-bool IsSurrogate(char32_t value) {
-    return value >= 0xD800 && value <= 0xDFFF;
-}
-bool IsHighSurrogate(char32_t value) {
-    return value >= 0xD800 && value <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t value) {
-    return value >= 0xDC00 && value <= 0xDFFF;
-}
-
 // The sequence that starts at in[i]: its length and value, or length 0 when it is invalid.
 std::size_t ReadSequence(const unsigned char* in, std::size_t i, std::size_t size,
                          char32_t& value) {

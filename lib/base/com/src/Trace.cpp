@@ -5,6 +5,7 @@
 #include "base/com/FileName.h"
 #include "journa/Journa.h"
 #include "win/codepage.h"
+#include "win/guard.h"
 #include "win/wideformat.h"
 
 namespace {
@@ -52,16 +53,15 @@ std::string QualifiedOperationName(std::string_view prettyFunction) {
 
 void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction,
                const char16_t* format, ...) {
-    try {
-        char16_t message[kTraceMessageCapacity];
-        va_list args;
-        va_start(args, format);
-        FormatWideStringV(message, kTraceMessageCapacity, format, args);
-        va_end(args);
+    char16_t message[kTraceMessageCapacity];
+    va_list args;
+    va_start(args, format);
+    FormatWideStringV(message, kTraceMessageCapacity, format, args);
+    va_end(args);
+    // Tracing never changes the outcome of an operation.
+    win::GuardedCall([&] {
         const std::u16string file = SourceFileField(sourceFile);
         const std::u16string operation = win::Utf8ToUtf16(QualifiedOperationName(prettyFunction));
         WriteTrace(u"%s(%u)_%s()_%s\r\n", file.c_str(), line, operation.c_str(), message);
-    } catch (...) {
-        // Tracing never changes the outcome of an operation.
-    }
+    });
 }

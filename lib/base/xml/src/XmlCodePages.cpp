@@ -498,10 +498,6 @@ int LookUpName(std::string_view lowered) {
     return found != end && found->name == lowered ? found->codePage : CODEPAGE_UNKNOWN;
 }
 
-bool IsSurrogate(char32_t value) {
-    return value >= 0xD800 && value <= 0xDFFF;
-}
-
 std::uint32_t ReadUnit(const unsigned char* p, int size, bool bigEndian) {
     std::uint32_t value = 0;
     for (int k = 0; k < size; ++k) {
@@ -532,7 +528,7 @@ bool DecodeUnits(int codePage, std::string_view bytes, std::u16string& text) {
             ReadUnit(in + i * static_cast<std::size_t>(size), size, bigEndian);
         if (size == 2) {
             text.push_back(static_cast<char16_t>(value));
-        } else if (value > 0x10FFFF || IsSurrogate(value)) {
+        } else if (value > 0x10FFFF || win::IsSurrogate(value)) {
             text.push_back(u'?');
             valid = false;
         } else {

@@ -164,7 +164,7 @@ char32_t NumericValue(std::string_view digits) {
         value = value * static_cast<char32_t>(base) + static_cast<char32_t>(digit);
         if (value > 0x10FFFF) return kNoValue;
     }
-    if (value >= 0xD800 && value <= 0xDFFF) return kNoValue;
+    if (win::IsSurrogate(value)) return kNoValue;
     return value;
 }
 

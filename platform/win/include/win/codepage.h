@@ -32,6 +32,16 @@ WIN_API bool DecodeUtf8(std::string_view bytes, std::u16string& text);
 // Encodes UTF-16 text as UTF-8; a lone surrogate becomes '?'. Returns false when one did.
 WIN_API bool EncodeUtf8(std::u16string_view text, std::string& bytes);
 
+constexpr bool IsSurrogate(char32_t value) {
+    return value >= 0xD800 && value <= 0xDFFF;
+}
+constexpr bool IsHighSurrogate(char32_t value) {
+    return value >= 0xD800 && value <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char32_t value) {
+    return value >= 0xDC00 && value <= 0xDFFF;
+}
+
 // What ReadCodePoint gives for a lone surrogate.
 inline constexpr char32_t kNoCodePoint = static_cast<char32_t>(-1);
 
