@@ -2,17 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "base/com/FixedText.h"
 #include "base/com/ModuleLoader.h"
-
-namespace {
-
-std::u16string_view NameOf(const CaptionEffectInfo& record) {
-    std::size_t length = 0;
-    while (length < kCaptionEffectNameLength && record.Name[length] != 0) ++length;
-    return {record.Name, length};
-}
-
-}  // namespace
 
 CCaptionPlugin::~CCaptionPlugin() {
     // The module stays mapped (RTLD_NODELETE): copies of its records may outlive this object.
@@ -53,6 +44,6 @@ bool CCaptionPlugin::Open(const std::string& path) {
 
 const CaptionEffectInfo* CCaptionPlugin::Find(std::u16string_view name) const {
     for (const CaptionEffectInfo& record : m_records)
-        if (NameOf(record) == name) return &record;
+        if (FixedTextView(record.Name, kCaptionEffectNameLength) == name) return &record;
     return nullptr;
 }

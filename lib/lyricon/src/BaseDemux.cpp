@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SubtitleText.h"
+#include "base/com/FixedText.h"
 #include "win/codepage.h"
 #include "win/filecontents.h"
 #include "win/guard.h"
@@ -61,7 +62,7 @@ bool CBaseDemux::ReadLine(WCHAR* buffer) {
     return win::GuardedCall(false, [&] {
         std::u16string line;
         if (!ReadTextLine(line)) return false;
-        CopyToField(buffer, kSubtitleRunTextUnits, line);
+        StoreFixedText(line, buffer, kSubtitleRunTextUnits);
         return true;
     });
 }

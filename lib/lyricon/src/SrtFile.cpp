@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SubtitleText.h"
+#include "base/com/FixedText.h"
 #include "journa/Journa.h"
 #include "win/codepage.h"
 
@@ -42,8 +43,8 @@ bool ParseTimingLine(std::u16string_view line, SubtitleItemDraft& item) {
 
 SubtitleRun DefaultRun(std::u16string_view text) {
     SubtitleRun run{};
-    CopyToField(run.text, kSubtitleRunTextUnits, text);
-    CopyToField(run.faceName, kSubtitleFaceUnits, u"Arial");
+    StoreFixedText(text, run.text, kSubtitleRunTextUnits);
+    StoreFixedText(u"Arial", run.faceName, kSubtitleFaceUnits);
     run.colour = 255;
     run.size = 30;
     return run;
@@ -127,7 +128,7 @@ void CSrtFile::WriteItems() {
                 // early on reading, so blank pieces are left out.
                 const SubtitleRun& run = block.runs.items[r];
                 for (std::u16string_view piece :
-                     VisibleLines(FieldText(run.text, kSubtitleRunTextUnits))) {
+                     VisibleLines(FixedTextView(run.text, kSubtitleRunTextUnits))) {
                     WriteTextLine(piece);
                 }
             }

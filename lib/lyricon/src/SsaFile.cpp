@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "SubtitleText.h"
+#include "base/com/FixedText.h"
 #include "journa/Journa.h"
 #include "win/codepage.h"
 
@@ -235,10 +236,10 @@ void CSsaFile::ReadEvent(std::u16string_view line) {
 
 SubtitleRun CSsaFile::StyledRun(std::u16string_view text) const {
     SubtitleRun run{};
-    CopyToField(run.text, kSubtitleRunTextUnits, text);
+    StoreFixedText(text, run.text, kSubtitleRunTextUnits);
     if (m_styles.empty()) return run;
     const SsaStyle& style = m_styles.front();
-    CopyToField(run.faceName, kSubtitleFaceUnits, style.fontName);
+    StoreFixedText(style.fontName, run.faceName, kSubtitleFaceUnits);
     run.size = style.fields[SsaStyle::Fontsize];
     run.colour = style.fields[SsaStyle::PrimaryColour];
     if (style.fields[SsaStyle::Bold] == -1) run.styleFlags |= SUBTITLE_STYLE_BOLD;
@@ -290,7 +291,8 @@ void CSsaFile::WriteItems() {
             if (l > 0) line += u"\\N";
             const SubtitleBlock& block = item.lines.items[l];
             for (INT r = 0; r < block.runs.count; ++r) {
-                line += DialogueText(FieldText(block.runs.items[r].text, kSubtitleRunTextUnits));
+                line +=
+                    DialogueText(FixedTextView(block.runs.items[r].text, kSubtitleRunTextUnits));
                 line += u"{\\r}";
             }
         }

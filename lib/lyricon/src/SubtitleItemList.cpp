@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "SubtitleText.h"
+#include "base/com/FixedText.h"
 
 namespace {
 
@@ -17,8 +18,10 @@ std::size_t RecordBytes(std::size_t lines, std::size_t runs) {
 SubtitleRun TerminatedCopy(const SubtitleRun& run) {
     SubtitleRun copy;
     std::memcpy(&copy, &run, sizeof copy);
-    CopyToField(copy.text, kSubtitleRunTextUnits, FieldText(run.text, kSubtitleRunTextUnits));
-    CopyToField(copy.faceName, kSubtitleFaceUnits, FieldText(run.faceName, kSubtitleFaceUnits));
+    StoreFixedText(FixedTextView(run.text, kSubtitleRunTextUnits), copy.text,
+                   kSubtitleRunTextUnits);
+    StoreFixedText(FixedTextView(run.faceName, kSubtitleFaceUnits), copy.faceName,
+                   kSubtitleFaceUnits);
     return copy;
 }
 

@@ -143,16 +143,3 @@ SubtitleClock ItemEndClock(const SubtitleItem& item, INT fractionsPerSecond) {
         return ClockFromMilliseconds(item.start.minutes, fractionsPerSecond);
     return item.end;
 }
-
-void CopyToField(WCHAR* field, std::size_t capacity, std::u16string_view text) {
-    if (capacity == 0) return;
-    const std::size_t length = win::CutLength(text, capacity - 1);
-    text.copy(field, length);
-    field[length] = 0;
-}
-
-std::u16string_view FieldText(const WCHAR* field, std::size_t capacity) {
-    std::size_t length = 0;
-    while (length < capacity && field[length] != 0) ++length;
-    return {field, length};
-}

@@ -38,9 +38,3 @@ std::u16string FormatClock(const SubtitleClock& clock, char16_t separator);
 // `fractionsPerSecond` (1000 for SRT, 100 for SSA/ASS).
 SubtitleClock ItemStartClock(const SubtitleItem& item, INT fractionsPerSecond);
 SubtitleClock ItemEndClock(const SubtitleItem& item, INT fractionsPerSecond);
-
-// Copies text into a fixed field of `capacity` units, cut to capacity - 1 units (never inside a
-// surrogate pair) and terminated.
-void CopyToField(WCHAR* field, std::size_t capacity, std::u16string_view text);
-// The text of a fixed field: up to its terminator or its capacity.
-std::u16string_view FieldText(const WCHAR* field, std::size_t capacity);

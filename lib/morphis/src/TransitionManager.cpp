@@ -36,12 +36,6 @@ const AcceptedModule* FindAccepted(std::u16string_view fileName) {
     return nullptr;
 }
 
-// The text of a name field up to its terminator, or all of it when the field has none.
-std::u16string_view NameText(const char16_t (&name)[kTransitionNameLength]) {
-    return {name, static_cast<std::size_t>(std::find(std::begin(name), std::end(name), u'\0') -
-                                           std::begin(name))};
-}
-
 // The plain cut: a copy of the source when it has the output's width, height and stride.
 std::int32_t CopyPicture(const TransitionImage& from, const TransitionImage& to) {
     if (from.width != to.width || from.height != to.height || from.stride != to.stride) return 0;
@@ -143,7 +137,8 @@ std::int32_t CTransitionManager::AddTransition(const TransitionInfo* info, void*
     if (!record) return 0;
     // A name the module left unterminated is cut (never between the halves of a surrogate pair),
     // so readers of the record never run past it.
-    StoreFixedText(NameText(info->name), record->name, kTransitionNameLength);
+    StoreFixedText(FixedTextView(info->name, kTransitionNameLength), record->name,
+                   kTransitionNameLength);
     manager->m_records.emplace_back(record);  // capacity was reserved: no reallocation
     return 1;
 }
