@@ -1,0 +1,103 @@
+#include "BenchSupport.h"
+
+#include <turbojpeg.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+void GoalRatio(benchmark::State& state, double ratio) {
+    state.counters["goal_ratio"] = ratio;
+}
+
+void GoalMilliseconds(benchmark::State& state, double milliseconds) {
+    state.counters["goal_ms"] = milliseconds;
+}
+
+void Anchor(benchmark::State& state, const char* library) {
+    state.SetLabel(library);
+}
+
+namespace {
+
+std::uint8_t Clamp(double level) {
+    return static_cast<std::uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level + 0.5);
+}
+
+// A few soft discs and stripes over a sky-like gradient: shapes with edges at every angle.
+struct Scene {
+    struct Disc {
+        double x, y, radius, blue, green, red;
+    };
+    std::vector<Disc> discs;
+
+    Scene(int width, int height, std::mt19937& random) {
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 24; ++i)
+            discs.push_back({unit(random) * width, unit(random) * height,
+                             (0.03 + 0.15 * unit(random)) * std::min(width, height),
+                             255 * unit(random), 255 * unit(random), 255 * unit(random)});
+    }
+};
+
+}  // namespace
+
+OwnedPicture CameraLikePhoto(int width, int height, unsigned seed) {
+    OwnedPicture picture = NewPicture(width, height);
+    if (!picture) return picture;
+    std::mt19937 random(seed);
+    const Scene scene(width, height, random);
+    std::normal_distribution<float> sensor(0.0f, 3.0f);
+    std::vector<float> noise(4096);
+    for (float& value : noise) value = sensor(random);
+    std::size_t next = 0;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = PixBits(picture.get()) + std::size_t(PixStride(picture.get())) * y;
+        const double v = double(y) / height;
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width;
+            // Gradient, then a fine texture like foliage or fabric.
+            double blue = 170 - 60 * v + 12 * std::sin(x * 0.37) * std::cos(y * 0.29);
+            double green = 120 + 50 * u - 30 * v + 10 * std::sin((x + 2 * y) * 0.21);
+            double red = 90 + 80 * u * v + 8 * std::cos((3 * x - y) * 0.17);
+            for (const Scene::Disc& disc : scene.discs) {
+                const double dx = x - disc.x, dy = y - disc.y;
+                if (dx * dx + dy * dy < disc.radius * disc.radius) {
+                    blue = 0.3 * blue + 0.7 * disc.blue;
+                    green = 0.3 * green + 0.7 * disc.green;
+                    red = 0.3 * red + 0.7 * disc.red;
+                }
+            }
+            const float grain = noise[next++ & 4095];
+            row[4 * x] = Clamp(blue + grain + noise[(next * 7) & 4095]);
+            row[4 * x + 1] = Clamp(green + grain);
+            row[4 * x + 2] = Clamp(red + grain + noise[(next * 13) & 4095]);
+            row[4 * x + 3] = 255;
+        }
+        next += 1237;  // a different noise phase on every row
+    }
+    return picture;
+}
+
+bool WriteJpeg(const std::string& path, PixImage* picture, int quality) {
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
+    if (!handle || !picture) return false;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle.get(), PixBits(picture), PixWidth(picture), PixStride(picture),
+                    PixHeight(picture), TJPF_BGRA, &jpeg, &size, TJSAMP_420, quality,
+                    TJFLAG_BOTTOMUP) != 0)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(jpeg, 1, size, file) == size;
+    const bool closed = file && std::fclose(file) == 0;
+    tjFree(jpeg);
+    return written && closed;
+}
+
+}  // namespace bench

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Prints one table from Google Benchmark JSON files: measure, ours, anchor, ratio, goal.
+
+Benchmarks are named "<measure>/ours" and "<measure>/anchor" (the anchor's label names its
+library); our side may carry the counter goal_ratio (at most that many times the anchor's time)
+or goal_ms (at most that many milliseconds). Times are the medians of the repetitions, in
+milliseconds. A goal that is missed is marked with "MISSED".
+"""
+import json
+import sys
+
+TO_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def medians(paths):
+    rows = {}
+    for path in paths:
+        with open(path, encoding="utf-8") as file:
+            report = json.load(file)
+        for entry in report.get("benchmarks", []):
+            if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+                continue
+            name = entry.get("run_name", entry["name"])
+            rows[name] = {
+                "ms": entry["real_time"] * TO_MILLISECONDS[entry["time_unit"]],
+                "label": entry.get("label", ""),
+                "goal_ratio": entry.get("goal_ratio"),
+                "goal_ms": entry.get("goal_ms"),
+            }
+    return rows
+
+
+def side(name):
+    measure, _, which = name.rpartition("/")
+    return (measure, which) if which in ("ours", "anchor") else (name, "ours")
+
+
+def main(paths):
+    rows = medians(paths)
+    measures = {}
+    for name, row in rows.items():
+        measure, which = side(name)
+        measures.setdefault(measure, {})[which] = row
+    print(f"{'measure':52} {'ours ms':>10} {'anchor ms':>10} {'anchor':18} {'ratio':>6}  goal")
+    for measure, sides in measures.items():
+        ours, anchor = sides.get("ours"), sides.get("anchor")
+        ratio = ours["ms"] / anchor["ms"] if ours and anchor and anchor["ms"] > 0 else None
+        goal, missed = "", False
+        if ours and ours["goal_ratio"]:
+            goal = f"<= {ours['goal_ratio']:g} x"
+            missed = ratio is not None and ratio > ours["goal_ratio"]
+        elif ours and ours["goal_ms"]:
+            goal = f"<= {ours['goal_ms']:g} ms"
+            missed = ours["ms"] > ours["goal_ms"]
+        print(f"{measure:52} "
+              f"{ours['ms'] if ours else float('nan'):10.3f} "
+              f"{anchor['ms'] if anchor else float('nan'):10.3f} "
+              f"{(anchor['label'] if anchor else ''):18} "
+              f"{(f'{ratio:.2f}' if ratio is not None else ''):>6}  "
+              f"{goal}{'  MISSED' if missed else ''}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
