@@ -1,24 +1,13 @@
 #include "DirectSoundTouch.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "PcmConversion.h"
 
 namespace {
 
 constexpr int kSamplesPerFeed = 3;
 constexpr std::size_t kBlockValues = 0x30000 / sizeof(std::int16_t);
-// Adding and taking away 1.5 x 2^23 rounds a float below 2^22 to the nearest integer, ties to even.
-constexpr float kRoundingBias = 12582912.0f;
-
-float ToFloat(std::int16_t value) {
-    return static_cast<float>(value) * (1.0f / 32768.0f);
-}
-
-std::int16_t ToPcm(float value) {
-    const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
-    if (scaled != scaled) return 0;  // not a number
-    return static_cast<std::int16_t>((scaled + kRoundingBias) - kRoundingBias);
-}
 
 }  // namespace
 
@@ -56,11 +45,7 @@ void CDirectSoundTouch::Stretch(IMediaStream* source, std::size_t maxFrames,
 void CDirectSoundTouch::Feed(const MediaSample& sample) {
     const std::size_t values = static_cast<std::size_t>(sample.sound.length) / 2;
     if (m_floats.size() < values) m_floats.resize(values);
-    for (std::size_t i = 0; i < values; ++i) {
-        std::int16_t value;
-        std::memcpy(&value, sample.sound.data + 2 * i, sizeof value);
-        m_floats[i] = ToFloat(value);
-    }
+    PcmToFloat(sample.sound.data, values, m_floats.data());
     m_processor.putSamples(m_floats.data(), static_cast<uint>(values / m_settings.channels));
 }
 
@@ -72,7 +57,7 @@ std::size_t CDirectSoundTouch::Drain(std::size_t maxFrames, const BlockSink& sin
         const uint got = m_processor.receiveSamples(m_floats.data(), room);
         if (got == 0) break;
         const std::size_t values = got * channels;
-        for (std::size_t i = 0; i < values; ++i) m_block[i] = ToPcm(m_floats[i]);
+        FloatToPcm(m_floats.data(), values, reinterpret_cast<std::uint8_t*>(m_block.data()));
         sink(m_block.data(), values);
         frames += got;
     }

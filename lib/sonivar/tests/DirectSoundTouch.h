@@ -5,7 +5,9 @@
 // It feeds the source's samples to the processor three at a time (as the filter does for each
 // sample it hands out), drains what the processor gives after each three into one reused block
 // of 16-bit values, and flushes the processor when the source runs dry. It keeps its processor
-// and buffers from one Stretch to the next.
+// and buffers from one Stretch to the next. It converts between 16-bit values and floats with the
+// filter's own conversion (tested on its own), so that both do the same conversion work and a
+// comparison shows what the filter adds around SoundTouch.
 #pragma once
 
 #include <soundtouch/SoundTouch.h>
