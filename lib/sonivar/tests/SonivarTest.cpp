@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DirectSoundTouch.h"
 #include "ToneSource.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -280,6 +281,51 @@ TEST(Sonivar, EveryChannelCountKeepsItsFramesAndChannels) {
                         c.amplitudes[channel] * 0.1)
                 << c.channels << " channels, channel " << channel;
         }
+    }
+}
+
+// The filter hands out what SoundTouch itself gives for the same settings and the same sound,
+// value for value, up to the length it states.
+TEST(Sonivar, OutputIsWhatSoundTouchGivesDirectly) {
+    struct Case {
+        INT channels;
+        float tempo;
+        float rate;
+        double pitch;
+        INT framesPerSample;
+    };
+    const Case cases[] = {
+        {2, 1.1f, 1.0f, 0.0, 4096},  {1, 0.5f, 1.0f, 0.0, 4096},  {2, 2.0f, 1.0f, 0.0, 777},
+        {6, 1.5f, 1.0f, 0.0, 4096},  {2, 1.0f, 0.75f, 0.0, 4096}, {2, 1.25f, 1.5f, 3.0, 1000},
+        {1, 0.8f, 1.0f, -4.5, 4096},
+    };
+    for (const Case& c : cases) {
+        ToneSpec spec;
+        spec.channels = c.channels;
+        spec.seconds = 3.0;
+        spec.framesPerSample = c.framesPerSample;
+        spec.amplitudes = {0.99, 0.7, 0.5};
+        spec.musicLike = true;
+        const auto source = NewSource(spec);
+        Filter filter;
+        ASSERT_EQ(filter.input->SetInput(source.Get()), S_OK);
+        ASSERT_EQ(filter.sonivar->SetTempo(c.tempo), S_OK);
+        ASSERT_EQ(filter.sonivar->SetRate(c.rate), S_OK);
+        ASSERT_EQ(filter.sonivar->SetPitchSemiTones(c.pitch), S_OK);
+        const Pulled pulled = PullUntilNull(filter.output.Get());
+
+        const auto direct = NewSource(spec);
+        CDirectSoundTouch soundTouch({c.channels, kRate, c.tempo, c.rate, c.pitch});
+        std::vector<std::int16_t> expected;
+        const auto frames = std::llround(spec.seconds / c.tempo / c.rate * kRate);
+        soundTouch.Stretch(direct.Get(), static_cast<std::size_t>(frames),
+                           [&expected](const std::int16_t* values, std::size_t count) {
+                               expected.insert(expected.end(), values, values + count);
+                           });
+        EXPECT_EQ(pulled.Frames(), static_cast<std::size_t>(frames)) << c.channels << " channels";
+        EXPECT_TRUE(pulled.values == expected)
+            << c.channels << " channels, tempo " << c.tempo << ", rate " << c.rate << ", pitch "
+            << c.pitch << ", " << c.framesPerSample << " frames a sample";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 #include "base/com/Guid.h"
@@ -87,18 +88,44 @@ CToneSource::CToneSource(ToneSpec spec)
 // The whole signal is made once, so that reading the source costs no more than copying.
 void CToneSource::GenerateTone() {
     m_pcm.resize(static_cast<std::size_t>(m_totalFrames) * std::max(m_spec.channels, 1));
-    const double step = 2.0 * std::numbers::pi * m_spec.frequency / m_spec.sampleRate;
     const LONGLONG silentFrame = m_spec.silentFrom >= 0.0
                                      ? std::llround(m_spec.silentFrom * m_spec.sampleRate)
                                      : m_totalFrames;
     std::size_t at = 0;
     for (LONGLONG frame = 0; frame < m_totalFrames; ++frame) {
-        const double wave = frame < silentFrame ? std::sin(step * static_cast<double>(frame)) : 0.0;
+        const double wave = frame < silentFrame ? Wave(frame) : 0.0;
         for (INT c = 0; c < m_spec.channels; ++c) {
             const double amplitude = m_spec.amplitudes[c % m_spec.amplitudes.size()];
             m_pcm[at++] = static_cast<std::int16_t>(std::lround(wave * amplitude * 32767.0));
         }
     }
+}
+
+double CToneSource::Wave(LONGLONG frame) const {
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    if (!m_spec.musicLike)
+        return std::sin(kTurn * m_spec.frequency / m_spec.sampleRate * static_cast<double>(frame));
+    // Quarter-second notes walking up and down a pentatonic scale, each with four harmonics and
+    // a plucked decay, over a held C major chord, with a faint hiss.
+    constexpr double kMelody[] = {523.25, 587.33, 659.25, 783.99, 880.00, 783.99, 659.25, 587.33};
+    constexpr double kChord[] = {130.81, 164.81, 196.00};
+    constexpr double kNoteSeconds = 0.25;
+    const double seconds = static_cast<double>(frame) / m_spec.sampleRate;
+    const auto note = static_cast<std::size_t>(seconds / kNoteSeconds);
+    const double pitch = kMelody[note % std::size(kMelody)];
+    double melody = 0.0;
+    for (int harmonic = 1; harmonic <= 4; ++harmonic)
+        melody += std::sin(kTurn * pitch * harmonic * seconds) / harmonic;
+    melody *= std::exp(-6.0 * (seconds - static_cast<double>(note) * kNoteSeconds)) / 2.09;
+    double chord = 0.0;
+    for (const double voice : kChord) chord += std::sin(kTurn * voice * seconds) / 3.0;
+    // A hash of the frame number: the same hiss on every run, in -1 .. 1.
+    std::uint64_t bits = static_cast<std::uint64_t>(frame) * 0x9E3779B97F4A7C15ull;
+    bits ^= bits >> 29;
+    bits *= 0xBF58476D1CE4E5B9ull;
+    bits ^= bits >> 32;
+    const double hiss = static_cast<double>(bits >> 11) / static_cast<double>(1ull << 52) - 1.0;
+    return 0.55 * melody + 0.4 * chord + 0.03 * hiss;
 }
 
 HRESULT CToneSource::QueryInterface(REFIID iid, void** out) {

@@ -1,6 +1,7 @@
-// CToneSource: a source stream for the audio filter's tests and benchmark: a generated sine tone
-// as 16-bit interleaved PCM MediaSamples of kind SAMPLE_KIND_AUDIO, with a stream description
-// that can be left out or left unnamed, and a record of the seeks it was asked for.
+// CToneSource: a source stream for the audio filter's tests and benchmark: a generated sine tone,
+// or a music-like signal, as 16-bit interleaved PCM MediaSamples of kind SAMPLE_KIND_AUDIO, with a
+// stream description that can be left out or left unnamed, and a record of the seeks it was asked
+// for.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct ToneSpec {
     double statedSeconds = -1.0;  // the length the description states; negative: `seconds`
     INT framesPerSample = 4096;
     double frequency = 440.0;
+    // In place of the sine: a melody of short notes with harmonics and decays over a held chord,
+    // with a little noise, as music is (frequency is then not used).
+    bool musicLike = false;
     // Amplitude (0 to 1) of each channel; channel c takes amplitudes[c % size].
     std::vector<double> amplitudes = {0.5};
     double silentFrom = -1.0;  // seconds from which the tone is silent; negative: never
@@ -48,6 +52,8 @@ public:
 
 private:
     void GenerateTone();
+    // The signal at `frame`, in -1.0 .. 1.0, before the channel's amplitude.
+    double Wave(LONGLONG frame) const;
 
     ToneSpec m_spec;
     LONGLONG m_totalFrames;
