@@ -108,10 +108,6 @@ bool CXmlDoc::SetDocString(std::u16string text) {
     return Parse();
 }
 
-bool CXmlDoc::IsLive(ElementPos pos) const {
-    return pos != 0 && pos < m_nextFree && !(m_index[pos].flags & XML_RECORD_FREED);
-}
-
 // A record for a new element: the most recently freed one, else the next unused one.
 ElementPos CXmlDoc::NewRecord() {
     ElementPos pos = m_freed;
@@ -434,7 +430,7 @@ std::u16string CXmlDoc::GetTagNameAt(ElementPos pos) const {
 std::u16string CXmlDoc::GetDataAt(ElementPos pos) const {
     if (!IsLive(pos) || m_index[pos].firstChild) return {};
     const std::u16string_view content = ContentView(m_index[pos]);
-    if (content.find(u'<') == std::u16string_view::npos) return UnescapeXmlText(content);
+    if (FindXmlUnit(content, u'<') == std::u16string_view::npos) return UnescapeXmlText(content);
     std::u16string data;
     XmlTokenReader reader(content);
     XmlNode node;

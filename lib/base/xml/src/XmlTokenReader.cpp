@@ -1,5 +1,7 @@
 #include "base/xml/XmlTokenReader.h"
 
+#include <emmintrin.h>
+
 #include "base/xml/XmlResultLog.h"
 
 namespace {
@@ -23,8 +25,20 @@ bool EndsAttributeName(char16_t c) {
 
 }  // namespace
 
-bool IsXmlWhitespace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+std::size_t FindXmlUnit(std::u16string_view text, char16_t unit, std::size_t from) {
+    const char16_t* data = text.data();
+    const std::size_t size = text.size();
+    if (from >= size) return std::u16string_view::npos;
+    std::size_t i = from;
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)));
+        if (found) return i + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+    }
+    for (; i < size; ++i)
+        if (data[i] == unit) return i;
+    return std::u16string_view::npos;
 }
 
 bool IsXmlNameStart(char16_t c) {
@@ -71,18 +85,14 @@ std::int32_t XmlUnquotedValueEnd(std::u16string_view text, std::int32_t pos, std
     return i;
 }
 
-std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
-    std::int32_t i = pos;
-    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'/' && text[i] != u'>') ++i;
-    return i;
-}
-
 XmlTokenReader::XmlTokenReader(std::u16string_view text, CXmlResultLog* log)
     : m_text(text), m_log(log) {}
 
 std::int32_t XmlTokenReader::Find(std::u16string_view what, std::int32_t from) const {
-    const std::size_t found = m_text.find(what, static_cast<std::size_t>(from));
-    return found == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(found);
+    for (std::size_t at = FindXmlUnit(m_text, what[0], static_cast<std::size_t>(from));
+         at != std::u16string_view::npos; at = FindXmlUnit(m_text, what[0], at + 1))
+        if (m_text.substr(at, what.size()) == what) return static_cast<std::int32_t>(at);
+    return -1;
 }
 
 int XmlTokenReader::Fail(const char16_t* event, std::int32_t offset) {
@@ -171,8 +181,10 @@ int XmlTokenReader::ReadStartTag(XmlNode& node) {
 int XmlTokenReader::ReadEndTag(XmlNode& node) {
     const std::int32_t size = Size(m_text);
     node.nameStart = m_pos + 2;
-    node.nameLength = XmlTagNameEnd(m_text, node.nameStart, size) - node.nameStart;
-    const std::int32_t close = Find(u">", node.nameStart);
+    const std::int32_t nameEnd = XmlTagNameEnd(m_text, node.nameStart, size);
+    node.nameLength = nameEnd - node.nameStart;
+    const std::int32_t close = Find(u">", nameEnd);  // a name holds no '>'
+
     if (close < 0) return FailUnterminated(u"end_tag", node.start);
     node.length = close + 1 - node.start;
     m_pos = close + 1;

@@ -2,10 +2,12 @@
 // and attributes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "base/xml/XmlCodePages.h"
 #include "base/xml/XmlDoc.h"
+#include "base/xml/XmlTokenReader.h"
 
 namespace {
 
@@ -293,4 +295,24 @@ TEST(XmlParse, NamesHoldingNulUnitsNeverMatchAShorterName) {
     doc.SetDocString(std::u16string(u"<a\0b/>", 6));
     EXPECT_FALSE(doc.FindElement(u"a"));
     EXPECT_EQ(GetDeclaredEncoding(std::u16string_view(u"<?xml\0 encoding='x'?>", 21)), u"");
+}
+
+TEST(XmlParse, UnitFinderAgreesWithTheStandardFindAtEveryAlignmentAndStart) {
+    // Units that share a byte with '<' or '&' must not match them.
+    const char16_t alphabet[] = {u'a', u'<', u'&', 0x3C00, 0x013C, 0x2600, 0xFF3C, 0};
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text(40 + random() % 40, u'x');
+        for (char16_t& unit : text)  // from dense to sparse
+            if (random() % (1 + round % 20) == 0) unit = alphabet[random() % std::size(alphabet)];
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            const std::u16string_view view =
+                std::u16string_view(text).substr(offset, 1 + round % 37);
+            for (char16_t wanted : {u'<', u'&', char16_t{0x3C00}}) {
+                for (std::size_t from = 0; from <= view.size() + 1; ++from)
+                    ASSERT_EQ(FindXmlUnit(view, wanted, from), view.find(wanted, from))
+                        << "round " << round << " offset " << offset << " from " << from;
+            }
+        }
+    }
 }

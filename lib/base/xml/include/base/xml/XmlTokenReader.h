@@ -36,7 +36,17 @@ struct XmlNode {
     bool isEmptyElement = false;  // a start tag written "<name .../>"
 };
 
-bool IsXmlWhitespace(char16_t c);
+// Space, tab, line feed or carriage return. Inline: the parser asks it of nearly every character.
+inline bool IsXmlWhitespace(char16_t c) {
+    constexpr std::uint64_t kWhitespace =
+        1ull << u' ' | 1ull << u'\t' | 1ull << u'\n' | 1ull << u'\r';
+    return c <= u' ' && (kWhitespace >> c & 1);
+}
+// The first `unit` in `text` at or after `from`, or npos: what std::u16string_view::find gives,
+// eight units at a time. Markup, references and the ends of long text and base64 values are
+// found with it.
+std::size_t FindXmlUnit(std::u16string_view text, char16_t unit, std::size_t from = 0);
+
 // A character that may follow "<" to begin an element name.
 bool IsXmlNameStart(char16_t c);
 // True when `name` can stand as an element or attribute name in text this code writes: it begins
@@ -116,4 +126,8 @@ private:
 std::int32_t XmlAttributeTokenEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
 std::int32_t XmlUnquotedValueEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
 // The end of the tag name that starts at `pos`: whitespace, '/' or '>' (or `end`).
-std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end);
+inline std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
+    std::int32_t i = pos;
+    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'/' && text[i] != u'>') ++i;
+    return i;
+}
