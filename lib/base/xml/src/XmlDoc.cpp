@@ -1,6 +1,7 @@
 #include "base/xml/XmlDoc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "base/xml/XmlEscape.h"
@@ -68,6 +69,13 @@ bool IsFindableName(const char16_t* wanted, bool& any) {
             return readName() && !*p;
         }
     }
+}
+
+// Whether two names are the same, compared as bytes (the standard comparison of char16_t text
+// goes unit by unit).
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 std::int32_t SkipWhitespace(std::u16string_view text, std::int32_t pos) {
@@ -184,8 +192,9 @@ ElementPos CXmlDoc::ParseElements(ElementPos under, std::u16string_view text) {
             case XML_NODE_END_TAG: {
                 const auto name = text.substr(Index(node.nameStart), Index(node.nameLength));
                 std::size_t depth = open.size();
-                while (depth > 0 && text.substr(Index(open[depth - 1].nameStart),
-                                                Index(open[depth - 1].nameLength)) != name)
+                while (depth > 0 && !SameName(text.substr(Index(open[depth - 1].nameStart),
+                                                          Index(open[depth - 1].nameLength)),
+                                              name))
                     --depth;
                 if (depth == 0) {
                     m_index[under].flags |= XML_RECORD_ILL_FORMED;
