@@ -5,7 +5,7 @@
 // XmlRead: the bytes become a document (our side: decoded to UTF-16, parsed and indexed; pugixml:
 // its tree built) and every element's name, attributes and value are read through the
 // document's own interface. Each side keeps its document across iterations.
-// XmlParse: our parse and index alone, of text already decoded.
+// XmlDecode and XmlParse: our two steps alone, the bytes to text and the text to its index.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -116,6 +116,19 @@ void XmlReadAnchor(benchmark::State& state) {
     bench::Anchor(state, "pugixml");
 }
 BENCHMARK(XmlReadAnchor)->Name("XmlRead/anchor")->Unit(benchmark::kMillisecond);
+
+void XmlDecodeOurs(benchmark::State& state) {
+    const std::string& bytes = Document();
+    std::u16string text;
+    for (auto _ : state) {
+        DWORD flags = 0;
+        CXmlResultLog log;
+        XmlTextFile::Decode(bytes, text, flags, log);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(XmlDecodeOurs)->Name("XmlDecode/ours")->Unit(benchmark::kMillisecond);
 
 void XmlParseOurs(benchmark::State& state) {
     const std::string& bytes = Document();
