@@ -247,13 +247,10 @@ bool EncodeUtf8(std::u16string_view text, std::string& bytes) {
 }
 
 void AppendUtf16(char32_t value, std::u16string& out) {
-    if (value < 0x10000) {
-        out.push_back(static_cast<char16_t>(value));
-        return;
-    }
-    value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    char16_t units[2];
+    char16_t* end = units;
+    WriteCodePoint(value, end);
+    out.append(units, end);
 }
 
 std::size_t CutLength(std::u16string_view text, std::size_t maxUnits) {
