@@ -1,11 +1,19 @@
-// Parsing and indexing a 10 MB document with the libraries' XML document, beside pugixml on the
-// same UTF-8 bytes. The document looks like a large media list: items with attributes, short
-// values with references, and base64 thumbnail blobs.
+// Reading a 10 MB UTF-8 document with the libraries' XML document, beside pugixml on the same
+// bytes. The document looks like a large media list: items with attributes, short values with
+// references, and base64 thumbnail blobs.
+//
+// XmlRead: the bytes become a document (our side: decoded to UTF-16, parsed and indexed; pugixml:
+// its tree built) and every element's name, attributes and value are read through the
+// document's own interface. Each side keeps its document across iterations.
+// XmlDecode and XmlParse: our two steps alone, the bytes to text and the text to its index.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "base/xml/XmlBlob.h"
 #include "base/xml/XmlDoc.h"
 #include "base/xml/XmlTextFile.h"
@@ -46,40 +54,89 @@ const std::string& Document() {
     return bytes;
 }
 
-void XmlDocFromUtf8Bytes(benchmark::State& state) {
+// Reads the name, every attribute and the value of each element at the document's current level
+// and below, as resource code walks a file; returns the characters read.
+std::size_t ReadLevel(CXmlDoc& doc) {
+    std::size_t characters = 0;
+    while (doc.FindElement(nullptr)) {
+        const ElementPos pos = doc.GetCurrentPos();
+        characters += doc.GetTagName().size();
+        for (int n = 0;; ++n) {
+            const std::u16string name = doc.GetAttributeName(n);
+            if (name.empty()) break;
+            characters += name.size() + doc.GetAttributeAt(pos, name.c_str()).size();
+        }
+        characters += doc.GetDataAt(pos).size();
+        doc.EnterElement();
+        characters += ReadLevel(doc);
+        doc.LeaveElement();
+    }
+    return characters;
+}
+
+std::size_t ReadTree(const pugi::xml_node& parent) {
+    std::size_t characters = 0;
+    for (pugi::xml_node element = parent.first_child(); element; element = element.next_sibling()) {
+        if (element.type() != pugi::node_element) continue;
+        characters += std::strlen(element.name());
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute())
+            characters += std::strlen(attribute.name()) + std::strlen(attribute.value());
+        characters += std::strlen(element.child_value());
+        characters += ReadTree(element);
+    }
+    return characters;
+}
+
+void XmlReadOurs(benchmark::State& state) {
     const std::string& bytes = Document();
+    CXmlDoc doc;
+    std::u16string text;
     for (auto _ : state) {
-        std::u16string text;
         DWORD flags = 0;
         CXmlResultLog log;
         XmlTextFile::Decode(bytes, text, flags, log);
-        CXmlDoc doc;
         if (!doc.SetDocString(std::move(text))) state.SkipWithError("not well formed");
-        benchmark::DoNotOptimize(doc.GetIndexCapacity());
+        doc.ResetAll();
+        benchmark::DoNotOptimize(ReadLevel(doc));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    bench::GoalRatio(state, 3);
+}
+BENCHMARK(XmlReadOurs)->Name("XmlRead/ours")->Unit(benchmark::kMillisecond);
+
+void XmlReadAnchor(benchmark::State& state) {
+    const std::string& bytes = Document();
+    pugi::xml_document doc;
+    for (auto _ : state) {
+        if (!doc.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("pugixml refused");
+        benchmark::DoNotOptimize(ReadTree(doc));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    bench::Anchor(state, "pugixml");
+}
+BENCHMARK(XmlReadAnchor)->Name("XmlRead/anchor")->Unit(benchmark::kMillisecond);
+
+void XmlDecodeOurs(benchmark::State& state) {
+    const std::string& bytes = Document();
+    std::u16string text;
+    for (auto _ : state) {
+        DWORD flags = 0;
+        CXmlResultLog log;
+        XmlTextFile::Decode(bytes, text, flags, log);
+        benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(XmlDocFromUtf8Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlDecodeOurs)->Name("XmlDecode/ours")->Unit(benchmark::kMillisecond);
 
-void XmlDocParseOnly(benchmark::State& state) {
+void XmlParseOurs(benchmark::State& state) {
     const std::string& bytes = Document();
-    const std::u16string text = win::Utf8ToUtf16(bytes);
     CXmlDoc doc;
-    doc.SetDocString(text);
+    doc.SetDocString(win::Utf8ToUtf16(bytes));
     for (auto _ : state) benchmark::DoNotOptimize(doc.Parse());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(XmlDocParseOnly)->Unit(benchmark::kMillisecond);
-
-void PugixmlFromUtf8Bytes(benchmark::State& state) {
-    const std::string& bytes = Document();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        if (!doc.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("pugixml refused");
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(PugixmlFromUtf8Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlParseOurs)->Name("XmlParse/ours")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The strict UTF-8 codec and the surrogate-aware helpers of UTF-16 text. Written out rather than
-// left to iconv: XML files and paths are mostly plain ASCII, which this decodes eight bytes at a
-// time, and the rules for invalid input must be the same wherever text is read.
-#include <cstring>
+// left to iconv: XML files and paths are mostly plain ASCII, which the decoder widens 16 or 32
+// bytes at a time, and the rules for invalid input must be the same wherever text is read.
+#include <immintrin.h>
+
+#include <algorithm>
 
 #include "win/codepage.h"
 
@@ -33,6 +35,149 @@ std::size_t ReadSequence(const unsigned char* in, std::size_t i, std::size_t siz
     return length;
 }
 
+// Where a decoder stands in the bytes and in the text it writes.
+struct Utf8Cursor {
+    const unsigned char* in;
+    std::size_t i;     // the next byte to read
+    std::size_t size;  // all the bytes: a sequence may run past the end of a chunk up to here
+    char16_t* out;     // the next unit to write
+    bool valid;        // no invalid byte met so far
+};
+
+// Decodes the sequences that start before `end`.
+using ChunkDecoder = void (*)(Utf8Cursor& cursor, std::size_t end);
+
+// Bytes decoded per step of DecodeUtf8: their text stays in the cache while it is written.
+constexpr std::size_t kChunkBytes = 1 << 15;
+constexpr std::size_t kLongestSequence = 4;
+
+void WriteCodePoint(char32_t value, char16_t*& out) {
+    if (value < 0x10000) {
+        *out++ = static_cast<char16_t>(value);
+        return;
+    }
+    value -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (value >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+}
+
+void WriteInvalidByte(Utf8Cursor& cursor) {
+    cursor.valid = false;
+    *cursor.out++ = kReplacementCharacter;
+    ++cursor.i;
+}
+
+// Every byte on its own through ReadSequence: the reference the vector paths are tested against.
+void DecodeChunkPlain(Utf8Cursor& cursor, std::size_t end) {
+    while (cursor.i < end) {
+        if (cursor.in[cursor.i] < 0x80) {
+            *cursor.out++ = cursor.in[cursor.i++];
+            continue;
+        }
+        char32_t value = 0;
+        const std::size_t length = ReadSequence(cursor.in, cursor.i, cursor.size, value);
+        if (length == 0) {
+            WriteInvalidByte(cursor);
+            continue;
+        }
+        WriteCodePoint(value, cursor.out);
+        cursor.i += length;
+    }
+}
+
+bool IsContinuation(unsigned byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The sequence at the cursor, which starts with a byte of 0x80 or more, judged as ReadSequence
+// judges it: the lead byte alone picks the length and the range of values, so lead bytes that
+// only start overlong forms or values past U+10FFFF (C0, C1, F5 to FF) and stray continuation
+// bytes fail at once.
+inline void DecodeSequence(Utf8Cursor& cursor) {
+    const unsigned char* p = cursor.in + cursor.i;
+    const std::size_t left = cursor.size - cursor.i;
+    const unsigned lead = p[0];
+    char32_t value = 0;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left >= 2 && IsContinuation(p[1])) {
+            value = (lead & 0x1F) << 6 | (p[1] & 0x3F);
+            length = 2;
+        }
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2])) {
+            value = (lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (value >= 0x800 && !IsSurrogate(value)) length = 3;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left >= 4 && IsContinuation(p[1]) && IsContinuation(p[2]) && IsContinuation(p[3])) {
+            value = (lead & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            if (value >= 0x10000 && value <= 0x10FFFF) length = 4;
+        }
+    }
+    if (length == 0) {
+        WriteInvalidByte(cursor);
+        return;
+    }
+    WriteCodePoint(value, cursor.out);
+    cursor.i += length;
+}
+
+// Both vector paths widen a whole vector of bytes to units and store it even when it holds
+// non-ASCII bytes, then move past its ASCII start only: what was stored after that is written
+// over. A vector is loaded only when it ends inside the chunk, so it never writes past the units
+// the chunk may fill (each byte gives at most one unit).
+void DecodeChunkSse2(Utf8Cursor& cursor, std::size_t end) {
+    const __m128i zero = _mm_setzero_si128();
+    while (cursor.i < end) {
+        if (cursor.in[cursor.i] >= 0x80) {
+            DecodeSequence(cursor);
+            continue;
+        }
+        if (cursor.i + 16 > end) {
+            *cursor.out++ = cursor.in[cursor.i++];
+            continue;
+        }
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cursor.in + cursor.i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cursor.out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cursor.out + 8),
+                         _mm_unpackhi_epi8(bytes, zero));
+        const auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const std::size_t ascii = nonAscii ? static_cast<std::size_t>(__builtin_ctz(nonAscii)) : 16;
+        cursor.i += ascii;
+        cursor.out += ascii;
+    }
+}
+
+__attribute__((target("avx2"))) void DecodeChunkAvx2(Utf8Cursor& cursor, std::size_t end) {
+    while (cursor.i + 32 <= end) {
+        if (cursor.in[cursor.i] >= 0x80) {
+            DecodeSequence(cursor);
+            continue;
+        }
+        const __m256i bytes =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cursor.in + cursor.i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cursor.out),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cursor.out + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+        const auto nonAscii = static_cast<unsigned>(_mm256_movemask_epi8(bytes));
+        const std::size_t ascii = nonAscii ? static_cast<std::size_t>(__builtin_ctz(nonAscii)) : 32;
+        cursor.i += ascii;
+        cursor.out += ascii;
+    }
+    DecodeChunkSse2(cursor, end);
+}
+
+VectorWidth Widest() {
+    static const VectorWidth widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? VectorWidth::k256 : VectorWidth::k128;
+    }();
+    return widest;
+}
+
 }  // namespace
 
 char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
@@ -43,46 +188,34 @@ char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
     return kNoCodePoint;
 }
 
-bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
-    text.resize(bytes.size());
-    char16_t* out = text.data();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    bool valid = true;
-    std::size_t i = 0;
-    while (i < size) {
-        while (i + 8 <= size) {  // a run of plain ASCII, eight bytes at a time
-            std::uint64_t word;
-            std::memcpy(&word, in + i, sizeof word);
-            if (word & 0x8080808080808080ull) break;
-            for (int k = 0; k < 8; ++k) out[k] = in[i + k];
-            out += 8;
-            i += 8;
-        }
-        if (i >= size) break;
-        if (in[i] < 0x80) {
-            *out++ = static_cast<char16_t>(in[i++]);
-            continue;
-        }
-        char32_t value = 0;
-        const std::size_t length = ReadSequence(in, i, size, value);
-        if (length == 0) {
-            valid = false;
-            *out++ = kReplacementCharacter;
-            ++i;
-            continue;
-        }
-        if (value >= 0x10000) {
-            value -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (value >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-        } else {
-            *out++ = static_cast<char16_t>(value);
-        }
-        i += length;
+bool DecodeUtf8(std::string_view bytes, std::u16string& text, VectorWidth width) {
+    width = std::min(width, Widest());
+    const ChunkDecoder decode = width == VectorWidth::k256   ? DecodeChunkAvx2
+                                : width == VectorWidth::k128 ? DecodeChunkSse2
+                                                             : DecodeChunkPlain;
+    Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size(),
+                      nullptr, true};
+    text.clear();
+    text.reserve(bytes.size());
+    // The text grows by one chunk at a time, so the units it is padded with while a chunk is
+    // decoded are still in the cache when the decoder overwrites them.
+    while (cursor.i < cursor.size) {
+        const std::size_t used = text.size();
+        const std::size_t end = std::min(cursor.size, cursor.i + kChunkBytes);
+        text.resize(used + std::min(cursor.size - cursor.i, end - cursor.i + kLongestSequence));
+        cursor.out = text.data() + used;
+        decode(cursor, end);
+        text.resize(static_cast<std::size_t>(cursor.out - text.data()));
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
-    return valid;
+    return cursor.valid;
+}
+
+bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
+    return DecodeUtf8(bytes, text, Widest());
+}
+
+VectorWidth WidestVectorWidth() {
+    return Widest();
 }
 
 bool EncodeUtf8(std::u16string_view text, std::string& bytes) {
@@ -114,13 +247,10 @@ bool EncodeUtf8(std::u16string_view text, std::string& bytes) {
 }
 
 void AppendUtf16(char32_t value, std::u16string& out) {
-    if (value < 0x10000) {
-        out.push_back(static_cast<char16_t>(value));
-        return;
-    }
-    value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    char16_t units[2];
+    char16_t* end = units;
+    WriteCodePoint(value, end);
+    out.append(units, end);
 }
 
 std::size_t CutLength(std::u16string_view text, std::size_t maxUnits) {

@@ -1,6 +1,7 @@
 // Fuzzes the libraries' XML document: the bytes of a file are decoded as a file read would
 // (marks, declared encodings, detection, NUL removal), parsed, walked with a handle, edited, and
-// after every edit the element index is checked against the text.
+// after every edit the element index is checked against the text. The UTF-8 decoder's vector
+// paths are checked against its plain path on the same bytes.
 //
 // Build: scripts/fuzz-build. Seed corpus (a few documents of the kinds the libraries read):
 //   mkdir -p build-fuzz/corpus/xml && cd build-fuzz/corpus/xml
@@ -17,6 +18,7 @@
 
 #include "base/xml/XmlHandle.h"
 #include "base/xml/XmlTextFile.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -60,10 +62,20 @@ void Walk(CXmlHandle& xml) {
     }
 }
 
+void CheckUtf8Decoder(std::string_view bytes) {
+    std::u16string plain;
+    const bool plainValid = win::DecodeUtf8(bytes, plain, win::VectorWidth::kNone);
+    for (win::VectorWidth width : {win::VectorWidth::k128, win::VectorWidth::k256}) {
+        std::u16string text;
+        if (win::DecodeUtf8(bytes, text, width) != plainValid || text != plain) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckUtf8Decoder(bytes);
     std::u16string text;
     DWORD flags = 0;
     CXmlResultLog log;

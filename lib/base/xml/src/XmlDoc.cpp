@@ -1,6 +1,7 @@
 #include "base/xml/XmlDoc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "base/xml/XmlEscape.h"
@@ -70,6 +71,13 @@ bool IsFindableName(const char16_t* wanted, bool& any) {
     }
 }
 
+// Whether two names are the same, compared as bytes (the standard comparison of char16_t text
+// goes unit by unit).
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 std::int32_t SkipWhitespace(std::u16string_view text, std::int32_t pos) {
     while (pos < Length(text) && IsXmlWhitespace(text[Index(pos)])) ++pos;
     return pos;
@@ -106,10 +114,6 @@ bool CXmlDoc::SetDocString(std::u16string text) {
     }
     m_text = std::move(text);
     return Parse();
-}
-
-bool CXmlDoc::IsLive(ElementPos pos) const {
-    return pos != 0 && pos < m_nextFree && !(m_index[pos].flags & XML_RECORD_FREED);
 }
 
 // A record for a new element: the most recently freed one, else the next unused one.
@@ -188,8 +192,9 @@ ElementPos CXmlDoc::ParseElements(ElementPos under, std::u16string_view text) {
             case XML_NODE_END_TAG: {
                 const auto name = text.substr(Index(node.nameStart), Index(node.nameLength));
                 std::size_t depth = open.size();
-                while (depth > 0 && text.substr(Index(open[depth - 1].nameStart),
-                                                Index(open[depth - 1].nameLength)) != name)
+                while (depth > 0 && !SameName(text.substr(Index(open[depth - 1].nameStart),
+                                                          Index(open[depth - 1].nameLength)),
+                                              name))
                     --depth;
                 if (depth == 0) {
                     m_index[under].flags |= XML_RECORD_ILL_FORMED;
@@ -434,7 +439,7 @@ std::u16string CXmlDoc::GetTagNameAt(ElementPos pos) const {
 std::u16string CXmlDoc::GetDataAt(ElementPos pos) const {
     if (!IsLive(pos) || m_index[pos].firstChild) return {};
     const std::u16string_view content = ContentView(m_index[pos]);
-    if (content.find(u'<') == std::u16string_view::npos) return UnescapeXmlText(content);
+    if (FindXmlUnit(content, u'<') == std::u16string_view::npos) return UnescapeXmlText(content);
     std::u16string data;
     XmlTokenReader reader(content);
     XmlNode node;

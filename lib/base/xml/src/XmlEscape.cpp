@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/xml/XmlCodePages.h"
+#include "base/xml/XmlTokenReader.h"
 #include "win/codepage.h"
 
 namespace {
@@ -225,8 +226,8 @@ std::u16string EscapeXmlText(std::u16string_view text, bool attribute) {
 
 void AppendUnescapedXmlText(std::u16string_view text, std::u16string& out) {
     std::size_t done = 0;
-    for (std::size_t amp = text.find(u'&'); amp != std::u16string_view::npos;
-         amp = text.find(u'&', amp + 1)) {
+    for (std::size_t amp = FindXmlUnit(text, u'&'); amp != std::u16string_view::npos;
+         amp = FindXmlUnit(text, u'&', amp + 1)) {
         std::size_t length = 0;
         const char32_t value = ReadReference(text, amp, length);
         if (value == kNoValue) continue;

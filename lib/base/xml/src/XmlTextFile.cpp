@@ -49,18 +49,30 @@ void AddFileError(CXmlResultLog& log, int code) {
             CXmlResultLog::LOG_TEXT_IS_MESSAGE | CXmlResultLog::LOG_NUMBER_IS_N, code);
 }
 
-// Removes the code units that are all zero; returns how many went.
-std::size_t RemoveNullUnits(std::string& bytes, std::size_t unit) {
-    std::size_t kept = 0;
-    const std::size_t count = bytes.size() / unit;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char* p = bytes.data() + i * unit;
-        if (std::all_of(p, p + unit, [](char c) { return c == 0; })) continue;
-        std::memmove(bytes.data() + kept * unit, p, unit);
-        ++kept;
+bool IsNullUnit(const char* unit, std::size_t size) {
+    return std::all_of(unit, unit + size, [](char c) { return c == 0; });
+}
+
+// The first code unit that is all zero, or `units.size()` when there is none.
+std::size_t FindNullUnit(std::string_view units, std::size_t unit) {
+    if (unit == 1) return std::min(units.find('\0'), units.size());
+    for (std::size_t i = 0; i < units.size(); i += unit)
+        if (IsNullUnit(units.data() + i, unit)) return i;
+    return units.size();
+}
+
+// Removes the code units that are all zero from `bytes`, which holds none before `from`; returns
+// how many went.
+std::size_t RemoveNullUnits(std::string& bytes, std::size_t unit, std::size_t from) {
+    std::size_t kept = from;
+    for (std::size_t i = from; i < bytes.size(); i += unit) {
+        if (IsNullUnit(bytes.data() + i, unit)) continue;
+        std::memmove(bytes.data() + kept, bytes.data() + i, unit);
+        kept += unit;
     }
-    bytes.resize(kept * unit);
-    return count - kept;
+    const std::size_t removed = (bytes.size() - kept) / unit;
+    bytes.resize(kept);
+    return removed;
 }
 
 void SwapUnits(std::string& bytes, std::size_t unit) {
@@ -107,15 +119,25 @@ void XmlTextFile::Decode(std::string_view bytes, std::u16string& text, DWORD& fl
         codePage = declared == CODEPAGE_UNKNOWN ? CODEPAGE_ANSI : declared;
     }
     const std::size_t unit = static_cast<std::size_t>(CodePageUnitSize(codePage));
-    std::string units(bytes.substr(0, bytes.size() / unit * unit));
+    // The units are copied only when they must change: a text without null units and in
+    // little-endian order is decoded where it lies.
+    std::string_view units = bytes.substr(0, bytes.size() / unit * unit);
+    std::string changed;
     log.Add(u"read", encoding,
             CXmlResultLog::LOG_TEXT_IS_ENCODING | CXmlResultLog::LOG_NUMBER_IS_LENGTH,
             static_cast<std::int64_t>(units.size() / unit));
-    if (const std::size_t removed = RemoveNullUnits(units, unit))
-        log.Add(u"nulls_removed", {}, CXmlResultLog::LOG_NUMBER_IS_COUNT,
-                static_cast<std::int64_t>(removed));
-    if (codePage == CODEPAGE_UTF16BE || codePage == CODEPAGE_UTF32BE) {
-        SwapUnits(units, unit);
+    const bool bigEndian = codePage == CODEPAGE_UTF16BE || codePage == CODEPAGE_UTF32BE;
+    const std::size_t firstNull = FindNullUnit(units, unit);
+    if (bigEndian || firstNull < units.size()) {
+        changed.assign(units);
+        if (const std::size_t removed = RemoveNullUnits(changed, unit, firstNull))
+            log.Add(u"nulls_removed", {}, CXmlResultLog::LOG_NUMBER_IS_COUNT,
+                    static_cast<std::int64_t>(removed));
+        units = changed;
+    }
+    if (bigEndian) {
+        SwapUnits(changed, unit);
+        units = changed;
         log.Add(u"endian_swap");
         codePage = codePage == CODEPAGE_UTF16BE ? CODEPAGE_UTF16LE : CODEPAGE_UTF32LE;
     }

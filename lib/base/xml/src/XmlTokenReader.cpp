@@ -1,5 +1,7 @@
 #include "base/xml/XmlTokenReader.h"
 
+#include <emmintrin.h>
+
 #include "base/xml/XmlResultLog.h"
 
 namespace {
@@ -17,14 +19,55 @@ bool IsAsciiLetter(char16_t c) {
 }
 
 // The characters that end a name token of the attribute reader.
-bool EndsAttributeName(char16_t c) {
-    return IsXmlWhitespace(c) || c == u'/' || c == u'=' || c == u'>' || c == u'?';
-}
+constexpr std::uint64_t kAttributeNameEnds = kXmlTagNameEnds | 1ull << u'=' | 1ull << u'?';
 
 }  // namespace
 
-bool IsXmlWhitespace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+std::size_t FindXmlUnit(std::u16string_view text, char16_t unit, std::size_t from) {
+    const char16_t* data = text.data();
+    const std::size_t size = text.size();
+    if (from >= size) return std::u16string_view::npos;
+    std::size_t i = from;
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)));
+        if (found) return i + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+    }
+    for (; i < size; ++i)
+        if (data[i] == unit) return i;
+    return std::u16string_view::npos;
+}
+
+std::int32_t FindInXmlSet(std::u16string_view text, std::int32_t pos, std::int32_t end,
+                          std::uint64_t set) {
+    // Every character of a set is below 64: a vector finds the units below 64, and each of those
+    // is looked up in the set on its own. A vector may read past `end`, never past the text.
+    if (pos >= end) return pos;
+    const char16_t* data = text.data();
+    const auto size = static_cast<std::int32_t>(text.size());
+    const __m128i highest = _mm_set1_epi16(63);
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t i = pos;
+    for (; i < end && i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto below64 = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, highest), zero)));
+        while (below64) {
+            const std::int32_t at = i + __builtin_ctz(below64) / 2;
+            if (at >= end) return end;
+            if (IsInXmlSet(data[at], set)) return at;
+            below64 &= below64 - 1;  // both bits of the unit's mask
+            below64 &= below64 - 1;
+        }
+    }
+    for (; i < end; ++i)
+        if (IsInXmlSet(data[i], set)) return i;
+    return end;
+}
+
+std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
+    return FindInXmlSet(text, pos, end, kXmlTagNameEnds);
 }
 
 bool IsXmlNameStart(char16_t c) {
@@ -60,29 +103,22 @@ std::int32_t XmlAttributeTokenEnd(std::u16string_view text, std::int32_t pos, st
             if (text[i] == quote) return i + 1;
         return end;
     }
-    std::int32_t i = pos;
-    while (i < end && !EndsAttributeName(text[i])) ++i;
-    return i;
+    return FindInXmlSet(text, pos, end, kAttributeNameEnds);
 }
 
 std::int32_t XmlUnquotedValueEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
-    std::int32_t i = pos;
-    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'>') ++i;
-    return i;
-}
-
-std::int32_t XmlTagNameEnd(std::u16string_view text, std::int32_t pos, std::int32_t end) {
-    std::int32_t i = pos;
-    while (i < end && !IsXmlWhitespace(text[i]) && text[i] != u'/' && text[i] != u'>') ++i;
-    return i;
+    return FindInXmlSet(text, pos, end, kXmlWhitespace | 1ull << u'>');
 }
 
 XmlTokenReader::XmlTokenReader(std::u16string_view text, CXmlResultLog* log)
     : m_text(text), m_log(log) {}
 
 std::int32_t XmlTokenReader::Find(std::u16string_view what, std::int32_t from) const {
-    const std::size_t found = m_text.find(what, static_cast<std::size_t>(from));
-    return found == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(found);
+    for (std::size_t at = FindXmlUnit(m_text, what[0], static_cast<std::size_t>(from));
+         at != std::u16string_view::npos; at = FindXmlUnit(m_text, what[0], at + 1))
+        if (what.size() == 1 || m_text.substr(at, what.size()) == what)
+            return static_cast<std::int32_t>(at);
+    return -1;
 }
 
 int XmlTokenReader::Fail(const char16_t* event, std::int32_t offset) {
@@ -171,8 +207,11 @@ int XmlTokenReader::ReadStartTag(XmlNode& node) {
 int XmlTokenReader::ReadEndTag(XmlNode& node) {
     const std::int32_t size = Size(m_text);
     node.nameStart = m_pos + 2;
-    node.nameLength = XmlTagNameEnd(m_text, node.nameStart, size) - node.nameStart;
-    const std::int32_t close = Find(u">", node.nameStart);
+    const std::int32_t nameEnd = XmlTagNameEnd(m_text, node.nameStart, size);
+    node.nameLength = nameEnd - node.nameStart;
+    // A name holds no '>'; it mostly ends there.
+    const std::int32_t close =
+        nameEnd < size && m_text[nameEnd] == u'>' ? nameEnd : Find(u">", nameEnd);
     if (close < 0) return FailUnterminated(u"end_tag", node.start);
     node.length = close + 1 - node.start;
     m_pos = close + 1;

@@ -2,10 +2,12 @@
 // and attributes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "base/xml/XmlCodePages.h"
 #include "base/xml/XmlDoc.h"
+#include "base/xml/XmlTokenReader.h"
 
 namespace {
 
@@ -293,4 +295,55 @@ TEST(XmlParse, NamesHoldingNulUnitsNeverMatchAShorterName) {
     doc.SetDocString(std::u16string(u"<a\0b/>", 6));
     EXPECT_FALSE(doc.FindElement(u"a"));
     EXPECT_EQ(GetDeclaredEncoding(std::u16string_view(u"<?xml\0 encoding='x'?>", 21)), u"");
+}
+
+TEST(XmlParse, UnitFinderAgreesWithTheStandardFindAtEveryAlignmentAndStart) {
+    // Units that share a byte with '<' or '&' must not match them.
+    const char16_t alphabet[] = {u'a', u'<', u'&', 0x3C00, 0x013C, 0x2600, 0xFF3C, 0};
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text(40 + random() % 40, u'x');
+        for (char16_t& unit : text)  // from dense to sparse
+            if (random() % (1 + round % 20) == 0) unit = alphabet[random() % std::size(alphabet)];
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            const std::u16string_view view =
+                std::u16string_view(text).substr(offset, 1 + round % 37);
+            for (char16_t wanted : {u'<', u'&', char16_t{0x3C00}}) {
+                for (std::size_t from = 0; from <= view.size() + 1; ++from)
+                    ASSERT_EQ(FindXmlUnit(view, wanted, from), view.find(wanted, from))
+                        << "round " << round << " offset " << offset << " from " << from;
+            }
+        }
+    }
+}
+
+TEST(XmlParse, SetFinderAgreesWithAPlainScanAtEveryAlignmentAndBound) {
+    // Names, whitespace and the characters that end tokens, with units whose low byte is one of
+    // them.
+    const char16_t alphabet[] = {u'a', u'Z', u'-', u'0', u' ',   u'\t',  u'\r',  u'\n',
+                                 u'/', u'>', u'=', u'?', 0x203E, 0x3E00, 0xFF20, 0x0120};
+    const std::uint64_t sets[] = {kXmlTagNameEnds, kXmlWhitespace, kXmlWhitespace | 1ull << u'>',
+                                  kXmlTagNameEnds | 1ull << u'=' | 1ull << u'?'};
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text(48, u'n');
+        for (char16_t& unit : text)  // from dense to sparse
+            if (random() % (1 + round % 24) == 0) unit = alphabet[random() % std::size(alphabet)];
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            const std::u16string_view view = std::u16string_view(text).substr(offset, 40);
+            for (std::uint64_t set : sets) {
+                for (std::int32_t pos = 0; pos <= 40; ++pos) {
+                    for (std::int32_t end :
+                         {pos - 1, pos, pos + 1, pos + 7, pos + 8, pos + 9, 40}) {
+                        if (end > 40) continue;
+                        std::int32_t plain = pos;
+                        while (plain < end && !IsInXmlSet(view[plain], set)) ++plain;
+                        ASSERT_EQ(FindInXmlSet(view, pos, end, set), plain)
+                            << "round " << round << " offset " << offset << " pos " << pos
+                            << " end " << end;
+                    }
+                }
+            }
+        }
+    }
 }

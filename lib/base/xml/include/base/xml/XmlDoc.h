@@ -167,7 +167,9 @@ private:
         std::int32_t nameLength;
     };
 
-    bool IsLive(ElementPos pos) const;
+    bool IsLive(ElementPos pos) const {
+        return pos != 0 && pos < m_nextFree && !(m_index[pos].flags & XML_RECORD_FREED);
+    }
     ElementPos NewRecord();
     void FreeRecord(ElementPos pos);
     ElementPos ParseElements(ElementPos under, std::u16string_view text);

@@ -36,7 +36,32 @@ struct XmlNode {
     bool isEmptyElement = false;  // a start tag written "<name .../>"
 };
 
-bool IsXmlWhitespace(char16_t c);
+// Sets of characters below 64, one bit each, that end the parser's tokens: each is tested with
+// one shift, as the parser asks of nearly every character.
+inline constexpr std::uint64_t kXmlWhitespace =
+    1ull << u' ' | 1ull << u'\t' | 1ull << u'\n' | 1ull << u'\r';
+inline constexpr std::uint64_t kXmlTagNameEnds = kXmlWhitespace | 1ull << u'/' | 1ull << u'>';
+
+inline bool IsInXmlSet(char16_t c, std::uint64_t set) {
+    return c < 64 && (set >> c & 1);
+}
+
+// Space, tab, line feed or carriage return.
+inline bool IsXmlWhitespace(char16_t c) {
+    return IsInXmlSet(c, kXmlWhitespace);
+}
+
+// The first position in [pos, end) whose character is in `set`, else `end` (`pos` when that is
+// past `end`). Eight units at a time; `end` may not pass the end of `text`. Names and unquoted
+// values are scanned with it.
+std::int32_t FindInXmlSet(std::u16string_view text, std::int32_t pos, std::int32_t end,
+                          std::uint64_t set);
+
+// The first `unit` in `text` at or after `from`, or npos: what std::u16string_view::find gives,
+// eight units at a time. Markup, references and the ends of long text and base64 values are
+// found with it.
+std::size_t FindXmlUnit(std::u16string_view text, char16_t unit, std::size_t from = 0);
+
 // A character that may follow "<" to begin an element name.
 bool IsXmlNameStart(char16_t c);
 // True when `name` can stand as an element or attribute name in text this code writes: it begins
