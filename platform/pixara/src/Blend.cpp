@@ -137,15 +137,18 @@ PIXARA_AVX2 __m256i MixHalf(__m256i colours, __m256i weights) {
     return _mm256_mulhi_epu16(sum, _mm256_set1_epi16(257));
 }
 
+// The source alphas of eight pixels times the opacity, as SourceWeights does for four.
+PIXARA_AVX2 __m256i SourceWeights256(__m256i source, std::uint32_t opacity) {
+    const __m256i alpha = _mm256_srli_epi32(source, 24);
+    if (opacity == 255) return alpha;
+    const __m256i product = _mm256_mullo_epi16(alpha, _mm256_set1_epi32(static_cast<int>(opacity)));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(product, _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
 // Eight source pixels over eight opaque target pixels, as BlendOverOpaque.
 PIXARA_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint32_t opacity) {
-    __m256i alpha = _mm256_srli_epi32(source, 24);
-    if (opacity != 255) {
-        const __m256i product =
-            _mm256_mullo_epi16(alpha, _mm256_set1_epi32(static_cast<int>(opacity)));
-        alpha = _mm256_mulhi_epu16(_mm256_add_epi16(product, _mm256_set1_epi16(128)),
-                                   _mm256_set1_epi16(257));
-    }
+    const __m256i alpha = SourceWeights256(source, opacity);
     // Bytes s, 255 - s in each pixel's lane.
     const __m256i pairs = _mm256_or_si256(
         alpha, _mm256_slli_epi32(_mm256_xor_si256(alpha, _mm256_set1_epi32(0xFF)), 8));
@@ -160,6 +163,57 @@ PIXARA_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint
                            _mm256_set1_epi32(static_cast<int>(0xFF000000)));
 }
 
+// Over any target, BlendPixelOver's general rule in float lanes, two pixels per vector: with
+// weights s x 255 and t x (255 - s) and their sum A, each colour (c s 255 + d t (255 - s) + A / 2)
+// / A truncated, and alpha A / 255 rounded. Every product and sum is an integer below 2^24, which
+// a float holds exactly, and the correctly rounded quotient (below 256, its denominator at most
+// 255^2) never reaches the next integer, so truncating it gives the integer quotient (checked over
+// every s, t, c and d). The rule
+// gives the special cases by itself: a transparent target (the source copied with alpha s), an
+// opaque source, an opaque target (the plain mix); only a transparent source, whose sum may be 0,
+// is taken apart: it keeps the target.
+PIXARA_AVX2 __m256i MixPairOver(__m128i sources, __m128i targets) {
+    const __m256 c = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(sources));
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(targets));
+    const __m256 most = _mm256_set1_ps(255);
+    const __m256 s = _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 t = _mm256_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 sourceWeight = _mm256_mul_ps(s, most);
+    const __m256 targetWeight = _mm256_mul_ps(t, _mm256_sub_ps(most, s));
+    const __m256 total = _mm256_add_ps(sourceWeight, targetWeight);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c, sourceWeight), _mm256_mul_ps(d, targetWeight)),
+                      _mm256_floor_ps(_mm256_mul_ps(total, _mm256_set1_ps(0.5f))));
+    const __m256i colours =
+        _mm256_cvttps_epi32(_mm256_div_ps(sum, _mm256_max_ps(total, _mm256_set1_ps(1))));
+    // A / 255 rounded, as DivideBy255.
+    const __m256i x = _mm256_add_epi32(_mm256_cvttps_epi32(total), _mm256_set1_epi32(128));
+    const __m256i alpha = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+    return _mm256_blend_epi32(colours, alpha, 0x88);
+}
+
+PIXARA_AVX2 __m256i BlendOverAny256(__m256i source, __m256i target, std::uint32_t opacity) {
+    const __m256i alpha = SourceWeights256(source, opacity);
+    const __m256i weighted = _mm256_or_si256(_mm256_and_si256(source, _mm256_set1_epi32(0xFFFFFF)),
+                                             _mm256_slli_epi32(alpha, 24));
+    const __m128i sourceLow = _mm256_castsi256_si128(weighted);
+    const __m128i sourceHigh = _mm256_extracti128_si256(weighted, 1);
+    const __m128i targetLow = _mm256_castsi256_si128(target);
+    const __m128i targetHigh = _mm256_extracti128_si256(target, 1);
+    // In-lane packing leaves the pixels in the order 0 2 4 6 | 1 3 5 7; the permutation restores
+    // it.
+    const __m256i words01 =
+        _mm256_packs_epi32(MixPairOver(sourceLow, targetLow),
+                           MixPairOver(_mm_srli_si128(sourceLow, 8), _mm_srli_si128(targetLow, 8)));
+    const __m256i words23 = _mm256_packs_epi32(
+        MixPairOver(sourceHigh, targetHigh),
+        MixPairOver(_mm_srli_si128(sourceHigh, 8), _mm_srli_si128(targetHigh, 8)));
+    const __m256i mixed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words01, words23),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i transparent = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+    return _mm256_blendv_epi8(mixed, target, transparent);
+}
+
 // A bit per pixel of eight: the alpha bytes' bits of a byte-wise comparison's mask.
 constexpr unsigned kAlphaBits256 = 0x88888888u;
 
@@ -168,7 +222,7 @@ PIXARA_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
     return (mask & kAlphaBits256) == kAlphaBits256;
 }
 
-// Eight pixels, as BlendFour does four.
+// Eight pixels, as BlendFour does four, but mixed together over any target.
 PIXARA_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opacity) {
     const __m256i clear = _mm256_setzero_si256(), full = _mm256_set1_epi32(-1);
     const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
@@ -178,13 +232,9 @@ PIXARA_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opac
         return;
     }
     const __m256i to = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
-    if (AlphasAll256(to, full)) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target),
-                            BlendOverOpaque256(from, to, opacity));
-        return;
-    }
-    BlendFour(target, source, opacity);
-    BlendFour(target + 16, source + 16, opacity);
+    const __m256i blended = AlphasAll256(to, full) ? BlendOverOpaque256(from, to, opacity)
+                                                   : BlendOverAny256(from, to, opacity);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blended);
 }
 
 PIXARA_AVX2 void BlendRow256(BYTE* target, const BYTE* source, int count, std::uint32_t opacity) {

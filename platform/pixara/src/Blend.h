@@ -6,8 +6,8 @@
 // source changes nothing; over a transparent target the source is copied with alpha s.
 //
 // BlendPixelOver is the rule for one pixel. BlendRowOver gives the same bytes for a row, several
-// pixels at a time where the target is opaque (a plain mix), with SSE2, or with AVX2 where the
-// processor has it.
+// pixels at a time: four with SSE2 where the target is opaque (a plain mix), or eight over any
+// target with AVX2 where the processor has it.
 #pragma once
 
 #include <cstdint>
