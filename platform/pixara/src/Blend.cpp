@@ -33,7 +33,8 @@ void BlendPixelOver(BYTE* target, std::uint32_t source, std::uint32_t opacity) {
 
 namespace {
 
-// --- 128-bit SSE2: four pixels at a time --------------------------------------------------------
+// --- 128-bit SSE2: four or eight pixels at a time
+// --------------------------------------------------------
 
 // x / 255 rounded in every 16-bit lane, as DivideBy255, for x <= 255 x 255: with y = x + 128,
 // (y + (y >> 8)) >> 8 equals (257 y) >> 16, the high half of one multiplication.
@@ -72,8 +73,12 @@ __m128i BlendOverOpaque(__m128i source, __m128i target, std::uint32_t opacity) {
 // A bit per pixel of four: the alpha bytes' bits of a byte-wise comparison's mask.
 constexpr int kAlphaBits = 0x8888;
 
-bool AlphasAll(__m128i pixels, __m128i value) {
-    return (_mm_movemask_epi8(_mm_cmpeq_epi8(pixels, value)) & kAlphaBits) == kAlphaBits;
+// Whether every pixel of the `N` vectors has the alpha of `value`: one mask for all of them.
+template <int N>
+bool AlphasAll(const __m128i (&pixels)[N], __m128i value) {
+    __m128i equal = _mm_cmpeq_epi8(pixels[0], value);
+    for (int k = 1; k < N; ++k) equal = _mm_and_si128(equal, _mm_cmpeq_epi8(pixels[k], value));
+    return (_mm_movemask_epi8(equal) & kAlphaBits) == kAlphaBits;
 }
 
 void BlendOnePixel(BYTE* target, const BYTE* source, std::uint32_t opacity) {
@@ -87,27 +92,39 @@ void BlendOnePixel(BYTE* target, const BYTE* source, std::uint32_t opacity) {
     BlendPixelOver(target, pixel, opacity);
 }
 
-// Four pixels: skipped when the source is transparent, copied when it is opaque at full opacity,
-// mixed together over an opaque target, else one by one.
-void BlendFour(BYTE* target, const BYTE* source, std::uint32_t opacity) {
+// `N` times four pixels: skipped when the source is transparent, copied when it is opaque at full
+// opacity, mixed together over an opaque target, else one by one. The alpha tests are made once
+// for the whole group, so a larger group pays less for them.
+template <int N>
+void BlendGroup(BYTE* target, const BYTE* source, std::uint32_t opacity) {
     const __m128i clear = _mm_setzero_si128(), full = _mm_set1_epi32(-1);
-    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    __m128i from[N], to[N];
+    for (int k = 0; k < N; ++k)
+        from[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * k));
     if (AlphasAll(from, clear)) return;
     if (opacity == 255 && AlphasAll(from, full)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), from);
+        for (int k = 0; k < N; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * k), from[k]);
         return;
     }
-    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
-    if (AlphasAll(to, full)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), BlendOverOpaque(from, to, opacity));
+    for (int k = 0; k < N; ++k)
+        to[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + 16 * k));
+    if (!AlphasAll(to, full)) {
+        for (int k = 0; k < 4 * N; ++k) BlendOnePixel(target + 4 * k, source + 4 * k, opacity);
         return;
     }
-    for (int k = 0; k < 4; ++k) BlendOnePixel(target + 4 * k, source + 4 * k, opacity);
+    for (int k = 0; k < N; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * k),
+                         BlendOverOpaque(from[k], to[k], opacity));
 }
 
 void BlendRow128(BYTE* target, const BYTE* source, int count, std::uint32_t opacity) {
     int i = 0;
-    for (; i + 4 <= count; i += 4) BlendFour(target + 4 * i, source + 4 * i, opacity);
+    for (; i + 8 <= count; i += 8) BlendGroup<2>(target + 4 * i, source + 4 * i, opacity);
+    if (i + 4 <= count) {
+        BlendGroup<1>(target + 4 * i, source + 4 * i, opacity);
+        i += 4;
+    }
     for (; i < count; ++i) BlendOnePixel(target + 4 * i, source + 4 * i, opacity);
 }
 
@@ -222,7 +239,7 @@ PIXARA_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
     return (mask & kAlphaBits256) == kAlphaBits256;
 }
 
-// Eight pixels, as BlendFour does four, but mixed together over any target.
+// Eight pixels, as BlendGroup does, but mixed together over any target.
 PIXARA_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opacity) {
     const __m256i clear = _mm256_setzero_si256(), full = _mm256_set1_epi32(-1);
     const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
