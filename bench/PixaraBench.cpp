@@ -137,8 +137,9 @@ BENCHMARK(I420ToArgb_Libyuv)->Name("I420ToArgb_1080p/anchor")->Unit(benchmark::k
 // with 2 x 2 averages, the work of libyuv's box filter.
 
 void Scale12MpTo1080p(benchmark::State& state, INT filter) {
+    PixImage* photo = CameraPhoto();
     OwnedPicture frame = NewPicture(kFrameWidth, kFrameHeight);
-    for (auto _ : state) PixScale(CameraPhoto(), frame.get(), filter);
+    for (auto _ : state) PixScale(photo, frame.get(), filter);
 }
 BENCHMARK_CAPTURE(Scale12MpTo1080p, bilinear, 0)
     ->Name("Scale12MpTo1080p/ours")
@@ -254,19 +255,20 @@ BENCHMARK_CAPTURE(Blend1080p_Libyuv, opacity70, 70)
 constexpr int kBlurRadius = 8;
 
 void Blur1080pRadius8(benchmark::State& state) {
+    PixImage* frame = CameraFrame();
     OwnedPicture blurred = NewPicture(kFrameWidth, kFrameHeight);
-    for (auto _ : state) PixBlur(blurred.get(), CameraFrame(), kBlurRadius);
+    for (auto _ : state) PixBlur(blurred.get(), frame, kBlurRadius);
 }
 BENCHMARK(Blur1080pRadius8)->Name("Blur1080pRadius8/ours")->Unit(benchmark::kMillisecond);
 
 void Blur1080pRadius8_Libyuv(benchmark::State& state) {
     bench::Anchor(state, "libyuv");
+    PixImage* frame = CameraFrame();
     OwnedPicture blurred = NewPicture(kFrameWidth, kFrameHeight);
     std::vector<std::int32_t> sums(static_cast<std::size_t>(kFrameWidth) * 4 * (kFrameHeight + 1));
     for (auto _ : state)
-        libyuv::ARGBBlur(PixBits(CameraFrame()), kFrameWidth * 4, PixBits(blurred.get()),
-                         kFrameWidth * 4, sums.data(), kFrameWidth * 4, kFrameWidth, kFrameHeight,
-                         kBlurRadius);
+        libyuv::ARGBBlur(PixBits(frame), kFrameWidth * 4, PixBits(blurred.get()), kFrameWidth * 4,
+                         sums.data(), kFrameWidth * 4, kFrameWidth, kFrameHeight, kBlurRadius);
 }
 BENCHMARK(Blur1080pRadius8_Libyuv)->Name("Blur1080pRadius8/anchor")->Unit(benchmark::kMillisecond);
 
