@@ -33,8 +33,7 @@ void BlendPixelOver(BYTE* target, std::uint32_t source, std::uint32_t opacity) {
 
 namespace {
 
-// --- 128-bit SSE2: four or eight pixels at a time
-// --------------------------------------------------------
+// --- 128-bit SSE2: eight or four pixels at a time ----------------------------------------------
 
 // x / 255 rounded in every 16-bit lane, as DivideBy255, for x <= 255 x 255: with y = x + 128,
 // (y + (y >> 8)) >> 8 equals (257 y) >> 16, the high half of one multiplication.
@@ -185,10 +184,9 @@ PIXARA_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint
 // / A truncated, and alpha A / 255 rounded. Every product and sum is an integer below 2^24, which
 // a float holds exactly, and the correctly rounded quotient (below 256, its denominator at most
 // 255^2) never reaches the next integer, so truncating it gives the integer quotient (checked over
-// every s, t, c and d). The rule
-// gives the special cases by itself: a transparent target (the source copied with alpha s), an
-// opaque source, an opaque target (the plain mix); only a transparent source, whose sum may be 0,
-// is taken apart: it keeps the target.
+// every s, t, c and d). The rule gives the special cases by itself: a transparent target (the
+// source copied with alpha s), an opaque source, an opaque target (the plain mix); only a
+// transparent source, whose sum may be 0, is taken apart: it keeps the target.
 PIXARA_AVX2 __m256i MixPairOver(__m128i sources, __m128i targets) {
     const __m256 c = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(sources));
     const __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(targets));
