@@ -45,7 +45,7 @@ void ForEachCoveredRow(const PictureView& frame, const PictureView& title, INT x
 // exactly.
 void BlendTitle(const PictureView& frame, const PictureView& title, INT x, INT y, INT opacity);
 
-// The same blend for one row of `count` pixels with opacity 1-255, several pixels at a time:
+// The same blend for one row of `count` pixels with opacity 0-255, several pixels at a time:
 // 128-bit SSE2, which every x86-64 processor has, or 256-bit AVX2; `width` chooses (tests force
 // each). BlendTitlePixel is the rule for one pixel, which every width gives exactly.
 enum class TitleBlendWidth { k128, k256 };
