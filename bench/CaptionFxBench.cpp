@@ -1,11 +1,14 @@
 // Caption effects on a 1280 x 720 frame with a 600 x 120 title, one effect of each kind, through
 // the plug-ins' own records as the caption library calls them. Goal: 3 ms a frame on one core,
-// 8 ms for blurring. Each frame starts from the same picture; restoring it is not timed.
+// 8 ms for blurring. Each frame starts from the same picture, copied into a working frame made
+// once; restoring it is not timed. No library draws these effects, so there is no anchor.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "BenchSupport.h"
 
 #include "captionfx/CaptionPlugin.h"
 #include "captionfx/PictureView.h"
@@ -65,8 +68,11 @@ Scene& TheScene() {
     return scene;
 }
 
+constexpr double kGoalMilliseconds = 3, kBlurGoalMilliseconds = 8;
+
 void RunEffect(benchmark::State& state, bool fromTumbla, const std::u16string& name, double ratio,
                double effectIn, double effectOut, INT angle) {
+    bench::GoalMilliseconds(state, name == u"Blurring" ? kBlurGoalMilliseconds : kGoalMilliseconds);
     Scene& scene = TheScene();
     const CaptionEffectInfo* effect = (fromTumbla ? scene.tumbla : scene.gyrette).Find(name);
     if (!effect) {
@@ -118,11 +124,11 @@ void SoftEdge(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Roll)->Unit(benchmark::kMillisecond);
-BENCHMARK(InsertTilted)->Unit(benchmark::kMillisecond);
-BENCHMARK(Phantom)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rotate)->Unit(benchmark::kMillisecond);
-BENCHMARK(Fade)->Unit(benchmark::kMillisecond);
-BENCHMARK(FadeEx)->Unit(benchmark::kMillisecond);
-BENCHMARK(Blurring)->Unit(benchmark::kMillisecond);
-BENCHMARK(SoftEdge)->Unit(benchmark::kMillisecond);
+BENCHMARK(Roll)->Name("CaptionRoll/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertTilted)->Name("CaptionInsertTilted/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Phantom)->Name("CaptionPhantom/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Rotate)->Name("CaptionRotate/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Fade)->Name("CaptionFade/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeEx)->Name("CaptionFadeEx/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Blurring)->Name("CaptionBlurring/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(SoftEdge)->Name("CaptionSoftEdge/ours")->Unit(benchmark::kMillisecond);

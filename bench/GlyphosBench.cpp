@@ -1,14 +1,17 @@
 // Title rendering: a two-line caption in a 60-pixel font with a 3-pixel border and a shadow
 // blurred by 3 pixels, laid out and drawn onto a 1280-wide frame, as the caption library does for
-// every frame whose caption changed. Goal: 5 ms or less per render on one core.
+// every frame whose caption changed. Goal: 5 ms or less per render on one core. The frame is made
+// once; no library draws these titles, so there is no anchor.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "BenchSupport.h"
 #include "glyphos/Glyphos.h"
 #include "pixara/Pixara.h"
 
 static void RenderTwoLineTitle(benchmark::State& state) {
+    bench::GoalMilliseconds(state, 5);
     ITitleManager* manager = nullptr;
     if (CreateTitleManager(&manager) != S_OK) {
         state.SkipWithError("no title manager");
@@ -30,18 +33,16 @@ static void RenderTwoLineTitle(benchmark::State& state) {
     INT width = 0, height = 0;
     title->GetSize(&width, &height);
     manager->SetTitlePos(0, (1280 - width) / 2, 0);
-    PixImage* frame = PixCreate();
-    PixSetSize(frame, 1280, height, 32);
+    OwnedPicture frame = NewPicture(1280, height);
     for (auto _ : state) {
         // A changed title is laid out again before it draws, as after a text edit.
         title->SetChar(0, 0, u'S');
-        std::memset(PixBits(frame), 0, static_cast<std::size_t>(PixByteSize(frame)));
-        manager->RenderTo(frame);
-        benchmark::DoNotOptimize(PixBits(frame));
+        std::memset(PixBits(frame.get()), 0, static_cast<std::size_t>(PixByteSize(frame.get())));
+        manager->RenderTo(frame.get());
+        benchmark::DoNotOptimize(PixBits(frame.get()));
     }
     state.counters["width"] = width;
     state.counters["height"] = height;
-    PixFree(frame);
     manager->Release();
 }
-BENCHMARK(RenderTwoLineTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderTwoLineTitle)->Name("RenderTwoLineTitle/ours")->Unit(benchmark::kMillisecond);

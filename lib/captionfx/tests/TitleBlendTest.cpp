@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
+#include <random>
+#include <vector>
 
 #include "CaptionFxFixtures.h"
 #include "captionfx/TitleBlend.h"
@@ -102,5 +105,59 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{{200, 7, 255, 255}, {200, 7, 255, 255}, 77, {200, 7, 255, 255}},
         // Opacity 0: nothing changes.
         BlendCase{{255, 255, 255, 255}, {1, 2, 3, 4}, 0, {1, 2, 3, 4}}));
+
+struct RowPath {
+    const char* name;
+    TitleBlendWidth width;
+};
+
+void PrintTo(const RowPath& path, std::ostream* os) {
+    *os << path.name;
+}
+
+// Random pixels with alphas in runs of transparent, opaque and translucent, as in titles.
+std::vector<BYTE> RandomRow(int count, std::mt19937& random) {
+    std::vector<BYTE> bytes(4 * static_cast<std::size_t>(count));
+    int kind = 0;
+    for (int i = 0; i < count; ++i) {
+        if (random() % 5 == 0) kind = static_cast<int>(random() % 3);
+        for (int c = 0; c < 3; ++c) bytes[4 * i + c] = static_cast<BYTE>(random());
+        bytes[4 * i + 3] = static_cast<BYTE>(kind == 0 ? 0 : kind == 1 ? 255 : random());
+    }
+    return bytes;
+}
+
+class TitleRows : public testing::TestWithParam<RowPath> {};
+
+// Rows of every length up to a few vectors, at every byte offset from a 32-byte boundary of both
+// rows, blend to exactly the bytes of the one-pixel rule.
+TEST_P(TitleRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
+    if (GetParam().width > WidestTitleBlendWidth()) GTEST_SKIP() << "the processor lacks AVX2";
+    std::mt19937 random(31);
+    alignas(32) BYTE frame[4 * 40 + 32], title[4 * 40 + 32];
+    for (const std::uint32_t opacity : {255u, 200u, 128u, 1u})
+        for (int count = 1; count <= 40; ++count)
+            for (int offset = 0; offset < 32; ++offset) {
+                const std::vector<BYTE> under = RandomRow(count, random);
+                const std::vector<BYTE> over = RandomRow(count, random);
+                const int titleOffset = (offset * 5) % 32;
+                std::memcpy(frame + offset, under.data(), under.size());
+                std::memcpy(title + titleOffset, over.data(), over.size());
+                BlendTitleRow(frame + offset, title + titleOffset, count, opacity,
+                              GetParam().width);
+                std::vector<BYTE> expected = under;
+                for (int i = 0; i < count; ++i)
+                    BlendTitlePixel(&expected[4 * i], &over[4 * i], opacity);
+                ASSERT_EQ(std::vector<BYTE>(frame + offset, frame + offset + 4 * count), expected)
+                    << "opacity " << opacity << ", " << count << " pixels at offset " << offset;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TitleRows,
+                         testing::Values(RowPath{"Sse2", TitleBlendWidth::k128},
+                                         RowPath{"Avx2", TitleBlendWidth::k256}),
+                         [](const testing::TestParamInfo<RowPath>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -142,23 +142,5 @@ INT BlendOver(PixImage* target, INT x, INT y, PixImage* source) {
     if (static_cast<std::int64_t>(x) + from.width < 0 ||
         static_cast<std::int64_t>(y) + from.height < 0)
         return 0;
-    const INT firstRow = std::max(0, -y), endRow = std::min(from.height, to.height - y);
-    const INT firstColumn = std::max(0, -x), endColumn = std::min(from.width, to.width - x);
-    for (INT row = firstRow; row < endRow; ++row) {
-        for (INT column = firstColumn; column < endColumn; ++column) {
-            const BYTE* s = from.At(column, row);
-            BYTE* d = to.At(column + x, row + y);
-            const unsigned t = s[3], u = d[3];
-            if (t == 0) continue;
-            if (u == 0) {
-                std::copy(s, s + 4, d);
-                continue;
-            }
-            const unsigned total = 255 * u + (255 - u) * t;
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<BYTE>((t * s[c] * 255 + (255 - t) * u * d[c]) / total);
-            d[3] = static_cast<BYTE>(total / 255);
-        }
-    }
-    return 1;
+    return PixDrawOver(target, source, x, y);
 }

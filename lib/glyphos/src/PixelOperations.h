@@ -39,7 +39,8 @@ INT CopyCoverage(PixImage* source, PixImage* target, INT alpha);
 // Refused for a negative radius.
 INT BoxBlur(PixImage* image, INT radius);
 
-// Draws source over target with its first pixel at (x, y): where the target is transparent the
-// source pixel is copied; elsewhere colours are mixed by the two alphas. Transparent source pixels
-// and pixels outside the target change nothing. Refused when the source lies wholly outside.
+// Draws source over target with its first pixel at (x, y), by the image library's blend
+// (PixDrawOver): where the target is transparent the source pixel is copied; elsewhere colours
+// are mixed by the two alphas, rounded to the nearest level. Transparent source pixels and pixels
+// outside the target change nothing. Refused when the source lies wholly outside.
 INT BlendOver(PixImage* target, INT x, INT y, PixImage* source);

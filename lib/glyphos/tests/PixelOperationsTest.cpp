@@ -1,7 +1,10 @@
 // The pixel operations titles are drawn with: gradient fills by type, coverage copies, the box
-// blur and the over blend, with their exact integer results.
+// blur and the over blend, with their exact integer results; the over blend also beside the
+// truncating rule it replaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "PixelOperations.h"
@@ -156,17 +159,70 @@ TEST(BlendOver, CopiesOntoTransparentPixelsAndMixesByAlpha) {
     ASSERT_EQ(BlendOver(target.get(), 1, 0, source.get()), 1);
     EXPECT_EQ(Bytes(target.get(), 0, 0), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Bytes(target.get(), 1, 0), (std::vector<int>{10, 20, 30, 128}));
-    // A = 255 x 255 + 0 x 200; colour = (200 x s x 255 + 55 x 255 x d) / A.
-    EXPECT_EQ(Bytes(target.get(), 2, 0), (std::vector<int>{200 * 200 / 255, 100 * 200 / 255,
-                                                           (200 * 50 + 55 * 255) / 255, 255}));
+    // A = 255 x 255 + 0 x 200; colour = (200 x s x 255 + 55 x 255 x d) / A, rounded:
+    // 156.9 -> 157, 78.4 -> 78, 94.2 -> 94.
+    EXPECT_EQ(Bytes(target.get(), 2, 0), (std::vector<int>{157, 78, 94, 255}));
 
     OwnedPicture half = Picture(1, 1);
     SetPixel(half.get(), 0, 0, 0, 0, 0, 100);
     OwnedPicture under = Picture(1, 1);
     SetPixel(under.get(), 0, 0, 0, 0, 200, 100);
     ASSERT_EQ(BlendOver(under.get(), 0, 0, half.get()), 1);
-    const int a = 255 * 100 + 155 * 100;
-    EXPECT_EQ(Bytes(under.get(), 0, 0), (std::vector<int>{0, 0, 155 * 100 * 200 / a, a / 255}));
+    // A = 255 x 100 + 155 x 100 = 41000: red 155 x 100 x 200 / A = 75.6 -> 76, alpha A / 255 =
+    // 160.8 -> 161.
+    EXPECT_EQ(Bytes(under.get(), 0, 0), (std::vector<int>{0, 0, 76, 161}));
+}
+
+// The blend as titles were first drawn, with every quotient truncated: BlendOver rounds instead,
+// so it stays within one level of it, and equal where nothing is divided.
+void BlendTruncated(const BYTE* s, BYTE* d) {
+    const unsigned t = s[3], u = d[3];
+    if (t == 0) return;
+    if (u == 0) {
+        std::copy(s, s + 4, d);
+        return;
+    }
+    const unsigned total = 255 * u + (255 - u) * t;
+    for (int c = 0; c < 3; ++c)
+        d[c] = static_cast<BYTE>((t * s[c] * 255 + (255 - t) * u * d[c]) / total);
+    d[3] = static_cast<BYTE>(total / 255);
+}
+
+TEST(BlendOver, StaysWithinOneLevelOfTheTruncatedBlend) {
+    std::mt19937 random(5);
+    // Alphas in runs of transparent, opaque and translucent, as in glyphs, shadows and borders.
+    const auto fill = [&random](PixImage* image) {
+        int kind = 0;
+        for (INT row = 0; row < PixHeight(image); ++row)
+            for (INT column = 0; column < PixWidth(image); ++column) {
+                if (random() % 5 == 0) kind = static_cast<int>(random() % 3);
+                const auto alpha = static_cast<BYTE>(kind == 0 ? 0 : kind == 1 ? 255 : random());
+                SetPixel(image, column, row, static_cast<BYTE>(random()),
+                         static_cast<BYTE>(random()), static_cast<BYTE>(random()), alpha);
+            }
+    };
+    OwnedPicture source = Picture(37, 11), target = Picture(45, 13);
+    fill(source.get());
+    fill(target.get());
+    OwnedPicture expected = Picture(45, 13);
+    PixCopy(expected.get(), target.get());
+    for (INT row = 0; row < 11; ++row)
+        for (INT column = 0; column < 37; ++column)
+            BlendTruncated(PixelAt(source.get(), column, row),
+                           PixelAt(expected.get(), column + 5, row + 1));
+    ASSERT_EQ(BlendOver(target.get(), 5, 1, source.get()), 1);
+    int differing = 0;
+    for (INT row = 0; row < 13; ++row)
+        for (INT column = 0; column < 45; ++column)
+            for (int c = 0; c < 4; ++c) {
+                const int got = PixelAt(target.get(), column, row)[c];
+                const int truncated = PixelAt(expected.get(), column, row)[c];
+                ASSERT_TRUE(got == truncated || got == truncated + 1)
+                    << "column " << column << " row " << row << " byte " << c << ": " << got
+                    << " against " << truncated;
+                differing += got != truncated;
+            }
+    EXPECT_GT(differing, 0);  // the two roundings do differ on translucent pixels
 }
 
 TEST(BlendOver, TouchesOnlyTheOverlap) {

@@ -4,6 +4,10 @@
 // With source alpha s (already multiplied by the opacity) and target alpha t, as fractions, the
 // result alpha is s + t (1 - s) and each colour (Cs s + Ct t (1 - s)) / alpha. A transparent
 // source changes nothing; over a transparent target the source is copied with alpha s.
+//
+// BlendPixelOver is the rule for one pixel. BlendRowOver gives the same bytes for a row, several
+// pixels at a time: four with SSE2 where the target is opaque (a plain mix), or eight over any
+// target with AVX2 where the processor has it.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +24,14 @@ inline std::uint32_t DivideBy255(std::uint32_t x) {
 // opacity is 0 to 255.
 void BlendPixelOver(BYTE* target, std::uint32_t source, std::uint32_t opacity);
 
-// Blends `count` source pixels over as many target pixels.
-void BlendRowOver(BYTE* target, const BYTE* source, int count, std::uint32_t opacity);
+// The vector instructions rows are blended with: 128-bit SSE2, which every x86-64 processor has,
+// or 256-bit AVX2. Both give the bytes of BlendPixelOver.
+enum class BlendWidth { k128, k256 };
+
+// The widest this processor runs, found once.
+BlendWidth WidestBlendWidth();
+
+// Blends `count` source pixels over as many target pixels; `width` chooses the instructions
+// (tests force each).
+void BlendRowOver(BYTE* target, const BYTE* source, int count, std::uint32_t opacity,
+                  BlendWidth width = WidestBlendWidth());

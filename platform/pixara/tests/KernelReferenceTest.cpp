@@ -1,16 +1,18 @@
 // The fast pixel kernels (growing, blurring, blending rows) against straightforward references on
 // random pictures of awkward sizes: every result must be exactly what the reference gives; and the
-// blur of constant pictures. The growing and blurring kernels are called directly; blending is
-// checked through PixBlend.
+// blur of constant pictures. The kernels are called directly, the blending rows on each vector
+// path at every alignment; blending is checked through PixBlend too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Blend.h"
 #include "BoxBlur.h"
 #include "Grow.h"
 #include "Picture.h"
@@ -222,3 +224,63 @@ TEST(PixBlend, BlendsWholeRowsAsItBlendsEachPixelAlone) {
         EXPECT_EQ(FirstDifference(Shown(target.get()), expected), "") << "opacity " << opacity;
     }
 }
+
+namespace {
+
+// Random pixels in runs of transparent, opaque and translucent alphas, as raw bytes; all opaque
+// when `opaque`, like a frame under a title.
+std::vector<BYTE> RandomPixelBytes(int count, bool opaque, std::mt19937& random) {
+    const TestImage image = RandomPicture(count, 1, random);
+    std::vector<BYTE> bytes;
+    for (const Rgba& pixel : image.pixels)
+        bytes.insert(bytes.end(), {pixel.b, pixel.g, pixel.r, opaque ? BYTE{255} : pixel.a});
+    return bytes;
+}
+
+struct BlendPath {
+    const char* name;
+    BlendWidth width;
+};
+
+// Test names show the path's name, not its bytes.
+void PrintTo(const BlendPath& path, std::ostream* os) {
+    *os << path.name;
+}
+
+class BlendRows : public testing::TestWithParam<BlendPath> {};
+
+// Rows of every length up to a few vectors, at every byte offset from a 32-byte boundary of both
+// rows, blend to exactly the bytes of BlendPixelOver pixel by pixel.
+TEST_P(BlendRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
+    if (GetParam().width > WidestBlendWidth()) GTEST_SKIP() << "the processor lacks AVX2";
+    std::mt19937 random(29);
+    alignas(32) BYTE target[4 * 48 + 32], source[4 * 48 + 32];
+    for (const std::uint32_t opacity : {255u, 179u, 128u, 1u, 0u})
+        for (int count = 1; count <= 48; ++count)
+            for (int offset = 0; offset < 32; ++offset) {
+                const std::vector<BYTE> under = RandomPixelBytes(count, offset % 2 == 0, random);
+                const std::vector<BYTE> over = RandomPixelBytes(count, false, random);
+                const int sourceOffset = (offset * 7) % 32;
+                std::memcpy(target + offset, under.data(), under.size());
+                std::memcpy(source + sourceOffset, over.data(), over.size());
+                BlendRowOver(target + offset, source + sourceOffset, count, opacity,
+                             GetParam().width);
+                std::vector<BYTE> expected = under;
+                for (int i = 0; i < count; ++i) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, &over[4 * i], 4);
+                    BlendPixelOver(&expected[4 * i], pixel, opacity);
+                }
+                ASSERT_EQ(std::vector<BYTE>(target + offset, target + offset + 4 * count), expected)
+                    << "opacity " << opacity << ", " << count << " pixels at offset " << offset;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlendRows,
+                         testing::Values(BlendPath{"Sse2", BlendWidth::k128},
+                                         BlendPath{"Avx2", BlendWidth::k256}),
+                         [](const testing::TestParamInfo<BlendPath>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace

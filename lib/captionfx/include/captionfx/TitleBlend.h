@@ -4,6 +4,8 @@
 // Used by every caption effect; the soft-edge wipe visits the same pixels with its own coverage.
 #pragma once
 
+#include <cstdint>
+
 #include "captionfx/PictureView.h"
 
 // The frame pixels a title covers: columns [firstColumn, endColumn) and rows topRow down to
@@ -42,3 +44,12 @@ void ForEachCoveredRow(const PictureView& frame, const PictureView& title, INT x
 // becomes trunc(s q + d (1 - q)) and the alpha byte trunc(d alpha (1 - q) + s alpha q), computed
 // exactly.
 void BlendTitle(const PictureView& frame, const PictureView& title, INT x, INT y, INT opacity);
+
+// The same blend for one row of `count` pixels with opacity 0-255, several pixels at a time:
+// 128-bit SSE2, which every x86-64 processor has, or 256-bit AVX2; `width` chooses (tests force
+// each). BlendTitlePixel is the rule for one pixel, which every width gives exactly.
+enum class TitleBlendWidth { k128, k256 };
+TitleBlendWidth WidestTitleBlendWidth();
+void BlendTitleRow(BYTE* frameRow, const BYTE* titleRow, INT count, std::uint32_t opacity,
+                   TitleBlendWidth width = WidestTitleBlendWidth());
+void BlendTitlePixel(BYTE* framePixel, const BYTE* titlePixel, std::uint32_t opacity);
