@@ -161,17 +161,9 @@ CAPTIONFX_AVX2 void BlendRow256(BYTE* frame, const BYTE* title, INT count, std::
 
 }  // namespace
 
-TitleBlendWidth WidestTitleBlendWidth() {
-    static const TitleBlendWidth widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TitleBlendWidth::k256 : TitleBlendWidth::k128;
-    }();
-    return widest;
-}
-
 void BlendTitleRow(BYTE* frameRow, const BYTE* titleRow, INT count, std::uint32_t opacity,
-                   TitleBlendWidth width) {
-    if (width == TitleBlendWidth::k256)
+                   win::VectorWidth width) {
+    if (width == win::VectorWidth::k256)
         BlendRow256(frameRow, titleRow, count, opacity);
     else
         BlendRow128(frameRow, titleRow, count, opacity);

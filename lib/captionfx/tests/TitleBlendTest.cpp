@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RowPath {
     const char* name;
-    TitleBlendWidth width;
+    win::VectorWidth width;
 };
 
 void PrintTo(const RowPath& path, std::ostream* os) {
@@ -132,7 +132,7 @@ class TitleRows : public testing::TestWithParam<RowPath> {};
 // Rows of every length up to a few vectors, at every byte offset from a 32-byte boundary of both
 // rows, blend to exactly the bytes of the one-pixel rule.
 TEST_P(TitleRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
-    if (GetParam().width > WidestTitleBlendWidth()) GTEST_SKIP() << "the processor lacks AVX2";
+    if (GetParam().width > win::WidestVectorWidth()) GTEST_SKIP() << "the processor lacks AVX2";
     std::mt19937 random(31);
     alignas(32) BYTE frame[4 * 40 + 32], title[4 * 40 + 32];
     for (const std::uint32_t opacity : {255u, 200u, 128u, 1u})
@@ -154,8 +154,8 @@ TEST_P(TitleRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TitleRows,
-                         testing::Values(RowPath{"Sse2", TitleBlendWidth::k128},
-                                         RowPath{"Avx2", TitleBlendWidth::k256}),
+                         testing::Values(RowPath{"Sse2", win::VectorWidth::k128},
+                                         RowPath{"Avx2", win::VectorWidth::k256}),
                          [](const testing::TestParamInfo<RowPath>& info) {
                              return info.param.name;
                          });

@@ -260,17 +260,9 @@ PIXARA_AVX2 void BlendRow256(BYTE* target, const BYTE* source, int count, std::u
 
 }  // namespace
 
-BlendWidth WidestBlendWidth() {
-    static const BlendWidth widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? BlendWidth::k256 : BlendWidth::k128;
-    }();
-    return widest;
-}
-
 void BlendRowOver(BYTE* target, const BYTE* source, int count, std::uint32_t opacity,
-                  BlendWidth width) {
-    if (width == BlendWidth::k256)
+                  win::VectorWidth width) {
+    if (width == win::VectorWidth::k256)
         BlendRow256(target, source, count, opacity);
     else
         BlendRow128(target, source, count, opacity);

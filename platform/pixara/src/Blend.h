@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "win/comlite.h"
+#include "win/vectorwidth.h"
 
 // x / 255 rounded, exact for 0 <= x <= 65535.
 inline std::uint32_t DivideBy255(std::uint32_t x) {
@@ -24,14 +25,8 @@ inline std::uint32_t DivideBy255(std::uint32_t x) {
 // opacity is 0 to 255.
 void BlendPixelOver(BYTE* target, std::uint32_t source, std::uint32_t opacity);
 
-// The vector instructions rows are blended with: 128-bit SSE2, which every x86-64 processor has,
-// or 256-bit AVX2. Both give the bytes of BlendPixelOver.
-enum class BlendWidth { k128, k256 };
-
-// The widest this processor runs, found once.
-BlendWidth WidestBlendWidth();
-
-// Blends `count` source pixels over as many target pixels; `width` chooses the instructions
-// (tests force each).
+// Blends `count` source pixels over as many target pixels, eight at a time with AVX2 (k256) or
+// four with SSE2 (otherwise); `width` chooses (tests force each). Both give the bytes of
+// BlendPixelOver.
 void BlendRowOver(BYTE* target, const BYTE* source, int count, std::uint32_t opacity,
-                  BlendWidth width = WidestBlendWidth());
+                  win::VectorWidth width = win::WidestVectorWidth());

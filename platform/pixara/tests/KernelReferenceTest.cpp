@@ -239,7 +239,7 @@ std::vector<BYTE> RandomPixelBytes(int count, bool opaque, std::mt19937& random)
 
 struct BlendPath {
     const char* name;
-    BlendWidth width;
+    win::VectorWidth width;
 };
 
 // Test names show the path's name, not its bytes.
@@ -252,7 +252,7 @@ class BlendRows : public testing::TestWithParam<BlendPath> {};
 // Rows of every length up to a few vectors, at every byte offset from a 32-byte boundary of both
 // rows, blend to exactly the bytes of BlendPixelOver pixel by pixel.
 TEST_P(BlendRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
-    if (GetParam().width > WidestBlendWidth()) GTEST_SKIP() << "the processor lacks AVX2";
+    if (GetParam().width > win::WidestVectorWidth()) GTEST_SKIP() << "the processor lacks AVX2";
     std::mt19937 random(29);
     alignas(32) BYTE target[4 * 48 + 32], source[4 * 48 + 32];
     for (const std::uint32_t opacity : {255u, 179u, 128u, 1u, 0u})
@@ -277,8 +277,8 @@ TEST_P(BlendRows, GiveThePixelRuleAtEveryLengthAndAlignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlendRows,
-                         testing::Values(BlendPath{"Sse2", BlendWidth::k128},
-                                         BlendPath{"Avx2", BlendWidth::k256}),
+                         testing::Values(BlendPath{"Sse2", win::VectorWidth::k128},
+                                         BlendPath{"Avx2", win::VectorWidth::k256}),
                          [](const testing::TestParamInfo<BlendPath>& info) {
                              return info.param.name;
                          });

@@ -170,14 +170,6 @@ __attribute__((target("avx2"))) void DecodeChunkAvx2(Utf8Cursor& cursor, std::si
     DecodeChunkSse2(cursor, end);
 }
 
-VectorWidth Widest() {
-    static const VectorWidth widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? VectorWidth::k256 : VectorWidth::k128;
-    }();
-    return widest;
-}
-
 }  // namespace
 
 char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
@@ -189,7 +181,7 @@ char32_t ReadCodePoint(std::u16string_view text, std::size_t& i) {
 }
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& text, VectorWidth width) {
-    width = std::min(width, Widest());
+    width = std::min(width, WidestVectorWidth());
     const ChunkDecoder decode = width == VectorWidth::k256   ? DecodeChunkAvx2
                                 : width == VectorWidth::k128 ? DecodeChunkSse2
                                                              : DecodeChunkPlain;
@@ -211,11 +203,7 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& text, VectorWidth width)
 }
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
-    return DecodeUtf8(bytes, text, Widest());
-}
-
-VectorWidth WidestVectorWidth() {
-    return Widest();
+    return DecodeUtf8(bytes, text, WidestVectorWidth());
 }
 
 bool EncodeUtf8(std::u16string_view text, std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "captionfx/PictureView.h"
+#include "win/vectorwidth.h"
 
 // The frame pixels a title covers: columns [firstColumn, endColumn) and rows topRow down to
 // bottomRow, with the title column and row of the first visited pixel.
@@ -46,10 +47,8 @@ void ForEachCoveredRow(const PictureView& frame, const PictureView& title, INT x
 void BlendTitle(const PictureView& frame, const PictureView& title, INT x, INT y, INT opacity);
 
 // The same blend for one row of `count` pixels with opacity 0-255, several pixels at a time:
-// 128-bit SSE2, which every x86-64 processor has, or 256-bit AVX2; `width` chooses (tests force
-// each). BlendTitlePixel is the rule for one pixel, which every width gives exactly.
-enum class TitleBlendWidth { k128, k256 };
-TitleBlendWidth WidestTitleBlendWidth();
+// eight with AVX2 (k256) or four with SSE2 (otherwise); `width` chooses (tests force each).
+// BlendTitlePixel is the rule for one pixel, which every width gives exactly.
 void BlendTitleRow(BYTE* frameRow, const BYTE* titleRow, INT count, std::uint32_t opacity,
-                   TitleBlendWidth width = WidestTitleBlendWidth());
+                   win::VectorWidth width = win::WidestVectorWidth());
 void BlendTitlePixel(BYTE* framePixel, const BYTE* titlePixel, std::uint32_t opacity);

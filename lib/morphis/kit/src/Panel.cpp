@@ -180,21 +180,12 @@ std::vector<ColumnGroup> GroupColumns(const Projection& projection, const Pictur
     return groups;
 }
 
-VectorWidth Widest() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? VectorWidth::k256 : VectorWidth::k128;
-}
-
-std::atomic<VectorWidth> g_vectorWidth{Widest()};
+std::atomic<VectorWidth> g_vectorWidth{WidestVectorWidth()};
 
 }  // namespace
 
-VectorWidth WidestVectorWidth() {
-    return Widest();
-}
-
 void LimitVectorWidth(VectorWidth width) {
-    g_vectorWidth = std::min(width, Widest());
+    g_vectorWidth = std::min(width, WidestVectorWidth());
 }
 
 void DrawPanel(const Picture& out, const Panel& panel, float focal) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "win/comlite.h"
+#include "win/vectorwidth.h"
 
 namespace win {
 
@@ -29,16 +30,9 @@ WIN_API bool EncodeText(std::string_view encoding, std::u16string_view text, std
 // byte becomes U+FFFD. Returns false when some input was invalid.
 WIN_API bool DecodeUtf8(std::string_view bytes, std::u16string& text);
 
-// The vector instructions the UTF-8 decoder widens runs of ASCII with: 128-bit SSE2, which every
-// x86-64 processor has, or 256-bit AVX2; or none, when every byte is decoded on its own (the path
-// the vector runs are tested against). All three give the same text.
-enum class VectorWidth { kNone, k128, k256 };
-
-// The widest this processor runs: the one DecodeUtf8 uses.
-WIN_API VectorWidth WidestVectorWidth();
-
-// DecodeUtf8 on the path `width` names, or the widest this processor runs if that is narrower.
-// For tests and benchmarks.
+// DecodeUtf8 on the path `width` names (runs of ASCII widened 16 or 32 bytes at a time, or every
+// byte on its own), or the widest this processor runs if that is narrower. All give the same
+// text. For tests and benchmarks.
 WIN_API bool DecodeUtf8(std::string_view bytes, std::u16string& text, VectorWidth width);
 
 // Encodes UTF-16 text as UTF-8; a lone surrogate becomes '?'. Returns false when one did.

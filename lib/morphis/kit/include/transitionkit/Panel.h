@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "transitionkit/Picture.h"
+#include "win/vectorwidth.h"
 
 namespace transitionkit {
 
@@ -23,13 +24,11 @@ struct Panel {
     unsigned shade = 256;  // brightness 0..256
 };
 
-// The vector instructions the renderer samples runs of fully covered pixels with: 128-bit SSE2,
-// which every x86-64 processor has, or 256-bit AVX2; or none, when every pixel is sampled on its
-// own (the path the vector runs are tested against). All three draw the same pixels.
-enum class VectorWidth { kNone, k128, k256 };
-
-// The widest this processor runs.
-VectorWidth WidestVectorWidth();
+// The renderer samples runs of fully covered pixels four at a time with SSE2 or eight with AVX2,
+// or every pixel on its own (kNone, the path the vector runs are tested against). All three draw
+// the same pixels.
+using win::VectorWidth;
+using win::WidestVectorWidth;
 
 // Limits the renderer to `width` (or to the widest the processor runs, if that is narrower) for the
 // whole process; the widest is used until this is called. For tests and benchmarks.
