@@ -1,10 +1,12 @@
 // A motion's frames at 1080p beside FFmpeg's zoompan filter doing the same move on the same
-// picture, in the same run: a 12-megapixel photo, pre-scaled to 1920x1080 the way a renderer
-// caches it, zoomed from 1.0 to 1.3 while its centre drifts from the middle to (0.45, 0.45) of
-// the frame over 100 frames; one thread each. Reported as time per frame, with the counter
-// jitter_px: the largest frame-to-frame change of speed of a small marker on the picture (0 for
-// a perfectly smooth move; whole-pixel steps show as values near 1). Run with
-// scripts/bench KinetraBench.
+// picture, in the same run: a camera-like 12-megapixel photo, pre-scaled to 1920x1080 the way a
+// renderer caches it, zoomed from 1.0 to 1.3 while its centre drifts from the middle to
+// (0.45, 0.45) of the frame over 100 frames; one thread each, each drawing into frames it reuses.
+// zoompan works on planar GBRA, so it is given the picture in that form once, outside the timing,
+// and its frames are read in that form: neither side converts pixels while timed. Reported as
+// time per frame, with the counter jitter_px: the largest frame-to-frame change of speed of a
+// small marker on the picture (0 for a perfectly smooth move; whole-pixel steps show as values
+// near 1). Run with scripts/bench KinetraBench.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -16,13 +18,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MotionResourceObj.h"
 #include "pixara/Pixara.h"
 
@@ -38,25 +39,6 @@ constexpr double kEndCentre = 0.45;
 constexpr int kMarkerX = 1200, kMarkerY = 700, kMarkerBox = 48;
 constexpr double kMarkerRadius = 4.0;
 
-// A photo-like picture: smooth gradients with fine noise, alpha 255.
-OwnedPicture Photo() {
-    OwnedPicture photo = NewPicture(kPhotoWidth, kPhotoHeight);
-    std::mt19937 random(11);
-    for (int row = 0; row < kPhotoHeight; ++row) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(photo.get()) +
-                                                        std::size_t(PixStride(photo.get())) * row);
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            const int noise = static_cast<int>(random() % 20);
-            const auto r = static_cast<std::uint32_t>(60 + 120.0 * x / kPhotoWidth + noise);
-            const auto g = static_cast<std::uint32_t>(80 + 100.0 * row / kPhotoHeight + noise);
-            const auto b = static_cast<std::uint32_t>(
-                110 + 60 * std::sin(x * 0.01) * std::cos(row * 0.013) + noise);
-            pixels[x] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return photo;
-}
-
 std::uint32_t* Row(PixImage* image, int rowFromTop) {
     return reinterpret_cast<std::uint32_t*>(
         PixBits(image) + std::size_t(PixStride(image)) * (PixHeight(image) - 1 - rowFromTop));
@@ -65,7 +47,7 @@ std::uint32_t* Row(PixImage* image, int rowFromTop) {
 // The photo scaled to the frame, with the marker in a black box.
 const OwnedPicture& CachedPicture() {
     static const OwnedPicture picture = [] {
-        OwnedPicture photo = Photo();
+        OwnedPicture photo = bench::CameraLikePhoto(kPhotoWidth, kPhotoHeight, 11);
         OwnedPicture cached = NewPicture(kWidth, kHeight);
         if (!PixScale(photo.get(), cached.get(), 1)) throw std::runtime_error("no scale");
         for (int y = kMarkerY - kMarkerBox / 2; y < kMarkerY + kMarkerBox / 2; ++y)
@@ -153,6 +135,7 @@ void MotionFrames(benchmark::State& state) {
         index = (index + 1) % kFrames;
     }
     state.counters["jitter_px"] = Jitter(positions);
+    bench::GoalMilliseconds(state, 4);
 }
 
 // buffer -> zoompan -> buffersink, one thread; one input frame gives kFrames output frames.
@@ -160,14 +143,21 @@ class ZoomPanGraph {
 public:
     ZoomPanGraph() : m_input(av_frame_alloc()), m_output(av_frame_alloc()) {
         const OwnedPicture& picture = CachedPicture();
-        m_input->format = AV_PIX_FMT_BGRA;
+        m_input->format = AV_PIX_FMT_GBRAP;
         m_input->width = kWidth;
         m_input->height = kHeight;
         if (av_frame_get_buffer(m_input, 0) < 0) throw std::runtime_error("no frame");
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(m_input->data[0] + std::size_t(m_input->linesize[0]) * y,
-                        Row(picture.get(), y), kWidth * 4);
-        Build();
+        // Planes G, B, R, A of the 0xAARRGGBB pixels.
+        static constexpr int kShift[] = {8, 0, 16, 24};
+        for (int plane = 0; plane < 4; ++plane)
+            for (int y = 0; y < kHeight; ++y) {
+                const std::uint32_t* pixels = Row(picture.get(), y);
+                std::uint8_t* bytes =
+                    m_input->data[plane] + std::size_t(m_input->linesize[plane]) * y;
+                for (int x = 0; x < kWidth; ++x)
+                    bytes[x] = static_cast<std::uint8_t>(pixels[x] >> kShift[plane]);
+            }
+        Restart();
     }
     ~ZoomPanGraph() {
         avfilter_graph_free(&m_graph);
@@ -175,9 +165,8 @@ public:
         av_frame_free(&m_input);
     }
 
-    // The next output frame, fed a new copy of the picture at the start of each move.
+    // The next output frame of the move.
     AVFrame* Next() {
-        if (m_made == kFrames) Build();
         av_frame_unref(m_output);
         if (av_buffersink_get_frame(m_sink, m_output) < 0) return nullptr;
         ++m_made;
@@ -185,14 +174,14 @@ public:
     }
     bool MoveEnded() const { return m_made == kFrames; }
 
-private:
-    void Build() {
+    // A new graph, fed the picture, for the next move.
+    void Restart() {
         avfilter_graph_free(&m_graph);
         m_graph = avfilter_graph_alloc();
         m_graph->nb_threads = 1;
         const std::string source = "video_size=" + std::to_string(kWidth) + "x" +
                                    std::to_string(kHeight) +
-                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_BGRA) +
+                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_GBRAP) +
                                    ":time_base=1/25:frame_rate=25/1:pixel_aspect=1/1";
         // The window of the input shown at zoom z puts the picture's centre at c of the frame:
         // its left edge is iw/2 - c*iw/z.
@@ -221,6 +210,7 @@ private:
         m_made = 0;
     }
 
+private:
     AVFrame* m_input;
     AVFrame* m_output;
     AVFilterGraph* m_graph = nullptr;
@@ -235,18 +225,16 @@ void ZoomPanFrames(benchmark::State& state) {
     for (int i = 0; i < kFrames; ++i) {
         const AVFrame* frame = graph.Next();
         if (!frame) throw std::runtime_error("zoompan gave no frame");
+        // The marker is grey: its green plane (the first) is all MarkerCentre reads.
         positions.push_back(MarkerCentre(i, [&](int x, int y) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, frame->data[0] + std::size_t(frame->linesize[0]) * y + 4 * x, 4);
-            return pixel;
+            return std::uint32_t{frame->data[0][std::size_t(frame->linesize[0]) * y + x]} << 8;
         }));
     }
     for (auto _ : state) {
         if (graph.MoveEnded()) {
             state.PauseTiming();
-            graph.Next();  // builds the graph again and takes its first frame
+            graph.Restart();
             state.ResumeTiming();
-            continue;
         }
         if (!graph.Next()) {
             state.SkipWithError("zoompan failed");
@@ -254,10 +242,11 @@ void ZoomPanFrames(benchmark::State& state) {
         }
     }
     state.counters["jitter_px"] = Jitter(positions);
+    bench::Anchor(state, "FFmpeg zoompan");
 }
 
 }  // namespace
 
-BENCHMARK(MotionFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZoomPanFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(MotionFrames)->Name("MotionFrame1080p/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(ZoomPanFrames)->Name("MotionFrame1080p/anchor")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

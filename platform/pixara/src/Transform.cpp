@@ -1,14 +1,12 @@
 #include "Transform.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <vector>
 
-#include "Blend.h"
+#include "BilinearSpan.h"
 #include "Sampling.h"
 
 namespace {
@@ -35,74 +33,6 @@ void NarrowSpan(double start, double step, double low, double high, double& firs
     if (a > b) std::swap(a, b);
     first = std::max(first, std::floor(a));
     last = std::min(last, std::ceil(b) + 1);
-}
-
-void BlendSample(BYTE* target, std::uint32_t sample, std::uint32_t opacity) {
-    if (sample >> 24 == 0) return;
-    if (sample >> 24 == 255 && opacity == 255) {
-        std::memcpy(target, &sample, 4);
-        return;
-    }
-    BlendPixelOver(target, sample, opacity);
-}
-
-// Mixes `count` texels of two rows with the weight fy (0..256) into `mixed`, four at a time.
-// Answers whether every texel was opaque.
-bool MixRows(const BYTE* row0, const BYTE* row1, INT count, std::uint32_t fy,
-             std::uint32_t* mixed) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy));
-    __m128i opaque = _mm_set1_epi32(-1);
-    INT i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 4 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 4 * i));
-        opaque = _mm_and_si128(opaque, _mm_and_si128(a, b));
-        const __m128i low =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
-                           8);
-        const __m128i high =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), up),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), down)),
-                           8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), _mm_packus_epi16(low, high));
-    }
-    std::uint32_t lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), opaque);
-    std::uint32_t all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-    for (; i < count; ++i) {
-        std::uint32_t a, b;
-        std::memcpy(&a, row0 + 4 * i, 4);
-        std::memcpy(&b, row1 + 4 * i, 4);
-        all &= a & b;
-        mixed[i] = LerpPacked(a, b, fy);
-    }
-    return all >> 24 == 0xFF;
-}
-
-// The inner span of a row when the map neither turns nor shears: the two source rows are mixed
-// once over the span, then each pixel mixes two neighbours of that row. Only for opaque texels
-// (others need the alpha-weighted mix): false draws nothing.
-bool DrawInnerAxisAligned(BYTE* pixel, INT count, const PixelView& source, std::int64_t u,
-                          std::int64_t stepU, std::int64_t v, std::uint32_t opacity,
-                          std::vector<std::uint32_t>& mixed) {
-    if (count <= 0) return true;
-    const auto first = static_cast<INT>(u >> kFractionBits);
-    const auto last = static_cast<INT>((u + stepU * (count - 1)) >> kFractionBits);
-    const auto y = static_cast<INT>(v >> kFractionBits);
-    const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
-    const INT texels = last - first + 2;
-    mixed.resize(texels);
-    const BYTE* row0 = source.Row(y) + 4 * first;
-    if (!MixRows(row0, row0 + source.stride, texels, fy, mixed.data())) return false;
-    for (INT k = 0; k < count; ++k, pixel += 4, u += stepU) {
-        const auto i = static_cast<INT>(u >> kFractionBits) - first;
-        const auto fx = static_cast<std::uint32_t>((u >> (kFractionBits - 8)) & 0xFF);
-        BlendSample(pixel, LerpPacked(mixed[i], mixed[i + 1], fx), opacity);
-    }
-    return true;
 }
 
 }  // namespace
@@ -170,12 +100,17 @@ bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map) 
 }
 
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity) {
+                std::uint32_t opacity, SamplingVector vector) {
     // Half the footprint of a target pixel in the source, along each source axis.
     const double halfU = std::max(0.5 * (std::abs(toSource.xx) + std::abs(toSource.xy)), 1e-6);
     const double halfV = std::max(0.5 * (std::abs(toSource.yx) + std::abs(toSource.yy)), 1e-6);
     const std::int64_t stepU = ToFixed(toSource.xx), stepV = ToFixed(toSource.yx);
-    const bool axisAligned = toSource.xy == 0 && toSource.yx == 0 && toSource.xx > 0;
+    // A map that neither turns nor shears reads the same source columns in every row: they are
+    // planned once, and each row mixes its two source rows once.
+    const bool columnsAlike =
+        vector != SamplingVector::kNone && toSource.xy == 0 && toSource.yx == 0 && toSource.xx > 0;
+    SpanColumns columns;
+    INT plannedBegin = -1;
     std::vector<std::uint32_t> mixed;
     for (INT row = 0; row < target.height; ++row) {
         const double y = row + 0.5;
@@ -210,14 +145,16 @@ void DrawAffine(const PixelView& target, const PixelView& source, const AffineMa
         };
         INT x = begin;
         for (; x < innerBegin; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
-        if (axisAligned &&
-            DrawInnerAxisAligned(pixel, innerEnd - x, source, u, stepU, v, opacity, mixed)) {
-            u += stepU * (innerEnd - x);
-            pixel += 4 * (innerEnd - x);
-            x = innerEnd;
+        const INT inner = innerEnd - innerBegin;
+        if (columnsAlike && inner > 0 &&
+            (plannedBegin != innerBegin || columns.pair.size() != std::size_t(inner))) {
+            PlanColumns(u, stepU, inner, columns);
+            plannedBegin = innerBegin;
         }
-        for (; x < innerEnd; ++x, pixel += 4, u += stepU, v += stepV)
-            BlendSample(pixel, SampleInside(source, u, v), opacity);
+        if (!columnsAlike || inner <= 0 ||
+            !DrawPlannedRow(pixel, columns, source, v, opacity, vector, mixed))
+            DrawBilinearSpan(pixel, inner, source, {u, stepU, v, stepV}, opacity, vector);
+        x += inner, pixel += 4 * inner, u += stepU * inner, v += stepV * inner;
         for (; x < end; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "BilinearSpan.h"
 #include "Picture.h"
 
 // Source position of a target position: u = xx x + xy y + x0, v = yx x + yy y + y0.
@@ -32,8 +33,10 @@ AffineMap TurnAndScale(const PixelView& source, double degrees, double centreX, 
 // corner (0, 0), (w, 0), (w, h), (0, h) for k = 0..3. False for a degenerate or non-finite quad.
 bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map);
 
-// Blends the mapped source over the target with an opacity of 0 to 255.
+// Blends the mapped source over the target with an opacity of 0 to 255, sampling the pixels
+// that lie wholly inside the source `vector` at a time (the widest the processor runs, unless a
+// test asks for a narrower one; every width draws the same pixels).
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity);
+                std::uint32_t opacity, SamplingVector vector = WidestSamplingVector());
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
                     const ProjectiveMap& toSource, std::uint32_t opacity);
