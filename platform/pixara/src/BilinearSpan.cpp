@@ -21,25 +21,46 @@ struct TexelGroup {
     alignas(32) std::uint32_t down[kCount];    // fy likewise
 };
 
-// Steps the walk over `kCount` pixels, noting their texels and weights.
-template <int kCount>
-void Gather(const PixelView& source, SourceWalk& walk, TexelGroup<kCount>& group) {
-    for (int k = 0; k < kCount; ++k, walk.u += walk.stepU, walk.v += walk.stepV) {
-        const auto x = static_cast<INT>(walk.u >> kFractionBits);
-        const auto y = static_cast<INT>(walk.v >> kFractionBits);
-        const auto fx = static_cast<std::uint32_t>((walk.u >> (kFractionBits - 8)) & 0xFF);
-        const auto fy = static_cast<std::uint32_t>((walk.v >> (kFractionBits - 8)) & 0xFF);
-        group.texels[k] = source.Row(y) + 4 * x;
+// The source positions of evenly stepped pixels.
+struct SteppedPositions {
+    SourceWalk walk;
+    void Next(std::int64_t& u, std::int64_t& v) {
+        u = walk.u, v = walk.v;
+        walk.u += walk.stepU, walk.v += walk.stepV;
+    }
+};
+
+// The source positions of pixels listed one by one.
+struct ListedPositions {
+    const std::int64_t* u;
+    const std::int64_t* v;
+    void Next(std::int64_t& nextU, std::int64_t& nextV) { nextU = *u++, nextV = *v++; }
+};
+
+// Takes the positions of `kCount` pixels, noting their texels and weights.
+template <int kCount, class Positions>
+void Gather(const PixelView& source, Positions& positions, TexelGroup<kCount>& group) {
+    for (int k = 0; k < kCount; ++k) {
+        std::int64_t u, v;
+        positions.Next(u, v);
+        const auto fx = static_cast<std::uint32_t>((u >> (kFractionBits - 8)) & 0xFF);
+        const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
+        group.texels[k] = source.Row(static_cast<INT>(v >> kFractionBits)) +
+                          4 * static_cast<INT>(u >> kFractionBits);
         group.across[k] = fx * 0x10001u;
         group.down[k] = fy * 0x10001u;
     }
 }
 
-// The one-pixel path for `count` pixels from the walk's position on.
-void DrawEachPixel(BYTE* pixel, INT count, const PixelView& source, SourceWalk walk,
+// The one-pixel path for `count` pixels from the next position on.
+template <class Positions>
+void DrawEachPixel(BYTE* pixel, INT count, const PixelView& source, Positions positions,
                    std::uint32_t opacity) {
-    for (INT k = 0; k < count; ++k, pixel += 4, walk.u += walk.stepU, walk.v += walk.stepV)
-        BlendSample(pixel, SampleInside(source, walk.u, walk.v), opacity);
+    for (INT k = 0; k < count; ++k, pixel += 4) {
+        std::int64_t u, v;
+        positions.Next(u, v);
+        BlendSample(pixel, SampleInside(source, u, v), opacity);
+    }
 }
 
 // What a group of opaque samples does to its pixels: copied at full opacity, blended otherwise.
@@ -99,14 +120,15 @@ __m128i MixFour(__m128i top01, __m128i bottom01, __m128i top23, __m128i bottom23
 }
 
 // Draws whole groups of four; answers how many pixels it drew.
-INT DrawSpan128(BYTE* pixel, INT count, const PixelView& source, SourceWalk& walk,
+template <class Positions>
+INT DrawSpan128(BYTE* pixel, INT count, const PixelView& source, Positions& positions,
                 std::uint32_t opacity) {
     const std::ptrdiff_t stride = source.stride;
     TexelGroup<4> group;
     INT done = 0;
     for (; done + 4 <= count; done += 4, pixel += 16) {
-        const SourceWalk start = walk;
-        Gather(source, walk, group);
+        const Positions start = positions;
+        Gather(source, positions, group);
         const BYTE* const* p = group.texels;
         const __m128i top01 = LoadPairs(p[0], p[1]),
                       bottom01 = LoadPairs(p[0] + stride, p[1] + stride);
@@ -216,14 +238,15 @@ PIXARA_AVX2 __m256i MixEight(__m256i topA, __m256i bottomA, __m256i topB, __m256
                           _mm256_load_si256(reinterpret_cast<const __m256i*>(group.across)));
 }
 
-PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, SourceWalk& walk,
+template <class Positions>
+PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Positions& positions,
                             std::uint32_t opacity) {
     const std::ptrdiff_t stride = source.stride;
     TexelGroup<8> group;
     INT done = 0;
     for (; done + 8 <= count; done += 8, pixel += 32) {
-        const SourceWalk start = walk;
-        Gather(source, walk, group);
+        const Positions start = positions;
+        Gather(source, positions, group);
         const BYTE* const* p = group.texels;
         const __m256i topA = LoadPairs256(p[0], p[1], p[4], p[5]);
         const __m256i bottomA =
@@ -290,6 +313,19 @@ PIXARA_AVX2 INT DrawPlanned256(BYTE* pixel, const SpanColumns& columns, const st
     return done;
 }
 
+template <class Positions>
+void DrawSamples(BYTE* pixel, INT count, const PixelView& source, Positions positions,
+                 std::uint32_t opacity, SamplingVector vector) {
+    if (count <= 0) return;
+    vector = std::min(vector, WidestSamplingVector());
+    INT done = 0;
+    if (vector == SamplingVector::k256)
+        done = DrawSpan256(pixel, count, source, positions, opacity);
+    if (vector != SamplingVector::kNone)
+        done += DrawSpan128(pixel + 4 * done, count - done, source, positions, opacity);
+    DrawEachPixel(pixel + 4 * done, count - done, source, positions, opacity);
+}
+
 SamplingVector Widest() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? SamplingVector::k256 : SamplingVector::k128;
@@ -304,14 +340,12 @@ SamplingVector WidestSamplingVector() {
 
 void DrawBilinearSpan(BYTE* pixel, INT count, const PixelView& source, const SourceWalk& walk,
                       std::uint32_t opacity, SamplingVector vector) {
-    if (count <= 0) return;
-    vector = std::min(vector, WidestSamplingVector());
-    SourceWalk rest = walk;
-    INT done = 0;
-    if (vector == SamplingVector::k256) done = DrawSpan256(pixel, count, source, rest, opacity);
-    if (vector != SamplingVector::kNone)
-        done += DrawSpan128(pixel + 4 * done, count - done, source, rest, opacity);
-    DrawEachPixel(pixel + 4 * done, count - done, source, rest, opacity);
+    DrawSamples(pixel, count, source, SteppedPositions{walk}, opacity, vector);
+}
+
+void DrawBilinearRun(BYTE* pixel, INT count, const PixelView& source, const std::int64_t* u,
+                     const std::int64_t* v, std::uint32_t opacity, SamplingVector vector) {
+    DrawSamples(pixel, count, source, ListedPositions{u, v}, opacity, vector);
 }
 
 void PlanColumns(std::int64_t u, std::int64_t stepU, INT count, SpanColumns& columns) {

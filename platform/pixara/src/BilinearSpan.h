@@ -46,6 +46,10 @@ struct SourceWalk {
 void DrawBilinearSpan(BYTE* pixel, INT count, const PixelView& source, const SourceWalk& walk,
                       std::uint32_t opacity, SamplingVector vector);
 
+// The same for pixels whose positions are listed one by one: pixel k samples (u[k], v[k]).
+void DrawBilinearRun(BYTE* pixel, INT count, const PixelView& source, const std::int64_t* u,
+                     const std::int64_t* v, std::uint32_t opacity, SamplingVector vector);
+
 // The columns of a run of pixels whose source columns do not depend on the row, as a map that
 // neither turns nor shears gives them: which texel pair each pixel reads and how it weighs them.
 struct SpanColumns {

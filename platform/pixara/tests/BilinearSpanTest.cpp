@@ -1,11 +1,14 @@
-// Turned and scaled drawing samples the pixels that lie wholly inside the source four (SSE2) or
-// eight (AVX2) at a time. On random pictures, maps, sizes that are no multiple of either width and
-// every alignment of the target's rows, each width must draw exactly the pixels of the one-pixel
-// path, and touch nothing outside the target.
+// Turned, scaled and warped drawing samples the pixels that lie wholly inside the source four
+// (SSE2) or eight (AVX2) at a time. On random pictures, maps, sizes that are no multiple of either
+// width and every alignment of the target's rows, each width must draw the pixels of the
+// one-pixel path (exactly for turning and scaling; within one level per channel for warping,
+// whose one-pixel path mixes columns before rows), and touch nothing outside the target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +95,50 @@ TEST(DrawAffine, SamplesRunsAtEveryVectorWidthAsOnePixelAtATime) {
                     << source.height << ", target " << expected.width << "x" << expected.height
                     << " at " << offset;
             }
+        }
+    }
+}
+
+// The largest difference of a byte of `actual` from the byte of `expected` at the same place.
+int LargestByteDifference(const std::vector<std::uint32_t>& actual,
+                          const std::vector<std::uint32_t>& expected) {
+    int largest = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>((actual[i] >> shift) & 0xFF);
+            const int b = static_cast<int>((expected[i] >> shift) & 0xFF);
+            largest = std::max(largest, std::abs(a - b));
+        }
+    return largest;
+}
+
+TEST(DrawProjective, SamplesRunsAtEveryVectorWidthWithinALevelOfOnePixelAtATime) {
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const SamplingVector vector : VectorWidths()) {
+        for (int trial = 0; trial < 96; ++trial) {
+            const INT offset = trial % 8;  // every alignment of eight pixels
+            Canvas source(2 + random() % 40, 2 + random() % 25, random() % 4, random() % 3);
+            FillRandom(source, trial % 2 ? Alphas::kRuns : Alphas::kOpaque, random);
+            Canvas expected(1 + random() % 60, 1 + random() % 40, offset, 1 + random() % 5);
+            FillRandom(expected, Alphas::kRuns, random);
+            Canvas actual = expected;
+            // A rectangle over most of the target with each corner moved a little.
+            const double w = expected.width, h = expected.height;
+            const double corners[8] = {0, 0, w, 0, w, h, 0, h};
+            double quad[8];
+            for (int k = 0; k < 8; ++k)
+                quad[k] = corners[k] + (unit(random) - 0.5) * (k % 2 ? h : w) * 0.6;
+            ProjectiveMap map;
+            if (!QuadMap(source.View(), quad, map)) continue;
+            const std::uint32_t opacity = trial % 3 ? 255 : random() % 256;
+            DrawProjective(expected.View(), source.View(), quad, map, opacity,
+                           SamplingVector::kNone);
+            DrawProjective(actual.View(), source.View(), quad, map, opacity, vector);
+            ASSERT_LE(LargestByteDifference(actual.words, expected.words), 1)
+                << NameOf(vector) << " trial " << trial << ", opacity " << opacity << ", source "
+                << source.width << "x" << source.height << ", target " << expected.width << "x"
+                << expected.height << " at " << offset;
         }
     }
 }
