@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr double kFixedOne = 4294967296.0;  // 2^32
-
-std::int64_t ToFixed(double value) {
-    return static_cast<std::int64_t>(std::floor(value * kFixedOne));
-}
-
 // The x range [first, last) of target row positions whose source coordinate
 // start + step (x + 0.5) lies strictly between low and high.
 void NarrowSpan(double start, double step, double low, double high, double& first, double& last) {
@@ -35,64 +29,21 @@ void NarrowSpan(double start, double step, double low, double high, double& firs
     last = std::min(last, std::ceil(b) + 1);
 }
 
-// Where the centre of a target pixel falls in the source under a projective map, and half its
-// footprint there along each source axis.
-struct ProjectedPixel {
-    double u, v;
-    double halfU, halfV;
-};
-
-// False where the map sends the pixel to infinity.
-bool Project(const ProjectiveMap& map, double x, double y, ProjectedPixel& projected) {
-    const double* m = map.m;
-    const double w = m[6] * x + m[7] * y + m[8];
-    if (std::abs(w) < 1e-12) return false;
-    const double pu = m[0] * x + m[1] * y + m[2], pv = m[3] * x + m[4] * y + m[5];
-    projected.u = pu / w, projected.v = pv / w;
-    // The footprint from the derivatives of the mapping.
-    projected.halfU =
-        std::max(0.5 * (std::abs(m[0] - projected.u * m[6]) + std::abs(m[1] - projected.u * m[7])) /
-                     std::abs(w),
-                 1e-6);
-    projected.halfV =
-        std::max(0.5 * (std::abs(m[3] - projected.v * m[6]) + std::abs(m[4] - projected.v * m[7])) /
-                     std::abs(w),
-                 1e-6);
-    return true;
-}
-
 // Whether the pixel lies wholly inside the source and its 2 x 2 texels at the texel position
 // (u, v) do too: the pixels sampled in runs.
-bool IsInner(const ProjectedPixel& projected, std::int64_t u, std::int64_t v,
-             const PixelView& source) {
-    const std::int64_t x = u >> kFractionBits, y = v >> kFractionBits;
-    return projected.u - projected.halfU >= 0 && projected.u + projected.halfU <= source.width &&
-           projected.v - projected.halfV >= 0 && projected.v + projected.halfV <= source.height &&
-           x >= 0 && x + 1 < source.width && y >= 0 && y + 1 < source.height;
+bool IsInner(const ProjectedRow& row, INT k, const PixelView& source) {
+    const std::int64_t x = row.texelU[k] >> kFractionBits, y = row.texelV[k] >> kFractionBits;
+    return row.u[k] - row.halfU[k] >= 0 && row.u[k] + row.halfU[k] <= source.width &&
+           row.v[k] - row.halfV[k] >= 0 && row.v[k] + row.halfV[k] <= source.height && x >= 0 &&
+           x + 1 < source.width && y >= 0 && y + 1 < source.height;
 }
 
-// Neighbouring pixels of a row that lie wholly inside the source, gathered to be sampled
-// together.
-class InnerRun {
-public:
-    void Add(BYTE* pixel, std::int64_t u, std::int64_t v) {
-        if (m_u.empty()) m_first = pixel;
-        m_u.push_back(u);
-        m_v.push_back(v);
-    }
-    // Draws the pixels gathered so far, and starts a new run.
-    void Draw(const PixelView& source, std::uint32_t opacity, SamplingVector vector) {
-        if (m_u.empty()) return;
-        DrawBilinearRun(m_first, static_cast<INT>(m_u.size()), source, m_u.data(), m_v.data(),
-                        opacity, vector);
-        m_u.clear();
-        m_v.clear();
-    }
-
-private:
-    BYTE* m_first = nullptr;
-    std::vector<std::int64_t> m_u, m_v;
-};
+// Draws the row's pixels first .. end - 1, which lie wholly inside the source, together.
+void DrawInnerRun(BYTE* rowStart, const ProjectedRow& row, INT first, INT end,
+                  const PixelView& source, std::uint32_t opacity, SamplingVector vector) {
+    DrawBilinearRun(rowStart + 4 * first, end - first, source, row.texelU.data() + first,
+                    row.texelV.data() + first, opacity, vector);
+}
 
 }  // namespace
 
@@ -232,28 +183,26 @@ void DrawProjective(const PixelView& target, const PixelView& source, const doub
     const INT lastColumn = clampTo(std::ceil(right) + 1, target.width);
     const INT firstRow = clampTo(std::floor(bottom) - 1, target.height);
     const INT lastRow = clampTo(std::ceil(top) + 1, target.height);
-    InnerRun run;
+    ProjectedRow projected;
     for (INT row = firstRow; row < lastRow; ++row) {
-        const double y = row + 0.5;
-        BYTE* pixel = target.Row(row) + 4 * firstColumn;
-        for (INT column = firstColumn; column < lastColumn; ++column, pixel += 4) {
-            ProjectedPixel projected;
-            if (!Project(toSource, column + 0.5, y, projected)) {
-                run.Draw(source, opacity, vector);
-                continue;
-            }
-            const std::int64_t u = ToFixed(projected.u - 0.5), v = ToFixed(projected.v - 0.5);
-            if (vector != SamplingVector::kNone && IsInner(projected, u, v, source)) {
-                run.Add(pixel, u, v);
-                continue;
-            }
-            run.Draw(source, opacity, vector);
-            const double coverage = Coverage(projected.u, projected.halfU, source.width) *
-                                    Coverage(projected.v, projected.halfV, source.height);
+        const INT count = lastColumn - firstColumn;
+        ProjectRow(toSource, firstColumn, count, row + 0.5, vector, projected);
+        BYTE* const start = target.Row(row) + 4 * firstColumn;
+        INT runStart = 0;  // the first of the pixels sampled together that are not yet drawn
+        for (INT k = 0; k < count; ++k) {
+            const bool inner = projected.finite[k] && vector != SamplingVector::kNone &&
+                               IsInner(projected, k, source);
+            if (inner) continue;
+            DrawInnerRun(start, projected, runStart, k, source, opacity, vector);
+            runStart = k + 1;
+            if (!projected.finite[k]) continue;
+            const double coverage = Coverage(projected.u[k], projected.halfU[k], source.width) *
+                                    Coverage(projected.v[k], projected.halfV[k], source.height);
             if (coverage <= 0) continue;
-            const std::uint32_t sample = SampleBilinear(source, u, v);
-            BlendSample(pixel, coverage < 1 ? Covered(sample, coverage) : sample, opacity);
+            const std::uint32_t sample =
+                SampleBilinear(source, projected.texelU[k], projected.texelV[k]);
+            BlendSample(start + 4 * k, coverage < 1 ? Covered(sample, coverage) : sample, opacity);
         }
-        run.Draw(source, opacity, vector);
+        DrawInnerRun(start, projected, runStart, count, source, opacity, vector);
     }
 }

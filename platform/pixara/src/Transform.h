@@ -9,16 +9,12 @@
 
 #include "BilinearSpan.h"
 #include "Picture.h"
+#include "ProjectedRow.h"
 
 // Source position of a target position: u = xx x + xy y + x0, v = yx x + yy y + y0.
 struct AffineMap {
     double xx, xy, x0;
     double yx, yy, y0;
-};
-
-// The same as a 3 x 3 matrix: (u, v) = (m0 x + m1 y + m2, m3 x + m4 y + m5) / (m6 x + m7 y + m8).
-struct ProjectiveMap {
-    double m[9];
 };
 
 // Cosine and sine of an angle in degrees, exact for whole quarter turns.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,35 @@ TEST(DrawAffine, SamplesRunsAtEveryVectorWidthAsOnePixelAtATime) {
                     << ", opacity " << opacity << ", source " << source.width << "x"
                     << source.height << ", target " << expected.width << "x" << expected.height
                     << " at " << offset;
+            }
+        }
+    }
+}
+
+TEST(ProjectRow, GivesEveryVectorWidthTheNumbersOfOnePixelAtATime) {
+    std::mt19937 random(37);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const SamplingVector vector : VectorWidths()) {
+        for (int trial = 0; trial < 50; ++trial) {
+            ProjectiveMap map;
+            for (double& entry : map.m) entry = unit(random) * (trial % 5 == 0 ? 1e-3 : 100);
+            // Now and then a row through the line the map sends to infinity.
+            if (trial % 7 == 0) map.m[6] = map.m[7] = 0, map.m[8] = 1e-13;
+            const INT first = static_cast<INT>(random() % 50),
+                      count = static_cast<INT>(random() % 40);
+            const double y = 0.5 + random() % 60;
+            ProjectedRow expected, actual;
+            ProjectRow(map, first, count, y, SamplingVector::kNone, expected);
+            ProjectRow(map, first, count, y, vector, actual);
+            ASSERT_EQ(actual.finite, expected.finite) << NameOf(vector) << " trial " << trial;
+            for (INT k = 0; k < count; ++k) {
+                if (!expected.finite[k]) continue;
+                for (const auto field : {&ProjectedRow::u, &ProjectedRow::v, &ProjectedRow::halfU,
+                                         &ProjectedRow::halfV})
+                    ASSERT_EQ(std::memcmp(&(actual.*field)[k], &(expected.*field)[k], 8), 0)
+                        << NameOf(vector) << " trial " << trial << " pixel " << k;
+                ASSERT_EQ(actual.texelU[k], expected.texelU[k]) << NameOf(vector) << " " << k;
+                ASSERT_EQ(actual.texelV[k], expected.texelV[k]) << NameOf(vector) << " " << k;
             }
         }
     }
