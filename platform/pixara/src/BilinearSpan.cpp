@@ -81,6 +81,14 @@ GroupAlpha Classify(int opaqueMask, int transparentMask, int alphaBytes) {
     return GroupAlpha::kMixed;
 }
 
+// Asks for the source row a few rows below a group's texels, which the target rows a little
+// further down are likely to read when the map turns. It may lie past the picture (a prefetch
+// never faults), so the address is reckoned as an integer.
+void PrefetchBelow(const BYTE* p, std::ptrdiff_t stride) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p) + 4 * stride;
+    _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+}
+
 // --- Four pixels at a time (SSE2) ---------------------------------------------------------------
 
 __m128i MixChannels(__m128i p, __m128i q, __m128i w) {
@@ -130,6 +138,8 @@ INT DrawSpan128(BYTE* pixel, INT count, const PixelView& source, Positions& posi
         const Positions start = positions;
         Gather(source, positions, group);
         const BYTE* const* p = group.texels;
+        PrefetchBelow(p[0], stride);
+        PrefetchBelow(p[3], stride);
         const __m128i top01 = LoadPairs(p[0], p[1]),
                       bottom01 = LoadPairs(p[0] + stride, p[1] + stride);
         const __m128i top23 = LoadPairs(p[2], p[3]),
@@ -248,6 +258,8 @@ PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Pos
         const Positions start = positions;
         Gather(source, positions, group);
         const BYTE* const* p = group.texels;
+        PrefetchBelow(p[0], stride);
+        PrefetchBelow(p[7], stride);
         const __m256i topA = LoadPairs256(p[0], p[1], p[4], p[5]);
         const __m256i bottomA =
             LoadPairs256(p[0] + stride, p[1] + stride, p[4] + stride, p[5] + stride);

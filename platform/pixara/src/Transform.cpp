@@ -29,6 +29,111 @@ void NarrowSpan(double start, double step, double low, double high, double& firs
     last = std::min(last, std::ceil(b) + 1);
 }
 
+// Drawing through an affine map, a part of a target row at a time.
+class AffineDrawing {
+public:
+    AffineDrawing(const PixelView& target, const PixelView& source, const AffineMap& map,
+                  std::uint32_t opacity, SamplingVector vector)
+        : m_target(target),
+          m_source(source),
+          m_map(map),
+          m_opacity(opacity),
+          m_vector(vector),
+          // Half the footprint of a target pixel in the source, along each source axis.
+          m_halfU(std::max(0.5 * (std::abs(map.xx) + std::abs(map.xy)), 1e-6)),
+          m_halfV(std::max(0.5 * (std::abs(map.yx) + std::abs(map.yy)), 1e-6)),
+          m_stepU(ToFixed(map.xx)),
+          m_stepV(ToFixed(map.yx)),
+          // A map that neither turns nor shears reads the same source columns in every row:
+          // they are planned once, and each row mixes its two source rows once.
+          m_columnsAlike(vector != SamplingVector::kNone && map.xy == 0 && map.yx == 0 &&
+                         map.xx > 0) {}
+
+    // Draws the pixels of the row that the source reaches.
+    void DrawRow(INT row) {
+        Span span;
+        if (!PlanRow(row, span)) return;
+        const INT begin = span.begin, end = span.end;
+        const INT innerBegin = span.innerBegin, innerEnd = span.innerEnd;
+        std::int64_t u = span.u, v = span.v;
+        BYTE* pixel = m_target.Row(row) + 4 * begin;
+        INT x = begin;
+        for (; x < innerBegin; ++x, pixel += 4, u += m_stepU, v += m_stepV)
+            DrawEdge(pixel, span, x, u, v);
+        const INT inner = innerEnd - innerBegin;
+        if (!m_columnsAlike || inner <= 0 ||
+            !DrawPlannedRow(pixel, PlannedColumns(innerBegin, inner, u), m_source, v, m_opacity,
+                            m_vector, m_mixed))
+            DrawBilinearSpan(pixel, inner, m_source, {u, m_stepU, v, m_stepV}, m_opacity, m_vector);
+        x += inner, pixel += 4 * inner, u += m_stepU * inner, v += m_stepV * inner;
+        for (; x < end; ++x, pixel += 4, u += m_stepU, v += m_stepV) DrawEdge(pixel, span, x, u, v);
+    }
+
+private:
+    // The columns [begin, end) of a row that the source reaches; [innerBegin, innerEnd) of them
+    // lie wholly inside it with their 2 x 2 texels. Source positions of column x: (u0, v0) plus
+    // (xx, yx) (x + 0.5); (u, v) is the texel position of column begin in fixed point.
+    struct Span {
+        INT begin, end, innerBegin, innerEnd;
+        double u0, v0;
+        std::int64_t u, v;
+    };
+
+    bool PlanRow(INT row, Span& span) const {
+        const double y = row + 0.5;
+        span.u0 = m_map.xy * y + m_map.x0;
+        span.v0 = m_map.yy * y + m_map.y0;
+        double first = 0, last = m_target.width;
+        NarrowSpan(span.u0, m_map.xx, -m_halfU, m_source.width + m_halfU, first, last);
+        NarrowSpan(span.v0, m_map.yx, -m_halfV, m_source.height + m_halfV, first, last);
+        if (first >= last) return false;
+        // Where the pixel lies wholly inside the source its coverage is 1, and where its 2 x 2
+        // texels do too (with a texel to spare at the far side) no clamping is needed.
+        double innerFirst = first, innerLast = last;
+        NarrowSpan(span.u0, m_map.xx, std::max(m_halfU, 0.5),
+                   m_source.width - std::max(m_halfU, 1.5), innerFirst, innerLast);
+        NarrowSpan(span.v0, m_map.yx, std::max(m_halfV, 0.5),
+                   m_source.height - std::max(m_halfV, 1.5), innerFirst, innerLast);
+        span.begin = static_cast<INT>(first), span.end = static_cast<INT>(last);
+        // Shrunk by a pixel each side: the span search is generous.
+        span.innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, span.begin, span.end);
+        span.innerEnd = std::clamp(static_cast<INT>(innerLast) - 1, span.innerBegin, span.end);
+        span.u = ToFixed(span.u0 + m_map.xx * (span.begin + 0.5) - 0.5);
+        span.v = ToFixed(span.v0 + m_map.yx * (span.begin + 0.5) - 0.5);
+        return true;
+    }
+
+    // A pixel at the source's edge, its alpha scaled by how much of it the source covers.
+    void DrawEdge(BYTE* pixel, const Span& span, INT x, std::int64_t u, std::int64_t v) const {
+        const double positionU = span.u0 + m_map.xx * (x + 0.5);
+        const double positionV = span.v0 + m_map.yx * (x + 0.5);
+        const double coverage = Coverage(positionU, m_halfU, m_source.width) *
+                                Coverage(positionV, m_halfV, m_source.height);
+        BlendSample(pixel, Covered(SampleBilinear(m_source, u, v), coverage), m_opacity);
+    }
+
+    // The columns of the inner span starting at column `begin`, planned when first asked for.
+    const SpanColumns& PlannedColumns(INT begin, INT count, std::int64_t u) {
+        if (m_plannedBegin != begin || m_columns.pair.size() != static_cast<std::size_t>(count)) {
+            PlanColumns(u, m_stepU, count, m_columns);
+            m_plannedBegin = begin;
+        }
+        return m_columns;
+    }
+
+    const PixelView& m_target;
+    const PixelView& m_source;
+    const AffineMap& m_map;
+    const std::uint32_t m_opacity;
+    const SamplingVector m_vector;
+    const double m_halfU, m_halfV;
+    const std::int64_t m_stepU, m_stepV;
+    const bool m_columnsAlike;
+    SpanColumns m_columns;
+    INT m_plannedBegin = -1;
+    std::vector<std::uint32_t> m_mixed;
+};
+
 // Whether the pixel lies wholly inside the source and its 2 x 2 texels at the texel position
 // (u, v) do too: the pixels sampled in runs.
 bool IsInner(const ProjectedRow& row, INT k, const PixelView& source) {
@@ -111,62 +216,8 @@ bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map) 
 
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
                 std::uint32_t opacity, SamplingVector vector) {
-    // Half the footprint of a target pixel in the source, along each source axis.
-    const double halfU = std::max(0.5 * (std::abs(toSource.xx) + std::abs(toSource.xy)), 1e-6);
-    const double halfV = std::max(0.5 * (std::abs(toSource.yx) + std::abs(toSource.yy)), 1e-6);
-    const std::int64_t stepU = ToFixed(toSource.xx), stepV = ToFixed(toSource.yx);
-    // A map that neither turns nor shears reads the same source columns in every row: they are
-    // planned once, and each row mixes its two source rows once.
-    const bool columnsAlike =
-        vector != SamplingVector::kNone && toSource.xy == 0 && toSource.yx == 0 && toSource.xx > 0;
-    SpanColumns columns;
-    INT plannedBegin = -1;
-    std::vector<std::uint32_t> mixed;
-    for (INT row = 0; row < target.height; ++row) {
-        const double y = row + 0.5;
-        // Source positions at x = 0; pixel x is at start + step (x + 0.5).
-        const double u0 = toSource.xy * y + toSource.x0;
-        const double v0 = toSource.yy * y + toSource.y0;
-        double first = 0, last = target.width;
-        NarrowSpan(u0, toSource.xx, -halfU, source.width + halfU, first, last);
-        NarrowSpan(v0, toSource.yx, -halfV, source.height + halfV, first, last);
-        if (first >= last) continue;
-        // Where the pixel lies wholly inside the source its coverage is 1, and where its 2 x 2
-        // texels do too (with a texel to spare at the far side) no clamping is needed: the fast
-        // inner span.
-        double innerFirst = first, innerLast = last;
-        NarrowSpan(u0, toSource.xx, std::max(halfU, 0.5), source.width - std::max(halfU, 1.5),
-                   innerFirst, innerLast);
-        NarrowSpan(v0, toSource.yx, std::max(halfV, 0.5), source.height - std::max(halfV, 1.5),
-                   innerFirst, innerLast);
-        const INT begin = static_cast<INT>(first), end = static_cast<INT>(last);
-        // Shrunk by a pixel each side: the span search is generous.
-        const INT innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, begin, end);
-        const INT innerEnd = std::clamp(static_cast<INT>(innerLast) - 1, innerBegin, end);
-        std::int64_t u = ToFixed(u0 + toSource.xx * (begin + 0.5) - 0.5);
-        std::int64_t v = ToFixed(v0 + toSource.yx * (begin + 0.5) - 0.5);
-        BYTE* pixel = target.Row(row) + 4 * begin;
-        auto drawEdge = [&](INT x) {
-            const double positionU = u0 + toSource.xx * (x + 0.5);
-            const double positionV = v0 + toSource.yx * (x + 0.5);
-            const double coverage = Coverage(positionU, halfU, source.width) *
-                                    Coverage(positionV, halfV, source.height);
-            BlendSample(pixel, Covered(SampleBilinear(source, u, v), coverage), opacity);
-        };
-        INT x = begin;
-        for (; x < innerBegin; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
-        const INT inner = innerEnd - innerBegin;
-        if (columnsAlike && inner > 0 &&
-            (plannedBegin != innerBegin || columns.pair.size() != std::size_t(inner))) {
-            PlanColumns(u, stepU, inner, columns);
-            plannedBegin = innerBegin;
-        }
-        if (!columnsAlike || inner <= 0 ||
-            !DrawPlannedRow(pixel, columns, source, v, opacity, vector, mixed))
-            DrawBilinearSpan(pixel, inner, source, {u, stepU, v, stepV}, opacity, vector);
-        x += inner, pixel += 4 * inner, u += stepU * inner, v += stepV * inner;
-        for (; x < end; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
-    }
+    AffineDrawing drawing(target, source, toSource, opacity, vector);
+    for (INT row = 0; row < target.height; ++row) drawing.DrawRow(row);
 }
 
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
