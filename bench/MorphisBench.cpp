@@ -3,9 +3,10 @@
 // measure "Transition/<id> <name>", ours and the anchor. One thread each; each side reuses its
 // pictures and output frames across iterations (xfade takes its output from its own frame pool).
 // xfade works on planar GBRA, so it is given the pictures in that form once, outside the timing;
-// neither side converts pixels while timed. A run of ours draws positions 1..99 of 100 once each;
-// a run of xfade the 100 frames of a 4-second transition. Reported as the mean time per frame
-// over the whole transition. Run with scripts/bench MorphisBench.
+// neither side converts pixels while timed. Ours draws positions 1..99 of 100 in turn, xfade the
+// 100 frames of a 4-second transition in turn (a new graph for each transition, outside the
+// timing), as many as the run takes. Reported as the mean time per frame. Run with
+// scripts/bench MorphisBench.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -198,13 +199,11 @@ int main(int argc, char** argv) {
         const std::string measure = "Transition/" + name;
         benchmark::RegisterBenchmark((measure + "/ours").c_str(), OurTransition,
                                      TransitionParam{info->id, info->param1, info->param2})
-            ->Iterations(kFramesPerCycle - 1)
             ->Unit(benchmark::kMillisecond);
         const auto comparable = kComparable.find(info->id);
         if (comparable == kComparable.end()) continue;
         benchmark::RegisterBenchmark((measure + "/anchor").c_str(), XFadeTransition,
                                      std::string(comparable->second))
-            ->Iterations(kFramesPerCycle)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
