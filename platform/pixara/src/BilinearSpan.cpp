@@ -89,6 +89,15 @@ void PrefetchBelow(const BYTE* p, std::ptrdiff_t stride) {
     _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
 }
 
+// What a group of `count` pixels from `pixel` on gets: its opaque samples, nothing, or the
+// one-pixel path from the position `start` on.
+template <class Positions>
+void PutGroup(BYTE* pixel, int count, GroupAlpha alpha, const std::uint32_t* samples,
+              const PixelView& source, const Positions& start, std::uint32_t opacity) {
+    if (alpha == GroupAlpha::kOpaque) PutOpaqueSamples(pixel, samples, count, opacity);
+    if (alpha == GroupAlpha::kMixed) DrawEachPixel(pixel, count, source, start, opacity);
+}
+
 // --- Four pixels at a time (SSE2) ---------------------------------------------------------------
 
 __m128i MixChannels(__m128i p, __m128i q, __m128i w) {
@@ -148,20 +157,12 @@ INT DrawSpan128(BYTE* pixel, INT count, const PixelView& source, Positions& posi
             _mm_and_si128(_mm_and_si128(top01, bottom01), _mm_and_si128(top23, bottom23));
         const __m128i any =
             _mm_or_si128(_mm_or_si128(top01, bottom01), _mm_or_si128(top23, bottom23));
-        switch (ClassifyTexels(all, any)) {
-            case GroupAlpha::kTransparent:
-                break;
-            case GroupAlpha::kOpaque: {
-                alignas(16) std::uint32_t samples[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(samples),
-                                MixFour(top01, bottom01, top23, bottom23, group));
-                PutOpaqueSamples(pixel, samples, 4, opacity);
-                break;
-            }
-            case GroupAlpha::kMixed:
-                DrawEachPixel(pixel, 4, source, start, opacity);
-                break;
-        }
+        const GroupAlpha alpha = ClassifyTexels(all, any);
+        alignas(16) std::uint32_t samples[4];
+        if (alpha == GroupAlpha::kOpaque)
+            _mm_store_si128(reinterpret_cast<__m128i*>(samples),
+                            MixFour(top01, bottom01, top23, bottom23, group));
+        PutGroup(pixel, 4, alpha, samples, source, start, opacity);
     }
     return done;
 }
@@ -270,20 +271,12 @@ PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Pos
             _mm256_and_si256(_mm256_and_si256(topA, bottomA), _mm256_and_si256(topB, bottomB));
         const __m256i any =
             _mm256_or_si256(_mm256_or_si256(topA, bottomA), _mm256_or_si256(topB, bottomB));
-        switch (ClassifyTexels256(all, any)) {
-            case GroupAlpha::kTransparent:
-                break;
-            case GroupAlpha::kOpaque: {
-                alignas(32) std::uint32_t samples[8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(samples),
-                                   MixEight(topA, bottomA, topB, bottomB, group));
-                PutOpaqueSamples(pixel, samples, 8, opacity);
-                break;
-            }
-            case GroupAlpha::kMixed:
-                DrawEachPixel(pixel, 8, source, start, opacity);
-                break;
-        }
+        const GroupAlpha alpha = ClassifyTexels256(all, any);
+        alignas(32) std::uint32_t samples[8];
+        if (alpha == GroupAlpha::kOpaque)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(samples),
+                               MixEight(topA, bottomA, topB, bottomB, group));
+        PutGroup(pixel, 8, alpha, samples, source, start, opacity);
     }
     return done;
 }

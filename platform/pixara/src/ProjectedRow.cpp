@@ -29,47 +29,12 @@ void ProjectOne(const double* m, double x, double y, ProjectedRow& row, INT k) {
     row.texelU[k] = ToFixed(u - 0.5), row.texelV[k] = ToFixed(v - 0.5);
 }
 
-// The lanes below keep ProjectOne's order of operations; max(kNarrowest, x) answers x for a NaN
-// as std::max(x, kNarrowest) does. Pixel k of the row is column first + k.
-
-// max(kNarrowest, 0.5 (|a - p c| + |b - p d|) / |w|) in each lane.
-__m128d Footprint(__m128d p, __m128d absW, double a, double b, double c, double d) {
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d across =
-        _mm_add_pd(_mm_andnot_pd(sign, _mm_sub_pd(_mm_set1_pd(a), _mm_mul_pd(p, _mm_set1_pd(c)))),
-                   _mm_andnot_pd(sign, _mm_sub_pd(_mm_set1_pd(b), _mm_mul_pd(p, _mm_set1_pd(d)))));
-    return _mm_max_pd(_mm_set1_pd(kNarrowest),
-                      _mm_div_pd(_mm_mul_pd(_mm_set1_pd(0.5), across), absW));
-}
-
-// a x + b y + c in each lane, with b y given.
-__m128d Linear(double a, __m128d x, double by, double c) {
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(a), x), _mm_set1_pd(by)), _mm_set1_pd(c));
-}
-
-// Projects pixels k = done, done + 2, ... two at a time; answers where it stopped.
-INT ProjectRow128(const double* m, INT first, INT done, INT count, double y, ProjectedRow& row) {
-    for (; done + 2 <= count; done += 2) {
-        const __m128d x = _mm_add_pd(_mm_set1_pd(first + done), _mm_set_pd(1.5, 0.5));
-        const __m128d w = Linear(m[6], x, m[7] * y, m[8]);
-        const __m128d absW = _mm_andnot_pd(_mm_set1_pd(-0.0), w);
-        const int finite = _mm_movemask_pd(_mm_cmpnlt_pd(absW, _mm_set1_pd(kNearZero)));
-        const __m128d u = _mm_div_pd(Linear(m[0], x, m[1] * y, m[2]), w);
-        const __m128d v = _mm_div_pd(Linear(m[3], x, m[4] * y, m[5]), w);
-        _mm_storeu_pd(row.u.data() + done, u);
-        _mm_storeu_pd(row.v.data() + done, v);
-        _mm_storeu_pd(row.halfU.data() + done, Footprint(u, absW, m[0], m[1], m[6], m[7]));
-        _mm_storeu_pd(row.halfV.data() + done, Footprint(v, absW, m[3], m[4], m[6], m[7]));
-        for (INT k = done; k < done + 2; ++k) {
-            row.finite[k] = (finite >> (k - done)) & 1;
-            row.texelU[k] = ToFixed(row.u[k] - 0.5), row.texelV[k] = ToFixed(row.v[k] - 0.5);
-        }
-    }
-    return done;
-}
-
+// The lanes below keep ProjectOne's order of operations. They carry the AVX2 target themselves,
+// so that nothing compiled for AVX2 runs unless the processor has it.
 #define PIXARA_AVX2 __attribute__((target("avx2")))
 
+// max(kNarrowest, 0.5 (|a - p c| + |b - p d|) / |w|) in each lane, answering x for a NaN as
+// std::max(x, kNarrowest) does.
 PIXARA_AVX2 __m256d Footprint256(__m256d p, __m256d absW, double a, double b, double c, double d) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d across = _mm256_add_pd(
@@ -81,6 +46,7 @@ PIXARA_AVX2 __m256d Footprint256(__m256d p, __m256d absW, double a, double b, do
                          _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), across), absW));
 }
 
+// a x + b y + c in each lane, with b y given.
 PIXARA_AVX2 __m256d Linear256(double a, __m256d x, double by, double c) {
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(a), x), _mm256_set1_pd(by)),
                          _mm256_set1_pd(c));
@@ -92,7 +58,7 @@ PIXARA_AVX2 __m256d TexelPosition256(__m256d p) {
         _mm256_mul_pd(_mm256_sub_pd(p, _mm256_set1_pd(0.5)), _mm256_set1_pd(4294967296.0)));
 }
 
-// Four pixels at a time, rounding the texel positions down in the lanes too.
+// Projects whole groups of four pixels (pixel k is column first + k); answers how many.
 PIXARA_AVX2 INT ProjectRow256(const double* m, INT first, INT count, double y, ProjectedRow& row) {
     INT done = 0;
     for (; done + 4 <= count; done += 4) {
@@ -129,6 +95,5 @@ void ProjectRow(const ProjectiveMap& map, INT first, INT count, double y, Sampli
     vector = std::min(vector, WidestSamplingVector());
     INT done = 0;
     if (vector == SamplingVector::k256) done = ProjectRow256(map.m, first, count, y, row);
-    if (vector != SamplingVector::kNone) done = ProjectRow128(map.m, first, done, count, y, row);
     for (; done < count; ++done) ProjectOne(map.m, first + done + 0.5, y, row, done);
 }

@@ -1,7 +1,7 @@
 // Where the pixels of one target row fall in the source under a projective map (Transform.cpp's
-// warping), worked out four (AVX2) or two (SSE2) pixels at a time. Each vector lane does the
-// one-pixel arithmetic in the same order, and IEEE operations round alike in lanes and alone, so
-// every width gives the very same numbers.
+// warping), worked out four at a time where the processor has AVX2, else one at a time. Each
+// vector lane does the one-pixel arithmetic in the same order, and IEEE operations round alike in
+// lanes and alone, so both give the very same numbers.
 #pragma once
 
 #include <cstdint>
