@@ -1,9 +1,13 @@
 // A motion's frames at 1080p beside FFmpeg's zoompan filter doing the same move on the same
-// picture, in the same run: a 12-megapixel photo, pre-scaled to 1920x1080 the way a renderer
-// caches it, zoomed from 1.0 to 1.3 while its centre drifts from the middle to (0.45, 0.45) of
-// the frame over 100 frames; one thread each. Reported as time per frame, with the counter
-// jitter_px: the largest frame-to-frame change of speed of a small marker on the picture (0 for
-// a perfectly smooth move; whole-pixel steps show as values near 1). Run with
+// picture, in the same run: a camera-like 12-megapixel photo, pre-scaled to 1920x1080 the way a
+// renderer caches it, zoomed from 1.0 to 1.3 while its centre drifts from the middle to
+// (0.45, 0.45) of the frame over 100 frames; one thread each, each drawing into frames it reuses.
+// zoompan works on planar GBRA, so it is given the picture in that form once, outside the timing,
+// and its frames are read in that form: neither side converts pixels while timed. Reported as
+// time per frame, with the counter jitter_px: the largest frame-to-frame change of speed of a
+// small marker on the picture (0 for a perfectly smooth move; whole-pixel steps show as values
+// near 1). Beside them, the warp a 3-D item of a motion draws (the same picture onto a quad)
+// against FFmpeg's perspective filter with linear interpolation. Run with
 // scripts/bench KinetraBench.
 #include <benchmark/benchmark.h>
 
@@ -16,13 +20,14 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <functional>
-#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MotionResourceObj.h"
 #include "pixara/Pixara.h"
 
@@ -38,25 +43,6 @@ constexpr double kEndCentre = 0.45;
 constexpr int kMarkerX = 1200, kMarkerY = 700, kMarkerBox = 48;
 constexpr double kMarkerRadius = 4.0;
 
-// A photo-like picture: smooth gradients with fine noise, alpha 255.
-OwnedPicture Photo() {
-    OwnedPicture photo = NewPicture(kPhotoWidth, kPhotoHeight);
-    std::mt19937 random(11);
-    for (int row = 0; row < kPhotoHeight; ++row) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(photo.get()) +
-                                                        std::size_t(PixStride(photo.get())) * row);
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            const int noise = static_cast<int>(random() % 20);
-            const auto r = static_cast<std::uint32_t>(60 + 120.0 * x / kPhotoWidth + noise);
-            const auto g = static_cast<std::uint32_t>(80 + 100.0 * row / kPhotoHeight + noise);
-            const auto b = static_cast<std::uint32_t>(
-                110 + 60 * std::sin(x * 0.01) * std::cos(row * 0.013) + noise);
-            pixels[x] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return photo;
-}
-
 std::uint32_t* Row(PixImage* image, int rowFromTop) {
     return reinterpret_cast<std::uint32_t*>(
         PixBits(image) + std::size_t(PixStride(image)) * (PixHeight(image) - 1 - rowFromTop));
@@ -65,7 +51,7 @@ std::uint32_t* Row(PixImage* image, int rowFromTop) {
 // The photo scaled to the frame, with the marker in a black box.
 const OwnedPicture& CachedPicture() {
     static const OwnedPicture picture = [] {
-        OwnedPicture photo = Photo();
+        OwnedPicture photo = bench::CameraLikePhoto(kPhotoWidth, kPhotoHeight, 11);
         OwnedPicture cached = NewPicture(kWidth, kHeight);
         if (!PixScale(photo.get(), cached.get(), 1)) throw std::runtime_error("no scale");
         for (int y = kMarkerY - kMarkerBox / 2; y < kMarkerY + kMarkerBox / 2; ++y)
@@ -153,79 +139,128 @@ void MotionFrames(benchmark::State& state) {
         index = (index + 1) % kFrames;
     }
     state.counters["jitter_px"] = Jitter(positions);
+    bench::GoalMilliseconds(state, 4);
 }
 
-// buffer -> zoompan -> buffersink, one thread; one input frame gives kFrames output frames.
-class ZoomPanGraph {
-public:
-    ZoomPanGraph() : m_input(av_frame_alloc()), m_output(av_frame_alloc()) {
+// The cached picture as planar G, B, R, A, the form FFmpeg's filters work on, made once.
+const AVFrame* PlanarPicture() {
+    static AVFrame* const planar = [] {
         const OwnedPicture& picture = CachedPicture();
-        m_input->format = AV_PIX_FMT_BGRA;
-        m_input->width = kWidth;
-        m_input->height = kHeight;
-        if (av_frame_get_buffer(m_input, 0) < 0) throw std::runtime_error("no frame");
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(m_input->data[0] + std::size_t(m_input->linesize[0]) * y,
-                        Row(picture.get(), y), kWidth * 4);
-        Build();
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_GBRAP;
+        frame->width = kWidth;
+        frame->height = kHeight;
+        if (av_frame_get_buffer(frame, 0) < 0) throw std::runtime_error("no frame");
+        // Planes G, B, R, A of the 0xAARRGGBB pixels.
+        static constexpr int kShift[] = {8, 0, 16, 24};
+        for (int plane = 0; plane < 4; ++plane)
+            for (int y = 0; y < kHeight; ++y) {
+                const std::uint32_t* pixels = Row(picture.get(), y);
+                std::uint8_t* bytes = frame->data[plane] + std::size_t(frame->linesize[plane]) * y;
+                for (int x = 0; x < kWidth; ++x)
+                    bytes[x] = static_cast<std::uint8_t>(pixels[x] >> kShift[plane]);
+            }
+        return frame;
+    }();
+    return planar;
+}
+
+// buffer -> one filter -> buffersink on planar GBRA frames of 1920x1080, one thread; the output
+// frames come from the filter's own pool.
+class FilterGraph {
+public:
+    FilterGraph(const char* filter, std::string options)
+        : m_filter(filter), m_options(std::move(options)), m_output(av_frame_alloc()) {
+        Restart();
     }
-    ~ZoomPanGraph() {
+    ~FilterGraph() {
         avfilter_graph_free(&m_graph);
         av_frame_free(&m_output);
-        av_frame_free(&m_input);
     }
 
-    // The next output frame, fed a new copy of the picture at the start of each move.
-    AVFrame* Next() {
-        if (m_made == kFrames) Build();
-        av_frame_unref(m_output);
-        if (av_buffersink_get_frame(m_sink, m_output) < 0) return nullptr;
-        ++m_made;
-        return m_output;
-    }
-    bool MoveEnded() const { return m_made == kFrames; }
-
-private:
-    void Build() {
+    // A new graph.
+    void Restart() {
         avfilter_graph_free(&m_graph);
         m_graph = avfilter_graph_alloc();
         m_graph->nb_threads = 1;
         const std::string source = "video_size=" + std::to_string(kWidth) + "x" +
                                    std::to_string(kHeight) +
-                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_BGRA) +
+                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_GBRAP) +
                                    ":time_base=1/25:frame_rate=25/1:pixel_aspect=1/1";
+        AVFilterContext* filter = nullptr;
+        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in",
+                                         source.c_str(), nullptr, m_graph) < 0 ||
+            avfilter_graph_create_filter(&filter, avfilter_get_by_name(m_filter), "filter",
+                                         m_options.c_str(), nullptr, m_graph) < 0 ||
+            avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out",
+                                         nullptr, nullptr, m_graph) < 0 ||
+            avfilter_link(m_source, 0, filter, 0) < 0 || avfilter_link(filter, 0, m_sink, 0) < 0 ||
+            avfilter_graph_config(m_graph, nullptr) < 0)
+            throw std::runtime_error(std::string(m_filter) + " graph");
+        m_pts = 0;
+    }
+
+    // Hands the filter the picture as its next input frame (a new reference, not a copy);
+    // `last` ends the input after it.
+    bool Feed(bool last = false) {
+        AVFrame* input = av_frame_clone(PlanarPicture());
+        if (!input) return false;
+        input->pts = m_pts++;
+        const bool fed = av_buffersrc_add_frame(m_source, input) >= 0 &&
+                         (!last || av_buffersrc_add_frame(m_source, nullptr) >= 0);
+        av_frame_free(&input);
+        return fed;
+    }
+
+    // The filter's next output frame, or null.
+    const AVFrame* Take() {
+        av_frame_unref(m_output);
+        return av_buffersink_get_frame(m_sink, m_output) < 0 ? nullptr : m_output;
+    }
+
+private:
+    const char* m_filter;
+    std::string m_options;
+    AVFrame* m_output;
+    AVFilterGraph* m_graph = nullptr;
+    AVFilterContext* m_source = nullptr;
+    AVFilterContext* m_sink = nullptr;
+    std::int64_t m_pts = 0;
+};
+
+// zoompan doing the move: one input frame gives kFrames output frames.
+class ZoomPanGraph {
+public:
+    ZoomPanGraph() : m_graph("zoompan", Options()) { Restart(); }
+
+    // The next output frame of the move.
+    const AVFrame* Next() {
+        ++m_made;
+        return m_graph.Take();
+    }
+    bool MoveEnded() const { return m_made == kFrames; }
+
+    // A new graph, fed the picture, for the next move.
+    void Restart() {
+        m_graph.Restart();
+        if (!m_graph.Feed(true)) throw std::runtime_error("zoompan input");
+        m_made = 0;
+    }
+
+private:
+    static std::string Options() {
         // The window of the input shown at zoom z puts the picture's centre at c of the frame:
         // its left edge is iw/2 - c*iw/z.
         const std::string zoom =
             "(1+" + std::to_string(kEndZoom - 1) + "*on/" + std::to_string(kFrames - 1) + ")";
         const std::string centre =
             "(0.5+" + std::to_string(kEndCentre - 0.5) + "*on/" + std::to_string(kFrames - 1) + ")";
-        const std::string options =
-            "z='" + zoom + "':x='iw/2-" + centre + "*iw/" + zoom + "':y='ih/2-" + centre + "*ih/" +
-            zoom + "':d=" + std::to_string(kFrames) + ":s=" + std::to_string(kWidth) + "x" +
-            std::to_string(kHeight) + ":fps=25";
-        AVFilterContext* zoompan = nullptr;
-        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in",
-                                         source.c_str(), nullptr, m_graph) < 0 ||
-            avfilter_graph_create_filter(&zoompan, avfilter_get_by_name("zoompan"), "zoompan",
-                                         options.c_str(), nullptr, m_graph) < 0 ||
-            avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out",
-                                         nullptr, nullptr, m_graph) < 0 ||
-            avfilter_link(m_source, 0, zoompan, 0) < 0 ||
-            avfilter_link(zoompan, 0, m_sink, 0) < 0 || avfilter_graph_config(m_graph, nullptr) < 0)
-            throw std::runtime_error("zoompan graph");
-        m_input->pts = 0;
-        if (av_buffersrc_write_frame(m_source, m_input) < 0 ||
-            av_buffersrc_add_frame(m_source, nullptr) < 0)
-            throw std::runtime_error("zoompan input");
-        m_made = 0;
+        return "z='" + zoom + "':x='iw/2-" + centre + "*iw/" + zoom + "':y='ih/2-" + centre +
+               "*ih/" + zoom + "':d=" + std::to_string(kFrames) + ":s=" + std::to_string(kWidth) +
+               "x" + std::to_string(kHeight) + ":fps=25";
     }
 
-    AVFrame* m_input;
-    AVFrame* m_output;
-    AVFilterGraph* m_graph = nullptr;
-    AVFilterContext* m_source = nullptr;
-    AVFilterContext* m_sink = nullptr;
+    FilterGraph m_graph;
     int m_made = 0;
 };
 
@@ -235,18 +270,16 @@ void ZoomPanFrames(benchmark::State& state) {
     for (int i = 0; i < kFrames; ++i) {
         const AVFrame* frame = graph.Next();
         if (!frame) throw std::runtime_error("zoompan gave no frame");
+        // The marker is grey: its green plane (the first) is all MarkerCentre reads.
         positions.push_back(MarkerCentre(i, [&](int x, int y) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, frame->data[0] + std::size_t(frame->linesize[0]) * y + 4 * x, 4);
-            return pixel;
+            return std::uint32_t{frame->data[0][std::size_t(frame->linesize[0]) * y + x]} << 8;
         }));
     }
     for (auto _ : state) {
         if (graph.MoveEnded()) {
             state.PauseTiming();
-            graph.Next();  // builds the graph again and takes its first frame
+            graph.Restart();
             state.ResumeTiming();
-            continue;
         }
         if (!graph.Next()) {
             state.SkipWithError("zoompan failed");
@@ -254,10 +287,53 @@ void ZoomPanFrames(benchmark::State& state) {
         }
     }
     state.counters["jitter_px"] = Jitter(positions);
+    bench::Anchor(state, "FFmpeg zoompan");
+}
+
+// Where a 3-D item puts the picture's corners in a frame, as FFmpeg's perspective filter names
+// them: top left, top right, bottom left, bottom right, in pixels from the top-left.
+constexpr double kWarpCorners[8] = {100, 50, 1800, 120, 150, 1050, 1750, 1000};
+
+// The warp a 3-D item draws under a motion: the cached picture onto a reused frame with its
+// corners at kWarpCorners.
+void WarpFrames(benchmark::State& state) {
+    const OwnedPicture& picture = CachedPicture();
+    OwnedPicture frame = NewPicture(kWidth, kHeight);
+    // The image library's quad takes the source corners (0, 0), (w, 0), (w, h), (0, h) counted
+    // from the first row in memory, the bottom one.
+    const double* c = kWarpCorners;
+    const double quad[8] = {c[4], kHeight - c[5], c[6], kHeight - c[7],
+                            c[2], kHeight - c[3], c[0], kHeight - c[1]};
+    for (auto _ : state) {
+        if (!PixWarp(frame.get(), picture.get(), quad)) {
+            state.SkipWithError("PixWarp failed");
+            break;
+        }
+    }
+}
+
+// FFmpeg's perspective filter drawing the same warp, interpolating linearly.
+void PerspectiveFrames(benchmark::State& state) {
+    const double* c = kWarpCorners;
+    char options[256];
+    std::snprintf(options, sizeof options,
+                  "x0=%g:y0=%g:x1=%g:y1=%g:x2=%g:y2=%g:x3=%g:y3=%g:interpolation=linear:"
+                  "sense=destination",
+                  c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    FilterGraph graph("perspective", options);
+    for (auto _ : state) {
+        if (!graph.Feed() || !graph.Take()) {
+            state.SkipWithError("perspective failed");
+            break;
+        }
+    }
+    bench::Anchor(state, "FFmpeg perspective");
 }
 
 }  // namespace
 
-BENCHMARK(MotionFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZoomPanFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(MotionFrames)->Name("MotionFrame1080p/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(ZoomPanFrames)->Name("MotionFrame1080p/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(WarpFrames)->Name("Warp1080p/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(PerspectiveFrames)->Name("Warp1080p/anchor")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

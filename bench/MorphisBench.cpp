@@ -1,8 +1,12 @@
 // One transition frame at 1920x1080 for every transition of the shipped modules, each beside
-// FFmpeg's xfade filter drawing a comparable transition on the same pictures (planar GBRA, one
-// thread), in the same run. A run of ours draws positions 1..99 of 100 once each; a run of xfade
-// the 100 frames of a 4-second transition. Reported as the mean time per frame over the whole
-// transition (use --benchmark_repetitions for medians).
+// FFmpeg's xfade filter drawing a comparable transition on the same pictures, in the same run:
+// measure "Transition/<id> <name>", ours and the anchor. One thread each; each side reuses its
+// pictures and output frames across iterations (xfade takes its output from its own frame pool).
+// xfade works on planar GBRA, so it is given the pictures in that form once, outside the timing;
+// neither side converts pixels while timed. Ours draws positions 1..99 of 100 in turn, xfade the
+// 100 frames of a 4-second transition in turn (a new graph for each transition, outside the
+// timing), as many as the run takes. Reported as the mean time per frame. Run with
+// scripts/bench MorphisBench.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -20,6 +24,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "morphis/Morphis.h"
 #include "win/codepage.h"
 
@@ -141,6 +146,7 @@ private:
 };
 
 void XFadeTransition(benchmark::State& state, std::string transition) {
+    bench::Anchor(state, ("xfade " + transition).c_str());
     AVFrame* a = PlanarFrame(PictureA());
     AVFrame* b = PlanarFrame(PictureB());
     AVFrame* out = av_frame_alloc();
@@ -190,15 +196,14 @@ int main(int argc, char** argv) {
         char label[16];
         std::snprintf(label, sizeof label, "%03d ", info->id);
         const std::string name = label + win::Utf16ToUtf8(info->name);
-        benchmark::RegisterBenchmark(("Morphis/" + name).c_str(), OurTransition,
+        const std::string measure = "Transition/" + name;
+        benchmark::RegisterBenchmark((measure + "/ours").c_str(), OurTransition,
                                      TransitionParam{info->id, info->param1, info->param2})
-            ->Iterations(kFramesPerCycle - 1)
             ->Unit(benchmark::kMillisecond);
         const auto comparable = kComparable.find(info->id);
         if (comparable == kComparable.end()) continue;
-        benchmark::RegisterBenchmark(("XFade/" + std::string(label) + comparable->second).c_str(),
-                                     XFadeTransition, std::string(comparable->second))
-            ->Iterations(kFramesPerCycle)
+        benchmark::RegisterBenchmark((measure + "/anchor").c_str(), XFadeTransition,
+                                     std::string(comparable->second))
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

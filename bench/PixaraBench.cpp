@@ -163,19 +163,21 @@ BENCHMARK_CAPTURE(Scale12MpTo1080p_Libyuv, box, libyuv::kFilterBox)
     ->Name("Scale12MpTo1080pAveraged/anchor")
     ->Unit(benchmark::kMillisecond);
 
-// One step of a motion: a full 1080p frame turned and zoomed onto a cleared canvas of its size.
-void DrawRotated1080p_Pixara(benchmark::State& state) {
+// A photo drawn turned and scaled onto a 1080p frame at a fractional position, as a motion draws
+// its frames: upright (each row reads the same source columns) and turned by 7.5 degrees.
+void DrawRotated1080p(benchmark::State& state, double degrees) {
     PixImage* frame = PhotoLike(kFrameWidth, kFrameHeight);
     PixImage* canvas = PixNewImage(kFrameWidth, kFrameHeight, 1);
-    const double degrees = static_cast<double>(state.range(0)) / 10.0;
-    for (auto _ : state) {
-        std::memset(PixBits(canvas), 0, static_cast<std::size_t>(PixByteSize(canvas)));
-        PixDrawRotated(canvas, frame, degrees, 3.25, -2.5, 1.08, 1.08);
-    }
+    for (auto _ : state) PixDrawRotated(canvas, frame, degrees, 3.25, -2.5, 1.08, 1.08);
     PixFree(canvas);
     PixFree(frame);
 }
-BENCHMARK(DrawRotated1080p_Pixara)->Arg(0)->Arg(75)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawRotated1080p, upright, 0.0)
+    ->Name("DrawRotated1080pUpright/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawRotated1080p, turned, 7.5)
+    ->Name("DrawRotated1080pTurned/ours")
+    ->Unit(benchmark::kMillisecond);
 
 // --- Blending an overlay onto a frame ----------------------------------------------------------
 // The overlay is a camera-like photo fading in from left to right: its alpha climbs from 0 to 255

@@ -6,7 +6,8 @@
 //       alias, key frames, 3-D items and thumbnail file
 //   motion-tool render <root> <GUID> <picture> <frames> <out-%03d.png>
 //       draws every frame of a clip of <frames> frames of the picture moved by the motion, on
-//       black at the picture's size, into numbered PNG files
+//       black at the picture's size, into numbered PNG files, stored uncompressed: frame dumps
+//       are many and short-lived, and compressing them would take far longer than drawing them
 //   motion-tool roundtrip <file>
 //       reads a motion file (named after its GUID, as the program's motion files are) and prints
 //       it as the library writes it; exit status 0 when that text reads back to the same motion
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Codecs.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "kinetra/Kinetra.h"
@@ -183,13 +185,17 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
         return 1;
     }
     OwnedPicture frame = NewPicture(PixWidth(picture.get()), PixHeight(picture.get()));
-    if (!frame) return 1;
+    PixelView view;
+    if (!frame || !ViewOf32(frame.get(), view)) return 1;
+    std::vector<BYTE> png;
     for (int i = 0; i < frames; ++i) {
         std::string name;
         FrameFileName(pattern, i, name);
         PixFill(frame.get(), 0xFF000000);
         if (FAILED(motion->DoMotion(frame.get(), picture.get(), i, frames)) ||
-            !PixSave(frame.get(), Wide(name).c_str())) {
+            !EncodePng(view, png, PngCompression::kFastest) ||
+            win::ReplaceFileContents(
+                name, {reinterpret_cast<const char*>(png.data()), png.size()}) != 0) {
             std::fprintf(stderr, "motion-tool: frame %d failed\n", i);
             return 1;
         }

@@ -49,4 +49,11 @@ CPicture* Reoriented(const PixelView& source, int orientation);
 
 bool EncodeBmp(const PixelView& view, std::vector<BYTE>& bytes);
 bool EncodeJpeg(const PixelView& view, int quality, std::vector<BYTE>& bytes);
-bool EncodePng(const PixelView& view, std::vector<BYTE>& bytes);
+// How hard a PNG is compressed: to the smallest file (zlib's default level, libpng choosing a
+// filter for each row), or fastest, for pictures written often and kept briefly such as frame
+// dumps: zlib's level 0 (deflate's stored blocks, rows unfiltered), a file about the size of the
+// pixels written at about the speed of a copy; any faster level still spends far longer
+// compressing a photo-like picture than drawing it.
+enum class PngCompression { kSmallest, kFastest };
+bool EncodePng(const PixelView& view, std::vector<BYTE>& bytes,
+               PngCompression compression = PngCompression::kSmallest);

@@ -12,12 +12,19 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "Picture.h"
 
 inline constexpr int kFractionBits = 32;
+
+// A position in fixed point, rounded down.
+inline std::int64_t ToFixed(double value) {
+    constexpr double kFixedOne = 4294967296.0;  // 2^32
+    return static_cast<std::int64_t>(std::floor(value * kFixedOne));
+}
 
 // Interpolates two packed pixels, both channel pairs at once; f is 0..256.
 inline std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {

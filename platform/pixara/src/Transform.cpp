@@ -1,23 +1,15 @@
 #include "Transform.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <vector>
 
-#include "Blend.h"
+#include "BilinearSpan.h"
 #include "Sampling.h"
 
 namespace {
-
-constexpr double kFixedOne = 4294967296.0;  // 2^32
-
-std::int64_t ToFixed(double value) {
-    return static_cast<std::int64_t>(std::floor(value * kFixedOne));
-}
 
 // The x range [first, last) of target row positions whose source coordinate
 // start + step (x + 0.5) lies strictly between low and high.
@@ -37,72 +29,125 @@ void NarrowSpan(double start, double step, double low, double high, double& firs
     last = std::min(last, std::ceil(b) + 1);
 }
 
-void BlendSample(BYTE* target, std::uint32_t sample, std::uint32_t opacity) {
-    if (sample >> 24 == 0) return;
-    if (sample >> 24 == 255 && opacity == 255) {
-        std::memcpy(target, &sample, 4);
-        return;
+// Drawing through an affine map, a part of a target row at a time.
+class AffineDrawing {
+public:
+    AffineDrawing(const PixelView& target, const PixelView& source, const AffineMap& map,
+                  std::uint32_t opacity, SamplingVector vector)
+        : m_target(target),
+          m_source(source),
+          m_map(map),
+          m_opacity(opacity),
+          m_vector(vector),
+          // Half the footprint of a target pixel in the source, along each source axis.
+          m_halfU(std::max(0.5 * (std::abs(map.xx) + std::abs(map.xy)), 1e-6)),
+          m_halfV(std::max(0.5 * (std::abs(map.yx) + std::abs(map.yy)), 1e-6)),
+          m_stepU(ToFixed(map.xx)),
+          m_stepV(ToFixed(map.yx)),
+          // A map that neither turns nor shears reads the same source columns in every row:
+          // they are planned once, and each row mixes its two source rows once.
+          m_columnsAlike(vector != SamplingVector::kNone && map.xy == 0 && map.yx == 0 &&
+                         map.xx > 0) {}
+
+    // Draws the pixels of the row that the source reaches.
+    void DrawRow(INT row) {
+        Span span;
+        if (!PlanRow(row, span)) return;
+        const INT begin = span.begin, end = span.end;
+        const INT innerBegin = span.innerBegin, innerEnd = span.innerEnd;
+        std::int64_t u = span.u, v = span.v;
+        BYTE* pixel = m_target.Row(row) + 4 * begin;
+        INT x = begin;
+        for (; x < innerBegin; ++x, pixel += 4, u += m_stepU, v += m_stepV)
+            DrawEdge(pixel, span, x, u, v);
+        const INT inner = innerEnd - innerBegin;
+        if (!m_columnsAlike || inner <= 0 ||
+            !DrawPlannedRow(pixel, PlannedColumns(innerBegin, inner, u), m_source, v, m_opacity,
+                            m_vector, m_mixed))
+            DrawBilinearSpan(pixel, inner, m_source, {u, m_stepU, v, m_stepV}, m_opacity, m_vector);
+        x += inner, pixel += 4 * inner, u += m_stepU * inner, v += m_stepV * inner;
+        for (; x < end; ++x, pixel += 4, u += m_stepU, v += m_stepV) DrawEdge(pixel, span, x, u, v);
     }
-    BlendPixelOver(target, sample, opacity);
+
+private:
+    // The columns [begin, end) of a row that the source reaches; [innerBegin, innerEnd) of them
+    // lie wholly inside it with their 2 x 2 texels. Source positions of column x: (u0, v0) plus
+    // (xx, yx) (x + 0.5); (u, v) is the texel position of column begin in fixed point.
+    struct Span {
+        INT begin, end, innerBegin, innerEnd;
+        double u0, v0;
+        std::int64_t u, v;
+    };
+
+    bool PlanRow(INT row, Span& span) const {
+        const double y = row + 0.5;
+        span.u0 = m_map.xy * y + m_map.x0;
+        span.v0 = m_map.yy * y + m_map.y0;
+        double first = 0, last = m_target.width;
+        NarrowSpan(span.u0, m_map.xx, -m_halfU, m_source.width + m_halfU, first, last);
+        NarrowSpan(span.v0, m_map.yx, -m_halfV, m_source.height + m_halfV, first, last);
+        if (first >= last) return false;
+        // Where the pixel lies wholly inside the source its coverage is 1, and where its 2 x 2
+        // texels do too (with a texel to spare at the far side) no clamping is needed.
+        double innerFirst = first, innerLast = last;
+        NarrowSpan(span.u0, m_map.xx, std::max(m_halfU, 0.5),
+                   m_source.width - std::max(m_halfU, 1.5), innerFirst, innerLast);
+        NarrowSpan(span.v0, m_map.yx, std::max(m_halfV, 0.5),
+                   m_source.height - std::max(m_halfV, 1.5), innerFirst, innerLast);
+        span.begin = static_cast<INT>(first), span.end = static_cast<INT>(last);
+        // Shrunk by a pixel each side: the span search is generous.
+        span.innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, span.begin, span.end);
+        span.innerEnd = std::clamp(static_cast<INT>(innerLast) - 1, span.innerBegin, span.end);
+        span.u = ToFixed(span.u0 + m_map.xx * (span.begin + 0.5) - 0.5);
+        span.v = ToFixed(span.v0 + m_map.yx * (span.begin + 0.5) - 0.5);
+        return true;
+    }
+
+    // A pixel at the source's edge, its alpha scaled by how much of it the source covers.
+    void DrawEdge(BYTE* pixel, const Span& span, INT x, std::int64_t u, std::int64_t v) const {
+        const double positionU = span.u0 + m_map.xx * (x + 0.5);
+        const double positionV = span.v0 + m_map.yx * (x + 0.5);
+        const double coverage = Coverage(positionU, m_halfU, m_source.width) *
+                                Coverage(positionV, m_halfV, m_source.height);
+        BlendSample(pixel, Covered(SampleBilinear(m_source, u, v), coverage), m_opacity);
+    }
+
+    // The columns of the inner span starting at column `begin`, planned when first asked for.
+    const SpanColumns& PlannedColumns(INT begin, INT count, std::int64_t u) {
+        if (m_plannedBegin != begin || m_columns.pair.size() != static_cast<std::size_t>(count)) {
+            PlanColumns(u, m_stepU, count, m_columns);
+            m_plannedBegin = begin;
+        }
+        return m_columns;
+    }
+
+    const PixelView& m_target;
+    const PixelView& m_source;
+    const AffineMap& m_map;
+    const std::uint32_t m_opacity;
+    const SamplingVector m_vector;
+    const double m_halfU, m_halfV;
+    const std::int64_t m_stepU, m_stepV;
+    const bool m_columnsAlike;
+    SpanColumns m_columns;
+    INT m_plannedBegin = -1;
+    std::vector<std::uint32_t> m_mixed;
+};
+
+// Whether the pixel lies wholly inside the source and its 2 x 2 texels at the texel position
+// (u, v) do too: the pixels sampled in runs.
+bool IsInner(const ProjectedRow& row, INT k, const PixelView& source) {
+    const std::int64_t x = row.texelU[k] >> kFractionBits, y = row.texelV[k] >> kFractionBits;
+    return row.u[k] - row.halfU[k] >= 0 && row.u[k] + row.halfU[k] <= source.width &&
+           row.v[k] - row.halfV[k] >= 0 && row.v[k] + row.halfV[k] <= source.height && x >= 0 &&
+           x + 1 < source.width && y >= 0 && y + 1 < source.height;
 }
 
-// Mixes `count` texels of two rows with the weight fy (0..256) into `mixed`, four at a time.
-// Answers whether every texel was opaque.
-bool MixRows(const BYTE* row0, const BYTE* row1, INT count, std::uint32_t fy,
-             std::uint32_t* mixed) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy));
-    __m128i opaque = _mm_set1_epi32(-1);
-    INT i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 4 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 4 * i));
-        opaque = _mm_and_si128(opaque, _mm_and_si128(a, b));
-        const __m128i low =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
-                           8);
-        const __m128i high =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), up),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), down)),
-                           8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), _mm_packus_epi16(low, high));
-    }
-    std::uint32_t lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), opaque);
-    std::uint32_t all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-    for (; i < count; ++i) {
-        std::uint32_t a, b;
-        std::memcpy(&a, row0 + 4 * i, 4);
-        std::memcpy(&b, row1 + 4 * i, 4);
-        all &= a & b;
-        mixed[i] = LerpPacked(a, b, fy);
-    }
-    return all >> 24 == 0xFF;
-}
-
-// The inner span of a row when the map neither turns nor shears: the two source rows are mixed
-// once over the span, then each pixel mixes two neighbours of that row. Only for opaque texels
-// (others need the alpha-weighted mix): false draws nothing.
-bool DrawInnerAxisAligned(BYTE* pixel, INT count, const PixelView& source, std::int64_t u,
-                          std::int64_t stepU, std::int64_t v, std::uint32_t opacity,
-                          std::vector<std::uint32_t>& mixed) {
-    if (count <= 0) return true;
-    const auto first = static_cast<INT>(u >> kFractionBits);
-    const auto last = static_cast<INT>((u + stepU * (count - 1)) >> kFractionBits);
-    const auto y = static_cast<INT>(v >> kFractionBits);
-    const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
-    const INT texels = last - first + 2;
-    mixed.resize(texels);
-    const BYTE* row0 = source.Row(y) + 4 * first;
-    if (!MixRows(row0, row0 + source.stride, texels, fy, mixed.data())) return false;
-    for (INT k = 0; k < count; ++k, pixel += 4, u += stepU) {
-        const auto i = static_cast<INT>(u >> kFractionBits) - first;
-        const auto fx = static_cast<std::uint32_t>((u >> (kFractionBits - 8)) & 0xFF);
-        BlendSample(pixel, LerpPacked(mixed[i], mixed[i + 1], fx), opacity);
-    }
-    return true;
+// Draws the row's pixels first .. end - 1, which lie wholly inside the source, together.
+void DrawInnerRun(BYTE* rowStart, const ProjectedRow& row, INT first, INT end,
+                  const PixelView& source, std::uint32_t opacity, SamplingVector vector) {
+    DrawBilinearRun(rowStart + 4 * first, end - first, source, row.texelU.data() + first,
+                    row.texelV.data() + first, opacity, vector);
 }
 
 }  // namespace
@@ -170,60 +215,13 @@ bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map) 
 }
 
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity) {
-    // Half the footprint of a target pixel in the source, along each source axis.
-    const double halfU = std::max(0.5 * (std::abs(toSource.xx) + std::abs(toSource.xy)), 1e-6);
-    const double halfV = std::max(0.5 * (std::abs(toSource.yx) + std::abs(toSource.yy)), 1e-6);
-    const std::int64_t stepU = ToFixed(toSource.xx), stepV = ToFixed(toSource.yx);
-    const bool axisAligned = toSource.xy == 0 && toSource.yx == 0 && toSource.xx > 0;
-    std::vector<std::uint32_t> mixed;
-    for (INT row = 0; row < target.height; ++row) {
-        const double y = row + 0.5;
-        // Source positions at x = 0; pixel x is at start + step (x + 0.5).
-        const double u0 = toSource.xy * y + toSource.x0;
-        const double v0 = toSource.yy * y + toSource.y0;
-        double first = 0, last = target.width;
-        NarrowSpan(u0, toSource.xx, -halfU, source.width + halfU, first, last);
-        NarrowSpan(v0, toSource.yx, -halfV, source.height + halfV, first, last);
-        if (first >= last) continue;
-        // Where the pixel lies wholly inside the source its coverage is 1, and where its 2 x 2
-        // texels do too (with a texel to spare at the far side) no clamping is needed: the fast
-        // inner span.
-        double innerFirst = first, innerLast = last;
-        NarrowSpan(u0, toSource.xx, std::max(halfU, 0.5), source.width - std::max(halfU, 1.5),
-                   innerFirst, innerLast);
-        NarrowSpan(v0, toSource.yx, std::max(halfV, 0.5), source.height - std::max(halfV, 1.5),
-                   innerFirst, innerLast);
-        const INT begin = static_cast<INT>(first), end = static_cast<INT>(last);
-        // Shrunk by a pixel each side: the span search is generous.
-        const INT innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, begin, end);
-        const INT innerEnd = std::clamp(static_cast<INT>(innerLast) - 1, innerBegin, end);
-        std::int64_t u = ToFixed(u0 + toSource.xx * (begin + 0.5) - 0.5);
-        std::int64_t v = ToFixed(v0 + toSource.yx * (begin + 0.5) - 0.5);
-        BYTE* pixel = target.Row(row) + 4 * begin;
-        auto drawEdge = [&](INT x) {
-            const double positionU = u0 + toSource.xx * (x + 0.5);
-            const double positionV = v0 + toSource.yx * (x + 0.5);
-            const double coverage = Coverage(positionU, halfU, source.width) *
-                                    Coverage(positionV, halfV, source.height);
-            BlendSample(pixel, Covered(SampleBilinear(source, u, v), coverage), opacity);
-        };
-        INT x = begin;
-        for (; x < innerBegin; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
-        if (axisAligned &&
-            DrawInnerAxisAligned(pixel, innerEnd - x, source, u, stepU, v, opacity, mixed)) {
-            u += stepU * (innerEnd - x);
-            pixel += 4 * (innerEnd - x);
-            x = innerEnd;
-        }
-        for (; x < innerEnd; ++x, pixel += 4, u += stepU, v += stepV)
-            BlendSample(pixel, SampleInside(source, u, v), opacity);
-        for (; x < end; ++x, pixel += 4, u += stepU, v += stepV) drawEdge(x);
-    }
+                std::uint32_t opacity, SamplingVector vector) {
+    AffineDrawing drawing(target, source, toSource, opacity, vector);
+    for (INT row = 0; row < target.height; ++row) drawing.DrawRow(row);
 }
 
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
-                    const ProjectiveMap& toSource, std::uint32_t opacity) {
+                    const ProjectiveMap& toSource, std::uint32_t opacity, SamplingVector vector) {
     double left = quad[0], right = quad[0], bottom = quad[1], top = quad[1];
     for (int k = 1; k < 4; ++k) {
         left = std::min(left, quad[2 * k]), right = std::max(right, quad[2 * k]);
@@ -236,26 +234,26 @@ void DrawProjective(const PixelView& target, const PixelView& source, const doub
     const INT lastColumn = clampTo(std::ceil(right) + 1, target.width);
     const INT firstRow = clampTo(std::floor(bottom) - 1, target.height);
     const INT lastRow = clampTo(std::ceil(top) + 1, target.height);
-    const double* m = toSource.m;
+    ProjectedRow projected;
     for (INT row = firstRow; row < lastRow; ++row) {
-        const double y = row + 0.5;
-        BYTE* pixel = target.Row(row) + 4 * firstColumn;
-        for (INT column = firstColumn; column < lastColumn; ++column, pixel += 4) {
-            const double x = column + 0.5;
-            const double w = m[6] * x + m[7] * y + m[8];
-            if (std::abs(w) < 1e-12) continue;
-            const double pu = m[0] * x + m[1] * y + m[2], pv = m[3] * x + m[4] * y + m[5];
-            const double u = pu / w, v = pv / w;
-            // The pixel's footprint from the derivatives of the mapping.
-            const double halfU = std::max(
-                0.5 * (std::abs(m[0] - u * m[6]) + std::abs(m[1] - u * m[7])) / std::abs(w), 1e-6);
-            const double halfV = std::max(
-                0.5 * (std::abs(m[3] - v * m[6]) + std::abs(m[4] - v * m[7])) / std::abs(w), 1e-6);
-            const double coverage =
-                Coverage(u, halfU, source.width) * Coverage(v, halfV, source.height);
+        const INT count = lastColumn - firstColumn;
+        ProjectRow(toSource, firstColumn, count, row + 0.5, vector, projected);
+        BYTE* const start = target.Row(row) + 4 * firstColumn;
+        INT runStart = 0;  // the first of the pixels sampled together that are not yet drawn
+        for (INT k = 0; k < count; ++k) {
+            const bool inner = projected.finite[k] && vector != SamplingVector::kNone &&
+                               IsInner(projected, k, source);
+            if (inner) continue;
+            DrawInnerRun(start, projected, runStart, k, source, opacity, vector);
+            runStart = k + 1;
+            if (!projected.finite[k]) continue;
+            const double coverage = Coverage(projected.u[k], projected.halfU[k], source.width) *
+                                    Coverage(projected.v[k], projected.halfV[k], source.height);
             if (coverage <= 0) continue;
-            const std::uint32_t sample = SampleBilinear(source, ToFixed(u - 0.5), ToFixed(v - 0.5));
-            BlendSample(pixel, coverage < 1 ? Covered(sample, coverage) : sample, opacity);
+            const std::uint32_t sample =
+                SampleBilinear(source, projected.texelU[k], projected.texelV[k]);
+            BlendSample(start + 4 * k, coverage < 1 ? Covered(sample, coverage) : sample, opacity);
         }
+        DrawInnerRun(start, projected, runStart, count, source, opacity, vector);
     }
 }

@@ -7,17 +7,14 @@
 
 #include <cstdint>
 
+#include "BilinearSpan.h"
 #include "Picture.h"
+#include "ProjectedRow.h"
 
 // Source position of a target position: u = xx x + xy y + x0, v = yx x + yy y + y0.
 struct AffineMap {
     double xx, xy, x0;
     double yx, yy, y0;
-};
-
-// The same as a 3 x 3 matrix: (u, v) = (m0 x + m1 y + m2, m3 x + m4 y + m5) / (m6 x + m7 y + m8).
-struct ProjectiveMap {
-    double m[9];
 };
 
 // Cosine and sine of an angle in degrees, exact for whole quarter turns.
@@ -32,8 +29,15 @@ AffineMap TurnAndScale(const PixelView& source, double degrees, double centreX, 
 // corner (0, 0), (w, 0), (w, h), (0, h) for k = 0..3. False for a degenerate or non-finite quad.
 bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map);
 
-// Blends the mapped source over the target with an opacity of 0 to 255.
+// Blends the mapped source over the target with an opacity of 0 to 255, sampling the pixels
+// that lie wholly inside the source `vector` at a time (the widest the processor runs, unless a
+// test asks for a narrower one; every width draws the same pixels).
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity);
+                std::uint32_t opacity, SamplingVector vector = WidestSamplingVector());
+// The same through a projective map. Pixels that lie wholly inside the source are sampled
+// `vector` at a time, rounding as SampleInside does (rows mixed first, then columns); with kNone
+// every pixel is sampled on its own as SampleBilinear rounds (columns first), which can differ
+// from it by one level in a channel.
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
-                    const ProjectiveMap& toSource, std::uint32_t opacity);
+                    const ProjectiveMap& toSource, std::uint32_t opacity,
+                    SamplingVector vector = WidestSamplingVector());
