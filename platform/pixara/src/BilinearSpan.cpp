@@ -320,36 +320,26 @@ PIXARA_AVX2 INT DrawPlanned256(BYTE* pixel, const SpanColumns& columns, const st
 
 template <class Positions>
 void DrawSamples(BYTE* pixel, INT count, const PixelView& source, Positions positions,
-                 std::uint32_t opacity, SamplingVector vector) {
+                 std::uint32_t opacity, win::VectorWidth vector) {
     if (count <= 0) return;
-    vector = std::min(vector, WidestSamplingVector());
+    vector = std::min(vector, win::WidestVectorWidth());
     INT done = 0;
-    if (vector == SamplingVector::k256)
+    if (vector == win::VectorWidth::k256)
         done = DrawSpan256(pixel, count, source, positions, opacity);
-    if (vector != SamplingVector::kNone)
+    if (vector != win::VectorWidth::kNone)
         done += DrawSpan128(pixel + 4 * done, count - done, source, positions, opacity);
     DrawEachPixel(pixel + 4 * done, count - done, source, positions, opacity);
 }
 
-SamplingVector Widest() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? SamplingVector::k256 : SamplingVector::k128;
-}
-
 }  // namespace
 
-SamplingVector WidestSamplingVector() {
-    static const SamplingVector widest = Widest();
-    return widest;
-}
-
 void DrawBilinearSpan(BYTE* pixel, INT count, const PixelView& source, const SourceWalk& walk,
-                      std::uint32_t opacity, SamplingVector vector) {
+                      std::uint32_t opacity, win::VectorWidth vector) {
     DrawSamples(pixel, count, source, SteppedPositions{walk}, opacity, vector);
 }
 
 void DrawBilinearRun(BYTE* pixel, INT count, const PixelView& source, const std::int64_t* u,
-                     const std::int64_t* v, std::uint32_t opacity, SamplingVector vector) {
+                     const std::int64_t* v, std::uint32_t opacity, win::VectorWidth vector) {
     DrawSamples(pixel, count, source, ListedPositions{u, v}, opacity, vector);
 }
 
@@ -368,16 +358,16 @@ void PlanColumns(std::int64_t u, std::int64_t stepU, INT count, SpanColumns& col
 }
 
 bool DrawPlannedRow(BYTE* pixel, const SpanColumns& columns, const PixelView& source,
-                    std::int64_t v, std::uint32_t opacity, SamplingVector vector,
+                    std::int64_t v, std::uint32_t opacity, win::VectorWidth vector,
                     std::vector<std::uint32_t>& mixed) {
-    vector = std::max(SamplingVector::k128, std::min(vector, WidestSamplingVector()));
+    vector = std::max(win::VectorWidth::k128, std::min(vector, win::WidestVectorWidth()));
     const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
     const BYTE* top = source.Row(static_cast<INT>(v >> kFractionBits)) + 4 * columns.firstTexel;
     const BYTE* bottom = top + source.stride;
     mixed.resize(columns.texels);
     __m128i alphas = _mm_set1_epi32(-1);
     INT done = 0;
-    if (vector == SamplingVector::k256)
+    if (vector == win::VectorWidth::k256)
         done = MixRows256(top, bottom, columns.texels, fy, mixed.data(), alphas);
     done += MixRows128(top + 4 * done, bottom + 4 * done, columns.texels - done, fy,
                        mixed.data() + done, alphas);
@@ -393,8 +383,9 @@ bool DrawPlannedRow(BYTE* pixel, const SpanColumns& columns, const PixelView& so
         mixed[done] = LerpPacked(p, q, fy);
     }
     if (all >> 24 != 0xFF) return false;
-    INT drawn =
-        vector == SamplingVector::k256 ? DrawPlanned256(pixel, columns, mixed.data(), opacity) : 0;
+    INT drawn = vector == win::VectorWidth::k256
+                    ? DrawPlanned256(pixel, columns, mixed.data(), opacity)
+                    : 0;
     drawn = DrawPlanned128(pixel, columns, drawn, mixed.data(), opacity);
     for (; drawn < static_cast<INT>(columns.pair.size()); ++drawn) {
         const std::int32_t pair = columns.pair[drawn];

@@ -27,13 +27,6 @@ inline void BlendSample(BYTE* target, std::uint32_t sample, std::uint32_t opacit
     BlendPixelOver(target, sample, opacity);
 }
 
-// How many pixels the span is sampled at a time: one (the reference the vector paths are tested
-// against), four with 128-bit SSE2, which every x86-64 processor has, or eight with 256-bit AVX2.
-enum class SamplingVector { kNone, k128, k256 };
-
-// The widest this processor runs.
-SamplingVector WidestSamplingVector();
-
 // Source texel positions of a run of target pixels, fixed point with kFractionBits fraction
 // bits (Sampling.h): pixel k of the run samples (u + k stepU, v + k stepV).
 struct SourceWalk {
@@ -44,11 +37,11 @@ struct SourceWalk {
 // Blends the samples of `count` pixels from `pixel` on over them with an opacity of 0 to 255.
 // Every position's 2 x 2 texels must lie inside the source.
 void DrawBilinearSpan(BYTE* pixel, INT count, const PixelView& source, const SourceWalk& walk,
-                      std::uint32_t opacity, SamplingVector vector);
+                      std::uint32_t opacity, win::VectorWidth vector);
 
 // The same for pixels whose positions are listed one by one: pixel k samples (u[k], v[k]).
 void DrawBilinearRun(BYTE* pixel, INT count, const PixelView& source, const std::int64_t* u,
-                     const std::int64_t* v, std::uint32_t opacity, SamplingVector vector);
+                     const std::int64_t* v, std::uint32_t opacity, win::VectorWidth vector);
 
 // The columns of a run of pixels whose source columns do not depend on the row, as a map that
 // neither turns nor shears gives them: which texel pair each pixel reads and how it weighs them.
@@ -67,5 +60,5 @@ void PlanColumns(std::int64_t u, std::int64_t stepU, INT count, SpanColumns& col
 // its pair, as SampleInside would. Only for opaque texels: false, drawing nothing, when any of
 // them is not. The texel pairs and both rows must lie inside the source.
 bool DrawPlannedRow(BYTE* pixel, const SpanColumns& columns, const PixelView& source,
-                    std::int64_t v, std::uint32_t opacity, SamplingVector vector,
+                    std::int64_t v, std::uint32_t opacity, win::VectorWidth vector,
                     std::vector<std::uint32_t>& mixed);

@@ -88,12 +88,12 @@ PIXARA_AVX2 INT ProjectRow256(const double* m, INT first, INT count, double y, P
 
 }  // namespace
 
-void ProjectRow(const ProjectiveMap& map, INT first, INT count, double y, SamplingVector vector,
+void ProjectRow(const ProjectiveMap& map, INT first, INT count, double y, win::VectorWidth vector,
                 ProjectedRow& row) {
     for (auto* values : {&row.u, &row.v, &row.halfU, &row.halfV}) values->resize(count);
     row.texelU.resize(count), row.texelV.resize(count), row.finite.resize(count);
-    vector = std::min(vector, WidestSamplingVector());
+    vector = std::min(vector, win::WidestVectorWidth());
     INT done = 0;
-    if (vector == SamplingVector::k256) done = ProjectRow256(map.m, first, count, y, row);
+    if (vector == win::VectorWidth::k256) done = ProjectRow256(map.m, first, count, y, row);
     for (; done < count; ++done) ProjectOne(map.m, first + done + 0.5, y, row, done);
 }

@@ -25,5 +25,5 @@ struct ProjectedRow {
 };
 
 // Projects the `count` pixels from column `first` on of the row whose centres lie at y.
-void ProjectRow(const ProjectiveMap& map, INT first, INT count, double y, SamplingVector vector,
+void ProjectRow(const ProjectiveMap& map, INT first, INT count, double y, win::VectorWidth vector,
                 ProjectedRow& row);

@@ -33,7 +33,7 @@ void NarrowSpan(double start, double step, double low, double high, double& firs
 class AffineDrawing {
 public:
     AffineDrawing(const PixelView& target, const PixelView& source, const AffineMap& map,
-                  std::uint32_t opacity, SamplingVector vector)
+                  std::uint32_t opacity, win::VectorWidth vector)
         : m_target(target),
           m_source(source),
           m_map(map),
@@ -46,7 +46,7 @@ public:
           m_stepV(ToFixed(map.yx)),
           // A map that neither turns nor shears reads the same source columns in every row:
           // they are planned once, and each row mixes its two source rows once.
-          m_columnsAlike(vector != SamplingVector::kNone && map.xy == 0 && map.yx == 0 &&
+          m_columnsAlike(vector != win::VectorWidth::kNone && map.xy == 0 && map.yx == 0 &&
                          map.xx > 0) {}
 
     // Draws the pixels of the row that the source reaches.
@@ -125,7 +125,7 @@ private:
     const PixelView& m_source;
     const AffineMap& m_map;
     const std::uint32_t m_opacity;
-    const SamplingVector m_vector;
+    const win::VectorWidth m_vector;
     const double m_halfU, m_halfV;
     const std::int64_t m_stepU, m_stepV;
     const bool m_columnsAlike;
@@ -145,7 +145,7 @@ bool IsInner(const ProjectedRow& row, INT k, const PixelView& source) {
 
 // Draws the row's pixels first .. end - 1, which lie wholly inside the source, together.
 void DrawInnerRun(BYTE* rowStart, const ProjectedRow& row, INT first, INT end,
-                  const PixelView& source, std::uint32_t opacity, SamplingVector vector) {
+                  const PixelView& source, std::uint32_t opacity, win::VectorWidth vector) {
     DrawBilinearRun(rowStart + 4 * first, end - first, source, row.texelU.data() + first,
                     row.texelV.data() + first, opacity, vector);
 }
@@ -215,13 +215,13 @@ bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map) 
 }
 
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity, SamplingVector vector) {
+                std::uint32_t opacity, win::VectorWidth vector) {
     AffineDrawing drawing(target, source, toSource, opacity, vector);
     for (INT row = 0; row < target.height; ++row) drawing.DrawRow(row);
 }
 
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
-                    const ProjectiveMap& toSource, std::uint32_t opacity, SamplingVector vector) {
+                    const ProjectiveMap& toSource, std::uint32_t opacity, win::VectorWidth vector) {
     double left = quad[0], right = quad[0], bottom = quad[1], top = quad[1];
     for (int k = 1; k < 4; ++k) {
         left = std::min(left, quad[2 * k]), right = std::max(right, quad[2 * k]);
@@ -241,7 +241,7 @@ void DrawProjective(const PixelView& target, const PixelView& source, const doub
         BYTE* const start = target.Row(row) + 4 * firstColumn;
         INT runStart = 0;  // the first of the pixels sampled together that are not yet drawn
         for (INT k = 0; k < count; ++k) {
-            const bool inner = projected.finite[k] && vector != SamplingVector::kNone &&
+            const bool inner = projected.finite[k] && vector != win::VectorWidth::kNone &&
                                IsInner(projected, k, source);
             if (inner) continue;
             DrawInnerRun(start, projected, runStart, k, source, opacity, vector);

@@ -33,11 +33,11 @@ bool QuadMap(const PixelView& source, const double quad[8], ProjectiveMap& map);
 // that lie wholly inside the source `vector` at a time (the widest the processor runs, unless a
 // test asks for a narrower one; every width draws the same pixels).
 void DrawAffine(const PixelView& target, const PixelView& source, const AffineMap& toSource,
-                std::uint32_t opacity, SamplingVector vector = WidestSamplingVector());
+                std::uint32_t opacity, win::VectorWidth vector = win::WidestVectorWidth());
 // The same through a projective map. Pixels that lie wholly inside the source are sampled
 // `vector` at a time, rounding as SampleInside does (rows mixed first, then columns); with kNone
 // every pixel is sampled on its own as SampleBilinear rounds (columns first), which can differ
 // from it by one level in a channel.
 void DrawProjective(const PixelView& target, const PixelView& source, const double quad[8],
                     const ProjectiveMap& toSource, std::uint32_t opacity,
-                    SamplingVector vector = WidestSamplingVector());
+                    win::VectorWidth vector = win::WidestVectorWidth());

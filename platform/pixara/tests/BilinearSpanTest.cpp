@@ -51,14 +51,14 @@ void FillRandom(Canvas& canvas, Alphas alphas, std::mt19937& random) {
     }
 }
 
-std::vector<SamplingVector> VectorWidths() {
-    if (WidestSamplingVector() == SamplingVector::k256)
-        return {SamplingVector::k128, SamplingVector::k256};
-    return {SamplingVector::k128};
+std::vector<win::VectorWidth> VectorWidths() {
+    if (win::WidestVectorWidth() == win::VectorWidth::k256)
+        return {win::VectorWidth::k128, win::VectorWidth::k256};
+    return {win::VectorWidth::k128};
 }
 
-const char* NameOf(SamplingVector vector) {
-    return vector == SamplingVector::k256 ? "AVX2" : "SSE2";
+const char* NameOf(win::VectorWidth vector) {
+    return vector == win::VectorWidth::k256 ? "AVX2" : "SSE2";
 }
 
 struct MapCase {
@@ -73,7 +73,7 @@ TEST(DrawAffine, SamplesRunsAtEveryVectorWidthAsOnePixelAtATime) {
     };
     std::mt19937 random(29);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const SamplingVector vector : VectorWidths()) {
+    for (const win::VectorWidth vector : VectorWidths()) {
         for (const MapCase& c : kCases) {
             for (int trial = 0; trial < 8; ++trial) {
                 const INT offset = trial;  // every alignment of eight pixels
@@ -88,7 +88,7 @@ TEST(DrawAffine, SamplesRunsAtEveryVectorWidthAsOnePixelAtATime) {
                     source.View(), degrees, expected.width * unit(random),
                     expected.height * unit(random), scale, scale * (0.8 + 0.4 * unit(random)));
                 const std::uint32_t opacity = trial % 3 ? 255 : random() % 256;
-                DrawAffine(expected.View(), source.View(), map, opacity, SamplingVector::kNone);
+                DrawAffine(expected.View(), source.View(), map, opacity, win::VectorWidth::kNone);
                 DrawAffine(actual.View(), source.View(), map, opacity, vector);
                 ASSERT_EQ(actual.words, expected.words)
                     << NameOf(vector) << " " << degrees << " degrees, scale " << scale
@@ -103,7 +103,7 @@ TEST(DrawAffine, SamplesRunsAtEveryVectorWidthAsOnePixelAtATime) {
 TEST(ProjectRow, GivesEveryVectorWidthTheNumbersOfOnePixelAtATime) {
     std::mt19937 random(37);
     std::uniform_real_distribution<double> unit(-1, 1);
-    for (const SamplingVector vector : VectorWidths()) {
+    for (const win::VectorWidth vector : VectorWidths()) {
         for (int trial = 0; trial < 50; ++trial) {
             ProjectiveMap map;
             for (double& entry : map.m) entry = unit(random) * (trial % 5 == 0 ? 1e-3 : 100);
@@ -113,7 +113,7 @@ TEST(ProjectRow, GivesEveryVectorWidthTheNumbersOfOnePixelAtATime) {
                       count = static_cast<INT>(random() % 40);
             const double y = 0.5 + random() % 60;
             ProjectedRow expected, actual;
-            ProjectRow(map, first, count, y, SamplingVector::kNone, expected);
+            ProjectRow(map, first, count, y, win::VectorWidth::kNone, expected);
             ProjectRow(map, first, count, y, vector, actual);
             ASSERT_EQ(actual.finite, expected.finite) << NameOf(vector) << " trial " << trial;
             for (INT k = 0; k < count; ++k) {
@@ -145,7 +145,7 @@ int LargestByteDifference(const std::vector<std::uint32_t>& actual,
 TEST(DrawProjective, SamplesRunsAtEveryVectorWidthWithinALevelOfOnePixelAtATime) {
     std::mt19937 random(31);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const SamplingVector vector : VectorWidths()) {
+    for (const win::VectorWidth vector : VectorWidths()) {
         for (int trial = 0; trial < 96; ++trial) {
             const INT offset = trial % 8;  // every alignment of eight pixels
             Canvas source(2 + random() % 40, 2 + random() % 25, random() % 4, random() % 3);
@@ -163,7 +163,7 @@ TEST(DrawProjective, SamplesRunsAtEveryVectorWidthWithinALevelOfOnePixelAtATime)
             if (!QuadMap(source.View(), quad, map)) continue;
             const std::uint32_t opacity = trial % 3 ? 255 : random() % 256;
             DrawProjective(expected.View(), source.View(), quad, map, opacity,
-                           SamplingVector::kNone);
+                           win::VectorWidth::kNone);
             DrawProjective(actual.View(), source.View(), quad, map, opacity, vector);
             ASSERT_LE(LargestByteDifference(actual.words, expected.words), 1)
                 << NameOf(vector) << " trial " << trial << ", opacity " << opacity << ", source "
