@@ -189,23 +189,14 @@ void AddVideo1080p(benchmark::State& state) {
     MeasureAdding(state, {Media().WideFile("clip.mp4")});
 }
 
-BENCHMARK(AddPhoto12Mp)->Name("AddPhoto12Mp/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(AddPhoto12MpAnchor)
-    ->Name("AddPhoto12Mp/anchor")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(AddPhotos, 10, 10)
-    ->Name("Add10Photos12Mp/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(AddPhotos, 50, 50)
-    ->Name("Add50Photos12Mp/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The table reads each measure's real time; the names stay as registered (no "/real_time").
+BENCHMARK(AddPhoto12Mp)->Name("AddPhoto12Mp/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(AddPhoto12MpAnchor)->Name("AddPhoto12Mp/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotos, 10, 10)->Name("Add10Photos12Mp/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotos, 50, 50)->Name("Add50Photos12Mp/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AddPhotos, 100, 100)
     ->Name("Add100Photos12Mp/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(AddVideo1080p)->Name("AddVideo1080p/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AddVideo1080p)->Name("AddVideo1080p/ours")->Unit(benchmark::kMillisecond);
 
 }  // namespace
