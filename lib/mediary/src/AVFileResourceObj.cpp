@@ -489,8 +489,8 @@ void CAVFileResourceObj::ReleaseThumbnails() {
 }
 
 // A picture larger than the saved size is loaded only as large as its scaled copy needs (a large
-// photo decodes in a fraction of the time); the copy and the thumbnails made from it keep the
-// sizes the whole picture gives them.
+// photo decodes faster and into a quarter of the memory or less); the copy and the thumbnails
+// made from it keep the sizes the whole picture gives them.
 HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
     const INT savedWidth = m_thumbInfo.ImgSavedWidth;
     const INT savedHeight = m_thumbInfo.ImgSavedHeight;

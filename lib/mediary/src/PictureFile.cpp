@@ -35,7 +35,10 @@ OwnedPicture LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT 
     OwnedPicture picture;
     INT whole[2] = {};
     if (LoadOwnBitmap(path, picture)) {
-        if (picture) whole[0] = PixWidth(picture.get()), whole[1] = PixHeight(picture.get());
+        if (picture) {
+            whole[0] = PixWidth(picture.get());
+            whole[1] = PixHeight(picture.get());
+        }
     } else {
         picture.reset(PixCreate());
         if (picture && !PixLoadToFit(picture.get(), path.c_str(), boxWidth, boxHeight, whole))

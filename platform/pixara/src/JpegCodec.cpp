@@ -2,7 +2,8 @@
 // (CMYK streams through an ink buffer) and stops at the first warning (a truncated or corrupt
 // stream is a failure, not a grey picture); progressive streams with an absurd number of scans
 // are refused. Photos are turned upright by their EXIF orientation. A caller that will fit the
-// picture into a smaller box can have it decoded reduced, which spares most of the decoding.
+// picture into a smaller box can have it decoded reduced: the entropy decoding stays, the inverse
+// transforms, the colour conversion and the memory shrink.
 #include <turbojpeg.h>
 
 #include <cstring>
