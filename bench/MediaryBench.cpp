@@ -127,9 +127,11 @@ long long StatusKilobytes(const char* field) {
 // The peak memory of adding the files, in MB above what was resident before: freed memory is
 // handed back to the system first (malloc_trim), the peak is reset to the resident size
 // (clear_refs 5), and the peak after adding is read. Untimed, before the measure's iterations.
+// -1 when the peak cannot be reset or read.
 double PeakMegabytesOfAdding(const std::vector<std::u16string>& files) {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    if (!(clearRefs << "5" << std::flush)) return -1;
     const long long before = StatusKilobytes("VmRSS:");
     std::vector<IAVFileResource*> added;
     const bool addedAll = AddFiles(files, added);
