@@ -488,17 +488,20 @@ void CAVFileResourceObj::ReleaseThumbnails() {
     m_clipThumb.Reset();
 }
 
+// A picture larger than the saved size is loaded only as large as its scaled copy needs (a large
+// photo decodes faster and into a quarter of the memory or less); the copy and the thumbnails
+// made from it keep the sizes the whole picture gives them.
 HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
-    OwnedPicture picture = LoadPictureFile(source);
+    const INT savedWidth = m_thumbInfo.ImgSavedWidth;
+    const INT savedHeight = m_thumbInfo.ImgSavedHeight;
+    INT width = 0;
+    INT height = 0;
+    OwnedPicture picture = LoadPictureFileToFit(source, savedWidth, savedHeight, width, height);
     if (!picture) return E_FAIL;
-    const INT width = PixWidth(picture.get());
-    const INT height = PixHeight(picture.get());
     if (source == m_filePath) {
         m_imgWidth = width;
         m_imgHeight = height;
     }
-    const INT savedWidth = m_thumbInfo.ImgSavedWidth;
-    const INT savedHeight = m_thumbInfo.ImgSavedHeight;
     if (width <= savedWidth && height <= savedHeight) {
         m_savedPath = source;
     } else {
@@ -517,13 +520,23 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
         const HRESULT hr = WriteSavedCopy(picture.get());
         if (FAILED(hr)) return hr;
     }
-    if (!makeThumbnails) return S_OK;
-    const OwnedPicture canvas = FlattenedOnBlack(picture.get());
+    return makeThumbnails ? SetThumbnailsFrom(picture.get()) : S_OK;
+}
+
+// Both thumbnails show the picture flattened on black. When they have the same size the clip
+// thumbnail is a copy of the resource thumbnail, which is what scaling the picture again gives.
+HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
+    const OwnedPicture canvas = FlattenedOnBlack(picture);
     if (!canvas || !m_resThumb || !m_clipThumb) return E_FAIL;
-    HRESULT hr = m_resThumb->SetFromBitmap(PixHeader(canvas.get()), PixBits(canvas.get()));
-    if (SUCCEEDED(hr))
-        hr = m_clipThumb->SetFromBitmap(PixHeader(canvas.get()), PixBits(canvas.get()));
-    return hr;
+    BITMAPINFOHEADER* header = PixHeader(canvas.get());
+    BYTE* bits = PixBits(canvas.get());
+    const HRESULT hr = m_resThumb->SetFromBitmap(header, bits);
+    if (FAILED(hr)) return hr;
+    if (m_thumbInfo.ClipThumbWidth == m_thumbInfo.ResThumbWidth &&
+        m_thumbInfo.ClipThumbHeight == m_thumbInfo.ResThumbHeight &&
+        FAILED(m_resThumb->GetBitmap(&header, &bits)))
+        return E_FAIL;
+    return m_clipThumb->SetFromBitmap(header, bits);
 }
 
 // Writes the scaled copy under a new GUID name into the image-save folder (made when missing).

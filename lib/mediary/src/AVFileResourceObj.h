@@ -80,6 +80,7 @@ private:
     void ReleaseThumbnails();
     HRESULT MakeSavedImage(const std::u16string& source, bool makeThumbnails);
     HRESULT WriteSavedCopy(PixImage* picture);
+    HRESULT SetThumbnailsFrom(PixImage* picture);
     HRESULT MakeVideoThumbnails(IMediaStream* stream);
     HRESULT MakeAudioThumbnails();
     HRESULT OpenPictureStream(IMediaStream** out);

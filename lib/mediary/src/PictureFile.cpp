@@ -7,17 +7,45 @@ namespace {
 
 constexpr DWORD kOpaqueBlack = 0xFF000000;
 
+// Reads the file with the library's own bitmap reader into `picture` at 32 bits; false when it is
+// not a bitmap that reader takes (the picture is then null, as it is when it cannot be converted).
+bool LoadOwnBitmap(const std::u16string& path, OwnedPicture& picture) {
+    picture.reset(PixCreate());
+    if (!picture) return false;
+    if (!LoadBmpFile(path, picture.get())) {
+        picture.reset();
+        return false;
+    }
+    if (PixBitCount(picture.get()) != 32) picture.reset(PixTo32(picture.get()));
+    return true;
+}
+
 }  // namespace
 
 OwnedPicture LoadPictureFile(const std::u16string& path) {
-    OwnedPicture picture(PixCreate());
-    if (!picture) return nullptr;
-    if (LoadBmpFile(path, picture.get())) {
-        if (PixBitCount(picture.get()) == 32) return picture;
-        return OwnedPicture(PixTo32(picture.get()));
-    }
+    OwnedPicture picture;
+    if (LoadOwnBitmap(path, picture)) return picture;
     picture.reset(PixCreate());
     if (!picture || !PixLoad(picture.get(), path.c_str())) return nullptr;
+    return picture;
+}
+
+OwnedPicture LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
+                                  INT& wholeWidth, INT& wholeHeight) {
+    OwnedPicture picture;
+    INT whole[2] = {};
+    if (LoadOwnBitmap(path, picture)) {
+        if (picture) {
+            whole[0] = PixWidth(picture.get());
+            whole[1] = PixHeight(picture.get());
+        }
+    } else {
+        picture.reset(PixCreate());
+        if (picture && !PixLoadToFit(picture.get(), path.c_str(), boxWidth, boxHeight, whole))
+            picture.reset();
+    }
+    wholeWidth = whole[0];
+    wholeHeight = whole[1];
     return picture;
 }
 

@@ -12,6 +12,13 @@
 // bitmap of another depth is converted to 32 bits. Null when neither can read the file.
 OwnedPicture LoadPictureFile(const std::u16string& path);
 
+// The same, for a caller that fits the picture into a boxWidth x boxHeight box keeping its aspect
+// ratio: a JPEG may come reduced (the image library's PixLoadToFit), never below the size of its
+// fit. `wholeWidth` and `wholeHeight` receive the size of the whole picture, as LoadPictureFile
+// would give it.
+OwnedPicture LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
+                                  INT& wholeWidth, INT& wholeHeight);
+
 // A new picture of the same size: opaque black with the picture drawn over it.
 OwnedPicture FlattenedOnBlack(PixImage* picture);
 

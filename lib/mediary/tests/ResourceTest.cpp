@@ -1,10 +1,16 @@
-// Media-file resources made from files: pictures (scaled copies, flattened thumbnails, bitmaps
-// stored from the top), sound files (the stock thumbnail), videos (the extractor's thumbnails at
-// the resource's own sizes), the interfaces every resource answers, files that cannot be used,
-// and the event for a file that has gone.
+// Media-file resources made from files: pictures (scaled copies, large photos decoded reduced,
+// flattened thumbnails, bitmaps stored from the top), sound files (the stock thumbnail), videos
+// (the extractor's thumbnails at the resource's own sizes), the interfaces every resource
+// answers, files that cannot be used, and the event for a file that has gone.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <regex>
+#include <vector>
 
 #include "MediaryTestBase.h"
 #include "TestMedia.h"
@@ -106,6 +112,115 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
     resource.Reset();
     EXPECT_TRUE(SavedFiles().empty());
     EXPECT_TRUE(fs::exists(file));
+}
+
+// A photo-like picture: gradients, soft-edged discs, a fine texture and sensor noise of a few
+// levels.
+Pixel PhotoLike(int x, int y) {
+    static const std::vector<double> noise = [] {
+        std::mt19937 random(3);
+        std::normal_distribution<double> sensor(0.0, 3.0);
+        std::vector<double> values(4096);
+        for (double& value : values) value = sensor(random);
+        return values;
+    }();
+    const double u = x / 2400.0, v = y / 1800.0;
+    double blue = 170 - 60 * v + 6 * std::sin(x * 0.3) * std::cos(y * 0.23);
+    double green = 120 + 50 * u - 30 * v;
+    double red = 90 + 80 * u * v;
+    const std::array<std::array<double, 3>, 3> discs{
+        {{700, 500, 300}, {1700, 1200, 450}, {1900, 300, 200}}};
+    for (const auto& [cx, cy, radius] : discs) {
+        const double inside = std::clamp((radius - std::hypot(x - cx, y - cy)) / 8.0, 0.0, 1.0);
+        red += inside * (230 - red);
+        green -= inside * green * 0.5;
+    }
+    const double grain = noise[(x + 2411 * y) & 4095];
+    auto level = [&](double value) {
+        return static_cast<BYTE>(std::clamp(value + grain, 0.0, 255.0) + 0.5);
+    };
+    return {level(blue), level(green), level(red), 255};
+}
+
+// What the whole picture gives a thumbnail: scaled in one step to its fit into the saved size,
+// then to the thumbnail's size at the thumbnail quality (an opaque picture flattens to itself).
+std::vector<BYTE> ThumbnailOfWholePicture(const fs::path& path, int fitWidth, int fitHeight,
+                                          const BITMAPINFOHEADER& thumbnail) {
+    const OwnedPicture whole(PixCreate());
+    const OwnedPicture fit = NewPicture(fitWidth, fitHeight);
+    const OwnedPicture scaled = NewPicture(thumbnail.biWidth, thumbnail.biHeight);
+    if (!PixLoad(whole.get(), WidePath(path).c_str()) || !PixScale(whole.get(), fit.get(), 0) ||
+        !PixScale(fit.get(), scaled.get(), 1))
+        return {};
+    return {PixBits(scaled.get()), PixBits(scaled.get()) + PixByteSize(scaled.get())};
+}
+
+// How far two pictures' bytes lie apart: the largest difference and the mean one.
+struct Difference {
+    int largest = 256;
+    double mean = 256.0;
+};
+Difference DifferenceOf(const std::vector<BYTE>& actual, const std::vector<BYTE>& expected) {
+    if (actual.size() != expected.size() || actual.empty()) return {};
+    int largest = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const int apart = std::abs(actual[i] - expected[i]);
+        largest = std::max(largest, apart);
+        sum += apart;
+    }
+    return {largest, sum / actual.size()};
+}
+
+// A photo larger than the saved size is decoded only as large as its copy needs: its size, the
+// copy's size and the thumbnails' sizes stay what the whole picture gives them, and the
+// thumbnails stay close to those the whole picture gives: less than half a level apart on
+// average, single bytes at most five levels (the whole picture's one-step scaling samples its
+// noise where the reduced decoding averages it). A photo that no reduction suits gives the very
+// same thumbnails. Both thumbnail sizes are tried, alike and different.
+TEST_F(ResourceTest, LargePhotoKeepsItsSizesAndThumbnailsWhenDecodedReduced) {
+    struct Case {
+        const char* name;
+        int width, height;        // the photo
+        int fitWidth, fitHeight;  // its copy, fitted into 1024 x 768
+        Difference allowed;       // between a thumbnail and the whole picture's
+    };
+    const Case cases[] = {
+        {"reduced by half", 2400, 1800, 1024, 768, {5, 0.5}},
+        {"portrait, reduced by half", 1800, 2400, 576, 768, {5, 0.5}},
+        {"too small to reduce", 1100, 800, 1024, 744, {0, 0.0}},
+    };
+    for (const bool sameSizes : {false, true}) {
+        if (sameSizes) {
+            m_settings.clipThumbWidth = m_settings.resThumbWidth;
+            m_settings.clipThumbHeight = m_settings.resThumbHeight;
+            WriteSettings(m_resource, m_settings);
+            InitializeManager();
+        }
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.name) + (sameSizes ? ", same sizes" : "");
+            const fs::path file = m_scratch / "photo.jpg";
+            WritePicture(file, c.width, c.height, PhotoLike);
+            ComPtr<IAVFileResource> resource = Open(file);
+            ASSERT_TRUE(resource) << label;
+            INT size[2] = {};
+            QueryAs<IImageFileResource>(resource.Get(), IID_IImageFileResource)->GetImageSize(size);
+            EXPECT_EQ(size[0], c.width) << label;
+            EXPECT_EQ(size[1], c.height) << label;
+            EXPECT_EQ(PictureSize(fs::path(win::Utf16ToUtf8(SavedPathOf(resource.Get())))),
+                      (std::pair<INT, INT>{c.fitWidth, c.fitHeight}))
+                << label;
+            for (const bool clip : {false, true}) {
+                const ThumbnailPicture picture = PictureOf(ThumbnailOf(resource.Get(), clip).Get());
+                const Difference difference = DifferenceOf(
+                    picture.pixels,
+                    ThumbnailOfWholePicture(file, c.fitWidth, c.fitHeight, picture.header));
+                const std::string thumbnail = label + (clip ? ", clip thumbnail" : "");
+                EXPECT_LE(difference.largest, c.allowed.largest) << thumbnail;
+                EXPECT_LE(difference.mean, c.allowed.mean) << thumbnail;
+            }
+        }
+    }
 }
 
 TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {

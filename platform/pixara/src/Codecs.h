@@ -31,8 +31,27 @@ PictureFormat SniffFormat(const BYTE* data, std::size_t size);
 // failure (the picture may then hold anything and is thrown away).
 bool DecodePicture(const BYTE* data, std::size_t size, CPicture& picture);
 
+// A picture's width and height in pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes as DecodePicture does, for a caller that will fit the picture into `box` keeping its
+// aspect ratio: a JPEG may come out reduced (see DecodeJpegToFit); other formats decode whole.
+// `whole` receives the size of the whole picture as DecodePicture would give it.
+bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                        PictureSize& whole);
+
 bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture);
+// DecodeJpeg through TurboJPEG's scaled decoding: reduced by 1/8, 1/4 or 1/2, the most that still
+// leaves the upright picture at least as wide as `box` or at least as high, so that fitting it
+// into the box never enlarges it; whole when no reduction does (a box of 0 x 0 asks for it
+// whole). The same files are accepted and refused as by DecodeJpeg; `whole` receives the upright
+// size of the whole picture.
+bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                     PictureSize& whole);
 bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture);

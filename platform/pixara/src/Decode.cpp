@@ -41,6 +41,15 @@ bool DecodePicture(const BYTE* data, std::size_t size, CPicture& picture) {
     return false;
 }
 
+bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                        PictureSize& whole) {
+    if (SniffFormat(data, size) == PictureFormat::Jpeg)
+        return DecodeJpegToFit(data, size, box, picture, whole);
+    if (!DecodePicture(data, size, picture)) return false;
+    whole = {picture.m_header->biWidth, picture.m_header->biHeight};
+    return true;
+}
+
 bool IsPlausibleSize(long long width, long long height, std::size_t bytes,
                      long long pixelsPerByte) {
     if (!IsAllowedSize(width, height)) return false;

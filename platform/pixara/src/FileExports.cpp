@@ -29,20 +29,40 @@ bool EncodeByExtension(const std::string& extension, const PixelView& view,
     return false;
 }
 
+// Reads the file and decodes it with `decode` (data, size, picture); on success the image takes
+// the decoded picture's buffers.
+template <typename Decoder>
+INT LoadInto(PixImage* image, LPCWSTR path, Decoder decode) {
+    return win::GuardedCall(0, [&] {
+        std::string bytes;
+        if (!image || !ReadPictureFile(PathFromWide(path), bytes)) return 0;
+        CPicture decoded;
+        if (!decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), decoded)) return 0;
+        SwapBuffers(*image, decoded);
+        return 1;
+    });
+}
+
 }  // namespace
 
 extern "C" {
 
 INT PixLoad(PixImage* image, LPCWSTR path) {
-    return win::GuardedCall(0, [&] {
-        std::string bytes;
-        if (!image || !ReadPictureFile(PathFromWide(path), bytes)) return 0;
-        CPicture decoded;
-        if (!DecodePicture(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), decoded))
-            return 0;
-        SwapBuffers(*image, decoded);
-        return 1;
-    });
+    return LoadInto(image, path, DecodePicture);
+}
+
+INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size) {
+    if (!size || width < 1 || height < 1) return 0;
+    PictureSize whole;
+    const INT loaded =
+        LoadInto(image, path, [&](const BYTE* data, std::size_t bytes, CPicture& decoded) {
+            return DecodePictureToFit(data, bytes, PictureSize{width, height}, decoded, whole);
+        });
+    if (loaded) {
+        size[0] = whole.width;
+        size[1] = whole.height;
+    }
+    return loaded;
 }
 
 INT PixSave(PixImage* image, LPCWSTR path) {

@@ -1,7 +1,9 @@
 // JPEG through TurboJPEG. Decoding goes straight into the picture's bottom-up B, G, R, A rows
 // (CMYK streams through an ink buffer) and stops at the first warning (a truncated or corrupt
 // stream is a failure, not a grey picture); progressive streams with an absurd number of scans
-// are refused. Photos are turned upright by their EXIF orientation.
+// are refused. Photos are turned upright by their EXIF orientation. A caller that will fit the
+// picture into a smaller box can have it decoded reduced: the entropy decoding stays, the inverse
+// transforms, the colour conversion and the memory shrink.
 #include <turbojpeg.h>
 
 #include <cstring>
@@ -64,6 +66,22 @@ bool DecodeCmyk(tjhandle handle, const BYTE* data, std::size_t size, CPicture& p
     return true;
 }
 
+// The most TurboJPEG's scaled decoding may reduce an upright picture by for `box`: the smallest
+// of 1/8, 1/4 and 1/2 that leaves it at least as wide as the box or at least as high (then its
+// fit into the box, limited by that side, is no larger than the reduced picture); 1/1 when none
+// does or the box is empty. Every TurboJPEG has these three scales.
+tjscalingfactor ReductionToFit(PictureSize upright, PictureSize box) {
+    if (box.width < 1 || box.height < 1) return {1, 1};
+    for (const tjscalingfactor scale : {tjscalingfactor{1, 8}, {1, 4}, {1, 2}}) {
+        const bool wideEnough =
+            static_cast<long long>(upright.width) * scale.num >= 1LL * box.width * scale.denom;
+        const bool highEnough =
+            static_cast<long long>(upright.height) * scale.num >= 1LL * box.height * scale.denom;
+        if (wideEnough || highEnough) return scale;
+    }
+    return {1, 1};
+}
+
 }  // namespace
 
 int ReadJpegOrientation(const BYTE* data, std::size_t size) {
@@ -92,6 +110,12 @@ int ReadJpegOrientation(const BYTE* data, std::size_t size) {
 }
 
 bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
+    PictureSize whole;
+    return DecodeJpegToFit(data, size, PictureSize{}, picture, whole);
+}
+
+bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                     PictureSize& whole) {
     TjHandle handle(tjInitDecompress());
     if (!handle || size > ULONG_MAX) return false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
@@ -99,6 +123,12 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
                             &subsampling, &colourspace) != 0)
         return false;
     if (!IsPlausibleSize(width, height, size, kJpegPixelsPerByte)) return false;
+    const int orientation = ReadJpegOrientation(data, size);
+    const bool sideways = orientation >= 5;
+    const PictureSize upright = sideways ? PictureSize{height, width} : PictureSize{width, height};
+    const tjscalingfactor scale = ReductionToFit(upright, box);
+    width = TJSCALED(width, scale);
+    height = TJSCALED(height, scale);
     CPicture stored;
     if (!stored.Create(width, height, 32)) return false;
     const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
@@ -108,15 +138,15 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
             : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
                             width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
     if (!decoded) return false;
-    const int orientation = ReadJpegOrientation(data, size);
+    whole = upright;
     if (orientation == 1) {
         SwapBuffers(picture, stored);
         return true;
     }
-    std::unique_ptr<CPicture> upright(
+    std::unique_ptr<CPicture> turned(
         Reoriented(PixelView{stored.m_pixels, width, height, stored.m_stride}, orientation));
-    if (!upright) return false;
-    SwapBuffers(picture, *upright);
+    if (!turned) return false;
+    SwapBuffers(picture, *turned);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Picture files: every format loads upright with the right colours and alpha, saving writes the
-// format its extension names, EXIF orientations turn photos upright, and bad files fail cleanly.
+// format its extension names, EXIF orientations turn photos upright, a JPEG loaded for a smaller
+// box comes reduced but never below its fit, and bad files fail cleanly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,6 +37,43 @@ void ExpectCorners(PixImage* picture, const TestImage& expected, int tolerance,
                                           {expected.width - 2, expected.height - 2}})
         EXPECT_TRUE(IsNear(PixelAt(picture, x, y), expected.At(x, y), tolerance))
             << label << " at " << x << "," << y;
+}
+
+// The picture a viewer should show, stored the way a camera with that EXIF orientation would
+// store it: the orientation tag says how to turn it back.
+TestImage StoredAsCamera(const TestImage& shown, int orientation) {
+    const bool swapped = orientation >= 5;
+    TestImage stored(swapped ? shown.height : shown.width, swapped ? shown.width : shown.height);
+    const int W = stored.width, H = stored.height;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+                case 2:
+                    sx = W - 1 - x;
+                    break;
+                case 3:
+                    sx = W - 1 - x, sy = H - 1 - y;
+                    break;
+                case 4:
+                    sy = H - 1 - y;
+                    break;
+                case 5:
+                    sx = y, sy = x;
+                    break;
+                case 6:
+                    sx = y, sy = H - 1 - x;
+                    break;
+                case 7:
+                    sx = W - 1 - y, sy = H - 1 - x;
+                    break;
+                case 8:
+                    sx = W - 1 - y, sy = x;
+                    break;
+            }
+            stored.At(sx, sy) = shown.At(x, y);
+        }
+    return stored;
 }
 
 Picture LoadFile(const std::filesystem::path& path) {
@@ -109,47 +147,14 @@ TEST(PixLoad, AllZeroAlphaOfA32BitBmpMeansOpaque) {
 }
 
 TEST(PixLoad, TurnsPhotosUprightByTheirExifOrientation) {
-    // The picture a viewer should show; each file stores it the way a camera with that
-    // orientation would, and the orientation tag says how to turn it back.
     const TestImage shown = Quarters(32, 16);
     for (int orientation = 1; orientation <= 8; ++orientation) {
-        const bool swapped = orientation >= 5;
-        TestImage stored(swapped ? shown.height : shown.width,
-                         swapped ? shown.width : shown.height);
-        const int W = stored.width, H = stored.height;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                int sx = x, sy = y;
-                switch (orientation) {
-                    case 2:
-                        sx = W - 1 - x;
-                        break;
-                    case 3:
-                        sx = W - 1 - x, sy = H - 1 - y;
-                        break;
-                    case 4:
-                        sy = H - 1 - y;
-                        break;
-                    case 5:
-                        sx = y, sy = x;
-                        break;
-                    case 6:
-                        sx = y, sy = H - 1 - x;
-                        break;
-                    case 7:
-                        sx = W - 1 - y, sy = H - 1 - x;
-                        break;
-                    case 8:
-                        sx = W - 1 - y, sy = x;
-                        break;
-                }
-                stored.At(sx, sy) = shown.At(x, y);
-            }
         for (const bool bigEndian : {false, true}) {
             testsupport::ScratchFolder scratch;
             const auto path = scratch / "photo.jpg";
             testsupport::WriteFileBytes(
-                path, WithExifOrientation(EncodeJpeg(stored), orientation, bigEndian));
+                path, WithExifOrientation(EncodeJpeg(StoredAsCamera(shown, orientation)),
+                                          orientation, bigEndian));
             Picture picture = LoadFile(path);
             ASSERT_TRUE(picture) << orientation;
             ExpectCorners(
@@ -231,6 +236,102 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
     EXPECT_EQ(PixWidth(kept.get()), 3);
     EXPECT_EQ(PixLoad(picture.get(), nullptr), 0);
     EXPECT_EQ(PixLoad(nullptr, Wide(scratch / "bad.bin").c_str()), 0);
+}
+
+// A JPEG is decoded reduced by 1/8, 1/4 or 1/2 as far as it still covers its fit into the box;
+// everything else, and a JPEG that no reduction leaves large enough, loads whole.
+TEST(PixLoadToFit, ReducesAJpegNoFurtherThanItsFitInTheBox) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int width, height;              // the whole picture
+        int boxWidth, boxHeight;        // what the caller fits it into
+        int loadedWidth, loadedHeight;  // what it gets
+    };
+    const TestImage photo = Quarters(800, 600);
+    const std::string jpeg = EncodeJpeg(photo);
+    const std::vector<Case> cases{
+        {"an eighth is the box", jpeg, 800, 600, 100, 75, 100, 75},
+        {"an eighth as high as the box", jpeg, 800, 600, 120, 75, 100, 75},
+        {"a quarter", jpeg, 800, 600, 101, 76, 200, 150},
+        {"a half when a quarter falls short", jpeg, 800, 600, 201, 151, 400, 300},
+        {"whole when a half falls short", jpeg, 800, 600, 401, 301, 800, 600},
+        {"whole when it fits the box", jpeg, 800, 600, 1024, 768, 800, 600},
+        {"a panorama fitted by its width", EncodeJpeg(Quarters(1600, 200)), 1600, 200, 400, 100,
+         400, 50},
+        {"odd sizes round up", EncodeJpeg(Quarters(801, 601)), 801, 601, 100, 75, 101, 76},
+        {"too small to reduce", EncodeJpeg(Quarters(12, 10)), 12, 10, 8, 8, 12, 10},
+        {"print colours", EncodeCmykJpeg(photo), 800, 600, 200, 150, 200, 150},
+        {"not a jpeg", EncodePng(photo), 800, 600, 100, 75, 800, 600},
+    };
+    testsupport::ScratchFolder scratch;
+    for (const Case& c : cases) {
+        const auto path = scratch / "picture";
+        testsupport::WriteFileBytes(path, c.bytes);
+        Picture picture(PixCreate());
+        INT whole[2] = {};
+        ASSERT_EQ(PixLoadToFit(picture.get(), Wide(path).c_str(), c.boxWidth, c.boxHeight, whole),
+                  1)
+            << c.name;
+        EXPECT_EQ(whole[0], c.width) << c.name;
+        EXPECT_EQ(whole[1], c.height) << c.name;
+        ExpectCorners(picture.get(), Quarters(c.loadedWidth, c.loadedHeight), 8, c.name);
+    }
+}
+
+// The box is compared with the upright picture: a camera held sideways stores it turned, so its
+// stored width is the shown height. The box here wants a quarter of the upright 256 x 128 photo;
+// measured against the stored 128 x 256 it would take an eighth.
+TEST(PixLoadToFit, TurnsReducedPhotosUprightAndMeasuresThemUpright) {
+    const TestImage shown = Quarters(256, 128);
+    testsupport::ScratchFolder scratch;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const auto path = scratch / "photo.jpg";
+        testsupport::WriteFileBytes(
+            path, WithExifOrientation(EncodeJpeg(StoredAsCamera(shown, orientation)), orientation));
+        Picture picture(PixCreate());
+        INT whole[2] = {};
+        ASSERT_EQ(PixLoadToFit(picture.get(), Wide(path).c_str(), 100, 20, whole), 1)
+            << orientation;
+        EXPECT_EQ(whole[0], 256) << orientation;
+        EXPECT_EQ(whole[1], 128) << orientation;
+        ExpectCorners(picture.get(), Quarters(64, 32), 8,
+                      "orientation " + std::to_string(orientation));
+    }
+}
+
+TEST(PixLoadToFit, RefusesWhatPixLoadRefusesAndBoxesWithoutPixels) {
+    testsupport::ScratchFolder scratch;
+    const std::string jpeg = EncodeJpeg(Quarters(64, 48));
+    testsupport::WriteFileBytes(scratch / "good.jpg", jpeg);
+    testsupport::WriteFileBytes(scratch / "truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
+    struct Case {
+        std::string name;
+        std::filesystem::path path;
+        int boxWidth, boxHeight;
+        bool withSize;
+    };
+    const std::vector<Case> cases{
+        {"truncated", scratch / "truncated.jpg", 16, 12, true},
+        {"missing", scratch / "missing.jpg", 16, 12, true},
+        {"no room for the size", scratch / "good.jpg", 16, 12, false},
+        {"box without width", scratch / "good.jpg", 0, 12, true},
+        {"box without height", scratch / "good.jpg", 16, -1, true},
+    };
+    for (const Case& c : cases) {
+        Picture picture = SolidPicture(3, 2, 0xFF102030);
+        INT whole[2] = {7, 7};
+        EXPECT_EQ(PixLoadToFit(picture.get(), Wide(c.path).c_str(), c.boxWidth, c.boxHeight,
+                               c.withSize ? whole : nullptr),
+                  0)
+            << c.name;
+        EXPECT_EQ(PixWidth(picture.get()), 3) << c.name;
+        EXPECT_EQ(MemoryPixel(picture.get(), 2, 1), (Rgba{0x10, 0x20, 0x30, 0xFF})) << c.name;
+        EXPECT_EQ(whole[0], 7) << c.name;
+    }
+    INT whole[2] = {};
+    EXPECT_EQ(PixLoadToFit(nullptr, Wide(scratch / "good.jpg").c_str(), 16, 12, whole), 0);
+    EXPECT_EQ(PixLoadToFit(Picture(PixCreate()).get(), nullptr, 16, 12, whole), 0);
 }
 
 TEST(PixSave, WritesTheFormatItsExtensionNamesAndReadsBack) {

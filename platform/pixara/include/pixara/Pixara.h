@@ -50,6 +50,7 @@
 //   302       PixShutdown           704       PixCachePut
 //   403       PixScale              705       PixFreeImage
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
+//   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
 #pragma once
 
 #include "win/bitmap.h"
@@ -163,6 +164,16 @@ PIXARA_API void PixFreeImage(PixImage* image);
 // empty, truncated, corrupt and compressed-BMP files, sizes of 0 and pictures above
 // kPixMaxPixels or larger than the file's data can hold, before allocating them.
 PIXARA_API INT PixLoad(PixImage* image, LPCWSTR path);
+
+// Loads a picture file as PixLoad does, for a caller that will fit it into a width x height box
+// keeping its aspect ratio (a scaled copy, thumbnails): a JPEG may come out reduced to 1/2, 1/4 or
+// 1/8 of its size by TurboJPEG's scaled decoding, faster than decoding it whole and in a quarter
+// of the memory or less. It is reduced as far as it stays at least as wide as the box or at
+// least as high (so that fitting it into the box never enlarges it): a picture that fits the box
+// whole, and every other format, loads whole. size[0] and size[1] receive the width and height of
+// the whole upright picture, as PixLoad would give them. Fails as PixLoad does, and for a null
+// size or a box below 1 x 1, leaving the picture and size as they were.
+PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size);
 
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
 // ".bmp" a 32-bit BI_RGB bitmap (alpha kept), ".jpg"/".jpeg" JPEG at quality 90, ".png" PNG with
