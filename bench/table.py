@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Prints one table from Google Benchmark JSON files: measure, ours, anchor, ratio, goal.
+"""Prints one table from Google Benchmark JSON files: measure, ours, anchor, ratio, goal, and the
+other counters our side reports (jitter, peak memory).
 
 Benchmarks are named "<measure>/ours" and "<measure>/anchor" (the anchor's label names its
 library); our side may carry the counter goal_ratio (at most that many times the anchor's time)
-or goal_ms (at most that many milliseconds). Times are the medians of the repetitions, in
-milliseconds. A goal that is missed is marked with "MISSED".
+or goal_ms (at most that many milliseconds). Times are the medians of the repetitions. A goal
+that is missed is marked with "MISSED".
 """
 import json
 import sys
 
 TO_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# Keys of a benchmark's JSON entry that are not counters of its own.
+STANDARD_KEYS = {
+    "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+    "repetition_index", "threads", "aggregate_name", "aggregate_unit", "iterations", "real_time",
+    "cpu_time", "time_unit", "label", "error_occurred", "error_message", "goal_ratio", "goal_ms",
+}
 
 
 def medians(paths):
@@ -26,8 +33,20 @@ def medians(paths):
                 "label": entry.get("label", ""),
                 "goal_ratio": entry.get("goal_ratio"),
                 "goal_ms": entry.get("goal_ms"),
+                "counters": {key: value for key, value in entry.items()
+                             if key not in STANDARD_KEYS and isinstance(value, (int, float))},
             }
     return rows
+
+
+def duration(milliseconds):
+    """A time in the unit that shows it best."""
+    if milliseconds is None:
+        return ""
+    for unit, scale in (("s", 1e3), ("ms", 1.0), ("us", 1e-3)):
+        if milliseconds >= scale:
+            return f"{milliseconds / scale:.3f} {unit}"
+    return f"{milliseconds * 1e6:.1f} ns"
 
 
 def side(name):
@@ -41,7 +60,7 @@ def main(paths):
     for name, row in rows.items():
         measure, which = side(name)
         measures.setdefault(measure, {})[which] = row
-    print(f"{'measure':52} {'ours ms':>10} {'anchor ms':>10} {'anchor':18} {'ratio':>6}  goal")
+    print(f"{'measure':48} {'ours':>12} {'anchor':>12} {'anchor is':16} {'ratio':>6}  goal")
     for measure, sides in measures.items():
         ours, anchor = sides.get("ours"), sides.get("anchor")
         ratio = ours["ms"] / anchor["ms"] if ours and anchor and anchor["ms"] > 0 else None
@@ -52,13 +71,15 @@ def main(paths):
         elif ours and ours["goal_ms"]:
             goal = f"<= {ours['goal_ms']:g} ms"
             missed = ours["ms"] > ours["goal_ms"]
-        print(f"{measure:52} "
-              f"{ours['ms'] if ours else float('nan'):10.3f} "
-              f"{anchor['ms'] if anchor else float('nan'):10.3f} "
-              f"{(anchor['label'] if anchor else ''):18} "
+        counters = " ".join(f"{key}={value:.4g}" for key, value in
+                            (ours["counters"].items() if ours else ()))
+        print(f"{measure:48} "
+              f"{duration(ours['ms'] if ours else None):>12} "
+              f"{duration(anchor['ms'] if anchor else None):>12} "
+              f"{(anchor['label'] if anchor else ''):16} "
               f"{(f'{ratio:.2f}' if ratio is not None else ''):>6}  "
-              f"{goal}{'  MISSED' if missed else ''}")
-
+              f"{goal}{'  MISSED' if missed else ''}"
+              f"{'  ' + counters if counters else ''}")
 
 if __name__ == "__main__":
     main(sys.argv[1:])
