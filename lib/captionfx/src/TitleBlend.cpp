@@ -105,9 +105,8 @@ void BlendRow128(BYTE* frame, const BYTE* title, INT count, std::uint32_t opacit
 // --- 256-bit AVX2: two pixels per float vector, eight pixels a step -----------------------------
 // The helpers carry the AVX2 target themselves, so that nothing compiled for AVX2 runs unless the
 // processor has it.
-#define CAPTIONFX_AVX2 __attribute__((target("avx2")))
 
-CAPTIONFX_AVX2 __m256 MixPixels(__m256 title, __m256 frame, __m256 opacity) {
+WIN_AVX2 __m256 MixPixels(__m256 title, __m256 frame, __m256 opacity) {
     const __m256 k =
         _mm256_mul_ps(_mm256_shuffle_ps(title, title, _MM_SHUFFLE(3, 3, 3, 3)), opacity);
     const __m256 full = _mm256_set1_ps(static_cast<float>(kFull));
@@ -117,23 +116,23 @@ CAPTIONFX_AVX2 __m256 MixPixels(__m256 title, __m256 frame, __m256 opacity) {
 }
 
 // Pixels 2 j and 2 j + 1 of a row as float lanes.
-CAPTIONFX_AVX2 __m256 WidenPair(const BYTE* row, int j) {
+WIN_AVX2 __m256 WidenPair(const BYTE* row, int j) {
     return _mm256_cvtepi32_ps(
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 8 * j))));
 }
 
 // Pixels 2 j and 2 j + 1 mixed, as 32-bit lanes.
-CAPTIONFX_AVX2 __m256i MixPair(const BYTE* frame, const BYTE* title, int j, __m256 opacity) {
+WIN_AVX2 __m256i MixPair(const BYTE* frame, const BYTE* title, int j, __m256 opacity) {
     return _mm256_cvttps_epi32(MixPixels(WidenPair(title, j), WidenPair(frame, j), opacity));
 }
 
-CAPTIONFX_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
+WIN_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
     constexpr unsigned kAlphaBits256 = 0x88888888u;
     const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pixels, value)));
     return (mask & kAlphaBits256) == kAlphaBits256;
 }
 
-CAPTIONFX_AVX2 void BlendEight(BYTE* frame, const BYTE* title, std::uint32_t opacity) {
+WIN_AVX2 void BlendEight(BYTE* frame, const BYTE* title, std::uint32_t opacity) {
     const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(title));
     if (AlphasAll256(from, _mm256_setzero_si256())) return;
     if (opacity == 255 && AlphasAll256(from, _mm256_set1_epi32(-1))) {
@@ -153,7 +152,7 @@ CAPTIONFX_AVX2 void BlendEight(BYTE* frame, const BYTE* title, std::uint32_t opa
         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
 }
 
-CAPTIONFX_AVX2 void BlendRow256(BYTE* frame, const BYTE* title, INT count, std::uint32_t opacity) {
+WIN_AVX2 void BlendRow256(BYTE* frame, const BYTE* title, INT count, std::uint32_t opacity) {
     INT i = 0;
     for (; i + 8 <= count; i += 8) BlendEight(frame + 4 * i, title + 4 * i, opacity);
     BlendRow128(frame + 4 * i, title + 4 * i, count - i, opacity);

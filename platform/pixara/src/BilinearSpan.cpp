@@ -208,9 +208,8 @@ INT DrawPlanned128(BYTE* pixel, const SpanColumns& columns, INT first, const std
 // --- Eight pixels at a time (AVX2) --------------------------------------------------------------
 // The helpers carry the AVX2 target themselves, so that nothing compiled for AVX2 runs unless the
 // processor has it.
-#define PIXARA_AVX2 __attribute__((target("avx2")))
 
-PIXARA_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
+WIN_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
     const __m256i blueRed =
@@ -223,11 +222,11 @@ PIXARA_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
 }
 
 // Texel pairs at p and q in the low half, at r and s in the high half.
-PIXARA_AVX2 __m256i LoadPairs256(const BYTE* p, const BYTE* q, const BYTE* r, const BYTE* s) {
+WIN_AVX2 __m256i LoadPairs256(const BYTE* p, const BYTE* q, const BYTE* r, const BYTE* s) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(p, q)), LoadPairs(r, s), 1);
 }
 
-PIXARA_AVX2 GroupAlpha ClassifyTexels256(__m256i all, __m256i any) {
+WIN_AVX2 GroupAlpha ClassifyTexels256(__m256i all, __m256i any) {
     const __m256i zero = _mm256_setzero_si256();
     return Classify(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi8(-1))),
                     _mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)),
@@ -236,8 +235,8 @@ PIXARA_AVX2 GroupAlpha ClassifyTexels256(__m256i all, __m256i any) {
 
 // Eight opaque samples; `a` holds the pairs of pixels 0, 1 | 4, 5 and `b` those of 2, 3 | 6, 7,
 // so that in-lane shuffles put them back in order.
-PIXARA_AVX2 __m256i MixEight(__m256i topA, __m256i bottomA, __m256i topB, __m256i bottomB,
-                             const TexelGroup<8>& group) {
+WIN_AVX2 __m256i MixEight(__m256i topA, __m256i bottomA, __m256i topB, __m256i bottomB,
+                          const TexelGroup<8>& group) {
     const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.down));
     const __m256i mixedA = MixChannels256(topA, bottomA, _mm256_unpacklo_epi32(down, down));
     const __m256i mixedB = MixChannels256(topB, bottomB, _mm256_unpackhi_epi32(down, down));
@@ -250,8 +249,8 @@ PIXARA_AVX2 __m256i MixEight(__m256i topA, __m256i bottomA, __m256i topB, __m256
 }
 
 template <class Positions>
-PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Positions& positions,
-                            std::uint32_t opacity) {
+WIN_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Positions& positions,
+                         std::uint32_t opacity) {
     const std::ptrdiff_t stride = source.stride;
     TexelGroup<8> group;
     INT done = 0;
@@ -281,8 +280,8 @@ PIXARA_AVX2 INT DrawSpan256(BYTE* pixel, INT count, const PixelView& source, Pos
     return done;
 }
 
-PIXARA_AVX2 INT MixRows256(const BYTE* top, const BYTE* bottom, INT count, std::uint32_t fy,
-                           std::uint32_t* mixed, __m128i& alphas) {
+WIN_AVX2 INT MixRows256(const BYTE* top, const BYTE* bottom, INT count, std::uint32_t fy,
+                        std::uint32_t* mixed, __m128i& alphas) {
     const __m256i down = _mm256_set1_epi16(static_cast<short>(fy));
     __m256i all = _mm256_set1_epi32(-1);
     INT done = 0;
@@ -297,8 +296,8 @@ PIXARA_AVX2 INT MixRows256(const BYTE* top, const BYTE* bottom, INT count, std::
     return done;
 }
 
-PIXARA_AVX2 INT DrawPlanned256(BYTE* pixel, const SpanColumns& columns, const std::uint32_t* mixed,
-                               std::uint32_t opacity) {
+WIN_AVX2 INT DrawPlanned256(BYTE* pixel, const SpanColumns& columns, const std::uint32_t* mixed,
+                            std::uint32_t opacity) {
     const auto count = static_cast<INT>(columns.pair.size());
     const auto* texels = reinterpret_cast<const BYTE*>(mixed);
     INT done = 0;

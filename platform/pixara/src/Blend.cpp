@@ -136,25 +136,24 @@ void BlendRow128(BYTE* target, const BYTE* source, int count, std::uint32_t opac
 // c s + t (255 - s) - 128 x 255, between -32640 and 32385, which a signed 16-bit lane holds
 // exactly; adding 32768 (128 x 255 back, and the 128 of the rounding) gives x + 128 for the
 // division by 255 as in DivideWordsBy255.
-#define PIXARA_AVX2 __attribute__((target("avx2")))
 
 // For each pixel of the low (high) half of a 128-bit lane, its weight pair (byte 0 and 1 of its
 // 32-bit lane) repeated over its four channels.
-PIXARA_AVX2 __m256i RepeatWeights(__m256i pairs, bool highHalf) {
+WIN_AVX2 __m256i RepeatWeights(__m256i pairs, bool highHalf) {
     const __m256i low = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
                                          0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
     const __m256i high = _mm256_add_epi8(low, _mm256_set1_epi8(8));
     return _mm256_shuffle_epi8(pairs, highHalf ? high : low);
 }
 
-PIXARA_AVX2 __m256i MixHalf(__m256i colours, __m256i weights) {
+WIN_AVX2 __m256i MixHalf(__m256i colours, __m256i weights) {
     const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(weights, colours),
                                          _mm256_set1_epi16(static_cast<short>(0x8000)));
     return _mm256_mulhi_epu16(sum, _mm256_set1_epi16(257));
 }
 
 // The source alphas of eight pixels times the opacity, as SourceWeights does for four.
-PIXARA_AVX2 __m256i SourceWeights256(__m256i source, std::uint32_t opacity) {
+WIN_AVX2 __m256i SourceWeights256(__m256i source, std::uint32_t opacity) {
     const __m256i alpha = _mm256_srli_epi32(source, 24);
     if (opacity == 255) return alpha;
     const __m256i product = _mm256_mullo_epi16(alpha, _mm256_set1_epi32(static_cast<int>(opacity)));
@@ -163,7 +162,7 @@ PIXARA_AVX2 __m256i SourceWeights256(__m256i source, std::uint32_t opacity) {
 }
 
 // Eight source pixels over eight opaque target pixels, as BlendOverOpaque.
-PIXARA_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint32_t opacity) {
+WIN_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint32_t opacity) {
     const __m256i alpha = SourceWeights256(source, opacity);
     // Bytes s, 255 - s in each pixel's lane.
     const __m256i pairs = _mm256_or_si256(
@@ -187,7 +186,7 @@ PIXARA_AVX2 __m256i BlendOverOpaque256(__m256i source, __m256i target, std::uint
 // every s, t, c and d). The rule gives the special cases by itself: a transparent target (the
 // source copied with alpha s), an opaque source, an opaque target (the plain mix); only a
 // transparent source, whose sum may be 0, is taken apart: it keeps the target.
-PIXARA_AVX2 __m256i MixPairOver(__m128i sources, __m128i targets) {
+WIN_AVX2 __m256i MixPairOver(__m128i sources, __m128i targets) {
     const __m256 c = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(sources));
     const __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(targets));
     const __m256 most = _mm256_set1_ps(255);
@@ -207,7 +206,7 @@ PIXARA_AVX2 __m256i MixPairOver(__m128i sources, __m128i targets) {
     return _mm256_blend_epi32(colours, alpha, 0x88);
 }
 
-PIXARA_AVX2 __m256i BlendOverAny256(__m256i source, __m256i target, std::uint32_t opacity) {
+WIN_AVX2 __m256i BlendOverAny256(__m256i source, __m256i target, std::uint32_t opacity) {
     const __m256i alpha = SourceWeights256(source, opacity);
     const __m256i weighted = _mm256_or_si256(_mm256_and_si256(source, _mm256_set1_epi32(0xFFFFFF)),
                                              _mm256_slli_epi32(alpha, 24));
@@ -232,13 +231,13 @@ PIXARA_AVX2 __m256i BlendOverAny256(__m256i source, __m256i target, std::uint32_
 // A bit per pixel of eight: the alpha bytes' bits of a byte-wise comparison's mask.
 constexpr unsigned kAlphaBits256 = 0x88888888u;
 
-PIXARA_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
+WIN_AVX2 bool AlphasAll256(__m256i pixels, __m256i value) {
     const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pixels, value)));
     return (mask & kAlphaBits256) == kAlphaBits256;
 }
 
 // Eight pixels, as BlendGroup does, but mixed together over any target.
-PIXARA_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opacity) {
+WIN_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opacity) {
     const __m256i clear = _mm256_setzero_si256(), full = _mm256_set1_epi32(-1);
     const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
     if (AlphasAll256(from, clear)) return;
@@ -252,7 +251,7 @@ PIXARA_AVX2 void BlendEight(BYTE* target, const BYTE* source, std::uint32_t opac
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blended);
 }
 
-PIXARA_AVX2 void BlendRow256(BYTE* target, const BYTE* source, int count, std::uint32_t opacity) {
+WIN_AVX2 void BlendRow256(BYTE* target, const BYTE* source, int count, std::uint32_t opacity) {
     int i = 0;
     for (; i + 8 <= count; i += 8) BlendEight(target + 4 * i, source + 4 * i, opacity);
     BlendRow128(target + 4 * i, source + 4 * i, count - i, opacity);

@@ -31,11 +31,10 @@ void ProjectOne(const double* m, double x, double y, ProjectedRow& row, INT k) {
 
 // The lanes below keep ProjectOne's order of operations. They carry the AVX2 target themselves,
 // so that nothing compiled for AVX2 runs unless the processor has it.
-#define PIXARA_AVX2 __attribute__((target("avx2")))
 
 // max(kNarrowest, 0.5 (|a - p c| + |b - p d|) / |w|) in each lane, answering x for a NaN as
 // std::max(x, kNarrowest) does.
-PIXARA_AVX2 __m256d Footprint256(__m256d p, __m256d absW, double a, double b, double c, double d) {
+WIN_AVX2 __m256d Footprint256(__m256d p, __m256d absW, double a, double b, double c, double d) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d across = _mm256_add_pd(
         _mm256_andnot_pd(sign,
@@ -47,19 +46,19 @@ PIXARA_AVX2 __m256d Footprint256(__m256d p, __m256d absW, double a, double b, do
 }
 
 // a x + b y + c in each lane, with b y given.
-PIXARA_AVX2 __m256d Linear256(double a, __m256d x, double by, double c) {
+WIN_AVX2 __m256d Linear256(double a, __m256d x, double by, double c) {
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(a), x), _mm256_set1_pd(by)),
                          _mm256_set1_pd(c));
 }
 
 // floor((p - 0.5) 2^32), the texel position in fixed point, in each lane.
-PIXARA_AVX2 __m256d TexelPosition256(__m256d p) {
+WIN_AVX2 __m256d TexelPosition256(__m256d p) {
     return _mm256_floor_pd(
         _mm256_mul_pd(_mm256_sub_pd(p, _mm256_set1_pd(0.5)), _mm256_set1_pd(4294967296.0)));
 }
 
 // Projects whole groups of four pixels (pixel k is column first + k); answers how many.
-PIXARA_AVX2 INT ProjectRow256(const double* m, INT first, INT count, double y, ProjectedRow& row) {
+WIN_AVX2 INT ProjectRow256(const double* m, INT first, INT count, double y, ProjectedRow& row) {
     INT done = 0;
     for (; done + 4 <= count; done += 4) {
         const __m256d x =

@@ -150,7 +150,7 @@ void DecodeChunkSse2(Utf8Cursor& cursor, std::size_t end) {
     }
 }
 
-__attribute__((target("avx2"))) void DecodeChunkAvx2(Utf8Cursor& cursor, std::size_t end) {
+WIN_AVX2 void DecodeChunkAvx2(Utf8Cursor& cursor, std::size_t end) {
     while (cursor.i + 32 <= end) {
         if (cursor.in[cursor.i] >= 0x80) {
             DecodeSequence(cursor);

@@ -103,9 +103,8 @@ void SampleSpan128(std::uint32_t* out, const SpanRow& row, std::int32_t first, s
 // The same eight pixels at a time. The helpers carry the AVX2 target themselves, so that nothing
 // compiled for AVX2 runs unless the processor has it. AVX2 alone, without FMA: a multiply and an
 // add stay two roundings, as on the one-pixel path.
-#define TRANSITIONKIT_AVX2 __attribute__((target("avx2")))
 
-TRANSITIONKIT_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
+WIN_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(kWeightOne)), w);
@@ -121,7 +120,7 @@ TRANSITIONKIT_AVX2 __m256i MixChannels256(__m256i p, __m256i q, __m256i w) {
                            _mm256_andnot_si256(lowBytes, greenAlpha));
 }
 
-TRANSITIONKIT_AVX2 __m256i ScaleChannels256(__m256i p, __m256i blueRed, __m256i greenAlpha) {
+WIN_AVX2 __m256i ScaleChannels256(__m256i p, __m256i blueRed, __m256i greenAlpha) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i low =
@@ -132,13 +131,13 @@ TRANSITIONKIT_AVX2 __m256i ScaleChannels256(__m256i p, __m256i blueRed, __m256i 
 }
 
 // Pixel pairs at p and q in the low half, at r and s in the high half.
-TRANSITIONKIT_AVX2 __m256i LoadPairs256(const std::uint8_t* p, const std::uint8_t* q,
-                                        const std::uint8_t* r, const std::uint8_t* s) {
+WIN_AVX2 __m256i LoadPairs256(const std::uint8_t* p, const std::uint8_t* q, const std::uint8_t* r,
+                              const std::uint8_t* s) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(p, q)), LoadPairs(r, s), 1);
 }
 
-TRANSITIONKIT_AVX2 void SampleSpan256(std::uint32_t* out, const SpanRow& row, std::int32_t first,
-                                      std::int32_t count) {
+WIN_AVX2 void SampleSpan256(std::uint32_t* out, const SpanRow& row, std::int32_t first,
+                            std::int32_t count) {
     const Picture& source = *row.source;
     const SpanColumns& columns = *row.columns;
     const std::ptrdiff_t stride = source.stride;

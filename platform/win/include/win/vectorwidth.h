@@ -1,10 +1,12 @@
 // The vector instructions the pixel and text kernels are written for, chosen once at run time:
 // 128-bit SSE2, which every x86-64 processor has, or 256-bit AVX2 where the processor has it; or
-// none, for the one-at-a-time path the vector paths are tested against. Kernels compile their
-// AVX2 functions with __attribute__((target("avx2"))), so the libraries run on any x86-64.
+// none, for the one-at-a-time path the vector paths are tested against. Kernels mark their AVX2
+// functions WIN_AVX2 instead of building with -mavx2, so the libraries run on any x86-64.
 #pragma once
 
 #include "win/comlite.h"
+
+#define WIN_AVX2 __attribute__((target("avx2")))
 
 namespace win {
 
