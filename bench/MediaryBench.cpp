@@ -47,7 +47,7 @@ public:
         fs::create_directories(m_folder / "Saved");
         WriteSettings();
         const OwnedPicture photo = bench::CameraLikePhoto(4000, 3000);
-        if (!bench::WriteJpeg((m_folder / PhotoName(0)).string(), photo.get(), 92))
+        if (!bench::WriteJpeg((m_folder / PhotoName(0)).string(), photo.get()))
             m_error = "cannot write the photo";
         for (int index = 1; index < kPhotos && m_error.empty(); ++index)
             fs::copy_file(m_folder / PhotoName(0), m_folder / PhotoName(index));

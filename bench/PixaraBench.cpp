@@ -275,7 +275,7 @@ void Blur1080pRadius8_Libyuv(benchmark::State& state) {
 BENCHMARK(Blur1080pRadius8_Libyuv)->Name("Blur1080pRadius8/anchor")->Unit(benchmark::kMillisecond);
 
 // --- Decoding a 12-megapixel JPEG --------------------------------------------------------------
-// A camera-like photo at quality 92 (about 5 MB, as a camera's), written once to the temporary
+// A camera-like photo at quality 95 (about 5 MB, as a camera's), written once to the temporary
 // folder. Both sides read the file and decode it bottom-up into B, G, R, A: PixLoad reads into
 // and decodes into memory of its own each call (the allocator is kept warm by scripts/bench); the
 // anchor reads and decodes into buffers made once.

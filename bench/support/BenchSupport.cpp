@@ -52,7 +52,7 @@ OwnedPicture CameraLikePhoto(int width, int height, unsigned seed) {
     if (!picture) return picture;
     std::mt19937 random(seed);
     const Scene scene(width, height, random);
-    std::normal_distribution<float> sensor(0.0f, 3.0f);
+    std::normal_distribution<float> sensor(0.0f, 4.0f);
     std::vector<float> noise(4096);
     for (float& value : noise) value = sensor(random);
     std::size_t next = 0;

@@ -27,7 +27,7 @@ void Anchor(benchmark::State& state, const char* library);
 OwnedPicture CameraLikePhoto(int width, int height, unsigned seed = 1);
 
 // `picture` as a JPEG file at `quality` (4:2:0), written with TurboJPEG; false when it cannot be
-// written. A 4000 x 3000 camera-like photo at quality 92 takes about 5 MB, as a camera's does.
-bool WriteJpeg(const std::string& path, PixImage* picture, int quality = 92);
+// written. A 4000 x 3000 camera-like photo at quality 95 takes about 5 MB, as a camera's does.
+bool WriteJpeg(const std::string& path, PixImage* picture, int quality = 95);
 
 }  // namespace bench
