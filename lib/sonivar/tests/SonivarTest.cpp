@@ -76,7 +76,7 @@ void Append(Pulled& pulled, const MediaSample& sample) {
     const std::size_t count = static_cast<std::size_t>(sample.sound.length) / 2;
     const std::size_t start = pulled.values.size();
     pulled.values.resize(start + count);
-    std::memcpy(pulled.values.data() + start, sample.sound.data, count * 2);
+    if (count) std::memcpy(pulled.values.data() + start, sample.sound.data, count * 2);
     pulled.times.push_back(sample.time);
     pulled.durations.push_back(sample.duration);
 }
