@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ToolSupport.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "kinetra/Kinetra.h"
@@ -136,23 +137,6 @@ int List(const std::string& root) {
     return 0;
 }
 
-// The output name for a frame: the pattern's one "%d" conversion (with an optional zero-padded
-// width, as in "%03d") replaced by the number.
-bool FrameFileName(const std::string& pattern, int frame, std::string& name) {
-    const std::size_t percent = pattern.find('%');
-    if (percent == std::string::npos) return false;
-    std::size_t end = percent + 1;
-    while (end < pattern.size() && (pattern[end] >= '0' && pattern[end] <= '9')) ++end;
-    if (end >= pattern.size() || pattern[end] != 'd' || pattern.find('%', end) != std::string::npos)
-        return false;
-    const std::string width = pattern.substr(percent + 1, end - percent - 1);
-    std::string digits = std::to_string(frame);
-    const std::size_t padded = width.empty() ? 0 : std::stoul(width);
-    if (digits.size() < padded) digits.insert(0, padded - digits.size(), '0');
-    name = pattern.substr(0, percent) + digits + pattern.substr(end + 1);
-    return true;
-}
-
 // The manager's motion whose GUID text is `guid`, or none.
 ComPtr<IMotionResource> FindMotion(const ComPtr<IMoxResourceMgr>& manager,
                                    const std::string& guid) {
@@ -169,7 +153,7 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
            const std::string& frameText, const std::string& pattern) {
     const int frames = std::atoi(frameText.c_str());
     std::string probe;
-    if (frames < 5 || !FrameFileName(pattern, 0, probe)) {
+    if (frames < 5 || !toolsupport::FrameFileName(pattern, 0, probe)) {
         std::fprintf(stderr, "motion-tool: give at least 5 frames and a name with one %%d\n");
         return 2;
     }
@@ -190,7 +174,7 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
     std::vector<BYTE> png;
     for (int i = 0; i < frames; ++i) {
         std::string name;
-        FrameFileName(pattern, i, name);
+        toolsupport::FrameFileName(pattern, i, name);
         PixFill(frame.get(), 0xFF000000);
         if (FAILED(motion->DoMotion(frame.get(), picture.get(), i, frames)) ||
             !EncodePng(view, png, PngCompression::kFastest) ||
@@ -203,25 +187,6 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
     std::printf("%d frames written\n", frames);
     return 0;
 }
-
-// A fresh folder of the system's temporary folder, removed with its content when it goes.
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        std::string pattern = (fs::temp_directory_path() / "motion-tool-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~ScratchRoot() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    ScratchRoot(const ScratchRoot&) = delete;
-    ScratchRoot& operator=(const ScratchRoot&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // A motion root `root` whose index lists one shipped motion: a copy of `file` under its own name.
 // False when the file cannot be read or the root written.
@@ -250,7 +215,7 @@ bool SavedText(const ComPtr<IMotionResource>& motion, const fs::path& path, std:
 // name: the file is listed in a scratch root and read by the manager. The library's writing of it
 // replaces the listed copy, which the manager reads again for the second writing.
 int RoundTrip(const std::string& path) {
-    const ScratchRoot scratch;
+    const toolsupport::ScratchFolder scratch("motion-tool");
     if (scratch.Path().empty()) {
         std::fprintf(stderr, "motion-tool: cannot make a scratch folder\n");
         return 1;

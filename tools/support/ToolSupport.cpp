@@ -1,0 +1,39 @@
+#include "ToolSupport.h"
+
+#include <stdlib.h>
+
+namespace toolsupport {
+
+namespace {
+
+constexpr std::size_t kMaxWidthDigits = 2;  // "%99d" at most: a frame name stays a file name
+
+}  // namespace
+
+bool FrameFileName(const std::string& pattern, int frame, std::string& name) {
+    const std::size_t percent = pattern.find('%');
+    if (percent == std::string::npos) return false;
+    std::size_t end = percent + 1;
+    while (end < pattern.size() && (pattern[end] >= '0' && pattern[end] <= '9')) ++end;
+    if (end >= pattern.size() || pattern[end] != 'd' || end - percent - 1 > kMaxWidthDigits ||
+        pattern.find('%', end) != std::string::npos)
+        return false;
+    const std::string width = pattern.substr(percent + 1, end - percent - 1);
+    std::string digits = std::to_string(frame);
+    const std::size_t padded = width.empty() ? 0 : std::stoul(width);
+    if (digits.size() < padded) digits.insert(0, padded - digits.size(), '0');
+    name = pattern.substr(0, percent) + digits + pattern.substr(end + 1);
+    return true;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+}  // namespace toolsupport
