@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CaptionLibrary.h"
+#include "CaptionStreamObj.h"
 #include "TitleItemXml.h"
 #include "base/com/Trace.h"
 #include "base/picture/ThumbnailObj.h"
@@ -97,7 +98,7 @@ HRESULT CCaptionResourceObj::GetThumbnail(IThumbnail** thumbnail) {
 HRESULT CCaptionResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
     if (!out) return E_POINTER;
     if (audio) *audio = nullptr;
-    return E_NOTIMPL;
+    return CCaptionStreamObj::Create(*this, out);
 }
 
 HRESULT CCaptionResourceObj::GetGUID(BSTR* guid) {
