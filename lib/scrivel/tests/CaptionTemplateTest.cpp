@@ -163,3 +163,46 @@ TEST(CaptionTemplate, ACloneKeepsItsOwnItems) {
     original->Release();
     cloned->Release();
 }
+
+TEST(CaptionTemplate, AnEffectDrawsTheTitlesOverTheBackground) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    ComPtr<CCaptionResourceObj> plain =
+        LoadedTemplate(TemplateSpec{.items = {ItemSpec{.text = u""}}});
+    ComPtr<CCaptionResourceObj> titled = LoadedTemplate(TemplateSpec{});
+    const OwnedPicture without = NewPicture(640, 360);
+    const OwnedPicture with = NewPicture(640, 360);
+    // Mid-way the title stands at rest between its entrance and its exit.
+    ASSERT_EQ(plain->RenderFrame(without.get(), 5, 10), S_OK);
+    ASSERT_EQ(titled->RenderFrame(with.get(), 5, 10), S_OK);
+    int changed = 0;
+    const BYTE* a = PixBits(without.get());
+    const BYTE* b = PixBits(with.get());
+    for (int k = 0; k < PixByteSize(with.get()); ++k) changed += a[k] != b[k];
+    EXPECT_GT(changed, 1000);
+}
+
+TEST(CaptionTemplate, TheThumbnailIsDrawnOnlyAfterAFrame) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    ComPtr<CCaptionResourceObj> caption = LoadedTemplate(TemplateSpec{});
+    EXPECT_EQ(caption->MakeThumbnail(), E_FAIL);
+    const OwnedPicture frame = NewPicture(640, 360);
+    ASSERT_EQ(caption->RenderFrame(frame.get(), 0, 10), S_OK);
+    ASSERT_EQ(caption->MakeThumbnail(), S_OK);
+    ComPtr<IThumbnail> thumbnail;
+    ASSERT_EQ(caption->GetThumbnail(thumbnail.Put()), S_OK);
+    EXPECT_EQ(thumbnail->IsEmpty(), 0);
+}
+
+TEST(CaptionTemplate, InOutTextsAreReplacedOnlyWhenTheNewOneIsMade) {
+    ComPtr<CCaptionResourceObj> caption = LoadedTemplate(TemplateSpec{});
+    BSTR text = SysAllocString(u"held before");
+    ASSERT_EQ(caption->GetGUID(&text), S_OK);
+    EXPECT_EQ(std::u16string(text), kGuidA);
+    SysFreeString(text);
+    EXPECT_EQ(caption->GetGUID(nullptr), E_POINTER);
+    EXPECT_EQ(caption->GetBackImage(nullptr), E_INVALIDARG);
+    EXPECT_EQ(caption->SetBackImage(u"/no/such/picture.png"), S_OK);
+    EXPECT_EQ(BackImageOf(*caption.Get()), u"");
+}

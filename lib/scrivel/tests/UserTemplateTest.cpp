@@ -110,6 +110,18 @@ TEST_F(UserTemplates, RemovingDropsTheEntryTheThumbnailAndTheListing) {
     EXPECT_EQ(testsupport::ReadFileBytes(UserFile()).find(std::string(name)), std::string::npos);
 }
 
+TEST_F(UserTemplates, RemovingOneUserTemplateKeepsTheOthers) {
+    ComPtr<ICaptionResource> shipped = TemplateAt(*m_manager.Get(), 0);
+    ASSERT_EQ(m_manager->SaveUserTemplate(shipped.Get(), u"First", 1), S_OK);
+    ASSERT_EQ(m_manager->SaveUserTemplate(shipped.Get(), u"Second", 1), S_OK);
+    ASSERT_EQ(m_manager->SaveUserTemplate(shipped.Get(), u"Third", 1), S_OK);
+    ASSERT_EQ(m_manager->RemoveUserTemplate(TemplateAt(*m_manager.Get(), 2).Get()), S_OK);
+    ComPtr<IScrivel> reader = NewManager(m_folder);
+    ASSERT_EQ(TemplateCount(*reader.Get()), 3);
+    EXPECT_EQ(NameOf(*TemplateAt(*reader.Get(), 1).Get()), u"First");
+    EXPECT_EQ(NameOf(*TemplateAt(*reader.Get(), 2).Get()), u"Third");
+}
+
 TEST_F(UserTemplates, AFailedRemovalKeepsTheTemplateListed) {
     ComPtr<ICaptionResource> shipped = TemplateAt(*m_manager.Get(), 0);
     ASSERT_EQ(m_manager->SaveUserTemplate(shipped.Get(), u"Mine", 1), S_OK);
