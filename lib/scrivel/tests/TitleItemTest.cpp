@@ -163,3 +163,28 @@ TEST(TitleItem, AMotionItemSavesAndReloadsItsPath) {
     const OwnedPicture frame = NewPicture(320, 180);
     EXPECT_EQ(reread->RenderAt(frame.get(), 10, 125), S_OK);
 }
+
+TEST(TitleItem, EveryTextParamBecomesATitleThatSavesAndClones) {
+    AddRecorder();
+    std::u16string text = ItemXml(ItemSpec{.effect = u"Recorder", .text = u"One"});
+    const std::size_t begin = text.find(u"<TextParam>");
+    const std::size_t end = text.find(u"</TextParam>") + std::u16string(u"</TextParam>").size();
+    std::u16string second = text.substr(begin, end - begin);
+    second.replace(second.find(u"One"), 3, u"Two");
+    text.insert(end, second);
+    ComPtr<CMoxTitleImp> item(new CMoxTitleImp);
+    ASSERT_EQ(item->Load(text), S_OK);
+    ComPtr<CMoxTitleImp> copy;
+    ASSERT_EQ(item->Clone(copy), S_OK);
+    ComPtr<ITitleManager> titles;
+    ASSERT_EQ(copy->GetTitleManager(titles.Put()), S_OK);
+    ASSERT_EQ(titles->GetTitleCount(), 2);
+    ITitle* title = nullptr;
+    ASSERT_TRUE(titles->GetTitle(1, &title));
+    EXPECT_EQ(std::u16string(title->GetText()), u"Two");
+    std::u16string original;
+    std::u16string cloned;
+    ASSERT_EQ(item->Save(original), S_OK);
+    ASSERT_EQ(copy->Save(cloned), S_OK);
+    EXPECT_EQ(original, cloned);
+}
