@@ -83,7 +83,7 @@ HRESULT CCaptionMgrObj::Initialize(LPCWSTR folder) {
     m_userFile = root + u"/CustomerTemplate.xml";
     CCaptionLibrary::SetCaptionFolder(root);
     LoadPlugins(root);
-    ReadSettings(root);
+    InitThumbInfo(root);
     ReadTemplateFile(m_shippedFile);
     ReadTemplateFile(m_userFile);
     TRACE_LINE(u"CaptionMgr Load %d Caption effect plugins!", static_cast<INT>(m_plugins.size()));
@@ -102,10 +102,10 @@ void CCaptionMgrObj::LoadPlugins(const std::u16string& folder) {
         return;
     }
     for (const std::string& name : names)
-        if (IsPluginName(name)) LoadPlugin(bytes + "/" + name);
+        if (IsPluginName(name)) LoadCapsDll(bytes + "/" + name);
 }
 
-void CCaptionMgrObj::LoadPlugin(const std::string& path) {
+void CCaptionMgrObj::LoadCapsDll(const std::string& path) {
     auto plugin = std::make_unique<CCaptionPlugin>();
     if (path.size() > kMaxPluginPath || !plugin->Open(path)) {
         std::u16string reason;
@@ -118,7 +118,7 @@ void CCaptionMgrObj::LoadPlugin(const std::string& path) {
     m_plugins.push_back(std::move(plugin));
 }
 
-void CCaptionMgrObj::ReadSettings(const std::u16string& folder) {
+void CCaptionMgrObj::InitThumbInfo(const std::u16string& folder) {
     CResourceLibSettings settings;
     if (!settings.Load(
             CResourceLibSettings::SettingsFilePath(folder, SettingsLocation::BesideFolder))) {

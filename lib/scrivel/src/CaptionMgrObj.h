@@ -39,8 +39,9 @@ private:
     ~CCaptionMgrObj() override = default;
 
     void LoadPlugins(const std::u16string& folder);
-    void LoadPlugin(const std::string& path);
-    void ReadSettings(const std::u16string& folder);
+    // LoadCapsDll and InitThumbInfo keep the names the library's trace lines carry.
+    void LoadCapsDll(const std::string& path);
+    void InitThumbInfo(const std::u16string& folder);
     void ReadTemplateFile(const std::u16string& path);
     HRESULT SaveAsNew(ICaptionResource* resource, LPCWSTR name);
     HRESULT SaveInPlace(ICaptionResource* resource, LPCWSTR name);

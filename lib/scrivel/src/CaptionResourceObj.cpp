@@ -108,7 +108,7 @@ HRESULT CCaptionResourceObj::GetGUID(BSTR* guid) {
 
 HRESULT CCaptionResourceObj::RenderFrame(PixImage* image, UINT index, UINT count) {
     if (!image) return E_INVALIDARG;
-    LoadBackground();
+    LoadBkImage();
     if (!m_background || !m_working) return E_OUTOFMEMORY;
     if (PixBits(image)) FitBackground(image);
     PixCopy(m_working.get(), m_background.get());
@@ -135,7 +135,7 @@ void CCaptionResourceObj::DrawOnto(PixImage* image) {
     PixDrawOver(image, m_output.get(), 0, 0);
 }
 
-void CCaptionResourceObj::LoadBackground() {
+void CCaptionResourceObj::LoadBkImage() {
     if (m_background) return;
     m_background.reset(PixCreate());
     if (!m_background) return;

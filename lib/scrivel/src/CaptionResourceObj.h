@@ -82,7 +82,8 @@ public:
 private:
     ~CCaptionResourceObj() override = default;
 
-    void LoadBackground();
+    // Loads the background on first use. Named as the trace lines of the library name it.
+    void LoadBkImage();
     // Rescales the background to the image's aspect (keeping its width) when they differ.
     void FitBackground(PixImage* image);
     void DrawOnto(PixImage* image);

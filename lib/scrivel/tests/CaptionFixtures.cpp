@@ -1,5 +1,6 @@
 #include "CaptionFixtures.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/com/Bstr.h"
@@ -83,6 +84,7 @@ std::u16string TemplateFileXml(const std::vector<TemplateSpec>& templates) {
 }
 
 CaptionFolder::CaptionFolder(bool withPlugins) {
+    setenv("QUELLARY_TRACE", (m_scratch.Path() / "trace.txt").c_str(), 1);
     fs::create_directories(Caption() / "Titles" / "16_9");
     fs::create_directories(Caption() / "Titles" / "4_3");
     fs::create_directories(Caption() / "Thumbnail");
@@ -111,6 +113,11 @@ void CaptionFolder::WriteShipped(const std::vector<TemplateSpec>& templates) con
 void CaptionFolder::WriteUser(const std::vector<TemplateSpec>& templates) const {
     testsupport::WriteFileBytes(Caption() / "CustomerTemplate.xml",
                                 Utf8(TemplateFileXml(templates)));
+}
+
+std::string CaptionFolder::TraceText() const {
+    const fs::path trace = m_scratch.Path() / "trace.txt";
+    return fs::exists(trace) ? testsupport::ReadFileBytes(trace) : std::string();
 }
 
 void CaptionFolder::StartMotions() const {

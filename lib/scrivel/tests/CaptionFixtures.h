@@ -44,7 +44,8 @@ std::u16string ItemXml(const ItemSpec& item);
 std::u16string TemplateXml(const TemplateSpec& spec);
 std::u16string TemplateFileXml(const std::vector<TemplateSpec>& templates);
 
-// A caption folder in a scratch resource folder. The plug-ins are copied in when asked.
+// A caption folder in a scratch resource folder, which also receives the trace lines. The
+// plug-ins are copied in when asked.
 class CaptionFolder {
 public:
     explicit CaptionFolder(bool withPlugins = true);
@@ -55,6 +56,8 @@ public:
     void WriteSettings(const std::string& managers) const;
     void WriteShipped(const std::vector<TemplateSpec>& templates) const;
     void WriteUser(const std::vector<TemplateSpec>& templates) const;
+    // The trace lines written since the folder was made (they go to a file in it).
+    std::string TraceText() const;
     // Starts the process-wide motion manager on the copied Resource/Motion.
     void StartMotions() const;
 

@@ -58,6 +58,7 @@ TEST(CaptionManager, AWorldWritableFolderLoadsNoPluginButStillReadsTemplates) {
     ComPtr<IScrivel> manager = NewManager(folder);
     EXPECT_EQ(EffectCount(*manager.Get()), 0);
     EXPECT_EQ(TemplateCount(*manager.Get()), 1);
+    EXPECT_NE(folder.TraceText().find("CaptionMgr Load Caption DLL Failed!"), std::string::npos);
     chmod(folder.Caption().c_str(), 0755);
 }
 
@@ -94,6 +95,9 @@ TEST(CaptionManager, ADuplicateGuidEndsTheShippedFileButUserTemplatesStillLoad) 
     folder.WriteUser({TemplateSpec{.guid = kGuidC, .userType = 1}});
     ComPtr<IScrivel> manager = NewManager(folder);
     ASSERT_EQ(TemplateCount(*manager.Get()), 2);
+    EXPECT_NE(folder.TraceText().find("Resource already in the caption resource array!"),
+              std::string::npos);
+    EXPECT_NE(folder.TraceText().find("CaptionMgr Load 2 Caption Template!"), std::string::npos);
     EXPECT_EQ(GuidAt(*manager.Get(), 0), kGuidA);
     EXPECT_EQ(GuidAt(*manager.Get(), 1), kGuidC);
 }

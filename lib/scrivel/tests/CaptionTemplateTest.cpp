@@ -79,6 +79,10 @@ TEST(CaptionTemplate, AMissingBackgroundGivesABlackFrameAndClearsThePath) {
     OwnedPicture frame(PixCreate());
     ASSERT_EQ(caption->RenderFrame(frame.get(), 0, 1), S_OK);
     EXPECT_TRUE(BackImageOf(*caption.Get()).empty());
+    EXPECT_NE(folder.TraceText().find("CaptionResourceObj("), std::string::npos);
+    EXPECT_NE(folder.TraceText().find("_CCaptionResourceObj::LoadBkImage()_Set background image "
+                                      "file does not exist"),
+              std::string::npos);
     ASSERT_EQ(PixWidth(frame.get()), 640);
     ASSERT_EQ(PixHeight(frame.get()), 360);
     const BYTE* bits = PixBits(frame.get());
