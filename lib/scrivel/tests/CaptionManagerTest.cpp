@@ -153,3 +153,14 @@ TEST(CaptionManager, AddResourceRefusesAListedGuid) {
     EXPECT_EQ(manager->AddResource(nullptr), E_INVALIDARG);
     EXPECT_EQ(TemplateCount(*manager.Get()), 1);
 }
+
+TEST(CaptionManager, ClearLeavesTheEffectsOfLoadedTemplatesCallable) {
+    CaptionFolder folder;
+    folder.WriteShipped({TemplateSpec{}});
+    ComPtr<IScrivel> manager = NewManager(folder);
+    ComPtr<ICaptionResource> caption = TemplateAt(*manager.Get(), 0);
+    ASSERT_TRUE(caption);
+    ASSERT_EQ(manager->Clear(), S_OK);
+    const OwnedPicture frame = NewPicture(640, 360);
+    EXPECT_EQ(caption->RenderFrame(frame.get(), 5, 10), S_OK);
+}

@@ -2,6 +2,9 @@
 // leaving a damaged user file alone.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "CaptionFixtures.h"
@@ -139,4 +142,20 @@ TEST_F(UserTemplates, ADamagedUserFileIsNeverRewritten) {
     EXPECT_EQ(manager->SaveUserTemplate(shipped.Get(), u"Mine", 1), E_FAIL);
     EXPECT_EQ(TemplateCount(*manager.Get()), 1);
     EXPECT_EQ(testsupport::ReadFileBytes(UserFile()), damaged);
+}
+
+TEST_F(UserTemplates, AFileThatCannotBeWrittenAddsNothing) {
+    // A file-size limit makes every write of the file fail, for any user.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    ComPtr<ICaptionResource> shipped = TemplateAt(*m_manager.Get(), 0);
+    const HRESULT result = m_manager->SaveUserTemplate(shipped.Get(), u"Mine", 1);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(TemplateCount(*m_manager.Get()), 1);
+    EXPECT_FALSE(fs::exists(UserFile()));
 }
