@@ -110,11 +110,38 @@ HRESULT CCaptionResourceObj::RenderFrame(PixImage* image, UINT index, UINT count
     if (!image) return E_INVALIDARG;
     LoadBkImage();
     if (!m_background || !m_working) return E_OUTOFMEMORY;
+    if (PixBits(image) && PixHeight(image) > m_height) return RenderSharp(image, index, count);
     if (PixBits(image)) FitBackground(image);
     PixCopy(m_working.get(), m_background.get());
     for (const ComPtr<CMoxTitleImp>& item : m_items) item->RenderAt(m_working.get(), index, count);
     DrawOnto(image);
     return S_OK;
+}
+
+HRESULT CCaptionResourceObj::RenderSharp(PixImage* image, UINT index, UINT count) {
+    const INT width = PixWidth(image);
+    const INT height = PixHeight(image);
+    if (!PrepareSharpPictures(width, height) ||
+        !PixCopy(m_sharpWorking.get(), m_sharpBackground.get()))
+        return E_OUTOFMEMORY;
+    const double scale = static_cast<double>(height) / m_height;
+    for (const ComPtr<CMoxTitleImp>& item : m_items)
+        item->RenderAtScale(m_sharpWorking.get(), index, count, scale);
+    PixDrawOver(image, m_sharpWorking.get(), 0, 0);
+    return S_OK;
+}
+
+bool CCaptionResourceObj::PrepareSharpPictures(INT width, INT height) {
+    if (m_sharpBackground && m_sharpWorking && PixWidth(m_sharpBackground.get()) == width &&
+        PixHeight(m_sharpBackground.get()) == height)
+        return true;
+    m_sharpBackground = NewPicture(width, height);
+    m_sharpWorking.reset(PixCreate());
+    if (!m_sharpBackground || !m_sharpWorking) return false;
+    const OwnedPicture source(PixCreate());
+    if (m_backgroundLoaded && source && PixLoad(source.get(), m_backImage.c_str()))
+        PixResample(m_sharpBackground.get(), source.get(), kScaleAveraging);
+    return true;
 }
 
 void CCaptionResourceObj::DrawOnto(PixImage* image) {
@@ -265,6 +292,8 @@ HRESULT CCaptionResourceObj::FreeImages() {
     m_background.reset();
     m_working.reset();
     m_output.reset();
+    m_sharpBackground.reset();
+    m_sharpWorking.reset();
     return S_OK;
 }
 

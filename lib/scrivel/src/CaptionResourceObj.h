@@ -87,6 +87,10 @@ private:
     // Rescales the background to the image's aspect (keeping its width) when they differ.
     void FitBackground(PixImage* image);
     void DrawOnto(PixImage* image);
+    // Draws onto an image taller than the render size at the image's own resolution: the
+    // background file scaled straight to the image, the titles laid out at the image's scale.
+    HRESULT RenderSharp(PixImage* image, UINT index, UINT count);
+    bool PrepareSharpPictures(INT width, INT height);
     std::u16string ThumbnailFile() const;
     void ReadItems(CXmlHandle& xml);
     void WriteItems(CXmlHandle& xml, HRESULT& result);
@@ -106,6 +110,8 @@ private:
     OwnedPicture m_background;
     OwnedPicture m_working;
     OwnedPicture m_output;
+    OwnedPicture m_sharpBackground;
+    OwnedPicture m_sharpWorking;
     bool m_backgroundLoaded = false;
 };
 

@@ -1,5 +1,6 @@
 #include "MoxTitleImp.h"
 
+#include <cmath>
 #include <new>
 
 #include "CaptionLibrary.h"
@@ -106,16 +107,46 @@ HRESULT CMoxTitleImp::GetMotion(IMotionResource** motion) {
 }
 
 HRESULT CMoxTitleImp::RenderAt(PixImage* image, UINT index, UINT count) {
+    return RenderAtScale(image, index, count, 1.0);
+}
+
+HRESULT CMoxTitleImp::RenderAtScale(PixImage* image, UINT index, UINT count, double scale) {
     CSingleLock lock(&m_lock);
     if (!image || index > count) return E_FAIL;
     if (TitlesEmpty()) return S_OK;
+    if (scale == 1.0) return RenderTitles(*m_titles.Get(), image, index, count);
+    const ComPtr<ITitleManager> scaled = ScaledTitles(scale);
+    if (!scaled) return E_FAIL;
+    return RenderTitles(*scaled.Get(), image, index, count);
+}
+
+HRESULT CMoxTitleImp::RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count) {
     INT width = 0;
     INT height = 0;
-    if (!m_titles->GetExtent(&width, &height) || !m_titles->SetCanvasSize(width, height))
-        return E_FAIL;
-    PixImage* canvas = m_titles->Render();
+    if (!titles.GetExtent(&width, &height) || !titles.SetCanvasSize(width, height)) return E_FAIL;
+    PixImage* canvas = titles.Render();
     if (!canvas) return E_FAIL;
     return RenderCanvas(image, canvas, index, count);
+}
+
+ComPtr<ITitleManager> CMoxTitleImp::ScaledTitles(double scale) {
+    ComPtr<ITitleManager> scaled;
+    if (FAILED(CreateTitleManager(scaled.Put()))) return {};
+    const INT count = m_titles->GetTitleCount();
+    for (INT index = 0; index < count; ++index) {
+        ITitle* source = TitleAt(*m_titles.Get(), index);
+        ITitle* target = AppendTitle(*scaled.Get());
+        INT x = 0;
+        INT y = 0;
+        if (!source || !target || !m_titles->GetTitlePos(index, &x, &y)) return {};
+        const WCHAR* text = source->GetText();
+        if (!target->SetText(text ? text : u"") ||
+            !ApplyTitleStyle(*target, ScaledTitleStyle(ReadTitleStyle(*source), scale)) ||
+            !scaled->SetTitlePos(index, static_cast<INT>(std::lround(x * scale)),
+                                 static_cast<INT>(std::lround(y * scale))))
+            return {};
+    }
+    return scaled;
 }
 
 HRESULT CMoxTitleImp::RenderCanvas(PixImage* image, PixImage* canvas, UINT index, UINT count) {

@@ -32,6 +32,11 @@ public:
     HRESULT GetMotion(IMotionResource** motion) override;
     HRESULT RenderAt(PixImage* image, UINT index, UINT count) override;
 
+    // RenderAt onto an image `scale` times the render size: the titles are laid out with every
+    // size and distance of their styles times `scale`, so they are drawn at the image's own
+    // resolution (each title takes its first character's and first line's styles, as a clone
+    // does). A scale of 1 is RenderAt.
+    HRESULT RenderAtScale(PixImage* image, UINT index, UINT count, double scale);
     // Reads a MoxTitleItem text. An effect no plug-in provides leaves the item empty with S_OK;
     // E_FAIL for another root, a motion that is not installed or cannot take the path, a
     // missing or refused TextParam, or no EffectParam.
@@ -53,6 +58,9 @@ private:
     bool LoadTitles(CXmlHandle& xml);
     bool WriteBlocks(CXmlHandle& xml);
     bool CloneTitlesInto(CMoxTitleImp& copy);
+    // A title manager holding this item's titles at `scale`; null when one cannot be made.
+    ComPtr<ITitleManager> ScaledTitles(double scale);
+    HRESULT RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count);
     // Moves every distinct control point of the motion's path by (dx, dy) frames.
     void MoveMotion(double dx, double dy);
     HRESULT RenderCanvas(PixImage* image, PixImage* canvas, UINT index, UINT count);

@@ -149,6 +149,22 @@ TitleStyle ReadTitleStyle(ITitle& title) {
     return style;
 }
 
+TitleStyle ScaledTitleStyle(TitleStyle style, double scale) {
+    const auto times = [scale](INT& value) {
+        value = static_cast<INT>(std::lround(value * scale));
+    };
+    times(style.font.Size);
+    if (style.font.Size < 1) style.font.Size = 1;
+    times(style.fill.BlurRadius);
+    times(style.shadow.BlurRadius);
+    times(style.shadow.Distance);
+    times(style.border.Size);
+    times(style.border.BlurRadius);
+    times(style.rowSpace);
+    times(style.lineSpace);
+    return style;
+}
+
 bool ApplyTitleStyle(ITitle& title, TitleStyle style) {
     if (!title.SetFont(&style.font)) {
         StoreFixedText(u"Arial", style.font.FontName, std::size(style.font.FontName));

@@ -29,6 +29,9 @@ struct TitleStyle {
 
 // Reads the title's first character's and first line's styles.
 TitleStyle ReadTitleStyle(ITitle& title);
+// The styles with every size, distance, blur radius and spacing times `scale` (rounded; a font
+// keeps at least 1 pixel).
+TitleStyle ScaledTitleStyle(TitleStyle style, double scale);
 // Gives the whole title the styles; the font falls back to "Arial" when refused. False when the
 // renderer refuses a value.
 bool ApplyTitleStyle(ITitle& title, TitleStyle style);

@@ -2,6 +2,9 @@
 // the background, cloning and the walk over the title items.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "CaptionFixtures.h"
 #include "CaptionLibrary.h"
 #include "CaptionResourceObj.h"
@@ -100,12 +103,16 @@ TEST(CaptionTemplate, RenderingFitsTheBackgroundToTheImage) {
     CCaptionLibrary::SetCaptionFolder(folder.WideCaption());
     ComPtr<CCaptionResourceObj> caption =
         LoadedTemplate(TemplateSpec{.backImage = u"$red.png", .items = {ItemSpec{.text = u""}}});
-    const OwnedPicture frame = NewPicture(200, 150);
-    ASSERT_EQ(caption->RenderFrame(frame.get(), 3, 10), S_OK);
-    const BYTE* centre = PixBits(frame.get()) + 75 * PixStride(frame.get()) + 100 * 4;
-    EXPECT_EQ(centre[2], 255);
-    EXPECT_EQ(centre[1], 0);
-    EXPECT_EQ(centre[3], 255);
+    // Smaller and larger than the render size (the larger one is drawn at its own resolution).
+    for (const INT width : {200, 1280}) {
+        const INT height = width * 3 / 4;
+        const OwnedPicture frame = NewPicture(width, height);
+        ASSERT_EQ(caption->RenderFrame(frame.get(), 3, 10), S_OK);
+        const BYTE* centre = PixBits(frame.get()) + height / 2 * PixStride(frame.get()) + width * 2;
+        EXPECT_EQ(centre[2], 255) << width;
+        EXPECT_EQ(centre[1], 0) << width;
+        EXPECT_EQ(centre[3], 255) << width;
+    }
 }
 
 TEST(CaptionTemplate, TheTitleWalkHandsOutEachItemOnceAndStopsAtTheLast) {
@@ -209,4 +216,51 @@ TEST(CaptionTemplate, InOutTextsAreReplacedOnlyWhenTheNewOneIsMade) {
     EXPECT_EQ(caption->GetBackImage(nullptr), E_INVALIDARG);
     EXPECT_EQ(caption->SetBackImage(u"/no/such/picture.png"), S_OK);
     EXPECT_EQ(BackImageOf(*caption.Get()), u"");
+}
+
+namespace {
+
+// Mean absolute difference of the colour bytes of two pictures of one size.
+double MeanDifference(PixImage* a, PixImage* b) {
+    const BYTE* x = PixBits(a);
+    const BYTE* y = PixBits(b);
+    double sum = 0.0;
+    int count = 0;
+    for (int k = 0; k < PixByteSize(a); ++k) {
+        if (k % 4 == 3) continue;
+        sum += std::abs(x[k] - y[k]);
+        ++count;
+    }
+    return sum / count;
+}
+
+// The sum of the squared horizontal steps of the green channel: an edge spread over more pixels
+// has the same total step but a smaller sum of squares.
+double EdgeEnergy(PixImage* picture) {
+    const BYTE* bits = PixBits(picture);
+    double sum = 0.0;
+    for (int row = 0; row < PixHeight(picture); ++row) {
+        const BYTE* line = bits + row * PixStride(picture);
+        for (int x = 0; x + 1 < PixWidth(picture); ++x)
+            sum += std::pow(line[x * 4 + 5] - line[x * 4 + 1], 2);
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST(CaptionTemplate, LargeFramesDrawTheTitlesAtTheirOwnResolution) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    ComPtr<CCaptionResourceObj> caption = LoadedTemplate(TemplateSpec{});
+    const OwnedPicture small = NewPicture(640, 360);
+    const OwnedPicture large = NewPicture(1920, 1080);
+    ASSERT_EQ(caption->RenderFrame(small.get(), 5, 10), S_OK);
+    ASSERT_EQ(caption->RenderFrame(large.get(), 5, 10), S_OK);
+    const OwnedPicture reduced = NewPicture(640, 360);
+    const OwnedPicture enlarged = NewPicture(1920, 1080);
+    ASSERT_TRUE(PixResample(reduced.get(), large.get(), 2));
+    ASSERT_TRUE(PixResample(enlarged.get(), small.get(), 0));
+    EXPECT_LT(MeanDifference(reduced.get(), small.get()), 3.0);
+    EXPECT_GT(EdgeEnergy(large.get()), 1.5 * EdgeEnergy(enlarged.get()));
 }
