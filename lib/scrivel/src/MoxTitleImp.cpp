@@ -131,22 +131,28 @@ HRESULT CMoxTitleImp::RenderTitles(ITitleManager& titles, PixImage* image, UINT 
 
 ComPtr<ITitleManager> CMoxTitleImp::ScaledTitles(double scale) {
     ComPtr<ITitleManager> scaled;
-    if (FAILED(CreateTitleManager(scaled.Put()))) return {};
-    const INT count = m_titles->GetTitleCount();
+    if (FAILED(CreateTitleManager(scaled.Put())) || !CopyTitles(*scaled.Get(), scale)) return {};
+    return scaled;
+}
+
+bool CMoxTitleImp::CopyTitles(ITitleManager& target, double scale) {
+    const INT count = m_titles ? m_titles->GetTitleCount() : 0;
+    if (count < 1) return false;
     for (INT index = 0; index < count; ++index) {
         ITitle* source = TitleAt(*m_titles.Get(), index);
-        ITitle* target = AppendTitle(*scaled.Get());
+        ITitle* title = AppendTitle(target);
         INT x = 0;
         INT y = 0;
-        if (!source || !target || !m_titles->GetTitlePos(index, &x, &y)) return {};
+        if (!source || !title || !m_titles->GetTitlePos(index, &x, &y)) return false;
         const WCHAR* text = source->GetText();
-        if (!target->SetText(text ? text : u"") ||
-            !ApplyTitleStyle(*target, ScaledTitleStyle(ReadTitleStyle(*source), scale)) ||
-            !scaled->SetTitlePos(index, static_cast<INT>(std::lround(x * scale)),
-                                 static_cast<INT>(std::lround(y * scale))))
-            return {};
+        if (!title->SetText(text ? text : u"") ||
+            !ApplyTitleStyle(*title, ScaledTitleStyle(ReadTitleStyle(*source), scale)) ||
+            !target.SetTitlePos(target.GetTitleCount() - 1,
+                                static_cast<INT>(std::lround(x * scale)),
+                                static_cast<INT>(std::lround(y * scale))))
+            return false;
     }
-    return scaled;
+    return true;
 }
 
 HRESULT CMoxTitleImp::RenderCanvas(PixImage* image, PixImage* canvas, UINT index, UINT count) {
@@ -266,26 +272,11 @@ HRESULT CMoxTitleImp::Clone(ComPtr<CMoxTitleImp>& copy) {
     if (!item->m_titles) return E_FAIL;
     if (HasEffect()) item->m_effect = m_effect;
     item->m_param = m_param;
-    if (!CloneTitlesInto(*item)) return E_FAIL;
+    if (!CopyTitles(*item->m_titles.Get(), 1.0)) return E_FAIL;
     if (m_motion) {
         const HRESULT result = m_motion->Clone(item->m_motion.Put());
         if (FAILED(result)) return result;
     }
     copy = holder;
     return S_OK;
-}
-
-bool CMoxTitleImp::CloneTitlesInto(CMoxTitleImp& copy) {
-    const INT count = m_titles ? m_titles->GetTitleCount() : 0;
-    if (count < 1) return false;
-    for (INT index = 0; index < count; ++index) {
-        ITitle* source = TitleAt(*m_titles.Get(), index);
-        ITitle* target = AppendTitle(*copy.m_titles.Get());
-        if (!source || !target) return false;
-        const WCHAR* text = source->GetText();
-        if (!target->SetText(text ? text : u"") ||
-            !ApplyTitleStyle(*target, ReadTitleStyle(*source)))
-            return false;
-    }
-    return true;
 }

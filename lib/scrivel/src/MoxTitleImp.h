@@ -57,7 +57,10 @@ private:
     bool LoadMotion(CXmlHandle& xml);
     bool LoadTitles(CXmlHandle& xml);
     bool WriteBlocks(CXmlHandle& xml);
-    bool CloneTitlesInto(CMoxTitleImp& copy);
+    // Appends this item's titles (text, the first character's and line's styles, position) to
+    // `target`, every size and distance times `scale`; false when there is none to copy or the
+    // renderer refuses one.
+    bool CopyTitles(ITitleManager& target, double scale);
     // A title manager holding this item's titles at `scale`; null when one cannot be made.
     ComPtr<ITitleManager> ScaledTitles(double scale);
     HRESULT RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count);
