@@ -1,6 +1,5 @@
 #include "MotionXml.h"
 
-#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -169,25 +168,6 @@ bool ReadItems(CXmlHandle& xml, std::vector<ThreeDimenItem>& items) {
 }
 
 }  // namespace
-
-std::u16string FixedText(double value) {
-    char16_t text[400];
-    FormatWideString(text, sizeof text / sizeof text[0], u"%f", value);
-    return text;
-}
-
-double ReadDecimalText(std::u16string_view text) {
-    text = SkipSpace(text);
-    if (!text.empty() && text.front() == u'+') text.remove_prefix(1);
-    std::string ascii;
-    for (const char16_t unit : text) {
-        if (unit == 0 || unit > 0x7F || ascii.size() >= 400) break;
-        ascii.push_back(static_cast<char>(unit));
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return result.ec == std::errc{} ? value : 0.0;
-}
 
 bool ReadMotionContent(CXmlHandle& xml, MotionContent& content) {
     content.alias = xml.GetElementDataByName(kAliasElement);

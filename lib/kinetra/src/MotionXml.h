@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "MotionData.h"
+#include "base/resource/ResourceLibSettings.h"
 #include "base/xml/XmlHandle.h"
 
 // Everything a motion's XML holds but the thumbnail path.
@@ -40,8 +41,3 @@ bool ReadMotionContent(CXmlHandle& xml, MotionContent& content);
 // point list is left behind) or an element or attribute that cannot be written.
 bool WriteMotionContent(CXmlHandle& xml, std::u16string_view alias, std::u16string_view guid,
                         INT resType, const MotionData& data);
-
-// Numbers as the files hold them: a value in "%f" form and its reading (leading white space and
-// a sign allowed; 0 when the text holds no number).
-std::u16string FixedText(double value);
-double ReadDecimalText(std::u16string_view text);

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "journa/Journa.h"
 #include "win/codepage.h"
+#include "win/wideformat.h"
 
 namespace {
 
@@ -81,6 +83,27 @@ INT ParseSettingsNumber(std::u16string_view text) {
     if (negative) value = -value;
     if (value > std::numeric_limits<INT>::max()) value = std::numeric_limits<INT>::max();
     return static_cast<INT>(value);
+}
+
+std::u16string FixedText(double value) {
+    char16_t text[400];
+    FormatWideString(text, sizeof text / sizeof text[0], u"%f", value);
+    return text;
+}
+
+double ReadDecimalText(std::u16string_view text) {
+    while (!text.empty() &&
+           (text.front() == u' ' || (text.front() >= u'\t' && text.front() <= u'\r')))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == u'+') text.remove_prefix(1);
+    std::string ascii;
+    for (const char16_t unit : text) {
+        if (unit == 0 || unit > 0x7F || ascii.size() >= 400) break;
+        ascii.push_back(static_cast<char>(unit));
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    return result.ec == std::errc{} ? value : 0.0;
 }
 
 bool ExpandPathMacros(std::u16string_view text, std::u16string& result) {

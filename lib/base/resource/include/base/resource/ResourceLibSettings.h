@@ -66,6 +66,11 @@ private:
 // the 32-bit range are clamped to it.
 INT ParseSettingsNumber(std::u16string_view text);
 
+// Real numbers as the resource files hold them: a value in "%f" form (C locale) and its reading
+// (leading white space and a sign allowed; 0 when the text holds no number).
+std::u16string FixedText(double value);
+double ReadDecimalText(std::u16string_view text);
+
 // Replaces, once each and in this order, "$UserDocument$" (the XDG documents folder; followed by
 // '/' unless the whole text is the placeholder), "$TempDir$" ($TMPDIR or /tmp, with a trailing
 // '/') and "$AppPath$" (the program's folder and '/'). False when a folder cannot be had.
