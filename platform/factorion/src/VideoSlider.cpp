@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/com/Trace.h"
+
 namespace {
 
 constexpr double kTicksPerSecond = 10000000.0;  // 100-ns units
@@ -64,6 +66,10 @@ MediaSample* CVideoSlider::GetSample() {
     if (!Retiming()) return Input()->GetSample();
     const MediaSample* input = Input()->GetSample();
     if (!input) return nullptr;
+    if (input->kind != SAMPLE_KIND_VIDEO) {
+        TRACE_LINE(u"Cannot re-time a sample of kind %d", input->kind);
+        return nullptr;
+    }
     m_output = *input;
     m_output.time = static_cast<LONGLONG>(std::llround(m_frame * kTicksPerSecond / m_outputRate));
     m_output.time2 = m_output.time;

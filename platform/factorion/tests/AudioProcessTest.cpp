@@ -118,6 +118,7 @@ TEST(AudioProcess, DescribesTheNewFormat) {
 }
 
 TEST(AudioProcess, RefusesFormatsOutOfRangeAndSoundItCannotRead) {
+    TraceLines trace;
     AudioProcess stage;
     for (const INT bad : {7999, 192001, 0, -44100})
         EXPECT_EQ(stage.settings->SetSampleRate(bad), E_INVALIDARG) << bad;
@@ -129,4 +130,5 @@ TEST(AudioProcess, RefusesFormatsOutOfRangeAndSoundItCannotRead) {
     ASSERT_EQ(stage.input->SetInput(stream.Get()), S_OK);
     ASSERT_EQ(stage.settings->SetSampleRate(48000), S_OK);
     EXPECT_EQ(stage.output->GetSample(), nullptr);
+    EXPECT_EQ(trace.Count(), 1);
 }

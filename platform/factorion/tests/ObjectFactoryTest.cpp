@@ -7,8 +7,11 @@
 #include "TestStream.h"
 #include "base/com/Guid.h"
 #include "base/com/Unknown.h"
+#include "testsupport/QueryAs.h"
 
 namespace {
+
+using testsupport::QueryAs;
 
 struct ClassCase {
     const char* name;
@@ -93,28 +96,49 @@ TEST(ObjectFactory, EveryCallMakesANewObjectAndItsPartsAreOneObject) {
 }
 
 TEST(ObjectFactory, ReleasingEverythingGivesTheInputsReferenceBack) {
-    ComPtr<CTestStream> stream = CTestStream::Planar(8, 8, 2, 25.0, [](INT, INT, INT) {
-        return Yuv{100, 128, 128};
-    });
-    const LONG start = stream->RefCount();
-    {
-        Resizer resizer;
-        ASSERT_EQ(resizer.input->SetInput(stream.Get()), S_OK);
-        EXPECT_EQ(stream->RefCount(), start + 1);
-        ASSERT_EQ(resizer.input->SetInput(stream.Get()), S_OK);  // the replaced one is released
-        EXPECT_EQ(stream->RefCount(), start + 1);
-        resizer.settings.Reset();
-        resizer.input.Reset();
+    for (const ClassCase& built : BuiltClasses()) {
+        SCOPED_TRACE(built.name);
+        const bool video = IsSameGuid(*built.answered[1], IID_IVideoInput);
+        ComPtr<CTestStream> stream =
+            video ? CTestStream::Planar(8, 8, 2, 25.0,
+                                        [](INT, INT, INT) {
+                                            return Yuv{100, 128, 128};
+                                        })
+                  : CTestStream::Sound(8000, 1, 80, 2, [](INT, INT) { return 9; });
+        const LONG start = stream->RefCount();
+        ComPtr<IUnknown> stage;
+        ASSERT_EQ(JQCreateInstance(&built.clsid, nullptr, 0, &IID_IUnknown, stage.PutVoid()), S_OK);
+        ComPtr<IMediaStream> output;
+        for (int twice = 0; twice < 2; ++twice) {  // the replaced reference is released
+            if (video) {
+                QueryAs<IVideoInput>(stage.Get(), IID_IVideoInput)->SetInput(stream.Get());
+                QueryAs<IVideoOutput>(stage.Get(), IID_IVideoOutput)->GetOutput(output.Put());
+            } else {
+                QueryAs<IAudioInput>(stage.Get(), IID_IAudioInput)->SetInput(stream.Get());
+                QueryAs<IAudioOutput>(stage.Get(), IID_IAudioOutput)->GetOutput(output.Put());
+            }
+            EXPECT_EQ(stream->RefCount(), start + 1);
+        }
+        stage.Reset();
         // The output alone keeps the stage, and with it the input.
-        EXPECT_NE(resizer.output->GetSample(), nullptr);
+        ASSERT_TRUE(output);
+        EXPECT_NE(output->GetSample(), nullptr);
+        output->Next();
         EXPECT_EQ(stream->RefCount(), start + 1);
+        output.Reset();
+        EXPECT_EQ(stream->RefCount(), start);
     }
-    EXPECT_EQ(stream->RefCount(), start);
+}
 
+TEST(ObjectFactory, DetachingGivesTheInputsReferenceBack) {
+    ComPtr<CTestStream> stream = CTestStream::Sound(8000, 1, 80, 2, [](INT, INT) { return 9; });
+    const LONG start = stream->RefCount();
     Volume volume;
     ASSERT_EQ(volume.input->SetInput(stream.Get()), S_OK);
+    EXPECT_EQ(stream->RefCount(), start + 1);
     ASSERT_EQ(volume.input->SetInput(nullptr), S_OK);
     EXPECT_EQ(stream->RefCount(), start);
+    EXPECT_EQ(volume.output->GetSample(), nullptr);
 }
 
 TEST(ObjectFactory, AnOutputWithoutInputAnswersAsNothing) {

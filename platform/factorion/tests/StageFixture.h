@@ -3,9 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "testsupport/ScratchFolder.h"
+
 #include "base/com/ComPtr.h"
 #include "factorion/Factorion.h"
 #include "factorion/StageInterfaces.h"
+
+// The trace lines the libraries write while the holder lives (each test runs in its own process,
+// so the trace file named before the first line is the one used).
+class TraceLines {
+public:
+    TraceLines() { setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1); }
+    int Count() const {
+        std::ifstream file(m_scratch / "trace.txt");
+        int count = 0;
+        for (std::string line; std::getline(file, line);) ++count;
+        return count;
+    }
+
+private:
+    testsupport::ScratchFolder m_scratch;
+};
 
 template <class Settings, class Input, class Output>
 struct StageFixture {

@@ -179,9 +179,11 @@ TEST(VideoResizer, RefusesBadSettingsAndKeepsTheOldOnes) {
     EXPECT_EQ(sample->planar.height, 24);
 }
 
-TEST(VideoResizer, AnotherSampleKindGivesNoSample) {
+TEST(VideoResizer, AnotherSampleKindGivesNoSampleAndOneTraceLine) {
+    TraceLines trace;
     ComPtr<CTestStream> sound = CTestStream::Sound(8000, 1, 100, 1, [](INT, INT) { return 5; });
     Resizer resizer;
     ASSERT_EQ(resizer.input->SetInput(sound.Get()), S_OK);
     EXPECT_EQ(resizer.output->GetSample(), nullptr);
+    EXPECT_EQ(trace.Count(), 1);
 }

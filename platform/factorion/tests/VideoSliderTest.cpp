@@ -129,3 +129,14 @@ TEST(VideoSlider, RefusesRatesOutsideOneToAThousand) {
     EXPECT_EQ(slider.settings->SetFrameRate(1.0), S_OK);
     EXPECT_EQ(slider.settings->SetFrameRate(1000.0), S_OK);
 }
+
+TEST(VideoSlider, RetimingAnotherSampleKindGivesNoSampleAndOneTraceLine) {
+    TraceLines trace;
+    ComPtr<CTestStream> sound = CTestStream::Sound(8000, 1, 80, 10, [](INT, INT) { return 7; });
+    sound->Description().VideoInfo.FrameRate = 30.0;
+    Slider slider;
+    ASSERT_EQ(slider.input->SetInput(sound.Get()), S_OK);
+    ASSERT_EQ(slider.settings->SetFrameRate(25.0), S_OK);
+    EXPECT_EQ(slider.output->GetSample(), nullptr);
+    EXPECT_EQ(trace.Count(), 1);
+}

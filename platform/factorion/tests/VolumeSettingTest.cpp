@@ -69,7 +69,8 @@ TEST(VolumeSetting, ClampsToPercentAndStartsAtFull) {
     }
 }
 
-TEST(VolumeSetting, SoundThatIsNot16BitGivesNoSample) {
+TEST(VolumeSetting, SoundThatIsNot16BitGivesNoSampleAndOneTraceLineEach) {
+    TraceLines trace;
     ComPtr<CTestStream> stream = CTestStream::Sound(8000, 1, 80, 1, Ramp);
     stream->GetSample()->sound.bits = 8;
     Volume stage;
@@ -81,4 +82,5 @@ TEST(VolumeSetting, SoundThatIsNot16BitGivesNoSample) {
     });
     ASSERT_EQ(stage.input->SetInput(video.Get()), S_OK);
     EXPECT_EQ(stage.output->GetSample(), nullptr);
+    EXPECT_EQ(trace.Count(), 2);
 }
