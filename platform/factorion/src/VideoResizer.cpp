@@ -79,7 +79,8 @@ MediaSample* CVideoResizer::Resize(MediaSample& input) {
 
 const PlanarFrame* CVideoResizer::PlanarInput(const MediaSample& input) {
     if (input.kind == SAMPLE_KIND_VIDEO && input.planar.layout == SAMPLE_LAYOUT_PLANAR &&
-        input.planar.width > 0 && input.planar.height > 0 && input.planar.y)
+        input.planar.width > 0 && input.planar.height > 0 && input.planar.y && input.planar.u &&
+        input.planar.v)
         return &input.planar;
     const BITMAPINFOHEADER& header = input.bitmap.header;
     if (input.kind != SAMPLE_KIND_VIDEO || input.bitmap.layout != SAMPLE_LAYOUT_BITMAP ||
