@@ -82,6 +82,21 @@ TEST(VideoResizer, FitLeavesBlackBarsBesideThePicture) {
     }
 }
 
+TEST(VideoResizer, FitKeepsTheStatedDisplayAspect) {
+    // 720x576 shown at 16:9 fits 640x480 as 640x360, with bars of 60 rows above and below.
+    ComPtr<CTestStream> stream = FlatStream(720, 576);
+    stream->Description().VideoInfo.xratio = 16;
+    stream->Description().VideoInfo.yratio = 9;
+    Resizer resizer;
+    const PlanarFrame& frame = Resized(resizer, stream.Get(), 640, 480, RESIZE_STYLE_FIT);
+    for (INT x = 0; x < 640; x += 13) {
+        ExpectPixel(frame, x, 59, kBlack);
+        ExpectPixel(frame, x, 60, kFlat);
+        ExpectPixel(frame, x, 419, kFlat);
+        ExpectPixel(frame, x, 420, kBlack);
+    }
+}
+
 TEST(VideoResizer, FillCropsWhereStretchSqueezes) {
     // A dark band over the top 60 rows: fill crops exactly that much off the top, stretch keeps it.
     ComPtr<CTestStream> stream = BandedStream(640, 480, 60);
