@@ -59,6 +59,7 @@ TEST(InterfaceSlots, StreamInterfaces) {
 
         SLOT(IVideoInput, SetInput, 3),
         SLOT(IAudioInput, SetInput, 3),
+        SLOT(IVideoOutput, GetOutput, 3),
         SLOT(IAudioOutput, GetOutput, 3),
 
         SLOT(IStreamInfo, GetType, 3),

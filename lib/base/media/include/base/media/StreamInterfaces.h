@@ -1,6 +1,6 @@
 // The pull-model stream interfaces: a consumer asks a stream for its description, seeks, takes
 // the sample of the current position and steps on. Stages take their input stream through
-// IVideoInput or IAudioInput and hand out their own output through IAudioOutput.
+// IVideoInput or IAudioInput and hand out their own output through IVideoOutput or IAudioOutput.
 //
 // Streams are made by the resources (IMoxResource::CreateMediaStream), by the outside stream
 // factory and by the filter stages; they are consumed by the outside player, converter and
@@ -15,6 +15,7 @@
 inline constexpr IID IID_IMediaStream = MakeGuid("E6C172B0-6D74-438F-81E0-433D92B2A627");
 inline constexpr IID IID_IVideoInput = MakeGuid("8F310739-7304-4FB9-B4C4-FF7B3B48D98E");
 inline constexpr IID IID_IAudioInput = MakeGuid("89314327-F161-4483-A0EE-AFA455E825EA");
+inline constexpr IID IID_IVideoOutput = MakeGuid("30D4D994-A15B-4C2E-8277-66D0A8AA1B4F");
 inline constexpr IID IID_IAudioOutput = MakeGuid("29B857F5-9C9F-4586-85EA-BDE2F1F178F1");
 inline constexpr IID IID_IStreamInfo = MakeGuid("58FE100C-DCD4-49DB-9930-326174CC0ECC");
 inline constexpr IID IID_IStreamInfoSrc = MakeGuid("A9AF814A-6F97-4A81-9453-4070EEC761BB");
@@ -85,7 +86,13 @@ struct IAudioInput : IUnknown {
     virtual HRESULT SetInput(IMediaStream* stream) = 0;  // keeps its own reference; null detaches
 };
 
-// The output of a stage: its own stream, which the consumer pulls instead of the input.
+// The output of a video stage: its own stream, which the consumer pulls instead of the input.
+// Implemented by the video stages of the outside object factory.
+struct IVideoOutput : IUnknown {
+    virtual HRESULT GetOutput(IMediaStream** stream) = 0;  // E_INVALIDARG for a null out-pointer
+};
+
+// The output of a sound stage: its own stream, which the consumer pulls instead of the input.
 struct IAudioOutput : IUnknown {
     virtual HRESULT GetOutput(IMediaStream** stream) = 0;  // E_INVALIDARG for a null out-pointer
 };

@@ -1,0 +1,31 @@
+// Factorion, the object factory: it makes the player, the converter, the audio and video stages
+// and the DVD helper by class identifier. The program and the editing engine call it to build
+// their output and preview chains (the stage interfaces are in factorion/StageInterfaces.h).
+//
+// The original library exported its one function by ordinal; here it is exported by name:
+//
+//   ordinal 1 -> JQCreateInstance
+#pragma once
+
+#include "win/comlite.h"
+
+#define FACTORION_API __attribute__((visibility("default")))
+
+inline constexpr CLSID CLSID_VideoResizer = MakeGuid("FC2C8098-6C82-492A-926C-CBB964D12D3F");
+inline constexpr CLSID CLSID_VideoSlider = MakeGuid("315AB12E-ABFB-4327-A38A-2B0B886DF849");
+inline constexpr CLSID CLSID_AudioProcess = MakeGuid("C1242906-5995-4ED4-B1AB-9FAEE1CFCCE7");
+inline constexpr CLSID CLSID_VolumeSetting = MakeGuid("E2737827-E04A-4969-AABB-BADBD0CFE40F");
+
+inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
+inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
+
+extern "C" {
+
+// A new object of class `clsid` with its `iid` interface in `*out`, one reference for the caller;
+// every call makes a new object. E_POINTER for a null clsid, iid or out; CLASS_E_NOAGGREGATION
+// for a non-null `outer` (no class can be aggregated); CLASS_E_CLASSNOTAVAILABLE for a class this
+// library does not make; E_NOINTERFACE when the object lacks `iid`, with `*out` null. `context`
+// is not interpreted.
+FACTORION_API HRESULT JQCreateInstance(const GUID* clsid, IUnknown* outer, uint32_t context,
+                                       const GUID* iid, void** out);
+}

@@ -1,0 +1,47 @@
+// JQCreateInstance: makes the factory's objects from one table of class identifiers. The player,
+// the converter, the parameter check and the DVD helper are not made here yet: their identifiers
+// answer CLASS_E_CLASSNOTAVAILABLE like any unknown class.
+#include "AudioProcess.h"
+#include "VideoResizer.h"
+#include "VideoSlider.h"
+#include "VolumeSetting.h"
+#include "factorion/Factorion.h"
+
+namespace {
+
+struct FactoryEntry {
+    const CLSID& clsid;
+    scombase::CUnknown* (*make)();
+};
+
+template <class Object>
+scombase::CUnknown* Make() {
+    return new Object();
+}
+
+constexpr FactoryEntry kClasses[] = {
+    {CLSID_VideoResizer, &Make<CVideoResizer>},
+    {CLSID_VideoSlider, &Make<CVideoSlider>},
+    {CLSID_AudioProcess, &Make<CAudioProcess>},
+    {CLSID_VolumeSetting, &Make<CVolumeSetting>},
+};
+
+HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {
+    for (const FactoryEntry& entry : kClasses) {
+        if (!IsSameGuid(clsid, entry.clsid)) continue;
+        // The holder takes the first reference; a refused interface frees the object with it.
+        ComPtr<IUnknown> object(entry.make()->GetNonDelegatingUnknown());
+        return object->QueryInterface(iid, out);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+}  // namespace
+
+extern "C" FACTORION_API HRESULT JQCreateInstance(const GUID* clsid, IUnknown* outer, uint32_t,
+                                                  const GUID* iid, void** out) {
+    if (!clsid || !iid || !out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return win::GuardedCall(E_OUTOFMEMORY, [&] { return CreateInstance(*clsid, *iid, out); });
+}
