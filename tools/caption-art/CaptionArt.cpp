@@ -116,7 +116,7 @@ Rgba TitleCard(double x, double y, double w, double h) {
     const double glow = std::exp(-std::pow((x - 0.5 * w) / (0.35 * w), 2) -
                                  std::pow((y - 0.45 * h) / (0.2 * h), 2));
     colour = Mix(colour, {120, 90, 150, 255}, 0.5 * glow);
-    if (std::abs(y - 0.53 * h) < 0.0025 * h && std::abs(x - 0.5 * w) < 0.22 * w)
+    if (std::abs(y - 0.555 * h) < 0.0025 * h && std::abs(x - 0.5 * w) < 0.22 * w)
         colour = Mix(colour, {235, 190, 90, 255}, 1 - std::abs(x - 0.5 * w) / (0.22 * w));
     return colour;
 }

@@ -11,7 +11,8 @@
 //   caption-tool roundtrip <file>
 //       reads a template file (MoxCaption/CaptionArray, as CaptionResource.xml) with the
 //       plug-ins of its folder, writes it as the library saves it, reads that and writes it
-//       again; exit status 0 only when both writings are byte-identical
+//       again; exit status 0 only when both writings are byte-identical. The writings resolve
+//       "$" backgrounds in a scratch copy of the folder, so they are compared, not printed.
 //
 // A caption folder is such as build/Quellary/Resource/Caption; motion titles find their motions
 // in the Motion folder beside it.
@@ -49,12 +50,19 @@ std::string Narrow(std::u16string_view text) {
     return win::Utf16ToUtf8(text);
 }
 
+// The Motion folder beside a caption folder given as "Resource/Caption" or "Resource/Caption/".
+fs::path MotionFolderBeside(const fs::path& captionFolder) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(captionFolder, error).lexically_normal();
+    return (folder.has_filename() ? folder : folder.parent_path()).parent_path() / "Motion";
+}
+
 // The process-wide motion manager, which motion titles look their motions up in, initialised with
 // the Motion folder beside the caption folder. Kept for the tool's run.
 ComPtr<IMoxResourceMgr> OpenMotions(const fs::path& captionFolder) {
     ComPtr<IMoxResourceMgr> motions;
     if (SUCCEEDED(CreateMotionResMgrInstance(motions.PutVoid())))
-        motions->Initialize(Wide((captionFolder.parent_path() / "Motion").string()).c_str());
+        motions->Initialize(Wide(MotionFolderBeside(captionFolder).string()).c_str());
     return motions;
 }
 
@@ -62,7 +70,8 @@ ComPtr<IMoxResourceMgr> OpenMotions(const fs::path& captionFolder) {
 ComPtr<IScrivel> OpenCaptions(const fs::path& folder) {
     ComPtr<IScrivel> captions;
     if (FAILED(CreateScrivelInstance(captions.PutVoid()))) return nullptr;
-    captions->Initialize(Wide(folder.string()).c_str());
+    std::error_code error;
+    captions->Initialize(Wide(fs::absolute(folder, error).string()).c_str());
     return captions;
 }
 
@@ -137,7 +146,7 @@ ComPtr<ICaptionResource> FindTemplate(const ComPtr<IScrivel>& captions, const st
         char* end = nullptr;
         const long index = std::strtol(key.c_str(), &end, 10);
         return *end == '\0' && index >= 0 && index < count ? TemplateAt(captions, INT(index))
-                                                          : nullptr;
+                                                           : nullptr;
     }
     for (INT i = 0; i < count; ++i) {
         ComPtr<ICaptionResource> caption = TemplateAt(captions, i);
@@ -208,7 +217,8 @@ bool MakeCaptionFolder(const fs::path& folder, const fs::path& plugins, const st
     for (const fs::directory_entry& entry : fs::directory_iterator(plugins, error))
         if (entry.is_regular_file() && entry.path().extension() == ".so")
             fs::copy_file(entry.path(), folder / entry.path().filename(), error);
-    return !error && win::ReplaceFileContents((folder / "CaptionResource.xml").string(), bytes) == 0;
+    return !error &&
+           win::ReplaceFileContents((folder / "CaptionResource.xml").string(), bytes) == 0;
 }
 
 // Every template of the folder as the library saves it, in one template file.
@@ -251,20 +261,20 @@ int RoundTrip(const fs::path& file) {
                      file.string().c_str());
         return 1;
     }
-    std::fwrite(first.data(), 1, first.size(), stdout);
-    std::putchar('\n');
     if (first != second) {
         std::fprintf(stderr, "caption-tool: the second writing differs from the first\n");
         return 1;
     }
+    std::printf("written twice, %zu bytes each time, byte-identical\n", first.size());
     return 0;
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: caption-tool list <folder>\n"
-                 "       caption-tool render <folder> <GUID|index> <text> <frames> <out-%%03d.png>\n"
-                 "       caption-tool roundtrip <file>\n");
+    std::fprintf(
+        stderr,
+        "usage: caption-tool list <folder>\n"
+        "       caption-tool render <folder> <GUID|index> <text> <frames> <out-%%03d.png>\n"
+        "       caption-tool roundtrip <file>\n");
     return 2;
 }
 
@@ -273,7 +283,8 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "list" && argc == 3) return List(argv[2]);
-    if (command == "render" && argc == 7) return Render(argv[2], argv[3], argv[4], argv[5], argv[6]);
+    if (command == "render" && argc == 7)
+        return Render(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "roundtrip" && argc == 3) return RoundTrip(argv[2]);
     return Usage();
 }
