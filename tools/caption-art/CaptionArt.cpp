@@ -3,6 +3,10 @@
 //   caption-art titles <Titles folder>   the preview's sample picture Default.jpg and every
 //                                        template's background: 16:9 ones in 16_9/, 4:3 ones in
 //                                        4_3/, the others beside Default.jpg
+//   caption-art thumbnails <folder>      Thumbnail/{GUID}.bmp for every template of a caption
+//                                        folder: the template at rest (half-way through its
+//                                        animation, titles in place) over Default.jpg, made
+//                                        through the caption library
 //
 // Everything is drawn from code (no committed pictures). Backgrounds over which a caption shows
 // the photo are transparent PNGs; title cards are opaque. They are drawn at 1080 rows, so that a
@@ -14,7 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
 #include "pixara/Pixara.h"
+#include "scrivel/Scrivel.h"
 #include "win/codepage.h"
 
 namespace {
@@ -189,11 +196,76 @@ int MakeTitles(const fs::path& folder) {
     return 0;
 }
 
+// --- Thumbnails, through the caption library ---
+
+constexpr INT kLayoutWidth = 640, kLayoutHeight = 360;  // the templates' render size
+constexpr INT kThumbWidth = 80, kThumbHeight = 60;
+// The 16:9 frame keeps its shape in the 4:3 thumbnail, between black bars.
+constexpr INT kThumbFrameHeight = kThumbWidth * kLayoutHeight / kLayoutWidth;
+constexpr DWORD kOpaqueBlack = 0xFF000000;
+
+// Default.jpg at the render size: what the preview stream shows a caption over.
+OwnedPicture SamplePicture(const fs::path& titles) {
+    OwnedPicture sample(PixCreate());
+    OwnedPicture frame = NewPicture(kLayoutWidth, kLayoutHeight);
+    if (!sample || !frame ||
+        !PixLoad(sample.get(), win::Utf8ToUtf16((titles / "Default.jpg").string()).c_str()) ||
+        !PixScale(sample.get(), frame.get(), 1))
+        return nullptr;
+    return frame;
+}
+
+// Writes the template's thumbnail into `folder`; false when it cannot be drawn or written.
+bool WriteThumbnail(ICaptionResource* caption, PixImage* sample, const fs::path& folder) {
+    Bstr guid;
+    OwnedPicture frame = NewPicture(kLayoutWidth, kLayoutHeight);
+    OwnedPicture small = NewPicture(kThumbWidth, kThumbFrameHeight);
+    OwnedPicture thumbnail = NewPicture(kThumbWidth, kThumbHeight);
+    if (FAILED(caption->GetGUID(guid.Put())) || !frame || !small || !thumbnail ||
+        !PixCopy(frame.get(), sample) || FAILED(caption->RenderFrame(frame.get(), 1, 2)) ||
+        !PixScale(frame.get(), small.get(), 1) || !PixFill(thumbnail.get(), kOpaqueBlack) ||
+        !PixDrawOver(thumbnail.get(), small.get(), 0, (kThumbHeight - kThumbFrameHeight) / 2))
+        return false;
+    const fs::path path = folder / (win::Utf16ToUtf8(guid.View()) + ".bmp");
+    return PixSave(thumbnail.get(), win::Utf8ToUtf16(path.string()).c_str());
+}
+
+int MakeThumbnails(const fs::path& captionFolder) {
+    const fs::path folder = fs::absolute(captionFolder);
+    const OwnedPicture sample = SamplePicture(folder / "Titles");
+    ComPtr<IScrivel> captions;
+    if (!sample || FAILED(CreateScrivelInstance(captions.PutVoid())) ||
+        FAILED(captions->Initialize(win::Utf8ToUtf16(folder.string()).c_str()))) {
+        std::fprintf(stderr, "caption-art: cannot read the captions of %s\n", folder.c_str());
+        return 1;
+    }
+    std::error_code error;
+    fs::create_directories(folder / "Thumbnail", error);
+    INT count = 0;
+    captions->GetCount(&count);
+    int status = count > 0 ? 0 : 1;
+    for (INT i = 0; i < count; ++i) {
+        ComPtr<IMoxResource> resource;
+        ComPtr<ICaptionResource> caption;
+        if (FAILED(captions->GetResource(i, resource.Put())) ||
+            FAILED(resource.As(IID_ICaptionResource, caption)) ||
+            !WriteThumbnail(caption.Get(), sample.get(), folder / "Thumbnail")) {
+            std::fprintf(stderr, "caption-art: cannot make the thumbnail of template %d\n", i);
+            status = 1;
+        }
+    }
+    captions->Clear();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "titles" && argc == 3) return MakeTitles(argv[2]);
-    std::fprintf(stderr, "usage: caption-art titles <Titles folder>\n");
+    if (command == "thumbnails" && argc == 3) return MakeThumbnails(argv[2]);
+    std::fprintf(stderr,
+                 "usage: caption-art titles <Titles folder>\n"
+                 "       caption-art thumbnails <caption folder>\n");
     return 2;
 }
