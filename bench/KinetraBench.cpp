@@ -11,13 +11,6 @@
 // scripts/bench KinetraBench.
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +21,7 @@ extern "C" {
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FilterGraph.h"
 #include "MotionResourceObj.h"
 #include "pixara/Pixara.h"
 
@@ -165,73 +159,10 @@ const AVFrame* PlanarPicture() {
     return planar;
 }
 
-// buffer -> one filter -> buffersink on planar GBRA frames of 1920x1080, one thread; the output
-// frames come from the filter's own pool.
-class FilterGraph {
-public:
-    FilterGraph(const char* filter, std::string options)
-        : m_filter(filter), m_options(std::move(options)), m_output(av_frame_alloc()) {
-        Restart();
-    }
-    ~FilterGraph() {
-        avfilter_graph_free(&m_graph);
-        av_frame_free(&m_output);
-    }
-
-    // A new graph.
-    void Restart() {
-        avfilter_graph_free(&m_graph);
-        m_graph = avfilter_graph_alloc();
-        m_graph->nb_threads = 1;
-        const std::string source = "video_size=" + std::to_string(kWidth) + "x" +
-                                   std::to_string(kHeight) +
-                                   ":pix_fmt=" + std::to_string(AV_PIX_FMT_GBRAP) +
-                                   ":time_base=1/25:frame_rate=25/1:pixel_aspect=1/1";
-        AVFilterContext* filter = nullptr;
-        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in",
-                                         source.c_str(), nullptr, m_graph) < 0 ||
-            avfilter_graph_create_filter(&filter, avfilter_get_by_name(m_filter), "filter",
-                                         m_options.c_str(), nullptr, m_graph) < 0 ||
-            avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out",
-                                         nullptr, nullptr, m_graph) < 0 ||
-            avfilter_link(m_source, 0, filter, 0) < 0 || avfilter_link(filter, 0, m_sink, 0) < 0 ||
-            avfilter_graph_config(m_graph, nullptr) < 0)
-            throw std::runtime_error(std::string(m_filter) + " graph");
-        m_pts = 0;
-    }
-
-    // Hands the filter the picture as its next input frame (a new reference, not a copy);
-    // `last` ends the input after it.
-    bool Feed(bool last = false) {
-        AVFrame* input = av_frame_clone(PlanarPicture());
-        if (!input) return false;
-        input->pts = m_pts++;
-        const bool fed = av_buffersrc_add_frame(m_source, input) >= 0 &&
-                         (!last || av_buffersrc_add_frame(m_source, nullptr) >= 0);
-        av_frame_free(&input);
-        return fed;
-    }
-
-    // The filter's next output frame, or null.
-    const AVFrame* Take() {
-        av_frame_unref(m_output);
-        return av_buffersink_get_frame(m_sink, m_output) < 0 ? nullptr : m_output;
-    }
-
-private:
-    const char* m_filter;
-    std::string m_options;
-    AVFrame* m_output;
-    AVFilterGraph* m_graph = nullptr;
-    AVFilterContext* m_source = nullptr;
-    AVFilterContext* m_sink = nullptr;
-    std::int64_t m_pts = 0;
-};
-
 // zoompan doing the move: one input frame gives kFrames output frames.
 class ZoomPanGraph {
 public:
-    ZoomPanGraph() : m_graph("zoompan", Options()) { Restart(); }
+    ZoomPanGraph() : m_graph(kWidth, kHeight, AV_PIX_FMT_GBRAP, "zoompan", Options()) { Restart(); }
 
     // The next output frame of the move.
     const AVFrame* Next() {
@@ -243,7 +174,7 @@ public:
     // A new graph, fed the picture, for the next move.
     void Restart() {
         m_graph.Restart();
-        if (!m_graph.Feed(true)) throw std::runtime_error("zoompan input");
+        if (!m_graph.Feed(PlanarPicture(), true)) throw std::runtime_error("zoompan input");
         m_made = 0;
     }
 
@@ -260,7 +191,7 @@ private:
                "x" + std::to_string(kHeight) + ":fps=25";
     }
 
-    FilterGraph m_graph;
+    bench::FilterGraph m_graph;
     int m_made = 0;
 };
 
@@ -320,9 +251,9 @@ void PerspectiveFrames(benchmark::State& state) {
                   "x0=%g:y0=%g:x1=%g:y1=%g:x2=%g:y2=%g:x3=%g:y3=%g:interpolation=linear:"
                   "sense=destination",
                   c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-    FilterGraph graph("perspective", options);
+    bench::FilterGraph graph(kWidth, kHeight, AV_PIX_FMT_GBRAP, "perspective", options);
     for (auto _ : state) {
-        if (!graph.Feed() || !graph.Take()) {
+        if (!graph.Feed(PlanarPicture()) || !graph.Take()) {
             state.SkipWithError("perspective failed");
             break;
         }
