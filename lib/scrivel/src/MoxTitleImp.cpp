@@ -115,9 +115,9 @@ HRESULT CMoxTitleImp::RenderAtScale(PixImage* image, UINT index, UINT count, dou
     if (!image || index > count) return E_FAIL;
     if (TitlesEmpty()) return S_OK;
     if (scale == 1.0) return RenderTitles(*m_titles.Get(), image, index, count);
-    const ComPtr<ITitleManager> scaled = ScaledTitles(scale);
+    ITitleManager* scaled = ScaledTitles(scale);
     if (!scaled) return E_FAIL;
-    return RenderTitles(*scaled.Get(), image, index, count);
+    return RenderTitles(*scaled, image, index, count);
 }
 
 HRESULT CMoxTitleImp::RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count) {
@@ -129,10 +129,39 @@ HRESULT CMoxTitleImp::RenderTitles(ITitleManager& titles, PixImage* image, UINT 
     return RenderCanvas(image, canvas, index, count);
 }
 
-ComPtr<ITitleManager> CMoxTitleImp::ScaledTitles(double scale) {
+ITitleManager* CMoxTitleImp::ScaledTitles(double scale) {
+    std::u16string signature = TitlesSignature();
+    if (m_scaledTitles && scale == m_scaledFor && signature == m_scaledSignature)
+        return m_scaledTitles.Get();
+    m_scaledTitles.Reset();
     ComPtr<ITitleManager> scaled;
-    if (FAILED(CreateTitleManager(scaled.Put())) || !CopyTitles(*scaled.Get(), scale)) return {};
-    return scaled;
+    if (FAILED(CreateTitleManager(scaled.Put())) || !CopyTitles(*scaled.Get(), scale))
+        return nullptr;
+    m_scaledTitles = scaled;
+    m_scaledFor = scale;
+    m_scaledSignature = std::move(signature);
+    return m_scaledTitles.Get();
+}
+
+std::u16string CMoxTitleImp::TitlesSignature() {
+    std::u16string signature;
+    const INT count = m_titles ? m_titles->GetTitleCount() : 0;
+    for (INT index = 0; index < count; ++index) {
+        ITitle* title = TitleAt(*m_titles.Get(), index);
+        if (!title) continue;
+        const WCHAR* text = title->GetText();
+        signature += text ? text : u"";
+        signature += u'\0';
+        struct {
+            TitleStyle style;
+            INT x = 0, y = 0;
+        } layout{ReadTitleStyle(*title)};
+        m_titles->GetTitlePos(index, &layout.x, &layout.y);
+        static_assert(sizeof layout % sizeof(char16_t) == 0);
+        signature.append(reinterpret_cast<const char16_t*>(&layout),
+                         sizeof layout / sizeof(char16_t));
+    }
+    return signature;
 }
 
 bool CMoxTitleImp::CopyTitles(ITitleManager& target, double scale) {

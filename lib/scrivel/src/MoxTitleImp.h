@@ -61,8 +61,12 @@ private:
     // `target`, every size and distance times `scale`; false when there is none to copy or the
     // renderer refuses one.
     bool CopyTitles(ITitleManager& target, double scale);
-    // A title manager holding this item's titles at `scale`; null when one cannot be made.
-    ComPtr<ITitleManager> ScaledTitles(double scale);
+    // A title manager holding this item's titles at `scale`; null when one cannot be made. It
+    // is kept between frames and made again only when the scale or a title's text, styles or
+    // position changed, so that its canvas is drawn once rather than on every frame.
+    ITitleManager* ScaledTitles(double scale);
+    // The text, styles and position of every title, as one text to compare.
+    std::u16string TitlesSignature();
     HRESULT RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count);
     // Moves every distinct control point of the motion's path by (dx, dy) frames.
     void MoveMotion(double dx, double dy);
@@ -72,6 +76,9 @@ private:
     AnchoredParam m_param;
     ComPtr<ITitleManager> m_titles;
     ComPtr<IMotionResource> m_motion;
+    ComPtr<ITitleManager> m_scaledTitles;  // the titles drawn at m_scaledFor, see ScaledTitles
+    double m_scaledFor = 0;
+    std::u16string m_scaledSignature;
     CCriticalSection m_lock;
 };
 

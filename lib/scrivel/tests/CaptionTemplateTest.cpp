@@ -264,3 +264,30 @@ TEST(CaptionTemplate, LargeFramesDrawTheTitlesAtTheirOwnResolution) {
     EXPECT_LT(MeanDifference(reduced.get(), small.get()), 3.0);
     EXPECT_GT(EdgeEnergy(large.get()), 1.5 * EdgeEnergy(enlarged.get()));
 }
+
+// Large frames reuse the titles drawn at their scale from frame to frame; a title edited between
+// frames is drawn anew.
+TEST(CaptionTemplate, LargeFramesShowATitleEditedBetweenFrames) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    ComPtr<CCaptionResourceObj> caption = LoadedTemplate(TemplateSpec{});
+    ComPtr<IMoxTitle> item;
+    ComPtr<ITitleManager> titles;
+    ITitle* title = nullptr;
+    ASSERT_EQ(caption->GetFirstTitleItem(item.Put()), S_OK);
+    ASSERT_EQ(item->GetTitleManager(titles.Put()), S_OK);
+    ASSERT_TRUE(titles->GetTitle(0, &title));
+    const auto render = [&] {
+        OwnedPicture frame = NewPicture(1280, 720);
+        EXPECT_EQ(caption->RenderFrame(frame.get(), 5, 10), S_OK);
+        return frame;
+    };
+    ASSERT_TRUE(title->SetText(u"First"));
+    const OwnedPicture first = render();
+    ASSERT_TRUE(title->SetText(u"Second text"));
+    const OwnedPicture second = render();
+    ASSERT_TRUE(title->SetText(u"First"));
+    const OwnedPicture again = render();
+    EXPECT_GT(MeanDifference(first.get(), second.get()), 0.1);
+    EXPECT_EQ(MeanDifference(first.get(), again.get()), 0.0);
+}
