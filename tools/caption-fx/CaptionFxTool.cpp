@@ -9,7 +9,6 @@
 // centre in percent of the frame from the left and the top (default 50,50), --in and --out the
 // entering and leaving shares (default 30 each). The sheet shows one frame per ratio, four to a
 // row, in the order given.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "ContactSheet.h"
+#include "ToolSupport.h"
 #include "captionfx/CaptionPlugin.h"
 #include "win/codepage.h"
 
@@ -31,20 +31,6 @@ int Usage() {
         "<ratios...> -o <sheet.png>\n"
         "                  [--pos X,Y] [--angle DEGREES] [--in PERCENT] [--out PERCENT]\n");
     return 2;
-}
-
-template <class Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// "A<separator>B" as two numbers.
-template <class Number>
-bool ParsePair(std::string_view text, char separator, Number& first, Number& second) {
-    const std::size_t at = text.find(separator);
-    return at != std::string_view::npos && ParseNumber(text.substr(0, at), first) &&
-           ParseNumber(text.substr(at + 1), second);
 }
 
 bool OpenPlugin(const char* path, CCaptionPlugin& plugin) {
@@ -89,8 +75,9 @@ bool ParseRender(int argc, char** argv, RenderRequest& request) {
     request.effect = argv[3];
     request.title = argv[4];
     SheetLayout& layout = request.layout;
-    if (!ParsePair(argv[5], 'x', layout.frameWidth, layout.frameHeight) || layout.frameWidth < 1 ||
-        layout.frameHeight < 1 || layout.frameWidth > 8192 || layout.frameHeight > 8192)
+    if (!toolsupport::ParsePair(argv[5], 'x', layout.frameWidth, layout.frameHeight) ||
+        layout.frameWidth < 1 || layout.frameHeight < 1 || layout.frameWidth > 8192 ||
+        layout.frameHeight > 8192)
         return false;
     for (int i = 6; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -98,17 +85,19 @@ bool ParseRender(int argc, char** argv, RenderRequest& request) {
         if (option == "-o" && hasValue) {
             request.output = argv[++i];
         } else if (option == "--pos" && hasValue) {
-            if (!ParsePair(argv[++i], ',', request.param.ImagePosX, request.param.ImagePosY))
+            if (!toolsupport::ParsePair(argv[++i], ',', request.param.ImagePosX,
+                                        request.param.ImagePosY))
                 return false;
         } else if (option == "--angle" && hasValue) {
-            if (!ParseNumber(argv[++i], request.param.ImageAngle)) return false;
+            if (!toolsupport::ParseNumber(argv[++i], request.param.ImageAngle)) return false;
         } else if (option == "--in" && hasValue) {
-            if (!ParseNumber(argv[++i], request.param.EffectIn)) return false;
+            if (!toolsupport::ParseNumber(argv[++i], request.param.EffectIn)) return false;
         } else if (option == "--out" && hasValue) {
-            if (!ParseNumber(argv[++i], request.param.EffectOut)) return false;
+            if (!toolsupport::ParseNumber(argv[++i], request.param.EffectOut)) return false;
         } else {
             double ratio = 0;
-            if (!ParseNumber(option, ratio) || !(ratio >= 0 && ratio <= 1)) return false;
+            if (!toolsupport::ParseNumber(option, ratio) || !(ratio >= 0 && ratio <= 1))
+                return false;
             request.ratios.push_back(ratio);
         }
     }

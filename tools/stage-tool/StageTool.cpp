@@ -8,13 +8,13 @@
 //       its number, the input frame it shows and its stamp in 100-ns units.
 //   stage-tool audio <rate> <channels> <sound>
 //       converts the sound and prints each output sample's frames and stamp, then the total.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "FileResource.h"
+#include "ToolSupport.h"
 #include "avkit/Avkit.h"
 #include "base/com/ComPtr.h"
 #include "factorion/Factorion.h"
@@ -31,18 +31,6 @@ int Usage() {
                  "       stage-tool slide <fps> <video> <count>\n"
                  "       stage-tool audio <rate> <channels> <sound>\n");
     return 2;
-}
-
-template <class Number>
-bool Parse(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
-
-bool ParseSize(std::string_view text, INT& width, INT& height) {
-    const std::size_t cross = text.find('x');
-    return cross != std::string_view::npos && Parse(text.substr(0, cross), width) &&
-           Parse(text.substr(cross + 1), height);
 }
 
 bool ParseStyle(std::string_view text, INT& style) {
@@ -98,7 +86,7 @@ bool WritePlanarPng(const PlanarFrame& frame, const char* path) {
 
 int Resize(int count, char** args) {
     INT width = 0, height = 0, style = RESIZE_STYLE_STRETCH, frame = 0;
-    if (count < 1 || !ParseSize(args[0], width, height)) return Usage();
+    if (count < 1 || !toolsupport::ParsePair(args[0], 'x', width, height)) return Usage();
     ++args;
     --count;
     if (count == 5 && std::strcmp(args[0], "--style") == 0) {
@@ -106,7 +94,7 @@ int Resize(int count, char** args) {
         args += 2;
         count -= 2;
     }
-    if (count != 3 || !Parse<INT>(args[1], frame)) return Usage();
+    if (count != 3 || !toolsupport::ParseNumber<INT>(args[1], frame)) return Usage();
     ComPtr<IMediaStream> video = OpenStream(args[0], false);
     if (!video) return 1;
     ComPtr<IVideoResizer> resizer;
@@ -136,7 +124,9 @@ int Resize(int count, char** args) {
 int Slide(int count, char** args) {
     double rate = 0.0;
     INT frames = 0;
-    if (count != 3 || !Parse(args[0], rate) || !Parse<INT>(args[2], frames)) return Usage();
+    if (count != 3 || !toolsupport::ParseNumber(args[0], rate) ||
+        !toolsupport::ParseNumber<INT>(args[2], frames))
+        return Usage();
     ComPtr<IMediaStream> video = OpenStream(args[1], false);
     if (!video) return 1;
     ComPtr<IVideoSlider> slider;
@@ -159,7 +149,9 @@ int Slide(int count, char** args) {
 
 int Audio(int count, char** args) {
     INT rate = 0, channels = 0;
-    if (count != 3 || !Parse(args[0], rate) || !Parse(args[1], channels)) return Usage();
+    if (count != 3 || !toolsupport::ParseNumber(args[0], rate) ||
+        !toolsupport::ParseNumber(args[1], channels))
+        return Usage();
     ComPtr<IMediaStream> sound = OpenStream(args[2], true);
     if (!sound) return 1;
     ComPtr<IAudioProcess> process;

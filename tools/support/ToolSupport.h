@@ -1,10 +1,29 @@
-// What the command-line tools share: numbered frame file names and scratch folders.
+// What the command-line tools share: numbers from arguments, numbered frame file names and
+// scratch folders.
 #pragma once
 
+#include <charconv>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace toolsupport {
+
+// The whole text as one number (decimal; a real number for floating types); false when it holds
+// anything else or the number does not fit.
+template <class Number>
+bool ParseNumber(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// "A<separator>B", such as "1280x720" or "50,80", as two numbers.
+template <class Number>
+bool ParsePair(std::string_view text, char separator, Number& first, Number& second) {
+    const std::size_t at = text.find(separator);
+    return at != std::string_view::npos && ParseNumber(text.substr(0, at), first) &&
+           ParseNumber(text.substr(at + 1), second);
+}
 
 // The output name for a frame: the pattern's one "%d" conversion (with an optional zero-padded
 // width of at most two digits, as in "%03d") replaced by the number. False when the pattern has
