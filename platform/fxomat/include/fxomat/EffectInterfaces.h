@@ -3,6 +3,8 @@
 // picture with its parameter record. The sub-picture library takes the glare effect from here.
 #pragma once
 
+#include <cstddef>
+
 #include "base/resource/ResourceInterfaces.h"
 #include "pixara/Pixara.h"
 #include "win/comlite.h"
