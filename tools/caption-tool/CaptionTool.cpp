@@ -214,9 +214,12 @@ int Render(const fs::path& folder, const std::string& key, const std::string& te
 bool MakeCaptionFolder(const fs::path& folder, const fs::path& plugins, const std::string& bytes) {
     std::error_code error;
     fs::create_directories(folder, error);
-    for (const fs::directory_entry& entry : fs::directory_iterator(plugins, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".so")
-            fs::copy_file(entry.path(), folder / entry.path().filename(), error);
+    if (error) return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(plugins, error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".so" &&
+            !fs::copy_file(entry.path(), folder / entry.path().filename(), error))
+            return false;
+    }
     return !error &&
            win::ReplaceFileContents((folder / "CaptionResource.xml").string(), bytes) == 0;
 }
