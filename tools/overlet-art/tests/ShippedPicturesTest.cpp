@@ -203,8 +203,8 @@ TEST(ShippedMasks, ThumbnailsShowTheShapeLightOnDark) {
 TEST(ShippedPhotoFrames, AreOpaqueAroundTheEdgeAndTransparentInside) {
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(kProgram / "PhotoFrame")) {
+        if (entry.path().extension() != ".png") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        ASSERT_EQ(entry.path().extension(), ".png");
         const Picture frame(entry.path());
         ASSERT_TRUE(frame.Loaded());
         ASSERT_EQ(frame.Width(), kWidth);

@@ -71,14 +71,17 @@ SubPictureFile ReadSubPicture(const fs::path& path) {
     return file;
 }
 
+// Sub-pictures the user saved beside the shipped one (in "MyPinPObj_N" folders) are passed over.
 TEST(ShippedSubPicture, IsAStillPictureWhoseFileNamesFilesThatExist) {
     const fs::path root = kProgram / "Resource" / "SubPicture";
     int shipped = 0;
     for (const auto& folder : fs::directory_iterator(root)) {
+        if (folder.path().filename().string().starts_with("MyPinPObj_")) continue;
         SCOPED_TRACE(folder.path().string());
         const SubPictureFile file = ReadSubPicture(folder.path() / "Template.xml");
         ASSERT_TRUE(file.complete);
-        shipped += file.resType == "0";
+        EXPECT_EQ(file.resType, "0");
+        ++shipped;
         EXPECT_EQ(file.type, "9");
         // The photo by its bare name, beside the file, of the size the file gives.
         EXPECT_EQ(file.photo.find('/'), std::string::npos);
