@@ -1,10 +1,10 @@
 // Our own reader and writer of Windows bitmaps. The reader takes what cameras, scanners and old
 // programs write: the 40-byte header and its V2 to V5 successors, OS/2 1.x and 2.x headers,
-// uncompressed rows at 1, 2, 4, 8, 16, 24 and 32 bits, BI_BITFIELDS (and BI_ALPHABITFIELDS) masks
-// at 16 and 32 bits, RLE8 and RLE4. Every size is computed from the header's width, height and
-// depth and checked against the file's real length before anything is allocated; biSizeImage is
-// never trusted, a colour table larger than the depth allows is refused, and a colour table is
-// read only as far as the file holds it.
+// uncompressed rows at 1, 4, 8, 16, 24 and 32 bits (2 bits, of Windows CE only, is refused),
+// BI_BITFIELDS (and BI_ALPHABITFIELDS) masks at 16 and 32 bits, RLE8 and RLE4. Every size is
+// computed from the header's width, height and depth and checked against the file's real length
+// before anything is allocated; biSizeImage is never trusted, a colour table larger than the depth
+// allows is refused, and a colour table is read only as far as the file holds it.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +32,9 @@ struct Channel {
     int shift = 0;
     int width = 0;
 
+    // The channel's value scaled to 8 bits; 0 for a channel without a mask.
     BYTE Of(std::uint32_t pixel) const {
+        if (mask == 0) return 0;
         const std::uint32_t value = (pixel & mask) >> shift;
         if (width >= 8) return static_cast<BYTE>(value >> (width - 8));
         const std::uint32_t top = (1u << width) - 1;
@@ -211,8 +213,7 @@ bool IsSupportedEncoding(const BmpLayout& layout) {
     if (layout.bits <= 8 && layout.coloursUsed > 1u << layout.bits) return false;
     switch (layout.compression) {
         case BI_RGB:
-            return layout.bits == 1 || layout.bits == 2 || layout.bits == 4 || layout.bits == 8 ||
-                   layout.bits == 16 || layout.bits == 24 || layout.bits == 32;
+            return IsAllowedDepth(layout.bits);
         case kRle8:
             return layout.bits == 8;
         case kRle4:
