@@ -48,6 +48,11 @@ bool ParseTimingLine(std::u16string_view line, SubtitleItemDraft& item) {
            ParseClock(RemoveSpaces(EndTimeText(line.substr(arrow + 3))), item.end);
 }
 
+bool IsTimingLine(std::u16string_view line) {
+    SubtitleItemDraft item;
+    return ParseTimingLine(line, item);
+}
+
 SubtitleRun DefaultRun(std::u16string_view text) {
     SubtitleRun run{};
     StoreFixedText(text, run.text, kSubtitleRunTextUnits);
@@ -60,22 +65,6 @@ SubtitleRun DefaultRun(std::u16string_view text) {
 void AppendLimited(std::u16string& text, std::u16string_view more) {
     const std::size_t room = kMaxEntryTextUnits - std::min(text.size(), kMaxEntryTextUnits);
     text.append(more.substr(0, win::CutLength(more, room)));
-}
-
-// The text without its override blocks ("{\\an8}", "{\\i1}"): each '{' up to the next '}' is
-// removed and the text on both sides kept, so "left{\\an7}" stays "left". A '{' without a
-// closing '}' after it is text.
-std::u16string WithoutOverrideBlocks(std::u16string_view text) {
-    std::u16string kept;
-    for (;;) {
-        const std::size_t open = text.find(u'{');
-        const std::size_t close = open == std::u16string_view::npos ? open : text.find(u'}', open);
-        if (close == std::u16string_view::npos) break;
-        kept.append(text.substr(0, open));
-        text.remove_prefix(close + 1);
-    }
-    kept.append(text);
-    return kept;
 }
 
 // Every stretch of text between line breaks becomes a line of one run; stretches of nothing but
@@ -103,12 +92,14 @@ void CSrtFile::ReadItems() {
     std::u16string line;
     if (!ReadTextLine(line)) return;
     for (INT number = 1;; ++number) {
-        while (!IsIndexLine(line)) {
+        // An entry starts at its index line, or at its timing line where the writer left the
+        // index out.
+        while (!IsIndexLine(line) && !IsTimingLine(line)) {
             if (!ReadTextLine(line)) return;
         }
         SubtitleItemDraft item;
         item.number = number;
-        if (!ReadTextLine(line)) return;
+        if (IsIndexLine(line) && !ReadTextLine(line)) return;
         if (!ParseTimingLine(line, item)) {
             WriteTrace(u"ERR: Invalid SRT file!!!");
             return;

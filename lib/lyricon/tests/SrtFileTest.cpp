@@ -70,6 +70,20 @@ TEST(SrtFile, TimingLineMayCarryCoordinatesAfterTheEndTime) {
     EXPECT_EQ(items[1].LineTexts(), Texts{"Next"});
 }
 
+// Entries written without index lines start at their timing lines.
+TEST(SrtFile, EntriesWithoutIndexLinesAreKept) {
+    ScratchFolder scratch;
+    const auto items = LoadBytes(scratch, "a.srt",
+                                 "00:00:01,000 --> 00:00:02,000\nFirst\n\n"
+                                 "00:00:03,000 --> 00:00:04,000\nSecond\nline\n\n"
+                                 "3\n00:00:05,000 --> 00:00:06,000\nThird\n");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].LineTexts(), Texts{"First"});
+    EXPECT_EQ(items[1].LineTexts(), (Texts{"Second", "line"}));
+    EXPECT_EQ(items[1].start, Clock(0, 0, 3, 0));
+    EXPECT_EQ(items[2].LineTexts(), Texts{"Third"});
+}
+
 // Each override block is removed and the text on both sides of it kept.
 TEST(SrtFile, OverrideBlocksAreRemovedKeepingTheTextAroundThem) {
     struct Case {
