@@ -31,6 +31,22 @@ bool RunReference(const std::string& program, const std::vector<std::string>& ar
     return !program.empty() && testsupport::RunProgram(program, arguments, output) == 0;
 }
 
+std::vector<std::vector<std::string>> ReadWithPython(const std::string& kind,
+                                                     const testsupport::ScratchFolder& scratch) {
+    std::vector<std::string> arguments{CORPUS_READER_SCRIPT, kind};
+    for (const auto& path : FilesOf(kind)) arguments.push_back(path.string());
+    const auto output = scratch / "python.txt";
+    std::vector<std::vector<std::string>> rows;
+    if (!RunReference(CORPUS_PYTHON, arguments, output)) return rows;
+    std::istringstream lines(testsupport::ReadFileBytes(output));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        rows.emplace_back();
+        for (std::string field; std::getline(fields, field, '\t');) rows.back().push_back(field);
+    }
+    return rows;
+}
+
 namespace {
 
 // The header fields of a Netpbm file, read as words; comments are skipped.
@@ -122,36 +138,11 @@ std::optional<Raster> ReadNetpbm(const std::string& bytes) {
     return raster;
 }
 
-Raster TurnedUpright(const Raster& stored, int orientation) {
-    const int w = stored.width, h = stored.height;
-    const bool sideways = orientation >= 5;
-    Raster shown{sideways ? h : w, sideways ? w : h, stored.samples};
-    for (int y = 0; y < shown.height; ++y) {
-        for (int x = 0; x < shown.width; ++x) {
-            // The stored pixel each shown one comes from.
-            const auto [sx, sy] = [&]() -> std::pair<int, int> {
-                switch (orientation) {
-                    case 2:
-                        return {w - 1 - x, y};
-                    case 3:
-                        return {w - 1 - x, h - 1 - y};
-                    case 4:
-                        return {x, h - 1 - y};
-                    case 5:
-                        return {y, x};
-                    case 6:
-                        return {y, h - 1 - x};
-                    case 7:
-                        return {w - 1 - y, h - 1 - x};
-                    case 8:
-                        return {w - 1 - y, x};
-                    default:
-                        return {x, y};
-                }
-            }();
-            std::copy_n(stored.At(sx, sy), 4, shown.At(x, y));
-        }
-    }
+Raster Mirrored(const Raster& stored) {
+    Raster shown = stored;
+    for (int y = 0; y < stored.height; ++y)
+        for (int x = 0; x < stored.width; ++x)
+            std::copy_n(stored.At(stored.width - 1 - x, y), 4, shown.At(x, y));
     return shown;
 }
 

@@ -32,6 +32,11 @@ std::vector<std::filesystem::path> FilesOf(const std::string& kind);
 bool RunReference(const std::string& program, const std::vector<std::string>& arguments,
                   const std::filesystem::path& output);
 
+// The reference reader script's lines for the files of one kind (see reference_reader.py), each
+// split at its tabs; empty when Python fails.
+std::vector<std::vector<std::string>> ReadWithPython(const std::string& kind,
+                                                     const testsupport::ScratchFolder& scratch);
+
 // A picture as a reference reader gives it: width x height pixels of R, G, B, A, each 0 to 255
 // (fractions where the reader gave more than 8 bits), row 0 at the top.
 struct Raster {
@@ -48,8 +53,8 @@ struct Raster {
 // A Netpbm file (P5, P6 or P7 with 1 to 4 channels, up to 16 bits) as a raster.
 std::optional<Raster> ReadNetpbm(const std::string& bytes);
 
-// The raster turned as a viewer shows a photo of EXIF orientation 1 to 8.
-Raster TurnedUpright(const Raster& stored, int orientation);
+// The raster mirrored left to right, as a viewer shows a photo of EXIF orientation 2.
+Raster Mirrored(const Raster& stored);
 
 // How far two pictures of the same size lie apart: the mean difference of their samples, and
 // the share of samples more than 24 levels apart. Colours of pixels that are fully transparent

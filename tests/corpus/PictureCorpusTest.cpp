@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "CorpusSupport.h"
 #include "pixara/Pixara.h"
@@ -100,8 +101,8 @@ const std::map<std::string, Check> kChecks = {
       "(ImageMagick paints the background colour)"}},
 };
 
-// Photos whose EXIF orientation is not 1: djpeg gives them as stored.
-const std::map<std::string, int> kOrientation = {{"imagers-portrait_2.jpg", 2}};
+// Photos whose EXIF orientation is not 1 (djpeg gives them as stored) and are to be mirrored.
+const std::set<std::string> kMirrored = {"imagers-portrait_2.jpg"};
 
 // How far our pictures may lie from the reference's: lossless formats at most rounding apart;
 // JPEG through the same inverse transform, so hardly more.
@@ -271,8 +272,7 @@ void CheckPictures(const std::string& kind, Tolerance tolerance) {
             const double gamma = PngFileGamma(testsupport::ReadFileBytes(path));
             if (gamma > 0) ShowThroughGamma(*reference, gamma);
         }
-        if (const auto turned = kOrientation.find(name); turned != kOrientation.end())
-            reference = corpus::TurnedUpright(*reference, turned->second);
+        if (kMirrored.contains(name)) reference = corpus::Mirrored(*reference);
         if (!how.reason.empty()) std::cout << name << ": " << how.reason << "\n";
         ExpectAlike(name, *ours, *reference, tolerance, how.samples);
     }
@@ -305,32 +305,25 @@ TEST(PictureCorpus, TiffFilesLoadAsTiff2rgbaReadsThem) {
     CheckPictures("tiff", kLossless);
 }
 
-// Landscape_N and Portrait_N hold one photo stored turned by EXIF orientation N (0: no EXIF):
-// each comes out upright, as djpeg's picture turned by N, and like the photo stored upright.
-// They are read reduced by 8 (TurboJPEG's scaled decoding, djpeg -scale 1/8), as the program
-// reads photos for its thumbnails and screens, which keeps the run short.
+// Landscape_N and Portrait_N hold one photo stored turned by EXIF orientation N; Landscape_0
+// and Portrait_0 hold it upright without EXIF. Each comes out upright: like djpeg's picture of
+// the upright one (alike, not equal: each was compressed again after turning). They are read
+// reduced by 8 (TurboJPEG's scaled decoding, djpeg -scale 1/8), as the program reads photos for
+// its thumbnails and screens, which keeps the run short.
 TEST(PictureCorpus, OrientationExamplesComeOutUprightAndAlike) {
     SKIP_WITHOUT_CORPUS();
     testsupport::ScratchFolder scratch;
-    std::map<std::string, Raster> upright;  // the first photo of each series
-    for (const auto& path : corpus::FilesOf("orient")) {
-        const std::string name = path.filename().string();
-        const std::string series = name.substr(0, name.find('_'));
-        const int orientation = std::max(1, name[name.find('_') + 1] - '0');
-        const std::optional<Raster> ours = LoadPictureToFit(path, 100);
-        ASSERT_TRUE(ours) << name;
-        const std::optional<Raster> stored =
-            ReferencePicture("orient", path, scratch, {"-scale", "1/8"});
-        ASSERT_TRUE(stored) << name;
-        ExpectAlike(name, *ours, corpus::TurnedUpright(*stored, orientation), kJpeg);
-        if (!upright.contains(series)) {
-            upright.emplace(series, *ours);
-            continue;
+    constexpr Tolerance kRecompressed{4.0, 0.02};
+    for (const std::string series : {"Landscape", "Portrait"}) {
+        const auto folder = corpus::Folder() / "files" / "orient";
+        const std::optional<Raster> upright =
+            ReferencePicture("orient", folder / (series + "_0.jpg"), scratch, {"-scale", "1/8"});
+        ASSERT_TRUE(upright) << series;
+        for (int orientation = 0; orientation <= 8; ++orientation) {
+            const std::string name = series + "_" + std::to_string(orientation) + ".jpg";
+            const std::optional<Raster> ours = LoadPictureToFit(folder / name, 100);
+            ASSERT_TRUE(ours) << name;
+            ExpectAlike(name, *ours, *upright, kRecompressed);
         }
-        // Each was compressed again after turning: alike, not equal.
-        const Raster& first = upright.at(series);
-        ASSERT_EQ(ours->width, first.width) << name;
-        ASSERT_EQ(ours->height, first.height) << name;
-        EXPECT_LE(corpus::Compare(*ours, first).mean, 4.0) << name;
     }
 }

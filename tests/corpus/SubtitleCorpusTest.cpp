@@ -2,10 +2,10 @@
 // as many items as it has timing lines, and its first line of text reads as Python reads it in
 // the file's code page (named by the file, or by its byte-order mark); where uchardet cannot tell
 // an 8-bit file's code page, the file reads as Windows-1252.
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "CorpusSupport.h"
 #include "SubtitleTestSupport.h"
@@ -39,23 +39,11 @@ struct SrtReference {
     std::string firstLineAs1252;  // read as Windows-1252
 };
 
-std::map<std::string, SrtReference> ReadWithPython(const testsupport::ScratchFolder& scratch) {
-    std::vector<std::string> arguments{CORPUS_READER_SCRIPT, "srt"};
-    for (const auto& path : corpus::FilesOf("srt")) arguments.push_back(path.string());
-    const auto output = scratch / "python.txt";
+std::map<std::string, SrtReference> ReadSrtWithPython(const testsupport::ScratchFolder& scratch) {
     std::map<std::string, SrtReference> references;
-    if (!corpus::RunReference(CORPUS_PYTHON, arguments, output)) return references;
-    std::istringstream lines(testsupport::ReadFileBytes(output));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string name, count;
-        SrtReference reference;
-        std::getline(fields, name, '\t');
-        std::getline(fields, count, '\t');
-        std::getline(fields, reference.firstLine, '\t');
-        std::getline(fields, reference.firstLineAs1252);
-        reference.entries = std::atoi(count.c_str());
-        references[name] = reference;
+    for (std::vector<std::string>& fields : corpus::ReadWithPython("srt", scratch)) {
+        fields.resize(4);
+        references[fields[0]] = {std::atoi(fields[1].c_str()), fields[2], fields[3]};
     }
     return references;
 }
@@ -126,7 +114,7 @@ void ExpectItems(const std::string& name, const std::vector<ItemValue>& items) {
 TEST(SubtitleCorpus, SrtFilesKeepEveryEntryAndReadInTheirCodePage) {
     SKIP_WITHOUT_CORPUS();
     testsupport::ScratchFolder scratch;
-    const std::map<std::string, SrtReference> references = ReadWithPython(scratch);
+    const std::map<std::string, SrtReference> references = ReadSrtWithPython(scratch);
     ASSERT_FALSE(references.empty()) << "Python's reading of the SRT files failed";
     for (const auto& path : corpus::FilesOf("srt")) {
         const std::string name = path.filename().string();

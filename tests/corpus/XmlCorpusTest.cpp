@@ -4,7 +4,6 @@
 // for, each listed with its reason.
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "CorpusSupport.h"
 #include "base/xml/XmlDoc.h"
@@ -36,20 +35,12 @@ struct Expected {
     std::string names;  // the element names in document order, separated by spaces
 };
 
-std::map<std::string, Expected> ReadWithPython(const testsupport::ScratchFolder& scratch) {
-    std::vector<std::string> arguments{CORPUS_READER_SCRIPT, "xml"};
-    for (const auto& path : corpus::FilesOf("xml")) arguments.push_back(path.string());
-    const auto output = scratch / "python.txt";
+std::map<std::string, Expected> ReadXmlWithPython(const testsupport::ScratchFolder& scratch) {
     std::map<std::string, Expected> expected;
-    if (!corpus::RunReference(CORPUS_PYTHON, arguments, output)) return expected;
-    std::istringstream lines(testsupport::ReadFileBytes(output));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string name, status, names;
-        std::getline(fields, name, '\t');
-        std::getline(fields, status, '\t');
-        std::getline(fields, names);
-        expected[name] = {status == "ok", status == "ok" ? names : ""};
+    for (std::vector<std::string>& fields : corpus::ReadWithPython("xml", scratch)) {
+        fields.resize(3);
+        const bool wellFormed = fields[1] == "ok";
+        expected[fields[0]] = {wellFormed, wellFormed ? fields[2] : ""};
     }
     return expected;
 }
@@ -69,7 +60,7 @@ void CollectNames(CXmlDoc& doc, std::string& names) {
 TEST(XmlCorpus, DocumentsHoldTheElementsExpatSees) {
     SKIP_WITHOUT_CORPUS();
     testsupport::ScratchFolder scratch;
-    const std::map<std::string, Expected> expected = ReadWithPython(scratch);
+    const std::map<std::string, Expected> expected = ReadXmlWithPython(scratch);
     ASSERT_FALSE(expected.empty()) << "Python's reading of the XML files failed";
     for (const auto& path : corpus::FilesOf("xml")) {
         const std::string name = path.filename().string();
