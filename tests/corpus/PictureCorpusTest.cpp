@@ -150,37 +150,62 @@ std::optional<Raster> ReadOutput(const std::filesystem::path& output) {
     return corpus::ReadNetpbm(testsupport::ReadFileBytes(output));
 }
 
-// ImageMagick's reading of a picture file (of a GIF its first frame on the logical screen), at
-// 16 bits a sample.
-std::optional<Raster> ImageMagickPicture(const std::string& input,
-                                         const testsupport::ScratchFolder& scratch,
-                                         std::vector<std::string> options = {}) {
-    const auto output = scratch / "magick.pam";
-    options.insert(options.begin(), input);
-    for (const char* more : {"-depth", "16", "pam:-"}) options.push_back(more);
-    if (!corpus::RunReference(CORPUS_CONVERT, options, output)) return std::nullopt;
+// ImageMagick's readings of many picture files in one run (its start-up is what costs): each
+// read (of a GIF its first frame on the logical screen), written at 16 bits a sample and
+// dropped. A file it cannot read gives nothing.
+std::vector<std::optional<Raster>> ImageMagickPictures(const std::string& kind,
+                                                       const std::vector<std::string>& inputs,
+                                                       const testsupport::ScratchFolder& scratch) {
+    // One thread: the test runs beside others, and ImageMagick's threads only contend there.
+    std::vector<std::string> arguments{"-limit", "thread", "1"};
+    std::vector<std::filesystem::path> outputs;
+    for (const std::string& input : inputs) {
+        outputs.push_back(scratch / ("magick-" + std::to_string(outputs.size()) + ".pam"));
+        if (kind == "gif") {
+            arguments.insert(arguments.end(), {input + "[0]", "-coalesce"});
+        } else {
+            arguments.push_back(input);
+        }
+        arguments.insert(arguments.end(),
+                         {"-depth", "16", "-write", "pam:" + outputs.back().string(), "+delete"});
+    }
+    arguments.push_back("null:");
+    corpus::RunReference(CORPUS_CONVERT, arguments, scratch / "magick.log");
+    std::vector<std::optional<Raster>> pictures;
+    for (const auto& output : outputs)
+        pictures.push_back(std::filesystem::exists(output) ? ReadOutput(output) : std::nullopt);
+    return pictures;
+}
+
+std::optional<Raster> DjpegPicture(const std::filesystem::path& path,
+                                   const testsupport::ScratchFolder& scratch,
+                                   const std::vector<std::string>& options = {}) {
+    const auto output = scratch / "djpeg.pnm";
+    std::vector<std::string> arguments = options;
+    arguments.push_back(path.string());
+    if (!corpus::RunReference(CORPUS_DJPEG, arguments, output)) return std::nullopt;
     return ReadOutput(output);
 }
 
-std::optional<Raster> ReferencePicture(const std::string& kind, const std::filesystem::path& path,
-                                       const testsupport::ScratchFolder& scratch,
-                                       const std::vector<std::string>& djpegOptions = {}) {
-    if (kind == "jpeg" || kind == "orient") {
-        const auto output = scratch / "djpeg.pnm";
-        std::vector<std::string> arguments = djpegOptions;
-        arguments.push_back(path.string());
-        if (!corpus::RunReference(CORPUS_DJPEG, arguments, output)) return std::nullopt;
-        return ReadOutput(output);
+// The reference readings of the files: djpeg for JPEG, tiff2rgba (then ImageMagick to read its
+// plain RGBA file) for TIFF, ImageMagick for the rest.
+std::vector<std::optional<Raster>> ReferencePictures(
+    const std::string& kind, const std::vector<std::filesystem::path>& paths,
+    const testsupport::ScratchFolder& scratch) {
+    std::vector<std::optional<Raster>> pictures;
+    if (kind == "jpeg") {
+        for (const auto& path : paths) pictures.push_back(DjpegPicture(path, scratch));
+        return pictures;
     }
-    if (kind == "tiff") {
-        const auto rgba = scratch / "rgba.tif";
-        if (!corpus::RunReference(CORPUS_TIFF2RGBA, {"-c", "none", path.string(), rgba.string()},
-                                  scratch / "tiff2rgba.log"))
-            return std::nullopt;
-        return ImageMagickPicture(rgba.string(), scratch);
+    std::vector<std::string> inputs;
+    for (const auto& path : paths) {
+        inputs.push_back(path.string());
+        if (kind != "tiff") continue;
+        inputs.back() = (scratch / ("rgba-" + std::to_string(inputs.size()) + ".tif")).string();
+        corpus::RunReference(CORPUS_TIFF2RGBA, {"-c", "none", path.string(), inputs.back()},
+                             scratch / "tiff2rgba.log");
     }
-    if (kind == "gif") return ImageMagickPicture(path.string() + "[0]", scratch, {"-coalesce"});
-    return ImageMagickPicture(path.string(), scratch);
+    return ImageMagickPictures(kind, inputs, scratch);
 }
 
 // The pixels a bitmap's header claims (width x height at bytes 18 and 22), read without the
@@ -240,11 +265,21 @@ void ExpectAlike(const std::string& name, const Raster& ours, const Raster& refe
     EXPECT_LE(difference.farShare, tolerance.farShare) << name;
 }
 
-void CheckPictures(const std::string& kind, Tolerance tolerance) {
-    testsupport::ScratchFolder scratch;
+// A picture to check against its reference reading once all are read.
+struct Pending {
+    std::string name;
+    std::filesystem::path referenceFile;  // the file itself or its sibling
+    Raster ours;
+    Check how;
+};
+
+// Loads every file of the kind; refusals, failures and the checks of size alone are settled at
+// once, the rest is left to compare.
+std::vector<Pending> LoadEvery(const std::string& kind) {
+    std::vector<Pending> pending;
     for (const auto& path : corpus::FilesOf(kind)) {
         const std::string name = path.filename().string();
-        const std::optional<Raster> ours = LoadPicture(path);
+        std::optional<Raster> ours = LoadPicture(path);
         if (const auto refused = kRefused.find(name); refused != kRefused.end()) {
             std::cout << name << ": refused (" << refused->second << ")\n";
             EXPECT_FALSE(ours) << name << " loads, but should be refused: " << refused->second;
@@ -262,19 +297,34 @@ void CheckPictures(const std::string& kind, Tolerance tolerance) {
             EXPECT_EQ(ours->width * ours->height, HeaderPixels(path)) << name;
             continue;
         }
-        std::optional<Raster> reference = ReferencePicture(
-            kind, how.sibling.empty() ? path : path.parent_path() / how.sibling, scratch);
+        const auto referenceFile = how.sibling.empty() ? path : path.parent_path() / how.sibling;
+        pending.push_back({name, referenceFile, std::move(*ours), how});
+    }
+    return pending;
+}
+
+void CheckPictures(const std::string& kind, Tolerance tolerance) {
+    testsupport::ScratchFolder scratch;
+    const std::vector<Pending> pending = LoadEvery(kind);
+    std::vector<std::filesystem::path> referenceFiles;
+    for (const Pending& picture : pending) referenceFiles.push_back(picture.referenceFile);
+    std::vector<std::optional<Raster>> references =
+        ReferencePictures(kind, referenceFiles, scratch);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const Pending& picture = pending[i];
+        std::optional<Raster>& reference = references[i];
         if (!reference) {
-            ADD_FAILURE() << name << ": the reference decoder fails";
+            ADD_FAILURE() << picture.name << ": the reference reader fails";
             continue;
         }
         if (kind == "png") {
-            const double gamma = PngFileGamma(testsupport::ReadFileBytes(path));
+            const double gamma = PngFileGamma(testsupport::ReadFileBytes(picture.referenceFile));
             if (gamma > 0) ShowThroughGamma(*reference, gamma);
         }
-        if (kMirrored.contains(name)) reference = corpus::Mirrored(*reference);
-        if (!how.reason.empty()) std::cout << name << ": " << how.reason << "\n";
-        ExpectAlike(name, *ours, *reference, tolerance, how.samples);
+        if (kMirrored.contains(picture.name)) reference = corpus::Mirrored(*reference);
+        if (!picture.how.reason.empty())
+            std::cout << picture.name << ": " << picture.how.reason << "\n";
+        ExpectAlike(picture.name, picture.ours, *reference, tolerance, picture.how.samples);
     }
 }
 
@@ -317,7 +367,7 @@ TEST(PictureCorpus, OrientationExamplesComeOutUprightAndAlike) {
     for (const std::string series : {"Landscape", "Portrait"}) {
         const auto folder = corpus::Folder() / "files" / "orient";
         const std::optional<Raster> upright =
-            ReferencePicture("orient", folder / (series + "_0.jpg"), scratch, {"-scale", "1/8"});
+            DjpegPicture(folder / (series + "_0.jpg"), scratch, {"-scale", "1/8"});
         ASSERT_TRUE(upright) << series;
         for (int orientation = 0; orientation <= 8; ++orientation) {
             const std::string name = series + "_" + std::to_string(orientation) + ".jpg";
