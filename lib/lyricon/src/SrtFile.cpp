@@ -33,12 +33,24 @@ bool ParseClock(std::u16string_view text, SubtitleClock& clock) {
     return true;
 }
 
-// "start --> end"; spaces anywhere are ignored.
+// The end time at the start of `text`: digits, separators and spaces up to the first other
+// character. Some writers put position coordinates after it ("00:00:22,500  X1:000 X2:000").
+std::u16string_view EndTimeText(std::u16string_view text) {
+    const std::size_t end = text.find_first_not_of(u"0123456789:,. \t");
+    return text.substr(0, end);
+}
+
+// "start --> end", anything after the end time ignored; spaces anywhere are ignored.
 bool ParseTimingLine(std::u16string_view line, SubtitleItemDraft& item) {
     const std::size_t arrow = line.find(u"-->");
     if (arrow == std::u16string_view::npos) return false;
     return ParseClock(RemoveSpaces(line.substr(0, arrow)), item.start) &&
-           ParseClock(RemoveSpaces(line.substr(arrow + 3)), item.end);
+           ParseClock(RemoveSpaces(EndTimeText(line.substr(arrow + 3))), item.end);
+}
+
+bool IsTimingLine(std::u16string_view line) {
+    SubtitleItemDraft item;
+    return ParseTimingLine(line, item);
 }
 
 SubtitleRun DefaultRun(std::u16string_view text) {
@@ -57,11 +69,8 @@ void AppendLimited(std::u16string& text, std::u16string_view more) {
 
 // Every stretch of text between line breaks becomes a line of one run; stretches of nothing but
 // spaces make no line.
-std::vector<SubtitleLineDraft> EntryTextToLines(std::u16string_view text) {
-    if (text.find(u'{') != std::u16string_view::npos) {
-        const std::size_t lastClose = text.rfind(u'}');
-        if (lastClose != std::u16string_view::npos) text.remove_prefix(lastClose + 1);
-    }
+std::vector<SubtitleLineDraft> EntryTextToLines(std::u16string_view entryText) {
+    const std::u16string text = WithoutOverrideBlocks(entryText);
     std::vector<SubtitleLineDraft> lines;
     for (std::u16string_view stretch : VisibleLines(text)) {
         SubtitleLineDraft line;
@@ -83,12 +92,14 @@ void CSrtFile::ReadItems() {
     std::u16string line;
     if (!ReadTextLine(line)) return;
     for (INT number = 1;; ++number) {
-        while (!IsIndexLine(line)) {
+        // An entry starts at its index line, or at its timing line where the writer left the
+        // index out.
+        while (!IsIndexLine(line) && !IsTimingLine(line)) {
             if (!ReadTextLine(line)) return;
         }
         SubtitleItemDraft item;
         item.number = number;
-        if (!ReadTextLine(line)) return;
+        if (IsIndexLine(line) && !ReadTextLine(line)) return;
         if (!ParseTimingLine(line, item)) {
             WriteTrace(u"ERR: Invalid SRT file!!!");
             return;

@@ -219,13 +219,10 @@ void CSsaFile::ReadEvent(std::u16string_view line) {
     text = TrimSpaces(text.substr(0, win::CutLength(text, kMaxTextUnits)));
     for (std::u16string_view lineText : SplitAt(text, u"\\N")) {
         SubtitleLineDraft block;
+        // "{\\r}" (back to the style) starts a new run; other override blocks are dropped.
         while (!lineText.empty()) {
-            if (lineText.front() == u'{') {
-                const std::size_t close = lineText.find(u'}');
-                if (close != std::u16string_view::npos) lineText.remove_prefix(close + 1);
-            }
             const std::size_t reset = lineText.find(u"{\\r}");
-            block.runs.push_back(StyledRun(lineText.substr(0, reset)));
+            block.runs.push_back(StyledRun(WithoutOverrideBlocks(lineText.substr(0, reset))));
             lineText.remove_prefix(reset == std::u16string_view::npos ? lineText.size()
                                                                       : reset + 4);
         }

@@ -143,3 +143,16 @@ SubtitleClock ItemEndClock(const SubtitleItem& item, INT fractionsPerSecond) {
         return ClockFromMilliseconds(item.start.minutes, fractionsPerSecond);
     return item.end;
 }
+
+std::u16string WithoutOverrideBlocks(std::u16string_view text) {
+    std::u16string kept;
+    for (;;) {
+        const std::size_t open = text.find(u'{');
+        const std::size_t close = open == std::u16string_view::npos ? open : text.find(u'}', open);
+        if (close == std::u16string_view::npos) break;
+        kept.append(text.substr(0, open));
+        text.remove_prefix(close + 1);
+    }
+    kept.append(text);
+    return kept;
+}

@@ -9,6 +9,10 @@
 #include "lyricon/SubtitleRecords.h"
 
 std::u16string RemoveSpaces(std::u16string_view text);
+// The text without its override blocks ("{\\an8}", "{\\i1}"): each '{' up to the next '}' is
+// removed and the text on both sides kept, so "left{\\an7}" stays "left". A '{' without a
+// closing '}' after it is text.
+std::u16string WithoutOverrideBlocks(std::u16string_view text);
 // Without leading and trailing spaces and tabs.
 std::u16string_view TrimSpaces(std::u16string_view text);
 // True when the text holds nothing but spaces, tabs, CR and LF.

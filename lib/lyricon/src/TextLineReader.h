@@ -1,8 +1,10 @@
 // CTextLineReader: the lines of a subtitle file image, for the format readers.
 //
-// The reader decodes the whole image once: UTF-16 when it begins with a byte-order mark (FF FE
-// little-endian, FE FF big-endian), else UTF-8 when the bytes are valid UTF-8 (a UTF-8 byte-order
-// mark is skipped), else Windows-1252. Lines end at CR LF, LF or a lone CR, in every encoding, and
+// The reader decodes the whole image once: UTF-32 or UTF-16 when it begins with a byte-order mark
+// (FF FE 00 00 and 00 00 FE FF, FF FE little-endian and FE FF big-endian), else UTF-8 when the
+// bytes are valid UTF-8 (a UTF-8 byte-order mark is skipped), else the code page uchardet detects
+// (files saved in their author's Windows code page: Cyrillic, Greek, Arabic, Chinese, ...), and
+// Windows-1252 when it is unsure. Lines end at CR LF, LF or a lone CR, in every encoding, and
 // are handed out without their line end; a last line without a line break is a line too. NUL
 // characters are dropped (they would end the text fields of the items). A line
 // longer than kMaxLineUnits continues in the next call. PutBack returns to the start of the line
@@ -19,7 +21,7 @@ public:
 
     explicit CTextLineReader(std::string_view bytes);
 
-    // True when the image began with a UTF-16 byte-order mark.
+    // True when the image began with a UTF-16 or UTF-32 byte-order mark.
     bool IsWide() const { return m_wide; }
 
     // The next line into `line`; false at the end of the text.

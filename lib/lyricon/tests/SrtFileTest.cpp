@@ -57,7 +57,35 @@ TEST(SrtFile, SpacesInTimingLineAreIgnored) {
     EXPECT_EQ(items[0].end, Clock(0, 0, 4, 0));
 }
 
-TEST(SrtFile, BracesKeepOnlyTextAfterTheLastClosingBrace) {
+// Coordinates some writers put after the end time are ignored, not taken for a broken line.
+TEST(SrtFile, TimingLineMayCarryCoordinatesAfterTheEndTime) {
+    ScratchFolder scratch;
+    const auto items = LoadBytes(scratch, "a.srt",
+                                 "1\n00:00:21,501 --> 00:00:22,500  X1:000 X2:000 Y1:050 Y2:100\n"
+                                 "Boxed\n\n2\n00:00:23,000 --> 00:00:24,000\nNext\n\n");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].start, Clock(0, 0, 21, 501));
+    EXPECT_EQ(items[0].end, Clock(0, 0, 22, 500));
+    EXPECT_EQ(items[0].LineTexts(), Texts{"Boxed"});
+    EXPECT_EQ(items[1].LineTexts(), Texts{"Next"});
+}
+
+// Entries written without index lines start at their timing lines.
+TEST(SrtFile, EntriesWithoutIndexLinesAreKept) {
+    ScratchFolder scratch;
+    const auto items = LoadBytes(scratch, "a.srt",
+                                 "00:00:01,000 --> 00:00:02,000\nFirst\n\n"
+                                 "00:00:03,000 --> 00:00:04,000\nSecond\nline\n\n"
+                                 "3\n00:00:05,000 --> 00:00:06,000\nThird\n");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].LineTexts(), Texts{"First"});
+    EXPECT_EQ(items[1].LineTexts(), (Texts{"Second", "line"}));
+    EXPECT_EQ(items[1].start, Clock(0, 0, 3, 0));
+    EXPECT_EQ(items[2].LineTexts(), Texts{"Third"});
+}
+
+// Each override block is removed and the text on both sides of it kept.
+TEST(SrtFile, OverrideBlocksAreRemovedKeepingTheTextAroundThem) {
     struct Case {
         const char* text;
         const char* stored;
@@ -65,9 +93,13 @@ TEST(SrtFile, BracesKeepOnlyTextAfterTheLastClosingBrace) {
     const Case cases[] = {
         {"<b>Hi</b>", "<b>Hi</b>"},
         {"{\\an8}Top", "Top"},
-        {"A {x} B", " B"},
+        {"top and horizontally at the left{\\an7}", "top and horizontally at the left"},
+        {"horiz{\\an6}ontally", "horizontally"},
+        {"{\\i1}a{\\i0}b{\\b1}c", "abc"},
+        {"A {x} B", "A  B"},
         {"only { open", "only { open"},
         {"only } close", "only } close"},
+        {"close } then {x} open {", "close } then  open {"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -140,6 +172,14 @@ TEST(SrtFile, EncodingsAndLineEndsGiveTheSameItems) {
         bigEndian += static_cast<char>(unit >> 8);
         bigEndian += static_cast<char>(unit & 0xFF);
     }
+    const auto utf32 = [&](bool big) {
+        std::string bytes = big ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+        for (char16_t unit : win::Utf8ToUtf16(lf)) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += big ? std::string{'\0', '\0', high, low} : std::string{low, high, '\0', '\0'};
+        }
+        return bytes;
+    };
     const std::string windows1252 = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9\nLine two\n\n";
     struct Case {
         const char* name;
@@ -153,6 +193,8 @@ TEST(SrtFile, EncodingsAndLineEndsGiveTheSameItems) {
         {"UTF-16LE LF", Utf16LeFile(lf)},
         {"UTF-16LE CR LF", Utf16LeFile(crlf)},
         {"UTF-16BE LF", bigEndian},
+        {"UTF-32BE LF", utf32(true)},
+        {"UTF-32LE LF", utf32(false)},
         {"Windows-1252", windows1252},
         {"UTF-8 without final line break", lf.substr(0, lf.size() - 2)},
     };

@@ -62,6 +62,7 @@ TEST(SsaFile, DialogueLineGivesTimesLinesAndRuns) {
     EXPECT_EQ(items[0].lines[0][0].colour, 255);
 }
 
+// Reset codes split the runs; every other override block is dropped, the text around it kept.
 TEST(SsaFile, EventTextSplitsIntoRunsAtResetCodes) {
     struct Case {
         const char* text;
@@ -73,6 +74,7 @@ TEST(SsaFile, EventTextSplitsIntoRunsAtResetCodes) {
         {"{\\an8}One\\N{\\i1}Two{\\r}Three", {"One", "Two|Three"}},
         {"a, b, c", {"a, b, c"}},
         {"no {close", {"no {close"}},
+        {"mid{\\i1}word and {\\kf45}kara{\\kf20}oke{\\r}next", {"midword and karaoke|next"}},
         {"", {""}},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,16 @@
-// Our own reader and writer of uncompressed Windows bitmaps. Every size is computed from the
-// header's width, height and depth and checked against the file's real length; biSizeImage is
-// never trusted, and a colour table larger than the depth allows is refused.
+// Our own reader and writer of Windows bitmaps. The reader takes what cameras, scanners and old
+// programs write: the 40-byte header and its V2 to V5 successors, OS/2 1.x and 2.x headers,
+// uncompressed rows at 1, 4, 8, 16, 24 and 32 bits (2 bits, of Windows CE only, is refused),
+// BI_BITFIELDS (and BI_ALPHABITFIELDS) masks at 16 and 32 bits, RLE8 and RLE4. Every size is
+// computed from the header's width, height and depth and checked against the file's real length
+// before anything is allocated; biSizeImage is never trusted, a colour table larger than the depth
+// allows is refused, and a colour table is read only as far as the file holds it.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "BitmapRows.h"
+#include "BmpRle.h"
 #include "ByteOrder.h"
 #include "Codecs.h"
 
@@ -12,10 +18,143 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kOs2CoreHeaderBytes = 12;
+
+// Compression values of the header (BI_RGB is win/bitmap.h's).
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitfields = 3;
+constexpr std::uint32_t kAlphaBitfields = 6;
+
+// One colour channel of a 16- or 32-bit pixel: its mask and how to scale it to 8 bits.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int width = 0;
+
+    // The channel's value scaled to 8 bits; 0 for a channel without a mask.
+    BYTE Of(std::uint32_t pixel) const {
+        if (mask == 0) return 0;
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (width >= 8) return static_cast<BYTE>(value >> (width - 8));
+        const std::uint32_t top = (1u << width) - 1;
+        return static_cast<BYTE>((value * 255 + top / 2) / top);
+    }
+};
+
+struct BmpLayout {
+    std::uint32_t dataOffset = 0;
+    std::uint32_t infoSize = 0;
+    long long width = 0;
+    long long height = 0;
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = BI_RGB;
+    std::uint32_t coloursUsed = 0;
+    bool os2 = false;            // OS/2 header: compression 3 and 4 mean other things
+    std::size_t entryBytes = 4;  // a colour table entry: 3 bytes in OS/2 1.x files
+    std::size_t tableOffset = 0;
+    std::uint32_t masks[4] = {};  // red, green, blue, alpha
+};
 
 bool IsKnownInfoHeaderSize(std::uint32_t size) {
-    // BITMAPINFOHEADER and its longer successors, which start with the same fields.
-    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+    // OS/2 1.x (12), OS/2 2.x (16 to 64), BITMAPINFOHEADER and its longer successors.
+    return size == kOs2CoreHeaderBytes || (size >= 16 && size <= 64) || size == 108 || size == 124;
+}
+
+bool IsOs2InfoHeaderSize(std::uint32_t size) {
+    return size == kOs2CoreHeaderBytes ||
+           (size >= 16 && size <= 64 && size != 40 && size != 52 && size != 56);
+}
+
+// The header fields, from a 12-byte OS/2 1.x header or a longer one (fields past a short OS/2
+// 2.x header's end keep their defaults).
+bool ReadInfoHeader(const BYTE* info, BmpLayout& layout) {
+    if (layout.infoSize == kOs2CoreHeaderBytes) {
+        layout.width = ReadLe16(info + 4);
+        layout.height = ReadLe16(info + 6);
+        layout.bits = static_cast<int>(ReadLe16(info + 10));
+        layout.entryBytes = 3;
+        return true;
+    }
+    layout.width = static_cast<std::int32_t>(ReadLe32(info + 4));
+    const auto rawHeight = static_cast<std::int32_t>(ReadLe32(info + 8));
+    if (rawHeight == INT32_MIN) return false;
+    layout.topDown = rawHeight < 0;
+    layout.height = layout.topDown ? -static_cast<long long>(rawHeight) : rawHeight;
+    layout.bits = static_cast<int>(ReadLe16(info + 14));
+    if (layout.infoSize >= 20) layout.compression = ReadLe32(info + 16);
+    if (layout.infoSize >= 36) layout.coloursUsed = ReadLe32(info + 32);
+    return true;
+}
+
+// The channel masks: inside a V2 or later header, else just after a 40-byte header (then the
+// colour table follows them), else the defaults of uncompressed rows.
+bool ReadMasks(const BYTE* data, std::size_t size, BmpLayout& layout) {
+    const bool bitfields =
+        !layout.os2 && (layout.compression == kBitfields || layout.compression == kAlphaBitfields);
+    if (!bitfields) {
+        if (layout.bits == 16) {
+            const std::uint32_t rgb555[4] = {0x7C00, 0x03E0, 0x001F, 0};
+            std::memcpy(layout.masks, rgb555, sizeof rgb555);
+        }
+        return true;
+    }
+    if (layout.bits != 16 && layout.bits != 32) return false;
+    const std::size_t count = layout.compression == kAlphaBitfields ? 4 : 3;
+    const std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
+    if (layout.infoSize == kInfoHeaderBytes) layout.tableOffset += 4 * count;
+    if (at + 4 * count > size) return false;
+    const std::size_t inHeader = (layout.infoSize - kInfoHeaderBytes) / 4;
+    const std::size_t present = layout.infoSize == kInfoHeaderBytes ? count : inHeader;
+    for (std::size_t i = 0; i < 4 && i < present; ++i)
+        layout.masks[i] = ReadLe32(data + at + 4 * i);
+    return true;
+}
+
+bool ReadLayout(const BYTE* data, std::size_t size, BmpLayout& layout) {
+    if (size < kFileHeaderBytes + kOs2CoreHeaderBytes || data[0] != 'B' || data[1] != 'M')
+        return false;
+    layout.dataOffset = ReadLe32(data + 10);
+    const BYTE* info = data + kFileHeaderBytes;
+    layout.infoSize = ReadLe32(info);
+    if (!IsKnownInfoHeaderSize(layout.infoSize) || kFileHeaderBytes + layout.infoSize > size)
+        return false;
+    layout.os2 = IsOs2InfoHeaderSize(layout.infoSize);
+    layout.tableOffset = kFileHeaderBytes + layout.infoSize;
+    if (!ReadInfoHeader(info, layout)) return false;
+    if (!IsAllowedSize(layout.width, layout.height)) return false;
+    if (layout.dataOffset < layout.tableOffset || layout.dataOffset > size) return false;
+    return ReadMasks(data, size, layout);
+}
+
+// The colour table of a picture of 8 bits or fewer, with 4-byte entries (OS/2 1.x files hold
+// 3-byte ones, widened here): the entries the header names (all the depth allows when it names
+// none), as far as they lie before the pixels. Indexes past the table give black.
+struct Palette {
+    BYTE widened[256][4] = {};
+    ColourTable table;
+};
+
+void ReadPalette(const BYTE* data, const BmpLayout& layout, Palette& palette) {
+    std::size_t count = layout.coloursUsed != 0 ? layout.coloursUsed : 1u << layout.bits;
+    const std::size_t room = (layout.dataOffset - layout.tableOffset) / layout.entryBytes;
+    if (count > room) count = room;
+    const BYTE* entries = data + layout.tableOffset;
+    palette.table = ColourTable{entries, static_cast<unsigned>(count)};
+    if (layout.entryBytes == 4) return;
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(palette.widened[i], entries + 3 * i, 3);
+    palette.table.entries = palette.widened[0];
+}
+
+// A contiguous mask of at most 32 bits, or none; false for a mask with gaps.
+bool MakeChannel(std::uint32_t mask, Channel& channel) {
+    channel = Channel{};
+    if (mask == 0) return true;
+    channel.mask = mask;
+    channel.shift = std::countr_zero(mask);
+    channel.width = std::popcount(mask);
+    return std::countl_zero(mask) + channel.shift + channel.width == 32;
 }
 
 // A 32-bit bitmap whose alpha bytes are all 0 was written without alpha: it is opaque.
@@ -31,46 +170,83 @@ void MakeOpaqueWhenAlphaUnused(const PixelView& view) {
     }
 }
 
+// Rows of 16- or 32-bit pixels split by their channel masks; without an alpha mask the picture
+// is opaque.
+bool DecodeMaskedRows(const BYTE* pixels, const BmpLayout& layout, const PixelView& view) {
+    Channel channels[4];
+    for (int i = 0; i < 4; ++i)
+        if (!MakeChannel(layout.masks[i], channels[i])) return false;
+    const long long rowBytes = RowBytes(view.width, layout.bits);
+    const std::size_t pixelBytes = static_cast<std::size_t>(layout.bits / 8);
+    for (INT fileRow = 0; fileRow < view.height; ++fileRow) {
+        const BYTE* source = pixels + fileRow * rowBytes;
+        BYTE* target = view.Row(layout.topDown ? view.height - 1 - fileRow : fileRow);
+        for (INT x = 0; x < view.width; ++x, source += pixelBytes, target += 4) {
+            const std::uint32_t pixel = pixelBytes == 2 ? ReadLe16(source) : ReadLe32(source);
+            for (int c = 0; c < 3; ++c) target[2 - c] = channels[c].Of(pixel);
+            target[3] = channels[3].mask != 0 ? channels[3].Of(pixel) : 255;
+        }
+    }
+    if (channels[3].mask != 0) MakeOpaqueWhenAlphaUnused(view);
+    return true;
+}
+
+// Uncompressed rows, whose size the caller checked against the data.
+bool DecodeRows(const BYTE* data, const BmpLayout& layout, const PixelView& view) {
+    const BYTE* pixels = data + layout.dataOffset;
+    if (layout.masks[0] != 0 || layout.masks[1] != 0 || layout.masks[2] != 0)
+        return DecodeMaskedRows(pixels, layout, view);
+    Palette palette;
+    if (layout.bits <= 8) ReadPalette(data, layout, palette);
+    const long long rowBytes = RowBytes(layout.width, layout.bits);
+    for (INT fileRow = 0; fileRow < view.height; ++fileRow) {
+        const INT row = layout.topDown ? view.height - 1 - fileRow : fileRow;
+        ExpandRowTo32(pixels + fileRow * rowBytes, layout.bits, palette.table, view.Row(row),
+                      view.width);
+    }
+    if (layout.bits == 32) MakeOpaqueWhenAlphaUnused(view);
+    return true;
+}
+
+bool IsSupportedEncoding(const BmpLayout& layout) {
+    // A header naming more colours than the depth can index contradicts itself.
+    if (layout.bits <= 8 && layout.coloursUsed > 1u << layout.bits) return false;
+    switch (layout.compression) {
+        case BI_RGB:
+            return IsAllowedDepth(layout.bits);
+        case kRle8:
+            return layout.bits == 8;
+        case kRle4:
+            return layout.bits == 4;
+        case kBitfields:  // OS/2 2.x: Huffman 1-D, which nothing writes any more
+        case kAlphaBitfields:
+            return !layout.os2;
+        default:  // JPEG, PNG and OS/2's RLE24 inside a bitmap
+            return false;
+    }
+}
+
 }  // namespace
 
 bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture) {
-    if (size < kFileHeaderBytes + kInfoHeaderBytes || data[0] != 'B' || data[1] != 'M')
+    BmpLayout layout;
+    if (!ReadLayout(data, size, layout) || !IsSupportedEncoding(layout)) return false;
+    const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
+    if (rle && !IsPlausibleSize(layout.width, layout.height, size - layout.dataOffset,
+                                kBmpRlePixelsPerByte))
         return false;
-    const std::uint32_t dataOffset = ReadLe32(data + 10);
-    const BYTE* info = data + kFileHeaderBytes;
-    const std::uint32_t infoSize = ReadLe32(info);
-    const auto width = static_cast<std::int32_t>(ReadLe32(info + 4));
-    const auto rawHeight = static_cast<std::int32_t>(ReadLe32(info + 8));
-    const int bits = static_cast<int>(ReadLe16(info + 14));
-    const std::uint32_t compression = ReadLe32(info + 16);
-    const std::uint32_t coloursUsed = ReadLe32(info + 32);
-    if (!IsKnownInfoHeaderSize(infoSize) || compression != BI_RGB || !IsAllowedDepth(bits))
+    if (!rle && RowBytes(layout.width, layout.bits) * layout.height >
+                    static_cast<long long>(size - layout.dataOffset))
         return false;
-    if (rawHeight == INT32_MIN || width <= 0 || rawHeight == 0) return false;
-    const long long height = rawHeight < 0 ? -static_cast<long long>(rawHeight) : rawHeight;
-    if (!IsAllowedSize(width, height)) return false;
-
-    const std::size_t tableOffset = kFileHeaderBytes + infoSize;
-    ColourTable table;
-    if (bits <= 8) {
-        const unsigned capacity = 1u << bits;
-        if (coloursUsed > capacity) return false;
-        table.count = coloursUsed != 0 ? coloursUsed : capacity;
-        if (tableOffset + 4 * std::size_t{table.count} > size) return false;
-        table.entries = data + tableOffset;
-    }
-    const long long rowBytes = RowBytes(width, bits);
-    if (dataOffset < tableOffset || dataOffset > size) return false;
-    if (rowBytes * height > static_cast<long long>(size - dataOffset)) return false;
-
-    if (!picture.Create(width, static_cast<INT>(height), 32)) return false;
-    const PixelView view{picture.m_pixels, width, static_cast<INT>(height), picture.m_stride};
-    for (INT fileRow = 0; fileRow < view.height; ++fileRow) {
-        const INT row = rawHeight > 0 ? fileRow : view.height - 1 - fileRow;
-        ExpandRowTo32(data + dataOffset + fileRow * rowBytes, bits, table, view.Row(row), width);
-    }
-    if (bits == 32) MakeOpaqueWhenAlphaUnused(view);
-    return true;
+    if (!picture.Create(static_cast<INT>(layout.width), static_cast<INT>(layout.height), 32))
+        return false;
+    const PixelView view{picture.m_pixels, static_cast<INT>(layout.width),
+                         static_cast<INT>(layout.height), picture.m_stride};
+    if (!rle) return DecodeRows(data, layout, view);
+    Palette palette;
+    ReadPalette(data, layout, palette);
+    return DecodeBmpRle(data + layout.dataOffset, size - layout.dataOffset, layout.bits,
+                        palette.table, layout.topDown, view);
 }
 
 bool EncodeBmp(const PixelView& view, std::vector<BYTE>& bytes) {

@@ -63,6 +63,12 @@ bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long 
 // The EXIF orientation (1 to 8) of a JPEG's APP1 segment; 1 when there is none or it is invalid.
 int ReadJpegOrientation(const BYTE* data, std::size_t size);
 
+// The bits a sample of a JPEG's frame header (its start-of-frame segment); 0 when there is none
+// before the image data. Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1 cannot decode
+// the 12-bit ones of medical and scientific cameras.
+int ReadJpegSamplePrecision(const BYTE* data, std::size_t size);
+inline constexpr int kJpegReadablePrecision = 8;
+
 // A new picture holding `source` turned upright from EXIF orientation 2 to 8 (1 copies it).
 CPicture* Reoriented(const PixelView& source, int orientation);
 

@@ -4,6 +4,7 @@
 
 #include "Codecs.h"
 #include "FileAccess.h"
+#include "journa/Journa.h"
 #include "win/guard.h"
 
 namespace {
@@ -29,6 +30,15 @@ bool EncodeByExtension(const std::string& extension, const PixelView& view,
     return false;
 }
 
+// Names the reason in a trace line when a file is refused for what it is rather than for damage:
+// a JPEG of 12 (or any but 8) bits a sample.
+void TraceUnsupportedFile(LPCWSTR path, const BYTE* data, std::size_t size) {
+    if (SniffFormat(data, size) != PictureFormat::Jpeg) return;
+    const int precision = ReadJpegSamplePrecision(data, size);
+    if (precision == 0 || precision == kJpegReadablePrecision) return;
+    WriteTrace(u"ERR: %s is a %d-bit JPEG; only 8-bit JPEGs can be read", path, precision);
+}
+
 // Reads the file and decodes it with `decode` (data, size, picture); on success the image takes
 // the decoded picture's buffers.
 template <typename Decoder>
@@ -37,7 +47,11 @@ INT LoadInto(PixImage* image, LPCWSTR path, Decoder decode) {
         std::string bytes;
         if (!image || !ReadPictureFile(PathFromWide(path), bytes)) return 0;
         CPicture decoded;
-        if (!decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), decoded)) return 0;
+        const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+        if (!decode(data, bytes.size(), decoded)) {
+            TraceUnsupportedFile(path, data, bytes.size());
+            return 0;
+        }
         SwapBuffers(*image, decoded);
         return 1;
     });

@@ -84,10 +84,13 @@ tjscalingfactor ReductionToFit(PictureSize upright, PictureSize box) {
 
 }  // namespace
 
-int ReadJpegOrientation(const BYTE* data, std::size_t size) {
+// Calls `visit(marker, segment, segmentSize)` for each segment with a length before the image
+// data, in order, until it answers true.
+template <typename Visitor>
+void VisitJpegSegments(const BYTE* data, std::size_t size, Visitor visit) {
     std::size_t position = 2;  // after SOI
     while (position + 4 <= size) {
-        if (data[position] != 0xFF) return 1;
+        if (data[position] != 0xFF) return;
         const BYTE marker = data[position + 1];
         if (marker == 0xFF) {  // fill byte
             ++position;
@@ -97,16 +100,36 @@ int ReadJpegOrientation(const BYTE* data, std::size_t size) {
             position += 2;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return 1;  // image data: no EXIF before it
+        if (marker == 0xDA || marker == 0xD9) return;  // image data: nothing of ours after it
         const std::size_t length = ReadBe16(data + position + 2);
-        if (length < 2 || position + 2 + length > size) return 1;
-        const BYTE* segment = data + position + 4;
-        const std::size_t segmentSize = length - 2;
-        if (marker == 0xE1 && segmentSize >= 6 && std::memcmp(segment, "Exif\0\0", 6) == 0)
-            return ReadTiffOrientation(segment + 6, segmentSize - 6);
+        if (length < 2 || position + 2 + length > size) return;
+        if (visit(marker, data + position + 4, length - 2)) return;
         position += 2 + length;
     }
-    return 1;
+}
+
+int ReadJpegOrientation(const BYTE* data, std::size_t size) {
+    int orientation = 1;
+    VisitJpegSegments(data, size, [&](BYTE marker, const BYTE* segment, std::size_t length) {
+        if (marker != 0xE1 || length < 6 || std::memcmp(segment, "Exif\0\0", 6) != 0) return false;
+        orientation = ReadTiffOrientation(segment + 6, length - 6);
+        return true;
+    });
+    return orientation;
+}
+
+int ReadJpegSamplePrecision(const BYTE* data, std::size_t size) {
+    int precision = 0;
+    VisitJpegSegments(data, size, [&](BYTE marker, const BYTE* segment, std::size_t length) {
+        // The start-of-frame markers C0 to CF but for C4 (Huffman tables), C8 (reserved) and CC
+        // (arithmetic conditioning).
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame || length < 1) return false;
+        precision = segment[0];
+        return true;
+    });
+    return precision;
 }
 
 bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
@@ -116,6 +139,7 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
 
 bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                      PictureSize& whole) {
+    if (ReadJpegSamplePrecision(data, size) != kJpegReadablePrecision) return false;
     TjHandle handle(tjInitDecompress());
     if (!handle || size > ULONG_MAX) return false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;

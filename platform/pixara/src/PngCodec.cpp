@@ -1,6 +1,10 @@
 // PNG through libpng: read with its simplified API, so any PNG (palette, grey, 16-bit, tRNS)
 // comes out as 8-bit B, G, R, A with its alpha kept, written bottom-up by giving libpng a negative
 // row stride; written in one pass through the full API, which lets frame dumps skip compressing.
+// 16-bit samples without a gAMA or sRGB chunk are sRGB-encoded, as for every other depth (the
+// simplified reader would take them for linear light and wash them out). Interlaced 16-bit files
+// are read through libpng's ordinary reader, because the simplified reader of libpng 1.6.39
+// garbles their rows.
 #include <png.h>
 #include <zlib.h>
 
@@ -26,12 +30,69 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-// libpng's errors end the encoding (below) and its warnings are of no use to a caller.
-[[noreturn]] void StopEncoding(png_structp png, png_const_charp) {
+// libpng's errors end the encoding or decoding (below) and its warnings are of no use to a caller.
+[[noreturn]] void StopCoding(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+void ReadFromSource(png_structp png, png_bytep data, png_size_t length) {
+    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
+    if (source->Read(data, static_cast<long long>(length)) != length) png_error(png, "truncated");
+}
+
+// True for an interlaced file of 16 bits a sample, from its IHDR chunk (the first, at byte 8).
+bool IsInterlaced16Bit(const BYTE* data, std::size_t size) {
+    constexpr std::size_t kIhdrData = 16;
+    return size >= kIhdrData + 13 && data[kIhdrData + 8] == 16 && data[kIhdrData + 12] == 1;
+}
+
+// The ordinary reader's transformations to 8-bit B, G, R, A in the sRGB curve, alpha kept
+// unpremultiplied: what the simplified reader gives.
+void RequestBgra(png_structp png) {
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_scale_16(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+}
+
+// Reads the whole file through the ordinary reader into the picture, bottom row first in memory.
+bool ReadWithOrdinaryReader(png_structp png, png_infop info, ByteSource& source,
+                            CPicture& picture) {
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &source, ReadFromSource);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    png_image plausible{};
+    plausible.width = width;
+    plausible.height = height;
+    if (!IsPlausiblePng(plausible, source.size)) return false;
+    RequestBgra(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) return false;
+    if (!picture.Create(static_cast<INT>(width), static_cast<INT>(height), 32)) return false;
+    rows.resize(height);
+    for (png_uint_32 row = 0; row < height; ++row)
+        rows[row] = picture.m_pixels + (height - 1 - row) * picture.m_stride;
+    png_read_image(png, rows.data());
+    return true;
+}
+
+bool DecodeInterlaced16Bit(const BYTE* data, std::size_t size, CPicture& picture) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopCoding, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    ByteSource source{data, size};
+    const bool read = info && ReadWithOrdinaryReader(png, info, source, picture);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return read;
+}
 
 // Writes the picture as 8-bit RGBA, top row (the last in memory) first, with the chunks libpng's
 // simplified writer gives 8-bit BGRA, so files compressed to the smallest are what it wrote.
@@ -58,9 +119,11 @@ bool WritePng(png_structp png, png_infop info, const PixelView& view, PngCompres
 }  // namespace
 
 bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture) {
+    if (IsInterlaced16Bit(data, size)) return DecodeInterlaced16Bit(data, size, picture);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     if (!IsPlausiblePng(image, size) || !picture.Create(image.width, image.height, 32)) {
         png_image_free(&image);
         return false;
@@ -76,7 +139,7 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture) {
 bool EncodePng(const PixelView& view, std::vector<BYTE>& bytes, PngCompression compression) {
     bytes.clear();
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopEncoding, IgnoreWarning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopCoding, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const bool written = info && WritePng(png, info, view, compression, bytes);
     png_destroy_write_struct(&png, &info);

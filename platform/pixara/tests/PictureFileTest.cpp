@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,6 +241,25 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
 
 // A JPEG is decoded reduced by 1/8, 1/4 or 1/2 as far as it still covers its fit into the box;
 // everything else, and a JPEG that no reduction leaves large enough, loads whole.
+// JPEGs of 12 bits a sample, which Debian 12's libjpeg-turbo cannot decode, are refused with a
+// trace line that says why.
+TEST(PixLoad, RefusesTwelveBitJpegsNamingTheReason) {
+    testsupport::ScratchFolder scratch;
+    setenv("QUELLARY_TRACE", (scratch / "trace.txt").c_str(), 1);
+    std::string jpeg = EncodeJpeg(Quarters(16, 16));
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_EQ(jpeg[frame + 4], 8);
+    jpeg[frame + 4] = 12;
+    testsupport::WriteFileBytes(scratch / "deep.jpg", jpeg);
+    Picture picture(PixCreate());
+    EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "deep.jpg").c_str()), 0);
+    const std::string trace = testsupport::ReadFileBytes(scratch / "trace.txt");
+    EXPECT_NE(trace.find("deep.jpg is a 12-bit JPEG; only 8-bit JPEGs can be read"),
+              std::string::npos)
+        << trace;
+}
+
 TEST(PixLoadToFit, ReducesAJpegNoFurtherThanItsFitInTheBox) {
     struct Case {
         std::string name;

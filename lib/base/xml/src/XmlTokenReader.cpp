@@ -253,43 +253,85 @@ int XmlTokenReader::ReadDelimited(XmlNode& node, int kind, std::u16string_view t
 }
 
 int XmlTokenReader::ReadDocumentType(XmlNode& node) {
+    // "<!DOCTYPE name", an external identifier whose quoted literals may hold '>', an optional
+    // internal subset in brackets, then '>'.
     const std::int32_t size = Size(m_text);
     std::int32_t i = m_pos + 2;
+    while (i < size && m_text[i] != u'>') {
+        const char16_t c = m_text[i];
+        if (c == u'"' || c == u'\'') {
+            i = QuotedEnd(i);
+        } else if (c == u'[') {
+            i = InternalSubsetEnd(i + 1);
+            if (i == kDeclarationError) return XML_NODE_ERROR;
+        } else {
+            ++i;
+        }
+        if (i < 0) return FailUnterminated(u"document_type", node.start);
+    }
+    if (i >= size) return FailUnterminated(u"document_type", node.start);
+    node.length = i + 1 - node.start;
+    m_pos = i + 1;
+    return XML_NODE_DOCTYPE;
+}
+
+std::int32_t XmlTokenReader::QuotedEnd(std::int32_t quote) const {
+    const std::int32_t close = Find(std::u16string_view(&m_text[quote], 1), quote + 1);
+    return close < 0 ? -1 : close + 1;
+}
+
+std::int32_t XmlTokenReader::InternalSubsetEnd(std::int32_t i) {
+    // Skipped by its grammar, so that a '>' or ']' inside a quoted entity value, a comment or a
+    // processing instruction ends nothing: declarations up to their '>' with their quoted
+    // literals, comments, instructions, and brackets nested in conditional sections.
+    const std::int32_t size = Size(m_text);
+    int depth = 0;
     while (i < size) {
         const char16_t c = m_text[i];
-        if (c == u'>') {
-            node.length = i + 1 - node.start;
-            m_pos = i + 1;
-            return XML_NODE_DOCTYPE;
-        }
-        if (c != u'<' || i + 1 >= size) {
+        if (c == u']' && depth == 0) return i + 1;
+        if (c == u'[' || c == u']') {
+            depth += c == u'[' ? 1 : -1;
             ++i;
-            continue;
-        }
-        // Markup nested in the internal subset: skip it whole so its '>' does not end the type.
-        std::int32_t close = -1;
-        if (m_text[i + 1] == u'?') {
-            close = Find(kInstructionEnd, i + 2);
-            if (close >= 0) close += 2;
-        } else if (m_text[i + 1] == u'!') {
-            const char16_t kind = i + 2 < size ? m_text[i + 2] : 0;
-            if (kind == u'-') {
-                close = Find(kCommentEnd, i + 2);
-                if (close >= 0) close += 3;
-            } else if (kind == u'A' || kind == u'E' || kind == u'N') {
-                close = Find(u">", i + 2);
-                if (close >= 0) close += 1;
-            } else if (i + 2 < size) {
-                return Fail(u"doctype_tag_syntax", i);
+        } else if (c == u'<' && i + 1 < size && (m_text[i + 1] == u'!' || m_text[i + 1] == u'?')) {
+            const std::int32_t at = i;
+            i = MarkupInSubsetEnd(i);
+            if (i == kDeclarationError) {
+                Fail(u"doctype_tag_syntax", at);
+                return kDeclarationError;
             }
         } else {
             ++i;
-            continue;
         }
-        if (close < 0) return FailUnterminated(u"document_type", node.start);
-        i = close;
+        if (i < 0) return i;
     }
-    return FailUnterminated(u"document_type", node.start);
+    return -1;
+}
+
+std::int32_t XmlTokenReader::MarkupInSubsetEnd(std::int32_t i) const {
+    // `i` stands on "<!" or "<?".
+    const std::int32_t size = Size(m_text);
+    if (m_text[i + 1] == u'?') {
+        const std::int32_t close = Find(kInstructionEnd, i + 2);
+        return close < 0 ? -1 : close + 2;
+    }
+    if (i + 2 >= size) return -1;
+    const char16_t kind = m_text[i + 2];
+    if (kind == u'-') {
+        const std::int32_t close = Find(kCommentEnd, i + 2);
+        return close < 0 ? -1 : close + 3;
+    }
+    if (kind == u'[') return i + 2;  // a conditional section: its brackets nest
+    // ELEMENT, ATTLIST, ENTITY or NOTATION.
+    if (kind != u'A' && kind != u'E' && kind != u'N') return kDeclarationError;
+    for (i += 2; i < size && m_text[i] != u'>';) {
+        if (m_text[i] == u'"' || m_text[i] == u'\'') {
+            i = QuotedEnd(i);
+            if (i < 0) return -1;
+        } else {
+            ++i;
+        }
+    }
+    return i < size ? i + 1 : -1;
 }
 
 XmlAttributeReader::XmlAttributeReader(std::u16string_view text, std::int32_t begin,

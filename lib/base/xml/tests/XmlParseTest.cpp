@@ -61,6 +61,15 @@ TEST(XmlParse, ReportsWellFormednessAndLogEntries) {
          u"<doctype_tag_syntax offset=\"13\"/>"},
         {"type with nested markup", u"<!DOCTYPE a [<!-- > --><!ENTITY x \"y\"><?p > ?>]><a/>", true,
          u""},
+        {"'>' and markup in entity values",
+         u"<!DOCTYPE d [<!ENTITY t \"<a/>,<b/>\"><!ENTITY u '>'>]><d>&t;</d>", true, u""},
+        {"']>' in values and a comment",
+         u"<!DOCTYPE d [<!ENTITY a \"]>\"><!ENTITY b ']>'><!--> ]> -->]    ><d/>", true, u""},
+        {"'>' in the external identifier", u"<!DOCTYPE d SYSTEM \"a>b.dtd\"><d/>", true, u""},
+        {"nested conditional section", u"<!DOCTYPE d [<![INCLUDE[<!ENTITY a \"]]>\">]]>]><d/>",
+         true, u""},
+        {"unterminated entity value", u"<!DOCTYPE d [<!ENTITY a \"><d/>", false,
+         u"<unterminated_tag_syntax type=\"document_type\" offset=\"0\"/><no_root_element/>"},
         {"unterminated comment", u"<a/><!-- never", false,
          u"<unterminated_tag_syntax type=\"comment\" offset=\"4\"/>"},
         {"unterminated quote", u"<a b=\"1></a>", false,
@@ -275,6 +284,16 @@ TEST(XmlParse, DeepNestingNeedsNoStack) {
     EXPECT_LT(unended.GetResultLog().size(), CXmlResultLog::kFullLength + 128);
     ASSERT_TRUE(unended.FindElement(u"b"));  // everything ended up at the top level
     EXPECT_TRUE(unended.FindElement(u"b"));
+}
+
+// Markup inside the internal subset's entity values is not taken for the document's elements.
+TEST(XmlParse, InternalSubsetMarkupIsNoElement) {
+    CXmlDoc doc(
+        u"<!DOCTYPE doc [\n<!ENTITY test1 \"<a/>,<b/>\">\n]>\n<doc><ent>&test1;</ent></doc>");
+    EXPECT_TRUE(doc.IsWellFormed());
+    ASSERT_TRUE(FindPath(doc, u"doc/ent"));
+    EXPECT_EQ(doc.GetTagName(), u"ent");
+    EXPECT_FALSE(FindPath(doc, u"a"));
 }
 
 TEST(XmlParse, EveryTruncationOfADocumentParsesSafely) {

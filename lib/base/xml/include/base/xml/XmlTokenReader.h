@@ -88,6 +88,14 @@ private:
     int ReadEndTag(XmlNode& node);
     int ReadExclamationNode(XmlNode& node);
     int ReadDocumentType(XmlNode& node);
+    // Where the parts of a document type end: just past the closing quote of the literal whose
+    // quote stands at `quote`, past the ']' of the internal subset that starts at `i`, past the
+    // declaration, comment or instruction at `i` in the subset. -1 when the text ends first;
+    // kDeclarationError, logged, for a "<!" that opens no declaration.
+    static constexpr std::int32_t kDeclarationError = -2;
+    std::int32_t QuotedEnd(std::int32_t quote) const;
+    std::int32_t InternalSubsetEnd(std::int32_t i);
+    std::int32_t MarkupInSubsetEnd(std::int32_t i) const;
     int ReadDelimited(XmlNode& node, int kind, std::u16string_view terminator,
                       const char16_t* type);
     int Fail(const char16_t* event, std::int32_t offset);

@@ -1,0 +1,25 @@
+// libFuzzer target over the BMP reader alone (headers, channel masks, colour tables, run-length
+// data): whatever the bytes, decoding must answer true or false without a crash, a sanitizer
+// report or an allocation out of proportion to the file, and a picture it accepts must be a
+// consistent 32-bit picture.
+//
+// Seed it with the BMP seeds of PixaraDecodeSeeds and any real bitmaps, new inputs going to the
+// first folder:
+//
+//   build-fuzz/fuzz/PixaraBmpFuzzer -max_total_time=300 -rss_limit_mb=4096 /tmp/bmp-new <seeds>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Codecs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CPicture picture;
+    if (!DecodeBmp(data, size, picture)) return 0;
+    PictureShape shape;
+    if (!ShapeOf(&picture, shape) || shape.bits != 32) std::abort();
+    // Touch the last byte of the last row: the buffer must be as large as the header says.
+    volatile BYTE last =
+        picture.m_pixels[static_cast<std::size_t>(shape.stride) * shape.height - 1];
+    (void)last;
+    return 0;
+}
