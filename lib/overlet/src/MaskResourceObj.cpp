@@ -1,7 +1,6 @@
 #include "MaskResourceObj.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "OverletFiles.h"
@@ -271,7 +270,8 @@ const MediaSample* CMaskResourceObj::TakeFrame(INT index) {
     if (frame == m_currentFrame && m_currentSample) return m_currentSample;
     const INT previous = m_currentFrame;
     m_currentFrame = frame;
-    if (std::abs(frame - previous) >= 2) {
+    // Only the frame after the previous one is read on; any other is sought.
+    if (frame != previous + 1) {
         m_animationStream->Seek(frame / m_frameRate, 0);
         m_advancePending = false;
     }
