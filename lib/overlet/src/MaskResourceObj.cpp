@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "NeighbourManagers.h"
 #include "OverletFiles.h"
 #include "base/com/Bstr.h"
 #include "base/picture/ThumbnailObj.h"
-#include "mediary/Mediary.h"
 #include "win/guard.h"
 
 namespace {
@@ -15,20 +15,6 @@ constexpr char16_t kEmptyMaskPicture[] = u"No Mask.png";
 constexpr char16_t kThumbSuffix[] = u"Thumb.png";
 constexpr float kMinMaskSize = 0.02f;
 constexpr double kMinFrameRate = 0.01;
-
-// A media-file resource of the file, or null.
-ComPtr<IMoxResource> OpenMediaFile(const std::u16string& path) {
-    ComPtr<IMoxResourceMgr> manager;
-    ComPtr<IAVFileResourceMgr> media;
-    if (FAILED(CreateAVFileResourceMgrInstance(manager.PutVoid())) ||
-        FAILED(manager.As(IID_IAVFileResourceMgr, media)))
-        return {};
-    ComPtr<IAVFileResource> file;
-    if (FAILED(media->CreateFromFile(path.c_str(), file.Put())) || !file) return {};
-    ComPtr<IMoxResource> resource;
-    file.As(IID_IMoxResource, resource);
-    return resource;
-}
 
 bool LoadsAsPicture(const std::u16string& path) {
     OwnedPicture picture(PixCreate());
