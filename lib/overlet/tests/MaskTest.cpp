@@ -30,7 +30,7 @@ ComPtr<IMaskResource> MaskAt(IMoxResourceMgr& manager, INT index) {
 
 // A video of `frames` frames at 25 per second, 2 x 2 pixels: frame 0 white, the others black,
 // so that frame 0 keeps a masked picture and every other frame cuts it away.
-class FakeVideoStream : public IMediaStream {
+class FakeVideoStream final : public IMediaStream {
 public:
     explicit FakeVideoStream(int frames) : m_frames(frames) {
         m_sample.kind = SAMPLE_KIND_VIDEO;

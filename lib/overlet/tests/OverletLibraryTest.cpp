@@ -36,15 +36,8 @@ TEST(OverletLibrary, EveryCallHandsOutTheSameManagers) {
 
 TEST(OverletLibrary, SubPictureIsMadeDrawnAndCopiedThroughItsInterfaces) {
     SubPicFolder folder;
-    ComPtr<IMoxResourceMgr> root;
-    ASSERT_EQ(CreateOverletInstance(root.PutVoid()), S_OK);
-    ASSERT_EQ(root->Initialize(folder.WideSubPicture().c_str()), S_OK);
-    auto manager = QueryAs<ISubPicResourceMgr>(root.Get(), IID_ISubPicResourceMgr);
-    ComPtr<IMoxResource> made;
-    ASSERT_EQ(manager->CreateFromResource(folder.StillPicture("p.png", 10, 10, 0xFFFFFFFF).Get(),
-                                          made.Put()),
-              S_OK);
-    auto subPicture = QueryAs<ISubPicResource>(made.Get(), IID_ISubPicResource);
+    auto manager = StartSubPicManager(folder);
+    auto subPicture = WhiteSubPicture(folder, *manager.Get(), 10, 10);
     OwnedPicture picture = SolidPicture(10, 10, 0xFFFFFFFF);
     OwnedPicture frame = SolidPicture(30, 30, 0xFF000000);
     ASSERT_EQ(subPicture->Render(frame.get(), picture.get(), 0, 25), S_OK);
@@ -60,5 +53,5 @@ TEST(OverletLibrary, SubPictureIsMadeDrawnAndCopiedThroughItsInterfaces) {
     Bstr again;
     QueryAs<ISerialize>(clone.Get(), IID_ISerialize)->Save(again.Put(), 0);
     EXPECT_EQ(again.View(), text.View());
-    root->Clear();
+    manager->Clear();
 }

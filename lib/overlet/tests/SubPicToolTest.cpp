@@ -54,18 +54,11 @@ TEST(SubPicTool, RendersFramesWithMaskBorderShadowAndMotion) {
 
 TEST(SubPicTool, RoundTripsASavedSubPicture) {
     SubPicFolder folder;
-    ComPtr<IMoxResourceMgr> root;
-    ASSERT_EQ(CreateOverletInstance(root.PutVoid()), S_OK);
-    ASSERT_EQ(root->Initialize(folder.WideSubPicture().c_str()), S_OK);
-    auto manager = QueryAs<ISubPicResourceMgr>(root.Get(), IID_ISubPicResourceMgr);
-    ComPtr<IMoxResource> made;
-    ASSERT_EQ(manager->CreateFromResource(folder.StillPicture("p.png", 10, 10, 0xFFFFFFFF).Get(),
-                                          made.Put()),
-              S_OK);
-    auto subPicture = QueryAs<ISubPicResource>(made.Get(), IID_ISubPicResource);
+    auto manager = StartSubPicManager(folder);
+    auto subPicture = WhiteSubPicture(folder, *manager.Get(), 10, 10);
     subPicture->SetBorder(1, 4, 1, 90, 0x102030, 0x405060, 6);
     manager->Add(subPicture.Get());
-    root->Clear();
+    manager->Clear();
     const fs::path file = folder.SubPicture() / "MyPinPObj_0" / "Template.xml";
     ASSERT_TRUE(fs::exists(file));
     const fs::path output = folder.Scratch() / "text.xml";
