@@ -162,7 +162,7 @@ PixImage* SubPicRenderer::Border(PixImage* working) {
     PixImage* bordered = Made(m_border);
     if (!outline || !gradient || !bordered ||
         !PixOutline(outline, working, 255, 255, 255, 255, border.size) ||
-        !PixSetSize(gradient, PixWidth(outline), PixHeight(outline), 32))
+        !subpic::SizedLike(gradient, PixWidth(outline), PixHeight(outline)))
         return working;
     subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);
     subpic::TakeOutlineAlpha(gradient, outline, border.alpha);
