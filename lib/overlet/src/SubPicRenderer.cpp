@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "GlareEffect.h"
@@ -166,7 +167,12 @@ PixImage* SubPicRenderer::Border(PixImage* working) {
         return working;
     subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);
     subpic::TakeOutlineAlpha(gradient, outline, border.alpha);
-    if (!PixBlur(bordered, gradient, border.blur)) return working;
+    // An unblurred border is the gradient itself.
+    if (border.blur == 0)
+        std::swap(m_border, m_gradient);
+    else if (!PixBlur(bordered, gradient, border.blur))
+        return working;
+    bordered = m_border.get();
     PixDraw(bordered, working, (PixWidth(bordered) - PixWidth(working)) / 2,
             (PixHeight(bordered) - PixHeight(working)) / 2, -1, -1, 0, 0, 100, 100);
     return bordered;
