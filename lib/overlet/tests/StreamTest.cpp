@@ -107,12 +107,14 @@ TEST_F(StreamTest, SampleShowsTheSubPictureOnTheCanvasWithItsTime) {
     const INT width = sample->planar.width, height = sample->planar.height;
     EXPECT_EQ(sample->time, 25 * 400000);
     EXPECT_EQ(sample->duration, 400000);
-    // The white picture at half the canvas size lies in the middle of the (dark) canvas.
+    // The white picture at half the canvas size lies in the middle of the canvas, which is the
+    // program's default picture (a mid-grey gradient) or black without one.
     const BYTE* y = sample->planar.y;
     const INT stride = sample->planar.yStride;
-    EXPECT_GT(y[(height / 2) * stride + width / 2], 200);
-    EXPECT_LT(y[1 * stride + 1], 100);
-    EXPECT_LT(y[(height / 2) * stride + width / 8], 100);
+    const INT centre = y[(height / 2) * stride + width / 2];
+    EXPECT_GT(centre, 200);
+    EXPECT_LT(y[1 * stride + 1], centre - 40);
+    EXPECT_LT(y[(height / 2) * stride + width / 8], centre - 40);
 }
 
 TEST_F(StreamTest, VideoIsResizedAndTimedAtItsOwnRate) {
