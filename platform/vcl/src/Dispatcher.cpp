@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -40,17 +39,16 @@ DispatcherState& State() {
     return state;
 }
 
-// The object in the application's thread that the default wake hook posts to; one post is
-// pending at a time.
+// The object in the application's thread that the default wake hook posts to. Every wake posts
+// an event of its own (an application destroyed with events pending loses them, so a "one
+// pending" flag could stay set for good); an event that finds the queue empty costs nothing.
 class DispatchTarget : public QObject {
 public:
     static const QEvent::Type kRunQueue;
-    std::atomic<bool> posted{false};
 
 protected:
     bool event(QEvent* event) override {
         if (event->type() != kRunQueue) return QObject::event(event);
-        posted = false;
         CheckSynchronize();
         return true;
     }
@@ -67,9 +65,7 @@ void PostToApplication() {
         made->moveToThread(application->thread());
         return made;
     }();
-    if (!target->posted.exchange(true)) {
-        QCoreApplication::postEvent(target, new QEvent(DispatchTarget::kRunQueue));
-    }
+    QCoreApplication::postEvent(target, new QEvent(DispatchTarget::kRunQueue));
 }
 
 void WakeMainThread() {

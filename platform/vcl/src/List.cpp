@@ -71,14 +71,22 @@ std::int32_t TList::Add(void* item) {
 void TList::Insert(std::int32_t index, void* item) {
     if (index < 0 || index > Count()) RaiseListIndexError(index);
     if (Count() == m_capacity) Grow();
-    m_items.insert(m_items.begin() + index, item);
+    if (index == 0) {
+        m_items.push_front(item);
+    } else {
+        m_items.insert(m_items.begin() + index, item);
+    }
     if (item) Notify(item, lnAdded);
 }
 
 void TList::Delete(std::int32_t index) {
     CheckIndex(index);
     void* item = m_items[static_cast<std::size_t>(index)];
-    m_items.erase(m_items.begin() + index);
+    if (index == Count() - 1) {
+        m_items.pop_back();
+    } else {
+        m_items.erase(m_items.begin() + index);
+    }
     if (item) Notify(item, lnDeleted);
 }
 
