@@ -81,13 +81,23 @@ void WakeMainThread() {
     }
 }
 
-void Enqueue(const std::shared_ptr<SyncRequest>& request) {
+// On the main thread runs the method at once and answers null; elsewhere queues it, wakes the
+// main thread and answers the request.
+std::shared_ptr<SyncRequest> RunOrEnqueue(std::function<void()> method, bool waiting) {
+    if (IsMainThread()) {
+        method();
+        return nullptr;
+    }
+    auto request = std::make_shared<SyncRequest>();
+    request->method = std::move(method);
+    request->waiting = waiting;
     {
         std::lock_guard lock(State().mutex);
         State().queue.push_back(request);
     }
     SignalSyncEvent();
     WakeMainThread();
+    return request;
 }
 
 void WaitForSyncEvent(std::chrono::milliseconds timeout) {
@@ -127,14 +137,8 @@ void SignalSyncEvent() {
 }
 
 void Synchronize(std::function<void()> method) {
-    if (IsMainThread()) {
-        method();
-        return;
-    }
-    auto request = std::make_shared<SyncRequest>();
-    request->method = std::move(method);
-    request->waiting = true;
-    Enqueue(request);
+    const auto request = RunOrEnqueue(std::move(method), true);
+    if (!request) return;
     {
         std::unique_lock lock(State().mutex);
         State().requestDone.wait(lock, [&] { return request->done; });
@@ -143,13 +147,7 @@ void Synchronize(std::function<void()> method) {
 }
 
 void Queue(std::function<void()> method) {
-    if (IsMainThread()) {
-        method();
-        return;
-    }
-    auto request = std::make_shared<SyncRequest>();
-    request->method = std::move(method);
-    Enqueue(request);
+    RunOrEnqueue(std::move(method), false);
 }
 
 bool CheckSynchronize(std::chrono::milliseconds timeout) {
