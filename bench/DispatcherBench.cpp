@@ -4,12 +4,11 @@
 //   QMetaObject::invokeMethod with a blocking queued connection;
 // - TThreadedQueue carrying items from a producer thread to a consumer thread, beside a
 //   std::deque guarded by a std::mutex used the same way.
-// Each iteration is a batch; the time is the batch's wall time (manual time), per item in the
-// counters.
+// Each iteration is a batch; the time is the batch's wall time (the measure's Time column), per
+// item in the counters.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -32,33 +31,26 @@ QCoreApplication& Application() {
     return application;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Runs `worker` on its own thread while this (the main) thread runs the event loop; answers
-// the seconds until the worker was done.
+// Runs `worker` on its own thread while this (the main) thread runs the event loop.
 template <class Worker>
-double WithEventLoop(Worker worker) {
+void WithEventLoop(Worker worker) {
     QCoreApplication& application = Application();
-    const auto start = Clock::now();
-    Clock::time_point end;
     std::thread thread([&] {
         worker();
-        end = Clock::now();
         QMetaObject::invokeMethod(
             &application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     thread.join();
-    return std::chrono::duration<double>(end - start).count();
 }
 
 // Times batches of kRoundTrips calls of `call` from a worker to the main thread.
 template <class Call>
 void MeasureRoundTrips(benchmark::State& state, Call call) {
     for (auto _ : state) {
-        state.SetIterationTime(WithEventLoop([&] {
+        WithEventLoop([&] {
             for (int i = 0; i < kRoundTrips; ++i) call();
-        }));
+        });
     }
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
@@ -69,10 +61,7 @@ void SynchronizeRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(counter);
     bench::GoalRatio(state, 1.5);
 }
-BENCHMARK(SynchronizeRoundTrip)
-    ->Name("SynchronizeRoundTrip/ours")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SynchronizeRoundTrip)->Name("SynchronizeRoundTrip/ours")->Unit(benchmark::kMillisecond);
 
 void BlockingQueuedRoundTrip(benchmark::State& state) {
     int counter = 0;
@@ -86,7 +75,6 @@ void BlockingQueuedRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BlockingQueuedRoundTrip)
     ->Name("SynchronizeRoundTrip/anchor")
-    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // Times batches of kItems carried from a producer thread to this thread through `push` and `pop`
@@ -96,7 +84,6 @@ template <class Push, class Pop>
 void MeasureCarry(benchmark::State& state, Push push, Pop pop) {
     std::vector<int> items(kItems);
     for (auto _ : state) {
-        const auto start = Clock::now();
         std::thread producer([&] {
             for (int& item : items) push(&item);
         });
@@ -108,7 +95,6 @@ void MeasureCarry(benchmark::State& state, Push push, Pop pop) {
             }
         }
         producer.join();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -120,10 +106,7 @@ void ThreadedQueueCarry(benchmark::State& state) {
         [&]() -> void* { return queue.Count() > 0 ? queue.Pop() : nullptr; });
     bench::GoalRatio(state, 1.5);
 }
-BENCHMARK(ThreadedQueueCarry)
-    ->Name("ThreadedQueueCarry/ours")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreadedQueueCarry)->Name("ThreadedQueueCarry/ours")->Unit(benchmark::kMillisecond);
 
 void MutexDequeCarry(benchmark::State& state) {
     std::mutex lock;
@@ -146,9 +129,6 @@ void MutexDequeCarry(benchmark::State& state) {
         });
     bench::Anchor(state, "std::mutex + std::deque");
 }
-BENCHMARK(MutexDequeCarry)
-    ->Name("ThreadedQueueCarry/anchor")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MutexDequeCarry)->Name("ThreadedQueueCarry/anchor")->Unit(benchmark::kMillisecond);
 
 }  // namespace

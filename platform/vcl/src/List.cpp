@@ -23,10 +23,6 @@ TList::~TList() {
     TList::Clear();
 }
 
-void TList::CheckIndex(std::int32_t index) const {
-    if (index < 0 || index >= Count()) RaiseListIndexError(index);
-}
-
 void TList::SetCapacity(std::int32_t capacity) {
     if (capacity < Count() || capacity > kMaxListSize) RaiseListCapacityError(capacity);
     m_capacity = capacity;
@@ -130,18 +126,3 @@ void TList::Clear() {
 }
 
 void TList::Notify(void*, TListNotification) {}
-
-void* TQueue::Push(void* item) {
-    m_list.Insert(0, item);
-    return item;
-}
-
-void* TQueue::Pop() {
-    void* item = Peek();
-    m_list.Delete(m_list.Count() - 1);
-    return item;
-}
-
-void* TQueue::Peek() const {
-    return m_list.Get(m_list.Count() - 1);
-}
