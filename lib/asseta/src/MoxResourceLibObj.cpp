@@ -8,6 +8,7 @@
 #include "fxomat/Fxomat.h"
 #include "kinetra/Kinetra.h"
 #include "mediary/Mediary.h"
+#include "overlet/Overlet.h"
 #include "patternum/Patternum.h"
 #include "scrivel/Scrivel.h"
 #include "win/codepage.h"
@@ -77,9 +78,11 @@ HRESULT CMoxResourceLibObj::Initialize() {
         complete &=
             AddManager(u"motions", manager, MakeManager(CreateMotionResMgrInstance, manager),
                        *folder / "Motion");
+        complete &= AddSubPictureManagers(*folder, beside);
         complete &=
             AddManager(u"templates", manager, MakeManager(CreateKQTemplateMgrInstance, manager),
                        beside / "Templates");
+        complete &= AddPhotoFrameManager(beside);
         m_initialised = true;
         return complete ? S_OK : S_FALSE;
     });
@@ -99,6 +102,27 @@ bool CMoxResourceLibObj::AddManager(const char16_t* name, const ComPtr<IMoxResou
     }
     m_managers.push_back(manager);
     return true;
+}
+
+bool CMoxResourceLibObj::AddSubPictureManagers(const fs::path& resources, const fs::path& beside) {
+    ComPtr<IMoxResourceMgr> subPictures;
+    bool complete =
+        AddManager(u"sub-pictures", subPictures, MakeManager(CreateOverletInstance, subPictures),
+                   resources / "SubPicture");
+    ComPtr<ISubPicResourceMgr> own;
+    ComPtr<IMaskResourceMgr> masks;
+    ComPtr<IMoxResourceMgr> maskManager;
+    HRESULT made = subPictures ? subPictures.As(IID_ISubPicResourceMgr, own) : E_FAIL;
+    if (SUCCEEDED(made)) made = own->GetMaskMgr(masks.Put());
+    if (SUCCEEDED(made)) made = masks.As(IID_IMoxResourceMgr, maskManager);
+    complete &= AddManager(u"masks", maskManager, made, beside / "Masks");
+    return complete;
+}
+
+bool CMoxResourceLibObj::AddPhotoFrameManager(const fs::path& beside) {
+    ComPtr<IMoxResourceMgr> frames;
+    return AddManager(u"photo frames", frames, MakeManager(CreatePhotoFrameMgrInstance, frames),
+                      beside / "PhotoFrame");
 }
 
 HRESULT CMoxResourceLibObj::Finalize() {

@@ -32,6 +32,10 @@ private:
     // when either fails.
     bool AddManager(const char16_t* name, const ComPtr<IMoxResourceMgr>& manager, HRESULT made,
                     const std::filesystem::path& folder, bool trailingSlash = false);
+    // The sub-picture library's managers: sub-pictures with their masks, and the photo frames.
+    bool AddSubPictureManagers(const std::filesystem::path& resources,
+                               const std::filesystem::path& beside);
+    bool AddPhotoFrameManager(const std::filesystem::path& beside);
     void ReleaseManagers();
 
     std::mutex m_lock;

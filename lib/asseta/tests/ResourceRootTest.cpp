@@ -47,8 +47,9 @@ std::vector<INT> ManagerTypes(IMoxResourceLib* root) {
 }
 
 // The types the root makes, in its order.
-const std::vector<INT> kTypes = {RESMGR_MEDIA_FILES, RESMGR_CAPTIONS, RESMGR_EFFECTS,
-                                 RESMGR_MOTIONS, RESMGR_TEMPLATES};
+const std::vector<INT> kTypes = {RESMGR_MEDIA_FILES, RESMGR_CAPTIONS,    RESMGR_EFFECTS,
+                                 RESMGR_MOTIONS,     RESMGR_SUBPICTURES, RESMGR_MASKS,
+                                 RESMGR_TEMPLATES,   RESMGR_PHOTO_FRAMES};
 
 class ResourceRootTest : public ::testing::Test {
 protected:
@@ -110,6 +111,18 @@ TEST_F(ResourceRootTest, InitializeMakesTheManagersInOrderOnceUntilFinalize) {
     EXPECT_TRUE(ManagerTypes(root.Get()).empty());
     EXPECT_EQ(root->Initialize(), S_OK);
     EXPECT_EQ(ManagerTypes(root.Get()), kTypes);
+}
+
+// The sub-picture manager refuses a resource folder without the settings file: the others are
+// still made.
+TEST_F(ResourceRootTest, AManagerThatFailsIsLeftOut) {
+    UseCopyOfShippedFolder();
+    fs::remove(m_scratch / "Resource" / "MoxResourceLib.xml");
+    ComPtr<IMoxResourceLib> root = Root();
+    EXPECT_EQ(root->Initialize(), S_FALSE);
+    std::vector<INT> types = kTypes;
+    std::erase(types, RESMGR_SUBPICTURES);
+    EXPECT_EQ(ManagerTypes(root.Get()), types);
 }
 
 TEST_F(ResourceRootTest, WithoutAResourceFolderNothingIsMade) {

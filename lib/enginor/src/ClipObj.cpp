@@ -164,7 +164,7 @@ HRESULT CClipObj::GetResource(IMoxResource** resource) {
         const ClipSettings settings = CopySettings();
         ComPtr<IMoxResource> answer;
         if (IsVisual(settings.kind))
-            answer = settings.subPicture;
+            answer = ComPtr<IMoxResource>(settings.subPicture.Get());
         else if (settings.kind == CLIP_CAPTION && settings.caption)
             settings.caption->QueryInterface(IID_IMoxResource, answer.PutVoid());
         else if (settings.kind == CLIP_SOUND && settings.media)

@@ -10,6 +10,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "enginor/EngineInterfaces.h"
 #include "fxomat/EffectInterfaces.h"
+#include "overlet/OverletInterfaces.h"
 #include "scrivel/CaptionInterfaces.h"
 
 // A new picture or caption plays this long.
@@ -57,9 +58,9 @@ struct ClipSettings {
     VideoSettings video;
     TransitionSettings transition;
     ComPtr<IEffectResource> effect;
-    ComPtr<IAVFileResource> media;     // sound, video and picture clips
-    ComPtr<IMoxResource> subPicture;   // video and picture clips
-    ComPtr<ICaptionResource> caption;  // caption clips: their own; others: the attached one
+    ComPtr<IAVFileResource> media;       // sound, video and picture clips
+    ComPtr<ISubPicResource> subPicture;  // video and picture clips
+    ComPtr<ICaptionResource> caption;    // caption clips: their own; others: the attached one
 };
 
 // The processor values a clip takes (from its callers and from timeline files alike).

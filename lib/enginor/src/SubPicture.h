@@ -1,6 +1,7 @@
-// The sub-picture behind each picture and video clip (the sub-picture library): made over the
-// clip's media file, described in timeline files, copied for clones and refreshed. These call
-// the sub-picture library: never under the engine's lock.
+// The sub-picture behind each picture and video clip: made by the sub-picture manager that the
+// resource library root holds, over the clip's media file; described in timeline files by its
+// text form, copied for clones through that text, and refreshed. These call the sub-picture
+// library: never under the engine's lock.
 #pragma once
 
 #include <string>
@@ -16,10 +17,10 @@ HRESULT MakeSubPicture(ClipSettings& settings);
 HRESULT CopySubPicture(ClipSettings& settings);
 
 // The sub-picture's description (its ISerialize::Save text).
-HRESULT DescribeSubPicture(IMoxResource* subPicture, std::u16string& description);
+HRESULT DescribeSubPicture(ISubPicResource* subPicture, std::u16string& description);
 
 // Loads a description into the sub-picture; on failure it stays as it was.
-HRESULT LoadSubPicture(IMoxResource* subPicture, const std::u16string& description);
+HRESULT LoadSubPicture(ISubPicResource* subPicture, const std::u16string& description);
 
 // Drops what the sub-picture made from its source (after the clip's settings changed).
 HRESULT RefreshSubPicture(const ClipSettings& settings);

@@ -84,7 +84,7 @@ HRESULT CaptionLines(ICaptionResource* caption, std::u16string& lines) {
     return S_OK;
 }
 
-HRESULT SubPictureLines(IMoxResource* subPicture, std::u16string& lines) {
+HRESULT SubPictureLines(ISubPicResource* subPicture, std::u16string& lines) {
     std::u16string description;
     const HRESULT described = DescribeSubPicture(subPicture, description);
     if (FAILED(described)) return described;

@@ -54,6 +54,20 @@ std::vector<ComPtr<IClip>> ClipsOf(ITrack* track) {
     return clips;
 }
 
+bool SubPicturesAvailable() {
+    ComPtr<IMoxResourceLib> root = Root();
+    INT count = 0;
+    root->GetCount(&count);
+    for (INT index = 0; index < count; ++index) {
+        ComPtr<IMoxResourceMgr> manager;
+        INT type = -1;
+        if (SUCCEEDED(root->GetManager(index, manager.Put())) &&
+            SUCCEEDED(manager->GetType(&type)) && type == RESMGR_SUBPICTURES)
+            return true;
+    }
+    return false;
+}
+
 void EditEngineTest::SetUp() {
     const fs::path shipped = fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource";
     fs::copy(shipped, m_scratch / "Resource", fs::copy_options::recursive);

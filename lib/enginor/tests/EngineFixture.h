@@ -27,8 +27,8 @@ std::vector<ComPtr<ITrack>> TracksOf(ITimeline* timeline);
 // The clips of a track in order.
 std::vector<ComPtr<IClip>> ClipsOf(ITrack* track);
 
-// The sub-picture library is built beside this one; until it is part of the build, picture and
-// video clips cannot be made and the tests that need them say so.
+// Whether the resource library root holds a sub-picture manager: picture and video clips cannot
+// be made without one.
 bool SubPicturesAvailable();
 
 class EditEngineTest : public ::testing::Test {

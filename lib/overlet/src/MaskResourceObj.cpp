@@ -1,0 +1,289 @@
+#include "MaskResourceObj.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "OverletFiles.h"
+#include "base/com/Bstr.h"
+#include "base/picture/ThumbnailObj.h"
+#include "mediary/Mediary.h"
+#include "win/guard.h"
+
+namespace {
+
+constexpr char16_t kEmptyMaskPicture[] = u"No Mask.png";
+constexpr char16_t kThumbSuffix[] = u"Thumb.png";
+constexpr float kMinMaskSize = 0.02f;
+constexpr double kMinFrameRate = 0.01;
+
+// A media-file resource of the file, or null.
+ComPtr<IMoxResource> OpenMediaFile(const std::u16string& path) {
+    ComPtr<IMoxResourceMgr> manager;
+    ComPtr<IAVFileResourceMgr> media;
+    if (FAILED(CreateAVFileResourceMgrInstance(manager.PutVoid())) ||
+        FAILED(manager.As(IID_IAVFileResourceMgr, media)))
+        return {};
+    ComPtr<IAVFileResource> file;
+    if (FAILED(media->CreateFromFile(path.c_str(), file.Put())) || !file) return {};
+    ComPtr<IMoxResource> resource;
+    file.As(IID_IMoxResource, resource);
+    return resource;
+}
+
+bool LoadsAsPicture(const std::u16string& path) {
+    OwnedPicture picture(PixCreate());
+    return picture && PixLoad(picture.get(), path.c_str());
+}
+
+// A sample's alpha a under the mask alpha m: opaque pixels take the mask, transparent ones stay,
+// partly transparent ones are scaled by it.
+BYTE MaskedAlpha(BYTE a, BYTE m) {
+    if (a == 255) return m;
+    if (a == 0) return 0;
+    return static_cast<BYTE>((m * (a + 1)) >> 8);
+}
+
+}  // namespace
+
+ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
+    ComPtr<CMaskResourceObj> mask(new CMaskResourceObj);
+    mask->m_kind = kMaskEmpty;
+    return mask;
+}
+
+ComPtr<CMaskResourceObj> CMaskResourceObj::MakeFromFile(const std::u16string& path) {
+    if (!LoadsAsPicture(path)) {
+        ComPtr<IMoxResource> video = OpenMediaFile(path);
+        INT type = -1;
+        if (video && SUCCEEDED(video->GetType(&type)) && type == RESTYPE_VIDEO)
+            return MakeAnimated(path, video.Get());
+    }
+    ComPtr<CMaskResourceObj> mask(new CMaskResourceObj);
+    mask->m_path = path;
+    mask->m_name = overlet::WithoutExtension(overlet::NamePart(path));
+    return mask;
+}
+
+ComPtr<CMaskResourceObj> CMaskResourceObj::MakeAnimated(const std::u16string& path,
+                                                        IMoxResource* video) {
+    ComPtr<CMaskResourceObj> mask(new CMaskResourceObj);
+    mask->m_path = path;
+    mask->m_name = overlet::WithoutExtension(overlet::NamePart(path));
+    ComPtr<IMediaStream> stream;
+    ComPtr<IStreamInfo> info;
+    if (!video || FAILED(video->CreateMediaStream(stream.Put(), nullptr)) || !stream ||
+        FAILED(stream->GetStreamInfo(info.Put())) || !info || !info->GetVideoInfo())
+        return mask;
+    const VideoInfo& format = *info->GetVideoInfo();
+    mask->m_kind = kMaskAnimated;
+    mask->m_frameCount = format.TotalFrame;
+    mask->m_frameRate = format.FrameRate;
+    mask->m_animationSource = ComPtr<IMoxResource>(video);
+    mask->m_currentFrame = 0;
+    return mask;
+}
+
+HRESULT CMaskResourceObj::QueryInterface(REFIID iid, void** out) {
+    return AnswerQueryInterface(iid, out,
+                                {{IID_IMoxResource, static_cast<IMoxResource*>(this)},
+                                 {IID_IMaskResource, static_cast<IMaskResource*>(this)}});
+}
+
+HRESULT CMaskResourceObj::SetName(LPCWSTR name) {
+    if (!name) return E_FAIL;
+    return win::GuardedCall([&] {
+        m_name = name;
+        return S_OK;
+    });
+}
+
+HRESULT CMaskResourceObj::GetName(BSTR* name) {
+    if (!name) return E_FAIL;
+    *name = SysAllocStringLen(m_name.data(), static_cast<UINT>(m_name.size()));
+    return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CMaskResourceObj::GetType(INT* type) {
+    if (!type) return E_FAIL;
+    *type = RESTYPE_MASK;
+    return S_OK;
+}
+
+std::u16string CMaskResourceObj::ThumbnailPath() const {
+    if (m_kind == kMaskEmpty) return overlet::ProgramFile(overlet::kMasksFolder, kEmptyMaskPicture);
+    const std::u16string own =
+        overlet::JoinPath(overlet::FolderPart(m_path),
+                          overlet::WithoutExtension(overlet::NamePart(m_path)) + kThumbSuffix);
+    return overlet::IsRegularFile(own) ? own : m_path;
+}
+
+HRESULT CMaskResourceObj::GetThumbnail(IThumbnail** thumbnail) {
+    if (!thumbnail) return E_FAIL;
+    if (m_kind == kMaskAnimated) {
+        ComPtr<IAVFileResource> file;
+        if (FAILED(m_animationSource.As(IID_IAVFileResource, file))) return E_FAIL;
+        return file->GetClipThumbnail(thumbnail);
+    }
+    return win::GuardedCall([&] {
+        if (!m_thumbnail) {
+            ComPtr<IThumbnail> made(new CThumbnailObj(kThumbWidth, kThumbHeight));
+            const HRESULT result = made->SetPath(ThumbnailPath().c_str());
+            if (FAILED(result)) return result;
+            m_thumbnail = made;
+        }
+        return m_thumbnail.CopyTo(thumbnail);
+    });
+}
+
+HRESULT CMaskResourceObj::CreateMediaStream(IMediaStream**, IMediaStream**) {
+    return E_NOTIMPL;
+}
+
+HRESULT CMaskResourceObj::Clone(IMaskResource** copy) {
+    if (!copy) return E_FAIL;
+    return win::GuardedCall([&] {
+        ComPtr<CMaskResourceObj> clone(new CMaskResourceObj);
+        clone->m_kind = m_kind;
+        clone->m_params = m_params;
+        clone->m_name = m_name;
+        clone->m_path = m_path;
+        clone->m_frameCount = m_frameCount;
+        clone->m_currentFrame = m_currentFrame;
+        clone->m_frameRate = m_frameRate;
+        clone->m_thumbnail = m_thumbnail;
+        clone->m_animationSource = m_animationSource;
+        *copy = clone.Detach();
+        return S_OK;
+    });
+}
+
+HRESULT CMaskResourceObj::GetPath(BSTR* path) {
+    if (!path) return E_FAIL;
+    *path = SysAllocStringLen(m_path.data(), static_cast<UINT>(m_path.size()));
+    return *path ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CMaskResourceObj::SetMaskParams(INT value, INT, float centreX, float centreY, float width,
+                                        float height) {
+    const auto size = [](float v) { return std::clamp(v, kMinMaskSize, 1.0f); };
+    const auto centre = [](float c, float extent) {
+        return std::max(extent / 2, std::min(c, 1 - extent / 2));
+    };
+    m_params.value = value;
+    m_params.secondValue = 0;
+    m_params.width = size(width);
+    m_params.height = size(height);
+    m_params.centreX = centre(centreX, m_params.width);
+    m_params.centreY = centre(centreY, m_params.height);
+    return S_OK;
+}
+
+HRESULT CMaskResourceObj::GetMaskParams(MaskParams* params) {
+    if (!params) return E_FAIL;
+    *params = m_params;
+    return S_OK;
+}
+
+HRESULT CMaskResourceObj::ApplyMask(PixImage* target, PixImage* source, INT index, INT) {
+    if (!target || !source || !PixBits(source)) return E_FAIL;
+    return win::GuardedCall([&] {
+        if (!PixCopy(target, source)) return E_FAIL;
+        switch (m_kind) {
+            case kMaskEmpty:
+                return S_OK;
+            case kMaskAnimated:
+                return ApplyAnimated(target, source, index);
+            default:
+                return ApplyStill(target, source);
+        }
+    });
+}
+
+bool CMaskResourceObj::ScaledMaskFor(PixImage* source) {
+    const INT width = PixWidth(source), height = PixHeight(source);
+    if (m_scaledMask && PixWidth(m_scaledMask.get()) == width &&
+        PixHeight(m_scaledMask.get()) == height)
+        return true;
+    m_scaledMask.reset();
+    OwnedPicture loaded(PixCreate());
+    if (!loaded || !PixLoad(loaded.get(), m_path.c_str())) return false;
+    OwnedPicture scaled = NewPicture(width, height);
+    if (!scaled || !PixScale(loaded.get(), scaled.get(), 0)) return false;
+    m_scaledMask = std::move(scaled);
+    return true;
+}
+
+HRESULT CMaskResourceObj::ApplyStill(PixImage* target, PixImage* source) {
+    // A mask picture that cannot be had leaves the picture whole rather than making it vanish.
+    if (!ScaledMaskFor(source)) return E_FAIL;
+    BYTE* pixels = PixBits(target);
+    const BYTE* mask = PixBits(m_scaledMask.get());
+    const std::size_t count = std::size_t(PixWidth(target)) * PixHeight(target);
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[4 * i + 3] = MaskedAlpha(pixels[4 * i + 3], mask[4 * i + 3]);
+    return S_OK;
+}
+
+HRESULT CMaskResourceObj::ApplyAnimated(PixImage* target, PixImage* source, INT index) {
+    const MediaSample* frame = TakeFrame(index);
+    if (!frame) return E_FAIL;
+    // The masked picture is drawn over a cleared target.
+    if (!PixSetSize(target, PixWidth(source), PixHeight(source), 32) ||
+        !PixMaskFrame(target, target, source, frame))
+        return E_FAIL;
+    return S_OK;
+}
+
+bool CMaskResourceObj::OpenAnimationStream() {
+    if (m_animationStream) return true;
+    ComPtr<IMediaStream> stream;
+    if (FAILED(m_animationSource->CreateMediaStream(stream.Put(), nullptr)) || !stream)
+        return false;
+    stream->Seek(0.0, 0);
+    m_animationStream = stream;
+    m_currentSample = nullptr;
+    m_advancePending = false;
+    return true;
+}
+
+const MediaSample* CMaskResourceObj::ReadFrame() {
+    IMediaStream* stream = m_animationStream.Get();
+    if (m_advancePending && !stream->Next()) stream->Seek(0.0, 0);
+    m_advancePending = false;
+    const MediaSample* sample = stream->GetSample();
+    if (!sample) {
+        stream->Seek(0.0, 0);
+        sample = stream->GetSample();
+    }
+    if (!sample) {
+        stream->Seek(0.0, 0);
+        return nullptr;
+    }
+    m_advancePending = true;
+    return sample;
+}
+
+const MediaSample* CMaskResourceObj::TakeFrame(INT index) {
+    if (index < 0 || index > m_frameCount || !m_animationSource) return nullptr;
+    if (!OpenAnimationStream() || m_frameCount <= 0 || m_frameRate <= kMinFrameRate) return nullptr;
+    const INT frame = index % m_frameCount;
+    if (frame == m_currentFrame && m_currentSample) return m_currentSample;
+    const INT previous = m_currentFrame;
+    m_currentFrame = frame;
+    if (std::abs(frame - previous) >= 2) {
+        m_animationStream->Seek(frame / m_frameRate, 0);
+        m_advancePending = false;
+    }
+    m_currentSample = ReadFrame();
+    return m_currentSample;
+}
+
+HRESULT CMaskResourceObj::ReleaseCache() {
+    m_scaledMask.reset();
+    m_animationStream.Reset();
+    m_currentSample = nullptr;
+    m_advancePending = false;
+    m_currentFrame = -1;
+    return S_OK;
+}

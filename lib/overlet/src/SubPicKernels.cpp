@@ -1,0 +1,161 @@
+#include "SubPicKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace subpic {
+
+namespace {
+
+constexpr INT kMaxKeyLevel = 1000;
+
+struct Rgb {
+    float red, green, blue;
+};
+
+Rgb ColourOf(DWORD colour) {
+    return {static_cast<float>(colour & 0xFF), static_cast<float>((colour >> 8) & 0xFF),
+            static_cast<float>((colour >> 16) & 0xFF)};
+}
+
+void Store(BYTE* pixel, const Rgb& from, const Rgb& to, float t) {
+    pixel[0] = static_cast<BYTE>(from.blue + (to.blue - from.blue) * t);
+    pixel[1] = static_cast<BYTE>(from.green + (to.green - from.green) * t);
+    pixel[2] = static_cast<BYTE>(from.red + (to.red - from.red) * t);
+    pixel[3] = 0;
+}
+
+// How far along the gradient pixel (c, r) lies for each kind, and whether the colours run the
+// other way; false for a kind that is not a gradient.
+bool GradientKind(INT type, bool& reversed) {
+    reversed = type == 2 || type == 1 || type == 6 || type == 4;
+    return type >= 0 && type <= 7;
+}
+
+float GradientPosition(INT type, float c, float r, float w, float h) {
+    switch (type) {
+        case 0:
+        case 2:
+            return r / h;
+        case 1:
+        case 3:
+            return c / w;
+        case 5:
+        case 6:
+            return (c * w + r * h) / (w * w + h * h);
+        default:
+            return (c * w + (h - 1 - r) * h) / (w * w + h * h);
+    }
+}
+
+std::int64_t Squared(int value) {
+    return static_cast<std::int64_t>(value) * value;
+}
+
+}  // namespace
+
+bool ApplyColourKey(PixImage* target, PixImage* source, DWORD colour, INT level) {
+    if (!PixCopy(target, source)) return false;
+    // Past level 1000 the reach exceeds every colour distance; a negative level reaches nothing.
+    const std::int64_t d = std::int64_t{std::clamp(level, 0, kMaxKeyLevel)} * 256 / 100;
+    const std::int64_t reach = d * d;
+    const std::int64_t half = reach / 2;
+    const int keyRed = colour & 0xFF, keyGreen = (colour >> 8) & 0xFF,
+              keyBlue = (colour >> 16) & 0xFF;
+    BYTE* pixel = PixBits(target);
+    const std::size_t count = std::size_t(PixWidth(target)) * PixHeight(target);
+    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
+        if (pixel[3] != 255) continue;
+        const std::int64_t distance =
+            Squared(pixel[2] - keyRed) + Squared(pixel[1] - keyGreen) + Squared(pixel[0] - keyBlue);
+        if (distance >= reach) continue;
+        if (distance <= half)
+            pixel[3] = 0;
+        else
+            pixel[3] =
+                static_cast<BYTE>(std::min<std::int64_t>(255, (distance - half) * 256 / half));
+    }
+    return true;
+}
+
+void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type) {
+    BYTE* pixel = PixBits(picture);
+    const INT width = PixWidth(picture), height = PixHeight(picture);
+    if (!pixel) return;
+    bool reversed = false;
+    if (begin != end && !GradientKind(type, reversed)) return;
+    const Rgb from = ColourOf(reversed ? end : begin), to = ColourOf(reversed ? begin : end);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (INT r = 0; r < height; ++r) {
+        for (INT c = 0; c < width; ++c, pixel += 4) {
+            const float t = begin == end ? 0.0f
+                                         : GradientPosition(type, static_cast<float>(c),
+                                                            static_cast<float>(r), w, h);
+            Store(pixel, from, to, t);
+        }
+    }
+}
+
+void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent) {
+    BYTE* pixel = PixBits(picture);
+    const BYTE* shape = PixBits(outline);
+    if (!pixel || !shape) return;
+    const double factor = alphaPercent / 100.0;
+    const std::size_t count = std::size_t(PixWidth(picture)) * PixHeight(picture);
+    for (std::size_t i = 0; i < count; ++i)
+        pixel[4 * i + 3] = static_cast<BYTE>(std::trunc(shape[4 * i + 3] * factor + 0.5));
+}
+
+bool MakeSilhouette(PixImage* silhouette, PixImage* picture, DWORD colour, INT alphaPercent) {
+    const INT width = PixWidth(picture), height = PixHeight(picture);
+    if (!PixSetSize(silhouette, width, height, 32)) return false;
+    BYTE* pixel = PixBits(silhouette);
+    const BYTE* shape = PixBits(picture);
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
+        pixel[0] = static_cast<BYTE>((colour >> 16) & 0xFF);
+        pixel[1] = static_cast<BYTE>((colour >> 8) & 0xFF);
+        pixel[2] = static_cast<BYTE>(colour & 0xFF);
+        pixel[3] = static_cast<BYTE>(shape[4 * i + 3] * alphaPercent / 100);
+    }
+    return true;
+}
+
+void SoftenEdges(PixImage* picture) {
+    BYTE* pixels = PixBits(picture);
+    const INT width = PixWidth(picture), height = PixHeight(picture);
+    if (!pixels) return;
+    const auto alpha = [&](INT c, INT r) -> BYTE& {
+        return pixels[(std::size_t(r) * width + c) * 4 + 3];
+    };
+    for (INT r = 0; r < height; ++r) {
+        if (r < 2 || r == height - 1) {
+            for (INT c = 0; c < width; ++c) alpha(c, r) >>= 1;
+            continue;
+        }
+        alpha(0, r) >>= 2;
+        if (width > 1) alpha(width - 1, r) >>= 2;
+        if (width > 2) alpha(1, r) >>= 1;
+        if (width > 3) alpha(width - 2, r) >>= 1;
+    }
+}
+
+Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY) {
+    if (width <= 0 || height <= 0 || aspectX <= 0 || aspectY <= 0) return {width, height};
+    const double difference =
+        static_cast<double>(width) / height - static_cast<double>(aspectX) / aspectY;
+    if (difference <= 0.1 && difference >= -0.1) return {width, height};
+    if (width > height)
+        return {width, static_cast<INT>(static_cast<std::int64_t>(width) * aspectY / aspectX)};
+    return {static_cast<INT>(static_cast<std::int64_t>(height) * aspectX / aspectY), height};
+}
+
+Direction ShadowDirection(INT direction) {
+    static constexpr Direction kDirections[] = {{0, -1},  {-1, 0}, {0, 1},  {1, 0},
+                                                {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    if (direction < 0 || direction > 7) return {0, 0};
+    return kDirections[direction];
+}
+
+}  // namespace subpic

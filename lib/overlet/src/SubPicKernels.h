@@ -1,0 +1,55 @@
+// The per-pixel steps of the sub-picture pipeline, as small functions over 32-bit pictures
+// (B, G, R, A bytes, rows one after another): the colour key, the border's gradient fill and its
+// opacity from the grown outline, the shadow's silhouette, the softened edges of a picture placed
+// on a quad, the stretch of a picture to the canvas aspect, and the direction of a shadow.
+// Colours are 0x00BBGGRR (red in the lowest byte).
+#pragma once
+
+#include "pixara/Pixara.h"
+#include "win/comlite.h"
+
+namespace subpic {
+
+// `target` becomes a copy of `source` in which every opaque pixel near `colour` is made
+// transparent: with d = level x 256 / 100, T = d^2 and h = T / 2, a squared colour distance D2
+// of T or more keeps the pixel opaque, one of h or less clears it, and one between gets alpha
+// min(255, (D2 - h) x 256 / h). Level 0 (or below) keeps every pixel; levels past 1000 reach
+// every colour. False when the copy cannot be made.
+bool ApplyColourKey(PixImage* target, PixImage* source, DWORD colour, INT level);
+
+// Fills the picture's colours with a gradient from `begin` to `end` of kind `type` (0 down the
+// rows, 2 up, 3 along the columns, 1 back, 5 and 6 along one diagonal, 7 and 4 along the other;
+// a flat fill when the colours are equal), alpha 0. Other kinds leave the picture as it was.
+void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type);
+
+// Each pixel's alpha becomes the outline's alpha times `alphaPercent` / 100, rounded. Both
+// pictures have the same size.
+void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent);
+
+// `silhouette` becomes the picture's shape in `colour`: alpha = picture alpha x alphaPercent / 100.
+// False when it cannot be sized.
+bool MakeSilhouette(PixImage* silhouette, PixImage* picture, DWORD colour, INT alphaPercent);
+
+// Softens a picture's edges in place: the alpha of the first two and the last row is halved; in
+// the other rows the outermost pixel's alpha is quartered and the next one's halved.
+void SoftenEdges(PixImage* picture);
+
+struct Size {
+    INT width;
+    INT height;
+};
+// The size a w x h picture is stretched to for a canvas of aspect x : y: the same size when its
+// aspect lies within 0.1 of the canvas's, else the longer side kept and the other one made to
+// match the canvas aspect.
+Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY);
+
+// The direction a shadow falls in (0 up, 1 left, 2 down, 3 right, 4 up-left, 5 up-right,
+// 6 down-left, 7 down-right) as steps of -1, 0, 1 along x (to the right) and y (downwards);
+// (0, 0) for another value.
+struct Direction {
+    int x;
+    int y;
+};
+Direction ShadowDirection(INT direction);
+
+}  // namespace subpic

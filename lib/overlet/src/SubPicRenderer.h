@@ -1,0 +1,76 @@
+// SubPicRenderer: the rendering of one sub-picture onto a frame. The frame's source picture runs
+// through the pipeline (flip, colour key, mask, border, photo frame, shadow silhouette, glare);
+// the result is cached and rebuilt only when something changed, and is then placed on the frame:
+// by the per-frame quad of the frame metadata, by the motion, or composed as it is.
+//
+// Where a picture goes:
+// - with frame metadata: onto the quad of the frame's record (its shadow on the same quad moved
+//   in the shadow's direction); nothing when the frame hides the group;
+// - masked, with a motion: the source is first moved by the motion into a frame-sized picture,
+//   which the pipeline then works on (the mask scaled to the frame); the result is drawn centred
+//   on the frame, its shadow at the shadow's offset in pixels;
+// - with a motion: the cached result is moved by the motion, its shadow first by the motion's
+//   path shifted in the shadow's direction;
+// - otherwise the cached result is composed over the frame.
+// The source picture handed in is never changed nor kept past the call. The sub-picture object
+// owns its renderer and calls it under its own lock.
+#pragma once
+
+#include "SubPicKernels.h"
+#include "SubPicSettings.h"
+#include "framelog/FlgFormat.h"
+
+class SubPicRenderer {
+public:
+    explicit SubPicRenderer(SubPicSettings& settings) : m_settings(settings) {}
+    SubPicRenderer(const SubPicRenderer&) = delete;
+    SubPicRenderer& operator=(const SubPicRenderer&) = delete;
+
+    // Draws frame `index` of `count` from `source` onto `target`; E_FAIL for a picture without
+    // pixels.
+    HRESULT Render(PixImage* target, PixImage* source, INT index, INT count);
+    // Frees every cached picture (and the mask's and glare's caches) and marks the cache dirty.
+    void ReleaseCache();
+
+private:
+    // Stores the mask's parameters when they changed; true then.
+    bool MaskParamsChanged();
+    bool HasAnimatedMask() const;
+    // The source moved by the motion into a picture of the target's size; null when the motion
+    // cannot draw it.
+    PixImage* MoveIntoFrame(PixImage* target, PixImage* source, INT index, INT count);
+    void RunPipeline(PixImage* source, INT index, INT count);
+    PixImage* Flip(PixImage* working);
+    PixImage* ColourKey(PixImage* working);
+    PixImage* Mask(PixImage* working, INT index, INT count);
+    PixImage* Border(PixImage* working);
+    PixImage* PhotoFrame(PixImage* working);
+    void MakeShadow(PixImage* working);
+    PixImage* Glare(PixImage* working, INT index);
+
+    void Place(PixImage* target, PixImage* source, INT index, INT count, bool inFrame);
+    void PlaceCentred(PixImage* target, PixImage* working);
+    void PlaceByMotion(PixImage* target, PixImage* working, INT index, INT count);
+    void PlaceOnQuad(PixImage* target, PixImage* working, bool workingIsSource,
+                     const FlgRecord& record);
+    // The shadow's offset in target pixels (x to the right, y downwards).
+    subpic::Direction ShadowOffset() const;
+
+    SubPicSettings& m_settings;
+    OwnedPicture m_moved;
+    OwnedPicture m_flip;
+    OwnedPicture m_colourKey;
+    OwnedPicture m_mask;
+    OwnedPicture m_outline;
+    OwnedPicture m_gradient;
+    OwnedPicture m_border;
+    OwnedPicture m_photoFrame;
+    OwnedPicture m_shadow;
+    OwnedPicture m_glare;
+    OwnedPicture m_softened;        // a softened copy of a source placed on a quad as it is
+    OwnedPicture m_stretched;       // the picture stretched to the canvas aspect for a quad
+    PixImage* m_working = nullptr;  // the pipeline's result; null: the source itself
+    bool m_hasShadow = false;
+    bool m_edgesSoftened = false;
+    subpic::Size m_builtFrom{0, 0};  // the source size the cache was built from
+};
