@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "MissingFiles.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
 #include "enginor/Enginor.h"
@@ -31,26 +32,6 @@ const char16_t* const kClipAttributes[] = {u"GroupIndex", u"GroupType",  u"Conte
                                            u"FrameID",    u"FrameWidth", u"FrameHeight", u"Scale",
                                            u"CaptionPos", u"Overtime",   u"Default",     u"ID"};
 const char16_t* const kTimelineAttributes[] = {u"MetaData"};
-
-// Collects the files the engine reports missing.
-class MissingFiles final : public IEventListener {
-public:
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT OnEvent(IEventHandle*, EventRecord* record) override {
-        if (record && record->code == EVENT_MEDIA_FILE_MISSING && record->text)
-            m_paths.push_back(win::Utf16ToUtf8(record->text));
-        return S_OK;
-    }
-    const std::vector<std::string>& Paths() const { return m_paths; }
-
-private:
-    std::vector<std::string> m_paths;
-};
 
 // The service, a timeline loaded from a file, and what the load reported.
 struct LoadedTimeline {
@@ -84,7 +65,7 @@ LoadedTimeline Load(const std::string& file) {
         return loaded;
     ComPtr<ISerialize> serialize;
     loaded.timeline.As(IID_ISerialize, serialize);
-    MissingFiles missing;
+    toolsupport::MissingFiles missing;
     loaded.service->AddListener(&missing);
     loaded.result = serialize->LoadFromFile(Wide(fs::absolute(file).string()).c_str());
     loaded.service->RemoveListener(&missing);

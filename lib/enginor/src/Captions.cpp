@@ -1,6 +1,6 @@
 #include "Captions.h"
 
-#include "asseta/Asseta.h"
+#include "RootManagers.h"
 #include "base/com/Bstr.h"
 #include "glyphos/TitleInterfaces.h"
 
@@ -43,20 +43,10 @@ HRESULT CloneCaption(ICaptionResource* caption, ComPtr<ICaptionResource>& copy) 
 }
 
 ComPtr<IScrivel> CaptionManager() {
-    ComPtr<IMoxResourceLib> root;
-    if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || !root) return {};
-    INT count = 0;
-    root->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResourceMgr> manager;
-        INT type = -1;
-        if (FAILED(root->GetManager(index, manager.Put())) || FAILED(manager->GetType(&type)) ||
-            type != RESMGR_CAPTIONS)
-            continue;
-        ComPtr<IScrivel> captions;
-        if (SUCCEEDED(manager.As(IID_IScrivel, captions))) return captions;
-    }
-    return {};
+    ComPtr<IScrivel> captions;
+    const ComPtr<IMoxResourceMgr> manager = RootManager(RESMGR_CAPTIONS);
+    if (manager) manager.As(IID_IScrivel, captions);
+    return captions;
 }
 
 HRESULT CaptionFromDescription(const std::u16string& description,

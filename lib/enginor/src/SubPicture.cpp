@@ -1,6 +1,6 @@
 #include "SubPicture.h"
 
-#include "asseta/Asseta.h"
+#include "RootManagers.h"
 #include "base/com/Bstr.h"
 #include "base/com/Trace.h"
 
@@ -8,20 +8,10 @@ namespace {
 
 // The sub-picture manager the resource library root holds (type 5); none when it holds none.
 ComPtr<ISubPicResourceMgr> SubPictureManager() {
-    ComPtr<IMoxResourceLib> root;
-    if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || !root) return {};
-    INT count = 0;
-    root->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResourceMgr> manager;
-        INT type = -1;
-        if (FAILED(root->GetManager(index, manager.Put())) || FAILED(manager->GetType(&type)) ||
-            type != RESMGR_SUBPICTURES)
-            continue;
-        ComPtr<ISubPicResourceMgr> subPictures;
-        if (SUCCEEDED(manager.As(IID_ISubPicResourceMgr, subPictures))) return subPictures;
-    }
-    return {};
+    ComPtr<ISubPicResourceMgr> subPictures;
+    const ComPtr<IMoxResourceMgr> manager = RootManager(RESMGR_SUBPICTURES);
+    if (manager) manager.As(IID_ISubPicResourceMgr, subPictures);
+    return subPictures;
 }
 
 ComPtr<ISerialize> SerializeOf(ISubPicResource* subPicture) {

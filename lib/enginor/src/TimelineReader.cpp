@@ -306,8 +306,10 @@ bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
         return false;
     }
     if (IsVisual(s.kind) && !record.subPicture.empty() &&
-        FAILED(LoadSubPicture(s.subPicture.Get(), record.subPicture)))
+        FAILED(LoadSubPicture(s.subPicture.Get(), record.subPicture))) {
         TRACE_LINE(u"the sub-picture of %s keeps its first settings", path.c_str());
+        m_complete = false;
+    }
     s.video.crop = ClampedCrop(s.video.crop, s.sourceWidth, s.sourceHeight);
     return true;
 }

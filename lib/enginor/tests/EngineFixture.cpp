@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "RootManagers.h"
 #include "TestMedia.h"
 #include "asseta/Asseta.h"
 #include "base/com/Bstr.h"
@@ -55,17 +56,7 @@ std::vector<ComPtr<IClip>> ClipsOf(ITrack* track) {
 }
 
 bool SubPicturesAvailable() {
-    ComPtr<IMoxResourceLib> root = Root();
-    INT count = 0;
-    root->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResourceMgr> manager;
-        INT type = -1;
-        if (SUCCEEDED(root->GetManager(index, manager.Put())) &&
-            SUCCEEDED(manager->GetType(&type)) && type == RESMGR_SUBPICTURES)
-            return true;
-    }
-    return false;
+    return static_cast<bool>(RootManager(RESMGR_SUBPICTURES));
 }
 
 void EditEngineTest::SetUp() {
@@ -129,21 +120,14 @@ ComPtr<IAVFileResource> EditEngineTest::MediaResource(const fs::path& file) {
 }
 
 ComPtr<ICaptionResource> EditEngineTest::CaptionTemplate(INT index) {
-    ComPtr<IMoxResourceLib> root = Root();
-    INT count = 0;
-    root->GetCount(&count);
-    for (INT at = 0; at < count; ++at) {
-        ComPtr<IMoxResourceMgr> manager;
-        INT type = -1;
-        root->GetManager(at, manager.Put());
-        manager->GetType(&type);
-        if (type != RESMGR_CAPTIONS) continue;
-        ComPtr<IMoxResource> resource;
-        EXPECT_EQ(manager->GetResource(index, resource.Put()), S_OK);
-        return QueryAs<ICaptionResource>(resource.Get(), IID_ICaptionResource);
+    const ComPtr<IMoxResourceMgr> captions = RootManager(RESMGR_CAPTIONS);
+    if (!captions) {
+        ADD_FAILURE() << "the root holds no caption manager";
+        return {};
     }
-    ADD_FAILURE() << "the root holds no caption manager";
-    return {};
+    ComPtr<IMoxResource> resource;
+    EXPECT_EQ(captions->GetResource(index, resource.Put()), S_OK);
+    return QueryAs<ICaptionResource>(resource.Get(), IID_ICaptionResource);
 }
 
 HRESULT EditEngineTest::TryCreate(INT kind, IMoxResource* resource, ComPtr<IClip>& clip) {

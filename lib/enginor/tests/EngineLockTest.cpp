@@ -1,9 +1,11 @@
 // The service's lock and revision count, seen from inside: listeners run without the lock, and
 // every change, and only a change, counts a revision.
 #include <thread>
+#include <tuple>
 
 #include "EditServiceObj.h"
 #include "EngineFixture.h"
+#include "TimelineObj.h"
 #include "testsupport/QueryAs.h"
 
 namespace enginortest {
@@ -25,7 +27,8 @@ public:
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT OnEvent(IEventHandle*, EventRecord*) override {
+    HRESULT OnEvent(IEventHandle* source, EventRecord*) override {
+        this->source = source;
         std::thread other([&] {
             if (m_shared.lock.try_lock()) {
                 ++freeCalls;
@@ -38,6 +41,7 @@ public:
     }
     int calls = 0;
     int freeCalls = 0;
+    IEventHandle* source = nullptr;
 
 private:
     CEngineShared& m_shared;
@@ -53,6 +57,21 @@ TEST_F(EditEngineTest, ListenersRunWithoutTheServicesLock) {
     m_service->RemoveListener(&probe);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_EQ(probe.freeCalls, 1);
+    EXPECT_EQ(probe.source, QueryAs<IEventHandle>(m_service.Get(), IID_IEventHandle).Get())
+        << "the service is the events' source";
+}
+
+TEST_F(EditEngineTest, TheOutputFormatStartsAt640x360AndKeepsOnlyWhatItTakes) {
+    ComPtr<ITimeline> timeline = NewTimeline();
+    const auto format = [&] {
+        const OutputFormat kept = static_cast<CTimelineObj*>(timeline.Get())->GetOutputFormat();
+        return std::make_tuple(kept.mode, kept.width, kept.height);
+    };
+    EXPECT_EQ(format(), std::make_tuple(1, 640, 360));
+    EXPECT_EQ(timeline->SetOutputFormat(1, 1280, 720), S_OK);
+    EXPECT_EQ(format(), std::make_tuple(1, 1280, 720));
+    EXPECT_EQ(timeline->SetOutputFormat(1, 1280, 5000), E_INVALIDARG);
+    EXPECT_EQ(format(), std::make_tuple(1, 1280, 720));
 }
 
 TEST_F(EditEngineTest, EveryChangeAndOnlyAChangeCountsARevision) {

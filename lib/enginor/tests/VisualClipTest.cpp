@@ -95,6 +95,25 @@ TEST_F(VisualClipTest, PicturesAndVideosGetASubPictureOfTheirFile) {
     EXPECT_NEAR(static_cast<double>(out), 3000, 50) << "a video without sound makes a silent clip";
 }
 
+TEST_F(VisualClipTest, ThumbnailsComeFromTheFileExceptWhileATemplateLoads) {
+    ComPtr<IClip> clip = MediaClip(CLIP_PICTURE, PictureFile("photo.png", 64, 48));
+    const BITMAPINFOHEADER* header = nullptr;
+    const BYTE* bits = nullptr;
+    EngSetTemplateLoading(1);
+    EXPECT_EQ(clip->GetThumbnail(&header, &bits), E_FAIL);
+    EngSetTemplateLoading(0);
+    ASSERT_EQ(clip->GetThumbnail(&header, &bits), S_OK);
+    ASSERT_TRUE(header && bits);
+    EXPECT_GT(header->biWidth, 0);
+    EXPECT_NE(header->biHeight, 0);
+    const BITMAPINFOHEADER* again = nullptr;
+    EXPECT_EQ(clip->GetThumbnail(&again, &bits), S_OK);
+    EXPECT_EQ(again, header) << "kept by the clip";
+    EXPECT_EQ(QueryAs<IVideoClipProcessor>(clip.Get(), IID_IVideoClipProcessor)->Refresh(), S_OK);
+    EXPECT_EQ(clip->GetThumbnail(&header, &bits), S_OK) << "made again after a refresh";
+    EXPECT_EQ(clip->GetThumbnail(nullptr, &bits), E_POINTER);
+}
+
 TEST_F(VisualClipTest, TheVideoProcessorKeepsWhatItIsGivenWithinItsRanges) {
     ComPtr<IClip> clip = MediaClip(CLIP_PICTURE, PictureFile("photo.png", 64, 48));
     ComPtr<IVideoClipProcessor> processor =
@@ -218,6 +237,9 @@ TEST_F(VisualClipTest, SaveLoadSaveGivesTheSameBytesWithPicturesAndVideos) {
     QueryAs<IClipCaption>(picture.Get(), IID_IClipCaption)->SetCaption(CaptionTemplate(0).Get());
     QueryAs<IClipCaption>(picture.Get(), IID_IClipCaption)->SetEffect(Effect(3).Get());
     picture->SetIntAttribute(u"Content", 1);
+    ComPtr<IMoxResource> subPicture;
+    picture->GetResource(subPicture.Put());
+    QueryAs<ISubPicResource>(subPicture.Get(), IID_ISubPicResource)->SetFlipMode(2);
     Track(timeline.Get(), 1)->InsertClip(picture.Get(), 1000);
     ComPtr<IClip> video = MediaClip(CLIP_VIDEO, VideoFile("clip.mp4", true));
     Track(timeline.Get(), 0)->InsertClip(video.Get(), 0);
@@ -235,6 +257,11 @@ TEST_F(VisualClipTest, SaveLoadSaveGivesTheSameBytesWithPicturesAndVideos) {
     ComPtr<ISerialize> serialize = QueryAs<ISerialize>(again.Get(), IID_ISerialize);
     ASSERT_EQ(serialize->LoadFromFile(WidePath(m_scratch / "first.xml").c_str()), S_OK);
     EXPECT_EQ(SavedBytes(again.Get(), "second.xml"), saved);
+    ComPtr<IMoxResource> loaded;
+    ClipsOf(Track(again.Get(), 1).Get()).at(0)->GetResource(loaded.Put());
+    INT mode = 0;
+    QueryAs<ISubPicResource>(loaded.Get(), IID_ISubPicResource)->GetFlipMode(&mode);
+    EXPECT_EQ(mode, 2) << "the sub-picture is loaded from its description";
 }
 
 // The example of docs/timeline-format.md, in a template folder with its media, loaded between
