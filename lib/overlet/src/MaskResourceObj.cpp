@@ -1,13 +1,12 @@
 #include "MaskResourceObj.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
+#include "NeighbourManagers.h"
 #include "OverletFiles.h"
 #include "base/com/Bstr.h"
 #include "base/picture/ThumbnailObj.h"
-#include "mediary/Mediary.h"
 #include "win/guard.h"
 
 namespace {
@@ -16,20 +15,6 @@ constexpr char16_t kEmptyMaskPicture[] = u"No Mask.png";
 constexpr char16_t kThumbSuffix[] = u"Thumb.png";
 constexpr float kMinMaskSize = 0.02f;
 constexpr double kMinFrameRate = 0.01;
-
-// A media-file resource of the file, or null.
-ComPtr<IMoxResource> OpenMediaFile(const std::u16string& path) {
-    ComPtr<IMoxResourceMgr> manager;
-    ComPtr<IAVFileResourceMgr> media;
-    if (FAILED(CreateAVFileResourceMgrInstance(manager.PutVoid())) ||
-        FAILED(manager.As(IID_IAVFileResourceMgr, media)))
-        return {};
-    ComPtr<IAVFileResource> file;
-    if (FAILED(media->CreateFromFile(path.c_str(), file.Put())) || !file) return {};
-    ComPtr<IMoxResource> resource;
-    file.As(IID_IMoxResource, resource);
-    return resource;
-}
 
 bool LoadsAsPicture(const std::u16string& path) {
     OwnedPicture picture(PixCreate());
@@ -271,7 +256,8 @@ const MediaSample* CMaskResourceObj::TakeFrame(INT index) {
     if (frame == m_currentFrame && m_currentSample) return m_currentSample;
     const INT previous = m_currentFrame;
     m_currentFrame = frame;
-    if (std::abs(frame - previous) >= 2) {
+    // Only the frame after the previous one is read on; any other is sought.
+    if (frame != previous + 1) {
         m_animationStream->Seek(frame / m_frameRate, 0);
         m_advancePending = false;
     }

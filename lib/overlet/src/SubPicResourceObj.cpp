@@ -4,6 +4,7 @@
 #include <new>
 
 #include "GlareEffect.h"
+#include "NeighbourManagers.h"
 #include "OverletFiles.h"
 #include "ResourceList.h"
 #include "SubPicResStreamObj.h"
@@ -12,7 +13,6 @@
 #include "base/com/Trace.h"
 #include "base/picture/ThumbnailObj.h"
 #include "base/resource/MediaFileInterfaces.h"
-#include "kinetra/Kinetra.h"
 #include "win/guard.h"
 
 namespace {
@@ -24,27 +24,6 @@ bool HasPicture(IThumbnail* thumbnail) {
     BITMAPINFOHEADER* header = nullptr;
     BYTE* bits = nullptr;
     return SUCCEEDED(thumbnail->GetBitmap(&header, &bits));
-}
-
-// The default motion of new sub-pictures, cloned from the motion manager; null when missing.
-ComPtr<IMotionResource> DefaultMotion() {
-    ComPtr<IMoxResourceMgr> manager;
-    if (FAILED(CreateMotionResMgrInstance(manager.PutVoid()))) return {};
-    INT count = 0;
-    manager->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResource> resource;
-        ComPtr<IMotionResource> motion;
-        Bstr guid;
-        if (SUCCEEDED(manager->GetResource(index, resource.Put())) &&
-            SUCCEEDED(resource.As(IID_IMotionResource, motion)) &&
-            SUCCEEDED(motion->GetGUID(guid.Put())) && guid.View() == kDefaultMotionGuid) {
-            ComPtr<IMotionResource> clone;
-            motion->Clone(clone.Put());
-            return clone;
-        }
-    }
-    return {};
 }
 
 template <class Record>
@@ -454,7 +433,7 @@ HRESULT CSubPicResourceObj::Reserved8(void*) {
 HRESULT CSubPicResourceObj::InitFromResource(IMoxResource* mediaFile) {
     if (!mediaFile) return E_FAIL;
     return win::GuardedCall([&] {
-        ComPtr<IMotionResource> motion = DefaultMotion();
+        ComPtr<IMotionResource> motion = CloneOfMotion(kDefaultMotionGuid);
         if (!motion) return E_FAIL;
         SubPicSettings& settings = m_settings;
         settings.motion = motion;

@@ -7,13 +7,12 @@
 
 #include "GlareEffect.h"
 #include "MaskResourceObj.h"
+#include "NeighbourManagers.h"
 #include "OverletFiles.h"
 #include "OverletText.h"
 #include "PhotoFrameResourceObj.h"
 #include "base/com/Bstr.h"
 #include "base/resource/ResourceLibSettings.h"
-#include "kinetra/Kinetra.h"
-#include "mediary/Mediary.h"
 
 namespace subpicxml {
 
@@ -238,14 +237,6 @@ bool Enter(CXmlHandle& xml, LPCWSTR name) {
     return xml.FindElement(name) && xml.EnterElement();
 }
 
-ComPtr<IAVFileResourceMgr> MediaManager() {
-    ComPtr<IMoxResourceMgr> manager;
-    ComPtr<IAVFileResourceMgr> media;
-    if (SUCCEEDED(CreateAVFileResourceMgrInstance(manager.PutVoid())))
-        manager.As(IID_IAVFileResourceMgr, media);
-    return media;
-}
-
 ComPtr<IMoxResource> AsResource(ComPtr<IAVFileResource>& file) {
     ComPtr<IMoxResource> resource;
     file.As(IID_IMoxResource, resource);
@@ -253,19 +244,15 @@ ComPtr<IMoxResource> AsResource(ComPtr<IAVFileResource>& file) {
 }
 
 ComPtr<IMoxResource> OpenStill(const SubPicSettings& settings, const std::u16string& filePath) {
-    ComPtr<IAVFileResourceMgr> media = MediaManager();
-    if (!media || filePath.empty()) return {};
+    if (filePath.empty()) return {};
     // A name lies in the sub-picture's folder; a full path (the text form) is taken as it is.
-    const std::u16string path = filePath.front() == u'/' || settings.folder.empty()
-                                    ? filePath
-                                    : overlet::JoinPath(settings.folder, filePath);
-    ComPtr<IAVFileResource> file;
-    if (FAILED(media->CreateFromFile(path.c_str(), file.Put())) || !file) return {};
-    return AsResource(file);
+    return OpenMediaFile(filePath.front() == u'/' || settings.folder.empty()
+                             ? filePath
+                             : overlet::JoinPath(settings.folder, filePath));
 }
 
 ComPtr<IMoxResource> OpenVideoEntry(const std::u16string& entry) {
-    ComPtr<IAVFileResourceMgr> media = MediaManager();
+    ComPtr<IAVFileResourceMgr> media = MediaFileManager();
     ComPtr<IAVFileResource> file;
     if (!media || entry.empty() || FAILED(media->CreateFromXml(entry.c_str(), 0, file.Put())) ||
         !file)
@@ -433,29 +420,9 @@ bool ApplyMotionConfig(CXmlHandle& xml, IMotionResource* motion) {
     return true;
 }
 
-ComPtr<IMotionResource> FindMotion(std::u16string_view guid) {
-    ComPtr<IMoxResourceMgr> manager;
-    if (FAILED(CreateMotionResMgrInstance(manager.PutVoid()))) return {};
-    INT count = 0;
-    manager->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResource> resource;
-        ComPtr<IMotionResource> motion;
-        Bstr text;
-        if (FAILED(manager->GetResource(index, resource.Put())) ||
-            FAILED(resource.As(IID_IMotionResource, motion)) ||
-            FAILED(motion->GetGUID(text.Put())) || text.View() != guid)
-            continue;
-        ComPtr<IMotionResource> clone;
-        motion->Clone(clone.Put());
-        return clone;
-    }
-    return {};
-}
-
 bool ReadMotion(CXmlHandle& xml, SubPicSettings& settings) {
     if (!Enter(xml, u"MotionList")) return false;
-    ComPtr<IMotionResource> motion = FindMotion(xml.GetElementDataByName(u"MotionGUID"));
+    ComPtr<IMotionResource> motion = CloneOfMotion(xml.GetElementDataByName(u"MotionGUID"));
     const bool read = motion && ApplyMotionConfig(xml, motion.Get());
     if (read) settings.motion = motion;
     xml.LeaveElement();

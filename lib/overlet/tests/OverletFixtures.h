@@ -51,6 +51,13 @@ private:
     testsupport::ScratchFolder m_scratch;
 };
 
+// LibraryFixtures.cpp, for the suites that link the library itself: the process-wide
+// sub-picture manager of its export, initialised on the folder's SubPicture root.
+ComPtr<ISubPicResourceMgr> StartSubPicManager(const SubPicFolder& folder);
+// A new sub-picture of a white still picture of width x height, made by the manager.
+ComPtr<ISubPicResource> WhiteSubPicture(const SubPicFolder& folder, ISubPicResourceMgr& manager,
+                                        int width, int height);
+
 // The listed motion of that GUID (a clone), or null.
 ComPtr<IMotionResource> Motion(std::u16string_view guid);
 
