@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/com/Trace.h"
 #include "win/codepage.h"
@@ -34,6 +35,27 @@ std::optional<fs::path> UserDataFolder() {
     return std::nullopt;
 }
 
+// Plug-ins are loaded only from places other users cannot change: whatever the umask, the
+// folders and files made here are not writable by the group or others.
+void KeepPrivate(const fs::path& path) {
+    std::error_code error;
+    fs::permissions(path, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, error);
+}
+
+// Makes the folder (and those above it that are missing) private to the user.
+bool MakePrivateFolder(const fs::path& folder) {
+    std::error_code error;
+    std::vector<fs::path> made;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
+        made.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    fs::create_directories(folder, error);
+    for (const fs::path& each : made) KeepPrivate(each);
+    return fs::is_directory(folder, error);
+}
+
 bool IsPluginModule(const fs::path& path) {
     return path.extension() == ".so";
 }
@@ -56,12 +78,17 @@ bool ReplaceModule(const fs::path& shipped, const fs::path& copy) {
 void SeedFile(const fs::path& shipped, const fs::path& copy) {
     std::error_code error;
     if (!fs::exists(copy, error)) {
-        fs::create_directories(copy.parent_path(), error);
-        if (!fs::copy_file(shipped, copy, error))
+        MakePrivateFolder(copy.parent_path());
+        if (fs::copy_file(shipped, copy, error))
+            KeepPrivate(copy);
+        else
             TRACE_LINE(u"cannot copy %s", Wide(shipped).c_str());
         return;
     }
-    if (IsPluginModule(shipped) && !SameBytes(shipped, copy) && !ReplaceModule(shipped, copy))
+    if (!IsPluginModule(shipped) || SameBytes(shipped, copy)) return;
+    if (ReplaceModule(shipped, copy))
+        KeepPrivate(copy);
+    else
         TRACE_LINE(u"cannot update the plug-in %s", Wide(copy).c_str());
 }
 
@@ -97,8 +124,7 @@ std::optional<fs::path> FindResourceFolder(const fs::path& shipped) {
     const std::optional<fs::path> data = UserDataFolder();
     if (!data) return std::nullopt;
     const fs::path folder = *data / "Quellary" / "Resource";
-    fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) return std::nullopt;
+    if (!MakePrivateFolder(folder)) return std::nullopt;
     SeedResourceFolder(shipped, folder);
     return folder;
 }

@@ -15,5 +15,6 @@ std::optional<std::filesystem::path> FindResourceFolder(const std::filesystem::p
 
 // Copies into `user` every regular file of `shipped` (and its sub-folders) that `user` lacks, and
 // every plug-in module ("*.so") whose bytes differ; other files the user has are kept. A file
-// that cannot be copied is skipped with a trace line.
+// that cannot be copied is skipped with a trace line. What is made here is not writable by the
+// group or others (plug-ins are loaded only from such places).
 void SeedResourceFolder(const std::filesystem::path& shipped, const std::filesystem::path& user);

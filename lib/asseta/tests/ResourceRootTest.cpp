@@ -2,6 +2,8 @@
 // starts with a root that was never initialised.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "mediary/Mediary.h"
+#include "scrivel/Scrivel.h"
 #include "testsupport/QueryAs.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -172,6 +175,28 @@ TEST_F(ResourceRootTest, TheUsersCopyIsSeededKeepingHisFilesAndRenewingPlugins) 
               ReadFileBytes(kShipped / "Caption" / plugins.front().filename()));
     EXPECT_EQ(ReadFileBytes(copy / "Caption/CaptionResource.xml"),
               ReadFileBytes(kShipped / "Caption/CaptionResource.xml"));
+}
+
+// Plug-ins are loaded only from folders and files other users cannot change, so the copy is
+// private whatever the umask.
+TEST_F(ResourceRootTest, TheUsersCopyIsNotWritableByOthers) {
+    unsetenv("QUELLARY_RESOURCE_DIR");
+    setenv("XDG_DATA_HOME", (m_scratch / "data").c_str(), 1);
+    const mode_t before = umask(0);
+    ComPtr<IMoxResourceLib> root = Root();
+    const HRESULT initialised = root->Initialize();
+    umask(before);
+    EXPECT_EQ(initialised, S_OK);
+    const fs::perms shared = fs::perms::group_write | fs::perms::others_write;
+    for (const fs::path& made : {m_scratch / "data", m_scratch / "data/Quellary/Resource",
+                                 m_scratch / "data/Quellary/Resource/Caption",
+                                 m_scratch / "data/Quellary/Resource/MoxResourceLib.xml"})
+        EXPECT_EQ(fs::status(made).permissions() & shared, fs::perms::none) << made;
+    ComPtr<IMoxResourceMgr> captions;
+    root->GetManager(1, captions.Put());
+    INT effects = 0;
+    QueryAs<IScrivel>(captions.Get(), IID_IScrivel)->GetEffectCount(&effects);
+    EXPECT_GT(effects, 0) << "the caption plug-ins of the copy were loaded";
 }
 
 TEST_F(ResourceRootTest, ListenersGoToTheMediaFileManagersList) {
