@@ -1,7 +1,9 @@
 // Writing a timeline file: the description copied from the timeline becomes text here, calling
 // the libraries behind the clips' resources for their paths and descriptions, and the text is
 // written by a temporary file renamed over the old one.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Captions.h"
 #include "Effects.h"
@@ -12,6 +14,7 @@
 #include "base/com/Trace.h"
 #include "base/xml/XmlDoc.h"
 #include "base/xml/XmlHandle.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -61,10 +64,19 @@ std::u16string VideoLine(const VideoSettings& video) {
         .CloseEmpty();
 }
 
+// Files are named absolute: a resource made over a relative name is opened from the process's
+// current folder, so that folder is written with it.
+std::u16string AbsolutePath(std::u16string_view path) {
+    if (path.front() == u'/') return std::u16string(path);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(win::Utf16ToUtf8(path), error);
+    return error ? std::u16string(path) : win::Utf8ToUtf16(absolute.lexically_normal().string());
+}
+
 HRESULT SourceLine(IAVFileResource* media, std::u16string& lines) {
     Bstr path;
     if (!media || FAILED(media->GetFilePath(path.Put())) || path.View().empty()) return E_FAIL;
-    lines += TextElementLine(u"Source", path.View());
+    lines += TextElementLine(u"Source", AbsolutePath(path.View()));
     return S_OK;
 }
 

@@ -250,6 +250,22 @@ TEST_F(TimelineFileTest, ClipsOfATimelineLoadedOverOrReleasedGoIntoANewOne) {
     EXPECT_EQ(Track(fresh.Get(), 7)->InsertClip(keptAgain.Get(), 0), S_OK);
 }
 
+// A resource made over a relative name is opened from the current folder: the file names it as
+// such.
+TEST_F(TimelineFileTest, AFileMadeOverARelativeNameIsWrittenAbsolute) {
+    SoundFile("tone.wav");
+    const fs::path before = fs::current_path();
+    fs::current_path(m_scratch.Path());
+    ComPtr<IClip> clip = MediaClip(CLIP_SOUND, "tone.wav");
+    ComPtr<ITimeline> timeline = NewTimeline();
+    Track(timeline.Get(), 7)->InsertClip(clip.Get(), 0);
+    const std::string saved = SavedBytes(timeline.Get(), "saved.xml");
+    fs::current_path(before);
+    EXPECT_NE(saved.find("<Source>" + Utf8(m_scratch / "tone.wav") + "</Source>"),
+              std::string::npos)
+        << saved;
+}
+
 TEST_F(TimelineFileTest, AFileThatCannotBeWrittenLeavesTheOldOne) {
     ComPtr<ITimeline> timeline = MadeTimeline();
     ComPtr<ISerialize> serialize = QueryAs<ISerialize>(timeline.Get(), IID_ISerialize);
