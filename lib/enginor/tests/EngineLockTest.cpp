@@ -61,6 +61,39 @@ TEST_F(EditEngineTest, ListenersRunWithoutTheServicesLock) {
         << "the service is the events' source";
 }
 
+// One thread edits a timeline while another saves it and loads the files into a second timeline
+// of the same service: every file written is whole.
+TEST_F(EditEngineTest, ATimelineIsEditedSavedAndLoadedFromTwoThreads) {
+    ComPtr<ITimeline> edited = NewTimeline();
+    std::vector<ComPtr<IClip>> clips;
+    for (int index = 0; index < 4; ++index) {
+        clips.push_back(CaptionClip());
+        Track(edited.Get(), 4 + index % 2)->InsertClip(clips.back().Get(), index * 1000);
+    }
+    ComPtr<ISerialize> saving = QueryAs<ISerialize>(edited.Get(), IID_ISerialize);
+    ComPtr<ITimeline> loaded = NewTimeline();
+    ComPtr<ISerialize> loading = QueryAs<ISerialize>(loaded.Get(), IID_ISerialize);
+    const std::u16string file = testsupport::WidePath(m_scratch / "shared.xml");
+    std::thread editor([&] {
+        for (int round = 0; round < 300; ++round) {
+            IClip* clip = clips[static_cast<std::size_t>(round % 4)].Get();
+            Track(edited.Get(), 4 + round % 2)->MoveClip(clip, round * 10);
+            clip->SetTrimOut(1000 + round);
+            clip->SetIntAttribute(u"Round", round);
+        }
+    });
+    int whole = 0;
+    for (int round = 0; round < 15; ++round) {
+        if (saving->SaveToFile(file.c_str()) == S_OK && loading->LoadFromFile(file.c_str()) == S_OK)
+            ++whole;
+    }
+    editor.join();
+    EXPECT_EQ(whole, 15);
+    std::size_t count = 0;
+    for (const ComPtr<ITrack>& track : TracksOf(loaded.Get())) count += ClipsOf(track.Get()).size();
+    EXPECT_EQ(count, 4u);
+}
+
 TEST_F(EditEngineTest, TheOutputFormatStartsAt640x360AndKeepsOnlyWhatItTakes) {
     ComPtr<ITimeline> timeline = NewTimeline();
     const auto format = [&] {
