@@ -1,10 +1,12 @@
 #include "MaskResourceObj.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "NeighbourManagers.h"
 #include "OverletFiles.h"
+#include "SubPicKernels.h"
 #include "base/com/Bstr.h"
 #include "base/picture/ThumbnailObj.h"
 #include "win/guard.h"
@@ -173,15 +175,12 @@ HRESULT CMaskResourceObj::GetMaskParams(MaskParams* params) {
 HRESULT CMaskResourceObj::ApplyMask(PixImage* target, PixImage* source, INT index, INT) {
     if (!target || !source || !PixBits(source)) return E_FAIL;
     return win::GuardedCall([&] {
+        if (m_kind == kMaskStill && ScaledMaskFor(source)) return ApplyStill(target, source);
+        // What cannot be masked is handed on whole: a still mask whose picture cannot be had
+        // answers E_FAIL rather than making the picture vanish.
         if (!PixCopy(target, source)) return E_FAIL;
-        switch (m_kind) {
-            case kMaskEmpty:
-                return S_OK;
-            case kMaskAnimated:
-                return ApplyAnimated(target, source, index);
-            default:
-                return ApplyStill(target, source);
-        }
+        if (m_kind == kMaskEmpty) return S_OK;
+        return m_kind == kMaskAnimated ? ApplyAnimated(target, source, index) : E_FAIL;
     });
 }
 
@@ -200,13 +199,16 @@ bool CMaskResourceObj::ScaledMaskFor(PixImage* source) {
 }
 
 HRESULT CMaskResourceObj::ApplyStill(PixImage* target, PixImage* source) {
-    // A mask picture that cannot be had leaves the picture whole rather than making it vanish.
-    if (!ScaledMaskFor(source)) return E_FAIL;
-    BYTE* pixels = PixBits(target);
+    const INT width = PixWidth(source), height = PixHeight(source);
+    if (!subpic::SizedLike(target, width, height)) return E_FAIL;
+    const std::uint32_t* from = reinterpret_cast<const std::uint32_t*>(PixBits(source));
+    std::uint32_t* to = reinterpret_cast<std::uint32_t*>(PixBits(target));
     const BYTE* mask = PixBits(m_scaledMask.get());
-    const std::size_t count = std::size_t(PixWidth(target)) * PixHeight(target);
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[4 * i + 3] = MaskedAlpha(pixels[4 * i + 3], mask[4 * i + 3]);
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BYTE alpha = MaskedAlpha(static_cast<BYTE>(from[i] >> 24), mask[4 * i + 3]);
+        to[i] = (from[i] & 0x00FFFFFFu) | std::uint32_t{alpha} << 24;
+    }
     return S_OK;
 }
 

@@ -50,6 +50,7 @@ public:
 private:
     CMaskResourceObj() = default;
 
+    // The source cut by the scaled mask (which has the source's size) into the target.
     HRESULT ApplyStill(PixImage* target, PixImage* source);
     HRESULT ApplyAnimated(PixImage* target, PixImage* source, INT index);
     // The mask picture at the source's size, loaded and scaled when missing or of another size.

@@ -99,13 +99,17 @@ bool MakeFolder(std::u16string_view path) {
     return mkdir(Utf8(path).c_str(), 0777) == 0;
 }
 
-bool CopyIntoFolder(std::u16string_view file, std::u16string_view folder) {
-    const std::u16string target = JoinPath(folder, NamePart(file));
+bool Exists(std::u16string_view path) {
     struct stat status {};
-    if (lstat(Utf8(target).c_str(), &status) == 0) return true;
-    std::string bytes;
-    if (win::ReadFileContents(Utf8(file), kMaxCopyBytes, bytes) != 0) return false;
-    return win::ReplaceFileContents(Utf8(target), bytes) == 0;
+    return lstat(Utf8(path).c_str(), &status) == 0;
+}
+
+bool ReadWholeFile(std::u16string_view path, std::string& bytes) {
+    return win::ReadFileContents(Utf8(path), kMaxCopyBytes, bytes) == 0;
+}
+
+bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
+    return !Exists(path) && win::ReplaceFileContents(Utf8(path), bytes) == 0;
 }
 
 bool DeleteFolderFiles(std::u16string_view folder) {

@@ -38,9 +38,11 @@ struct FolderEntry {
 bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries);
 
 bool MakeFolder(std::u16string_view path);
-// Copies `file` into `folder` under its own name. Nothing is copied (and true answered) when the
-// target already exists; false when the file cannot be read or the copy cannot be written.
-bool CopyIntoFolder(std::u16string_view file, std::u16string_view folder);
+// A copy of a file by its bytes: Read takes a whole regular file, Write puts the bytes into a new
+// file, never over an existing one (Exists). False when that cannot be done.
+bool Exists(std::u16string_view path);
+bool ReadWholeFile(std::u16string_view path, std::string& bytes);
+bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 // Deletes the regular files of a folder and then the folder (which stays when it still holds
 // anything else); false when the folder remains.
 bool DeleteFolderFiles(std::u16string_view folder);

@@ -1,6 +1,7 @@
 #include "SubPicKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -49,6 +50,13 @@ float GradientPosition(INT type, float c, float r, float w, float h) {
     }
 }
 
+// Every pixel the colour (0x00BBGGRR), alpha 0.
+void FillFlat(PixImage* picture, DWORD colour) {
+    const std::uint32_t pixel = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(PixBits(picture));
+    std::fill(pixels, pixels + std::size_t(PixWidth(picture)) * PixHeight(picture), pixel);
+}
+
 std::int64_t Squared(int value) {
     return static_cast<std::int64_t>(value) * value;
 }
@@ -83,15 +91,18 @@ void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type) {
     BYTE* pixel = PixBits(picture);
     const INT width = PixWidth(picture), height = PixHeight(picture);
     if (!pixel) return;
+    if (begin == end) {
+        FillFlat(picture, begin);
+        return;
+    }
     bool reversed = false;
-    if (begin != end && !GradientKind(type, reversed)) return;
+    if (!GradientKind(type, reversed)) return;
     const Rgb from = ColourOf(reversed ? end : begin), to = ColourOf(reversed ? begin : end);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (INT r = 0; r < height; ++r) {
         for (INT c = 0; c < width; ++c, pixel += 4) {
-            const float t = begin == end ? 0.0f
-                                         : GradientPosition(type, static_cast<float>(c),
-                                                            static_cast<float>(r), w, h);
+            const float t =
+                GradientPosition(type, static_cast<float>(c), static_cast<float>(r), w, h);
             Store(pixel, from, to, t);
         }
     }
@@ -101,24 +112,26 @@ void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent) {
     BYTE* pixel = PixBits(picture);
     const BYTE* shape = PixBits(outline);
     if (!pixel || !shape) return;
+    // Every alpha the outline can have, scaled once.
     const double factor = alphaPercent / 100.0;
+    std::array<BYTE, 256> scaled{};
+    for (int a = 0; a < 256; ++a) scaled[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
     const std::size_t count = std::size_t(PixWidth(picture)) * PixHeight(picture);
-    for (std::size_t i = 0; i < count; ++i)
-        pixel[4 * i + 3] = static_cast<BYTE>(std::trunc(shape[4 * i + 3] * factor + 0.5));
+    for (std::size_t i = 0; i < count; ++i) pixel[4 * i + 3] = scaled[shape[4 * i + 3]];
 }
 
 bool MakeSilhouette(PixImage* silhouette, PixImage* picture, DWORD colour, INT alphaPercent) {
     const INT width = PixWidth(picture), height = PixHeight(picture);
-    if (!PixSetSize(silhouette, width, height, 32)) return false;
-    BYTE* pixel = PixBits(silhouette);
+    if (!SizedLike(silhouette, width, height)) return false;
+    std::array<std::uint32_t, 256> pixels{};
+    const std::uint32_t bgr = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    for (std::uint32_t a = 0; a < 256; ++a)
+        pixels[a] = bgr | static_cast<std::uint32_t>(static_cast<BYTE>(a * alphaPercent / 100))
+                              << 24;
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(PixBits(silhouette));
     const BYTE* shape = PixBits(picture);
     const std::size_t count = std::size_t(width) * height;
-    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
-        pixel[0] = static_cast<BYTE>((colour >> 16) & 0xFF);
-        pixel[1] = static_cast<BYTE>((colour >> 8) & 0xFF);
-        pixel[2] = static_cast<BYTE>(colour & 0xFF);
-        pixel[3] = static_cast<BYTE>(shape[4 * i + 3] * alphaPercent / 100);
-    }
+    for (std::size_t i = 0; i < count; ++i) out[i] = pixels[shape[4 * i + 3]];
     return true;
 }
 
@@ -149,6 +162,12 @@ Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY) {
     if (width > height)
         return {width, static_cast<INT>(static_cast<std::int64_t>(width) * aspectY / aspectX)};
     return {static_cast<INT>(static_cast<std::int64_t>(height) * aspectX / aspectY), height};
+}
+
+bool SizedLike(PixImage* picture, INT width, INT height) {
+    return (PixBits(picture) && PixBitCount(picture) == 32 && PixWidth(picture) == width &&
+            PixHeight(picture) == height) ||
+           PixSetSize(picture, width, height, 32);
 }
 
 Direction ShadowDirection(INT direction) {

@@ -43,6 +43,10 @@ struct Size {
 // match the canvas aspect.
 Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY);
 
+// The picture at width x height, 32 bits: kept as it is when it has that size already (its
+// pixels are not cleared then), else sized and cleared. False when it cannot be sized.
+bool SizedLike(PixImage* picture, INT width, INT height);
+
 // The direction a shadow falls in (0 up, 1 left, 2 down, 3 right, 4 up-left, 5 up-right,
 // 6 down-left, 7 down-right) as steps of -1, 0, 1 along x (to the right) and y (downwards);
 // (0, 0) for another value.

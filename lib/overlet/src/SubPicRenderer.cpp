@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "GlareEffect.h"
@@ -162,11 +163,16 @@ PixImage* SubPicRenderer::Border(PixImage* working) {
     PixImage* bordered = Made(m_border);
     if (!outline || !gradient || !bordered ||
         !PixOutline(outline, working, 255, 255, 255, 255, border.size) ||
-        !PixSetSize(gradient, PixWidth(outline), PixHeight(outline), 32))
+        !subpic::SizedLike(gradient, PixWidth(outline), PixHeight(outline)))
         return working;
     subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);
     subpic::TakeOutlineAlpha(gradient, outline, border.alpha);
-    if (!PixBlur(bordered, gradient, border.blur)) return working;
+    // An unblurred border is the gradient itself.
+    if (border.blur == 0)
+        std::swap(m_border, m_gradient);
+    else if (!PixBlur(bordered, gradient, border.blur))
+        return working;
+    bordered = m_border.get();
     PixDraw(bordered, working, (PixWidth(bordered) - PixWidth(working)) / 2,
             (PixHeight(bordered) - PixHeight(working)) / 2, -1, -1, 0, 0, 100, 100);
     return bordered;

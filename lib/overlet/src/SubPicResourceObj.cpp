@@ -490,17 +490,31 @@ HRESULT CSubPicResourceObj::CopyIntoFolder() {
     if (m_settings.mask) {
         Bstr maskPath;
         if (SUCCEEDED(m_settings.mask->GetPath(maskPath.Put())) && !maskPath.View().empty())
-            overlet::CopyIntoFolder(maskPath.View(), m_settings.folder);
+            FileCopy(maskPath.View());
     }
     ComPtr<IAVFileResource> file;
     Bstr sourcePath;
     if (m_settings.IsStill() && SUCCEEDED(m_settings.source.As(IID_IAVFileResource, file)) &&
         SUCCEEDED(file->GetFilePath(sourcePath.Put())))
-        overlet::CopyIntoFolder(sourcePath.View(), m_settings.folder);
+        FileCopy(sourcePath.View());
     ComPtr<IThumbnail> thumbnail;
     if (FAILED(GetThumbnail(thumbnail.Put()))) return E_FAIL;
     const std::u16string thumbPath = overlet::JoinPath(m_settings.folder, kThumbnailFile);
     return thumbnail->SaveToFile(thumbPath.c_str());
+}
+
+void CSubPicResourceObj::FileCopy(std::u16string_view file) const {
+    const std::u16string target = overlet::JoinPath(m_settings.folder, overlet::NamePart(file));
+    const std::u16string source(file);
+    // A file of that name already in the folder is kept: the copy is made once.
+    if (overlet::Exists(target)) return;
+    std::string bytes;
+    TRACE_LINE(u"Begin to Open Read File %s", source.c_str());
+    if (!overlet::ReadWholeFile(source, bytes)) return;
+    TRACE_LINE(u"Open Read File %s Suc!", source.c_str());
+    TRACE_LINE(u"Begin to Open Write File %s", target.c_str());
+    if (!overlet::WriteNewFile(target, bytes)) return;
+    TRACE_LINE(u"Open Write File %s Suc!", target.c_str());
 }
 
 void CSubPicResourceObj::SetCanvasSize(INT width, INT height) {

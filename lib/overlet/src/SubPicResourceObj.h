@@ -98,6 +98,9 @@ private:
     ~CSubPicResourceObj() override;
 
     HRESULT MakeClone(ISubPicResource** copy);
+    // Copies a file into the folder under its name, unless the folder holds that name already. A
+    // file that cannot be read or written is left out (the save goes on without it).
+    void FileCopy(std::u16string_view file) const;
     // Remakes the thumbnail from the first sample of the sub-picture's own stream.
     HRESULT RemakeThumbnail();
 

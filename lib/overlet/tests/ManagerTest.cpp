@@ -197,3 +197,16 @@ TEST_F(ManagerTest, MaskManagerIsSharedUntilClear) {
     EXPECT_NE(third.Get(), first.Get());
     EXPECT_EQ(manager->GetMaskMgr(nullptr), E_FAIL);
 }
+
+TEST_F(ManagerTest, SavingAgainKeepsTheFilesAlreadyInTheFolder) {
+    const fs::path saved = SaveOne();
+    EXPECT_NE(m_folder.TraceText().find("Open Write File"), std::string::npos);
+    // Another picture under the copy's name: saving again does not copy over it.
+    WritePicture(saved / "photo.png", 40, 30, 0xFF00FF00);
+    const std::string kept = testsupport::ReadFileBytes(saved / "photo.png");
+    auto manager = Initialized();
+    ASSERT_EQ(Count(*manager.Get()), 1);
+    manager->Clear();
+    EXPECT_EQ(testsupport::ReadFileBytes(saved / "photo.png"), kept);
+    EXPECT_TRUE(fs::exists(saved / "Template.xml"));
+}
