@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "base/xml/XmlHandle.h"
 #include "testsupport/QueryAs.h"
 
 namespace enginortest {
@@ -248,6 +249,28 @@ TEST_F(TimelineFileTest, ClipsOfATimelineLoadedOverOrReleasedGoIntoANewOne) {
     EXPECT_EQ(Track(fresh.Get(), 7)->InsertClip(keptAgain.Get(), 0), E_FAIL) << "still in place";
     timeline.Reset();
     EXPECT_EQ(Track(fresh.Get(), 7)->InsertClip(keptAgain.Get(), 0), S_OK);
+}
+
+// The project bridge adds the theme's GUID to the file the engine wrote, with the libraries' XML
+// document; the engine reads such a file as it wrote it, and never writes the element itself.
+TEST_F(TimelineFileTest, AProjectFileWithTheBridgesTemplateElementLoads) {
+    const std::string written = SavedBytes(MadeTimeline().Get(), "project.vxp");
+    const std::u16string path = WidePath(m_scratch / "project.vxp");
+    CXmlHandle xml;
+    ASSERT_TRUE(xml.LoadFile(path.c_str()));
+    ASSERT_TRUE(xml.FindElement(u"TimeLineProgram"));
+    ASSERT_TRUE(xml.EnterElement());
+    ASSERT_TRUE(xml.SetElementDataByName(u"Template", u""));
+    ASSERT_TRUE(xml.EnterElement());
+    ASSERT_TRUE(xml.SetElementDataByName(u"GUID", u"{0F5E7C2A-1B3D-4E6F-8A9B-0C1D2E3F4A5B}"));
+    xml.LeaveElement();
+    xml.LeaveElement();
+    ASSERT_TRUE(xml.SaveFile(path.c_str()));
+    ASSERT_NE(ReadFileBytes(m_scratch / "project.vxp").find("<GUID>"), std::string::npos);
+
+    ComPtr<ITimeline> timeline = NewTimeline();
+    ASSERT_EQ(Load(timeline.Get(), m_scratch / "project.vxp"), S_OK);
+    EXPECT_EQ(SavedBytes(timeline.Get(), "again.vxp"), written);
 }
 
 // A resource made over a relative name is opened from the current folder: the file names it as
