@@ -140,13 +140,17 @@ HRESULT CClipObj::GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bit
         EngineLock hold(m_shared->lock);
         ComPtr<IThumbnail> thumbnail = m_thumbnail;
         hold.unlock();
-        if (!thumbnail) thumbnail = MakeThumbnail();
+        if (!thumbnail) {
+            const ComPtr<IThumbnail> made = MakeThumbnail();
+            if (!made) return E_FAIL;
+            hold.lock();
+            if (!m_thumbnail) m_thumbnail = made;  // one another thread made first is kept
+            thumbnail = m_thumbnail;
+            hold.unlock();
+        }
         BITMAPINFOHEADER* picture = nullptr;
         BYTE* pixels = nullptr;
-        if (!thumbnail || FAILED(thumbnail->GetBitmap(&picture, &pixels))) return E_FAIL;
-        hold.lock();
-        if (!m_thumbnail) m_thumbnail = thumbnail;
-        if (m_thumbnail.Get() != thumbnail.Get()) return E_FAIL;  // another thread's is kept
+        if (FAILED(thumbnail->GetBitmap(&picture, &pixels))) return E_FAIL;
         *header = picture;
         *bits = pixels;
         return S_OK;

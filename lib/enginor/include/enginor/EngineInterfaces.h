@@ -162,8 +162,8 @@ struct IClip : IUnknown {
     virtual HRESULT Reserved12() = 0;
     virtual HRESULT Reserved13() = 0;
     // The picture that stands for the clip in the storyboard: the resource's clip thumbnail (a
-    // caption's thumbnail), owned by the clip and valid while it lives. E_FAIL when there is
-    // none, and while a template is being loaded (EngSetTemplateLoading).
+    // caption's thumbnail), owned by the clip and valid until its processor's Refresh or its end.
+    // E_FAIL when there is none, and while a template is being loaded (EngSetTemplateLoading).
     virtual HRESULT GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bits) = 0;
     // A copy with every setting, attribute, processor value, effect and transition, its own
     // caption clone and a sub-picture of the same media loaded from this one's description; in
