@@ -55,6 +55,13 @@ int Usage() {
     return 2;
 }
 
+// A file named on the command line as a full path; a name that is no file stays as it is (the
+// library looks such names up in its own folders).
+std::string FullPath(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error) ? fs::absolute(path, error).string() : path;
+}
+
 std::string ProgramFolder() {
     char16_t folder[4096];
     GetAppFolder(folder, sizeof folder / sizeof folder[0]);
@@ -93,13 +100,13 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--mask" && hasValue)
-            options.mask = argv[++i];
+            options.mask = FullPath(argv[++i]);
         else if (argument == "--frame" && hasValue)
-            options.frame = argv[++i];
+            options.frame = FullPath(argv[++i]);
         else if (argument == "--motion" && hasValue)
             options.motion = argv[++i];
         else if (argument == "--glare" && hasValue)
-            options.glare = argv[++i];
+            options.glare = FullPath(argv[++i]);
         else if (argument == "--border" && hasValue) {
             if (!toolsupport::ParseNumber(argv[++i], options.border) || options.border < 0)
                 return false;
@@ -202,7 +209,7 @@ int Render(int argc, char** argv) {
     ComPtr<ISubPicResource> subPicture;
     CreateAVFileResourceMgrInstance(mediaManager.PutVoid());
     if (FAILED(mediaManager.As(IID_IAVFileResourceMgr, media)) ||
-        FAILED(media->CreateFromFile(Wide(argv[3]).c_str(), file.Put())) ||
+        FAILED(media->CreateFromFile(Wide(FullPath(argv[3])).c_str(), file.Put())) ||
         FAILED(file.As(IID_IMoxResource, mediaFile)) ||
         FAILED(manager->CreateFromResource(mediaFile.Get(), made.Put())) ||
         FAILED(made.As(IID_ISubPicResource, subPicture)))

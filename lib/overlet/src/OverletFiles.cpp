@@ -125,7 +125,8 @@ bool DeleteFolderFiles(std::u16string_view folder) {
 }
 
 std::u16string FindFile(std::u16string_view path, const std::vector<std::u16string>& folders) {
-    if (IsRegularFile(path)) return std::u16string(path);
+    // A bare name is never taken relative to whatever the current folder is.
+    if (!path.empty() && path.front() == u'/' && IsRegularFile(path)) return std::u16string(path);
     const std::u16string name = NamePart(path);
     if (name.empty()) return {};
     for (const std::u16string& folder : folders) {

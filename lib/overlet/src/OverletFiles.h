@@ -47,7 +47,8 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 // anything else); false when the folder remains.
 bool DeleteFolderFiles(std::u16string_view folder);
 
-// A file looked for as given, then by its name in each folder in turn; empty when none holds it.
+// A file looked for as given (a full path), then by its name in each folder in turn; empty when
+// none holds it.
 std::u16string FindFile(std::u16string_view path, const std::vector<std::u16string>& folders);
 
 }  // namespace overlet

@@ -402,12 +402,9 @@ HRESULT CSubPicResourceObj::Save(void* target, INT) {
     if (!target) return E_FAIL;
     return win::GuardedCall([&] {
         std::u16string text, videoEntry;
-        const bool written = subpicxml::Write(m_settings, subpicxml::Form::Text, text, videoEntry);
-        BSTR copy = nullptr;
-        const HRESULT result = CopyText(text, &copy);
-        if (FAILED(result)) return result;
-        *static_cast<BSTR*>(target) = copy;
-        return written ? S_OK : E_FAIL;
+        // A sub-picture that cannot be written whole (one without a motion) hands out nothing.
+        if (!subpicxml::Write(m_settings, subpicxml::Form::Text, text, videoEntry)) return E_FAIL;
+        return CopyText(text, static_cast<BSTR*>(target));
     });
 }
 

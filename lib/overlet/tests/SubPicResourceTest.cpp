@@ -313,3 +313,13 @@ TEST_F(SubPicResourceTest, ThumbnailsComeFromTheStreams) {
     ComPtr<CSubPicResourceObj> empty(new CSubPicResourceObj(80, 60));
     EXPECT_EQ(empty->GetSourceThumbnail(source.Put()), E_FAIL);
 }
+
+TEST_F(SubPicResourceTest, SubPictureWithoutMotionWritesNoText) {
+    ComPtr<CSubPicResourceObj> bare(new CSubPicResourceObj(80, 60));
+    auto serialize = QueryAs<ISerialize>(static_cast<ISubPicResource*>(bare.Get()), IID_ISerialize);
+    Bstr text;
+    EXPECT_EQ(serialize->Save(text.Put(), 0), E_FAIL);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(serialize->Save(nullptr, 0), E_FAIL);
+    EXPECT_EQ(serialize->SaveToFile(u"/tmp/x.xml"), E_NOTIMPL);
+}
