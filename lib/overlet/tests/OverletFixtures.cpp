@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "base/com/Bstr.h"
 #include "kinetra/Kinetra.h"
 #include "mediary/Mediary.h"
 #include "testsupport/QueryAs.h"
@@ -85,25 +84,6 @@ ComPtr<IMoxResource> SubPicFolder::StillPicture(const std::string& name, int wid
 std::string SubPicFolder::TraceText() const {
     const fs::path trace = Scratch() / "trace.txt";
     return fs::exists(trace) ? testsupport::ReadFileBytes(trace) : std::string();
-}
-
-ComPtr<IMotionResource> Motion(std::u16string_view guid) {
-    ComPtr<IMoxResourceMgr> manager;
-    if (FAILED(CreateMotionResMgrInstance(manager.PutVoid()))) return {};
-    INT count = 0;
-    manager->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResource> resource;
-        manager->GetResource(index, resource.Put());
-        auto motion = testsupport::QueryAs<IMotionResource>(resource.Get(), IID_IMotionResource);
-        Bstr text;
-        if (motion && SUCCEEDED(motion->GetGUID(text.Put())) && text.View() == guid) {
-            ComPtr<IMotionResource> clone;
-            motion->Clone(clone.Put());
-            return clone;
-        }
-    }
-    return {};
 }
 
 }  // namespace overlettest

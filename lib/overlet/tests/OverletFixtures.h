@@ -58,7 +58,4 @@ ComPtr<ISubPicResourceMgr> StartSubPicManager(const SubPicFolder& folder);
 ComPtr<ISubPicResource> WhiteSubPicture(const SubPicFolder& folder, ISubPicResourceMgr& manager,
                                         int width, int height);
 
-// The listed motion of that GUID (a clone), or null.
-ComPtr<IMotionResource> Motion(std::u16string_view guid);
-
 }  // namespace overlettest

@@ -247,7 +247,7 @@ TEST(Render, ShadowFollowsTheQuadShifted) {
     subPicture->SetMetaData(nullptr);
 }
 
-TEST(Render, StillCacheIsKeptUntilASettingOrTheSourceSizeChanges) {
+TEST(Render, StillCacheIsKeptUntilASettingTheSourceSizeOrReleaseCacheChangesIt) {
     auto subPicture = Unplaced();
     subPicture->SetFlipMode(2);
     OwnedPicture picture = SolidPicture(4, 4, kRed);
@@ -270,6 +270,11 @@ TEST(Render, StillCacheIsKeptUntilASettingOrTheSourceSizeChanges) {
     subPicture->Invalidate();
     subPicture->Render(frame.get(), larger.get(), 4, 10);
     EXPECT_EQ(PixelAt(frame.get(), 1, 1), kWhite);
+    // And so does ReleaseCache.
+    PixFill(larger.get(), kRed);
+    EXPECT_EQ(subPicture->ReleaseCache(), S_OK);
+    subPicture->Render(frame.get(), larger.get(), 5, 10);
+    EXPECT_EQ(PixelAt(frame.get(), 1, 1), kRed);
 }
 
 TEST(Render, GlareBlendsOverThePictureAndAnEmptyPathRemovesIt) {
@@ -296,16 +301,4 @@ TEST(Render, GlareBlendsOverThePictureAndAnEmptyPathRemovesIt) {
     EXPECT_EQ(subPicture->SetGlare(u""), S_OK);
     ASSERT_EQ(subPicture->GetGlare(path.Put()), S_OK);
     EXPECT_FALSE(path);
-}
-
-TEST(Render, ReleaseCacheRebuildsFromTheNextSource) {
-    auto subPicture = Unplaced();
-    subPicture->SetFlipMode(2);
-    OwnedPicture picture = SolidPicture(4, 4, kRed);
-    OwnedPicture frame = SolidPicture(4, 4, kBlack);
-    subPicture->Render(frame.get(), picture.get(), 0, 10);
-    PixFill(picture.get(), kBlue);
-    EXPECT_EQ(subPicture->ReleaseCache(), S_OK);
-    subPicture->Render(frame.get(), picture.get(), 1, 10);
-    EXPECT_EQ(PixelAt(frame.get(), 1, 1), kBlue);
 }

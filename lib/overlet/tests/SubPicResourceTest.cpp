@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "MaskResourceObj.h"
+#include "NeighbourManagers.h"
 #include "OverletFixtures.h"
 #include "PhotoFrameResourceObj.h"
 #include "SubPicResourceObj.h"
@@ -132,7 +133,7 @@ TEST_F(SubPicResourceTest, BadSettingsAreRefusedAndChangeNothing) {
 
 TEST_F(SubPicResourceTest, MaskAndMotionAreKeptAsPrivateClones) {
     auto subPicture = Still();
-    ComPtr<IMotionResource> zoom = Motion(kSlowZoomIn);
+    ComPtr<IMotionResource> zoom = CloneOfMotion(kSlowZoomIn);
     ASSERT_TRUE(zoom);
     ASSERT_EQ(subPicture->SetMotion(zoom.Get()), S_OK);
     MotionSegment segment{};
@@ -206,7 +207,7 @@ TEST_F(SubPicResourceTest, SaveLoadSaveGivesTheSameText) {
     subPicture->SetFlipMode(3);
     subPicture->SetSizeRatio(0.25, 0.75);
     subPicture->SetGlare(u"/glare.png");
-    ComPtr<IMotionResource> zoom = Motion(kSlowZoomIn);
+    ComPtr<IMotionResource> zoom = CloneOfMotion(kSlowZoomIn);
     ASSERT_TRUE(zoom);
     zoom->InsertKeyFrame(0.5f, 100);
     subPicture->SetMotion(zoom.Get());
