@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MissingFiles.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "mediary/Mediary.h"
@@ -24,26 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kListFileName = "AVFileResource.xml";
-
-// Collects the files that the library reports missing.
-class MissingFiles final : public IEventListener {
-public:
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT OnEvent(IEventHandle*, EventRecord* record) override {
-        if (record && record->code == EVENT_MEDIA_FILE_MISSING && record->text)
-            m_paths.push_back(win::Utf16ToUtf8(record->text));
-        return S_OK;
-    }
-    const std::vector<std::string>& Paths() const { return m_paths; }
-
-private:
-    std::vector<std::string> m_paths;
-};
 
 std::u16string Wide(const std::string& text) {
     return win::Utf8ToUtf16(text);
@@ -149,7 +130,7 @@ int ListCommand(const std::string& listArgument) {
     const std::string folder = ListFolder(listArgument);
     const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
     if (!manager) return 1;
-    MissingFiles missing;
+    toolsupport::MissingFiles missing;
     AddListener(manager, &missing);
     manager->Initialize(Wide(folder).c_str());
     INT count = 0;

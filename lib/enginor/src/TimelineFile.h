@@ -1,0 +1,38 @@
+// The timeline file (docs/timeline-format.md): what a timeline is as data, written and read
+// without the engine's lock (both call the libraries behind the clips' resources).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ClipSettings.h"
+#include "IntAttributes.h"
+#include "TrackLayout.h"
+
+// More clips than this make a file unreadable.
+inline constexpr std::size_t kMostClipsInFile = 100000;
+
+struct ClipEntry {
+    LONGLONG position = 0;
+    ClipSettings settings;
+};
+
+struct TimelineDescription {
+    CIntAttributes attributes;
+    std::array<std::vector<ClipEntry>, kTrackCount> tracks;
+};
+
+// Writes the file by a temporary file renamed over the old one. E_FAIL when a clip's resource
+// cannot describe itself or the file cannot be written (the old one is then left as it was).
+HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription& description);
+
+// What reading reports as it goes: a media file that cannot be made a resource (its resolved
+// full path), before its clip is dropped.
+using MissingFileReport = std::function<void(const std::u16string& path)>;
+
+// Reads the file into `description`. E_FAIL for a file that cannot be used at all (nothing is
+// given then); S_OK when every clip was rebuilt; S_FALSE when some were dropped.
+HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
+                         TimelineDescription& description);

@@ -1,0 +1,368 @@
+// Reading a timeline file in two passes: the text is read into clip records first (nothing is
+// called but the XML document, so a file that is unusable as a whole is refused before any
+// library is asked for anything), then each record is made into a clip's settings by calling the
+// media-file, sub-picture, caption and effect libraries.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Captions.h"
+#include "ClipFactory.h"
+#include "Effects.h"
+#include "SubPicture.h"
+#include "TimelineFile.h"
+#include "TimelineText.h"
+#include "base/com/Trace.h"
+#include "base/xml/XmlHandle.h"
+#include "mediary/Mediary.h"
+#include "win/codepage.h"
+
+namespace {
+
+constexpr INT kNewestVersion = 1;
+
+// A caption as a file gives it: its description, or a caption template's GUID with title texts.
+struct CaptionSource {
+    std::u16string description;
+    std::u16string guid;
+    std::vector<std::pair<int, std::u16string>> titles;
+
+    bool Present() const { return !description.empty() || !guid.empty(); }
+};
+
+// One Clip element as read, before any library is called.
+struct ClipRecord {
+    ClipEntry entry;
+    std::u16string source;
+    std::u16string subPicture;
+    CaptionSource caption;
+    bool hasEffect = false;
+    INT effectId = 0;
+    std::u16string effectName;
+};
+
+bool IsKnownKind(INT kind) {
+    return kind == CLIP_SOUND || kind == CLIP_COLOUR || kind == CLIP_CAPTION ||
+           kind == CLIP_VIDEO || kind == CLIP_PICTURE;
+}
+
+std::u16string FolderOf(const std::u16string& path) {
+    std::string narrow;
+    win::EncodeUtf8(path, narrow);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(narrow, error);
+    std::u16string folder;
+    win::DecodeUtf8(absolute.parent_path().string(), folder);
+    return folder;
+}
+
+ComPtr<IAVFileResourceMgr> MediaFiles() {
+    ComPtr<IUnknown> made;
+    ComPtr<IAVFileResourceMgr> manager;
+    if (SUCCEEDED(CreateAVFileResourceMgrInstance(made.PutVoid())))
+        made.As(IID_IAVFileResourceMgr, manager);
+    return manager;
+}
+
+class CTimelineReader {
+public:
+    CTimelineReader(const std::u16string& path, const MissingFileReport& reportMissing)
+        : m_path(path), m_folder(FolderOf(path)), m_reportMissing(reportMissing) {}
+
+    HRESULT Read(TimelineDescription& description);
+
+private:
+    using Records = std::array<std::vector<ClipRecord>, kTrackCount>;
+
+    bool ReadRoot();
+    bool ReadTracks(CIntAttributes& attributes, Records& records);
+    bool ReadTrack(std::vector<ClipRecord>& records);
+    // Reads the current Clip element; false when its record cannot be used (the clip is dropped).
+    bool ReadClip(ClipRecord& record);
+    bool ReadClipAttributes(ClipRecord& record);
+    bool ReadClipChild(const std::u16string& tag, ClipRecord& record);
+    // Reads a caption element (CaptionResource, CaptionRef or TitleText) of the current level.
+    void ReadCaptionElement(const std::u16string& tag, CaptionSource& caption);
+    void ReadAttachedCaption(CaptionSource& caption);
+    bool ReadAttribute(CIntAttributes& attributes);
+    bool ReadVideo(VideoSettings& video);
+    bool ReadAudio(AudioSettings& audio);
+    template <class Integer>
+    bool Number(const char16_t* name, Integer& value, bool required = true) const;
+    std::u16string Data() { return m_xml.Doc().GetDataAt(m_xml.Doc().GetCurrentPos()); }
+
+    // The second pass.
+    bool Build(ClipRecord& record);
+    bool BuildMediaClip(ClipRecord& record);
+    bool MakeCaption(const CaptionSource& source, ComPtr<ICaptionResource>& caption) const;
+    std::u16string ResolvePath(std::u16string text) const;
+
+    std::u16string m_path;
+    std::u16string m_folder;
+    const MissingFileReport& m_reportMissing;
+    CXmlHandle m_xml;
+    std::size_t m_clipCount = 0;
+    bool m_complete = true;
+    ComPtr<IAVFileResourceMgr> m_mediaFiles;
+};
+
+template <class Integer>
+bool CTimelineReader::Number(const char16_t* name, Integer& value, bool required) const {
+    const std::u16string text = m_xml.GetAttribute(name);
+    if (text.empty()) return !required;
+    return ParseDecimal(text, value);
+}
+
+bool CTimelineReader::ReadRoot() {
+    if (!m_xml.LoadFile(m_path.c_str()) || !m_xml.IsWellFormed()) {
+        TRACE_LINE(u"cannot read %s", m_path.c_str());
+        return false;
+    }
+    m_xml.ResetAll();
+    if (!m_xml.FindElement() || m_xml.GetTagName() != u"TimeLineProgram") {
+        TRACE_LINE(u"%s is no timeline", m_path.c_str());
+        return false;
+    }
+    INT version = kNewestVersion;
+    if (!Number(u"Version", version, false) || version < 1 || version > kNewestVersion) {
+        TRACE_LINE(u"%s has version %s", m_path.c_str(), m_xml.GetAttribute(u"Version").c_str());
+        return false;
+    }
+    return m_xml.EnterElement();
+}
+
+bool CTimelineReader::ReadTracks(CIntAttributes& attributes, Records& records) {
+    for (bool found = m_xml.FindElement(); found; found = m_xml.FindNextElement(nullptr)) {
+        const std::u16string tag = m_xml.GetTagName();
+        if (tag == u"Attr" && !ReadAttribute(attributes)) {
+            TRACE_LINE(u"a timeline attribute %s is dropped", m_xml.GetAttribute(u"Name").c_str());
+        } else if (tag == u"Track") {
+            INT index = -1;
+            if (!Number(u"Index", index) || index < 0 || index >= kTrackCount) {
+                TRACE_LINE(u"track index %s", m_xml.GetAttribute(u"Index").c_str());
+                return false;
+            }
+            if (!ReadTrack(records[static_cast<std::size_t>(index)])) return false;
+        }
+    }
+    return true;
+}
+
+bool CTimelineReader::ReadTrack(std::vector<ClipRecord>& records) {
+    if (!m_xml.EnterElement()) return true;  // an empty track
+    for (bool found = m_xml.FindElement(u"Clip"); found; found = m_xml.FindNextElement(u"Clip")) {
+        if (++m_clipCount > kMostClipsInFile) {
+            TRACE_LINE(u"more than %d clips", static_cast<INT>(kMostClipsInFile));
+            return false;
+        }
+        ClipRecord record;
+        if (ReadClip(record))
+            records.push_back(std::move(record));
+        else
+            m_complete = false;
+    }
+    return m_xml.LeaveElement();
+}
+
+bool CTimelineReader::ReadClipAttributes(ClipRecord& record) {
+    ClipSettings& s = record.entry.settings;
+    INT active = 1;
+    const bool numbers = Number(u"Kind", s.kind) && Number(u"Position", record.entry.position) &&
+                         Number(u"TrimIn", s.trimIn) && Number(u"TrimOut", s.trimOut) &&
+                         Number(u"Active", active, false) && Number(u"Color", s.colour, false);
+    if (!numbers || !IsKnownKind(s.kind) || record.entry.position < 0 || s.trimIn < 0 ||
+        s.trimOut < s.trimIn || (active != 0 && active != 1)) {
+        TRACE_LINE(u"a clip of kind %s at %s is dropped", m_xml.GetAttribute(u"Kind").c_str(),
+                   m_xml.GetAttribute(u"Position").c_str());
+        return false;
+    }
+    s.active = active == 1;
+    return true;
+}
+
+bool CTimelineReader::ReadClip(ClipRecord& record) {
+    if (!ReadClipAttributes(record)) return false;
+    if (!m_xml.EnterElement()) return true;  // no children
+    bool usable = true;
+    for (bool found = m_xml.FindElement(); found && usable; found = m_xml.FindNextElement(nullptr))
+        usable = ReadClipChild(m_xml.GetTagName(), record);
+    m_xml.LeaveElement();
+    if (!usable) TRACE_LINE(u"a clip with a bad number is dropped");
+    return usable;
+}
+
+bool CTimelineReader::ReadClipChild(const std::u16string& tag, ClipRecord& record) {
+    ClipSettings& s = record.entry.settings;
+    if (tag == u"Source") {
+        record.source = Data();
+    } else if (tag == u"Attr") {
+        return ReadAttribute(s.attributes);
+    } else if (tag == u"Audio") {
+        return ReadAudio(s.audio);
+    } else if (tag == u"Video") {
+        return ReadVideo(s.video);
+    } else if (tag == u"Effect") {
+        record.hasEffect = true;
+        record.effectName = m_xml.GetAttribute(u"Name");
+        return Number(u"Id", record.effectId, false);
+    } else if (tag == u"Transition") {
+        s.transition.present = true;
+        return Number(u"Id", s.transition.id) && Number(u"Param1", s.transition.param1, false) &&
+               Number(u"Param2", s.transition.param2, false);
+    } else if (tag == u"SubPicResource") {
+        record.subPicture = m_xml.GetSubDocument();
+    } else if (tag == u"AttachedCaption") {
+        ReadAttachedCaption(record.caption);
+    } else if (s.kind == CLIP_CAPTION) {
+        ReadCaptionElement(tag, record.caption);
+    }
+    return true;
+}
+
+void CTimelineReader::ReadCaptionElement(const std::u16string& tag, CaptionSource& caption) {
+    if (tag == u"CaptionResource") {
+        caption.description = m_xml.GetSubDocument();
+    } else if (tag == u"CaptionRef") {
+        caption.guid = m_xml.GetAttribute(u"GUID");
+    } else if (tag == u"TitleText" && !caption.guid.empty()) {
+        int index = -1;
+        if (Number(u"Index", index) && index >= 0)
+            caption.titles.emplace_back(index, Data());
+        else
+            TRACE_LINE(u"title index %s", m_xml.GetAttribute(u"Index").c_str());
+    }
+}
+
+void CTimelineReader::ReadAttachedCaption(CaptionSource& caption) {
+    if (!m_xml.EnterElement()) return;
+    for (bool found = m_xml.FindElement(); found; found = m_xml.FindNextElement(nullptr))
+        ReadCaptionElement(m_xml.GetTagName(), caption);
+    m_xml.LeaveElement();
+}
+
+bool CTimelineReader::ReadAttribute(CIntAttributes& attributes) {
+    const std::u16string name = m_xml.GetAttribute(u"Name");
+    INT value = 0;
+    if (name.empty() || !Number(u"Value", value)) return false;
+    attributes.Set(name, value);
+    return true;
+}
+
+bool CTimelineReader::ReadAudio(AudioSettings& audio) {
+    if (!Number(u"Volume", audio.volume, false) || !Number(u"FadeIn", audio.fadeIn, false) ||
+        !Number(u"FadeOut", audio.fadeOut, false))
+        return false;
+    return audio.volume >= 0 && audio.volume <= 100 && audio.fadeIn >= 0 && audio.fadeOut >= 0;
+}
+
+bool CTimelineReader::ReadVideo(VideoSettings& video) {
+    const bool numbers =
+        Number(u"CropL", video.crop[0], false) && Number(u"CropT", video.crop[1], false) &&
+        Number(u"CropR", video.crop[2], false) && Number(u"CropB", video.crop[3], false) &&
+        Number(u"Flip", video.flip, false) && Number(u"Angle", video.angle, false) &&
+        Number(u"RotX", video.rotationX, false) && Number(u"RotY", video.rotationY, false) &&
+        Number(u"FrameW", video.frameWidth, false) && Number(u"FrameH", video.frameHeight, false) &&
+        Number(u"Mode", video.renderMode, false);
+    return numbers && IsFlip(video.flip) && IsRotationAngle(video.angle) &&
+           IsFrameSize(video.frameWidth, video.frameHeight);
+}
+
+std::u16string CTimelineReader::ResolvePath(std::u16string text) const {
+    for (char16_t& unit : text)
+        if (unit == u'\\') unit = u'/';
+    bool relative = text.empty() || text.front() != u'/';
+    if (text.rfind(u"|?", 0) == 0) {
+        text.erase(0, 2);
+        while (!text.empty() && text.front() == u'/') text.erase(0, 1);
+        relative = true;
+    }
+    return relative ? m_folder + u'/' + text : text;
+}
+
+bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
+    ClipSettings& s = record.entry.settings;
+    if (record.source.empty()) {
+        TRACE_LINE(u"a clip of kind %d without a source is dropped", s.kind);
+        return false;
+    }
+    const std::u16string path = ResolvePath(record.source);
+    if (!m_mediaFiles) m_mediaFiles = MediaFiles();
+    ComPtr<IAVFileResource> media;
+    INT type = -1;
+    if (!m_mediaFiles || FAILED(m_mediaFiles->CreateFromFile(path.c_str(), media.Put())) ||
+        !media) {
+        TRACE_LINE(u"%s cannot be opened; its clip is dropped", path.c_str());
+        m_reportMissing(path);
+        return false;
+    }
+    if (FAILED(media->GetType(&type)) || !MediaSuits(s.kind, type)) {
+        TRACE_LINE(u"%s does not make a clip of kind %d", path.c_str(), s.kind);
+        return false;
+    }
+    const HRESULT attached = AttachMediaFile(s, media.Get());
+    if (FAILED(attached)) {
+        TRACE_LINE(u"no sub-picture for %s: %08X", path.c_str(), attached);
+        return false;
+    }
+    if (IsVisual(s.kind) && !record.subPicture.empty() &&
+        FAILED(LoadSubPicture(s.subPicture.Get(), record.subPicture))) {
+        TRACE_LINE(u"the sub-picture of %s keeps its first settings", path.c_str());
+        m_complete = false;
+    }
+    s.video.crop = ClampedCrop(s.video.crop, s.sourceWidth, s.sourceHeight);
+    return true;
+}
+
+bool CTimelineReader::MakeCaption(const CaptionSource& source,
+                                  ComPtr<ICaptionResource>& caption) const {
+    const HRESULT made = source.guid.empty() ? CaptionFromDescription(source.description, caption)
+                                             : CaptionFromTemplate(source.guid, caption);
+    if (FAILED(made)) {
+        TRACE_LINE(u"a caption cannot be made (template %s): %08X", source.guid.c_str(), made);
+        return false;
+    }
+    for (const auto& [index, text] : source.titles)
+        if (!SetTitleText(caption.Get(), index, text))
+            TRACE_LINE(u"the caption has no title %d", index);
+    return true;
+}
+
+bool CTimelineReader::Build(ClipRecord& record) {
+    ClipSettings& s = record.entry.settings;
+    if (HasMediaFile(s.kind) && !BuildMediaClip(record)) return false;
+    if (s.kind == CLIP_CAPTION && !MakeCaption(record.caption, s.caption)) return false;
+    if (IsVisual(s.kind) && record.caption.Present() && !MakeCaption(record.caption, s.caption))
+        m_complete = false;
+    if (record.hasEffect) {
+        s.effect = FindEffect(record.effectId, record.effectName);
+        if (!s.effect) {
+            TRACE_LINE(u"no effect %d %s", record.effectId, record.effectName.c_str());
+            m_complete = false;
+        }
+    }
+    return true;
+}
+
+HRESULT CTimelineReader::Read(TimelineDescription& description) {
+    Records records;
+    CIntAttributes attributes;
+    if (!ReadRoot() || !ReadTracks(attributes, records)) return E_FAIL;
+    description.attributes = std::move(attributes);
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        for (ClipRecord& record : records[index]) {
+            if (Build(record))
+                description.tracks[index].push_back(std::move(record.entry));
+            else
+                m_complete = false;
+        }
+    }
+    return m_complete ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
+                         TimelineDescription& description) {
+    return CTimelineReader(path, reportMissing).Read(description);
+}

@@ -1,0 +1,185 @@
+// timeline-tool: looks at the editing engine's timeline files (templates' Template.xml, project
+// files) through the engine, as the project bridge would.
+//
+//   timeline-tool info <file>            shows every track with its clips, the attributes of the
+//                                        template vocabulary (docs/timeline-format.md), the
+//                                        length, how many clips were dropped and the media files
+//                                        that are missing
+//   timeline-tool roundtrip <in> <out>   reads <in> and writes it again as <out>
+//
+// The tool initialises the resource library root first (the caption manager comes from there):
+// $QUELLARY_RESOURCE_DIR when set, else the user's resource folder. Exit status 0 when the file
+// was read whole, 1 when it could not be read or written, 2 when clips were dropped.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MissingFiles.h"
+#include "asseta/Asseta.h"
+#include "base/com/ComPtr.h"
+#include "enginor/Enginor.h"
+#include "win/codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kKindNames[] = {"?", "sound", "?", "colour", "?", "caption", "video", "picture"};
+
+// The interfaces read attributes by name: the tool shows those of the template vocabulary.
+const char16_t* const kClipAttributes[] = {u"GroupIndex", u"GroupType",  u"Content",     u"SeekPos",
+                                           u"FrameID",    u"FrameWidth", u"FrameHeight", u"Scale",
+                                           u"CaptionPos", u"Overtime",   u"Default",     u"ID"};
+const char16_t* const kTimelineAttributes[] = {u"MetaData"};
+
+// The service, a timeline loaded from a file, and what the load reported.
+struct LoadedTimeline {
+    ComPtr<IEditService> service;
+    ComPtr<ITimeline> timeline;
+    HRESULT result = E_FAIL;
+    std::vector<std::string> missing;
+};
+
+std::u16string Wide(const std::string& text) {
+    return win::Utf8ToUtf16(text);
+}
+
+const char* KindName(INT kind) {
+    return kind >= 0 && kind < 8 ? kKindNames[kind] : "?";
+}
+
+bool InitializeResources() {
+    ComPtr<IMoxResourceLib> root;
+    if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || FAILED(root->Initialize())) {
+        std::fprintf(stderr, "timeline-tool: no resource folder (set QUELLARY_RESOURCE_DIR)\n");
+        return false;
+    }
+    return true;
+}
+
+LoadedTimeline Load(const std::string& file) {
+    LoadedTimeline loaded;
+    if (FAILED(EngCreateEditService(loaded.service.Put())) ||
+        FAILED(loaded.service->GetTimeline(loaded.timeline.Put())))
+        return loaded;
+    ComPtr<ISerialize> serialize;
+    loaded.timeline.As(IID_ISerialize, serialize);
+    toolsupport::MissingFiles missing;
+    loaded.service->AddListener(&missing);
+    loaded.result = serialize->LoadFromFile(Wide(fs::absolute(file).string()).c_str());
+    loaded.service->RemoveListener(&missing);
+    loaded.missing = missing.Paths();
+    if (FAILED(loaded.result))
+        std::fprintf(stderr, "timeline-tool: cannot read %s\n", file.c_str());
+    return loaded;
+}
+
+// The number of Clip elements in the file's text, to tell how many the engine dropped.
+int ClipElementsIn(const std::string& file) {
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream) return 0;
+    std::string text;
+    char buffer[65536];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        text.append(buffer, read);
+    std::fclose(stream);
+    int count = 0;
+    for (std::size_t at = text.find("<Clip"); at != std::string::npos;
+         at = text.find("<Clip", at + 1)) {
+        const char after = at + 5 < text.size() ? text[at + 5] : '\0';
+        if (after == ' ' || after == '>' || after == '/' || after == '\r' || after == '\n') ++count;
+    }
+    return count;
+}
+
+void PrintClip(IClip* clip, LONGLONG position) {
+    LONGLONG in = 0, out = 0;
+    clip->GetTrimIn(&in);
+    clip->GetTrimOut(&out);
+    std::printf("  %-8s at %lld ms, source %lld-%lld ms", KindName(clip->GetMediaType()),
+                static_cast<long long>(position), static_cast<long long>(in),
+                static_cast<long long>(out));
+    INT value = 0;
+    for (const char16_t* name : kClipAttributes)
+        if (clip->GetIntAttribute(name, &value) == S_OK)
+            std::printf(", %s %d", win::Utf16ToUtf8(name).c_str(), value);
+    std::printf("\n");
+}
+
+int PrintTracks(ITimeline* timeline) {
+    int clips = 0;
+    INT trackIndex = 0;
+    for (bool video : {true, false}) {
+        ComPtr<ITrackList> list;
+        if (FAILED(video ? timeline->GetVideoTracks(list.Put())
+                         : timeline->GetAudioTracks(list.Put())))
+            continue;
+        INT count = 0;
+        list->GetCount(&count);
+        for (INT index = 0; index < count; ++index, ++trackIndex) {
+            ComPtr<ITrack> track;
+            if (FAILED(list->GetTrack(index, track.Put()))) continue;
+            INT clipCount = 0;
+            track->GetClipCount(&clipCount);
+            std::printf("track %d (type %d): %d clips\n", trackIndex, track->GetType(), clipCount);
+            for (INT at = 0; at < clipCount; ++at, ++clips) {
+                ComPtr<IClip> clip;
+                LONGLONG position = 0;
+                if (SUCCEEDED(track->GetClip(at, clip.Put())) &&
+                    SUCCEEDED(track->GetClipTime(clip.Get(), &position)))
+                    PrintClip(clip.Get(), position);
+            }
+        }
+    }
+    return clips;
+}
+
+int InfoCommand(const std::string& file) {
+    const LoadedTimeline loaded = Load(file);
+    if (FAILED(loaded.result)) return 1;
+    for (const char16_t* name : kTimelineAttributes) {
+        INT value = 0;
+        if (loaded.timeline->GetIntAttribute(name, &value) == S_OK)
+            std::printf("attribute %s: %d\n", win::Utf16ToUtf8(name).c_str(), value);
+    }
+    const int clips = PrintTracks(loaded.timeline.Get());
+    LONGLONG length = 0;
+    loaded.timeline->GetLength(&length);
+    std::printf("length: %lld ms\n", static_cast<long long>(length));
+    std::printf("dropped clips: %d\n", ClipElementsIn(file) - clips);
+    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    return loaded.result == S_OK ? 0 : 2;
+}
+
+int RoundtripCommand(const std::string& input, const std::string& output) {
+    const LoadedTimeline loaded = Load(input);
+    if (FAILED(loaded.result)) return 1;
+    ComPtr<ISerialize> serialize;
+    loaded.timeline.As(IID_ISerialize, serialize);
+    if (FAILED(serialize->SaveToFile(Wide(fs::absolute(output).string()).c_str()))) {
+        std::fprintf(stderr, "timeline-tool: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    return loaded.result == S_OK ? 0 : 2;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: timeline-tool info <file>\n"
+                 "       timeline-tool roundtrip <in> <out>\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) return Usage();
+    const bool info = arguments[0] == "info" && arguments.size() == 2;
+    const bool roundtrip = arguments[0] == "roundtrip" && arguments.size() == 3;
+    if (!info && !roundtrip) return Usage();
+    if (!InitializeResources()) return 1;
+    return info ? InfoCommand(arguments[1]) : RoundtripCommand(arguments[1], arguments[2]);
+}
