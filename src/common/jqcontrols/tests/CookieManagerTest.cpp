@@ -118,8 +118,8 @@ TEST(CookieJar, ExpiredCookiesAreStoredThenDroppedBeforeTheNextHeader) {
         jar.SetCookie("example.com", "old=1; Path=/; Expires=Sun, 06 Nov 1994 08:49:37 GMT"));
     ASSERT_TRUE(jar.SetCookie("example.com", "bad=1; Path=/; expires=not a date"));
     ASSERT_TRUE(jar.SetCookie("example.com", "session=1; Path=/"));
-    ASSERT_TRUE(jar.SetCookie(
-        "example.com", "later=1; Path=/; expires=" + FormatHttpDate(LocalToGMT(LocalNow()) + 1)));
+    ASSERT_TRUE(jar.SetCookie("example.com",
+                              "later=1; Path=/; expires=" + FormatHttpDate(LocalToGMT(Now()) + 1)));
     ASSERT_EQ(jar.FindDomain("example.com")->Count(), 4);
     EXPECT_EQ(jar.FindDomain("example.com")->FindCookie("session")->Expires, TCookie::kNoExpiry);
     EXPECT_EQ(jar.GetCookies("example.com", "/", false), "session=1; later=1");

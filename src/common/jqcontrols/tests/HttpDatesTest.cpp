@@ -102,7 +102,7 @@ TEST(HttpDates, NamesAndTokens) {
 }
 
 TEST(HttpDates, NowIsTodayInLocalTime) {
-    const double now = LocalNow();
+    const double now = Now();
     EXPECT_GT(now, 45000);  // after 2023
     EXPECT_NEAR(LocalToGMT(now) + LocalTimeOffset(), now, 1e-9);
 }
