@@ -3,21 +3,11 @@
 #include <algorithm>
 
 TKQTCPClient::TKQTCPClient() : m_proxy(*this) {
-    m_socket.OnError = [this](int error) {
-        if (OnError) OnError(error);
-    };
-    m_socket.OnDisconnect = [this] {
-        if (OnDisconnect) OnDisconnect();
-    };
-    m_socket.OnConnect = [this] {
-        if (m_proxy.Kind == 0) RaiseConnect();
-    };
-    m_socket.OnReceive = [this](const void* buffer, int count) {
-        if (OnReceive) OnReceive(buffer, count);
-    };
-    m_socket.OnSend = [this](const void* buffer, int count) {
-        if (OnSend) OnSend(buffer, count);
-    };
+    m_socket.OnError = TSocketErrorEvent(this, &TKQTCPClient::SocketError);
+    m_socket.OnDisconnect = TNotifyEvent(this, &TKQTCPClient::SocketDisconnect);
+    m_socket.OnConnect = TNotifyEvent(this, &TKQTCPClient::SocketConnect);
+    m_socket.OnReceive = TSocketDataEvent(this, &TKQTCPClient::SocketReceive);
+    m_socket.OnSend = TSocketDataEvent(this, &TKQTCPClient::SocketSend);
     m_proxy.Assign(ProxySettings);
 }
 
@@ -26,7 +16,28 @@ TKQTCPClient::~TKQTCPClient() {
 }
 
 void TKQTCPClient::RaiseConnect() {
-    if (OnConnect) OnConnect();
+    if (OnConnect) OnConnect(this);
+}
+
+void TKQTCPClient::SocketError(TObject*, int error) {
+    if (OnError) OnError(this, error);
+}
+
+// Through a proxy the connection is made only when the negotiation has succeeded.
+void TKQTCPClient::SocketConnect(TObject*) {
+    if (m_proxy.Kind == 0) RaiseConnect();
+}
+
+void TKQTCPClient::SocketDisconnect(TObject*) {
+    if (OnDisconnect) OnDisconnect(this);
+}
+
+void TKQTCPClient::SocketReceive(TObject*, const void* buffer, int count) {
+    if (OnReceive) OnReceive(this, buffer, count);
+}
+
+void TKQTCPClient::SocketSend(TObject*, const void* buffer, int count) {
+    if (OnSend) OnSend(this, buffer, count);
 }
 
 bool TKQTCPClient::Connect() {
@@ -97,7 +108,7 @@ int TKQTCPClient::Receive(void* buffer, int count) {
     int result;
     if (m_tls) {
         result = m_tls->Read(buffer, count);
-        if (result > 0 && OnReceive) OnReceive(buffer, result);
+        if (result > 0 && OnReceive) OnReceive(this, buffer, result);
     } else {
         result = m_socket.ReceiveBuf(buffer, count);
     }
@@ -109,7 +120,7 @@ int TKQTCPClient::Send(const void* buffer, int count) {
     int result;
     if (m_tls) {
         result = m_tls->Write(buffer, count);
-        if (result > 0 && OnSend) OnSend(buffer, result);
+        if (result > 0 && OnSend) OnSend(this, buffer, result);
     } else {
         result = m_socket.SendBuf(buffer, count);
     }

@@ -6,7 +6,6 @@
 // another thread (it ends the connection's present and next wait; the owner then closes).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,15 +68,23 @@ public:
     TKQTCPProxy& Proxy() { return m_proxy; }
     TDateTime LastActivity() const { return m_lastActivity; }
 
-    std::function<void(int error)> OnError;
-    std::function<void()> OnDisconnect;
-    std::function<void()> OnConnect;
-    std::function<void(const void* buffer, int count)> OnReceive;
-    std::function<void(const void* buffer, int count)> OnSend;
+    // The socket's events, each naming this connection as its sender. With a proxy, OnConnect
+    // comes after the proxy's negotiation; OnReceive and OnSend carry the bytes the connection
+    // read or wrote (decrypted ones under TLS).
+    TSocketErrorEvent OnError;
+    TNotifyEvent OnDisconnect;
+    TNotifyEvent OnConnect;
+    TSocketDataEvent OnReceive;
+    TSocketDataEvent OnSend;
 
 private:
     friend class TKQTCPProxy;
     void RaiseConnect();
+    void SocketError(TObject* sender, int error);
+    void SocketConnect(TObject* sender);
+    void SocketDisconnect(TObject* sender);
+    void SocketReceive(TObject* sender, const void* buffer, int count);
+    void SocketSend(TObject* sender, const void* buffer, int count);
 
     TTcpClientEx m_socket;
     std::unique_ptr<TSSLClient> m_tls;

@@ -44,7 +44,7 @@ void TTcpClientEx::SetLinger(bool on, int seconds) {
 }
 
 void TTcpClientEx::ReportError(int error) {
-    if (OnError) OnError(error);
+    if (OnError) OnError(this, error);
 }
 
 void TTcpClientEx::CheckResult(int result) {
@@ -149,7 +149,7 @@ bool TTcpClientEx::Open() {
         return false;
     }
     m_connected = true;
-    if (OnConnect) OnConnect();
+    if (OnConnect) OnConnect(this);
     return true;
 }
 
@@ -170,7 +170,7 @@ void TTcpClientEx::Close() {
         }
         m_cancelled = false;
     }
-    if (wasConnected && OnDisconnect) OnDisconnect();
+    if (wasConnected && OnDisconnect) OnDisconnect(this);
 }
 
 // After a would-block: waits for the transfer's direction within its time-out.
@@ -209,7 +209,7 @@ int TTcpClientEx::ReceiveBuf(void* buffer, int count) {
         if (m_cancelled) return -1;
         const ssize_t got = recv(m_fd, buffer, static_cast<size_t>(count), 0);
         if (got >= 0) {
-            if (got > 0 && OnReceive) OnReceive(buffer, static_cast<int>(got));
+            if (got > 0 && OnReceive) OnReceive(this, buffer, static_cast<int>(got));
             return static_cast<int>(got);
         }
         if (errno == EINTR) continue;
@@ -240,7 +240,7 @@ int TTcpClientEx::SendBuf(const void* buffer, int count) {
             return -1;
         }
     }
-    if (sent > 0 && OnSend) OnSend(buffer, sent);
+    if (sent > 0 && OnSend) OnSend(this, buffer, sent);
     return sent;
 }
 

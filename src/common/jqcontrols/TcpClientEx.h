@@ -14,18 +14,19 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
+#include "vcl/Method.h"
 #include "vcl/Object.h"
+
+// procedure (Sender: TObject; SocketError: Integer) of object
+using TSocketErrorEvent = TMethodEvent<void(TObject* sender, int error)>;
+// procedure (Sender: TObject; Buf: PAnsiChar; var DataLen: Integer) of object
+using TSocketDataEvent = TMethodEvent<void(TObject* sender, const void* buffer, int count)>;
 
 class TTcpClientEx : public TObject {
 public:
-    using ErrorEvent = std::function<void(int error)>;
-    using NotifyEvent = std::function<void()>;
-    using DataEvent = std::function<void(const void* buffer, int count)>;
-
     // What a wait on the socket came to.
     enum class Wait { Ready, TimedOut, Cancelled, Failed };
 
@@ -48,11 +49,12 @@ public:
     // Applied at once to an open socket, else when the next one is created.
     void SetLinger(bool on, int seconds);
 
-    ErrorEvent OnError;
-    NotifyEvent OnConnect;
-    NotifyEvent OnDisconnect;
-    DataEvent OnReceive;
-    DataEvent OnSend;
+    // Each event names the socket as its sender.
+    TSocketErrorEvent OnError;
+    TNotifyEvent OnConnect;
+    TNotifyEvent OnDisconnect;
+    TSocketDataEvent OnReceive;
+    TSocketDataEvent OnSend;
 
     // Resolves RemoteHost and connects to the first of its addresses that answers within
     // ConnectTimeout; true when connected.

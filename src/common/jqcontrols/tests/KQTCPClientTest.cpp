@@ -10,8 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "ConnectionEvents.h"
 #include "jqcontrols/KQTCPClient.h"
 #include "testsupport/LoopbackServer.h"
+#include "vcl/Stream.h"
 
 using testsupport::LoopbackServer;
 using testsupport::Script;
@@ -29,9 +31,7 @@ TEST(TcpConnection, SettingTheCurrentHostOrPortKeepsTheConnection) {
     LoopbackServer first(Script().HoldOpen().Handler());
     LoopbackServer second(Script().HoldOpen().Handler());
     TKQTCPClient client;
-    int connects = 0, disconnects = 0;
-    client.OnConnect = [&] { ++connects; };
-    client.OnDisconnect = [&] { ++disconnects; };
+    ConnectionEvents events(client);
     Aim(client, first);
     ASSERT_TRUE(client.Connect());
     const int handle = client.Socket().Handle();
@@ -40,15 +40,15 @@ TEST(TcpConnection, SettingTheCurrentHostOrPortKeepsTheConnection) {
     client.SetPort(first.Port());
     EXPECT_TRUE(client.Connected());
     EXPECT_EQ(client.Socket().Handle(), handle);
-    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(events.connects, 1);
 
     client.SetPort(second.Port());
     EXPECT_FALSE(client.Connected());
-    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(events.disconnects, 1);
     ASSERT_TRUE(client.Connect());
     client.SetHost("localhost");
     EXPECT_FALSE(client.Connected());
-    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(events.connects, 2);
 }
 
 TEST(TcpConnection, ConnectsOverIpv6AndReportsRefusals) {
@@ -62,14 +62,14 @@ TEST(TcpConnection, ConnectsOverIpv6AndReportsRefusals) {
     EXPECT_EQ(std::string(buffer, 2), "hi");
     EXPECT_GT(client.LastActivity(), 0);
 
-    int error = 0;
     TKQTCPClient refused;
-    refused.OnError = [&](int code) { error = code; };
+    ConnectionEvents refusals(refused);
     refused.SetHost("127.0.0.1");
     refused.SetPort(std::to_string(ntohs(0)));  // port 0 never answers
     EXPECT_FALSE(refused.Connect());
     EXPECT_FALSE(refused.Connected());
-    EXPECT_NE(error, 0);
+    EXPECT_NE(refusals.lastError, 0);
+    EXPECT_EQ(refusals.connects, 0);
 }
 
 TEST(TcpConnection, ReadsLinesWhateverTheSegmentsLookLike) {
@@ -147,16 +147,35 @@ TEST(TcpConnection, SendsTextAndBlocks) {
     TKQTCPClient client;
     Aim(client, server);
     ASSERT_TRUE(client.Connect());
-    int sentEvents = 0;
-    client.OnSend = [&](const void*, int count) { sentEvents += count; };
+    ConnectionEvents events(client);
     EXPECT_EQ(client.SendText("GET / HTTP/1.1"), 16);
     EXPECT_EQ(client.SendText("Host: x\r\n", ""), 9);
     EXPECT_EQ(client.Send("\r\n", 2), 2);
     std::string line;
     ASSERT_TRUE(client.ReadLn(line, 5000));
     EXPECT_EQ(line, "ok");
-    EXPECT_EQ(sentEvents, 27);
+    EXPECT_EQ(events.sent, server.Received());
+    EXPECT_EQ(events.received, "ok\r\n");
     EXPECT_EQ(server.Received(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+}
+
+TEST(TcpConnection, SendsAStreamFromItsPositionInBlocks) {
+    std::string body;
+    for (int i = 0; i < 1500; ++i) body += static_cast<char>('a' + i % 26);
+    LoopbackServer server(Script().ReceiveUntil(body.substr(1490)).Send("done\r\n").Handler());
+    TKQTCPClient client;
+    Aim(client, server);
+    ASSERT_TRUE(client.Connect());
+    TMemoryStream stream;
+    stream.WriteBuffer(body.data(), static_cast<std::int64_t>(body.size()));
+    stream.SetPosition(100);
+    EXPECT_EQ(client.SendStream(stream), 1400);
+    std::string line;
+    ASSERT_TRUE(client.ReadLn(line, 5000));
+    EXPECT_EQ(server.Received(), body.substr(100));
+    stream.SetPosition(0);
+    client.Close();
+    EXPECT_LT(client.SendStream(stream), 0);  // a closed connection sends nothing
 }
 
 // A listener whose accept queue is full: a new connect to it stays pending.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ConnectionEvents.h"
 #include "jqcontrols/Base64.h"
 #include "jqcontrols/KQTCPClient.h"
 #include "testsupport/LoopbackServer.h"
@@ -65,12 +66,11 @@ TEST_F(ProxiedConnection, TunnelsThroughAnHttpProxy) {
     LoopbackServer proxy(testsupport::HttpConnectProxy());
     UseProxy(1, proxy);
     TKQTCPClient client;
-    int connects = 0;
-    client.OnConnect = [&] { ++connects; };
+    ConnectionEvents events(client);
     EXPECT_TRUE(client.IsHTTPProxy());
     EXPECT_TRUE(client.UsesProxy());
     ExpectTunnelTo(client, target);
-    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(events.connects, 1);
     EXPECT_EQ(proxy.Received().substr(0, proxy.Received().find("\r\n\r\n") + 4),
               "CONNECT 127.0.0.1:" + target.Port() + " HTTP/1.0\r\n\r\n");
 }
@@ -92,19 +92,14 @@ TEST_F(ProxiedConnection, RefusedHttpProxyIsDrainedAndClosed) {
     LoopbackServer proxy(testsupport::HttpConnectProxy(ProxyCredentials{"user", "secret"}));
     UseProxy(1, proxy, {"user", "wrong"});
     TKQTCPClient client;
-    std::string received;
-    client.OnReceive = [&](const void* bytes, int count) {
-        received.append(static_cast<const char*>(bytes), count);
-    };
-    int connects = 0;
-    client.OnConnect = [&] { ++connects; };
+    ConnectionEvents events(client);
     client.SetHost(target.Host());
     client.SetPort(target.Port());
     EXPECT_FALSE(client.Connect());
     EXPECT_FALSE(client.Connected());
-    EXPECT_EQ(connects, 0);
-    EXPECT_EQ(received.substr(0, 13), "HTTP/1.0 407 ");
-    EXPECT_EQ(received.substr(received.size() - 4), "\r\n\r\n");  // the whole header was read
+    EXPECT_EQ(events.connects, 0);
+    EXPECT_EQ(events.received.substr(0, 13), "HTTP/1.0 407 ");
+    EXPECT_EQ(events.received.substr(events.received.size() - 4), "\r\n\r\n");  // header drained
     EXPECT_EQ(target.Accepted(), 0);
 }
 
