@@ -3,6 +3,7 @@
 // loop and a bare SSL_read loop reading the same server's stream in the same run; and TLS
 // handshakes per second through the connection class.
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <optional>

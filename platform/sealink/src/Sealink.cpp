@@ -6,8 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <pthread.h>
-#include <signal.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,39 +23,44 @@ struct Session {
 
 thread_local std::string contextError;
 
-// OpenSSL writes to the socket with write(), which raises SIGPIPE when the peer has gone. The
-// library must not end its host program for that: while a guard lives, SIGPIPE is blocked for the
-// calling thread, and one that the guarded call raised is taken off the thread before unblocking.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &m_previous);
-    }
-    ~SigpipeGuard() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            const timespec now{0, 0};
-            sigtimedwait(&pipe, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+// The socket under a session: OpenSSL's socket BIO, but moving bytes with send(MSG_NOSIGNAL) and
+// recv, so a peer that has gone fails the write instead of raising SIGPIPE in the host program.
+int SocketWrite(BIO* bio, const char* bytes, int count) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t sent = send(static_cast<int>(BIO_get_fd(bio, nullptr)), bytes,
+                              static_cast<size_t>(count), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EINTR)) BIO_set_retry_write(bio);
+    return static_cast<int>(sent);
+}
 
-private:
-    sigset_t m_previous;
-    bool m_wasPending;
-};
+int SocketRead(BIO* bio, char* buffer, int count) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t got =
+        recv(static_cast<int>(BIO_get_fd(bio, nullptr)), buffer, static_cast<size_t>(count), 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) BIO_set_retry_read(bio);
+    return static_cast<int>(got);
+}
+
+int SocketPuts(BIO* bio, const char* text) {
+    return SocketWrite(bio, text, static_cast<int>(std::strlen(text)));
+}
+
+const BIO_METHOD* NoSignalSocket() {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                         "socket without SIGPIPE");
+        const BIO_METHOD* socket = BIO_s_socket();
+        BIO_meth_set_write(made, SocketWrite);
+        BIO_meth_set_read(made, SocketRead);
+        BIO_meth_set_puts(made, SocketPuts);
+        BIO_meth_set_ctrl(made, BIO_meth_get_ctrl(socket));
+        BIO_meth_set_create(made, BIO_meth_get_create(socket));
+        BIO_meth_set_destroy(made, BIO_meth_get_destroy(socket));
+        return made;
+    }();
+    return method;
+}
 
 std::string QueuedErrorText() {
     const unsigned long code = ERR_get_error();
@@ -132,7 +136,12 @@ void FreeSession(SealinkHandle handle) {
 
 std::int32_t AttachSocket(SealinkHandle handle, std::int32_t fd) {
     Session* session = AsSession(handle);
-    return session && SSL_set_fd(session->ssl, fd) == 1 ? 1 : 0;
+    if (!session || fd < 0) return 0;
+    BIO* bio = BIO_new(NoSignalSocket());
+    if (!bio) return 0;
+    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    SSL_set_bio(session->ssl, bio, bio);
+    return 1;
 }
 
 std::int32_t SetHost(SealinkHandle handle, const char* name) {
@@ -198,7 +207,6 @@ std::int32_t Connect(SealinkHandle handle) {
     session->lastError.clear();
     ERR_clear_error();
     errno = 0;
-    const SigpipeGuard guard;
     return Outcome(session, SSL_connect(session->ssl));
 }
 
@@ -209,7 +217,6 @@ std::int32_t Write(SealinkHandle handle, const void* bytes, std::int32_t count) 
     session->lastError.clear();
     ERR_clear_error();
     errno = 0;
-    const SigpipeGuard guard;
     return Outcome(session, SSL_write(session->ssl, bytes, count));
 }
 
@@ -221,7 +228,6 @@ std::int32_t ReadWith(ReadFunction read, SealinkHandle handle, void* buffer, std
     session->lastError.clear();
     ERR_clear_error();
     errno = 0;
-    const SigpipeGuard guard;
     return Outcome(session, read(session->ssl, buffer, count));
 }
 
@@ -236,7 +242,6 @@ std::int32_t Peek(SealinkHandle handle, void* buffer, std::int32_t count) {
 std::int32_t Shutdown(SealinkHandle handle) {
     Session* session = AsSession(handle);
     if (!session) return 0;
-    const SigpipeGuard guard;
     const int result = SSL_shutdown(session->ssl);
     ERR_clear_error();
     return result;

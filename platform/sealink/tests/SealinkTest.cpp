@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -108,6 +110,24 @@ TEST_F(SealinkSession, ExchangesDataWithATrustedServerAndReportsPendingBytes) {
     EXPECT_EQ(m_ssl.Peek(m_session, buffer, 5), 5);
     EXPECT_EQ(std::string(buffer, 5), " and ");
     EXPECT_EQ(m_ssl.Read(m_session, buffer, 0), SealinkError);
+}
+
+TEST_F(SealinkSession, WritingToAPeerThatHasGoneFailsWithoutSigpipe) {
+    // The server drops the connection without TLS's closing alert, and is gone before the test
+    // writes (its own writes must not meet the default SIGPIPE action either).
+    {
+        LoopbackServer server([](testsupport::ServerConnection& c) { shutdown(c.Fd(), SHUT_RDWR); },
+                              ServerOptions{.tls = m_certificates.localhost});
+        ASSERT_EQ(Handshake(server, "localhost"), 1) << ErrorText();
+    }
+    signal(SIGPIPE, SIG_DFL);  // as in a program that never set it: SIGPIPE would end it
+    const std::string block(16384, 'x');
+    int result = 1;
+    for (int round = 0; round < 50 && result > 0; ++round) {
+        result = Repeat([&] { return m_ssl.Write(m_session, block.data(), 16384); });
+    }
+    signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(result, SealinkError);
 }
 
 TEST_F(SealinkSession, RefusesAHandshakeWithoutAServerName) {

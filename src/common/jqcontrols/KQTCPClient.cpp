@@ -104,27 +104,25 @@ int TKQTCPClient::Peek(void* buffer, int count) {
     return m_tls ? m_tls->Peek(buffer, count) : m_socket.PeekBuf(buffer, count);
 }
 
+TDateTime TKQTCPClient::LastActivity() const {
+    if (m_lastActivity == std::chrono::system_clock::time_point{}) return 0;
+    const std::chrono::duration<double, std::ratio<86400>> since =
+        std::chrono::system_clock::now() - m_lastActivity;
+    return Now() - since.count();
+}
+
+// Plain transfers raise OnReceive and OnSend through the socket's events; TLS ones here.
 int TKQTCPClient::Receive(void* buffer, int count) {
-    int result;
-    if (m_tls) {
-        result = m_tls->Read(buffer, count);
-        if (result > 0 && OnReceive) OnReceive(this, buffer, result);
-    } else {
-        result = m_socket.ReceiveBuf(buffer, count);
-    }
-    m_lastActivity = Now();
+    const int result = m_tls ? m_tls->Read(buffer, count) : m_socket.ReceiveBuf(buffer, count);
+    if (m_tls && result > 0 && OnReceive) OnReceive(this, buffer, result);
+    m_lastActivity = std::chrono::system_clock::now();
     return result;
 }
 
 int TKQTCPClient::Send(const void* buffer, int count) {
-    int result;
-    if (m_tls) {
-        result = m_tls->Write(buffer, count);
-        if (result > 0 && OnSend) OnSend(this, buffer, result);
-    } else {
-        result = m_socket.SendBuf(buffer, count);
-    }
-    m_lastActivity = Now();
+    const int result = m_tls ? m_tls->Write(buffer, count) : m_socket.SendBuf(buffer, count);
+    if (m_tls && result > 0 && OnSend) OnSend(this, buffer, result);
+    m_lastActivity = std::chrono::system_clock::now();
     return result;
 }
 

@@ -6,6 +6,7 @@
 // another thread (it ends the connection's present and next wait; the owner then closes).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -66,7 +67,8 @@ public:
 
     TTcpClientEx& Socket() { return m_socket; }
     TKQTCPProxy& Proxy() { return m_proxy; }
-    TDateTime LastActivity() const { return m_lastActivity; }
+    // The local date and time of the last Receive or Send (0 before the first).
+    TDateTime LastActivity() const;
 
     // The socket's events, each naming this connection as its sender. With a proxy, OnConnect
     // comes after the proxy's negotiation; OnReceive and OnSend carry the bytes the connection
@@ -92,5 +94,6 @@ private:
     std::string m_host;
     std::string m_port;
     bool m_useTLS = false;
-    TDateTime m_lastActivity = 0;
+    // Kept as a clock reading, which costs nothing per block; turned into a date when asked.
+    std::chrono::system_clock::time_point m_lastActivity{};
 };

@@ -73,28 +73,25 @@ bool TSSLClient::Connect() {
     return false;
 }
 
-int TSSLClient::Read(void* buffer, int count) {
+// One read, write or peek within the socket's `timeout`; a failure is kept in LastResult.
+template <typename Call>
+int TSSLClient::Transfer(int timeout, Call call) {
     if (!m_session) return SealinkError;
-    const int result = Retry(LimitOf(m_socket.ReceiveTimeout),
-                             [&] { return m_ssl->Read(m_session, buffer, count); });
+    const int result = Retry(LimitOf(timeout), call);
     if (result < 0) LastResult = result;
     return result;
+}
+
+int TSSLClient::Read(void* buffer, int count) {
+    return Transfer(m_socket.ReceiveTimeout, [&] { return m_ssl->Read(m_session, buffer, count); });
 }
 
 int TSSLClient::Write(const void* buffer, int count) {
-    if (!m_session) return SealinkError;
-    const int result = Retry(LimitOf(m_socket.SendTimeout),
-                             [&] { return m_ssl->Write(m_session, buffer, count); });
-    if (result < 0) LastResult = result;
-    return result;
+    return Transfer(m_socket.SendTimeout, [&] { return m_ssl->Write(m_session, buffer, count); });
 }
 
 int TSSLClient::Peek(void* buffer, int count) {
-    if (!m_session) return SealinkError;
-    const int result = Retry(LimitOf(m_socket.ReceiveTimeout),
-                             [&] { return m_ssl->Peek(m_session, buffer, count); });
-    if (result < 0) LastResult = result;
-    return result;
+    return Transfer(m_socket.ReceiveTimeout, [&] { return m_ssl->Peek(m_session, buffer, count); });
 }
 
 int TSSLClient::Pending() const {

@@ -40,6 +40,8 @@ public:
 private:
     template <typename Call>
     int Retry(int milliseconds, Call call);
+    template <typename Call>
+    int Transfer(int timeout, Call call);
     std::string ErrorText() const;
 
     TTcpClientEx& m_socket;

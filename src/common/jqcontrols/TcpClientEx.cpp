@@ -59,9 +59,14 @@ void TTcpClientEx::ApplyLinger() {
 // The options of a new socket, in the component's order. The send and receive time-outs are the
 // waits of the block operations, not socket options, so they need nothing here.
 void TTcpClientEx::ApplyOptions() {
-    CheckResult(setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &SendBufferSize, sizeof SendBufferSize));
-    CheckResult(
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferSize, sizeof ReceiveBufferSize));
+    if (SendBufferSize > 0) {
+        CheckResult(
+            setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &SendBufferSize, sizeof SendBufferSize));
+    }
+    if (ReceiveBufferSize > 0) {
+        CheckResult(
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferSize, sizeof ReceiveBufferSize));
+    }
     const int noDelay = NoDelay ? 1 : 0;
     CheckResult(setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay));
     ApplyLinger();

@@ -41,9 +41,12 @@ public:
     int ConnectTimeout = 0;
     bool NoDelay = false;
     int SendTimeout = 0;
-    int SendBufferSize = 8192;
+    // Socket buffer sizes; 0 (the default) keeps the system's own, which Linux sizes to the
+    // connection as it runs. (The component's 8192 was its platform's default size; here a fixed
+    // 8192 would cap the TCP window and slow every download several times over.)
+    int SendBufferSize = 0;
     int ReceiveTimeout = 0;
-    int ReceiveBufferSize = 8192;
+    int ReceiveBufferSize = 0;
     bool LingerOn() const { return m_lingerOn; }
     int LingerSeconds() const { return m_lingerSeconds; }
     // Applied at once to an open socket, else when the next one is created.

@@ -55,12 +55,13 @@ TEST(TcpConnection, ConnectsOverIpv6AndReportsRefusals) {
     LoopbackServer server(Script().Send("hi").HoldOpen().Handler(), ServerOptions{.ipv6 = true});
     TKQTCPClient client;
     Aim(client, server);
+    EXPECT_EQ(client.LastActivity(), 0);
     ASSERT_TRUE(client.Connect());
     char buffer[2];
     ASSERT_TRUE(client.WaitForData(5000));
     EXPECT_EQ(client.Receive(buffer, 2), 2);
     EXPECT_EQ(std::string(buffer, 2), "hi");
-    EXPECT_GT(client.LastActivity(), 0);
+    EXPECT_NEAR(client.LastActivity(), Now(), 2.0 / 86400);
 
     TKQTCPClient refused;
     ConnectionEvents refusals(refused);
