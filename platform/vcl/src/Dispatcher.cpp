@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -40,17 +39,16 @@ DispatcherState& State() {
     return state;
 }
 
-// The object in the application's thread that the default wake hook posts to; one post is
-// pending at a time.
+// The object in the application's thread that the default wake hook posts to. Every wake posts
+// an event of its own (an application destroyed with events pending loses them, so a "one
+// pending" flag could stay set for good); an event that finds the queue empty costs nothing.
 class DispatchTarget : public QObject {
 public:
     static const QEvent::Type kRunQueue;
-    std::atomic<bool> posted{false};
 
 protected:
     bool event(QEvent* event) override {
         if (event->type() != kRunQueue) return QObject::event(event);
-        posted = false;
         CheckSynchronize();
         return true;
     }
@@ -67,9 +65,7 @@ void PostToApplication() {
         made->moveToThread(application->thread());
         return made;
     }();
-    if (!target->posted.exchange(true)) {
-        QCoreApplication::postEvent(target, new QEvent(DispatchTarget::kRunQueue));
-    }
+    QCoreApplication::postEvent(target, new QEvent(DispatchTarget::kRunQueue));
 }
 
 void WakeMainThread() {
@@ -85,13 +81,23 @@ void WakeMainThread() {
     }
 }
 
-void Enqueue(const std::shared_ptr<SyncRequest>& request) {
+// On the main thread runs the method at once and answers null; elsewhere queues it, wakes the
+// main thread and answers the request.
+std::shared_ptr<SyncRequest> RunOrEnqueue(std::function<void()> method, bool waiting) {
+    if (IsMainThread()) {
+        method();
+        return nullptr;
+    }
+    auto request = std::make_shared<SyncRequest>();
+    request->method = std::move(method);
+    request->waiting = waiting;
     {
         std::lock_guard lock(State().mutex);
         State().queue.push_back(request);
     }
     SignalSyncEvent();
     WakeMainThread();
+    return request;
 }
 
 void WaitForSyncEvent(std::chrono::milliseconds timeout) {
@@ -131,14 +137,8 @@ void SignalSyncEvent() {
 }
 
 void Synchronize(std::function<void()> method) {
-    if (IsMainThread()) {
-        method();
-        return;
-    }
-    auto request = std::make_shared<SyncRequest>();
-    request->method = std::move(method);
-    request->waiting = true;
-    Enqueue(request);
+    const auto request = RunOrEnqueue(std::move(method), true);
+    if (!request) return;
     {
         std::unique_lock lock(State().mutex);
         State().requestDone.wait(lock, [&] { return request->done; });
@@ -147,13 +147,7 @@ void Synchronize(std::function<void()> method) {
 }
 
 void Queue(std::function<void()> method) {
-    if (IsMainThread()) {
-        method();
-        return;
-    }
-    auto request = std::make_shared<SyncRequest>();
-    request->method = std::move(method);
-    Enqueue(request);
+    RunOrEnqueue(std::move(method), false);
 }
 
 bool CheckSynchronize(std::chrono::milliseconds timeout) {

@@ -23,10 +23,6 @@ TList::~TList() {
     TList::Clear();
 }
 
-void TList::CheckIndex(std::int32_t index) const {
-    if (index < 0 || index >= Count()) RaiseListIndexError(index);
-}
-
 void TList::SetCapacity(std::int32_t capacity) {
     if (capacity < Count() || capacity > kMaxListSize) RaiseListCapacityError(capacity);
     m_capacity = capacity;
@@ -71,14 +67,22 @@ std::int32_t TList::Add(void* item) {
 void TList::Insert(std::int32_t index, void* item) {
     if (index < 0 || index > Count()) RaiseListIndexError(index);
     if (Count() == m_capacity) Grow();
-    m_items.insert(m_items.begin() + index, item);
+    if (index == 0) {
+        m_items.push_front(item);
+    } else {
+        m_items.insert(m_items.begin() + index, item);
+    }
     if (item) Notify(item, lnAdded);
 }
 
 void TList::Delete(std::int32_t index) {
     CheckIndex(index);
     void* item = m_items[static_cast<std::size_t>(index)];
-    m_items.erase(m_items.begin() + index);
+    if (index == Count() - 1) {
+        m_items.pop_back();
+    } else {
+        m_items.erase(m_items.begin() + index);
+    }
     if (item) Notify(item, lnDeleted);
 }
 
@@ -122,18 +126,3 @@ void TList::Clear() {
 }
 
 void TList::Notify(void*, TListNotification) {}
-
-void* TQueue::Push(void* item) {
-    m_list.Insert(0, item);
-    return item;
-}
-
-void* TQueue::Pop() {
-    void* item = Peek();
-    m_list.Delete(m_list.Count() - 1);
-    return item;
-}
-
-void* TQueue::Peek() const {
-    return m_list.Get(m_list.Count() - 1);
-}

@@ -15,6 +15,16 @@ namespace {
 // What CopyFrom moves at a time.
 constexpr std::int64_t kCopyBlock = 61440;
 
+// A read or write, again while a signal interrupts it; a failure moves nothing (0).
+template <class Transfer>
+std::int64_t RetryInterrupted(Transfer transfer) {
+    ssize_t done;
+    do {
+        done = transfer();
+    } while (done < 0 && errno == EINTR);
+    return done < 0 ? 0 : done;
+}
+
 }  // namespace
 
 std::int64_t TStream::Size() {
@@ -56,20 +66,14 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 std::int64_t THandleStream::Read(void* buffer, std::int64_t count) {
     if (count <= 0) return 0;
-    ssize_t done;
-    do {
-        done = ::read(m_handle, buffer, static_cast<std::size_t>(count));
-    } while (done < 0 && errno == EINTR);
-    return done < 0 ? 0 : done;
+    return RetryInterrupted(
+        [&] { return ::read(m_handle, buffer, static_cast<std::size_t>(count)); });
 }
 
 std::int64_t THandleStream::Write(const void* buffer, std::int64_t count) {
     if (count <= 0) return 0;
-    ssize_t done;
-    do {
-        done = ::write(m_handle, buffer, static_cast<std::size_t>(count));
-    } while (done < 0 && errno == EINTR);
-    return done < 0 ? 0 : done;
+    return RetryInterrupted(
+        [&] { return ::write(m_handle, buffer, static_cast<std::size_t>(count)); });
 }
 
 std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin) {

@@ -230,10 +230,6 @@ QString FormatReader::Run() {
     return out;
 }
 
-char16_t FoldAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 }  // namespace
 
 QString Format(const QString& format, std::initializer_list<TVarRec> arguments) {

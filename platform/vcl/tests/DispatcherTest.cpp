@@ -9,17 +9,12 @@
 
 #include "vcl/Exceptions.h"
 #include "vcl/Object.h"
+#include "vcltest/ApplicationTest.h"
 #include "vcltest/QtPrinters.h"
 
 namespace {
 
-class DispatcherTest : public ::testing::Test {
-protected:
-    int argc = 1;
-    char name[8] = "test";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-};
+using DispatcherTest = vcltest::ApplicationTest;
 
 TEST_F(DispatcherTest, SynchronizeOnTheMainThreadRunsAtOnce) {
     bool ran = false;

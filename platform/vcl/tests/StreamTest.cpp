@@ -84,6 +84,15 @@ TEST(THandleStream, ReadsWritesSeeksAndSizesAFile) {
     }
     ::close(handle);
     EXPECT_EQ(testsupport::ReadFileBytes(scratch / "data.bin"), "abcd");
+
+    // A descriptor open for reading only takes no bytes: WriteBuffer raises.
+    const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    THandleStream reader(readOnly);
+    EXPECT_EQ(reader.Write("x", 1), 0);
+    EXPECT_THROW(reader.WriteBuffer("x", 1), EWriteError);
+    ::close(readOnly);
+    EXPECT_EQ(testsupport::ReadFileBytes(scratch / "data.bin"), "abcd");
 }
 
 }  // namespace

@@ -24,6 +24,30 @@ TEST(TCriticalSection, IsReentrantForItsHolder) {
     EXPECT_TRUE(otherGotIn);
 }
 
+TEST(TCriticalSection, KeepsThreadsOutWhileItsHolderIsInsideAtAnyDepth) {
+    TCriticalSection lock;
+    int counter = 0;
+    std::atomic<bool> overlap{false};
+    std::atomic<int> inside{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                lock.Enter();
+                lock.Enter();
+                if (++inside > 1) overlap = true;
+                ++counter;
+                --inside;
+                lock.Leave();
+                lock.Leave();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_FALSE(overlap);
+}
+
 TEST(TEvent, AutomaticEventsResetOnTheWaitTheyEnd) {
     TEvent automatic(false, true);
     EXPECT_EQ(automatic.WaitFor(0), wrSignaled);

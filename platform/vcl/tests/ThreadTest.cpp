@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <stdexcept>
 
@@ -133,6 +135,24 @@ TEST(TThread, FreesItselfWhenFreeOnTerminateIsSetAtItsEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(TThread, LowersItsPriorityBeforeAndWhileItRuns) {
+    std::atomic<bool> release{false};
+    std::atomic<int> niceAtStart{-100};
+    BodyThread thread(true, [&](BodyThread& self) {
+        niceAtStart = getpriority(PRIO_PROCESS, static_cast<id_t>(self.ThreadID()));
+        while (!release) std::this_thread::yield();
+    });
+    thread.SetPriority(tpLower);
+    thread.Resume();
+    while (niceAtStart == -100) std::this_thread::yield();
+    EXPECT_EQ(niceAtStart, 5);
+    thread.SetPriority(tpIdle);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(thread.ThreadID())), 19);
+    EXPECT_EQ(thread.Priority(), tpIdle);
+    release = true;
+    thread.WaitFor();
 }
 
 TEST(TThread, WaitForOnItselfRaises) {

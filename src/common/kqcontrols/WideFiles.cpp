@@ -42,8 +42,10 @@ int OpenLocked(const QString& path, int flags, int lock) {
         errno = EINVAL;
         return INVALID_HANDLE_VALUE;
     }
-    const int handle = ::open(bytes.c_str(), flags | O_CLOEXEC, 0666);
+    // Opened without blocking, so a FIFO never holds the caller; the handle then blocks as usual.
+    const int handle = ::open(bytes.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (handle < 0) return INVALID_HANDLE_VALUE;
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     if (lock != 0 && ::flock(handle, lock | LOCK_NB) != 0) {
         const int error = errno;
         ::close(handle);

@@ -10,6 +10,7 @@
 
 #include "SystemText.h"
 #include "WideFileUtils.h"
+#include "vcl/SysUtils.h"
 
 struct FindSnapshot {
     struct Entry {
@@ -21,10 +22,6 @@ struct FindSnapshot {
 };
 
 namespace {
-
-char16_t FoldAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
 
 // "*" any run, "?" one character, letters without ASCII case; "*.*" matches every name.
 bool MatchesMask(const QString& name, const QString& mask) {

@@ -29,7 +29,7 @@ std::mutex g_pendingLock;
 // Copies a regular file's bytes, permissions and times to a new file at `target` (a temporary
 // file beside it renamed into place), refusing an existing target unless `replace`.
 bool CopyFileAcross(const std::string& source, const std::string& target, bool replace) {
-    const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (input < 0) return false;
     struct stat info {};
     win::ReplacementFile output;

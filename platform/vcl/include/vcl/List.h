@@ -55,7 +55,9 @@ protected:
     virtual void Notify(void* item, TListNotification action);
 
 private:
-    void CheckIndex(std::int32_t index) const;
+    void CheckIndex(std::int32_t index) const {
+        if (index < 0 || index >= Count()) RaiseListIndexError(index);
+    }
     void Grow();
 
     // A deque, so inserting at the front (as TQueue does for every push) takes constant time.
@@ -70,9 +72,16 @@ class TQueue : public TObject {
 public:
     std::int32_t Count() const { return m_list.Count(); }
     bool AtLeast(std::int32_t count) const { return m_list.Count() >= count; }
-    void* Push(void* item);
-    void* Pop();
-    void* Peek() const;
+    void* Push(void* item) {
+        m_list.Insert(0, item);
+        return item;
+    }
+    void* Pop() {
+        void* item = Peek();
+        m_list.Delete(m_list.Count() - 1);
+        return item;
+    }
+    void* Peek() const { return m_list.Get(m_list.Count() - 1); }
     // The underlying list, newest item at index 0.
     TList& List() { return m_list; }
     const TList& List() const { return m_list; }

@@ -4,6 +4,7 @@
 // while it holds it, and a reader may become the writer).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -14,17 +15,51 @@
 
 inline constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
 
+// A plain mutex with an owner and a depth: the owner enters again without touching the mutex,
+// which keeps the common, first entry as cheap as a plain mutex's.
 class TCriticalSection : public TObject {
 public:
-    void Acquire() { m_mutex.lock(); }
-    void Release() { m_mutex.unlock(); }
+    void Acquire();
+    void Release();
     void Enter() { Acquire(); }
     void Leave() { Release(); }
-    bool TryEnter() { return m_mutex.try_lock(); }
+    bool TryEnter();
 
 private:
-    std::recursive_mutex m_mutex;
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    int m_depth = 0;
 };
+
+// The owner is compared with relaxed loads: only the owning thread ever finds its own id there.
+inline void TCriticalSection::Acquire() {
+    const auto self = std::this_thread::get_id();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+        ++m_depth;
+        return;
+    }
+    m_mutex.lock();
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+}
+
+inline bool TCriticalSection::TryEnter() {
+    const auto self = std::this_thread::get_id();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+        ++m_depth;
+        return true;
+    }
+    if (!m_mutex.try_lock()) return false;
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+inline void TCriticalSection::Release() {
+    if (--m_depth > 0) return;
+    m_owner.store(std::thread::id(), std::memory_order_relaxed);
+    m_mutex.unlock();
+}
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 

@@ -40,6 +40,11 @@ inline QString Format(const char16_t* format, std::initializer_list<TVarRec> arg
     return Format(QString::fromUtf16(format), arguments);
 }
 
+// The character with A-Z folded to a-z; every other character as it is.
+constexpr char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
 // Text comparison that folds only the ASCII letters A-Z to a-z (names of components, switches,
 // properties); every other character compares by its code.
 bool SameText(const QString& a, const QString& b);

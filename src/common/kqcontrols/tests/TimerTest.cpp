@@ -7,17 +7,12 @@
 #include <thread>
 
 #include "vcl/Exceptions.h"
+#include "vcltest/ApplicationTest.h"
 #include "vcltest/QtPrinters.h"
 
 namespace {
 
-class TimerTest : public ::testing::Test {
-protected:
-    int argc = 1;
-    char name[8] = "test";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-};
+using TimerTest = vcltest::ApplicationTest;
 
 struct Ticks {
     int count = 0;

@@ -56,6 +56,15 @@ TEST(WideFiles, IsFileInUseSeesAFileHeldWithoutReadSharing) {
     EXPECT_TRUE(IsFileInUse(file));
 }
 
+TEST(WideFiles, AFifoNeverHoldsTheCaller) {
+    ScratchFolder scratch;
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    const QString pipe = Wide(scratch / "pipe");
+    EXPECT_FALSE(IsFileInUse(pipe));
+    Held reader(WideFileOpen(pipe, fmOpenRead | fmShareDenyNone));
+    EXPECT_GE(reader.Get(), 0);
+}
+
 TEST(WideFiles, CreateNeitherOpensNorEmptiesAFileOthersHold) {
     ScratchFolder scratch;
     WriteFileBytes(scratch / "f.txt", "kept");
