@@ -68,7 +68,7 @@ bool TSSLClient::Connect() {
         LastResult = Retry(limit, [this] { return m_ssl->Connect(m_session); });
     }
     if (LastResult > 0) return true;
-    const std::string line = "TLS handshake with " + m_host + " failed: " + ErrorText();
+    const std::string line = "TLS handshake with " + m_host + " failed: " + ErrorText() + "\n";
     OutputDebugStringW(win::Utf8ToUtf16(line).c_str());
     return false;
 }

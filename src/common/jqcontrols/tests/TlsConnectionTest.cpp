@@ -101,6 +101,20 @@ TEST_F(TlsConnection, AcceptsOnlyTrustedCertificatesForTheRightName) {
     EXPECT_TRUE(SSLFunctionsLoaded());
 }
 
+TEST_F(TlsConnection, RefusalLeavesOneTraceLineWithTheReason) {
+    LoopbackServer server(Echo().Handler(), ServerOptions{.tls = m_certificates.expired});
+    TKQTCPClient client;
+    Aim(client, "localhost", server);
+    setenv("QUELLARY_DEBUG_OUTPUT", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(client.Connect());
+    const std::string trace = testing::internal::GetCapturedStderr();
+    unsetenv("QUELLARY_DEBUG_OUTPUT");
+    EXPECT_EQ(trace,
+              "TLS handshake with localhost failed: certificate verify failed: certificate has "
+              "expired\n");
+}
+
 TEST_F(TlsConnection, FailedHandshakeLeavesNoSessionAndTheNextConnectStartsAnew) {
     LoopbackServer server(Echo().Handler(),
                           ServerOptions{.maxConnections = 2, .tls = m_certificates.expired});
