@@ -1,0 +1,281 @@
+// Sealink over OpenSSL 3: contexts that always verify, sessions that must be told the server
+// name, and results that tell a non-blocking caller what to wait for.
+#include "sealink/Sealink.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+struct Session {
+    SSL* ssl = nullptr;
+    bool hostSet = false;
+    std::string lastError;
+};
+
+thread_local std::string contextError;
+
+// The socket under a session: OpenSSL's socket BIO, but moving bytes with send(MSG_NOSIGNAL) and
+// recv, so a peer that has gone fails the write instead of raising SIGPIPE in the host program.
+int SocketWrite(BIO* bio, const char* bytes, int count) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t sent = send(static_cast<int>(BIO_get_fd(bio, nullptr)), bytes,
+                              static_cast<size_t>(count), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EINTR)) BIO_set_retry_write(bio);
+    return static_cast<int>(sent);
+}
+
+int SocketRead(BIO* bio, char* buffer, int count) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t got =
+        recv(static_cast<int>(BIO_get_fd(bio, nullptr)), buffer, static_cast<size_t>(count), 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) BIO_set_retry_read(bio);
+    return static_cast<int>(got);
+}
+
+int SocketPuts(BIO* bio, const char* text) {
+    return SocketWrite(bio, text, static_cast<int>(std::strlen(text)));
+}
+
+const BIO_METHOD* NoSignalSocket() {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                         "socket without SIGPIPE");
+        const BIO_METHOD* socket = BIO_s_socket();
+        BIO_meth_set_write(made, SocketWrite);
+        BIO_meth_set_read(made, SocketRead);
+        BIO_meth_set_puts(made, SocketPuts);
+        BIO_meth_set_ctrl(made, BIO_meth_get_ctrl(socket));
+        BIO_meth_set_create(made, BIO_meth_get_create(socket));
+        BIO_meth_set_destroy(made, BIO_meth_get_destroy(socket));
+        return made;
+    }();
+    return method;
+}
+
+std::string QueuedErrorText() {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return {};
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+bool IsIpLiteral(const char* name) {
+    unsigned char address[sizeof(in6_addr)];
+    return inet_pton(AF_INET, name, address) == 1 || inet_pton(AF_INET6, name, address) == 1;
+}
+
+std::int32_t LibraryStartup() {
+    return OPENSSL_init_ssl(0, nullptr) == 1 ? 1 : 0;
+}
+
+SealinkHandle ClientMethod() {
+    return const_cast<SSL_METHOD*>(TLS_client_method());
+}
+
+SealinkHandle NewContext(SealinkHandle method) {
+    ERR_clear_error();
+    SSL_CTX* context = method ? SSL_CTX_new(static_cast<const SSL_METHOD*>(method)) : nullptr;
+    if (!context) {
+        contextError = method ? QueuedErrorText() : "no client method";
+        return nullptr;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_default_verify_paths(context) != 1) {
+        contextError = QueuedErrorText();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    return context;
+}
+
+void FreeContext(SealinkHandle context) {
+    SSL_CTX_free(static_cast<SSL_CTX*>(context));
+}
+
+SealinkHandle NewSession(SealinkHandle context) {
+    if (!context) return nullptr;
+    ERR_clear_error();
+    SSL* ssl = SSL_new(static_cast<SSL_CTX*>(context));
+    if (!ssl) {
+        contextError = QueuedErrorText();
+        return nullptr;
+    }
+    auto* session = new (std::nothrow) Session;
+    if (!session) {
+        SSL_free(ssl);
+        return nullptr;
+    }
+    session->ssl = ssl;
+    return session;
+}
+
+Session* AsSession(SealinkHandle handle) {
+    return static_cast<Session*>(handle);
+}
+
+void FreeSession(SealinkHandle handle) {
+    Session* session = AsSession(handle);
+    if (!session) return;
+    SSL_free(session->ssl);
+    delete session;
+}
+
+std::int32_t AttachSocket(SealinkHandle handle, std::int32_t fd) {
+    Session* session = AsSession(handle);
+    if (!session || fd < 0) return 0;
+    BIO* bio = BIO_new(NoSignalSocket());
+    if (!bio) return 0;
+    BIO_set_fd(bio, fd, BIO_NOCLOSE);
+    SSL_set_bio(session->ssl, bio, bio);
+    return 1;
+}
+
+std::int32_t SetHost(SealinkHandle handle, const char* name) {
+    Session* session = AsSession(handle);
+    if (!session) return 0;
+    session->hostSet = false;
+    if (!name || !*name) {
+        session->lastError = "no server name";
+        return 0;
+    }
+    X509_VERIFY_PARAM* param = SSL_get0_param(session->ssl);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    bool accepted;
+    if (IsIpLiteral(name)) {
+        accepted = X509_VERIFY_PARAM_set1_ip_asc(param, name) == 1;
+    } else {
+        accepted = SSL_set1_host(session->ssl, name) == 1 &&
+                   SSL_set_tlsext_host_name(session->ssl, name) == 1;
+    }
+    if (!accepted) {
+        session->lastError = "unusable server name";
+        ERR_clear_error();
+        return 0;
+    }
+    session->hostSet = true;
+    return 1;
+}
+
+// Turns an OpenSSL result into ours and records why a failure failed.
+std::int32_t Outcome(Session* session, int result) {
+    if (result > 0) return result;
+    switch (SSL_get_error(session->ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            return SealinkWantRead;
+        case SSL_ERROR_WANT_WRITE:
+            return SealinkWantWrite;
+        case SSL_ERROR_ZERO_RETURN:
+            return SealinkClosed;
+        case SSL_ERROR_SYSCALL:
+            session->lastError = errno ? std::strerror(errno) : "connection closed without notice";
+            ERR_clear_error();
+            return SealinkError;
+        default:
+            break;
+    }
+    const long verdict = SSL_get_verify_result(session->ssl);
+    std::string reason = QueuedErrorText();
+    if (verdict != X509_V_OK) {
+        reason =
+            std::string("certificate verify failed: ") + X509_verify_cert_error_string(verdict);
+    }
+    session->lastError = reason.empty() ? "TLS failure" : reason;
+    return SealinkError;
+}
+
+std::int32_t Connect(SealinkHandle handle) {
+    Session* session = AsSession(handle);
+    if (!session) return SealinkError;
+    if (!session->hostSet) {
+        session->lastError = "no server name set: the certificate cannot be checked";
+        return SealinkError;
+    }
+    session->lastError.clear();
+    ERR_clear_error();
+    errno = 0;
+    return Outcome(session, SSL_connect(session->ssl));
+}
+
+std::int32_t Write(SealinkHandle handle, const void* bytes, std::int32_t count) {
+    Session* session = AsSession(handle);
+    if (!session || count < 0 || (count > 0 && !bytes)) return SealinkError;
+    if (count == 0) return 0;
+    session->lastError.clear();
+    ERR_clear_error();
+    errno = 0;
+    return Outcome(session, SSL_write(session->ssl, bytes, count));
+}
+
+using ReadFunction = int (*)(SSL*, void*, int);
+
+std::int32_t ReadWith(ReadFunction read, SealinkHandle handle, void* buffer, std::int32_t count) {
+    Session* session = AsSession(handle);
+    if (!session || count <= 0 || !buffer) return SealinkError;
+    session->lastError.clear();
+    ERR_clear_error();
+    errno = 0;
+    return Outcome(session, read(session->ssl, buffer, count));
+}
+
+std::int32_t Read(SealinkHandle handle, void* buffer, std::int32_t count) {
+    return ReadWith(SSL_read, handle, buffer, count);
+}
+
+std::int32_t Peek(SealinkHandle handle, void* buffer, std::int32_t count) {
+    return ReadWith(SSL_peek, handle, buffer, count);
+}
+
+std::int32_t Shutdown(SealinkHandle handle) {
+    Session* session = AsSession(handle);
+    if (!session) return 0;
+    const int result = SSL_shutdown(session->ssl);
+    ERR_clear_error();
+    return result;
+}
+
+std::int32_t Pending(SealinkHandle handle) {
+    Session* session = AsSession(handle);
+    return session ? SSL_pending(session->ssl) : 0;
+}
+
+const char* LastErrorText(SealinkHandle handle) {
+    Session* session = AsSession(handle);
+    return session ? session->lastError.c_str() : contextError.c_str();
+}
+
+}  // namespace
+
+extern "C" SEALINK_API std::int32_t CreateSSLInterface(TSSLFunctions* table) {
+    if (!table) return 0;
+    *table = TSSLFunctions{};
+    table->LibraryStartup = LibraryStartup;
+    table->ClientMethod = ClientMethod;
+    table->NewContext = NewContext;
+    table->FreeContext = FreeContext;
+    table->NewSession = NewSession;
+    table->FreeSession = FreeSession;
+    table->AttachSocket = AttachSocket;
+    table->Connect = Connect;
+    table->Write = Write;
+    table->Read = Read;
+    table->Shutdown = Shutdown;
+    table->Peek = Peek;
+    table->SetHost = SetHost;
+    table->Pending = Pending;
+    table->LastErrorText = LastErrorText;
+    return 1;
+}

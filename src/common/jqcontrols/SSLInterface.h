@@ -1,0 +1,21 @@
+// The loader of the TLS library (libSealink.so): loaded with dlopen (RTLD_NOW | RTLD_LOCAL) by its
+// absolute path in the program folder when the first TLS session of the run is made, never
+// before. Its CreateSSLInterface fills the process-wide function table that TSSLClient calls.
+// Loading runs under a lock, so two download threads making the first TLS session at once load
+// it once; a load that failed is tried again at the next session.
+#pragma once
+
+#include <string>
+
+#include "sealink/Sealink.h"
+
+// The filled table, or null when the library cannot be loaded or lacks its export.
+const TSSLFunctions* LoadSSLFunctions();
+// Frees the library; for the program's shut-down, after the last TLS session has ended.
+void UnloadSSLFunctions();
+bool SSLFunctionsLoaded();
+
+// Where the library is loaded from: libSealink.so in the folder of the running executable.
+std::string SSLLibraryPath();
+// Another absolute path, for programs that run outside the program folder (the test suites).
+void SetSSLLibraryPath(const std::string& path);

@@ -1,0 +1,231 @@
+// TLS connections through the run-time loaded libSealink.so against loopback TLS servers whose
+// certificates come from a test authority made for each test.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "jqcontrols/KQTCPClient.h"
+#include "jqcontrols/SSLInterface.h"
+#include "testsupport/LoopbackServer.h"
+#include "testsupport/ScratchFolder.h"
+#include "testsupport/TestCertificates.h"
+#include "testsupport/TestProxies.h"
+
+using testsupport::LoopbackServer;
+using testsupport::Script;
+using testsupport::ServerIdentity;
+using testsupport::ServerOptions;
+using testsupport::TestCertificates;
+
+namespace {
+
+class TlsConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_certificates.TrustTestAuthority();
+        SetSSLLibraryPath(SEALINK_LIBRARY);
+    }
+    void TearDown() override {
+        ProxySettings = TKQProxyInfo{};
+        UnloadSSLFunctions();
+    }
+
+    static bool LibraryInProcess() {
+        void* module = dlopen(SEALINK_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        if (module) dlclose(module);
+        return module != nullptr;
+    }
+
+    static void Aim(TKQTCPClient& client, const std::string& host, const LoopbackServer& server) {
+        client.SetHost(host);
+        client.SetPort(server.Port());
+        client.SetUseTLS(true);
+    }
+
+    static Script Echo() { return Script().ReceiveUntil("ping\r\n").Send("pong\r\n").HoldOpen(); }
+
+    static void ExpectExchange(TKQTCPClient& client) {
+        EXPECT_EQ(client.SendText("ping"), 6);
+        std::string line;
+        ASSERT_TRUE(client.ReadLn(line, 5000));
+        EXPECT_EQ(line, "pong");
+    }
+
+    testsupport::ScratchFolder m_scratch;
+    TestCertificates m_certificates{m_scratch.Path()};
+};
+
+TEST_F(TlsConnection, PlainConnectionsNeverLoadTheLibrary) {
+    LoopbackServer server(Echo().Handler());
+    TKQTCPClient client;
+    client.SetHost(server.Host());
+    client.SetPort(server.Port());
+    ASSERT_TRUE(client.Connect());
+    ExpectExchange(client);
+    EXPECT_FALSE(SSLFunctionsLoaded());
+    EXPECT_FALSE(LibraryInProcess());
+}
+
+TEST_F(TlsConnection, AcceptsOnlyTrustedCertificatesForTheRightName) {
+    struct Case {
+        const char* label;
+        ServerIdentity TestCertificates::*identity;
+        const char* host;
+        bool ipv6;
+        bool accepted;
+    };
+    using C = TestCertificates;
+    const Case cases[] = {
+        {"trusted leaf by name", &C::localhost, "localhost", false, true},
+        {"trusted leaf by IPv4 address", &C::localhost, "127.0.0.1", false, true},
+        {"trusted leaf by IPv6 address", &C::localhost, "::1", true, true},
+        {"wrong name", &C::otherName, "localhost", false, false},
+        {"unknown authority", &C::unknownIssuer, "localhost", false, false},
+        {"expired", &C::expired, "localhost", false, false},
+        {"self-signed", &C::selfSigned, "localhost", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(Echo().Handler(),
+                              ServerOptions{.ipv6 = c.ipv6, .tls = m_certificates.*c.identity});
+        TKQTCPClient client;
+        Aim(client, c.host, server);
+        EXPECT_EQ(client.Connect(), c.accepted);
+        EXPECT_EQ(client.Connected(), c.accepted);
+        EXPECT_EQ(client.TLSActive(), c.accepted);
+        if (c.accepted) ExpectExchange(client);
+    }
+    EXPECT_TRUE(SSLFunctionsLoaded());
+}
+
+TEST_F(TlsConnection, RefusalLeavesOneTraceLineWithTheReason) {
+    LoopbackServer server(Echo().Handler(), ServerOptions{.tls = m_certificates.expired});
+    TKQTCPClient client;
+    Aim(client, "localhost", server);
+    setenv("QUELLARY_DEBUG_OUTPUT", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(client.Connect());
+    const std::string trace = testing::internal::GetCapturedStderr();
+    unsetenv("QUELLARY_DEBUG_OUTPUT");
+    EXPECT_EQ(trace,
+              "TLS handshake with localhost failed: certificate verify failed: certificate has "
+              "expired\n");
+}
+
+TEST_F(TlsConnection, FailedHandshakeLeavesNoSessionAndTheNextConnectStartsAnew) {
+    LoopbackServer server(Echo().Handler(),
+                          ServerOptions{.maxConnections = 2, .tls = m_certificates.expired});
+    TKQTCPClient client;
+    Aim(client, "localhost", server);
+    EXPECT_FALSE(client.Connect());
+    EXPECT_FALSE(client.TLSActive());
+    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(client.UseTLS());
+    EXPECT_FALSE(client.Connect());
+    EXPECT_EQ(server.Accepted(), 2);
+}
+
+TEST_F(TlsConnection, MissingLibraryFailsHttpsOnlyAndIsLookedForAgain) {
+    LoopbackServer tlsServer(Echo().Handler(),
+                             ServerOptions{.maxConnections = 2, .tls = m_certificates.localhost});
+    LoopbackServer plainServer(Echo().Handler());
+    SetSSLLibraryPath((m_scratch.Path() / "libSealink.so").string());
+    TKQTCPClient secure;
+    Aim(secure, "localhost", tlsServer);
+    EXPECT_FALSE(secure.Connect());
+    EXPECT_FALSE(secure.Connected());
+    EXPECT_FALSE(SSLFunctionsLoaded());
+
+    TKQTCPClient plain;
+    plain.SetHost(plainServer.Host());
+    plain.SetPort(plainServer.Port());
+    ASSERT_TRUE(plain.Connect());
+    ExpectExchange(plain);
+
+    SetSSLLibraryPath(SEALINK_LIBRARY);
+    ASSERT_TRUE(secure.Connect());
+    ExpectExchange(secure);
+}
+
+TEST_F(TlsConnection, WaitForDataSeesBytesHeldInsideTls) {
+    LoopbackServer server(Script().Send("first\r\nsecond\r\n").HoldOpen().Handler(),
+                          ServerOptions{.tls = m_certificates.localhost});
+    TKQTCPClient client;
+    Aim(client, "localhost", server);
+    ASSERT_TRUE(client.Connect());
+    std::string line;
+    ASSERT_TRUE(client.ReadLn(line, 5000));
+    EXPECT_EQ(line, "first");
+    // The rest was decrypted with the first line: the socket itself has nothing left.
+    EXPECT_FALSE(client.Socket().WaitForData(0));
+    EXPECT_TRUE(client.WaitForData(0));
+    ASSERT_TRUE(client.ReadLn(line, 5000));
+    EXPECT_EQ(line, "second");
+    // Only TLS records without data (session tickets) may still come: no data.
+    EXPECT_FALSE(client.WaitForData(100));
+}
+
+TEST_F(TlsConnection, SwitchingTlsOnAnOpenConnectionAndAfterClose) {
+    LoopbackServer server(Echo().Handler(),
+                          ServerOptions{.maxConnections = 2, .tls = m_certificates.localhost});
+    TKQTCPClient client;
+    client.SetHost("localhost");
+    client.SetPort(server.Port());
+    ASSERT_TRUE(client.Connect());
+    EXPECT_FALSE(client.TLSActive());
+    client.SetUseTLS(true);
+    EXPECT_TRUE(client.UseTLS());
+    EXPECT_TRUE(client.TLSActive());
+    ExpectExchange(client);
+    client.Close();
+    EXPECT_FALSE(client.TLSActive());
+    ASSERT_TRUE(client.Connect());  // TLS stays on for the next connection
+    EXPECT_TRUE(client.TLSActive());
+    ExpectExchange(client);
+    client.StopTLS();
+    EXPECT_FALSE(client.UseTLS());
+    EXPECT_FALSE(client.TLSActive());
+}
+
+TEST_F(TlsConnection, RunsThroughAProxyTunnel) {
+    LoopbackServer target(Echo().Handler(), ServerOptions{.tls = m_certificates.localhost});
+    LoopbackServer proxy(testsupport::HttpConnectProxy());
+    ProxySettings = TKQProxyInfo{1, proxy.Host(), proxy.Port(), {}, {}, {}};
+    TKQTCPClient client;
+    Aim(client, "localhost", target);
+    ASSERT_TRUE(client.Connect());
+    EXPECT_TRUE(client.TLSActive());
+    ExpectExchange(client);
+}
+
+TEST_F(TlsConnection, CancelEndsATlsWaitAndHandshakeAtOnce) {
+    using namespace std::chrono;
+    LoopbackServer server(Script().HoldOpen().Handler(),
+                          ServerOptions{.maxConnections = 2, .tls = m_certificates.localhost});
+    TKQTCPClient client;
+    Aim(client, "localhost", server);
+    ASSERT_TRUE(client.Connect());
+    auto waiting = std::async(std::launch::async, [&] { return client.WaitForData(8000); });
+    ASSERT_EQ(waiting.wait_for(milliseconds(100)), std::future_status::timeout);
+    auto cancelled = steady_clock::now();
+    client.Cancel();
+    EXPECT_FALSE(waiting.get());
+    EXPECT_LT(steady_clock::now() - cancelled, milliseconds(100));
+    client.Close();
+
+    // A server that accepts and never answers the handshake.
+    LoopbackServer silent(Script().HoldOpen().Handler());
+    TKQTCPClient stuck;
+    Aim(stuck, "localhost", silent);
+    auto connecting = std::async(std::launch::async, [&] { return stuck.Connect(); });
+    ASSERT_EQ(connecting.wait_for(milliseconds(100)), std::future_status::timeout);
+    cancelled = steady_clock::now();
+    stuck.Cancel();
+    EXPECT_FALSE(connecting.get());
+    EXPECT_LT(steady_clock::now() - cancelled, milliseconds(100));
+}
+
+}  // namespace
