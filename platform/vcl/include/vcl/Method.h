@@ -20,8 +20,9 @@ struct TMethod {
     // The member function pointer's bits (two machine words in the C++ ABI).
     std::array<unsigned char, 2 * sizeof(void*)> Code{};
     void* Data = nullptr;
-    // The typed caller made with the handler; not part of the identity.
-    const void* Invoker = nullptr;
+    // The typed caller made with the handler, kept as a plain function pointer (converting
+    // between function pointer types and back is exact); not part of the identity.
+    void (*Invoker)() = nullptr;
 
     bool Assigned() const { return Invoker != nullptr; }
     friend bool operator==(const TMethod& a, const TMethod& b) {
@@ -46,7 +47,7 @@ public:
         static_assert(sizeof(Pointer) <= sizeof(m_method.Code));
         std::memcpy(m_method.Code.data(), &pointer, sizeof(Pointer));
         m_method.Data = static_cast<Class*>(object);
-        m_method.Invoker = reinterpret_cast<const void*>(&Invoke<Class>);
+        m_method.Invoker = reinterpret_cast<void (*)()>(&Invoke<Class>);
     }
 
     static TMethodEvent FromMethod(const TMethod& method) {

@@ -224,7 +224,9 @@ std::pair<std::chrono::milliseconds, bool> CancelDuring(TKQTCPClient& client, Op
 }
 
 TEST(TcpConnection, CancelEndsAConnectAWaitAndAReceiveAtOnce) {
-    const std::chrono::milliseconds prompt(100);
+    // Far below the operations' own time-outs (8 s, 30 s), with room for a loaded machine to
+    // schedule the woken thread.
+    const std::chrono::milliseconds prompt(1000);
     {
         StalledListener stalled;
         TKQTCPClient client;

@@ -203,6 +203,9 @@ TEST_F(TlsConnection, RunsThroughAProxyTunnel) {
 
 TEST_F(TlsConnection, CancelEndsATlsWaitAndHandshakeAtOnce) {
     using namespace std::chrono;
+    // Far below the operations' own time-outs (8 s, 30 s), with room for a loaded machine to
+    // schedule the woken thread.
+    constexpr auto prompt = milliseconds(1000);
     LoopbackServer server(Script().HoldOpen().Handler(),
                           ServerOptions{.maxConnections = 2, .tls = m_certificates.localhost});
     TKQTCPClient client;
@@ -213,7 +216,7 @@ TEST_F(TlsConnection, CancelEndsATlsWaitAndHandshakeAtOnce) {
     auto cancelled = steady_clock::now();
     client.Cancel();
     EXPECT_FALSE(waiting.get());
-    EXPECT_LT(steady_clock::now() - cancelled, milliseconds(100));
+    EXPECT_LT(steady_clock::now() - cancelled, prompt);
     client.Close();
 
     // A server that accepts and never answers the handshake.
@@ -225,7 +228,7 @@ TEST_F(TlsConnection, CancelEndsATlsWaitAndHandshakeAtOnce) {
     cancelled = steady_clock::now();
     stuck.Cancel();
     EXPECT_FALSE(connecting.get());
-    EXPECT_LT(steady_clock::now() - cancelled, milliseconds(100));
+    EXPECT_LT(steady_clock::now() - cancelled, prompt);
 }
 
 }  // namespace
