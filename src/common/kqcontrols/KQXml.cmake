@@ -14,3 +14,6 @@ quellary_test(KQXmlTest LABEL kqcontrols
     tests/KQXmlCharsTest.cpp tests/KQXmlDocumentTest.cpp tests/KQXmlNodeTest.cpp tests/KQXmlPathTest.cpp
     tests/KQXmlTextStreamTest.cpp
   LINKS KQXml)
+
+quellary_fuzzer(KQXmlLoadFuzzer SOURCES fuzz/KQXmlLoadFuzzer.cpp LINKS KQXml)
+quellary_fuzzer(KQXmlSelectFuzzer SOURCES fuzz/KQXmlSelectFuzzer.cpp LINKS KQXml)
