@@ -59,8 +59,9 @@ TXMLNode::~TXMLNode() {
         if (TXMLNode* attribute = FromInterface(AttributeAt(i))) attribute->ForgetParent(Self());
     if (m_childNodes) m_childNodes->ForgetOwner();
     if (m_attributes) m_attributes->ForgetOwner();
-    for (TXMLNode* hosted : m_hostedNodes) hosted->m_host = nullptr;
-    if (m_host) std::erase(m_host->m_hostedNodes, this);
+    if (m_extras)
+        for (TXMLNode* hosted : m_extras->hostedNodes) hosted->m_host = nullptr;
+    if (m_host) std::erase(m_host->Extras().hostedNodes, this);
 }
 
 TXMLNode* TXMLNode::FromInterface(IXMLNode* node) {
@@ -78,6 +79,11 @@ HRESULT TXMLNode::QueryInterface(REFIID iid, void** out) {
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
+}
+
+TXMLNode::TExtras& TXMLNode::Extras() {
+    if (!m_extras) m_extras = std::make_unique<TExtras>();
+    return *m_extras;
 }
 
 TXMLNodeList& TXMLNode::ChildList() {
@@ -526,14 +532,15 @@ XmlPtr<IXMLNode> TXMLNode::CloneNodeTo(IXMLDocument* document, bool deep) {
 
 void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass nodeClass) {
     if (m_host) return m_host->RegisterChildNode(tagName, nodeClass);
-    auto entry = std::find_if(m_nodeClasses.begin(), m_nodeClasses.end(),
+    auto& nodeClasses = Extras().nodeClasses;
+    auto entry = std::find_if(nodeClasses.begin(), nodeClasses.end(),
                               [&](const auto& pair) { return pair.first == tagName; });
-    if (entry == m_nodeClasses.end()) {
-        if (nodeClass) m_nodeClasses.emplace_back(tagName, nodeClass);
+    if (entry == nodeClasses.end()) {
+        if (nodeClass) nodeClasses.emplace_back(tagName, nodeClass);
     } else if (nodeClass) {
         entry->second = nodeClass;
     } else {
-        m_nodeClasses.erase(entry);
+        nodeClasses.erase(entry);
     }
     m_childListStale = true;
 }
@@ -557,9 +564,10 @@ void TXMLNode::RebuildChildList() {
     XmlPtr<IXMLNodeList> list(new TXMLNodeList(Self()));
     for (const XmlPtr<IXMLNode>& child : sources) {
         const QString name = child->NodeName();
-        auto entry = std::find_if(m_nodeClasses.begin(), m_nodeClasses.end(),
+        const auto& nodeClasses = Extras().nodeClasses;
+        auto entry = std::find_if(nodeClasses.begin(), nodeClasses.end(),
                                   [&](const auto& pair) { return XMLSameName(pair.first, name); });
-        if (entry == m_nodeClasses.end()) {
+        if (entry == nodeClasses.end()) {
             list->Add(child.Get());
             continue;
         }
@@ -589,14 +597,14 @@ XmlPtr<IXMLNode> TXMLNode::CreateHostedNode(TXMLNodeClass nodeClass,
     view->m_wrapped = host->m_wrapped;
     view->m_parent = host->m_parent;
     view->m_host = host;
-    view->m_hostedRecord = record;
-    view->m_hostedText = text;
-    host->m_hostedNodes.push_back(view);
+    view->Extras().hostedRecord = record;
+    view->Extras().hostedText = text;
+    host->Extras().hostedNodes.push_back(view);
     return held;
 }
 
 void TXMLNode::SetTag(std::int32_t tag) {
-    m_tag = tag;
+    Extras().tag = tag;
 }
 
 // Element.

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -160,7 +161,15 @@ protected:
     XmlPtr<IXMLNode> CreateCopy(IXMLDocument* document);
     void CollectElements(const QString& name, IXMLNodeList* result);
     void RebuildChildList();
-    bool IsHosted() const { return m_host != nullptr; }
+    // The parts of typed child nodes and hosted views, which few nodes have: made on first use.
+    struct TExtras {
+        std::vector<std::pair<QString, TXMLNodeClass>> nodeClasses;
+        std::int32_t tag = 0;
+        std::vector<TXMLNode*> hostedNodes;
+        THostedNodeRecord hostedRecord{};
+        QString hostedText;
+    };
+    TExtras& Extras();
 
     XmlPtr<IXMLNode> m_wrapped;
     TXMLDocument* m_ownerDocument;
@@ -170,13 +179,9 @@ protected:
     IXMLNode* m_parent = nullptr;
     QString m_nodeName;
     QString m_nodeValue;
-    std::vector<std::pair<QString, TXMLNodeClass>> m_nodeClasses;
     TXMLNode* m_host = nullptr;
-    std::int32_t m_tag = 0;
-    std::vector<TXMLNode*> m_hostedNodes;
+    std::unique_ptr<TExtras> m_extras;
     bool m_childListStale = false;
-    THostedNodeRecord m_hostedRecord{};
-    QString m_hostedText;
 
 private:
     friend class TXMLDocument;

@@ -229,7 +229,7 @@ void TXMLElement::ReadNodeText(TXMLReader& reader) {
                 continue;
             }
             if (!XMLIsWhiteSpace(c) && c != u'/' && c != u'>') RaiseSyntax(XML_ERROR_BAD_NAME_CHAR);
-            m_nodeName = TakeBuffer(stream);
+            stream.TakeName(m_nodeName);
             inName = false;
         }
         if (XMLIsWhiteSpace(c)) continue;
@@ -247,7 +247,7 @@ void TXMLElement::ReadNodeText(TXMLReader& reader) {
         AttributeMap().SetNamedItem(attribute.Get());
         TXMLNode::FromInterface(attribute.Get())->ReadNodeText(reader);
     }
-    if (inName) m_nodeName = TakeBuffer(stream);
+    if (inName) stream.TakeName(m_nodeName);
 }
 
 void TXMLAttr::ReadNodeText(TXMLReader& reader) {
@@ -258,7 +258,7 @@ void TXMLAttr::ReadNodeText(TXMLReader& reader) {
         if (!XMLIsNameChar(c)) RaiseSyntax(XML_ERROR_BAD_NAME_CHAR);
         stream.AppendToBuffer(c);
     }
-    m_nodeName = TakeBuffer(stream);
+    stream.TakeName(m_nodeName);
     while (more && XMLIsWhiteSpace(c)) more = reader.Next(c);
     if (!more) return;
     if (c != u'=') RaiseSyntax(XML_ERROR_MISSING_EQUALS);

@@ -5,6 +5,9 @@
 namespace {
 
 constexpr std::size_t kInitialBufferSize = 256;
+// Names kept for sharing: enough for every file the program reads, bounded for any input.
+constexpr std::size_t kMaxSharedNames = 4096;
+constexpr std::size_t kMaxSharedNameLength = 128;
 constexpr std::int32_t kUtf8CodePage = 65001;
 
 std::u16string_view Units(const QString& text) {
@@ -107,6 +110,20 @@ void TXMLTextStream::TakeBuffer(QString& text) {
                    static_cast<qsizetype>(m_buffer.size()));
     m_previousBuffer = text;
     m_buffer.clear();
+}
+
+void TXMLTextStream::TakeName(QString& text) {
+    const std::u16string_view name(m_buffer.data(), m_buffer.size());
+    if (const auto found = m_names.find(name); found != m_names.end()) {
+        text = found->second;
+        m_previousBuffer = text;
+        m_buffer.clear();
+        return;
+    }
+    const bool shared = m_names.size() < kMaxSharedNames && name.size() <= kMaxSharedNameLength;
+    std::u16string key(shared ? name : std::u16string_view());
+    TakeBuffer(text);
+    if (shared) m_names.emplace(std::move(key), text);
 }
 
 std::int32_t TXMLTextStream::BufferLength() {

@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kqcontrols/KQXmlGpTextStream.h"
@@ -40,6 +43,10 @@ public:
     void ClearBuffer() override;
     void WriteString(const QString& text) override;
 
+    // TakeBuffer for names: a name read before gives the same shared text, so the many equal
+    // names of a file take their memory once.
+    void TakeName(QString& text);
+
     // The last character read, once: a second call without a read in between raises the
     // "Only one undo level is supported" error.
     char16_t GetPreviousChar();
@@ -58,8 +65,16 @@ public:
 private:
     static constexpr std::int32_t kTopLevel = 2147483647;
 
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const noexcept {
+            return std::hash<std::u16string_view>()(name);
+        }
+    };
+
     TGpTextStream m_text;
     std::vector<char16_t> m_buffer;
+    std::unordered_map<std::u16string, QString, NameHash, std::equal_to<>> m_names;
     QString m_previousBuffer;
     char16_t m_previousChar = 0;
     bool m_pushedBack = false;
