@@ -11,6 +11,10 @@
 
 namespace {
 
+// Answered by every node of this model with the node object itself, so that the object behind
+// any of its interfaces is found without a cast across the interface tree.
+constexpr IID kNodeObjectIid = MakeGuid("2A379F2D-FD49-465E-933D-0E82B6CED8FA");
+
 constexpr const char* kNodeTypeNames[] = {"ELEMENT",
                                           "ATTRIBUTE",
                                           "TEXT",
@@ -65,13 +69,20 @@ TXMLNode::~TXMLNode() {
 }
 
 TXMLNode* TXMLNode::FromInterface(IXMLNode* node) {
-    return dynamic_cast<TXMLNode*>(node);
+    void* object = nullptr;
+    if (!node || node->QueryInterface(kNodeObjectIid, &object) < 0) return nullptr;
+    auto* found = static_cast<TXMLNode*>(object);
+    // The caller holds a reference of its own.
+    found->Release();
+    return found;
 }
 
 HRESULT TXMLNode::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (IsSameGuid(iid, IID_IUnknown) || IsSameGuid(iid, IID_IXMLNode))
+    if (IsSameGuid(iid, kNodeObjectIid))
+        *out = this;
+    else if (IsSameGuid(iid, IID_IUnknown) || IsSameGuid(iid, IID_IXMLNode))
         *out = Self();
     else if (IsSameGuid(iid, IID_IXMLNodeInternal))
         *out = static_cast<IXMLNodeInternal*>(this);
@@ -431,11 +442,9 @@ void TXMLNode::ForgetOwnerDocument() {
 void TXMLNode::ClearOwnerDocument() {
     ForgetOwnerDocument();
     for (std::int32_t i = 0; i < ChildCount(); ++i)
-        if (auto* internal = dynamic_cast<IXMLNodeInternal*>(ChildAt(i)))
-            internal->ClearOwnerDocument();
+        if (TXMLNode* child = FromInterface(ChildAt(i))) child->ClearOwnerDocument();
     for (std::int32_t i = 0; i < AttributeCount(); ++i)
-        if (auto* internal = dynamic_cast<IXMLNodeInternal*>(AttributeAt(i)))
-            internal->ClearOwnerDocument();
+        if (TXMLNode* attribute = FromInterface(AttributeAt(i))) attribute->ClearOwnerDocument();
 }
 
 XmlPtr<IXMLNode> TXMLNode::FindChild(const QString& name, bool elementsOnly) {

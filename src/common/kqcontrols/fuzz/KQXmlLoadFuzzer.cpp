@@ -2,8 +2,9 @@
 // the code page taken from the first byte (65001 or 1252; marks and declarations switch it). A
 // load that succeeds is saved in every output format and loaded again. Saving and loading once
 // may change a text (leading white space of a text is never read, a character the declared
-// code page lacks becomes "?"), but for a tree of elements, attributes and texts, written as
-// UTF-8 in the compact format, a second round must give back exactly the first round's file.
+// code page lacks becomes "?", line breaks in a row within an attribute value are written as
+// one), but for a tree of elements, attributes without line breaks and texts, written as UTF-8
+// in the compact format, a second round must give back exactly the first round's file.
 // (The other formats put line breaks and indentation after a text, which the next load keeps as
 // part of it; comments, sections and document types cut short by the end of the input are
 // written as they were read and read back longer.)
@@ -46,6 +47,11 @@ XmlPtr<IXMLDocument> Load(const std::uint8_t* data, std::size_t size, std::int32
 bool PlainTree(IXMLNode* node) {
     const std::uint8_t type = node->NodeType();
     if (type != DOCUMENT_NODE && type != ELEMENT_NODE && type != TEXT_NODE) return false;
+    XmlPtr<IXMLNamedNodeMap> attributes = node->Attributes();
+    for (std::int32_t i = 0; i < attributes->Count(); ++i) {
+        const QString value = attributes->Item(i)->NodeValue();
+        if (value.contains(u'\n') || value.contains(u'\r')) return false;
+    }
     XmlPtr<IXMLNodeList> children = node->ChildNodes();
     for (std::int32_t i = 0; i < children->Count(); ++i)
         if (!PlainTree(children->Item(i).Get())) return false;
