@@ -1,0 +1,132 @@
+// The main program's XML document model on large inputs.
+//
+// DomLoad: a generated 10 MB UTF-8 document (a skin-like file: elements with attributes, short
+// texts with references, comments) read through LoadFromStream into a tree, beside pugixml's
+// load_buffer on the same bytes; DomLoadLibraryDoc: the libraries' CXmlDoc on the same bytes.
+// DomSave: that tree written indented (format 2) as UTF-8. DomSelect: the language file's
+// path forms over a document of 2,000 forms.
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+#include <string>
+
+#include "BenchSupport.h"
+#include "base/xml/XmlDoc.h"
+#include "base/xml/XmlResultLog.h"
+#include "base/xml/XmlTextFile.h"
+#include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/KQXmlLists.h"
+#include "vcl/Stream.h"
+
+namespace {
+
+constexpr std::size_t kDocumentBytes = 10u << 20;
+constexpr int kForms = 2000;
+
+const std::string& Document() {
+    static const std::string bytes = [] {
+        std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Skin>\r\n";
+        for (int i = 0; text.size() < kDocumentBytes; ++i) {
+            const std::string n = std::to_string(i);
+            text += "  <Control name=\"button" + n + "\" left=\"10\" top=\"" + n +
+                    "\" width=\"80\" height=\"24\" Caption=\"Caf\xC3\xA9 &amp; more\">\r\n";
+            text += "    <!-- control " + n + " -->\r\n";
+            text += "    <Image>Skin/Buttons/button" + n + ".png</Image>\r\n";
+            text += "    <Hint>Press &lt;Enter&gt; to start number " + n + "</Hint>\r\n";
+            text += "    <Margins left=\"4\" right=\"4\" top=\"2\" bottom=\"2\" />\r\n";
+            text += "  </Control>\r\n";
+        }
+        text += "</Skin>";
+        return text;
+    }();
+    return bytes;
+}
+
+XmlPtr<IXMLDocument> Load(const std::string& bytes) {
+    XmlPtr<IXMLDocument> document = MakeXMLNode<TXMLDocument>()->Typed();
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    document->LoadFromStream(&stream, 65001);
+    return document;
+}
+
+void DomLoadOurs(benchmark::State& state) {
+    const std::string& bytes = Document();
+    for (auto _ : state) {
+        XmlPtr<IXMLDocument> document = Load(bytes);
+        if (document->ParseError()->ErrorCode() != 0) state.SkipWithError("parse error");
+        benchmark::DoNotOptimize(document.Get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    bench::GoalRatio(state, 3);
+}
+BENCHMARK(DomLoadOurs)->Name("DomLoad/ours")->Unit(benchmark::kMillisecond);
+
+void DomLoadAnchor(benchmark::State& state) {
+    const std::string& bytes = Document();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("parse error");
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    bench::Anchor(state, "pugixml");
+}
+BENCHMARK(DomLoadAnchor)->Name("DomLoad/anchor")->Unit(benchmark::kMillisecond);
+
+void DomLoadLibraryDoc(benchmark::State& state) {
+    const std::string& bytes = Document();
+    for (auto _ : state) {
+        CXmlDoc doc;
+        std::u16string text;
+        DWORD flags = 0;
+        CXmlResultLog log;
+        XmlTextFile::Decode(bytes, text, flags, log);
+        if (!doc.SetDocString(std::move(text))) state.SkipWithError("not well formed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(DomLoadLibraryDoc)->Name("DomLoadLibraryDoc/ours")->Unit(benchmark::kMillisecond);
+
+void DomSaveOurs(benchmark::State& state) {
+    XmlPtr<IXMLDocument> document = Load(Document());
+    std::int64_t written = 0;
+    for (auto _ : state) {
+        TMemoryStream stream;
+        document->SaveToStream(&stream, XML_OUTPUT_INDENTED, 65001);
+        written += stream.Size();
+    }
+    state.SetBytesProcessed(written);
+}
+BENCHMARK(DomSaveOurs)->Name("DomSave/ours")->Unit(benchmark::kMillisecond);
+
+XmlPtr<IXMLDocument> LanguageDocument() {
+    XmlPtr<IXMLDocument> document = TXMLDocument::CreateWithRoot(u"LanguageResource"_qs);
+    XmlPtr<IXMLElement> forms = document->GetDocumentElement()->AddChild(u"Forms"_qs);
+    for (int i = 0; i < kForms; ++i) {
+        XmlPtr<IXMLElement> form = forms->AddChild(i % 2 ? u"Form"_qs : u"Dialog"_qs);
+        form->SetAttribute(u"name"_qs, u"form"_qs + QString::number(i));
+        for (int j = 0; j < 10; ++j) {
+            XmlPtr<IXMLElement> item = form->AddChild(u"Item"_qs);
+            item->SetAttribute(u"name"_qs, u"item"_qs + QString::number(j));
+            item->SetText(u"Text "_qs + QString::number(j));
+        }
+    }
+    return document;
+}
+
+void DomSelectOurs(benchmark::State& state) {
+    XmlPtr<IXMLDocument> document = LanguageDocument();
+    XmlPtr<IXMLElement> root = document->GetDocumentElement();
+    int form = 0;
+    for (auto _ : state) {
+        const QString name = u"form"_qs + QString::number(form++ % kForms);
+        XmlPtr<IXMLNodeList> found = root->SelectNodes(u"/LanguageResource/Forms/*[@name=\""_qs +
+                                                       name + u"\"]/Item[@name=\"item7\"]"_qs);
+        if (found->Count() != 1) state.SkipWithError("not found");
+    }
+}
+BENCHMARK(DomSelectOurs)->Name("DomSelect/ours")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
