@@ -288,3 +288,38 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     return Transfer(dest, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight, rop,
                     true);
 }
+
+namespace {
+
+// The pixel at a logical point when drawing may touch it.
+std::optional<QPoint> PixelAt(const Surface& surface, int x, int y) {
+    if (surface.bitmap == nullptr || VisiblePart(surface, x, y, 1, 1).isEmpty())
+        return std::nullopt;
+    return QPoint(x - surface.state->origin.x, y - surface.state->origin.y);
+}
+
+COLORREF ColorRefOf(std::uint32_t colour) {
+    return PixelOf(colour);
+}  // the swap is its own inverse
+
+}  // namespace
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    auto guard = LockRegistry();
+    const Surface surface = SurfaceOf(dc);
+    const auto point = PixelAt(surface, x, y);
+    if (!point) return CLR_INVALID;
+    return ColorRefOf(surface.bitmap->ColourOf(surface.bitmap->ReadRaw(point->x(), point->y())));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    auto guard = LockRegistry();
+    const Surface surface = SurfaceOf(dc);
+    const auto point = PixelAt(surface, x, y);
+    if (!point) return CLR_INVALID;
+    const std::uint32_t colour = PixelOf(color & 0xFFFFFFu);
+    const std::uint32_t raw =
+        surface.bitmap->bitsPerPixel <= 8 ? surface.bitmap->NearestIndex(colour) : colour;
+    surface.bitmap->WriteRaw(point->x(), point->y(), raw);
+    return ColorRefOf(surface.bitmap->ColourOf(raw));
+}

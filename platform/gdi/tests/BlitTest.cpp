@@ -307,4 +307,19 @@ TEST(Palettes, ColourIntoAnEightBitSectionTakesTheNearestEntry) {
     EXPECT_EQ(dest.Row(0)[1], 2);
 }
 
+TEST(Pixels, SetAndGetWorkInColoursAndMissOutsideTheBitmapOrClip) {
+    Canvas colour(2, -1, 32);
+    Canvas mono(2, -1, 1, kBlackWhite);
+    colour.Fill32(0xFFFFFFFFu);
+    EXPECT_EQ(SetPixel(colour.Dc(), 1, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(colour.Pixel32(1, 0), 0x00010203u);
+    EXPECT_EQ(GetPixel(colour.Dc(), 1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(colour.Dc(), 2, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(mono.Dc(), 0, 0, RGB(200, 200, 200)), RGB(255, 255, 255));
+    EXPECT_EQ(mono.Bit(0, 0), 1);
+    IntersectClipRect(colour.Dc(), 0, 0, 1, 1);
+    EXPECT_EQ(GetPixel(colour.Dc(), 1, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(colour.Dc(), 1, 0, 0), CLR_INVALID);
+}
+
 }  // namespace

@@ -200,6 +200,8 @@ HBRUSH CreateSolidBrush(COLORREF color);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
+COLORREF GetPixel(HDC dc, int x, int y);                  // CLR_INVALID outside the bitmap or clip
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);  // the colour set, as a fill writes it
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, DWORD rop);
 
