@@ -11,6 +11,8 @@ namespace {
 
 // Caps a bitmap at 2^28 pixels so a size from data never asks for more memory than that.
 constexpr long long kMaxPixels = 1LL << 28;
+// Caps a side so that row sizes in bits stay inside 32-bit arithmetic.
+constexpr int kMaxSide = 1 << 24;
 
 QImage::Format FormatFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
@@ -120,7 +122,8 @@ std::uint32_t BitmapObject::NearestIndex(std::uint32_t colour) const {
 }
 
 BitmapObject* NewBitmap(int width, int height, int bitsPerPixel, HBITMAP* handle) {
-    if (width <= 0 || height <= 0 || FormatFor(bitsPerPixel) == QImage::Format_Invalid ||
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        FormatFor(bitsPerPixel) == QImage::Format_Invalid ||
         static_cast<long long>(width) * height > kMaxPixels) {
         return nullptr;
     }

@@ -2,7 +2,9 @@
 // operation, the conversions between depths and the four stretch modes.
 #include "GdiObjects.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace gdi {
 namespace {
@@ -52,11 +54,21 @@ Surface SurfaceOf(HDC dc) {
 }
 
 // The pixels of a logical rectangle that drawing may touch: inside the bitmap and the clip.
-QRegion VisiblePart(const Surface& surface, int x, int y, int width, int height) {
-    const QRect bounds(0, 0, surface.bitmap->width, surface.bitmap->height);
-    QRegion visible =
-        QRegion(QRect(x - surface.state->origin.x, y - surface.state->origin.y, width, height))
-            .intersected(bounds);
+// The rectangle's part inside [0, limit) along one axis, worked in 64 bits so that no position
+// or extent given by a caller overflows.
+std::pair<int, int> InsideAxis(long long start, long long length, int limit) {
+    const long long first = std::clamp<long long>(start, 0, limit);
+    const long long end = std::clamp<long long>(start + length, 0, limit);
+    return {int(first), int(std::max(first, end))};
+}
+
+QRegion VisiblePart(const Surface& surface, long long x, long long y, long long width,
+                    long long height) {
+    const auto [left, right] =
+        InsideAxis(x - surface.state->origin.x, width, surface.bitmap->width);
+    const auto [top, bottom] =
+        InsideAxis(y - surface.state->origin.y, height, surface.bitmap->height);
+    QRegion visible(QRect(left, top, right - left, bottom - top));
     if (surface.state->clip) visible = visible.intersected(*surface.state->clip);
     return visible;
 }
@@ -116,8 +128,9 @@ Span SpanFor(int index, int destLength, int sourceLength, int mode) {
     return Span{picked, picked + 1};
 }
 
-Span ClipSpan(Span span, int offset, int limit) {
-    return Span{std::max(span.first + offset, 0), std::min(span.end + offset, limit)};
+Span ClipSpan(Span span, long long offset, int limit) {
+    return Span{int(std::clamp<long long>(span.first + offset, 0, limit)),
+                int(std::clamp<long long>(span.end + offset, 0, limit))};
 }
 
 // Averages the 32-bit colour forms of a box of source pixels, rounding to nearest.
@@ -185,7 +198,8 @@ void WritePixel(BitmapObject& bitmap, int x, int y, RasterOperation rop, std::ui
 }
 
 // Fills a logical rectangle with a raster operation that reads no source.
-BOOL Fill(HDC dc, int x, int y, int width, int height, DWORD code, HBRUSH brush) {
+BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, DWORD code,
+          HBRUSH brush) {
     const Surface dest = SurfaceOf(dc);
     const RasterOperation rop(code);
     if (dest.bitmap == nullptr || rop.UsesSource()) return FALSE;
@@ -233,19 +247,25 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
         source.bitmap = &snapshot;
     }
     const int mode = stretching ? dest.state->stretchMode : COLORONCOLOR;
-    const int destLeft = x - dest.state->origin.x;
-    const int destTop = y - dest.state->origin.y;
-    const int sourceLeft = sx - source.state->origin.x;
-    const int sourceTop = sy - source.state->origin.y;
+    const long long destLeft = static_cast<long long>(x) - dest.state->origin.x;
+    const long long destTop = static_cast<long long>(y) - dest.state->origin.y;
+    const long long sourceLeft = static_cast<long long>(sx) - source.state->origin.x;
+    const long long sourceTop = static_cast<long long>(sy) - source.state->origin.y;
+    std::vector<Span> columnSpans;
     for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
+        columnSpans.clear();
+        for (int column = rect.left(); column <= rect.right(); ++column) {
+            columnSpans.push_back(
+                ClipSpan(SpanFor(int(column - destLeft), width, sourceWidth, mode), sourceLeft,
+                         source.bitmap->width));
+        }
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
-            const Span sourceRows = ClipSpan(SpanFor(row - destTop, height, sourceHeight, mode),
-                                             sourceTop, source.bitmap->height);
+            const Span sourceRows =
+                ClipSpan(SpanFor(int(row - destTop), height, sourceHeight, mode), sourceTop,
+                         source.bitmap->height);
             for (int column = rect.left(); column <= rect.right(); ++column) {
-                const Span sourceColumns =
-                    ClipSpan(SpanFor(column - destLeft, width, sourceWidth, mode), sourceLeft,
-                             source.bitmap->width);
-                const auto value = Sample(source, sourceColumns, sourceRows, mode, dest);
+                const auto value = Sample(source, columnSpans[std::size_t(column - rect.left())],
+                                          sourceRows, mode, dest);
                 if (value) WritePixel(*dest.bitmap, column, row, rop, pattern, *value);
             }
         }
@@ -263,8 +283,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (rect == nullptr) return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return SurfaceOf(dc).bitmap == nullptr ? 0 : 1;
-    return Fill(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-                PATCOPY, brush);
+    return Fill(dc, rect->left, rect->top, static_cast<long long>(rect->right) - rect->left,
+                static_cast<long long>(rect->bottom) - rect->top, PATCOPY, brush);
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
@@ -272,9 +292,9 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     const Surface dest = SurfaceOf(dc);
     if (dest.bitmap == nullptr) return FALSE;
     // A negative extent counts from the other edge, as the system's PatBlt does.
-    if (width < 0) x += width, width = -width;
-    if (height < 0) y += height, height = -height;
-    return Fill(dc, x, y, width, height, rop, dest.state->brush);
+    const long long left = width < 0 ? static_cast<long long>(x) + width : x;
+    const long long top = height < 0 ? static_cast<long long>(y) + height : y;
+    return Fill(dc, left, top, std::llabs(width), std::llabs(height), rop, dest.state->brush);
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {

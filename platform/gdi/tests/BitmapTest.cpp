@@ -43,6 +43,7 @@ TEST(Sections, BadHeadersMakeNoSection) {
         {"16 bits", 2, 2, 16, BI_RGB},
         {"compressed", 2, 2, 32, 3},
         {"too large", 1 << 15, 1 << 15, 32, BI_RGB},
+        {"too wide", 1 << 27, 1, 32, BI_RGB},
     };
     for (const Case& item : cases) {
         gditest::SectionInfo header = SectionHeader(item.width, item.height, item.bits);

@@ -276,6 +276,31 @@ TEST(Edges, SourcePixelsOutsideTheSourceLeaveTheDestination) {
     EXPECT_EQ(dest.Pixel32(2, 0), 0x01020304u);
 }
 
+TEST(Edges, ExtremePositionsAndSizesStayInsideTheBitmap) {
+    Canvas source(2, -2, 32);
+    Canvas dest(2, -2, 32);
+    source.Fill32(0x01020304u);
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 9));
+    const RECT huge{-2147483647, -2147483647, 2147483647, 2147483647};
+    EXPECT_NE(FillRect(dest.Dc(), &huge, brush), 0);
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    SetWindowOrgEx(dest.Dc(), -2147483647, 0, nullptr);
+    EXPECT_TRUE(
+        StretchBlt(dest.Dc(), 2147483647, 0, 2147483647, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0x00000009u);  // the origin puts the rectangle far right
+    SetWindowOrgEx(dest.Dc(), 0, 0, nullptr);
+    EXPECT_TRUE(
+        StretchBlt(dest.Dc(), -2147483647, 0, 2147483647, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 2, source.Dc(), 2147483647, -2147483647, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    SelectObject(dest.Dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(
+        PatBlt(dest.Dc(), 1, 1, -2147483647 - 1, -1, PATCOPY));  // counts leftwards and upwards
+    EXPECT_EQ(dest.Pixel32(0, 0), 0u);
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    DeleteObject(brush);
+}
+
 TEST(Edges, CopyWithinOneBitmapReadsTheOldPixels) {
     Canvas canvas(4, -1, 32);
     for (int x = 0; x < 4; ++x) canvas.Pixel32(x, 0) = std::uint32_t(x + 1);

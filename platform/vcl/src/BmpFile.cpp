@@ -60,7 +60,7 @@ bool ReadBmp(TStream& stream, BitmapBits& bits) {
     const std::uint32_t offset = ReadLe(file.data() + 10, 4);
     const bool knownDepth = depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
     if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > file.size() || planes != 1 ||
-        !knownDepth || compression != BI_RGB || width <= 0 || height == 0 ||
+        !knownDepth || compression != BI_RGB || width <= 0 || width > (1 << 24) || height == 0 ||
         height == std::numeric_limits<std::int32_t>::min()) {
         return false;
     }

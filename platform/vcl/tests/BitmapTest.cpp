@@ -230,6 +230,11 @@ TEST(BmpFiles, BadFilesRaiseAndKeepThePicture) {
         {"16 bits", [](auto& file) { file[28] = 16; }},
         {"compressed", [](auto& file) { file[30] = 1; }},
         {"huge", [](auto& file) { file[18 + 3] = 0x40; }},
+        {"too wide",
+         [](auto& file) {
+             file[18 + 3] = 0x10;
+             file[22] = 1;
+         }},
         {"zero height", [](auto& file) { std::memset(file.data() + 22, 0, 4); }},
         {"offset past the end", [](auto& file) { file[10] = 200; }},
         {"empty", [](auto& file) { file.clear(); }},
