@@ -106,6 +106,21 @@ TEST(SavedStates, RestoreBringsBackColoursOriginClipModeAndBitmap) {
     EXPECT_FALSE(RestoreDC(canvas.Dc(), 0));
 }
 
+TEST(SavedStates, ASavedBitmapDeletedMeanwhileLeavesTheCurrentOneSelected) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP first = CreateCompatibleBitmap(nullptr, 1, 1);
+    const HBITMAP second = CreateCompatibleBitmap(nullptr, 1, 1);
+    const HGDIOBJ stock = SelectObject(dc, first);
+    SaveDC(dc);
+    SelectObject(dc, second);
+    EXPECT_TRUE(DeleteObject(first));
+    EXPECT_TRUE(RestoreDC(dc, -1));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), static_cast<HGDIOBJ>(second));
+    SelectObject(dc, stock);
+    EXPECT_TRUE(DeleteObject(second));
+    DeleteDC(dc);
+}
+
 TEST(SavedStates, OriginsOffsetAndReportThePreviousValue) {
     Canvas canvas(2, -2, 32);
     POINT previous{};
