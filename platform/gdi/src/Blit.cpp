@@ -1,0 +1,345 @@
+// Fills and block transfers: FillRect, PatBlt, BitBlt and StretchBlt with any ternary raster
+// operation, the conversions between depths and the four stretch modes.
+#include "GdiObjects.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace gdi {
+namespace {
+
+// The bits a raw value of the depth holds.
+std::uint32_t RawMask(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+            return 0x1u;
+        case 8:
+            return 0xFFu;
+        case 24:
+            return 0xFFFFFFu;
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+// A ternary raster operation: bit (P << 2 | S << 1 | D) of the code's index byte is the result.
+struct RasterOperation {
+    std::uint8_t code;
+
+    explicit RasterOperation(DWORD rop) : code(std::uint8_t(rop >> 16)) {}
+    bool UsesSource() const { return (((code >> 2) ^ code) & 0x33) != 0; }
+    bool UsesPattern() const { return (((code >> 4) ^ code) & 0x0F) != 0; }
+    std::uint32_t Apply(std::uint32_t pattern, std::uint32_t source, std::uint32_t dest) const {
+        std::uint32_t result = 0;
+        for (int term = 0; term < 8; ++term) {
+            if (((code >> term) & 1) == 0) continue;
+            result |= ((term & 4) != 0 ? pattern : ~pattern) &
+                      ((term & 2) != 0 ? source : ~source) & ((term & 1) != 0 ? dest : ~dest);
+        }
+        return result;
+    }
+};
+
+// A context with its bitmap, both looked up under the registry lock.
+struct Surface {
+    DcState* state = nullptr;
+    BitmapObject* bitmap = nullptr;
+};
+
+Surface SurfaceOf(HDC dc) {
+    auto* context = LookupAs<DcObject>(dc);
+    if (context == nullptr) return {};
+    return Surface{&context->state, LookupAs<BitmapObject>(context->state.bitmap)};
+}
+
+// The pixels of a logical rectangle that drawing may touch: inside the bitmap and the clip.
+// The rectangle's part inside [0, limit) along one axis, worked in 64 bits so that no position
+// or extent given by a caller overflows.
+std::pair<int, int> InsideAxis(long long start, long long length, int limit) {
+    const long long first = std::clamp<long long>(start, 0, limit);
+    const long long end = std::clamp<long long>(start + length, 0, limit);
+    return {int(first), int(std::max(first, end))};
+}
+
+QRegion VisiblePart(const Surface& surface, long long x, long long y, long long width,
+                    long long height) {
+    const auto [left, right] =
+        InsideAxis(x - surface.state->origin.x, width, surface.bitmap->width);
+    const auto [top, bottom] =
+        InsideAxis(y - surface.state->origin.y, height, surface.bitmap->height);
+    QRegion visible(QRect(left, top, right - left, bottom - top));
+    if (surface.state->clip) visible = visible.intersected(*surface.state->clip);
+    return visible;
+}
+
+// A value in the destination's raw form, and whether it is a 32-bit pixel carried whole.
+struct Converted {
+    std::uint32_t raw;
+    bool whole;
+};
+
+std::uint32_t ColourForDestination(const BitmapObject& source, const DcState& dest,
+                                   std::uint32_t raw) {
+    if (source.bitsPerPixel == 1) return PixelOf((raw & 1u) != 0 ? dest.background : dest.text);
+    return source.ColourOf(raw);
+}
+
+Converted ConvertPixel(const Surface& source, std::uint32_t raw, const Surface& dest) {
+    const int from = source.bitmap->bitsPerPixel;
+    const int to = dest.bitmap->bitsPerPixel;
+    if (to == 1) {
+        if (from == 1) return {raw, false};
+        return {source.bitmap->ColourOf(raw) == PixelOf(source.state->background) ? 1u : 0u, false};
+    }
+    if (from == 32 && to == 32) return {raw, true};
+    const std::uint32_t colour = ColourForDestination(*source.bitmap, *dest.state, raw);
+    if (to == 8) {
+        const bool samePalette = from == 8 && source.bitmap->palette == dest.bitmap->palette;
+        return {samePalette ? raw : dest.bitmap->NearestIndex(colour), false};
+    }
+    return {colour, false};
+}
+
+// One axis of a stretch: the source range [first, end) that a destination index reads.
+struct Span {
+    int first;
+    int end;
+};
+
+using Wide = __int128;  // products of two 32-bit lengths and a factor 2 need more than 64 bits
+
+Wide CeilDiv(Wide numerator, Wide denominator) {
+    const Wide quotient = numerator / denominator;
+    return quotient * denominator < numerator ? quotient + 1 : quotient;
+}
+
+Span SpanFor(int index, int destLength, int sourceLength, int mode) {
+    const Wide dx = index;
+    const Wide dw = destLength;
+    const Wide sw = sourceLength;
+    if (sw > dw && mode == HALFTONE) return Span{int(dx * sw / dw), int((dx + 1) * sw / dw)};
+    if (sw > dw && (mode == BLACKONWHITE || mode == WHITEONBLACK)) {
+        // Every source column sx with ((2sx + 1) * dw) div (2sw) == dx.
+        return Span{int(CeilDiv(2 * sw * dx - dw, 2 * dw)),
+                    int(CeilDiv(2 * sw * (dx + 1) - dw, 2 * dw))};
+    }
+    const int picked = int(((2 * dx + 1) * sw) / (2 * dw));
+    return Span{picked, picked + 1};
+}
+
+Span ClipSpan(Span span, long long offset, int limit) {
+    return Span{int(std::clamp<long long>(span.first + offset, 0, limit)),
+                int(std::clamp<long long>(span.end + offset, 0, limit))};
+}
+
+// Averages the 32-bit colour forms of a box of source pixels, rounding to nearest.
+std::optional<Converted> AverageBox(const Surface& source, Span columns, Span rows,
+                                    const Surface& dest) {
+    std::array<std::uint64_t, 4> sums{};
+    const bool whole = source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
+    for (int y = rows.first; y < rows.end; ++y) {
+        for (int x = columns.first; x < columns.end; ++x) {
+            const std::uint32_t raw = source.bitmap->ReadRaw(x, y);
+            const std::uint32_t value =
+                whole ? raw : ColourForDestination(*source.bitmap, *dest.state, raw);
+            for (int channel = 0; channel < 4; ++channel)
+                sums[std::size_t(channel)] += (value >> (8 * channel)) & 0xFF;
+        }
+    }
+    const std::uint64_t count =
+        std::uint64_t(columns.end - columns.first) * std::uint64_t(rows.end - rows.first);
+    std::uint32_t average = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        average |= std::uint32_t((sums[std::size_t(channel)] + count / 2) / count) << (8 * channel);
+    }
+    switch (dest.bitmap->bitsPerPixel) {
+        case 1:
+            if (source.bitmap->bitsPerPixel == 1)
+                return Converted{dest.bitmap->NearestIndex(average), false};
+            return Converted{average == PixelOf(source.state->background) ? 1u : 0u, false};
+        case 8:
+            return Converted{dest.bitmap->NearestIndex(average), false};
+        default:
+            return Converted{average, whole};
+    }
+}
+
+// The source value for one destination pixel: the combined raw values of its spans, converted.
+std::optional<Converted> Sample(const Surface& source, Span columns, Span rows, int mode,
+                                const Surface& dest) {
+    if (columns.first >= columns.end || rows.first >= rows.end) return std::nullopt;
+    const bool single = columns.end - columns.first == 1 && rows.end - rows.first == 1;
+    if (!single && mode == HALFTONE) return AverageBox(source, columns, rows, dest);
+    std::uint32_t combined = mode == WHITEONBLACK ? 0u : ~0u;
+    for (int y = rows.first; y < rows.end; ++y) {
+        for (int x = columns.first; x < columns.end; ++x) {
+            const std::uint32_t raw = source.bitmap->ReadRaw(x, y);
+            combined = mode == WHITEONBLACK ? combined | raw : combined & raw;
+        }
+    }
+    return ConvertPixel(source, combined, dest);
+}
+
+std::optional<std::uint32_t> PatternFor(const Surface& dest, HBRUSH brush) {
+    const auto* found = LookupAs<BrushObject>(brush);
+    if (found == nullptr || found->hollow) return std::nullopt;
+    const std::uint32_t colour = PixelOf(found->color);
+    return dest.bitmap->bitsPerPixel <= 8 ? dest.bitmap->NearestIndex(colour) : colour;
+}
+
+void WritePixel(BitmapObject& bitmap, int x, int y, RasterOperation rop, std::uint32_t pattern,
+                Converted source) {
+    std::uint32_t result =
+        rop.Apply(pattern, source.raw, bitmap.ReadRaw(x, y)) & RawMask(bitmap.bitsPerPixel);
+    // Only a 32-bit source carried whole keeps the fourth byte; fills and conversions write 0.
+    if (bitmap.bitsPerPixel == 32 && !(rop.UsesSource() && source.whole)) result &= 0xFFFFFFu;
+    bitmap.WriteRaw(x, y, result);
+}
+
+// Fills a logical rectangle with a raster operation that reads no source.
+BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, DWORD code,
+          HBRUSH brush) {
+    const Surface dest = SurfaceOf(dc);
+    const RasterOperation rop(code);
+    if (dest.bitmap == nullptr || rop.UsesSource()) return FALSE;
+    std::uint32_t pattern = 0;
+    if (rop.UsesPattern()) {
+        if (LookupAs<BrushObject>(brush) == nullptr) return FALSE;
+        const auto found = PatternFor(dest, brush);
+        if (!found) return TRUE;  // a hollow brush paints nothing
+        pattern = *found;
+    }
+    for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            for (int column = rect.left(); column <= rect.right(); ++column) {
+                WritePixel(*dest.bitmap, column, row, rop, pattern, Converted{0, false});
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int sx, int sy,
+              int sourceWidth, int sourceHeight, DWORD code, bool stretching) {
+    const RasterOperation rop(code);
+    const Surface dest = SurfaceOf(destDc);
+    if (!rop.UsesSource())
+        return dest.state == nullptr ? FALSE
+                                     : Fill(destDc, x, y, width, height, code, dest.state->brush);
+    Surface source = SurfaceOf(sourceDc);
+    if (dest.bitmap == nullptr || source.bitmap == nullptr || width < 0 || height < 0 ||
+        sourceWidth < 0 || sourceHeight < 0) {
+        return FALSE;
+    }
+    if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
+    std::uint32_t pattern = 0;
+    if (rop.UsesPattern()) {
+        const auto found = PatternFor(dest, dest.state->brush);
+        if (!found) return TRUE;
+        pattern = *found;
+    }
+    // Reading from the bitmap being written needs a snapshot of the source.
+    BitmapObject snapshot;
+    if (source.bitmap == dest.bitmap) {
+        snapshot = *source.bitmap;
+        snapshot.memory = source.bitmap->memory.copy();
+        source.bitmap = &snapshot;
+    }
+    const int mode = stretching ? dest.state->stretchMode : COLORONCOLOR;
+    const long long destLeft = static_cast<long long>(x) - dest.state->origin.x;
+    const long long destTop = static_cast<long long>(y) - dest.state->origin.y;
+    const long long sourceLeft = static_cast<long long>(sx) - source.state->origin.x;
+    const long long sourceTop = static_cast<long long>(sy) - source.state->origin.y;
+    std::vector<Span> columnSpans;
+    for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
+        columnSpans.clear();
+        for (int column = rect.left(); column <= rect.right(); ++column) {
+            columnSpans.push_back(
+                ClipSpan(SpanFor(int(column - destLeft), width, sourceWidth, mode), sourceLeft,
+                         source.bitmap->width));
+        }
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            const Span sourceRows =
+                ClipSpan(SpanFor(int(row - destTop), height, sourceHeight, mode), sourceTop,
+                         source.bitmap->height);
+            for (int column = rect.left(); column <= rect.right(); ++column) {
+                const auto value = Sample(source, columnSpans[std::size_t(column - rect.left())],
+                                          sourceRows, mode, dest);
+                if (value) WritePixel(*dest.bitmap, column, row, rop, pattern, *value);
+            }
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    auto guard = LockRegistry();
+    if (rect == nullptr) return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return SurfaceOf(dc).bitmap == nullptr ? 0 : 1;
+    return Fill(dc, rect->left, rect->top, static_cast<long long>(rect->right) - rect->left,
+                static_cast<long long>(rect->bottom) - rect->top, PATCOPY, brush);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+    auto guard = LockRegistry();
+    const Surface dest = SurfaceOf(dc);
+    if (dest.bitmap == nullptr) return FALSE;
+    // A negative extent counts from the other edge, as the system's PatBlt does.
+    const long long left = width < 0 ? static_cast<long long>(x) + width : x;
+    const long long top = height < 0 ? static_cast<long long>(y) + height : y;
+    return Fill(dc, left, top, std::llabs(width), std::llabs(height), rop, dest.state->brush);
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    auto guard = LockRegistry();
+    return Transfer(dest, x, y, width, height, source, sx, sy, width, height, rop, false);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int sourceWidth, int sourceHeight, DWORD rop) {
+    auto guard = LockRegistry();
+    return Transfer(dest, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight, rop,
+                    true);
+}
+
+namespace {
+
+// The pixel at a logical point when drawing may touch it.
+std::optional<QPoint> PixelAt(const Surface& surface, int x, int y) {
+    if (surface.bitmap == nullptr || VisiblePart(surface, x, y, 1, 1).isEmpty())
+        return std::nullopt;
+    return QPoint(x - surface.state->origin.x, y - surface.state->origin.y);
+}
+
+COLORREF ColorRefOf(std::uint32_t colour) {
+    return PixelOf(colour);
+}  // the swap is its own inverse
+
+}  // namespace
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    auto guard = LockRegistry();
+    const Surface surface = SurfaceOf(dc);
+    const auto point = PixelAt(surface, x, y);
+    if (!point) return CLR_INVALID;
+    return ColorRefOf(surface.bitmap->ColourOf(surface.bitmap->ReadRaw(point->x(), point->y())));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    auto guard = LockRegistry();
+    const Surface surface = SurfaceOf(dc);
+    const auto point = PixelAt(surface, x, y);
+    if (!point) return CLR_INVALID;
+    const std::uint32_t colour = PixelOf(color & 0xFFFFFFu);
+    const std::uint32_t raw =
+        surface.bitmap->bitsPerPixel <= 8 ? surface.bitmap->NearestIndex(colour) : colour;
+    surface.bitmap->WriteRaw(point->x(), point->y(), raw);
+    return ColorRefOf(surface.bitmap->ColourOf(raw));
+}

@@ -1,0 +1,350 @@
+// Fills and transfers: stretch modes per axis, depth conversions, raster operations, the fourth
+// byte, clipping and exclusive edges.
+#include "GdiFixtures.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+using gditest::Canvas;
+using gditest::kBlackWhite;
+
+namespace {
+
+constexpr std::array<std::uint32_t, 7> kSeven{0xFF00000Fu, 0xFF00003Cu, 0xFF0000F0u, 0xFF000033u,
+                                              0xFF000055u, 0xFF0000AAu, 0xFF000099u};
+
+struct StretchCase {
+    int mode;
+    std::array<std::uint32_t, 3> shrunk;  // the seven pixels above stretched to three
+};
+
+// Worked by hand. COLORONCOLOR takes columns ((2dx+1)*7) div 6 = 1, 3, 5. BLACKONWHITE and
+// WHITEONBLACK combine the columns whose ((2sx+1)*3) div 14 is dx: {0,1}, {2,3,4}, {5,6}.
+// HALFTONE averages the boxes [0,2), [2,4), [4,7): (15+60)/2 = 37.5 -> 38, (240+51)/2 = 145.5 ->
+// 146, (85+170+153)/3 = 136.
+const StretchCase kStretchCases[] = {
+    {COLORONCOLOR, {0xFF00003Cu, 0xFF000033u, 0xFF0000AAu}},
+    {BLACKONWHITE, {0xFF00000Cu, 0xFF000010u, 0xFF000088u}},
+    {WHITEONBLACK, {0xFF00003Fu, 0xFF0000F7u, 0xFF0000BBu}},
+    {HALFTONE, {0xFF000026u, 0xFF000092u, 0xFF000088u}},
+};
+
+class StretchModes : public testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchModes, ShrinkSevenToThreeAlongEitherAxis) {
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Canvas source(vertical ? 1 : 7, vertical ? -7 : -1, 32);
+        Canvas dest(vertical ? 1 : 3, vertical ? -3 : -1, 32);
+        for (int i = 0; i < 7; ++i)
+            source.Pixel32(vertical ? 0 : i, vertical ? i : 0) = kSeven[std::size_t(i)];
+        ASSERT_EQ(SetStretchBltMode(dest.Dc(), GetParam().mode), BLACKONWHITE);
+        ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, vertical ? 1 : 3, vertical ? 3 : 1, source.Dc(), 0,
+                               0, vertical ? 1 : 7, vertical ? 7 : 1, SRCCOPY));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(dest.Pixel32(vertical ? 0 : i, vertical ? i : 0),
+                      GetParam().shrunk[std::size_t(i)])
+                << i;
+        }
+    }
+}
+
+TEST_P(StretchModes, EnlargeThreeToSevenRepeatsColumnsInEveryMode) {
+    // ((2dx+1)*3) div 14 for dx = 0..6 gives 0, 0, 1, 1, 1, 2, 2.
+    Canvas source(3, -1, 32);
+    Canvas dest(7, -1, 32);
+    for (int i = 0; i < 3; ++i) source.Pixel32(i, 0) = kSeven[std::size_t(i)];
+    SetStretchBltMode(dest.Dc(), GetParam().mode);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 7, 1, source.Dc(), 0, 0, 3, 1, SRCCOPY));
+    const int picked[] = {0, 0, 1, 1, 1, 2, 2};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(dest.Pixel32(i, 0), kSeven[std::size_t(picked[i])]) << i;
+}
+
+std::string ModeName(const testing::TestParamInfo<StretchCase>& info) {
+    switch (info.param.mode) {
+        case BLACKONWHITE:
+            return "BlackOnWhite";
+        case WHITEONBLACK:
+            return "WhiteOnBlack";
+        case COLORONCOLOR:
+            return "ColorOnColor";
+        default:
+            return "Halftone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, StretchModes, testing::ValuesIn(kStretchCases), ModeName);
+
+TEST(Stretch, AxesFollowTheirOwnRatioAndANewContextStartsBlackOnWhite) {
+    // 2x2 to 1x4: columns shrink (AND of both), rows grow (0, 0, 1, 1).
+    Canvas source(2, -2, 32);
+    Canvas dest(1, -4, 32);
+    source.Pixel32(0, 0) = 0xFF0000F0u;
+    source.Pixel32(1, 0) = 0xFF00003Cu;
+    source.Pixel32(0, 1) = 0xFF00000Fu;
+    source.Pixel32(1, 1) = 0xFF0000FFu;
+    EXPECT_EQ(GetStretchBltMode(dest.Dc()), BLACKONWHITE);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    const std::uint32_t expected[] = {0xFF000030u, 0xFF000030u, 0xFF00000Fu, 0xFF00000Fu};
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(dest.Pixel32(0, y), expected[y]) << y;
+}
+
+TEST(Stretch, NegativeSizesFailAndEmptyOnesDrawNothing) {
+    Canvas source(2, -2, 32);
+    Canvas dest(2, -2, 32);
+    source.Fill32(0x11223344u);
+    EXPECT_FALSE(StretchBlt(dest.Dc(), 0, 0, -2, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_FALSE(StretchBlt(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 2, -2, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dest.Dc(), 0, 0, 0, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0u);
+}
+
+TEST(MonoConversion, ColourToMonoMarksTheSourceBackgroundColourIgnoringTheFourthByte) {
+    Canvas source(4, -1, 32);
+    Canvas dest(4, -1, 1, kBlackWhite);
+    SetBkColor(source.Dc(), RGB(10, 20, 30));
+    SetBkColor(dest.Dc(), RGB(1, 1, 1));  // the destination's colours play no part
+    source.Pixel32(0, 0) = 0x000A141Eu;   // R 10, G 20, B 30
+    source.Pixel32(1, 0) = 0xFF0A141Eu;
+    source.Pixel32(2, 0) = 0x000A141Fu;
+    source.Pixel32(3, 0) = 0x00FFFFFFu;
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 4, 1, source.Dc(), 0, 0, SRCCOPY));
+    const int expected[] = {1, 1, 0, 0};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.Bit(x, 0), expected[x]) << x;
+}
+
+TEST(MonoConversion, MonoToColourTakesTheDestinationTextAndBackgroundWithAZeroFourthByte) {
+    Canvas source(4, -1, 1, kBlackWhite);
+    Canvas dest(4, -1, 32);
+    dest.Fill32(0xFFFFFFFFu);
+    source.SetBit(1, 0, 1);
+    source.SetBit(2, 0, 1);
+    SetTextColor(dest.Dc(), RGB(1, 2, 3));
+    SetBkColor(dest.Dc(), RGB(200, 100, 50));
+    SetTextColor(source.Dc(), RGB(9, 9, 9));  // the source's colours play no part
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 4, 1, source.Dc(), 0, 0, SRCCOPY));
+    const std::uint32_t expected[] = {0x00010203u, 0x00C86432u, 0x00C86432u, 0x00010203u};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.Pixel32(x, 0), expected[x]) << x;
+}
+
+TEST(MonoConversion, ColourToMonoAndBackGivesTheTwoColours) {
+    Canvas colour(3, -1, 32);
+    Canvas mono(3, -1, 1, kBlackWhite);
+    Canvas back(3, -1, 32);
+    colour.Pixel32(0, 0) = 0x00FF00FFu;
+    colour.Pixel32(1, 0) = 0x00123456u;
+    colour.Pixel32(2, 0) = 0x00FF00FFu;
+    SetBkColor(colour.Dc(), RGB(255, 0, 255));
+    SetTextColor(back.Dc(), RGB(0, 0, 0));
+    SetBkColor(back.Dc(), RGB(255, 255, 255));
+    ASSERT_TRUE(BitBlt(mono.Dc(), 0, 0, 3, 1, colour.Dc(), 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(back.Dc(), 0, 0, 3, 1, mono.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(back.Pixel32(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(back.Pixel32(1, 0), 0x00000000u);
+    EXPECT_EQ(back.Pixel32(2, 0), 0x00FFFFFFu);
+}
+
+TEST(MonoConversion, BlackOnWhiteShrinkingKeepsBlackMonoPixels) {
+    // Seven mono pixels 1101111 to three: AND of {0,1}, {2,3,4}, {5,6} = 1, 0, 1.
+    Canvas source(7, -1, 1, kBlackWhite);
+    Canvas dest(3, -1, 1, kBlackWhite);
+    const int bits[] = {1, 1, 0, 1, 1, 1, 1};
+    for (int x = 0; x < 7; ++x) source.SetBit(x, 0, bits[x]);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 3, 1, source.Dc(), 0, 0, 7, 1, SRCCOPY));
+    EXPECT_EQ(dest.Bit(0, 0), 1);
+    EXPECT_EQ(dest.Bit(1, 0), 0);
+    EXPECT_EQ(dest.Bit(2, 0), 1);
+}
+
+struct RopCase {
+    const char* name;
+    DWORD rop;
+    std::function<std::uint32_t(std::uint32_t, std::uint32_t, std::uint32_t)> result;  // (P, S, D)
+};
+
+TEST(RasterOperations, EachCodeCombinesPatternSourceAndDestinationAsNamed) {
+    constexpr std::uint32_t kPattern = 0x00F0F0F0u;  // the brush RGB(240, 240, 240)
+    constexpr std::uint32_t kSource = 0xCC3366CCu;
+    constexpr std::uint32_t kDest = 0xAA55AA0Fu;
+    const RopCase cases[] = {
+        {"SRCCOPY", SRCCOPY, [](auto, auto s, auto) { return s; }},
+        {"SRCPAINT", SRCPAINT, [](auto, auto s, auto d) { return s | d; }},
+        {"SRCAND", SRCAND, [](auto, auto s, auto d) { return s & d; }},
+        {"SRCINVERT", SRCINVERT, [](auto, auto s, auto d) { return s ^ d; }},
+        {"SRCERASE", SRCERASE, [](auto, auto s, auto d) { return s & ~d; }},
+        {"NOTSRCCOPY", NOTSRCCOPY, [](auto, auto s, auto) { return ~s; }},
+        {"NOTSRCERASE", NOTSRCERASE, [](auto, auto s, auto d) { return ~(s | d); }},
+        {"MERGECOPY", MERGECOPY, [](auto p, auto s, auto) { return p & s; }},
+        {"MERGEPAINT", MERGEPAINT, [](auto, auto s, auto d) { return ~s | d; }},
+        {"PATCOPY", PATCOPY, [](auto p, auto, auto) { return p; }},
+        {"PATPAINT", PATPAINT, [](auto p, auto s, auto d) { return p | ~s | d; }},
+        {"PATINVERT", PATINVERT, [](auto p, auto, auto d) { return p ^ d; }},
+        {"DSTINVERT", DSTINVERT, [](auto, auto, auto d) { return ~d; }},
+        {"BLACKNESS", BLACKNESS, [](auto, auto, auto) { return 0u; }},
+        {"WHITENESS", WHITENESS, [](auto, auto, auto) { return ~0u; }},
+    };
+    Canvas source(1, -1, 32);
+    Canvas dest(1, -1, 32);
+    const HBRUSH brush = CreateSolidBrush(RGB(240, 240, 240));
+    SelectObject(dest.Dc(), brush);
+    source.Pixel32(0, 0) = kSource;
+    for (const RopCase& item : cases) {
+        dest.Pixel32(0, 0) = kDest;
+        ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, item.rop)) << item.name;
+        std::uint32_t expected = item.result(kPattern, kSource, kDest);
+        const bool readsSource = ((((item.rop >> 16) >> 2) ^ (item.rop >> 16)) & 0x33) != 0;
+        if (!readsSource) expected &= 0x00FFFFFFu;  // fills write 0 in the fourth byte
+        EXPECT_EQ(dest.Pixel32(0, 0), expected) << item.name;
+    }
+    SelectObject(dest.Dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST(FourthByte, CopiesCarryItAndFillsAndConversionsWriteZero) {
+    Canvas wide(2, -1, 32);
+    Canvas narrow(2, -1, 24);
+    Canvas dest(2, -1, 32);
+    wide.Pixel32(0, 0) = 0x80112233u;
+    narrow.Row(0)[0] = 0x33;
+    narrow.Row(0)[1] = 0x22;
+    narrow.Row(0)[2] = 0x11;
+    dest.Fill32(0xFFFFFFFFu);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 1, 1, wide.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0x80112233u);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 1, 0, 1, 1, narrow.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(1, 0), 0x00112233u);
+
+    dest.Fill32(0xFFFFFFFFu);
+    const RECT first{0, 0, 1, 1};
+    const HBRUSH brush = CreateSolidBrush(RGB(0x11, 0x22, 0x33));
+    EXPECT_NE(FillRect(dest.Dc(), &first, brush), 0);
+    EXPECT_EQ(dest.Pixel32(0, 0), 0x00112233u);
+    SelectObject(dest.Dc(), brush);
+    ASSERT_TRUE(PatBlt(dest.Dc(), 1, 0, 1, 1, PATCOPY));
+    EXPECT_EQ(dest.Pixel32(1, 0), 0x00112233u);
+    SelectObject(dest.Dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST(FourthByte, AMonoMaskAndedOntoColourClearsIt) {
+    // The keyed copy's step: key pixels (mask 1, white) keep their colour, others turn black.
+    Canvas mask(2, -1, 1, kBlackWhite);
+    Canvas dest(2, -1, 32);
+    mask.SetBit(1, 0, 1);
+    dest.Fill32(0xFF445566u);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 1, mask.Dc(), 0, 0, SRCAND));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0x00000000u);
+    EXPECT_EQ(dest.Pixel32(1, 0), 0x00445566u);
+}
+
+TEST(Edges, RightAndBottomAreExclusiveAndOriginsAndClipsApply) {
+    Canvas dest(4, -3, 32);
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT rect{1, 1, 3, 2};
+    FillRect(dest.Dc(), &rect, brush);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const bool inside = y == 1 && (x == 1 || x == 2);
+            EXPECT_EQ(dest.Pixel32(x, y), inside ? 0x000000FFu : 0u) << x << "," << y;
+        }
+    }
+    dest.Fill32(0);
+    SetWindowOrgEx(dest.Dc(), 10, 20, nullptr);
+    EXPECT_EQ(IntersectClipRect(dest.Dc(), 12, 20, 20, 30), SIMPLEREGION);
+    const RECT logical{11, 21, 13, 22};
+    FillRect(dest.Dc(), &logical, brush);
+    EXPECT_EQ(dest.Pixel32(1, 1), 0u);  // clipped away
+    EXPECT_EQ(dest.Pixel32(2, 1), 0x000000FFu);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dest.Dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 12);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right, 14);
+    EXPECT_EQ(box.bottom, 23);
+    DeleteObject(brush);
+}
+
+TEST(Edges, SourcePixelsOutsideTheSourceLeaveTheDestination) {
+    Canvas source(2, -1, 32);
+    Canvas dest(3, -1, 32);
+    source.Fill32(0x01020304u);
+    dest.Fill32(0xAAAAAAAAu);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 3, 1, source.Dc(), -1, 0, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0xAAAAAAAAu);
+    EXPECT_EQ(dest.Pixel32(1, 0), 0x01020304u);
+    EXPECT_EQ(dest.Pixel32(2, 0), 0x01020304u);
+}
+
+TEST(Edges, ExtremePositionsAndSizesStayInsideTheBitmap) {
+    Canvas source(2, -2, 32);
+    Canvas dest(2, -2, 32);
+    source.Fill32(0x01020304u);
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 9));
+    const RECT huge{-2147483647, -2147483647, 2147483647, 2147483647};
+    EXPECT_NE(FillRect(dest.Dc(), &huge, brush), 0);
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    SetWindowOrgEx(dest.Dc(), -2147483647, 0, nullptr);
+    EXPECT_TRUE(
+        StretchBlt(dest.Dc(), 2147483647, 0, 2147483647, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(0, 0), 0x00000009u);  // the origin puts the rectangle far right
+    SetWindowOrgEx(dest.Dc(), 0, 0, nullptr);
+    EXPECT_TRUE(
+        StretchBlt(dest.Dc(), -2147483647, 0, 2147483647, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 2, source.Dc(), 2147483647, -2147483647, SRCCOPY));
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    SelectObject(dest.Dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(
+        PatBlt(dest.Dc(), 1, 1, -2147483647 - 1, -1, PATCOPY));  // counts leftwards and upwards
+    EXPECT_EQ(dest.Pixel32(0, 0), 0u);
+    EXPECT_EQ(dest.Pixel32(1, 1), 0x00000009u);
+    DeleteObject(brush);
+}
+
+TEST(Edges, CopyWithinOneBitmapReadsTheOldPixels) {
+    Canvas canvas(4, -1, 32);
+    for (int x = 0; x < 4; ++x) canvas.Pixel32(x, 0) = std::uint32_t(x + 1);
+    ASSERT_TRUE(BitBlt(canvas.Dc(), 1, 0, 3, 1, canvas.Dc(), 0, 0, SRCCOPY));
+    const std::uint32_t expected[] = {1, 1, 2, 3};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas.Pixel32(x, 0), expected[x]) << x;
+}
+
+TEST(Edges, BottomUpAndTopDownSectionsDrawTheSamePicture) {
+    for (const int height : {2, -2}) {
+        SCOPED_TRACE(height);
+        Canvas canvas(1, height, 32);
+        const HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
+        const RECT top{0, 0, 1, 1};
+        FillRect(canvas.Dc(), &top, brush);
+        EXPECT_EQ(canvas.Pixel32(0, 0), 0x0000FF00u);
+        EXPECT_EQ(canvas.Pixel32(0, 1), 0u);
+        DeleteObject(brush);
+    }
+}
+
+TEST(Palettes, ColourIntoAnEightBitSectionTakesTheNearestEntry) {
+    Canvas source(2, -1, 32);
+    Canvas dest(2, -1, 8, {{0, 0, 0, 0}, {0, 0, 250, 0}, {250, 0, 0, 0}});
+    source.Pixel32(0, 0) = 0x00F00000u;  // red 240
+    source.Pixel32(1, 0) = 0x000000F0u;  // blue 240
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 1, source.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dest.Row(0)[0], 1);
+    EXPECT_EQ(dest.Row(0)[1], 2);
+}
+
+TEST(Pixels, SetAndGetWorkInColoursAndMissOutsideTheBitmapOrClip) {
+    Canvas colour(2, -1, 32);
+    Canvas mono(2, -1, 1, kBlackWhite);
+    colour.Fill32(0xFFFFFFFFu);
+    EXPECT_EQ(SetPixel(colour.Dc(), 1, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(colour.Pixel32(1, 0), 0x00010203u);
+    EXPECT_EQ(GetPixel(colour.Dc(), 1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(colour.Dc(), 2, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(mono.Dc(), 0, 0, RGB(200, 200, 200)), RGB(255, 255, 255));
+    EXPECT_EQ(mono.Bit(0, 0), 1);
+    IntersectClipRect(colour.Dc(), 0, 0, 1, 1);
+    EXPECT_EQ(GetPixel(colour.Dc(), 1, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(colour.Dc(), 1, 0, 0), CLR_INVALID);
+}
+
+}  // namespace
