@@ -205,20 +205,27 @@ bool AlphasOfOneColour(const PixelView& source, std::vector<BYTE>& alphas, std::
     return true;
 }
 
-// The sums along a row of the column sums: prefix[x] is the sum of columns[0 .. x - 1], four at
-// a time by adding shifted copies within the vector, then the sum carried from before.
+// The sums along a row of the column sums: prefix[x] is the sum of columns[0 .. x - 1], eight
+// at a time: each half's sums by adding shifted copies within the vector, the second half also
+// takes the first's total, and the sum carried from before is the only link between steps.
+__m128i FourSums(const std::uint16_t* columns) {
+    __m128i sums = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns)),
+                                      _mm_setzero_si128());
+    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+    return _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+}
+
 void PrefixSums(const std::uint16_t* columns, INT width, std::int32_t* prefix) {
     prefix[0] = 0;
     __m128i carried = _mm_setzero_si128();
     INT x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i sums = _mm_unpacklo_epi16(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + x)), _mm_setzero_si128());
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
-        sums = _mm_add_epi32(sums, carried);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 1), sums);
-        carried = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+    for (; x + 8 <= width; x += 8) {
+        const __m128i low = FourSums(columns + x);
+        const __m128i high = _mm_add_epi32(FourSums(columns + x + 4),
+                                           _mm_shuffle_epi32(low, _MM_SHUFFLE(3, 3, 3, 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 1), _mm_add_epi32(low, carried));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 5), _mm_add_epi32(high, carried));
+        carried = _mm_add_epi32(carried, _mm_shuffle_epi32(high, _MM_SHUFFLE(3, 3, 3, 3)));
     }
     for (; x < width; ++x) prefix[x + 1] = prefix[x] + columns[x];
 }
