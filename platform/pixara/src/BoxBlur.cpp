@@ -263,17 +263,15 @@ void BlurAlphaPlane(const std::vector<BYTE>& alphas, std::uint32_t colour, const
     std::vector<std::uint16_t> columns(width, 0);
     std::vector<std::int32_t> prefix(static_cast<std::size_t>(width) + 4);
     std::vector<float> inverse(width);
-    auto alphaRow = [&](INT row) { return alphas.data() + static_cast<std::size_t>(row) * width; };
-    auto add = [&](INT row, int sign) {
-        const BYTE* bytes = alphaRow(row);
-        for (INT x = 0; x < width; ++x)
-            columns[x] = static_cast<std::uint16_t>(columns[x] + sign * bytes[x]);
+    auto alphaRow = [&](INT row) {
+        return row >= 0 && row < height ? alphas.data() + static_cast<std::size_t>(row) * width
+                                        : nullptr;
     };
-    for (INT row = 0; row < std::min(radius, height); ++row) add(row, 1);
+    for (INT row = 0; row < std::min(radius, height); ++row)
+        MoveDown(columns.data(), alphaRow(row), nullptr, width);
     INT rowsIn = 0;
     for (INT row = 0; row < height; ++row) {
-        if (row + radius < height) add(row + radius, 1);
-        if (row - radius - 1 >= 0) add(row - radius - 1, -1);
+        MoveDown(columns.data(), alphaRow(row + radius), alphaRow(row - radius - 1), width);
         if (const INT covered = Covered(row, radius, height); covered != rowsIn) {
             rowsIn = covered;
             for (INT x = 0; x < width; ++x)
