@@ -23,12 +23,11 @@ bool LoadsAsPicture(const std::u16string& path) {
     return picture && PixLoad(picture.get(), path.c_str());
 }
 
-// A sample's alpha a under the mask alpha m: opaque pixels take the mask, transparent ones stay,
-// partly transparent ones are scaled by it.
-BYTE MaskedAlpha(BYTE a, BYTE m) {
-    if (a == 255) return m;
-    if (a == 0) return 0;
-    return static_cast<BYTE>((m * (a + 1)) >> 8);
+// A sample's alpha a under the mask alpha m, m (a + 1) / 256 truncated: opaque pixels take the
+// mask, transparent ones stay, partly transparent ones are scaled by it. Without branches, so
+// that the loops over whole pictures run on vectors.
+std::uint32_t MaskedAlpha(std::uint32_t a, std::uint32_t m) {
+    return (m * (a + 1)) >> 8;
 }
 
 }  // namespace
@@ -203,12 +202,10 @@ HRESULT CMaskResourceObj::ApplyStill(PixImage* target, PixImage* source) {
     if (!subpic::SizedLike(target, width, height)) return E_FAIL;
     const std::uint32_t* from = reinterpret_cast<const std::uint32_t*>(PixBits(source));
     std::uint32_t* to = reinterpret_cast<std::uint32_t*>(PixBits(target));
-    const BYTE* mask = PixBits(m_scaledMask.get());
+    const std::uint32_t* mask = reinterpret_cast<const std::uint32_t*>(PixBits(m_scaledMask.get()));
     const std::size_t count = std::size_t(width) * height;
-    for (std::size_t i = 0; i < count; ++i) {
-        const BYTE alpha = MaskedAlpha(static_cast<BYTE>(from[i] >> 24), mask[4 * i + 3]);
-        to[i] = (from[i] & 0x00FFFFFFu) | std::uint32_t{alpha} << 24;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = (from[i] & 0x00FFFFFFu) | MaskedAlpha(from[i] >> 24, mask[i] >> 24) << 24;
     return S_OK;
 }
 

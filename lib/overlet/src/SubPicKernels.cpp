@@ -109,29 +109,51 @@ void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type) {
 }
 
 void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent) {
-    BYTE* pixel = PixBits(picture);
-    const BYTE* shape = PixBits(outline);
-    if (!pixel || !shape) return;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(picture));
+    const auto* shape = reinterpret_cast<const std::uint32_t*>(PixBits(outline));
+    if (!pixels || !shape) return;
     // Every alpha the outline can have, scaled once.
     const double factor = alphaPercent / 100.0;
-    std::array<BYTE, 256> scaled{};
-    for (int a = 0; a < 256; ++a) scaled[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
+    std::array<std::uint32_t, 256> scaled{};
+    bool kept = true;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        scaled[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
+        kept = kept && scaled[a] == a;
+    }
     const std::size_t count = std::size_t(PixWidth(picture)) * PixHeight(picture);
-    for (std::size_t i = 0; i < count; ++i) pixel[4 * i + 3] = scaled[shape[4 * i + 3]];
+    constexpr std::uint32_t kColours = 0x00FFFFFF;
+    // At full opacity the outline's alpha is taken as it is, without looking every pixel up;
+    // from itself, the picture stays as it is.
+    if (kept && pixels == shape) return;
+    if (kept)
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = (pixels[i] & kColours) | (shape[i] & ~kColours);
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = (pixels[i] & kColours) | scaled[shape[i] >> 24] << 24;
 }
 
 bool MakeSilhouette(PixImage* silhouette, PixImage* picture, DWORD colour, INT alphaPercent) {
     const INT width = PixWidth(picture), height = PixHeight(picture);
     if (!SizedLike(silhouette, width, height)) return false;
-    std::array<std::uint32_t, 256> pixels{};
-    const std::uint32_t bgr = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    std::array<std::uint32_t, 256> alphas{};
     for (std::uint32_t a = 0; a < 256; ++a)
-        pixels[a] = bgr | static_cast<std::uint32_t>(static_cast<BYTE>(a * alphaPercent / 100))
-                              << 24;
+        alphas[a] = static_cast<BYTE>(static_cast<INT>(a) * alphaPercent / 100);
+    const std::uint32_t bgr = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(PixBits(silhouette));
-    const BYTE* shape = PixBits(picture);
+    const auto* shape = reinterpret_cast<const std::uint32_t*>(PixBits(picture));
     const std::size_t count = std::size_t(width) * height;
-    for (std::size_t i = 0; i < count; ++i) out[i] = pixels[shape[4 * i + 3]];
+    // Worked out by a multiplication where that gives every alpha exactly (the percentages from
+    // 0 to 255 do), so that the loop runs on vectors; else looked up.
+    const std::uint32_t multiplier = static_cast<std::uint32_t>(
+        (std::clamp(alphaPercent, 0, 255) * std::uint64_t{65536} + 99) / 100);
+    bool exact = true;
+    for (std::uint32_t a = 0; a < 256; ++a) exact = exact && ((a * multiplier) >> 16) == alphas[a];
+    if (exact)
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = bgr | ((shape[i] >> 24) * multiplier) >> 16 << 24;
+    else
+        for (std::size_t i = 0; i < count; ++i) out[i] = bgr | alphas[shape[i] >> 24] << 24;
     return true;
 }
 

@@ -23,7 +23,7 @@ bool ApplyColourKey(PixImage* target, PixImage* source, DWORD colour, INT level)
 void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type);
 
 // Each pixel's alpha becomes the outline's alpha times `alphaPercent` / 100, rounded. Both
-// pictures have the same size.
+// pictures have the same size; they may be the same picture.
 void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent);
 
 // `silhouette` becomes the picture's shape in `colour`: alpha = picture alpha x alphaPercent / 100.

@@ -158,15 +158,9 @@ PixImage* SubPicRenderer::Mask(PixImage* working, INT index, INT count) {
 PixImage* SubPicRenderer::Border(PixImage* working) {
     const BorderInfo& border = m_settings.border;
     if (!border.enable) return working;
-    PixImage* outline = Made(m_outline);
     PixImage* gradient = Made(m_gradient);
     PixImage* bordered = Made(m_border);
-    if (!outline || !gradient || !bordered ||
-        !PixOutline(outline, working, 255, 255, 255, 255, border.size) ||
-        !subpic::SizedLike(gradient, PixWidth(outline), PixHeight(outline)))
-        return working;
-    subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);
-    subpic::TakeOutlineAlpha(gradient, outline, border.alpha);
+    if (!gradient || !bordered || !FillBorder(gradient, working)) return working;
     // An unblurred border is the gradient itself.
     if (border.blur == 0)
         std::swap(m_border, m_gradient);
@@ -176,6 +170,27 @@ PixImage* SubPicRenderer::Border(PixImage* working) {
     PixDraw(bordered, working, (PixWidth(bordered) - PixWidth(working)) / 2,
             (PixHeight(bordered) - PixHeight(working)) / 2, -1, -1, 0, 0, 100, 100);
     return bordered;
+}
+
+bool SubPicRenderer::FillBorder(PixImage* gradient, PixImage* working) {
+    const BorderInfo& border = m_settings.border;
+    // A flat border is the outline drawn in its colour straight away: at the colour's full alpha
+    // the outline keeps the grown alpha as it is.
+    if (border.colourBegin == border.colourEnd) {
+        const DWORD colour = border.colourBegin;
+        if (!PixOutline(gradient, working, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF,
+                        255, border.size))
+            return false;
+        subpic::TakeOutlineAlpha(gradient, gradient, border.alpha);
+        return true;
+    }
+    PixImage* outline = Made(m_outline);
+    if (!outline || !PixOutline(outline, working, 255, 255, 255, 255, border.size) ||
+        !subpic::SizedLike(gradient, PixWidth(outline), PixHeight(outline)))
+        return false;
+    subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);
+    subpic::TakeOutlineAlpha(gradient, outline, border.alpha);
+    return true;
 }
 
 PixImage* SubPicRenderer::PhotoFrame(PixImage* working) {

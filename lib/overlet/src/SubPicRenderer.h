@@ -44,6 +44,9 @@ private:
     PixImage* ColourKey(PixImage* working);
     PixImage* Mask(PixImage* working, INT index, INT count);
     PixImage* Border(PixImage* working);
+    // The border before its blur: the working picture's outline grown by the border's size, in
+    // the border's colours, with the border's opacity. False when it cannot be made.
+    bool FillBorder(PixImage* gradient, PixImage* working);
     PixImage* PhotoFrame(PixImage* working);
     void MakeShadow(PixImage* working);
     PixImage* Glare(PixImage* working, INT index);

@@ -1,6 +1,8 @@
 // The pipeline's pixel steps on pictures of a few pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "OverletFixtures.h"
 #include "SubPicKernels.h"
 
@@ -73,6 +75,21 @@ TEST(SubPicKernels, OutlineAlphaAndSilhouette) {
     OwnedPicture silhouette(PixCreate());
     ASSERT_TRUE(subpic::MakeSilhouette(silhouette.get(), picture.get(), 0x0000FF, 50));
     EXPECT_EQ(PixelAt(silhouette.get(), 0, 0), 0x64FF0000u);  // red, alpha 200 x 50%
+}
+
+TEST(SubPicKernels, SilhouetteAlphaIsTheTruncatedPercentageOfEveryAlpha) {
+    // One pixel of every alpha, at percentages worked out by multiplication and by lookup.
+    OwnedPicture picture = SolidPicture(256, 1, 0);
+    for (int a = 0; a < 256; ++a)
+        reinterpret_cast<std::uint32_t*>(PixBits(picture.get()))[a] = std::uint32_t(a) << 24;
+    OwnedPicture silhouette(PixCreate());
+    for (const INT percent : {0, 1, 33, 60, 99, 100, 150, -20}) {
+        ASSERT_TRUE(subpic::MakeSilhouette(silhouette.get(), picture.get(), 0x030201, percent));
+        const auto* out = reinterpret_cast<const std::uint32_t*>(PixBits(silhouette.get()));
+        for (int a = 0; a < 256; ++a)
+            ASSERT_EQ(out[a], std::uint32_t{static_cast<BYTE>(a * percent / 100)} << 24 | 0x010203)
+                << "alpha " << a << " at " << percent << "%";
+    }
 }
 
 TEST(SubPicKernels, SoftenedEdges) {

@@ -176,12 +176,125 @@ void BlurWith(const PixelView& source, const PixelView& target, INT radius) {
     }
 }
 
+// The alpha bytes of the picture into `alphas` (width x height, rows one after another), and
+// the colour its pixels all share in `colour`; false, at the first pixel of another colour.
+bool AlphasOfOneColour(const PixelView& source, std::vector<BYTE>& alphas, std::uint32_t& colour) {
+    const INT width = source.width;
+    colour = *reinterpret_cast<const std::uint32_t*>(source.Row(0)) & 0x00FFFFFF;
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF), wanted = _mm_set1_epi32(colour);
+    alphas.resize(static_cast<std::size_t>(width) * source.height);
+    for (INT row = 0; row < source.height; ++row) {
+        const BYTE* pixels = source.Row(row);
+        BYTE* out = alphas.data() + static_cast<std::size_t>(row) * width;
+        INT x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * x));
+            const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(four, colours), wanted);
+            if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+            const __m128i words = _mm_packs_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128());
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(out + x, &bytes, 4);
+        }
+        for (; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, pixels + 4 * x, 4);
+            if ((pixel & 0x00FFFFFF) != colour) return false;
+            out[x] = static_cast<BYTE>(pixel >> 24);
+        }
+    }
+    return true;
+}
+
+// The sums along a row of the column sums: prefix[x] is the sum of columns[0 .. x - 1], eight
+// at a time: each half's sums by adding shifted copies within the vector, the second half also
+// takes the first's total, and the sum carried from before is the only link between steps.
+__m128i FourSums(const std::uint16_t* columns) {
+    __m128i sums = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns)),
+                                      _mm_setzero_si128());
+    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+    return _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+}
+
+void PrefixSums(const std::uint16_t* columns, INT width, std::int32_t* prefix) {
+    prefix[0] = 0;
+    __m128i carried = _mm_setzero_si128();
+    INT x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i low = FourSums(columns + x);
+        const __m128i high = _mm_add_epi32(FourSums(columns + x + 4),
+                                           _mm_shuffle_epi32(low, _MM_SHUFFLE(3, 3, 3, 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 1), _mm_add_epi32(low, carried));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 5), _mm_add_epi32(high, carried));
+        carried = _mm_add_epi32(carried, _mm_shuffle_epi32(high, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    for (; x < width; ++x) prefix[x + 1] = prefix[x] + columns[x];
+}
+
+// One row of the alpha-only blur: the window totals from the prefix sums, divided by the inverse
+// of each pixel's count, as the alpha of pixels of the one colour.
+void AlphaRow(const std::int32_t* prefix, INT width, INT radius, const float* inverse,
+              std::uint32_t colour, BYTE* out) {
+    auto store = [&](INT x, std::int32_t total) {
+        const std::uint32_t pixel =
+            colour | static_cast<std::uint32_t>(static_cast<float>(total) * inverse[x]) << 24;
+        std::memcpy(out + 4 * x, &pixel, 4);
+    };
+    const INT firstWhole = std::min(radius, width), lastWhole = width - radius - 1;
+    INT x = 0;
+    for (; x < firstWhole; ++x) store(x, prefix[std::min(width, x + radius + 1)]);
+    const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+    for (; x + 4 <= lastWhole + 1; x += 4) {
+        const __m128i totals = _mm_sub_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x + radius + 1)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x - radius)));
+        const __m128i alphas = _mm_slli_epi32(Quotients(totals, inverse + x), 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(alphas, colours));
+    }
+    for (; x < width; ++x)
+        store(x, prefix[std::min(width, x + radius + 1)] - prefix[std::max(0, x - radius)]);
+}
+
+// The blur of a picture whose pixels share one colour, which the mean keeps: only the alpha
+// plane is blurred, with column sums kept as the rows go by and a row's window totals taken
+// from their prefix sums. Every window holds at most kSinglePrecisionCount pixels.
+void BlurAlphaPlane(const std::vector<BYTE>& alphas, std::uint32_t colour, const PixelView& target,
+                    INT radius) {
+    const INT width = target.width, height = target.height;
+    std::vector<std::uint16_t> columns(width, 0);
+    std::vector<std::int32_t> prefix(static_cast<std::size_t>(width) + 4);
+    std::vector<float> inverse(width);
+    auto alphaRow = [&](INT row) {
+        return row >= 0 && row < height ? alphas.data() + static_cast<std::size_t>(row) * width
+                                        : nullptr;
+    };
+    for (INT row = 0; row < std::min(radius, height); ++row)
+        MoveDown(columns.data(), alphaRow(row), nullptr, width);
+    INT rowsIn = 0;
+    for (INT row = 0; row < height; ++row) {
+        MoveDown(columns.data(), alphaRow(row + radius), alphaRow(row - radius - 1), width);
+        if (const INT covered = Covered(row, radius, height); covered != rowsIn) {
+            rowsIn = covered;
+            for (INT x = 0; x < width; ++x)
+                inverse[x] = InverseRoundedUp(rowsIn * Covered(x, radius, width));
+        }
+        PrefixSums(columns.data(), width, prefix.data());
+        AlphaRow(prefix.data(), width, radius, inverse.data(), colour, target.Row(row));
+    }
+}
+
 }  // namespace
 
 void BoxBlur(const PixelView& source, const PixelView& target, INT radius) {
     const std::uint64_t largestCount =
         static_cast<std::uint64_t>(Covered(radius, radius, source.width)) *
         Covered(radius, radius, source.height);
+    // Shadows and borders are one colour throughout: only their alpha needs blurring.
+    std::vector<BYTE> alphas;
+    std::uint32_t colour = 0;
+    if (largestCount <= kSinglePrecisionCount && AlphasOfOneColour(source, alphas, colour)) {
+        BlurAlphaPlane(alphas, colour, target, radius);
+        return;
+    }
     // With radius < width, height, a window of at most 8192 pixels is at most 179 rows high, so
     // the single-precision path's column sums fit in 16 bits.
     if (largestCount <= kSinglePrecisionCount)

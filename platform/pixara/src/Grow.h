@@ -2,6 +2,8 @@
 // outline of a picture in one colour (the edge drawn around titles and stickers).
 #pragma once
 
+#include <vector>
+
 #include "Picture.h"
 
 // Grows the alpha of the view by n >= 0 pixels in place: each alpha becomes the largest within
@@ -9,7 +11,11 @@
 // Allocates a working copy of the alpha (std::bad_alloc when memory is short).
 void GrowAlpha(const PixelView& view, INT n);
 
-// Draws the outline of `source` into `target`, which is 2 x size pixels wider and higher: every
-// pixel takes the colour (blue, green, red bytes of `colour`), and as alpha the source's alpha,
-// centred and grown by `size`, times the colour's alpha (colour[3]) / 255.
-void DrawOutline(const PixelView& source, const BYTE colour[4], INT size, const PixelView& target);
+// The alpha of an outline of `source` grown by `size`: a plane of (w + 2 size) x (h + 2 size)
+// bytes, rows one after another, holding the source's alpha placed at (size, size) and grown as
+// by GrowAlpha. std::bad_alloc when memory is short.
+std::vector<BYTE> OutlineAlpha(const PixelView& source, INT size);
+
+// Fills `target`, of the plane's size, with the colour (blue, green, red bytes of `colour`) and
+// as alpha the plane's alpha times the colour's alpha (colour[3]) / 255, rounded.
+void DrawOutline(const std::vector<BYTE>& alpha, const BYTE colour[4], const PixelView& target);

@@ -1,7 +1,6 @@
-// PixGrow and PixOutline: the kernels of Grow.h for pictures, the outline made in a new picture
-// of the grown size and then copied into the target (which may be the source).
+// PixGrow and PixOutline: the kernels of Grow.h for pictures. The outline's alpha is made before
+// the target is sized, so the target may be the source and a failure leaves it as it was.
 #include <algorithm>
-#include <memory>
 
 #include "Grow.h"
 #include "Picture.h"
@@ -14,13 +13,14 @@ INT Outline(PixImage* target, PixImage* source, const BYTE colour[4], INT size) 
     if (!target || !ViewOf32(source, from) || size < 0) return 0;
     const long long width = from.width + 2LL * size, height = from.height + 2LL * size;
     if (!IsAllowedSize(width, height)) return 0;
-    std::unique_ptr<CPicture> outline(
-        NewPicture32(static_cast<INT>(width), static_cast<INT>(height)));
-    if (!outline) return 0;
-    DrawOutline(
-        from, colour, size,
-        {outline->m_pixels, static_cast<INT>(width), static_cast<INT>(height), outline->m_stride});
-    return PixCopy(target, outline.get());
+    const std::vector<BYTE> alpha = OutlineAlpha(from, size);
+    // Every pixel is written: a target that has the size already is not cleared first.
+    PixelView to;
+    if (!target->Create(static_cast<INT>(width), static_cast<INT>(height), 32) ||
+        !ViewOf32(target, to))
+        return 0;
+    DrawOutline(alpha, colour, to);
+    return 1;
 }
 
 BYTE ColourByte(INT value) {

@@ -136,7 +136,11 @@ TEST(GrowAlpha, GivesTheLargestAlphaWithinTheDiscOnRandomPictures) {
                                            {33, 47, 7},
                                            {64, 5, 5},
                                            {20, 16, 12},
-                                           {20, 16, 40}}) {
+                                           {20, 16, 40},
+                                           {5, 64, 3},
+                                           {150, 90, 6},
+                                           {200, 120, 9},
+                                           {70, 60, 25}}) {
         // Sparse cover, so that the discs show.
         TestImage image = NoisePicture(c.width, c.height, random);
         for (Rgba& pixel : image.pixels)
@@ -147,6 +151,38 @@ TEST(GrowAlpha, GivesTheLargestAlphaWithinTheDiscOnRandomPictures) {
         GrowAlpha(view, c.n);
         EXPECT_EQ(FirstDifference(Shown(picture.get()), GrownByReference(image, c.n)), "")
             << c.width << " x " << c.height << " grown by " << c.n;
+    }
+}
+
+TEST(OutlineAlpha, IsTheSourceAlphaFramedByTheSizeAndGrown) {
+    struct Case {
+        int width, height, size;
+    };
+    std::mt19937 random(13);
+    for (const Case& c : std::vector<Case>{{1, 1, 0}, {7, 3, 2}, {37, 21, 5}, {120, 80, 6}}) {
+        TestImage image = NoisePicture(c.width, c.height, random);
+        for (Rgba& pixel : image.pixels)
+            if (random() % 8 != 0) pixel.a = 0;
+        TestImage framed(c.width + 2 * c.size, c.height + 2 * c.size, {0, 0, 0, 0});
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) framed.At(x + c.size, y + c.size) = image.At(x, y);
+        const TestImage expected = GrownByReference(framed, c.size);
+        Picture picture = ToPicture(image);
+        PixelView view;
+        ASSERT_TRUE(ViewOf32(picture.get(), view));
+        const std::vector<BYTE> alpha = OutlineAlpha(view, c.size);
+        ASSERT_EQ(alpha.size(), expected.pixels.size());
+        Picture drawn = SolidPicture(framed.width, framed.height, 0x5A5A5A5A);
+        PixelView target;
+        ASSERT_TRUE(ViewOf32(drawn.get(), target));
+        const BYTE colour[4] = {10, 20, 30, 255};
+        DrawOutline(alpha, colour, target);
+        std::string difference;
+        for (int y = 0; y < framed.height && difference.empty(); ++y)
+            for (int x = 0; x < framed.width && difference.empty(); ++x)
+                if (PixelAt(drawn.get(), x, y) != (Rgba{30, 20, 10, expected.At(x, y).a}))
+                    difference = "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        EXPECT_EQ(difference, "") << c.width << " x " << c.height << " outlined by " << c.size;
     }
 }
 
@@ -165,20 +201,27 @@ TEST(BoxBlur, GivesTheTruncatedMeanOfTheClippedSquareOnRandomPictures) {
                                            {100, 96, 44},
                                            {100, 96, 45},
                                            {120, 110, 70}}) {
-        const TestImage image = NoisePicture(c.width, c.height, random);
-        const int radius = std::min({c.radius, c.width - 1, c.height - 1});
-        Picture source = ToPicture(image);
-        // The target starts with other bytes, so that one the blur misses shows.
-        Picture blurred = SolidPicture(c.width, c.height, 0x5A5A5A5A);
-        PixelView from, to;
-        ASSERT_TRUE(ViewOf32(source.get(), from) && ViewOf32(blurred.get(), to));
-        BoxBlur(from, to, radius);
-        const TestImage expected = BlurredByReference(image, radius);
-        EXPECT_EQ(FirstDifference(Shown(blurred.get()), expected), "")
-            << c.width << " x " << c.height << " radius " << radius;
-        ASSERT_TRUE(PixBlur(source.get(), source.get(), c.radius));  // in place, through the export
-        EXPECT_EQ(FirstDifference(Shown(source.get()), expected), "")
-            << c.width << " x " << c.height << " radius " << c.radius << " in place";
+        // Noise, and one colour with noise in its alpha (shadows and borders), blurred alone.
+        for (const bool oneColour : {false, true}) {
+            TestImage image = NoisePicture(c.width, c.height, random);
+            if (oneColour)
+                for (Rgba& pixel : image.pixels) pixel = {40, 50, 60, pixel.a};
+            const int radius = std::min({c.radius, c.width - 1, c.height - 1});
+            Picture source = ToPicture(image);
+            // The target starts with other bytes, so that one the blur misses shows.
+            Picture blurred = SolidPicture(c.width, c.height, 0x5A5A5A5A);
+            PixelView from, to;
+            ASSERT_TRUE(ViewOf32(source.get(), from) && ViewOf32(blurred.get(), to));
+            BoxBlur(from, to, radius);
+            const TestImage expected = BlurredByReference(image, radius);
+            EXPECT_EQ(FirstDifference(Shown(blurred.get()), expected), "")
+                << c.width << " x " << c.height << " radius " << radius << " one colour "
+                << oneColour;
+            ASSERT_TRUE(
+                PixBlur(source.get(), source.get(), c.radius));  // in place, through the export
+            EXPECT_EQ(FirstDifference(Shown(source.get()), expected), "")
+                << c.width << " x " << c.height << " radius " << c.radius << " in place";
+        }
     }
 }
 
