@@ -1,5 +1,7 @@
 #include "kqcontrols/KQXmlReader.h"
 
+#include <string>
+
 #include "kqcontrols/KQXmlChars.h"
 #include "kqcontrols/KQXmlDocument.h"
 #include "kqcontrols/KQXmlException.h"
@@ -45,16 +47,19 @@ char32_t ReadNumber(IXMLTextStream* stream, char16_t first, bool hexadecimal) {
     return kEndOfInputCharacter;
 }
 
+// The name is collected in a standard string, which holds a name as short as every built-in one
+// in place, without a heap block.
 char32_t ReadEntityName(IXMLTextStream* stream, char16_t first) {
-    QString name(QChar{first});
+    std::u16string name(1, first);
     for (char16_t c = 0; stream->ReadChar(c);) {
         if (c == u';') {
             char16_t character = 0;
-            if (!XMLLookupEntity(name, character)) RaiseSyntax(XML_ERROR_UNDEFINED_ENTITY, {name});
+            if (!XMLLookupEntity(QStringView(name), character))
+                RaiseSyntax(XML_ERROR_UNDEFINED_ENTITY, {QString::fromStdU16String(name)});
             return character;
         }
         if (!XMLIsNameChar(c)) RaiseSyntax(XML_ERROR_EXPECTED_SEMICOLON);
-        name += QChar(c);
+        name += c;
     }
     return kEndOfInputCharacter;
 }
@@ -211,7 +216,8 @@ void TXMLText::ReadNodeText(TXMLReader& reader) {
             stream.AppendToBuffer(c);
     }
     if (stream.BufferLength() > 0) {
-        const QString text = m_nodeValue + TakeBuffer(stream);
+        const QString read = TakeBuffer(stream);
+        const QString text = m_nodeValue.isEmpty() ? read : m_nodeValue + read;
         SetNodeValue(reader.Document().PreserveWhiteSpace() ? text : XMLTrim(text));
     }
     if (XmlPtr<IXMLNode> parent = ParentNode(); parent && m_nodeValue.isEmpty())

@@ -126,7 +126,7 @@ QString XMLTrim(const QString& text) {
     return first == 0 && end == text.size() ? text : text.mid(first, end - first);
 }
 
-bool XMLLookupEntity(const QString& name, char16_t& character) {
+bool XMLLookupEntity(QStringView name, char16_t& character) {
     for (const NamedCharacter& entity : kXmlEntities) {
         if (name == QLatin1String(entity.name)) {
             character = entity.character;

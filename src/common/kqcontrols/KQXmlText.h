@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ QString XMLTrim(const QString& text);
 
 // The character of a built-in entity: the five of XML and the HTML 4.01 Latin-1 set ("nbsp" to
 // "yuml"). Names match exactly, letter case included.
-bool XMLLookupEntity(const QString& name, char16_t& character);
+bool XMLLookupEntity(QStringView name, char16_t& character);
 
 // The code page of an encoding name of the document model's table (23 names), matched without
 // regard to ASCII letter case; false, with `codePage` untouched, for any other name.
