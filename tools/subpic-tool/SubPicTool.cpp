@@ -100,7 +100,7 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--mask" && hasValue)
-            options.mask = FullPath(argv[++i]);
+            options.mask = argv[++i];
         else if (argument == "--frame" && hasValue)
             options.frame = FullPath(argv[++i]);
         else if (argument == "--motion" && hasValue)
@@ -126,7 +126,8 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
            options.frames >= kMinFrames && (options.pattern = rest[1], true);
 }
 
-// The mask of that name in the program's mask folder, else a mask of the file.
+// The mask of that name in the program's mask folder, else a mask of the file; none when neither
+// exists.
 ComPtr<IMaskResource> FindMask(ISubPicResourceMgr& manager, const std::string& mask) {
     ComPtr<IMaskResourceMgr> masks;
     if (FAILED(manager.GetMaskMgr(masks.Put()))) return {};
@@ -142,8 +143,11 @@ ComPtr<IMaskResource> FindMask(ISubPicResourceMgr& manager, const std::string& m
             SUCCEEDED(listed.As(IID_IMaskResource, found)))
             return found;
     }
+    const std::string file = FullPath(mask);
     ComPtr<IMaskResource> made;
-    masks->CreateFromFile(Wide(mask).c_str(), made.Put());
+    if (!std::filesystem::is_regular_file(file) ||
+        FAILED(masks->CreateFromFile(Wide(file).c_str(), made.Put())))
+        return {};
     return made;
 }
 

@@ -52,6 +52,27 @@ TEST(SubPicTool, RendersFramesWithMaskBorderShadowAndMotion) {
               2);
 }
 
+TEST(SubPicTool, NamesAShippedMaskAndRefusesAMissingOne) {
+    SubPicFolder folder;
+    WritePicture(folder.Scratch() / "photo.png", 64, 48, 0xFFFF8000);
+    const fs::path pattern = folder.Scratch() / "out-%03d.png";
+    const auto render = [&](const std::string& mask) {
+        return RunTool(
+            {"render", folder.Resource().string(), (folder.Scratch() / "photo.png").string(),
+             "--mask", mask, "--motion", "{CEE69BBB-01BB-406A-940B-122BCD800F3F}", "--ratio", "1,1",
+             "5", pattern.string()},
+            folder.Scratch() / "log.txt");
+    };
+    ASSERT_EQ(render("Oval"), 0);
+    OwnedPicture written(PixCreate());
+    ASSERT_TRUE(
+        PixLoad(written.get(), testsupport::WidePath(folder.Scratch() / "out-000.png").c_str()));
+    // The oval keeps the middle of the frame-filling picture and cuts its corners away.
+    EXPECT_EQ(PixelAt(written.get(), 640, 360) & 0xFFFFFF, 0xFF8000u);
+    EXPECT_EQ(PixelAt(written.get(), 5, 5) & 0xFFFFFF, 0u);
+    EXPECT_EQ(render("NoSuchMask"), 2);
+}
+
 TEST(SubPicTool, RoundTripsASavedSubPicture) {
     SubPicFolder folder;
     auto manager = StartSubPicManager(folder);
