@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -45,21 +46,26 @@ int SocketPuts(BIO* bio, const char* text) {
     return SocketWrite(bio, text, static_cast<int>(std::strlen(text)));
 }
 
+// Made once and freed when the library is unloaded (the program unloads it to look for it
+// again), so no method outlives the code its functions point into. Null when it cannot be made.
 const BIO_METHOD* NoSignalSocket() {
-    static BIO_METHOD* const method = [] {
-        BIO_METHOD* made =
-            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                         "socket without SIGPIPE");
-        const BIO_METHOD* socket = BIO_s_socket();
-        BIO_meth_set_write(made, SocketWrite);
-        BIO_meth_set_read(made, SocketRead);
-        BIO_meth_set_puts(made, SocketPuts);
-        BIO_meth_set_ctrl(made, BIO_meth_get_ctrl(socket));
-        BIO_meth_set_create(made, BIO_meth_get_create(socket));
-        BIO_meth_set_destroy(made, BIO_meth_get_destroy(socket));
-        return made;
-    }();
-    return method;
+    static const std::unique_ptr<BIO_METHOD, decltype(&BIO_meth_free)> method(
+        [] {
+            BIO_METHOD* made =
+                BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                             "socket without SIGPIPE");
+            if (!made) return made;
+            const BIO_METHOD* socket = BIO_s_socket();
+            BIO_meth_set_write(made, SocketWrite);
+            BIO_meth_set_read(made, SocketRead);
+            BIO_meth_set_puts(made, SocketPuts);
+            BIO_meth_set_ctrl(made, BIO_meth_get_ctrl(socket));
+            BIO_meth_set_create(made, BIO_meth_get_create(socket));
+            BIO_meth_set_destroy(made, BIO_meth_get_destroy(socket));
+            return made;
+        }(),
+        &BIO_meth_free);
+    return method.get();
 }
 
 std::string QueuedErrorText() {
@@ -136,8 +142,9 @@ void FreeSession(SealinkHandle handle) {
 
 std::int32_t AttachSocket(SealinkHandle handle, std::int32_t fd) {
     Session* session = AsSession(handle);
-    if (!session || fd < 0) return 0;
-    BIO* bio = BIO_new(NoSignalSocket());
+    const BIO_METHOD* method = NoSignalSocket();
+    if (!session || fd < 0 || !method) return 0;
+    BIO* bio = BIO_new(method);
     if (!bio) return 0;
     BIO_set_fd(bio, fd, BIO_NOCLOSE);
     SSL_set_bio(session->ssl, bio, bio);

@@ -17,6 +17,15 @@ public:
         client.OnReceive = TSocketDataEvent(this, &ConnectionEvents::Received);
         client.OnSend = TSocketDataEvent(this, &ConnectionEvents::Sent);
     }
+    // A connection that outlives the recorder (it closes, and reports, when it goes) must not
+    // call into it afterwards.
+    ~ConnectionEvents() override {
+        m_client.OnConnect = nullptr;
+        m_client.OnDisconnect = nullptr;
+        m_client.OnError = nullptr;
+        m_client.OnReceive = nullptr;
+        m_client.OnSend = nullptr;
+    }
 
     int connects = 0;
     int disconnects = 0;
