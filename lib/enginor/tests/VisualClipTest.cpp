@@ -55,8 +55,7 @@ class VisualClipTest : public EditEngineTest {
 protected:
     void SetUp() override {
         EditEngineTest::SetUp();
-        if (!SubPicturesAvailable())
-            GTEST_SKIP() << "the sub-picture library is not part of this build";
+        ASSERT_TRUE(SubPicturesAvailable()) << "the root made no sub-picture manager";
     }
 };
 
