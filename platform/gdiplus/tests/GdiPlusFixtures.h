@@ -2,10 +2,12 @@
 // bytes in memory.
 #pragma once
 
+#include "MemoryStream.h"
 #include "gdiplus/GdiPlus.h"
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -54,62 +56,36 @@ inline QImage Gradient(int width, int height, QImage::Format format = QImage::Fo
     return picture.convertToFormat(format);
 }
 
-// A seekable stream over bytes it owns.
-class MemoryStream : public IStream {
-public:
-    explicit MemoryStream(QByteArray bytes = {}) : bytes_(std::move(bytes)) {}
-    const QByteArray& Bytes() const { return bytes_; }
-    ULONGLONG Position() const { return position_; }
-
-    HRESULT QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
+// An animated GIF whose frames are solid colours from a four-entry palette, written with giflib.
+inline QByteArray AnimatedGif(const std::vector<int>& delays, int width = 3, int height = 2) {
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* file, const GifByteType* data, int length) {
+            static_cast<QByteArray*>(file->UserData)
+                ->append(reinterpret_cast<const char*>(data), length);
+            return length;
+        },
+        &error);
+    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, width, height, 2, 0, map);
+    for (std::size_t frame = 0; frame < delays.size(); ++frame) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delays[frame],
+                                     NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+        std::vector<GifByteType> row(std::size_t(width), GifByteType(frame % 4));
+        for (int y = 0; y < height; ++y) EGifPutLine(gif, row.data(), width);
     }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override { return --references_; }
-    HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
-        const ULONGLONG available =
-            position_ < ULONGLONG(bytes_.size()) ? ULONGLONG(bytes_.size()) - position_ : 0;
-        const ULONG moved = ULONG(std::min<ULONGLONG>(count, available));
-        if (moved > 0) std::memcpy(buffer, bytes_.constData() + position_, moved);
-        position_ += moved;
-        if (read) *read = moved;
-        return S_OK;
-    }
-    HRESULT Write(const void* buffer, ULONG count, ULONG* written) override {
-        if (position_ + count > ULONGLONG(bytes_.size()))
-            bytes_.resize(qsizetype(position_ + count));
-        std::memcpy(bytes_.data() + position_, buffer, count);
-        position_ += count;
-        if (written) *written = count;
-        return S_OK;
-    }
-    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
-        const LONGLONG base = origin == STREAM_SEEK_SET   ? 0
-                              : origin == STREAM_SEEK_CUR ? LONGLONG(position_)
-                                                          : LONGLONG(bytes_.size());
-        if (base + move < 0) return STG_E_INVALIDFUNCTION;
-        position_ = ULONGLONG(base + move);
-        if (newPosition) *newPosition = position_;
-        return S_OK;
-    }
-    HRESULT SetSize(ULONGLONG size) override {
-        bytes_.resize(qsizetype(size));
-        return S_OK;
-    }
-    HRESULT CopyTo(IStream*, ULONGLONG, ULONGLONG*, ULONGLONG*) override { return E_NOTIMPL; }
-    HRESULT Commit(DWORD) override { return S_OK; }
-    HRESULT Revert() override { return E_NOTIMPL; }
-    HRESULT LockRegion(ULONGLONG, ULONGLONG, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULONGLONG, ULONGLONG, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-private:
-    QByteArray bytes_;
-    ULONGLONG position_ = 0;
-    ULONG references_ = 1;
-};
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
 
 // Loads bytes through a stream; null when GDI+ refuses them.
 inline GpImage* LoadBytes(const QByteArray& bytes, GpStatus* status = nullptr) {

@@ -4,7 +4,6 @@
 
 #include "testsupport/ScratchFolder.h"
 
-#include <gif_lib.h>
 #include <zlib.h>
 #include <QImageReader>
 
@@ -20,37 +19,6 @@ struct DisposeImage {
     void operator()(GpImage* image) const { GdipDisposeImage(image); }
 };
 using ImageHolder = std::unique_ptr<GpImage, DisposeImage>;
-
-// An animated GIF whose frames are solid colours from a four-entry palette, written with giflib.
-QByteArray AnimatedGif(const std::vector<int>& delays, int width = 3, int height = 2) {
-    QByteArray bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(
-        &bytes,
-        [](GifFileType* file, const GifByteType* data, int length) {
-            static_cast<QByteArray*>(file->UserData)
-                ->append(reinterpret_cast<const char*>(data), length);
-            return length;
-        },
-        &error);
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, width, height, 2, 0, map);
-    for (std::size_t frame = 0; frame < delays.size(); ++frame) {
-        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delays[frame],
-                                     NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-        std::vector<GifByteType> row(std::size_t(width), GifByteType(frame % 4));
-        for (int y = 0; y < height; ++y) EGifPutLine(gif, row.data(), width);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return bytes;
-}
 
 // A small PNG whose header announces another size.
 QByteArray PngAnnouncing(quint32 width, quint32 height,

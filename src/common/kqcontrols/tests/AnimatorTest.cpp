@@ -3,47 +3,19 @@
 #include "kqcontrols/GPGraphics.h"
 #include "kqcontrols/GPImageAnimator.h"
 
+#include "GdiPlusFixtures.h"
+
 #include "vcltest/ApplicationTest.h"
 
-#include <gif_lib.h>
 #include <QCoreApplication>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
-namespace {
+using gdiplustest::AnimatedGif;
 
-// An animated GIF of solid frames with the given delays (hundredths).
-QByteArray AnimatedGif(const std::vector<int>& delays) {
-    QByteArray bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(
-        &bytes,
-        [](GifFileType* file, const GifByteType* data, int length) {
-            static_cast<QByteArray*>(file->UserData)
-                ->append(reinterpret_cast<const char*>(data), length);
-            return length;
-        },
-        &error);
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, 2, 1, 2, 0, map);
-    for (std::size_t frame = 0; frame < delays.size(); ++frame) {
-        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delays[frame],
-                                     NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        EGifPutImageDesc(gif, 0, 0, 2, 1, false, nullptr);
-        GifByteType row[2] = {GifByteType(frame % 4), GifByteType(frame % 4)};
-        EGifPutLine(gif, row, 2);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return bytes;
-}
+namespace {
 
 std::unique_ptr<TGPImage> ImageOf(const QByteArray& bytes) {
     TMemoryStream stream;

@@ -2,6 +2,8 @@
 // the registry by extension, GIF output through the quantizer and saves that replace files.
 #include "kqcontrols/GPGraphics.h"
 
+#include "GdiPlusFixtures.h"
+
 #include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +13,9 @@
 
 #include <memory>
 
-namespace {
+using gdiplustest::Encoded;
 
-QByteArray Encoded(const QImage& picture, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
-}
+namespace {
 
 void Load(TGPGraphic& graphic, const QByteArray& bytes) {
     TMemoryStream stream;

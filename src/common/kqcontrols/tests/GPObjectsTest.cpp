@@ -2,6 +2,8 @@
 // checked copies), raw bytes of GIF images saved unchanged, and the small value helpers.
 #include "kqcontrols/GPObjects.h"
 
+#include "GdiPlusFixtures.h"
+
 #include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +13,9 @@
 
 #include <memory>
 
-namespace {
+using gdiplustest::Encoded;
 
-QByteArray Encoded(const QImage& picture, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
-}
+namespace {
 
 // A GIF written by GDI+'s own encoder (Qt has no GIF writer).
 QByteArray GifBytes(int width, int height) {
@@ -40,6 +36,17 @@ void Fill(TMemoryStream& stream, const QByteArray& bytes) {
     stream.SetPosition(0);
 }
 
+template <class E>
+bool IsA(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 TEST(GPObjects, StatusesMapToTheirExceptionClassesAndMessages) {
@@ -48,86 +55,14 @@ TEST(GPObjects, StatusesMapToTheirExceptionClassesAndMessages) {
         const char* message;
         bool (*isClass)(std::exception_ptr);
     } cases[] = {
-        {GenericError, "GdiplusGenericError",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const ExternalException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {Win32Error, "GdiplusGenericError",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const ExternalException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {InvalidParameter, "GdiplusInvalidParameter",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const ArgumentException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {InsufficientBuffer, "GdiplusInsufficientBuffer",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const OutOfMemoryException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {FileNotFound, "GdiplusFileNotFound",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const FileNotFoundException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {ValueOverflow, "GdiplusOverflow",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const OverflowException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {GdiplusNotInitialized, "GdiplusNotInitialized",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const ExternalException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
-        {GpStatus(21), "GdiplusUnknown",
-         [](std::exception_ptr e) {
-             try {
-                 std::rethrow_exception(e);
-             } catch (const ExternalException&) {
-                 return true;
-             } catch (...) {
-             }
-             return false;
-         }},
+        {GenericError, "GdiplusGenericError", &IsA<ExternalException>},
+        {Win32Error, "GdiplusGenericError", &IsA<ExternalException>},
+        {InvalidParameter, "GdiplusInvalidParameter", &IsA<ArgumentException>},
+        {InsufficientBuffer, "GdiplusInsufficientBuffer", &IsA<OutOfMemoryException>},
+        {FileNotFound, "GdiplusFileNotFound", &IsA<FileNotFoundException>},
+        {ValueOverflow, "GdiplusOverflow", &IsA<OverflowException>},
+        {GdiplusNotInitialized, "GdiplusNotInitialized", &IsA<ExternalException>},
+        {GpStatus(21), "GdiplusUnknown", &IsA<ExternalException>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
