@@ -251,6 +251,9 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
     const long long destTop = static_cast<long long>(y) - dest.state->origin.y;
     const long long sourceLeft = static_cast<long long>(sx) - source.state->origin.x;
     const long long sourceTop = static_cast<long long>(sy) - source.state->origin.y;
+    // A copy between 32-bit bitmaps carries each sampled pixel whole.
+    const bool copiesWhole =
+        code == SRCCOPY && source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
     std::vector<Span> columnSpans;
     for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
         columnSpans.clear();
@@ -263,9 +266,19 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
             const Span sourceRows =
                 ClipSpan(SpanFor(int(row - destTop), height, sourceHeight, mode), sourceTop,
                          source.bitmap->height);
+            const bool wholeRow = copiesWhole && sourceRows.end - sourceRows.first == 1;
+            const auto* from =
+                wholeRow
+                    ? reinterpret_cast<const std::uint32_t*>(source.bitmap->Row(sourceRows.first))
+                    : nullptr;
+            auto* to = wholeRow ? reinterpret_cast<std::uint32_t*>(dest.bitmap->Row(row)) : nullptr;
             for (int column = rect.left(); column <= rect.right(); ++column) {
-                const auto value = Sample(source, columnSpans[std::size_t(column - rect.left())],
-                                          sourceRows, mode, dest);
+                const Span& columns = columnSpans[std::size_t(column - rect.left())];
+                if (wholeRow && columns.end - columns.first == 1) {
+                    to[column] = from[columns.first];
+                    continue;
+                }
+                const auto value = Sample(source, columns, sourceRows, mode, dest);
                 if (value) WritePixel(*dest.bitmap, column, row, rop, pattern, *value);
             }
         }
