@@ -1,5 +1,6 @@
 #include "kqcontrols/GPImageAnimator.h"
 
+#include "vcl/Dispatcher.h"
 #include "vcl/Thread.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,10 @@ public:
             Signal();
             if (!Suspended()) WaitFor();
         }
+        // The target lives in the main thread: a thread ending on its own leaves it to that
+        // thread's event loop to delete.
+        if (!IsMainThread() && QCoreApplication::instance() != nullptr)
+            m_target.release()->deleteLater();
     }
 
     void AddAnimator(std::unique_ptr<TGPImageAnimator> animator) {
