@@ -167,6 +167,15 @@ bool DrawWhole(HDC dest, const TRect& rect, HDC source, const TRect& sourceRect,
     }
 }
 
+// Each cell blended by its per-pixel alpha (constant alpha 255).
+void BlendCells(HDC dest, HDC source, const std::vector<TSkinCell>& cells) {
+    for (const TSkinCell& cell : cells) {
+        const auto& [x, y, w, h] = cell.dest;
+        const auto& [sx, sy, sw, sh] = cell.source;
+        AlphaBlendDIB(dest, x, y, w, h, source, sx, sy, sw, sh, BlendFunction(255, AC_SRC_ALPHA));
+    }
+}
+
 bool DrawCells(HDC dest, HDC source, const std::vector<TSkinCell>& cells, BYTE mode, TColor key,
                int width, int height) {
     bool result = true;
@@ -180,6 +189,12 @@ bool DrawCells(HDC dest, HDC source, const std::vector<TSkinCell>& cells, BYTE m
         }
         return result;
     }
+    // Composing on a copy of the destination and copying it back gives the destination's own
+    // pixels when it is an unclipped 32-bit section: the cells then blend onto it directly.
+    if (WhollyVisibleSection(dest)) {
+        BlendCells(dest, source, cells);
+        return true;
+    }
     BITMAPINFO info{};
     info.bmiHeader =
         BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -187,12 +202,7 @@ bool DrawCells(HDC dest, HDC source, const std::vector<TSkinCell>& cells, BYTE m
     if (composed.handle == nullptr) return false;
     SelectedBitmap canvas(composed.handle);
     BitBlt(canvas.Dc(), 0, 0, width, height, dest, 0, 0, SRCCOPY);
-    for (const TSkinCell& cell : cells) {
-        const auto& [x, y, w, h] = cell.dest;
-        const auto& [sx, sy, sw, sh] = cell.source;
-        AlphaBlendDIB(canvas.Dc(), x, y, w, h, source, sx, sy, sw, sh,
-                      BlendFunction(255, AC_SRC_ALPHA));
-    }
+    BlendCells(canvas.Dc(), source, cells);
     return BitBlt(dest, 0, 0, width, height, canvas.Dc(), 0, 0, SRCCOPY) != FALSE;
 }
 

@@ -317,6 +317,18 @@ private:
 
 }  // namespace
 
+bool WhollyVisibleSection(HDC dc) {
+    SectionView view;
+    RECT box{};
+    POINT origin{};
+    if (!ViewSection(dc, view) || view.bitsPerPixel != 32 || GetClipBox(dc, &box) != SIMPLEREGION ||
+        !GetWindowOrgEx(dc, &origin)) {
+        return false;
+    }
+    return box.left == origin.x && box.top == origin.y && box.right - box.left == view.width &&
+           box.bottom - box.top == view.height;
+}
+
 bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int width, int height,
                      int sourceX, int destY, BYTE alpha) {
     if (dest == nullptr || source == nullptr || dest->PixelFormat() != pf32bit ||
@@ -393,14 +405,19 @@ bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, in
 bool AlphaBlendViaBitmaps(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                           int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction) {
     if (width <= 0 || height <= 0) return false;
-    ScratchSection under(width, height);
     ScratchSection over(width, height);
-    if (!under.Made() || !over.Made()) return false;
-    if (!BitBlt(under.Dc(), 0, 0, width, height, dest, x, y, SRCCOPY) ||
-        !StretchBlt(over.Dc(), 0, 0, width, height, source, sourceX, sourceY, sourceWidth,
-                    sourceHeight, SRCCOPY)) {
+    if (!over.Made() || !StretchBlt(over.Dc(), 0, 0, width, height, source, sourceX, sourceY,
+                                    sourceWidth, sourceHeight, SRCCOPY)) {
         return false;
     }
+    // A 32-bit section drawn on unclipped takes the blend in place: the copy out and back would
+    // give the same pixels.
+    if (WhollyVisibleSection(dest))
+        return AlphaBlendDIB(dest, x, y, width, height, over.Dc(), 0, 0, width, height,
+                             blendFunction);
+    ScratchSection under(width, height);
+    if (!under.Made() || !BitBlt(under.Dc(), 0, 0, width, height, dest, x, y, SRCCOPY))
+        return false;
     if (!AlphaBlendDIB(under.Dc(), 0, 0, width, height, over.Dc(), 0, 0, width, height,
                        blendFunction)) {
         return false;

@@ -52,6 +52,10 @@ bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int
 // (positive: bottom-up rows); nullptr, 0, 0 when the selected bitmap is no section.
 void* GetDIBSectionBits(HDC dc, int& width, int& height);
 
+// Whether the context holds a 32-bit section that no clip narrows: drawing on its pixels directly
+// gives what drawing through a copy of them would.
+bool WhollyVisibleSection(HDC dc);
+
 // The packed blend function: byte 2 the constant alpha, byte 3 the alpha format (0 constant alpha
 // only, 1 per-pixel source alpha).
 inline constexpr DWORD BlendFunction(BYTE constAlpha, BYTE alphaFormat) {
