@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace gdi {
 namespace {
@@ -262,10 +263,25 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
                 ClipSpan(SpanFor(int(column - destLeft), width, sourceWidth, mode), sourceLeft,
                          source.bitmap->width));
         }
+        // Every column samples something: a row sampling the rows its predecessor sampled is a
+        // copy of it.
+        const bool columnsFull =
+            std::all_of(columnSpans.begin(), columnSpans.end(),
+                        [](const Span& span) { return span.first < span.end; });
+        Span previousRows{0, 0};
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
             const Span sourceRows =
                 ClipSpan(SpanFor(int(row - destTop), height, sourceHeight, mode), sourceTop,
                          source.bitmap->height);
+            if (copiesWhole && columnsFull && row > rect.top() &&
+                sourceRows.first < sourceRows.end && sourceRows.first == previousRows.first &&
+                sourceRows.end == previousRows.end) {
+                std::memcpy(dest.bitmap->Row(row) + std::size_t(rect.left()) * 4,
+                            dest.bitmap->Row(row - 1) + std::size_t(rect.left()) * 4,
+                            std::size_t(rect.width()) * 4);
+                continue;
+            }
+            previousRows = sourceRows;
             const bool wholeRow = copiesWhole && sourceRows.end - sourceRows.first == 1;
             const auto* from =
                 wholeRow
