@@ -127,6 +127,10 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
     QByteArray emf(64, '\0');
     emf[0] = 1;
     emf.replace(40, 4, " EMF");
+    // A BMP header announcing 6 x 33554432 pixels in a file of 62 bytes.
+    QByteArray tallBmp = Encoded(Gradient(6, 6, QImage::Format_ARGB32), "bmp").left(62);
+    tallBmp[24] = 0;
+    tallBmp[25] = 2;
     QByteArray truncatedPng = Encoded(Gradient(40, 40), "png");
     truncatedPng.truncate(60);
     struct Case {
@@ -139,6 +143,7 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
         {"placeable wmf", placeableWmf, UnknownImageFormat},
         {"emf", emf, UnknownImageFormat},
         {"truncated png", truncatedPng, GenericError},
+        {"bmp rows missing from the file", tallBmp, GenericError},
         {"png over 2^28 pixels", PngAnnouncing(20000, 20000), OutOfMemory},
         {"png of 2^28 pixels at 64 bits", PngAnnouncing(16384, 16384, QImage::Format_RGBA64),
          OutOfMemory},
