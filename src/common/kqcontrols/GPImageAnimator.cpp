@@ -105,15 +105,20 @@ public:
 
 protected:
     void Execute() override {
-        while (!Terminated()) {
-            while (!Terminated() && HasAnimators()) {
-                TickAll();
-                if (Terminated()) break;
-                if (m_listPending.load()) PostApply();
-                std::this_thread::sleep_for(kTick);
+        try {
+            while (!Terminated()) {
+                while (!Terminated() && HasAnimators()) {
+                    TickAll();
+                    if (Terminated()) break;
+                    if (m_listPending.load()) PostApply();
+                    std::this_thread::sleep_for(kTick);
+                }
+                if (Terminated() || !WaitForWork()) break;
             }
-            if (Terminated() || !WaitForWork()) break;
+        } catch (...) {
+            // A failing tick ends the animation; the next Animate makes a new thread.
         }
+        Leave();
     }
 
 private:
@@ -153,10 +158,20 @@ private:
         if (HasAnimators()) return true;
         std::lock_guard global(g_threadLock);
         if (HasAnimators()) return true;
-        // Ends and frees itself; the next Animate makes a new thread.
+        GiveUpPlace();
+        return false;
+    }
+
+    void Leave() {
+        std::lock_guard global(g_threadLock);
+        GiveUpPlace();
+    }
+
+    // With the global lock held: no Animate adds to this thread any more; it ends and, when it
+    // still held the place, frees itself.
+    void GiveUpPlace() {
         if (g_thread == this) g_thread = nullptr;
         Terminate();
-        return false;
     }
 
     void Signal() {
