@@ -1,6 +1,5 @@
 #include "kqcontrols/GPImageAnimator.h"
 
-#include "vcl/Dispatcher.h"
 #include "vcl/Thread.h"
 
 #include <QCoreApplication>
@@ -33,23 +32,29 @@ bool SameHandlerCode(const TGPAnimatorEvent& a, const TGPAnimatorEvent& b) {
     return a.Method().Code == b.Method().Code;
 }
 
-// The main-thread object the thread posts the apply event to.
+// The main-thread object the thread posts the apply event to. A thread that goes detaches it
+// first: events still queued for it then do nothing.
 class FrameTarget : public QObject {
 public:
-    explicit FrameTarget(TGPAnimatorThread& thread) : m_thread(thread) {}
+    explicit FrameTarget(TGPAnimatorThread* thread) : m_thread(thread) {}
+    void Detach() {
+        std::lock_guard guard(m_lock);
+        m_thread = nullptr;
+    }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    TGPAnimatorThread& m_thread;
+    std::recursive_mutex m_lock;
+    TGPAnimatorThread* m_thread;
 };
 
 }  // namespace
 
 class TGPAnimatorThread : public TThread {
 public:
-    TGPAnimatorThread() : TThread(true), m_target(std::make_unique<FrameTarget>(*this)) {
+    TGPAnimatorThread() : TThread(true), m_target(std::make_unique<FrameTarget>(this)) {
         SetFreeOnTerminate(true);
         if (QCoreApplication* application = QCoreApplication::instance())
             m_target->moveToThread(application->thread());
@@ -61,10 +66,10 @@ public:
             Signal();
             if (!Suspended()) WaitFor();
         }
-        // The target lives in the main thread: a thread ending on its own leaves it to that
-        // thread's event loop to delete.
-        if (!IsMainThread() && QCoreApplication::instance() != nullptr)
-            m_target.release()->deleteLater();
+        // The target lives in the main thread and may be inside its own event now: the main
+        // loop deletes it.
+        m_target->Detach();
+        if (QCoreApplication::instance() != nullptr) m_target.release()->deleteLater();
     }
 
     void AddAnimator(std::unique_ptr<TGPImageAnimator> animator) {
@@ -193,7 +198,8 @@ namespace {
 
 bool FrameTarget::event(QEvent* event) {
     if (event->type() != kApplyPendingFrames) return QObject::event(event);
-    if (!m_thread.Ending()) m_thread.ApplyPendingFrames();
+    std::lock_guard guard(m_lock);
+    if (m_thread != nullptr && !m_thread->Ending()) m_thread->ApplyPendingFrames();
     return true;
 }
 
