@@ -1,5 +1,6 @@
 #include "kqcontrols/GPImageAnimator.h"
 
+#include "vcl/Dispatcher.h"
 #include "vcl/Thread.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,8 @@ public:
         std::lock_guard guard(m_lock);
         m_thread = nullptr;
     }
+    // Whether the main thread is inside this object's event now.
+    bool Handling() const { return m_handling; }
 
 protected:
     bool event(QEvent* event) override;
@@ -48,6 +51,7 @@ protected:
 private:
     std::recursive_mutex m_lock;
     TGPAnimatorThread* m_thread;
+    std::atomic<bool> m_handling{false};
 };
 
 }  // namespace
@@ -66,10 +70,11 @@ public:
             Signal();
             if (!Suspended()) WaitFor();
         }
-        // The target lives in the main thread and may be inside its own event now: the main
-        // loop deletes it.
+        // The target lives in the main thread: deleted there unless it is inside its own event,
+        // else by the main loop.
         m_target->Detach();
-        if (QCoreApplication::instance() != nullptr) m_target.release()->deleteLater();
+        const bool here = IsMainThread() && !m_target->Handling();
+        if (!here && QCoreApplication::instance() != nullptr) m_target.release()->deleteLater();
     }
 
     void AddAnimator(std::unique_ptr<TGPImageAnimator> animator) {
@@ -199,7 +204,9 @@ namespace {
 bool FrameTarget::event(QEvent* event) {
     if (event->type() != kApplyPendingFrames) return QObject::event(event);
     std::lock_guard guard(m_lock);
+    m_handling = true;
     if (m_thread != nullptr && !m_thread->Ending()) m_thread->ApplyPendingFrames();
+    m_handling = false;
     return true;
 }
 
