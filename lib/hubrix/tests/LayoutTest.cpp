@@ -1,0 +1,300 @@
+// Binding groups to items and timing them: captions, pictures with and without the next group's
+// "Overtime", frame metadata, the joined background video, preview times, and a relayout that
+// changes nothing.
+#include <fstream>
+
+#include "HubrixFixture.h"
+#include "Layout.h"
+#include "overlet/OverletInterfaces.h"
+#include "testsupport/QueryAs.h"
+
+namespace hubrixtest {
+namespace {
+
+using testsupport::QueryAs;
+
+ClipGroup* TemplateGroup(ProjectState& project, INT groupIndex) {
+    for (const auto& group : project.templateGroups)
+        if (group->groupIndex == groupIndex) return group.get();
+    return nullptr;
+}
+
+// Frame metadata of group 1, shown from frame `first` to frame `last` at 25 fps.
+void WriteMetaData(const fs::path& file, std::uint32_t first, std::uint32_t last) {
+    FlgHeader header = NewFlgHeader();
+    header.version = FLG_VERSION;
+    header.recordCount = last - first + 1;
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (std::uint32_t frame = first; frame <= last; ++frame) {
+        const FlgRecord record = NewFlgRecord(frame, 1, FLG_SHOWN);
+        out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+}
+
+class LayoutTest : public HubrixTest {
+protected:
+    void Open(const Theme& theme) {
+        ASSERT_EQ(m_hubrix->OpenTemplate(WriteTheme(theme, "Theme").Get()), S_OK);
+    }
+
+    // What adding media does, through the group and item operations: an instance of a template
+    // group goes into the used groups at the item's place, the item into the storyboard.
+    CKQClipObj* AddItem(INT groupIndex, IClip* clip, std::size_t index) {
+        ProjectState& project = Project();
+        std::unique_ptr<ClipGroup> instance = CloneGroup(*TemplateGroup(project, groupIndex));
+        InsertGroup(*instance, project.tracks);
+        project.usedGroups.insert(project.usedGroups.begin() + static_cast<long>(index),
+                                  std::move(instance));
+        ComPtr<CKQClipObj> item(new CKQClipObj(clip));
+        project.storyboard.insert(project.storyboard.begin() + static_cast<long>(index), item);
+        return item.Get();
+    }
+
+    CKQClipObj* AddPicture(INT groupIndex, std::size_t index) {
+        return AddItem(groupIndex, PictureClip("photo" + std::to_string(index) + ".png").Get(),
+                       index);
+    }
+
+    CKQClipObj* AddCaption(INT groupIndex, std::size_t index) {
+        const GroupEntry* placeholder = GetContentEntry(*TemplateGroup(Project(), groupIndex));
+        ComPtr<IClip> copy;
+        EXPECT_EQ(placeholder->clip->Clone(copy.Put()), S_OK);
+        return AddItem(groupIndex, copy.Get(), index);
+    }
+
+    LONGLONG LayOut() {
+        Rebind(Project(), false);
+        return ApplyTimings(Project());
+    }
+};
+
+struct ItemTiming {
+    LONGLONG groupTime;
+    LONGLONG offset;
+    LONGLONG slotLength;
+};
+
+void ExpectTimings(const std::vector<CKQClipObj*>& items, const std::vector<ItemTiming>& expected) {
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
+        EXPECT_EQ(items[i]->GroupTime(), expected[i].groupTime);
+        EXPECT_EQ(items[i]->Offset(), expected[i].offset);
+        EXPECT_EQ(items[i]->SlotLength(), expected[i].slotLength);
+        IClip* clip = items[i]->EngineClip();
+        EXPECT_EQ(TrimOut(clip) - TrimIn(clip), expected[i].slotLength);
+        EXPECT_EQ(ClipAttribute(clip, kAttrGroupIndex, -1), items[i]->Group()->groupIndex);
+        EXPECT_TRUE(items[i]->IsPlaced());
+    }
+}
+
+TEST_F(LayoutTest, CaptionsAndPicturesAreTimedInsideTheirGroups) {
+    Open(StandardTheme());
+    AddPicture(1, 1);
+    AddPicture(1, 2);
+    EXPECT_EQ(LayOut(), 3000 + 5000 + 5000 + 3000);
+    // Captions play their placeholder's length; a picture followed by another picture group
+    // gets that group's "Overtime"; one followed by the closing group (none) gets nothing.
+    ExpectTimings(Items(),
+                  {{0, 500, 2500}, {3000, 500, 4500}, {8000, 500, 4000}, {13000, 500, 2000}});
+    CKQClipObj* picture = Items()[1];
+    EXPECT_EQ(picture->Track(), 1);
+    EXPECT_EQ(ClipAttribute(picture->EngineClip(), kAttrScale, 0), 90);
+    EXPECT_EQ(ClipAttribute(picture->EngineClip(), kAttrCaptionPos, 0), 2);
+    LONGLONG position = -1;
+    ASSERT_EQ(Track(1)->GetClipTime(picture->EngineClip(), &position), S_OK);
+    EXPECT_EQ(position, 3500);
+    // The group's own clips were moved with it: the second picture group's background at 8000.
+    const ComPtr<IClip> background = GetFirstTrackClip(*Items()[2]->Group());
+    ASSERT_EQ(Track(0)->GetClipTime(background.Get(), &position), S_OK);
+    EXPECT_EQ(position, 8000);
+
+    AddCaption(2, 3);
+    LayOut();
+    // The picture before the caption group gets its "Overtime" of 700.
+    ExpectTimings(Items(), {{0, 500, 2500},
+                            {3000, 500, 4500},
+                            {8000, 500, 4700},
+                            {13000, 500, 3000},
+                            {17000, 500, 2000}});
+    const auto music = ClipsOf(Track(kMusicTrack).Get());
+    ASSERT_FALSE(music.empty());
+    LONGLONG end = 0;
+    Track(kMusicTrack)->GetClipTime(music.back().Get(), &end);
+    EXPECT_EQ(end + TrimOut(music.back().Get()) - TrimIn(music.back().Get()), 20000);
+}
+
+TEST_F(LayoutTest, RelayoutChangesNothing) {
+    Open(StandardTheme());
+    AddPicture(1, 1);
+    AddCaption(2, 2);
+    AddPicture(1, 3);
+    LayOut();
+    auto state = [this] {
+        std::vector<std::vector<LONGLONG>> clips;
+        for (INT index = 0; index < 9; ++index)
+            for (const ComPtr<IClip>& clip : ClipsOf(Track(index).Get())) {
+                LONGLONG position = 0;
+                Track(index)->GetClipTime(clip.Get(), &position);
+                clips.push_back({index, position, TrimIn(clip.Get()), TrimOut(clip.Get()),
+                                 ClipAttribute(clip.Get(), kAttrGroupIndex, -1)});
+            }
+        return clips;
+    };
+    const auto before = state();
+    ASSERT_EQ(m_hubrix->Relayout(), S_OK);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Project().usedGroups.size(), 5u);
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<INT> middle;  // groups of the items between the opening and the closing item
+    // Background of each item after the merge: trim-in, trim-out, active.
+    std::vector<std::vector<LONGLONG>> backgrounds;
+};
+
+class BackgroundRunTest : public LayoutTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(BackgroundRunTest, BackgroundsOfTemplateRunsAreJoined) {
+    Open(StandardTheme());
+    std::size_t index = 1;
+    for (INT group : GetParam().middle) {
+        if (group == 2)
+            AddCaption(group, index);
+        else
+            AddPicture(group, index);
+        ++index;
+    }
+    LayOut();
+    std::vector<std::vector<LONGLONG>> backgrounds;
+    for (CKQClipObj* item : Items()) {
+        const ComPtr<IClip> own = GetFirstTrackClip(*item->Group());
+        backgrounds.push_back({TrimIn(own.Get()), TrimOut(own.Get())});
+    }
+    ASSERT_EQ(backgrounds.size(), GetParam().backgrounds.size());
+    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
+        EXPECT_EQ(backgrounds[i][0], GetParam().backgrounds[i][0]);
+        EXPECT_EQ(backgrounds[i][1], GetParam().backgrounds[i][1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BackgroundRunTest,
+    ::testing::Values(
+        RunCase{"single", {}, {{0, 3000}, {12000, 15000}}},
+        RunCase{"whole", {1, 2}, {{0, 15000}, {3000, 3000}, {8000, 8000}, {12000, 12000}}},
+        RunCase{"broken", {1}, {{0, 8000}, {3000, 3000}, {12000, 15000}}},
+        RunCase{"repeated",
+                {1, 1, 2},
+                {{0, 8000}, {3000, 3000}, {3000, 15000}, {8000, 8000}, {12000, 12000}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayoutTest, ColourBackgroundStopsTheMerge) {
+    Theme theme = StandardTheme();
+    theme.clips[0].kind = CLIP_COLOUR;
+    theme.clips[0].source.clear();
+    Open(theme);
+    AddPicture(1, 1);
+    LayOut();
+    // Nothing was joined: every background keeps its template trims and plays.
+    const std::vector<std::vector<LONGLONG>> expected{{0, 3000}, {3000, 8000}, {12000, 15000}};
+    for (std::size_t i = 0; i < Items().size(); ++i) {
+        const ComPtr<IClip> own = GetFirstTrackClip(*Items()[i]->Group());
+        EXPECT_EQ(TrimIn(own.Get()), expected[i][0]);
+        EXPECT_EQ(TrimOut(own.Get()), expected[i][1]);
+    }
+    LONGLONG length = 0;
+    Project().timeline->GetLength(&length);
+    EXPECT_EQ(length, 11000);
+}
+
+struct PreviewCase {
+    int seekPos;
+    LONGLONG preview;
+};
+
+class PreviewTimeTest : public LayoutTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewTimeTest, PreviewStaysInsideTheContent) {
+    Theme theme = StandardTheme();
+    theme.clips[4].attributes.push_back({"SeekPos", GetParam().seekPos});
+    theme.clips[4].attributes.erase(theme.clips[4].attributes.begin() + 3);  // the first SeekPos
+    Open(theme);
+    CKQClipObj* picture = AddPicture(1, 1);
+    LayOut();
+    LONGLONG preview = 0;
+    ASSERT_EQ(picture->GetPreviewTime(&preview), S_OK);
+    EXPECT_EQ(preview, GetParam().preview);
+}
+
+// The picture's group starts at 3000, its content at 3500 and plays 4000 ms: it ends at 7500.
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewTimeTest,
+                         ::testing::Values(PreviewCase{5000, 5000}, PreviewCase{7500, 7500},
+                                           PreviewCase{7501, 7420}, PreviewCase{9000, 7420}));
+
+class MetaDataTimingTest : public LayoutTest {
+protected:
+    void OpenWithMetaData(int frameId, std::uint32_t first, std::uint32_t last) {
+        Theme theme = StandardTheme();
+        theme.timelineAttributes = {{"MetaData", 1}};
+        theme.clips[4].attributes.push_back({"FrameID", frameId});
+        fs::create_directories(ThemeFolder("Theme"));
+        WriteMetaData(ThemeFolder("Theme") / "VideoData.flg", first, last);
+        Open(theme);
+        ASSERT_TRUE(Project().hasMetaData);
+        ASSERT_TRUE(Project().metadata);
+    }
+
+    static std::pair<INT, INT> MetaDataFrames(CKQClipObj* item) {
+        ComPtr<IMoxResource> resource;
+        item->EngineClip()->GetResource(resource.Put());
+        ComPtr<ISubPicResource> subPicture =
+            QueryAs<ISubPicResource>(resource.Get(), IID_ISubPicResource);
+        ComPtr<IMetaDataResource> metadata;
+        if (FAILED(subPicture->GetMetaData(metadata.Put())) || !metadata) return {-1, -1};
+        INT first = 0;
+        INT last = 0;
+        metadata->GetFrameOffset(&first);
+        metadata->GetEndFrame(&last);
+        return {first, last};
+    }
+};
+
+// Group 1 is shown from frame 100 (4000 ms) to frame 224 (8960 ms); its background plays
+// template time 3000-8000.
+TEST_F(MetaDataTimingTest, ItemFollowedByItsTemplateSuccessorRunsToTheRangeEnd) {
+    OpenWithMetaData(1, 100, 224);
+    CKQClipObj* picture = AddPicture(1, 1);
+    AddCaption(2, 2);
+    LayOut();
+    EXPECT_EQ(picture->Offset(), 1000);
+    EXPECT_EQ(picture->SlotLength(), 4960);
+    EXPECT_EQ(MetaDataFrames(picture), std::make_pair(100, 224));
+}
+
+TEST_F(MetaDataTimingTest, LastItemEndsAtItsBackgroundsTrimOut) {
+    OpenWithMetaData(1, 100, 224);
+    CKQClipObj* first = AddPicture(1, 1);
+    CKQClipObj* last = AddPicture(1, 2);
+    LayOut();
+    for (CKQClipObj* item : {first, last}) {
+        EXPECT_EQ(item->Offset(), 1000);
+        EXPECT_EQ(item->SlotLength(), 4000) << "clamped to the background's trim-out";
+        EXPECT_EQ(MetaDataFrames(item), std::make_pair(100, 200));
+    }
+}
+
+TEST_F(MetaDataTimingTest, GroupTheMetaDataNeverShowsIsTimedWithoutIt) {
+    OpenWithMetaData(7, 100, 224);
+    CKQClipObj* picture = AddPicture(1, 1);
+    LayOut();
+    EXPECT_EQ(picture->Offset(), 500);
+    EXPECT_EQ(picture->SlotLength(), 4000);
+    EXPECT_EQ(MetaDataFrames(picture), std::make_pair(-1, -1));
+}
+
+}  // namespace
+}  // namespace hubrixtest
