@@ -194,6 +194,23 @@ ComPtr<ITrack> HubrixTest::Track(INT index) const {
     return ComPtr<ITrack>(TrackAt(m_hubrix->Project().tracks, index));
 }
 
+ClipGroup* HubrixTest::TemplateGroup(INT groupIndex) {
+    for (const auto& group : Project().templateGroups)
+        if (group->groupIndex == groupIndex) return group.get();
+    ADD_FAILURE() << "no template group " << groupIndex;
+    return nullptr;
+}
+
+CKQClipObj* HubrixTest::InsertItem(CKQClipObj* made, INT groupIndex, std::size_t index) {
+    ProjectState& project = Project();
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    std::unique_ptr<ClipGroup> instance = CloneGroup(*TemplateGroup(groupIndex));
+    InsertGroup(*instance, project.tracks);
+    project.usedGroups.insert(project.usedGroups.begin() + at, std::move(instance));
+    project.storyboard.emplace(project.storyboard.begin() + at, made);
+    return made;
+}
+
 std::vector<CKQClipObj*> HubrixTest::Items() {
     std::vector<CKQClipObj*> items;
     for (const auto& item : Project().storyboard) items.push_back(item.Get());

@@ -70,6 +70,11 @@ protected:
     ComPtr<IClip> PictureClip(const std::string& name);
 
     ProjectState& Project() { return m_hubrix->Project(); }
+    ClipGroup* TemplateGroup(INT groupIndex);
+    // What adding media does, through the group and item operations: an instance of the template
+    // group goes into the used groups at the item's place, the new item (made by the caller) into
+    // the storyboard. Nothing is laid out yet.
+    CKQClipObj* InsertItem(CKQClipObj* made, INT groupIndex, std::size_t index);
     ComPtr<ITrack> Track(INT index) const;
     // The storyboard items as CKQClipObj, in order.
     std::vector<CKQClipObj*> Items();

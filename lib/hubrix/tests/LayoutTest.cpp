@@ -5,6 +5,7 @@
 
 #include "HubrixFixture.h"
 #include "Layout.h"
+#include "TestMedia.h"
 #include "overlet/OverletInterfaces.h"
 #include "testsupport/QueryAs.h"
 
@@ -12,12 +13,6 @@ namespace hubrixtest {
 namespace {
 
 using testsupport::QueryAs;
-
-ClipGroup* TemplateGroup(ProjectState& project, INT groupIndex) {
-    for (const auto& group : project.templateGroups)
-        if (group->groupIndex == groupIndex) return group.get();
-    return nullptr;
-}
 
 // Frame metadata of group 1, shown from frame `first` to frame `last` at 25 fps.
 void WriteMetaData(const fs::path& file, std::uint32_t first, std::uint32_t last) {
@@ -38,29 +33,16 @@ protected:
         ASSERT_EQ(m_hubrix->OpenTemplate(WriteTheme(theme, "Theme").Get()), S_OK);
     }
 
-    // What adding media does, through the group and item operations: an instance of a template
-    // group goes into the used groups at the item's place, the item into the storyboard.
-    CKQClipObj* AddItem(INT groupIndex, IClip* clip, std::size_t index) {
-        ProjectState& project = Project();
-        std::unique_ptr<ClipGroup> instance = CloneGroup(*TemplateGroup(project, groupIndex));
-        InsertGroup(*instance, project.tracks);
-        project.usedGroups.insert(project.usedGroups.begin() + static_cast<long>(index),
-                                  std::move(instance));
-        ComPtr<CKQClipObj> item(new CKQClipObj(clip));
-        project.storyboard.insert(project.storyboard.begin() + static_cast<long>(index), item);
-        return item.Get();
-    }
-
     CKQClipObj* AddPicture(INT groupIndex, std::size_t index) {
-        return AddItem(groupIndex, PictureClip("photo" + std::to_string(index) + ".png").Get(),
-                       index);
+        const ComPtr<IClip> picture = PictureClip("photo" + std::to_string(index) + ".png");
+        return InsertItem(new CKQClipObj(picture.Get()), groupIndex, index);
     }
 
     CKQClipObj* AddCaption(INT groupIndex, std::size_t index) {
-        const GroupEntry* placeholder = GetContentEntry(*TemplateGroup(Project(), groupIndex));
+        const GroupEntry* placeholder = GetContentEntry(*TemplateGroup(groupIndex));
         ComPtr<IClip> copy;
         EXPECT_EQ(placeholder->clip->Clone(copy.Put()), S_OK);
-        return AddItem(groupIndex, copy.Get(), index);
+        return InsertItem(new CKQClipObj(copy.Get()), groupIndex, index);
     }
 
     LONGLONG LayOut() {
@@ -234,6 +216,61 @@ TEST_P(PreviewTimeTest, PreviewStaysInsideTheContent) {
 INSTANTIATE_TEST_SUITE_P(Cases, PreviewTimeTest,
                          ::testing::Values(PreviewCase{5000, 5000}, PreviewCase{7500, 7500},
                                            PreviewCase{7501, 7420}, PreviewCase{9000, 7420}));
+
+struct VideoCase {
+    const char* name;
+    int frames;  // at 25 fps
+    LONGLONG trimIn;
+    LONGLONG expectedIn;  // -1: the source's length minus the slot
+};
+
+class VideoSlotTest : public LayoutTest, public ::testing::WithParamInterface<VideoCase> {};
+
+// The picture slot plays 4000 ms.
+TEST_P(VideoSlotTest, VideoIsTrimmedToItsSlotWithItsSound) {
+    Open(StandardTheme());
+    testmedia::VideoSpec spec;
+    spec.frames = GetParam().frames;
+    spec.withSound = true;
+    const fs::path file = m_scratch / "clip.mp4";
+    ASSERT_EQ(testmedia::WriteVideo(file.string(), spec), "");
+    ComPtr<IAVFileResource> resource;
+    ASSERT_EQ(m_hubrix->MediaFileManager()->CreateFromFile(testsupport::WidePath(file).c_str(),
+                                                           resource.Put()),
+              S_OK);
+    ComPtr<IClip> video;
+    ComPtr<IClip> sound;
+    const ClipDesc videoDesc{CLIP_VIDEO, resource.Get()};
+    const ClipDesc soundDesc{CLIP_SOUND, resource.Get()};
+    ASSERT_EQ(m_hubrix->Service()->CreateClip(&videoDesc, video.Put()), S_OK);
+    ASSERT_EQ(m_hubrix->Service()->CreateClip(&soundDesc, sound.Put()), S_OK);
+    video->SetTrimIn(GetParam().trimIn);
+    InsertItem(new CKQClipObj(video.Get(), sound.Get()), 1, 1);
+    LayOut();
+    LONGLONG expectedIn = GetParam().expectedIn;
+    if (expectedIn == -1) {
+        video->GetSourceLength(&expectedIn);
+        expectedIn -= 4000;
+        EXPECT_GT(expectedIn, 1000);
+    }
+    for (IClip* clip : {video.Get(), sound.Get()}) {
+        EXPECT_EQ(TrimIn(clip), expectedIn);
+        EXPECT_EQ(TrimOut(clip), expectedIn + 4000);
+        EXPECT_EQ(ClipAttribute(clip, kAttrGroupIndex, -1), 1);
+        EXPECT_EQ(ClipAttribute(clip, kAttrContent, 0), 1);
+    }
+    LONGLONG position = -1;
+    ASSERT_EQ(Track(kClipSoundTrack)->GetClipTime(sound.Get(), &position), S_OK);
+    EXPECT_EQ(position, 3500);
+    ASSERT_EQ(Track(1)->GetClipTime(video.Get(), &position), S_OK);
+    EXPECT_EQ(position, 3500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, VideoSlotTest,
+                         ::testing::Values(VideoCase{"ShorterThanItsSlot", 75, 1000, 0},
+                                           VideoCase{"LongVideoKeepsItsTrimIn", 150, 1000, 1000},
+                                           VideoCase{"LongVideoMovesBack", 150, 3000, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class MetaDataTimingTest : public LayoutTest {
 protected:

@@ -103,25 +103,20 @@ TEST_F(HubrixTest, ItemAnswersItsInterfacesAndMarks) {
 
 TEST_F(HubrixTest, PictureItemNamesItsFileAndTakesThePlaceholdersSettings) {
     ASSERT_EQ(m_hubrix->OpenTemplate(WriteTheme(StandardTheme(), "Standard").Get()), S_OK);
-    ProjectState& project = Project();
-    ClipGroup* pool = NextPoolGroup(project.templateGroups, 0);
+    ClipGroup* pool = NextPoolGroup(Project().templateGroups, 0);
     ASSERT_TRUE(pool);
-    std::unique_ptr<ClipGroup> instance = CloneGroup(*pool);
+    const std::unique_ptr<ClipGroup> instance = CloneGroup(*pool);
     ASSERT_TRUE(instance);
     EXPECT_EQ(instance->entries.size(), 1u) << "the placeholder is not cloned";
     EXPECT_EQ(instance->source, pool);
-    InsertGroup(*instance, project.tracks);
-    project.usedGroups.insert(project.usedGroups.begin() + 1, std::move(instance));
-    ComPtr<CKQClipObj> item(new CKQClipObj(PictureClip("photo.png").Get()));
-    project.storyboard.insert(project.storyboard.begin() + 1, item);
+    CKQClipObj* item = InsertItem(new CKQClipObj(PictureClip("photo.png").Get()), 1, 1);
     ASSERT_EQ(m_hubrix->Relayout(), S_OK);
 
     Bstr path;
     ASSERT_EQ(item->GetSourceFile(path.Put()), S_OK);
     EXPECT_EQ(path.Text(), WidePath(m_scratch / "photo.png"));
-    INT frameWidth = 0;
-    EXPECT_EQ(item->EngineClip()->GetIntAttribute(kAttrGroupIndex, &frameWidth), S_OK);
-    EXPECT_EQ(frameWidth, 1);
+    EXPECT_EQ(ClipAttribute(item->EngineClip(), kAttrGroupIndex, -1), 1);
+    EXPECT_EQ(ClipAttribute(item->EngineClip(), kAttrScale, 0), 90);
     INT type = -1;
     EXPECT_EQ(item->GetGroupType(&type), S_OK);
     EXPECT_EQ(type, GROUP_REPLACEABLE);
