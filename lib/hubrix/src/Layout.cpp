@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/com/Trace.h"
-#include "overlet/OverletInterfaces.h"
 
 namespace {
 
@@ -12,17 +11,8 @@ bool Suits(const ClipGroup& group, const CKQClipObj& item) {
     return item.IsCaption() == (group.contentType == CLIP_CAPTION);
 }
 
-ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
-    ComPtr<IMoxResource> resource;
-    ComPtr<ISubPicResource> subPicture;
-    if (SUCCEEDED(clip->GetResource(resource.Put())) && resource)
-        resource.As(IID_ISubPicResource, subPicture);
-    return subPicture;
-}
-
 void SetFrameMetaData(CKQClipObj& item, IMetaDataResource* metadata) {
-    if (ComPtr<ISubPicResource> subPicture = SubPictureOf(item.EngineClip()))
-        subPicture->SetMetaData(metadata);
+    if (ComPtr<ISubPicResource> subPicture = item.SubPicture()) subPicture->SetMetaData(metadata);
 }
 
 // Whether the group's next group is the instance of its template successor.
