@@ -371,6 +371,11 @@ TEST_F(MetaDataTimingTest, LastItemEndsAtItsBackgroundsTrimOut) {
 TEST_F(MetaDataTimingTest, GroupTheMetaDataNeverShowsIsTimedWithoutIt) {
     OpenWithMetaData(7, 100, 224);
     CKQClipObj* picture = AddPicture(1, 1);
+    // Metadata the picture had before is taken away, also from the last item.
+    ComPtr<IMetaDataResource> earlier;
+    ASSERT_EQ(Project().metadata->CreateResource(3, 9, earlier.Put()), S_OK);
+    ASSERT_EQ(picture->SubPicture()->SetMetaData(earlier.Get()), S_OK);
+    ASSERT_EQ(MetaDataFrames(picture), std::make_pair(3, 9));
     LayOut();
     EXPECT_EQ(picture->Offset(), 500);
     EXPECT_EQ(picture->SlotLength(), 4000);
