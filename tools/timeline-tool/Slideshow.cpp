@@ -11,6 +11,19 @@ namespace {
 
 constexpr INT kPhotoTrack = 1;
 constexpr INT kCaptionTrack = 4;
+// Photos are fitted into a 16:9 frame, as the project bridge fits them.
+constexpr double kFrameAspect = 16.0 / 9.0;
+
+// The size ratio that fits the sub-picture's source into the frame keeping its aspect.
+void FitIntoFrame(ISubPicResource* subPicture) {
+    INT width = 0, height = 0;
+    if (FAILED(subPicture->GetSourceSize(&width, &height)) || width <= 0 || height <= 0) return;
+    const double aspect = static_cast<double>(width) / height;
+    if (aspect < kFrameAspect)
+        subPicture->SetSizeRatio(aspect / kFrameAspect, 1.0);
+    else
+        subPicture->SetSizeRatio(1.0, kFrameAspect / aspect);
+}
 
 ComPtr<IMoxResourceMgr> Manager(INT type) {
     ComPtr<IMoxResourceLib> root;
@@ -57,9 +70,11 @@ HRESULT AddPhoto(IEditService* service, ITrack* track, IAVFileResourceMgr* files
     if (FAILED(result = clip->SetTrimOut(length))) return result;
     ComPtr<IMoxResource> resource;
     ComPtr<ISubPicResource> subPicture;
-    if (motion && SUCCEEDED(clip->GetResource(resource.Put())) &&
-        SUCCEEDED(resource.As(IID_ISubPicResource, subPicture)))
-        subPicture->SetMotion(motion);
+    if (SUCCEEDED(clip->GetResource(resource.Put())) &&
+        SUCCEEDED(resource.As(IID_ISubPicResource, subPicture))) {
+        FitIntoFrame(subPicture.Get());
+        if (motion) subPicture->SetMotion(motion);
+    }
     return track->InsertClip(clip.Get(), position);
 }
 

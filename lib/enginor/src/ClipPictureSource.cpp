@@ -35,7 +35,20 @@ void ApplyEffect(ClipRenderState& state, IEffectResource* effect, PixImage* pict
     if (state.effect) state.effect->Apply(picture, picture);
 }
 
+// The decoded still for a source picture of `size`; null when it cannot be had.
+DecodedStillPtr DecodedStillFor(const ClipSettings& settings, PictureSize size) {
+    if (!settings.media) return {};
+    const PictureSize source{settings.sourceWidth, settings.sourceHeight};
+    const PictureSize box = DecodeBoxFor(source, settings.video, size);
+    const std::u16string path = StillPath(settings.media.Get(), box);
+    return path.empty() ? nullptr : StillCache::Shared().Get(path, box);
+}
+
 }  // namespace
+
+void DecodeStillAhead(const PlannedClip& clip, PictureSize size) {
+    DecodedStillFor(clip.settings, size);
+}
 
 bool CaptionInsidePicture(const ClipSettings& settings) {
     INT position = 0;
@@ -77,11 +90,7 @@ SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSi
         kept.revision == revision)
         return {kept.picture.get(), kept.generation};
     const ClipSettings& settings = clip.settings;
-    if (!settings.media) return {};
-    const PictureSize source{settings.sourceWidth, settings.sourceHeight};
-    const PictureSize box = DecodeBoxFor(source, settings.video, size);
-    const std::u16string path = StillPath(settings.media.Get(), box);
-    const DecodedStillPtr decoded = path.empty() ? nullptr : StillCache::Shared().Get(path, box);
+    const DecodedStillPtr decoded = DecodedStillFor(settings, size);
     if (!decoded) return {};
     const PictureSize full = settings.sourceWidth > 0
                                  ? PictureSize{settings.sourceWidth, settings.sourceHeight}

@@ -46,6 +46,10 @@ private:
     bool m_traced = false;
 };
 
+// Decodes the still of a picture clip into the still cache for a source picture of `size`, as
+// StillPicture will ask for it (the next still, on the render pool, ahead of its time).
+void DecodeStillAhead(const PlannedClip& clip, PictureSize size);
+
 // Whether the clip's attached caption is drawn into S ("CaptionPos" not 0) rather than over the
 // frame.
 bool CaptionInsidePicture(const ClipSettings& settings);

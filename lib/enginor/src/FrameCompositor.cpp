@@ -4,17 +4,26 @@
 #include <mutex>
 #include <vector>
 
+#include "RenderPool.h"
 #include "TransitionFrame.h"
 
 namespace {
 
 constexpr double kDecoderIdleMs = 2000.0;
+constexpr double kDecodeAheadMs = 2000.0;
 constexpr DWORD kOpaqueBlack = 0xFF000000;
 
 INT ScaleOf(const ClipSettings& settings) {
     INT scale = 100;
     settings.attributes.Get(u"Scale", scale);
     return scale > 0 ? scale : 100;
+}
+
+// The size the clip's source picture is drawn at on a target of that size.
+PictureSize SourceSizeOn(const ClipSettings& settings, PixImage* target) {
+    double ratioX = 1.0, ratioY = 1.0;
+    settings.subPicture->GetSizeRatio(&ratioX, &ratioY);
+    return SubPictureSize(PixWidth(target), PixHeight(target), ratioX, ratioY, ScaleOf(settings));
 }
 
 bool HasMetadata(ISubPicResource* subPicture) {
@@ -39,9 +48,29 @@ void FillWithClipColour(PixImage* picture, INT colour) {
 void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
                               PixImage* canvas) {
     PixFill(canvas, kOpaqueBlack);
+    PrepareSources(plan, timeMs);
     for (INT track = 0; track < kVideoTrackCount; ++track)
         DrawTrack(plan, track, timeMs, rate, canvas);
     CloseUnusedSources(timeMs);
+    DecodeNextStills(plan, timeMs, canvas);
+}
+
+void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs) {
+    for (const PlannedClip& clip : plan.clips)
+        if (IsVisual(clip.settings.kind) && ShowsAt(clip.position, clip.length, timeMs))
+            m_sources[clip.render].lastShownMs = timeMs;
+}
+
+void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas) {
+    for (const PlannedClip& clip : plan.clips) {
+        const double start = static_cast<double>(clip.position);
+        if (clip.settings.kind != CLIP_PICTURE || !clip.settings.subPicture || start <= timeMs ||
+            start > timeMs + kDecodeAheadMs || !m_decodedAhead.emplace(clip.render, start).second)
+            continue;
+        const PictureSize size = SourceSizeOn(clip.settings, canvas);
+        RenderPool::Shared().Submit([clip, size] { DecodeStillAhead(clip, size); });
+    }
+    std::erase_if(m_decodedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
 }
 
 void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, double timeMs, double rate,
@@ -62,8 +91,9 @@ void FrameCompositor::DrawTransition(const RenderPlan& plan, const PlannedClip& 
                                      const PlannedClip& later, double timeMs, double rate,
                                      PixImage* canvas) {
     if (!CopyInto(m_earlier, canvas) || !CopyInto(m_later, canvas)) return;
-    DrawClip(plan, earlier, timeMs, rate, m_earlier.get());
-    DrawClip(plan, later, timeMs, rate, m_later.get());
+    RenderPool::Shared().RunTogether(
+        [&] { DrawClip(plan, earlier, timeMs, rate, m_earlier.get()); },
+        [&] { DrawClip(plan, later, timeMs, rate, m_later.get()); });
     const LONGLONG overlapEnd =
         std::min(earlier.position + earlier.length, later.position + later.length);
     const double overlap = static_cast<double>(overlapEnd - later.position);
@@ -105,7 +135,7 @@ void FrameCompositor::DrawSubPicture(const RenderPlan& plan, const PlannedClip& 
     const ClipFrame placed = ClipFrameAt(clip.position, clip.length, timeMs, placeRate);
     const LONGLONG sourceMs =
         settings.trimIn + std::llround(timeMs - static_cast<double>(clip.position));
-    ClipPictureSource& source = SourceOf(clip, timeMs);
+    ClipPictureSource& source = SourceOf(clip);
 
     ClipRenderState& state = *clip.render;
     std::lock_guard drawing(state.drawing);
@@ -126,16 +156,14 @@ double FrameCompositor::MetadataRate(const RenderPlan& plan, double timeMs, doub
         if (clip.track != 0 || clip.settings.kind != CLIP_VIDEO ||
             !ShowsAt(clip.position, clip.length, timeMs))
             continue;
-        const double videoRate = SourceOf(clip, timeMs).VideoRate(clip);
+        const double videoRate = SourceOf(clip).VideoRate(clip);
         if (videoRate > 0.0) return videoRate;
     }
     return rate;
 }
 
-ClipPictureSource& FrameCompositor::SourceOf(const PlannedClip& clip, double timeMs) {
-    ClipPictureSource& source = m_sources[clip.render];
-    source.lastShownMs = timeMs;
-    return source;
+ClipPictureSource& FrameCompositor::SourceOf(const PlannedClip& clip) {
+    return m_sources.find(clip.render)->second;  // made by PrepareSources
 }
 
 void FrameCompositor::CloseUnusedSources(double timeMs) {

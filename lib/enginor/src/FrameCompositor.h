@@ -29,10 +29,16 @@ private:
     // The frame rate a sub-picture with frame metadata counts its frames at: the track-0 video's
     // under it, else the stream's.
     double MetadataRate(const RenderPlan& plan, double timeMs, double rate);
-    ClipPictureSource& SourceOf(const PlannedClip& clip, double timeMs);
+    // Makes the sources of the clips shown at the time before they draw (two draw at once in a
+    // transition, and then only look their sources up).
+    void PrepareSources(const RenderPlan& plan, double timeMs);
+    ClipPictureSource& SourceOf(const PlannedClip& clip);
     void CloseUnusedSources(double timeMs);
+    // Decodes the stills of picture clips that start within two seconds, on the render pool.
+    void DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas);
 
     std::unordered_map<ClipRenderStatePtr, ClipPictureSource> m_sources;
+    std::unordered_map<ClipRenderStatePtr, double> m_decodedAhead;  // by the clip's start
     OwnedPicture m_earlier;
     OwnedPicture m_later;
 };

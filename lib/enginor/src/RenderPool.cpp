@@ -1,7 +1,11 @@
 #include "RenderPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -45,6 +49,41 @@ void RenderPool::Submit(std::function<void()> task) {
         m_tasks.push_back(std::move(task));
     }
     m_ready.notify_one();
+}
+
+void RenderPool::RunTogether(const std::function<void()>& first,
+                             const std::function<void()>& second) {
+    struct Shared {
+        std::atomic<bool> claimed{false};
+        std::promise<void> done;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::future<void> done = shared->done.get_future();
+    Submit([shared, &second] {
+        if (shared->claimed.exchange(true)) return;
+        try {
+            second();
+        } catch (...) {
+            // The drawing lost is traced by whoever drew; the caller must not wait forever.
+        }
+        shared->done.set_value();
+    });
+    std::exception_ptr failure;
+    try {
+        first();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shared->claimed.exchange(true)) {
+        try {
+            second();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    } else {
+        done.wait();  // `second` runs on a pool thread and must finish before it goes
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void RenderPool::Work() {

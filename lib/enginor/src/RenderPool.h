@@ -23,6 +23,10 @@ public:
 
     int ThreadCount() const { return static_cast<int>(m_threads.size()); }
     void Submit(std::function<void()> task);
+    // Runs both, the second on a pool thread when one takes it up while the first runs here,
+    // else here too; returns when both are done. Safe on a pool thread (it never waits for a
+    // task that has not started).
+    void RunTogether(const std::function<void()>& first, const std::function<void()>& second);
 
 private:
     void Work();

@@ -4,7 +4,8 @@ namespace {
 
 constexpr std::size_t kSharedCapacity = std::size_t(256) << 20;
 
-DecodedStillPtr Decode(const std::u16string& path, PictureSize box) {
+// Never throws: a thread waiting for the decode must always get an answer.
+DecodedStillPtr Decode(const std::u16string& path, PictureSize box) noexcept try {
     auto still = std::make_shared<DecodedStill>();
     still->picture.reset(PixCreate());
     INT size[2] = {0, 0};
@@ -13,6 +14,8 @@ DecodedStillPtr Decode(const std::u16string& path, PictureSize box) {
         return {};
     still->full = {size[0], size[1]};
     return still;
+} catch (...) {
+    return {};
 }
 
 }  // namespace
@@ -23,11 +26,24 @@ StillCache& StillCache::Shared() {
 }
 
 DecodedStillPtr StillCache::Get(const std::u16string& path, PictureSize box) {
+    std::unique_lock hold(m_lock);
     if (DecodedStillPtr found = Find(path, box)) return found;
+    for (const Pending& pending : m_pending) {
+        if (pending.path != path || pending.box != box) continue;
+        const std::shared_future<DecodedStillPtr> waited = pending.still;
+        hold.unlock();
+        return waited.get();
+    }
+    std::promise<DecodedStillPtr> promise;
+    m_pending.push_back({path, box, promise.get_future().share()});
+    hold.unlock();
     DecodedStillPtr decoded = Decode(path, box);
-    if (!decoded) return {};
-    const std::size_t bytes = static_cast<std::size_t>(PixByteSize(decoded->picture.get()));
-    Insert({path, box, decoded, bytes});
+    hold.lock();
+    std::erase_if(m_pending, [&](const Pending& p) { return p.path == path && p.box == box; });
+    if (decoded)
+        Insert({path, box, decoded, static_cast<std::size_t>(PixByteSize(decoded->picture.get()))});
+    hold.unlock();
+    promise.set_value(decoded);
     return decoded;
 }
 
@@ -37,7 +53,6 @@ std::size_t StillCache::HeldBytes() const {
 }
 
 DecodedStillPtr StillCache::Find(const std::u16string& path, PictureSize box) {
-    std::lock_guard hold(m_lock);
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
         if (entry->path != path || entry->box != box) continue;
         m_entries.splice(m_entries.begin(), m_entries, entry);
@@ -47,9 +62,6 @@ DecodedStillPtr StillCache::Find(const std::u16string& path, PictureSize box) {
 }
 
 void StillCache::Insert(Entry entry) {
-    std::lock_guard hold(m_lock);
-    for (const Entry& held : m_entries)
-        if (held.path == entry.path && held.box == entry.box) return;  // another thread was first
     m_held += entry.bytes;
     m_entries.push_front(std::move(entry));
     // The newest entry stays even when it alone is larger than the cache.

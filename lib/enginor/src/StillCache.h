@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "SourceShaping.h"
 
@@ -26,7 +28,7 @@ public:
     static StillCache& Shared();
 
     // The file decoded at least as large as `box` in one direction (never enlarged); null when
-    // it cannot be decoded.
+    // it cannot be decoded. A still another thread is decoding is waited for, not decoded twice.
     DecodedStillPtr Get(const std::u16string& path, PictureSize box);
 
     std::size_t HeldBytes() const;
@@ -38,11 +40,19 @@ private:
         DecodedStillPtr still;
         std::size_t bytes;
     };
+    struct Pending {
+        std::u16string path;
+        PictureSize box;
+        std::shared_future<DecodedStillPtr> still;
+    };
+    // Under the lock: the cached still, moved to the front; null when not cached.
     DecodedStillPtr Find(const std::u16string& path, PictureSize box);
+    // Under the lock: keeps the entry, the least recently used going while over capacity.
     void Insert(Entry entry);
 
     mutable std::mutex m_lock;
     std::list<Entry> m_entries;  // most recently used first
+    std::vector<Pending> m_pending;
     std::size_t m_capacity;
     std::size_t m_held = 0;
 };
