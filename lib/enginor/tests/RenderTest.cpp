@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "TestMedia.h"
 #include "base/picture/YuvConversion.h"
 #include "overlet/OverletInterfaces.h"
 #include "testsupport/QueryAs.h"
@@ -336,6 +337,42 @@ TEST_F(RenderTest, AClipStreamShowsThePictureAtItsFrameSizeAndFollowsTheCrop) {
     EXPECT_EQ(sample->planar.height, 32);
     ASSERT_EQ(clip->SetTrimOut(1000), S_OK);
     EXPECT_DOUBLE_EQ(stream->Seek(2.0, 0), -1.0) << "the trim shortened the stream";
+}
+
+TEST_F(RenderTest, AVideoShowsTheSourceFrameNearestItsTimeAndItsLastFramePastItsEnd) {
+    ComPtr<ITimeline> timeline = NewTimeline();
+    ASSERT_EQ(timeline->SetOutputFormat(1, 160, 120), S_OK);
+    ComPtr<IClip> video = MediaClip(CLIP_VIDEO, VideoFile("numbered.mp4"));  // 75 frames at 25
+    ASSERT_EQ(video->SetTrimOut(5000), S_OK);
+    ASSERT_EQ(video->SetTrimIn(1000), S_OK);
+    ASSERT_EQ(Track(timeline.Get(), 1)->InsertClip(video.Get(), 400), S_OK);
+    ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
+    auto shownAt = [&](double seconds) {
+        const MediaSample* sample = FrameAt(stream.Get(), seconds);
+        if (!sample) return -2;
+        return testmedia::ReadFrameNumber(sample->planar.y, sample->planar.yStride, 160, 120);
+    };
+    const struct {
+        double seconds;
+        int frame;
+    } cases[] = {{0.4, 25},  {0.52, 28}, {0.6, 30}, {1.0, 40}, {0.8, 35},
+                 {1.96, 64}, {2.36, 74}, {2.4, 74}, {4.36, 74}};
+    for (const auto& c : cases) EXPECT_EQ(shownAt(c.seconds), c.frame) << c.seconds;
+
+    ComPtr<IMediaStream> own = QueryAs<IMediaStream>(video.Get(), IID_IMediaStream);
+    ComPtr<IStreamInfo> info;
+    ASSERT_EQ(own->GetStreamInfo(info.Put()), S_OK);
+    EXPECT_DOUBLE_EQ(info->GetVideoInfo()->FrameRate, 25.0);
+    EXPECT_EQ(info->GetVideoInfo()->TotalFrame, 100) << "4 s of trim at the video's rate";
+    EXPECT_DOUBLE_EQ(own->Seek(0.0, 0), 0.0);
+    for (int frame = 0; frame < 30; ++frame) {
+        const MediaSample* sample = own->GetSample();
+        ASSERT_TRUE(sample) << frame;
+        EXPECT_EQ(sample->time, frame * 400000LL);
+        EXPECT_EQ(testmedia::ReadFrameNumber(sample->planar.y, sample->planar.yStride, 160, 120),
+                  25 + frame);
+        own->Next();
+    }
 }
 
 TEST_F(RenderTest, ThumbnailsFitTheSourceOnBlackAtTheStoryboardSize) {
