@@ -1,6 +1,6 @@
 #include "Slideshow.h"
 
-#include "asseta/Asseta.h"
+#include "asseta/RootManager.h"
 #include "base/com/ComPtr.h"
 #include "kinetra/MotionInterfaces.h"
 #include "mediary/Mediary.h"
@@ -23,21 +23,6 @@ void FitIntoFrame(ISubPicResource* subPicture) {
         subPicture->SetSizeRatio(aspect / kFrameAspect, 1.0);
     else
         subPicture->SetSizeRatio(1.0, kFrameAspect / aspect);
-}
-
-ComPtr<IMoxResourceMgr> Manager(INT type) {
-    ComPtr<IMoxResourceLib> root;
-    if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || !root) return {};
-    INT count = 0;
-    root->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResourceMgr> manager;
-        INT own = -1;
-        if (SUCCEEDED(root->GetManager(index, manager.Put())) &&
-            SUCCEEDED(manager->GetType(&own)) && own == type)
-            return manager;
-    }
-    return {};
 }
 
 ComPtr<ITrack> TrackAt(ITimeline* timeline, INT index) {
@@ -80,7 +65,7 @@ HRESULT AddPhoto(IEditService* service, ITrack* track, IAVFileResourceMgr* files
 
 HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16string& text,
                    LONGLONG length) {
-    const ComPtr<IMoxResourceMgr> captions = Manager(RESMGR_CAPTIONS);
+    const ComPtr<IMoxResourceMgr> captions = FindRootManager(RESMGR_CAPTIONS);
     ComPtr<IMoxResource> caption;
     if (!captions || FAILED(captions->GetResource(0, caption.Put()))) return E_FAIL;
     const ClipDesc desc{CLIP_CAPTION, caption.Get()};
@@ -105,11 +90,11 @@ HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16str
 
 HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const SlideshowSpec& spec) {
     ComPtr<IAVFileResourceMgr> files;
-    if (const ComPtr<IMoxResourceMgr> manager = Manager(RESMGR_MEDIA_FILES))
+    if (const ComPtr<IMoxResourceMgr> manager = FindRootManager(RESMGR_MEDIA_FILES))
         manager.As(IID_IAVFileResourceMgr, files);
     const ComPtr<ITrack> track = TrackAt(timeline, kPhotoTrack);
     if (!files || !track) return E_FAIL;
-    const ComPtr<IMoxResourceMgr> motions = Manager(RESMGR_MOTIONS);
+    const ComPtr<IMoxResourceMgr> motions = FindRootManager(RESMGR_MOTIONS);
     const LONGLONG step = spec.slideMs - spec.overlapMs;
     for (std::size_t k = 0; k < spec.photos.size(); ++k) {
         const HRESULT added = AddPhoto(

@@ -92,7 +92,8 @@ void RenderPool::Work() {
         {
             std::unique_lock hold(m_lock);
             m_ready.wait(hold, [&] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty()) return;
+            // Tasks left when the library unloads are dropped: their frames have no reader.
+            if (m_stopping) return;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }

@@ -1,6 +1,8 @@
 // RenderPool: the process's render threads, min(8, cores) of them, or as many as
-// $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead; tasks run
-// in the order given. The threads are made on first use and joined when the library unloads.
+// $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
+// stills to decode ahead and the second clip of a transition; tasks start in the order given.
+// The threads are made on first use and joined when the library unloads (tasks not started by
+// then are dropped).
 #pragma once
 
 #include <condition_variable>

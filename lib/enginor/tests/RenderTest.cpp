@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FrameTiming.h"
 #include "TestMedia.h"
 #include "base/picture/YuvConversion.h"
 #include "overlet/OverletInterfaces.h"
@@ -99,6 +100,32 @@ protected:
     // The solid picture's colour (PictureFile paints 200, 100, 50 as red, green, blue).
     static YuvPixel SolidColour() { return RgbToYuvPixel(50, 100, 200); }
 };
+
+TEST(FrameTimingTest, AClipCountsItsFramesAtTheStreamRateAndNeverFewerThanFive) {
+    const struct {
+        LONGLONG position, length;
+        double timeMs, rate;
+        INT index, count;
+    } cases[] = {
+        {0, 4000, 0.0, 25.0, 0, 100},        {0, 4000, 3960.0, 25.0, 99, 100},
+        {1000, 4000, 1500.0, 25.0, 13, 100}, {0, 100, 80.0, 25.0, 2, 5},
+        {0, 100, 99.0, 25.0, 2, 5},          {0, 4000, 3999.0, 25.0, 99, 100},
+        {500, 1000, 980.0, 30.0, 14, 30},    {0, 1000, 999.9, 1.0, 1, 5},
+    };
+    for (const auto& c : cases) {
+        const ClipFrame frame = ClipFrameAt(c.position, c.length, c.timeMs, c.rate);
+        EXPECT_EQ(frame.index, c.index) << c.timeMs << " at " << c.rate;
+        EXPECT_EQ(frame.count, c.count) << c.timeMs << " at " << c.rate;
+    }
+    EXPECT_TRUE(ShowsAt(1000, 500, 1000.0));
+    EXPECT_FALSE(ShowsAt(1000, 500, 1500.0));
+    EXPECT_FALSE(ShowsAt(1000, 0, 1000.0)) << "a clip of no length never shows";
+    EXPECT_EQ(FrameCountOf(1000, 25.0), 25);
+    EXPECT_EQ(FrameCountOf(1001, 25.0), 26);
+    EXPECT_EQ(FrameCountOf(1000, 29.97), 30);
+    EXPECT_EQ(FrameCountOf(0, 25.0), 0);
+    EXPECT_EQ(FrameStamp(3, 30.0), 1000000);
+}
 
 TEST_F(RenderTest, ColourClipsDrawInTrackOrderOverBlackWithGapsBlack) {
     ComPtr<ITimeline> timeline =
