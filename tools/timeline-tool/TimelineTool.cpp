@@ -6,6 +6,12 @@
 //                                        length, how many clips were dropped and the media files
 //                                        that are missing
 //   timeline-tool roundtrip <in> <out>   reads <in> and writes it again as <out>
+//   timeline-tool render <file> [--size WxH] [--fps F] [--range A:B] -o out.y4m|out-%04d.png
+//                                        renders the video stream (1280x720 at 25 frames per
+//                                        second by default; the range in seconds)
+//   timeline-tool slideshow <out> [--caption TEXT] <photo>...
+//                                        builds a slideshow of the photos (4 s each with shipped
+//                                        motions, 1 s cross-fades, a caption) and writes it
 //
 // The tool initialises the resource library root first (the caption manager comes from there):
 // $QUELLARY_RESOURCE_DIR when set, else the user's resource folder. Exit status 0 when the file
@@ -16,6 +22,8 @@
 #include <vector>
 
 #include "MissingFiles.h"
+#include "RenderCommand.h"
+#include "Slideshow.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
 #include "enginor/Enginor.h"
@@ -165,10 +173,41 @@ int RoundtripCommand(const std::string& input, const std::string& output) {
     return loaded.result == S_OK ? 0 : 2;
 }
 
+int RenderCommand(const std::string& file, const std::vector<std::string>& options) {
+    const LoadedTimeline loaded = Load(file);
+    if (FAILED(loaded.result)) return 1;
+    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    return RenderTimeline(loaded.timeline.Get(), options);
+}
+
+int SlideshowCommand(const std::string& output, std::vector<std::string> arguments) {
+    SlideshowSpec spec;
+    if (arguments.size() >= 2 && arguments[0] == "--caption") {
+        spec.caption = Wide(arguments[1]);
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    for (const std::string& photo : arguments)
+        spec.photos.push_back(Wide(fs::absolute(photo).string()));
+    ComPtr<IEditService> service;
+    ComPtr<ITimeline> timeline;
+    ComPtr<ISerialize> serialize;
+    if (FAILED(EngCreateEditService(service.Put())) ||
+        FAILED(service->GetTimeline(timeline.Put())) ||
+        FAILED(BuildSlideshow(service.Get(), timeline.Get(), spec)) ||
+        FAILED(timeline.As(IID_ISerialize, serialize)) ||
+        FAILED(serialize->SaveToFile(Wide(fs::absolute(output).string()).c_str()))) {
+        std::fprintf(stderr, "timeline-tool: cannot build the slideshow into %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: timeline-tool info <file>\n"
-                 "       timeline-tool roundtrip <in> <out>\n");
+                 "       timeline-tool roundtrip <in> <out>\n%s"
+                 "       timeline-tool slideshow <out> [--caption TEXT] <photo>...\n",
+                 kRenderUsage);
     return 1;
 }
 
@@ -179,7 +218,11 @@ int main(int argc, char** argv) {
     if (arguments.empty()) return Usage();
     const bool info = arguments[0] == "info" && arguments.size() == 2;
     const bool roundtrip = arguments[0] == "roundtrip" && arguments.size() == 3;
-    if (!info && !roundtrip) return Usage();
+    const bool render = arguments[0] == "render" && arguments.size() >= 4;
+    const bool slideshow = arguments[0] == "slideshow" && arguments.size() >= 3;
+    if (!info && !roundtrip && !render && !slideshow) return Usage();
     if (!InitializeResources()) return 1;
+    if (render) return RenderCommand(arguments[1], {arguments.begin() + 2, arguments.end()});
+    if (slideshow) return SlideshowCommand(arguments[1], {arguments.begin() + 2, arguments.end()});
     return info ? InfoCommand(arguments[1]) : RoundtripCommand(arguments[1], arguments[2]);
 }

@@ -1,10 +1,13 @@
 #include "ClipObj.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "Captions.h"
 #include "ClipFactory.h"
+#include "ClipThumbnail.h"
+#include "ClipVideoStream.h"
 #include "SubPicture.h"
 #include "base/com/Guid.h"
 #include "win/guard.h"
@@ -22,8 +25,16 @@ HRESULT CClipObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
         return HandOutInterface(static_cast<IVideoClipProcessor*>(this), out);
     if (IsVisual(kind) && IsSameGuid(iid, IID_IClipCaption))
         return HandOutInterface(static_cast<IClipCaption*>(this), out);
-    if (HasMediaFile(kind) && IsSameGuid(iid, IID_IMediaStream)) {
-        *out = nullptr;  // a clip's own stream comes with rendering
+    if (IsVisual(kind) && IsSameGuid(iid, IID_IMediaStream)) {
+        *out = nullptr;
+        return win::GuardedCall([&] {
+            auto* stream = new (std::nothrow) CClipVideoStream(*this);
+            if (!stream) return E_OUTOFMEMORY;
+            return stream->QueryInterface(IID_IMediaStream, out);
+        });
+    }
+    if (kind == CLIP_SOUND && IsSameGuid(iid, IID_IMediaStream)) {
+        *out = nullptr;  // the sound of a clip is mixed by the audio side
         return E_NOTIMPL;
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
@@ -41,11 +52,20 @@ ClipSettings CClipObj::CopySettings() const {
 template <class Change>
 HRESULT CClipObj::Edit(Change&& change) {
     return win::GuardedCall([&] {
+        m_shared->StopRendering();
         EngineLock hold(m_shared->lock);
         const HRESULT result = change(m_settings);
-        if (result == S_OK) m_shared->Changed();
+        if (result == S_OK) {
+            m_shared->Changed();
+            m_render->Changed();
+        }
         return result;
     });
+}
+
+void CClipObj::BeforeHandOut() {
+    m_shared->StopRendering();
+    m_render->Changed();
 }
 
 template <class Reader>
@@ -121,38 +141,18 @@ HRESULT CClipObj::Reserved13() {
     return E_NOTIMPL;
 }
 
-ComPtr<IThumbnail> CClipObj::MakeThumbnail() const {
-    const ClipSettings settings = CopySettings();
-    ComPtr<IThumbnail> thumbnail;
-    if (IsVisual(settings.kind) && settings.media)
-        settings.media->GetClipThumbnail(thumbnail.Put());
-    else if (settings.kind == CLIP_SOUND && settings.media)
-        settings.media->GetThumbnail(thumbnail.Put());
-    else if (settings.kind == CLIP_CAPTION && settings.caption)
-        settings.caption->GetThumbnail(thumbnail.Put());
-    return thumbnail;
-}
-
 HRESULT CClipObj::GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bits) {
     if (!header || !bits) return E_POINTER;
     return win::GuardedCall([&] {
         if (IsTemplateLoading()) return E_FAIL;
-        EngineLock hold(m_shared->lock);
-        ComPtr<IThumbnail> thumbnail = m_thumbnail;
-        hold.unlock();
-        if (!thumbnail) {
-            const ComPtr<IThumbnail> made = MakeThumbnail();
-            if (!made) return E_FAIL;
-            hold.lock();
-            if (!m_thumbnail) m_thumbnail = made;  // one another thread made first is kept
-            thumbnail = m_thumbnail;
-            hold.unlock();
-        }
-        BITMAPINFOHEADER* picture = nullptr;
-        BYTE* pixels = nullptr;
-        if (FAILED(thumbnail->GetBitmap(&picture, &pixels))) return E_FAIL;
-        *header = picture;
-        *bits = pixels;
+        PlannedClip clip;
+        clip.settings = CopySettings();
+        clip.length = PlayLength();
+        clip.render = m_render;
+        std::lock_guard hold(m_thumbnailLock);
+        if (!DrawClipThumbnail(clip, m_thumbnail)) return E_FAIL;
+        *header = PixHeader(m_thumbnail.get());
+        *bits = PixBits(m_thumbnail.get());
         return S_OK;
     });
 }
@@ -165,6 +165,7 @@ HRESULT CClipObj::Clone(IClip** clip) {
 HRESULT CClipObj::GetResource(IMoxResource** resource) {
     if (!resource) return E_POINTER;
     return win::GuardedCall([&] {
+        BeforeHandOut();
         const ClipSettings settings = CopySettings();
         ComPtr<IMoxResource> answer;
         if (IsVisual(settings.kind))
@@ -257,8 +258,8 @@ HRESULT CClipObj::GetFrameSize(INT* width, INT* height) {
 
 HRESULT CClipObj::Refresh() {
     return win::GuardedCall([&] {
+        BeforeHandOut();
         EngineLock hold(m_shared->lock);
-        ComPtr<IThumbnail> dropped = std::move(m_thumbnail);
         const ClipSettings settings = m_settings;
         m_shared->Changed();
         hold.unlock();
@@ -331,6 +332,7 @@ HRESULT CClipObj::SetFrameSize(INT width, INT height) {
 
 HRESULT CClipObj::SetEffect(IEffectResource* effect) {
     return win::GuardedCall([&] {
+        BeforeHandOut();
         ComPtr<IEffectResource> kept(effect);
         EngineLock hold(m_shared->lock);
         std::swap(m_settings.effect, kept);
@@ -342,6 +344,7 @@ HRESULT CClipObj::SetEffect(IEffectResource* effect) {
 
 HRESULT CClipObj::GetEffect(IEffectResource** effect) {
     if (!effect) return E_POINTER;
+    BeforeHandOut();
     return Read([&](const ClipSettings& s) {
         *effect = nullptr;
         return s.effect ? s.effect.CopyTo(effect) : E_FAIL;
@@ -355,6 +358,7 @@ HRESULT CClipObj::SetCaption(ICaptionResource* caption) {
             const HRESULT cloned = CloneCaption(caption, kept);
             if (FAILED(cloned)) return cloned;
         }
+        BeforeHandOut();
         EngineLock hold(m_shared->lock);
         std::swap(m_settings.caption, kept);
         m_shared->Changed();
@@ -365,6 +369,7 @@ HRESULT CClipObj::SetCaption(ICaptionResource* caption) {
 
 HRESULT CClipObj::GetCaption(ICaptionResource** caption) {
     if (!caption) return E_POINTER;
+    BeforeHandOut();
     return Read([&](const ClipSettings& s) {
         *caption = nullptr;
         return s.caption ? s.caption.CopyTo(caption) : E_FAIL;

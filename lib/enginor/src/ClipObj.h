@@ -2,6 +2,9 @@
 // the service's lock; the track that holds it sets and clears its track under that lock.
 #pragma once
 
+#include <mutex>
+
+#include "ClipRenderState.h"
 #include "ClipSettings.h"
 #include "EngineShared.h"
 #include "base/com/Unknown.h"
@@ -30,6 +33,8 @@ public:
     bool IsActive() const { return m_settings.active; }
     // A copy of the settings, taken under the lock.
     ClipSettings CopySettings() const;
+    // What rendering keeps with the clip (its render mutex and source picture).
+    const ClipRenderStatePtr& RenderState() const { return m_render; }
 
     // IClip
     INT GetMediaType() override;
@@ -82,11 +87,14 @@ private:
     // Runs `read` on the settings under the lock.
     template <class Reader>
     HRESULT Read(Reader&& read) const;
-    // The thumbnail the clip's resource gives (a library call: no lock held).
-    ComPtr<IThumbnail> MakeThumbnail() const;
+    // Stops the streams rendering ahead, then marks what was rendered from the clip out of
+    // date: before an object reached through the clip is handed out to be changed.
+    void BeforeHandOut();
 
     EngineSharedPtr m_shared;
     ClipSettings m_settings;
     CTrackObj* m_track = nullptr;
-    ComPtr<IThumbnail> m_thumbnail;
+    ClipRenderStatePtr m_render = std::make_shared<ClipRenderState>();
+    std::mutex m_thumbnailLock;
+    OwnedPicture m_thumbnail;  // valid until the next GetThumbnail
 };

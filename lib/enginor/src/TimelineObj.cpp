@@ -1,11 +1,13 @@
 #include "TimelineObj.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "ClipFactory.h"
 #include "ClipObj.h"
 #include "EditServiceObj.h"
+#include "TimelineVideoStream.h"
 #include "base/com/Guid.h"
 #include "base/com/Trace.h"
 #include "win/guard.h"
@@ -73,8 +75,13 @@ HRESULT CTimelineObj::GetLength(LONGLONG* length) {
 }
 
 HRESULT CTimelineObj::GetVideoStream(IMediaStream** stream) {
-    if (stream) *stream = nullptr;
-    return E_NOTIMPL;
+    if (!stream) return E_POINTER;
+    *stream = nullptr;
+    return win::GuardedCall([&] {
+        auto* made = new (std::nothrow) CTimelineVideoStream(*this);
+        if (!made) return E_OUTOFMEMORY;
+        return made->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(stream));
+    });
 }
 
 HRESULT CTimelineObj::GetAudioStream(IMediaStream** stream) {
@@ -84,6 +91,7 @@ HRESULT CTimelineObj::GetAudioStream(IMediaStream** stream) {
 
 HRESULT CTimelineObj::SetOutputFormat(INT mode, INT width, INT height) {
     if (mode != kOutputMode || !IsOutputSide(width) || !IsOutputSide(height)) return E_INVALIDARG;
+    m_shared->StopRendering();
     EngineLock hold(m_shared->lock);
     m_format = {mode, width, height};
     m_shared->Changed();
@@ -92,6 +100,7 @@ HRESULT CTimelineObj::SetOutputFormat(INT mode, INT width, INT height) {
 
 HRESULT CTimelineObj::SetIntAttribute(LPCWSTR name, INT value) {
     return win::GuardedCall([&] {
+        m_shared->StopRendering();
         EngineLock hold(m_shared->lock);
         const HRESULT result = m_attributes.SetFromCaller(name, value);
         if (result == S_OK) m_shared->Changed();
@@ -148,6 +157,7 @@ HRESULT CTimelineObj::Replace(TimelineDescription description) {
         }
     }
     std::vector<PlacedClip> left;
+    m_shared->StopRendering();
     EngineLock hold(m_shared->lock);
     for (std::size_t index = 0; index < tracks.size(); ++index)
         m_tracks[index]->ReplaceClips(std::move(tracks[index]), left);

@@ -85,6 +85,7 @@ HRESULT CTrackObj::InsertClip(IClip* clip, LONGLONG position) {
     return win::GuardedCall([&] {
         CClipObj* own = OwnClip(clip);
         if (!own) return E_INVALIDARG;
+        m_timeline.Shared()->StopRendering();
         EngineLock hold(m_timeline.Shared()->lock);
         if (own->Track()) return E_FAIL;
         Place({position, ComPtr<IClip>(clip)});
@@ -96,6 +97,7 @@ HRESULT CTrackObj::InsertClip(IClip* clip, LONGLONG position) {
 HRESULT CTrackObj::RemoveClip(IClip* clip) {
     if (!clip) return E_POINTER;
     return win::GuardedCall([&] {
+        m_timeline.Shared()->StopRendering();
         EngineLock hold(m_timeline.Shared()->lock);
         const auto found = Find(clip);
         if (found == m_clips.end()) return E_FAIL;
@@ -112,6 +114,7 @@ HRESULT CTrackObj::MoveClip(IClip* clip, LONGLONG position) {
     if (!clip) return E_POINTER;
     if (position < 0) return E_INVALIDARG;
     return win::GuardedCall([&] {
+        m_timeline.Shared()->StopRendering();
         EngineLock hold(m_timeline.Shared()->lock);
         const auto found = Find(clip);
         if (found == m_clips.end()) return E_FAIL;

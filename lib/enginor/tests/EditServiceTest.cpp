@@ -51,7 +51,7 @@ TEST_F(EditEngineTest, EveryTimelineIsNewWithNineTracksInTwoLists) {
         EXPECT_EQ(out, untouched);
     }
     EXPECT_EQ(audio->Reserved3(), E_NOTIMPL);
-    EXPECT_EQ(first->GetVideoStream(nullptr), E_NOTIMPL);
+    EXPECT_EQ(first->GetVideoStream(nullptr), E_POINTER);
 }
 
 TEST_F(EditEngineTest, ATrackKeepsItsTimelineAlive) {

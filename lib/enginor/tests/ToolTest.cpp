@@ -44,5 +44,49 @@ TEST_F(EditEngineTest, TheToolShowsTracksDroppedClipsAndMissingFilesAndRewritesF
     EXPECT_EQ(RunProgram(tool, {"info"}, m_scratch / "out"), 1);
 }
 
+TEST_F(EditEngineTest, TheToolBuildsASlideshowAndRendersItsFrames) {
+    const fs::path tool = TIMELINE_TOOL;
+    const std::string slideshow = (m_scratch / "slideshow.xml").string();
+    ASSERT_EQ(
+        RunProgram(tool,
+                   {"slideshow", slideshow, "--caption", "Hello",
+                    PictureFile("a.png", 64, 48).string(), PictureFile("b.png", 48, 64).string()},
+                   m_scratch / "out"),
+        0);
+    EXPECT_EQ(RunProgram(tool, {"info", slideshow}, m_scratch / "out"), 0);
+    EXPECT_NE(ReadFileBytes(m_scratch / "out").find("length: 7000 ms\n"), std::string::npos)
+        << "two 4 s slides overlapping by 1 s";
+
+    const std::string y4m = (m_scratch / "out.y4m").string();
+    ASSERT_EQ(RunProgram(tool,
+                         {"render", slideshow, "--size", "64x36", "--fps", "10", "--range", "1:3",
+                          "-o", y4m},
+                         m_scratch / "out"),
+              0);
+    const std::string video = ReadFileBytes(y4m);
+    const std::string header = "YUV4MPEG2 W64 H36 F10000:1000 Ip A1:1 C420jpeg\n";
+    ASSERT_EQ(video.compare(0, header.size(), header), 0) << video.substr(0, 60);
+    const std::size_t frameBytes = 6 + 64 * 36 + 2 * 32 * 18;
+    EXPECT_EQ(video.size(), header.size() + 20 * frameBytes) << "frames 10 to 29";
+
+    const std::string pictures = (m_scratch / "frame-%02d.png").string();
+    ASSERT_EQ(
+        RunProgram(tool,
+                   {"render", slideshow, "--size", "32x18", "--range", "6.92:7.5", "-o", pictures},
+                   m_scratch / "out"),
+        0);
+    EXPECT_TRUE(fs::exists(m_scratch / "frame-00.png"));
+    EXPECT_TRUE(fs::exists(m_scratch / "frame-01.png")) << "frames 173 and 174, the last";
+    EXPECT_FALSE(fs::exists(m_scratch / "frame-02.png"));
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"render", slideshow, "--size", "8x8", "-o", y4m},
+          {"render", slideshow, "--fps", "0", "-o", y4m},
+          {"render", slideshow, "--range", "3:1", "-o", y4m},
+          {"render", slideshow, "-o", (m_scratch / "frames.png").string()},
+          {"render", slideshow, "--size", "64x36"}})
+        EXPECT_EQ(RunProgram(tool, wrong, m_scratch / "out"), 1) << wrong.back();
+}
+
 }  // namespace
 }  // namespace enginortest

@@ -11,8 +11,13 @@
 // - One recursive lock per edit service guards its timelines, tracks and clips, so they may be
 //   used from any thread; no other library and no listener is called while it is held. Each
 //   change of a timeline, a track or a clip counts as a new revision of the service.
-// - Playing (the timelines' streams, the clips' own streams) is not offered yet: those slots
-//   answer E_NOTIMPL.
+// - Playing: a timeline's video stream (GetVideoStream) and the own streams of picture and video
+//   clips (the clip queried for IMediaStream) render through the engine's render pool; the sound
+//   streams are not offered yet: those slots answer E_NOTIMPL. Every call that changes the model
+//   or hands out an object reached through a clip (IClip::GetResource, IClipCaption::GetEffect
+//   and GetCaption, IVideoClipProcessor::Refresh) first stops the frames rendered ahead and
+//   waits for those in flight. Callers change objects reached through a clip only while no
+//   stream is read.
 #pragma once
 
 #include "base/resource/ResourceInterfaces.h"
@@ -101,7 +106,12 @@ struct ITimeline : IUnknown {
     virtual HRESULT GetAudioTracks(ITrackList** tracks) = 0;  // tracks 6-8
     // The end of the last active clip: position + trim-out - trim-in; 0 when there is none.
     virtual HRESULT GetLength(LONGLONG* length) = 0;
-    virtual HRESULT GetVideoStream(IMediaStream** stream) = 0;  // not offered yet: E_NOTIMPL
+    // A new video stream over the timeline, holding it: frame k at k x 1000 / F ms (F 25, or
+    // SetFormat(F x 1000) for 1..120 frames per second, else E_INVALIDARG), tracks 0-5 composed
+    // at the output size as planar YV12 samples (stamps k x 10^7 / F); Seek(s) moves to frame
+    // round(s x F) and answers k / F, -1.0 beyond the length + 1 / F; Position is the frame
+    // number. Changes apply at the next GetSample. E_POINTER for null.
+    virtual HRESULT GetVideoStream(IMediaStream** stream) = 0;
     virtual HRESULT GetAudioStream(IMediaStream** stream) = 0;  // not offered yet: E_NOTIMPL
     // Mode 1 and a width and height of 16..4096 (1, 640, 360 at first); anything else
     // E_INVALIDARG.
@@ -142,7 +152,10 @@ struct ITrack : IUnknown {
 };
 
 // One clip. Answers IAudioClipProcessor (sound clips), IVideoClipProcessor and IClipCaption
-// (videos and pictures).
+// (videos and pictures), and IMediaStream (videos and pictures: a new stream per query showing
+// the clip alone over [trim-in, trim-out) at its frame size, sides swapped for 90 and 270, stamps
+// from 0, a video at its rate and a picture at 25, the settings read at each GetSample; the
+// stream answers every other interface, IUnknown included, as the clip).
 struct IClip : IUnknown {
     virtual INT GetMediaType() = 0;  // ClipKind, the plain value
     // Integer attributes by exact name, kept in the order first set and carried by clones and
@@ -161,9 +174,11 @@ struct IClip : IUnknown {
     virtual HRESULT GetSourceLength(LONGLONG* length) = 0;
     virtual HRESULT Reserved12() = 0;
     virtual HRESULT Reserved13() = 0;
-    // The picture that stands for the clip in the storyboard: the resource's clip thumbnail (a
-    // caption's thumbnail), owned by the clip and valid until its processor's Refresh or its end.
-    // E_FAIL when there is none, and while a template is being loaded (EngSetTemplateLoading).
+    // The picture that stands for the clip in the storyboard: 160 x 90, 32 bits, bottom-up rows;
+    // a picture or video's source picture at trim-in fitted on black, a caption's frame 0 of 0,
+    // a colour filled; owned by the clip and valid until the next call. E_FAIL for sound, a
+    // source that gives no picture, and while a template is being loaded
+    // (EngSetTemplateLoading).
     virtual HRESULT GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bits) = 0;
     // A copy with every setting, attribute, processor value, effect and transition, its own
     // caption clone and a sub-picture of the same media loaded from this one's description; in

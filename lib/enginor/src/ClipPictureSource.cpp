@@ -1,0 +1,134 @@
+#include "ClipPictureSource.h"
+
+#include "StillCache.h"
+#include "base/com/Bstr.h"
+#include "base/com/Trace.h"
+
+namespace {
+
+// The file to decode a still from: Mediary's scaled copy when it is at least `box` (it then
+// stands for the whole file: crops scale with it), else the file itself.
+std::u16string StillPath(IAVFileResource* media, PictureSize box) {
+    Bstr file;
+    if (FAILED(media->GetFilePath(file.Put()))) return {};
+    ComPtr<IImageFileResource> image;
+    Bstr saved;
+    if (FAILED(media->QueryInterface(IID_IImageFileResource, image.PutVoid())) || !image ||
+        FAILED(image->GetSavedImagePath(saved.Put())) || saved.View().empty() ||
+        saved.View() == file.View())
+        return file.Text();
+    const DecodedStillPtr copy = StillCache::Shared().Get(saved.Text(), box);
+    const bool largeEnough =
+        copy && copy->full.width >= box.width && copy->full.height >= box.height;
+    return largeEnough ? saved.Text() : file.Text();
+}
+
+// Applies the clip's effect to the picture in place, making the effect object when the clip's
+// effect changed.
+void ApplyEffect(ClipRenderState& state, IEffectResource* effect, PixImage* picture) {
+    if (!effect) return;
+    if (state.effectSource != effect || !state.effect) {
+        state.effect.Reset();
+        effect->CreateEffect(state.effect.Put());
+        state.effectSource = effect;
+    }
+    if (state.effect) state.effect->Apply(picture, picture);
+}
+
+// The decoded still for a source picture of `size`; null when it cannot be had.
+DecodedStillPtr DecodedStillFor(const ClipSettings& settings, PictureSize size) {
+    if (!settings.media) return {};
+    const PictureSize source{settings.sourceWidth, settings.sourceHeight};
+    const PictureSize box = DecodeBoxFor(source, settings.video, size);
+    const std::u16string path = StillPath(settings.media.Get(), box);
+    return path.empty() ? nullptr : StillCache::Shared().Get(path, box);
+}
+
+}  // namespace
+
+void DecodeStillAhead(const PlannedClip& clip, PictureSize size) {
+    DecodedStillFor(clip.settings, size);
+}
+
+bool CaptionInsidePicture(const ClipSettings& settings) {
+    INT position = 0;
+    return settings.attributes.Get(u"CaptionPos", position) && position != 0;
+}
+
+bool CaptionShowsText(ICaptionResource* caption) {
+    return caption && caption->AreTitlesEmpty() == 0;
+}
+
+SourcePicture ClipPictureSource::Make(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size,
+                                      ClipFrame frame) {
+    const SourcePicture picture = clip.settings.kind == CLIP_VIDEO
+                                      ? VideoPicture(clip, sourceMs, size)
+                                      : StillPicture(clip, size);
+    if (!picture.picture) {
+        if (!m_traced)
+            TRACE_LINE(u"the source of a clip of kind %d gives no picture", clip.settings.kind);
+        m_traced = true;
+        return {};
+    }
+    return WithCaption(clip, picture, frame);
+}
+
+double ClipPictureSource::VideoRate(const PlannedClip& clip) {
+    return clip.settings.kind == CLIP_VIDEO ? Reader(clip).FrameRate() : 0.0;
+}
+
+VideoFrameReader& ClipPictureSource::Reader(const PlannedClip& clip) {
+    if (!m_video) m_video = std::make_unique<VideoFrameReader>(clip.settings.media.Get());
+    return *m_video;
+}
+
+SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSize size) {
+    ClipRenderState& state = *clip.render;
+    const std::uint64_t revision = state.revision.load(std::memory_order_relaxed);
+    ClipRenderState::KeptPicture& kept = state.still;
+    if (kept.picture && kept.width == size.width && kept.height == size.height &&
+        kept.revision == revision)
+        return {kept.picture.get(), kept.generation};
+    const ClipSettings& settings = clip.settings;
+    const DecodedStillPtr decoded = DecodedStillFor(settings, size);
+    if (!decoded) return {};
+    const PictureSize full = settings.sourceWidth > 0
+                                 ? PictureSize{settings.sourceWidth, settings.sourceHeight}
+                                 : decoded->full;
+    OwnedPicture shaped;
+    if (!ShapeSourcePicture(decoded->picture.get(), full, settings.video, size, shaped)) return {};
+    ApplyEffect(state, settings.effect.Get(), shaped.get());
+    kept = {size.width, size.height, revision, state.NewGeneration(), std::move(shaped)};
+    return {kept.picture.get(), kept.generation};
+}
+
+SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG sourceMs,
+                                              PictureSize size) {
+    VideoFrameReader& reader = Reader(clip);
+    PixImage* frame = reader.FrameAt(sourceMs);
+    if (!frame) return {};
+    const std::uint64_t revision = clip.render->revision.load(std::memory_order_relaxed);
+    if (m_shaped && m_shapedSerial == reader.FrameSerial() && m_shapedRevision == revision &&
+        m_shapedSize == size)
+        return {m_shaped.get(), m_shapedGeneration};
+    const ClipSettings& settings = clip.settings;
+    const PictureSize full{PixWidth(frame), PixHeight(frame)};
+    if (!ShapeSourcePicture(frame, full, settings.video, size, m_shaped)) return {};
+    ApplyEffect(*clip.render, settings.effect.Get(), m_shaped.get());
+    m_shapedSerial = reader.FrameSerial();
+    m_shapedRevision = revision;
+    m_shapedSize = size;
+    m_shapedGeneration = clip.render->NewGeneration();
+    return {m_shaped.get(), m_shapedGeneration};
+}
+
+SourcePicture ClipPictureSource::WithCaption(const PlannedClip& clip, SourcePicture picture,
+                                             ClipFrame frame) {
+    ICaptionResource* caption = clip.settings.caption.Get();
+    if (!CaptionInsidePicture(clip.settings) || !CaptionShowsText(caption)) return picture;
+    if (!m_captioned) m_captioned.reset(PixCreate());
+    if (!m_captioned || !PixCopy(m_captioned.get(), picture.picture)) return picture;
+    caption->RenderFrame(m_captioned.get(), static_cast<UINT>(frame.index),
+                         static_cast<UINT>(frame.count));
+    return {m_captioned.get(), clip.render->NewGeneration()};
+}

@@ -1,0 +1,57 @@
+// ClipPictureSource: makes the source picture S of one picture or video clip for one stream: the
+// still (decoded once into the process's still cache, S kept on the clip under its size and
+// settings revision) or the video frame (read by this stream's own decoder), shaped, with the
+// clip's effect and, when the clip's "CaptionPos" is not 0, its caption drawn into it.
+// Every call is made with the clip's render mutex held (the effect and caption have no lock of
+// their own) and without the engine's lock.
+#pragma once
+
+#include <memory>
+
+#include "FrameTiming.h"
+#include "RenderPlan.h"
+#include "SourceShaping.h"
+#include "VideoFrameReader.h"
+
+// A source picture and the generation of its content (ClipRenderState).
+struct SourcePicture {
+    PixImage* picture = nullptr;
+    std::uint64_t generation = 0;
+};
+
+class ClipPictureSource {
+public:
+    // S at `size` for the clip's frame `frame`, its source `sourceMs` into the file (videos);
+    // no picture when the source gives none (traced once).
+    SourcePicture Make(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size,
+                       ClipFrame frame);
+    // The video's frames per second (0 for a still or when unknown).
+    double VideoRate(const PlannedClip& clip);
+
+    double lastShownMs = 0.0;  // the stream time the clip was last drawn at
+
+private:
+    SourcePicture StillPicture(const PlannedClip& clip, PictureSize size);
+    SourcePicture VideoPicture(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size);
+    SourcePicture WithCaption(const PlannedClip& clip, SourcePicture picture, ClipFrame frame);
+    VideoFrameReader& Reader(const PlannedClip& clip);
+
+    std::unique_ptr<VideoFrameReader> m_video;
+    OwnedPicture m_shaped;  // a video's S
+    unsigned long long m_shapedSerial = 0;
+    std::uint64_t m_shapedRevision = 0;
+    PictureSize m_shapedSize;
+    std::uint64_t m_shapedGeneration = 0;
+    OwnedPicture m_captioned;
+    bool m_traced = false;
+};
+
+// Decodes the still of a picture clip into the still cache for a source picture of `size`, as
+// StillPicture will ask for it (the next still, on the render pool, ahead of its time).
+void DecodeStillAhead(const PlannedClip& clip, PictureSize size);
+
+// Whether the clip's attached caption is drawn into S ("CaptionPos" not 0) rather than over the
+// frame.
+bool CaptionInsidePicture(const ClipSettings& settings);
+// Whether the caption has a title with text.
+bool CaptionShowsText(ICaptionResource* caption);

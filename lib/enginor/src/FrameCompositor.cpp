@@ -1,0 +1,173 @@
+#include "FrameCompositor.h"
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "RenderPool.h"
+#include "TransitionFrame.h"
+
+namespace {
+
+constexpr double kDecoderIdleMs = 2000.0;
+constexpr double kDecodeAheadMs = 2000.0;
+constexpr DWORD kOpaqueBlack = 0xFF000000;
+
+INT ScaleOf(const ClipSettings& settings) {
+    INT scale = 100;
+    settings.attributes.Get(u"Scale", scale);
+    return scale > 0 ? scale : 100;
+}
+
+// The size the clip's source picture is drawn at on a target of that size.
+PictureSize SourceSizeOn(const ClipSettings& settings, PixImage* target) {
+    double ratioX = 1.0, ratioY = 1.0;
+    settings.subPicture->GetSizeRatio(&ratioX, &ratioY);
+    return SubPictureSize(PixWidth(target), PixHeight(target), ratioX, ratioY, ScaleOf(settings));
+}
+
+bool HasMetadata(ISubPicResource* subPicture) {
+    ComPtr<IMetaDataResource> metadata;
+    return SUCCEEDED(subPicture->GetMetaData(metadata.Put())) && metadata;
+}
+
+// `copy` becomes a copy of `picture` (its buffers kept when the size stays).
+bool CopyInto(OwnedPicture& copy, PixImage* picture) {
+    if (!copy) copy.reset(PixCreate());
+    return copy && PixCopy(copy.get(), picture);
+}
+
+}  // namespace
+
+void FillWithClipColour(PixImage* picture, INT colour) {
+    const DWORD bgr = static_cast<DWORD>(colour);
+    const DWORD argb = kOpaqueBlack | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    PixFill(picture, argb);
+}
+
+void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
+                              PixImage* canvas) {
+    PixFill(canvas, kOpaqueBlack);
+    PrepareSources(plan, timeMs);
+    for (INT track = 0; track < kVideoTrackCount; ++track)
+        DrawTrack(plan, track, timeMs, rate, canvas);
+    CloseUnusedSources(timeMs);
+    DecodeNextStills(plan, timeMs, canvas);
+}
+
+void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs) {
+    for (const PlannedClip& clip : plan.clips)
+        if (IsVisual(clip.settings.kind) && ShowsAt(clip.position, clip.length, timeMs))
+            m_sources[clip.render].lastShownMs = timeMs;
+}
+
+void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas) {
+    for (const PlannedClip& clip : plan.clips) {
+        const double start = static_cast<double>(clip.position);
+        if (clip.settings.kind != CLIP_PICTURE || !clip.settings.subPicture || start <= timeMs ||
+            start > timeMs + kDecodeAheadMs || !m_decodedAhead.emplace(clip.render, start).second)
+            continue;
+        const PictureSize size = SourceSizeOn(clip.settings, canvas);
+        RenderPool::Shared().Submit([clip, size] { DecodeStillAhead(clip, size); });
+    }
+    std::erase_if(m_decodedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
+}
+
+void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, double timeMs, double rate,
+                                PixImage* canvas) {
+    std::vector<const PlannedClip*> shown;
+    for (const PlannedClip& clip : plan.clips)
+        if (clip.track == track && ShowsAt(clip.position, clip.length, timeMs))
+            shown.push_back(&clip);
+    // Clips are by position: all but the last two draw plainly; two overlapping make a
+    // transition from the earlier to the later.
+    const std::size_t plain = shown.size() >= 2 ? shown.size() - 2 : shown.size();
+    for (std::size_t k = 0; k < plain; ++k) DrawClip(plan, *shown[k], timeMs, rate, canvas);
+    if (shown.size() >= 2)
+        DrawTransition(plan, *shown[plain], *shown[plain + 1], timeMs, rate, canvas);
+}
+
+void FrameCompositor::DrawTransition(const RenderPlan& plan, const PlannedClip& earlier,
+                                     const PlannedClip& later, double timeMs, double rate,
+                                     PixImage* canvas) {
+    if (!CopyInto(m_earlier, canvas) || !CopyInto(m_later, canvas)) return;
+    RenderPool::Shared().RunTogether(
+        [&] { DrawClip(plan, earlier, timeMs, rate, m_earlier.get()); },
+        [&] { DrawClip(plan, later, timeMs, rate, m_later.get()); });
+    const LONGLONG overlapEnd =
+        std::min(earlier.position + earlier.length, later.position + later.length);
+    const double overlap = static_cast<double>(overlapEnd - later.position);
+    const INT total = std::max<INT>(1, static_cast<INT>(std::llround(overlap * rate / 1000.0)));
+    const INT position = std::min<INT>(
+        total, static_cast<INT>(std::llround((timeMs - later.position) * rate / 1000.0)));
+    ComputeTransitionFrame(m_earlier.get(), m_later.get(), canvas, later.settings.transition,
+                           position, total);
+}
+
+void FrameCompositor::DrawClip(const RenderPlan& plan, const PlannedClip& clip, double timeMs,
+                               double rate, PixImage* target) {
+    const ClipSettings& settings = clip.settings;
+    if (settings.kind == CLIP_COLOUR) {
+        FillWithClipColour(target, settings.colour);
+        return;
+    }
+    if (settings.kind == CLIP_CAPTION && settings.caption) {
+        const ClipFrame frame = ClipFrameAt(clip.position, clip.length, timeMs, rate);
+        std::lock_guard drawing(clip.render->drawing);
+        settings.caption->RenderFrame(target, static_cast<UINT>(frame.index),
+                                      static_cast<UINT>(frame.count));
+        return;
+    }
+    if (IsVisual(settings.kind) && settings.subPicture)
+        DrawSubPicture(plan, clip, timeMs, rate, target);
+}
+
+void FrameCompositor::DrawSubPicture(const RenderPlan& plan, const PlannedClip& clip, double timeMs,
+                                     double rate, PixImage* target) {
+    const ClipSettings& settings = clip.settings;
+    ISubPicResource* subPicture = settings.subPicture.Get();
+    double ratioX = 1.0, ratioY = 1.0;
+    subPicture->GetSizeRatio(&ratioX, &ratioY);
+    const PictureSize size =
+        SubPictureSize(PixWidth(target), PixHeight(target), ratioX, ratioY, ScaleOf(settings));
+    const ClipFrame frame = ClipFrameAt(clip.position, clip.length, timeMs, rate);
+    const double placeRate = HasMetadata(subPicture) ? MetadataRate(plan, timeMs, rate) : rate;
+    const ClipFrame placed = ClipFrameAt(clip.position, clip.length, timeMs, placeRate);
+    const LONGLONG sourceMs =
+        settings.trimIn + std::llround(timeMs - static_cast<double>(clip.position));
+    ClipPictureSource& source = SourceOf(clip);
+
+    ClipRenderState& state = *clip.render;
+    std::lock_guard drawing(state.drawing);
+    const SourcePicture picture = source.Make(clip, sourceMs, size, frame);
+    if (!picture.picture) return;
+    // The sub-picture keeps what it built from a still's picture: another content rebuilds it.
+    if (picture.generation != state.drawnGeneration) subPicture->Invalidate();
+    state.drawnGeneration = picture.generation;
+    subPicture->Render(target, picture.picture, placed.index, placed.count);
+    ICaptionResource* caption = settings.caption.Get();
+    if (!CaptionInsidePicture(settings) && CaptionShowsText(caption))
+        caption->RenderFrame(target, static_cast<UINT>(frame.index),
+                             static_cast<UINT>(frame.count));
+}
+
+double FrameCompositor::MetadataRate(const RenderPlan& plan, double timeMs, double rate) {
+    for (const PlannedClip& clip : plan.clips) {
+        if (clip.track != 0 || clip.settings.kind != CLIP_VIDEO ||
+            !ShowsAt(clip.position, clip.length, timeMs))
+            continue;
+        const double videoRate = SourceOf(clip).VideoRate(clip);
+        if (videoRate > 0.0) return videoRate;
+    }
+    return rate;
+}
+
+ClipPictureSource& FrameCompositor::SourceOf(const PlannedClip& clip) {
+    return m_sources.find(clip.render)->second;  // made by PrepareSources
+}
+
+void FrameCompositor::CloseUnusedSources(double timeMs) {
+    std::erase_if(m_sources, [&](const auto& entry) {
+        return std::abs(timeMs - entry.second.lastShownMs) > kDecoderIdleMs;
+    });
+}

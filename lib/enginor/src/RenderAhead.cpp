@@ -1,0 +1,121 @@
+#include "RenderAhead.h"
+
+#include "RenderPool.h"
+#include "TimelineObj.h"
+
+namespace {
+
+constexpr int kSequenceBeforeAhead = 25;
+
+}  // namespace
+
+RenderAhead::RenderAhead(CTimelineObj& timeline) : m_timeline(timeline) {
+    std::weak_ptr<Shared> weak = m_shared;
+    m_gateId = timeline.Shared()->rendering.Add([weak] {
+        if (const std::shared_ptr<Shared> shared = weak.lock()) StopSlots(*shared);
+    });
+}
+
+RenderAhead::~RenderAhead() {
+    m_timeline.Shared()->rendering.Remove(m_gateId);
+    Stop();
+}
+
+void RenderAhead::Stop() {
+    StopSlots(*m_shared);
+    m_inSequence = 0;
+}
+
+void RenderAhead::StopSlots(Shared& shared) {
+    std::unique_lock hold(shared.lock);
+    for (Slot& slot : shared.slots)
+        if (slot.state == SlotState::Queued) slot.state = SlotState::Idle;
+    shared.changed.wait(hold, [&] {
+        for (const Slot& slot : shared.slots)
+            if (slot.state == SlotState::Running) return false;
+        return true;
+    });
+    for (Slot& slot : shared.slots) slot.state = SlotState::Idle;
+    hold.unlock();
+    shared.changed.notify_all();
+}
+
+void RenderAhead::KeepPlanCurrent() {
+    if (m_plan && IsPlanCurrent(*m_plan, m_timeline)) return;
+    Stop();
+    m_plan = std::make_shared<const RenderPlan>(TakeRenderPlan(m_timeline));
+}
+
+PixImage* RenderAhead::Render(LONGLONG frame, double rate, LONGLONG frameCount) {
+    KeepPlanCurrent();
+    m_inSequence = frame == m_lastFrame + 1 ? m_inSequence + 1 : 0;
+    m_lastFrame = frame;
+    const OutputFormat& format = m_plan->format;
+    if (!TakeRenderedAhead(frame, rate)) {
+        if (!SizePicture(m_canvas, format.width, format.height)) return nullptr;
+        m_compositor.Compose(*m_plan, FrameTimeMs(frame, rate), rate, m_canvas.get());
+    }
+    if (m_inSequence >= kSequenceBeforeAhead) Schedule(frame, rate, frameCount);
+    return m_canvas.get();
+}
+
+bool RenderAhead::TakeRenderedAhead(LONGLONG frame, double rate) {
+    std::unique_lock hold(m_shared->lock);
+    for (Slot& slot : m_shared->slots) {
+        if (slot.frame != frame || slot.rate != rate || slot.revision != m_plan->revision ||
+            slot.state == SlotState::Idle)
+            continue;
+        // A stop meanwhile drops the slot: the frame is then rendered here.
+        m_shared->changed.wait(
+            hold, [&] { return slot.state == SlotState::Done || slot.state == SlotState::Idle; });
+        const bool rendered = slot.state == SlotState::Done && slot.rendered;
+        slot.state = SlotState::Idle;
+        if (!rendered) return false;
+        std::swap(slot.canvas, m_canvas);
+        return true;
+    }
+    return false;
+}
+
+void RenderAhead::Schedule(LONGLONG frame, double rate, LONGLONG frameCount) {
+    std::lock_guard hold(m_shared->lock);
+    for (LONGLONG ahead = frame + 1; ahead <= frame + LONGLONG(kAhead) && ahead < frameCount;
+         ++ahead) {
+        bool present = false;
+        Slot* free = nullptr;
+        for (Slot& slot : m_shared->slots) {
+            if (slot.state != SlotState::Idle && slot.frame == ahead && slot.rate == rate &&
+                slot.revision == m_plan->revision)
+                present = true;
+            if (slot.state == SlotState::Idle && !free) free = &slot;
+        }
+        if (present || !free) continue;
+        free->frame = ahead;
+        free->rate = rate;
+        free->revision = m_plan->revision;
+        free->state = SlotState::Queued;
+        const std::size_t index = static_cast<std::size_t>(free - m_shared->slots.data());
+        RenderPool::Shared().Submit(
+            [shared = m_shared, index, plan = m_plan] { RenderSlot(shared, index, plan); });
+    }
+}
+
+void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t index,
+                             PlanPtr plan) {
+    Slot& slot = shared->slots[index];
+    {
+        std::lock_guard hold(shared->lock);
+        if (slot.state != SlotState::Queued || slot.revision != plan->revision) return;
+        slot.state = SlotState::Running;
+    }
+    const bool sized = SizePicture(slot.canvas, plan->format.width, plan->format.height);
+    if (sized)
+        slot.compositor.Compose(*plan, FrameTimeMs(slot.frame, slot.rate), slot.rate,
+                                slot.canvas.get());
+    {
+        std::lock_guard hold(shared->lock);
+        slot.rendered = sized;
+        slot.state = SlotState::Done;
+    }
+    shared->changed.notify_all();
+}

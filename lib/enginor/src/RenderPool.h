@@ -1,0 +1,41 @@
+// RenderPool: the process's render threads, min(8, cores) of them, or as many as
+// $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
+// stills to decode ahead and the second clip of a transition; tasks start in the order given.
+// The threads are made on first use and joined when the library unloads (tasks not started by
+// then are dropped).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RenderPool {
+public:
+    explicit RenderPool(int threads);
+    ~RenderPool();
+    RenderPool(const RenderPool&) = delete;
+    RenderPool& operator=(const RenderPool&) = delete;
+
+    static RenderPool& Shared();
+    // The thread count the shared pool has (the environment read once).
+    static int ConfiguredThreads();
+
+    int ThreadCount() const { return static_cast<int>(m_threads.size()); }
+    void Submit(std::function<void()> task);
+    // Runs both, the second on a pool thread when one takes it up while the first runs here,
+    // else here too; returns when both are done. Safe on a pool thread (it never waits for a
+    // task that has not started).
+    void RunTogether(const std::function<void()>& first, const std::function<void()>& second);
+
+private:
+    void Work();
+
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};

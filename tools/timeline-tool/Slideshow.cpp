@@ -1,0 +1,107 @@
+#include "Slideshow.h"
+
+#include "asseta/RootManager.h"
+#include "base/com/ComPtr.h"
+#include "kinetra/MotionInterfaces.h"
+#include "mediary/Mediary.h"
+#include "overlet/OverletInterfaces.h"
+#include "scrivel/CaptionInterfaces.h"
+
+namespace {
+
+constexpr INT kPhotoTrack = 1;
+constexpr INT kCaptionTrack = 4;
+// Photos are fitted into a 16:9 frame, as the project bridge fits them.
+constexpr double kFrameAspect = 16.0 / 9.0;
+
+// The size ratio that fits the sub-picture's source into the frame keeping its aspect.
+void FitIntoFrame(ISubPicResource* subPicture) {
+    INT width = 0, height = 0;
+    if (FAILED(subPicture->GetSourceSize(&width, &height)) || width <= 0 || height <= 0) return;
+    const double aspect = static_cast<double>(width) / height;
+    if (aspect < kFrameAspect)
+        subPicture->SetSizeRatio(aspect / kFrameAspect, 1.0);
+    else
+        subPicture->SetSizeRatio(1.0, kFrameAspect / aspect);
+}
+
+ComPtr<ITrack> TrackAt(ITimeline* timeline, INT index) {
+    ComPtr<ITrackList> tracks;
+    ComPtr<ITrack> track;
+    if (SUCCEEDED(timeline->GetVideoTracks(tracks.Put()))) tracks->GetTrack(index, track.Put());
+    return track;
+}
+
+// The shipped motion `index` (in turn over the manager's list).
+ComPtr<IMotionResource> MotionAt(IMoxResourceMgr* motions, INT index) {
+    INT count = 0;
+    if (!motions || FAILED(motions->GetCount(&count)) || count == 0) return {};
+    ComPtr<IMoxResource> resource;
+    ComPtr<IMotionResource> motion;
+    if (SUCCEEDED(motions->GetResource(index % count, resource.Put())))
+        resource.As(IID_IMotionResource, motion);
+    return motion;
+}
+
+HRESULT AddPhoto(IEditService* service, ITrack* track, IAVFileResourceMgr* files,
+                 IMotionResource* motion, const std::u16string& path, LONGLONG position,
+                 LONGLONG length) {
+    ComPtr<IAVFileResource> file;
+    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
+    if (FAILED(result)) return result;
+    const ClipDesc desc{CLIP_PICTURE, file.Get()};
+    ComPtr<IClip> clip;
+    if (FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
+    if (FAILED(result = clip->SetTrimOut(length))) return result;
+    ComPtr<IMoxResource> resource;
+    ComPtr<ISubPicResource> subPicture;
+    if (SUCCEEDED(clip->GetResource(resource.Put())) &&
+        SUCCEEDED(resource.As(IID_ISubPicResource, subPicture))) {
+        FitIntoFrame(subPicture.Get());
+        if (motion) subPicture->SetMotion(motion);
+    }
+    return track->InsertClip(clip.Get(), position);
+}
+
+HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16string& text,
+                   LONGLONG length) {
+    const ComPtr<IMoxResourceMgr> captions = FindRootManager(RESMGR_CAPTIONS);
+    ComPtr<IMoxResource> caption;
+    if (!captions || FAILED(captions->GetResource(0, caption.Put()))) return E_FAIL;
+    const ClipDesc desc{CLIP_CAPTION, caption.Get()};
+    ComPtr<IClip> clip;
+    HRESULT result = service->CreateClip(&desc, clip.Put());
+    if (FAILED(result)) return result;
+    ComPtr<IMoxResource> own;
+    ComPtr<ICaptionResource> ownCaption;
+    ComPtr<IMoxTitle> item;
+    ComPtr<ITitleManager> titles;
+    ITitle* title = nullptr;  // owned by its title manager
+    if (SUCCEEDED(clip->GetResource(own.Put())) &&
+        SUCCEEDED(own.As(IID_ICaptionResource, ownCaption)) &&
+        SUCCEEDED(ownCaption->GetFirstTitleItem(item.Put())) &&
+        SUCCEEDED(item->GetTitleManager(titles.Put())) && titles->GetTitle(0, &title) == 1)
+        title->SetText(text.c_str());
+    if (FAILED(result = clip->SetTrimOut(length))) return result;
+    return TrackAt(timeline, kCaptionTrack)->InsertClip(clip.Get(), 0);
+}
+
+}  // namespace
+
+HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const SlideshowSpec& spec) {
+    ComPtr<IAVFileResourceMgr> files;
+    if (const ComPtr<IMoxResourceMgr> manager = FindRootManager(RESMGR_MEDIA_FILES))
+        manager.As(IID_IAVFileResourceMgr, files);
+    const ComPtr<ITrack> track = TrackAt(timeline, kPhotoTrack);
+    if (!files || !track) return E_FAIL;
+    const ComPtr<IMoxResourceMgr> motions = FindRootManager(RESMGR_MOTIONS);
+    const LONGLONG step = spec.slideMs - spec.overlapMs;
+    for (std::size_t k = 0; k < spec.photos.size(); ++k) {
+        const HRESULT added = AddPhoto(
+            service, track.Get(), files.Get(), MotionAt(motions.Get(), static_cast<INT>(k)).Get(),
+            spec.photos[k], static_cast<LONGLONG>(k) * step, spec.slideMs);
+        if (FAILED(added)) return added;
+    }
+    if (spec.caption.empty()) return S_OK;
+    return AddCaption(service, timeline, spec.caption, spec.slideMs);
+}
