@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Captions.h"
+#include "ClipAudioStream.h"
 #include "ClipFactory.h"
 #include "SubPicture.h"
 #include "base/com/Guid.h"
@@ -22,6 +23,8 @@ HRESULT CClipObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
         return HandOutInterface(static_cast<IVideoClipProcessor*>(this), out);
     if (IsVisual(kind) && IsSameGuid(iid, IID_IClipCaption))
         return HandOutInterface(static_cast<IClipCaption*>(this), out);
+    if (kind == CLIP_SOUND && IsSameGuid(iid, IID_IMediaStream))
+        return win::GuardedCall([&] { return CClipAudioStream::Create(*this, out); });
     if (HasMediaFile(kind) && IsSameGuid(iid, IID_IMediaStream)) {
         *out = nullptr;  // a clip's own stream comes with rendering
         return E_NOTIMPL;
@@ -126,8 +129,6 @@ ComPtr<IThumbnail> CClipObj::MakeThumbnail() const {
     ComPtr<IThumbnail> thumbnail;
     if (IsVisual(settings.kind) && settings.media)
         settings.media->GetClipThumbnail(thumbnail.Put());
-    else if (settings.kind == CLIP_SOUND && settings.media)
-        settings.media->GetThumbnail(thumbnail.Put());
     else if (settings.kind == CLIP_CAPTION && settings.caption)
         settings.caption->GetThumbnail(thumbnail.Put());
     return thumbnail;

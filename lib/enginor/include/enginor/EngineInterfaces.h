@@ -11,8 +11,10 @@
 // - One recursive lock per edit service guards its timelines, tracks and clips, so they may be
 //   used from any thread; no other library and no listener is called while it is held. Each
 //   change of a timeline, a track or a clip counts as a new revision of the service.
-// - Playing (the timelines' streams, the clips' own streams) is not offered yet: those slots
-//   answer E_NOTIMPL.
+// - Sound plays as streams (base/media/StreamInterfaces.h) of 44100 Hz, 2 channels, 16 bits in
+//   buffers of 1764 frames (40 ms): the timeline's (GetAudioStream) and a sound clip's own (the
+//   clip queried for IMediaStream). Each GetSample reads the model anew, so edits are heard at
+//   the next buffer. Pictures do not play yet: those slots answer E_NOTIMPL.
 #pragma once
 
 #include "base/resource/ResourceInterfaces.h"
@@ -102,7 +104,11 @@ struct ITimeline : IUnknown {
     // The end of the last active clip: position + trim-out - trim-in; 0 when there is none.
     virtual HRESULT GetLength(LONGLONG* length) = 0;
     virtual HRESULT GetVideoStream(IMediaStream** stream) = 0;  // not offered yet: E_NOTIMPL
-    virtual HRESULT GetAudioStream(IMediaStream** stream) = 0;  // not offered yet: E_NOTIMPL
+    // A new stream per call, holding the timeline: the active sound clips of tracks 6-8, each from
+    // trim-in + (t - position) at volume / 100 and its fades, summed and saturated to 16 bits,
+    // over GetLength (silence where no clip sounds). Type 3; Seek to frame round(44100 x s), -1.0
+    // past the length; Position in seconds; stamps frame x 10^7 / 44100; the last buffer shorter.
+    virtual HRESULT GetAudioStream(IMediaStream** stream) = 0;
     // Mode 1 and a width and height of 16..4096 (1, 640, 360 at first); anything else
     // E_INVALIDARG.
     virtual HRESULT SetOutputFormat(INT mode, INT width, INT height) = 0;
@@ -142,7 +148,9 @@ struct ITrack : IUnknown {
 };
 
 // One clip. Answers IAudioClipProcessor (sound clips), IVideoClipProcessor and IClipCaption
-// (videos and pictures).
+// (videos and pictures). A sound clip queried for IMediaStream gives a new stream of its own: the
+// clip alone over [trim-in, trim-out) with its volume and fades, stamps from 0, read anew at each
+// GetSample; that stream's other interfaces, IUnknown included, are the clip's.
 struct IClip : IUnknown {
     virtual INT GetMediaType() = 0;  // ClipKind, the plain value
     // Integer attributes by exact name, kept in the order first set and carried by clones and
@@ -163,7 +171,8 @@ struct IClip : IUnknown {
     virtual HRESULT Reserved13() = 0;
     // The picture that stands for the clip in the storyboard: the resource's clip thumbnail (a
     // caption's thumbnail), owned by the clip and valid until its processor's Refresh or its end.
-    // E_FAIL when there is none, and while a template is being loaded (EngSetTemplateLoading).
+    // E_FAIL when there is none, for a sound clip, and while a template is being loaded
+    // (EngSetTemplateLoading).
     virtual HRESULT GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bits) = 0;
     // A copy with every setting, attribute, processor value, effect and transition, its own
     // caption clone and a sub-picture of the same media loaded from this one's description; in
