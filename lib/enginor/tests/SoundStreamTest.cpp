@@ -377,6 +377,36 @@ TEST_F(SoundStreamTest, PlaysACompressedFileAndSilenceAfterIt) {
     EXPECT_EQ(peak(end, 88200), 0) << "silence after it";
 }
 
+TEST_F(SoundStreamTest, ADecoderStaysOpenWhileItsClipPlaysAndClosesTwoSecondsAfterItLeft) {
+    ComPtr<ITimeline> timeline = NewTimeline();
+    PlaceSound(timeline.Get(), 6, 0, 1000, RampValue);
+    PlaceSound(timeline.Get(), 7, 0, 6000, Constant(0, 0));
+    const std::string opened =
+        "Decode File [" + (m_scratch / "sound0.wav").string() + "] Succeeded";
+    const auto opens = [&] {
+        const std::string trace = ReadFileBytes(m_scratch / "trace.txt");
+        int count = 0;
+        for (std::size_t at = trace.find(opened); at != std::string::npos;
+             at = trace.find(opened, at + 1))
+            ++count;
+        return count;
+    };
+    ComPtr<IMediaStream> stream = AudioStream(timeline.Get());
+    const auto playTo = [&](double seconds) {
+        while (stream->Position() < seconds && stream->GetSample()) stream->Next();
+    };
+    playTo(1.0);
+    EXPECT_EQ(opens(), 1) << "one decoder reads the whole clip";
+    playTo(2.5);
+    stream->Seek(0.2, 0);
+    ASSERT_NE(stream->GetSample(), nullptr);
+    EXPECT_EQ(opens(), 1) << "still open 1.5 s after its clip left";
+    playTo(3.5);
+    stream->Seek(0.2, 0);
+    ASSERT_NE(stream->GetSample(), nullptr);
+    EXPECT_EQ(opens(), 2) << "closed 2 s after its clip left, so opened again";
+}
+
 TEST_F(SoundStreamTest, TwoStreamsOfOneTimelineReadOnTwoThreadsWhileItChanges) {
     ComPtr<ITimeline> timeline = NewTimeline();
     PlaceSound(timeline.Get(), 6, 0, 3000, RampValue);
