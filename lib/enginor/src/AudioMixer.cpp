@@ -1,27 +1,55 @@
 #include "AudioMixer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "PcmConversion.h"
 #include "SoundFormat.h"
 
 namespace {
 
 constexpr std::int64_t kIdleFramesBeforeClosing = 2 * std::int64_t{kSoundRate};
 constexpr double kMillisecondsPerFrame = 1000.0 / kSoundRate;
-constexpr float kFullScale = 32768.0f;
 
-// The gain of one fade as a line over the frames of a span: base + i x step; 1 (no limit) for a
-// fade of 0.
-struct GainLine {
-    float base = 1.0f;
-    float step = 0.0f;
+// A voice's gain over the frames of a span, frame i counted from the span's start: volume x
+// min(1, fade-in line, fade-out line), each line base + i x step (1 without a limit for a fade
+// of 0).
+struct SpanGain {
+    float volume;
+    float inBase = 1.0f;
+    float inStep = 0.0f;
+    float outBase = 1.0f;
+    float outStep = 0.0f;
+
+    // Whether both fades stay at 1 or more over `frames` frames, so that the gain is the volume.
+    bool IsConstantOver(int frames) const {
+        const float last = static_cast<float>(frames - 1);
+        return inBase >= 1.0f && outBase + last * outStep >= 1.0f;
+    }
+
+    float At(float frame) const {
+        const float fade =
+            std::min(std::min(inBase + frame * inStep, outBase + frame * outStep), 1.0f);
+        return volume * fade;
+    }
 };
 
-GainLine FadeLine(double millisecondsToEdge, double stepTowardEdge, INT fade) {
-    if (fade <= 0) return {};
-    return {static_cast<float>(millisecondsToEdge / fade),
-            static_cast<float>(stepTowardEdge / fade)};
+SpanGain GainOver(const SoundVoice& voice, std::int64_t first) {
+    SpanGain gain{static_cast<float>(voice.audio.volume) / 100.0f};
+    const double sinceStart =
+        static_cast<double>(first) * kMillisecondsPerFrame - static_cast<double>(voice.position);
+    const double untilEnd = static_cast<double>(voice.Length()) - sinceStart;
+    if (voice.audio.fadeIn > 0) {
+        gain.inBase = static_cast<float>(sinceStart / voice.audio.fadeIn);
+        gain.inStep = static_cast<float>(kMillisecondsPerFrame / voice.audio.fadeIn);
+    }
+    if (voice.audio.fadeOut > 0) {
+        gain.outBase = static_cast<float>(untilEnd / voice.audio.fadeOut);
+        gain.outStep = static_cast<float>(-kMillisecondsPerFrame / voice.audio.fadeOut);
+    }
+    return gain;
 }
 
 // The stream frame at which `voice` plays its source frame 0 offset: source frame = stream frame +
@@ -35,25 +63,41 @@ std::int64_t SourceOffset(const SoundVoice& voice) {
 
 void AddWithGain(const float* source, int frames, std::int64_t first, const SoundVoice& voice,
                  float* sum) {
-    const double sinceStart =
-        static_cast<double>(first) * kMillisecondsPerFrame - static_cast<double>(voice.position);
-    const double untilEnd = static_cast<double>(voice.Length()) - sinceStart;
-    const GainLine in = FadeLine(sinceStart, kMillisecondsPerFrame, voice.audio.fadeIn);
-    const GainLine out = FadeLine(untilEnd, -kMillisecondsPerFrame, voice.audio.fadeOut);
-    const float volume = static_cast<float>(voice.audio.volume) / 100.0f;
-    for (int i = 0; i < frames; ++i) {
-        const float at = static_cast<float>(i);
-        const float fade = std::min({1.0f, in.base + at * in.step, out.base + at * out.step});
-        const float gain = volume * fade;
-        sum[2 * i] += source[2 * i] * gain;
-        sum[2 * i + 1] += source[2 * i + 1] * gain;
+    const SpanGain gain = GainOver(voice, first);
+    if (gain.IsConstantOver(frames)) {  // most of a clip: no fade under way
+        const __m128 volume = _mm_set1_ps(gain.volume);
+        int value = 0;
+        for (; value + 4 <= 2 * frames; value += 4)
+            _mm_storeu_ps(sum + value,
+                          _mm_add_ps(_mm_loadu_ps(sum + value),
+                                     _mm_mul_ps(_mm_loadu_ps(source + value), volume)));
+        for (; value < 2 * frames; ++value) sum[value] += source[value] * gain.volume;
+        return;
     }
-}
-
-void SaturateToPcm16(const float* sum, std::size_t values, std::int16_t* out) {
-    for (std::size_t i = 0; i < values; ++i) {
-        const float scaled = std::clamp(sum[i] * kFullScale, -kFullScale, kFullScale - 1.0f);
-        out[i] = static_cast<std::int16_t>(std::nearbyint(scaled));
+    // Two frames a step with SSE2, which every x86-64 processor has: lanes 0 and 1 hold frame
+    // `at`, lanes 2 and 3 frame at + 1; the same operations as SpanGain::At, lane by lane.
+    const __m128 volume = _mm_set1_ps(gain.volume);
+    const __m128 inBase = _mm_set1_ps(gain.inBase);
+    const __m128 inStep = _mm_set1_ps(gain.inStep);
+    const __m128 outBase = _mm_set1_ps(gain.outBase);
+    const __m128 outStep = _mm_set1_ps(gain.outStep);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 twoFrames = _mm_set1_ps(2.0f);
+    __m128 at = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+    int frame = 0;
+    for (; frame + 2 <= frames; frame += 2) {
+        const __m128 fadeIn = _mm_add_ps(inBase, _mm_mul_ps(at, inStep));
+        const __m128 fadeOut = _mm_add_ps(outBase, _mm_mul_ps(at, outStep));
+        const __m128 fade = _mm_min_ps(_mm_min_ps(fadeIn, fadeOut), one);
+        const __m128 scaled =
+            _mm_mul_ps(_mm_loadu_ps(source + 2 * frame), _mm_mul_ps(volume, fade));
+        _mm_storeu_ps(sum + 2 * frame, _mm_add_ps(_mm_loadu_ps(sum + 2 * frame), scaled));
+        at = _mm_add_ps(at, twoFrames);
+    }
+    if (frame < frames) {
+        const float last = gain.At(static_cast<float>(frame));
+        sum[2 * frame] += source[2 * frame] * last;
+        sum[2 * frame + 1] += source[2 * frame + 1] * last;
     }
 }
 
@@ -77,7 +121,7 @@ MediaSample* CAudioMixer::Mix(const std::vector<SoundVoice>& voices, std::int64_
     for (OpenReader& open : m_readers) open.played = false;
     for (const SoundVoice& voice : voices) AddVoice(voice, first, frames);
     CloseIdleReaders(frames);
-    SaturateToPcm16(m_sum.data(), values, m_pcm.data());
+    FloatToPcm(m_sum.data(), values, reinterpret_cast<std::uint8_t*>(m_pcm.data()));
     m_sample.sound.length = static_cast<INT>(values * sizeof(std::int16_t));
     m_sample.time = m_sample.time2 = FrameStamp(first);
     m_sample.duration = static_cast<INT>(FrameStamp(first + frames) - FrameStamp(first));

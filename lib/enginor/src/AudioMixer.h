@@ -1,7 +1,8 @@
 // CAudioMixer: makes the sound buffers of the engine's streams. For a span of frames of a stream's
 // time line it reads each sound clip that plays there through a reader of its own, scales it by
 // the clip's volume and fades at each frame, sums the clips in float and saturates the sum to
-// 16-bit PCM. Where no clip plays the buffer is silent.
+// 16-bit PCM (the sound library's conversion: rounded to the nearest, clipped). Where no clip
+// plays the buffer is silent.
 //
 // Readers stay open while their clip goes on playing, so the file is read forward; a reader whose
 // clip has not played for 2 s of the stream is closed. One stream owns a mixer and uses it on one
@@ -35,9 +36,6 @@ struct SoundVoice {
 // (p + L - t) / fade-out), t the frame's time and p the voice's position, a fade of 0 none.
 void AddWithGain(const float* source, int frames, std::int64_t first, const SoundVoice& voice,
                  float* sum);
-
-// The float sum (1.0 full scale) as 16-bit values, rounded and saturated to -32768..32767.
-void SaturateToPcm16(const float* sum, std::size_t values, std::int16_t* out);
 
 class CAudioMixer {
 public:
