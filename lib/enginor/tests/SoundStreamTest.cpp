@@ -351,30 +351,37 @@ TEST_F(SoundStreamTest, ResamplesOtherRatesAndPlaysMonoOnBothSides) {
     }
 }
 
-TEST_F(SoundStreamTest, PlaysACompressedFileAndSilenceAfterIt) {
+TEST_F(SoundStreamTest, PlaysCompressedSoundAndAVideosSoundWithSilenceAfterIt) {
     testmedia::SoundSpec spec;
     spec.container = "mp3";
     spec.codec = "libmp3lame";
     spec.rate = 48000;
     spec.samples = 48000;
     ASSERT_EQ(testmedia::WriteSound((m_scratch / "short.mp3").string(), spec), "");
-    ComPtr<ITimeline> timeline = NewTimeline();
-    ComPtr<IClip> clip = MediaClip(CLIP_SOUND, m_scratch / "short.mp3");
-    ASSERT_EQ(Track(timeline.Get(), 8)->InsertClip(clip.Get(), 0), S_OK);
-    PlaceSound(timeline.Get(), 6, 0, 2000, Constant(0, 0));
-    const Mixed mixed = ReadAll(AudioStream(timeline.Get()).Get());
-    ASSERT_EQ(mixed.Frames(), 88200);
-    LONGLONG out = 0;
-    clip->GetTrimOut(&out);
-    const std::int64_t end = (out * 441 + 9) / 10;
-    const auto peak = [&](std::int64_t from, std::int64_t to) {
-        int loudest = 0;
-        for (std::int64_t frame = from; frame < to; ++frame)
-            loudest = std::max(loudest, std::abs(int{mixed.At(frame, 0)}));
-        return loudest;
-    };
-    EXPECT_NEAR(peak(2000, end - 2000), 16384, 1500) << "the tone at half scale";
-    EXPECT_EQ(peak(end, 88200), 0) << "silence after it";
+    // Both carry FFmpeg's test tone at half scale: 48 kHz, MP3 and the AAC of an MP4 video.
+    for (const fs::path& file : {m_scratch / "short.mp3", VideoFile("film.mp4", true)}) {
+        SCOPED_TRACE(file.string());
+        ComPtr<ITimeline> timeline = NewTimeline();
+        ComPtr<IClip> clip = MediaClip(CLIP_SOUND, file);
+        ASSERT_EQ(Track(timeline.Get(), 8)->InsertClip(clip.Get(), 0), S_OK);
+        PlaceSound(timeline.Get(), 6, 0, 4000, Constant(0, 0));
+        const Mixed mixed = ReadAll(AudioStream(timeline.Get()).Get());
+        ASSERT_EQ(mixed.Frames(), 176400);
+        LONGLONG out = 0;
+        clip->GetTrimOut(&out);
+        const std::int64_t end = (out * 441 + 9) / 10;
+        const auto level = [&](std::int64_t from, std::int64_t to) {  // root mean square
+            double squares = 0.0;
+            for (std::int64_t frame = from; frame < to; ++frame) {
+                const double value = mixed.At(frame, 0);
+                squares += value * value;
+            }
+            return std::sqrt(squares / static_cast<double>(to - from));
+        };
+        EXPECT_NEAR(level(end / 4, end * 3 / 4), 16384 / std::sqrt(2.0), 1000)
+            << "the tone at half scale";
+        EXPECT_EQ(level(end, mixed.Frames()), 0.0) << "silence after it";
+    }
 }
 
 TEST_F(SoundStreamTest, ADecoderStaysOpenWhileItsClipPlaysAndClosesTwoSecondsAfterItLeft) {
