@@ -52,8 +52,8 @@ SpanGain GainOver(const SoundVoice& voice, std::int64_t first) {
     return gain;
 }
 
-// The stream frame at which `voice` plays its source frame 0 offset: source frame = stream frame +
-// offset, the source time being trim-in + (t - p).
+// What `voice` adds to a stream frame to get the source frame it plays there (the source time is
+// trim-in + (t - p)), rounded to a whole frame.
 std::int64_t SourceOffset(const SoundVoice& voice) {
     const LONGLONG milliseconds = voice.trimIn - voice.position;
     return std::llround(static_cast<double>(milliseconds * 441) / 10.0);
