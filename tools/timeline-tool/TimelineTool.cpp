@@ -12,10 +12,13 @@
 //   timeline-tool slideshow <out> [--caption TEXT] <photo>...
 //                                        builds a slideshow of the photos (4 s each with shipped
 //                                        motions, 1 s cross-fades, a caption) and writes it
+//   timeline-tool mix <file> -o out.wav  writes the timeline's sound (its audio stream: 44100 Hz,
+//                                        stereo, 16 bits, as long as the timeline) to a WAVE file
 //
 // The tool initialises the resource library root first (the caption manager comes from there):
 // $QUELLARY_RESOURCE_DIR when set, else the user's resource folder. Exit status 0 when the file
 // was read whole, 1 when it could not be read or written, 2 when clips were dropped.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,10 +27,12 @@
 #include "MissingFiles.h"
 #include "RenderCommand.h"
 #include "Slideshow.h"
+#include "WaveFile.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
 #include "enginor/Enginor.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -202,11 +207,50 @@ int SlideshowCommand(const std::string& output, std::vector<std::string> argumen
     return 0;
 }
 
+// The stream's samples from its start, as they lie in its buffers; false when it cannot start.
+bool PullSound(IMediaStream* stream, std::string& pcm) {
+    if (stream->Seek(0.0, 0) < 0.0) return false;
+    for (const MediaSample* sample = stream->GetSample(); sample; sample = stream->GetSample()) {
+        pcm.append(reinterpret_cast<const char*>(sample->sound.data),
+                   static_cast<std::size_t>(sample->sound.length));
+        if (!stream->Next()) break;
+    }
+    return true;
+}
+
+int MixCommand(const std::string& file, const std::string& output) {
+    const LoadedTimeline loaded = Load(file);
+    if (FAILED(loaded.result)) return 1;
+    ComPtr<IMediaStream> stream;
+    ComPtr<IStreamInfo> info;
+    std::string pcm;
+    if (FAILED(loaded.timeline->GetAudioStream(stream.Put())) ||
+        FAILED(stream->GetStreamInfo(info.Put())) || !info->GetAudioInfo() ||
+        !PullSound(stream.Get(), pcm) || pcm.size() > UINT32_MAX - toolsupport::kWaveHeaderBytes) {
+        std::fprintf(stderr, "timeline-tool: cannot mix the sound of %s\n", file.c_str());
+        return 1;
+    }
+    const AudioInfo& format = *info->GetAudioInfo();
+    win::ReplacementFile wave;
+    if (wave.Open(output) != 0 ||
+        wave.Write(toolsupport::PcmWaveHeader(
+            static_cast<std::uint32_t>(pcm.size()), static_cast<std::uint32_t>(format.SampleRate),
+            static_cast<std::uint16_t>(format.Channels),
+            static_cast<std::uint16_t>(format.Bitspersample))) != 0 ||
+        wave.Write(pcm) != 0 || wave.Commit() != 0) {
+        std::fprintf(stderr, "timeline-tool: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    return loaded.result == S_OK ? 0 : 2;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: timeline-tool info <file>\n"
                  "       timeline-tool roundtrip <in> <out>\n%s"
-                 "       timeline-tool slideshow <out> [--caption TEXT] <photo>...\n",
+                 "       timeline-tool slideshow <out> [--caption TEXT] <photo>...\n"
+                 "       timeline-tool mix <file> -o out.wav\n",
                  kRenderUsage);
     return 1;
 }
@@ -219,9 +263,11 @@ int main(int argc, char** argv) {
     const bool info = arguments[0] == "info" && arguments.size() == 2;
     const bool roundtrip = arguments[0] == "roundtrip" && arguments.size() == 3;
     const bool render = arguments[0] == "render" && arguments.size() >= 4;
+    const bool mix = arguments[0] == "mix" && arguments.size() == 4 && arguments[2] == "-o";
     const bool slideshow = arguments[0] == "slideshow" && arguments.size() >= 3;
-    if (!info && !roundtrip && !render && !slideshow) return Usage();
+    if (!info && !roundtrip && !render && !slideshow && !mix) return Usage();
     if (!InitializeResources()) return 1;
+    if (mix) return MixCommand(arguments[1], arguments[3]);
     if (render) return RenderCommand(arguments[1], {arguments.begin() + 2, arguments.end()});
     if (slideshow) return SlideshowCommand(arguments[1], {arguments.begin() + 2, arguments.end()});
     return info ? InfoCommand(arguments[1]) : RoundtripCommand(arguments[1], arguments[2]);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Captions.h"
+#include "ClipAudioStream.h"
 #include "ClipFactory.h"
 #include "ClipThumbnail.h"
 #include "ClipVideoStream.h"
@@ -25,6 +26,8 @@ HRESULT CClipObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
         return HandOutInterface(static_cast<IVideoClipProcessor*>(this), out);
     if (IsVisual(kind) && IsSameGuid(iid, IID_IClipCaption))
         return HandOutInterface(static_cast<IClipCaption*>(this), out);
+    if (kind == CLIP_SOUND && IsSameGuid(iid, IID_IMediaStream))
+        return win::GuardedCall([&] { return CClipAudioStream::Create(*this, out); });
     if (IsVisual(kind) && IsSameGuid(iid, IID_IMediaStream)) {
         *out = nullptr;
         return win::GuardedCall([&] {
@@ -32,10 +35,6 @@ HRESULT CClipObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
             if (!stream) return E_OUTOFMEMORY;
             return stream->QueryInterface(IID_IMediaStream, out);
         });
-    }
-    if (kind == CLIP_SOUND && IsSameGuid(iid, IID_IMediaStream)) {
-        *out = nullptr;  // the sound of a clip is mixed by the audio side
-        return E_NOTIMPL;
     }
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }

@@ -7,6 +7,7 @@
 #include "ClipFactory.h"
 #include "ClipObj.h"
 #include "EditServiceObj.h"
+#include "TimelineAudioStream.h"
 #include "TimelineVideoStream.h"
 #include "base/com/Guid.h"
 #include "base/com/Trace.h"
@@ -85,8 +86,7 @@ HRESULT CTimelineObj::GetVideoStream(IMediaStream** stream) {
 }
 
 HRESULT CTimelineObj::GetAudioStream(IMediaStream** stream) {
-    if (stream) *stream = nullptr;
-    return E_NOTIMPL;
+    return win::GuardedCall([&] { return CTimelineAudioStream::Create(*this, stream); });
 }
 
 HRESULT CTimelineObj::SetOutputFormat(INT mode, INT width, INT height) {

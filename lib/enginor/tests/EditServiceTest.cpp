@@ -146,9 +146,6 @@ TEST_F(EditEngineTest, ASoundClipAnswersItsFileAndTheAudioProcessor) {
         QueryAs<IAudioClipProcessor>(clip.Get(), IID_IAudioClipProcessor);
     ASSERT_TRUE(audio);
     EXPECT_FALSE(QueryAs<IVideoClipProcessor>(clip.Get(), IID_IVideoClipProcessor));
-    IMediaStream* stream = reinterpret_cast<IMediaStream*>(0x1234);
-    EXPECT_EQ(clip->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(&stream)), E_NOTIMPL);
-    EXPECT_EQ(stream, nullptr);
 
     INT volume = -1;
     EXPECT_EQ(audio->GetVolume(&volume), S_OK);

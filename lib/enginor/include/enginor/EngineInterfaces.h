@@ -12,12 +12,15 @@
 //   used from any thread; no other library and no listener is called while it is held. Each
 //   change of a timeline, a track or a clip counts as a new revision of the service.
 // - Playing: a timeline's video stream (GetVideoStream) and the own streams of picture and video
-//   clips (the clip queried for IMediaStream) render through the engine's render pool; the sound
-//   streams are not offered yet: those slots answer E_NOTIMPL. Every call that changes the model
-//   or hands out an object reached through a clip (IClip::GetResource, IClipCaption::GetEffect
-//   and GetCaption, IVideoClipProcessor::Refresh) first stops the frames rendered ahead and
-//   waits for those in flight. Callers change objects reached through a clip only while no
-//   stream is read.
+//   clips (the clip queried for IMediaStream) render through the engine's render pool. Every call
+//   that changes the model or hands out an object reached through a clip (IClip::GetResource,
+//   IClipCaption::GetEffect and GetCaption, IVideoClipProcessor::Refresh) first stops the frames
+//   rendered ahead and waits for those in flight. Callers change objects reached through a clip
+//   only while no stream is read.
+// - Sound plays as streams (base/media/StreamInterfaces.h) of 44100 Hz, 2 channels, 16 bits in
+//   buffers of 1764 frames (40 ms): the timeline's (GetAudioStream) and a sound clip's own (the
+//   clip queried for IMediaStream). Each GetSample reads the model anew, so edits are heard at
+//   the next buffer.
 #pragma once
 
 #include "base/resource/ResourceInterfaces.h"
@@ -112,7 +115,11 @@ struct ITimeline : IUnknown {
     // round(s x F) and answers k / F, -1.0 beyond the length + 1 / F; Position is the frame
     // number. Changes apply at the next GetSample. E_POINTER for null.
     virtual HRESULT GetVideoStream(IMediaStream** stream) = 0;
-    virtual HRESULT GetAudioStream(IMediaStream** stream) = 0;  // not offered yet: E_NOTIMPL
+    // A new stream per call, holding the timeline: the active sound clips of tracks 6-8, each from
+    // trim-in + (t - position) at volume / 100 and its fades, summed and saturated to 16 bits,
+    // over GetLength (silence where no clip sounds). Type 3; Seek to frame round(44100 x s), -1.0
+    // past the length; Position in seconds; stamps frame x 10^7 / 44100; the last buffer shorter.
+    virtual HRESULT GetAudioStream(IMediaStream** stream) = 0;
     // Mode 1 and a width and height of 16..4096 (1, 640, 360 at first); anything else
     // E_INVALIDARG.
     virtual HRESULT SetOutputFormat(INT mode, INT width, INT height) = 0;
@@ -156,6 +163,9 @@ struct ITrack : IUnknown {
 // the clip alone over [trim-in, trim-out) at its frame size, sides swapped for 90 and 270, stamps
 // from 0, a video at its rate and a picture at 25, the settings read at each GetSample; the
 // stream answers every other interface, IUnknown included, as the clip).
+// A sound clip queried for IMediaStream gives a new stream of its own: the
+// clip alone over [trim-in, trim-out) with its volume and fades, stamps from 0, read anew at each
+// GetSample; that stream's other interfaces, IUnknown included, are the clip's.
 struct IClip : IUnknown {
     virtual INT GetMediaType() = 0;  // ClipKind, the plain value
     // Integer attributes by exact name, kept in the order first set and carried by clones and
