@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HttpFixtures.h"
+#include "TlsTestFixture.h"
 #include "jqcontrols/CookieManager.h"
 #include "jqcontrols/HTTPClient.h"
 #include "jqcontrols/HttpDates.h"
@@ -95,6 +96,36 @@ TEST(HttpClient, PostBodyIsSentWholeAgainOnTheResend) {
     EXPECT_EQ(text, "answer");
     EXPECT_EQ(server.Accepted(), 2);
     EXPECT_EQ(Count(server.Received(), "Content-Length: 10\r\n\r\nname=value"), 2);
+}
+
+TEST(HttpClient, MultipartBodyAnnouncesItsExactLength) {
+    const std::string closing = "-----------------------------7d7da1b60556--\r\n";
+    LoopbackServer server(
+        Script().ReceiveUntil(closing).Send(KeptResponse("stored")).HoldOpen().Handler());
+    TAnsiStringStream title(QByteArray("My <Show>"));
+    TAnsiStringStream data(QByteArray("file bytes"));
+    THTTPClient client;
+    ASSERT_TRUE(client.Request(Url(server, "/upload"),
+                               {{"title", {}, &title}, {"media", "a\"b.txt", &data}}, 0, nullptr));
+    TAnsiStringStream answer;
+    ASSERT_TRUE(client.ReadBody(answer));
+    EXPECT_EQ(answer.DataString().toStdString(), "stored");
+    const std::string received = server.Received();
+    const std::string lengthLine = "Content-Length:";
+    const std::size_t at = received.find(lengthLine);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t bodyStart = received.find("\r\n\r\n", at) + 4;
+    EXPECT_EQ(std::stoul(received.substr(at + lengthLine.size())), received.size() - bodyStart);
+    EXPECT_EQ(received.substr(bodyStart),
+              "-----------------------------7d7da1b60556\r\n"
+              "Content-Disposition: form-data; name=\"title\"\r\n\r\nMy <Show>\r\n"
+              "-----------------------------7d7da1b60556\r\n"
+              "Content-Disposition: form-data; name=\"media\"; filename=\"a&quot;b.txt\"\r\n"
+              "Content-Type:file\r\n\r\nfile bytes\r\n" +
+                  closing);
+    EXPECT_NE(received.find("Content-Type:multipart/form-data; "
+                            "boundary=---------------------------7d7da1b60556\r\n"),
+              std::string::npos);
 }
 
 TEST(HttpClient, FollowsRelativeAndAbsoluteRedirects) {
@@ -332,20 +363,9 @@ TEST_F(HttpDownload, FileThatCannotBeCreatedFails) {
     EXPECT_EQ(server.Accepted(), 0);
 }
 
-class HttpsClient : public ::testing::Test {
+class HttpsClient : public TlsTestFixture {
 protected:
-    void SetUp() override {
-        m_certificates.TrustTestAuthority();
-        SetSSLLibraryPath(SEALINK_LIBRARY);
-    }
-    void TearDown() override {
-        ProxySettings = TKQProxyInfo{};
-        UnloadSSLFunctions();
-    }
     ServerOptions Tls() const { return ServerOptions{.tls = m_certificates.localhost}; }
-
-    testsupport::ScratchFolder m_scratch;
-    testsupport::TestCertificates m_certificates{m_scratch.Path()};
 };
 
 TEST_F(HttpsClient, TlsFollowsTheSchemeOfEachRequest) {
