@@ -135,14 +135,17 @@ void THTTPClient::ResetResponse() {
 
 bool THTTPClient::Connect(const std::string& host, const std::string& port, bool https) {
     State = hsBusy;
+    // Cancelled since the request began: the cancel holds. A cancel left on the socket by an
+    // earlier request (even one that came before its socket opened) ends with it.
+    if (Cancelled) return false;
+    if (m_connection.Socket().Cancelled()) m_connection.Close();
     m_connection.SetHost(host);
     m_connection.SetPort(port);
     if (m_connection.Connected()) {
-        // A body left unread, a cancel, a change of scheme or a keep-alive time that ran out
-        // each end the kept connection.
+        // A body left unread, a change of scheme or a keep-alive time that ran out each end the
+        // kept connection.
         const double idle = std::round((Now() - m_connection.LastActivity()) * 86400.0);
-        if (m_bodyPending || m_connection.Socket().Cancelled() || m_connection.UseTLS() != https ||
-            idle >= m_keepAliveTimeout) {
+        if (m_bodyPending || m_connection.UseTLS() != https || idle >= m_keepAliveTimeout) {
             m_connection.Close();
         }
     }

@@ -130,12 +130,17 @@ void THttpWorkerThread::Cancel(const TMethod& key) {
     Wake();
 }
 
+THttpTask* THttpWorkerThread::NextTask() {
+    // Taken and made the running task in one step, so a cancel finds it in one place or the
+    // other.
+    std::lock_guard lock(m_runningLock);
+    m_running = TakeOwnTask();
+    if (!m_running) m_running = m_pool.TakeSharedTask();
+    return m_running;
+}
+
 void THttpWorkerThread::Run(THttpTask* task) {
     Remember(task->URL);
-    {
-        std::lock_guard lock(m_runningLock);
-        m_running = task;
-    }
     try {
         task->Execute(m_client);
     } catch (...) {
@@ -176,10 +181,8 @@ bool THttpWorkerThread::Idle() {
 
 void THttpWorkerThread::Execute() {
     while (!Terminated()) {
-        if (THttpTask* task = TakeOwnTask()) {
+        if (THttpTask* task = NextTask()) {
             Run(task);
-        } else if (THttpTask* shared = m_pool.TakeSharedTask()) {
-            Run(shared);
         } else if (!Idle()) {
             return;
         }

@@ -42,6 +42,8 @@ protected:
 
 private:
     THttpTask* TakeOwnTask();
+    // The next own task, else a shared one, made the running task; null when there is none.
+    THttpTask* NextTask();
     void Run(THttpTask* task);
     // Waits for work; false when the idle time ran out with nothing to do.
     bool Idle();

@@ -432,4 +432,17 @@ TEST(HttpClientCancel, CancelFromAnotherThreadEndsAWaitingRequest) {
     EXPECT_EQ(client.GetState(), hsClosed);
 }
 
+TEST(HttpClientCancel, CancelOfAnEarlierRequestDoesNotReachTheNextOne) {
+    LoopbackServer server(ServeByRequest([](const std::string&) { return KeptResponse("next"); }));
+    THTTPClient client;
+    // Cancelled while no connection was open, as a pool worker's client can be.
+    client.Cancel();
+    std::string text;
+    ASSERT_TRUE(client.GetText(Url(server, "/"), text));
+    EXPECT_EQ(text, "next");
+    client.Disconnect();
+    ASSERT_TRUE(client.GetText(Url(server, "/again"), text));
+    EXPECT_EQ(client.GetState(), hsCompleted);
+}
+
 }  // namespace
