@@ -174,6 +174,8 @@ void DownloadAnchor(benchmark::State& state, Form form) {
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
         curl_easy_setopt(curl, CURLOPT_CAINFO, authority.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        // Closed after the transfer, as our client closes a response without keep-alive.
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         if (curl_easy_perform(curl) != CURLE_OK) break;
     }
     curl_easy_cleanup(curl);
@@ -181,15 +183,15 @@ void DownloadAnchor(benchmark::State& state, Form form) {
     bench::Anchor(state, "libcurl");
 }
 
-#define HTTP_DOWNLOAD(Name, form)                                                             \
-    void Name##Ours(benchmark::State& state) {                                                \
-        DownloadOurs(state, form);                                                            \
-    }                                                                                         \
-    BENCHMARK(Name##Ours)->Name(#Name "/ours")->Unit(benchmark::kMillisecond)->Iterations(3); \
-    void Name##Anchor(benchmark::State& state) {                                              \
-        DownloadAnchor(state, form);                                                          \
-    }                                                                                         \
-    BENCHMARK(Name##Anchor)->Name(#Name "/anchor")->Unit(benchmark::kMillisecond)->Iterations(3)
+#define HTTP_DOWNLOAD(measure, form)                                                 \
+    void measure##Ours(benchmark::State& state) {                                    \
+        DownloadOurs(state, form);                                                   \
+    }                                                                                \
+    BENCHMARK(measure##Ours)->Name(#measure "/ours")->Unit(benchmark::kMillisecond); \
+    void measure##Anchor(benchmark::State& state) {                                  \
+        DownloadAnchor(state, form);                                                 \
+    }                                                                                \
+    BENCHMARK(measure##Anchor)->Name(#measure "/anchor")->Unit(benchmark::kMillisecond)
 
 HTTP_DOWNLOAD(HttpPlain, Form::Plain);
 HTTP_DOWNLOAD(HttpTls, Form::Tls);
