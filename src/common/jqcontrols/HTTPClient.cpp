@@ -86,12 +86,21 @@ bool IsToday(TDateTime date) {
 
 }  // namespace
 
-// The connection as the body reader sees it.
+// The connection as the body reader sees it. Receives wait on the socket itself, for the
+// reader's time-out, so a block that is already there costs one system call.
 class THTTPClient::BodySource : public THttpBodySource {
 public:
-    explicit BodySource(TKQTCPClient& connection) : m_connection(connection) {}
-    bool WaitForData(int milliseconds) override { return m_connection.WaitForData(milliseconds); }
-    int Receive(void* buffer, int count) override { return m_connection.Receive(buffer, count); }
+    explicit BodySource(TKQTCPClient& connection)
+        : m_connection(connection), m_savedTimeout(connection.Socket().ReceiveTimeout) {}
+    ~BodySource() { m_connection.Socket().ReceiveTimeout = m_savedTimeout; }
+    BodySource(const BodySource&) = delete;
+    BodySource& operator=(const BodySource&) = delete;
+
+    int Receive(void* buffer, int count, int milliseconds) override {
+        // The socket takes 0 for no limit; the reader's 0 means not to wait.
+        m_connection.Socket().ReceiveTimeout = std::max(milliseconds, 1);
+        return m_connection.Receive(buffer, count);
+    }
     bool Stalled() override {
         TTcpClientEx& socket = m_connection.Socket();
         return socket.Active() && !socket.Cancelled() &&
@@ -100,6 +109,7 @@ public:
 
 private:
     TKQTCPClient& m_connection;
+    const int m_savedTimeout;
 };
 
 THTTPClient::THTTPClient() {

@@ -27,8 +27,13 @@ THttpBodyOutcome THttpBodyReader::Read(const THttpBodyFraming& framing,
     return ReadPlain(framing.contentLength, decoder);
 }
 
-THttpBodyOutcome THttpBodyReader::Interrupted() {
-    return m_source.Stalled() ? THttpBodyOutcome::TimedOut : THttpBodyOutcome::Incomplete;
+int THttpBodyReader::ReceiveBlock(int count, THttpBodyOutcome& outcome) {
+    const int got = m_source.Receive(m_buffer.data(), count, m_timeout);
+    if (got == 0) outcome = THttpBodyOutcome::Incomplete;
+    if (got < 0) {
+        outcome = m_source.Stalled() ? THttpBodyOutcome::TimedOut : THttpBodyOutcome::Incomplete;
+    }
+    return got;
 }
 
 bool THttpBodyReader::Deliver(const char* bytes, std::size_t size, THttpContentDecoder& decoder) {
@@ -42,14 +47,12 @@ THttpBodyOutcome THttpBodyReader::ReadPlain(std::int64_t contentLength,
                                             THttpContentDecoder& decoder) {
     const bool bounded = contentLength >= 0;
     while (!bounded || m_received < contentLength) {
-        if (!m_source.WaitForData(m_timeout)) {
-            // Without a length the body ends where the data does.
-            return bounded ? Interrupted() : THttpBodyOutcome::Complete;
-        }
         std::int64_t want = static_cast<std::int64_t>(m_buffer.size());
         if (bounded) want = std::min(want, contentLength - m_received);
-        const int got = m_source.Receive(m_buffer.data(), static_cast<int>(want));
-        if (got <= 0) return bounded ? THttpBodyOutcome::Incomplete : THttpBodyOutcome::Complete;
+        THttpBodyOutcome ended = THttpBodyOutcome::Complete;
+        const int got = ReceiveBlock(static_cast<int>(want), ended);
+        // Without a length the body ends where the data does: at the close or the time-out.
+        if (got <= 0) return bounded ? ended : THttpBodyOutcome::Complete;
         if (!Deliver(m_buffer.data(), static_cast<std::size_t>(got), decoder)) {
             return THttpBodyOutcome::Invalid;
         }
@@ -58,12 +61,11 @@ THttpBodyOutcome THttpBodyReader::ReadPlain(std::int64_t contentLength,
 }
 
 THttpBodyOutcome THttpBodyReader::FillAhead(int count) {
-    if (!m_source.WaitForData(m_timeout)) return Interrupted();
-    char block[kChunkSizePeek];
-    const int got = m_source.Receive(block, std::min<int>(count, kChunkSizePeek));
-    if (got <= 0) return THttpBodyOutcome::Incomplete;
-    m_ahead.append(block, static_cast<std::size_t>(got));
-    return THttpBodyOutcome::Complete;
+    THttpBodyOutcome ended = THttpBodyOutcome::Complete;
+    const int most = std::min<int>(kChunkSizePeek, static_cast<int>(m_buffer.size()));
+    const int got = ReceiveBlock(std::min(count, most), ended);
+    if (got > 0) m_ahead.append(m_buffer.data(), static_cast<std::size_t>(got));
+    return ended;
 }
 
 THttpBodyOutcome THttpBodyReader::ReadChunked(THttpContentDecoder& decoder) {
@@ -108,10 +110,10 @@ THttpBodyOutcome THttpBodyReader::ReadChunkData(std::uint64_t size, THttpContent
         if (!Deliver(head.data(), head.size(), decoder)) return THttpBodyOutcome::Invalid;
     }
     while (left > 0) {
-        if (!m_source.WaitForData(m_timeout)) return Interrupted();
         const auto want = static_cast<int>(std::min<std::uint64_t>(left, m_buffer.size()));
-        const int got = m_source.Receive(m_buffer.data(), want);
-        if (got <= 0) return THttpBodyOutcome::Incomplete;
+        THttpBodyOutcome ended = THttpBodyOutcome::Complete;
+        const int got = ReceiveBlock(want, ended);
+        if (got <= 0) return ended;
         left -= static_cast<std::uint64_t>(got);
         if (!Deliver(m_buffer.data(), static_cast<std::size_t>(got), decoder)) {
             return THttpBodyOutcome::Invalid;

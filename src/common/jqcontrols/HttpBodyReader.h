@@ -20,11 +20,10 @@
 // What the body reader needs of a connection.
 class THttpBodySource {
 public:
-    // True when data (not the end of the connection) is readable within `milliseconds`.
-    virtual bool WaitForData(int milliseconds) = 0;
-    // Bytes received, 0 when the peer closed, negative on error.
-    virtual int Receive(void* buffer, int count) = 0;
-    // After a failed WaitForData: whether it ran out of time with the connection still open.
+    // Receives up to `count` bytes, waiting at most `milliseconds` for the first of them: the
+    // bytes received, 0 when the peer closed, negative on time-out, cancel or error.
+    virtual int Receive(void* buffer, int count, int milliseconds) = 0;
+    // After a failed Receive: whether it ran out of time with the connection still open.
     virtual bool Stalled() = 0;
 
 protected:
@@ -67,8 +66,8 @@ private:
     THttpBodyOutcome ReadTrailer();
     // Receives up to `count` more bytes into the read-ahead buffer.
     THttpBodyOutcome FillAhead(int count);
-    // A failed wait or receive, told apart.
-    THttpBodyOutcome Interrupted();
+    // Receives into the block buffer; `outcome` tells why nothing came.
+    int ReceiveBlock(int count, THttpBodyOutcome& outcome);
     bool Deliver(const char* bytes, std::size_t size, THttpContentDecoder& decoder);
 
     THttpBodySource& m_source;

@@ -22,8 +22,7 @@ constexpr std::int64_t kCap = 1 << 20;
 class FakeConnection : public THttpBodySource {
 public:
     FakeConnection(std::string_view bytes, int piece) : m_bytes(bytes), m_piece(piece) {}
-    bool WaitForData(int) override { return m_at < m_bytes.size(); }
-    int Receive(void* buffer, int count) override {
+    int Receive(void* buffer, int count, int) override {
         const std::size_t give =
             std::min({static_cast<std::size_t>(count), static_cast<std::size_t>(m_piece),
                       m_bytes.size() - m_at});
