@@ -219,6 +219,8 @@ void PoolXmlTasks(benchmark::State& state) {
         "Content-Length: " +
         std::to_string(list.size()) + "\r\n\r\n" + list;
     for (auto _ : state) {
+        // New hosts each iteration: tasks that find no free worker wait in the shared queue and
+        // may run on any worker, each opening its own connection.
         std::vector<std::unique_ptr<LoopbackServer>> servers;
         for (int i = 0; i < kHosts; ++i) {
             servers.push_back(std::make_unique<LoopbackServer>(
@@ -228,7 +230,7 @@ void PoolXmlTasks(benchmark::State& state) {
                            connection.Send(response)) {
                     }
                 },
-                ServerOptions{.maxConnections = 8}));
+                ServerOptions{.maxConnections = 64}));
         }
         XmlCounter counter;
         for (int i = 0; i < kTasks; ++i) {

@@ -84,6 +84,10 @@ void THttpWorkerThread::Wake() {
     }
 }
 
+void THttpWorkerThread::WakeIfIdle() {
+    if (m_waiting && !m_held) m_event.SetEvent();
+}
+
 void THttpWorkerThread::AddTask(THttpTask* task, bool wake) {
     m_queue.Push(task);
     if (wake && !m_held) Wake();
@@ -242,9 +246,14 @@ bool THttpThreadPool::AddTask(THttpTask* task, bool wake) {
     HostAndPort(task->URL, host, port);
     if (THttpWorkerThread* worker = GetWorker(host, port)) {
         worker->AddTask(task, wake);
-    } else {
-        m_shared.Push(task);
+        return true;
     }
+    m_shared.Push(task);
+    // Idle workers that keep a connection to their last server are not free for another one,
+    // but they take shared tasks when they wake; without this a shared task would wait for the
+    // end of their keep-alive time.
+    std::lock_guard lock(m_lock);
+    for (THttpWorkerThread* waiting : m_workers) waiting->WakeIfIdle();
     return true;
 }
 

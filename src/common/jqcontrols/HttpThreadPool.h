@@ -29,6 +29,8 @@ public:
     ~THttpWorkerThread() override;
 
     void AddTask(THttpTask* task, bool wake);
+    // Wakes the worker when it waits for work, so that it looks at the shared queue.
+    void WakeIfIdle();
     void Cancel(const TMethod& key);
     bool ServesHost(const std::string& host, const std::string& port);
     // Main thread, after the thread ended: the tasks it never took, in order.

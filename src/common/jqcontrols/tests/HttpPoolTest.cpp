@@ -153,6 +153,21 @@ TEST_F(HttpPool, SharedTasksAreTakenByAWorkerBeforeItIdles) {
     EXPECT_EQ(second.states, std::vector<int>{htsSuccess});
 }
 
+TEST_F(HttpPool, IdleWorkerKeepingAConnectionWakesForASharedTask) {
+    GetHttpThreadPool().MaxWorkers = 1;
+    // The first server keeps its connection for 15 seconds, far longer than the test waits.
+    LoopbackServer kept(ServeByRequest([](const std::string&) { return KeptResponse(kList); }));
+    LoopbackServer other(ServeByRequest([](const std::string&) { return KeptResponse(kList); }));
+    Recorder first;
+    Recorder second;
+    HttpGetXML(Url(kept, "/"), first.OnXML());
+    ASSERT_TRUE(PumpUntil([&] { return first.states.size() == 1; }));
+    Pump(std::chrono::milliseconds(100));
+    HttpGetXML(Url(other, "/"), second.OnXML());
+    ASSERT_TRUE(PumpUntil([&] { return second.states.size() == 1; }));
+    EXPECT_EQ(second.states, std::vector<int>{htsSuccess});
+}
+
 TEST_F(HttpPool, CancellingByOwnerOrEitherHandlerDropsOnlyThoseTasks) {
     enum class Way { Owner, DoneHandler, ProgressHandler };
     for (const Way way : {Way::Owner, Way::DoneHandler, Way::ProgressHandler}) {
