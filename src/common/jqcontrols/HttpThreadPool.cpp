@@ -88,7 +88,14 @@ void THttpWorkerThread::WakeIfIdle() {
     if (m_waiting && !m_held) m_event.SetEvent();
 }
 
+bool THttpWorkerThread::Idle() const {
+    std::lock_guard lock(m_runningLock);
+    return m_waiting && !m_running && m_queue.Count() == 0;
+}
+
 void THttpWorkerThread::AddTask(THttpTask* task, bool wake) {
+    // A worker given work while it has none now serves the task's server.
+    if (Idle()) Remember(task->URL);
     m_queue.Push(task);
     if (wake && !m_held) Wake();
 }
@@ -159,7 +166,7 @@ void THttpWorkerThread::Run(THttpTask* task) {
     delete task;
 }
 
-bool THttpWorkerThread::Idle() {
+bool THttpWorkerThread::AwaitWork() {
     m_waiting = true;
     if (m_queue.Count() > 0 || m_pool.HasSharedTasks()) {
         m_waiting = false;
@@ -187,7 +194,7 @@ void THttpWorkerThread::Execute() {
     while (!Terminated()) {
         if (THttpTask* task = NextTask()) {
             Run(task);
-        } else if (!Idle()) {
+        } else if (!AwaitWork()) {
             return;
         }
     }
@@ -236,7 +243,13 @@ THttpWorkerThread* THttpThreadPool::GetWorker(const std::string& host, const std
     for (THttpWorkerThread* worker : m_workers) {
         if (worker->ServesHost(host, port)) return worker;
     }
-    return static_cast<int>(m_workers.size()) < MaxWorkers ? NewWorker(host, port) : nullptr;
+    if (static_cast<int>(m_workers.size()) < MaxWorkers) return NewWorker(host, port);
+    // Every worker exists: one that only waits, keeping a connection to its last server, serves
+    // the new one rather than leave the task to the shared queue.
+    for (THttpWorkerThread* worker : m_workers) {
+        if (worker->Idle()) return worker;
+    }
+    return nullptr;
 }
 
 bool THttpThreadPool::AddTask(THttpTask* task, bool wake) {

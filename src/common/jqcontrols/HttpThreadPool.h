@@ -33,6 +33,8 @@ public:
     void WakeIfIdle();
     void Cancel(const TMethod& key);
     bool ServesHost(const std::string& host, const std::string& port);
+    // Waiting for work with nothing queued or running (it may keep a connection).
+    bool Idle() const;
     // Main thread, after the thread ended: the tasks it never took, in order.
     std::vector<THttpTask*> TakeLeftOverTasks();
 
@@ -48,16 +50,16 @@ private:
     THttpTask* NextTask();
     void Run(THttpTask* task);
     // Waits for work; false when the idle time ran out with nothing to do.
-    bool Idle();
+    bool AwaitWork();
     void Remember(const std::string& url);
     void Wake();
 
     THttpThreadPool& m_pool;
     THTTPClient m_client;
-    TThreadedQueue m_queue;
+    mutable TThreadedQueue m_queue;
     TEvent m_event{true, false};
     // Guards the running task between the worker (set, clear, free) and a cancel.
-    std::mutex m_runningLock;
+    mutable std::mutex m_runningLock;
     THttpTask* m_running = nullptr;
     std::mutex m_hostLock;
     std::string m_host;

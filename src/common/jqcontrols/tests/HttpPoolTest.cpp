@@ -153,7 +153,7 @@ TEST_F(HttpPool, SharedTasksAreTakenByAWorkerBeforeItIdles) {
     EXPECT_EQ(second.states, std::vector<int>{htsSuccess});
 }
 
-TEST_F(HttpPool, IdleWorkerKeepingAConnectionWakesForASharedTask) {
+TEST_F(HttpPool, IdleWorkerKeepingAConnectionTakesAnotherHostWhenNoWorkerIsLeft) {
     GetHttpThreadPool().MaxWorkers = 1;
     // The first server keeps its connection for 15 seconds, far longer than the test waits.
     LoopbackServer kept(ServeByRequest([](const std::string&) { return KeptResponse(kList); }));
