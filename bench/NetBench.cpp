@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "BenchAuthority.h"
 #include "BenchSupport.h"
 #include "ToolSupport.h"
 #include "jqcontrols/KQTCPClient.h"
@@ -26,20 +27,8 @@ constexpr std::size_t kStreamBytes = 256u << 20;
 constexpr int kReadSize = 8192;
 constexpr const char* kCipherSuite = "TLS_AES_128_GCM_SHA256";
 
-// One authority for the whole run, trusted through OpenSSL's default store, and the build's TLS
-// library (the benchmark runs outside the program folder).
-struct BenchAuthority {
-    toolsupport::ScratchFolder scratch{"netbench"};
-    testsupport::TestCertificates certificates{scratch.Path()};
-    BenchAuthority() {
-        certificates.TrustTestAuthority();
-        SetSSLLibraryPath(SEALINK_LIBRARY);
-    }
-};
-
 const testsupport::TestCertificates& Certificates() {
-    static const BenchAuthority authority;
-    return authority.certificates;
+    return bench::BenchCertificates();
 }
 
 ServerOptions StreamOptions(bool tls) {

@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "TlsTestFixture.h"
 #include "jqcontrols/KQTCPClient.h"
 #include "jqcontrols/SSLInterface.h"
 #include "testsupport/LoopbackServer.h"
@@ -22,17 +23,8 @@ using testsupport::TestCertificates;
 
 namespace {
 
-class TlsConnection : public ::testing::Test {
+class TlsConnection : public TlsTestFixture {
 protected:
-    void SetUp() override {
-        m_certificates.TrustTestAuthority();
-        SetSSLLibraryPath(SEALINK_LIBRARY);
-    }
-    void TearDown() override {
-        ProxySettings = TKQProxyInfo{};
-        UnloadSSLFunctions();
-    }
-
     static bool LibraryInProcess() {
         void* module = dlopen(SEALINK_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
         if (module) dlclose(module);
@@ -53,9 +45,6 @@ protected:
         ASSERT_TRUE(client.ReadLn(line, 5000));
         EXPECT_EQ(line, "pong");
     }
-
-    testsupport::ScratchFolder m_scratch;
-    TestCertificates m_certificates{m_scratch.Path()};
 };
 
 TEST_F(TlsConnection, PlainConnectionsNeverLoadTheLibrary) {
