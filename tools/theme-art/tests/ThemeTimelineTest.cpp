@@ -1,0 +1,289 @@
+// Each shipped theme's timeline loaded by the editing engine as the project service loads a
+// template: whole (no clip dropped, no media file missing), cut into the clip groups the service
+// needs, with its default music; and "Summer Holiday"'s frame metadata against its background
+// video, frame by frame.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "MediaryFixtures.h"
+#include "ShippedThemes.h"
+#include "asseta/Asseta.h"
+#include "base/com/Bstr.h"
+#include "base/com/ComPtr.h"
+#include "base/resource/MediaFileInterfaces.h"
+#include "enginor/Enginor.h"
+#include "framelog/Framelog.h"
+#include "testsupport/ScratchFolder.h"
+#include "win/codepage.h"
+
+namespace themetest {
+namespace {
+
+using testsupport::WidePath;
+
+struct TemplateClip {
+    ComPtr<IClip> clip;
+    int track;
+    LONGLONG position;
+};
+
+int Attribute(IClip* clip, const char16_t* name, int absent = INT_MIN) {
+    INT value = 0;
+    return clip->GetIntAttribute(name, &value) == S_OK ? value : absent;
+}
+
+LONGLONG Played(IClip* clip) {
+    LONGLONG in = 0, out = 0;
+    clip->GetTrimIn(&in);
+    clip->GetTrimOut(&out);
+    return out - in;
+}
+
+fs::path SourceOf(IClip* clip) {
+    ComPtr<IMoxResource> resource;
+    ComPtr<IAVFileResource> file;
+    Bstr path;
+    if (FAILED(clip->GetResource(resource.Put())) ||
+        FAILED(resource.As(IID_IAVFileResource, file)) || FAILED(file->GetFilePath(path.Put())))
+        return {};
+    return win::Utf16ToUtf8(path.View());
+}
+
+int ClipElements(const fs::path& file) {
+    const std::string text = testsupport::ReadFileBytes(file);
+    int count = 0;
+    for (std::size_t at = text.find("<Clip "); at != std::string::npos;
+         at = text.find("<Clip ", at + 1))
+        ++count;
+    return count;
+}
+
+// The engine over a copy of the shipped resource folder, as the program runs it.
+class ThemeTimeline : public ::testing::TestWithParam<ShippedTheme> {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_scratch / "Resource",
+                 fs::copy_options::recursive);
+        setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
+        setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
+        CreateMoxResourceLibInstance(m_root.PutVoid());
+        ASSERT_TRUE(m_root);
+        ASSERT_GE(m_root->Initialize(), 0);
+        ASSERT_EQ(EngCreateEditService(m_service.Put()), S_OK);
+        ASSERT_EQ(m_service->GetTimeline(m_timeline.Put()), S_OK);
+    }
+    void TearDown() override {
+        m_timeline.Reset();
+        m_service.Reset();
+        if (m_root) m_root->Finalize();
+    }
+
+    fs::path Folder() const { return ShippedRoot() / GetParam().folder; }
+
+    // Loads the theme's timeline the way the project service loads a template: S_OK and no
+    // event, or the load failed.
+    void LoadTemplate() {
+        mediarytest::RecordingListener listener;
+        ComPtr<ISerialize> serialize;
+        ASSERT_EQ(m_timeline.As(IID_ISerialize, serialize), S_OK);
+        m_service->AddListener(&listener);
+        EngSetTemplateLoading(1);
+        const HRESULT loaded = serialize->LoadFromFile(WidePath(Folder() / "Template.xml").c_str());
+        EngSetTemplateLoading(0);
+        m_service->RemoveListener(&listener);
+        ASSERT_EQ(loaded, S_OK) << testsupport::ReadFileBytes(m_scratch / "trace.txt");
+        ASSERT_TRUE(listener.codes.empty()) << listener.codes.size() << " events";
+        CollectClips();
+    }
+
+    void CollectClips() {
+        int trackIndex = 0;
+        for (bool video : {true, false}) {
+            ComPtr<ITrackList> list;
+            ASSERT_EQ(video ? m_timeline->GetVideoTracks(list.Put())
+                            : m_timeline->GetAudioTracks(list.Put()),
+                      S_OK);
+            INT count = 0;
+            list->GetCount(&count);
+            for (INT i = 0; i < count; ++i, ++trackIndex) {
+                ComPtr<ITrack> track;
+                ASSERT_EQ(list->GetTrack(i, track.Put()), S_OK);
+                INT clips = 0;
+                track->GetClipCount(&clips);
+                for (INT c = 0; c < clips; ++c) {
+                    TemplateClip entry{nullptr, trackIndex, 0};
+                    ASSERT_EQ(track->GetClip(c, entry.clip.Put()), S_OK);
+                    ASSERT_EQ(track->GetClipTime(entry.clip.Get(), &entry.position), S_OK);
+                    m_clips.push_back(entry);
+                }
+            }
+        }
+    }
+
+    const TemplateClip* BackgroundOf(int group) const {
+        for (const TemplateClip& entry : m_clips)
+            if (entry.track == 0 && Attribute(entry.clip.Get(), u"GroupIndex") == group)
+                return &entry;
+        return nullptr;
+    }
+
+    testsupport::ScratchFolder m_scratch;
+    ComPtr<IMoxResourceLib> m_root;
+    ComPtr<IEditService> m_service;
+    ComPtr<ITimeline> m_timeline;
+    std::vector<TemplateClip> m_clips;
+};
+
+struct GroupFacts {
+    std::set<int> types;
+    int contents = 0;
+    int contentKind = 0;
+    bool onBackgroundTrack = false;
+    LONGLONG end = 0;
+};
+
+TEST_P(ThemeTimeline, LoadsWholeWithTheGroupsAndDefaultMusicTheProjectServiceNeeds) {
+    ASSERT_NO_FATAL_FAILURE(LoadTemplate());
+    EXPECT_EQ(static_cast<int>(m_clips.size()), ClipElements(Folder() / "Template.xml"));
+
+    std::map<int, GroupFacts> groups;
+    std::vector<const TemplateClip*> music;
+    for (const TemplateClip& entry : m_clips) {
+        IClip* clip = entry.clip.Get();
+        if (entry.track == 7) {
+            music.push_back(&entry);
+            continue;
+        }
+        const int index = Attribute(clip, u"GroupIndex");
+        ASSERT_NE(index, INT_MIN) << "a clip on track " << entry.track << " without a group";
+        GroupFacts& group = groups[index];
+        group.types.insert(Attribute(clip, u"GroupType"));
+        group.onBackgroundTrack |= entry.track == 0;
+        group.end = std::max(group.end, entry.position + Played(clip));
+        if (Attribute(clip, u"Content", 0) == 0) continue;
+        ++group.contents;
+        group.contentKind = clip->GetMediaType();
+        if (group.contentKind == CLIP_PICTURE) {
+            EXPECT_EQ(Attribute(clip, u"FrameWidth"), 16);
+            EXPECT_EQ(Attribute(clip, u"FrameHeight"), 9);
+            EXPECT_EQ(Attribute(clip, u"FrameID") != INT_MIN, GetParam().frameMetadata);
+            EXPECT_NE(Attribute(clip, u"SeekPos"), INT_MIN);
+        }
+    }
+
+    ASSERT_GE(groups.size(), 4u);
+    int mediaGroups = 0, captionGroups = 0;
+    LONGLONG length = 0;
+    for (const auto& [index, group] : groups) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(group.contents, 1);
+        EXPECT_TRUE(group.onBackgroundTrack);
+        ASSERT_EQ(group.types.size(), 1u);
+        const int type = *group.types.begin();
+        const int expectedType = index == groups.begin()->first            ? 0
+                                 : index == std::prev(groups.end())->first ? 2
+                                                                           : 1;
+        EXPECT_EQ(type, expectedType);
+        if (type == 1) {
+            (group.contentKind == CLIP_CAPTION ? captionGroups : mediaGroups) += 1;
+        } else {
+            EXPECT_EQ(group.contentKind, CLIP_CAPTION);
+        }
+        length = std::max(length, group.end);
+    }
+    EXPECT_GE(mediaGroups, 1);
+    EXPECT_GE(captionGroups, 1);
+
+    ASSERT_FALSE(music.empty());
+    IClip* defaultMusic = music.front()->clip.Get();
+    EXPECT_EQ(defaultMusic->GetMediaType(), CLIP_SOUND);
+    EXPECT_EQ(Attribute(defaultMusic, u"Default"), 1);
+    EXPECT_GE(Played(defaultMusic), std::max<LONGLONG>(60000, length));
+    EXPECT_EQ(SourceOf(defaultMusic).parent_path(), Folder());
+
+    INT metadata = 0;
+    EXPECT_EQ(m_timeline->GetIntAttribute(u"MetaData", &metadata), S_OK);
+    EXPECT_EQ(metadata != 0, GetParam().frameMetadata);
+    EXPECT_EQ(fs::exists(Folder() / "VideoData.flg"), GetParam().frameMetadata);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ThemeTimeline, ::testing::ValuesIn(kShippedThemes),
+                         [](const auto& info) { return TestName(info.param.folder); });
+
+class SummerHoliday : public ThemeTimeline {};
+
+// Every frame of the background video has its record, each picture slot is shown within its
+// group's part of the video, and in the middle of that span the slot's corners enclose the
+// print's grey photo area, just inside its white border.
+TEST_P(SummerHoliday, FrameMetadataFollowsEveryFrameOfTheBackgroundVideo) {
+    ASSERT_NO_FATAL_FAILURE(LoadTemplate());
+    ASSERT_EQ(BackgroundOf(0)->clip->GetMediaType(), CLIP_VIDEO);
+    const fs::path background = Folder() / "Background.wmv";
+    const VideoFacts video = ProbeVideo(background);
+    ASSERT_GT(video.frames, 0) << background;
+
+    ComPtr<IMetaDataFile> view;
+    ASSERT_TRUE(CreateMetaDataFile(WidePath(Folder() / "VideoData.flg").c_str(), view.Put()));
+    const FlgHeader* header = nullptr;
+    ASSERT_EQ(view->GetHeader(&header), S_OK);
+    EXPECT_EQ(header->width, video.width);
+    EXPECT_EQ(header->height, video.height);
+    UINT lastFrame = 0;
+    ASSERT_EQ(view->GetLastFrame(&lastFrame), S_OK);
+    EXPECT_EQ(lastFrame + 1, static_cast<UINT>(video.frames));
+    for (int frame = 0; frame < video.frames; ++frame) {
+        const FlgRecord* record = nullptr;
+        ASSERT_EQ(view->FindFrame(frame, &record), S_OK) << frame;
+    }
+
+    int slots = 0;
+    for (const TemplateClip& entry : m_clips) {
+        const int frameId = Attribute(entry.clip.Get(), u"FrameID");
+        if (frameId == INT_MIN) continue;
+        ++slots;
+        SCOPED_TRACE(frameId);
+        LONGLONG start = 0, end = 0, trimIn = 0, trimOut = 0;
+        ASSERT_EQ(view->GetGroupTimeRange(frameId, &start, &end), S_OK);
+        const TemplateClip* table = BackgroundOf(Attribute(entry.clip.Get(), u"GroupIndex"));
+        ASSERT_NE(table, nullptr);
+        table->clip->GetTrimIn(&trimIn);
+        table->clip->GetTrimOut(&trimOut);
+        EXPECT_LE(trimIn, start);
+        EXPECT_LT(end, trimOut);
+
+        const int middle = static_cast<int>((start + end) / 2 * header->frameRate / 1000);
+        const FlgRecord* record = nullptr;
+        ASSERT_EQ(view->FindFrame(middle, &record), S_OK);
+        ASSERT_EQ(record->group, frameId);
+        ASSERT_EQ(record->visibility, FLG_SHOWN);
+        const LumaFrame frame = DecodeLumaFrame(background, middle);
+        ASSERT_FALSE(frame.luma.empty());
+        const auto pixel = [&](double u, double v) {
+            return frame.At(u * frame.width, v * frame.height);
+        };
+        const FlgPoint* c = record->corners;
+        const double centreX = (c[0].x + c[1].x + c[2].x + c[3].x) / 4;
+        const double centreY = (c[0].y + c[1].y + c[2].y + c[3].y) / 4;
+        EXPECT_NEAR(pixel(centreX, centreY), 191, 14);  // the photo area's neutral grey
+        // A few pixels beyond the middle of the top edge: the border.
+        const double edgeX = (c[0].x + c[1].x) / 2, edgeY = (c[0].y + c[1].y) / 2;
+        const double awayX = (edgeX - centreX) * frame.width,
+                     awayY = (edgeY - centreY) * frame.height;
+        const double away = std::hypot(awayX, awayY);
+        EXPECT_NEAR(
+            pixel(edgeX + awayX / away * 6 / frame.width, edgeY + awayY / away * 6 / frame.height),
+            229, 14);
+    }
+    EXPECT_GE(slots, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SummerHoliday, ::testing::Values(kShippedThemes[2]),
+                         [](const auto& info) { return TestName(info.param.folder); });
+
+}  // namespace
+}  // namespace themetest
