@@ -134,7 +134,7 @@ std::string EncodeSound(Output& output, int index, const Sound& sound, std::size
 }
 
 std::uint8_t Level(double value) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+    return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0) + 0.5);
 }
 
 // The canvas as 4:2:0 video levels (ITU-R BT.601, limited range).

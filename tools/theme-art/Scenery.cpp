@@ -27,6 +27,10 @@ double Between(double from, double to, double t) {
     return from + (to - from) * t;
 }
 
+double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 Box Around(double x, double y, double radius) {
     return {x - radius, y - radius, x + radius, y + radius};
 }
@@ -35,22 +39,31 @@ Box Around(double x, double y, double radius) {
 void DrawBokeh(Canvas& canvas, double x, double y, double radius, Colour colour, double opacity) {
     canvas.Stamp(
         Around(x, y, radius * 1.3),
-        [=](double px, double py) { return std::hypot(px - x, py - y) - radius * 0.7; }, colour,
+        [=](double px, double py) { return Length(px - x, py - y) - radius * 0.7; }, colour,
         opacity, radius * 0.6);
 }
 
-// A point of the print's own frame (origin at its centre, x along its top edge) on the canvas.
-Point Placed(const Print& print, double x, double y) {
-    const double c = std::cos(print.angle), s = std::sin(print.angle);
-    return {print.centreX + x * c - y * s, print.centreY + x * s + y * c};
-}
+// A print's own frame: origin at its centre, x along its top edge (its turn worked out once).
+class PrintFrame {
+public:
+    explicit PrintFrame(const Print& print)
+        : m_x(print.centreX),
+          m_y(print.centreY),
+          m_cos(std::cos(print.angle)),
+          m_sin(std::sin(print.angle)) {}
+    // A point of the frame on the canvas.
+    Point Placed(double x, double y) const {
+        return {m_x + x * m_cos - y * m_sin, m_y + x * m_sin + y * m_cos};
+    }
+    // A canvas point in the frame.
+    Point Local(double x, double y) const {
+        const double dx = x - m_x, dy = y - m_y;
+        return {dx * m_cos + dy * m_sin, -dx * m_sin + dy * m_cos};
+    }
 
-// A canvas point in the print's own frame.
-Point Local(const Print& print, double x, double y) {
-    const double c = std::cos(print.angle), s = std::sin(print.angle);
-    const double dx = x - print.centreX, dy = y - print.centreY;
-    return {dx * c + dy * s, -dx * s + dy * c};
-}
+private:
+    double m_x, m_y, m_cos, m_sin;
+};
 
 Box PrintBox(const Print& print, double margin) {
     const double reach =
@@ -171,7 +184,7 @@ Canvas Confetti(int width, int height) {
             const double radius = Between(3, 7, Random(66, i)) * scale;
             canvas.Stamp(
                 Around(x, y, radius + 1),
-                [=](double px, double py) { return std::hypot(px - x, py - y) - radius; }, colour,
+                [=](double px, double py) { return Length(px - x, py - y) - radius; }, colour,
                 opacity);
             continue;
         }
@@ -181,10 +194,11 @@ Canvas Confetti(int width, int height) {
                           Between(5, 9, Random(67, i)) * scale,
                           Random(68, i) * kPi,
                           0};
+        const PrintFrame frame(piece);
         canvas.Stamp(
             PrintBox(piece, 1),
-            [=](double px, double py) {
-                const Point p = Local(piece, px, py);
+            [&](double px, double py) {
+                const Point p = frame.Local(px, py);
                 return art::RoundedBoxDistance(p.x, p.y, piece.photoWidth / 2,
                                                piece.photoHeight / 2, 1);
             },
@@ -227,8 +241,9 @@ void DrawTableLights(Canvas& canvas, double seconds) {
 // --- Prints ---------------------------------------------------------------------------------
 
 std::array<Point, 4> PhotoCorners(const Print& print) {
+    const PrintFrame frame(print);
     const double w = print.photoWidth / 2, h = print.photoHeight / 2;
-    return {Placed(print, -w, -h), Placed(print, w, -h), Placed(print, -w, h), Placed(print, w, h)};
+    return {frame.Placed(-w, -h), frame.Placed(w, -h), frame.Placed(-w, h), frame.Placed(w, h)};
 }
 
 void DrawPrint(Canvas& canvas, const Print& print, bool photo) {
@@ -238,15 +253,16 @@ void DrawPrint(Canvas& canvas, const Print& print, bool photo) {
     Print shadow = print;
     shadow.centreX += lift;
     shadow.centreY += lift * 1.4;
+    const PrintFrame shadowFrame(shadow), frame(print);
     canvas.Stamp(
         PrintBox(shadow, lift * 4),
         [&](double x, double y) {
-            const Point p = Local(shadow, x, y);
+            const Point p = shadowFrame.Local(x, y);
             return art::RoundedBoxDistance(p.x, p.y, halfWidth, halfHeight, 2);
         },
         {0.16, 0.10, 0.05}, 0.45 * print.opacity, lift * 3);
     const auto inside = [&](double x, double y) {
-        const Point p = Local(print, x, y);
+        const Point p = frame.Local(x, y);
         if (std::abs(p.x) >= print.photoWidth / 2 || std::abs(p.y) >= print.photoHeight / 2)
             return Colour{0.98, 0.97, 0.94};
         if (!photo) return Colour{0.80, 0.80, 0.78};
@@ -255,7 +271,7 @@ void DrawPrint(Canvas& canvas, const Print& print, bool photo) {
     canvas.Stamp(
         PrintBox(print, 2),
         [&](double x, double y) {
-            const Point p = Local(print, x, y);
+            const Point p = frame.Local(x, y);
             return art::RoundedBoxDistance(p.x, p.y, halfWidth, halfHeight, 1.5);
         },
         inside, print.opacity);
