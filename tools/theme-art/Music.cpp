@@ -191,17 +191,19 @@ int NearChordTone(int degree, int chord, bool second) {
     return tones[second ? 1 : 0];
 }
 
-// One bar of melody, its notes chosen as scale degrees from the tonic (7 is an octave up). Bars at
-// the same place of the eight-bar phrase get the same choices, so phrases come back; every other
-// phrase takes other choices to answer the first.
-std::vector<Note> MelodyBar(const MusicStyle& style, int bar, double barStart, double beat) {
+// One bar of melody, its notes chosen as scale degrees from the tonic (7 is an octave up), going
+// on from `degree` (the last note so far; a phrase starts from its first chord's root an octave
+// up). Bars at the same place of the eight-bar phrase get the same choices, so phrases come back;
+// every other phrase takes other choices to answer the first.
+std::vector<Note> MelodyBar(const MusicStyle& style, int bar, double barStart, double beat,
+                            int& degree) {
     const int place = (bar - 2) % 8, phrase = (bar - 2) / 8;
     Choices choices(style.seed + 97u * place + (phrase % 2) * 7919u);
     const int chord = style.progression[bar % 8];
     const Rhythm& rhythm = place == 7     ? kBreath
                            : style.lively ? kLivelyRhythms[choices.Below(4)]
                                           : kCalmRhythms[choices.Below(4)];
-    int degree = chord + 7;
+    if (place == 0) degree = chord + 7;
     std::vector<Note> notes;
     for (int i = 0; i < rhythm.count; ++i) {
         const bool strong = std::fmod(rhythm.onsets[i], 2.0) == 0;
@@ -277,6 +279,7 @@ Sound Compose(const MusicStyle& style) {
         : style.lead == Lead::Bell ? Instrument{bellWave, {0.005, 1.2, 0.25, 0.6}, 0.24}
                                    : Instrument{pluckWave, {0.004, 0.45, 0.1, 0.2}, 0.24};
     Choices noise(style.seed ^ 0x5EEDu);
+    int melody = 0;  // the melody's last scale degree
 
     for (int b = 0; b <= style.bars; ++b) {
         const bool closing = b == style.bars;
@@ -299,7 +302,8 @@ Sound Compose(const MusicStyle& style) {
             break;
         }
         if (b >= 2)
-            for (const Note& note : MelodyBar(style, b, start, beat)) Play(sound, lead, note);
+            for (const Note& note : MelodyBar(style, b, start, beat, melody))
+                Play(sound, lead, note);
         if (!style.lively) continue;
         const std::array<int, 3> triad = Voicing(style.tonic + 12, chord);
         constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
