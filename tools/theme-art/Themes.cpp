@@ -97,7 +97,7 @@ std::vector<Theme> MakeThemes() {
          {kBouncingTitle, {"Happy Birthday!", "Let's celebrate"}},
          {{kDiagonalPush, nullptr, kCubeTurnLeft, 200, 30, {kLowerThird, {"The party", ""}}},
           {kGentleRotation, nullptr, kPageTurnForward, 200, 0, {kPhotoCaption, {""}}},
-          {kPanUp, nullptr, kCubeTurnRight, 200, 30, {kPhotoCaption, {""}}}},
+          {kPanUp, nullptr, kCubeTurnRight, 200, 30, {kPhotoCaption, {""}}, "White Mat.png"}},
          {kBouncingTitle, {"Make a wish!", ""}},
          {kBouncingTitle, {"Thanks for coming!", ""}}},
     };
@@ -143,8 +143,9 @@ void Group(Lines& lines, int index, int type) {
 void CaptionReference(Lines& lines, const CaptionUse& caption) {
     lines << std::string("<CaptionRef GUID=\"") + caption.guid + "\"/>";
     for (std::size_t i = 0; i < caption.texts.size(); ++i)
-        lines << "<TitleText Index=\"" + Number(static_cast<long long>(i)) + "\">" +
-                     caption.texts[i] + "</TitleText>";
+        if (caption.texts[i])
+            lines << "<TitleText Index=\"" + Number(static_cast<long long>(i)) + "\">" +
+                         caption.texts[i] + "</TitleText>";
 }
 
 int GroupLength(const Theme& theme, int group) {
@@ -193,8 +194,20 @@ void BackgroundClip(Lines& lines, const Theme& theme, int group) {
     lines << "</Clip>";
 }
 
+// A shipped photo frame, found by its file name in the program's frame folder, its whole
+// picture laid over the photo.
+void PhotoFrame(Lines& lines, const char* file) {
+    lines << "<PhotoFrame>"
+          << "<GUID/>" << std::string("<FileName>") + file + "</FileName>"
+          << "<BorderSize>0</BorderSize>"
+          << "<BlendOpe>0</BlendOpe>"
+          << "<FrameRect Left=\"0.000000\" Right=\"1.000000\" Top=\"0.000000\" "
+             "Bottom=\"1.000000\"/>"
+          << "</PhotoFrame>";
+}
+
 // The placeholder's sub-picture: the placeholder picture at its size, the slot's mask, a soft
-// shadow and the slot's motion.
+// shadow, the slot's motion and its photo frame.
 void SubPicture(Lines& lines, const MediaSlot& slot, int length) {
     lines << "<SubPicResource>"
           << "<HeaderInfo>"
@@ -241,8 +254,9 @@ void SubPicture(Lines& lines, const MediaSlot& slot, int length) {
           << "<Blur>8</Blur>"
           << "</ShadowList>"
           << "<MotionList>" << std::string("<MotionGUID>") + slot.motion + "</MotionGUID>"
-          << "</MotionList>"
-          << "</SubPicData>"
+          << "</MotionList>";
+    if (slot.photoFrame) PhotoFrame(lines, slot.photoFrame);
+    lines << "</SubPicData>"
           << "</SubPicResource>";
 }
 

@@ -10,6 +10,7 @@
 // library never has to rewrite them and a read-only installation works.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,11 @@
 
 namespace themeart {
 
-// A caption: the shipped caption template's GUID and the texts of its titles, in order.
+// A caption: the shipped caption template's GUID and the texts of its titles, in order (a
+// template has at most two titles; null where the template's own text stays).
 struct CaptionUse {
     const char* guid;
-    std::vector<const char*> texts;
+    std::array<const char*, 2> texts;
 };
 
 // A replaceable picture slot.
@@ -31,7 +33,8 @@ struct MediaSlot {
     const char* mask;    // a shipped mask's file name, or null
     int transition;      // the transition module's id into the slot, -1 for none
     int transitionParam1, transitionParam2;
-    CaptionUse caption;  // the caption the placeholder carries
+    CaptionUse caption;                // the caption the placeholder carries
+    const char* photoFrame = nullptr;  // a shipped photo frame's file name, or null
 };
 
 struct Theme {

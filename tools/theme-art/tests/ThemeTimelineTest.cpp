@@ -18,6 +18,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "enginor/Enginor.h"
 #include "framelog/Framelog.h"
+#include "overlet/OverletInterfaces.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
 
@@ -210,6 +211,42 @@ TEST_P(ThemeTimeline, LoadsWholeWithTheGroupsAndDefaultMusicTheProjectServiceNee
     EXPECT_EQ(m_timeline->GetIntAttribute(u"MetaData", &metadata), S_OK);
     EXPECT_EQ(metadata != 0, GetParam().frameMetadata);
     EXPECT_EQ(fs::exists(Folder() / "VideoData.flg"), GetParam().frameMetadata);
+}
+
+// Each photo slot's sub-picture as the theme made it: a motion of its own (themes without frame
+// metadata), the theme's masks and photo frames.
+TEST_P(ThemeTimeline, PhotoSlotsCarryTheirMotionsMasksAndFrames) {
+    ASSERT_NO_FATAL_FAILURE(LoadTemplate());
+    int slots = 0, frames = 0;
+    std::set<std::u16string> motions;
+    std::set<std::string> masks;
+    for (const TemplateClip& entry : m_clips) {
+        IClip* clip = entry.clip.Get();
+        if (clip->GetMediaType() != CLIP_PICTURE || Attribute(clip, u"Content", 0) == 0) continue;
+        ++slots;
+        ComPtr<IMoxResource> resource;
+        ComPtr<ISubPicResource> subPicture;
+        ASSERT_EQ(clip->GetResource(resource.Put()), S_OK);
+        ASSERT_EQ(resource.As(IID_ISubPicResource, subPicture), S_OK);
+        ComPtr<IMotionResource> motion;
+        subPicture->GetMotion(motion.Put());
+        Bstr motionGuid;
+        if (motion && SUCCEEDED(motion->GetGUID(motionGuid.Put())))
+            motions.insert(motionGuid.Text());
+        ComPtr<IMaskResource> mask;
+        Bstr maskPath;
+        if (SUCCEEDED(subPicture->GetMask(mask.Put())) && mask &&
+            SUCCEEDED(mask->GetPath(maskPath.Put())) && !maskPath.View().empty())
+            masks.insert(fs::path(win::Utf16ToUtf8(maskPath.View())).filename().string());
+        ComPtr<IPhotoFrameResource> frame;
+        if (SUCCEEDED(subPicture->GetPhotoFrame(frame.Put())) && frame) ++frames;
+    }
+    ASSERT_GE(slots, 1);
+    if (!GetParam().frameMetadata) {
+        EXPECT_EQ(static_cast<int>(motions.size()), slots);
+    }
+    EXPECT_EQ(masks, std::set<std::string>(GetParam().masks.begin(), GetParam().masks.end()));
+    EXPECT_EQ(frames, GetParam().photoFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ThemeTimeline, ::testing::ValuesIn(kShippedThemes),
