@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+
+#include "Raster.h"
 
 namespace themeart {
 
@@ -58,20 +59,10 @@ Colour Canvas::Sample(double x, double y) const {
 }
 
 OwnedPicture Canvas::ToPicture() const {
-    OwnedPicture picture = NewPicture(m_width, m_height);
-    if (!picture) return picture;
-    const auto level = [](double value) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
-    };
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(
-            PixBits(picture.get()) + std::size_t(PixStride(picture.get())) * (m_height - 1 - y));
-        for (int x = 0; x < m_width; ++x) {
-            const Colour& c = At(x, y);
-            row[x] = 0xFF000000u | level(c.r) << 16 | level(c.g) << 8 | level(c.b);
-        }
-    }
-    return picture;
+    return art::Paint(m_width, m_height, [this](double x, double y) {
+        const Colour& c = At(static_cast<int>(x), static_cast<int>(y));
+        return art::Rgba{c.r, c.g, c.b, 1};
+    });
 }
 
 Canvas Resized(const Canvas& source, int width, int height) {
