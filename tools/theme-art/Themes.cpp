@@ -13,10 +13,10 @@ constexpr const char* kOpeningTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0001}";
 constexpr const char* kCentredLines = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0003}";
 constexpr const char* kTheEnd = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0004}";
 constexpr const char* kLowerThird = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0005}";
-constexpr const char* kRollingCredits = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0007}";
 constexpr const char* kTurningTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0009}";
 constexpr const char* kTurningPhotoLine = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000A}";
 constexpr const char* kBouncingTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000B}";
+constexpr const char* kRollingTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000C}";
 
 // Shipped motions (data/Resource/Motion/Template).
 constexpr const char* kSlowZoomIn = "{CEE69BBB-01BB-406A-940B-122BCD800F3F}";
@@ -58,11 +58,11 @@ std::vector<Theme> MakeThemes() {
          2,
          Look::Summer,
          {112, 62, {0, 4, 5, 3, 0, 4, 5, 3}, 33, Lead::Flute, true, 23},
-         {kOpeningTitle, {"Summer Holiday", "Sun, sea and us"}},
+         {kRollingTitle, {"Summer Holiday", "Sun, sea and us"}},
          {{nullptr, nullptr, -1, 0, 0, {kLowerThird, {"Where we went", "Summer"}}},
           {nullptr, nullptr, -1, 0, 0, {kPhotoCaption, {""}}}},
-         {kRollingCredits, {"Days by the sea&#10;&#10;Long walks&#10;&#10;Ice cream"}},
-         {kTheEnd, {"See you next summer"}}},
+         {kRollingTitle, {"Days by the sea", "long walks and ice cream"}},
+         {kRollingTitle, {"See you", "next summer"}}},
         {"Wedding",
          "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0003}",
          "Soft light, photos in hearts and ovals, slow zooms, soft wipes and turning titles to "
