@@ -173,20 +173,24 @@ bool HasFrameMetadata(const Theme& theme) {
     return theme.look == Look::Summer;
 }
 
+// A group's clip on track 0. Its trims follow the template's time, as a background video's do:
+// the project service joins the background clips of groups that follow each other as in the
+// template into one clip that plays from the first group's trim-in to the last group's
+// trim-out, so a picture trimmed 0..length in every group would leave the later groups black.
 void BackgroundClip(Lines& lines, const Theme& theme, int group) {
-    const int start = GroupStart(theme, group), length = GroupLength(theme, group);
+    const int start = GroupStart(theme, group), end = start + GroupLength(theme, group);
     switch (theme.look) {
         case Look::Simple:
-            lines << ClipStart(3, start, 0, length) + " Color=\"0\">";
+            lines << ClipStart(3, start, start, end) + " Color=\"0\">";
             break;
         case Look::Summer:
             // The background video plays straight through: each group shows its own part.
-            lines << ClipStart(6, start, start, start + length) + ">"
+            lines << ClipStart(6, start, start, end) + ">"
                   << std::string("<Source>") + kBackgroundVideo + "</Source>";
             break;
         case Look::Wedding:
         case Look::Birthday:
-            lines << ClipStart(7, start, 0, length) + ">"
+            lines << ClipStart(7, start, start, end) + ">"
                   << std::string("<Source>") + kBackgroundPicture + "</Source>";
             break;
     }

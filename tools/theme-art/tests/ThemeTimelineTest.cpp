@@ -165,6 +165,13 @@ TEST_P(ThemeTimeline, LoadsWholeWithTheGroupsAndDefaultMusicTheProjectServiceNee
         GroupFacts& group = groups[index];
         group.types.insert(Attribute(clip, u"GroupType"));
         group.onBackgroundTrack |= entry.track == 0;
+        // Background clips run on template time, so the service can join those of groups
+        // that follow each other into one clip.
+        if (entry.track == 0) {
+            LONGLONG trimIn = -1;
+            clip->GetTrimIn(&trimIn);
+            EXPECT_EQ(trimIn, entry.position) << "group " << index;
+        }
         group.end = std::max(group.end, entry.position + Played(clip));
         if (Attribute(clip, u"Content", 0) == 0) continue;
         ++group.contents;
