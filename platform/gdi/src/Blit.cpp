@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace gdi {
 namespace {
@@ -251,6 +252,9 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
     const long long destTop = static_cast<long long>(y) - dest.state->origin.y;
     const long long sourceLeft = static_cast<long long>(sx) - source.state->origin.x;
     const long long sourceTop = static_cast<long long>(sy) - source.state->origin.y;
+    // A copy between 32-bit bitmaps carries each sampled pixel whole.
+    const bool copiesWhole =
+        code == SRCCOPY && source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
     std::vector<Span> columnSpans;
     for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
         columnSpans.clear();
@@ -259,13 +263,38 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
                 ClipSpan(SpanFor(int(column - destLeft), width, sourceWidth, mode), sourceLeft,
                          source.bitmap->width));
         }
+        // Every column samples something: a row sampling the rows its predecessor sampled is a
+        // copy of it.
+        const bool columnsFull =
+            std::all_of(columnSpans.begin(), columnSpans.end(),
+                        [](const Span& span) { return span.first < span.end; });
+        Span previousRows{0, 0};
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
             const Span sourceRows =
                 ClipSpan(SpanFor(int(row - destTop), height, sourceHeight, mode), sourceTop,
                          source.bitmap->height);
+            if (copiesWhole && columnsFull && row > rect.top() &&
+                sourceRows.first < sourceRows.end && sourceRows.first == previousRows.first &&
+                sourceRows.end == previousRows.end) {
+                std::memcpy(dest.bitmap->Row(row) + std::size_t(rect.left()) * 4,
+                            dest.bitmap->Row(row - 1) + std::size_t(rect.left()) * 4,
+                            std::size_t(rect.width()) * 4);
+                continue;
+            }
+            previousRows = sourceRows;
+            const bool wholeRow = copiesWhole && sourceRows.end - sourceRows.first == 1;
+            const auto* from =
+                wholeRow
+                    ? reinterpret_cast<const std::uint32_t*>(source.bitmap->Row(sourceRows.first))
+                    : nullptr;
+            auto* to = wholeRow ? reinterpret_cast<std::uint32_t*>(dest.bitmap->Row(row)) : nullptr;
             for (int column = rect.left(); column <= rect.right(); ++column) {
-                const auto value = Sample(source, columnSpans[std::size_t(column - rect.left())],
-                                          sourceRows, mode, dest);
+                const Span& columns = columnSpans[std::size_t(column - rect.left())];
+                if (wholeRow && columns.end - columns.first == 1) {
+                    to[column] = from[columns.first];
+                    continue;
+                }
+                const auto value = Sample(source, columns, sourceRows, mode, dest);
                 if (value) WritePixel(*dest.bitmap, column, row, rop, pattern, *value);
             }
         }

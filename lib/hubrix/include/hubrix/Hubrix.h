@@ -1,0 +1,125 @@
+// Hubrix, the project service bridge: the open project of the program over the editing engine.
+// The program creates one service object with CreateKQServiceInstance and keeps it for the whole
+// run; every project operation goes through its IHubrix. A theme template's timeline is cut into
+// clip groups (by the clips' "GroupIndex"), and the storyboard the user sees is a list of items
+// (IKQClip), each bound to one instance of a template group and laid out on the engine timeline
+// one group after the other; the background music (IKQBkAudioClip) is fitted to the total length
+// after every layout.
+//
+// What holds for every operation below:
+// - E_FAIL for a null out-pointer or a missing object, S_FALSE when there is nothing to do,
+//   S_OK otherwise; every object handed out carries a new reference for the caller.
+// - Strings passed in (LPCWSTR) are read up to their terminator; a BSTR may be passed, its length
+//   prefix is never read. BSTRs handed out belong to the caller.
+// - No locks: the program calls the service and its objects from one thread at a time.
+#pragma once
+
+#include "base/resource/ResourceInterfaces.h"
+#include "enginor/EngineInterfaces.h"
+#include "patternum/Patternum.h"
+#include "win/comlite.h"
+
+#define HUBRIX_API __attribute__((visibility("default")))
+
+inline constexpr IID IID_IHubrix = MakeGuid("EC975532-D3AA-4810-8E9C-C9DE3E893F3B");
+inline constexpr IID IID_IKQClip = MakeGuid("473552A6-FBA5-4287-978E-9D40A8C20592");
+inline constexpr IID IID_IKQBkAudioClip = MakeGuid("17336C9B-C53C-431D-9975-6835B32F6BD9");
+inline constexpr IID IID_IAddClipsParams = MakeGuid("49C3C6E8-D83A-4407-9C56-45F479514903");
+inline constexpr IID IID_IInterface2Obj = MakeGuid("A927A5F2-42CF-414F-B0FD-4FDED6B249E3");
+
+// Group types of template groups and storyboard items.
+inline constexpr INT GROUP_OPENING = 0;
+inline constexpr INT GROUP_REPLACEABLE = 1;
+inline constexpr INT GROUP_CLOSING = 2;
+
+class CKQClipObj;
+
+// One storyboard item: the user's picture, video or caption (an engine clip, with the sound of a
+// video on track 8) bound to one clip group of the project.
+struct IKQClip : IUnknown {
+    virtual HRESULT GetEngineClip(IClip** clip) = 0;  // E_FAIL without a clip
+    // Length of the item's group, ms; E_FAIL before the item is bound to a group.
+    virtual HRESULT GetGroupLength(LONGLONG* length) = 0;
+    virtual HRESULT GetGroupTime(LONGLONG* time) = 0;  // timeline time of the group's start, ms
+    // GROUP_OPENING, GROUP_REPLACEABLE or GROUP_CLOSING; E_FAIL before the item is bound.
+    virtual HRESULT GetGroupType(INT* type) = 0;
+    virtual HRESULT GetMediaType(INT* type) = 0;  // the engine clip's ClipKind
+    // Copies the group's number, frame settings and sub-picture settings of the template
+    // placeholder onto the item and trims it to its slot length. S_OK.
+    virtual HRESULT ApplyGroup() = 0;
+    virtual HRESULT GetMark(BYTE* mark) = 0;         // the selection mark; non-zero = marked
+    virtual HRESULT SetMark(BYTE mark) = 0;          // the program's -1 arrives as 0xFF; S_OK
+    virtual HRESULT GetAudioPart(IClip** clip) = 0;  // the video's sound, or null (S_OK)
+    // How long the content plays, ms (bounds how much of a video the user may cut).
+    virtual HRESULT GetSlotLength(LONGLONG* length) = 0;
+    // Timeline time of the item's best preview frame, at most 80 ms before the content's end
+    // when it would pass it; E_FAIL before the item is bound.
+    virtual HRESULT GetPreviewTime(LONGLONG* time) = 0;
+    // The path of the user's media file; E_FAIL for a caption item. When the engine clip names no
+    // file, *path becomes null and the answer is S_OK.
+    virtual HRESULT GetSourceFile(BSTR* path) = 0;
+};
+
+// The background music: the clips of track 7 of the project timeline.
+struct IKQBkAudioClip : IUnknown {
+    virtual HRESULT GetMusicFile(BSTR* path) = 0;
+    virtual HRESULT SetMusicFile(LPCWSTR path) = 0;
+    virtual HRESULT RestoreDefault() = 0;
+    // 1 when the first clip of track 7 is the template's own music, else 0 (also for an empty
+    // track).
+    virtual HRESULT IsDefault(BYTE* isDefault) = 0;
+    // Volume of the first clip of track 7; E_FAIL when the track is empty.
+    virtual HRESULT GetVolume(INT* volume) = 0;
+    virtual HRESULT SetVolume(INT volume) = 0;  // on every clip of tracks 7 and 6; S_OK
+    // Lays the music out over [0, length) by repeating and trimming the first clip's source;
+    // -1 takes the length given last. S_OK.
+    virtual HRESULT FitToLength(LONGLONG length) = 0;
+};
+
+// The program's list of files for AddMediaFiles.
+struct IAddClipsParams : IUnknown {
+    virtual HRESULT GetFileCount(INT* count) = 0;
+    virtual HRESULT GetFileName(INT index, LPCWSTR* name) = 0;  // owned by the list
+    virtual HRESULT OnProgress(INT handled) = 0;
+    virtual HRESULT AddFailed(BSTR name) = 0;  // the bridge frees the BSTR after the call
+    virtual HRESULT GetCancelled(INT* cancelled) = 0;
+};
+
+// A storyboard item's second interface: the service reaches the fields of an item handed back to
+// it through this.
+struct IInterface2Obj : IUnknown {
+    virtual CKQClipObj* GetObject() = 0;
+};
+
+// The project service.
+struct IHubrix : IUnknown {
+    virtual HRESULT GetEditService(IEditService** service) = 0;
+    virtual HRESULT GetTimeline(ITimeline** timeline) = 0;  // the open project's timeline
+    virtual HRESULT GetClipCount(INT* count) = 0;           // storyboard items
+    // Item `index` in storyboard order; E_FAIL for an index outside 0..count-1.
+    virtual HRESULT GetClip(IKQClip** clip, INT index) = 0;
+    virtual HRESULT RemoveMarkedClips() = 0;
+    virtual HRESULT AddMediaFiles(IAddClipsParams* files, INT index) = 0;
+    virtual HRESULT InsertTextClip(INT unused, INT index) = 0;
+    virtual HRESULT MoveMarkedClips(INT index) = 0;
+    // Starts a new project from the template: its opening and closing items laid out with the
+    // template's music. E_FAIL when the template cannot be opened; the project open before stays
+    // exactly as it was then.
+    virtual HRESULT OpenTemplate(IKQTemplate* theme) = 0;
+    virtual HRESULT LoadProject(LPCWSTR path) = 0;
+    virtual HRESULT SaveProject(LPCWSTR path) = 0;
+    virtual HRESULT GetTemplate(IKQTemplate** theme) = 0;  // null (S_OK) when none is open
+    virtual HRESULT ChangeTemplate(IKQTemplate* theme) = 0;
+    virtual HRESULT GetBkAudioClip(IKQBkAudioClip** music) = 0;  // null (S_OK) when none
+    // Listeners of the engine service's events (the result is the service's).
+    virtual HRESULT AddListener(IEventListener* listener) = 0;
+    virtual HRESULT RemoveListener(IEventListener* listener) = 0;
+    virtual HRESULT ResetBkAudio() = 0;  // the music fitted again to the length given last
+    virtual HRESULT Relayout() = 0;      // binds the groups to the items again and lays out
+};
+
+extern "C" {
+// A new project service with one reference for the caller; E_FAIL for a null out-pointer or when
+// the engine service cannot be made.
+HUBRIX_API HRESULT CreateKQServiceInstance(IHubrix** hubrix);
+}

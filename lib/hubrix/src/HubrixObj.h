@@ -1,0 +1,76 @@
+// CHubrixObj: the project service, handed out as IHubrix by CreateKQServiceInstance. It owns the
+// engine's edit service and the open project (ProjectState): the template's clip groups, the
+// storyboard items with their used groups, the background music and the frame metadata. The
+// program makes one and keeps it for the whole run.
+#pragma once
+
+#include "ProjectState.h"
+#include "base/com/BaseObject.h"
+#include "hubrix/Hubrix.h"
+#include "mediary/Mediary.h"
+#include "scrivel/CaptionInterfaces.h"
+
+class CHubrixObj final : public IHubrix, public CBaseObject {
+public:
+    // The service with its engine service and a first timeline; null when the engine service
+    // cannot be made.
+    static ComPtr<CHubrixObj> Create();
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+
+    HRESULT GetEditService(IEditService** service) override;
+    HRESULT GetTimeline(ITimeline** timeline) override;
+    HRESULT GetClipCount(INT* count) override;
+    HRESULT GetClip(IKQClip** clip, INT index) override;
+    HRESULT RemoveMarkedClips() override;
+    HRESULT AddMediaFiles(IAddClipsParams* files, INT index) override;
+    HRESULT InsertTextClip(INT unused, INT index) override;
+    HRESULT MoveMarkedClips(INT index) override;
+    HRESULT OpenTemplate(IKQTemplate* theme) override;
+    HRESULT LoadProject(LPCWSTR path) override;
+    HRESULT SaveProject(LPCWSTR path) override;
+    HRESULT GetTemplate(IKQTemplate** theme) override;
+    HRESULT ChangeTemplate(IKQTemplate* theme) override;
+    HRESULT GetBkAudioClip(IKQBkAudioClip** music) override;
+    HRESULT AddListener(IEventListener* listener) override;
+    HRESULT RemoveListener(IEventListener* listener) override;
+    HRESULT ResetBkAudio() override;
+    HRESULT Relayout() override;
+
+    // Loads the template's timeline and cuts it into the groups of `fresh`, with its default
+    // music, metadata view and a new empty timeline for the project, and checks the groups. The
+    // open project is not touched. On failure the template is asked to reload itself and the
+    // answer is E_FAIL (`fresh` then holds nothing that needs keeping).
+    HRESULT LoadTemplate(IKQTemplate* theme, ProjectState& fresh);
+    // Instantiates the opening and closing groups of a loaded template in `fresh`, with their
+    // items and the template's music.
+    HRESULT BuildFixedItems(ProjectState& fresh);
+    // The open project gives way to `fresh`.
+    void TakeOver(ProjectState&& fresh);
+    // Empties the open project (its timeline stays).
+    void Reset() { m_project.Clear(); }
+
+    // The managers, bound through the resource library root on first use (null when the root has
+    // none).
+    ComPtr<IAVFileResourceMgr> MediaFileManager();
+    ComPtr<IScrivel> CaptionManager();
+
+    ProjectState& Project() { return m_project; }
+    IEditService* Service() const { return m_service.Get(); }
+
+private:
+    CHubrixObj() = default;
+    ~CHubrixObj() override;
+
+    HRESULT LoadTimeline(const std::u16string& path, ITimeline* timeline);
+    HRESULT OpenMetaData(const std::u16string& folder, ProjectState& fresh);
+    void CutIntoGroups(ProjectState& fresh, const TrackList& tracks);
+    void BindManagers();
+
+    ComPtr<IEditService> m_service;
+    ProjectState m_project;
+    ComPtr<IAVFileResourceMgr> m_mediaFiles;
+    ComPtr<IScrivel> m_captions;
+};

@@ -1,0 +1,335 @@
+// Graphics: QPainter on an image's active frame, or on the bitmap selected into a device context
+// (copied out into a 32-bit section, drawn on, and copied back through the context's clip).
+// Image attributes (a colour key range and a colour matrix) are applied pixel by pixel.
+#include "GdiPlusObjects.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace gdiplus;
+
+namespace {
+
+void Prepare(QPainter& painter, const GpGraphicsState& state) {
+    constexpr SmoothingMode kHighQuality = 2;
+    constexpr SmoothingMode kAntiAlias = 4;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          state.interpolation != InterpolationModeNearestNeighbor);
+    painter.setRenderHint(QPainter::Antialiasing,
+                          state.smoothing == kHighQuality || state.smoothing == kAntiAlias);
+}
+
+// Draws on the bitmap selected into the context, in its logical coordinates.
+template <class Paint>
+GpStatus PaintOnContext(GpGraphics& graphics, Paint&& paint) {
+    const HDC dc = graphics.dc;
+    BITMAP record{};
+    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) < int(sizeof record))
+        return InvalidParameter;
+    const int width = record.bmWidth;
+    const int height = std::abs(record.bmHeight);
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    BITMAPINFO info{};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section == nullptr) return OutOfMemory;
+    const HDC copy = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(copy, section);
+    BitBlt(copy, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
+    {
+        QImage view(static_cast<uchar*>(bits), width, height, width * 4, kDirectFormat);
+        QPainter painter(&view);
+        Prepare(painter, graphics.state);
+        painter.translate(-origin.x, -origin.y);
+        paint(painter);
+    }
+    const BOOL copied = BitBlt(dc, origin.x, origin.y, width, height, copy, 0, 0, SRCCOPY);
+    SelectObject(copy, previous);
+    DeleteDC(copy);
+    DeleteObject(section);
+    return copied ? Ok : Win32Error;
+}
+
+template <class Paint>
+GpStatus PaintOn(GpGraphics* graphics, Paint&& paint) {
+    if (graphics->dc != nullptr) return PaintOnContext(*graphics, std::forward<Paint>(paint));
+    GpImage* image = graphics->image;
+    if (image == nullptr) return InvalidParameter;
+    if (image->lock) return WrongState;
+    QPainter painter(&image->Pixels());
+    Prepare(painter, graphics->state);
+    paint(painter);
+    return Ok;
+}
+
+bool InKeyRange(QRgb pixel, ARGB low, ARGB high) {
+    const auto inside = [](int value, int first, int last) {
+        return value >= first && value <= last;
+    };
+    return inside(qRed(pixel), qRed(low), qRed(high)) &&
+           inside(qGreen(pixel), qGreen(low), qGreen(high)) &&
+           inside(qBlue(pixel), qBlue(low), qBlue(high));
+}
+
+// The colour as a row vector (red, green, blue, alpha, 1) times the matrix.
+QRgb Transformed(QRgb pixel, const ColorMatrix& matrix) {
+    const float input[5] = {qRed(pixel) / 255.0f, qGreen(pixel) / 255.0f, qBlue(pixel) / 255.0f,
+                            qAlpha(pixel) / 255.0f, 1.0f};
+    int output[4];
+    for (int column = 0; column < 4; ++column) {
+        float sum = 0;
+        for (int row = 0; row < 5; ++row) sum += input[row] * matrix.m[row][column];
+        output[column] = std::clamp(int(std::lround(sum * 255.0f)), 0, 255);
+    }
+    return qRgba(output[0], output[1], output[2], output[3]);
+}
+
+QImage WithAttributes(QImage picture, const GpImageAttributes* attributes) {
+    if (attributes == nullptr || (!attributes->keyed && !attributes->matrix)) return picture;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (attributes->keyed && InKeyRange(row[x], attributes->keyLow, attributes->keyHigh)) {
+                row[x] = 0;
+                continue;
+            }
+            if (attributes->matrix) row[x] = Transformed(row[x], *attributes->matrix);
+        }
+    }
+    return picture;
+}
+
+GpStatus DrawPart(GpGraphics* graphics, GpImage* image, const QRectF& target, const QRect& source,
+                  const GpImageAttributes* attributes) {
+    if (graphics == nullptr || image == nullptr) return InvalidParameter;
+    const QImage picture = WithAttributes(image->Argb().copy(source), attributes);
+    return PaintOn(graphics, [&](QPainter& painter) {
+        painter.drawImage(target, picture, QRectF(0, 0, picture.width(), picture.height()));
+    });
+}
+
+}  // namespace
+
+GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
+    return Guarded([&] {
+        if (dc == nullptr || graphics == nullptr) return OutOfMemory;
+        if (GetCurrentObject(dc, OBJ_BITMAP) == nullptr) return OutOfMemory;
+        auto made = std::make_unique<GpGraphics>();
+        made->dc = dc;
+        *graphics = made.release();
+        return Ok;
+    });
+}
+
+GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
+    return Guarded([&] {
+        if (image == nullptr || graphics == nullptr) return InvalidParameter;
+        // Indexed pictures cannot be drawn on.
+        if (image->Pixels().format() != kDirectFormat) return OutOfMemory;
+        auto made = std::make_unique<GpGraphics>();
+        made->image = image;
+        *graphics = made.release();
+        return Ok;
+    });
+}
+
+GpStatus GdipDeleteGraphics(GpGraphics* graphics) {
+    return Guarded([&] {
+        if (graphics == nullptr) return InvalidParameter;
+        delete graphics;
+        return Ok;
+    });
+}
+
+GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
+    return Guarded([&] {
+        if (graphics == nullptr) return InvalidParameter;
+        return PaintOn(graphics, [&](QPainter& painter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.resetTransform();
+            painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()),
+                             QColor::fromRgba(color));
+        });
+    });
+}
+
+GpStatus GdipSetPageUnit(GpGraphics* graphics, GpUnit unit) {
+    return Guarded([&] {
+        if (graphics == nullptr || (unit != UnitPixel && unit != UnitDisplay))
+            return InvalidParameter;
+        graphics->state.unit = unit;
+        return Ok;
+    });
+}
+
+GpStatus GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode) {
+    return Guarded([&] {
+        if (graphics == nullptr || mode < 0 || mode > InterpolationModeHighQualityBicubic)
+            return InvalidParameter;
+        graphics->state.interpolation = mode;
+        return Ok;
+    });
+}
+
+GpStatus GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* mode) {
+    return Guarded([&] {
+        if (graphics == nullptr || mode == nullptr) return InvalidParameter;
+        *mode = graphics->state.interpolation;
+        return Ok;
+    });
+}
+
+GpStatus GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode) {
+    return Guarded([&] {
+        if (graphics == nullptr) return InvalidParameter;
+        graphics->state.smoothing = mode;
+        return Ok;
+    });
+}
+
+GpStatus GdipSetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode mode) {
+    return Guarded([&] {
+        if (graphics == nullptr) return InvalidParameter;
+        graphics->state.pixelOffset = mode;
+        return Ok;
+    });
+}
+
+GpStatus GdipSaveGraphics(GpGraphics* graphics, GraphicsState* state) {
+    return Guarded([&] {
+        if (graphics == nullptr || state == nullptr) return InvalidParameter;
+        graphics->saved.push_back(graphics->state);
+        *state = GraphicsState(graphics->saved.size());
+        return Ok;
+    });
+}
+
+GpStatus GdipRestoreGraphics(GpGraphics* graphics, GraphicsState state) {
+    return Guarded([&] {
+        if (graphics == nullptr || state == 0 || state > graphics->saved.size())
+            return InvalidParameter;
+        graphics->state = graphics->saved[state - 1];
+        graphics->saved.resize(state - 1);
+        return Ok;
+    });
+}
+
+GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width,
+                           REAL height) {
+    return Guarded([&] {
+        if (graphics == nullptr || brush == nullptr) return InvalidParameter;
+        const QBrush fill =
+            brush->texture ? QBrush(*brush->texture) : QBrush(QColor::fromRgba(brush->color));
+        return PaintOn(graphics, [&](QPainter& painter) {
+            painter.fillRect(QRectF(x, y, width, height), fill);
+        });
+    });
+}
+
+GpStatus GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width,
+                           REAL height) {
+    return Guarded([&] {
+        if (image == nullptr) return InvalidParameter;
+        return DrawPart(graphics, image, QRectF(x, y, width, height), image->Pixels().rect(),
+                        nullptr);
+    });
+}
+
+GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
+                            INT height) {
+    return GdipDrawImageRect(graphics, image, REAL(x), REAL(y), REAL(width), REAL(height));
+}
+
+GpStatus GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
+                                INT height, INT sourceX, INT sourceY, INT sourceWidth,
+                                INT sourceHeight, GpUnit sourceUnit,
+                                const GpImageAttributes* attributes, DrawImageAbort, void*) {
+    return Guarded([&] {
+        if (sourceUnit != UnitPixel) return NotImplemented;
+        return DrawPart(graphics, image, QRectF(x, y, width, height),
+                        QRect(sourceX, sourceY, sourceWidth, sourceHeight), attributes);
+    });
+}
+
+GpStatus GdipCreateImageAttributes(GpImageAttributes** attributes) {
+    return Guarded([&] {
+        if (attributes == nullptr) return InvalidParameter;
+        *attributes = new GpImageAttributes;
+        return Ok;
+    });
+}
+
+GpStatus GdipDisposeImageAttributes(GpImageAttributes* attributes) {
+    return Guarded([&] {
+        if (attributes == nullptr) return InvalidParameter;
+        delete attributes;
+        return Ok;
+    });
+}
+
+GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType type,
+                                         BOOL enable, ARGB low, ARGB high) {
+    return Guarded([&] {
+        if (attributes == nullptr || type != ColorAdjustTypeDefault) return InvalidParameter;
+        attributes->keyed = enable != FALSE;
+        attributes->keyLow = low;
+        attributes->keyHigh = high;
+        return Ok;
+    });
+}
+
+GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType type,
+                                           BOOL enable, const ColorMatrix* matrix,
+                                           const ColorMatrix*, ColorMatrixFlags) {
+    return Guarded([&] {
+        if (attributes == nullptr || type != ColorAdjustTypeDefault ||
+            (enable && matrix == nullptr)) {
+            return InvalidParameter;
+        }
+        attributes->matrix.reset();
+        if (enable) attributes->matrix = *matrix;
+        return Ok;
+    });
+}
+
+GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
+    return Guarded([&] {
+        if (brush == nullptr) return InvalidParameter;
+        *brush = new GpBrush{color, std::nullopt, WrapModeTile};
+        return Ok;
+    });
+}
+
+GpStatus GdipCreateTexture2I(GpImage* image, WrapMode wrap, INT x, INT y, INT width, INT height,
+                             GpTexture** brush) {
+    return Guarded([&] {
+        if (image == nullptr || brush == nullptr || width <= 0 || height <= 0)
+            return InvalidParameter;
+        const QRect part(x, y, width, height);
+        if (!image->Pixels().rect().contains(part)) return OutOfMemory;
+        *brush = new GpBrush{0, image->Argb().copy(part), wrap};
+        return Ok;
+    });
+}
+
+GpStatus GdipCloneBrush(GpBrush* brush, GpBrush** clone) {
+    return Guarded([&] {
+        if (brush == nullptr || clone == nullptr) return InvalidParameter;
+        *clone = new GpBrush(*brush);
+        return Ok;
+    });
+}
+
+GpStatus GdipDeleteBrush(GpBrush* brush) {
+    return Guarded([&] {
+        if (brush == nullptr) return InvalidParameter;
+        delete brush;
+        return Ok;
+    });
+}

@@ -1,0 +1,115 @@
+// Graphics: clearing, filling with alpha, drawing through colour keys and colour matrices, and
+// drawing on a device context's bitmap in its logical coordinates and clip.
+#include "GdiPlusFixtures.h"
+
+#include <memory>
+
+using namespace gdiplustest;
+
+namespace {
+
+class Drawing : public Started {};
+
+struct DisposeImage {
+    void operator()(GpImage* image) const { GdipDisposeImage(image); }
+};
+using ImageHolder = std::unique_ptr<GpImage, DisposeImage>;
+
+ImageHolder NewImage(int width, int height) {
+    GpBitmap* bitmap = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap),
+              Ok);
+    return ImageHolder(reinterpret_cast<GpImage*>(bitmap));
+}
+
+ImageHolder ImageOf(const std::vector<ARGB>& pixels, int width) {
+    ImageHolder image = NewImage(width, int(pixels.size()) / width);
+    BitmapData data{};
+    GdipBitmapLockBits(reinterpret_cast<GpBitmap*>(image.get()), nullptr, ImageLockModeWrite,
+                       PixelFormat32bppARGB, &data);
+    for (std::size_t index = 0; index < pixels.size(); ++index) {
+        const std::size_t y = index / width;
+        reinterpret_cast<ARGB*>(static_cast<BYTE*>(data.Scan0) + y * data.Stride)[index % width] =
+            pixels[index];
+    }
+    GdipBitmapUnlockBits(reinterpret_cast<GpBitmap*>(image.get()), &data);
+    return image;
+}
+
+}  // namespace
+
+TEST_F(Drawing, ClearThenTranslucentFillBlendsOverIt) {
+    ImageHolder image = NewImage(2, 1);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(image.get(), &graphics), Ok);
+    ASSERT_EQ(GdipGraphicsClear(graphics, 0xFF000000), Ok);
+    GpSolidFill* brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0x80FFFFFF, &brush), Ok);
+    ASSERT_EQ(GdipFillRectangle(graphics, brush, 1, 0, 1, 1), Ok);
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(graphics);
+    const std::vector<ARGB> pixels = Pixels(image.get());
+    EXPECT_EQ(pixels[0], 0xFF000000u);
+    EXPECT_EQ(pixels[1] >> 24, 0xFFu);
+    EXPECT_NEAR(int(pixels[1] & 0xFF), 128, 1);
+}
+
+TEST_F(Drawing, ColourKeyLeavesKeyedPixelsOutAndMatrixTurnsColoursGrey) {
+    const ImageHolder source = ImageOf({0xFFFF0000, 0xFF00FF00}, 2);
+    ImageHolder target = ImageOf({0xFF0000FF, 0xFF0000FF}, 2);
+    GpImageAttributes* attributes = nullptr;
+    ASSERT_EQ(GdipCreateImageAttributes(&attributes), Ok);
+    ASSERT_EQ(GdipSetImageAttributesColorKeys(attributes, ColorAdjustTypeDefault, TRUE, 0xFF00FF00,
+                                              0xFF00FF00),
+              Ok);
+    ColorMatrix grey{{{0.299f, 0.299f, 0.299f, 0, 0},
+                      {0.587f, 0.587f, 0.587f, 0, 0},
+                      {0.114f, 0.114f, 0.114f, 0, 0},
+                      {0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 1}}};
+    ASSERT_EQ(GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &grey,
+                                                nullptr, ColorMatrixFlagsDefault),
+              Ok);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(target.get(), &graphics), Ok);
+    ASSERT_EQ(GdipDrawImageRectRectI(graphics, source.get(), 0, 0, 2, 1, 0, 0, 2, 1, UnitPixel,
+                                     attributes, nullptr, nullptr),
+              Ok);
+    GdipDeleteGraphics(graphics);
+    GdipDisposeImageAttributes(attributes);
+    // Red 255 gives grey round(0.299 * 255) = 76; the keyed green pixel leaves blue showing.
+    EXPECT_EQ(Pixels(target.get()), (std::vector<ARGB>{0xFF4C4C4C, 0xFF0000FF}));
+}
+
+TEST_F(Drawing, IndexedImagesGiveNoGraphics) {
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 0, PixelFormat8bppIndexed, nullptr, &bitmap), Ok);
+    ImageHolder image(reinterpret_cast<GpImage*>(bitmap));
+    GpGraphics* graphics = nullptr;
+    EXPECT_EQ(GdipGetImageGraphicsContext(image.get(), &graphics), OutOfMemory);
+    EXPECT_EQ(graphics, nullptr);
+}
+
+TEST_F(Drawing, DrawingOnAContextUsesItsOriginAndClip) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, section);
+    SetWindowOrgEx(dc, 10, 0, nullptr);   // logical x 10 is pixel 0
+    IntersectClipRect(dc, 10, 0, 13, 1);  // pixel 3 stays out
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), Ok);
+    const ImageHolder red = ImageOf({0xFFFF0000}, 1);
+    ASSERT_EQ(GdipDrawImageRectI(graphics, red.get(), 11, 0, 3, 1), Ok);
+    GdipDeleteGraphics(graphics);
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    EXPECT_EQ(pixels[0], 0u);
+    EXPECT_EQ(pixels[1], 0xFFFF0000u);
+    EXPECT_EQ(pixels[2], 0xFFFF0000u);
+    EXPECT_EQ(pixels[3], 0u);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(section);
+}
