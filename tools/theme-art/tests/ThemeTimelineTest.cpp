@@ -18,6 +18,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "enginor/Enginor.h"
 #include "framelog/Framelog.h"
+#include "hubrix/Hubrix.h"
 #include "overlet/OverletInterfaces.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
@@ -124,6 +125,28 @@ protected:
                 }
             }
         }
+    }
+
+    // The theme as the template manager lists it: the resource library root has registered the
+    // program folder's themes already; a folder it does not list is registered now.
+    ComPtr<IKQTemplate> ListedTheme() const {
+        ComPtr<IKQTemplateMgr> manager;
+        if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid()))) return {};
+        INT count = 0;
+        manager->GetCount(&count);
+        for (INT index = 0; index < count; ++index) {
+            ComPtr<IMoxResource> resource;
+            ComPtr<IKQTemplate> theme;
+            Bstr directory;
+            if (manager->GetResource(index, resource.Put()) == S_OK &&
+                SUCCEEDED(resource.As(IID_IKQTemplate, theme)) &&
+                SUCCEEDED(theme->GetDirectory(directory.Put())) &&
+                fs::path(win::Utf16ToUtf8(directory.View())) == Folder())
+                return theme;
+        }
+        ComPtr<IKQTemplate> added;
+        manager->AddTemplateFolder(WidePath(Folder()).c_str(), added.Put());
+        return added;
     }
 
     const TemplateClip* BackgroundOf(int group) const {
@@ -254,6 +277,60 @@ TEST_P(ThemeTimeline, PhotoSlotsCarryTheirMotionsMasksAndFrames) {
     }
     EXPECT_EQ(masks, std::set<std::string>(GetParam().masks.begin(), GetParam().masks.end()));
     EXPECT_EQ(frames, GetParam().photoFrames);
+}
+
+// The project service opens every theme as a new project: its opening and closing items, laid out
+// one after the other, with the theme's own music fitted to the project's length.
+TEST_P(ThemeTimeline, OpensAsANewProjectThroughTheProjectService) {
+    const ComPtr<IKQTemplate> theme = ListedTheme();
+    ASSERT_TRUE(theme);
+    ComPtr<IHubrix> hubrix;
+    ASSERT_EQ(CreateKQServiceInstance(hubrix.Put()), S_OK);
+    mediarytest::RecordingListener listener;
+    hubrix->AddListener(&listener);
+    const HRESULT opened = hubrix->OpenTemplate(theme.Get());
+    hubrix->RemoveListener(&listener);
+    ASSERT_EQ(opened, S_OK) << testsupport::ReadFileBytes(m_scratch / "trace.txt");
+    EXPECT_TRUE(listener.codes.empty());
+
+    INT items = 0;
+    ASSERT_EQ(hubrix->GetClipCount(&items), S_OK);
+    ASSERT_EQ(items, 2);
+    LONGLONG projectLength = 0;
+    for (INT index = 0; index < items; ++index) {
+        ComPtr<IKQClip> item;
+        ASSERT_EQ(hubrix->GetClip(item.Put(), index), S_OK);
+        INT type = -1, kind = 0;
+        LONGLONG length = 0, time = -1;
+        item->GetGroupType(&type);
+        item->GetMediaType(&kind);
+        item->GetGroupLength(&length);
+        item->GetGroupTime(&time);
+        EXPECT_EQ(type, index == 0 ? GROUP_OPENING : GROUP_CLOSING);
+        EXPECT_EQ(kind, CLIP_CAPTION);
+        EXPECT_EQ(time, projectLength);
+        EXPECT_GT(length, 0);
+        projectLength += length;
+    }
+
+    ComPtr<IKQBkAudioClip> music;
+    ASSERT_EQ(hubrix->GetBkAudioClip(music.Put()), S_OK);
+    ASSERT_TRUE(music);
+    BYTE isDefault = 0;
+    EXPECT_EQ(music->IsDefault(&isDefault), S_OK);
+    EXPECT_EQ(isDefault, 1);
+    ComPtr<ITimeline> project;
+    ASSERT_EQ(hubrix->GetTimeline(project.Put()), S_OK);
+    LONGLONG timelineLength = 0;
+    project->GetLength(&timelineLength);
+    EXPECT_EQ(timelineLength, projectLength);  // the music ends with the project
+    ComPtr<ITrackList> soundTracks;
+    ComPtr<ITrack> musicTrack;
+    ComPtr<IClip> firstPiece;
+    ASSERT_EQ(project->GetAudioTracks(soundTracks.Put()), S_OK);
+    ASSERT_EQ(soundTracks->GetTrack(1, musicTrack.Put()), S_OK);  // track 7
+    ASSERT_EQ(musicTrack->GetClip(0, firstPiece.Put()), S_OK);
+    EXPECT_EQ(SourceOf(firstPiece.Get()), Folder() / "Music.mp3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ThemeTimeline, ::testing::ValuesIn(kShippedThemes),
