@@ -90,7 +90,7 @@ bool Save(PixImage* picture, const std::filesystem::path& path) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (picture && PixSave(picture, win::Utf8ToUtf16(path.string()).c_str())) return true;
-    std::fprintf(stderr, "overlet-art: cannot write %s\n", path.string().c_str());
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
     return false;
 }
 

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCaptionFolder = fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource" / "Caption";
-constexpr INT kShippedTemplates = 8;
+constexpr INT kShippedTemplates = 12;
 
 std::vector<ComPtr<IMoxTitle>> ItemsOf(ICaptionResource& caption) {
     std::vector<ComPtr<IMoxTitle>> items;
