@@ -3,6 +3,7 @@
 // like any unknown class.
 #include "AudioProcess.h"
 #include "CheckEncParams.h"
+#include "MediaConverter.h"
 #include "VideoResizer.h"
 #include "VideoSlider.h"
 #include "VolumeSetting.h"
@@ -23,7 +24,7 @@ scombase::CUnknown* Make() {
 constexpr FactoryEntry kClasses[] = {
     {CLSID_VideoResizer, &Make<CVideoResizer>},     {CLSID_VideoSlider, &Make<CVideoSlider>},
     {CLSID_AudioProcess, &Make<CAudioProcess>},     {CLSID_VolumeSetting, &Make<CVolumeSetting>},
-    {CLSID_CheckEncParams, &Make<CCheckEncParams>},
+    {CLSID_MediaConverter, &Make<CMediaConverter>}, {CLSID_CheckEncParams, &Make<CCheckEncParams>},
 };
 
 HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {
