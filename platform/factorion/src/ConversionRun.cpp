@@ -128,11 +128,27 @@ HRESULT ConversionRun::PrepareVideo(std::u16string& error) {
 void ConversionRun::Launch() {
     m_finishPending = true;
     if (m_writer.HasVideo()) {
-        m_reader = std::thread([this] { ReadVideo(); });
-        m_encoder = std::thread([this] { EncodeVideo(); });
-    } else {
-        m_encoder = std::thread([this] { EncodeAudioOnly(); });
+        m_reader = std::thread([this] {
+            if (FAILED(win::GuardedCall([&] { return ReadVideo(), S_OK; })))
+                EndReading(E_OUTOFMEMORY, u"Out of memory while reading the video");
+        });
     }
+    m_encoder = std::thread([this] {
+        const bool video = m_writer.HasVideo();
+        if (SUCCEEDED(
+                win::GuardedCall([&] { return video ? EncodeVideo() : EncodeAudioOnly(), S_OK; })))
+            return;
+        EndRun();
+        m_reports.Failed(E_OUTOFMEMORY, u"Out of memory while encoding");
+    });
+}
+
+void ConversionRun::EndRun() {
+    std::lock_guard guard(m_lock);
+    m_stopping = true;
+    m_ended = true;
+    m_finishPending = false;
+    m_changed.notify_all();
 }
 
 bool ConversionRun::Pause() {
@@ -234,17 +250,21 @@ void ConversionRun::EndReading(HRESULT hr, const std::u16string& error) {
 }
 
 bool ConversionRun::TakeFrame(AVFrame*& frame) {
-    if (!WaitWhilePaused(true)) return false;
-    std::unique_lock guard(m_lock);
-    m_changed.wait(guard, [&] { return !m_queue.empty() || m_readingDone || m_stopping; });
-    if (m_stopping) return false;
-    frame = nullptr;
-    if (!m_queue.empty()) {
-        frame = m_queue.front();
-        m_queue.pop_front();
-        m_changed.notify_all();
+    for (;;) {
+        if (!WaitWhilePaused(true)) return false;
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard,
+                       [&] { return !m_queue.empty() || m_readingDone || m_stopping || m_paused; });
+        if (m_stopping) return false;
+        if (m_paused) continue;  // parks before the next frame
+        frame = nullptr;
+        if (!m_queue.empty()) {
+            frame = m_queue.front();
+            m_queue.pop_front();
+            m_changed.notify_all();
+        }
+        return true;
     }
-    return true;
 }
 
 void ConversionRun::EncodeVideo() {

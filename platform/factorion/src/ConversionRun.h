@@ -66,6 +66,9 @@ private:
     HRESULT PrepareRange(std::u16string& error);
     HRESULT PrepareVideo(std::u16string& error);
 
+    // Ends the run after an unexpected exception on the encoding thread; the file is left open
+    // for the writer's release to close.
+    void EndRun();
     void ReadVideo();
     void EncodeVideo();
     void EncodeAudioOnly();

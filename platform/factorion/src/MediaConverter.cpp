@@ -130,11 +130,10 @@ HRESULT CMediaConverter::Stop() {
         run = std::move(m_run);
     }
     if (!run) return S_FALSE;
-    const bool going = !run->Ended();
     // Joined outside the lock: a callback that calls Pause or GetState does not wait on it.
     const HRESULT hr = win::GuardedCall(E_FAIL, [&] { return run->Stop(); });
-    if (going && SUCCEEDED(hr)) m_state = CONVERT_STATE_IDLE;
-    return going ? hr : S_FALSE;
+    if (hr == S_OK) m_state = CONVERT_STATE_IDLE;  // stopped while going
+    return hr;
 }
 
 void CMediaConverter::Report(INT kind, INT code, void* data) {
@@ -162,14 +161,18 @@ void CMediaConverter::UpdateFrameRecord(const PlanarFrame* frame, std::int64_t i
     m_record.time = time;
     m_record.frame = INT(index);
     if (!frame) return;
-    const ResizePlan plan = PlanResize(frame->width, frame->height, 0.0, CONVERT_PREVIEW_WIDTH,
+    win::GuardedCall([&] { MakePreview(*frame, time); });
+}
+
+void CMediaConverter::MakePreview(const PlanarFrame& frame, LONGLONG time) {
+    const ResizePlan plan = PlanResize(frame.width, frame.height, 0.0, CONVERT_PREVIEW_WIDTH,
                                        CONVERT_PREVIEW_HEIGHT, RESIZE_STYLE_FIT);
     LayOutBlackPlanarFrame(plan.target.width, plan.target.height, m_previewPlanes, m_preview);
     m_preview.kind = SAMPLE_KIND_VIDEO;
     m_preview.time = m_preview.time2 = time;
     const PlanarFrame& to = m_preview.planar;
-    libyuv::I420Scale(frame->y, frame->yStride, frame->u, frame->uStride, frame->v, frame->vStride,
-                      frame->width, frame->height, to.y, to.yStride, to.u, to.uStride, to.v,
+    libyuv::I420Scale(frame.y, frame.yStride, frame.u, frame.uStride, frame.v, frame.vStride,
+                      frame.width, frame.height, to.y, to.yStride, to.u, to.uStride, to.v,
                       to.vStride, to.width, to.height, libyuv::kFilterBox);
     m_record.sample = &m_preview;
 }

@@ -70,7 +70,10 @@ private:
 
     HRESULT StartRun();
     void Report(INT kind, INT code, void* data);
+    // Rewrites the frame record unless a reader holds it (the preview is then skipped).
     void UpdateFrameRecord(const PlanarFrame* frame, std::int64_t index, LONGLONG time);
+    // The record's sample: a copy of `frame` scaled to fit the preview size.
+    void MakePreview(const PlanarFrame& frame, LONGLONG time);
 
     std::recursive_mutex m_lock;  // the settings and the run
     ComPtr<CMediaEncParam> m_params;
