@@ -232,19 +232,36 @@ TEST(Converter, AFullDiskIsReportedOnceAndNeverFinishes) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "expected exactly one failure report and no finish";
 }
 
+namespace {
+
+// A 4-second MP4 conversion whose video input holds the reader back at frame `gate`, started.
+struct GatedRun {
+    GatedRun(const std::filesystem::path& output, std::int64_t gate)
+        : video(new GatedStream(MovingPattern(160, 90, 25.0, 4.0), gate)),
+          audio(Tone(44100, 2, 4.0)) {
+        conversion.Configure(Record("AVC ", "H264", "AAC ", 160, 90, 25.0, 44100, 2), output,
+                             video.Get(), audio.Get());
+        EXPECT_EQ(conversion.Converter()->Start(), S_OK);
+    }
+    // A reader still held back would keep the converter's release from ending the run.
+    ~GatedRun() { video->Open(); }
+
+    ComPtr<GatedStream> video;
+    ComPtr<CTestStream> audio;
+    Conversion conversion;
+};
+
+}  // namespace
+
 TEST(Converter, NoCallbackAfterStopAndTheStoppedFileIsComplete) {
     testsupport::ScratchFolder scratch;
-    ComPtr<GatedStream> video(new GatedStream(MovingPattern(160, 90, 25.0, 4.0), 50));
-    auto audio = Tone(44100, 2, 4.0);
-    Conversion conversion;
-    conversion.Configure(Record("AVC ", "H264", "AAC ", 160, 90, 25.0, 44100, 2),
-                         scratch / "stopped.mp4", video.Get(), audio.Get());
-    ASSERT_EQ(conversion.Converter()->Start(), S_OK);
+    GatedRun run(scratch / "stopped.mp4", 50);
+    Conversion& conversion = run.conversion;
     ASSERT_TRUE(conversion.WaitForProgress(1));
     // The reader waits at frame 50 until the gate opens, while Stop is under way.
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        video->Open();
+        run.video->Open();
     });
     EXPECT_EQ(conversion.Converter()->Stop(), S_OK);
     opener.join();
@@ -266,16 +283,12 @@ TEST(Converter, NoCallbackAfterStopAndTheStoppedFileIsComplete) {
 
 TEST(Converter, PauseAndResumeKeepEveryFrame) {
     testsupport::ScratchFolder scratch;
-    ComPtr<GatedStream> video(new GatedStream(MovingPattern(160, 90, 25.0, 4.0), 10));
-    auto audio = Tone(44100, 2, 4.0);
-    Conversion conversion;
-    conversion.Configure(Record("AVC ", "H264", "AAC ", 160, 90, 25.0, 44100, 2),
-                         scratch / "paused.mp4", video.Get(), audio.Get());
-    ASSERT_EQ(conversion.Converter()->Start(), S_OK);
+    GatedRun run(scratch / "paused.mp4", 10);
+    Conversion& conversion = run.conversion;
     ASSERT_TRUE(conversion.WaitForProgress(1));
     EXPECT_EQ(conversion.Converter()->Pause(), S_OK);
     EXPECT_EQ(conversion.Converter()->Pause(), S_FALSE);
-    video->Open();
+    run.video->Open();
     INT state = 0;
     conversion.Converter()->GetState(&state);
     EXPECT_EQ(state, CONVERT_STATE_PAUSED);
