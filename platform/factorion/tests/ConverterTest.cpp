@@ -159,6 +159,24 @@ TEST(Converter, DvdProfilesAreWidescreenAndAuthorWithDvdauthor) {
     }
 }
 
+TEST(Converter, ARangeGivesItsFramesAndItsSound) {
+    testsupport::ScratchFolder scratch;
+    auto video = MovingPattern(160, 90, 25.0, kSeconds);
+    auto audio = Tone(44100, 2, kSeconds);
+    Conversion conversion;
+    conversion.Configure(Record("MOV ", "H264", "AAC ", 160, 90, 25.0, 44100, 2),
+                         scratch / "range.mov", video.Get(), audio.Get());
+    EXPECT_EQ(conversion.Converter()->SetRange(1.0, 0.5), E_INVALIDARG);
+    EXPECT_EQ(conversion.Converter()->SetRange(-1.0, 0.5), E_INVALIDARG);
+    ASSERT_EQ(conversion.Converter()->SetRange(0.5, 1.5), S_OK);
+    ASSERT_EQ(conversion.Converter()->Start(), S_OK);
+    ASSERT_TRUE(conversion.WaitForEnd());
+    EXPECT_EQ(conversion.Finishes(), 1);
+    const ProbedFile probed = Probe(scratch / "range.mov");
+    EXPECT_EQ(probed.videoPackets, 25);
+    EXPECT_NEAR(probed.audioSeconds, 1.0, 0.042);
+}
+
 TEST(Converter, FailuresAreReportedOnceAndNeverFinish) {
     testsupport::ScratchFolder scratch;
     testsupport::WriteFileBytes(scratch / "plain-file", "not a folder");
@@ -258,6 +276,8 @@ TEST(Converter, NoCallbackAfterStopAndTheStoppedFileIsComplete) {
     GatedRun run(scratch / "stopped.mp4", 50);
     Conversion& conversion = run.conversion;
     ASSERT_TRUE(conversion.WaitForProgress(1));
+    EXPECT_EQ(conversion.Converter()->Start(), E_FAIL) << "one run at a time";
+    EXPECT_EQ(conversion.Failures(), 0);
     // The reader waits at frame 50 until the gate opens, while Stop is under way.
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
