@@ -7,8 +7,10 @@
 // frames are made at the DVD size, so neither side scales). Our side is the whole run through
 // the factory: Start opens the file, the reader thread copies each frame into the encoder's
 // frame, the encoding thread encodes and muxes into a file; the anchor sends the frames straight
-// to the encoder and drops the packets. Goal: at least 0.95 times the anchor's frames per
-// second, that is at most 1/0.95 of its time.
+// to the encoder and drops the packets. An iteration is the 100 frames; frames per second are
+// 100 over its wall time (a rate counter would divide by the main thread's processor time,
+// which on our side is only waiting). Goal: at least 0.95 times the anchor's frames per second,
+// that is at most 1/0.95 of its time.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
@@ -153,7 +155,6 @@ void Converter(benchmark::State& state, const EncoderSetting& setting) {
         if (signal.failed) state.SkipWithError("the conversion failed");
     }
     std::filesystem::remove(output);
-    state.SetItemsProcessed(state.iterations() * kFrames);
     bench::GoalRatio(state, kGoalRatio);
 }
 
@@ -206,7 +207,6 @@ void BareEncodeLoop(benchmark::State& state, const EncoderSetting& setting) {
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
-    state.SetItemsProcessed(state.iterations() * kFrames);
     bench::Anchor(state, "libavcodec");
 }
 
