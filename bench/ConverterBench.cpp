@@ -17,7 +17,9 @@ extern "C" {
 }
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +114,24 @@ ComPtr<CTestStream> PhotoFrames(const EncoderSetting& setting) {
     return stream;
 }
 
+// Processor time of the whole process (every thread) in milliseconds.
+double ProcessMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds = [](const timeval& time) {
+        return time.tv_sec * 1000.0 + time.tv_usec / 1000.0;
+    };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// The processor time per iteration of every thread of the process, beside the wall time the
+// table compares: on a busy machine a side with more threads gets more of a shared core, and
+// this figure does not depend on that.
+void ReportProcessTime(benchmark::State& state, double startMilliseconds) {
+    state.counters["process_ms"] = (ProcessMilliseconds() - startMilliseconds) /
+                                   double(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 // Waits for the converter's end.
 struct EndSignal {
     std::mutex lock;
@@ -134,6 +154,7 @@ void Converter(benchmark::State& state, const EncoderSetting& setting) {
     TEncParams params = CheckedRecord(setting);
     ComPtr<CTestStream> frames = PhotoFrames(setting);
     const std::filesystem::path output = std::filesystem::temp_directory_path() / setting.file;
+    const double start = ProcessMilliseconds();
     for (auto _ : state) {
         ComPtr<IMediaConverter> converter;
         JQCreateInstance(&CLSID_MediaConverter, nullptr, 0, &IID_IMediaConverter,
@@ -154,6 +175,7 @@ void Converter(benchmark::State& state, const EncoderSetting& setting) {
         signal.ended.wait(guard, [&] { return signal.done; });
         if (signal.failed) state.SkipWithError("the conversion failed");
     }
+    ReportProcessTime(state, start);
     std::filesystem::remove(output);
     bench::GoalRatio(state, kGoalRatio);
 }
@@ -164,6 +186,7 @@ void BareEncodeLoop(benchmark::State& state, const EncoderSetting& setting) {
     const AVCodec* codec = avcodec_find_encoder_by_name(setting.encoder);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    const double start = ProcessMilliseconds();
     for (auto _ : state) {
         AVCodecContext* context = avcodec_alloc_context3(codec);
         const AVRational rate{setting.rateNumerator, setting.rateDenominator};
@@ -205,6 +228,7 @@ void BareEncodeLoop(benchmark::State& state, const EncoderSetting& setting) {
         }
         avcodec_free_context(&context);
     }
+    ReportProcessTime(state, start);
     av_frame_free(&frame);
     av_packet_free(&packet);
     bench::Anchor(state, "libavcodec");
