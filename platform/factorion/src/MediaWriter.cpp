@@ -94,16 +94,25 @@ HRESULT MediaWriter::Open(const std::string& path, const TEncParams& params,
     return hr;
 }
 
+HRESULT MediaWriter::NewEncoder(const char* name, DWORD code, const std::u16string& kind,
+                                const AVCodec*& codec, AVCodecContext*& context,
+                                std::u16string& error) {
+    codec = avcodec_find_encoder_by_name(name);
+    if (!codec)
+        return Failed(error, u"The " + kind + u" encoder is not installed" + EncoderText(name));
+    if (!ContainerTakes(m_format, codec))
+        return Failed(error,
+                      u"The container does not take " + kind + u" \"" + CodeText(code) + u"\"");
+    context = avcodec_alloc_context3(codec);
+    return context ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT MediaWriter::OpenVideo(const TEncParams& params, const VideoCodecEntry& entry,
                                std::u16string& error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(entry.encoder);
-    if (!codec)
-        return Failed(error, u"The video encoder is not installed" + EncoderText(entry.encoder));
-    if (!ContainerTakes(m_format, codec))
-        return Failed(
-            error, u"The container does not take video \"" + CodeText(params.VideoCodec) + u"\"");
-    m_video = avcodec_alloc_context3(codec);
-    if (!m_video) return E_OUTOFMEMORY;
+    const AVCodec* codec = nullptr;
+    const HRESULT found =
+        NewEncoder(entry.encoder, params.VideoCodec, u"video", codec, m_video, error);
+    if (FAILED(found)) return found;
     const RateFraction rate = FrameRateFraction(params.FrameRate);
     m_video->width = params.Width;
     m_video->height = params.Height;
@@ -135,14 +144,10 @@ HRESULT MediaWriter::OpenVideo(const TEncParams& params, const VideoCodecEntry& 
 
 HRESULT MediaWriter::OpenAudio(const TEncParams& params, const AudioCodecEntry& entry,
                                std::u16string& error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(entry.encoder);
-    if (!codec)
-        return Failed(error, u"The audio encoder is not installed" + EncoderText(entry.encoder));
-    if (!ContainerTakes(m_format, codec))
-        return Failed(
-            error, u"The container does not take audio \"" + CodeText(params.AudioCodec) + u"\"");
-    m_audio = avcodec_alloc_context3(codec);
-    if (!m_audio) return E_OUTOFMEMORY;
+    const AVCodec* codec = nullptr;
+    const HRESULT found =
+        NewEncoder(entry.encoder, params.AudioCodec, u"audio", codec, m_audio, error);
+    if (FAILED(found)) return found;
     m_audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     m_audio->sample_rate = params.SampleRate;
     av_channel_layout_default(&m_audio->ch_layout, params.Channels);

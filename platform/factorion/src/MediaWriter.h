@@ -14,6 +14,7 @@
 #include "factorion/EncParams.h"
 
 struct AVAudioFifo;
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -57,6 +58,9 @@ public:
     HRESULT Finish(std::int64_t audioFrames, std::u16string& error);
 
 private:
+    // The encoder named, if installed and taken by the container, with a new context for it.
+    HRESULT NewEncoder(const char* name, DWORD code, const std::u16string& kind,
+                       const AVCodec*& codec, AVCodecContext*& context, std::u16string& error);
     HRESULT OpenVideo(const TEncParams& params, const VideoCodecEntry& codec,
                       std::u16string& error);
     HRESULT OpenAudio(const TEncParams& params, const AudioCodecEntry& codec,
