@@ -1,4 +1,5 @@
 #include "InterfaceSlots.h"
+#include "factorion/ConverterInterfaces.h"
 #include "factorion/StageInterfaces.h"
 
 using namespace slots;
@@ -19,5 +20,27 @@ TEST(InterfaceSlots, ObjectFactoryStageInterfaces) {
 
         SLOT(IVolumeSetting, SetVolume, 3),
         SLOT(IVolumeSetting, GetVolume, 4),
+    });
+}
+
+TEST(InterfaceSlots, ObjectFactoryConverterInterfaces) {
+    ExpectSlots({
+        SLOT(IMediaConverter, SetOutputFile, 3),
+        SLOT(IMediaConverter, GetEncParam, 4),
+        SLOT(IMediaConverter, SetRange, 5),
+        SLOT(IMediaConverter, GetState, 6),
+        SLOT(IMediaConverter, SetCallback, 7),
+        SLOT(IMediaConverter, LockFrameRecord, 8),
+        SLOT(IMediaConverter, Start, 9),
+        SLOT(IMediaConverter, Pause, 10),
+        SLOT(IMediaConverter, Resume, 11),
+        SLOT(IMediaConverter, Stop, 12),
+
+        SLOT(IMediaEncParam, SetContainer, 3),
+        SLOT(IMediaEncParam, Unused4, 4),
+        SLOT(IMediaEncParam, Unused8, 8),
+        SLOT(IMediaEncParam, SetStreamParams, 9),
+
+        SLOT(ICheckEncParams, Check, 3),
     });
 }

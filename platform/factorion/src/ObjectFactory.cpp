@@ -1,7 +1,9 @@
-// JQCreateInstance: makes the factory's objects from one table of class identifiers. The player,
-// the converter, the parameter check and the DVD helper are not made here yet: their identifiers
-// answer CLASS_E_CLASSNOTAVAILABLE like any unknown class.
+// JQCreateInstance: makes the factory's objects from one table of class identifiers. The player
+// and the DVD helper are not made here yet: their identifiers answer CLASS_E_CLASSNOTAVAILABLE
+// like any unknown class.
 #include "AudioProcess.h"
+#include "CheckEncParams.h"
+#include "MediaConverter.h"
 #include "VideoResizer.h"
 #include "VideoSlider.h"
 #include "VolumeSetting.h"
@@ -20,10 +22,9 @@ scombase::CUnknown* Make() {
 }
 
 constexpr FactoryEntry kClasses[] = {
-    {CLSID_VideoResizer, &Make<CVideoResizer>},
-    {CLSID_VideoSlider, &Make<CVideoSlider>},
-    {CLSID_AudioProcess, &Make<CAudioProcess>},
-    {CLSID_VolumeSetting, &Make<CVolumeSetting>},
+    {CLSID_VideoResizer, &Make<CVideoResizer>},     {CLSID_VideoSlider, &Make<CVideoSlider>},
+    {CLSID_AudioProcess, &Make<CAudioProcess>},     {CLSID_VolumeSetting, &Make<CVolumeSetting>},
+    {CLSID_MediaConverter, &Make<CMediaConverter>}, {CLSID_CheckEncParams, &Make<CCheckEncParams>},
 };
 
 HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {

@@ -133,6 +133,12 @@ void CTestStream::Add(std::vector<BYTE> data, const MediaSample& sample) {
     Stamp(added, m_samples.size() - 1, UnitsPerSecond());
 }
 
+void CTestStream::RepeatTo(std::size_t count) {
+    m_length = count;
+    m_desc.VideoInfo.TotalFrame = static_cast<INT>(count);
+    m_desc.StreamLength = count / UnitsPerSecond();
+}
+
 double CTestStream::UnitsPerSecond() const {
     if (m_desc.StreamType == STREAM_TYPE_AUDIO && !m_samples.empty())
         return static_cast<double>(m_desc.AudioInfo.SampleRate) /
@@ -158,18 +164,21 @@ HRESULT CTestStream::SetFormat(INT format) {
 
 double CTestStream::Seek(double seconds, INT) {
     const auto index = static_cast<std::size_t>(std::llround(seconds * UnitsPerSecond()));
-    if (seconds < 0.0 || index >= m_samples.size()) return -1.0;
+    if (seconds < 0.0 || index >= Size()) return -1.0;
     m_index = index;
     return seconds;
 }
 
 MediaSample* CTestStream::GetSample() {
-    return m_index < m_samples.size() ? &m_samples[m_index] : nullptr;
+    if (m_index >= Size()) return nullptr;
+    MediaSample& sample = m_samples[m_index % m_samples.size()];
+    if (m_length) Stamp(sample, m_index, UnitsPerSecond());
+    return &sample;
 }
 
 INT CTestStream::Next() {
-    if (m_index < m_samples.size()) ++m_index;
-    return m_index < m_samples.size() ? 1 : 0;
+    if (m_index < Size()) ++m_index;
+    return m_index < Size() ? 1 : 0;
 }
 
 double CTestStream::Position() {

@@ -45,12 +45,16 @@ public:
     INT Next() override;
     double Position() override;
 
+    // Presents `count` samples, cycling over the ones made, each stamped with its own time: a
+    // long input from a few frames.
+    void RepeatTo(std::size_t count);
+
     StreamDesc& Description() { return m_desc; }
     void AcceptFormats() { m_acceptsFormats = true; }
     INT OfferedFormat() const { return m_offeredFormat; }
     // The bytes behind sample `index`, for checking that nobody wrote into them.
     const std::vector<BYTE>& Data(std::size_t index) const { return m_data[index]; }
-    std::size_t Size() const { return m_samples.size(); }
+    std::size_t Size() const { return m_length ? m_length : m_samples.size(); }
 
 private:
     CTestStream() = default;
@@ -61,6 +65,7 @@ private:
     std::vector<std::vector<BYTE>> m_data;
     std::vector<MediaSample> m_samples;
     std::size_t m_index = 0;
+    std::size_t m_length = 0;  // 0: as many as were made
     bool m_acceptsFormats = false;
     INT m_offeredFormat = 0;
 };

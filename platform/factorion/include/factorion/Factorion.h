@@ -1,6 +1,7 @@
 // Factorion, the object factory: it makes the player, the converter, the audio and video stages
 // and the DVD helper by class identifier. The program and the editing engine call it to build
-// their output and preview chains (the stage interfaces are in factorion/StageInterfaces.h).
+// their output and preview chains (the stage interfaces are in factorion/StageInterfaces.h, the
+// converter's in factorion/ConverterInterfaces.h).
 //
 // The original library exported its one function by ordinal; here it is exported by name:
 //
@@ -15,6 +16,10 @@ inline constexpr CLSID CLSID_VideoResizer = MakeGuid("FC2C8098-6C82-492A-926C-CB
 inline constexpr CLSID CLSID_VideoSlider = MakeGuid("315AB12E-ABFB-4327-A38A-2B0B886DF849");
 inline constexpr CLSID CLSID_AudioProcess = MakeGuid("C1242906-5995-4ED4-B1AB-9FAEE1CFCCE7");
 inline constexpr CLSID CLSID_VolumeSetting = MakeGuid("E2737827-E04A-4969-AABB-BADBD0CFE40F");
+// The converter answers IMediaConverter, IVideoInput and IAudioInput; the parameter check
+// answers ICheckEncParams (factorion/ConverterInterfaces.h).
+inline constexpr CLSID CLSID_MediaConverter = MakeGuid("7E55D7F9-454A-4D4C-BD2D-8FEC187B657F");
+inline constexpr CLSID CLSID_CheckEncParams = MakeGuid("F1EB87E5-6940-42B6-B4CE-208AA7690020");
 
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);

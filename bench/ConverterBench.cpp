@@ -1,0 +1,252 @@
+// The converter's frames per second against a bare libavcodec encode loop.
+//
+// Both sides encode the same 100 pre-made planar 4:2:0 frames (four camera-like photos, cycled)
+// with the same encoder and settings, taken from one record the parameter check corrected: H.264
+// with libx264 veryfast at 1920x1080, 25 fps, 8 Mbit/s; and MPEG-2 for DVD at 720x480,
+// 30000/1001 fps, 6 Mbit/s with the DVD's key-frame distance, peak rate and picture aspect (the
+// frames are made at the DVD size, so neither side scales). Our side is the whole run through
+// the factory: Start opens the file, the reader thread copies each frame into the encoder's
+// frame, the encoding thread encodes and muxes into a file; the anchor sends the frames straight
+// to the encoder and drops the packets. An iteration is the 100 frames; frames per second are
+// 100 over its wall time (a rate counter would divide by the main thread's processor time,
+// which on our side is only waiting). Goal: at least 0.95 times the anchor's frames per second,
+// that is at most 1/0.95 of its time.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "TestStream.h"
+#include "base/com/ComPtr.h"
+#include "factorion/ConverterInterfaces.h"
+#include "factorion/Factorion.h"
+
+namespace {
+
+constexpr INT kFrames = 100;
+constexpr INT kPhotos = 4;
+constexpr double kGoalRatio = 1.0 / 0.95;
+
+struct EncoderSetting {
+    const char* container;
+    const char* video;
+    const char* encoder;  // the anchor's libavcodec encoder
+    INT width;
+    INT height;
+    int rateNumerator;
+    int rateDenominator;
+    INT bitrate;
+    INT norm;
+    INT videoCode;
+    const char* file;
+};
+
+constexpr EncoderSetting kX264{
+    "AVC ", "H264", "libx264", 1920, 1080, 25, 1, 8000000, 0, 0, "converter-bench.mp4"};
+constexpr EncoderSetting kDvd{"mpg2",
+                              "MP2V",
+                              "mpeg2video",
+                              720,
+                              480,
+                              30000,
+                              1001,
+                              6000000,
+                              ENC_NORM_NTSC,
+                              ENC_VIDEO_CODE_DVD,
+                              "converter-bench.mpg"};
+
+DWORD Code(const char* text) {
+    DWORD code = 0;
+    for (int index = 0; index < 4; ++index) code |= DWORD(BYTE(text[index])) << (8 * index);
+    return code;
+}
+
+// The record both sides encode by, as the parameter check leaves it.
+TEncParams CheckedRecord(const EncoderSetting& setting) {
+    TEncParams params;
+    std::memset(&params, 0, sizeof params);
+    params.Container = Code(setting.container);
+    params.VideoCodec = Code(setting.video);
+    params.Width = setting.width;
+    params.Height = setting.height;
+    params.FrameRate = double(setting.rateNumerator) / setting.rateDenominator;
+    params.VideoBitrate = setting.bitrate;
+    params.Norm = setting.norm;
+    params.VideoCode = setting.videoCode;
+    ComPtr<ICheckEncParams> check;
+    JQCreateInstance(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams, check.PutVoid());
+    check->Check(&params);
+    return params;
+}
+
+// Four camera-like photos as planar frames of the encoder's size, presented as 100 frames.
+ComPtr<CTestStream> PhotoFrames(const EncoderSetting& setting) {
+    const INT width = setting.width;
+    const INT height = setting.height;
+    const INT chromaWidth = width / 2;
+    std::vector<std::vector<BYTE>> y(kPhotos), u(kPhotos), v(kPhotos);
+    for (INT photo = 0; photo < kPhotos; ++photo) {
+        const OwnedPicture picture = bench::CameraLikePhoto(width, height, unsigned(photo + 1));
+        y[photo].resize(std::size_t(width) * height);
+        u[photo].resize(std::size_t(chromaWidth) * height / 2);
+        v[photo].resize(u[photo].size());
+        PixToYuv420(y[photo].data(), width, u[photo].data(), chromaWidth, v[photo].data(),
+                    chromaWidth, picture.get());
+    }
+    ComPtr<CTestStream> stream = CTestStream::Planar(
+        width, height, kPhotos, double(setting.rateNumerator) / setting.rateDenominator,
+        [&](INT frame, INT x, INT row) {
+            const std::size_t chroma = std::size_t(row / 2) * chromaWidth + x / 2;
+            return Yuv{y[frame][std::size_t(row) * width + x], u[frame][chroma], v[frame][chroma]};
+        });
+    stream->RepeatTo(kFrames);
+    return stream;
+}
+
+// Processor time of the whole process (every thread) in milliseconds.
+double ProcessMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds = [](const timeval& time) {
+        return time.tv_sec * 1000.0 + time.tv_usec / 1000.0;
+    };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// The processor time per iteration of every thread of the process, beside the wall time the
+// table compares: on a busy machine a side with more threads gets more of a shared core, and
+// this figure does not depend on that.
+void ReportProcessTime(benchmark::State& state, double startMilliseconds) {
+    state.counters["process_ms"] = (ProcessMilliseconds() - startMilliseconds) /
+                                   double(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+// Waits for the converter's end.
+struct EndSignal {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool failed = false;
+
+    static INT Callback(void* user, INT kind, INT code, void*) {
+        auto& self = *static_cast<EndSignal*>(user);
+        if (kind != CONVERT_KIND_EVENT || code == CONVERT_EVENT_STATE) return 1;
+        std::lock_guard guard(self.lock);
+        self.done = true;
+        self.failed = code == CONVERT_EVENT_FAILED;
+        self.ended.notify_all();
+        return 1;
+    }
+};
+
+void Converter(benchmark::State& state, const EncoderSetting& setting) {
+    TEncParams params = CheckedRecord(setting);
+    ComPtr<CTestStream> frames = PhotoFrames(setting);
+    const std::filesystem::path output = std::filesystem::temp_directory_path() / setting.file;
+    const double start = ProcessMilliseconds();
+    for (auto _ : state) {
+        ComPtr<IMediaConverter> converter;
+        JQCreateInstance(&CLSID_MediaConverter, nullptr, 0, &IID_IMediaConverter,
+                         converter.PutVoid());
+        ComPtr<IMediaEncParam> encoder;
+        converter->GetEncParam(encoder.Put());
+        encoder->SetContainer(params.Container);
+        TEncStreamDesc video{params.VideoCodec, ENC_VIDEO_PART_SIZE, &params};
+        encoder->SetStreamParams(SAMPLE_KIND_VIDEO, &video);
+        converter->SetOutputFile(output.u16string().c_str());
+        ComPtr<IVideoInput> input;
+        converter->QueryInterface(IID_IVideoInput, input.PutVoid());
+        input->SetInput(frames.Get());
+        EndSignal signal;
+        converter->SetCallback(&EndSignal::Callback, &signal);
+        converter->Start();
+        std::unique_lock guard(signal.lock);
+        signal.ended.wait(guard, [&] { return signal.done; });
+        if (signal.failed) state.SkipWithError("the conversion failed");
+    }
+    ReportProcessTime(state, start);
+    std::filesystem::remove(output);
+    bench::GoalRatio(state, kGoalRatio);
+}
+
+void BareEncodeLoop(benchmark::State& state, const EncoderSetting& setting) {
+    const TEncParams params = CheckedRecord(setting);
+    ComPtr<CTestStream> frames = PhotoFrames(setting);
+    const AVCodec* codec = avcodec_find_encoder_by_name(setting.encoder);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double start = ProcessMilliseconds();
+    for (auto _ : state) {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        const AVRational rate{setting.rateNumerator, setting.rateDenominator};
+        context->width = params.Width;
+        context->height = params.Height;
+        context->time_base = av_inv_q(rate);
+        context->framerate = rate;
+        context->pix_fmt = AV_PIX_FMT_YUV420P;
+        context->bit_rate = params.VideoBitrate;
+        if (params.GopSize > 0) context->gop_size = params.GopSize;
+        if (params.MaxVideoBitrate > 0) {
+            context->rc_max_rate = params.MaxVideoBitrate;
+            context->rc_buffer_size = 224 * 1024 * 8;
+        }
+        if (params.AspectX > 0)
+            av_reduce(&context->sample_aspect_ratio.num, &context->sample_aspect_ratio.den,
+                      params.AspectX * params.Height, params.AspectY * params.Width, INT_MAX);
+        if (codec->id == AV_CODEC_ID_H264) av_opt_set(context->priv_data, "preset", "veryfast", 0);
+        avcodec_open2(context, codec, nullptr);
+        frames->Seek(0.0, 0);
+        for (INT index = 0; index <= kFrames; ++index) {
+            const MediaSample* sample = index < kFrames ? frames->GetSample() : nullptr;
+            if (sample) {
+                const PlanarFrame& planes = sample->planar;
+                frame->format = AV_PIX_FMT_YUV420P;
+                frame->width = planes.width;
+                frame->height = planes.height;
+                frame->data[0] = planes.y;
+                frame->data[1] = planes.u;
+                frame->data[2] = planes.v;
+                frame->linesize[0] = planes.yStride;
+                frame->linesize[1] = planes.uStride;
+                frame->linesize[2] = planes.vStride;
+                frame->pts = index;
+                frames->Next();
+            }
+            avcodec_send_frame(context, sample ? frame : nullptr);
+            while (avcodec_receive_packet(context, packet) == 0) av_packet_unref(packet);
+        }
+        avcodec_free_context(&context);
+    }
+    ReportProcessTime(state, start);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    bench::Anchor(state, "libavcodec");
+}
+
+}  // namespace
+
+// The table compares wall time: both sides encode on threads of their own (the converter's two,
+// the encoder's).
+BENCHMARK_CAPTURE(Converter, x264, kX264)
+    ->Name("ConvertX264_1080p/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareEncodeLoop, x264, kX264)
+    ->Name("ConvertX264_1080p/anchor")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Converter, dvd, kDvd)
+    ->Name("ConvertMpeg2Dvd/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareEncodeLoop, dvd, kDvd)
+    ->Name("ConvertMpeg2Dvd/anchor")
+    ->Unit(benchmark::kMillisecond);
