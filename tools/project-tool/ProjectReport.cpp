@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -88,6 +89,24 @@ void PrintClip(ITrack* track, IClip* clip) {
     std::printf("\n");
 }
 
+// The timeline's tracks in the order the bridge counts them: the video list's, then the audio
+// list's.
+std::vector<ComPtr<ITrack>> TracksOf(ITimeline* timeline) {
+    std::vector<ComPtr<ITrack>> tracks;
+    ComPtr<ITrackList> lists[2];
+    timeline->GetVideoTracks(lists[0].Put());
+    timeline->GetAudioTracks(lists[1].Put());
+    for (const ComPtr<ITrackList>& list : lists) {
+        INT count = 0;
+        if (!list || FAILED(list->GetCount(&count))) continue;
+        for (INT index = 0; index < count; ++index) {
+            ComPtr<ITrack> track;
+            if (SUCCEEDED(list->GetTrack(index, track.Put()))) tracks.push_back(track);
+        }
+    }
+    return tracks;
+}
+
 }  // namespace
 
 void PrintStoryboard(IHubrix* hubrix) {
@@ -103,24 +122,15 @@ void PrintStoryboard(IHubrix* hubrix) {
 void PrintTracks(IHubrix* hubrix) {
     ComPtr<ITimeline> timeline;
     if (FAILED(hubrix->GetTimeline(timeline.Put()))) return;
-    INT trackIndex = 0;
-    for (bool video : {true, false}) {
-        ComPtr<ITrackList> list;
-        if (FAILED(video ? timeline->GetVideoTracks(list.Put())
-                         : timeline->GetAudioTracks(list.Put())))
-            continue;
-        INT count = 0;
-        list->GetCount(&count);
-        for (INT index = 0; index < count; ++index, ++trackIndex) {
-            ComPtr<ITrack> track;
-            if (FAILED(list->GetTrack(index, track.Put()))) continue;
-            INT clipCount = 0;
-            track->GetClipCount(&clipCount);
-            std::printf("track %d: %d clips\n", trackIndex, clipCount);
-            for (INT at = 0; at < clipCount; ++at) {
-                ComPtr<IClip> clip;
-                if (SUCCEEDED(track->GetClip(at, clip.Put()))) PrintClip(track.Get(), clip.Get());
-            }
+    const std::vector<ComPtr<ITrack>> tracks = TracksOf(timeline.Get());
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        ITrack* track = tracks[index].Get();
+        INT clipCount = 0;
+        track->GetClipCount(&clipCount);
+        std::printf("track %zu: %d clips\n", index, clipCount);
+        for (INT at = 0; at < clipCount; ++at) {
+            ComPtr<IClip> clip;
+            if (SUCCEEDED(track->GetClip(at, clip.Put()))) PrintClip(track, clip.Get());
         }
     }
     LONGLONG length = 0;

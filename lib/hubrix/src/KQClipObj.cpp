@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "base/resource/MediaFileInterfaces.h"
-#include "overlet/OverletInterfaces.h"
 
 namespace {
 
-// Frames shown before the content's end when the preview frame would pass it.
+// How far before the content's end, in ms, the preview goes when it would pass the end.
 constexpr LONGLONG kPreviewMargin = 80;
+
+}  // namespace
 
 ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
     ComPtr<IMoxResource> resource;
@@ -17,8 +18,6 @@ ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
         resource.As(IID_ISubPicResource, subPicture);
     return subPicture;
 }
-
-}  // namespace
 
 CKQClipObj::CKQClipObj(IClip* clip) : m_clip(clip) {
     m_clip->SetIntAttribute(kAttrContent, 1);
@@ -103,7 +102,7 @@ HRESULT CKQClipObj::GetPreviewTime(LONGLONG* time) {
 HRESULT CKQClipObj::GetSourceFile(BSTR* path) {
     if (!path || IsCaption()) return E_FAIL;
     *path = nullptr;
-    ComPtr<ISubPicResource> subPicture = SubPictureOf(m_clip.Get());
+    ComPtr<ISubPicResource> subPicture = SubPicture();
     ComPtr<IMoxResource> source;
     if (!subPicture || FAILED(subPicture->GetSource(source.Put())) || !source) return S_OK;
     ComPtr<IAVFileResource> file;
@@ -146,7 +145,7 @@ HRESULT CKQClipObj::ApplyGroup() {
 
 void CKQClipObj::CopySubPictureSettings(const GroupEntry& placeholder, INT frameWidth,
                                         INT frameHeight) {
-    ComPtr<ISubPicResource> target = SubPictureOf(m_clip.Get());
+    ComPtr<ISubPicResource> target = SubPicture();
     ComPtr<ISubPicResource> model = SubPictureOf(placeholder.clip.Get());
     if (!target || !model) return;
     target->SetCanvasAspect(frameWidth, frameHeight);

@@ -6,6 +6,10 @@
 #include "ClipGroups.h"
 #include "base/com/BaseObject.h"
 #include "hubrix/Hubrix.h"
+#include "overlet/OverletInterfaces.h"
+
+// The sub-picture the engine keeps behind a picture or video clip; null for other clips.
+ComPtr<ISubPicResource> SubPictureOf(IClip* clip);
 
 class CKQClipObj final : public IKQClip, public IInterface2Obj, public CBaseObject {
 public:
@@ -37,6 +41,8 @@ public:
     IClip* EngineClip() const { return m_clip.Get(); }
     IClip* AudioClip() const { return m_audio.Get(); }
     bool IsCaption() const { return m_clip->GetMediaType() == CLIP_CAPTION; }
+    // The sub-picture of a picture or video item; null for a caption.
+    ComPtr<ISubPicResource> SubPicture() const { return SubPictureOf(m_clip.Get()); }
     ClipGroup* Group() const { return m_group; }
     // Binds the item to a used group: the placeholder's "Scale" and "CaptionPos" go onto the
     // engine clip and the placeholder's track becomes the item's.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/com/Trace.h"
-#include "overlet/OverletInterfaces.h"
 
 namespace {
 
@@ -12,17 +11,8 @@ bool Suits(const ClipGroup& group, const CKQClipObj& item) {
     return item.IsCaption() == (group.contentType == CLIP_CAPTION);
 }
 
-ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
-    ComPtr<IMoxResource> resource;
-    ComPtr<ISubPicResource> subPicture;
-    if (SUCCEEDED(clip->GetResource(resource.Put())) && resource)
-        resource.As(IID_ISubPicResource, subPicture);
-    return subPicture;
-}
-
 void SetFrameMetaData(CKQClipObj& item, IMetaDataResource* metadata) {
-    if (ComPtr<ISubPicResource> subPicture = SubPictureOf(item.EngineClip()))
-        subPicture->SetMetaData(metadata);
+    if (ComPtr<ISubPicResource> subPicture = item.SubPicture()) subPicture->SetMetaData(metadata);
 }
 
 // Whether the group's next group is the instance of its template successor.
@@ -53,9 +43,10 @@ void TimeWithoutMetaData(CKQClipObj& item, ClipGroup& group, ClipGroup& source,
     item.ApplyGroup();
 }
 
+// The frame shown at a time, kept inside the range of frame numbers.
 INT FrameAt(LONGLONG milliseconds, double frameRate) {
-    return static_cast<INT>(
-        std::trunc(static_cast<double>(milliseconds) / 1000.0 * frameRate + 0.5));
+    const double frame = std::trunc(static_cast<double>(milliseconds) / 1000.0 * frameRate + 0.5);
+    return static_cast<INT>(std::clamp(frame, 0.0, 2147483647.0));
 }
 
 // Times the item from the frame metadata; false (nothing changed) when the metadata never shows
@@ -147,8 +138,10 @@ void ComputeTiming(ProjectState& project, CKQClipObj& item) {
     const GroupEntry* content = source ? GetContentEntry(*source) : nullptr;
     if (!content) return;
     const bool byMetaData = !item.IsCaption() && project.hasMetaData && project.metadata;
-    if (byMetaData && TimeWithMetaData(project.metadata.Get(), item, *group, *source, *content))
-        return;
+    if (byMetaData) {
+        if (TimeWithMetaData(project.metadata.Get(), item, *group, *source, *content)) return;
+        SetFrameMetaData(item, nullptr);
+    }
     TimeWithoutMetaData(item, *group, *source, *content);
 }
 

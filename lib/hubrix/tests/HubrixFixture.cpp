@@ -5,7 +5,6 @@
 
 #include "MediaryFixtures.h"
 #include "TestMedia.h"
-#include "asseta/Asseta.h"
 #include "testsupport/QueryAs.h"
 
 namespace hubrixtest {
@@ -15,12 +14,6 @@ using testsupport::WidePath;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-ComPtr<IMoxResourceLib> Root() {
-    ComPtr<IMoxResourceLib> root;
-    CreateMoxResourceLibInstance(root.PutVoid());
-    return root;
-}
 
 std::string AttributeLines(const Attributes& attributes) {
     std::string text;
@@ -137,14 +130,15 @@ void HubrixTest::SetUp() {
     fs::copy(shipped, m_scratch / "Resource", fs::copy_options::recursive);
     setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
     setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
-    ASSERT_GE(Root()->Initialize(), 0);
+    ASSERT_EQ(CreateMoxResourceLibInstance(m_root.PutVoid()), S_OK);
+    ASSERT_GE(m_root->Initialize(), 0);
     m_hubrix = CHubrixObj::Create();
     ASSERT_TRUE(m_hubrix);
 }
 
 void HubrixTest::TearDown() {
     m_hubrix.Reset();
-    Root()->Finalize();
+    if (m_root) m_root->Finalize();
 }
 
 fs::path HubrixTest::PictureFile(const std::string& name, int width, int height) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HubrixObj.h"
+#include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -80,6 +81,7 @@ protected:
     std::vector<CKQClipObj*> Items();
 
     testsupport::ScratchFolder m_scratch;
+    ComPtr<IMoxResourceLib> m_root;
     ComPtr<CHubrixObj> m_hubrix;
 };
 

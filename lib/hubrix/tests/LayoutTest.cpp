@@ -107,6 +107,50 @@ TEST_F(LayoutTest, CaptionsAndPicturesAreTimedInsideTheirGroups) {
     EXPECT_EQ(end + TrimOut(music.back().Get()) - TrimIn(music.back().Get()), 20000);
 }
 
+// An overlay on track 2 that begins 1000 ms before the picture group's background: the group
+// runs from the overlay's start to the background's end, so the next group does not overlap it.
+TEST_F(LayoutTest, OverlayGroupIsPlacedWholeBeforeTheNextGroup) {
+    Theme theme = StandardTheme();
+    ThemeClip overlay = Background(1, 1, 2000, 500);
+    overlay.track = 2;
+    theme.clips.push_back(overlay);
+    Open(theme);
+    CKQClipObj* picture = AddPicture(1, 1);
+    EXPECT_EQ(LayOut(), 3000 + 6000 + 3000);
+    ExpectTimings(Items(), {{0, 500, 2500}, {3000, 1500, 4000}, {9000, 500, 2000}});
+    LONGLONG position = -1;
+    ASSERT_EQ(Track(1)->GetClipTime(picture->EngineClip(), &position), S_OK);
+    EXPECT_EQ(position, 4500);
+    const auto overlays = ClipsOf(Track(2).Get());
+    ASSERT_EQ(overlays.size(), 1u);
+    ASSERT_EQ(Track(2)->GetClipTime(overlays[0].Get(), &position), S_OK);
+    EXPECT_EQ(position, 3000);
+    ASSERT_EQ(Track(0)->GetClipTime(GetFirstTrackClip(*picture->Group()).Get(), &position), S_OK);
+    EXPECT_EQ(position, 4000);
+}
+
+// A group whose template group lost its placeholder and background clip (as a project whose
+// files went missing may give): its item keeps its slot, the layout goes round it.
+TEST_F(LayoutTest, ItemWithoutTemplatePlaceholderKeepsItsSlot) {
+    Open(StandardTheme());
+    CKQClipObj* picture = AddPicture(1, 1);
+    AddCaption(2, 2);
+    LayOut();
+    ClipGroup empty;
+    picture->Group()->source = &empty;
+    EXPECT_EQ(m_hubrix->Relayout(), S_OK);
+    EXPECT_EQ(picture->Offset(), 500);
+    EXPECT_EQ(picture->SlotLength(), 4700);
+    LONGLONG preview = 0;
+    EXPECT_EQ(picture->GetPreviewTime(&preview), S_OK);
+    // The opening item's run ended before the picture; the caption group starts its own.
+    const ComPtr<IClip> opening = GetFirstTrackClip(*Items()[0]->Group());
+    EXPECT_EQ(TrimOut(opening.Get()), 3000);
+    const ComPtr<IClip> caption = GetFirstTrackClip(*Items()[2]->Group());
+    EXPECT_EQ(TrimIn(caption.Get()), 8000);
+    EXPECT_EQ(TrimOut(caption.Get()), 15000);
+}
+
 TEST_F(LayoutTest, RelayoutChangesNothing) {
     Open(StandardTheme());
     AddPicture(1, 1);
@@ -327,6 +371,11 @@ TEST_F(MetaDataTimingTest, LastItemEndsAtItsBackgroundsTrimOut) {
 TEST_F(MetaDataTimingTest, GroupTheMetaDataNeverShowsIsTimedWithoutIt) {
     OpenWithMetaData(7, 100, 224);
     CKQClipObj* picture = AddPicture(1, 1);
+    // Metadata the picture had before is taken away, also from the last item.
+    ComPtr<IMetaDataResource> earlier;
+    ASSERT_EQ(Project().metadata->CreateResource(3, 9, earlier.Put()), S_OK);
+    ASSERT_EQ(picture->SubPicture()->SetMetaData(earlier.Get()), S_OK);
+    ASSERT_EQ(MetaDataFrames(picture), std::make_pair(3, 9));
     LayOut();
     EXPECT_EQ(picture->Offset(), 500);
     EXPECT_EQ(picture->SlotLength(), 4000);

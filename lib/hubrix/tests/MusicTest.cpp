@@ -1,6 +1,7 @@
 // Fitting the background music to the project's length.
 #include "BkAudioClipObj.h"
 #include "HubrixFixture.h"
+#include "TestMedia.h"
 
 namespace hubrixtest {
 namespace {
@@ -77,6 +78,24 @@ TEST_F(HubrixTest, NewMusicObjectFitsTheStoredLengthOfNothing) {
                               Track(kSecondMusicTrack).Get(), m_hubrix->Service()));
     EXPECT_EQ(music->FitToLength(-1), S_OK);
     EXPECT_EQ(Pieces(Track(kMusicTrack).Get()), (std::vector<Piece>{{0, 0, 0, 1000, 1000}}));
+}
+
+// Music whose source lasts less than a millisecond cannot be repeated: only the first piece stays.
+TEST_F(HubrixTest, MusicWithoutLengthKeepsOnePiece) {
+    const ComPtr<IKQTemplate> theme = WriteTheme(StandardTheme(), "Standard");
+    testmedia::SoundSpec spec;
+    spec.channels = 1;
+    spec.rate = 8000;
+    spec.samples = 1;
+    ASSERT_EQ(testmedia::WriteSound((ThemeFolder("Standard") / "Music.wav").string(), spec), "");
+    ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+    LONGLONG sourceLength = -1;
+    Project().defaultMusic->GetSourceLength(&sourceLength);
+    ASSERT_EQ(sourceLength, 0);
+    ComPtr<IKQBkAudioClip> music;
+    m_hubrix->GetBkAudioClip(music.Put());
+    EXPECT_EQ(music->FitToLength(5000), S_OK);
+    EXPECT_EQ(Pieces(Track(kMusicTrack).Get()), (std::vector<Piece>{{0, 0, 0, 0, 1000}}));
 }
 
 TEST_F(HubrixTest, EmptiedMusicTrackGetsTheDefaultMusicBack) {
