@@ -46,8 +46,10 @@ class ScratchBeside {
 public:
     explicit ScratchBeside(const std::string& target) {
         const std::filesystem::path path(target);
-        std::string pattern =
-            (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+        std::filesystem::path hidden = path.parent_path() / ".";
+        hidden += path.filename();
+        hidden += ".XXXXXX";
+        std::string pattern = hidden.string();
         const int descriptor = ::mkstemp(pattern.data());
         if (descriptor < 0) return;
         ::close(descriptor);

@@ -14,14 +14,6 @@ namespace {
 // How long a still picture plays before the layout times it.
 constexpr LONGLONG kStillLength = 4000;
 
-ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
-    ComPtr<IMoxResource> resource;
-    ComPtr<ISubPicResource> subPicture;
-    if (SUCCEEDED(clip->GetResource(resource.Put())) && resource)
-        resource.As(IID_ISubPicResource, subPicture);
-    return subPicture;
-}
-
 ComPtr<IClip> MakeClip(IEditService* service, INT kind, IMoxResource* resource) {
     const ClipDesc desc{kind, resource};
     ComPtr<IClip> clip;
@@ -247,8 +239,7 @@ bool AddPoolGroup(ProjectState& project) {
 
 bool InsertClip(ProjectState& project, CKQClipObj* item, INT index) {
     if (!item || !AddPoolGroup(project)) return false;
-    if (ComPtr<ISubPicResource> subPicture = SubPictureOf(item->EngineClip()))
-        subPicture->SetMask(nullptr);
+    if (ComPtr<ISubPicResource> subPicture = item->SubPicture()) subPicture->SetMask(nullptr);
     item->SetMark(1);
     const auto count = static_cast<INT>(project.storyboard.size());
     const INT at = std::clamp(index, 0, count);
