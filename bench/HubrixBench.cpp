@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MediaFileList.h"
 #include "TestMedia.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
@@ -69,38 +70,6 @@ std::string ThemeTimeline() {
     return text + "</TimeLineProgram>";
 }
 
-class CountedList final : public IAddClipsParams {
-public:
-    explicit CountedList(const std::vector<std::u16string>& files) : m_files(files) {}
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetFileCount(INT* count) override {
-        *count = static_cast<INT>(m_files.size());
-        return S_OK;
-    }
-    HRESULT GetFileName(INT index, LPCWSTR* name) override {
-        *name = m_files[static_cast<std::size_t>(index)].c_str();
-        return S_OK;
-    }
-    HRESULT OnProgress(INT) override { return S_OK; }
-    HRESULT AddFailed(BSTR) override {
-        ++failed;
-        return S_OK;
-    }
-    HRESULT GetCancelled(INT* cancelled) override {
-        *cancelled = 0;
-        return S_OK;
-    }
-    int failed = 0;
-
-private:
-    const std::vector<std::u16string>& m_files;
-};
-
 // The folder with the resources, the theme, the photos and the project; removed at exit.
 class BenchProject {
 public:
@@ -136,8 +105,8 @@ private:
         if (FAILED(CreateKQServiceInstance(hubrix.Put())) ||
             FAILED(hubrix->OpenTemplate(m_theme.Get())))
             return "the theme does not open";
-        CountedList list(m_photos);
-        if (FAILED(hubrix->AddMediaFiles(&list, 1)) || list.failed != 0)
+        toolsupport::MediaFileList list(m_photos);
+        if (FAILED(hubrix->AddMediaFiles(&list, 1)) || !list.Failed().empty())
             return "the photos cannot be added";
         if (FAILED(hubrix->SaveProject(ProjectFile().c_str()))) return "the project is not saved";
         return {};
@@ -234,9 +203,9 @@ void AddMediaFiles(benchmark::State& state) {
         const HRESULT opened = hubrix->OpenTemplate(Project().Theme());
         state.ResumeTiming();
         if (FAILED(opened)) return state.SkipWithError("the theme does not open");
-        CountedList list(Project().Photos());
+        toolsupport::MediaFileList list(Project().Photos());
         hubrix->AddMediaFiles(&list, 1);
-        if (list.failed != 0) return state.SkipWithError("a photo was not added");
+        if (!list.Failed().empty()) return state.SkipWithError("a photo was not added");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "MediaFileList.h"
 #include "MissingFiles.h"
 #include "ProjectReport.h"
 #include "ToolSupport.h"
@@ -22,48 +23,6 @@ using Arguments = std::vector<std::string>;
 // An edit of the open project: the reason it failed, or empty.
 using Edit = std::function<std::string(IHubrix*)>;
 
-// The program's file list for AddMediaFiles: the files given, and those the service refused.
-class FileList final : public IAddClipsParams {
-public:
-    explicit FileList(const Arguments& files) {
-        for (const std::string& file : files) m_names.push_back(win::Utf8ToUtf16(file));
-    }
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetFileCount(INT* count) override {
-        *count = static_cast<INT>(m_names.size());
-        return S_OK;
-    }
-    HRESULT GetFileName(INT index, LPCWSTR* name) override {
-        *name = m_names.at(static_cast<std::size_t>(index)).c_str();
-        return S_OK;
-    }
-    HRESULT OnProgress(INT) override { return S_OK; }
-    HRESULT AddFailed(BSTR name) override {
-        m_failed.push_back(name ? win::Utf16ToUtf8(name) : std::string("(no name)"));
-        return S_OK;
-    }
-    HRESULT GetCancelled(INT* cancelled) override {
-        *cancelled = 0;
-        return S_OK;
-    }
-
-    std::string Refused() const {
-        std::string reason;
-        for (const std::string& name : m_failed)
-            reason += (reason.empty() ? "cannot add " : ", ") + name;
-        return reason;
-    }
-
-private:
-    std::vector<std::u16string> m_names;
-    std::vector<std::string> m_failed;
-};
-
 void RegisterTemplates(const fs::path& root) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(root, error))
@@ -72,9 +31,14 @@ void RegisterTemplates(const fs::path& root) {
 }
 
 std::string AddFiles(IHubrix* hubrix, INT index, const Arguments& files) {
-    FileList list(files);
+    std::vector<std::u16string> names;
+    for (const std::string& file : files) names.push_back(win::Utf8ToUtf16(file));
+    toolsupport::MediaFileList list(std::move(names));
     if (FAILED(hubrix->AddMediaFiles(&list, index))) return "the files cannot be added";
-    return list.Refused();
+    std::string reason;
+    for (const std::string& name : list.Failed())
+        reason += (reason.empty() ? "cannot add " : ", ") + name;
+    return reason;
 }
 
 ComPtr<IKQBkAudioClip> MusicOf(IHubrix* hubrix) {
