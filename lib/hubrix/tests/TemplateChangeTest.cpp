@@ -13,15 +13,26 @@ using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Words = std::vector<std::string>;
 
-std::u16string FirstTitleText(CKQClipObj* item) {
+std::vector<std::u16string> TitleTexts(CKQClipObj* item) {
+    std::vector<std::u16string> texts;
     CaptionWalk walk(CaptionOfClip(item->EngineClip()).Get());
-    return walk.Next() ? TitleText(walk.Current()) : u"(no title)";
+    while (walk.Next()) texts.push_back(TitleText(walk.Current()));
+    return texts;
+}
+
+std::u16string FirstTitleText(CKQClipObj* item) {
+    const std::vector<std::u16string> texts = TitleTexts(item);
+    return texts.empty() ? u"(no title)" : texts[0];
+}
+
+void SetTitleTextAt(CKQClipObj* item, int k, const std::u16string& text) {
+    CaptionWalk walk(CaptionOfClip(item->EngineClip()).Get());
+    for (int step = 0; step <= k; ++step) ASSERT_TRUE(walk.Next()) << "no title " << k;
+    ASSERT_TRUE(SetTitleText(walk.Current(), text));
 }
 
 void SetFirstTitleText(CKQClipObj* item, const std::u16string& text) {
-    CaptionWalk walk(CaptionOfClip(item->EngineClip()).Get());
-    ASSERT_TRUE(walk.Next());
-    ASSERT_TRUE(SetTitleText(walk.Current(), text));
+    SetTitleTextAt(item, 0, text);
 }
 
 // Opening, two picture groups, a caption after the second, closing; its captions read "New".
@@ -122,6 +133,20 @@ TEST_F(TemplateChangeTest, MediaKeepTheirOrderAndOnlyEditedTitlesAreCarried) {
     EXPECT_EQ(groups, (std::vector<int>{1, 2, 1})) << "the new media groups in template order";
 }
 
+TEST_F(TemplateChangeTest, OnlyTheEditedSecondTitleIsCarried) {
+    OpenStandard();
+    CKQClipObj* opening = Items()[0];
+    ASSERT_GE(TitleTexts(opening).size(), 2u) << "the shipped opening caption has two titles";
+    const std::u16string shipped = TitleTexts(opening)[1];
+    SetTitleTextAt(opening, 1, u"Summer at the lake");
+    ASSERT_EQ(m_hubrix->ChangeTemplate(WriteShortTheme().Get()), S_OK);
+    const std::vector<std::u16string> texts = TitleTexts(Items()[0]);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], u"New") << "the unedited first title shows the new template's text";
+    EXPECT_EQ(texts[1], u"Summer at the lake");
+    EXPECT_EQ(TitleTexts(Items().back())[1], shipped) << "the closing caption was not edited";
+}
+
 TEST_F(TemplateChangeTest, EditedMaskMarksTheTitlesThatDiffer) {
     OpenStandard();
     CKQClipObj* opening = Items()[0];
@@ -131,8 +156,9 @@ TEST_F(TemplateChangeTest, EditedMaskMarksTheTitlesThatDiffer) {
     ComputeEditedMask(*opening);
     EXPECT_EQ(opening->EditedMask(), 1);
     SetFirstTitleText(opening, u"Title");
+    SetTitleTextAt(opening, 1, u"Another line");
     ComputeEditedMask(*opening);
-    EXPECT_EQ(opening->EditedMask(), 0) << "back to the template's text";
+    EXPECT_EQ(opening->EditedMask(), 2) << "title 0 is back to the template's text";
 }
 
 }  // namespace
