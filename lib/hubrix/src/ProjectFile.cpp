@@ -233,6 +233,11 @@ Refusal BuildStoryboard(ProjectState& fresh, const std::vector<PositionedClip>& 
     return {};
 }
 
+bool EveryItemBound(const ProjectState& project) {
+    return std::all_of(project.storyboard.begin(), project.storyboard.end(),
+                       [](const auto& item) { return item->Group() != nullptr; });
+}
+
 HRESULT LoadTimelineFile(ITimeline* timeline, const std::u16string& path) {
     ComPtr<ISerialize> serialize;
     if (!timeline || FAILED(timeline->QueryInterface(IID_ISerialize, serialize.PutVoid())))
@@ -273,6 +278,10 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
             new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
                                   TrackAt(fresh.tracks, kSecondMusicTrack), m_service.Get()));
         Rebind(fresh, true);
+        if (!EveryItemBound(fresh)) {
+            TRACE_LINE(u"project %s refused: an item finds no clip group of its kind", path);
+            return E_FAIL;
+        }
         ApplyTimings(fresh);
         TakeOver(std::move(fresh));
         return S_OK;

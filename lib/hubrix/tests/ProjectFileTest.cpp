@@ -220,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"2\"",
                                           "Name=\"GroupIndex\" Value=\"42\"");
                     }},
+        HostileCase{"MediaWithoutMediaGroup",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"1\"",
+                                          "Name=\"GroupIndex\" Value=\"2\"");
+                    }},
         HostileCase{"AnotherRoot",
                     [](const std::string& good) {
                         return ReplaceAll(good, "TimeLineProgram", "Storyboard");
