@@ -1,18 +1,30 @@
-// project-tool: opens a theme template as the program does and shows the project that the
-// project service bridge (libHubrix.so) lays out from it.
+// project-tool: opens theme templates and project files as the program does, through the project
+// service bridge (libHubrix.so), and edits projects with the program's operations.
 //
 //   project-tool open <template folder>   starts a new project from the theme and prints its
 //                                         storyboard and the clips of every track
+//   project-tool [--templates <root>] <command> ...
+//     new <template folder> <media>... -o <project.vxp>   a project of the theme and the media
+//     info <project.vxp>             its theme, storyboard, music pieces, length, missing files
+//     add <project.vxp> <index> <media>...   remove <project.vxp> <index>...
+//     move <project.vxp> <to> <index>...     caption <project.vxp> <index>
+//     music <project.vxp> <file>|default     volume <project.vxp> <0-100>
+//     fit <project.vxp> [ms]                 change <project.vxp> <template folder>
 //
 // Like the program, the tool initialises the resource library root first ($QUELLARY_RESOURCE_DIR
 // when set, else the user's resource folder), which also starts the template manager over the
-// program folder's Templates/. A folder the manager does not list yet is registered with it.
-// Exit status 0 when the theme opened, 1 with the reason when it did not, 2 for a wrong command.
+// program folder's Templates/; --templates registers the theme folders under another root, so
+// that a project's theme is found by its GUID. A folder the manager does not list yet is
+// registered with it. Changing commands write the project back in one replacement and print the
+// storyboard. Exit status 0 on success, 1 with the reason on failure (nothing is written), 2 for
+// a wrong command.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "MissingFiles.h"
+#include "ProjectCommands.h"
 #include "ProjectReport.h"
 #include "asseta/Asseta.h"
 #include "base/com/Bstr.h"
@@ -22,38 +34,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-int Fail(const std::string& reason) {
-    std::fprintf(stderr, "project-tool: %s\n", reason.c_str());
-    return 1;
-}
-
-bool InitializeResources() {
-    ComPtr<IMoxResourceLib> root;
-    return SUCCEEDED(CreateMoxResourceLibInstance(root.PutVoid())) && root &&
-           SUCCEEDED(root->Initialize());
-}
-
-// The template of `folder`: the one the manager lists for it, else the folder registered now.
-ComPtr<IKQTemplate> FindTemplate(const fs::path& folder) {
-    ComPtr<IKQTemplateMgr> manager;
-    if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid())) || !manager) return {};
-    const std::u16string wanted = win::Utf8ToUtf16(folder.string());
-    INT count = 0;
-    manager->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResource> resource;
-        ComPtr<IKQTemplate> theme;
-        Bstr directory;
-        if (manager->GetResource(index, resource.Put()) == S_OK &&
-            SUCCEEDED(resource.As(IID_IKQTemplate, theme)) &&
-            SUCCEEDED(theme->GetDirectory(directory.Put())) && directory.Text() == wanted)
-            return theme;
-    }
-    ComPtr<IKQTemplate> added;
-    manager->AddTemplateFolder(wanted.c_str(), added.Put());
-    return added;
-}
+using projecttool::Fail;
+using projecttool::FindTemplate;
+using projecttool::InitializeResources;
 
 int OpenCommand(const std::string& argument) {
     std::error_code error;
@@ -83,13 +66,35 @@ int OpenCommand(const std::string& argument) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: project-tool open <template folder>\n");
+    std::fprintf(stderr,
+                 "usage: project-tool open <template folder>\n"
+                 "       project-tool [--templates <root>] <command> ...\n"
+                 "         new <template folder> <media>... -o <project.vxp>\n"
+                 "         info <project.vxp>\n"
+                 "         add <project.vxp> <index> <media>...\n"
+                 "         remove <project.vxp> <index>...\n"
+                 "         move <project.vxp> <to> <index>...\n"
+                 "         caption <project.vxp> <index>\n"
+                 "         music <project.vxp> <file>|default\n"
+                 "         volume <project.vxp> <0-100>\n"
+                 "         fit <project.vxp> [ms]\n"
+                 "         change <project.vxp> <template folder>\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "open") return OpenCommand(argv[2]);
-    return Usage();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    fs::path templates;
+    if (arguments.size() >= 2 && arguments[0] == "--templates") {
+        templates = fs::absolute(arguments[1]);
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.empty()) return Usage();
+    const std::string command = arguments.front();
+    arguments.erase(arguments.begin());
+    if (command == "open") return arguments.size() == 1 ? OpenCommand(arguments[0]) : Usage();
+    const int status = projecttool::RunProjectCommand(command, arguments, templates);
+    return status == 2 ? Usage() : status;
 }

@@ -52,18 +52,6 @@ HRESULT CKQBkAudioClipObj::QueryInterface(REFIID iid, void** out) {
                                 {{IID_IKQBkAudioClip, static_cast<IKQBkAudioClip*>(this)}}, E_FAIL);
 }
 
-HRESULT CKQBkAudioClipObj::GetMusicFile(BSTR*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CKQBkAudioClipObj::SetMusicFile(LPCWSTR) {
-    return E_NOTIMPL;
-}
-
-HRESULT CKQBkAudioClipObj::RestoreDefault() {
-    return E_NOTIMPL;
-}
-
 std::vector<ComPtr<IClip>> CKQBkAudioClipObj::MusicClips() const {
     return ClipsOf(m_musicTrack.Get());
 }

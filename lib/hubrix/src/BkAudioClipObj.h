@@ -3,6 +3,8 @@
 // repeating and trimming the first clip's source. Made anew whenever a project is opened.
 #pragma once
 
+#include <optional>
+
 #include "ClipGroups.h"
 #include "base/com/BaseObject.h"
 #include "hubrix/Hubrix.h"
@@ -37,6 +39,10 @@ private:
     void LayOut(std::vector<ComPtr<IClip>>& pool, LONGLONG length);
     ComPtr<IClip> TakePiece(std::vector<ComPtr<IClip>>& pool, IClip* model);
     void SpreadVolume();
+    // Takes every clip out of track 7; the end of the last one, none for an empty track.
+    std::optional<LONGLONG> TakeMusicOut();
+    // The music gives way to `music`, laid out over the length the old music had.
+    void ReplaceMusic(IClip* music);
 
     ComPtr<IClip> m_defaultMusic;
     ComPtr<ITrack> m_musicTrack;

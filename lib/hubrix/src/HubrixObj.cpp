@@ -84,34 +84,6 @@ HRESULT CHubrixObj::GetClip(IKQClip** clip, INT index) {
     return S_OK;
 }
 
-HRESULT CHubrixObj::RemoveMarkedClips() {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams*, INT) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::InsertTextClip(INT, INT) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::MoveMarkedClips(INT) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::LoadProject(LPCWSTR) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::SaveProject(LPCWSTR) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHubrixObj::ChangeTemplate(IKQTemplate*) {
-    return E_NOTIMPL;
-}
-
 HRESULT CHubrixObj::GetTemplate(IKQTemplate** theme) {
     if (!theme) return E_FAIL;
     return m_project.theme.CopyTo(theme);

@@ -68,6 +68,9 @@ private:
     HRESULT OpenMetaData(const std::u16string& folder, ProjectState& fresh);
     void CutIntoGroups(ProjectState& fresh, const TrackList& tracks);
     void BindManagers();
+    // Builds the project of the file in `fresh`: its template, timeline, used groups and items.
+    // The reason the file is refused, or empty when it was read whole.
+    std::u16string ReadProject(const std::u16string& path, ProjectState& fresh);
 
     ComPtr<IEditService> m_service;
     ProjectState m_project;

@@ -62,8 +62,13 @@ struct IKQClip : IUnknown {
 
 // The background music: the clips of track 7 of the project timeline.
 struct IKQBkAudioClip : IUnknown {
+    // The path of the first music clip's file; E_FAIL (and null) when track 7 is empty.
     virtual HRESULT GetMusicFile(BSTR* path) = 0;
+    // The file's sound becomes the music, laid out over the length the old music had (the length
+    // given last when the track was empty). E_FAIL, nothing changed, for a file without sound.
     virtual HRESULT SetMusicFile(LPCWSTR path) = 0;
+    // The template's music again, laid out the same way; S_OK also when it already plays, S_FALSE
+    // (nothing changed) when the template has no music.
     virtual HRESULT RestoreDefault() = 0;
     // 1 when the first clip of track 7 is the template's own music, else 0 (also for an empty
     // track).
@@ -98,17 +103,36 @@ struct IHubrix : IUnknown {
     virtual HRESULT GetClipCount(INT* count) = 0;           // storyboard items
     // Item `index` in storyboard order; E_FAIL for an index outside 0..count-1.
     virtual HRESULT GetClip(IKQClip** clip, INT index) = 0;
+    // Deletes the marked items up to the first marked opening or closing item, then marks the
+    // unmarked item nearest to them. S_OK; S_FALSE when the first marked item is fixed.
     virtual HRESULT RemoveMarkedClips() = 0;
+    // Adds the list's pictures and videos at `index` (clamped) in the list's order, each marked,
+    // with the template's captions around them; files that cannot be added go to AddFailed (also
+    // all of them when the template has no replaceable media group). S_OK; E_OUTOFMEMORY when a
+    // name cannot be copied.
     virtual HRESULT AddMediaFiles(IAddClipsParams* files, INT index) = 0;
+    // A marked caption item after item index - 1; E_FAIL, nothing changed, for an index outside
+    // 1..count or a template without replaceable caption group.
     virtual HRESULT InsertTextClip(INT unused, INT index) = 0;
+    // Moves the marked items before the first unmarked item at or after `index` (the last item
+    // never moves); a caption takes its group along. S_FALSE for an index outside 1..count-1 or
+    // nothing marked.
     virtual HRESULT MoveMarkedClips(INT index) = 0;
     // Starts a new project from the template: its opening and closing items laid out with the
     // template's music. E_FAIL when the template cannot be opened; the project open before stays
     // exactly as it was then.
     virtual HRESULT OpenTemplate(IKQTemplate* theme) = 0;
+    // Opens a project file: its theme (found by GUID among the installed templates), timeline,
+    // items and music. Missing media are reported to the listeners and left out. E_FAIL, with one
+    // trace line and the open project as it was, for a file that does not read whole.
     virtual HRESULT LoadProject(LPCWSTR path) = 0;
+    // Writes the project file in one replacement; E_FAIL, the old file as it was, when it cannot
+    // be written or no template is open.
     virtual HRESULT SaveProject(LPCWSTR path) = 0;
     virtual HRESULT GetTemplate(IKQTemplate** theme) = 0;  // null (S_OK) when none is open
+    // Moves the project to another theme: the media in their order, the edited caption texts
+    // carried over, no marks. S_FALSE for the current theme; E_FAIL, the project as it was, for a
+    // theme that does not open.
     virtual HRESULT ChangeTemplate(IKQTemplate* theme) = 0;
     virtual HRESULT GetBkAudioClip(IKQBkAudioClip** music) = 0;  // null (S_OK) when none
     // Listeners of the engine service's events (the result is the service's).

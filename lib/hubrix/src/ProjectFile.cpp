@@ -1,0 +1,305 @@
+// The project file: the engine's timeline file, with "ID" = the storyboard position on every clip
+// and the template's GUID under TimeLineProgram/Template/GUID.
+//
+// Saving lets the engine write a temporary file beside the target, adds the template reference
+// to it and puts the result in place of the target in one replacement, so a failed save leaves
+// the old file as it was. Loading builds the whole project aside (template, timeline, groups,
+// items) and lets it take over only when every step held, so a refused file leaves the open
+// project as it was.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "HubrixObj.h"
+#include "Layout.h"
+#include "base/com/Bstr.h"
+#include "base/com/Trace.h"
+#include "base/xml/XmlHandle.h"
+#include "win/codepage.h"
+#include "win/guard.h"
+
+namespace {
+
+constexpr const WCHAR* kRootElement = u"TimeLineProgram";
+constexpr const WCHAR* kTemplateElement = u"Template";
+constexpr const WCHAR* kGuidElement = u"GUID";
+
+std::string Utf8(std::u16string_view text) {
+    std::string bytes;
+    win::EncodeUtf8(text, bytes);
+    return bytes;
+}
+
+std::u16string Utf16(const std::string& bytes) {
+    std::u16string text;
+    win::DecodeUtf8(bytes, text);
+    return text;
+}
+
+// An empty file of a new name in the folder of `target`, removed again when it goes out of scope;
+// the engine writes the timeline into it.
+class ScratchBeside {
+public:
+    explicit ScratchBeside(const std::string& target) {
+        const std::filesystem::path path(target);
+        std::filesystem::path hidden = path.parent_path() / ".";
+        hidden += path.filename();
+        hidden += ".XXXXXX";
+        std::string pattern = hidden.string();
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0) return;
+        ::close(descriptor);
+        m_path = pattern;
+    }
+    ~ScratchBeside() {
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    ScratchBeside(const ScratchBeside&) = delete;
+    ScratchBeside& operator=(const ScratchBeside&) = delete;
+
+    bool Made() const { return !m_path.empty(); }
+    std::u16string Path() const { return Utf16(m_path); }
+
+private:
+    std::string m_path;
+};
+
+HRESULT SaveTimeline(ITimeline* timeline, const std::u16string& path) {
+    ComPtr<ISerialize> serialize;
+    if (!timeline || FAILED(timeline->QueryInterface(IID_ISerialize, serialize.PutVoid())))
+        return E_FAIL;
+    return serialize->SaveToFile(path.c_str());
+}
+
+// Adds TimeLineProgram/Template/GUID to the engine's file `written` and writes the whole to
+// `target` in one replacement.
+bool WriteWithTemplate(const std::u16string& written, const std::u16string& target,
+                       const std::u16string& guid) {
+    CXmlHandle xml;
+    if (!xml.LoadFile(written.c_str()) || !xml.FindElement(kRootElement) || !xml.EnterElement())
+        return false;
+    if (!xml.FindElement(kTemplateElement) && !xml.SetElementDataByName(kTemplateElement, u""))
+        return false;
+    return xml.EnterElement() && xml.SetElementDataByName(kGuidElement, guid.c_str()) &&
+           xml.LeaveElement() && xml.LeaveElement() && xml.SaveFile(target.c_str());
+}
+
+void StampIds(ProjectState& project) {
+    for (std::size_t i = 0; i < project.storyboard.size(); ++i) {
+        CKQClipObj& item = *project.storyboard[i].Get();
+        const auto id = static_cast<INT>(i);
+        item.EngineClip()->SetIntAttribute(kAttrId, id);
+        if (item.AudioClip()) item.AudioClip()->SetIntAttribute(kAttrId, id);
+        if (item.Group()) StampGroupId(*item.Group(), id);
+    }
+}
+
+// Why a project file is refused; empty while every step held.
+using Refusal = std::u16string;
+
+// The GUID under TimeLineProgram/Template/GUID: the root must be TimeLineProgram with exactly
+// one Template holding exactly one non-empty GUID.
+Refusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid) {
+    CXmlHandle xml;
+    if (!xml.LoadFile(path.c_str())) return u"the file is not well-formed XML";
+    if (!xml.FindElement(kRootElement) || !xml.EnterElement()) return u"the root is not a timeline";
+    if (xml.CountElements(kTemplateElement) != 1 || !xml.FindElement(kTemplateElement) ||
+        !xml.EnterElement())
+        return u"the timeline names no single template";
+    if (xml.CountElements(kGuidElement) != 1) return u"the template reference has no single GUID";
+    guid = xml.GetElementDataByName(kGuidElement);
+    if (guid.empty()) return u"the template GUID is empty";
+    return {};
+}
+
+// The installed template whose GUID is exactly `guid`; null when none is.
+ComPtr<IKQTemplate> FindTemplate(const std::u16string& guid) {
+    ComPtr<IUnknown> made;
+    ComPtr<IKQTemplateMgr> manager;
+    if (FAILED(CreateKQTemplateMgrInstance(made.PutVoid())) || !made ||
+        FAILED(made.As(IID_IKQTemplateMgr, manager)))
+        return {};
+    INT count = 0;
+    manager->GetCount(&count);
+    for (INT index = 0; index < count; ++index) {
+        ComPtr<IMoxResource> resource;
+        ComPtr<IKQTemplate> theme;
+        Bstr themeGuid;
+        if (FAILED(manager->GetResource(index, resource.Put())) || !resource ||
+            FAILED(resource.As(IID_IKQTemplate, theme)) || FAILED(theme->GetGuid(themeGuid.Put())))
+            continue;
+        if (themeGuid.View() == guid) return theme;
+    }
+    return {};
+}
+
+ClipGroup* TemplateGroupOfIndex(const GroupList& templateGroups, INT groupIndex) {
+    for (const auto& group : templateGroups)
+        if (group->groupIndex == groupIndex) return group.get();
+    return nullptr;
+}
+
+struct PositionedClip {
+    ComPtr<IClip> clip;
+    LONGLONG position = 0;
+    INT track = 0;
+};
+
+// Every clip of the tracks but the music's, with its position, in track and index order.
+std::vector<PositionedClip> ProjectClips(const TrackList& tracks) {
+    std::vector<PositionedClip> clips;
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        if (index == static_cast<std::size_t>(kMusicTrack)) continue;
+        ITrack* track = tracks[index].Get();
+        INT count = 0;
+        track->GetClipCount(&count);
+        for (INT at = 0; at < count; ++at) {
+            PositionedClip entry{{}, 0, static_cast<INT>(index)};
+            if (FAILED(track->GetClip(at, entry.clip.Put())) || !entry.clip) continue;
+            track->GetClipTime(entry.clip.Get(), &entry.position);
+            clips.push_back(entry);
+        }
+    }
+    return clips;
+}
+
+bool IsItemTrack(ITrack* track) {
+    const INT type = track->GetType();
+    return type == TRACK_PICTURE || type == TRACK_CLIP_SOUND || type == TRACK_CAPTION;
+}
+
+// The template's clips of the file (not the user's content) cut into used groups by their "ID",
+// each an instance of the template group of its GroupIndex.
+Refusal RegroupClips(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
+    std::map<INT, ClipGroup*> byId;
+    for (const PositionedClip& entry : clips) {
+        if (ClipAttribute(entry.clip.Get(), kAttrContent, 0) != 0) continue;
+        const INT id = ClipAttribute(entry.clip.Get(), kAttrId, -1);
+        ClipGroup*& group = byId[id];
+        if (!group) {
+            fresh.usedGroups.push_back(std::make_unique<ClipGroup>());
+            group = fresh.usedGroups.back().get();
+        }
+        AddClipToGroup(*group, entry.clip.Get(), entry.position, entry.track);
+    }
+    SortTemplateGroups(fresh.usedGroups);
+    for (const auto& group : fresh.usedGroups) {
+        ClipGroup* source = TemplateGroupOfIndex(fresh.templateGroups, group->groupIndex);
+        if (!source) return u"a clip group's GroupIndex is not the template's";
+        group->inserted = true;
+        group->source = source;
+        group->contentType = source->contentType;
+        group->groupType = source->groupType;
+        group->length = source->length;
+    }
+    return {};
+}
+
+// The user's content clips become storyboard items, ordered by position, each with the sound of
+// the same "ID" when it is a video. Their clips leave the tracks: the layout puts them back in
+// the tracks of their groups' placeholders.
+Refusal BuildStoryboard(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
+    std::map<INT, PositionedClip> sounds;
+    std::vector<PositionedClip> contents;
+    for (const PositionedClip& entry : clips) {
+        ITrack* track = TrackAt(fresh.tracks, entry.track);
+        if (!IsItemTrack(track) || ClipAttribute(entry.clip.Get(), kAttrContent, 0) != 1) continue;
+        const INT id = ClipAttribute(entry.clip.Get(), kAttrId, -1);
+        if (entry.clip->GetMediaType() == CLIP_SOUND)
+            sounds.emplace(id, entry);
+        else
+            contents.push_back(entry);
+    }
+    std::stable_sort(contents.begin(), contents.end(),
+                     [](const auto& a, const auto& b) { return a.position < b.position; });
+    for (const PositionedClip& entry : contents) {
+        if (!FindGroupAt(fresh.usedGroups, entry.position))
+            return u"a storyboard item lies in no clip group";
+        TrackAt(fresh.tracks, entry.track)->RemoveClip(entry.clip.Get());
+        const auto sound = sounds.find(ClipAttribute(entry.clip.Get(), kAttrId, -1));
+        if (entry.clip->GetMediaType() == CLIP_VIDEO && sound != sounds.end()) {
+            TrackAt(fresh.tracks, sound->second.track)->RemoveClip(sound->second.clip.Get());
+            fresh.storyboard.emplace_back(
+                new CKQClipObj(entry.clip.Get(), sound->second.clip.Get()));
+            sounds.erase(sound);
+        } else {
+            fresh.storyboard.emplace_back(new CKQClipObj(entry.clip.Get()));
+        }
+    }
+    return {};
+}
+
+bool EveryItemBound(const ProjectState& project) {
+    return std::all_of(project.storyboard.begin(), project.storyboard.end(),
+                       [](const auto& item) { return item->Group() != nullptr; });
+}
+
+HRESULT LoadTimelineFile(ITimeline* timeline, const std::u16string& path) {
+    ComPtr<ISerialize> serialize;
+    if (!timeline || FAILED(timeline->QueryInterface(IID_ISerialize, serialize.PutVoid())))
+        return E_FAIL;
+    return serialize->LoadFromFile(path.c_str());
+}
+
+}  // namespace
+
+HRESULT CHubrixObj::SaveProject(LPCWSTR path) {
+    if (!path || !*path || !m_project.theme) return E_FAIL;
+    return win::GuardedCall([&] {
+        Bstr guid;
+        if (FAILED(m_project.theme->GetGuid(guid.Put())) || !guid) return E_FAIL;
+        StampIds(m_project);
+        const std::u16string target(path);
+        const ScratchBeside written(Utf8(target));
+        if (!written.Made() || FAILED(SaveTimeline(m_project.timeline.Get(), written.Path())) ||
+            !WriteWithTemplate(written.Path(), target, guid.Text())) {
+            TRACE_LINE(u"project %s not saved", path);
+            return E_FAIL;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
+    if (!path || !*path) return E_FAIL;
+    return win::GuardedCall([&] {
+        const std::u16string file(path);
+        ProjectState fresh;
+        const Refusal refusal = ReadProject(file, fresh);
+        if (!refusal.empty()) {
+            TRACE_LINE(u"project %s refused: %s", path, refusal.c_str());
+            return E_FAIL;
+        }
+        fresh.music = ComPtr<CKQBkAudioClipObj>(
+            new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
+                                  TrackAt(fresh.tracks, kSecondMusicTrack), m_service.Get()));
+        Rebind(fresh, true);
+        if (!EveryItemBound(fresh)) {
+            TRACE_LINE(u"project %s refused: an item finds no clip group of its kind", path);
+            return E_FAIL;
+        }
+        ApplyTimings(fresh);
+        TakeOver(std::move(fresh));
+        return S_OK;
+    });
+}
+
+std::u16string CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh) {
+    std::u16string guid;
+    Refusal refusal = ReadTemplateGuid(path, guid);
+    if (!refusal.empty()) return refusal;
+    const ComPtr<IKQTemplate> theme = FindTemplate(guid);
+    if (!theme) return u"no installed template has GUID " + guid;
+    if (FAILED(LoadTemplate(theme.Get(), fresh))) return u"template " + guid + u" does not load";
+    if (FAILED(LoadTimelineFile(fresh.timeline.Get(), path)))
+        return u"the engine refuses the timeline";
+    fresh.tracks = BuildTrackList(fresh.timeline.Get());
+    const std::vector<PositionedClip> clips = ProjectClips(fresh.tracks);
+    refusal = RegroupClips(fresh, clips);
+    if (refusal.empty()) refusal = BuildStoryboard(fresh, clips);
+    return refusal;
+}

@@ -1,0 +1,251 @@
+// Saving and loading projects: the round trip, the template reference, failed saves that leave
+// the old file alone and hostile files that leave the open project alone.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <sstream>
+
+#include "StoryboardFixture.h"
+#include "testsupport/QueryAs.h"
+
+namespace hubrixtest {
+namespace {
+
+using testsupport::WidePath;
+using testsupport::WriteFileBytes;
+using Words = std::vector<std::string>;
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The names in the folder, but the trace file that a failure may start.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "trace.txt")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records the paths the engine reports missing.
+class MissingFiles final : public IEventListener {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnEvent(IEventHandle*, EventRecord* record) override {
+        if (record->code == EVENT_MEDIA_FILE_MISSING) paths.emplace_back(record->text);
+        return S_OK;
+    }
+    std::vector<std::u16string> paths;
+};
+
+class ProjectFileTest : public StoryboardTest {
+protected:
+    // Opening, a, caption, b, caption, c, caption, closing; saved to "project.vxp".
+    fs::path SaveStandardProject() {
+        OpenStandard();
+        AddPictures({"a.png", "b.png", "c.png"}, 1);
+        const fs::path file = m_scratch / "project.vxp";
+        EXPECT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+        return file;
+    }
+
+    // What the engine reads from a project file, track by track: kind, position, trims, the
+    // group and the item each clip belongs to.
+    std::vector<std::string> EngineView(const fs::path& file) {
+        ComPtr<ITimeline> timeline;
+        EXPECT_EQ(m_hubrix->Service()->GetTimeline(timeline.Put()), S_OK);
+        ComPtr<ISerialize> serialize =
+            testsupport::QueryAs<ISerialize>(timeline.Get(), IID_ISerialize);
+        EXPECT_EQ(serialize->LoadFromFile(WidePath(file).c_str()), S_OK);
+        std::vector<std::string> lines;
+        for (const ComPtr<ITrack>& track : BuildTrackList(timeline.Get())) {
+            for (const ComPtr<IClip>& clip : ClipsOf(track.Get())) {
+                LONGLONG at = 0;
+                track->GetClipTime(clip.Get(), &at);
+                std::ostringstream line;
+                line << "track " << track->GetType() << " kind " << clip->GetMediaType() << " at "
+                     << at << " " << TrimIn(clip.Get()) << ".." << TrimOut(clip.Get()) << " group "
+                     << ClipAttribute(clip.Get(), kAttrGroupIndex, -1) << " id "
+                     << ClipAttribute(clip.Get(), kAttrId, -1);
+                lines.push_back(line.str());
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(ProjectFileTest, SavedProjectLoadsAndSavesTheSameClips) {
+    const fs::path first = SaveStandardProject();
+    const Words order = Describe();
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(first).c_str()), S_OK);
+    EXPECT_EQ(Describe(), order);
+    EXPECT_TRUE(MarkedIndexes().empty()) << "marks are not saved";
+    ExpectLaidOut();
+    const fs::path second = m_scratch / "again.vxp";
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(second).c_str()), S_OK);
+    EXPECT_EQ(EngineView(second), EngineView(first));
+    const std::vector<std::string> view = EngineView(first);
+    EXPECT_NE(std::find(view.begin(), view.end(), "track 1 kind 7 at 12500 0..4700 group 1 id 3"),
+              view.end())
+        << "b.png, the third item, starts after the opening, a and a caption";
+}
+
+TEST_F(ProjectFileTest, SavingTwiceKeepsOneTemplateReference) {
+    const fs::path file = SaveStandardProject();
+    const std::vector<std::string> names = FolderNames(m_scratch.Path());
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names) << "no temporary file stays";
+    const std::string text = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(Occurrences(text, "<Template>"), 1u);
+    const std::size_t from = text.find("<Template>");
+    const std::string reference = text.substr(from, text.find("</Template>") - from);
+    EXPECT_EQ(Occurrences(reference, "<GUID>"), 1u) << reference;
+    EXPECT_NE(reference.find("<GUID>" + StandardTheme().guid + "</GUID>"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, FailedSavesLeaveTheOldFileAndFolderAlone) {
+    const fs::path file = SaveStandardProject();
+    AddPictures({"d.png"}, 1);  // the open project now differs from the file
+    const std::string saved = testsupport::ReadFileBytes(file);
+    const std::vector<std::string> names = FolderNames(m_scratch.Path());
+
+    const fs::path missing = m_scratch / "no such folder" / "project.vxp";
+    EXPECT_EQ(m_hubrix->SaveProject(WidePath(missing).c_str()), E_FAIL);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT limited = m_hubrix->SaveProject(WidePath(file).c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(limited, E_FAIL) << "the file cannot grow past 512 bytes";
+
+    ComPtr<CHubrixObj> empty = CHubrixObj::Create();
+    EXPECT_EQ(empty->SaveProject(WidePath(file).c_str()), E_FAIL) << "no template open";
+
+    EXPECT_EQ(testsupport::ReadFileBytes(file), saved) << "the old file stays byte for byte";
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names) << "nothing is left beside it";
+}
+
+struct HostileCase {
+    const char* name;
+    // Makes the hostile text from a good project file's text.
+    std::string (*make)(const std::string& good);
+};
+
+class HostileProjectTest : public ProjectFileTest,
+                           public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileProjectTest, IsRefusedWithTheOpenProjectUnchanged) {
+    const fs::path good = SaveStandardProject();
+    const fs::path hostile = m_scratch / "hostile.vxp";
+    WriteFileBytes(hostile, GetParam().make(testsupport::ReadFileBytes(good)));
+    AddPictures({"d.png"}, 1);
+    const Words before = Describe();
+    const std::vector<CKQClipObj*> items = Items();
+    ComPtr<ITimeline> timeline;
+    ASSERT_EQ(m_hubrix->GetTimeline(timeline.Put()), S_OK);
+    const std::size_t pictures = ClipsOf(Track(1).Get()).size();
+
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(hostile).c_str()), E_FAIL);
+    EXPECT_EQ(Describe(), before);
+    EXPECT_EQ(Items(), items);
+    ComPtr<ITimeline> after;
+    ASSERT_EQ(m_hubrix->GetTimeline(after.Put()), S_OK);
+    EXPECT_EQ(after.Get(), timeline.Get());
+    EXPECT_EQ(ClipsOf(Track(1).Get()).size(), pictures);
+    ComPtr<IKQTemplate> theme;
+    EXPECT_EQ(m_hubrix->GetTemplate(theme.Put()), S_OK);
+    EXPECT_TRUE(theme);
+    ExpectLaidOut();
+    EXPECT_NE(testsupport::ReadFileBytes(m_scratch / "trace.txt").find("refused"),
+              std::string::npos)
+        << "the reason is traced";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileProjectTest,
+    ::testing::Values(
+        HostileCase{"Empty", [](const std::string&) { return std::string(); }},
+        HostileCase{"Garbage",
+                    [](const std::string&) { return std::string("\x01\x02 not xml <<<", 16); }},
+        HostileCase{"Truncated",
+                    [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+        HostileCase{"UnknownGuid",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, StandardTheme().guid,
+                                          "{00000000-0000-0000-0000-000000000000}");
+                    }},
+        HostileCase{"LowerCaseGuid",
+                    [](const std::string& good) {
+                        std::string guid = StandardTheme().guid;
+                        for (char& c : guid) c = static_cast<char>(std::tolower(c));
+                        return ReplaceAll(good, StandardTheme().guid, guid);
+                    }},
+        HostileCase{"NoTemplate",
+                    [](const std::string& good) {
+                        const std::size_t from = good.find("<Template>");
+                        const std::size_t to = good.find("</Template>");
+                        return good.substr(0, from) + good.substr(to + 11);
+                    }},
+        HostileCase{"TwoGuids",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "</Template>", "<GUID>x</GUID></Template>");
+                    }},
+        HostileCase{"TrackIndex42",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "<Track Index=\"8\"", "<Track Index=\"42\"");
+                    }},
+        HostileCase{"UnknownGroupIndex",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"2\"",
+                                          "Name=\"GroupIndex\" Value=\"42\"");
+                    }},
+        HostileCase{"MediaWithoutMediaGroup",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"1\"",
+                                          "Name=\"GroupIndex\" Value=\"2\"");
+                    }},
+        HostileCase{"AnotherRoot",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "TimeLineProgram", "Storyboard");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectFileTest, MovedPhotoIsReportedWhileTheRestLoads) {
+    const fs::path file = SaveStandardProject();
+    fs::remove(m_scratch / "b.png");
+    MissingFiles missing;
+    ASSERT_EQ(m_hubrix->AddListener(&missing), S_OK);
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), S_OK);
+    m_hubrix->RemoveListener(&missing);
+    EXPECT_EQ(missing.paths, (std::vector<std::u16string>{WidePath(m_scratch / "b.png")}));
+    EXPECT_EQ(Describe(),
+              (Words{"opening", "a.png", "caption", "caption", "c.png", "caption", "closing"}));
+    ExpectLaidOut();
+    EXPECT_EQ(ClipsOf(Track(1).Get()).size(), 2u);
+    EXPECT_EQ(ClipsOf(Track(kBackgroundTrack).Get()).size(), 7u)
+        << "the orphaned group left the tracks";
+}
+
+}  // namespace
+}  // namespace hubrixtest

@@ -1,0 +1,114 @@
+// project-tool's project commands, run as a reviewer would: a project made, shown and edited
+// command by command, and failures that write nothing.
+#include "HubrixFixture.h"
+#include "TestMedia.h"
+#include "testsupport/RunProgram.h"
+
+namespace hubrixtest {
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::RunProgram;
+using testsupport::WriteFileBytes;
+
+class ProjectToolTest : public HubrixTest {
+protected:
+    // Runs the tool with --templates over the scratch themes; the exit status, its output in
+    // `shown`.
+    int Tool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--templates", (m_scratch / "Themes").string()});
+        const fs::path output = m_scratch / "out.txt";
+        const int status = RunProgram(PROJECT_TOOL, arguments, output);
+        shown = ReadFileBytes(output);
+        return status;
+    }
+
+    void ExpectShown(const std::vector<std::string>& parts) {
+        for (const std::string& part : parts)
+            EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    }
+
+    std::string Picture(const std::string& name) { return PictureFile(name).string(); }
+
+    std::string shown;
+};
+
+TEST_F(ProjectToolTest, ProjectIsMadeShownAndEdited) {
+    WriteTheme(StandardTheme(), "Standard");
+    Theme other = StandardTheme();
+    other.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E09}";
+    WriteTheme(other, "Other");
+    const std::string project = (m_scratch / "trip.vxp").string();
+
+    ASSERT_EQ(Tool({"new", ThemeFolder("Standard").string(), Picture("a.png"), Picture("b.png"),
+                    "-o", project}),
+              0)
+        << shown;
+    ExpectShown({"storyboard: 6 items", "a.png", "b.png"});
+
+    ASSERT_EQ(Tool({"info", project}), 0);
+    ExpectShown({"template: " + StandardTheme().guid + " Standard", "storyboard: 6 items",
+                 "music: " + (ThemeFolder("Standard") / "Music.wav").string() + ", 4 pieces",
+                 "length: 24000 ms"});
+
+    ASSERT_EQ(Tool({"add", project, "5", Picture("c.png")}), 0) << shown;
+    ExpectShown({"storyboard: 8 items", "  5  picture  " + Picture("c.png")});
+    ASSERT_EQ(Tool({"remove", project, "1"}), 0) << shown;
+    ExpectShown({"storyboard: 7 items", "  2  picture  " + Picture("b.png")});
+    ASSERT_EQ(Tool({"move", project, "1", "4"}), 0) << shown;
+    ExpectShown({"  1  picture  " + Picture("c.png")});
+    ASSERT_EQ(Tool({"caption", project, "1"}), 0) << shown;
+    ExpectShown({"storyboard: 8 items", "  1  caption"});
+
+    const fs::path song = m_scratch / "song.wav";
+    testmedia::SoundSpec spec;
+    spec.samples = 44100 * 3;
+    ASSERT_EQ(testmedia::WriteSound(song.string(), spec), "");
+    ASSERT_EQ(Tool({"music", project, song.string()}), 0) << shown;
+    ASSERT_EQ(Tool({"volume", project, "35"}), 0) << shown;
+    ASSERT_EQ(Tool({"info", project}), 0);
+    ExpectShown({"music: " + song.string()});
+    ASSERT_EQ(Tool({"music", project, "default"}), 0) << shown;
+    ASSERT_EQ(Tool({"fit", project}), 0) << shown;
+    ASSERT_EQ(Tool({"change", project, ThemeFolder("Other").string()}), 0) << shown;
+    ASSERT_EQ(Tool({"info", project}), 0);
+    ExpectShown({"template: " + other.guid + " Other",
+                 "music: " + (ThemeFolder("Other") / "Music.wav").string()});
+}
+
+TEST_F(ProjectToolTest, FailuresWriteNothing) {
+    WriteTheme(StandardTheme(), "Standard");
+    const fs::path project = m_scratch / "trip.vxp";
+    ASSERT_EQ(
+        Tool({"new", ThemeFolder("Standard").string(), Picture("a.png"), "-o", project.string()}),
+        0);
+    const std::string saved = ReadFileBytes(project);
+    const fs::path broken = m_scratch / "broken.png";
+    WriteFileBytes(broken, "no picture");
+    const std::vector<std::vector<std::string>> failing{
+        {"remove", project.string(), "0"},
+        {"remove", project.string(), "9"},
+        {"move", project.string(), "0", "1"},
+        {"add", project.string(), "1", broken.string()},
+        {"music", project.string(), broken.string()},
+        {"caption", project.string(), "0"},
+        {"change", project.string(), (m_scratch / "nowhere").string()},
+    };
+    for (const auto& arguments : failing) {
+        EXPECT_EQ(Tool(arguments), 1) << arguments[0] << " " << arguments.back();
+        EXPECT_EQ(shown, "");
+        EXPECT_EQ(ReadFileBytes(project), saved) << arguments[0];
+    }
+    EXPECT_EQ(Tool({"new", ThemeFolder("Standard").string(), broken.string(), "-o",
+                    (m_scratch / "new.vxp").string()}),
+              1);
+    EXPECT_FALSE(fs::exists(m_scratch / "new.vxp"));
+    EXPECT_EQ(Tool({"info", broken.string()}), 1);
+    EXPECT_EQ(Tool({"volume", project.string(), "101"}), 2);
+    EXPECT_EQ(Tool({"shuffle", project.string()}), 2);
+    EXPECT_EQ(RunProgram(PROJECT_TOOL, {"info", project.string()}, m_scratch / "out.txt"), 1)
+        << "without --templates the scratch theme is not installed";
+}
+
+}  // namespace
+}  // namespace hubrixtest

@@ -1,0 +1,29 @@
+// The project commands of project-tool: making a project file from a theme and media, showing
+// one, and editing one through the project service as the program does. Changing commands write
+// the project back in one replacement and print the storyboard; a failure writes nothing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/com/ComPtr.h"
+#include "patternum/Patternum.h"
+
+namespace projecttool {
+
+// Prints the reason to stderr; exit status 1.
+int Fail(const std::string& reason);
+// Initialises the resource library root as the program does ($QUELLARY_RESOURCE_DIR when set).
+bool InitializeResources();
+// The template of `folder`: the one the manager lists for it, else the folder registered now.
+ComPtr<IKQTemplate> FindTemplate(const std::filesystem::path& folder);
+
+// Runs `command` (new, info, add, remove, move, caption, music, volume, fit, change) with its
+// arguments; `templates` names the folder whose theme folders are registered first (empty: the
+// program folder's Templates/ the manager starts with). The exit status, 2 for an unknown command
+// or wrong arguments.
+int RunProjectCommand(const std::string& command, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& templates);
+
+}  // namespace projecttool
