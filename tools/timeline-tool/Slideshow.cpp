@@ -1,5 +1,7 @@
 #include "Slideshow.h"
 
+#include <algorithm>
+
 #include "asseta/RootManager.h"
 #include "base/com/ComPtr.h"
 #include "kinetra/MotionInterfaces.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr INT kPhotoTrack = 1;
 constexpr INT kCaptionTrack = 4;
+constexpr INT kMusicTrack = 1;  // the second sound track: track 7 of the timeline
 // Photos are fitted into a 16:9 frame, as the project bridge fits them.
 constexpr double kFrameAspect = 16.0 / 9.0;
 
@@ -86,6 +89,34 @@ HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16str
     return TrackAt(timeline, kCaptionTrack)->InsertClip(clip.Get(), 0);
 }
 
+// The music from the slideshow's start, trimmed to its length (or the file's, when shorter) and
+// fading out over its last `fadeOutMs`.
+HRESULT AddMusic(IEditService* service, ITimeline* timeline, IAVFileResourceMgr* files,
+                 const std::u16string& path, LONGLONG fadeOutMs) {
+    LONGLONG slideshowMs = 0;
+    ComPtr<ITrackList> tracks;
+    ComPtr<ITrack> track;
+    if (FAILED(timeline->GetLength(&slideshowMs)) ||
+        FAILED(timeline->GetAudioTracks(tracks.Put())) ||
+        FAILED(tracks->GetTrack(kMusicTrack, track.Put())))
+        return E_FAIL;
+    ComPtr<IAVFileResource> file;
+    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
+    if (FAILED(result)) return result;
+    const ClipDesc desc{CLIP_SOUND, file.Get()};
+    ComPtr<IClip> clip;
+    if (FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
+    LONGLONG musicMs = 0;
+    if (FAILED(result = clip->GetTrimOut(&musicMs))) return result;
+    const LONGLONG lengthMs = std::min(musicMs, slideshowMs);
+    ComPtr<IAudioClipProcessor> sound;
+    if (FAILED(result = clip->SetTrimOut(lengthMs)) ||
+        FAILED(result = clip.As(IID_IAudioClipProcessor, sound)) ||
+        FAILED(result = sound->SetFades(0, static_cast<INT>(std::min(fadeOutMs, lengthMs)))))
+        return result;
+    return track->InsertClip(clip.Get(), 0);
+}
+
 }  // namespace
 
 HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const SlideshowSpec& spec) {
@@ -102,6 +133,10 @@ HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const Slidesh
             spec.photos[k], static_cast<LONGLONG>(k) * step, spec.slideMs);
         if (FAILED(added)) return added;
     }
-    if (spec.caption.empty()) return S_OK;
-    return AddCaption(service, timeline, spec.caption, spec.slideMs);
+    if (!spec.caption.empty()) {
+        const HRESULT added = AddCaption(service, timeline, spec.caption, spec.slideMs);
+        if (FAILED(added)) return added;
+    }
+    if (spec.music.empty()) return S_OK;
+    return AddMusic(service, timeline, files.Get(), spec.music, spec.musicFadeOutMs);
 }
