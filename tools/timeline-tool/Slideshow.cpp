@@ -13,7 +13,8 @@ namespace {
 
 constexpr INT kPhotoTrack = 1;
 constexpr INT kCaptionTrack = 4;
-constexpr INT kMusicTrack = 1;  // the second sound track: track 7 of the timeline
+constexpr INT kMusicTrack = 7;
+constexpr INT kVideoTracks = 6;  // tracks 0-5; the sound tracks 6-8 follow
 // Photos are fitted into a 16:9 frame, as the project bridge fits them.
 constexpr double kFrameAspect = 16.0 / 9.0;
 
@@ -28,11 +29,25 @@ void FitIntoFrame(ISubPicResource* subPicture) {
         subPicture->SetSizeRatio(1.0, kFrameAspect / aspect);
 }
 
+// The timeline's track `index` (0-8), null when it cannot be had.
 ComPtr<ITrack> TrackAt(ITimeline* timeline, INT index) {
     ComPtr<ITrackList> tracks;
     ComPtr<ITrack> track;
-    if (SUCCEEDED(timeline->GetVideoTracks(tracks.Put()))) tracks->GetTrack(index, track.Put());
+    const bool video = index < kVideoTracks;
+    if (SUCCEEDED(video ? timeline->GetVideoTracks(tracks.Put())
+                        : timeline->GetAudioTracks(tracks.Put())))
+        tracks->GetTrack(video ? index : index - kVideoTracks, track.Put());
     return track;
+}
+
+// A new clip of `kind` over the media file at `path`.
+HRESULT CreateMediaClip(IEditService* service, IAVFileResourceMgr* files, INT kind,
+                        const std::u16string& path, ComPtr<IClip>& clip) {
+    ComPtr<IAVFileResource> file;
+    const HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
+    if (FAILED(result)) return result;
+    const ClipDesc desc{kind, file.Get()};
+    return service->CreateClip(&desc, clip.Put());
 }
 
 // The shipped motion `index` (in turn over the manager's list).
@@ -49,13 +64,9 @@ ComPtr<IMotionResource> MotionAt(IMoxResourceMgr* motions, INT index) {
 HRESULT AddPhoto(IEditService* service, ITrack* track, IAVFileResourceMgr* files,
                  IMotionResource* motion, const std::u16string& path, LONGLONG position,
                  LONGLONG length) {
-    ComPtr<IAVFileResource> file;
-    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
-    if (FAILED(result)) return result;
-    const ClipDesc desc{CLIP_PICTURE, file.Get()};
     ComPtr<IClip> clip;
-    if (FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
-    if (FAILED(result = clip->SetTrimOut(length))) return result;
+    HRESULT result = CreateMediaClip(service, files, CLIP_PICTURE, path, clip);
+    if (FAILED(result) || FAILED(result = clip->SetTrimOut(length))) return result;
     ComPtr<IMoxResource> resource;
     ComPtr<ISubPicResource> subPicture;
     if (SUCCEEDED(clip->GetResource(resource.Put())) &&
@@ -94,20 +105,12 @@ HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16str
 HRESULT AddMusic(IEditService* service, ITimeline* timeline, IAVFileResourceMgr* files,
                  const std::u16string& path, LONGLONG fadeOutMs) {
     LONGLONG slideshowMs = 0;
-    ComPtr<ITrackList> tracks;
-    ComPtr<ITrack> track;
-    if (FAILED(timeline->GetLength(&slideshowMs)) ||
-        FAILED(timeline->GetAudioTracks(tracks.Put())) ||
-        FAILED(tracks->GetTrack(kMusicTrack, track.Put())))
-        return E_FAIL;
-    ComPtr<IAVFileResource> file;
-    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
-    if (FAILED(result)) return result;
-    const ClipDesc desc{CLIP_SOUND, file.Get()};
+    const ComPtr<ITrack> track = TrackAt(timeline, kMusicTrack);
+    if (!track || FAILED(timeline->GetLength(&slideshowMs))) return E_FAIL;
     ComPtr<IClip> clip;
-    if (FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
     LONGLONG musicMs = 0;
-    if (FAILED(result = clip->GetTrimOut(&musicMs))) return result;
+    HRESULT result = CreateMediaClip(service, files, CLIP_SOUND, path, clip);
+    if (FAILED(result) || FAILED(result = clip->GetTrimOut(&musicMs))) return result;
     const LONGLONG lengthMs = std::min(musicMs, slideshowMs);
     ComPtr<IAudioClipProcessor> sound;
     if (FAILED(result = clip->SetTrimOut(lengthMs)) ||
