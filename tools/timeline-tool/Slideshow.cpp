@@ -1,5 +1,7 @@
 #include "Slideshow.h"
 
+#include <algorithm>
+
 #include "asseta/RootManager.h"
 #include "base/com/ComPtr.h"
 #include "kinetra/MotionInterfaces.h"
@@ -11,6 +13,8 @@ namespace {
 
 constexpr INT kPhotoTrack = 1;
 constexpr INT kCaptionTrack = 4;
+constexpr INT kMusicTrack = 7;
+constexpr INT kVideoTracks = 6;  // tracks 0-5; the sound tracks 6-8 follow
 // Photos are fitted into a 16:9 frame, as the project bridge fits them.
 constexpr double kFrameAspect = 16.0 / 9.0;
 
@@ -25,11 +29,25 @@ void FitIntoFrame(ISubPicResource* subPicture) {
         subPicture->SetSizeRatio(1.0, kFrameAspect / aspect);
 }
 
+// The timeline's track `index` (0-8), null when it cannot be had.
 ComPtr<ITrack> TrackAt(ITimeline* timeline, INT index) {
     ComPtr<ITrackList> tracks;
     ComPtr<ITrack> track;
-    if (SUCCEEDED(timeline->GetVideoTracks(tracks.Put()))) tracks->GetTrack(index, track.Put());
+    const bool video = index < kVideoTracks;
+    if (SUCCEEDED(video ? timeline->GetVideoTracks(tracks.Put())
+                        : timeline->GetAudioTracks(tracks.Put())))
+        tracks->GetTrack(video ? index : index - kVideoTracks, track.Put());
     return track;
+}
+
+// A new clip of `kind` over the media file at `path`.
+HRESULT CreateMediaClip(IEditService* service, IAVFileResourceMgr* files, INT kind,
+                        const std::u16string& path, ComPtr<IClip>& clip) {
+    ComPtr<IAVFileResource> file;
+    const HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
+    if (FAILED(result)) return result;
+    const ClipDesc desc{kind, file.Get()};
+    return service->CreateClip(&desc, clip.Put());
 }
 
 // The shipped motion `index` (in turn over the manager's list).
@@ -46,13 +64,9 @@ ComPtr<IMotionResource> MotionAt(IMoxResourceMgr* motions, INT index) {
 HRESULT AddPhoto(IEditService* service, ITrack* track, IAVFileResourceMgr* files,
                  IMotionResource* motion, const std::u16string& path, LONGLONG position,
                  LONGLONG length) {
-    ComPtr<IAVFileResource> file;
-    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
-    if (FAILED(result)) return result;
-    const ClipDesc desc{CLIP_PICTURE, file.Get()};
     ComPtr<IClip> clip;
-    if (FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
-    if (FAILED(result = clip->SetTrimOut(length))) return result;
+    HRESULT result = CreateMediaClip(service, files, CLIP_PICTURE, path, clip);
+    if (FAILED(result) || FAILED(result = clip->SetTrimOut(length))) return result;
     ComPtr<IMoxResource> resource;
     ComPtr<ISubPicResource> subPicture;
     if (SUCCEEDED(clip->GetResource(resource.Put())) &&
@@ -86,6 +100,26 @@ HRESULT AddCaption(IEditService* service, ITimeline* timeline, const std::u16str
     return TrackAt(timeline, kCaptionTrack)->InsertClip(clip.Get(), 0);
 }
 
+// The music from the slideshow's start, trimmed to its length (or the file's, when shorter) and
+// fading out over its last `fadeOutMs`.
+HRESULT AddMusic(IEditService* service, ITimeline* timeline, IAVFileResourceMgr* files,
+                 const std::u16string& path, LONGLONG fadeOutMs) {
+    LONGLONG slideshowMs = 0;
+    const ComPtr<ITrack> track = TrackAt(timeline, kMusicTrack);
+    if (!track || FAILED(timeline->GetLength(&slideshowMs))) return E_FAIL;
+    ComPtr<IClip> clip;
+    LONGLONG musicMs = 0;
+    HRESULT result = CreateMediaClip(service, files, CLIP_SOUND, path, clip);
+    if (FAILED(result) || FAILED(result = clip->GetTrimOut(&musicMs))) return result;
+    const LONGLONG lengthMs = std::min(musicMs, slideshowMs);
+    ComPtr<IAudioClipProcessor> sound;
+    if (FAILED(result = clip->SetTrimOut(lengthMs)) ||
+        FAILED(result = clip.As(IID_IAudioClipProcessor, sound)) ||
+        FAILED(result = sound->SetFades(0, static_cast<INT>(std::min(fadeOutMs, lengthMs)))))
+        return result;
+    return track->InsertClip(clip.Get(), 0);
+}
+
 }  // namespace
 
 HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const SlideshowSpec& spec) {
@@ -102,6 +136,10 @@ HRESULT BuildSlideshow(IEditService* service, ITimeline* timeline, const Slidesh
             spec.photos[k], static_cast<LONGLONG>(k) * step, spec.slideMs);
         if (FAILED(added)) return added;
     }
-    if (spec.caption.empty()) return S_OK;
-    return AddCaption(service, timeline, spec.caption, spec.slideMs);
+    if (!spec.caption.empty()) {
+        const HRESULT added = AddCaption(service, timeline, spec.caption, spec.slideMs);
+        if (FAILED(added)) return added;
+    }
+    if (spec.music.empty()) return S_OK;
+    return AddMusic(service, timeline, files.Get(), spec.music, spec.musicFadeOutMs);
 }

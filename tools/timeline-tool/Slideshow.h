@@ -1,7 +1,8 @@
 // A slideshow built through the editing engine as the project bridge would build one: photos on
 // the first picture track, each shown `slideMs` and overlapping the next by `overlapMs` (the
 // cross-fade), each moved by one of the shipped motions in turn, with a caption template's text
-// over the first slide. The README's demo and the engine's benchmark render it.
+// over the first slide, and optionally a music file on the music track over the slideshow's length,
+// fading out at its end. The README's demo and the engine's benchmark render it.
 #pragma once
 
 #include <string>
@@ -14,6 +15,8 @@ struct SlideshowSpec {
     LONGLONG slideMs = 4000;
     LONGLONG overlapMs = 1000;
     std::u16string caption;  // the first caption template's first title; none when empty
+    std::u16string music;    // absolute path of a sound file; none when empty
+    LONGLONG musicFadeOutMs = 2000;
 };
 
 // Puts the slideshow on the timeline, which must be empty. Needs the initialised resource

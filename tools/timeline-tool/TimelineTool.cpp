@@ -9,9 +9,10 @@
 //   timeline-tool render <file> [--size WxH] [--fps F] [--range A:B] -o out.y4m|out-%04d.png
 //                                        renders the video stream (1280x720 at 25 frames per
 //                                        second by default; the range in seconds)
-//   timeline-tool slideshow <out> [--caption TEXT] <photo>...
+//   timeline-tool slideshow <out> [--caption TEXT] [--music FILE] <photo>...
 //                                        builds a slideshow of the photos (4 s each with shipped
-//                                        motions, 1 s cross-fades, a caption) and writes it
+//                                        motions, 1 s cross-fades, a caption, the music on track 7
+//                                        over its length, fading out over 2 s) and writes it
 //   timeline-tool mix <file> -o out.wav  writes the timeline's sound (its audio stream: 44100 Hz,
 //                                        stereo, 16 bits, as long as the timeline) to a WAVE file
 //
@@ -187,8 +188,11 @@ int RenderCommand(const std::string& file, const std::vector<std::string>& optio
 
 int SlideshowCommand(const std::string& output, std::vector<std::string> arguments) {
     SlideshowSpec spec;
-    if (arguments.size() >= 2 && arguments[0] == "--caption") {
-        spec.caption = Wide(arguments[1]);
+    while (arguments.size() >= 2 && (arguments[0] == "--caption" || arguments[0] == "--music")) {
+        if (arguments[0] == "--caption")
+            spec.caption = Wide(arguments[1]);
+        else
+            spec.music = Wide(fs::absolute(arguments[1]).string());
         arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
     for (const std::string& photo : arguments)
@@ -249,7 +253,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: timeline-tool info <file>\n"
                  "       timeline-tool roundtrip <in> <out>\n%s"
-                 "       timeline-tool slideshow <out> [--caption TEXT] <photo>...\n"
+                 "       timeline-tool slideshow <out> [--caption TEXT] [--music FILE] <photo>...\n"
                  "       timeline-tool mix <file> -o out.wav\n",
                  kRenderUsage);
     return 1;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CanvasBands.h"
 #include "RenderPool.h"
 #include "TransitionFrame.h"
 
@@ -31,23 +32,17 @@ bool HasMetadata(ISubPicResource* subPicture) {
     return SUCCEEDED(subPicture->GetMetaData(metadata.Put())) && metadata;
 }
 
-// `copy` becomes a copy of `picture` (its buffers kept when the size stays).
-bool CopyInto(OwnedPicture& copy, PixImage* picture) {
-    if (!copy) copy.reset(PixCreate());
-    return copy && PixCopy(copy.get(), picture);
-}
-
 }  // namespace
 
 void FillWithClipColour(PixImage* picture, INT colour) {
     const DWORD bgr = static_cast<DWORD>(colour);
     const DWORD argb = kOpaqueBlack | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-    PixFill(picture, argb);
+    FillCanvas(RenderPool::Shared(), picture, argb);
 }
 
 void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
                               PixImage* canvas) {
-    PixFill(canvas, kOpaqueBlack);
+    FillCanvas(RenderPool::Shared(), canvas, kOpaqueBlack);
     PrepareSources(plan, timeMs);
     for (INT track = 0; track < kVideoTrackCount; ++track)
         DrawTrack(plan, track, timeMs, rate, canvas);
@@ -90,10 +85,10 @@ void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, double timeMs
 void FrameCompositor::DrawTransition(const RenderPlan& plan, const PlannedClip& earlier,
                                      const PlannedClip& later, double timeMs, double rate,
                                      PixImage* canvas) {
-    if (!CopyInto(m_earlier, canvas) || !CopyInto(m_later, canvas)) return;
-    RenderPool::Shared().RunTogether(
-        [&] { DrawClip(plan, earlier, timeMs, rate, m_earlier.get()); },
-        [&] { DrawClip(plan, later, timeMs, rate, m_later.get()); });
+    RenderPool& pool = RenderPool::Shared();
+    if (!CopyCanvas(pool, m_earlier, canvas) || !CopyCanvas(pool, m_later, canvas)) return;
+    pool.RunTogether([&] { DrawClip(plan, earlier, timeMs, rate, m_earlier.get()); },
+                     [&] { DrawClip(plan, later, timeMs, rate, m_later.get()); });
     const LONGLONG overlapEnd =
         std::min(earlier.position + earlier.length, later.position + later.length);
     const double overlap = static_cast<double>(overlapEnd - later.position);

@@ -1,10 +1,12 @@
 // What the engine's video streams share: the planar YV12 sample a rendered canvas becomes (one
 // block of planes and 512 spare bytes, strides W and (W + 1) / 2, made once per size, BT.601
-// studio range) and the description of a video stream.
+// studio range, converted in row bands on the render pool) and the description of a video
+// stream.
 #pragma once
 
 #include <vector>
 
+#include "CanvasBands.h"
 #include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
 #include "pixara/Pixara.h"
@@ -18,6 +20,7 @@ public:
 private:
     std::vector<BYTE> m_planes;
     MediaSample m_sample{};
+    PlanarConversion m_conversion;
 };
 
 // A new description of a planar video stream: type 2, the size, the rate, the frame count,

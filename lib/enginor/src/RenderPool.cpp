@@ -14,6 +14,14 @@ constexpr int kLargestConfigured = 64;
 
 }  // namespace
 
+RowBand BandOf(int rows, int count, int index, int alignment) {
+    const auto start = [&](int band) {
+        const long long row = static_cast<long long>(rows) * band / count;
+        return static_cast<int>(row - row % alignment);
+    };
+    return {index, start(index), index + 1 == count ? rows : start(index + 1)};
+}
+
 RenderPool::RenderPool(int threads) {
     for (int k = 0; k < threads; ++k) m_threads.emplace_back([this] { Work(); });
 }
@@ -84,6 +92,40 @@ void RenderPool::RunTogether(const std::function<void()>& first,
         done.wait();  // `second` runs on a pool thread and must finish before it goes
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+int RenderPool::BandCount(int rows, int alignment) const {
+    const int smallest = std::max(alignment, kMinBandRows);
+    return std::clamp(rows / smallest, 1, std::max(1, ThreadCount()));
+}
+
+void RenderPool::RunInBands(int rows, int alignment, const std::function<void(RowBand)>& work) {
+    const int count = BandCount(rows, alignment);
+    if (count == 1) {
+        if (rows > 0) work({0, 0, rows});
+        return;
+    }
+    struct Bands {
+        std::atomic<int> next{0};
+        std::mutex lock;
+        std::condition_variable finished;
+        int done = 0;
+    };
+    auto bands = std::make_shared<Bands>();
+    // `work` is reached only through a band claimed before the last one finished, while the
+    // caller still waits: a helper that starts later finds nothing left and goes.
+    const auto claimAndRun = [&work, rows, count, alignment](Bands& state) {
+        for (int index; (index = state.next.fetch_add(1)) < count;) {
+            work(BandOf(rows, count, index, alignment));
+            std::lock_guard hold(state.lock);
+            if (++state.done == count) state.finished.notify_all();
+        }
+    };
+    for (int helper = 1; helper < count; ++helper)
+        Submit([bands, claimAndRun] { claimAndRun(*bands); });
+    claimAndRun(*bands);
+    std::unique_lock hold(bands->lock);
+    bands->finished.wait(hold, [&] { return bands->done == count; });
 }
 
 void RenderPool::Work() {

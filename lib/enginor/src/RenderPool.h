@@ -1,6 +1,7 @@
 // RenderPool: the process's render threads, min(8, cores) of them, or as many as
 // $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
-// stills to decode ahead and the second clip of a transition; tasks start in the order given.
+// stills to decode ahead, the second clip of a transition and the row bands of whole-frame pixel
+// loops; tasks start in the order given.
 // The threads are made on first use and joined when the library unloads (tasks not started by
 // then are dropped).
 #pragma once
@@ -11,6 +12,17 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// Rows [first, end) of a picture, counted from the top; the band's index among its picture's.
+struct RowBand {
+    int index = 0;
+    int first = 0;
+    int end = 0;
+};
+
+// Band `index` of `count` over `rows`: each starts at a multiple of `alignment`, the last ends at
+// `rows`, together they cover every row once.
+RowBand BandOf(int rows, int count, int index, int alignment);
 
 class RenderPool {
 public:
@@ -29,6 +41,15 @@ public:
     // else here too; returns when both are done. Safe on a pool thread (it never waits for a
     // task that has not started).
     void RunTogether(const std::function<void()>& first, const std::function<void()>& second);
+    // How many bands RunInBands splits `rows` into: one per thread, each of at least
+    // kMinBandRows rows (a multiple of `alignment`); 1 on a pool of one thread.
+    int BandCount(int rows, int alignment) const;
+    // Runs `work` on each band of `rows`, here and on pool threads that take bands up while it
+    // runs; returns when all are done. Safe on a pool thread (it only waits for bands being
+    // worked on). `work` must not throw; bands must touch disjoint memory.
+    void RunInBands(int rows, int alignment, const std::function<void(RowBand)>& work);
+
+    static constexpr int kMinBandRows = 32;
 
 private:
     void Work();

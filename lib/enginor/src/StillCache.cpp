@@ -21,8 +21,10 @@ DecodedStillPtr Decode(const std::u16string& path, PictureSize box) noexcept try
 }  // namespace
 
 StillCache& StillCache::Shared() {
-    static StillCache cache(kSharedCapacity);
-    return cache;
+    // Never destroyed: a still decoded ahead on the render pool may still be going into it while
+    // the process exits, until the pool joins its threads (its own static may go later).
+    static StillCache* const cache = new StillCache(kSharedCapacity);
+    return *cache;
 }
 
 DecodedStillPtr StillCache::Get(const std::u16string& path, PictureSize box) {

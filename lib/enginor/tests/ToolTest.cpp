@@ -1,4 +1,9 @@
 // timeline-tool, run as a user runs it, over files the engine wrote.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "EngineFixture.h"
 #include "testsupport/RunProgram.h"
 
@@ -8,6 +13,22 @@ namespace {
 using testsupport::ReadFileBytes;
 using testsupport::RunProgram;
 using testsupport::WriteFileBytes;
+
+// The largest magnitude of the 16-bit samples of a 44100 Hz stereo WAVE file's data between two
+// times (in ms), past its 44-byte header.
+int PeakBetween(const std::string& wave, int fromMs, int toMs) {
+    const std::size_t frameBytes = 4, header = 44;
+    const std::size_t from = header + frameBytes * 441 * static_cast<std::size_t>(fromMs) / 10;
+    const std::size_t to =
+        std::min(wave.size(), header + frameBytes * 441 * static_cast<std::size_t>(toMs) / 10);
+    int peak = 0;
+    for (std::size_t at = from; at + 2 <= to; at += 2) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, wave.data() + at, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
 
 TEST_F(EditEngineTest, TheToolShowsTracksDroppedClipsAndMissingFilesAndRewritesFiles) {
     ComPtr<ITimeline> timeline = NewTimeline();
@@ -49,13 +70,28 @@ TEST_F(EditEngineTest, TheToolBuildsASlideshowAndRendersItsFrames) {
     const std::string slideshow = (m_scratch / "slideshow.xml").string();
     ASSERT_EQ(
         RunProgram(tool,
-                   {"slideshow", slideshow, "--caption", "Hello",
-                    PictureFile("a.png", 64, 48).string(), PictureFile("b.png", 48, 64).string()},
+                   {"slideshow", slideshow, "--caption", "Hello", "--music",
+                    SoundFile("music.wav", 9000).string(), PictureFile("a.png", 64, 48).string(),
+                    PictureFile("b.png", 48, 64).string()},
                    m_scratch / "out"),
         0);
     EXPECT_EQ(RunProgram(tool, {"info", slideshow}, m_scratch / "out"), 0);
-    EXPECT_NE(ReadFileBytes(m_scratch / "out").find("length: 7000 ms\n"), std::string::npos)
-        << "two 4 s slides overlapping by 1 s";
+    const std::string shown = ReadFileBytes(m_scratch / "out");
+    EXPECT_NE(shown.find("length: 7000 ms\n"), std::string::npos)
+        << "two 4 s slides overlapping by 1 s, the longer music trimmed to them\n"
+        << shown;
+    EXPECT_NE(shown.find("track 7 (type 2): 1 clips\n  sound    at 0 ms, source 0-7000 ms"),
+              std::string::npos)
+        << shown;
+
+    const std::string wave = (m_scratch / "mix.wav").string();
+    ASSERT_EQ(RunProgram(tool, {"mix", slideshow, "-o", wave}, m_scratch / "out"), 0);
+    const std::string sound = ReadFileBytes(wave);
+    EXPECT_EQ(sound.size(), 44u + 4u * 44100u * 7u) << "7 s of stereo 16-bit sound";
+    const int loud = PeakBetween(sound, 2000, 3000);
+    EXPECT_GT(loud, 1000) << "the music plays";
+    EXPECT_LT(PeakBetween(sound, 6000, 6500), loud * 3 / 4) << "fading out over the last 2 s";
+    EXPECT_LT(PeakBetween(sound, 6980, 7000), loud / 20);
 
     const std::string y4m = (m_scratch / "out.y4m").string();
     ASSERT_EQ(RunProgram(tool,

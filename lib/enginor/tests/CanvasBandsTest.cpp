@@ -1,0 +1,108 @@
+// The row bands of whole-frame pixel loops: how rows split, and that banded clearing, copying
+// and planar conversion give the bytes of the single calls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "CanvasBands.h"
+
+namespace {
+
+// A 32-bit picture of noise, so a band out of place shows.
+OwnedPicture NoisePicture(INT width, INT height) {
+    OwnedPicture picture = NewPicture(width, height);
+    std::mt19937 random(static_cast<unsigned>(width * 7919 + height));
+    BYTE* bytes = PixBits(picture.get());
+    for (INT at = 0; at < PixByteSize(picture.get()); ++at) bytes[at] = static_cast<BYTE>(random());
+    return picture;
+}
+
+std::vector<BYTE> BytesOf(PixImage* picture) {
+    return {PixBits(picture), PixBits(picture) + PixByteSize(picture)};
+}
+
+// Planes of a picture's size in one block: Y, then U, then V, strides a little wider.
+struct Planes {
+    Planes(INT width, INT height)
+        : yStride(width + 3),
+          chromaStride((width + 1) / 2 + 5),
+          bytes(static_cast<std::size_t>(yStride * height + 2 * chromaStride * ((height + 1) / 2)),
+                0xAB) {
+        frame.y = bytes.data();
+        frame.u = frame.y + yStride * height;
+        frame.v = frame.u + chromaStride * ((height + 1) / 2);
+        frame.yStride = yStride;
+        frame.uStride = frame.vStride = chromaStride;
+    }
+    INT yStride, chromaStride;
+    std::vector<BYTE> bytes;
+    PlanarFrame frame{};
+};
+
+TEST(CanvasBandsTest, BandsCoverEveryRowOnceFromAlignedStarts) {
+    struct Case {
+        int threads, rows, alignment, bands;
+    };
+    for (const Case& c :
+         {Case{1, 720, 2, 1}, Case{4, 720, 2, 4}, Case{8, 1080, 2, 8}, Case{8, 251, 2, 7},
+          Case{3, 100, 1, 3}, Case{8, 40, 2, 1}, Case{5, 333, 2, 5}}) {
+        RenderPool pool(c.threads);
+        const int count = pool.BandCount(c.rows, c.alignment);
+        EXPECT_EQ(count, c.bands) << c.rows << " rows on " << c.threads;
+        int next = 0;
+        for (int index = 0; index < count; ++index) {
+            const RowBand band = BandOf(c.rows, count, index, c.alignment);
+            EXPECT_EQ(band.index, index);
+            EXPECT_EQ(band.first, next) << "band " << index << " of " << c.rows << " rows";
+            EXPECT_EQ(band.first % c.alignment, 0);
+            EXPECT_GT(band.end, band.first);
+            next = band.end;
+        }
+        EXPECT_EQ(next, c.rows);
+
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
+        pool.RunInBands(c.rows, c.alignment, [&](RowBand band) {
+            for (int row = band.first; row < band.end; ++row) ++seen[static_cast<std::size_t>(row)];
+        });
+        for (int row = 0; row < c.rows; ++row)
+            EXPECT_EQ(seen[static_cast<std::size_t>(row)], 1) << "row " << row;
+    }
+}
+
+TEST(CanvasBandsTest, BandedLoopsGiveTheBytesOfTheSingleCalls) {
+    for (const auto& [width, height] :
+         {std::pair{333, 251}, std::pair{64, 36}, std::pair{1280, 720}}) {
+        OwnedPicture canvas = NoisePicture(width, height);
+        Planes whole(width, height);
+        ASSERT_TRUE(PixToYuv420(whole.frame.y, whole.frame.yStride, whole.frame.u,
+                                whole.frame.uStride, whole.frame.v, whole.frame.vStride,
+                                canvas.get()));
+        OwnedPicture filled = NewPicture(width, height);
+        ASSERT_TRUE(PixFill(filled.get(), 0xFF102030));
+
+        for (int threads : {1, 3, 8}) {
+            RenderPool pool(threads);
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " on " << threads);
+            PlanarConversion conversion;
+            for (int again = 0; again < 2; ++again) {  // the band pictures kept the second time
+                Planes banded(width, height);
+                ASSERT_TRUE(conversion.Convert(pool, canvas.get(), banded.frame));
+                EXPECT_TRUE(banded.bytes == whole.bytes);
+            }
+
+            OwnedPicture copy = NewPicture(17, 5);  // resized to the canvas's
+            ASSERT_TRUE(CopyCanvas(pool, copy, canvas.get()));
+            ASSERT_EQ(PixWidth(copy.get()), width);
+            EXPECT_TRUE(BytesOf(copy.get()) == BytesOf(canvas.get()));
+
+            OwnedPicture target = NoisePicture(width, height);
+            ASSERT_TRUE(FillCanvas(pool, target.get(), 0xFF102030));
+            EXPECT_TRUE(BytesOf(target.get()) == BytesOf(filled.get()));
+        }
+    }
+}
+
+}  // namespace
