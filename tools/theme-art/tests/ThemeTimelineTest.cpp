@@ -653,76 +653,95 @@ TEST_P(SummerHoliday, FrameMetadataFollowsEveryFrameOfTheBackgroundVideo) {
 INSTANTIATE_TEST_SUITE_P(Shipped, SummerHoliday, ::testing::Values(kShippedThemes[2]),
                          [](const auto& info) { return TestName(info.param.folder); });
 
-class SummerHolidayProject : public ThemeProject {};
+class SummerHolidayProject : public ThemeProject {
+protected:
+    // The frame of the background video that track 0 shows at `ms`; -1 when no clip shows then.
+    static int BackgroundFrameAt(ITrack* backgroundTrack, LONGLONG ms, double frameRate) {
+        INT tables = 0;
+        backgroundTrack->GetClipCount(&tables);
+        for (INT index = 0; index < tables; ++index) {
+            ComPtr<IClip> table;
+            LONGLONG position = 0, trimIn = 0;
+            if (FAILED(backgroundTrack->GetClip(index, table.Put())) ||
+                FAILED(backgroundTrack->GetClipTime(table.Get(), &position)) || ms < position ||
+                ms >= position + Played(table.Get()))
+                continue;
+            table->GetTrimIn(&trimIn);
+            return static_cast<int>((trimIn + ms - position) * frameRate / 1000);
+        }
+        return -1;
+    }
 
-// A photo added through the project service is placed on its print: in the middle of the photo's
-// time, at the centre of the print's quad in the background video's frame shown then, the rendered
-// project shows the dark photo, not the print's grey photo area the background has there.
+    // In the middle of each photo's time, at the centre of its print's quad in the background
+    // video's frame shown then, the project rendered through the timeline's video stream shows
+    // the dark photo, not the print's grey photo area the background has there.
+    void ExpectPhotosOnTheirPrints(IHubrix* hubrix, int photos) {
+        ComPtr<ITimeline> project;
+        ASSERT_EQ(hubrix->GetTimeline(project.Put()), S_OK);
+        ComPtr<IMetaDataFile> view;
+        ASSERT_TRUE(CreateMetaDataFile(WidePath(Folder() / "VideoData.flg").c_str(), view.Put()));
+        const FlgHeader* header = nullptr;
+        ASSERT_EQ(view->GetHeader(&header), S_OK);
+        const ComPtr<IMediaStream> stream = VideoStream(project.Get());
+        ASSERT_TRUE(stream);
+        const ComPtr<ITrack> backgroundTrack = VideoTrack(project.Get(), 0);
+        ASSERT_TRUE(backgroundTrack);
+
+        int placed = 0;
+        for (const ComPtr<IKQClip>& item : Items(hubrix)) {
+            INT kind = 0;
+            ComPtr<IClip> photo;
+            item->GetMediaType(&kind);
+            if (kind != CLIP_PICTURE || item->GetEngineClip(photo.Put()) != S_OK) continue;
+            const int frameId = Attribute(photo.Get(), u"FrameID");
+            ASSERT_NE(frameId, INT_MIN);
+            const LONGLONG start = PositionOf(project.Get(), photo.Get());
+            ASSERT_GE(start, 0);
+            const LONGLONG at = start + Played(photo.Get()) / 2;
+            SCOPED_TRACE(std::to_string(at) + " ms, slot " + std::to_string(frameId));
+
+            const int videoFrame = BackgroundFrameAt(backgroundTrack.Get(), at, header->frameRate);
+            ASSERT_GE(videoFrame, 0);
+            const FlgRecord* record = nullptr;
+            ASSERT_EQ(view->FindFrame(videoFrame, &record), S_OK);
+            ASSERT_EQ(record->group, frameId);
+            ASSERT_EQ(record->visibility, FLG_SHOWN);
+            const FlgPoint* c = record->corners;
+            const double centreX = (c[0].x + c[1].x + c[2].x + c[3].x) / 4;
+            const double centreY = (c[0].y + c[1].y + c[2].y + c[3].y) / 4;
+            const LumaFrame backgroundFrame =
+                DecodeLumaFrame(Folder() / "Background.wmv", videoFrame);
+            ASSERT_FALSE(backgroundFrame.luma.empty());
+            const int backgroundLuma = backgroundFrame.At(centreX * backgroundFrame.width,
+                                                          centreY * backgroundFrame.height);
+
+            const MediaSample* sample = RenderedAt(stream.Get(), at);
+            ASSERT_NE(sample, nullptr);
+            const int rendered = LumaAt(sample, centreX, centreY);
+            EXPECT_GT(std::abs(rendered - backgroundLuma), 60)
+                << "rendered " << rendered << ", the background video " << backgroundLuma;
+            ++placed;
+        }
+        EXPECT_EQ(placed, photos);
+    }
+};
+
+// Photos added through the project service are placed on their prints, in the new project and in
+// the project saved and opened again.
 TEST_P(SummerHolidayProject, PlacesEachPhotoOnItsPrint) {
     const ComPtr<IHubrix> hubrix = ProjectWithPhotos(2);
     ASSERT_TRUE(hubrix);
-    ComPtr<ITimeline> project;
-    ASSERT_EQ(hubrix->GetTimeline(project.Put()), S_OK);
-    ComPtr<IMetaDataFile> view;
-    ASSERT_TRUE(CreateMetaDataFile(WidePath(Folder() / "VideoData.flg").c_str(), view.Put()));
-    const FlgHeader* header = nullptr;
-    ASSERT_EQ(view->GetHeader(&header), S_OK);
-    const ComPtr<IMediaStream> stream = VideoStream(project.Get());
-    ASSERT_TRUE(stream);
-    const ComPtr<ITrack> backgroundTrack = VideoTrack(project.Get(), 0);
-    ASSERT_TRUE(backgroundTrack);
-
-    int placed = 0;
-    for (const ComPtr<IKQClip>& item : Items(hubrix.Get())) {
-        INT kind = 0;
-        ComPtr<IClip> photo;
-        item->GetMediaType(&kind);
-        if (kind != CLIP_PICTURE || item->GetEngineClip(photo.Put()) != S_OK) continue;
-        const int frameId = Attribute(photo.Get(), u"FrameID");
-        ASSERT_NE(frameId, INT_MIN);
-        const LONGLONG start = PositionOf(project.Get(), photo.Get());
-        ASSERT_GE(start, 0);
-        const LONGLONG at = start + Played(photo.Get()) / 2;
-        SCOPED_TRACE(std::to_string(at) + " ms, slot " + std::to_string(frameId));
-
-        // The background clip showing then, and the frame of its video it shows.
-        ComPtr<IClip> table;
-        LONGLONG tableAt = -1, trimIn = 0;
-        INT tables = 0;
-        backgroundTrack->GetClipCount(&tables);
-        for (INT index = 0; index < tables && !table; ++index) {
-            ComPtr<IClip> candidate;
-            LONGLONG position = 0;
-            backgroundTrack->GetClip(index, candidate.Put());
-            backgroundTrack->GetClipTime(candidate.Get(), &position);
-            if (position <= at && at < position + Played(candidate.Get())) {
-                table = candidate;
-                tableAt = position;
-            }
-        }
-        ASSERT_TRUE(table);
-        table->GetTrimIn(&trimIn);
-        const int videoFrame = static_cast<int>((trimIn + at - tableAt) * header->frameRate / 1000);
-        const FlgRecord* record = nullptr;
-        ASSERT_EQ(view->FindFrame(videoFrame, &record), S_OK);
-        ASSERT_EQ(record->group, frameId);
-        ASSERT_EQ(record->visibility, FLG_SHOWN);
-        const FlgPoint* c = record->corners;
-        const double centreX = (c[0].x + c[1].x + c[2].x + c[3].x) / 4;
-        const double centreY = (c[0].y + c[1].y + c[2].y + c[3].y) / 4;
-        const LumaFrame backgroundFrame = DecodeLumaFrame(Folder() / "Background.wmv", videoFrame);
-        ASSERT_FALSE(backgroundFrame.luma.empty());
-        const int backgroundLuma =
-            backgroundFrame.At(centreX * backgroundFrame.width, centreY * backgroundFrame.height);
-
-        const MediaSample* sample = RenderedAt(stream.Get(), at);
-        ASSERT_NE(sample, nullptr);
-        const int rendered = LumaAt(sample, centreX, centreY);
-        EXPECT_GT(std::abs(rendered - backgroundLuma), 60)
-            << "rendered " << rendered << ", the background video " << backgroundLuma;
-        ++placed;
+    {
+        SCOPED_TRACE("the new project");
+        ExpectPhotosOnTheirPrints(hubrix.Get(), 2);
     }
-    EXPECT_EQ(placed, 2);
+    const fs::path file = m_scratch / "holiday.vxp";
+    ASSERT_EQ(hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+    ComPtr<IHubrix> reopened;
+    ASSERT_EQ(CreateKQServiceInstance(reopened.Put()), S_OK);
+    ASSERT_EQ(reopened->LoadProject(WidePath(file).c_str()), S_OK);
+    SCOPED_TRACE("the saved project opened again");
+    ExpectPhotosOnTheirPrints(reopened.Get(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SummerHolidayProject, ::testing::Values(kShippedThemes[2]),
