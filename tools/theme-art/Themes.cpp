@@ -59,7 +59,7 @@ std::vector<Theme> MakeThemes() {
          Look::Summer,
          {112, 62, {0, 4, 5, 3, 0, 4, 5, 3}, 33, Lead::Flute, true, 23},
          {kRollingTitle, {"Summer Holiday", "Sun, sea and us"}},
-         {{nullptr, nullptr, -1, 0, 0, {kLowerThird, {"Where we went", "Summer"}}},
+         {{nullptr, nullptr, -1, 0, 0, {kLowerThird, {"", ""}}},
           {nullptr, nullptr, -1, 0, 0, {kPhotoCaption, {""}}}},
          {kRollingTitle, {"Days by the sea", "long walks and ice cream"}},
          {kRollingTitle, {"See you", "next summer"}}},
@@ -77,7 +77,7 @@ std::vector<Theme> MakeThemes() {
            kSoftWipeLeftToRight,
            kSoftWipeWidth,
            0,
-           {kTurningPhotoLine, {"With love"}}},
+           {kTurningPhotoLine, {""}}},
           {kZoomOut,
            "Oval.png",
            kSoftWipeTopToBottom,
@@ -95,7 +95,7 @@ std::vector<Theme> MakeThemes() {
          Look::Birthday,
          {124, 65, {0, 3, 4, 0, 5, 3, 4, 0}, 37, Lead::Pluck, true, 53},
          {kBouncingTitle, {"Happy Birthday!", "Let's celebrate"}},
-         {{kDiagonalPush, nullptr, kCubeTurnLeft, 200, 30, {kLowerThird, {"The party", ""}}},
+         {{kDiagonalPush, nullptr, kCubeTurnLeft, 200, 30, {kLowerThird, {"", ""}}},
           {kGentleRotation, nullptr, kPageTurnForward, 200, 0, {kPhotoCaption, {""}}},
           {kPanUp, nullptr, kCubeTurnRight, 200, 30, {kPhotoCaption, {""}}, "White Mat.png"}},
          {kBouncingTitle, {"Make a wish!", ""}},
@@ -288,7 +288,10 @@ void PlaceholderClip(Lines& lines, const Theme& theme, std::size_t slotIndex) {
 
 void CaptionClip(Lines& lines, const Theme& theme, int group, const CaptionUse& caption) {
     const int start = GroupStart(theme, group), length = GroupLength(theme, group);
-    lines << ClipStart(5, start + 500, 0, length - 1000) + ">";
+    // The opening title shows from the first frame; the others leave room for the transitions
+    // into and out of their groups.
+    const int lead = group == 0 ? 0 : 500;
+    lines << ClipStart(5, start + lead, 0, length - lead - 500) + ">";
     Group(lines, group, GroupType(theme, group));
     lines << Attr("Content", 1) << Attr("SeekPos", start + length / 2);
     CaptionReference(lines, caption);

@@ -33,7 +33,9 @@ struct MediaSlot {
     const char* mask;    // a shipped mask's file name, or null
     int transition;      // the transition module's id into the slot, -1 for none
     int transitionParam1, transitionParam2;
-    CaptionUse caption;                // the caption the placeholder carries
+    // The caption the placeholder carries. The project service gives the first slot's caption to
+    // every added photo, so that one holds no text.
+    CaptionUse caption;
     const char* photoFrame = nullptr;  // a shipped photo frame's file name, or null
 };
 
