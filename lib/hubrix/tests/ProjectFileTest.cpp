@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"Empty", [](const std::string&) { return std::string(); }},
         HostileCase{"Garbage",
-                    [](const std::string&) { return std::string("\x01\x02 not xml <<<", 16); }},
+                    [](const std::string&) { return std::string("\x01\x02 not xml <<<\0", 15); }},
         HostileCase{"Truncated",
                     [](const std::string& good) { return good.substr(0, good.size() / 2); }},
         HostileCase{"UnknownGuid",

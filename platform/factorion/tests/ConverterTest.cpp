@@ -348,6 +348,9 @@ struct RecordReader {
     int lastFrame = -1;
     int reports = 0;
     bool holdForever = false;
+    // The record lives as long as its converter: what the tests check is copied before release.
+    int recordSize = 0;
+    int recordSequence = 0;
 
     static INT Callback(void* user, INT kind, INT code, void* data) {
         auto& self = *static_cast<RecordReader*>(user);
@@ -390,6 +393,10 @@ void RunWithReader(RecordReader& reader, const testsupport::ScratchFolder& scrat
     EXPECT_EQ(reader.converter->LockFrameRecord(reader.record, 0), E_FAIL);
     int foreign = 0;
     EXPECT_EQ(reader.converter->LockFrameRecord(&foreign, 1), E_INVALIDARG);
+    if (reader.record) {
+        reader.recordSize = reader.record->size;
+        reader.recordSequence = reader.record->sequence;
+    }
 }
 
 }  // namespace
@@ -400,7 +407,7 @@ TEST(Converter, FrameRecordShowsAScaledCopyOfTheFrame) {
     RecordReader reader;
     RunWithReader(reader, scratch, video.Get());
     ASSERT_NE(reader.record, nullptr);
-    EXPECT_EQ(reader.record->size, INT(sizeof(ConverterFrameRecord)));
+    EXPECT_EQ(reader.recordSize, INT(sizeof(ConverterFrameRecord)));
     EXPECT_GE(reader.reports, 2);
     EXPECT_EQ(reader.height, CONVERT_PREVIEW_HEIGHT) << "4:3 fits 198 high";
     EXPECT_EQ(reader.width, 264);
@@ -415,6 +422,6 @@ TEST(Converter, AHeldFrameRecordIsNotRewrittenAndEncodingGoesOn) {
     RunWithReader(reader, scratch, video.Get());
     ASSERT_NE(reader.record, nullptr);
     EXPECT_GE(reader.reports, 2);
-    EXPECT_EQ(reader.record->sequence, 1) << "rewritten once, before the reader took it";
+    EXPECT_EQ(reader.recordSequence, 1) << "rewritten once, before the reader took it";
     EXPECT_EQ(Probe(scratch / "record.mp4").videoPackets, 75);
 }

@@ -599,8 +599,9 @@ TEST_P(SummerHoliday, FrameMetadataFollowsEveryFrameOfTheBackgroundVideo) {
     ASSERT_TRUE(CreateMetaDataFile(WidePath(Folder() / "VideoData.flg").c_str(), view.Put()));
     const FlgHeader* header = nullptr;
     ASSERT_EQ(view->GetHeader(&header), S_OK);
-    EXPECT_EQ(header->width, video.width);
-    EXPECT_EQ(header->height, video.height);
+    // The header is a packed file record: its fields are read by value.
+    EXPECT_EQ(int{header->width}, video.width);
+    EXPECT_EQ(int{header->height}, video.height);
     UINT lastFrame = 0;
     ASSERT_EQ(view->GetLastFrame(&lastFrame), S_OK);
     EXPECT_EQ(lastFrame + 1, static_cast<UINT>(video.frames));
