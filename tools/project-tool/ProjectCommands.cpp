@@ -262,29 +262,6 @@ bool InitializeResources() {
            SUCCEEDED(root->Initialize());
 }
 
-ComPtr<IKQTemplate> FindTemplate(const fs::path& folder) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(folder, error);
-    if (error || !fs::is_directory(canonical)) return {};
-    ComPtr<IKQTemplateMgr> manager;
-    if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid())) || !manager) return {};
-    const std::u16string wanted = win::Utf8ToUtf16(canonical.string());
-    INT count = 0;
-    manager->GetCount(&count);
-    for (INT index = 0; index < count; ++index) {
-        ComPtr<IMoxResource> resource;
-        ComPtr<IKQTemplate> theme;
-        Bstr directory;
-        if (manager->GetResource(index, resource.Put()) == S_OK &&
-            SUCCEEDED(resource.As(IID_IKQTemplate, theme)) &&
-            SUCCEEDED(theme->GetDirectory(directory.Put())) && directory.Text() == wanted)
-            return theme;
-    }
-    ComPtr<IKQTemplate> added;
-    manager->AddTemplateFolder(wanted.c_str(), added.Put());
-    return added;
-}
-
 int RunProjectCommand(const std::string& command, const Arguments& arguments,
                       const fs::path& templates) {
     static const std::vector<std::string> kCommands{

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TemplateFolder.h"
 #include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
 
@@ -16,8 +17,7 @@ namespace projecttool {
 int Fail(const std::string& reason);
 // Initialises the resource library root as the program does ($QUELLARY_RESOURCE_DIR when set).
 bool InitializeResources();
-// The template of `folder`: the one the manager lists for it, else the folder registered now.
-ComPtr<IKQTemplate> FindTemplate(const std::filesystem::path& folder);
+using toolsupport::FindTemplate;
 
 // Runs `command` (new, info, add, remove, move, caption, music, volume, fit, change) with its
 // arguments; `templates` names the folder whose theme folders are registered first (empty: the

@@ -14,6 +14,7 @@
 #include "MediaFileList.h"
 #include "MediaryFixtures.h"
 #include "ShippedThemes.h"
+#include "TemplateFolder.h"
 #include "asseta/Asseta.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -134,25 +135,7 @@ protected:
 
     // The theme as the template manager lists it: the resource library root has registered the
     // program folder's themes already; a folder it does not list is registered now.
-    ComPtr<IKQTemplate> ListedTheme() const {
-        ComPtr<IKQTemplateMgr> manager;
-        if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid()))) return {};
-        INT count = 0;
-        manager->GetCount(&count);
-        for (INT index = 0; index < count; ++index) {
-            ComPtr<IMoxResource> resource;
-            ComPtr<IKQTemplate> theme;
-            Bstr directory;
-            if (manager->GetResource(index, resource.Put()) == S_OK &&
-                SUCCEEDED(resource.As(IID_IKQTemplate, theme)) &&
-                SUCCEEDED(theme->GetDirectory(directory.Put())) &&
-                fs::path(win::Utf16ToUtf8(directory.View())) == Folder())
-                return theme;
-        }
-        ComPtr<IKQTemplate> added;
-        manager->AddTemplateFolder(WidePath(Folder()).c_str(), added.Put());
-        return added;
-    }
+    ComPtr<IKQTemplate> ListedTheme() const { return toolsupport::FindTemplate(Folder()); }
 
     const TemplateClip* BackgroundOf(int group) const {
         for (const TemplateClip& entry : m_clips)
