@@ -118,8 +118,12 @@ void SeedResourceFolder(const fs::path& shipped, const fs::path& user) {
 std::optional<fs::path> FindResourceFolder(const fs::path& shipped) {
     std::error_code error;
     if (const char* given = Environment("QUELLARY_RESOURCE_DIR")) {
-        if (fs::is_directory(given, error)) return fs::path(given);
-        return std::nullopt;
+        // Made absolute here, while the working folder is the one the name was given in:
+        // plug-in modules are only loaded from absolute paths.
+        if (!fs::is_directory(given, error)) return std::nullopt;
+        fs::path folder = fs::absolute(given, error);
+        if (error) return std::nullopt;
+        return folder;
     }
     const std::optional<fs::path> data = UserDataFolder();
     if (!data) return std::nullopt;

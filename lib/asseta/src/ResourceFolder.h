@@ -8,7 +8,8 @@
 // The folder of libAsseta.so itself (empty when it cannot be found).
 std::filesystem::path LibraryFolder();
 
-// The resource folder: $QUELLARY_RESOURCE_DIR when set (it must exist), else
+// The resource folder: $QUELLARY_RESOURCE_DIR when set (it must exist; a relative name is taken
+// from the working folder and answered absolute), else
 // $XDG_DATA_HOME/Quellary/Resource ($HOME/.local/share/... without XDG_DATA_HOME), made when
 // missing and seeded from `shipped`. None when neither can be had.
 std::optional<std::filesystem::path> FindResourceFolder(const std::filesystem::path& shipped);

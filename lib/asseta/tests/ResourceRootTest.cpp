@@ -199,6 +199,22 @@ TEST_F(ResourceRootTest, TheUsersCopyIsNotWritableByOthers) {
     EXPECT_GT(effects, 0) << "the caption plug-ins of the copy were loaded";
 }
 
+TEST_F(ResourceRootTest, ARelativeFolderIsTakenFromTheWorkingFolder) {
+    UseCopyOfShippedFolder();
+    const fs::path before = fs::current_path();
+    fs::current_path(m_scratch.Path());
+    setenv("QUELLARY_RESOURCE_DIR", "./Resource", 1);
+    ComPtr<IMoxResourceLib> root = Root();
+    const HRESULT initialised = root->Initialize();
+    fs::current_path(before);
+    ASSERT_EQ(initialised, S_OK);
+    ComPtr<IMoxResourceMgr> captions;
+    root->GetManager(1, captions.Put());
+    INT effects = 0;
+    QueryAs<IScrivel>(captions.Get(), IID_IScrivel)->GetEffectCount(&effects);
+    EXPECT_GT(effects, 0) << "plug-ins under a relative resource folder were loaded";
+}
+
 TEST_F(ResourceRootTest, ListenersGoToTheMediaFileManagersList) {
     ComPtr<IEventHandle> events = QueryAs<IEventHandle>(Root().Get(), IID_IEventHandle);
     mediarytest::RecordingListener listener;

@@ -9,7 +9,7 @@
 // <root>/Custom/{GUID}.xml (+ custom.jpg), and the settings file MoxResourceLib.xml in the
 // root's parent, whose "MoxMotionResourceMgr" element gives the thumbnail size.
 //
-// Not locked: used by one thread at a time (plain reference count).
+// Not locked: used by one thread at a time.
 #pragma once
 
 #include <string>

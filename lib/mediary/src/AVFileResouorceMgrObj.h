@@ -5,7 +5,7 @@
 // resource it makes. Its IEventHandle is the library's process-wide listener list.
 //
 // The library's create function makes one and keeps a reference of its own until the library is
-// unloaded. Plain reference count and no lock: used by one thread at a time.
+// unloaded. No lock: used by one thread at a time.
 //
 // The class and its files keep the misspelling "Resouorce" on purpose: trace lines carry the file
 // and class name as the design spells them, and whoever reads or filters those lines looks for

@@ -7,8 +7,8 @@
 // It answers IAVFileResource (alias, type, thumbnails, media information, file path, decoding
 // streams), IImageFileResource (picture size, the picture to show, the removal mark),
 // ISerialize (the list entry as XML text) and IEventHandle (EVENT_MEDIA_FILE_MISSING when its file
-// can no longer be opened). It owns its two thumbnails and its media information. Plain
-// reference count: used by one thread at a time.
+// can no longer be opened). It owns its two thumbnails and its media information. References may
+// be taken on any thread; everything else is used by one thread at a time.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 // at 25 frames per second, 0.05 seconds long (stream type 5).
 //
 // Made by the resource, which loads the picture (LoadPicture) before handing the stream out.
-// Plain reference count: one reader at a time.
+// One reader at a time.
 #pragma once
 
 #include <string>

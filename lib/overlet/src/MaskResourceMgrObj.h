@@ -2,7 +2,7 @@
 // the empty mask first: every "<name>.png" there but the "...Thumb.png" pictures (their
 // thumbnails), with "No Mask.png" standing for the empty mask. The sub-picture manager hands it
 // out (GetMaskMgr) and drops it at its Clear; the sub-picture reader makes saved masks again
-// through CreateFromFile. Used from one thread (plain reference count, no lock).
+// through CreateFromFile. Used from one thread (no lock).
 #pragma once
 
 #include <vector>

@@ -6,7 +6,7 @@
 //
 // Root layout: <root>/<folder>/Template.xml (+ the sub-picture's picture, mask, thumb.jpg and a
 // video's AVFileResource.xml); the settings file MoxResourceLib.xml in the root's parent.
-// Used from one thread (plain reference count, no lock).
+// Used from one thread (no lock).
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 //
 // Made by the sub-picture manager (from a media-file resource, from a file) and by Clone. Only
 // Render, ReleaseCache and the destruction take the object's lock; a caller must not change
-// settings while another thread renders (plain reference count).
+// settings while another thread renders.
 #pragma once
 
 #include <string>

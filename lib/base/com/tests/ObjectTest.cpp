@@ -173,10 +173,9 @@ TEST(CUnknown, AggregatedInterfacesForwardToTheOuterObject) {
     EXPECT_EQ(outerDestroyed, 1);
 }
 
-TEST(CUnknown, CountIsSafeAcrossThreads) {
-    int destroyed = 0;
-    auto* object = new CProbeUnknown(nullptr, &destroyed);
-    IProbe* probe = object;
+// Eight threads take and drop references on one object; the count must end where it began, so
+// the last Release destroys the object exactly once.
+void ExpectCountSafeAcrossThreads(IProbe* probe, const int& destroyed) {
     probe->AddRef();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -191,6 +190,16 @@ TEST(CUnknown, CountIsSafeAcrossThreads) {
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(probe->Release(), 0u);
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CUnknown, CountIsSafeAcrossThreads) {
+    int destroyed = 0;
+    ExpectCountSafeAcrossThreads(new CProbeUnknown(nullptr, &destroyed), destroyed);
+}
+
+TEST(BaseObject, CountIsSafeAcrossThreads) {
+    int destroyed = 0;
+    ExpectCountSafeAcrossThreads(new CProbeObj(&destroyed), destroyed);
 }
 
 TEST(HandOutInterface, AddsAReferenceOrRefusesNullOut) {

@@ -4,7 +4,7 @@
 // or from a picture file that is read the first time its pixels are asked for. Whatever it is
 // given is copied when it already has the nominal size and scaled to it otherwise.
 //
-// Used by one thread at a time (plain reference count). Made with no reference; the creator
+// Used by one thread at a time. Made with no reference; the creator
 // takes the first one.
 #pragma once
 
