@@ -21,3 +21,15 @@ HRESULT AnswerQueryInterface(REFIID iid, void** out, std::initializer_list<Inter
     part->AddRef();
     return S_OK;
 }
+
+ULONG CBaseObject::AddRefObject() {
+    return static_cast<ULONG>(++m_refCount);
+}
+
+ULONG CBaseObject::ReleaseObject() {
+    const LONG count = --m_refCount;
+    if (count != 0) return static_cast<ULONG>(count);
+    m_refCount = 1;
+    delete this;
+    return 0;
+}

@@ -9,10 +9,12 @@
 //       return AnswerQueryInterface(iid, out, {{IID_IThumbnail, static_cast<IThumbnail*>(this)}});
 //   }
 //
-// The count is a plain integer: such an object is used by one thread at a time, or its class
-// serialises every operation with a CCriticalSection of its own.
+// The count is atomic, as CUnknown's: references to one object are taken and dropped on several
+// threads (a renderer's pool threads, the streams' readers). Its other operations are used by one
+// thread at a time, or its class serialises them with a CCriticalSection of its own.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 
 #include "win/comlite.h"
@@ -27,21 +29,15 @@ public:
     LONG RefCount() const { return m_refCount; }
 
 protected:
-    ULONG AddRefObject() { return static_cast<ULONG>(++m_refCount); }
+    ULONG AddRefObject();
 
     // Drops one reference and destroys the object when none is left. The count is parked at 1
     // while the destructor runs, so a reference the destructor takes and drops cannot destroy the
     // object a second time.
-    ULONG ReleaseObject() {
-        const LONG count = --m_refCount;
-        if (count != 0) return static_cast<ULONG>(count);
-        m_refCount = 1;
-        delete this;
-        return 0;
-    }
+    ULONG ReleaseObject();
 
 private:
-    LONG m_refCount = 0;
+    std::atomic<LONG> m_refCount{0};
 };
 
 // One answer of a QueryInterface: the IID and the interface part of the object that serves it.
