@@ -88,7 +88,7 @@ SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSi
     ClipRenderState::KeptPicture& kept = state.still;
     if (kept.picture && kept.width == size.width && kept.height == size.height &&
         kept.revision == revision)
-        return {kept.picture.get(), kept.generation};
+        return {kept.picture.get(), kept.generation, kept.picture};
     const ClipSettings& settings = clip.settings;
     const DecodedStillPtr decoded = DecodedStillFor(settings, size);
     if (!decoded) return {};
@@ -98,8 +98,9 @@ SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSi
     OwnedPicture shaped;
     if (!ShapeSourcePicture(decoded->picture.get(), full, settings.video, size, shaped)) return {};
     ApplyEffect(state, settings.effect.Get(), shaped.get());
-    kept = {size.width, size.height, revision, state.NewGeneration(), std::move(shaped)};
-    return {kept.picture.get(), kept.generation};
+    kept = {size.width, size.height, revision, state.NewGeneration(),
+            SharedPicture(std::move(shaped))};
+    return {kept.picture.get(), kept.generation, kept.picture};
 }
 
 SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG sourceMs,
@@ -110,7 +111,7 @@ SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG 
     const std::uint64_t revision = clip.render->revision.load(std::memory_order_relaxed);
     if (m_shaped && m_shapedSerial == reader.FrameSerial() && m_shapedRevision == revision &&
         m_shapedSize == size)
-        return {m_shaped.get(), m_shapedGeneration};
+        return {m_shaped.get(), m_shapedGeneration, nullptr};
     const ClipSettings& settings = clip.settings;
     const PictureSize full{PixWidth(frame), PixHeight(frame)};
     if (!ShapeSourcePicture(frame, full, settings.video, size, m_shaped)) return {};
@@ -119,7 +120,7 @@ SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG 
     m_shapedRevision = revision;
     m_shapedSize = size;
     m_shapedGeneration = clip.render->NewGeneration();
-    return {m_shaped.get(), m_shapedGeneration};
+    return {m_shaped.get(), m_shapedGeneration, nullptr};
 }
 
 SourcePicture ClipPictureSource::WithCaption(const PlannedClip& clip, SourcePicture picture,
@@ -130,5 +131,5 @@ SourcePicture ClipPictureSource::WithCaption(const PlannedClip& clip, SourcePict
     if (!m_captioned || !PixCopy(m_captioned.get(), picture.picture)) return picture;
     caption->RenderFrame(m_captioned.get(), static_cast<UINT>(frame.index),
                          static_cast<UINT>(frame.count));
-    return {m_captioned.get(), clip.render->NewGeneration()};
+    return {m_captioned.get(), clip.render->NewGeneration(), nullptr};
 }

@@ -13,10 +13,14 @@
 #include "SourceShaping.h"
 #include "VideoFrameReader.h"
 
-// A source picture and the generation of its content (ClipRenderState).
+// A source picture and the generation of its content (ClipRenderState). A still's S shared with
+// other streams is held by `shared`, so it stays as it is while the frame that asked for it draws
+// it, after the render mutex was let go; any other picture belongs to the ClipPictureSource that
+// made it and stays until its next Make.
 struct SourcePicture {
     PixImage* picture = nullptr;
     std::uint64_t generation = 0;
+    SharedPicture shared;
 };
 
 class ClipPictureSource {
