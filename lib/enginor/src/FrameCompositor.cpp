@@ -77,7 +77,6 @@ void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs, doub
             settings.trimIn + std::llround(timeMs - static_cast<double>(clip->position));
         PreparedClip& prepared = m_prepared.find(clip)->second;
         prepared.placedByMetadata = HasMetadata(settings.subPicture.Get());
-        std::lock_guard drawing(clip->render->drawing);
         prepared.source = source->Make(*clip, sourceMs, size, frame);
     });
 }

@@ -32,8 +32,8 @@ private:
         bool placedByMetadata = false;
     };
 
-    // Makes the source pictures of the picture and video clips shown at the time, each under its
-    // clip's render mutex, at once on the render pool.
+    // Makes the source pictures of the picture and video clips shown at the time, at once on the
+    // render pool.
     void PrepareSources(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
     void DrawTrack(const RenderPlan& plan, INT track, const Moment& moment, PixImage* canvas);
     void DrawTransition(const PlannedClip& earlier, const PlannedClip& later, const Moment& moment,
