@@ -144,25 +144,38 @@ HRESULT AddLayer(IEditService* service, ITimeline* timeline, IAVFileResourceMgr*
     return placed->InsertClip(clip.Get(), 0);
 }
 
-ComPtr<IMediaStream> LayersStream(ComPtr<IEditService>& service, ComPtr<ITimeline>& timeline) {
+HRESULT BuildLayers(IEditService* service, ITimeline* timeline) {
     const std::vector<std::u16string>& videos = LayerVideos();
     ComPtr<IAVFileResourceMgr> files;
-    if (videos.empty() || FAILED(EngCreateEditService(service.Put())) ||
-        FAILED(service->GetTimeline(timeline.Put())) ||
-        FAILED(CreateAVFileResourceMgrInstance(files.PutVoid())))
-        return {};
-    for (int k = 0; k < kLayers; ++k)
-        if (FAILED(AddLayer(service.Get(), timeline.Get(), files.Get(), videos[k], k + 1,
-                            kLayerRatios[k])))
-            return {};
-    if (FAILED(timeline->SetOutputFormat(1, kWidth, kHeight))) return {};
-    ComPtr<IMediaStream> stream;
-    timeline->GetVideoStream(stream.Put());
-    return stream;
+    HRESULT result = videos.empty() ? E_FAIL : CreateAVFileResourceMgrInstance(files.PutVoid());
+    for (int k = 0; k < kLayers && SUCCEEDED(result); ++k)
+        result = AddLayer(service, timeline, files.Get(), videos[k], k + 1, kLayerRatios[k]);
+    return result;
 }
 
-// Reads every frame of the stream per iteration; frames per second as items per second.
-void ReadAllFrames(benchmark::State& state, IMediaStream* stream) {
+HRESULT BuildPhotoSlideshow(IEditService* service, ITimeline* timeline) {
+    SlideshowSpec spec;
+    spec.photos = Shared().paths;
+    spec.caption = u"Our summer";
+    return BuildSlideshow(service, timeline, spec);
+}
+
+using TimelineBuilder = HRESULT (*)(IEditService*, ITimeline*);
+
+// Builds the timeline and reads every frame of its video stream in each iteration: frames per
+// second as items per second. False (the run marked failed) when it cannot be built or read.
+bool ReadAllFrames(benchmark::State& state, TimelineBuilder build, const char* refusal) {
+    ComPtr<IEditService> service;
+    ComPtr<ITimeline> timeline;
+    ComPtr<IMediaStream> stream;
+    if (FAILED(EngCreateEditService(service.Put())) ||
+        FAILED(service->GetTimeline(timeline.Put())) ||
+        FAILED(build(service.Get(), timeline.Get())) ||
+        FAILED(timeline->SetOutputFormat(1, kWidth, kHeight)) ||
+        FAILED(timeline->GetVideoStream(stream.Put())) || !stream) {
+        state.SkipWithError(refusal);
+        return false;
+    }
     std::int64_t frames = 0;
     for (auto _ : state) {
         stream->Seek(0.0, 0);
@@ -170,7 +183,7 @@ void ReadAllFrames(benchmark::State& state, IMediaStream* stream) {
             const MediaSample* sample = stream->GetSample();
             if (!sample) {
                 state.SkipWithError("a frame was not rendered");
-                return;
+                return false;
             }
             benchmark::DoNotOptimize(sample->planar.y);
             ++frames;
@@ -178,44 +191,17 @@ void ReadAllFrames(benchmark::State& state, IMediaStream* stream) {
     }
     state.SetItemsProcessed(frames);
     state.counters["render_threads"] = RenderThreads();
-}
-
-ComPtr<IMediaStream> SlideshowStream(ComPtr<IEditService>& service, ComPtr<ITimeline>& timeline) {
-    SlideshowSpec spec;
-    spec.photos = Shared().paths;
-    spec.caption = u"Our summer";
-    if (FAILED(EngCreateEditService(service.Put())) ||
-        FAILED(service->GetTimeline(timeline.Put())) ||
-        FAILED(BuildSlideshow(service.Get(), timeline.Get(), spec)) ||
-        FAILED(timeline->SetOutputFormat(1, kWidth, kHeight)))
-        return {};
-    ComPtr<IMediaStream> stream;
-    timeline->GetVideoStream(stream.Put());
-    return stream;
+    return true;
 }
 
 void SlideshowOurs(benchmark::State& state) {
-    ComPtr<IEditService> service;
-    ComPtr<ITimeline> timeline;
-    const ComPtr<IMediaStream> stream = SlideshowStream(service, timeline);
-    if (!stream) {
-        state.SkipWithError("the slideshow cannot be built");
-        return;
-    }
-    ReadAllFrames(state, stream.Get());
-    bench::GoalRatio(state, 1.0);
+    if (ReadAllFrames(state, BuildPhotoSlideshow, "the slideshow cannot be built"))
+        bench::GoalRatio(state, 1.0);
 }
 
 void LayersOurs(benchmark::State& state) {
-    ComPtr<IEditService> service;
-    ComPtr<ITimeline> timeline;
-    const ComPtr<IMediaStream> stream = LayersStream(service, timeline);
-    if (!stream) {
-        state.SkipWithError("the layers cannot be built");
-        return;
-    }
-    ReadAllFrames(state, stream.Get());
-    bench::GoalMilliseconds(state, kLayerFrames * 1000.0 / kRate);
+    if (ReadAllFrames(state, BuildLayers, "the layers cannot be built"))
+        bench::GoalMilliseconds(state, kLayerFrames * 1000.0 / kRate);
 }
 
 // The decoded photo as a frame of FFmpeg (BGRA, rows top-down), outside the timing.
