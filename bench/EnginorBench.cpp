@@ -12,6 +12,10 @@
 // from the same value; run once on one core with one render thread and once on all cores:
 //   QUELLARY_RENDER_THREADS=1 taskset -c 0 build/bench/EnginorBench --benchmark_filter=Slideshow
 //   build/bench/EnginorBench --benchmark_filter=Slideshow
+//
+// "Layers1080p/ours" stacks four generated 1280x720 videos on tracks 1-4 (at 1, 0.7, 0.5 and 0.3
+// of the frame), 4 s, so each frame decodes and scales four source pictures before it draws them
+// in track order: the measure of the clips of a frame being made at once. Goal: real time.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -33,8 +37,11 @@ extern "C" {
 #include "BenchSupport.h"
 #include "FilterGraph.h"
 #include "Slideshow.h"
+#include "TestMedia.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
+#include "mediary/Mediary.h"
+#include "overlet/OverletInterfaces.h"
 #include "win/codepage.h"
 
 namespace {
@@ -92,27 +99,82 @@ Fixture& Shared() {
     return fixture;
 }
 
-ComPtr<IMediaStream> SlideshowStream(ComPtr<IEditService>& service, ComPtr<ITimeline>& timeline) {
+constexpr int kLayers = 4;
+constexpr int kLayerFrames = 100;  // 4 s at 25 frames per second
+constexpr double kLayerRatios[kLayers] = {1.0, 0.7, 0.5, 0.3};
+
+// The four videos of the layers, written once beside the photos.
+const std::vector<std::u16string>& LayerVideos() {
+    static const std::vector<std::u16string> videos = [] {
+        std::vector<std::u16string> paths;
+        for (int k = 0; k < kLayers; ++k) {
+            testmedia::VideoSpec spec;
+            spec.width = 1280;
+            spec.height = 720;
+            spec.frames = kLayerFrames;
+            const fs::path path = Shared().folder / ("layer" + std::to_string(k) + ".mp4");
+            if (!testmedia::WriteVideo(path.string(), spec).empty())
+                return std::vector<std::u16string>{};
+            paths.push_back(win::Utf8ToUtf16(path.string()));
+        }
+        return paths;
+    }();
+    return videos;
+}
+
+// Video `path` on video track `track`, drawn centred at `ratio` of the frame.
+HRESULT AddLayer(IEditService* service, ITimeline* timeline, IAVFileResourceMgr* files,
+                 const std::u16string& path, INT track, double ratio) {
+    ComPtr<IAVFileResource> file;
+    ComPtr<IClip> clip;
+    HRESULT result = files->CreateFromFile(path.c_str(), file.Put());
+    const ClipDesc desc{CLIP_VIDEO, file.Get()};
+    if (FAILED(result) || FAILED(result = service->CreateClip(&desc, clip.Put()))) return result;
+    ComPtr<IMoxResource> resource;
+    ComPtr<ISubPicResource> subPicture;
+    if (FAILED(result = clip->GetResource(resource.Put())) ||
+        FAILED(result = resource.As(IID_ISubPicResource, subPicture)) ||
+        FAILED(result = subPicture->SetSizeRatio(ratio, ratio)))
+        return result;
+    ComPtr<ITrackList> tracks;
+    ComPtr<ITrack> placed;
+    if (FAILED(result = timeline->GetVideoTracks(tracks.Put())) ||
+        FAILED(result = tracks->GetTrack(track, placed.Put())))
+        return result;
+    return placed->InsertClip(clip.Get(), 0);
+}
+
+HRESULT BuildLayers(IEditService* service, ITimeline* timeline) {
+    const std::vector<std::u16string>& videos = LayerVideos();
+    ComPtr<IAVFileResourceMgr> files;
+    HRESULT result = videos.empty() ? E_FAIL : CreateAVFileResourceMgrInstance(files.PutVoid());
+    for (int k = 0; k < kLayers && SUCCEEDED(result); ++k)
+        result = AddLayer(service, timeline, files.Get(), videos[k], k + 1, kLayerRatios[k]);
+    return result;
+}
+
+HRESULT BuildPhotoSlideshow(IEditService* service, ITimeline* timeline) {
     SlideshowSpec spec;
     spec.photos = Shared().paths;
     spec.caption = u"Our summer";
-    if (FAILED(EngCreateEditService(service.Put())) ||
-        FAILED(service->GetTimeline(timeline.Put())) ||
-        FAILED(BuildSlideshow(service.Get(), timeline.Get(), spec)) ||
-        FAILED(timeline->SetOutputFormat(1, kWidth, kHeight)))
-        return {};
-    ComPtr<IMediaStream> stream;
-    timeline->GetVideoStream(stream.Put());
-    return stream;
+    return BuildSlideshow(service, timeline, spec);
 }
 
-void SlideshowOurs(benchmark::State& state) {
+using TimelineBuilder = HRESULT (*)(IEditService*, ITimeline*);
+
+// Builds the timeline and reads every frame of its video stream in each iteration: frames per
+// second as items per second. False (the run marked failed) when it cannot be built or read.
+bool ReadAllFrames(benchmark::State& state, TimelineBuilder build, const char* refusal) {
     ComPtr<IEditService> service;
     ComPtr<ITimeline> timeline;
-    const ComPtr<IMediaStream> stream = SlideshowStream(service, timeline);
-    if (!stream) {
-        state.SkipWithError("the slideshow cannot be built");
-        return;
+    ComPtr<IMediaStream> stream;
+    if (FAILED(EngCreateEditService(service.Put())) ||
+        FAILED(service->GetTimeline(timeline.Put())) ||
+        FAILED(build(service.Get(), timeline.Get())) ||
+        FAILED(timeline->SetOutputFormat(1, kWidth, kHeight)) ||
+        FAILED(timeline->GetVideoStream(stream.Put())) || !stream) {
+        state.SkipWithError(refusal);
+        return false;
     }
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -121,7 +183,7 @@ void SlideshowOurs(benchmark::State& state) {
             const MediaSample* sample = stream->GetSample();
             if (!sample) {
                 state.SkipWithError("a frame was not rendered");
-                return;
+                return false;
             }
             benchmark::DoNotOptimize(sample->planar.y);
             ++frames;
@@ -129,7 +191,17 @@ void SlideshowOurs(benchmark::State& state) {
     }
     state.SetItemsProcessed(frames);
     state.counters["render_threads"] = RenderThreads();
-    bench::GoalRatio(state, 1.0);
+    return true;
+}
+
+void SlideshowOurs(benchmark::State& state) {
+    if (ReadAllFrames(state, BuildPhotoSlideshow, "the slideshow cannot be built"))
+        bench::GoalRatio(state, 1.0);
+}
+
+void LayersOurs(benchmark::State& state) {
+    if (ReadAllFrames(state, BuildLayers, "the layers cannot be built"))
+        bench::GoalMilliseconds(state, kLayerFrames * 1000.0 / kRate);
 }
 
 // The decoded photo as a frame of FFmpeg (BGRA, rows top-down), outside the timing.
@@ -277,3 +349,8 @@ BENCHMARK(SlideshowAnchor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+BENCHMARK(LayersOurs)
+    ->Name("Layers1080p/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

@@ -1,26 +1,40 @@
 #include "ClipPictureSource.h"
 
+#include <mutex>
+
 #include "StillCache.h"
 #include "base/com/Bstr.h"
 #include "base/com/Trace.h"
 
 namespace {
 
-// The file to decode a still from: Mediary's scaled copy when it is at least `box` (it then
-// stands for the whole file: crops scale with it), else the file itself.
-std::u16string StillPath(IAVFileResource* media, PictureSize box) {
+// The files a still can be decoded from: the file itself and Mediary's scaled copy (empty when
+// there is none). Mediary may make the copy while answering, so the caller holds the clip's
+// render mutex.
+struct StillFiles {
+    std::u16string file;
+    std::u16string saved;
+};
+
+StillFiles StillFilesOf(IAVFileResource* media) {
     Bstr file;
     if (FAILED(media->GetFilePath(file.Put()))) return {};
     ComPtr<IImageFileResource> image;
     Bstr saved;
     if (FAILED(media->QueryInterface(IID_IImageFileResource, image.PutVoid())) || !image ||
-        FAILED(image->GetSavedImagePath(saved.Put())) || saved.View().empty() ||
-        saved.View() == file.View())
-        return file.Text();
-    const DecodedStillPtr copy = StillCache::Shared().Get(saved.Text(), box);
+        FAILED(image->GetSavedImagePath(saved.Put())) || saved.View() == file.View())
+        return {file.Text(), {}};
+    return {file.Text(), saved.Text()};
+}
+
+// The file to decode a still from: the scaled copy when it is at least `box` (it then stands for
+// the whole file: crops scale with it), else the file itself.
+const std::u16string& StillPath(const StillFiles& files, PictureSize box) {
+    if (files.saved.empty()) return files.file;
+    const DecodedStillPtr copy = StillCache::Shared().Get(files.saved, box);
     const bool largeEnough =
         copy && copy->full.width >= box.width && copy->full.height >= box.height;
-    return largeEnough ? saved.Text() : file.Text();
+    return largeEnough ? files.saved : files.file;
 }
 
 // Applies the clip's effect to the picture in place, making the effect object when the clip's
@@ -35,19 +49,26 @@ void ApplyEffect(ClipRenderState& state, IEffectResource* effect, PixImage* pict
     if (state.effect) state.effect->Apply(picture, picture);
 }
 
-// The decoded still for a source picture of `size`; null when it cannot be had.
-DecodedStillPtr DecodedStillFor(const ClipSettings& settings, PictureSize size) {
+// The decoded still for a source picture of `size`; null when it cannot be had. Decodes without
+// the clip's render mutex.
+DecodedStillPtr DecodedStillFor(const PlannedClip& clip, PictureSize size) {
+    const ClipSettings& settings = clip.settings;
     if (!settings.media) return {};
     const PictureSize source{settings.sourceWidth, settings.sourceHeight};
     const PictureSize box = DecodeBoxFor(source, settings.video, size);
-    const std::u16string path = StillPath(settings.media.Get(), box);
+    StillFiles files;
+    {
+        std::lock_guard drawing(clip.render->drawing);
+        files = StillFilesOf(settings.media.Get());
+    }
+    const std::u16string& path = StillPath(files, box);
     return path.empty() ? nullptr : StillCache::Shared().Get(path, box);
 }
 
 }  // namespace
 
 void DecodeStillAhead(const PlannedClip& clip, PictureSize size) {
-    DecodedStillFor(clip.settings, size);
+    DecodedStillFor(clip, size);
 }
 
 bool CaptionInsidePicture(const ClipSettings& settings) {
@@ -86,20 +107,29 @@ SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSi
     ClipRenderState& state = *clip.render;
     const std::uint64_t revision = state.revision.load(std::memory_order_relaxed);
     ClipRenderState::KeptPicture& kept = state.still;
-    if (kept.picture && kept.width == size.width && kept.height == size.height &&
-        kept.revision == revision)
-        return {kept.picture.get(), kept.generation};
+    const auto keptFits = [&] {
+        return kept.picture && kept.width == size.width && kept.height == size.height &&
+               kept.revision == revision;
+    };
+    {
+        std::lock_guard drawing(state.drawing);
+        if (keptFits()) return {kept.picture.get(), kept.generation, kept.picture};
+    }
     const ClipSettings& settings = clip.settings;
-    const DecodedStillPtr decoded = DecodedStillFor(settings, size);
+    const DecodedStillPtr decoded = DecodedStillFor(clip, size);
     if (!decoded) return {};
     const PictureSize full = settings.sourceWidth > 0
                                  ? PictureSize{settings.sourceWidth, settings.sourceHeight}
                                  : decoded->full;
     OwnedPicture shaped;
     if (!ShapeSourcePicture(decoded->picture.get(), full, settings.video, size, shaped)) return {};
+    std::lock_guard drawing(state.drawing);
+    // Another stream may have kept the same S meanwhile: it is used, this one dropped.
+    if (keptFits()) return {kept.picture.get(), kept.generation, kept.picture};
     ApplyEffect(state, settings.effect.Get(), shaped.get());
-    kept = {size.width, size.height, revision, state.NewGeneration(), std::move(shaped)};
-    return {kept.picture.get(), kept.generation};
+    kept = {size.width, size.height, revision, state.NewGeneration(),
+            SharedPicture(std::move(shaped))};
+    return {kept.picture.get(), kept.generation, kept.picture};
 }
 
 SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG sourceMs,
@@ -110,16 +140,17 @@ SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG 
     const std::uint64_t revision = clip.render->revision.load(std::memory_order_relaxed);
     if (m_shaped && m_shapedSerial == reader.FrameSerial() && m_shapedRevision == revision &&
         m_shapedSize == size)
-        return {m_shaped.get(), m_shapedGeneration};
+        return {m_shaped.get(), m_shapedGeneration, nullptr};
     const ClipSettings& settings = clip.settings;
     const PictureSize full{PixWidth(frame), PixHeight(frame)};
     if (!ShapeSourcePicture(frame, full, settings.video, size, m_shaped)) return {};
+    std::lock_guard drawing(clip.render->drawing);
     ApplyEffect(*clip.render, settings.effect.Get(), m_shaped.get());
     m_shapedSerial = reader.FrameSerial();
     m_shapedRevision = revision;
     m_shapedSize = size;
     m_shapedGeneration = clip.render->NewGeneration();
-    return {m_shaped.get(), m_shapedGeneration};
+    return {m_shaped.get(), m_shapedGeneration, nullptr};
 }
 
 SourcePicture ClipPictureSource::WithCaption(const PlannedClip& clip, SourcePicture picture,
@@ -128,7 +159,8 @@ SourcePicture ClipPictureSource::WithCaption(const PlannedClip& clip, SourcePict
     if (!CaptionInsidePicture(clip.settings) || !CaptionShowsText(caption)) return picture;
     if (!m_captioned) m_captioned.reset(PixCreate());
     if (!m_captioned || !PixCopy(m_captioned.get(), picture.picture)) return picture;
+    std::lock_guard drawing(clip.render->drawing);
     caption->RenderFrame(m_captioned.get(), static_cast<UINT>(frame.index),
                          static_cast<UINT>(frame.count));
-    return {m_captioned.get(), clip.render->NewGeneration()};
+    return {m_captioned.get(), clip.render->NewGeneration(), nullptr};
 }

@@ -2,8 +2,10 @@
 // still (decoded once into the process's still cache, S kept on the clip under its size and
 // settings revision) or the video frame (read by this stream's own decoder), shaped, with the
 // clip's effect and, when the clip's "CaptionPos" is not 0, its caption drawn into it.
-// Every call is made with the clip's render mutex held (the effect and caption have no lock of
-// their own) and without the engine's lock.
+// It takes the clip's render mutex itself, only while it reads or keeps the clip's shared S and
+// while the effect or the caption draws (they have no lock of their own): decoding and shaping
+// run without it, so streams and frames made at once do not wait for each other there. Never
+// called under the engine's lock.
 #pragma once
 
 #include <memory>
@@ -13,10 +15,14 @@
 #include "SourceShaping.h"
 #include "VideoFrameReader.h"
 
-// A source picture and the generation of its content (ClipRenderState).
+// A source picture and the generation of its content (ClipRenderState). A still's S shared with
+// other streams is held by `shared`, so it stays as it is while the frame that asked for it draws
+// it, after the render mutex was let go; any other picture belongs to the ClipPictureSource that
+// made it and stays until its next Make.
 struct SourcePicture {
     PixImage* picture = nullptr;
     std::uint64_t generation = 0;
+    SharedPicture shared;
 };
 
 class ClipPictureSource {

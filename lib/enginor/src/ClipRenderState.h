@@ -3,7 +3,9 @@
 // their own, and two streams may render one timeline at once); the revision moves on with every
 // change of the clip and every hand-out of an object reached through it, so a source picture
 // made from older settings is made again. The picture kept is the still's source picture S at
-// one size, without a per-frame caption.
+// one size, without a per-frame caption; it is never changed once kept, and a frame that draws it
+// holds a reference of its own, so a stream that keeps another S (another size or revision) never
+// frees or changes the one a frame of another stream is about to draw.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,9 @@
 #include "fxomat/EffectInterfaces.h"
 #include "pixara/Pixara.h"
 
+// A picture that several streams' frames may hold at once; read-only while shared.
+using SharedPicture = std::shared_ptr<PixImage>;
+
 struct ClipRenderState {
     std::mutex drawing;
     std::atomic<std::uint64_t> revision{0};
@@ -25,7 +30,7 @@ struct ClipRenderState {
         INT height = 0;
         std::uint64_t revision = 0;
         std::uint64_t generation = 0;
-        OwnedPicture picture;
+        SharedPicture picture;
     } still;
     // Every source picture made for the clip gets a new generation; the sub-picture keeps what it
     // built from the last one it drew, so it is invalidated when another generation comes.

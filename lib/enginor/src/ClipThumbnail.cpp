@@ -22,7 +22,6 @@ PictureSize FittedSize(PictureSize frame) {
 bool DrawSourcePicture(const PlannedClip& clip, PixImage* thumbnail) {
     const PictureSize size = FittedSize(ClipFrameSize(clip.settings));
     ClipPictureSource source;
-    std::lock_guard drawing(clip.render->drawing);
     const SourcePicture picture =
         source.Make(clip, clip.settings.trimIn, size, {0, kFewestClipFrames});
     if (!picture.picture) return false;

@@ -1,7 +1,6 @@
 #include "ClipVideoStream.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "ClipObj.h"
 #include "base/com/Guid.h"
@@ -74,7 +73,6 @@ MediaSample* CClipVideoStream::GetSample() {
             return nullptr;
         const double timeMs = FrameTimeMs(m_frame, rate);
         const ClipFrame frame = ClipFrameAt(0, clip.length, timeMs, rate);
-        std::lock_guard drawing(clip.render->drawing);
         const SourcePicture picture = m_source.Make(
             clip, clip.settings.trimIn + std::llround(timeMs), ClipFrameSize(clip.settings), frame);
         return picture.picture ? m_output.Convert(picture.picture, m_frame, rate) : nullptr;

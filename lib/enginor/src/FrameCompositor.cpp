@@ -1,5 +1,6 @@
 #include "FrameCompositor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -43,17 +44,41 @@ void FillWithClipColour(PixImage* picture, INT colour) {
 void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
                               PixImage* canvas) {
     FillCanvas(RenderPool::Shared(), canvas, kOpaqueBlack);
-    PrepareSources(plan, timeMs);
-    for (INT track = 0; track < kVideoTrackCount; ++track)
-        DrawTrack(plan, track, timeMs, rate, canvas);
+    PrepareSources(plan, timeMs, rate, canvas);
+    const bool metadata = std::ranges::any_of(
+        m_prepared, [](const auto& entry) { return entry.second.placedByMetadata; });
+    const Moment moment{timeMs, rate, metadata ? MetadataRate(plan, timeMs, rate) : rate};
+    for (INT track = 0; track < kVideoTrackCount; ++track) DrawTrack(plan, track, moment, canvas);
+    m_prepared.clear();
     CloseUnusedSources(timeMs);
     DecodeNextStills(plan, timeMs, canvas);
 }
 
-void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs) {
-    for (const PlannedClip& clip : plan.clips)
-        if (IsVisual(clip.settings.kind) && ShowsAt(clip.position, clip.length, timeMs))
-            m_sources[clip.render].lastShownMs = timeMs;
+void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs, double rate,
+                                     PixImage* canvas) {
+    m_prepared.clear();
+    // The map is filled here; the pool's tasks each write only their own clip's entry and use
+    // only their own clip's source.
+    std::vector<std::pair<const PlannedClip*, ClipPictureSource*>> pictures;
+    for (const PlannedClip& clip : plan.clips) {
+        if (!IsVisual(clip.settings.kind) || !ShowsAt(clip.position, clip.length, timeMs)) continue;
+        ClipPictureSource& source = m_sources[clip.render];
+        source.lastShownMs = timeMs;
+        if (!clip.settings.subPicture) continue;
+        pictures.emplace_back(&clip, &source);
+        m_prepared.emplace(&clip, PreparedClip{});
+    }
+    RenderPool::Shared().RunEach(static_cast<int>(pictures.size()), [&](int index) {
+        const auto [clip, source] = pictures[static_cast<std::size_t>(index)];
+        const ClipSettings& settings = clip->settings;
+        const PictureSize size = SourceSizeOn(settings, canvas);
+        const ClipFrame frame = ClipFrameAt(clip->position, clip->length, timeMs, rate);
+        const LONGLONG sourceMs =
+            settings.trimIn + std::llround(timeMs - static_cast<double>(clip->position));
+        PreparedClip& prepared = m_prepared.find(clip)->second;
+        prepared.placedByMetadata = HasMetadata(settings.subPicture.Get());
+        prepared.source = source->Make(*clip, sourceMs, size, frame);
+    });
 }
 
 void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas) {
@@ -68,78 +93,75 @@ void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, Pi
     std::erase_if(m_decodedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
 }
 
-void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, double timeMs, double rate,
+void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, const Moment& moment,
                                 PixImage* canvas) {
     std::vector<const PlannedClip*> shown;
     for (const PlannedClip& clip : plan.clips)
-        if (clip.track == track && ShowsAt(clip.position, clip.length, timeMs))
+        if (clip.track == track && ShowsAt(clip.position, clip.length, moment.timeMs))
             shown.push_back(&clip);
     // Clips are by position: all but the last two draw plainly; two overlapping make a
     // transition from the earlier to the later.
     const std::size_t plain = shown.size() >= 2 ? shown.size() - 2 : shown.size();
-    for (std::size_t k = 0; k < plain; ++k) DrawClip(plan, *shown[k], timeMs, rate, canvas);
-    if (shown.size() >= 2)
-        DrawTransition(plan, *shown[plain], *shown[plain + 1], timeMs, rate, canvas);
+    for (std::size_t k = 0; k < plain; ++k) DrawClip(*shown[k], moment, canvas);
+    if (shown.size() >= 2) DrawTransition(*shown[plain], *shown[plain + 1], moment, canvas);
 }
 
-void FrameCompositor::DrawTransition(const RenderPlan& plan, const PlannedClip& earlier,
-                                     const PlannedClip& later, double timeMs, double rate,
-                                     PixImage* canvas) {
+void FrameCompositor::DrawTransition(const PlannedClip& earlier, const PlannedClip& later,
+                                     const Moment& moment, PixImage* canvas) {
     RenderPool& pool = RenderPool::Shared();
     if (!CopyCanvas(pool, m_earlier, canvas) || !CopyCanvas(pool, m_later, canvas)) return;
-    pool.RunTogether([&] { DrawClip(plan, earlier, timeMs, rate, m_earlier.get()); },
-                     [&] { DrawClip(plan, later, timeMs, rate, m_later.get()); });
+    // A' and B' are separate pictures: the two clips draw at once.
+    pool.RunEach(2, [&](int which) {
+        if (which == 0)
+            DrawClip(earlier, moment, m_earlier.get());
+        else
+            DrawClip(later, moment, m_later.get());
+    });
     const LONGLONG overlapEnd =
         std::min(earlier.position + earlier.length, later.position + later.length);
     const double overlap = static_cast<double>(overlapEnd - later.position);
-    const INT total = std::max<INT>(1, static_cast<INT>(std::llround(overlap * rate / 1000.0)));
+    const INT total =
+        std::max<INT>(1, static_cast<INT>(std::llround(overlap * moment.rate / 1000.0)));
     const INT position = std::min<INT>(
-        total, static_cast<INT>(std::llround((timeMs - later.position) * rate / 1000.0)));
+        total,
+        static_cast<INT>(std::llround((moment.timeMs - later.position) * moment.rate / 1000.0)));
     ComputeTransitionFrame(m_earlier.get(), m_later.get(), canvas, later.settings.transition,
                            position, total);
 }
 
-void FrameCompositor::DrawClip(const RenderPlan& plan, const PlannedClip& clip, double timeMs,
-                               double rate, PixImage* target) {
+void FrameCompositor::DrawClip(const PlannedClip& clip, const Moment& moment,
+                               PixImage* target) const {
     const ClipSettings& settings = clip.settings;
     if (settings.kind == CLIP_COLOUR) {
         FillWithClipColour(target, settings.colour);
         return;
     }
     if (settings.kind == CLIP_CAPTION && settings.caption) {
-        const ClipFrame frame = ClipFrameAt(clip.position, clip.length, timeMs, rate);
+        const ClipFrame frame = ClipFrameAt(clip.position, clip.length, moment.timeMs, moment.rate);
         std::lock_guard drawing(clip.render->drawing);
         settings.caption->RenderFrame(target, static_cast<UINT>(frame.index),
                                       static_cast<UINT>(frame.count));
         return;
     }
-    if (IsVisual(settings.kind) && settings.subPicture)
-        DrawSubPicture(plan, clip, timeMs, rate, target);
+    if (IsVisual(settings.kind) && settings.subPicture) DrawSubPicture(clip, moment, target);
 }
 
-void FrameCompositor::DrawSubPicture(const RenderPlan& plan, const PlannedClip& clip, double timeMs,
-                                     double rate, PixImage* target) {
+void FrameCompositor::DrawSubPicture(const PlannedClip& clip, const Moment& moment,
+                                     PixImage* target) const {
+    const auto found = m_prepared.find(&clip);
+    if (found == m_prepared.end() || !found->second.source.picture) return;
+    const PreparedClip& prepared = found->second;
     const ClipSettings& settings = clip.settings;
-    ISubPicResource* subPicture = settings.subPicture.Get();
-    double ratioX = 1.0, ratioY = 1.0;
-    subPicture->GetSizeRatio(&ratioX, &ratioY);
-    const PictureSize size =
-        SubPictureSize(PixWidth(target), PixHeight(target), ratioX, ratioY, ScaleOf(settings));
-    const ClipFrame frame = ClipFrameAt(clip.position, clip.length, timeMs, rate);
-    const double placeRate = HasMetadata(subPicture) ? MetadataRate(plan, timeMs, rate) : rate;
-    const ClipFrame placed = ClipFrameAt(clip.position, clip.length, timeMs, placeRate);
-    const LONGLONG sourceMs =
-        settings.trimIn + std::llround(timeMs - static_cast<double>(clip.position));
-    ClipPictureSource& source = SourceOf(clip);
+    const ClipFrame frame = ClipFrameAt(clip.position, clip.length, moment.timeMs, moment.rate);
+    const double placeRate = prepared.placedByMetadata ? moment.metadataRate : moment.rate;
+    const ClipFrame placed = ClipFrameAt(clip.position, clip.length, moment.timeMs, placeRate);
 
     ClipRenderState& state = *clip.render;
     std::lock_guard drawing(state.drawing);
-    const SourcePicture picture = source.Make(clip, sourceMs, size, frame);
-    if (!picture.picture) return;
     // The sub-picture keeps what it built from a still's picture: another content rebuilds it.
-    if (picture.generation != state.drawnGeneration) subPicture->Invalidate();
-    state.drawnGeneration = picture.generation;
-    subPicture->Render(target, picture.picture, placed.index, placed.count);
+    if (prepared.source.generation != state.drawnGeneration) settings.subPicture->Invalidate();
+    state.drawnGeneration = prepared.source.generation;
+    settings.subPicture->Render(target, prepared.source.picture, placed.index, placed.count);
     ICaptionResource* caption = settings.caption.Get();
     if (!CaptionInsidePicture(settings) && CaptionShowsText(caption))
         caption->RenderFrame(target, static_cast<UINT>(frame.index),

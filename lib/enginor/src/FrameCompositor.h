@@ -1,11 +1,12 @@
 // FrameCompositor: draws one frame of a timeline from a render plan, for one stream. The canvas
-// starts opaque black; tracks 0-5 are drawn in order, each over those below, the clips of a
-// track by position; the later of two clips that overlap on a track comes in by a transition.
-// A colour clip fills the frame, a caption draws itself over it, a picture or video draws its
-// source picture through its sub-picture (placed by motion or frame metadata) with the attached
-// caption over the frame or inside the picture. The compositor keeps this stream's decoders and
-// shaped frames per clip and closes those of clips not drawn for two seconds of stream time.
-// Used by one thread at a time; never under the engine's lock.
+// starts opaque black; the source pictures of the picture and video clips shown are made first,
+// all at once on the render pool; then tracks 0-5 are drawn in order, each over those below, the
+// clips of a track by position; the later of two clips that overlap on a track comes in by a
+// transition. A colour clip fills the frame, a caption draws itself over it, a picture or video
+// draws its source picture through its sub-picture (placed by motion or frame metadata) with the
+// attached caption over the frame or inside the picture. The compositor keeps this stream's
+// decoders and shaped frames per clip and closes those of clips not drawn for two seconds of
+// stream time. Used by one thread at a time; never under the engine's lock.
 #pragma once
 
 #include <unordered_map>
@@ -19,19 +20,29 @@ public:
     void Compose(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
 
 private:
-    void DrawTrack(const RenderPlan& plan, INT track, double timeMs, double rate, PixImage* canvas);
-    void DrawTransition(const RenderPlan& plan, const PlannedClip& earlier,
-                        const PlannedClip& later, double timeMs, double rate, PixImage* canvas);
-    void DrawClip(const RenderPlan& plan, const PlannedClip& clip, double timeMs, double rate,
-                  PixImage* target);
-    void DrawSubPicture(const RenderPlan& plan, const PlannedClip& clip, double timeMs, double rate,
-                        PixImage* target);
+    // The moment a frame shows, as its clips count their frames.
+    struct Moment {
+        double timeMs = 0.0;
+        double rate = 0.0;          // the stream's frames per second
+        double metadataRate = 0.0;  // what a sub-picture with frame metadata counts frames at
+    };
+    // A clip's source picture made for this frame, before any clip draws.
+    struct PreparedClip {
+        SourcePicture source;
+        bool placedByMetadata = false;
+    };
+
+    // Makes the source pictures of the picture and video clips shown at the time, at once on the
+    // render pool.
+    void PrepareSources(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
+    void DrawTrack(const RenderPlan& plan, INT track, const Moment& moment, PixImage* canvas);
+    void DrawTransition(const PlannedClip& earlier, const PlannedClip& later, const Moment& moment,
+                        PixImage* canvas);
+    void DrawClip(const PlannedClip& clip, const Moment& moment, PixImage* target) const;
+    void DrawSubPicture(const PlannedClip& clip, const Moment& moment, PixImage* target) const;
     // The frame rate a sub-picture with frame metadata counts its frames at: the track-0 video's
     // under it, else the stream's.
     double MetadataRate(const RenderPlan& plan, double timeMs, double rate);
-    // Makes the sources of the clips shown at the time before they draw (two draw at once in a
-    // transition, and then only look their sources up).
-    void PrepareSources(const RenderPlan& plan, double timeMs);
     ClipPictureSource& SourceOf(const PlannedClip& clip);
     void CloseUnusedSources(double timeMs);
     // Decodes the stills of picture clips that start within two seconds, on the render pool.
@@ -39,6 +50,8 @@ private:
 
     std::unordered_map<ClipRenderStatePtr, ClipPictureSource> m_sources;
     std::unordered_map<ClipRenderStatePtr, double> m_decodedAhead;  // by the clip's start
+    // The frame being drawn's source pictures (held until it is drawn).
+    std::unordered_map<const PlannedClip*, PreparedClip> m_prepared;
     OwnedPicture m_earlier;
     OwnedPicture m_later;
 };

@@ -100,6 +100,14 @@ void RenderAhead::Schedule(LONGLONG frame, double rate, LONGLONG frameCount) {
     }
 }
 
+bool RenderAhead::RenderInto(Slot& slot, const RenderPlan& plan) noexcept try {
+    if (!SizePicture(slot.canvas, plan.format.width, plan.format.height)) return false;
+    slot.compositor.Compose(plan, FrameTimeMs(slot.frame, slot.rate), slot.rate, slot.canvas.get());
+    return true;
+} catch (...) {
+    return false;  // the frame is then rendered again when it is asked for
+}
+
 void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t index,
                              PlanPtr plan) {
     Slot& slot = shared->slots[index];
@@ -108,13 +116,10 @@ void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t 
         if (slot.state != SlotState::Queued || slot.revision != plan->revision) return;
         slot.state = SlotState::Running;
     }
-    const bool sized = SizePicture(slot.canvas, plan->format.width, plan->format.height);
-    if (sized)
-        slot.compositor.Compose(*plan, FrameTimeMs(slot.frame, slot.rate), slot.rate,
-                                slot.canvas.get());
+    const bool rendered = RenderInto(slot, *plan);
     {
         std::lock_guard hold(shared->lock);
-        slot.rendered = sized;
+        slot.rendered = rendered;
         slot.state = SlotState::Done;
     }
     shared->changed.notify_all();

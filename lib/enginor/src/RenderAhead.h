@@ -57,6 +57,9 @@ private:
     // The slot's canvas swapped into ours when it holds the frame; false when none does.
     bool TakeRenderedAhead(LONGLONG frame, double rate);
     void Schedule(LONGLONG frame, double rate, LONGLONG frameCount);
+    // The slot's frame drawn onto its canvas; false when it could not be (never throws: a stop
+    // waits for the slot to finish).
+    static bool RenderInto(Slot& slot, const RenderPlan& plan) noexcept;
     static void RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t index, PlanPtr plan);
 
     CTimelineObj& m_timeline;

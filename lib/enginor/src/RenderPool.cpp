@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <memory>
 
 namespace {
@@ -59,44 +58,43 @@ void RenderPool::Submit(std::function<void()> task) {
     m_ready.notify_one();
 }
 
-void RenderPool::RunTogether(const std::function<void()>& first,
-                             const std::function<void()>& second) {
-    struct Shared {
-        std::atomic<bool> claimed{false};
-        std::promise<void> done;
-    };
-    auto shared = std::make_shared<Shared>();
-    std::future<void> done = shared->done.get_future();
-    Submit([shared, &second] {
-        if (shared->claimed.exchange(true)) return;
-        try {
-            second();
-        } catch (...) {
-            // The drawing lost is traced by whoever drew; the caller must not wait forever.
-        }
-        shared->done.set_value();
-    });
-    std::exception_ptr failure;
-    try {
-        first();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shared->claimed.exchange(true)) {
-        try {
-            second();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    } else {
-        done.wait();  // `second` runs on a pool thread and must finish before it goes
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
 int RenderPool::BandCount(int rows, int alignment) const {
     const int smallest = std::max(alignment, kMinBandRows);
     return std::clamp(rows / smallest, 1, std::max(1, ThreadCount()));
+}
+
+void RenderPool::RunEach(int count, const std::function<void(int)>& work) {
+    if (count <= 0) return;
+    struct Items {
+        std::atomic<int> next{0};
+        std::mutex lock;
+        std::condition_variable finished;
+        int done = 0;
+        std::exception_ptr failure;
+    };
+    auto items = std::make_shared<Items>();
+    // `work` is reached only through an item claimed before the last one finished, while the
+    // caller still waits: a helper that starts later finds nothing left and goes.
+    const auto claimAndRun = [&work, count](Items& state) {
+        for (int index; (index = state.next.fetch_add(1)) < count;) {
+            std::exception_ptr failure;
+            try {
+                work(index);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard hold(state.lock);
+            if (failure && !state.failure) state.failure = failure;
+            if (++state.done == count) state.finished.notify_all();
+        }
+    };
+    const int helpers = std::min(count - 1, ThreadCount());
+    for (int helper = 0; helper < helpers; ++helper)
+        Submit([items, claimAndRun] { claimAndRun(*items); });
+    claimAndRun(*items);
+    std::unique_lock hold(items->lock);
+    items->finished.wait(hold, [&] { return items->done == count; });
+    if (items->failure) std::rethrow_exception(items->failure);
 }
 
 void RenderPool::RunInBands(int rows, int alignment, const std::function<void(RowBand)>& work) {
@@ -105,27 +103,7 @@ void RenderPool::RunInBands(int rows, int alignment, const std::function<void(Ro
         if (rows > 0) work({0, 0, rows});
         return;
     }
-    struct Bands {
-        std::atomic<int> next{0};
-        std::mutex lock;
-        std::condition_variable finished;
-        int done = 0;
-    };
-    auto bands = std::make_shared<Bands>();
-    // `work` is reached only through a band claimed before the last one finished, while the
-    // caller still waits: a helper that starts later finds nothing left and goes.
-    const auto claimAndRun = [&work, rows, count, alignment](Bands& state) {
-        for (int index; (index = state.next.fetch_add(1)) < count;) {
-            work(BandOf(rows, count, index, alignment));
-            std::lock_guard hold(state.lock);
-            if (++state.done == count) state.finished.notify_all();
-        }
-    };
-    for (int helper = 1; helper < count; ++helper)
-        Submit([bands, claimAndRun] { claimAndRun(*bands); });
-    claimAndRun(*bands);
-    std::unique_lock hold(bands->lock);
-    bands->finished.wait(hold, [&] { return bands->done == count; });
+    RunEach(count, [&](int index) { work(BandOf(rows, count, index, alignment)); });
 }
 
 void RenderPool::Work() {

@@ -1,7 +1,7 @@
 // RenderPool: the process's render threads, min(8, cores) of them, or as many as
 // $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
-// stills to decode ahead, the second clip of a transition and the row bands of whole-frame pixel
-// loops; tasks start in the order given.
+// stills to decode ahead, the source pictures of a frame's clips, the two clips of a transition
+// and the row bands of whole-frame pixel loops; tasks start in the order given.
 // The threads are made on first use and joined when the library unloads (tasks not started by
 // then are dropped).
 #pragma once
@@ -37,16 +37,15 @@ public:
 
     int ThreadCount() const { return static_cast<int>(m_threads.size()); }
     void Submit(std::function<void()> task);
-    // Runs both, the second on a pool thread when one takes it up while the first runs here,
-    // else here too; returns when both are done. Safe on a pool thread (it never waits for a
-    // task that has not started).
-    void RunTogether(const std::function<void()>& first, const std::function<void()>& second);
+    // Runs work(0) .. work(count - 1), here and on pool threads that take items up while it runs;
+    // returns when all are done. Safe on a pool thread (it only waits for items being worked on).
+    // When items throw, the others still run and the first failure is thrown here.
+    void RunEach(int count, const std::function<void(int)>& work);
     // How many bands RunInBands splits `rows` into: one per thread, each of at least
     // kMinBandRows rows (a multiple of `alignment`); 1 on a pool of one thread.
     int BandCount(int rows, int alignment) const;
     // Runs `work` on each band of `rows`, here and on pool threads that take bands up while it
-    // runs; returns when all are done. Safe on a pool thread (it only waits for bands being
-    // worked on). `work` must not throw; bands must touch disjoint memory.
+    // runs; returns when all are done, as RunEach. Bands must touch disjoint memory.
     void RunInBands(int rows, int alignment, const std::function<void(RowBand)>& work);
 
     static constexpr int kMinBandRows = 32;

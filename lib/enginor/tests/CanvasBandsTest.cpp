@@ -1,9 +1,12 @@
-// The row bands of whole-frame pixel loops: how rows split, and that banded clearing, copying
-// and planar conversion give the bytes of the single calls.
+// The render pool's shared work and the row bands of whole-frame pixel loops: items run once
+// each, also from a pool thread and when one fails; how rows split, and that banded clearing,
+// copying and planar conversion give the bytes of the single calls.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,6 +72,38 @@ TEST(CanvasBandsTest, BandsCoverEveryRowOnceFromAlignedStarts) {
         });
         for (int row = 0; row < c.rows; ++row)
             EXPECT_EQ(seen[static_cast<std::size_t>(row)], 1) << "row " << row;
+    }
+}
+
+TEST(CanvasBandsTest, EachItemRunsOnceAlsoFromAPoolThreadAndAFailureComesBackAfterAll) {
+    for (int threads : {1, 2, 8}) {
+        RenderPool pool(threads);
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        std::vector<std::atomic<int>> runs(20);
+        pool.RunEach(20, [&](int item) { ++runs[static_cast<std::size_t>(item)]; });
+        for (const auto& count : runs) EXPECT_EQ(count, 1);
+
+        // A frame rendered ahead runs on a pool thread and shares its work out from there; every
+        // thread of the pool may be doing so at once.
+        std::vector<std::atomic<int>> nested(static_cast<std::size_t>(threads * 6));
+        std::atomic<int> outer{0};
+        for (int task = 0; task < threads; ++task)
+            pool.Submit([&, task] {
+                pool.RunEach(
+                    6, [&](int item) { ++nested[static_cast<std::size_t>(task * 6 + item)]; });
+                ++outer;
+            });
+        while (outer < threads) std::this_thread::yield();
+        for (const auto& count : nested) EXPECT_EQ(count, 1);
+
+        std::atomic<int> ran{0};
+        EXPECT_THROW(pool.RunEach(9,
+                                  [&](int item) {
+                                      ++ran;
+                                      if (item == 4) throw std::runtime_error("item 4");
+                                  }),
+                     std::runtime_error);
+        EXPECT_EQ(ran, 9) << "the other items still run";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "TestMedia.h"
 #include "asseta/Asseta.h"
 #include "base/com/Bstr.h"
+#include "fxomat/Fxomat.h"
 #include "testsupport/QueryAs.h"
 
 namespace enginortest {
@@ -24,6 +25,14 @@ ComPtr<IMoxResourceLib> Root() {
 }
 
 }  // namespace
+
+ComPtr<IEffectResource> Effect(INT index) {
+    ComPtr<IMoxResourceMgr> manager;
+    EXPECT_EQ(CreateEffectMgrInstance(manager.PutVoid()), S_OK);
+    ComPtr<IMoxResource> resource;
+    EXPECT_EQ(manager->GetResource(index, resource.Put()), S_OK);
+    return QueryAs<IEffectResource>(resource.Get(), IID_IEffectResource);
+}
 
 std::vector<ComPtr<ITrack>> TracksOf(ITimeline* timeline) {
     std::vector<ComPtr<ITrack>> tracks;

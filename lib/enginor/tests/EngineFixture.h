@@ -13,6 +13,7 @@
 #include "MediaryFixtures.h"
 #include "base/com/ComPtr.h"
 #include "enginor/Enginor.h"
+#include "fxomat/EffectInterfaces.h"
 #include "mediary/Mediary.h"
 #include "scrivel/CaptionInterfaces.h"
 #include "testsupport/ScratchFolder.h"
@@ -26,6 +27,9 @@ std::vector<ComPtr<ITrack>> TracksOf(ITimeline* timeline);
 
 // The clips of a track in order.
 std::vector<ComPtr<IClip>> ClipsOf(ITrack* track);
+
+// The effect manager's effect at `index` (1 is the sepia).
+ComPtr<IEffectResource> Effect(INT index);
 
 // Whether the resource library root holds a sub-picture manager: picture and video clips cannot
 // be made without one.

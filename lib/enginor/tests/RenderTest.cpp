@@ -1,9 +1,13 @@
 // The timeline's video stream and the clips' own streams and thumbnails, checked by their pixels
 // on small generated timelines: colour clips in track order, a gap, a solid picture, a caption,
-// a cross-fade; seeking against stepping; descriptions and sample fields; changes between
-// samples; two streams read at once.
+// a cross-fade; pictures on several tracks; seeking against stepping; descriptions and sample
+// fields; changes between samples; streams read at once; render threads; frames in flight.
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "base/picture/YuvConversion.h"
 #include "overlet/OverletInterfaces.h"
 #include "testsupport/QueryAs.h"
+#include "testsupport/RunProgram.h"
 
 namespace enginortest {
 namespace {
@@ -69,6 +74,58 @@ std::vector<BYTE> PlanesOf(const MediaSample* sample) {
     return planes;
 }
 
+// An effect that changes no pixel and tells whether it is applied while the test says no frame
+// may be in flight. Owned by the test, which outlives every clip holding it.
+class WatchingEffect final : public IEffectResource, public IFxEffect {
+public:
+    std::atomic<int> applying{0};
+    std::atomic<int> applied{0};
+    std::atomic<bool> closed{false};
+    std::atomic<int> appliedWhileClosed{0};
+
+    HRESULT QueryInterface(REFIID, void** out) override {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+
+    HRESULT SetName(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetType(INT*) override { return E_NOTIMPL; }
+    HRESULT GetThumbnail(IThumbnail**) override { return E_NOTIMPL; }
+    HRESULT CreateMediaStream(IMediaStream**, IMediaStream**) override { return E_NOTIMPL; }
+    HRESULT GetEffectGuid(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetEffectId(INT*) override { return E_NOTIMPL; }
+    HRESULT CreateEffect(IFxEffect** effect) override {
+        *effect = this;
+        return S_OK;
+    }
+
+    HRESULT Unused3() override { return E_NOTIMPL; }
+    HRESULT Unused4() override { return E_NOTIMPL; }
+    HRESULT Unused5() override { return E_NOTIMPL; }
+    HRESULT Unused6() override { return E_NOTIMPL; }
+    HRESULT Unused7() override { return E_NOTIMPL; }
+    HRESULT Unused8() override { return E_NOTIMPL; }
+    HRESULT GetParams(FxParams*) override { return E_NOTIMPL; }
+    HRESULT Unused10() override { return E_NOTIMPL; }
+    HRESULT GetParamCount(INT*) override { return E_NOTIMPL; }
+    HRESULT Unused12() override { return E_NOTIMPL; }
+    HRESULT GetParamInfo(INT, FxParamInfo*) override { return E_NOTIMPL; }
+    HRESULT SetParams(const FxParams*) override { return E_NOTIMPL; }
+    HRESULT Apply(PixImage*, PixImage*) override {
+        if (closed) ++appliedWhileClosed;
+        ++applying;
+        // Long enough that a frame left running is still here when the test looks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --applying;
+        ++applied;
+        return S_OK;
+    }
+    HRESULT ReleaseCache() override { return S_OK; }
+};
+
 class RenderTest : public EditEngineTest {
 protected:
     ComPtr<ITimeline> Loaded(const std::string& tracks) {
@@ -99,7 +156,65 @@ protected:
 
     // The solid picture's colour (PictureFile paints 200, 100, 50 as red, green, blue).
     static YuvPixel SolidColour() { return RgbToYuvPixel(50, 100, 200); }
+
+    // A picture clip of one colour (red, green, blue) on `track` from `position` for `length` ms,
+    // drawn centred at `ratio` of the frame.
+    ComPtr<IClip> ColourPicture(ITimeline* timeline, INT track, LONGLONG position, LONGLONG length,
+                                std::array<BYTE, 3> rgb, double ratio) {
+        const fs::path file = m_scratch / ("picture-" + std::to_string(track) + "-" +
+                                           std::to_string(position) + ".png");
+        mediarytest::WriteSolidPicture(file, 64, 48, {rgb[2], rgb[1], rgb[0], 255});
+        ComPtr<IClip> clip = MediaClip(CLIP_PICTURE, file);
+        EXPECT_EQ(clip->SetTrimOut(length), S_OK);
+        ComPtr<IMoxResource> resource;
+        EXPECT_EQ(clip->GetResource(resource.Put()), S_OK);
+        EXPECT_EQ(QueryAs<ISubPicResource>(resource.Get(), IID_ISubPicResource)
+                      ->SetSizeRatio(ratio, ratio),
+                  S_OK);
+        EXPECT_EQ(Track(timeline, track)->InsertClip(clip.Get(), position), S_OK);
+        return clip;
+    }
+
+    // 3 s over green: on track 1 a red picture cross-fading at 1.5-2 s into a blue one with the
+    // sepia effect; on track 2 a yellow one at ratio 0.6; on track 3 a white one at 0.3; from 2 s
+    // on track 4 a magenta one at 0.5 with its caption drawn into it; from 2.5 s a caption on
+    // track 5 over them all.
+    ComPtr<ITimeline> Layered() {
+        ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 3000, kGreen)));
+        ColourPicture(timeline.Get(), 1, 0, 2000, kRedPicture, 1.0);
+        ComPtr<IClip> blue = ColourPicture(timeline.Get(), 1, 1500, 1500, {0, 0, 255}, 1.0);
+        EXPECT_EQ(QueryAs<IClipCaption>(blue.Get(), IID_IClipCaption)->SetEffect(Effect(1).Get()),
+                  S_OK);
+        ColourPicture(timeline.Get(), 2, 0, 3000, kYellowPicture, 0.6);
+        ColourPicture(timeline.Get(), 3, 0, 3000, kWhitePicture, 0.3);
+        ComPtr<IClip> captioned = ColourPicture(timeline.Get(), 4, 2000, 1000, {255, 0, 255}, 0.5);
+        EXPECT_EQ(captioned->SetIntAttribute(u"CaptionPos", 1), S_OK);
+        EXPECT_EQ(QueryAs<IClipCaption>(captioned.Get(), IID_IClipCaption)
+                      ->SetCaption(CaptionTemplate(0).Get()),
+                  S_OK);
+        ComPtr<IClip> caption = CaptionClip(0);
+        EXPECT_EQ(caption->SetTrimOut(500), S_OK);
+        EXPECT_EQ(Track(timeline.Get(), 5)->InsertClip(caption.Get(), 2500), S_OK);
+        return timeline;
+    }
+    static constexpr std::array<BYTE, 3> kRedPicture{255, 0, 0};
+    static constexpr std::array<BYTE, 3> kYellowPicture{255, 255, 0};
+    static constexpr std::array<BYTE, 3> kWhitePicture{255, 255, 255};
+
+    // Every frame of a stream from its start.
+    static std::vector<std::vector<BYTE>> AllFrames(IMediaStream* stream) {
+        std::vector<std::vector<BYTE>> frames;
+        stream->Seek(0.0, 0);
+        do {
+            if (const MediaSample* sample = stream->GetSample()) frames.push_back(PlanesOf(sample));
+        } while (stream->Next());
+        return frames;
+    }
 };
+
+YuvPixel PictureColour(std::array<BYTE, 3> rgb) {
+    return RgbToYuvPixel(rgb[0], rgb[1], rgb[2]);
+}
 
 TEST(FrameTimingTest, AClipCountsItsFramesAtTheStreamRateAndNeverFewerThanFive) {
     const struct {
@@ -312,6 +427,122 @@ TEST_F(RenderTest, TwoStreamsOfOneTimelineRenderOnTwoThreadsAlike) {
     second.join();
     EXPECT_EQ(frames[0].size(), 108u) << "the picture ends at 4300 ms";
     EXPECT_EQ(frames[0], frames[1]);
+}
+
+TEST_F(RenderTest, PicturesOnSeveralTracksDrawInTrackOrder) {
+    ComPtr<ITimeline> timeline = Layered();
+    ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
+    // The white picture covers the middle fifth (0.3), the yellow one the middle (0.6), the red
+    // one the rest; each point is clear of the others' edges.
+    const struct {
+        int x, y;
+        YuvPixel expected;
+        const char* what;
+    } points[] = {{2, 2, PictureColour(kRedPicture), "track 1 at the corner"},
+                  {17, 18, PictureColour(kYellowPicture), "track 2 around the middle"},
+                  {kWidth / 2, kHeight / 2, PictureColour(kWhitePicture), "track 3 in the middle"}};
+    for (double seconds : {0.0, 0.52, 1.2}) {
+        const MediaSample* sample = FrameAt(stream.Get(), seconds);
+        ASSERT_TRUE(sample) << seconds;
+        for (const auto& point : points)
+            ExpectNear(PixelAt(sample, point.x, point.y), point.expected, 3,
+                       std::string(point.what) + " at " + std::to_string(seconds));
+    }
+}
+
+TEST_F(RenderTest, OneRenderThreadAndFourGiveTheSameFrames) {
+    ComPtr<ITimeline> timeline = Layered();
+    const std::string file = (m_scratch / "layered.xml").string();
+    SavedBytes(timeline.Get(), "layered.xml");
+    // Past 25 frames in sequence frames are also rendered ahead, sharing the clips' pictures.
+    std::string rendered[2];
+    const char* threads[2] = {"1", "4"};
+    for (int run = 0; run < 2; ++run) {
+        const std::string out =
+            (m_scratch / ("layered-" + std::string(threads[run]) + ".y4m")).string();
+        ASSERT_EQ(setenv("QUELLARY_RENDER_THREADS", threads[run], 1), 0);
+        EXPECT_EQ(
+            testsupport::RunProgram(TIMELINE_TOOL, {"render", file, "--size", "96x54", "-o", out},
+                                    m_scratch / "out"),
+            0)
+            << threads[run];
+        rendered[run] = testsupport::ReadFileBytes(out);
+    }
+    unsetenv("QUELLARY_RENDER_THREADS");
+    const std::size_t frameBytes = 6 + 96 * 54 + 2 * 48 * 27;
+    EXPECT_GT(rendered[0].size(), 75 * frameBytes) << "3 s at 25 frames per second";
+    EXPECT_TRUE(rendered[0] == rendered[1]) << "one render thread and four differ";
+}
+
+TEST_F(RenderTest, StreamsOfOneTimelineAndAClipStreamReadAtOnceGiveTheFramesOfOneStreamAlone) {
+    ComPtr<ITimeline> timeline = Layered();
+    const std::vector<std::vector<BYTE>> alone = AllFrames(VideoOf(timeline.Get()).Get());
+    ASSERT_EQ(alone.size(), 75u);
+    // The clip stream keeps the yellow picture at its own size, so the picture kept for the
+    // timeline's size is made again and again while the timeline's frames draw it.
+    ComPtr<IClip> yellow = ClipsOf(Track(timeline.Get(), 2).Get()).front();
+    std::vector<std::vector<BYTE>> frames[2];
+    std::atomic<bool> reading{true};
+    std::atomic<int> clipFrames{0};
+    std::thread clipReader([&] {
+        ComPtr<IMediaStream> own = QueryAs<IMediaStream>(yellow.Get(), IID_IMediaStream);
+        while (reading) {
+            own->Seek(0.0, 0);
+            if (own->GetSample()) ++clipFrames;
+        }
+    });
+    std::thread first([&] { frames[0] = AllFrames(VideoOf(timeline.Get()).Get()); });
+    std::thread second([&] { frames[1] = AllFrames(VideoOf(timeline.Get()).Get()); });
+    first.join();
+    second.join();
+    reading = false;
+    clipReader.join();
+    EXPECT_GT(clipFrames.load(), 0);
+    for (int stream = 0; stream < 2; ++stream) {
+        ASSERT_EQ(frames[stream].size(), alone.size()) << stream;
+        for (std::size_t frame = 0; frame < alone.size(); ++frame)
+            EXPECT_TRUE(frames[stream][frame] == alone[frame])
+                << "stream " << stream << " frame " << frame;
+    }
+}
+
+TEST_F(RenderTest, NoFrameIsInFlightAfterACallHandsOutAnObjectReachedThroughAClip) {
+    WatchingEffect effect;
+    ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 3000, kGreen)));
+    // A video's picture is made for every frame, so the effect is applied in every frame.
+    ComPtr<IClip> video = MediaClip(CLIP_VIDEO, VideoFile("numbered.mp4"));
+    ASSERT_EQ(Track(timeline.Get(), 1)->InsertClip(video.Get(), 0), S_OK);
+    ComPtr<IClipCaption> extras = QueryAs<IClipCaption>(video.Get(), IID_IClipCaption);
+    ASSERT_EQ(extras->SetEffect(&effect), S_OK);
+    ComPtr<IVideoClipProcessor> processor =
+        QueryAs<IVideoClipProcessor>(video.Get(), IID_IVideoClipProcessor);
+    ComPtr<IMoxResource> resource;
+    ComPtr<IEffectResource> effectHeld;
+    ComPtr<ICaptionResource> caption;
+    const struct {
+        const char* call;
+        std::function<void()> handOut;
+    } calls[] = {{"GetResource", [&] { video->GetResource(resource.Put()); }},
+                 {"GetEffect", [&] { extras->GetEffect(effectHeld.Put()); }},
+                 {"GetCaption", [&] { extras->GetCaption(caption.Put()); }},
+                 {"Refresh", [&] { processor->Refresh(); }}};
+    ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
+    for (const auto& call : calls) {
+        // Past 25 frames in sequence the next ones are being rendered ahead.
+        stream->Seek(0.0, 0);
+        for (int frame = 0; frame < 30; ++frame) {
+            ASSERT_TRUE(stream->GetSample()) << call.call;
+            stream->Next();
+        }
+        call.handOut();
+        effect.closed = true;
+        EXPECT_EQ(effect.applying.load(), 0) << call.call;
+        // A frame left queued would start meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(effect.appliedWhileClosed.load(), 0) << call.call;
+        effect.closed = false;
+    }
+    EXPECT_GE(effect.applied.load(), 4 * 30) << "the effect is applied in every frame";
 }
 
 TEST_F(RenderTest, AChangeThroughAHandedOutSubPictureShowsInTheNextFrameReadInSequence) {

@@ -18,7 +18,9 @@ TEST(TimelineText, NumbersAreWholeDecimalTextsThatFit) {
     for (const auto& [text, good] : int32Cases) {
         std::int32_t value = 42;
         EXPECT_EQ(ParseDecimal(text, value), good) << std::string(text.begin(), text.end());
-        if (!good) EXPECT_EQ(value, 42) << "left alone";
+        if (!good) {
+            EXPECT_EQ(value, 42) << "left alone";
+        }
     }
     std::int64_t big = 0;
     EXPECT_TRUE(ParseDecimal(u"9223372036854775807", big));

@@ -9,7 +9,6 @@
 
 #include "EngineFixture.h"
 #include "base/com/Bstr.h"
-#include "fxomat/Fxomat.h"
 #include "glyphos/TitleInterfaces.h"
 #include "overlet/OverletInterfaces.h"
 #include "testsupport/QueryAs.h"
@@ -41,14 +40,6 @@ void SetFirstTitleText(ICaptionResource* caption, const std::u16string& text) {
     ASSERT_EQ(item->GetTitleManager(titles.Put()), S_OK);
     ASSERT_EQ(titles->GetTitle(0, &title), 1);
     title->SetText(text.c_str());
-}
-
-ComPtr<IEffectResource> Effect(INT index) {
-    ComPtr<IMoxResourceMgr> manager;
-    EXPECT_EQ(CreateEffectMgrInstance(manager.PutVoid()), S_OK);
-    ComPtr<IMoxResource> resource;
-    EXPECT_EQ(manager->GetResource(index, resource.Put()), S_OK);
-    return QueryAs<IEffectResource>(resource.Get(), IID_IEffectResource);
 }
 
 class VisualClipTest : public EditEngineTest {
