@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "factorion/Factorion.h"
 #include "win/codepage.h"
@@ -47,19 +48,26 @@ std::string HresultText(HRESULT result) {
     return text;
 }
 
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
 }  // namespace
 
 RenderJob::RenderJob()
     : m_audioProcess(Create<IAudioProcess>(CLSID_AudioProcess, IID_IAudioProcess)),
       m_slider(Create<IVideoSlider>(CLSID_VideoSlider, IID_IVideoSlider)),
       m_resizer(Create<IVideoResizer>(CLSID_VideoResizer, IID_IVideoResizer)),
-      m_converter(Create<IMediaConverter>(CLSID_MediaConverter, IID_IMediaConverter)),
-      m_check(Create<ICheckEncParams>(CLSID_CheckEncParams, IID_ICheckEncParams)) {
-    if (!m_converter) return;
-    m_converter->SetCallback(&RenderJob::Report, this);
-    m_converter->GetEncParam(m_encParams.Put());
-    m_converter->QueryInterface(IID_IVideoInput, m_videoInput.PutVoid());
-    m_converter->QueryInterface(IID_IAudioInput, m_audioInput.PutVoid());
+      m_converter(Create<IMediaConverter>(CLSID_MediaConverter, IID_IMediaConverter)) {
+    if (m_converter) {
+        m_converter->SetCallback(&RenderJob::Report, this);
+        m_converter->GetEncParam(m_encParams.Put());
+        m_converter->QueryInterface(IID_IVideoInput, m_videoInput.PutVoid());
+        m_converter->QueryInterface(IID_IAudioInput, m_audioInput.PutVoid());
+    }
+    m_check = Create<ICheckEncParams>(CLSID_CheckEncParams, IID_ICheckEncParams);
 }
 
 RenderJob::~RenderJob() {
@@ -71,17 +79,15 @@ std::string RenderJob::Start(ITimeline* timeline, const RenderRequest& request) 
         !m_audioProcess || !m_slider || !m_resizer)
         return "the converter or its stages cannot be made (libFactorion.so)";
     std::string reason = Configure(request.params);
-    if (reason.empty()) reason = Connect(timeline);
+    if (!reason.empty()) return reason;
+    const std::u16string path = win::Utf8ToUtf16(request.output.string());
+    m_converter->SetOutputFile(path.c_str());
+    reason = Connect(timeline);
     if (!reason.empty()) return reason;
     const double end = m_duration - kEndMargin;
     const double stop = request.to < 0.0 ? end : std::min(request.to, end);
     if (!(request.from >= 0.0 && stop > request.from))
-        return "the range is not inside the project (" + std::to_string(m_duration) + " s)";
-    m_frameCount = m_checked.VideoCodec == FOURCC_NONE
-                       ? 0
-                       : static_cast<int>(std::ceil((stop - request.from) * m_checked.FrameRate));
-    const std::u16string path = win::Utf8ToUtf16(request.output.string());
-    m_converter->SetOutputFile(path.c_str());
+        return "the range is not inside the project (" + SecondsText(m_duration) + ")";
     m_converter->SetRange(request.from, stop);
     const HRESULT started = m_converter->Start();
     if (SUCCEEDED(started)) return {};
@@ -123,8 +129,8 @@ std::string RenderJob::Connect(ITimeline* timeline) {
         if (FAILED(timeline->SetOutputFormat(1, m_checked.Width, m_checked.Height)) ||
             FAILED(timeline->GetVideoStream(video.Put())) || FAILED(video->SetFormat(rate)))
             return "the project cannot render at " + std::to_string(m_checked.Width) + "x" +
-                   std::to_string(m_checked.Height) + ", " + std::to_string(m_checked.FrameRate) +
-                   " fps";
+                   std::to_string(m_checked.Height) + " and " +
+                   std::to_string(std::lround(m_checked.FrameRate)) + " fps";
     }
     ComPtr<IMediaStream> audio;
     timeline->GetAudioStream(audio.Put());

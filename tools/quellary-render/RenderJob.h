@@ -37,8 +37,9 @@ public:
     RenderJob(const RenderJob&) = delete;
     RenderJob& operator=(const RenderJob&) = delete;
 
-    // Sets the timeline's output to the checked size and connects its streams; then opens the
-    // output and starts. Empty on success, else why nothing runs.
+    // Hands over the checked record and the output path, sets the timeline's output to the
+    // checked size and rate and connects its streams; then opens the output and starts. Empty on
+    // success, else why nothing runs.
     std::string Start(ITimeline* timeline, const RenderRequest& request);
     // Waits up to `wait` for the end of the run.
     RenderState Wait(std::chrono::milliseconds wait);
@@ -50,8 +51,6 @@ public:
     // Progress in 0..10000 and the frame being encoded, as reported last.
     int Progress() const;
     int Frame() const;
-    // The frames the range holds (0 for sound only).
-    int FrameCount() const { return m_frameCount; }
     // Why the run failed, as the converter says it.
     std::string FailureText() const;
 
@@ -72,7 +71,6 @@ private:
     ComPtr<ICheckEncParams> m_check;
     TEncParams m_checked{};
     double m_duration = 0.0;  // seconds of the project
-    int m_frameCount = 0;
 
     mutable std::mutex m_lock;
     std::condition_variable m_ended;

@@ -11,12 +11,9 @@
 // quellary-render. The second writes "Sample1.jpg" to "Sample3.jpg", the sample landscape
 // framed in three sizes and aspect ratios, as photos a person adds would be. The same arguments
 // give the same bytes on every run.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "Canvas.h"

@@ -1,7 +1,8 @@
 // quellary-render as a reviewer runs it: a theme with generated photos and a project file become
 // video files read back with libavformat; failures give one line naming the file and leave no
 // file behind; an interrupted run exits with 130 and deletes its partial file. Each test works
-// over a copy of the shipped resource folder with the shipped themes.
+// over a copy of the shipped resource folder with the shipped themes. The progress lines are
+// checked on their own.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,11 +12,13 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ProgressBar.h"
 #include "ProjectSource.h"
 #include "ResourceRoot.h"
 #include "ShippedThemes.h"
@@ -247,6 +250,39 @@ TEST_F(QuellaryRender, WrongArgumentsShowTheUsage) {
         Renderer renderer(arguments, m_scratch.Path());
         EXPECT_EQ(renderer.Wait(), 2) << ::testing::PrintToString(arguments);
         EXPECT_NE(renderer.Errors().find("usage: quellary-render"), std::string::npos);
+    }
+}
+
+TEST(RenderProgress, PlainLinesComeOncePerTenthWithPerCentRateAndTimeLeft) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    quellaryrender::ProgressBar bar(stream, false);
+    for (int progress : {0, 300, 999, 1000, 1500, 5000, 5001, 9999, 10000}) bar.Show(progress, 1);
+    bar.Finish();
+    std::rewind(stream);
+    std::string text;
+    for (int c; (c = std::fgetc(stream)) != EOF;) text += char(c);
+    std::fclose(stream);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 5u) << text;
+    const char* const percents[] = {"  0 %", " 10 %", " 50 %", " 99 %", "100 %"};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].rfind(percents[k], 0), 0u) << lines[k];
+        EXPECT_NE(lines[k].find(" fps "), std::string::npos) << lines[k];
+        EXPECT_NE(lines[k].find(" left"), std::string::npos) << lines[k];
+    }
+    EXPECT_NE(lines.back().find("0:00 left"), std::string::npos) << lines.back();
+}
+
+TEST(RenderProgress, DurationsReadAsMinutesOrHours) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0:00"},       {59.4, "0:59"},      {65.0, "1:05"},
+        {3599.6, "1:00:00"}, {3725.0, "1:02:05"}, {-1.0, "--:--"},
+    };
+    for (const auto& [seconds, expected] : cases) {
+        char text[32];
+        quellaryrender::FormatDuration(seconds, text, sizeof text);
+        EXPECT_STREQ(text, expected) << seconds;
     }
 }
 
