@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "BenchSupport.h"
 #include "ProjectSource.h"
 #include "RenderJob.h"
@@ -72,6 +76,7 @@ struct Fixture {
                  fs::copy_options::recursive);
         setenv("QUELLARY_RESOURCE_DIR", (folder / "Resource").c_str(), 1);
         toolsupport::InitializeResources();
+        av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics, as the anchor's -v error
         project.theme = Theme();
         project.music = Theme() / "Music.mp3";
         for (int k = 0; k < PhotoCount(); ++k) {
@@ -128,10 +133,12 @@ void RenderOurs(benchmark::State& state) {
     bench::GoalRatio(state, 0.67);
 }
 
-// zoompan over each fitted photo for its slot, the slots chained by xfade, as many frames in
-// all as the project gives.
+// zoompan over each fitted photo for its slot, the slots chained by xfade, at least as many
+// frames in all as the project gives (each xfade of a chain loses about one frame, so each slot
+// gets one more; -frames:v cuts the rest).
 std::string SlideshowGraph(int photos, int frames) {
-    const int slot = (frames + (photos - 1) * kFadeFrames + photos - 1) / photos;
+    const int overlaps = (photos - 1) * (kFadeFrames + 1);
+    const int slot = (frames + overlaps + photos - 1) / photos;
     char part[512];
     std::string graph;
     for (int k = 0; k < photos; ++k) {

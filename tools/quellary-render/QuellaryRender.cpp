@@ -114,16 +114,20 @@ std::optional<Arguments> Parse(const std::vector<std::string>& words) {
         if (words[at].rfind('-', 0) != 0) {
             if (!parsed.project.empty()) return std::nullopt;
             parsed.project = words[at];
-        } else if (!TakeOption(words, at, parsed)) {
-            std::fprintf(stderr, "quellary-render: bad option %s\n", words[at].c_str());
+            continue;
+        }
+        const std::string option = words[at];
+        if (!TakeOption(words, at, parsed)) {
+            std::fprintf(stderr, "quellary-render: bad option %s\n", option.c_str());
             return std::nullopt;
         }
     }
+    // Either a project file or a theme with photos (and perhaps music), never both.
+    const bool fromProject = !parsed.project.empty();
     const bool fromTheme = !parsed.theme.theme.empty();
-    const bool themeComplete = fromTheme && !parsed.theme.photos.empty();
-    if (parsed.output.empty() || parsed.project.empty() == !themeComplete) return std::nullopt;
-    if (!fromTheme && (!parsed.theme.photos.empty() || !parsed.theme.music.empty()))
-        return std::nullopt;
+    const bool themeParts = !parsed.theme.photos.empty() || !parsed.theme.music.empty();
+    if (parsed.output.empty() || fromProject == fromTheme) return std::nullopt;
+    if (fromTheme ? parsed.theme.photos.empty() : themeParts) return std::nullopt;
     return parsed;
 }
 

@@ -241,6 +241,8 @@ TEST_F(QuellaryRender, WrongArgumentsShowTheUsage) {
         {"project.vxp"},
         {"--theme", "Simple", "-o", "out.mp4"},
         {"project.vxp", "--photos", "a.jpg", "-o", "out.mp4"},
+        {"project.vxp", "--theme", "Simple", "--photos", "a.jpg", "-o", "out.mp4"},
+        {"--theme", "Simple", "--photos", "a.jpg", "--music", "-o", "out.mp4"},
         {"project.vxp", "-o", "out.mp4", "--size", "12"},
         {"project.vxp", "-o", "out.mp4", "--range", "5:2"},
         {"project.vxp", "-o", "out.mp4", "--fps", "0"},
