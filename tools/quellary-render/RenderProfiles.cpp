@@ -37,10 +37,11 @@ constexpr std::array kProfiles{
             6000000, 48000, 224000, 0},
     Profile{"mp3", ".mp3", MakeFourCC("MP3 "), FOURCC_NONE, MakeFourCC("MP3 "), 0, 44100, 192000,
             0},
-    // DVD: the check forces the picture size, rate, aspect and peak rate of the standard.
+    // DVD: the check forces the picture size, rate, aspect and peak rate of the standard. Chosen
+    // by name only: no extension tells the TV standard.
     Profile{"dvd-ntsc", "", MakeFourCC("mpg2"), MakeFourCC("MP2V"), MakeFourCC("AC3 "), 6000000,
             48000, 192000, ENC_NORM_NTSC},
-    Profile{"dvd-pal", ".vob", MakeFourCC("mpg2"), MakeFourCC("MP2V"), MakeFourCC("AC3 "), 6000000,
+    Profile{"dvd-pal", "", MakeFourCC("mpg2"), MakeFourCC("MP2V"), MakeFourCC("AC3 "), 6000000,
             48000, 192000, ENC_NORM_PAL},
 };
 

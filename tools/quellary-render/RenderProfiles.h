@@ -21,8 +21,8 @@ struct OutputShape {
 // The record of profile `name` at `shape`; none for an unknown name.
 std::optional<TEncParams> ProfileRecord(std::string_view name, const OutputShape& shape);
 
-// The profile a file name's extension implies (".mp4" -> "mp4", ".vob" -> "dvd-pal"); empty
-// when the extension names none.
+// The profile a file name's extension implies (".mp4" -> "mp4", ".asf" -> "wmv"); empty when
+// the extension names none (the DVD profiles are chosen by name only).
 std::string ProfileForFile(std::string_view path);
 
 // Every profile name, for the usage text: "mp4|mov|...".

@@ -3,15 +3,11 @@
 // file behind; an interrupted run exits with 130 and deletes its partial file. Each test works
 // over a copy of the shipped resource folder with the shipped themes. The progress lines are
 // checked on their own.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -24,9 +20,8 @@
 #include "ShippedThemes.h"
 #include "TestMedia.h"
 #include "pixara/Pixara.h"
+#include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,36 +48,32 @@ void WritePhoto(const fs::path& path, int width, int height) {
 class Renderer {
 public:
     Renderer(const std::vector<std::string>& arguments, const fs::path& folder)
-        : m_out(folder / "stdout.txt"), m_err(folder / "stderr.txt") {
-        std::vector<std::string> words{QUELLARY_RENDER};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&m_child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_child = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        : m_out(folder / "stdout.txt"),
+          m_err(folder / "stderr.txt"),
+          m_child(testsupport::StartProgram(QUELLARY_RENDER, arguments, m_out, m_err)) {}
+    // A test that stops early leaves no renderer running.
+    ~Renderer() {
+        if (m_child <= 0) return;
+        kill(m_child, SIGKILL);
+        testsupport::WaitForProgram(m_child);
     }
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     // The exit status; -1 when it did not exit by itself.
     int Wait() {
-        int status = 0;
-        if (m_child <= 0 || waitpid(m_child, &status, 0) != m_child) return -1;
+        const int status = testsupport::WaitForProgram(m_child);
         m_child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
-    void Interrupt() const { kill(m_child, SIGINT); }
+    void Interrupt() const {
+        if (m_child > 0) kill(m_child, SIGINT);
+    }
     std::string Errors() const { return ReadFileBytes(m_err); }
     std::string Output() const { return ReadFileBytes(m_out); }
 
 private:
     fs::path m_out, m_err;
-    pid_t m_child = -1;
+    pid_t m_child;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
