@@ -256,12 +256,6 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-bool InitializeResources() {
-    ComPtr<IMoxResourceLib> root;
-    return SUCCEEDED(CreateMoxResourceLibInstance(root.PutVoid())) && root &&
-           SUCCEEDED(root->Initialize());
-}
-
 int RunProjectCommand(const std::string& command, const Arguments& arguments,
                       const fs::path& templates) {
     static const std::vector<std::string> kCommands{

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ResourceRoot.h"
 #include "TemplateFolder.h"
 #include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
@@ -15,9 +16,8 @@ namespace projecttool {
 
 // Prints the reason to stderr; exit status 1.
 int Fail(const std::string& reason);
-// Initialises the resource library root as the program does ($QUELLARY_RESOURCE_DIR when set).
-bool InitializeResources();
 using toolsupport::FindTemplate;
+using toolsupport::InitializeResources;
 
 // Runs `command` (new, info, add, remove, move, caption, music, volume, fit, change) with its
 // arguments; `templates` names the folder whose theme folders are registered first (empty: the

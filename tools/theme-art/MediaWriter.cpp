@@ -186,7 +186,6 @@ std::string WriteWmv(const std::filesystem::path& path, const VideoSpec& spec) {
         codec->gop_size = spec.framesPerSecond;
         codec->bit_rate = int64_t{spec.width} * spec.height * spec.framesPerSecond / 8;
     });
-    if (error.empty() && spec.sound) error = AddSound(output, "wmav2", 128000);
     if (error.empty()) error = output.Open(path);
     FrameHolder holder;
     for (int index = 0; error.empty() && index < spec.frames; ++index) {
@@ -201,11 +200,6 @@ std::string WriteWmv(const std::filesystem::path& path, const VideoSpec& spec) {
         error = output.Encode(0, frame);
     }
     if (error.empty()) error = output.Encode(0, nullptr);
-    if (error.empty() && spec.sound) {
-        const auto samples =
-            static_cast<std::size_t>(std::int64_t{spec.frames} * kMusicRate / spec.framesPerSecond);
-        error = EncodeSound(output, 1, *spec.sound, samples);
-    }
     return error.empty() ? output.Finish() : error;
 }
 

@@ -1,6 +1,6 @@
-// Writes the themes' media files through FFmpeg's libraries: music as MP3, preview and background
-// videos as WMV (Windows Media Video 8 with, optionally, Windows Media Audio 2). Every file is
-// written bit-exact (no version or time stamps), so the same input gives the same bytes.
+// Writes the themes' media files through FFmpeg's libraries: music as MP3 and the animated
+// background as WMV (Windows Media Video 8, no sound). Every file is written bit-exact (no version
+// or time stamps), so the same input gives the same bytes.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,6 @@ struct VideoSpec {
     int framesPerSecond;
     int frames;
     std::function<Canvas(int frame)> paint;  // each frame at width x height
-    const Sound* sound = nullptr;            // when set: its start, as long as the video
 };
 std::string WriteWmv(const std::filesystem::path& path, const VideoSpec& spec);
 

@@ -1,19 +1,19 @@
 // theme-art: makes a shipped theme's folder at build time (data of the program folder's
-// Templates/; not shipped itself).
+// Templates/; not shipped itself), and the sample photos the themes' previews are rendered from.
 //
 //   theme-art <theme> <folder>
+//   theme-art --samples <folder>
 //
-// writes the theme's "Template.ini", "Template.xml", "Thumbnail.jpg" (160 x 120), "Video.wmv"
-// (a five-second 320 x 180 preview with the start of the music), its music ("Music.mp3", about
-// 75 s), the placeholder photo, and its background: a picture, or for "Summer Holiday" the
-// animated table ("Background.wmv", 640 x 360) with its frame metadata ("VideoData.flg").
-// The same theme gives the same bytes on every run.
-#include <algorithm>
-#include <cmath>
+// The first writes the theme's "Template.ini", "Template.xml", "Thumbnail.jpg" (160 x 120), its
+// music ("Music.mp3", about 75 s), the placeholder photo, and its background: a picture, or for
+// "Summer Holiday" the animated table ("Background.wmv", 640 x 360) with its frame metadata
+// ("VideoData.flg"). The theme's preview ("Video.wmv") is rendered from the finished theme by
+// quellary-render. The second writes "Sample1.jpg" to "Sample3.jpg", the sample landscape
+// framed in three sizes and aspect ratios, as photos a person adds would be. The same arguments
+// give the same bytes on every run.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "Canvas.h"
@@ -29,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace themeart;
 
-constexpr int kPreviewWidth = 320, kPreviewHeight = 180, kPreviewRate = 25;
-constexpr int kPreviewFrames = 5 * kPreviewRate;
 constexpr int kPictureWidth = 1280, kPictureHeight = 720;
 // The music clip ends a little before the file does, whatever the encoder adds or trims.
 constexpr int kMusicMargin = 500;
@@ -62,42 +60,6 @@ Canvas Thumbnail(Look look) {
     return Resized(Cover(look, 640, 480), 160, 120);
 }
 
-// The start of the music, fading out with the preview.
-Sound PreviewSound(const Sound& music) {
-    const std::size_t length = std::size_t(kPreviewFrames) * kMusicRate / kPreviewRate;
-    Sound sound{{music.left.begin(), music.left.begin() + length},
-                {music.right.begin(), music.right.begin() + length}};
-    const std::size_t fade = kMusicRate;
-    for (std::size_t i = length - fade; i < length; ++i) {
-        const auto gain = static_cast<float>(double(length - i) / fade);
-        sound.left[i] *= gain;
-        sound.right[i] *= gain;
-    }
-    return sound;
-}
-
-// The cover, slowly coming closer, faded in from and out to black.
-VideoSpec PreviewVideo(Look look, const Sound* sound) {
-    const double margin = 1.15;
-    auto cover = std::make_shared<Canvas>(Cover(look, static_cast<int>(kPreviewWidth * margin),
-                                                static_cast<int>(kPreviewHeight * margin)));
-    const auto paint = [cover, margin](int frame) {
-        const double t = double(frame) / kPreviewRate;
-        const double zoom = 1 + (margin - 1) * frame / (kPreviewFrames - 1);
-        const double light =
-            std::min({1.0, t / 0.5, (kPreviewFrames - frame) / (0.6 * kPreviewRate)});
-        const double scale = margin / zoom;
-        Canvas canvas(kPreviewWidth, kPreviewHeight);
-        canvas.Fill([&](double x, double y) {
-            return Times(cover->Sample(cover->Width() / 2.0 + (x - kPreviewWidth / 2.0) * scale,
-                                       cover->Height() / 2.0 + (y - kPreviewHeight / 2.0) * scale),
-                         light);
-        });
-        return canvas;
-    };
-    return {kPreviewWidth, kPreviewHeight, kPreviewRate, kPreviewFrames, paint, sound};
-}
-
 bool WriteSummerBackground(const Theme& theme, const fs::path& folder) {
     const Canvas table = Background(Look::Summer, kTableWidth, kTableHeight);
     const VideoSpec spec{kTableWidth, kTableHeight, kTableFramesPerSecond, TableFrames(theme),
@@ -121,33 +83,58 @@ bool WriteBackground(const Theme& theme, const fs::path& folder) {
     return false;
 }
 
+// The part of the sample landscape a photo frames: its left and top edges and its size, all as
+// fractions of the landscape, with the photo's pixel size.
+struct SampleFraming {
+    const char* name;
+    int width, height;
+    double left, top, across, down;
+};
+
+constexpr SampleFraming kSamples[] = {
+    {"Sample1.jpg", 960, 540, 0.0, 0.05, 1.0, 0.9},   // the whole view, 16:9
+    {"Sample2.jpg", 480, 640, 0.55, 0.0, 0.35, 0.8},  // the hills on the right, upright
+    {"Sample3.jpg", 800, 600, 0.1, 0.25, 0.6, 0.75},  // the shore and the lake, 4:3
+};
+
+int MakeSamples(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    for (const SampleFraming& sample : kSamples) {
+        Canvas photo(sample.width, sample.height);
+        photo.Fill([&](double x, double y) {
+            return SamplePhoto(sample.left + sample.across * x / sample.width,
+                               sample.top + sample.down * y / sample.height);
+        });
+        if (!WritePicture(folder / sample.name, photo)) return 1;
+    }
+    return 0;
+}
+
 int MakeTheme(const Theme& theme, const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     const Sound music = Compose(theme.music);
-    const Sound preview = PreviewSound(music);
     const int musicLength = static_cast<int>(music.Seconds() * 1000) - kMusicMargin;
     Canvas placeholder(kPictureWidth, kPictureHeight);
     placeholder.Fill(
         [](double x, double y) { return SamplePhoto(x / kPictureWidth, y / kPictureHeight); });
-    const bool written =
-        WriteText(folder / "Template.ini", DescriptionText(theme)) &&
-        WriteText(folder / "Template.xml", TimelineText(theme, musicLength)) &&
-        WritePicture(folder / "Thumbnail.jpg", Thumbnail(theme.look)) &&
-        WritePicture(folder / kPlaceholderFile, placeholder) &&
-        WriteMedia(folder / kMusicFile, WriteMp3(folder / kMusicFile, music)) &&
-        WriteMedia(folder / "Video.wmv",
-                   WriteWmv(folder / "Video.wmv", PreviewVideo(theme.look, &preview))) &&
-        WriteBackground(theme, folder);
+    const bool written = WriteText(folder / "Template.ini", DescriptionText(theme)) &&
+                         WriteText(folder / "Template.xml", TimelineText(theme, musicLength)) &&
+                         WritePicture(folder / "Thumbnail.jpg", Thumbnail(theme.look)) &&
+                         WritePicture(folder / kPlaceholderFile, placeholder) &&
+                         WriteMedia(folder / kMusicFile, WriteMp3(folder / kMusicFile, music)) &&
+                         WriteBackground(theme, folder);
     return written ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--samples") return MakeSamples(argv[2]);
     const Theme* theme = argc == 3 ? FindTheme(argv[1]) : nullptr;
     if (!theme) {
-        std::fprintf(stderr, "usage: theme-art <theme> <folder>\nthemes:");
+        std::fprintf(stderr, "usage: theme-art <theme> <folder> | --samples <folder>\nthemes:");
         for (const Theme& known : Themes()) std::fprintf(stderr, " \"%s\"", known.folder);
         std::fprintf(stderr, "\n");
         return 2;

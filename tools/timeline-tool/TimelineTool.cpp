@@ -27,6 +27,7 @@
 
 #include "MissingFiles.h"
 #include "RenderCommand.h"
+#include "ResourceRoot.h"
 #include "Slideshow.h"
 #include "WaveFile.h"
 #include "asseta/Asseta.h"
@@ -64,8 +65,7 @@ const char* KindName(INT kind) {
 }
 
 bool InitializeResources() {
-    ComPtr<IMoxResourceLib> root;
-    if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || FAILED(root->Initialize())) {
+    if (!toolsupport::InitializeResources()) {
         std::fprintf(stderr, "timeline-tool: no resource folder (set QUELLARY_RESOURCE_DIR)\n");
         return false;
     }

@@ -126,6 +126,7 @@ TEST(ShippedThemes, DescriptionsAreUtf8WithAByteOrderMark) {
 }
 
 // The generator run again into a scratch folder writes the same bytes: builds are reproducible.
+// The preview ("Video.wmv") is rendered from the finished theme by the renderer, not generated.
 class ThemeGenerator : public ::testing::TestWithParam<ShippedTheme> {};
 
 TEST_P(ThemeGenerator, MakesTheSameBytesAgain) {
@@ -137,7 +138,8 @@ TEST_P(ThemeGenerator, MakesTheSameBytesAgain) {
     const fs::path shipped = ShippedRoot() / GetParam().folder;
     std::set<std::string> shippedNames, madeNames;
     for (const auto& entry : fs::directory_iterator(shipped))
-        shippedNames.insert(entry.path().filename().string());
+        if (entry.path().filename() != "Video.wmv")
+            shippedNames.insert(entry.path().filename().string());
     for (const auto& entry : fs::directory_iterator(again))
         madeNames.insert(entry.path().filename().string());
     EXPECT_EQ(madeNames, shippedNames);

@@ -1,6 +1,6 @@
 // What a person sees and hears first of each shipped theme: its music (a 60 to 90 second piece,
 // 44.1 kHz stereo, never clipped, audible throughout and fading out cleanly), its five-second
-// WMV preview, and a thumbnail that is a picture, not a flat colour.
+// WMV preview rendered from the theme, and a thumbnail that is a picture, not a flat colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,13 +53,16 @@ TEST_P(ThemeMedia, PreviewIsAFiveSecondWindowsMediaVideoWithSound) {
     EXPECT_EQ(preview.height, 180);
     EXPECT_EQ(preview.frames, 125);
     EXPECT_NEAR(preview.seconds, 5.0, 0.25);
-    // It fades in from black to the theme's cover.
+    // It is rendered from the theme: the opening's title at first, a sample photo in its place
+    // by the end, so a good part of the picture changes.
     const LumaFrame first = DecodeLumaFrame(Folder() / "Video.wmv", 0);
-    const LumaFrame middle = DecodeLumaFrame(Folder() / "Video.wmv", 60);
+    const LumaFrame last = DecodeLumaFrame(Folder() / "Video.wmv", 124);
     ASSERT_FALSE(first.luma.empty());
-    ASSERT_FALSE(middle.luma.empty());
-    EXPECT_LE(*std::max_element(first.luma.begin(), first.luma.end()), 24);
-    EXPECT_GE(*std::max_element(middle.luma.begin(), middle.luma.end()), 150);
+    ASSERT_EQ(last.luma.size(), first.luma.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < first.luma.size(); ++i)
+        if (std::abs(int(first.luma[i]) - int(last.luma[i])) > 40) ++changed;
+    EXPECT_GT(changed, first.luma.size() / 10);
 }
 
 TEST_P(ThemeMedia, ThumbnailIsADrawnPicture) {

@@ -1,0 +1,90 @@
+#include "ProjectSource.h"
+
+#include "MediaFileList.h"
+#include "MissingFiles.h"
+#include "TemplateFolder.h"
+#include "win/codepage.h"
+
+namespace quellaryrender {
+namespace {
+
+namespace fs = std::filesystem;
+
+ComPtr<IHubrix> NewService(std::string& reason) {
+    ComPtr<IHubrix> hubrix;
+    if (FAILED(CreateKQServiceInstance(hubrix.Put())) || !hubrix)
+        reason = "the project service cannot be made (libHubrix.so)";
+    return hubrix;
+}
+
+// The first file the service could not add, or the first that is missing; empty when all went in.
+std::string RefusedPhoto(IHubrix* hubrix, const std::vector<fs::path>& photos) {
+    std::vector<std::u16string> names;
+    for (const fs::path& photo : photos) {
+        std::error_code error;
+        if (!fs::is_regular_file(photo, error)) return photo.string() + ": no such file";
+        names.push_back(win::Utf8ToUtf16(fs::absolute(photo).string()));
+    }
+    toolsupport::MediaFileList list(std::move(names));
+    if (FAILED(hubrix->AddMediaFiles(&list, 1))) return "the photos cannot be added";
+    if (!list.Failed().empty())
+        return list.Failed().front() + ": not a picture or video the project can take";
+    return {};
+}
+
+std::string ReplaceMusic(IHubrix* hubrix, const fs::path& music) {
+    std::error_code error;
+    if (!fs::is_regular_file(music, error)) return music.string() + ": no such file";
+    ComPtr<IKQBkAudioClip> clip;
+    const std::u16string path = win::Utf8ToUtf16(fs::absolute(music).string());
+    if (FAILED(hubrix->GetBkAudioClip(clip.Put())) || !clip ||
+        FAILED(clip->SetMusicFile(path.c_str())))
+        return music.string() + ": gives no sound";
+    return {};
+}
+
+}  // namespace
+
+ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        reason = file.string() + ": no such file";
+        return {};
+    }
+    ComPtr<IHubrix> hubrix = NewService(reason);
+    if (!hubrix) return {};
+    toolsupport::MissingFiles missing;
+    hubrix->AddListener(&missing);
+    const HRESULT loaded =
+        hubrix->LoadProject(win::Utf8ToUtf16(fs::absolute(file).string()).c_str());
+    hubrix->RemoveListener(&missing);
+    if (FAILED(loaded)) {
+        reason = file.string() + ": not a project file, or its theme is not installed";
+        return {};
+    }
+    if (!missing.Paths().empty()) {
+        reason = file.string() + ": names a missing file, " + missing.Paths().front();
+        return {};
+    }
+    return hubrix;
+}
+
+ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason) {
+    const ComPtr<IKQTemplate> theme = toolsupport::FindTemplate(fs::absolute(project.theme));
+    if (!theme) {
+        reason = project.theme.string() + ": not a theme folder";
+        return {};
+    }
+    ComPtr<IHubrix> hubrix = NewService(reason);
+    if (!hubrix) return {};
+    if (FAILED(hubrix->OpenTemplate(theme.Get()))) {
+        reason = project.theme.string() + ": the theme does not open";
+        return {};
+    }
+    reason = RefusedPhoto(hubrix.Get(), project.photos);
+    if (reason.empty() && !project.music.empty())
+        reason = ReplaceMusic(hubrix.Get(), project.music);
+    return reason.empty() ? hubrix : ComPtr<IHubrix>();
+}
+
+}  // namespace quellaryrender
