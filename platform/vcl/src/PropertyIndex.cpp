@@ -127,6 +127,8 @@ TPropertyKind KindOf(const QMetaProperty& property) {
             return pkFloat;
         case QMetaType::QString:
             return pkString;
+        case QMetaType::QVariant:
+            return pkVariant;
         default:
             return pkOther;
     }
@@ -319,6 +321,8 @@ QVariant TPropInfo::TextToValue(const QString& text) const {
         }
         case pkString:
             return text;
+        case pkVariant:
+            return QVariant::fromValue(QVariant(text));
         default:
             RaiseInvalidValue();
     }
