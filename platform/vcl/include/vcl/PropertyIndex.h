@@ -116,7 +116,7 @@ public:
     static const TPropertyIndex& Of(const QMetaObject* metaObject);
 
     // The property of that name (ASCII letters without case), or null.
-    const TPropInfo* Find(const QString& name) const;
+    const TPropInfo* Find(QStringView name) const;
     // Every visible property, ancestors' first; a redeclared name appears once, as redeclared.
     const std::vector<TPropInfo>& Properties() const { return m_properties; }
 
