@@ -146,6 +146,19 @@ TEST(XMLDocumentLoad, DuplicateAttributesAreAllKept) {
     EXPECT_EQ(root->GetAttribute(u"a"_qs), u"1"_qs);
 }
 
+TEST(XMLDocumentLoad, EqualNamesShareTheirText) {
+    XmlPtr<IXMLDocument> document =
+        XMLDocumentFromString(u"<r><Control a='1'/><Control a='2'/><Other/></r>"_qs);
+    XmlPtr<IXMLNodeList> children = document->GetDocumentElement()->ChildNodes();
+    ASSERT_EQ(children->Count(), 3);
+    const QString first = children->Item(0)->NodeName();
+    EXPECT_EQ(first, u"Control"_qs);
+    EXPECT_TRUE(children->Item(1)->NodeName().isSharedWith(first));
+    EXPECT_TRUE(children->Item(1)->Attributes()->Item(0)->NodeName().isSharedWith(
+        children->Item(0)->Attributes()->Item(0)->NodeName()));
+    EXPECT_EQ(children->Item(2)->NodeName(), u"Other"_qs);
+}
+
 TEST(XMLDocumentLoad, NodeKindsAreRead) {
     XmlPtr<IXMLDocument> document = XMLDocumentFromString(
         u"<?xml version='1.0'?><!--c--><r><?pi data?>x&lt;<![CDATA[a]]b]]]]><e/></r>"_qs);

@@ -1,0 +1,71 @@
+#include "kqcontrols/KQXmlParsedTree.h"
+
+#include "kqcontrols/KQXmlDocument.h"
+
+namespace {
+
+// Names kept for sharing: enough for every file the program reads, bounded for any input.
+constexpr std::size_t kMaxSharedNames = 4096;
+constexpr std::size_t kMaxSharedNameLength = 128;
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::u16string_view TXMLParsedTree::Text(TXMLSpan span) const {
+    if (span.length == 0) return {};
+    if (span.start & TXMLSpan::kSideText)
+        return std::u16string_view(m_sideText)
+            .substr(span.start & ~TXMLSpan::kSideText, span.length);
+    return std::u16string_view(m_text).substr(span.start, span.length);
+}
+
+QString TXMLParsedTree::SharedName(TXMLSpan span) const {
+    const std::u16string_view name = Text(span);
+    if (name.size() > kMaxSharedNameLength) return ToQString(name);
+    std::lock_guard<std::mutex> lock(m_namesLock);
+    if (const auto found = m_names.find(name); found != m_names.end()) return found->second;
+    QString text = ToQString(name);
+    if (m_names.size() < kMaxSharedNames) m_names.emplace(name, text);
+    return text;
+}
+
+TXMLNode* TXMLParsedTree::MakeNode(std::uint32_t index, TXMLDocument* ownerDocument) const {
+    const TXMLParsedNode& record = m_nodes[index];
+    const QString value = ToQString(Text(record.value));
+    switch (record.type) {
+        case ELEMENT_NODE:
+            return new TXMLElement(ownerDocument, SharedName(record.name));
+        case ATTRIBUTE_NODE: {
+            auto* attribute = new TXMLAttr(ownerDocument, SharedName(record.name));
+            attribute->SetParsedValue(value);
+            return attribute;
+        }
+        case TEXT_NODE: {
+            auto* text = new TXMLText(ownerDocument, QString());
+            text->ChangeNodeValue(value);
+            return text;
+        }
+        case CDATA_SECTION_NODE: {
+            auto* section = new TXMLCDATASection(ownerDocument, QString());
+            section->SetParsedValue(value);
+            return section;
+        }
+        case COMMENT_NODE: {
+            auto* comment = new TXMLComment(ownerDocument, QString());
+            comment->ChangeNodeValue(value);
+            return comment;
+        }
+        case PROCESSING_INSTRUCTION_NODE:
+            return new TXMLProcessingInstruction(ownerDocument, value,
+                                                 ToQString(Text(record.name)));
+        default: {
+            auto* docType = new TXMLDocumentType(ownerDocument, QString());
+            docType->ChangeNodeValue(value);
+            return docType;
+        }
+    }
+}
