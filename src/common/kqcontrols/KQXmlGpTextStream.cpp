@@ -19,8 +19,17 @@ constexpr std::string_view kUtf32BeMark = std::string_view("\x00\x00\xFE\xFF", 4
 
 std::string ReadToEnd(TStream* stream) {
     std::string bytes;
-    const std::int64_t size = stream->Size() - stream->Position();
+    const std::int64_t position = stream->Position();
+    const std::int64_t size = stream->Size() - position;
     if (size <= 0) return bytes;
+    // A stream in memory is copied as it stands, without clearing the copy's memory first.
+    if (const auto* memory = dynamic_cast<const TCustomMemoryStream*>(stream);
+        memory && memory->Memory()) {
+        bytes.assign(static_cast<const char*>(memory->Memory()) + position,
+                     static_cast<std::size_t>(size));
+        stream->Seek(size, TSeekOrigin::soCurrent);
+        return bytes;
+    }
     bytes.resize(static_cast<std::size_t>(size));
     bytes.resize(static_cast<std::size_t>(stream->Read(bytes.data(), size)));
     return bytes;

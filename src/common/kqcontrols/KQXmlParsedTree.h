@@ -47,6 +47,7 @@ public:
     TXMLParsedTree& operator=(const TXMLParsedTree&) = delete;
 
     // Building (the parser).
+    void Reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
     std::uint32_t Add(std::uint8_t type) {
         m_nodes.emplace_back().type = type;
         return static_cast<std::uint32_t>(m_nodes.size() - 1);

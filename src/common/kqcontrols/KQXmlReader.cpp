@@ -127,6 +127,8 @@ public:
           m_tree(*result.tree),
           m_docTypePath(result.docTypePath) {
         Refresh(stream.Text().NextIndex());
+        // About one node for every 20 characters of a typical file.
+        m_tree.Reserve(m_size / 20);
         m_tree.Add(DOCUMENT_NODE);
     }
 
@@ -319,10 +321,16 @@ TXMLSpan TXMLParser::CollectWithReferences(std::size_t start, char16_t stop, boo
             break;
         }
         if (c == u'<') RaiseSyntax(XML_ERROR_LESS_THAN_IN_ATTRIBUTE);
-        if (c == u'&')
+        if (c == u'&') {
             win::AppendUtf16(ReadReference(*this), side);
-        else
-            side += c;
+            continue;
+        }
+        // This character and those after it up to the next one that matters, in one piece.
+        const std::size_t run = m_pos - 1;
+        while (m_pos < m_size && m_text[m_pos] != stop && m_text[m_pos] != u'<' &&
+               m_text[m_pos] != u'&')
+            ++m_pos;
+        side.append(m_text + run, m_pos - run);
     }
     if (side.size() > kMaxTextLength) XMLRaise(QStringLiteral("File too large"));
     return {static_cast<std::uint32_t>(sideStart) | TXMLSpan::kSideText,
