@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr std::int32_t kIso2022JpCodePage = 50220;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
@@ -82,9 +83,22 @@ void TGpTextStream::SetCodePage(std::int32_t codePage) {
         m_codePage = codePage;
         return;
     }
+    if (codePage == m_codePage && DecodingAgainKeepsTheText()) return;
     const std::int64_t position = Position();
     m_codePage = codePage;
     SetPosition(position);
+}
+
+bool TGpTextStream::DecodingAgainKeepsTheText() const {
+    // A shifting code page decodes a character by the escapes before it.
+    if (m_codePage == kIso2022JpCodePage) return false;
+    // Without an undecodable character in this run the position is exact, and decoding again
+    // from a character boundary gives the same characters.
+    const Segment& segment = m_segments.back();
+    if (m_next < segment.firstChar) return false;
+    const std::u16string_view read(m_decoded.data() + segment.firstChar,
+                                   m_next - segment.firstChar);
+    return read.find(kReplacement) == std::u16string_view::npos;
 }
 
 void TGpTextStream::DecodeFrom(std::size_t charIndex, std::size_t byteOffset) {

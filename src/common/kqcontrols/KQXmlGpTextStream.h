@@ -72,6 +72,9 @@ private:
     // Decodes the input from `byteOffset` on in the current code page, in place of the decoded
     // text from `charIndex` on.
     void DecodeFrom(std::size_t charIndex, std::size_t byteOffset);
+    // True when decoding the rest again in the same code page from the position would give the
+    // text already decoded.
+    bool DecodingAgainKeepsTheText() const;
     std::size_t DetectByteOrderMark();
     void WriteByteOrderMark(bool writeUtf8Mark);
 
