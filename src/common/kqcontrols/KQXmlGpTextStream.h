@@ -10,8 +10,9 @@
 // Code page 0 is "the ANSI code page", Windows-1252. UTF-16 and UTF-32 are decoded here; UTF-8
 // and the Windows and ISO code pages go through the libraries' code-page conversions (the strict
 // UTF-8 codec and iconv). An undecodable byte becomes U+FFFD; a character the code page cannot
-// hold is written as "?". The input is read into memory when the stream is made: the position is
-// a byte position of the underlying stream.
+// hold is written as "?". The input is read into memory and decoded whole when the stream is
+// made (a switch of code page decodes the rest again): the position is a byte position of the
+// underlying stream, worked out from the index in the decoded text when it is asked for.
 #pragma once
 
 #include <algorithm>

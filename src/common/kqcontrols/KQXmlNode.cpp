@@ -122,19 +122,33 @@ void TXMLNode::MakeParsedContent() {
     const std::shared_ptr<const TXMLParsedTree> tree = std::move(m_parsed);
     m_parsed.reset();
     const TXMLParsedNode& record = tree->Node(m_parsedIndex);
+    auto count = [&](std::uint32_t first) {
+        std::size_t nodes = 0;
+        for (std::uint32_t i = first; i != TXMLParsedNode::kNone; i = tree->Node(i).nextSibling)
+            ++nodes;
+        return nodes;
+    };
     // Attributes keep no parent link, as the parser always made them.
-    for (std::uint32_t i = record.firstAttribute; i != TXMLParsedNode::kNone;
-         i = tree->Node(i).nextSibling) {
-        XmlPtr<IXMLNode> attribute(tree->MakeNode(i, m_ownerDocument)->Self());
-        AttributeMap().TXMLCustomList::Add(attribute.Get());
+    if (record.firstAttribute != TXMLParsedNode::kNone) {
+        TXMLNamedNodeMap& attributes = AttributeMap();
+        attributes.Reserve(attributes.TXMLCustomList::Count() + count(record.firstAttribute));
+        for (std::uint32_t i = record.firstAttribute; i != TXMLParsedNode::kNone;
+             i = tree->Node(i).nextSibling) {
+            XmlPtr<IXMLNode> attribute(tree->MakeNode(i, m_ownerDocument)->Self());
+            attributes.TXMLCustomList::Add(attribute.Get());
+        }
     }
-    for (std::uint32_t i = record.firstChild; i != TXMLParsedNode::kNone;
-         i = tree->Node(i).nextSibling) {
-        TXMLNode* child = tree->MakeNode(i, m_ownerDocument);
-        XmlPtr<IXMLNode> held(child->Self());
-        child->SetParsedContent(tree, i);
-        ChildList().TXMLCustomList::Add(held.Get());
-        child->m_parent = Self();
+    if (record.firstChild != TXMLParsedNode::kNone) {
+        TXMLNodeList& children = ChildList();
+        children.Reserve(children.TXMLCustomList::Count() + count(record.firstChild));
+        for (std::uint32_t i = record.firstChild; i != TXMLParsedNode::kNone;
+             i = tree->Node(i).nextSibling) {
+            TXMLNode* child = tree->MakeNode(i, m_ownerDocument);
+            XmlPtr<IXMLNode> held(child->Self());
+            child->SetParsedContent(tree, i);
+            children.TXMLCustomList::Add(held.Get());
+            child->m_parent = Self();
+        }
     }
 }
 

@@ -8,34 +8,21 @@ namespace {
 constexpr std::size_t kMaxSharedNames = 4096;
 constexpr std::size_t kMaxSharedNameLength = 128;
 
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
-
-std::u16string_view TXMLParsedTree::Text(TXMLSpan span) const {
-    if (span.length == 0) return {};
-    if (span.start & TXMLSpan::kSideText)
-        return std::u16string_view(m_sideText)
-            .substr(span.start & ~TXMLSpan::kSideText, span.length);
-    return std::u16string_view(m_text).substr(span.start, span.length);
-}
 
 QString TXMLParsedTree::SharedName(TXMLSpan span) const {
     const std::u16string_view name = Text(span);
-    if (name.size() > kMaxSharedNameLength) return ToQString(name);
+    if (name.size() > kMaxSharedNameLength) return XMLSpanString(name);
     std::lock_guard<std::mutex> lock(m_namesLock);
     if (const auto found = m_names.find(name); found != m_names.end()) return found->second;
-    QString text = ToQString(name);
+    QString text = XMLSpanString(name);
     if (m_names.size() < kMaxSharedNames) m_names.emplace(name, text);
     return text;
 }
 
 TXMLNode* TXMLParsedTree::MakeNode(std::uint32_t index, TXMLDocument* ownerDocument) const {
     const TXMLParsedNode& record = m_nodes[index];
-    const QString value = ToQString(Text(record.value));
+    const QString value = XMLSpanString(Text(record.value));
     switch (record.type) {
         case ELEMENT_NODE:
             return new TXMLElement(ownerDocument, SharedName(record.name));
@@ -61,7 +48,7 @@ TXMLNode* TXMLParsedTree::MakeNode(std::uint32_t index, TXMLDocument* ownerDocum
         }
         case PROCESSING_INSTRUCTION_NODE:
             return new TXMLProcessingInstruction(ownerDocument, value,
-                                                 ToQString(Text(record.name)));
+                                                 XMLSpanString(Text(record.name)));
         default: {
             auto* docType = new TXMLDocumentType(ownerDocument, QString());
             docType->ChangeNodeValue(value);

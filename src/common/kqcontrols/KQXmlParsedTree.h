@@ -28,6 +28,19 @@ struct TXMLSpan {
     std::uint32_t length = 0;
 };
 
+// The characters of a span, in the decoded input `text` or the side text `sideText`.
+inline std::u16string_view XMLSpanText(TXMLSpan span, std::u16string_view text,
+                                       std::u16string_view sideText) {
+    if (span.start & TXMLSpan::kSideText)
+        return sideText.substr(span.start & ~TXMLSpan::kSideText, span.length);
+    return text.substr(span.start, span.length);
+}
+
+inline QString XMLSpanString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
 struct TXMLParsedNode {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t firstChild = kNone;
@@ -58,7 +71,7 @@ public:
     void SetText(std::u16string text) { m_text = std::move(text); }
 
     const TXMLParsedNode& Node(std::uint32_t index) const { return m_nodes[index]; }
-    std::u16string_view Text(TXMLSpan span) const;
+    std::u16string_view Text(TXMLSpan span) const { return XMLSpanText(span, m_text, m_sideText); }
     // A new node of the model made from the record at `index`, owned by `ownerDocument`, with
     // its name and value (names of elements and attributes are shared within the tree).
     TXMLNode* MakeNode(std::uint32_t index, TXMLDocument* ownerDocument) const;

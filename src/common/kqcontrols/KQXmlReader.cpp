@@ -109,11 +109,6 @@ void SwitchToDeclaredEncoding(IXMLTextStream* stream, const QString& data) {
         stream->SetCodePage(codePage);
 }
 
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
 // Reads the decoded text of the stream into the records of a parsed tree. Each node kind is read
 // as the text stream's character reader would read it (one character of push-back, the same
 // characters read again), so that a syntax error leaves the same line, column and source text.
@@ -174,10 +169,7 @@ private:
         return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)};
     }
     std::u16string_view Text(TXMLSpan span) const {
-        if (span.start & TXMLSpan::kSideText)
-            return std::u16string_view(m_tree.SideText())
-                .substr(span.start & ~TXMLSpan::kSideText, span.length);
-        return {m_text + span.start, span.length};
+        return XMLSpanText(span, {m_text, m_size}, m_tree.SideText());
     }
     // A name or value taken: the last text taken is what a parse error shows when the line is
     // empty.
@@ -271,7 +263,7 @@ void TXMLParser::ReadEndTag(std::uint32_t parent) {
         parent == 0 ? std::u16string_view(u"#document") : Text(m_tree.Node(parent).name);
     if (name != parentName)
         XMLRaise(XML_DOM_HIERARCHY_REQUEST, XML_ERROR_END_TAG_MISMATCH,
-                 {ToQString(name), ToQString(parentName)});
+                 {XMLSpanString(name), XMLSpanString(parentName)});
 }
 
 bool TXMLParser::ReadKeyword(std::u16string_view keyword) {
@@ -465,9 +457,9 @@ void TXMLParser::ReadProcessingInstruction(std::uint32_t node) {
     }
     const TXMLSpan data = Taken(Span(dataStart, dataEnd));
     m_tree.Node(node).value = data;
-    if (XMLSameName(ToQString(Text(name)), QStringLiteral("xml"))) {
+    if (XMLSameName(XMLSpanString(Text(name)), QStringLiteral("xml"))) {
         m_stream.Text().SetNextIndex(m_pos);
-        SwitchToDeclaredEncoding(&m_stream, ToQString(Text(data)));
+        SwitchToDeclaredEncoding(&m_stream, XMLSpanString(Text(data)));
         Refresh(m_pos);
     }
 }
@@ -551,7 +543,7 @@ TXMLReadState TXMLParser::State() const {
     const bool lastReadAgain = !m_backs.empty() && m_backs.back() + 1 == m_pos;
     state.canPushBack = state.next > 0 && !lastReadAgain;
     state.previousChar = state.next > 0 ? m_text[state.next - 1] : 0;
-    state.previousBuffer = ToQString(Text(m_previous));
+    state.previousBuffer = XMLSpanString(Text(m_previous));
     return state;
 }
 
