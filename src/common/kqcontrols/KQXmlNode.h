@@ -5,7 +5,8 @@
 // A node holds counted references to its child list and attribute map, which hold counted
 // references to their nodes; the parent link and the owner-document link are uncounted. So a
 // tree lives as long as its document or top node is referenced, and a node a caller still holds
-// outlives its parent with the parent link cleared.
+// outlives its parent with the parent link cleared. A node a load read makes its children and
+// attributes from the load's parsed tree when they are first asked for (KQXmlParsedTree.h).
 //
 // Every kind implements IXMLNode twice over (once through IXMLNodeInternal, once through its own
 // interface, such as IXMLElement); TXMLNodeOf makes both tables call the one implementation in

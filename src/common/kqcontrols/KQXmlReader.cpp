@@ -129,7 +129,7 @@ public:
 
     void Run() {
         try {
-            ReadContent(0);
+            ReadContent();
         } catch (const EXMLException&) {
             m_stream.ContinueAfter(State());
             throw;
@@ -188,13 +188,15 @@ private:
         return node;
     }
 
-    void ReadContent(std::uint32_t parent);
-    void ReadElementContent(std::uint32_t element);
+    // The content of the document, with the content of every element in it: the open elements
+    // are a stack, so any depth up to the limit takes constant stack.
+    void ReadContent();
     void ReadEndTag(std::uint32_t parent);
     void ReadMarkupDeclaration(std::uint32_t parent, std::uint32_t& last);
     bool ReadKeyword(std::u16string_view keyword);
     void ReadText(std::uint32_t parent, std::uint32_t& last);
-    void ReadElement(std::uint32_t element, std::size_t nameStart);
+    // True when the start tag ended with ">" (content follows).
+    bool ReadElement(std::uint32_t element, std::size_t nameStart);
     void ReadAttribute(std::uint32_t attribute, std::size_t nameStart);
     void ReadProcessingInstruction(std::uint32_t node);
     void ReadComment(std::uint32_t node);
@@ -215,13 +217,18 @@ private:
     // The positions of the characters pushed back, in order.
     std::vector<std::uint32_t> m_backs;
     TXMLSpan m_previous;
-    // The records of the open elements, the document first.
-    std::vector<std::uint32_t> m_open{0};
+    // The open elements, the document first, each with its last child so far.
+    struct OpenElement {
+        std::uint32_t record;
+        std::uint32_t lastChild;
+    };
+    std::vector<OpenElement> m_open{{0, kNone}};
 };
 
-void TXMLParser::ReadContent(std::uint32_t parent) {
-    std::uint32_t last = kNone;
+void TXMLParser::ReadContent() {
     for (char16_t c = 0; SkipWhiteSpace(c);) {
+        const std::uint32_t parent = m_open.back().record;
+        std::uint32_t& last = m_open.back().lastChild;
         if (c != u'<') {
             Back();
             ReadText(parent, last);
@@ -231,23 +238,21 @@ void TXMLParser::ReadContent(std::uint32_t parent) {
         if (c == u'!') {
             ReadMarkupDeclaration(parent, last);
         } else if (c == u'/') {
+            // An end tag closes the open element; at the top it ends the document.
             ReadEndTag(parent);
-            return;
+            if (m_open.size() == 1) return;
+            m_open.pop_back();
         } else if (c == u'?') {
             ReadProcessingInstruction(NewChild(parent, last, PROCESSING_INSTRUCTION_NODE));
         } else {
             if (!XMLIsLetter(c) && c != u'_') RaiseSyntax(XML_ERROR_BAD_NAME_START);
-            ReadElement(NewChild(parent, last, ELEMENT_NODE), m_pos - 1);
+            const std::uint32_t element = NewChild(parent, last, ELEMENT_NODE);
+            if (!ReadElement(element, m_pos - 1)) continue;
+            if (m_open.size() > static_cast<std::size_t>(kMaxXMLNesting))
+                XMLRaise(QStringLiteral("Elements nested too deeply"));
+            m_open.push_back({element, kNone});
         }
     }
-}
-
-void TXMLParser::ReadElementContent(std::uint32_t element) {
-    if (m_open.size() > static_cast<std::size_t>(kMaxXMLNesting))
-        XMLRaise(QStringLiteral("Elements nested too deeply"));
-    m_open.push_back(element);
-    ReadContent(element);
-    m_open.pop_back();
 }
 
 void TXMLParser::ReadEndTag(std::uint32_t parent) {
@@ -290,7 +295,8 @@ void TXMLParser::ReadMarkupDeclaration(std::uint32_t parent, std::uint32_t& last
         }
         if (c == u'D' && ReadKeyword(u"OCTYPE")) {
             const std::uint32_t docType = NewChild(parent, last, DOCUMENT_TYPE_NODE);
-            m_docTypePath = m_open;
+            m_docTypePath.clear();
+            for (const OpenElement& open : m_open) m_docTypePath.push_back(open.record);
             m_docTypePath.push_back(docType);
             ReadDocumentType(docType);
             return;
@@ -369,7 +375,7 @@ void TXMLParser::ReadText(std::uint32_t parent, std::uint32_t& last) {
     last = before;
 }
 
-void TXMLParser::ReadElement(std::uint32_t element, std::size_t nameStart) {
+bool TXMLParser::ReadElement(std::uint32_t element, std::size_t nameStart) {
     std::uint32_t lastAttribute = kNone;
     char16_t c = 0;
     bool inName = true;
@@ -383,12 +389,12 @@ void TXMLParser::ReadElement(std::uint32_t element, std::size_t nameStart) {
         }
         if (XMLIsWhiteSpace(c)) continue;
         if (c == u'/') {
-            if (!Next(c)) return;
+            if (!Next(c)) return false;
             if (XMLIsWhiteSpace(c)) RaiseSyntax(XML_ERROR_WHITE_SPACE);
             if (c != u'>') RaiseSyntax(XML_ERROR_EXPECTED_GREATER_THAN);
-            return;
+            return false;
         }
-        if (c == u'>') return ReadElementContent(element);
+        if (c == u'>') return true;
         if (!XMLIsLetter(c) && c != u'_') RaiseSyntax(XML_ERROR_BAD_NAME_START);
         const std::uint32_t attribute = m_tree.Add(ATTRIBUTE_NODE);
         if (lastAttribute == kNone)
@@ -399,6 +405,7 @@ void TXMLParser::ReadElement(std::uint32_t element, std::size_t nameStart) {
         ReadAttribute(attribute, m_pos - 1);
     }
     if (inName) m_tree.Node(element).name = Taken(Span(nameStart, m_pos));
+    return false;
 }
 
 void TXMLParser::ReadAttribute(std::uint32_t attribute, std::size_t nameStart) {
