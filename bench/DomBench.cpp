@@ -142,6 +142,8 @@ BENCHMARK(DomLoadLibraryDoc)->Name("DomLoadLibraryDoc/ours")->Unit(benchmark::kM
 
 void DomSaveOurs(benchmark::State& state) {
     XmlPtr<IXMLDocument> document = Load(Document());
+    // The load makes the node objects when they are first asked for: the measure is the writing.
+    Walk(document.Get());
     std::int64_t written = 0;
     for (auto _ : state) {
         TMemoryStream stream;
