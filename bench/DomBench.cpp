@@ -3,10 +3,14 @@
 // DomLoad: a generated 10 MB UTF-8 document (a skin-like file: elements with attributes, short
 // texts with references, comments) read through LoadFromStream into a tree, beside pugixml's
 // load_buffer on the same bytes; DomLoadLibraryDoc: the libraries' CXmlDoc on the same bytes.
+// DomLoadWalk: the same load, then every node visited once (its name, the values of its
+// attributes and of its non-element children), which makes every node object of the tree;
+// beside pugixml loading and visiting the same way.
 // DomSave: that tree written indented (format 2) as UTF-8. DomSelect: the language file's
 // path forms over a document of 2,000 forms.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 
@@ -75,6 +79,53 @@ void DomLoadAnchor(benchmark::State& state) {
 }
 BENCHMARK(DomLoadAnchor)->Name("DomLoad/anchor")->Unit(benchmark::kMillisecond);
 
+std::size_t Walk(IXMLNode* node) {
+    std::size_t characters = static_cast<std::size_t>(node->NodeName().size());
+    XmlPtr<IXMLNamedNodeMap> attributes = node->Attributes();
+    for (std::int32_t i = 0; i < attributes->Count(); ++i)
+        characters += static_cast<std::size_t>(attributes->Item(i)->NodeValue().size());
+    XmlPtr<IXMLNodeList> children = node->ChildNodes();
+    for (std::int32_t i = 0; i < children->Count(); ++i) {
+        XmlPtr<IXMLNode> child = children->Item(i);
+        if (child->NodeType() == ELEMENT_NODE)
+            characters += Walk(child.Get());
+        else
+            characters += static_cast<std::size_t>(child->NodeValue().size());
+    }
+    return characters;
+}
+
+std::size_t Walk(const pugi::xml_node& node) {
+    std::size_t characters = std::strlen(node.name());
+    for (const pugi::xml_attribute& attribute : node.attributes())
+        characters += std::strlen(attribute.value());
+    for (const pugi::xml_node& child : node.children())
+        characters += child.type() == pugi::node_element ? Walk(child) : std::strlen(child.value());
+    return characters;
+}
+
+void DomLoadWalkOurs(benchmark::State& state) {
+    const std::string& bytes = Document();
+    for (auto _ : state) {
+        XmlPtr<IXMLDocument> document = Load(bytes);
+        benchmark::DoNotOptimize(Walk(document.Get()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(DomLoadWalkOurs)->Name("DomLoadWalk/ours")->Unit(benchmark::kMillisecond);
+
+void DomLoadWalkAnchor(benchmark::State& state) {
+    const std::string& bytes = Document();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_buffer(bytes.data(), bytes.size())) state.SkipWithError("parse error");
+        benchmark::DoNotOptimize(Walk(document));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    bench::Anchor(state, "pugixml");
+}
+BENCHMARK(DomLoadWalkAnchor)->Name("DomLoadWalk/anchor")->Unit(benchmark::kMillisecond);
+
 void DomLoadLibraryDoc(benchmark::State& state) {
     const std::string& bytes = Document();
     for (auto _ : state) {
@@ -91,6 +142,8 @@ BENCHMARK(DomLoadLibraryDoc)->Name("DomLoadLibraryDoc/ours")->Unit(benchmark::kM
 
 void DomSaveOurs(benchmark::State& state) {
     XmlPtr<IXMLDocument> document = Load(Document());
+    // The load makes the node objects when they are first asked for: the measure is the writing.
+    Walk(document.Get());
     std::int64_t written = 0;
     for (auto _ : state) {
         TMemoryStream stream;

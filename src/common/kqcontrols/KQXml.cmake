@@ -5,7 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 
 add_library(KQXml STATIC
   KQXmlChars.cpp KQXmlDocument.cpp KQXmlException.cpp KQXmlGpTextStream.cpp KQXmlLists.cpp
-  KQXmlNode.cpp KQXmlPath.cpp KQXmlReader.cpp KQXmlText.cpp KQXmlTextStream.cpp KQXmlWriter.cpp)
+  KQXmlNode.cpp KQXmlParsedTree.cpp KQXmlPath.cpp KQXmlReader.cpp KQXmlText.cpp KQXmlTextStream.cpp KQXmlWriter.cpp)
 target_include_directories(KQXml PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
 target_link_libraries(KQXml PUBLIC KQFoundation VclCore Qt6::Core QuellaryCom PRIVATE QuellaryXml Win)
 

@@ -128,7 +128,7 @@ std::array<std::uint8_t, 0x10000> BuildTable() {
 
 }  // namespace
 
-const std::uint8_t* XMLCharClasses() {
+const std::uint8_t* BuildXMLCharClasses() {
     static const std::array<std::uint8_t, 0x10000> table = BuildTable();
     return table.data();
 }

@@ -21,7 +21,12 @@ enum : std::uint8_t {
 };
 
 // The 65536 class bytes, built at the first call and constant afterwards.
-const std::uint8_t* XMLCharClasses();
+const std::uint8_t* BuildXMLCharClasses();
+// The same, inline: the character tests run for every character a load reads.
+inline const std::uint8_t* XMLCharClasses() {
+    static const std::uint8_t* const table = BuildXMLCharClasses();
+    return table;
+}
 
 inline std::uint8_t XMLCharClass(char16_t c) {
     return XMLCharClasses()[c];

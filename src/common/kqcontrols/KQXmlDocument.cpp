@@ -242,18 +242,37 @@ bool TXMLDocument::LoadXML(const QString& text) {
 }
 
 bool TXMLDocument::LoadFromStream(TStream* stream, std::int32_t codePage) {
+    // Nodes of an earlier load not made yet are held by no one: they are let go unmade.
+    m_parsed.reset();
     ChildList().Clear();
     XmlPtr<TXMLTextStream> text(new TXMLTextStream(stream, codePage, TXMLTextStream::Mode::Read));
+    TXMLParseResult parsed;
     bool loaded = true;
     try {
-        TXMLReader reader(*text.Get(), *this);
-        ReadNodeText(reader);
+        XMLParse(*text.Get(), m_preserveWhiteSpace, parsed);
     } catch (const EXMLException& error) {
         RecordParseError(error, *text.Get());
         loaded = false;
     }
+    parsed.tree->SetText(text->Text().TakeDecoded());
+    SetParsedContent(parsed.tree, 0);
+    if (!parsed.docTypePath.empty()) TakeParsedDocType(parsed.docTypePath);
     m_url.clear();
     return loaded;
+}
+
+void TXMLDocument::TakeParsedDocType(const std::vector<std::uint32_t>& path) {
+    TXMLNode* node = this;
+    for (std::size_t level = 1; level < path.size() && node; ++level) {
+        TXMLNodeList& children = node->ChildList();
+        TXMLNode* next = nullptr;
+        for (std::int32_t i = 0; i < children.TXMLCustomList::Count() && !next; ++i) {
+            TXMLNode* child = FromInterface(children.At(i));
+            if (child && child->ParsedIndex() == path[level]) next = child;
+        }
+        node = next;
+    }
+    if (node && node != this) m_docType = XmlPtr<IXMLNode>(node->Self()).Query<IXMLDocumentType>();
 }
 
 void TXMLDocument::RecordParseError(std::int32_t errorCode, const QString& reason) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "kqcontrols/KQXmlNode.h"
 
@@ -80,7 +81,6 @@ public:
     TXMLDocument* GetOwnerDocument() override { return m_ownerDocument; }
     QString GetText() override;
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 
     // The list of the document's nodes (see TXMLNode).
     void ListNode(TXMLNode* node);
@@ -93,6 +93,9 @@ private:
     enum class DeclarationPart { Version, Encoding, Standalone };
 
     XmlPtr<IXMLProcessingInstruction> Declaration();
+    // The last document type a load read becomes the document's (the nodes around it are made;
+    // `path` holds their records, the document's first).
+    void TakeParsedDocType(const std::vector<std::uint32_t>& path);
     QString GetDeclarationPart(DeclarationPart part);
     void SetDeclarationPart(DeclarationPart part, const QString& value);
     void RecordParseError(const EXMLException& error, class TXMLTextStream& stream);

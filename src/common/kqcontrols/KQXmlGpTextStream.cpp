@@ -1,17 +1,16 @@
 #include "kqcontrols/KQXmlGpTextStream.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/xml/XmlCodePages.h"
 #include "vcl/Stream.h"
 
 namespace {
 
-// Bytes decoded at a time; an 8-bit text is also cut after every LF, so the position of a line
-// start is always exact.
-constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr std::int32_t kIso2022JpCodePage = 50220;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
@@ -19,14 +18,19 @@ constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr std::string_view kUtf32LeMark = std::string_view("\xFF\xFE\x00\x00", 4);
 constexpr std::string_view kUtf32BeMark = std::string_view("\x00\x00\xFE\xFF", 4);
 
-bool IsUtf8ContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 std::string ReadToEnd(TStream* stream) {
     std::string bytes;
-    const std::int64_t size = stream->Size() - stream->Position();
+    const std::int64_t position = stream->Position();
+    const std::int64_t size = stream->Size() - position;
     if (size <= 0) return bytes;
+    // A stream in memory is copied as it stands, without clearing the copy's memory first.
+    if (const auto* memory = dynamic_cast<const TCustomMemoryStream*>(stream);
+        memory && memory->Memory()) {
+        bytes.assign(static_cast<const char*>(memory->Memory()) + position,
+                     static_cast<std::size_t>(size));
+        stream->Seek(size, TSeekOrigin::soCurrent);
+        return bytes;
+    }
     bytes.resize(static_cast<std::size_t>(size));
     bytes.resize(static_cast<std::size_t>(stream->Read(bytes.data(), size)));
     return bytes;
@@ -45,10 +49,10 @@ TGpTextStream::TGpTextStream(TStream* stream, Access access, std::int32_t codePa
     }
     m_origin = m_stream->Position();
     m_bytes = ReadToEnd(m_stream);
-    DetectByteOrderMark();
+    DecodeFrom(0, DetectByteOrderMark());
 }
 
-void TGpTextStream::DetectByteOrderMark() {
+std::size_t TGpTextStream::DetectByteOrderMark() {
     struct Mark {
         std::string_view bytes;
         std::int32_t codePage;
@@ -62,10 +66,10 @@ void TGpTextStream::DetectByteOrderMark() {
     for (const Mark& mark : kMarks) {
         if (std::string_view(m_bytes).substr(0, mark.bytes.size()) == mark.bytes) {
             m_codePage = mark.codePage;
-            m_pieceStart = m_pieceEnd = mark.bytes.size();
-            return;
+            return mark.bytes.size();
         }
     }
+    return 0;
 }
 
 void TGpTextStream::WriteByteOrderMark(bool writeUtf8Mark) {
@@ -79,75 +83,82 @@ void TGpTextStream::SetCodePage(std::int32_t codePage) {
         m_codePage = codePage;
         return;
     }
+    if (codePage == m_codePage && DecodingAgainKeepsTheText()) return;
     const std::int64_t position = Position();
     m_codePage = codePage;
     SetPosition(position);
 }
 
-std::size_t TGpTextStream::PieceEnd() const {
-    const std::size_t start = m_pieceEnd;
-    const std::size_t unit = static_cast<std::size_t>(CodePageUnitSize(m_codePage));
-    std::size_t end = std::min(m_bytes.size(), start + kPieceBytes);
-    if (unit > 1) {
-        const std::size_t whole = start + (end - start) / unit * unit;
-        // A trailing partial unit is decoded on its own, as a replacement character.
-        return whole > start ? whole : end;
-    }
-    const std::size_t lineFeed = m_bytes.find('\n', start);
-    if (lineFeed != std::string::npos && lineFeed < end) return lineFeed + 1;
-    if (m_codePage == CODEPAGE_UTF8 && end < m_bytes.size()) {
-        std::size_t cut = end;
-        while (cut > start + 1 && cut > end - 4 && IsUtf8ContinuationByte(m_bytes[cut])) --cut;
-        end = cut;
-    }
-    return end;
+bool TGpTextStream::DecodingAgainKeepsTheText() const {
+    // A shifting code page decodes a character by the escapes before it.
+    if (m_codePage == kIso2022JpCodePage) return false;
+    // Without an undecodable character in this run the position is exact, and decoding again
+    // from a character boundary gives the same characters.
+    const Segment& segment = m_segments.back();
+    if (m_next < segment.firstChar) return false;
+    const std::u16string_view read(m_decoded.data() + segment.firstChar,
+                                   m_next - segment.firstChar);
+    return read.find(kReplacement) == std::u16string_view::npos;
 }
 
-bool TGpTextStream::DecodeNextPiece() {
-    if (m_pieceEnd >= m_bytes.size()) return false;
-    m_pieceStart = m_pieceEnd;
-    m_pieceEnd = PieceEnd();
-    const std::string_view piece(m_bytes.data() + m_pieceStart, m_pieceEnd - m_pieceStart);
+void TGpTextStream::DecodeFrom(std::size_t charIndex, std::size_t byteOffset) {
+    while (!m_segments.empty() && m_segments.back().firstChar >= charIndex) m_segments.pop_back();
+    m_segments.push_back({charIndex, byteOffset, m_codePage});
+    const std::string_view rest = std::string_view(m_bytes).substr(byteOffset);
     const std::size_t unit = static_cast<std::size_t>(CodePageUnitSize(m_codePage));
-    if (piece.size() < unit)
-        m_decoded.assign(1, kReplacement);
-    else
-        DecodeCodePage(m_codePage, piece, m_decoded);
-    m_next = 0;
-    // A piece that decodes to nothing (an escape sequence alone) is passed over.
-    return !m_decoded.empty() || DecodeNextPiece();
+    const std::string_view whole = rest.substr(0, rest.size() / unit * unit);
+    if (charIndex == 0) {
+        DecodeCodePage(m_codePage, whole, m_decoded);
+    } else {
+        std::u16string tail;
+        DecodeCodePage(m_codePage, whole, tail);
+        m_decoded.resize(charIndex);
+        m_decoded += tail;
+    }
+    // A trailing partial unit is decoded on its own, as a replacement character.
+    if (whole.size() < rest.size()) m_decoded += kReplacement;
+    m_next = charIndex;
 }
 
-std::int64_t TGpTextStream::Position() const {
-    if (m_next >= m_decoded.size()) return m_origin + static_cast<std::int64_t>(m_pieceEnd);
-    const std::u16string_view read(m_decoded.data(), m_next);
-    std::int64_t consumed = 0;
-    switch (CodePageUnitSize(m_codePage)) {
+std::int64_t TGpTextStream::ByteOffset(std::size_t index) const {
+    if (index >= m_decoded.size() || m_segments.empty())
+        return m_origin + static_cast<std::int64_t>(m_bytes.size());
+    const Segment& segment = *std::prev(
+        std::upper_bound(m_segments.begin(), m_segments.end(), index,
+                         [](std::size_t i, const Segment& run) { return i < run.firstChar; }));
+    const std::u16string_view read(m_decoded.data() + segment.firstChar, index - segment.firstChar);
+    std::size_t offset = segment.firstByte;
+    switch (CodePageUnitSize(segment.codePage)) {
         case 2:
-            consumed = static_cast<std::int64_t>(read.size()) * 2;
+            offset += read.size() * 2;
             break;
         case 4:
-            consumed = 4 * std::count_if(read.begin(), read.end(),
-                                         [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; });
+            offset += 4 * static_cast<std::size_t>(
+                              std::count_if(read.begin(), read.end(),
+                                            [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; }));
             break;
         default: {
+            // Every line feed of the text is a line-feed byte of the input: line starts are found
+            // by counting them; inside the line, the text read is encoded again.
+            const std::size_t lineFeed = read.rfind(u'\n');
+            const std::size_t lineStart = lineFeed == std::u16string_view::npos ? 0 : lineFeed + 1;
+            for (auto lines = std::count(read.begin(), read.begin() + lineStart, u'\n');
+                 lines > 0 && offset < m_bytes.size(); --lines)
+                offset = std::min(m_bytes.find('\n', offset), m_bytes.size() - 1) + 1;
             std::string bytes;
             bool lossy = false;
-            EncodeCodePage(m_codePage, read, bytes, lossy);
-            consumed = static_cast<std::int64_t>(bytes.size());
+            EncodeCodePage(segment.codePage, read.substr(lineStart), bytes, lossy);
+            const std::size_t lineEnd = std::min(m_bytes.find('\n', offset), m_bytes.size() - 1);
+            offset = std::min(offset + bytes.size(), lineEnd + 1);
         }
     }
-    const std::int64_t inPiece =
-        std::min<std::int64_t>(consumed, static_cast<std::int64_t>(m_pieceEnd - m_pieceStart));
-    return m_origin + static_cast<std::int64_t>(m_pieceStart) + inPiece;
+    return m_origin + static_cast<std::int64_t>(std::min(offset, m_bytes.size()));
 }
 
 void TGpTextStream::SetPosition(std::int64_t position) {
     const std::int64_t offset =
         std::clamp<std::int64_t>(position - m_origin, 0, static_cast<std::int64_t>(m_bytes.size()));
-    m_pieceStart = m_pieceEnd = static_cast<std::size_t>(offset);
-    m_decoded.clear();
-    m_next = 0;
+    DecodeFrom(m_next, static_cast<std::size_t>(offset));
 }
 
 std::int64_t TGpTextStream::EncodedSize(char16_t character) const {

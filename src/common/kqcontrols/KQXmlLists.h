@@ -36,6 +36,7 @@ public:
     std::int32_t IndexOfName(const QString& name) const;
     std::int32_t RemoveByName(const QString& name);
     void Put(std::int32_t index, IXMLNode* node);
+    void Reserve(std::size_t count) { m_items.reserve(count); }
     // The owner node is going; a caller may still hold the list.
     void ForgetOwner() { m_owner = nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include "kqcontrols/KQXmlDocument.h"
 #include "kqcontrols/KQXmlLists.h"
+#include "kqcontrols/KQXmlParsedTree.h"
 #include "kqcontrols/KQXmlPath.h"
 #include "kqcontrols/KQXmlText.h"
 #include "kqcontrols/KQXmlTextStream.h"
@@ -98,13 +99,57 @@ TXMLNode::TExtras& TXMLNode::Extras() {
 }
 
 TXMLNodeList& TXMLNode::ChildList() {
+    if (m_parsed) MakeParsedContent();
     if (!m_childNodes) m_childNodes.Attach(MakeXMLNode<TXMLNodeList>(Self()).Detach());
     return *m_childNodes.Get();
 }
 
 TXMLNamedNodeMap& TXMLNode::AttributeMap() {
+    if (m_parsed) MakeParsedContent();
     if (!m_attributes) m_attributes.Attach(MakeXMLNode<TXMLNamedNodeMap>(Self()).Detach());
     return *m_attributes.Get();
+}
+
+void TXMLNode::SetParsedContent(std::shared_ptr<const TXMLParsedTree> tree, std::uint32_t index) {
+    m_parsedIndex = index;
+    if (tree->Node(index).HasContent())
+        m_parsed = std::move(tree);
+    else
+        m_parsed.reset();
+}
+
+void TXMLNode::MakeParsedContent() {
+    const std::shared_ptr<const TXMLParsedTree> tree = std::move(m_parsed);
+    m_parsed.reset();
+    const TXMLParsedNode& record = tree->Node(m_parsedIndex);
+    auto count = [&](std::uint32_t first) {
+        std::size_t nodes = 0;
+        for (std::uint32_t i = first; i != TXMLParsedNode::kNone; i = tree->Node(i).nextSibling)
+            ++nodes;
+        return nodes;
+    };
+    // Attributes keep no parent link, as the parser always made them.
+    if (record.firstAttribute != TXMLParsedNode::kNone) {
+        TXMLNamedNodeMap& attributes = AttributeMap();
+        attributes.Reserve(attributes.TXMLCustomList::Count() + count(record.firstAttribute));
+        for (std::uint32_t i = record.firstAttribute; i != TXMLParsedNode::kNone;
+             i = tree->Node(i).nextSibling) {
+            XmlPtr<IXMLNode> attribute(tree->MakeNode(i, m_ownerDocument)->Self());
+            attributes.TXMLCustomList::Add(attribute.Get());
+        }
+    }
+    if (record.firstChild != TXMLParsedNode::kNone) {
+        TXMLNodeList& children = ChildList();
+        children.Reserve(children.TXMLCustomList::Count() + count(record.firstChild));
+        for (std::uint32_t i = record.firstChild; i != TXMLParsedNode::kNone;
+             i = tree->Node(i).nextSibling) {
+            TXMLNode* child = tree->MakeNode(i, m_ownerDocument);
+            XmlPtr<IXMLNode> held(child->Self());
+            child->SetParsedContent(tree, i);
+            children.TXMLCustomList::Add(held.Get());
+            child->m_parent = Self();
+        }
+    }
 }
 
 std::int32_t TXMLNode::ChildCount() const {
@@ -563,6 +608,7 @@ void TXMLNode::RegisterChildNodes(const QStringList& tagNames,
 }
 
 void TXMLNode::RebuildChildList() {
+    if (m_parsed) MakeParsedContent();
     std::vector<XmlPtr<IXMLNode>> sources;
     if (m_wrapped) {
         XmlPtr<IXMLNodeList> children = m_wrapped->ChildNodes();

@@ -5,7 +5,8 @@
 // A node holds counted references to its child list and attribute map, which hold counted
 // references to their nodes; the parent link and the owner-document link are uncounted. So a
 // tree lives as long as its document or top node is referenced, and a node a caller still holds
-// outlives its parent with the parent link cleared.
+// outlives its parent with the parent link cleared. A node a load read makes its children and
+// attributes from the load's parsed tree when they are first asked for (KQXmlParsedTree.h).
 //
 // Every kind implements IXMLNode twice over (once through IXMLNodeInternal, once through its own
 // interface, such as IXMLElement); TXMLNodeOf makes both tables call the one implementation in
@@ -28,7 +29,7 @@
 class TXMLNodeList;
 class TXMLNamedNodeMap;
 class TXMLDocument;
-class TXMLReader;
+class TXMLParsedTree;
 
 // True when both references are to the same node (or both empty).
 bool SameXMLNode(IXMLNode* a, IXMLNode* b);
@@ -123,8 +124,6 @@ public:
     virtual void ChangeText(const QString& text);
     // Writes the node to a text stream (the writing rules of each kind).
     virtual void WriteNodeText(IXMLTextStream* stream);
-    // Parses the node's content after the characters that identified it.
-    virtual void ReadNodeText(TXMLReader& reader);
     virtual void SetChildNodes(const XmlPtr<IXMLNodeList>& list);
 
     // Empties the parent link when it points to `parent` (which lets go of this node).
@@ -136,6 +135,13 @@ public:
 
     // Sets the name of a node made through a node class.
     void InitName(const QString& name) { m_nodeName = name; }
+    // Sets the value as the parser read it, without the checks and conversions of SetNodeValue.
+    void SetParsedValue(const QString& value) { m_nodeValue = value; }
+    // The children and attributes of the record at `index` of a parsed tree become this node's
+    // on first use (see KQXmlParsedTree.h).
+    void SetParsedContent(std::shared_ptr<const TXMLParsedTree> tree, std::uint32_t index);
+    // The record of the parsed tree this node was made from.
+    std::uint32_t ParsedIndex() const { return m_parsedIndex; }
     const QString& OwnName() const { return m_nodeName; }
     std::uint8_t OwnType() const { return m_nodeType; }
     // The child list and attribute map, made on first use.
@@ -161,6 +167,8 @@ protected:
     XmlPtr<IXMLNode> CreateCopy(IXMLDocument* document);
     void CollectElements(const QString& name, IXMLNodeList* result);
     void RebuildChildList();
+    // Makes the children and attributes the parser left in the parsed tree.
+    void MakeParsedContent();
     // The parts of typed child nodes and hosted views, which few nodes have: made on first use.
     struct TExtras {
         std::vector<std::pair<QString, TXMLNodeClass>> nodeClasses;
@@ -182,6 +190,8 @@ protected:
     TXMLNode* m_host = nullptr;
     std::unique_ptr<TExtras> m_extras;
     bool m_childListStale = false;
+    std::uint32_t m_parsedIndex = 0;
+    std::shared_ptr<const TXMLParsedTree> m_parsed;
 
 private:
     friend class TXMLDocument;
@@ -238,7 +248,6 @@ public:
     QString GetNodeValue() override;
     void ChangeNodeValue(const QString& value) override;
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 };
 
 class TXMLAttr : public TXMLNodeOf<IXMLAttr, TXMLNode> {
@@ -250,7 +259,6 @@ public:
     void SetValue(const QString& value) override;
 
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 
 private:
     bool m_specified = true;
@@ -266,7 +274,6 @@ public:
     QString GetNodeValue() override;
     void ChangeNodeValue(const QString& value) override;
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 
 private:
     QString m_data;
@@ -311,7 +318,6 @@ class TXMLText : public TXMLTextOf<IXMLText, TXMLCharacterData> {
 public:
     TXMLText(TXMLDocument* ownerDocument, const QString& value);
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 
 protected:
     TXMLText(TXMLDocument* ownerDocument, std::uint8_t nodeType, const QString& nodeName);
@@ -323,27 +329,23 @@ public:
     void SetData(const QString& data) override;
     void ChangeNodeValue(const QString& value) override;
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 };
 
 class TXMLDocumentType : public TXMLTextOf<IXMLDocumentType, TXMLText> {
 public:
     TXMLDocumentType(TXMLDocument* ownerDocument, const QString& value);
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 };
 
 class TXMLComment : public TXMLCharacterDataOf<IXMLComment, TXMLCharacterData> {
 public:
     TXMLComment(TXMLDocument* ownerDocument, const QString& value);
     void WriteNodeText(IXMLTextStream* stream) override;
-    void ReadNodeText(TXMLReader& reader) override;
 };
 
 class TXMLDocumentFragment : public TXMLNodeOf<IXMLDocumentFragment, TXMLNode> {
 public:
     explicit TXMLDocumentFragment(TXMLDocument* ownerDocument);
-    void ReadNodeText(TXMLReader& reader) override;
 };
 
 // A new node object held by its first reference.

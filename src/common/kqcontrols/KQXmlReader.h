@@ -1,14 +1,16 @@
-// The parser of the document model: the state of one load (the text stream, the document, how
-// deeply elements are nested) and the reading of character references. Each node kind parses
-// its own content in its ReadNodeText; the document's content reader drives them.
+// The parser of the document model: reads the decoded text of a load straight from the text
+// stream's buffer into a TXMLParsedTree (see KQXmlParsedTree.h), and the reading of character
+// references. A syntax error raises EXMLException with the text stream moved to where the
+// parser stopped, so the parse-error record reads its line, column and source text from it; the
+// tree keeps what was read up to there.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "kqcontrols/KQXmlParsedTree.h"
 #include "kqcontrols/KQXmlTextStream.h"
-
-class TXMLNode;
-class TXMLDocument;
 
 // The deepest nesting of elements a load accepts; deeper input ends the load with a parse error.
 inline constexpr std::int32_t kMaxXMLNesting = 4096;
@@ -18,32 +20,14 @@ inline constexpr std::int32_t kMaxXMLNesting = 4096;
 // the end of the input the result is a space.
 char32_t XMLReadCharReference(IXMLTextStream* stream);
 
-// Appends a code point as one or two UTF-16 units to the stream's output buffer.
-void XMLAppendCodePoint(IXMLTextStream* stream, char32_t codePoint);
-
-class TXMLReader {
-public:
-    TXMLReader(TXMLTextStream& stream, TXMLDocument& document)
-        : m_stream(stream), m_document(document) {}
-
-    TXMLTextStream& Stream() { return m_stream; }
-    TXMLDocument& Document() { return m_document; }
-    bool Next(char16_t& character) { return m_stream.ReadChar(character); }
-    void Back() { m_stream.UndoRead(); }
-
-    // The content between nodes, with `parent` as the parent of what it reads; returns at the
-    // end tag that closes `parent` or at the end of the input.
-    void ReadContent(TXMLNode& parent);
-    // The content of an element, one level deeper.
-    void ReadElementContent(TXMLNode& element);
-
-private:
-    void ReadMarkupDeclaration(TXMLNode& parent);
-    // False when the input ended first.
-    bool ReadEndTag(TXMLNode& parent);
-    void ReadNewNode(TXMLNode& parent, const XmlPtr<IXMLNode>& node);
-
-    TXMLTextStream& m_stream;
-    TXMLDocument& m_document;
-    std::int32_t m_depth = 0;
+struct TXMLParseResult {
+    // Record 0 is the document; the tree is complete also when the parse raised.
+    std::shared_ptr<TXMLParsedTree> tree = std::make_shared<TXMLParsedTree>();
+    // The last document type read and the records of the elements around it (the document
+    // first), or empty.
+    std::vector<std::uint32_t> docTypePath;
 };
+
+// Parses the rest of `stream` into `result`; raises EXMLException at a syntax error.
+// `preserveWhiteSpace` keeps the white space around texts.
+void XMLParse(TXMLTextStream& stream, bool preserveWhiteSpace, TXMLParseResult& result);

@@ -5,9 +5,6 @@
 namespace {
 
 constexpr std::size_t kInitialBufferSize = 256;
-// Names kept for sharing: enough for every file the program reads, bounded for any input.
-constexpr std::size_t kMaxSharedNames = 4096;
-constexpr std::size_t kMaxSharedNameLength = 128;
 constexpr std::int32_t kUtf8CodePage = 65001;
 
 std::u16string_view Units(const QString& text) {
@@ -20,7 +17,6 @@ TXMLTextStream::TXMLTextStream(TStream* stream, std::int32_t codePage, Mode mode
     : m_text(stream,
              mode == Mode::Read ? TGpTextStream::Access::Read : TGpTextStream::Access::Write,
              codePage, codePage == kUtf8CodePage) {
-    m_lineStart = m_text.Position();
     m_buffer.reserve(kInitialBufferSize);
 }
 
@@ -86,7 +82,7 @@ bool TXMLTextStream::ReadChar(char16_t& character) {
     if (character == u'\n') {
         ++m_line;
         m_column = 0;
-        m_lineStart = m_text.Position();
+        m_lineStart = m_text.NextIndex();
     }
     return read;
 }
@@ -110,20 +106,6 @@ void TXMLTextStream::TakeBuffer(QString& text) {
                    static_cast<qsizetype>(m_buffer.size()));
     m_previousBuffer = text;
     m_buffer.clear();
-}
-
-void TXMLTextStream::TakeName(QString& text) {
-    const std::u16string_view name(m_buffer.data(), m_buffer.size());
-    if (const auto found = m_names.find(name); found != m_names.end()) {
-        text = found->second;
-        m_previousBuffer = text;
-        m_buffer.clear();
-        return;
-    }
-    const bool shared = m_names.size() < kMaxSharedNames && name.size() <= kMaxSharedNameLength;
-    std::u16string key(shared ? name : std::u16string_view());
-    TakeBuffer(text);
-    if (shared) m_names.emplace(std::move(key), text);
 }
 
 std::int32_t TXMLTextStream::BufferLength() {
@@ -151,11 +133,23 @@ std::int64_t TXMLTextStream::GetPosition() const {
     return m_pushedBack ? position - m_text.EncodedSize(m_previousChar) : position;
 }
 
+void TXMLTextStream::ContinueAfter(const TXMLReadState& state) {
+    m_text.SetNextIndex(state.next);
+    m_pushedBack = state.pushedBack;
+    m_canPushBack = state.canPushBack;
+    m_previousChar = state.previousChar;
+    m_line = state.line;
+    m_column = state.column;
+    m_lineStart = state.lineStart;
+    m_previousBuffer = state.previousBuffer;
+}
+
 QString TXMLTextStream::CurrentLineText() {
     const std::int64_t position = m_text.Position();
-    m_text.SetPosition(m_lineStart);
+    const std::int64_t lineStart = m_text.ByteOffset(m_lineStart);
     QString line;
-    if (position <= m_lineStart) return line;
+    if (position <= lineStart) return line;
+    m_text.SetPosition(lineStart);
     char16_t character = 0;
     for (std::int32_t i = 0; i < m_column && m_text.ReadChar(character); ++i)
         line += QChar(character);

@@ -9,12 +9,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kqcontrols/KQXmlGpTextStream.h"
 #include "kqcontrols/KQXmlRefCount.h"
 #include "kqcontrols/KQxmldom.h"
+
+// Where a parser that reads the decoded text itself (TGpTextStream::Decoded) has got to, in the
+// terms of the text stream's own reading: the index after the last character taken from the
+// text, whether that character is pushed back, the line and column counts (the column counts
+// characters read again), the index where the current line starts and the last text taken.
+struct TXMLReadState {
+    std::size_t next = 0;
+    bool pushedBack = false;
+    bool canPushBack = false;
+    char16_t previousChar = 0;
+    std::int32_t line = 0;
+    std::int32_t column = 0;
+    std::size_t lineStart = 0;
+    QString previousBuffer;
+};
 
 class TXMLTextStream final : private TXMLRefCounted, public IXMLTextStream {
 public:
@@ -43,10 +57,6 @@ public:
     void ClearBuffer() override;
     void WriteString(const QString& text) override;
 
-    // TakeBuffer for names: a name read before gives the same shared text, so the many equal
-    // names of a file take their memory once.
-    void TakeName(QString& text);
-
     // The last character read, once: a second call without a read in between raises the
     // "Only one undo level is supported" error.
     char16_t GetPreviousChar();
@@ -59,22 +69,18 @@ public:
     QString CurrentLineText();
     std::int32_t Line() const { return m_line; }
     std::int32_t Column() const { return m_column; }
+    // The underlying text stream, for a parser that reads the decoded text itself.
+    TGpTextStream& Text() { return m_text; }
+    // Continues as if this stream had read what the parser read.
+    void ContinueAfter(const TXMLReadState& state);
     // Hands what was written to the byte stream.
     void Flush() { m_text.Flush(); }
 
 private:
     static constexpr std::int32_t kTopLevel = 2147483647;
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view name) const noexcept {
-            return std::hash<std::u16string_view>()(name);
-        }
-    };
-
     TGpTextStream m_text;
     std::vector<char16_t> m_buffer;
-    std::unordered_map<std::u16string, QString, NameHash, std::equal_to<>> m_names;
     QString m_previousBuffer;
     char16_t m_previousChar = 0;
     bool m_pushedBack = false;
@@ -83,5 +89,6 @@ private:
     std::uint8_t m_outputFormat = 0;
     std::int32_t m_column = 0;
     std::int32_t m_line = 0;
-    std::int64_t m_lineStart = 0;
+    // The index in the decoded text where the current line starts.
+    std::size_t m_lineStart = 0;
 };

@@ -146,6 +146,87 @@ TEST(XMLDocumentLoad, DuplicateAttributesAreAllKept) {
     EXPECT_EQ(root->GetAttribute(u"a"_qs), u"1"_qs);
 }
 
+TEST(XMLDocumentLoad, EqualNamesShareTheirText) {
+    XmlPtr<IXMLDocument> document =
+        XMLDocumentFromString(u"<r><Control a='1'/><Control a='2'/><Other/></r>"_qs);
+    XmlPtr<IXMLNodeList> children = document->GetDocumentElement()->ChildNodes();
+    ASSERT_EQ(children->Count(), 3);
+    const QString first = children->Item(0)->NodeName();
+    EXPECT_EQ(first, u"Control"_qs);
+    EXPECT_TRUE(children->Item(1)->NodeName().isSharedWith(first));
+    EXPECT_TRUE(children->Item(1)->Attributes()->Item(0)->NodeName().isSharedWith(
+        children->Item(0)->Attributes()->Item(0)->NodeName()));
+    EXPECT_EQ(children->Item(2)->NodeName(), u"Other"_qs);
+}
+
+TEST(XMLDocumentLoad, ErrorsKeepTheTreeAndThePositionAfterSwitchesAndReferences) {
+    struct Case {
+        std::string bytes;
+        std::int32_t errorCode, filePos, line, linePos;
+        QString srcText;
+    };
+    const Case cases[] = {
+        // Decoded as UTF-8 up to the declaration, as windows-1252 after it.
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r a=\"\xE9&amp;\">\r\n\xE9\xE9</x>",
+         67, 69, 3, 8, u"\u00E9\u00E9</x>"_qs},
+        // A text is read twice at its first character and at the "<" after it.
+        {"\xEF\xBB\xBF<r>\r\n  <a b=\"\xC3\xA9\">x&lt;y</a>\n \xC3\xA9<c d=\"2\" e=\"<\"/></r>", 11,
+         47, 3, 17, u" \u00E9<c d=\"2\" e=\"<\"/"_qs},
+    };
+    for (const Case& c : cases) {
+        bool loaded = true;
+        XmlPtr<IXMLDocument> document = FromBytes(c.bytes, 65001, &loaded);
+        EXPECT_FALSE(loaded);
+        XmlPtr<IXMLParseError> error = document->ParseError();
+        EXPECT_EQ(error->ErrorCode(), c.errorCode) << c.bytes;
+        EXPECT_EQ(error->FilePos(), c.filePos) << c.bytes;
+        EXPECT_EQ(error->Line(), c.line) << c.bytes;
+        EXPECT_EQ(error->LinePos(), c.linePos) << c.bytes;
+        EXPECT_EQ(error->SrcText(), c.srcText) << c.bytes;
+    }
+    bool loaded = true;
+    XmlPtr<IXMLDocument> document = FromBytes(cases[1].bytes, 65001, &loaded);
+    EXPECT_EQ(document->GetDocumentElement()->XML(),
+              u"<r><a b=\"\u00E9\">x&lt;y</a>\u00E9<c d=\"2\" e=\"\"/></r>"_qs);
+}
+
+TEST(XMLDocumentLoad, NodesAreMadeWhenFirstAskedFor) {
+    XmlPtr<IXMLElement> root;
+    XmlPtr<IXMLDocument> document =
+        XMLDocumentFromString(u"<r><a x='1'>t&amp;u</a><!--c--><b/></r>"_qs);
+    root = document->GetDocumentElement();
+    EXPECT_TRUE(SameXMLNode(root->FirstChild().Get(), root->ChildNodes()->Item(0).Get()));
+    // The document goes before the root's children are asked for: they come without it.
+    XmlPtr<IXMLElement> held = root->ChildNodes()->Item(0).Query<IXMLElement>();
+    document.Reset();
+    EXPECT_FALSE(root->OwnerDocument());
+    EXPECT_FALSE(held->OwnerDocument());
+    XmlPtr<IXMLNode> text = held->FirstChild();
+    EXPECT_FALSE(text->OwnerDocument());
+    EXPECT_TRUE(SameXMLNode(text->ParentNode().Get(), held.Get()));
+    EXPECT_EQ(held->GetAttribute(u"x"_qs), u"1"_qs);
+    EXPECT_EQ(root->XML(), u"<r><a x=\"1\">t&amp;u</a><!--c--><b/></r>"_qs);
+
+    // A reload lets the root go; a node held from the former load keeps its own children.
+    XmlPtr<IXMLDocument> reloaded = XMLDocumentFromString(u"<a><b><c/></b></a>"_qs);
+    XmlPtr<IXMLNode> b = reloaded->GetDocumentElement()->FirstChild();
+    EXPECT_TRUE(reloaded->LoadXML(u"<d/>"_qs));
+    EXPECT_FALSE(b->ParentNode());
+    EXPECT_EQ(b->XML(), u"<b><c/></b>"_qs);
+    EXPECT_EQ(reloaded->GetDocumentElement()->NodeName(), u"d"_qs);
+}
+
+TEST(XMLDocumentLoad, TheLastDocumentTypeReadIsTheDocuments) {
+    XmlPtr<IXMLDocument> document =
+        XMLDocumentFromString(u"<r><a><!DOCTYPE x></a><!DOCTYPE y [<!ENTITY e \">\">]></r>"_qs);
+    ASSERT_TRUE(document->DocType());
+    EXPECT_EQ(document->DocType()->NodeValue(), u"y [<!ENTITY e \">\">]"_qs);
+    XmlPtr<IXMLNodeList> children = document->GetDocumentElement()->ChildNodes();
+    ASSERT_EQ(children->Count(), 2);
+    EXPECT_TRUE(SameXMLNode(document->DocType().Get(), children->Item(1).Get()));
+    EXPECT_EQ(children->Item(0)->FirstChild()->NodeValue(), u"x"_qs);
+}
+
 TEST(XMLDocumentLoad, NodeKindsAreRead) {
     XmlPtr<IXMLDocument> document = XMLDocumentFromString(
         u"<?xml version='1.0'?><!--c--><r><?pi data?>x&lt;<![CDATA[a]]b]]]]><e/></r>"_qs);

@@ -175,21 +175,6 @@ TEST(XMLTextStream, BufferCollectsAndRemembersTheLastTake) {
     EXPECT_EQ(stream.text->BufferLength(), 1000);
 }
 
-TEST(XMLTextStream, EqualNamesShareTheirText) {
-    ReadStream stream("", 65001);
-    QString names[3];
-    for (int i = 0; i < 3; ++i) {
-        for (char16_t c : std::u16string_view(i == 2 ? u"Other" : u"Control"))
-            stream.text->AppendToBuffer(c);
-        stream.text->TakeName(names[i]);
-    }
-    EXPECT_EQ(names[0], u"Control"_qs);
-    EXPECT_TRUE(names[1].isSharedWith(names[0]));
-    EXPECT_EQ(names[2], u"Other"_qs);
-    EXPECT_EQ(stream.text->PreviousBuffer(), u"Other"_qs);
-    EXPECT_EQ(stream.text->BufferLength(), 0);
-}
-
 struct ReferenceCase {
     const char* input;  // after the "&"
     std::u32string_view character;
