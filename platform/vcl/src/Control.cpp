@@ -172,17 +172,15 @@ bool TControl::CanAutoSize(int&, int&) {
 void TControl::SetBounds(int left, int top, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width != Width() || height != Height()) {
-        if (!CanResize(width, height)) {
-            width = Width();
-            height = Height();
-        }
-        int autoWidth = width;
-        int autoHeight = height;
-        if (m_autoSize && CanAutoSize(autoWidth, autoHeight)) {
-            width = autoWidth;
-            height = autoHeight;
-        }
+    if ((width != Width() || height != Height()) && !CanResize(width, height)) {
+        width = Width();
+        height = Height();
+    }
+    int autoWidth = width;
+    int autoHeight = height;
+    if (m_autoSize && CanAutoSize(autoWidth, autoHeight)) {
+        width = autoWidth;
+        height = autoHeight;
     }
     m_constraints->Apply(width, height);
     ApplyBounds(QRect(left, top, width, height));
@@ -352,7 +350,8 @@ void TControl::UpdateAnchorRules() {
 // ---- visibility and appearance ----
 
 void TControl::SetVisible(bool value) {
-    if (m_visible == value) return;
+    // Visible starts true; a window that shows without a parent shows when told so.
+    if (m_visible == value) return UpdateShowing();
     VisibleChanging();
     if (!IsWindowed() && m_parent && m_visible) m_parent->InvalidateRect(BoundsRect());
     m_visible = value;
