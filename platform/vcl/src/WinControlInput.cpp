@@ -248,21 +248,20 @@ void TWinControl::CMDialogKey(TMessage& message) {
 
 // The form previews the key first when it asks to; a key zeroed by a handler ends there.
 bool TWinControl::DoKeyDown(TMessage& message) {
-    TWinControl* root = RootControl();
-    if (root && root != this && root->PreviewsKeys() && root->DoKeyDown(message)) return true;
-    if (ControlStyle() & csNoStdEvents) return false;
-    WORD key = WORD(message.WParam);
-    KeyDown(key, KeyDataToShiftState(message.LParam));
-    message.WParam = key;
-    return key == 0;
+    return DoKeyEvent(message, &TWinControl::DoKeyDown, &TWinControl::KeyDown);
 }
 
 bool TWinControl::DoKeyUp(TMessage& message) {
+    return DoKeyEvent(message, &TWinControl::DoKeyUp, &TWinControl::KeyUp);
+}
+
+bool TWinControl::DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
+                             void (TWinControl::*handler)(WORD&, TShiftState)) {
     TWinControl* root = RootControl();
-    if (root && root != this && root->PreviewsKeys() && root->DoKeyUp(message)) return true;
+    if (root && root != this && root->PreviewsKeys() && (root->*preview)(message)) return true;
     if (ControlStyle() & csNoStdEvents) return false;
     WORD key = WORD(message.WParam);
-    KeyUp(key, KeyDataToShiftState(message.LParam));
+    (this->*handler)(key, KeyDataToShiftState(message.LParam));
     message.WParam = key;
     return key == 0;
 }

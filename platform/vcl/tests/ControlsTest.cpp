@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "GdiFixtures.h"
 #include "vcl/Controls.h"
 #include "vcltest/QtPrinters.h"
 #include "vcltest/WidgetTest.h"
@@ -232,34 +233,6 @@ private:
     TColor m_fill;
 };
 
-// A picture to paint into: a 32-bit section in a memory context.
-class TPicture32 {
-public:
-    TPicture32(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_previous = SelectObject(m_dc, m_bitmap);
-    }
-    ~TPicture32() {
-        SelectObject(m_dc, m_previous);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    HDC DC() const { return m_dc; }
-
-private:
-    HBITMAP m_bitmap;
-    HDC m_dc;
-    HGDIOBJ m_previous;
-};
-
 struct Scene {
     TTopLevel form{nullptr};
     TFillBox* under = new TFillBox(&form, kGreen);
@@ -301,11 +274,11 @@ const std::vector<PixelCase> kScenePixels = {
 
 TEST_F(PaintTest, PaintToDrawsParentsWindowlessChildrenThenWindowedOnes) {
     Scene scene;
-    TPicture32 picture(60, 40);
-    scene.form.PaintTo(picture.DC(), 0, 0);
+    gditest::Canvas picture(60, -40, 32);
+    scene.form.PaintTo(picture.Dc(), 0, 0);
     for (const PixelCase& c : kScenePixels) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(GetPixel(picture.DC(), c.x, c.y), c.expected);
+        EXPECT_EQ(GetPixel(picture.Dc(), c.x, c.y), c.expected);
     }
 }
 
@@ -339,10 +312,10 @@ TEST_F(PaintTest, DrawingThroughGetDcShowsWithoutRepainting) {
 
 TEST_F(PaintTest, PrintWithoutChildrenLeavesThemOut) {
     Scene scene;
-    TPicture32 picture(60, 40);
-    scene.form.Perform(WM_PRINT, WPARAM(picture.DC()), PRF_ERASEBKGND | PRF_CLIENT);
-    EXPECT_EQ(GetPixel(picture.DC(), 25, 15), RGB(0, 255, 0));  // `under`, no panel above it
-    EXPECT_EQ(GetPixel(picture.DC(), 35, 15), RGB(255, 0, 0));
+    gditest::Canvas picture(60, -40, 32);
+    scene.form.Perform(WM_PRINT, WPARAM(picture.Dc()), PRF_ERASEBKGND | PRF_CLIENT);
+    EXPECT_EQ(GetPixel(picture.Dc(), 25, 15), RGB(0, 255, 0));  // `under`, no panel above it
+    EXPECT_EQ(GetPixel(picture.Dc(), 35, 15), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -311,6 +311,33 @@ TEST_F(InputTest, AHiddenReceiverCanHoldTheCaptureAndHearsWhenItLosesIt) {
     DeallocateHWnd(hidden);
 }
 
+TEST_F(InputTest, FocusArrivesAsSetFocusAndKillFocus) {
+    Fixture f;
+    auto* other = new TWinControl(&f.form);
+    other->SetBounds(0, 50, 50, 50);
+    other->SetParent(&f.form);
+    std::vector<std::string> events;
+    struct THandlers {
+        std::vector<std::string>& events;
+        void Enter(TObject*) { events.push_back("enter"); }
+        void Exit(TObject*) { events.push_back("exit"); }
+    } handlers{events};
+    f.panel->OnEnter = TNotifyEvent(&handlers, &THandlers::Enter);
+    f.panel->OnExit = TNotifyEvent(&handlers, &THandlers::Exit);
+    f.form.activateWindow();
+    QApplication::processEvents();
+    f.panel->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.panel->Focused());
+    EXPECT_EQ(FindFocusedControl(), f.panel);
+    EXPECT_EQ(GetFocus(), f.panel->Handle());
+    EXPECT_EQ(SetFocus(other->Handle()), f.panel->Handle());
+    QApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit"}));
+    other->SetVisible(false);
+    EXPECT_THROW(other->SetFocus(), EInvalidOperation);
+}
+
 TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildren) {
     Fixture f;
     std::vector<std::string> events;

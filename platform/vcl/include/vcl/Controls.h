@@ -635,6 +635,8 @@ private:
     void CNKeyDown(TMessage& message);
     void CNChar(TMessage& message);
 
+    bool DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
+                    void (TWinControl::*handler)(WORD&, TShiftState));
     bool HandleQtEvent(QEvent* event);
     void DeliverMouse(QEvent* event);
     void DeliverWheel(QEvent* event);
