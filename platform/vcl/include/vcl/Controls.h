@@ -253,6 +253,10 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
+    // Renaming a control whose caption is its name (csSetCaption, not while loading) renames
+    // the caption too, so a control made in code shows its name until given a caption.
+    void SetName(const QString& value);
+
     // Display parent: a control shows inside its parent; null takes it out.
     TWinControl* Parent() const { return m_parent; }
     virtual void SetParent(TWinControl* parent);
