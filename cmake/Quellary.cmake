@@ -94,20 +94,25 @@ function(quellary_tool name)
   _quellary_place(${name} "")
 endfunction()
 
-# quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...])
+# quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...] [ENVIRONMENT ...])
 #   A GoogleTest executable whose cases CTest discovers one by one; each case runs in its own
-#   process. INCLUDES adds private include folders (a library's src/, for tests of its internals).
+#   process. INCLUDES adds private include folders (a library's src/, for tests of its internals);
+#   ENVIRONMENT sets variables for every case (QT_QPA_PLATFORM=offscreen for widget tests).
 function(quellary_test name)
   if(NOT QUELLARY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  set(properties LABELS "${ARG_LABEL}")
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABEL}"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,0 +1,176 @@
+// Window handles and the functions that take them: the main program reaches windows (controls
+// and hidden receivers) by HWND, the way it did on Windows.
+//
+// A handle is a number from a registry that maps it to its receiver; numbers are never given out
+// twice in a run, so a stale handle finds nothing instead of another window. Windowed controls
+// get theirs on demand (see TWinControl::Handle); AllocateHWnd makes a hidden receiver that
+// hands every message to one method (the converter's and the uploader's workers post to such
+// windows).
+//
+// SendMessage runs the receiver's window procedure and answers its result; from a worker thread
+// it runs on the main thread as a blocking Synchronize. PostMessage may be called from any thread:
+// it queues the message for the main thread and answers false for a handle that is not (or no
+// longer) registered; a message whose receiver is gone by the time it is delivered is dropped.
+//
+// Messages taken from the queue (posts and translated input) first pass the message filter: a
+// stack of filters, each entry keyed by its owner. Only the top filter runs; any owner may take
+// its entry out wherever it sits, and the entry below the top becomes the top when the top
+// leaves.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "gdi/Gdi.h"
+#include "vcl/Messages.h"
+#include "vcl/Method.h"
+
+struct HWND__;
+using HWND = HWND__*;
+
+class QObject;
+class TWinControl;
+
+using TWndMethod = TMethodEvent<void(TMessage&)>;
+
+// The handle's number as it travels in a message or a log line, and back.
+inline std::uintptr_t HandleNumber(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}
+inline HWND HandleFromNumber(std::uintptr_t number) {
+    return reinterpret_cast<HWND>(number);
+}
+
+// A hidden receiver whose messages all go to `method`. Main thread only.
+HWND AllocateHWnd(TWndMethod method);
+// Takes the receiver out of the registry; messages posted to it and not yet delivered are
+// dropped. Nothing for an unknown handle.
+void DeallocateHWnd(HWND window);
+
+// The windowed control behind a handle, or null (unknown handle or a hidden receiver).
+TWinControl* FindControl(HWND window);
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    TMessageFamily family = mfWindow);
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                 TMessageFamily family = mfWindow);
+
+bool IsWindow(HWND window);
+bool IsWindowVisible(HWND window);
+bool IsWindowEnabled(HWND window);
+bool EnableWindow(HWND window, bool enable);  // answers whether the window was disabled before
+HWND GetParent(HWND window);
+bool ShowWindow(HWND window, int command);  // answers whether it was visible before
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_SHOWNA = 8;
+
+// Position and size in the parent's client coordinates (a top-level window's in the screen's).
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t(1));
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);
+bool GetWindowRect(HWND window, RECT* rect);  // in screen coordinates
+bool GetClientRect(HWND window, RECT* rect);  // (0, 0, client width, client height)
+bool ClientToScreen(HWND window, POINT* point);
+bool ScreenToClient(HWND window, POINT* point);
+
+// Painting: the window's own picture as a device context (origin at its client top-left).
+// ReleaseDC hands the context back; drawings made in it show at the next paint.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+bool InvalidateRect(HWND window, const RECT* rect, bool erase);
+bool UpdateWindow(HWND window);
+
+// Focus and capture.
+HWND GetFocus();
+HWND SetFocus(HWND window);  // answers the previous focus
+HWND WindowFromPoint(POINT screenPoint);
+// The mouse capture may go to any handle: a windowed control, or a hidden receiver, which then
+// gets the mouse messages of every control with its point in screen coordinates. The window
+// that loses the capture gets WM_CAPTURECHANGED (LParam the gaining handle). SetCapture answers
+// the previous holder.
+HWND SetCapture(HWND window);
+HWND GetCapture();
+bool ReleaseCapture();
+
+// The state of a key or mouse button as of the input being delivered: bit 15 (a negative value)
+// when it is down. Knows the Shift, Ctrl and Alt keys and the mouse buttons.
+std::int16_t GetKeyState(int virtualKey);
+bool GetCursorPos(POINT* point);
+
+// Scroll bars: a windowed control's horizontal and vertical QScrollBars.
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+// Sets what fMask names; answers the resulting position. A page of 0 or a range that fits in
+// one page hides the bar (unless SIF_DISABLENOSCROLL, which disables it instead).
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, bool redraw);
+bool GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND window, int bar, int position, bool redraw);
+// The request codes in the low word of WM_HSCROLL / WM_VSCROLL (the high word carries the
+// position for SB_THUMBPOSITION and SB_THUMBTRACK; LParam is 0: the window's own bar).
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGEDOWN = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
+inline constexpr int SB_ENDSCROLL = 8;
+int GetScrollPos(HWND window, int bar);
+bool ShowScrollBar(HWND window, int bar, bool show);
+
+// Timers: every `elapse` milliseconds the window gets WM_TIMER (WParam the id) through the
+// message filter. Setting an id again restarts it; 0 for an unknown window. Main thread only.
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse);
+bool KillTimer(HWND window, std::uintptr_t id);
+
+// A message as it was taken from the queue, as filters see it.
+struct TMsg {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    TMessageFamily family = mfWindow;
+    QPoint pt;  // the cursor in screen coordinates when the message was taken
+};
+
+// A filter sees a message before it is dispatched; setting `handled` stops the dispatch.
+using TMessageFilter = std::function<void(TMsg& message, bool& handled)>;
+
+// Puts `filter` on top of the stack under `owner` (an owner already on the stack is moved to
+// the top with its new filter).
+void InstallMessageFilter(const void* owner, TMessageFilter filter);
+// Takes the owner's entry out wherever it is; nothing when it has none.
+void RemoveMessageFilter(const void* owner);
+// Runs the top filter (only that one); answers whether it handled the message.
+bool FilterMessage(TMsg& message);
+
+// Delivers a message taken from the queue: the filter first, then the receiver's window
+// procedure; nothing when the receiver is gone. Main thread only.
+void DispatchQueuedMessage(TMsg& message);

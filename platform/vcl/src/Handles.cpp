@@ -1,0 +1,435 @@
+#include "vcl/Handles.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QObject>
+#include <QPointer>
+#include <QTimerEvent>
+#include <QWidget>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "HandleRegistry.h"
+#include "vcl/Controls.h"
+#include "vcl/Dispatcher.h"
+
+namespace {
+
+// What a handle stands for: a windowed control or a hidden receiver's method.
+struct TWindowEntry {
+    QPointer<TWinControl> control;
+    TWndMethod method;
+};
+
+// The queue's receiver on the main thread: every posted message travels to it, and it looks
+// the handle up only when the message is delivered, so a message for a window that died
+// meanwhile is dropped.
+class TMessagePump : public QObject {
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() != TMessageEvent::EventType()) return;
+        const auto* posted = static_cast<TMessageEvent*>(event);
+        TMsg message{HandleFromNumber(posted->Window), posted->Message.Msg,
+                     posted->Message.WParam,           posted->Message.LParam,
+                     posted->Message.Family,           QCursor::pos()};
+        try {
+            DispatchQueuedMessage(message);
+        } catch (...) {
+            ApplicationHandleException(nullptr, std::current_exception());
+        }
+    }
+};
+
+class TWindowRegistry {
+public:
+    HWND Register(TWindowEntry entry) {
+        if (!m_pump.load()) m_pump.store(new TMessagePump);
+        std::lock_guard guard(m_lock);
+        const std::uintptr_t number = m_next;
+        m_next += 4;
+        m_entries.emplace(number, std::move(entry));
+        return HandleFromNumber(number);
+    }
+
+    void Unregister(HWND window) {
+        std::lock_guard guard(m_lock);
+        m_entries.erase(HandleNumber(window));
+    }
+
+    bool Contains(HWND window) {
+        std::lock_guard guard(m_lock);
+        return m_entries.count(HandleNumber(window)) != 0;
+    }
+
+    // A copy of the entry (empty when unknown), so the caller runs it without the lock.
+    TWindowEntry Find(HWND window) {
+        std::lock_guard guard(m_lock);
+        const auto found = m_entries.find(HandleNumber(window));
+        return found == m_entries.end() ? TWindowEntry{} : found->second;
+    }
+
+    QObject* Pump() const { return m_pump.load(); }
+
+private:
+    std::mutex m_lock;
+    std::unordered_map<std::uintptr_t, TWindowEntry> m_entries;
+    // Numbers start well above the special values (HWND_BOTTOM is 1) and are never reused.
+    std::uintptr_t m_next = 0x10000;
+    std::atomic<TMessagePump*> m_pump{nullptr};
+};
+
+TWindowRegistry& Registry() {
+    static TWindowRegistry* registry = new TWindowRegistry;
+    return *registry;
+}
+
+LRESULT SendOnMainThread(HWND window, TMessage& message) {
+    const TWindowEntry entry = Registry().Find(window);
+    if (entry.control) {
+        message.Result =
+            entry.control->Perform(message.Msg, message.WParam, message.LParam, message.Family);
+    } else if (entry.method) {
+        entry.method(message);
+    }
+    return message.Result;
+}
+
+struct TFilterEntry {
+    const void* owner;
+    TMessageFilter filter;
+};
+
+std::vector<TFilterEntry>& FilterStack() {
+    static std::vector<TFilterEntry> stack;
+    return stack;
+}
+
+// The windows' timers: one Qt timer each on a main-thread object, so killing one (also from
+// its own WM_TIMER) never deletes anything.
+class TTimerHost : public QObject {
+public:
+    void Start(HWND window, std::uintptr_t id, UINT elapse) {
+        Kill(window, id);
+        const int timer = startTimer(int(elapse));
+        if (timer != 0) m_timers[timer] = {HandleNumber(window), id};
+    }
+
+    bool Kill(HWND window, std::uintptr_t id) {
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+            if (it->second == std::pair{HandleNumber(window), id}) {
+                killTimer(it->first);
+                m_timers.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void KillAll(HWND window) {
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            if (it->second.first == HandleNumber(window)) {
+                killTimer(it->first);
+                it = m_timers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        const auto found = m_timers.find(event->timerId());
+        if (found == m_timers.end()) return;
+        TMsg message{HandleFromNumber(found->second.first),
+                     WM_TIMER,
+                     found->second.second,
+                     0,
+                     mfWindow,
+                     QCursor::pos()};
+        try {
+            DispatchQueuedMessage(message);
+        } catch (...) {
+            ApplicationHandleException(nullptr, std::current_exception());
+        }
+    }
+
+private:
+    std::map<int, std::pair<std::uintptr_t, std::uintptr_t>> m_timers;
+};
+
+TTimerHost& Timers() {
+    static TTimerHost* host = new TTimerHost;
+    return *host;
+}
+
+}  // namespace
+
+QEvent::Type TMessageEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+HWND RegisterWindowHandle(TWinControl* control) {
+    return Registry().Register(TWindowEntry{control, {}});
+}
+
+void UnregisterWindowHandle(HWND window) {
+    Timers().KillAll(window);
+    Registry().Unregister(window);
+}
+
+HWND AllocateHWnd(TWndMethod method) {
+    return Registry().Register(TWindowEntry{nullptr, method});
+}
+
+void DeallocateHWnd(HWND window) {
+    if (window) UnregisterWindowHandle(window);
+}
+
+TWinControl* FindControl(HWND window) {
+    if (!window) return nullptr;
+    return Registry().Find(window).control.data();
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    TMessageFamily family) {
+    TMessage record{message, wParam, lParam, 0, family};
+    if (IsMainThread()) return SendOnMainThread(window, record);
+    if (!Registry().Contains(window)) return 0;
+    Synchronize([&] { SendOnMainThread(window, record); });
+    return record.Result;
+}
+
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, TMessageFamily family) {
+    if (!window || !Registry().Contains(window)) return false;
+    QCoreApplication::postEvent(
+        Registry().Pump(),
+        new TMessageEvent(HandleNumber(window), TMessage{message, wParam, lParam, 0, family}));
+    return true;
+}
+
+bool IsWindow(HWND window) {
+    return window && Registry().Contains(window);
+}
+
+bool IsWindowVisible(HWND window) {
+    const TWinControl* control = FindControl(window);
+    return control && control->Showing();
+}
+
+bool IsWindowEnabled(HWND window) {
+    const TWinControl* control = FindControl(window);
+    return control && control->Enabled();
+}
+
+bool EnableWindow(HWND window, bool enable) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    const bool wasDisabled = !control->Enabled();
+    control->SetEnabled(enable);
+    return wasDisabled;
+}
+
+HWND GetParent(HWND window) {
+    TWinControl* control = FindControl(window);
+    if (!control || !control->Parent()) return nullptr;
+    return control->Parent()->Handle();
+}
+
+bool ShowWindow(HWND window, int command) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    const bool wasVisible = control->Visible();
+    control->SetVisible(command != SW_HIDE);
+    return wasVisible;
+}
+
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOP) control->BringToFront();
+        if (insertAfter == HWND_BOTTOM) control->SendToBack();
+    }
+    const int left = (flags & SWP_NOMOVE) ? control->Left() : x;
+    const int top = (flags & SWP_NOMOVE) ? control->Top() : y;
+    const int newWidth = (flags & SWP_NOSIZE) ? control->Width() : width;
+    const int newHeight = (flags & SWP_NOSIZE) ? control->Height() : height;
+    control->SetBounds(left, top, newWidth, newHeight);
+    if (flags & SWP_SHOWWINDOW) control->SetVisible(true);
+    if (flags & SWP_HIDEWINDOW) control->SetVisible(false);
+    return true;
+}
+
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    control->SetBounds(x, y, width, height);
+    if (repaint) control->Invalidate();
+    return true;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+    TWinControl* control = FindControl(window);
+    if (!control || !rect) return false;
+    const QPoint origin = control->ClientOrigin();
+    *rect =
+        RECT{origin.x(), origin.y(), origin.x() + control->Width(), origin.y() + control->Height()};
+    return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+    TWinControl* control = FindControl(window);
+    if (!control || !rect) return false;
+    *rect = control->ClientRect();
+    return true;
+}
+
+bool ClientToScreen(HWND window, POINT* point) {
+    TWinControl* control = FindControl(window);
+    if (!control || !point) return false;
+    const QPoint screen = control->ClientToScreen(QPoint(point->x, point->y));
+    *point = POINT{screen.x(), screen.y()};
+    return true;
+}
+
+bool ScreenToClient(HWND window, POINT* point) {
+    TWinControl* control = FindControl(window);
+    if (!control || !point) return false;
+    const QPoint client = control->ScreenToClient(QPoint(point->x, point->y));
+    *point = POINT{client.x(), client.y()};
+    return true;
+}
+
+HDC GetDC(HWND window) {
+    TWinControl* control = FindControl(window);
+    return control ? control->PaintDC() : nullptr;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    TWinControl* control = FindControl(window);
+    if (!control || !dc || control->PaintDC() != dc) return 0;
+    control->ReleasePaintDC();
+    return 1;
+}
+
+bool InvalidateRect(HWND window, const RECT* rect, bool) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    if (rect) {
+        control->InvalidateRect(*rect);
+    } else {
+        control->Invalidate();
+    }
+    return true;
+}
+
+bool UpdateWindow(HWND window) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    control->Update();
+    return true;
+}
+
+HWND GetFocus() {
+    TWinControl* control = FindFocusedControl();
+    return control ? control->Handle() : nullptr;
+}
+
+HWND SetFocus(HWND window) {
+    HWND previous = GetFocus();
+    if (TWinControl* control = FindControl(window)) control->SetFocus();
+    return previous;
+}
+
+HWND WindowFromPoint(POINT screenPoint) {
+    for (QWidget* widget = QApplication::widgetAt(screenPoint.x, screenPoint.y); widget;
+         widget = widget->parentWidget()) {
+        if (auto* control = qobject_cast<TWinControl*>(widget)) return control->Handle();
+    }
+    return nullptr;
+}
+
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, bool redraw) {
+    TWinControl* control = FindControl(window);
+    if (!control || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    return control->SetScrollInfo(bar, *info, redraw);
+}
+
+bool GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
+    TWinControl* control = FindControl(window);
+    if (!control || !info || (bar != SB_HORZ && bar != SB_VERT)) return false;
+    const UINT mask = info->fMask;
+    const SCROLLINFO stored = control->ScrollInfo(bar);
+    if (mask & SIF_RANGE) {
+        info->nMin = stored.nMin;
+        info->nMax = stored.nMax;
+    }
+    if (mask & SIF_PAGE) info->nPage = stored.nPage;
+    if (mask & SIF_POS) info->nPos = stored.nPos;
+    if (mask & SIF_TRACKPOS) info->nTrackPos = stored.nTrackPos;
+    return true;
+}
+
+int SetScrollPos(HWND window, int bar, int position, bool redraw) {
+    TWinControl* control = FindControl(window);
+    if (!control || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    const int previous = control->ScrollInfo(bar).nPos;
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    control->SetScrollInfo(bar, info, redraw);
+    return previous;
+}
+
+int GetScrollPos(HWND window, int bar) {
+    TWinControl* control = FindControl(window);
+    if (!control || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    return control->ScrollInfo(bar).nPos;
+}
+
+bool ShowScrollBar(HWND window, int bar, bool show) {
+    TWinControl* control = FindControl(window);
+    if (!control || (bar != SB_HORZ && bar != SB_VERT)) return false;
+    return control->ShowScrollBar(bar, show);
+}
+
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse) {
+    if (!IsWindow(window)) return 0;
+    Timers().Start(window, id, elapse);
+    return id;
+}
+
+bool KillTimer(HWND window, std::uintptr_t id) {
+    return Timers().Kill(window, id);
+}
+
+void InstallMessageFilter(const void* owner, TMessageFilter filter) {
+    RemoveMessageFilter(owner);
+    FilterStack().push_back(TFilterEntry{owner, std::move(filter)});
+}
+
+void RemoveMessageFilter(const void* owner) {
+    auto& stack = FilterStack();
+    std::erase_if(stack, [owner](const TFilterEntry& entry) { return entry.owner == owner; });
+}
+
+bool FilterMessage(TMsg& message) {
+    auto& stack = FilterStack();
+    if (stack.empty() || !stack.back().filter) return false;
+    // A copy: the filter may take itself (or others) off the stack while it runs.
+    const TMessageFilter top = stack.back().filter;
+    bool handled = false;
+    top(message, handled);
+    return handled;
+}
+
+void DispatchQueuedMessage(TMsg& message) {
+    if (FilterMessage(message)) return;
+    TMessage record{message.message, message.wParam, message.lParam, 0, message.family};
+    SendOnMainThread(message.hwnd, record);
+}

@@ -1,0 +1,601 @@
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "HandleRegistry.h"
+#include "vcl/Controls.h"
+#include "vcl/Dispatcher.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+constexpr int kScrollBarSize = 16;
+
+template <class T>
+void EraseFrom(std::vector<T*>& list, const TControl* control) {
+    const auto found = std::find(list.begin(), list.end(), control);
+    if (found != list.end()) list.erase(found);
+}
+
+bool Contains(const TRect& rect, QPoint point) {
+    return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
+           point.y() < rect.bottom;
+}
+
+}  // namespace
+
+// The picture a windowed control paints into: a 32-bit top-down section selected into a memory
+// device context, seen by Qt as an RGB32 image over the same pixels.
+struct TWinControl::TPaintBuffer {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    QImage image;
+
+    TPaintBuffer(int width, int height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap || !bits) throw EOutOfResources("Out of system resources");
+        dc = CreateCompatibleDC(nullptr);
+        previous = SelectObject(dc, bitmap);
+        image = QImage(static_cast<uchar*>(bits), width, height, width * 4, QImage::Format_RGB32);
+    }
+    ~TPaintBuffer() {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    TPaintBuffer(const TPaintBuffer&) = delete;
+    TPaintBuffer& operator=(const TPaintBuffer&) = delete;
+};
+
+TWinControl::TWinControl(TComponent* owner)
+    : TControl(owner), m_padding(std::make_unique<TPadding>()) {
+    m_padding->OnChange = [this] { Realign(); };
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    DestroyComponents();
+    DestroyChildren();
+    // Leave the parent while this is still a windowed control (the parent destroys the handle).
+    SetParent(nullptr);
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+    DestroyHandle();
+}
+
+void TWinControl::DestroyChildren() {
+    while (ControlCount() > 0) {
+        TControl* child = Controls(ControlCount() - 1);
+        RemoveControl(child);
+        delete child;
+    }
+}
+
+// ---- children ----
+
+int TWinControl::ControlCount() const {
+    return int(m_graphicControls.size() + m_winControls.size());
+}
+
+TControl* TWinControl::Controls(int index) const {
+    const int graphicCount = int(m_graphicControls.size());
+    if (index < 0 || index >= ControlCount())
+        throw EListError(Format(u"List index out of bounds (%d)", {index}));
+    if (index < graphicCount) return m_graphicControls[std::size_t(index)];
+    return m_winControls[std::size_t(index - graphicCount)];
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+    for (; control; control = control->Parent()) {
+        if (control == this) return true;
+    }
+    return false;
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    if (control->IsWindowed()) {
+        auto* windowed = static_cast<TWinControl*>(control);
+        if (windowed->ContainsControl(this))
+            throw EInvalidOperation(
+                Format(u"Control '%s' cannot be its own ancestor's child", {control->Name()}));
+        m_winControls.push_back(windowed);
+        m_tabList.push_back(windowed);
+    } else {
+        m_graphicControls.push_back(control);
+    }
+    control->m_parent = this;
+    control->QWidget::setParent(this);
+    control->UpdateAnchorRules();
+    if (control->m_parentColor) control->m_color = Color();
+    if (control->IsWindowed()) {
+        control->UpdateWidgetBounds();
+        control->UpdateShowing();
+    } else {
+        control->Invalidate();
+    }
+    Perform(CM_CONTROLLISTCHANGE, WPARAM(control), 1);
+    AlignControl(control);
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    if (control->m_parent != this) return;
+    Perform(CM_CONTROLLISTCHANGE, WPARAM(control), 0);
+    if (control->IsWindowed()) {
+        auto* windowed = static_cast<TWinControl*>(control);
+        windowed->DestroyHandle();
+        EraseFrom(m_winControls, control);
+        EraseFrom(m_tabList, control);
+    } else {
+        if (control->Visible()) InvalidateRect(control->BoundsRect());
+        EraseFrom(m_graphicControls, control);
+    }
+    if (m_mouseControl == control) m_mouseControl = nullptr;
+    control->m_parent = nullptr;
+    control->QWidget::setParent(nullptr);
+    control->UpdateShowing();
+    if (!(ComponentState() & csDestroying)) Realign();
+}
+
+TControl* TWinControl::ControlAtPos(QPoint pos, bool allowDisabled, bool allowWinControls,
+                                    bool allLevels) {
+    const auto hits = [&](TControl* control) {
+        if (!control->Visible() || (!allowDisabled && !control->Enabled())) return false;
+        if (!Contains(control->BoundsRect(), pos)) return false;
+        const QPoint local = pos - QPoint(control->Left(), control->Top());
+        return control->Perform(CM_HITTEST, 0, MAKELPARAM(local.x(), local.y())) != 0;
+    };
+    TControl* found = nullptr;
+    if (allowWinControls) {
+        for (auto it = m_winControls.rbegin(); it != m_winControls.rend() && !found; ++it)
+            if (hits(*it)) found = *it;
+    }
+    for (auto it = m_graphicControls.rbegin(); it != m_graphicControls.rend() && !found; ++it)
+        if (hits(*it)) found = *it;
+    if (allLevels && found && found->IsWindowed()) {
+        auto* windowed = static_cast<TWinControl*>(found);
+        const QPoint local = pos - QPoint(found->Left(), found->Top());
+        if (TControl* deeper = windowed->ControlAtPos(local, allowDisabled, allowWinControls, true))
+            return deeper;
+    }
+    return found;
+}
+
+// ---- tab order ----
+
+int TWinControl::TabOrder() const {
+    if (!Parent()) return -1;
+    const auto& list = Parent()->m_tabList;
+    return int(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+    if (!Parent()) return;
+    auto& list = Parent()->m_tabList;
+    const int count = int(list.size());
+    if (value < 0 || value >= count) value = count - 1;
+    EraseFrom(list, this);
+    list.insert(list.begin() + value, this);
+}
+
+std::vector<TWinControl*> TWinControl::TabOrderList() const {
+    std::vector<TWinControl*> list;
+    for (TWinControl* child : m_tabList) {
+        list.push_back(child);
+        const auto inner = child->TabOrderList();
+        list.insert(list.end(), inner.begin(), inner.end());
+    }
+    return list;
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+    const std::vector<TWinControl*> list = TabOrderList();
+    const int count = int(list.size());
+    if (count == 0) return nullptr;
+    int start = int(std::find(list.begin(), list.end(), current) - list.begin());
+    if (start == count) start = goForward ? count - 1 : 0;
+    int index = start;
+    for (int step = 0; step < count; ++step) {
+        index = goForward ? (index + 1) % count : (index + count - 1) % count;
+        TWinControl* candidate = list[std::size_t(index)];
+        if (candidate == current) break;
+        if (checkTabStop && !candidate->TabStop()) continue;
+        if (checkParent && candidate->Parent() != this) continue;
+        if (candidate->CanFocus()) return candidate;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+    if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop))
+        next->SetFocus();
+}
+
+// ---- messages to children ----
+
+void TWinControl::Broadcast(TMessage& message) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* child = Controls(i);
+        if (child->WindowProc) {
+            child->WindowProc(message);
+        } else {
+            child->WndProc(message);
+        }
+        if (message.Result != 0) return;
+    }
+}
+
+void TWinControl::NotifyControls(UINT message, WPARAM wParam, LPARAM lParam,
+                                 TMessageFamily family) {
+    // A copy: a handler may add or remove controls.
+    std::vector<QPointer<TControl>> children;
+    for (int i = 0; i < ControlCount(); ++i) children.emplace_back(Controls(i));
+    for (const auto& child : children) {
+        if (child) child->Perform(message, wParam, lParam, family);
+    }
+}
+
+// ---- handles ----
+
+HWND TWinControl::Handle() {
+    HandleNeeded();
+    return m_handle;
+}
+
+void TWinControl::HandleNeeded() {
+    if (m_handle) return;
+    if (!Parent() && !ShowsWithoutParent())
+        throw EInvalidOperation(Format(u"Control '%s' has no parent window", {Name()}));
+    if (Parent()) Parent()->HandleNeeded();
+    CreateHandle();
+}
+
+void TWinControl::CreateHandle() {
+    if (m_handle) return;
+    CreateWnd();
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->UpdateAnchorRules();
+}
+
+void TWinControl::CreateWnd() {
+    m_handle = RegisterWindowHandle(this);
+}
+
+void TWinControl::DestroyWnd() {
+    UnregisterWindowHandle(m_handle);
+    m_handle = nullptr;
+}
+
+void TWinControl::DestroyHandle() {
+    if (!m_handle) return;
+    SetControlState(ControlState() | csDestroyingHandle);
+    for (TWinControl* child : m_winControls) child->DestroyHandle();
+    DestroyWnd();
+    SetControlState(ControlState() & ~TControlState{csDestroyingHandle});
+}
+
+void TWinControl::RecreateWnd() {
+    if (!m_handle) return;
+    DestroyHandle();
+    RestoreHandles();
+}
+
+void TWinControl::RestoreHandles() {
+    if (!m_showing) return;
+    HandleNeeded();
+    for (TWinControl* child : m_winControls) child->RestoreHandles();
+}
+
+// ---- showing, bounds, focus ----
+
+void TWinControl::UpdateShowing() {
+    const bool showing = Visible() && (Parent() ? Parent()->Showing() : ShowsWithoutParent());
+    if (showing == m_showing) return;
+    if (showing) HandleNeeded();
+    m_showing = showing;
+    QWidget::setVisible(showing);
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    for (TWinControl* child : m_winControls) child->UpdateShowing();
+}
+
+void TWinControl::UpdateWidgetBounds() {
+    setGeometry(Left(), Top(), Width(), Height());
+    LayoutScrollBars();
+}
+
+void TWinControl::WMSize(TMessage&) {
+    Realign();
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TWinControl* control = this; control; control = control->Parent()) {
+        if (!control->Visible() || !control->Enabled()) return false;
+    }
+    return m_showing;
+}
+
+bool TWinControl::Focused() const {
+    return hasFocus();
+}
+
+void TWinControl::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    HandleNeeded();
+    QWidget::setFocus(Qt::OtherFocusReason);
+}
+
+TWinControl* FindFocusedControl() {
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* control = qobject_cast<TWinControl*>(widget)) return control;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetParentBackground(bool value) {
+    if (m_parentBackground == value) return;
+    m_parentBackground = value;
+    Perform(CM_PARENTBACKGROUNDCHANGED, 0, 0);
+    Invalidate();
+}
+
+void TWinControl::SetZOrder(bool topMost) {
+    TWinControl* parent = Parent();
+    if (!parent) return;
+    auto& list = parent->m_winControls;
+    EraseFrom(list, this);
+    list.insert(topMost ? list.end() : list.begin(), this);
+    if (topMost) {
+        raise();
+    } else {
+        lower();
+    }
+}
+
+// ---- painting ----
+
+void TWinControl::Invalidate() {
+    update();
+}
+
+void TWinControl::InvalidateRect(const TRect& rect) {
+    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+}
+
+void TWinControl::Update() {
+    if (isVisible()) repaint();
+}
+
+HDC TWinControl::PaintDC() {
+    const int width = std::max(Width(), 1);
+    const int height = std::max(Height(), 1);
+    if (!m_paintBuffer || m_paintBuffer->image.width() != width ||
+        m_paintBuffer->image.height() != height)
+        m_paintBuffer = std::make_unique<TPaintBuffer>(width, height);
+    return m_paintBuffer->dc;
+}
+
+void TWinControl::ReleasePaintDC() {
+    m_presentOnly = true;
+    update();
+}
+
+void TWinControl::paintEvent(QPaintEvent*) {
+    try {
+        if (!m_presentOnly || !m_paintBuffer) {
+            HDC dc = PaintDC();
+            const int saved = SaveDC(dc);
+            Perform(WM_ERASEBKGND, WPARAM(dc), 0);
+            Perform(WM_PAINT, WPARAM(dc), 0);
+            RestoreDC(dc, saved);
+        }
+        m_presentOnly = false;
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_paintBuffer->image);
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+}
+
+void TWinControl::WMPaint(TMessage& message) {
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    if (!dc) {
+        Update();
+        return;
+    }
+    PaintHandler(dc);
+}
+
+void TWinControl::PaintHandler(HDC dc) {
+    const int saved = SaveDC(dc);
+    PaintWindow(dc);
+    RestoreDC(dc, saved);
+    PaintControls(dc, nullptr);
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::PaintControls(HDC dc, TControl* first) {
+    auto it = m_graphicControls.begin();
+    if (first) it = std::find(m_graphicControls.begin(), m_graphicControls.end(), first);
+    for (; it != m_graphicControls.end(); ++it) {
+        TControl* control = *it;
+        if (!control->Visible()) continue;
+        const int saved = SaveDC(dc);
+        OffsetWindowOrgEx(dc, -control->Left(), -control->Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, control->Width(), control->Height());
+        control->Perform(WM_PAINT, WPARAM(dc), 0);
+        RestoreDC(dc, saved);
+    }
+}
+
+void TWinControl::WMPrintClient(TMessage& message) {
+    PaintHandler(reinterpret_cast<HDC>(message.WParam));
+}
+
+void TWinControl::WMPrint(TMessage& message) {
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const LPARAM flags = message.LParam;
+    if ((flags & PRF_CHECKVISIBLE) && !Visible()) return;
+    if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, WPARAM(dc), 0);
+    if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, WPARAM(dc), flags);
+    if (!(flags & PRF_CHILDREN)) return;
+    for (TWinControl* child : m_winControls) {
+        if (!child->Visible()) continue;
+        const int saved = SaveDC(dc);
+        OffsetWindowOrgEx(dc, -child->Left(), -child->Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
+        child->Perform(WM_PRINT, WPARAM(dc), flags);
+        RestoreDC(dc, saved);
+    }
+}
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+    const int saved = SaveDC(dc);
+    OffsetWindowOrgEx(dc, -x, -y, nullptr);
+    IntersectClipRect(dc, 0, 0, Width(), Height());
+    Perform(WM_PRINT, WPARAM(dc), PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN | PRF_CHECKVISIBLE);
+    RestoreDC(dc, saved);
+}
+
+void TWinControl::WMSetRedraw(TMessage& message) {
+    setUpdatesEnabled(message.WParam != 0);
+}
+
+// ---- scroll bars ----
+
+QScrollBar* TWinControl::ScrollBar(int bar) {
+    QScrollBar*& scrollBar = m_scrollBars[std::size_t(bar)];
+    if (!scrollBar) {
+        scrollBar = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, this);
+        scrollBar->hide();
+        scrollBar->setRange(0, 0);
+        connect(scrollBar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { ScrollBarAction(bar, action); });
+        connect(scrollBar, &QAbstractSlider::sliderReleased, this,
+                [this, bar] { ScrollBarAction(bar, -1); });
+    }
+    return scrollBar;
+}
+
+bool TWinControl::ScrollBarVisible(int bar) const {
+    const QScrollBar* scrollBar = m_scrollBars[std::size_t(bar)];
+    return scrollBar && !scrollBar->isHidden();
+}
+
+TRect TWinControl::ClientRect() const {
+    const int width = Width() - (ScrollBarVisible(SB_VERT) ? kScrollBarSize : 0);
+    const int height = Height() - (ScrollBarVisible(SB_HORZ) ? kScrollBarSize : 0);
+    return TRect{0, 0, std::max(width, 0), std::max(height, 0)};
+}
+
+void TWinControl::LayoutScrollBars() {
+    const TRect client = ClientRect();
+    if (ScrollBarVisible(SB_VERT))
+        m_scrollBars[SB_VERT]->setGeometry(client.right, 0, kScrollBarSize, client.bottom);
+    if (ScrollBarVisible(SB_HORZ))
+        m_scrollBars[SB_HORZ]->setGeometry(0, client.bottom, client.right, kScrollBarSize);
+}
+
+bool TWinControl::ShowScrollBar(int bar, bool show) {
+    QScrollBar* scrollBar = ScrollBar(bar);
+    if (scrollBar->isHidden() != show) return true;
+    scrollBar->setVisible(show);
+    LayoutScrollBars();
+    Perform(WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
+    return true;
+}
+
+int TWinControl::SetScrollInfo(int bar, const SCROLLINFO& info, bool) {
+    SCROLLINFO& stored = m_scrollInfo[std::size_t(bar)];
+    if (info.fMask & SIF_RANGE) {
+        stored.nMin = info.nMin;
+        stored.nMax = std::max(info.nMin, info.nMax);
+    }
+    if (info.fMask & SIF_PAGE)
+        stored.nPage = std::min<UINT>(info.nPage, UINT(stored.nMax - stored.nMin + 1));
+    if (info.fMask & SIF_POS) stored.nPos = info.nPos;
+    const int highest = stored.nMax - std::max(int(stored.nPage) - 1, 0);
+    stored.nPos = std::clamp(stored.nPos, stored.nMin, std::max(highest, stored.nMin));
+    stored.nTrackPos = stored.nPos;
+
+    QScrollBar* scrollBar = ScrollBar(bar);
+    {
+        const QSignalBlocker blocker(scrollBar);
+        scrollBar->setRange(stored.nMin, std::max(highest, stored.nMin));
+        scrollBar->setPageStep(std::max(int(stored.nPage), 1));
+        scrollBar->setValue(stored.nPos);
+    }
+    const bool scrollable = highest > stored.nMin;
+    if (info.fMask & (SIF_RANGE | SIF_PAGE)) {
+        if (info.fMask & SIF_DISABLENOSCROLL) {
+            ShowScrollBar(bar, true);
+            scrollBar->setEnabled(scrollable);
+        } else {
+            ShowScrollBar(bar, scrollable);
+        }
+    }
+    return stored.nPos;
+}
+
+SCROLLINFO TWinControl::ScrollInfo(int bar) const {
+    return m_scrollInfo[std::size_t(bar)];
+}
+
+// The user's scroll-bar actions become WM_HSCROLL / WM_VSCROLL; as on Windows the bar's thumb
+// stays where the window's own SetScrollInfo puts it (except while it is being dragged).
+void TWinControl::ScrollBarAction(int bar, int action) {
+    QScrollBar* scrollBar = m_scrollBars[std::size_t(bar)];
+    const int position = scrollBar->sliderPosition();
+    int code = SB_ENDSCROLL;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = SB_LINEDOWN;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            code = SB_LINEUP;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = SB_PAGEDOWN;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = SB_PAGEUP;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            code = SB_TOP;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            code = SB_BOTTOM;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = SB_THUMBTRACK;
+            break;
+        default:
+            code = SB_THUMBPOSITION;
+            break;
+    }
+    const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    try {
+        m_scrollInfo[std::size_t(bar)].nTrackPos = position;
+        Perform(message, MAKEWPARAM(code, position), 0);
+        if (code == SB_THUMBPOSITION) Perform(message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+    if (code != SB_THUMBTRACK) {
+        const QSignalBlocker blocker(scrollBar);
+        scrollBar->setSliderPosition(m_scrollInfo[std::size_t(bar)].nPos);
+    }
+}
