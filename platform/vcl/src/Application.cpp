@@ -12,7 +12,7 @@
 
 #include "AppObjects.h"
 #include "CursorTarget.h"
-#include "vcl/Capture.h"
+#include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/SysUtils.h"
 

@@ -8,7 +8,7 @@
 
 #include "AppObjects.h"
 #include "vcl/Application.h"
-#include "vcl/Capture.h"
+#include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
 
 TShortCut ShortCut(WORD key, TShiftState shift) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "vcl/Capture.h"
+#include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
 
 namespace {
