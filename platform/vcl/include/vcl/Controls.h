@@ -275,6 +275,10 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
+    // Renaming a control whose caption is its name (csSetCaption, not while loading) renames
+    // the caption too, so a control made in code shows its name until given a caption.
+    void SetName(const QString& value);
+
     // Display parent: a control shows inside its parent; null takes it out.
     TWinControl* Parent() const { return m_parent; }
     virtual void SetParent(TWinControl* parent);
@@ -385,6 +389,10 @@ public:
     virtual void Click();
     virtual void DblClick();
 
+    // Paints the parent's background and picture into `dc` at this control's offset, clipped to
+    // its bounds; nothing without a parent or while the parent is being destroyed.
+    void PaintParentBackground(HDC dc);
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;
@@ -444,9 +452,6 @@ protected:
     virtual void MouseEnter();
     virtual void MouseLeave();
 
-    // Paints the parent's background and picture into `dc` at this control's offset, clipped to
-    // its bounds; nothing without a parent or while the parent is being destroyed.
-    void PaintParentBackground(HDC dc);
     // The colour of an RGB or system TColor.
     static COLORREF ColorRef(TColor color);
 
