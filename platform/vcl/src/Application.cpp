@@ -275,22 +275,20 @@ void TApplication::SetOnMessage(TApplicationMessageEvent handler) {
 
 void TApplication::HandleException(TObject* sender, std::exception_ptr error) {
     if (!error) return;
+    const auto report = [&](const Exception& exception) {
+        if (OnException) {
+            OnException(sender, exception);
+        } else {
+            ShowException(exception);
+        }
+    };
     try {
         try {
             std::rethrow_exception(error);
         } catch (const Exception& exception) {
-            if (OnException) {
-                OnException(sender, exception);
-            } else {
-                ShowException(exception);
-            }
+            report(exception);
         } catch (...) {
-            const Exception wrapped(ExceptionMessage(error));
-            if (OnException) {
-                OnException(sender, wrapped);
-            } else {
-                ShowException(wrapped);
-            }
+            report(Exception(ExceptionMessage(error)));
         }
     } catch (...) {
         // A failing OnException must not take the loop down with it.

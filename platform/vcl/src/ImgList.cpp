@@ -93,8 +93,7 @@ std::vector<QImage> TCustomImageList::SplitImages(TBitmap* image, TBitmap* mask,
     return images;
 }
 
-int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
-    const std::vector<QImage> images = SplitImages(image, mask, nullptr);
+int TCustomImageList::Append(const std::vector<QImage>& images) {
     if (images.empty()) return -1;
     const int first = Count();
     m_images.insert(m_images.end(), images.begin(), images.end());
@@ -102,15 +101,14 @@ int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
     return first;
 }
 
+int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
+    return Append(SplitImages(image, mask, nullptr));
+}
+
 int TCustomImageList::AddMasked(TBitmap* image, TColor maskColor) {
     const COLORREF color = COLORREF(maskColor) & 0xFFFFFF;
     const QRgb rgb = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
-    const std::vector<QImage> images = SplitImages(image, nullptr, &rgb);
-    if (images.empty()) return -1;
-    const int first = Count();
-    m_images.insert(m_images.end(), images.begin(), images.end());
-    Change();
-    return first;
+    return Append(SplitImages(image, nullptr, &rgb));
 }
 
 int TCustomImageList::AddImage(const QImage& image) {

@@ -252,7 +252,9 @@ TEST_F(FormsTest, CloseActionsAndRelease) {
         form->Close();
         ASSERT_TRUE(form) << "freed before the queued messages ran";
         EXPECT_EQ(form->Visible(), c.visibleAfter) << int(c.action);
-        if (c.action == caMinimize) EXPECT_EQ(form->WindowState(), wsMinimized);
+        if (c.action == caMinimize) {
+            EXPECT_EQ(form->WindowState(), wsMinimized);
+        }
         Application->ProcessMessages();
         EXPECT_EQ(form.isNull(), c.freedAfterMessages) << int(c.action);
         delete form.data();

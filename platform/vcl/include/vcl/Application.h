@@ -125,8 +125,7 @@ public:
     void HookMainWindow(TWindowHook hook);
     void UnhookMainWindow(TWindowHook hook);
 
-    // Gives the exception to OnException, or shows its message; EAbort-like silent errors are
-    // not special here. Never throws.
+    // Gives the exception to OnException, or shows its message. Never throws.
     void HandleException(TObject* sender, std::exception_ptr error = std::current_exception());
     // Shows the message in a message box that does not block the caller.
     void ShowException(const Exception& error);

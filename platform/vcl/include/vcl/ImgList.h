@@ -51,6 +51,8 @@ public:
 
 private:
     std::vector<QImage> SplitImages(TBitmap* image, TBitmap* mask, const QRgb* maskColor) const;
+    // Adds the images at the end; answers the first one's index, -1 for none.
+    int Append(const std::vector<QImage>& images);
     void CheckIndex(int index) const;
     void Change();
 
