@@ -480,6 +480,8 @@ void TControl::Dispatch(TMessage& message) {
             return CMMouseEnter(message);
         case CM_MOUSELEAVE:
             return CMMouseLeave(message);
+        case CM_DRAG:
+            return CMDrag(message);
         case CM_HITTEST:
             return CMHitTest(message);
         case WM_ERASEBKGND:
