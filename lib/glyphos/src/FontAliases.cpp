@@ -1,4 +1,4 @@
-#include "FontAliases.h"
+#include "glyphos/FontAliases.h"
 
 namespace {
 
@@ -12,6 +12,7 @@ constexpr Alias kAliases[] = {
     {"Times New Roman", "Liberation Serif"},  // metric-compatible
     {"Courier New", "Liberation Mono"},       // metric-compatible
     {"Tahoma", "DejaVu Sans"},                // a similar humanist sans
+    {"MS Sans Serif", "Liberation Sans"},     // the dialog face, close to Arial in shape
     {"SimSun", "WenQuanYi Micro Hei"},        // the CJK fallback face
 };
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "FontAliases.h"
 #include "PixelOperations.h"
+#include "glyphos/FontAliases.h"
 #include "journa/Journa.h"
 #include "pixara/Pixara.h"
 #include "win/codepage.h"

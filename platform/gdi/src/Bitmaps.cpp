@@ -205,7 +205,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 int GetObject(HGDIOBJ object, int size, void* buffer) {
     auto guard = LockRegistry();
     const auto* bitmap = LookupAs<BitmapObject>(object);
-    if (bitmap == nullptr) return 0;
+    if (bitmap == nullptr) return LogicalRecordOf(object, size, buffer);
     const bool whole = bitmap->section && (buffer == nullptr || size >= int(sizeof(DIBSECTION)));
     const int needed = whole ? int(sizeof(DIBSECTION)) : int(sizeof(BITMAP));
     if (buffer == nullptr) return needed;

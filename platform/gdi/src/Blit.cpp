@@ -8,9 +8,7 @@
 #include <cstring>
 
 namespace gdi {
-namespace {
 
-// The bits a raw value of the depth holds.
 std::uint32_t RawMask(int bitsPerPixel) {
     switch (bitsPerPixel) {
         case 1:
@@ -23,6 +21,41 @@ std::uint32_t RawMask(int bitsPerPixel) {
             return 0xFFFFFFFFu;
     }
 }
+
+std::uint32_t RawOf(const BitmapObject& bitmap, std::uint32_t colour) {
+    return bitmap.bitsPerPixel <= 8 ? bitmap.NearestIndex(colour) : colour;
+}
+
+Surface SurfaceOf(HDC dc) {
+    auto* context = LookupAs<DcObject>(dc);
+    if (context == nullptr) return {};
+    return Surface{&context->state, LookupAs<BitmapObject>(context->state.bitmap)};
+}
+
+namespace {
+
+// The rectangle's part inside [0, limit) along one axis, worked in 64 bits so that no position
+// or extent given by a caller overflows.
+std::pair<int, int> InsideAxis(long long start, long long length, int limit) {
+    const long long first = std::clamp<long long>(start, 0, limit);
+    const long long end = std::clamp<long long>(start + length, 0, limit);
+    return {int(first), int(std::max(first, end))};
+}
+
+}  // namespace
+
+QRegion VisiblePart(const Surface& surface, long long x, long long y, long long width,
+                    long long height) {
+    const auto [left, right] =
+        InsideAxis(x - surface.state->origin.x, width, surface.bitmap->width);
+    const auto [top, bottom] =
+        InsideAxis(y - surface.state->origin.y, height, surface.bitmap->height);
+    QRegion visible(QRect(left, top, right - left, bottom - top));
+    if (surface.state->clip) visible = visible.intersected(*surface.state->clip);
+    return visible;
+}
+
+namespace {
 
 // A ternary raster operation: bit (P << 2 | S << 1 | D) of the code's index byte is the result.
 struct RasterOperation {
@@ -41,38 +74,6 @@ struct RasterOperation {
         return result;
     }
 };
-
-// A context with its bitmap, both looked up under the registry lock.
-struct Surface {
-    DcState* state = nullptr;
-    BitmapObject* bitmap = nullptr;
-};
-
-Surface SurfaceOf(HDC dc) {
-    auto* context = LookupAs<DcObject>(dc);
-    if (context == nullptr) return {};
-    return Surface{&context->state, LookupAs<BitmapObject>(context->state.bitmap)};
-}
-
-// The pixels of a logical rectangle that drawing may touch: inside the bitmap and the clip.
-// The rectangle's part inside [0, limit) along one axis, worked in 64 bits so that no position
-// or extent given by a caller overflows.
-std::pair<int, int> InsideAxis(long long start, long long length, int limit) {
-    const long long first = std::clamp<long long>(start, 0, limit);
-    const long long end = std::clamp<long long>(start + length, 0, limit);
-    return {int(first), int(std::max(first, end))};
-}
-
-QRegion VisiblePart(const Surface& surface, long long x, long long y, long long width,
-                    long long height) {
-    const auto [left, right] =
-        InsideAxis(x - surface.state->origin.x, width, surface.bitmap->width);
-    const auto [top, bottom] =
-        InsideAxis(y - surface.state->origin.y, height, surface.bitmap->height);
-    QRegion visible(QRect(left, top, right - left, bottom - top));
-    if (surface.state->clip) visible = visible.intersected(*surface.state->clip);
-    return visible;
-}
 
 // A value in the destination's raw form, and whether it is a 32-bit pixel carried whole.
 struct Converted {
@@ -182,13 +183,6 @@ std::optional<Converted> Sample(const Surface& source, Span columns, Span rows, 
     return ConvertPixel(source, combined, dest);
 }
 
-std::optional<std::uint32_t> PatternFor(const Surface& dest, HBRUSH brush) {
-    const auto* found = LookupAs<BrushObject>(brush);
-    if (found == nullptr || found->hollow) return std::nullopt;
-    const std::uint32_t colour = PixelOf(found->color);
-    return dest.bitmap->bitsPerPixel <= 8 ? dest.bitmap->NearestIndex(colour) : colour;
-}
-
 void WritePixel(BitmapObject& bitmap, int x, int y, RasterOperation rop, std::uint32_t pattern,
                 Converted source) {
     std::uint32_t result =
@@ -204,17 +198,19 @@ BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, D
     const Surface dest = SurfaceOf(dc);
     const RasterOperation rop(code);
     if (dest.bitmap == nullptr || rop.UsesSource()) return FALSE;
-    std::uint32_t pattern = 0;
+    std::optional<BrushInk> ink;
     if (rop.UsesPattern()) {
-        if (LookupAs<BrushObject>(brush) == nullptr) return FALSE;
-        const auto found = PatternFor(dest, brush);
-        if (!found) return TRUE;  // a hollow brush paints nothing
-        pattern = *found;
+        ink = InkOf(dest, brush);
+        if (!ink) return FALSE;
+        if (ink->hollow) return TRUE;  // a hollow brush paints nothing
     }
     for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
             for (int column = rect.left(); column <= rect.right(); ++column) {
-                WritePixel(*dest.bitmap, column, row, rop, pattern, Converted{0, false});
+                const std::optional<std::uint32_t> pattern =
+                    ink ? ink->At(column, row) : std::optional<std::uint32_t>(0);
+                if (pattern)
+                    WritePixel(*dest.bitmap, column, row, rop, *pattern, Converted{0, false});
             }
         }
     }
@@ -234,11 +230,10 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
         return FALSE;
     }
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
-    std::uint32_t pattern = 0;
+    std::optional<BrushInk> ink;
     if (rop.UsesPattern()) {
-        const auto found = PatternFor(dest, dest.state->brush);
-        if (!found) return TRUE;
-        pattern = *found;
+        ink = InkOf(dest, dest.state->brush);
+        if (!ink || ink->hollow) return TRUE;
     }
     // Reading from the bitmap being written needs a snapshot of the source.
     BitmapObject snapshot;
@@ -295,7 +290,9 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
                     continue;
                 }
                 const auto value = Sample(source, columns, sourceRows, mode, dest);
-                if (value) WritePixel(*dest.bitmap, column, row, rop, pattern, *value);
+                const std::optional<std::uint32_t> pattern =
+                    ink ? ink->At(column, row) : std::optional<std::uint32_t>(0);
+                if (value && pattern) WritePixel(*dest.bitmap, column, row, rop, *pattern, *value);
             }
         }
     }

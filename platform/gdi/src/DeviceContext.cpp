@@ -1,6 +1,8 @@
-// Memory device contexts of the 32-bit screen: the selected bitmap and brush, colours, the
-// window origin, the clip region and the stretch mode, with SaveDC/RestoreDC.
+// Memory device contexts of the 32-bit screen: the selected bitmap, brush, pen and font, colours,
+// the window origin, the clip region and the stretch mode, with SaveDC/RestoreDC.
 #include "GdiObjects.h"
+
+#include <utility>
 
 namespace gdi {
 namespace {
@@ -38,6 +40,8 @@ HDC CreateCompatibleDC(HDC dc) {
     DcObject context;
     context.state.bitmap = StockBitmap();
     context.state.brush = StockBrush(WHITE_BRUSH);
+    context.state.pen = StockPen(BLACK_PEN);
+    context.state.font = StockFont();
     return static_cast<HDC>(Register(std::move(context)));
 }
 
@@ -77,11 +81,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         const HBITMAP previous = state->bitmap;
         return MoveBitmapSelection(dc, *state, static_cast<HBITMAP>(object)) ? previous : nullptr;
     }
-    if (std::holds_alternative<BrushObject>(*found)) {
-        const HBRUSH previous = state->brush;
-        state->brush = static_cast<HBRUSH>(object);
-        return previous;
-    }
+    if (std::holds_alternative<BrushObject>(*found))
+        return std::exchange(state->brush, static_cast<HBRUSH>(object));
+    if (std::holds_alternative<PenObject>(*found))
+        return std::exchange(state->pen, static_cast<HPEN>(object));
+    if (std::holds_alternative<FontObject>(*found))
+        return std::exchange(state->font, static_cast<HFONT>(object));
     return nullptr;
 }
 
@@ -91,6 +96,8 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     if (state == nullptr) return nullptr;
     if (type == OBJ_BITMAP) return state->bitmap;
     if (type == OBJ_BRUSH) return state->brush;
+    if (type == OBJ_PEN) return state->pen;
+    if (type == OBJ_FONT) return state->font;
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 // The handle registry: ids count up and are never reused, so stale handles fail.
 #include "GdiObjects.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -53,10 +55,24 @@ HBITMAP StockBitmap() {
 
 HBRUSH StockBrush(int index) {
     static const HBRUSH white =
-        static_cast<HBRUSH>(Register(BrushObject{RGB(255, 255, 255), false, true}));
-    static const HBRUSH black =
-        static_cast<HBRUSH>(Register(BrushObject{RGB(0, 0, 0), false, true}));
-    static const HBRUSH hollow = static_cast<HBRUSH>(Register(BrushObject{0, true, true}));
+        static_cast<HBRUSH>(Register(SolidBrushObject(RGB(255, 255, 255), true)));
+    static const HBRUSH black = static_cast<HBRUSH>(Register(SolidBrushObject(RGB(0, 0, 0), true)));
+    static const HBRUSH hollow = [] {
+        BrushObject brush = SolidBrushObject(0, true);
+        brush.hollow = true;
+        brush.style = BS_NULL;
+        return static_cast<HBRUSH>(Register(std::move(brush)));
+    }();
+    static const std::vector<HBRUSH> systemColours = [] {
+        std::vector<HBRUSH> brushes;
+        for (int colour = 0; colour <= COLOR_MENUBAR; ++colour) {
+            const DWORD value = SystemColour(colour);
+            brushes.push_back(value == CLR_INVALID
+                                  ? nullptr
+                                  : static_cast<HBRUSH>(Register(SolidBrushObject(value, true))));
+        }
+        return brushes;
+    }();
     switch (index) {
         case WHITE_BRUSH:
             return white;
@@ -65,8 +81,66 @@ HBRUSH StockBrush(int index) {
         case NULL_BRUSH:
             return hollow;
         default:
+            break;
+    }
+    const int colour = index - kSystemColourBrushes;
+    return colour >= 0 && colour < int(systemColours.size()) ? systemColours[std::size_t(colour)]
+                                                             : nullptr;
+}
+
+HPEN StockPen(int index) {
+    static const HPEN white =
+        static_cast<HPEN>(Register(PenObject{PS_SOLID, 1, RGB(255, 255, 255), true}));
+    static const HPEN black = static_cast<HPEN>(Register(PenObject{PS_SOLID, 1, 0, true}));
+    static const HPEN none = static_cast<HPEN>(Register(PenObject{PS_NULL, 1, 0, true}));
+    switch (index) {
+        case WHITE_PEN:
+            return white;
+        case BLACK_PEN:
+            return black;
+        case NULL_PEN:
+            return none;
+        default:
             return nullptr;
     }
+}
+
+HFONT StockFont() {
+    static const HFONT font = [] {
+        FontObject object;
+        object.stock = true;
+        object.logFont.lfHeight = -11;  // 8 points at 96 dots per inch
+        object.logFont.lfWeight = FW_NORMAL;
+        object.logFont.lfCharSet = DEFAULT_CHARSET;
+        const std::u16string_view face = u"MS Sans Serif";
+        std::copy(face.begin(), face.end(), object.logFont.lfFaceName);
+        return static_cast<HFONT>(Register(std::move(object)));
+    }();
+    return font;
+}
+
+namespace {
+
+template <typename Record>
+int CopyRecord(const Record& record, int size, void* buffer) {
+    if (buffer == nullptr) return int(sizeof(Record));
+    if (size < int(sizeof(Record))) return 0;
+    std::memcpy(buffer, &record, sizeof(Record));
+    return int(sizeof(Record));
+}
+
+}  // namespace
+
+int LogicalRecordOf(HGDIOBJ object, int size, void* buffer) {
+    if (const auto* pen = LookupAs<PenObject>(object)) {
+        return CopyRecord(LOGPEN{pen->style, POINT{pen->width, 0}, pen->color}, size, buffer);
+    }
+    if (const auto* brush = LookupAs<BrushObject>(object)) {
+        return CopyRecord(LOGBRUSH{brush->style, brush->color, brush->hatch}, size, buffer);
+    }
+    if (const auto* font = LookupAs<FontObject>(object))
+        return CopyRecord(font->logFont, size, buffer);
+    return 0;
 }
 
 }  // namespace gdi
@@ -84,18 +158,28 @@ BOOL DeleteObject(HGDIOBJ object) {
         if (bitmap->stock) return TRUE;
         if (bitmap->selectedIn != nullptr) return FALSE;  // still selected into a context
     }
-    if (auto* brush = std::get_if<BrushObject>(found); brush != nullptr && brush->stock)
-        return TRUE;
+    const bool stock = std::visit(
+        [](const auto& item) {
+            if constexpr (requires { item.stock; }) {
+                return item.stock;
+            } else {
+                return false;
+            }
+        },
+        *found);
+    if (stock) return TRUE;
     Unregister(object);
     return TRUE;
 }
 
 HGDIOBJ GetStockObject(int index) {
     auto guard = LockRegistry();
-    return StockBrush(index);
+    if (index == DEFAULT_GUI_FONT) return StockFont();
+    if (HPEN pen = StockPen(index)) return pen;
+    return index < kSystemColourBrushes ? StockBrush(index) : nullptr;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
     auto guard = LockRegistry();
-    return static_cast<HBRUSH>(Register(BrushObject{color & 0xFFFFFFu, false, false}));
+    return static_cast<HBRUSH>(Register(SolidBrushObject(color, false)));
 }

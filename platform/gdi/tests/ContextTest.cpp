@@ -29,7 +29,9 @@ TEST(Handles, StaleHandlesFailAndIdsAreNeverReused) {
 TEST(Handles, AHandleOfAnotherKindIsRefused) {
     const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(brush)));
-    EXPECT_EQ(GetObject(brush, sizeof(BITMAP), nullptr), 0);
+    const HRGN region = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(GetObject(region, sizeof(BITMAP), nullptr), 0);  // regions have no record
+    DeleteObject(region);
     EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(brush), brush), nullptr);
     EXPECT_TRUE(DeleteObject(brush));
 }

@@ -18,12 +18,21 @@
 //   of source columns floor(dx * sw / dw) up to floor((dx + 1) * sw / dw), rounding to nearest;
 //   when not shrinking it samples as COLORONCOLOR.
 // - Source pixels outside the source bitmap leave their destination pixels unchanged.
+// - Shapes are drawn without antialiasing; pens and brushes mix with the destination by the
+//   context's ROP2 mode. Gaps of dashed pens and hatches take the background colour in OPAQUE
+//   mode and leave the destination in TRANSPARENT mode. Brush patterns are aligned to pixel (0, 0).
+// - Text is drawn with grey-antialiased glyphs of the Qt font the LOGFONT resolves to; a face the
+//   system does not ship is replaced by its stand-in (see glyphos/FontAliases.h). Text needs a
+//   running QGuiApplication; without one the text calls fail.
+// - The system colours are those of the classic Windows 2000 scheme; DrawEdge and
+//   DrawFrameControl draw the classic (unthemed) look with them.
 #pragma once
 
 #include "win/bitmap.h"
 #include "win/comlite.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Handle types: each a distinct pointer type whose value is a registry id.
 #define GDI_DECLARE_HANDLE(name) \
@@ -34,6 +43,8 @@ GDI_DECLARE_HANDLE(HBITMAP);
 GDI_DECLARE_HANDLE(HBRUSH);
 GDI_DECLARE_HANDLE(HRGN);
 GDI_DECLARE_HANDLE(HICON);
+GDI_DECLARE_HANDLE(HPEN);
+GDI_DECLARE_HANDLE(HFONT);
 #undef GDI_DECLARE_HANDLE
 using HGDIOBJ = void*;
 using HANDLE = void*;
@@ -61,6 +72,10 @@ struct RECT {
     LONG top;
     LONG right;
     LONG bottom;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
 };
 struct RGBQUAD {
     BYTE rgbBlue;
@@ -145,6 +160,10 @@ inline constexpr int LOGPIXELSY = 90;
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
+inline constexpr int WHITE_PEN = 6;
+inline constexpr int BLACK_PEN = 7;
+inline constexpr int NULL_PEN = 8;
+inline constexpr int DEFAULT_GUI_FONT = 17;
 
 // Region combination and results.
 inline constexpr int RGN_AND = 1;
@@ -163,9 +182,13 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 HDC CreateCompatibleDC(HDC dc);  // a memory context of the screen; its bitmap is a 1x1 mono one
 BOOL DeleteDC(HDC dc);
 int GetDeviceCaps(HDC dc, int index);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // bitmaps and brushes; returns the previous one
+// Bitmaps, brushes, pens and fonts; returns the previous one. A pen, brush or font deleted while
+// selected draws as the context's default (black pen, white brush, DEFAULT_GUI_FONT).
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+inline constexpr UINT OBJ_PEN = 1;
 inline constexpr UINT OBJ_BRUSH = 2;
+inline constexpr UINT OBJ_FONT = 6;
 inline constexpr UINT OBJ_BITMAP = 7;
 int SaveDC(HDC dc);                 // the new level, 0 on failure
 BOOL RestoreDC(HDC dc, int level);  // a positive level, or -n for the n-th newest
@@ -198,6 +221,7 @@ HGDIOBJ GetStockObject(int index);
 // Brushes and drawing.
 HBRUSH CreateSolidBrush(COLORREF color);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// FillRect also takes a system colour index + 1 in place of a brush.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 COLORREF GetPixel(HDC dc, int x, int y);                  // CLR_INVALID outside the bitmap or clip
@@ -220,3 +244,245 @@ HRGN ExtCreateRegion(const void* transform, DWORD size, const RGNDATA* data);
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);  // new copies the caller deletes
 BOOL DestroyIcon(HICON icon);
+
+// Pens: 1-pixel cosmetic pens with the dash patterns 18-6 (dash), 3-3 (dot), 9-6-3-6 (dash dot)
+// and 9-3-3-3-3-3 (dash dot dot) pixels; a wider pen is solid with round ends and joins, centred
+// on the line, except PS_INSIDEFRAME, which keeps Rectangle and Ellipse inside their rectangle.
+inline constexpr UINT PS_SOLID = 0;
+inline constexpr UINT PS_DASH = 1;
+inline constexpr UINT PS_DOT = 2;
+inline constexpr UINT PS_DASHDOT = 3;
+inline constexpr UINT PS_DASHDOTDOT = 4;
+inline constexpr UINT PS_NULL = 5;
+inline constexpr UINT PS_INSIDEFRAME = 6;
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;  // x is the width
+    COLORREF lopnColor;
+};
+HPEN CreatePen(int style, int width, COLORREF color);  // nullptr for an unknown style
+HPEN CreatePenIndirect(const LOGPEN* pen);
+
+// Brushes: solid, hollow, 8x8 hatches and 8x8 patterns taken from a bitmap's top-left corner.
+inline constexpr UINT BS_SOLID = 0;
+inline constexpr UINT BS_NULL = 1;
+inline constexpr UINT BS_HOLLOW = BS_NULL;
+inline constexpr UINT BS_HATCHED = 2;
+inline constexpr UINT BS_PATTERN = 3;
+inline constexpr int HS_HORIZONTAL = 0;  // -----
+inline constexpr int HS_VERTICAL = 1;    // |||||
+inline constexpr int HS_FDIAGONAL = 2;   // \\\\\ (down to the right)
+inline constexpr int HS_BDIAGONAL = 3;   // ///// (up to the right)
+inline constexpr int HS_CROSS = 4;       // +++++
+inline constexpr int HS_DIAGCROSS = 5;   // xxxxx
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    std::uintptr_t lbHatch;  // the hatch style, or the HBITMAP of a BS_PATTERN brush
+};
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);  // nullptr for an unknown hatch
+HBRUSH CreatePatternBrush(HBITMAP bitmap);           // a copy of the bitmap's top-left 8x8 pixels
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// GetObject also answers LOGPEN, LOGBRUSH and LOGFONT records for pens, brushes and fonts.
+
+// Mixing modes: bit (pen << 1 | destination) of (mode - 1) is the result.
+inline constexpr int R2_BLACK = 1;
+inline constexpr int R2_NOTMERGEPEN = 2;
+inline constexpr int R2_MASKNOTPEN = 3;
+inline constexpr int R2_NOTCOPYPEN = 4;
+inline constexpr int R2_MASKPENNOT = 5;
+inline constexpr int R2_NOT = 6;
+inline constexpr int R2_XORPEN = 7;
+inline constexpr int R2_NOTMASKPEN = 8;
+inline constexpr int R2_MASKPEN = 9;
+inline constexpr int R2_NOTXORPEN = 10;
+inline constexpr int R2_NOP = 11;
+inline constexpr int R2_MERGENOTPEN = 12;
+inline constexpr int R2_COPYPEN = 13;
+inline constexpr int R2_MERGEPENNOT = 14;
+inline constexpr int R2_MERGEPEN = 15;
+inline constexpr int R2_WHITE = 16;
+int SetROP2(HDC dc, int mode);  // the previous mode, 0 on failure
+int GetROP2(HDC dc);
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+int SetBkMode(HDC dc, int mode);  // the previous mode, 0 on failure
+int GetBkMode(HDC dc);
+
+// Shapes. Rectangles exclude their right and bottom edges; the brush fills inside the pen. With
+// a PS_NULL pen, Rectangle, Ellipse and RoundRect fill a rectangle one pixel narrower and lower.
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetCurrentPositionEx(HDC dc, POINT* position);
+BOOL LineTo(HDC dc, int x, int y);  // draws up to the point, without it; moves there
+BOOL Polyline(HDC dc, const POINT* points, int count);
+BOOL Polygon(HDC dc, const POINT* points, int count);  // filled by the even-odd rule
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);  // a 1-pixel frame painted with the brush
+// Inverts every other pixel of the rectangle's 1-pixel frame (those with x + y even), so a
+// second call restores the picture.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
+// Fonts.
+inline constexpr LONG FW_NORMAL = 400;
+inline constexpr LONG FW_BOLD = 700;
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE DEFAULT_PITCH = 0;
+inline constexpr BYTE FIXED_PITCH = 1;
+inline constexpr BYTE VARIABLE_PITCH = 2;
+inline constexpr int LF_FACESIZE = 32;
+struct LOGFONT {
+    LONG lfHeight;  // < 0: the character height in pixels; > 0: the cell height; 0: the default
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+struct TEXTMETRIC {
+    LONG tmHeight;  // tmAscent + tmDescent
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+HFONT CreateFontIndirect(const LOGFONT* font);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const WCHAR* face);
+
+// Text. `count` -1 takes the text up to its terminating 0. The text's cell starts at (x, y); in
+// OPAQUE mode the cell is filled with the background colour first.
+inline constexpr UINT ETO_OPAQUE = 0x0002;
+inline constexpr UINT ETO_CLIPPED = 0x0004;
+BOOL TextOut(HDC dc, int x, int y, const WCHAR* text, int count);
+// ETO_OPAQUE fills `rect` with the background colour, ETO_CLIPPED keeps the text inside it.
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, int count,
+                const int* advances);
+BOOL GetTextExtentPoint32(HDC dc, const WCHAR* text, int count, SIZE* size);
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+
+inline constexpr UINT DT_TOP = 0x0000;
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_CENTER = 0x0001;
+inline constexpr UINT DT_RIGHT = 0x0002;
+inline constexpr UINT DT_VCENTER = 0x0004;  // with DT_SINGLELINE
+inline constexpr UINT DT_BOTTOM = 0x0008;   // with DT_SINGLELINE
+inline constexpr UINT DT_WORDBREAK = 0x0010;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_NOCLIP = 0x0100;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
+inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
+// Draws text in a rectangle: lines end at line breaks (unless DT_SINGLELINE) and, with
+// DT_WORDBREAK, before a word that would pass the right edge; "&x" underlines x and "&&" draws
+// "&" (unless DT_NOPREFIX); DT_END_ELLIPSIS ends a line too wide with "...". DT_CALCRECT draws
+// nothing and sets the rectangle's right and bottom to what the text needs (with DT_WORDBREAK
+// the width grows only for a word wider than the rectangle). Returns the text's height, 0 on
+// failure.
+int DrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
+
+// System colours: the classic Windows 2000 scheme. An unknown index gives 0 and no brush.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_INACTIVECAPTION = 3;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_ACTIVEBORDER = 10;
+inline constexpr int COLOR_INACTIVEBORDER = 11;
+inline constexpr int COLOR_APPWORKSPACE = 12;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
+inline constexpr int COLOR_HOTLIGHT = 26;
+inline constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+inline constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+inline constexpr int COLOR_MENUHILIGHT = 29;
+inline constexpr int COLOR_MENUBAR = 30;
+DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);  // a stock brush: deleting it does nothing
+
+// Edges: an outer and an inner 1-pixel border, each raised (light above and left, dark below and
+// right) or sunken; the bottom and right lines own the corners they share with the others.
+inline constexpr UINT BDR_RAISEDOUTER = 0x0001;
+inline constexpr UINT BDR_SUNKENOUTER = 0x0002;
+inline constexpr UINT BDR_RAISEDINNER = 0x0004;
+inline constexpr UINT BDR_SUNKENINNER = 0x0008;
+inline constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+inline constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+inline constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+inline constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+inline constexpr UINT BF_LEFT = 0x0001;
+inline constexpr UINT BF_TOP = 0x0002;
+inline constexpr UINT BF_RIGHT = 0x0004;
+inline constexpr UINT BF_BOTTOM = 0x0008;
+inline constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+inline constexpr UINT BF_MIDDLE = 0x0800;  // fills the inside with the button face
+inline constexpr UINT BF_ADJUST = 0x2000;  // shrinks the rectangle by the borders drawn
+inline constexpr UINT BF_FLAT = 0x4000;    // shadow outside, face inside
+inline constexpr UINT BF_MONO = 0x8000;    // window frame outside, window inside
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+
+// Frame controls in the classic look.
+inline constexpr UINT DFC_CAPTION = 1;
+inline constexpr UINT DFC_SCROLL = 3;
+inline constexpr UINT DFC_BUTTON = 4;
+inline constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+inline constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+inline constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+inline constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
+inline constexpr UINT DFCS_CAPTIONMIN = 0x0001;
+inline constexpr UINT DFCS_CAPTIONMAX = 0x0002;
+inline constexpr UINT DFCS_CAPTIONRESTORE = 0x0003;
+inline constexpr UINT DFCS_SCROLLUP = 0x0000;
+inline constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+inline constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+inline constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+inline constexpr UINT DFCS_INACTIVE = 0x0100;
+inline constexpr UINT DFCS_PUSHED = 0x0200;
+inline constexpr UINT DFCS_CHECKED = 0x0400;
+inline constexpr UINT DFCS_FLAT = 0x4000;
+// Push buttons are raised (sunken when pushed or checked); check boxes and radio buttons draw a
+// 13-pixel box or a 12-pixel circle at the rectangle's centre; scroll and caption buttons a raised
+// button with their glyph, moved one pixel down and right when pushed, grey when inactive.
+BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
