@@ -1,6 +1,7 @@
 #include "vcl/Object.h"
 
 #include <cxxabi.h>
+#include <QObject>
 
 #include <cstdlib>
 #include <memory>
@@ -29,6 +30,14 @@ void TPersistent::Assign(const TPersistent* source) {
     if (!source) RaiseAssignError(nullptr);
     source->AssignTo(this);
 }
+
+TPublishedObject TPersistent::Published() {
+    QObject* object = dynamic_cast<QObject*>(this);
+    if (!object) return {};
+    return {object->metaObject(), object, true, this};
+}
+
+void TPersistent::DefineProperties(TFiler*) {}
 
 void TPersistent::AssignTo(TPersistent* destination) const {
     destination->RaiseAssignError(this);

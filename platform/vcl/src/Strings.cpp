@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Filer.h"
 #include "vcl/List.h"
 #include "vcl/SysUtils.h"
 
@@ -109,6 +110,27 @@ void TStrings::Assign(const TPersistent* source) {
     if (strings == this) return;
     Clear();
     AddStrings(*strings);
+}
+
+void TStrings::DefineProperties(TFiler* filer) {
+    filer->DefineProperty(QStringLiteral("Strings"), TReaderProc(this, &TStrings::ReadData),
+                          TWriterProc(this, &TStrings::WriteData), Count() > 0);
+}
+
+// The whole list is read before any line replaces the old ones, so a damaged value leaves the
+// list as it was.
+void TStrings::ReadData(TReader* reader) {
+    TStringList lines;
+    reader->ReadListBegin();
+    while (!reader->EndOfList()) lines.Add(reader->ReadString());
+    reader->ReadListEnd();
+    Assign(&lines);
+}
+
+void TStrings::WriteData(TWriter* writer) {
+    writer->WriteListBegin();
+    for (std::int32_t index = 0; index < Count(); ++index) writer->WriteString(Get(index));
+    writer->WriteListEnd();
 }
 
 void TStringList::CheckIndex(std::int32_t index) const {

@@ -4,6 +4,7 @@
 // CaseSensitive is set. An index outside the list raises "List index out of bounds (%d)".
 #pragma once
 
+#include <QtCore/qobjectdefs.h>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,14 @@
 #include "vcl/Method.h"
 #include "vcl/Object.h"
 
+class TReader;
+class TWriter;
+
+// A gadget without published properties: form files reach its lines through the defined
+// property "Strings" (a list of strings).
 class TStrings : public TPersistent {
+    Q_GADGET
+
 public:
     virtual std::int32_t Count() const = 0;
     virtual QString Get(std::int32_t index) const = 0;
@@ -46,8 +54,12 @@ public:
 protected:
     bool SameName(const QString& a, const QString& b) const;
     int CompareStrings(const QString& a, const QString& b) const;
+    void DefineProperties(TFiler* filer) override;
 
 private:
+    void ReadData(TReader* reader);
+    void WriteData(TWriter* writer);
+
     bool m_caseSensitive = false;
 };
 
