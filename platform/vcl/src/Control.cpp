@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "Capture.h"
 #include "InputState.h"
 #include "vcl/Controls.h"
 #include "vcl/SysUtils.h"
@@ -19,15 +20,6 @@ constexpr std::array<COLORREF, 29> kClassicSystemColors = {
     RGB(192, 192, 192)};
 
 constexpr TColor kButtonFace = TColor(0x8000000F);
-
-QPointer<TControl> g_captureControl;
-
-// The windowed control that takes Qt's mouse grab for a capturing control.
-QWidget* GrabWidgetFor(TControl* control) {
-    if (!control) return nullptr;
-    if (control->IsWindowed()) return control;
-    return control->Parent();
-}
 
 }  // namespace
 
@@ -138,7 +130,7 @@ TControl::TControl(TComponent* owner)
 
 TControl::~TControl() {
     Destroying();
-    if (g_captureControl == this) g_captureControl = nullptr;
+    ForgetCaptureControl(this);
     DestroyComponents();
     SetParent(nullptr);
     if (Owner()) Owner()->RemoveComponent(this);
@@ -579,7 +571,7 @@ void TControl::DblClick() {
 }
 
 bool TControl::MouseCapture() const {
-    return g_captureControl == this;
+    return GetCaptureControl() == this;
 }
 
 void TControl::SetMouseCapture(bool value) {
@@ -588,25 +580,6 @@ void TControl::SetMouseCapture(bool value) {
     } else if (MouseCapture()) {
         SetCaptureControl(nullptr);
     }
-}
-
-TControl* GetCaptureControl() {
-    return g_captureControl.data();
-}
-
-void SetCaptureControl(TControl* control) {
-    TControl* previous = g_captureControl.data();
-    if (previous == control) return;
-    g_captureControl = control;
-    QWidget* grabber = GrabWidgetFor(control);
-    QWidget* previousGrabber = GrabWidgetFor(previous);
-    if (previousGrabber && previousGrabber != grabber && QWidget::mouseGrabber() == previousGrabber)
-        previousGrabber->releaseMouse();
-    if (grabber && grabber->isVisible() && QWidget::mouseGrabber() != grabber) grabber->grabMouse();
-    if (!previous) return;
-    HWND gaining = nullptr;
-    if (auto* windowed = qobject_cast<TWinControl*>(grabber)) gaining = windowed->Handle();
-    previous->Perform(WM_CAPTURECHANGED, 0, LPARAM(HandleNumber(gaining)));
 }
 
 // ---- painting ----

@@ -31,8 +31,11 @@ void TCustomControl::PaintWindow(HDC dc) {
     PaintOnCanvas(*m_canvas, dc, [this] { Paint(); });
 }
 
+// Qt never shows the widget of a windowless control: its parent paints it and hands it the mouse.
 TGraphicControl::TGraphicControl(TComponent* owner)
-    : TControl(owner), m_canvas(std::make_unique<TCanvas>()) {}
+    : TControl(owner), m_canvas(std::make_unique<TCanvas>()) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 TGraphicControl::~TGraphicControl() = default;
 

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -107,22 +107,62 @@ std::vector<TFilterEntry>& FilterStack() {
     return stack;
 }
 
-// Timers by (window, id).
-std::map<std::pair<std::uintptr_t, std::uintptr_t>, QTimer*>& Timers() {
-    static std::map<std::pair<std::uintptr_t, std::uintptr_t>, QTimer*> timers;
-    return timers;
-}
+// The windows' timers: one Qt timer each on a main-thread object, so killing one (also from
+// its own WM_TIMER) never deletes anything.
+class TTimerHost : public QObject {
+public:
+    void Start(HWND window, std::uintptr_t id, UINT elapse) {
+        Kill(window, id);
+        const int timer = startTimer(int(elapse));
+        if (timer != 0) m_timers[timer] = {HandleNumber(window), id};
+    }
 
-void KillWindowTimers(HWND window) {
-    auto& timers = Timers();
-    for (auto it = timers.begin(); it != timers.end();) {
-        if (it->first.first == HandleNumber(window)) {
-            it->second->deleteLater();
-            it = timers.erase(it);
-        } else {
-            ++it;
+    bool Kill(HWND window, std::uintptr_t id) {
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+            if (it->second == std::pair{HandleNumber(window), id}) {
+                killTimer(it->first);
+                m_timers.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void KillAll(HWND window) {
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            if (it->second.first == HandleNumber(window)) {
+                killTimer(it->first);
+                it = m_timers.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        const auto found = m_timers.find(event->timerId());
+        if (found == m_timers.end()) return;
+        TMsg message{HandleFromNumber(found->second.first),
+                     WM_TIMER,
+                     found->second.second,
+                     0,
+                     mfWindow,
+                     QCursor::pos()};
+        try {
+            DispatchQueuedMessage(message);
+        } catch (...) {
+            ApplicationHandleException(nullptr, std::current_exception());
+        }
+    }
+
+private:
+    std::map<int, std::pair<std::uintptr_t, std::uintptr_t>> m_timers;
+};
+
+TTimerHost& Timers() {
+    static TTimerHost* host = new TTimerHost;
+    return *host;
 }
 
 }  // namespace
@@ -137,7 +177,7 @@ HWND RegisterWindowHandle(TWinControl* control) {
 }
 
 void UnregisterWindowHandle(HWND window) {
-    KillWindowTimers(window);
+    Timers().KillAll(window);
     Registry().Unregister(window);
 }
 
@@ -359,29 +399,12 @@ bool ShowScrollBar(HWND window, int bar, bool show) {
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse) {
     if (!IsWindow(window)) return 0;
-    QTimer*& timer = Timers()[{HandleNumber(window), id}];
-    if (!timer) {
-        timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [window, id] {
-            TMsg message{window, WM_TIMER, id, 0, mfWindow, QCursor::pos()};
-            try {
-                DispatchQueuedMessage(message);
-            } catch (...) {
-                ApplicationHandleException(nullptr, std::current_exception());
-            }
-        });
-    }
-    timer->start(int(elapse));
+    Timers().Start(window, id, elapse);
     return id;
 }
 
 bool KillTimer(HWND window, std::uintptr_t id) {
-    auto& timers = Timers();
-    const auto found = timers.find({HandleNumber(window), id});
-    if (found == timers.end()) return false;
-    found->second->deleteLater();
-    timers.erase(found);
-    return true;
+    return Timers().Kill(window, id);
 }
 
 void InstallMessageFilter(const void* owner, TMessageFilter filter) {

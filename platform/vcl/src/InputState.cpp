@@ -1,8 +1,13 @@
 #include "InputState.h"
 
+#include <QCursor>
+
+#include "vcl/Handles.h"
+
 namespace {
 Qt::KeyboardModifiers g_modifiers;
-}
+Qt::MouseButtons g_buttons;
+}  // namespace
 
 Qt::KeyboardModifiers InputModifiers() {
     return g_modifiers;
@@ -10,4 +15,46 @@ Qt::KeyboardModifiers InputModifiers() {
 
 void SetInputModifiers(Qt::KeyboardModifiers modifiers) {
     g_modifiers = modifiers;
+}
+
+Qt::MouseButtons InputButtons() {
+    return g_buttons;
+}
+
+void SetInputButtons(Qt::MouseButtons buttons) {
+    g_buttons = buttons;
+}
+
+std::int16_t GetKeyState(int virtualKey) {
+    bool down = false;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            down = g_modifiers & Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+            down = g_modifiers & Qt::ControlModifier;
+            break;
+        case VK_MENU:
+            down = g_modifiers & Qt::AltModifier;
+            break;
+        case VK_LBUTTON:
+            down = g_buttons & Qt::LeftButton;
+            break;
+        case VK_RBUTTON:
+            down = g_buttons & Qt::RightButton;
+            break;
+        case VK_MBUTTON:
+            down = g_buttons & Qt::MiddleButton;
+            break;
+        default:
+            break;
+    }
+    return down ? std::int16_t(0x8000 - 0x10000) : std::int16_t(0);
+}
+
+bool GetCursorPos(POINT* point) {
+    if (!point) return false;
+    const QPoint position = QCursor::pos();
+    *point = POINT{position.x(), position.y()};
+    return true;
 }

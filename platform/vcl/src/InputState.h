@@ -6,3 +6,6 @@
 
 Qt::KeyboardModifiers InputModifiers();
 void SetInputModifiers(Qt::KeyboardModifiers modifiers);
+// The mouse buttons held as of the last mouse event delivered.
+Qt::MouseButtons InputButtons();
+void SetInputButtons(Qt::MouseButtons buttons);

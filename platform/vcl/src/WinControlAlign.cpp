@@ -32,6 +32,23 @@ TAlignMargins MarginsOf(const TControl* control) {
     return {margins->Left(), margins->Top(), margins->Right(), margins->Bottom()};
 }
 
+// One axis of the anchor rules against the parent's client size then (`original`, 0 when no
+// rule was recorded) and now: both anchors stretch, the far one keeps its distance, none keeps
+// the centre at the same proportion, the near one alone keeps the position.
+void ApplyAnchorRule(bool nearAnchor, bool farAnchor, int original, int rule, int parentSize,
+                     int& position, int& size) {
+    if (original == 0) return;
+    if (farAnchor) {
+        if (nearAnchor) {
+            size = parentSize - (original - rule);
+        } else {
+            position = parentSize - (original - rule);
+        }
+    } else if (!nearAnchor) {
+        position = MulDiv(rule, parentSize, original) - size / 2;
+    }
+}
+
 }  // namespace
 
 void TWinControl::DisableAlign() {
@@ -156,30 +173,10 @@ void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect) {
             const TAnchors anchors = control->Anchors();
             const QPoint original = control->m_originalParentSize;
             const QPoint rules = control->m_anchorRules;
-            if (original.x() != 0) {
-                const int parentWidth = ClientWidth();
-                if (anchors & akRight) {
-                    if (anchors & akLeft) {
-                        width = parentWidth - (original.x() - rules.x());
-                    } else {
-                        left = parentWidth - (original.x() - rules.x());
-                    }
-                } else if (!(anchors & akLeft)) {
-                    left = MulDiv(rules.x(), parentWidth, original.x()) - width / 2;
-                }
-            }
-            if (original.y() != 0) {
-                const int parentHeight = ClientHeight();
-                if (anchors & akBottom) {
-                    if (anchors & akTop) {
-                        height = parentHeight - (original.y() - rules.y());
-                    } else {
-                        top = parentHeight - (original.y() - rules.y());
-                    }
-                } else if (!(anchors & akTop)) {
-                    top = MulDiv(rules.y(), parentHeight, original.y()) - height / 2;
-                }
-            }
+            ApplyAnchorRule(anchors & akLeft, anchors & akRight, original.x(), rules.x(),
+                            ClientWidth(), left, width);
+            ApplyAnchorRule(anchors & akTop, anchors & akBottom, original.y(), rules.y(),
+                            ClientHeight(), top, height);
             break;
         }
         default:

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "Capture.h"
 #include "InputState.h"
 #include "KeyCodes.h"
 #include "vcl/Controls.h"
@@ -127,20 +128,27 @@ void TWinControl::TrackMouseControl(TControl* control) {
 void TWinControl::DeliverMouse(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     SetInputModifiers(mouse->modifiers());
+    SetInputButtons(mouse->buttons());
     const UINT message = event->type() == QEvent::MouseMove
                              ? WM_MOUSEMOVE
                              : ButtonMessage(event->type(), mouse->button());
     if (message == 0) return;
+    const WPARAM keys = MouseKeys(mouse->buttons(), mouse->modifiers());
+    const QPoint screen = mouse->globalPosition().toPoint();
+    if (HWND hidden = HiddenCaptureWindow()) {
+        // A hidden receiver has no place of its own: it gets screen coordinates.
+        TMsg queued{hidden, message, keys, MAKELPARAM(screen.x(), screen.y()), mfWindow, screen};
+        if (!FilterMessage(queued))
+            SendMessage(hidden, queued.message, queued.wParam, queued.lParam);
+        return;
+    }
     const QPoint pos = mouse->position().toPoint();
     QPoint local;
     TControl* target = MouseTarget(pos, local);
     if (message == WM_MOUSEMOVE)
         TrackMouseControl(target != this && target->Parent() == this ? target : nullptr);
-    const WPARAM keys = MouseKeys(mouse->buttons(), mouse->modifiers());
     // The filter sees the message as Windows queues it: for this window, at this window's point.
-    TMsg queued{Handle(), message,
-                keys,     MAKELPARAM(pos.x(), pos.y()),
-                mfWindow, mouse->globalPosition().toPoint()};
+    TMsg queued{Handle(), message, keys, MAKELPARAM(pos.x(), pos.y()), mfWindow, screen};
     if (FilterMessage(queued)) return;
     if (queued.lParam != MAKELPARAM(pos.x(), pos.y()))
         local = QPoint(GET_X_LPARAM(queued.lParam), GET_Y_LPARAM(queued.lParam));
@@ -240,21 +248,20 @@ void TWinControl::CMDialogKey(TMessage& message) {
 
 // The form previews the key first when it asks to; a key zeroed by a handler ends there.
 bool TWinControl::DoKeyDown(TMessage& message) {
-    TWinControl* root = RootControl();
-    if (root && root != this && root->PreviewsKeys() && root->DoKeyDown(message)) return true;
-    if (ControlStyle() & csNoStdEvents) return false;
-    WORD key = WORD(message.WParam);
-    KeyDown(key, KeyDataToShiftState(message.LParam));
-    message.WParam = key;
-    return key == 0;
+    return DoKeyEvent(message, &TWinControl::DoKeyDown, &TWinControl::KeyDown);
 }
 
 bool TWinControl::DoKeyUp(TMessage& message) {
+    return DoKeyEvent(message, &TWinControl::DoKeyUp, &TWinControl::KeyUp);
+}
+
+bool TWinControl::DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
+                             void (TWinControl::*handler)(WORD&, TShiftState)) {
     TWinControl* root = RootControl();
-    if (root && root != this && root->PreviewsKeys() && root->DoKeyUp(message)) return true;
+    if (root && root != this && root->PreviewsKeys() && (root->*preview)(message)) return true;
     if (ControlStyle() & csNoStdEvents) return false;
     WORD key = WORD(message.WParam);
-    KeyUp(key, KeyDataToShiftState(message.LParam));
+    (this->*handler)(key, KeyDataToShiftState(message.LParam));
     message.WParam = key;
     return key == 0;
 }

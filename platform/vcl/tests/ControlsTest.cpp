@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <vector>
 
+#include "GdiFixtures.h"
 #include "vcl/Controls.h"
 #include "vcltest/QtPrinters.h"
 #include "vcltest/WidgetTest.h"
@@ -84,6 +86,236 @@ TEST_F(ControlsTest, HandleWithoutParentWindowRaisesInvalidOperation) {
     } catch (const EInvalidOperation& error) {
         EXPECT_EQ(error.Message(), "Control 'pnlLost' has no parent window");
     }
+}
+
+TEST_F(ControlsTest, TabOrderIsThePlaceAmongWindowedSiblings) {
+    TTopLevel form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    std::vector<TWinControl*> children;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        auto* child = new TWinControl(&form);
+        child->SetName(name);
+        child->SetTabStop(true);
+        child->SetParent(&form);
+        children.push_back(child);
+    }
+    auto* label = new TGraphicControl(&form);
+    label->SetParent(&form);
+    children[3]->SetTabOrder(0);
+    children[0]->SetTabOrder(99);  // past the end: last
+    const auto names = [&form] {
+        QStringList list;
+        for (TWinControl* control : form.TabOrderList()) list << control->Name();
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{"d", "b", "c", "a"}));
+    EXPECT_EQ(children[1]->TabOrder(), 1);
+    EXPECT_EQ(TWinControl(nullptr).TabOrder(), -1);
+
+    form.Show();
+    children[2]->SetTabStop(false);
+    children[1]->SetEnabled(false);
+    // From d: b is disabled, c is no tab stop, so a; and backwards from d round to a.
+    EXPECT_EQ(form.FindNextControl(children[3], true, true, false), children[0]);
+    EXPECT_EQ(form.FindNextControl(children[3], false, true, false), children[0]);
+    EXPECT_EQ(form.FindNextControl(children[0], true, true, false), children[3]);
+    EXPECT_EQ(form.FindNextControl(nullptr, true, false, false), children[3]);
+}
+
+TEST_F(ControlsTest, ControlAtPosFindsTheTopmostVisibleEnabledControl) {
+    TTopLevel form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    auto* below = new TGraphicControl(&form);
+    below->SetBounds(0, 0, 50, 50);
+    below->SetParent(&form);
+    auto* above = new TGraphicControl(&form);
+    above->SetBounds(25, 25, 50, 50);
+    above->SetParent(&form);
+    auto* windowed = new TWinControl(&form);
+    windowed->SetBounds(60, 60, 30, 30);
+    windowed->SetParent(&form);
+    auto* inner = new TGraphicControl(&form);
+    inner->SetBounds(5, 5, 10, 10);
+    inner->SetParent(windowed);
+
+    EXPECT_EQ(form.ControlAtPos({30, 30}, false), above);
+    EXPECT_EQ(form.ControlAtPos({10, 10}, false), below);
+    EXPECT_EQ(form.ControlAtPos({50, 50}, false), above);
+    EXPECT_EQ(form.ControlAtPos({75, 75}, false), nullptr);  // right and bottom edges excluded
+    EXPECT_EQ(form.ControlAtPos({70, 70}, false), above);    // windowed ones not asked for
+    EXPECT_EQ(form.ControlAtPos({70, 70}, false, true), windowed);
+    EXPECT_EQ(form.ControlAtPos({66, 66}, false, true, true), inner);
+    above->SetEnabled(false);
+    EXPECT_EQ(form.ControlAtPos({30, 30}, false), below);
+    EXPECT_EQ(form.ControlAtPos({30, 30}, true), above);
+    above->SetVisible(false);
+    EXPECT_EQ(form.ControlAtPos({30, 30}, true), below);
+}
+
+TEST_F(ControlsTest, ScrollInfoKeepsWindowsRulesAndTakesTheBarOffTheClientArea) {
+    TTopLevel form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    const HWND handle = form.Handle();
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 99;
+    info.nPage = 10;
+    info.nPos = 95;  // beyond the last page: clamped to 99 - 10 + 1
+    EXPECT_EQ(SetScrollInfo(handle, SB_VERT, &info, true), 90);
+    EXPECT_TRUE(form.ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(form.ClientWidth(), 84);
+    EXPECT_EQ(GetScrollPos(handle, SB_VERT), 90);
+    EXPECT_EQ(SetScrollPos(handle, SB_VERT, -4, true), 90);
+    SCROLLINFO read;
+    read.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(handle, SB_VERT, &read));
+    EXPECT_EQ(read.nPos, 0);
+    EXPECT_EQ(read.nMax, 99);
+    EXPECT_EQ(read.nPage, 10u);
+
+    // A page that holds the whole range hides the bar and gives the strip back.
+    info.fMask = SIF_PAGE;
+    info.nPage = 200;
+    SetScrollInfo(handle, SB_VERT, &info, true);
+    EXPECT_FALSE(form.ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(form.ClientWidth(), 100);
+    EXPECT_FALSE(GetScrollInfo(handle, 5, &read));
+    EXPECT_FALSE(GetScrollInfo(HandleFromNumber(7), SB_VERT, &read));
+}
+
+TEST_F(ControlsTest, PropertiesCarryTheVclNames) {
+    TWinControl control(nullptr);
+    EXPECT_TRUE(control.setProperty("Left", 7));
+    EXPECT_TRUE(control.setProperty("Caption", QString("Hello")));
+    EXPECT_TRUE(control.setProperty("Align", QVariant::fromValue(alClient)));
+    EXPECT_EQ(control.Left(), 7);
+    EXPECT_EQ(control.Caption(), "Hello");
+    EXPECT_EQ(control.Align(), alClient);
+    const QMetaObject* meta = control.metaObject();
+    const QMetaProperty anchors = meta->property(meta->indexOfProperty("Anchors"));
+    ASSERT_TRUE(anchors.isValid());
+    EXPECT_TRUE(anchors.isFlagType());
+    EXPECT_EQ(anchors.enumerator().keysToValue("akLeft|akBottom"), int(akLeft | akBottom));
+    const QMetaProperty align = meta->property(meta->indexOfProperty("Align"));
+    EXPECT_STREQ(align.enumerator().valueToKey(alRight), "alRight");
+    EXPECT_TRUE(meta->indexOfProperty("TabOrder") >= 0);
+    EXPECT_TRUE(meta->indexOfProperty("OnClick") >= 0);
+    auto* margins = control.property("Margins").value<TMargins*>();
+    ASSERT_EQ(margins, control.Margins());
+    EXPECT_EQ(margins->Left(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+using PaintTest = vcltest::WidgetTest;
+
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGreen = 0x00FF00;
+constexpr TColor kYellow = 0x00FFFF;
+
+// A windowless control that fills itself with one colour.
+class TFillBox : public TGraphicControl {
+public:
+    TFillBox(TComponent* owner, TColor fill) : TGraphicControl(owner), m_fill(fill) {}
+
+protected:
+    void Paint() override {
+        HBRUSH brush = CreateSolidBrush(COLORREF(m_fill));
+        const TRect client = ClientRect();
+        FillRect(Canvas()->Handle(), &client, brush);
+        DeleteObject(brush);
+    }
+
+private:
+    TColor m_fill;
+};
+
+struct Scene {
+    TTopLevel form{nullptr};
+    TFillBox* under = new TFillBox(&form, kGreen);
+    TWinControl* panel = new TWinControl(&form);
+    TWinControl* glass = new TWinControl(&form);
+    TFillBox* behindGlass = new TFillBox(&form, kYellow);
+
+    Scene() {
+        form.SetBounds(0, 0, 60, 40);
+        form.SetColor(kRed);
+        under->SetBounds(10, 10, 20, 20);
+        under->SetParent(&form);
+        panel->SetBounds(20, 10, 20, 20);  // over the right half of `under`
+        panel->SetParent(&form);
+        glass->SetBounds(40, 0, 20, 20);
+        glass->SetTransparent(true);
+        glass->SetParent(&form);
+        behindGlass->SetBounds(45, 5, 5, 5);
+        behindGlass->SetParent(&form);
+    }
+};
+
+struct PixelCase {
+    const char* what;
+    int x, y;
+    COLORREF expected;
+};
+
+const std::vector<PixelCase> kScenePixels = {
+    {"the form's own colour", 5, 5, RGB(255, 0, 0)},
+    {"a windowless child over its parent", 12, 12, RGB(0, 255, 0)},
+    {"a windowed child above a windowless one, in the classic button face", 25, 15,
+     RGB(212, 208, 200)},
+    {"the windowless child's bottom edge is excluded", 12, 30, RGB(255, 0, 0)},
+    {"a transparent child shows its parent", 42, 2, RGB(255, 0, 0)},
+    {"and its parent's windowless children", 46, 6, RGB(255, 255, 0)},
+    {"below the children the form again", 5, 35, RGB(255, 0, 0)},
+};
+
+TEST_F(PaintTest, PaintToDrawsParentsWindowlessChildrenThenWindowedOnes) {
+    Scene scene;
+    gditest::Canvas picture(60, -40, 32);
+    scene.form.PaintTo(picture.Dc(), 0, 0);
+    for (const PixelCase& c : kScenePixels) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GetPixel(picture.Dc(), c.x, c.y), c.expected);
+    }
+}
+
+TEST_F(PaintTest, QtShowsTheSamePicture) {
+    Scene scene;
+    scene.form.Show();
+    EXPECT_TRUE(scene.panel->isVisible());
+    EXPECT_FALSE(scene.under->isVisible());  // windowless: drawn by the form, never by Qt
+    const QImage shown = scene.form.grab().toImage();
+    for (const PixelCase& c : kScenePixels) {
+        SCOPED_TRACE(c.what);
+        const QRgb pixel = shown.pixel(c.x, c.y);
+        EXPECT_EQ(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)), c.expected);
+    }
+}
+
+TEST_F(PaintTest, DrawingThroughGetDcShowsWithoutRepainting) {
+    Scene scene;
+    scene.form.Show();
+    scene.form.grab();
+    const HWND handle = scene.panel->Handle();
+    HDC dc = GetDC(handle);
+    ASSERT_NE(dc, nullptr);
+    SetPixel(dc, 1, 1, RGB(1, 2, 3));
+    EXPECT_EQ(ReleaseDC(handle, dc), 1);
+    EXPECT_EQ(scene.panel->grab().toImage().pixel(1, 1), qRgb(1, 2, 3));
+    // The next paint paints the control again.
+    EXPECT_EQ(scene.panel->grab().toImage().pixel(1, 1), qRgb(212, 208, 200));
+    EXPECT_EQ(ReleaseDC(handle, nullptr), 0);
+}
+
+TEST_F(PaintTest, PrintWithoutChildrenLeavesThemOut) {
+    Scene scene;
+    gditest::Canvas picture(60, -40, 32);
+    scene.form.Perform(WM_PRINT, WPARAM(picture.Dc()), PRF_ERASEBKGND | PRF_CLIENT);
+    EXPECT_EQ(GetPixel(picture.Dc(), 25, 15), RGB(0, 255, 0));  // `under`, no panel above it
+    EXPECT_EQ(GetPixel(picture.Dc(), 35, 15), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -283,6 +283,61 @@ TEST_F(InputTest, ExceptionsFromInputHandlersGoToTheApplicationHandler) {
     SetCaptureControl(nullptr);
 }
 
+TEST_F(InputTest, AHiddenReceiverCanHoldTheCaptureAndHearsWhenItLosesIt) {
+    Fixture f;
+    struct TReceiver {
+        std::vector<Seen> seen;
+        void WndProc(TMessage& message) {
+            seen.push_back({"hidden", message.Msg, message.WParam, message.LParam});
+        }
+    } receiver;
+    const HWND hidden = AllocateHWnd(TWndMethod(&receiver, &TReceiver::WndProc));
+    EXPECT_EQ(SetCapture(hidden), nullptr);
+    EXPECT_EQ(GetCapture(), hidden);
+    Mouse(&f.form, QEvent::MouseMove, {15, 15}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) < 0, true);
+    EXPECT_EQ(GetKeyState(VK_RBUTTON), 0);
+    const QPoint screen = f.form.mapToGlobal(QPoint(15, 15));
+    const HWND form = f.form.Handle();
+    EXPECT_EQ(SetCapture(form), hidden);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    const std::vector<Seen> hiddenExpected = {
+        {"hidden", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(screen.x(), screen.y())},
+        {"hidden", WM_CAPTURECHANGED, 0, LPARAM(HandleNumber(form))},
+    };
+    EXPECT_EQ(receiver.seen, hiddenExpected);
+    EXPECT_EQ(f.log, (std::vector<Seen>{{"form", WM_CAPTURECHANGED, 0, 0}}));
+    DeallocateHWnd(hidden);
+}
+
+TEST_F(InputTest, FocusArrivesAsSetFocusAndKillFocus) {
+    Fixture f;
+    auto* other = new TWinControl(&f.form);
+    other->SetBounds(0, 50, 50, 50);
+    other->SetParent(&f.form);
+    std::vector<std::string> events;
+    struct THandlers {
+        std::vector<std::string>& events;
+        void Enter(TObject*) { events.push_back("enter"); }
+        void Exit(TObject*) { events.push_back("exit"); }
+    } handlers{events};
+    f.panel->OnEnter = TNotifyEvent(&handlers, &THandlers::Enter);
+    f.panel->OnExit = TNotifyEvent(&handlers, &THandlers::Exit);
+    f.form.activateWindow();
+    QApplication::processEvents();
+    f.panel->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.panel->Focused());
+    EXPECT_EQ(FindFocusedControl(), f.panel);
+    EXPECT_EQ(GetFocus(), f.panel->Handle());
+    EXPECT_EQ(SetFocus(other->Handle()), f.panel->Handle());
+    QApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit"}));
+    other->SetVisible(false);
+    EXPECT_THROW(other->SetFocus(), EInvalidOperation);
+}
+
 TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildren) {
     Fixture f;
     std::vector<std::string> events;

@@ -273,6 +273,56 @@ TEST_F(MessagesTest, BecomingShowingMakesTheHandleAndRecreateMakesANewOne) {
     delete child;
 }
 
+TEST_F(MessagesTest, HandleFunctionsReachTheControlBehindTheHandle) {
+    TTopLevel form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    auto* first = new TWinControl(&form);
+    first->SetParent(&form);
+    auto* second = new TWinControl(&form);
+    second->SetParent(&form);
+    form.Show();
+    const HWND handle = first->Handle();
+
+    EXPECT_TRUE(SetWindowPos(handle, nullptr, 5, 6, 30, 20, SWP_NOZORDER));
+    EXPECT_EQ(first->BoundsRect().right, 35);
+    EXPECT_TRUE(SetWindowPos(handle, nullptr, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_EQ(first->Left(), 5);
+    EXPECT_EQ(first->Width(), 10);
+    RECT client{};
+    EXPECT_TRUE(GetClientRect(handle, &client));
+    EXPECT_EQ(client.right, 10);
+    POINT point{1, 2};
+    EXPECT_TRUE(ClientToScreen(handle, &point));
+    EXPECT_TRUE(ScreenToClient(form.Handle(), &point));
+    EXPECT_EQ(point.x, 6);
+    EXPECT_EQ(point.y, 8);
+
+    EXPECT_EQ(form.Controls(form.ControlCount() - 1), second);
+    SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(form.Controls(form.ControlCount() - 1), first);
+
+    EXPECT_TRUE(IsWindowVisible(handle));
+    EXPECT_TRUE(ShowWindow(handle, SW_HIDE));
+    EXPECT_FALSE(first->Visible());
+    EXPECT_FALSE(IsWindowVisible(handle));
+    EXPECT_FALSE(EnableWindow(handle, false));
+    EXPECT_FALSE(IsWindowEnabled(handle));
+    EXPECT_TRUE(EnableWindow(handle, true));
+
+    // WM_SETREDRAW suspends and resumes the control's painting.
+    first->Perform(WM_SETREDRAW, 0, 0);
+    EXPECT_FALSE(first->updatesEnabled());
+    first->Perform(WM_SETREDRAW, 1, 0);
+    EXPECT_TRUE(first->updatesEnabled());
+
+    const HWND stale = HandleFromNumber(HandleNumber(handle) + 1000000);
+    EXPECT_FALSE(SetWindowPos(stale, nullptr, 0, 0, 1, 1, 0));
+    EXPECT_FALSE(ShowWindow(stale, SW_SHOW));
+    EXPECT_FALSE(GetClientRect(stale, &client));
+    EXPECT_EQ(GetDC(stale), nullptr);
+    EXPECT_EQ(GetParent(stale), nullptr);
+}
+
 TEST_F(MessagesTest, PostsArriveInOrderAndPostsToAFreedControlAreDropped) {
     TTopLevel form(nullptr);
     auto* panel = new TBaseView(&form);

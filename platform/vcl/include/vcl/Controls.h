@@ -558,7 +558,9 @@ public:
 
 protected:
     // Window handle life: CreateWnd makes the handle (descendants call the base first, then do
-    // their own setting up); DestroyWnd takes it away.
+    // their own setting up); DestroyWnd takes it away. C++ runs a base destructor without the
+    // descendant's overrides, so a descendant whose DestroyWnd must run when it is destroyed
+    // calls DestroyHandle() in its own destructor.
     virtual void CreateHandle();
     virtual void CreateWnd();
     virtual void DestroyWnd();
@@ -633,6 +635,8 @@ private:
     void CNKeyDown(TMessage& message);
     void CNChar(TMessage& message);
 
+    bool DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
+                    void (TWinControl::*handler)(WORD&, TShiftState));
     bool HandleQtEvent(QEvent* event);
     void DeliverMouse(QEvent* event);
     void DeliverWheel(QEvent* event);

@@ -95,6 +95,18 @@ bool UpdateWindow(HWND window);
 HWND GetFocus();
 HWND SetFocus(HWND window);  // answers the previous focus
 HWND WindowFromPoint(POINT screenPoint);
+// The mouse capture may go to any handle: a windowed control, or a hidden receiver, which then
+// gets the mouse messages of every control with its point in screen coordinates. The window
+// that loses the capture gets WM_CAPTURECHANGED (LParam the gaining handle). SetCapture answers
+// the previous holder.
+HWND SetCapture(HWND window);
+HWND GetCapture();
+bool ReleaseCapture();
+
+// The state of a key or mouse button as of the input being delivered: bit 15 (a negative value)
+// when it is down. Knows the Shift, Ctrl and Alt keys and the mouse buttons.
+std::int16_t GetKeyState(int virtualKey);
+bool GetCursorPos(POINT* point);
 
 // Scroll bars: a windowed control's horizontal and vertical QScrollBars.
 inline constexpr int SB_HORZ = 0;
