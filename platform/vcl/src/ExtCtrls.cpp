@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ClassicPaint.h"
+#include "StockText.h"
 
 // ---- TPanel ----
 
@@ -66,8 +67,8 @@ void TPanel::Paint() {
     const COLORREF face = ColorRef(Color());
     const auto bevel = [&](TRect& rect, TPanelBevel kind) {
         if (kind == bvNone) return;
-        COLORREF topLeft = ColorRef(classic::kBtnHighlight);
-        COLORREF bottomRight = ColorRef(classic::kBtnShadow);
+        COLORREF topLeft = GetSysColor(COLOR_BTNHIGHLIGHT);
+        COLORREF bottomRight = GetSysColor(COLOR_BTNSHADOW);
         if (kind == bvLowered) std::swap(topLeft, bottomRight);
         if (kind == bvSpace) topLeft = bottomRight = face;
         classic::Frame3D(dc, rect, topLeft, bottomRight, m_bevelWidth);
@@ -77,6 +78,9 @@ void TPanel::Paint() {
     classic::Frame3D(dc, rect, face, face, m_borderWidth);
     bevel(rect, m_bevelInner);
     if (!Transparent()) classic::FillSolid(dc, rect, face);
+    stocktext::Draw(dc, Caption(), rect,
+                    DT_SINGLELINE | DT_VCENTER | stocktext::AlignmentFlags(m_alignment),
+                    GetSysColor(COLOR_BTNTEXT), Enabled());
 }
 
 // ---- TPaintBox ----

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ClassicPaint.h"
+#include "StockText.h"
 #include "vcl/StdCtrls.h"
 
 // ---- TButtonControl ----
@@ -101,20 +102,62 @@ void TButton::CMDialogKey(TMessage& message) {
     TButtonControl::Dispatch(message);
 }
 
+// The classic face: a black frame when Enter would click it, then the raised face (a flat grey
+// frame while pressed), the caption (one pixel down and right while pressed) and, with the focus,
+// the dotted focus rectangle inside the face.
 void TButton::Paint() {
     const HDC dc = Canvas()->Handle();
-    TRect rect = ClientRect();
-    const COLORREF frame = ColorRef(classic::kWindowFrame);
-    const COLORREF shadow = ColorRef(classic::kBtnShadow);
-    if (Active()) classic::Frame3D(dc, rect, frame, frame, 1);
-    if (Pressed()) {
-        classic::Frame3D(dc, rect, shadow, shadow, 1);
-    } else {
-        classic::Frame3D(dc, rect, ColorRef(classic::kBtnHighlight), ColorRef(classic::k3DDkShadow),
-                         1);
-        classic::Frame3D(dc, rect, ColorRef(classic::k3DLight), shadow, 1);
+    RECT rect = ClientRect();
+    if (Active()) {
+        FrameRect(dc, &rect, GetSysColorBrush(COLOR_WINDOWFRAME));
+        rect = RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     }
-    classic::FillSolid(dc, rect, ColorRef(Color()));
+    if (Pressed()) {
+        FrameRect(dc, &rect, GetSysColorBrush(COLOR_BTNSHADOW));
+        classic::FillSolid(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1},
+                           ColorRef(Color()));
+    } else {
+        // White outermost, as the classic push button has it (an edge drawn raised puts the
+        // light grey outside).
+        RECT face = rect;
+        classic::Frame3D(dc, face, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW),
+                         1);
+        classic::Frame3D(dc, face, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW), 1);
+        classic::FillSolid(dc, face, ColorRef(Color()));
+    }
+    RECT text = rect;
+    if (Pressed()) text = RECT{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
+    stocktext::Draw(dc, Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                    GetSysColor(COLOR_BTNTEXT), Enabled());
+    if (Focused()) {
+        const RECT focus{rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// Paints a check box or radio button: the 13-pixel mark beside the caption (left of it, or right
+// of it for taLeftJustify) and, with the focus, the focus rectangle around the caption.
+void PaintCheckMark(TButtonControl& control, HDC dc, UINT kind, UINT state, TAlignment alignment) {
+    constexpr int kMark = 13;
+    const int width = control.Width();
+    const int height = control.Height();
+    const int markLeft = alignment == taLeftJustify ? width - kMark : 0;
+    RECT mark{markLeft, (height - kMark) / 2, markLeft + kMark, (height - kMark) / 2 + kMark};
+    if (!control.Enabled()) state |= DFCS_INACTIVE;
+    if (control.Pressed()) state |= DFCS_PUSHED;
+    DrawFrameControl(dc, &mark, DFC_BUTTON, kind | state);
+    const RECT textRoom = alignment == taLeftJustify ? RECT{0, 0, width - kMark - 4, height}
+                                                     : RECT{kMark + 4, 0, width, height};
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+    stocktext::Draw(dc, control.Caption(), textRoom, format, GetSysColor(COLOR_BTNTEXT),
+                    control.Enabled());
+    if (control.Focused() && !control.Caption().isEmpty()) {
+        const RECT needed = stocktext::Measure(control.Caption(), textRoom, format);
+        const int lineHeight = needed.bottom - needed.top;
+        const int top = (height - lineHeight) / 2;
+        const RECT focus{textRoom.left - 1, top - 1, needed.right + 1, top + lineHeight + 1};
+        DrawFocusRect(dc, &focus);
+    }
 }
 
 // ---- TCheckBox ----

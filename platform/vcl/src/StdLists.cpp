@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "ClassicPaint.h"
+#include "StockText.h"
 #include "vcl/List.h"
 #include "vcl/StdCtrls.h"
 
@@ -359,8 +360,8 @@ void TListBox::KeyDown(WORD& key, TShiftState shift) {
 void TListBox::Paint() {
     const HDC dc = Canvas()->Handle();
     TRect rect = ClientRect();
-    classic::Frame3D(dc, rect, ColorRef(classic::kBtnShadow), ColorRef(classic::kBtnHighlight), 1);
-    classic::Frame3D(dc, rect, ColorRef(classic::k3DDkShadow), ColorRef(classic::k3DLight), 1);
+    classic::Frame3D(dc, rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), 1);
+    classic::Frame3D(dc, rect, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT), 1);
     classic::FillSolid(dc, rect, ColorRef(Color()));
     IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     const int shownRows = (rect.bottom - rect.top + m_itemHeight - 1) / m_itemHeight;
@@ -382,5 +383,11 @@ void TListBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
         return;
     }
     const HDC dc = Canvas()->Handle();
-    if (state & odSelected) classic::FillSolid(dc, rect, ColorRef(classic::kHighlight));
+    const bool selected = state & odSelected;
+    if (selected) classic::FillSolid(dc, rect, GetSysColor(COLOR_HIGHLIGHT));
+    const RECT text{rect.left + 2, rect.top, rect.right, rect.bottom};
+    stocktext::Draw(dc, m_items->Get(index), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                    GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT),
+                    !(state & odDisabled));
+    if (state & odFocused) DrawFocusRect(dc, &rect);
 }

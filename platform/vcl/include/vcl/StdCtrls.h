@@ -75,6 +75,63 @@ using TOwnerDrawState = std::uint32_t;
 using TDrawItemEvent = TMethodEvent<void(TWinControl*, int, TRect, TOwnerDrawState)>;
 using TScrollEvent = TMethodEvent<void(TObject*, TScrollCode, int&)>;
 
+// A group frame with its caption in the top border; its client area is inside the frame.
+class TGroupBox : public TCustomControl {
+    Q_OBJECT
+public:
+    explicit TGroupBox(TComponent* owner);
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& rect) override;
+};
+
+// A caption without a window: aligned in its bounds, wrapped at words when asked, "&x" shown
+// as an underlined accelerator that focuses FocusControl.
+class TLabel : public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(VclStd::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(VclStd::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+public:
+    explicit TLabel(TComponent* owner);
+
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment value);
+    TTextLayout Layout() const { return m_layout; }
+    void SetLayout(TTextLayout value);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value);
+    bool ShowAccelChar() const { return m_showAccelChar; }
+    void SetShowAccelChar(bool value);
+    // The control Alt plus the label's accelerator focuses.
+    TWinControl* FocusControl() const { return m_focusControl; }
+    void SetFocusControl(TWinControl* control);
+
+protected:
+    void Paint() override;
+    bool CanAutoSize(int& width, int& height) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
+    MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    END_MESSAGE_MAP(TGraphicControl)
+
+private:
+    void CMDialogChar(TMessage& message);
+    void CMTextChanged(TMessage& message);
+    unsigned TextFlags() const;
+    void Changed();
+
+    TAlignment m_alignment = taLeftJustify;
+    TTextLayout m_layout = tlTop;
+    bool m_wordWrap = false;
+    bool m_showAccelChar = true;
+    TWinControl* m_focusControl = nullptr;
+};
+
 // What TButton, TCheckBox and TRadioButton share: a focusable control that paints its caption
 // and clicks on a mouse release inside it after a press, and on Space.
 class TButtonControl : public TCustomControl {
