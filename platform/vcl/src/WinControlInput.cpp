@@ -209,6 +209,10 @@ void TWinControl::DeliverKey(QEvent* event) {
 // ---- key messages ----
 
 void TWinControl::CNKeyDown(TMessage& message) {
+    if (TWinControl* root = RootControl(); root && root->IsShortCut(message)) {
+        message.Result = 1;
+        return;
+    }
     const WORD key = WORD(message.WParam);
     LRESULT wanted = 0;
     switch (key) {

@@ -548,6 +548,9 @@ public:
 
     // Whether this control previews its descendants' keys (forms with KeyPreview).
     virtual bool PreviewsKeys() const { return false; }
+    // Whether a key press (CN_KEYDOWN) is a shortcut this control takes before the focused
+    // control sees the key (forms: OnShortCut, actions, menus); asked of the top-level control.
+    virtual bool IsShortCut(TMessage&) { return false; }
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;

@@ -1,0 +1,574 @@
+#include "vcl/Application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+
+#include "AppObjects.h"
+#include "CursorTarget.h"
+#include "vcl/CaptureLoss.h"
+#include "vcl/Dispatcher.h"
+#include "vcl/SysUtils.h"
+
+std::function<void()> InitProc;
+
+namespace {
+
+TApplication* g_application = nullptr;
+TScreen* g_screen = nullptr;
+TMouse g_mouse;
+
+constexpr LPARAM kHitClient = 1;
+constexpr int kHintCursorMargin = 16;
+
+// The control whose hint shows for `control`: the first, going up, with ShowHint.
+TControl* HintControlOf(TControl* control) {
+    while (control && !control->ShowHint()) control = control->Parent();
+    return control;
+}
+
+// A control's hint text: its own, else its nearest parent's that has one.
+QString HintTextOf(TControl* control) {
+    for (; control; control = control->Parent()) {
+        if (!control->Hint().isEmpty()) return control->Hint();
+    }
+    return {};
+}
+
+// The deepest control at a windowed control's client point (a windowless child, or itself).
+TControl* ControlUnder(TWinControl* windowed, QPoint local) {
+    if (TControl* child = windowed->ControlAtPos(local, true)) return child;
+    return windowed;
+}
+
+// The windowed control a Qt widget belongs to.
+TWinControl* WindowedControlOf(QObject* object) {
+    for (auto* widget = qobject_cast<QWidget*>(object); widget; widget = widget->parentWidget()) {
+        if (auto* control = qobject_cast<TWinControl*>(widget)) return control;
+    }
+    return nullptr;
+}
+
+// The cursor a control asks for: the screen's when it sets one, else the first control's from
+// `control` up whose Cursor is not crDefault.
+TCursor CursorFor(TControl* control) {
+    if (Screen->Cursor() != crDefault) return Screen->Cursor();
+    for (; control; control = control->Parent()) {
+        if (control->Cursor() != crDefault) return control->Cursor();
+    }
+    return crDefault;
+}
+
+// Asks the window under the mouse for its cursor (WM_SETCURSOR); a window that does not answer
+// gets the cursor of the control under the mouse.
+void UpdateCursor(TWinControl* windowed, QPoint local) {
+    const TCursorTarget target(windowed);
+    const LRESULT answered =
+        windowed->Perform(WM_SETCURSOR, WPARAM(HandleNumber(windowed->Handle())),
+                          MAKELPARAM(kHitClient, WM_MOUSEMOVE));
+    if (answered != 0) return;
+    SetCursor(Screen->Cursors(CursorFor(ControlUnder(windowed, local))));
+}
+
+}  // namespace
+
+TApplication* ExistingApplication() {
+    return g_application;
+}
+
+TScreen* ExistingScreen() {
+    return g_screen;
+}
+
+TApplication* TApplicationAccess::operator->() const {
+    if (!g_application) g_application = new TApplication(nullptr);
+    return g_application;
+}
+
+TApplicationAccess::operator TApplication*() const {
+    return operator->();
+}
+
+TScreen* TScreenAccess::operator->() const {
+    if (!g_screen) g_screen = new TScreen(nullptr);
+    return g_screen;
+}
+
+TScreenAccess::operator TScreen*() const {
+    return operator->();
+}
+
+TMouse* TMouseAccess::operator->() const {
+    return &g_mouse;
+}
+
+void DoneApplication() {
+    delete g_application;
+    g_application = nullptr;
+    delete g_screen;
+    g_screen = nullptr;
+}
+
+QString GetShortHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString GetLongHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    SetName(QStringLiteral("Application"));
+    m_handle = AllocateHWnd(TWndMethod(this, &TApplication::WndProc));
+    SetApplicationExceptionHandler(
+        [this](TObject* sender, std::exception_ptr error) { HandleException(sender, error); });
+    m_hintTimer.setSingleShot(true);
+    m_hintHideTimer.setSingleShot(true);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] { HintTimerExpired(); });
+    connect(&m_hintHideTimer, &QTimer::timeout, this, [this] { CancelHint(); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    WatchCaptureLoss();
+    ConnectIdle();
+}
+
+TApplication::~TApplication() {
+    SetApplicationExceptionHandler(nullptr);
+    RemoveMessageFilter(this);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+    Destroying();
+    DestroyComponents();
+    delete m_hintWindow;
+    DeallocateHWnd(m_handle);
+}
+
+void TApplication::Initialize() {
+    if (InitProc) InitProc();
+}
+
+void TApplication::FormCreated(TCustomForm* form) {
+    if (!m_mainForm) m_mainForm = form;
+    form->AfterConstruction();
+}
+
+void TApplication::FormDestroyed(TCustomForm* form) {
+    std::erase(m_modalForms, form);
+    if (m_hintControl && GetParentForm(m_hintControl) == form) CancelHint();
+}
+
+void TApplication::ModalStarted(TCustomForm* form) {
+    CancelHint();
+    m_modalForms.emplace_back(form);
+}
+
+void TApplication::ModalEnded(TCustomForm* form) {
+    std::erase(m_modalForms, form);
+}
+
+void TApplication::Run() {
+    ConnectIdle();
+    if (m_mainForm) m_mainForm->Show();
+    while (!m_terminated) {
+        HandleMessage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    for (const auto& form : m_modalForms) {
+        if (form) form->WakeModalLoop();
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleMessage() {
+    ConnectIdle();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// The idle work runs whenever the main thread's event dispatcher is about to wait.
+void TApplication::ConnectIdle() {
+    if (m_idleConnected || !QCoreApplication::instance()) return;
+    QAbstractEventDispatcher* dispatcher =
+        QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    if (!dispatcher) return;
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Idle(); });
+    m_idleConnected = true;
+}
+
+// OnIdle may ask for more idle time (Done false): the loop is woken at once to run it again.
+void TApplication::Idle() {
+    if (m_inIdle) return;
+    m_inIdle = true;
+    bool done = true;
+    try {
+        if (OnIdle) OnIdle(this, done);
+        if (done) UpdateActions();
+    } catch (...) {
+        HandleException(this);
+    }
+    m_inIdle = false;
+    if (!done) QTimer::singleShot(0, this, [] {});
+}
+
+void TApplication::UpdateActions() {}
+
+HWND TApplication::Handle() {
+    return m_handle;
+}
+
+void TApplication::HookMainWindow(TWindowHook hook) {
+    if (std::find(m_hooks.begin(), m_hooks.end(), hook) == m_hooks.end()) m_hooks.push_back(hook);
+}
+
+void TApplication::UnhookMainWindow(TWindowHook hook) {
+    std::erase(m_hooks, hook);
+}
+
+// The hooks see the application window's messages first (the last hooked first); one that
+// answers true has handled it.
+void TApplication::WndProc(TMessage& message) {
+    const std::vector<TWindowHook> hooks = m_hooks;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+        if ((*it)(message)) return;
+    }
+}
+
+void TApplication::SetOnMessage(TApplicationMessageEvent handler) {
+    m_onMessage = handler;
+    if (!handler) {
+        RemoveMessageFilter(this);
+        return;
+    }
+    InstallMessageFilter(this, [this](TMsg& message, bool& handled) {
+        if (m_onMessage) m_onMessage(message, handled);
+    });
+}
+
+void TApplication::HandleException(TObject* sender, std::exception_ptr error) {
+    if (!error) return;
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& exception) {
+            if (OnException) {
+                OnException(sender, exception);
+            } else {
+                ShowException(exception);
+            }
+        } catch (...) {
+            const Exception wrapped(ExceptionMessage(error));
+            if (OnException) {
+                OnException(sender, wrapped);
+            } else {
+                ShowException(wrapped);
+            }
+        }
+    } catch (...) {
+        // A failing OnException must not take the loop down with it.
+    }
+}
+
+void TApplication::ShowException(const Exception& error) {
+    QString message = error.Message();
+    if (!message.isEmpty() && !message.endsWith(u'.')) message += u'.';
+    auto* box = new QMessageBox(QMessageBox::Critical, m_title, message, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+// ---- hints ----
+
+void TApplication::SetShowHint(bool value) {
+    if (m_showHint == value) return;
+    m_showHint = value;
+    if (!value) CancelHint();
+}
+
+void TApplication::SetHint(const QString& value) {
+    if (m_hint == value) return;
+    m_hint = value;
+    if (OnHint) OnHint(this);
+}
+
+THintWindow* TApplication::HintWindow() const {
+    return m_hintActive ? m_hintWindow : nullptr;
+}
+
+void TApplication::CancelHint() {
+    m_hintTimer.stop();
+    m_hintHideTimer.stop();
+    m_hintActive = false;
+    if (m_hintWindow) m_hintWindow->ReleaseHandle();
+}
+
+void TApplication::HintMouseMove(TControl* control, QPoint screenPos) {
+    m_hintCursor = screenPos;
+    if (control != m_mouseControl) {
+        m_mouseControl = control;
+        SetHint(GetLongHint(HintTextOf(control)));
+    }
+    TControl* hintControl = m_showHint ? HintControlOf(control) : nullptr;
+    if (hintControl == m_hintControl) return;
+    const bool wasShowing = m_hintActive;
+    CancelHint();
+    m_hintControl = hintControl;
+    if (hintControl) m_hintTimer.start(wasShowing ? m_hintShortPause : m_hintPause);
+}
+
+void TApplication::HintTimerExpired() {
+    if (m_hintControl && m_hintControl == HintControlOf(m_mouseControl))
+        ShowHintFor(m_hintControl, m_hintCursor);
+}
+
+void TApplication::ActivateHint(QPoint cursorPos) {
+    const POINT point{cursorPos.x(), cursorPos.y()};
+    TWinControl* windowed = FindControl(WindowFromPoint(point));
+    if (!windowed) return;
+    TControl* control = HintControlOf(ControlUnder(windowed, windowed->ScreenToClient(cursorPos)));
+    m_mouseControl = control;
+    m_hintControl = control;
+    if (control) ShowHintFor(control, cursorPos);
+}
+
+void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
+    CancelHint();
+    if (!m_showHint) return;
+    THintInfo info;
+    info.HintControl = control;
+    info.HintPos = screenPos + QPoint(0, kHintCursorMargin);
+    info.HintMaxWidth = Screen->Width();
+    info.HintColor = m_hintColor;
+    info.CursorRect = control->ClientRect();
+    info.CursorPos = control->ScreenToClient(screenPos);
+    info.HideTimeout = m_hintHidePause;
+    info.HintStr = GetShortHint(HintTextOf(control));
+    bool canShow = control->Perform(CM_HINTSHOW, 0, LPARAM(&info)) == 0;
+    if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
+    if (!canShow || info.HintStr.isEmpty()) return;
+    if (!m_hintWindow) m_hintWindow = HintWindowClass(nullptr);
+    m_hintWindow->SetColor(info.HintColor);
+    TRect rect = m_hintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    rect = TRect{info.HintPos.x(), info.HintPos.y(), info.HintPos.x() + rect.right - rect.left,
+                 info.HintPos.y() + rect.bottom - rect.top};
+    m_hintWindow->ActivateHint(rect, info.HintStr);
+    m_hintActive = true;
+    if (info.HideTimeout > 0) m_hintHideTimer.start(info.HideTimeout);
+}
+
+// Watches the program's input for hints and cursors: mouse moves follow the control under the
+// mouse; presses, keys and the wheel end a hint.
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    try {
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                TWinControl* windowed = WindowedControlOf(watched);
+                if (!windowed || windowed == m_hintWindow) break;
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint screen = mouse->globalPosition().toPoint();
+                const QPoint local = windowed->ScreenToClient(screen);
+                if (GetCapture() == nullptr) UpdateCursor(windowed, local);
+                HintMouseMove(ControlUnder(windowed, local), screen);
+                break;
+            }
+            case QEvent::Leave:
+                if (WindowedControlOf(watched) && WindowedControlOf(watched)->isWindow())
+                    HintMouseMove(nullptr, QCursor::pos());
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                if (m_hintActive || m_hintTimer.isActive()) {
+                    CancelHint();
+                    m_hintControl = nullptr;
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        HandleException(this);
+    }
+    return false;
+}
+
+// ---- THintWindow ----
+
+THintWindowClass HintWindowClass = &NewHintWindow<THintWindow>;
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    SetVisible(false);
+    SetColor(TColor(0x80000018));
+}
+
+TRect THintWindow::CalcHintRect(int maxWidth, const QString& hint) {
+    const QRect text =
+        fontMetrics().boundingRect(QRect(0, 0, std::max(maxWidth, 1), 0), Qt::TextWordWrap, hint);
+    return TRect{0, 0, text.width() + 6, text.height() + 2};
+}
+
+void THintWindow::ActivateHint(const TRect& rect, const QString& hint) {
+    SetCaption(hint);
+    SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    SetVisible(true);
+    Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+    SetVisible(false);
+}
+
+void THintWindow::paintEvent(QPaintEvent* event) {
+    TCustomControl::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(2, 1, Width() - 4, Height() - 2), Qt::TextWordWrap, Caption());
+}
+
+// ---- TScreen ----
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {
+    SetName(QStringLiteral("Screen"));
+}
+
+TScreen::~TScreen() {
+    if (m_cursor != crDefault && QGuiApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TCustomForm* TScreen::Forms(int index) const {
+    if (index < 0 || index >= FormCount())
+        throw EListError(Format(u"List index out of bounds (%d)", {index}));
+    return m_forms[std::size_t(index)];
+}
+
+TWinControl* TScreen::ActiveControl() const {
+    return FindFocusedControl();
+}
+
+void TScreen::AddForm(TCustomForm* form) {
+    m_forms.push_back(form);
+}
+
+void TScreen::RemoveForm(TCustomForm* form) {
+    std::erase(m_forms, form);
+    if (m_activeForm == form) m_activeForm = nullptr;
+}
+
+// The active form moves to the front of the list.
+void TScreen::FormActivated(TCustomForm* form) {
+    std::erase(m_forms, form);
+    m_forms.insert(m_forms.begin(), form);
+    if (m_activeForm == form) return;
+    m_activeForm = form;
+    if (OnActiveFormChange) OnActiveFormChange(this);
+}
+
+void TScreen::SetCursor(int value) {
+    const TCursor cursor = TCursor(value);
+    if (cursor == m_cursor) return;
+    const TCursor previous = m_cursor;
+    m_cursor = cursor;
+    if (!QGuiApplication::instance()) return;
+    if (cursor == crDefault) {
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    const QCursor shape = QtCursor(Cursors(cursor)).value_or(QCursor(Qt::ArrowCursor));
+    if (previous == crDefault) {
+        QGuiApplication::setOverrideCursor(shape);
+    } else {
+        QGuiApplication::changeOverrideCursor(shape);
+    }
+}
+
+HCURSOR TScreen::Cursors(int index) const {
+    const auto found = m_cursors.find(index);
+    if (found != m_cursors.end()) return found->second;
+    if (HCURSOR stock = StockCursorHandle(TCursor(index))) return stock;
+    return StockCursorHandle(crDefault);
+}
+
+void TScreen::SetCursors(int index, HCURSOR handle) {
+    if (handle) {
+        m_cursors[index] = handle;
+    } else {
+        m_cursors.erase(index);
+    }
+}
+
+int TScreen::Width() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+TRect TScreen::WorkAreaRect() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return TRect{};
+    const QRect area = screen->availableGeometry();
+    return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+int TScreen::WorkAreaWidth() const {
+    const TRect area = WorkAreaRect();
+    return area.right - area.left;
+}
+
+int TScreen::WorkAreaHeight() const {
+    const TRect area = WorkAreaRect();
+    return area.bottom - area.top;
+}
+
+TRect TScreen::DesktopRect() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return TRect{};
+    const QRect area = screen->virtualGeometry();
+    return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+// ---- TMouse ----
+
+HWND TMouse::Capture() const {
+    return GetCapture();
+}
+
+void TMouse::SetCapture(HWND window) {
+    if (window) {
+        ::SetCapture(window);
+    } else {
+        ReleaseCapture();
+    }
+}
+
+QPoint TMouse::CursorPos() const {
+    return QCursor::pos();
+}
+
+void TMouse::SetCursorPos(QPoint position) {
+    QCursor::setPos(position);
+}

@@ -1,0 +1,411 @@
+#include "vcl/Forms.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QScreen>
+#include <algorithm>
+
+#include "AppObjects.h"
+#include "vcl/Application.h"
+#include "vcl/CaptureLoss.h"
+#include "vcl/Dispatcher.h"
+
+TShortCut ShortCut(WORD key, TShiftState shift) {
+    TShortCut result = key & 0xFF;
+    if (shift & ssShift) result |= scShift;
+    if (shift & ssCtrl) result |= scCtrl;
+    if (shift & ssAlt) result |= scAlt;
+    return result;
+}
+
+TShortCut ShortCutOfKeyMessage(const TMessage& message) {
+    return ShortCut(WORD(message.WParam), KeyDataToShiftState(message.LParam));
+}
+
+TCustomForm* GetParentForm(TControl* control) {
+    if (!control) return nullptr;
+    while (control->Parent()) control = control->Parent();
+    return qobject_cast<TCustomForm*>(control);
+}
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    setWindowFlag(Qt::Window);
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    WakeModalLoop();
+    m_modalLoop = nullptr;
+    Destroying();
+    try {
+        DoDestroy();
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+    DestroyComponents();
+    if (TScreen* screen = ExistingScreen()) screen->RemoveForm(this);
+    if (TApplication* application = ExistingApplication()) application->FormDestroyed(this);
+}
+
+void TCustomForm::AfterConstruction() {
+    if (m_created) return;
+    m_created = true;
+    m_formState &= ~TFormState{fsCreating};
+    DoCreate();
+}
+
+void TCustomForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::Show() {
+    AfterConstruction();
+    PlaceOnFirstShow();
+    SetVisible(true);
+    raise();
+    activateWindow();
+}
+
+void TCustomForm::Hide() {
+    SetVisible(false);
+}
+
+// The first show places the form as Position asks (the screen's work area or the main form).
+void TCustomForm::PlaceOnFirstShow() {
+    if (m_placed) return;
+    m_placed = true;
+    TRect area{};
+    if (m_position == poScreenCenter) {
+        area = Screen->WorkAreaRect();
+    } else if (m_position == poMainFormCenter || m_position == poOwnerFormCenter) {
+        TCustomForm* over = m_position == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner())
+                                                            : Application->MainForm();
+        if (!over || over == this) over = Application->MainForm();
+        area = over && over != this ? over->BoundsRect() : Screen->WorkAreaRect();
+    } else {
+        return;
+    }
+    const int left = area.left + (area.right - area.left - Width()) / 2;
+    const int top = area.top + (area.bottom - area.top - Height()) / 2;
+    SetBounds(left, top, Width(), Height());
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+    if (Showing()) {
+        m_formState |= fsVisible;
+        if (m_windowState == wsMaximized) setWindowState(Qt::WindowMaximized);
+        if (m_windowState == wsMinimized) setWindowState(Qt::WindowMinimized);
+        DoShow();
+    } else {
+        m_formState &= ~TFormState{fsVisible};
+        DoHide();
+    }
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+    m_windowState = value;
+    if (!Showing()) return;
+    const Qt::WindowStates states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+    setWindowState(states[value]);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (m_formState & fsModal) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+    } else if (action == caHide) {
+        Hide();
+    } else if (action == caMinimize) {
+        SetWindowState(wsMinimized);
+    } else {
+        Release();
+    }
+}
+
+void TCustomForm::Release() {
+    PostMessage(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::CMRelease(TMessage&) {
+    delete this;
+}
+
+void TCustomForm::SetModalResult(TModalResult value) {
+    m_modalResult = value;
+    if (value != mrNone) WakeModalLoop();
+}
+
+void TCustomForm::WakeModalLoop() {
+    if (m_modalLoop) m_modalLoop->exit();
+}
+
+int TCustomForm::ShowModal() {
+    if (Visible() || !Enabled() || (m_formState & fsModal))
+        throw EInvalidOperation("Cannot make a visible window modal");
+    CancelCapture();
+    m_formState |= fsModal;
+    setWindowModality(Qt::ApplicationModal);
+    Application->ModalStarted(this);
+    QPointer<TCustomForm> alive(this);
+    m_modalResult = mrNone;
+    try {
+        Show();
+        RunModalLoop();
+    } catch (...) {
+        if (alive) {
+            Application->ModalEnded(this);
+            m_formState &= ~TFormState{fsModal};
+            setWindowModality(Qt::NonModal);
+            Hide();
+        }
+        throw;
+    }
+    if (!alive) return mrCancel;
+    const TModalResult result = m_modalResult;
+    Perform(CM_DEACTIVATE, 0, 0);
+    Hide();
+    setWindowModality(Qt::NonModal);
+    m_formState &= ~TFormState{fsModal};
+    Application->ModalEnded(this);
+    return result;
+}
+
+// Runs until a result stays set (CloseQuery and OnClose may take it back) or the form dies.
+void TCustomForm::RunModalLoop() {
+    QPointer<TCustomForm> alive(this);
+    for (;;) {
+        if (m_modalResult == mrNone && !Application->Terminated()) {
+            QEventLoop loop;
+            m_modalLoop = &loop;
+            struct TLoopEnd {
+                QPointer<TCustomForm>& form;
+                ~TLoopEnd() {
+                    if (form) form->m_modalLoop = nullptr;
+                }
+            } end{alive};
+            loop.exec(QEventLoop::DialogExec);
+            if (!alive) return;
+        }
+        if (Application->Terminated()) m_modalResult = mrCancel;
+        if (m_modalResult == mrNone) continue;
+        CloseModal();
+        if (!alive || m_modalResult != mrNone) return;
+    }
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    if (action == caNone) m_modalResult = mrNone;
+    if (action == caFree) Release();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    m_activeControl = control;
+    if (control && m_active && control->CanFocus()) control->SetFocus();
+}
+
+void TCustomForm::SetActive(bool active) {
+    if (m_active == active) return;
+    m_active = active;
+    if (active) {
+        m_formState |= fsActivated;
+        Screen->FormActivated(this);
+        Perform(CM_ACTIVATE, 0, 0);
+        Activate();
+        if (m_activeControl && m_activeControl->CanFocus()) m_activeControl->SetFocus();
+    } else {
+        Perform(CM_DEACTIVATE, 0, 0);
+        Deactivate();
+    }
+}
+
+bool TCustomForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        try {
+            SetActive(event->type() == QEvent::WindowActivate);
+        } catch (...) {
+            ApplicationHandleException(this, std::current_exception());
+        }
+    }
+    return TWinControl::event(event);
+}
+
+bool TCustomForm::IsShortCut(TMessage& message) {
+    bool handled = false;
+    if (OnShortCut) OnShortCut(message, handled);
+    return handled;
+}
+
+// ---- TFrame ----
+
+TFrame::TFrame(TComponent* owner) : TWinControl(owner) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+    SetBounds(0, 0, 320, 240);
+}
+
+// ---- TScrollBox ----
+
+namespace {
+constexpr int kScrollLine = 8;
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+    SetBounds(0, 0, 185, 41);
+}
+
+void TScrollBox::SetAutoScroll(bool value) {
+    if (m_autoScroll == value) return;
+    m_autoScroll = value;
+    UpdateScrollBars();
+}
+
+void TScrollBox::AlignControls(TControl* control, TRect& rect) {
+    TWinControl::AlignControls(control, rect);
+    UpdateScrollBars();
+}
+
+// The content's right and bottom edges in unscrolled client coordinates.
+QPoint TScrollBox::ContentExtent() const {
+    QPoint extent;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* child = Controls(i);
+        if (!child->Visible()) continue;
+        extent.setX(std::max(extent.x(), child->Left() + child->Width() + m_position.x()));
+        extent.setY(std::max(extent.y(), child->Top() + child->Height() + m_position.y()));
+    }
+    return extent;
+}
+
+void TScrollBox::UpdateScrollBars() {
+    if (m_updating) return;
+    m_updating = true;
+    const QPoint extent = m_autoScroll ? ContentExtent() : QPoint();
+    // Twice: a bar that appears narrows the client area, which may call for the other one.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            info.nMax = std::max((bar == SB_HORZ ? extent.x() : extent.y()) - 1, 0);
+            info.nPage = UINT(bar == SB_HORZ ? ClientWidth() : ClientHeight());
+            info.nPos = bar == SB_HORZ ? m_position.x() : m_position.y();
+            SetScrollInfo(bar, info, true);
+        }
+    }
+    m_updating = false;
+    ScrollTo(QPoint(ScrollInfo(SB_HORZ).nPos, ScrollInfo(SB_VERT).nPos));
+}
+
+void TScrollBox::ScrollTo(QPoint position) {
+    const QPoint extent = ContentExtent();
+    position.setX(std::clamp(position.x(), 0, std::max(extent.x() - ClientWidth(), 0)));
+    position.setY(std::clamp(position.y(), 0, std::max(extent.y() - ClientHeight(), 0)));
+    const QPoint delta = m_position - position;
+    if (delta.isNull()) return;
+    m_position = position;
+    m_updating = true;
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* child = Controls(i);
+        child->SetBounds(child->Left() + delta.x(), child->Top() + delta.y(), child->Width(),
+                         child->Height());
+    }
+    m_updating = false;
+    EnableAlign();
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = bar == SB_HORZ ? position.x() : position.y();
+        SetScrollInfo(bar, info, true);
+    }
+    Invalidate();
+}
+
+void TScrollBox::ScrollInView(TControl* control) {
+    if (!control || control->Parent() != this) return;
+    QPoint target = m_position;
+    const TRect bounds = control->BoundsRect();
+    if (bounds.left < 0) target.rx() += bounds.left;
+    if (bounds.right > ClientWidth()) target.rx() += bounds.right - ClientWidth();
+    if (bounds.top < 0) target.ry() += bounds.top;
+    if (bounds.bottom > ClientHeight()) target.ry() += bounds.bottom - ClientHeight();
+    ScrollTo(target);
+}
+
+void TScrollBox::Scrolled(int bar, TMessage& message) {
+    const int page = bar == SB_HORZ ? ClientWidth() : ClientHeight();
+    int position = bar == SB_HORZ ? m_position.x() : m_position.y();
+    switch (LOWORD(message.WParam)) {
+        case SB_LINEUP:
+            position -= kScrollLine;
+            break;
+        case SB_LINEDOWN:
+            position += kScrollLine;
+            break;
+        case SB_PAGEUP:
+            position -= page;
+            break;
+        case SB_PAGEDOWN:
+            position += page;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            position = HIWORD(message.WParam);
+            break;
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = bar == SB_HORZ ? ContentExtent().x() : ContentExtent().y();
+            break;
+        default:
+            return;
+    }
+    ScrollTo(bar == SB_HORZ ? QPoint(position, m_position.y()) : QPoint(m_position.x(), position));
+}

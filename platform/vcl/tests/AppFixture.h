@@ -1,0 +1,37 @@
+// A widget test whose application objects (Application, Screen) are freed before the
+// QApplication ends, with helpers that run the loop until something happened.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+
+#include "vcl/Application.h"
+#include "vcltest/WidgetTest.h"
+
+namespace vcltest {
+
+class AppTest : public WidgetTest {
+protected:
+    ~AppTest() override { DoneApplication(); }
+
+    // Runs the loop (blocking in it, so the idle work runs) until `done` or two seconds pass.
+    static bool RunUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 2000) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done();
+    }
+
+    // Runs `action` from the loop once the next loop (a modal one) is running.
+    static void Later(std::function<void()> action, int ms = 0) {
+        QTimer::singleShot(ms, std::move(action));
+    }
+};
+
+}  // namespace vcltest
