@@ -90,7 +90,8 @@ TWindowRegistry& Registry() {
 LRESULT SendOnMainThread(HWND window, TMessage& message) {
     const TWindowEntry entry = Registry().Find(window);
     if (entry.control) {
-        entry.control->WindowProc(message);
+        message.Result =
+            entry.control->Perform(message.Msg, message.WParam, message.LParam, message.Family);
     } else if (entry.method) {
         entry.method(message);
     }

@@ -343,6 +343,30 @@ TEST_F(MessagesTest, PostsArriveInOrderAndPostsToAFreedControlAreDropped) {
     EXPECT_EQ(SendMessage(handle, WM_PING, 0, 0), 0);
 }
 
+TEST_F(MessagesTest, AWorkerPostingWhileTheReceiverIsFreedNeverReachesIt) {
+    auto* form = new TTopLevel(nullptr);
+    auto* panel = new TBaseView(form);
+    panel->SetParent(form);
+    const HWND handle = panel->Handle();
+    std::atomic<bool> refused{false};
+    std::atomic<int> accepted{0};
+    std::thread worker([&] {
+        while (!refused) {
+            if (PostMessage(handle, WM_PING, 0, 0)) {
+                ++accepted;
+            } else {
+                refused = true;
+            }
+        }
+    });
+    while (accepted < 50) QCoreApplication::processEvents();
+    delete form;
+    while (!refused) QCoreApplication::processEvents();
+    worker.join();
+    QCoreApplication::processEvents();  // what was queued after the end is dropped
+    EXPECT_FALSE(IsWindow(handle));
+}
+
 TEST_F(MessagesTest, HiddenReceiversGetTheirMessagesUntilDeallocated) {
     struct TReceiver {
         std::vector<UINT> seen;

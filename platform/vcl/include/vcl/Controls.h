@@ -363,6 +363,10 @@ public:
     virtual void Click();
     virtual void DblClick();
 
+    // Paints the parent's background and picture into `dc` at this control's offset, clipped to
+    // its bounds; nothing without a parent or while the parent is being destroyed.
+    void PaintParentBackground(HDC dc);
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;
@@ -396,9 +400,6 @@ protected:
     virtual void MouseEnter();
     virtual void MouseLeave();
 
-    // Paints the parent's background and picture into `dc` at this control's offset, clipped to
-    // its bounds; nothing without a parent or while the parent is being destroyed.
-    void PaintParentBackground(HDC dc);
     // The colour of an RGB or system TColor.
     static COLORREF ColorRef(TColor color);
 
