@@ -88,6 +88,9 @@ bool TButton::Active() const {
 }
 
 void TButton::Click() {
+    if (m_modalResult != mrNone) {
+        if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(m_modalResult);
+    }
     TButtonControl::Click();
 }
 

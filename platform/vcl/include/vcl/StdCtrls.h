@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 #include "vcl/Strings.h"
 
 class QComboBox;
@@ -52,17 +53,6 @@ Q_ENUM_NS(TScrollCode)
 }  // namespace VclStd
 
 using namespace VclStd;
-
-// The result a button gives its form when clicked (the form's modal loop ends on a non-zero one).
-using TModalResult = int;
-inline constexpr TModalResult mrNone = 0;
-inline constexpr TModalResult mrOk = 1;
-inline constexpr TModalResult mrCancel = 2;
-inline constexpr TModalResult mrAbort = 3;
-inline constexpr TModalResult mrRetry = 4;
-inline constexpr TModalResult mrIgnore = 5;
-inline constexpr TModalResult mrYes = 6;
-inline constexpr TModalResult mrNo = 7;
 
 // Owner-drawn list items: what the item is now.
 enum TOwnerDrawStateFlag : std::uint32_t {
