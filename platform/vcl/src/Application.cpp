@@ -12,8 +12,10 @@
 
 #include "AppObjects.h"
 #include "CursorTarget.h"
+#include "vcl/ActnList.h"
 #include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
+#include "vcl/DragDrop.h"
 #include "vcl/SysUtils.h"
 
 std::function<void()> InitProc;
@@ -139,6 +141,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
     WatchCaptureLoss();
+    WatchDrags();
     ConnectIdle();
 }
 
@@ -228,7 +231,15 @@ void TApplication::Idle() {
     if (!done) QTimer::singleShot(0, this, [] {});
 }
 
-void TApplication::UpdateActions() {}
+// The actions of every visible, enabled form.
+void TApplication::UpdateActions() {
+    if (!g_screen) return;
+    std::vector<QPointer<TCustomForm>> forms;
+    for (int i = 0; i < g_screen->FormCount(); ++i) forms.emplace_back(g_screen->Forms(i));
+    for (const auto& form : forms) {
+        if (form && form->Showing() && form->Enabled()) UpdateFormActions(form);
+    }
+}
 
 HWND TApplication::Handle() {
     return m_handle;

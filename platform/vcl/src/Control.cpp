@@ -136,6 +136,13 @@ TControl::~TControl() {
     if (Owner()) Owner()->RemoveComponent(this);
 }
 
+void TControl::SetName(const QString& value) {
+    const bool captionIsName =
+        (m_controlStyle & csSetCaption) && !(ComponentState() & csLoading) && Name() == m_caption;
+    TComponent::SetName(value);
+    if (captionIsName) SetCaption(value);
+}
+
 void TControl::SetParent(TWinControl* parent) {
     if (m_parent == parent) return;
     if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
@@ -473,6 +480,8 @@ void TControl::Dispatch(TMessage& message) {
             return CMMouseEnter(message);
         case CM_MOUSELEAVE:
             return CMMouseLeave(message);
+        case CM_DRAG:
+            return CMDrag(message);
         case CM_HITTEST:
             return CMHitTest(message);
         case WM_ERASEBKGND:

@@ -7,9 +7,12 @@
 #include <algorithm>
 
 #include "AppObjects.h"
+#include "vcl/ActnList.h"
 #include "vcl/Application.h"
 #include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
+#include "vcl/DragDrop.h"
+#include "vcl/Menus.h"
 
 TShortCut ShortCut(WORD key, TShiftState shift) {
     TShortCut result = key & 0xFF;
@@ -35,6 +38,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     setWindowFlag(Qt::Window);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
+    // Forms live under the application object: it watches their input and runs their idle work.
+    static_cast<void>(static_cast<TApplication*>(Application));
     Screen->AddForm(this);
 }
 
@@ -184,6 +189,7 @@ void TCustomForm::WakeModalLoop() {
 int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || (m_formState & fsModal))
         throw EInvalidOperation("Cannot make a visible window modal");
+    CancelDrag();
     CancelCapture();
     m_formState |= fsModal;
     setWindowModality(Qt::ApplicationModal);
@@ -279,7 +285,9 @@ bool TCustomForm::event(QEvent* event) {
 bool TCustomForm::IsShortCut(TMessage& message) {
     bool handled = false;
     if (OnShortCut) OnShortCut(message, handled);
-    return handled;
+    if (handled) return true;
+    const TShortCut shortCut = ShortCutOfKeyMessage(message);
+    return PopupMenusShortCut(this, shortCut) || ActionListsShortCut(this, shortCut);
 }
 
 // ---- TFrame ----

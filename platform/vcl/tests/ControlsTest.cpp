@@ -67,6 +67,21 @@ TEST_F(ControlsTest, ParentFreedFirstDestroysChildrenAndTheirOwnerForgetsThem) {
     EXPECT_EQ(owner.removed, (std::vector<TComponent*>{graphic, child}));
 }
 
+TEST_F(ControlsTest, ACaptionThatIsTheNameFollowsTheName) {
+    TWinControl control(nullptr);
+    control.SetName("pnlOne");
+    EXPECT_EQ(control.Caption(), "pnlOne");
+    control.SetName("pnlTwo");
+    EXPECT_EQ(control.Caption(), "pnlTwo");
+    control.SetCaption("Hello");
+    control.SetName("pnlThree");
+    EXPECT_EQ(control.Caption(), "Hello");
+    TWinControl loading(nullptr);
+    loading.BeginLoading();
+    loading.SetName("pnlLoaded");
+    EXPECT_EQ(loading.Caption(), "");
+}
+
 TEST_F(ControlsTest, ControlWithoutParentIsNeverShown) {
     TWinControl control(nullptr);
     control.SetBounds(0, 0, 50, 20);

@@ -63,6 +63,11 @@ Q_FLAG_NS(TAnchors)
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 Q_ENUM_NS(TMouseButton)
 
+enum TDragMode { dmManual, dmAutomatic };
+Q_ENUM_NS(TDragMode)
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+Q_ENUM_NS(TDragState)
+
 }  // namespace Vcl
 Q_DECLARE_OPERATORS_FOR_FLAGS(Vcl::TAnchors)
 
@@ -73,6 +78,10 @@ using Vcl::TMouseButton;
 using enum Vcl::TAlign;
 using enum Vcl::TAnchorKind;
 using enum Vcl::TMouseButton;
+using Vcl::TDragMode;
+using Vcl::TDragState;
+using enum Vcl::TDragMode;
+using enum Vcl::TDragState;
 
 inline constexpr TAnchors AnchorsLeftTop() {
     return TAnchors(akLeft) | akTop;
@@ -97,6 +106,8 @@ TShiftState KeyDataToShiftState(LPARAM keyData);
 
 class TControl;
 class TWinControl;
+class TBasicAction;
+class TDragObject;
 
 // The four edges of a control's margins or a windowed control's padding; a change notifies the
 // control so it aligns again.
@@ -211,6 +222,11 @@ using TKeyEvent = TMethodEvent<void(TObject*, WORD&, TShiftState)>;
 using TKeyPressEvent = TMethodEvent<void(TObject*, char16_t&)>;
 using TMouseWheelEvent = TMethodEvent<void(TObject*, TShiftState, int, QPoint, bool&)>;
 using TCanResizeEvent = TMethodEvent<void(TObject*, int&, int&, bool&)>;
+// Drag and drop (DragDrop.h): sender, source, point in the sender's client coordinates.
+using TStartDragEvent = TMethodEvent<void(TObject*, TDragObject*&)>;
+using TDragOverEvent = TMethodEvent<void(TObject*, TObject*, int, int, TDragState, bool&)>;
+using TDragDropEvent = TMethodEvent<void(TObject*, TObject*, int, int)>;
+using TEndDragEvent = TMethodEvent<void(TObject*, TObject*, int, int)>;
 
 class TControl : public QWidget, public TComponent {
     Q_OBJECT
@@ -248,10 +264,20 @@ class TControl : public QWidget, public TComponent {
     Q_PROPERTY(TNotifyEvent OnMouseEnter MEMBER OnMouseEnter)
     Q_PROPERTY(TNotifyEvent OnMouseLeave MEMBER OnMouseLeave)
     Q_PROPERTY(TCanResizeEvent OnCanResize MEMBER OnCanResize)
+    Q_PROPERTY(Vcl::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(TStartDragEvent OnStartDrag MEMBER OnStartDrag)
+    Q_PROPERTY(TDragOverEvent OnDragOver MEMBER OnDragOver)
+    Q_PROPERTY(TDragDropEvent OnDragDrop MEMBER OnDragDrop)
+    Q_PROPERTY(TEndDragEvent OnEndDrag MEMBER OnEndDrag)
 
 public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
+
+    // Renaming a control whose caption is its name (csSetCaption, not while loading) renames
+    // the caption too, so a control made in code shows its name until given a caption.
+    void SetName(const QString& value);
 
     // Display parent: a control shows inside its parent; null takes it out.
     TWinControl* Parent() const { return m_parent; }
@@ -377,6 +403,32 @@ public:
     TNotifyEvent OnMouseLeave;
     TCanResizeEvent OnCanResize;
 
+    // The action the control is linked to (ActnList.h): it takes the action's Caption, Enabled,
+    // Visible and Hint, and a click executes it.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* action);
+
+    // Drag and drop, run by the drag manager (DragDrop.h). BeginDrag starts at once or once the
+    // mouse has moved `threshold` pixels (-1: Mouse.DragThreshold); the target under the mouse
+    // hears CM_DRAG, which reaches DragOver and DragDrop.
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode value) { m_dragMode = value; }
+    TCursor DragCursor() const { return m_dragCursor; }
+    void SetDragCursor(int value) { m_dragCursor = TCursor(value); }
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    void EndDrag(bool drop);
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void DoStartDrag(TDragObject*& dragObject);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    virtual void DragCanceled() {}
+
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
 protected:
     // Whether a control of this class shows without a parent (forms, hint windows).
     virtual bool ShowsWithoutParent() const { return false; }
@@ -419,6 +471,7 @@ private:
     void CMMouseEnter(TMessage& message);
     void CMMouseLeave(TMessage& message);
     void CMHitTest(TMessage& message) { message.Result = 1; }
+    void CMDrag(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
     void ButtonDown(TMessage& message, TMouseButton button, TShiftState extra);
     void ButtonUp(TMessage& message, TMouseButton button);
@@ -447,6 +500,8 @@ private:
     bool m_showHint = false;
     bool m_parentShowHint = true;
     TCursor m_cursor = crDefault;
+    TDragMode m_dragMode = dmManual;
+    TCursor m_dragCursor = -12;  // crDrag
     TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     TControlState m_controlState = 0;
 };

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "vcl/ActnList.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
+#include "vcl/Menus.h"
+
+namespace {
+
+using ComponentsTest = vcltest::AppTest;
+
+TEST_F(ComponentsTest, ATimerTicksThroughItsWindowWhileEnabled) {
+    struct THandlers {
+        int ticks = 0;
+        std::vector<UINT> filtered;
+        void Tick(TObject*) { ++ticks; }
+        void Message(TMsg& message, bool&) { filtered.push_back(message.message); }
+    } handlers;
+    Application->SetOnMessage(TApplicationMessageEvent(&handlers, &THandlers::Message));
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    EXPECT_TRUE(RunUntil([] { return false; }) == false);
+    EXPECT_EQ(handlers.ticks, 0);  // no OnTimer: not running
+    timer.SetOnTimer(TNotifyEvent(&handlers, &THandlers::Tick));
+    EXPECT_TRUE(RunUntil([&] { return handlers.ticks >= 3; }));
+    EXPECT_NE(std::find(handlers.filtered.begin(), handlers.filtered.end(), WM_TIMER),
+              handlers.filtered.end());
+    timer.SetEnabled(false);
+    const int stopped = handlers.ticks;
+    RunUntil([] { return false; });
+    EXPECT_EQ(handlers.ticks, stopped);
+    Application->SetOnMessage(nullptr);
+}
+
+TEST_F(ComponentsTest, AnActionsStateReachesLinkedControlsAndClicksExecuteIt) {
+    TForm form(nullptr);
+    auto* list = new TActionList(&form);
+    auto* action = new TAction(&form);
+    action->SetActionList(list);
+    action->SetCaption("Save");
+    auto* button = new TWinControl(&form);
+    button->SetParent(&form);
+    button->SetAction(action);
+    EXPECT_EQ(button->Caption(), "Save");
+    action->SetCaption("Save As");
+    action->SetEnabled(false);
+    action->SetHint("Saves|Saves the project");
+    EXPECT_EQ(button->Caption(), "Save As");
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_EQ(button->Hint(), "Saves|Saves the project");
+
+    struct THandlers {
+        std::vector<std::string> events;
+        bool enable = true;
+        void Execute(TObject*) { events.push_back("execute"); }
+        void Update(TObject* sender) {
+            events.push_back("update");
+            static_cast<TAction*>(sender)->SetEnabled(enable);
+        }
+        void ListExecute(TBasicAction*, bool& handled) {
+            events.push_back("list execute");
+            handled = false;
+        }
+    } handlers;
+    action->OnExecute = TNotifyEvent(&handlers, &THandlers::Execute);
+    action->OnUpdate = TNotifyEvent(&handlers, &THandlers::Update);
+    list->OnExecute = TActionEvent(&handlers, &THandlers::ListExecute);
+    button->Click();  // the update enables it first
+    EXPECT_TRUE(button->Enabled());
+    handlers.enable = false;
+    EXPECT_FALSE(action->Execute());
+    EXPECT_EQ(handlers.events,
+              (std::vector<std::string>{"update", "list execute", "execute", "update"}));
+    delete action;
+    EXPECT_EQ(button->Action(), nullptr);
+    EXPECT_FALSE(button->OnClick);
+}
+
+TEST_F(ComponentsTest, IdleUpdatesTheActionsOfVisibleFormsOnly) {
+    struct THandlers {
+        int shown = 0;
+        int hidden = 0;
+        void Shown(TObject*) { ++shown; }
+        void Hidden(TObject*) { ++hidden; }
+    } handlers;
+    TForm visible(nullptr);
+    TForm invisible(nullptr);
+    auto* a = new TAction(&visible);
+    a->SetActionList(new TActionList(&visible));
+    a->OnUpdate = TNotifyEvent(&handlers, &THandlers::Shown);
+    auto* b = new TAction(&invisible);
+    b->SetActionList(new TActionList(&invisible));
+    b->OnUpdate = TNotifyEvent(&handlers, &THandlers::Hidden);
+    visible.Show();
+    EXPECT_TRUE(RunUntil([&] { return handlers.shown > 0; }));
+    EXPECT_EQ(handlers.hidden, 0);
+}
+
+TEST_F(ComponentsTest, KeyPressesRunTheShortCutsOfActionsAndMenuItems) {
+    TForm form(nullptr);
+    std::vector<std::string> events;
+    struct THandlers {
+        std::vector<std::string>& events;
+        void Save(TObject*) { events.push_back("save"); }
+        void Open(TObject*) { events.push_back("open"); }
+    } handlers{events};
+    auto* action = new TAction(&form);
+    action->SetActionList(new TActionList(&form));
+    action->SetShortCut(scCtrl | 'S');
+    action->OnExecute = TNotifyEvent(&handlers, &THandlers::Save);
+    auto* menu = new TPopupMenu(&form);
+    auto* item = new TMenuItem(&form);
+    item->SetShortCut(scCtrl | 'O');
+    item->OnClick = TNotifyEvent(&handlers, &THandlers::Open);
+    menu->Items()->Add(item);
+    form.Show();
+    for (Qt::Key key : {Qt::Key_S, Qt::Key_O, Qt::Key_P}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(&form, &press);
+    }
+    item->SetEnabled(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+    QApplication::sendEvent(&form, &press);
+    EXPECT_EQ(events, (std::vector<std::string>{"save", "open"}));
+}
+
+TEST_F(ComponentsTest, APopupMenuShowsItsItemsAndClicksTheChosenOneAfterClosing) {
+    TPopupMenu menu(nullptr);
+    std::vector<std::string> events;
+    struct THandlers {
+        std::vector<std::string>& events;
+        void Popped(TObject*) { events.push_back("popup"); }
+        void Clicked(TObject* sender) {
+            events.push_back("click " + static_cast<TMenuItem*>(sender)->Name().toStdString());
+        }
+    } handlers{events};
+    menu.OnPopup = TNotifyEvent(&handlers, &THandlers::Popped);
+    const auto add = [&](TMenuItem* parent, const char* name, const char* caption) {
+        auto* item = new TMenuItem(&menu);
+        item->SetName(name);
+        item->SetCaption(caption);
+        item->OnClick = TNotifyEvent(&handlers, &THandlers::Clicked);
+        parent->Add(item);
+        return item;
+    };
+    add(menu.Items(), "miNew", "&New");
+    add(menu.Items(), "miLine", "-");
+    TMenuItem* recent = add(menu.Items(), "miRecent", "Open &Recent");
+    add(recent, "miFirst", "a && b.vxp");
+    add(menu.Items(), "miHidden", "Hidden")->SetVisible(false);
+    TMenuItem* small = add(menu.Items(), "miSmall", "Small");
+    TMenuItem* large = add(menu.Items(), "miLarge", "Large");
+    for (TMenuItem* item : {small, large}) {
+        item->SetRadioItem(true);
+        item->SetAutoCheck(true);
+    }
+    std::vector<std::string> shown;
+    SetMenuRunner([&](QMenu& qmenu, QPoint at) -> QAction* {
+        EXPECT_EQ(at, QPoint(30, 40));
+        QAction* pick = nullptr;
+        for (QAction* action : qmenu.actions()) {
+            shown.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            if (action->text() == "Large") pick = action;
+            if (action->menu())
+                shown.push_back(">" + action->menu()->actions().front()->text().toStdString());
+        }
+        events.push_back("closed");
+        return pick;
+    });
+    menu.Popup(30, 40);
+    SetMenuRunner(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"&New", "-", "Open &Recent", ">a && b.vxp", "Small",
+                                               "Large"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"popup", "closed", "click miLarge"}));
+    EXPECT_TRUE(large->Checked());
+    small->Click();
+    EXPECT_TRUE(small->Checked());
+    EXPECT_FALSE(large->Checked());
+}
+
+TEST_F(ComponentsTest, ImageListsSplitMaskAndDraw) {
+    TImageList images(nullptr);
+    images.SetWidth(2);
+    images.SetHeight(2);
+    TBitmap strip;
+    strip.SetPixelFormat(pf24bit);
+    strip.SetSize(4, 2);
+    strip.Canvas()->SetPixel(0, 0, TColor(RGB(255, 0, 0)));
+    strip.Canvas()->SetPixel(1, 0, TColor(RGB(255, 0, 255)));
+    strip.Canvas()->SetPixel(2, 1, TColor(RGB(0, 0, 255)));
+    EXPECT_EQ(images.AddMasked(&strip, TColor(RGB(255, 0, 255))), 0);
+    EXPECT_EQ(images.Count(), 2);
+    EXPECT_EQ(images.Image(0).pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(images.Image(0).pixel(1, 0)), 0);
+    EXPECT_EQ(images.Image(1).pixel(0, 1), qRgba(0, 0, 255, 255));
+    EXPECT_THROW(images.Image(2), EInvalidOperation);
+
+    TBitmap canvas;
+    canvas.SetPixelFormat(pf24bit);
+    canvas.SetSize(4, 4);
+    canvas.Canvas()->SetPixel(2, 1, TColor(RGB(0, 255, 0)));
+    images.Draw(canvas.Canvas(), 1, 1, 0);
+    EXPECT_EQ(canvas.Canvas()->Pixel(1, 1), TColor(RGB(255, 0, 0)));
+    EXPECT_EQ(canvas.Canvas()->Pixel(2, 1), TColor(RGB(0, 255, 0)));  // masked: left as it was
+    images.Delete(0);
+    EXPECT_EQ(images.Count(), 1);
+    images.SetWidth(4);
+    EXPECT_EQ(images.Count(), 0);
+}
+
+TEST_F(ComponentsTest, ClipboardTextRoundTrip) {
+    Clipboard()->SetAsText(QString::fromUtf8("Urlaub am Meer – 2026"));
+    EXPECT_TRUE(Clipboard()->HasText());
+    EXPECT_EQ(Clipboard()->AsText(), QString::fromUtf8("Urlaub am Meer – 2026"));
+    Clipboard()->Clear();
+    EXPECT_EQ(Clipboard()->AsText(), "");
+}
+
+TEST_F(ComponentsTest, FileDialogsTranslateFiltersAndAnswers) {
+    EXPECT_EQ(NameFilters("Text|*.txt|All|*.*"), (QStringList{"Text (*.txt)", "All (*.*)"}));
+    EXPECT_EQ(NameFilters("Pictures|*.jpg;*.png|Broken|"), (QStringList{"Pictures (*.jpg *.png)"}));
+
+    TSaveDialog save(nullptr);
+    save.SetFilter("Projects|*.vxp|All|*.*");
+    save.SetFilterIndex(2);
+    save.SetDefaultExt("vxp");
+    save.SetOptions(ofOverwritePrompt);
+    TFileDialogRequest seen;
+    SetFileDialogRunner([&](const TFileDialogRequest& request) {
+        seen = request;
+        return TFileDialogAnswer{true, {"/home/u/holiday"}, 0};
+    });
+    ASSERT_TRUE(save.Execute());
+    EXPECT_TRUE(seen.save);
+    EXPECT_EQ(seen.filterIndex, 1);
+    EXPECT_EQ(save.FileName(), "/home/u/holiday.vxp");
+    EXPECT_EQ(save.FilterIndex(), 1);
+
+    TOpenDialog open(nullptr);
+    open.SetOptions(ofAllowMultiSelect | ofFileMustExist);
+    SetFileDialogRunner([](const TFileDialogRequest&) {
+        return TFileDialogAnswer{true, {"/p/b.jpg", "/p/a.jpg"}, -1};
+    });
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.Files(), (QStringList{"/p/b.jpg", "/p/a.jpg"}));
+    EXPECT_EQ(open.FileName(), "/p/b.jpg");
+    SetFileDialogRunner([](const TFileDialogRequest&) { return TFileDialogAnswer{}; });
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName(), "/p/b.jpg");  // a cancelled dialog keeps what was there
+    SetFileDialogRunner(nullptr);
+
+    QFileDialog dialog;
+    TFileDialogRequest request;
+    request.nameFilters = NameFilters("Text|*.txt|All|*.*");
+    request.filterIndex = 1;
+    request.options = ofAllowMultiSelect;
+    ConfigureFileDialog(dialog, request);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog.selectedNameFilter(), "All (*.*)");
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+}  // namespace
