@@ -127,6 +127,8 @@ TPropertyKind KindOf(const QMetaProperty& property) {
             return pkFloat;
         case QMetaType::QString:
             return pkString;
+        case QMetaType::QVariant:
+            return pkVariant;
         default:
             return pkOther;
     }
@@ -163,12 +165,11 @@ TIntegerRange IntegerRange(QMetaType type) {
 }
 
 // A decimal integer, or a hexadecimal one after "$" (up to 16 digits, taken as the bits of a
-// 64-bit integer); false for anything else.
-bool ParseIntegerText(const QString& text, std::int64_t& value) {
-    const QString trimmed = text.trimmed();
+// 64-bit integer); false for anything else. The text comes without surrounding blanks.
+bool ParseIntegerText(QStringView trimmed, std::int64_t& value) {
     bool ok = false;
     if (trimmed.startsWith(u'$')) {
-        const QStringView digits = QStringView(trimmed).mid(1);
+        const QStringView digits = trimmed.mid(1);
         if (digits.isEmpty() || digits.size() > 16) return false;
         value = static_cast<std::int64_t>(digits.toULongLong(&ok, 16));
     } else {
@@ -178,8 +179,7 @@ bool ParseIntegerText(const QString& text, std::int64_t& value) {
 }
 
 // A hexadecimal text of up to eight digits is the bits of a 32-bit value ($FFFFFFFF is -1).
-std::int64_t NarrowHexadecimal(const QString& text, std::int64_t value, TIntegerRange range) {
-    const QString trimmed = text.trimmed();
+std::int64_t NarrowHexadecimal(QStringView trimmed, std::int64_t value, TIntegerRange range) {
     if (trimmed.startsWith(u'$') && trimmed.size() <= 9 && range.Highest < (1ll << 32) &&
         range.Lowest < 0) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -319,6 +319,8 @@ QVariant TPropInfo::TextToValue(const QString& text) const {
         }
         case pkString:
             return text;
+        case pkVariant:
+            return QVariant::fromValue(QVariant(text));
         default:
             RaiseInvalidValue();
     }
@@ -326,12 +328,14 @@ QVariant TPropInfo::TextToValue(const QString& text) const {
 
 QVariant TPropInfo::IntegerFromText(const QString& text) const {
     const TIntegerRange range = IntegerRange(Type());
-    std::int32_t identValue = 0;
+    const QStringView trimmed = QStringView(text).trimmed();
+    // Identifiers begin with a letter, so no number is taken for one; numbers are tried first.
     std::int64_t value = 0;
-    if (m_kind == pkInteger && IdentToInt(m_typeName, text.trimmed(), identValue)) {
+    std::int32_t identValue = 0;
+    if (ParseIntegerText(trimmed, value)) {
+        value = NarrowHexadecimal(trimmed, value, range);
+    } else if (m_kind == pkInteger && IdentToInt(m_typeName, trimmed.toString(), identValue)) {
         value = identValue;
-    } else if (ParseIntegerText(text, value)) {
-        value = NarrowHexadecimal(text, value, range);
     } else {
         RaiseInvalidValue();
     }
@@ -452,7 +456,7 @@ const TPropertyIndex& TPropertyIndex::Of(const QMetaObject* metaObject) {
     return IndexCache().Of(metaObject);
 }
 
-const TPropInfo* TPropertyIndex::Find(const QString& name) const {
+const TPropInfo* TPropertyIndex::Find(QStringView name) const {
     const auto found = m_byFoldedName.find(FoldedName(name));
     return found == m_byFoldedName.end() ? nullptr : &m_properties[found->second];
 }
@@ -486,21 +490,23 @@ TPublishedObject PropertyObject(const TPublishedObject& owner, const TPropInfo& 
 }
 
 TPropertyTarget ResolvePropertyPath(const TPublishedObject& object, const QString& path) {
-    const QStringList segments = path.split(u'.');
-    TPropertyTarget target{object, nullptr, segments.back()};
-    for (qsizetype position = 0; position < segments.size(); ++position) {
-        const QString& segment = segments[position];
+    TPropertyTarget target{object, nullptr, {}};
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype dot = path.indexOf(u'.', start);
+        const QStringView segment = QStringView(path).mid(start, dot < 0 ? -1 : dot - start);
         if (segment.isEmpty() || !target.Object.MetaObject) RaiseInvalidPath();
         const TPropInfo* property = TPropertyIndex::Of(target.Object.MetaObject).Find(segment);
-        if (position == segments.size() - 1) {
+        if (dot < 0) {
             target.Property = property;
-            break;
+            target.Name = segment.toString();
+            return target;
         }
-        if (!property) RaiseUnknownProperty(segment);
+        if (!property) RaiseUnknownProperty(segment.toString());
         if (property->Kind() != pkClass) RaiseInvalidPath();
         target.Object = PropertyObject(target.Object, *property);
+        start = dot + 1;
     }
-    return target;
 }
 
 namespace {

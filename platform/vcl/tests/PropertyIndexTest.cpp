@@ -157,6 +157,7 @@ class TTestControl : public TTestRoot {
     Q_PROPERTY(QChar Accelerator READ Accelerator WRITE SetAccelerator)
     Q_PROPERTY(qint64 Big READ Big WRITE SetBig)
     Q_PROPERTY(uchar Level READ Level WRITE SetLevel)
+    Q_PROPERTY(QVariant Hint READ Hint WRITE SetHint)
     Q_PROPERTY(int Count READ Count)
     Q_PROPERTY(TTestFont* Font READ Font)
     Q_PROPERTY(TStrings* Items READ Items)
@@ -194,6 +195,8 @@ public:
     void SetBig(qint64 big) { m_big = big; }
     uchar Level() const { return m_level; }
     void SetLevel(uchar level) { m_level = level; }
+    QVariant Hint() const { return m_hint; }
+    void SetHint(const QVariant& hint) { m_hint = hint; }
     int Count() const { return 7; }
     TTestFont* Font() { return m_font.get(); }
     void UseWideFont() { m_font = std::make_unique<TTestWideFont>(); }
@@ -217,6 +220,7 @@ private:
     QChar m_accelerator;
     qint64 m_big = 0;
     uchar m_level = 0;
+    QVariant m_hint;
     std::unique_ptr<TTestFont> m_font = std::make_unique<TTestFont>();
     TStringList m_items;
     TCollection m_columns{CollectionItemClass<TTestColumn>()};
@@ -290,15 +294,16 @@ TEST_F(PropertyIndexTest, ListsKindsAndDeclaredTypesOfVisiblePropertiesOnly) {
         bool writable;
     };
     const Case cases[] = {
-        {"Width", pkInteger, "int", true},          {"Color", pkInteger, "TTestColor", true},
-        {"Align", pkEnumeration, "TAlign", true},   {"Anchors", pkSet, "TAnchors", true},
-        {"Visible", pkBoolean, "bool", true},       {"Ratio", pkFloat, "double", true},
-        {"Caption", pkString, "QString", true},     {"Accelerator", pkChar, "QChar", true},
-        {"Big", pkInt64, "qlonglong", true},        {"Level", pkInteger, "uchar", true},
-        {"Count", pkInteger, "int", false},         {"Font", pkClass, "TTestFont*", false},
-        {"Items", pkClass, "TStrings*", false},     {"Columns", pkClass, "TCollection*", false},
-        {"Buddy", pkClass, "TTestRoot*", false},    {"Blob", pkClass, "TTestBlob*", false},
-        {"OnClick", pkEvent, "TNotifyEvent", true}, {"OnKey", pkEvent, "TKeyEvent", true},
+        {"Width", pkInteger, "int", true},           {"Color", pkInteger, "TTestColor", true},
+        {"Align", pkEnumeration, "TAlign", true},    {"Anchors", pkSet, "TAnchors", true},
+        {"Visible", pkBoolean, "bool", true},        {"Ratio", pkFloat, "double", true},
+        {"Caption", pkString, "QString", true},      {"Accelerator", pkChar, "QChar", true},
+        {"Big", pkInt64, "qlonglong", true},         {"Level", pkInteger, "uchar", true},
+        {"Hint", pkVariant, "QVariant", true},       {"Count", pkInteger, "int", false},
+        {"Font", pkClass, "TTestFont*", false},      {"Items", pkClass, "TStrings*", false},
+        {"Columns", pkClass, "TCollection*", false}, {"Buddy", pkClass, "TTestRoot*", false},
+        {"Blob", pkClass, "TTestBlob*", false},      {"OnClick", pkEvent, "TNotifyEvent", true},
+        {"OnKey", pkEvent, "TKeyEvent", true},
     };
     const TPropertyIndex& index = TPropertyIndex::Of(&TTestControl::staticMetaObject);
     ASSERT_EQ(index.Properties().size(), std::size(cases));
@@ -374,6 +379,7 @@ TEST_F(PropertyIndexTest, ValueTextsRoundTripAsFormFilesWriteThem) {
         {"Accelerator", "xyz", "x"},
         {"Accelerator", "", ""},
         {"Big", "-9000000000", "-9000000000"},
+        {"Hint", "12 monkeys", "12 monkeys"},
         {"Font.Style", "[fsBold,fsItalic]", "[fsBold,fsItalic]"},
         {"font.style", "fsUnderline", "[fsUnderline]"},
         {"Font.Size", "11", "11"},

@@ -11,10 +11,10 @@
 // Property kinds: integers (an identifier table registered for the declared type name, such as
 // TColor's clRed, is tried before a number: decimal, or hexadecimal after "$"), 64-bit integers,
 // characters, enumerations (Q_ENUM; the value's name), sets (Q_FLAG, one bit per member; "[a,b]"),
-// Booleans ("False", "True"), reals (C locale), strings, objects (a pointer to a QObject or a
-// gadget, reached by dotted paths such as Font.Style) and events (TMethodEvent, bound by handler
-// name, see vcl/Events.h). Failures raise EPropertyError with the VCL's messages and leave the
-// property as it was.
+// Booleans ("False", "True"), reals (C locale), strings, variants (set as a text), objects (a
+// pointer to a QObject or a gadget, reached by dotted paths such as Font.Style) and events
+// (TMethodEvent, bound by handler name, see vcl/Events.h). Failures raise EPropertyError with the
+// VCL's messages and leave the property as it was.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +44,7 @@ enum TPropertyKind {
     pkBoolean,
     pkFloat,
     pkString,
+    pkVariant,
     pkClass,
     pkEvent,
     pkOther,
@@ -115,7 +116,7 @@ public:
     static const TPropertyIndex& Of(const QMetaObject* metaObject);
 
     // The property of that name (ASCII letters without case), or null.
-    const TPropInfo* Find(const QString& name) const;
+    const TPropInfo* Find(QStringView name) const;
     // Every visible property, ancestors' first; a redeclared name appears once, as redeclared.
     const std::vector<TPropInfo>& Properties() const { return m_properties; }
 
