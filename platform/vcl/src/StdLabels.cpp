@@ -98,8 +98,8 @@ void TLabel::Paint() {
     RECT rect = ClientRect();
     if (!Transparent()) classic::FillSolid(dc, rect, ColorRef(Color()));
     if (m_layout != tlTop) {
-        const RECT needed = stocktext::Measure(
-            Caption(), RECT{0, 0, rect.right - rect.left, 0}, TextFlags());
+        const RECT needed =
+            stocktext::Measure(Caption(), RECT{0, 0, rect.right - rect.left, 0}, TextFlags());
         const int room = (rect.bottom - rect.top) - needed.bottom;
         rect.top += m_layout == tlCenter ? room / 2 : room;
     }

@@ -37,6 +37,7 @@ T* Make(TWinControl& parent, const char* name, int left = 0, int top = 0) {
 TEST_F(StockButtonsTest, ButtonFaceIsRaisedPressedAndFramedWhenDefault) {
     TTestForm form;
     auto* button = Make<TButton>(form, "btn");
+    button->SetCaption("");
     button->SetBounds(0, 0, 7, 6);
     const auto paint = [&] {
         TPixels pixels(7, 6);

@@ -201,3 +201,105 @@ TEST_F(StockPanelsTest, ImageAutoSizeTakesThePictureSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box around the pixels that differ from `background`.
+std::array<int, 4> InkBox(const stocktest::TPixels& pixels, int width, int height,
+                          COLORREF background) {
+    std::array<int, 4> box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels.At(x, y) == background) continue;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+                   std::max(box[3], y + 1)};
+        }
+    }
+    return box;
+}
+
+TEST_F(StockPanelsTest, LabelSizesToItsTextAndPlacesItByAlignmentAndLayout) {
+    TTestForm form(200, 100);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("Wide text");
+    const int oneLineHeight = label->Height();
+    const int textWidth = label->Width();
+    EXPECT_GT(textWidth, 20);
+    EXPECT_GT(oneLineHeight, 8);
+    label->SetCaption("Wide text, longer");
+    EXPECT_GT(label->Width(), textWidth);
+
+    // Wrapping keeps the width and takes the lines' height.
+    label->SetWordWrap(true);
+    label->SetWidth(textWidth);
+    EXPECT_EQ(label->Width(), textWidth);
+    EXPECT_GE(label->Height(), 2 * oneLineHeight);
+
+    // Without AutoSize the text sits where Alignment and Layout put it.
+    label->SetWordWrap(false);
+    label->SetAutoSize(false);
+    label->SetCaption("ab");
+    label->SetBounds(0, 0, 120, 60);
+    std::vector<std::array<int, 4>> boxes;
+    for (const auto& [alignment, layout] : std::vector<std::pair<TAlignment, TTextLayout>>{
+             {taLeftJustify, tlTop}, {taRightJustify, tlBottom}, {taCenter, tlCenter}}) {
+        label->SetAlignment(alignment);
+        label->SetLayout(layout);
+        TPixels pixels(120, 60);
+        PaintInto(form, pixels);
+        boxes.push_back(InkBox(pixels, 120, 60, kFace));
+    }
+    EXPECT_LT(boxes[0][0], 3);                       // left
+    EXPECT_LT(boxes[0][1], 4);                       // top
+    EXPECT_GT(boxes[1][2], 116);                     // right
+    EXPECT_GT(boxes[1][3], 55);                      // bottom
+    EXPECT_NEAR(boxes[2][0], 120 - boxes[2][2], 2);  // centred across
+    EXPECT_NEAR(boxes[2][1], 60 - boxes[2][3], 3);   // and down
+}
+
+TEST_F(StockPanelsTest, LabelAcceleratorFocusesItsFocusControl) {
+    TTestForm form;
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("&Name && more");
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetTop(50);
+    label->SetFocusControl(edit);
+    form.Show();
+    form.activateWindow();
+    EXPECT_EQ(label->Perform(CM_DIALOGCHAR, 'm', 0), 0);  // "&&" is no accelerator
+    EXPECT_EQ(label->Perform(CM_DIALOGCHAR, 'n', 0), 1);
+    label->SetShowAccelChar(false);
+    EXPECT_EQ(label->Perform(CM_DIALOGCHAR, 'n', 0), 0);
+    label->SetShowAccelChar(true);
+    delete edit;
+    EXPECT_EQ(label->FocusControl(), nullptr);
+    EXPECT_EQ(label->Perform(CM_DIALOGCHAR, 'n', 0), 0);
+}
+
+TEST_F(StockPanelsTest, GroupBoxFramesItsChildrenBelowTheCaption) {
+    TTestForm form;
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    group->SetCaption("Group");
+    group->SetBounds(0, 0, 100, 80);
+    auto* child = new TPanel(&form);
+    child->SetParent(group);
+    child->SetAlign(alClient);
+    const int top = child->Top();
+    EXPECT_GT(top, 8);
+    EXPECT_EQ(Edges(child->BoundsRect()), Edges(Rect(2, top, 98, 78)));
+    child->SetVisible(false);
+    TPixels pixels(100, 80);
+    PaintInto(form, pixels);
+    // The etched frame: grey, then white inside it, around the box below the caption's middle.
+    EXPECT_EQ(pixels.At(0, 60), kShadow);
+    EXPECT_EQ(pixels.At(1, 60), kWhite);
+    EXPECT_EQ(pixels.At(50, 78), kShadow);
+    EXPECT_EQ(pixels.At(50, 79), kWhite);
+    EXPECT_EQ(pixels.At(50, 40), kFace);
+}
+
+}  // namespace
