@@ -90,7 +90,8 @@ private:
 // and the user may still shorten it. The control's text is the one before the edit.
 class TLengthLimit : public QValidator {
 public:
-    TLengthLimit(const TEdit& edit, const int& limit) : m_edit(edit), m_limit(limit) {}
+    TLengthLimit(const TEdit& edit, const int& limit, QObject* parent)
+        : QValidator(parent), m_edit(edit), m_limit(limit) {}
     State validate(QString& input, int&) const override {
         if (m_limit > 0 && input.size() > m_limit && input.size() > m_edit.Text().size())
             return Invalid;
@@ -119,7 +120,7 @@ TEdit::TEdit(TComponent* owner)
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_editor);
-    m_editor->setValidator(new TLengthLimit(*this, m_maxLength));
+    m_editor->setValidator(new TLengthLimit(*this, m_maxLength, m_editor));
     connect(m_editor, &QLineEdit::textChanged, this, [this] {
         try {
             EditorTextChanged();
