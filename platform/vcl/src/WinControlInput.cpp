@@ -92,13 +92,9 @@ bool TWinControl::HandleQtEvent(QEvent* event) {
     }
 }
 
-bool TWinControl::DeliverInput(TControl* target, UINT message, WPARAM wParam, LPARAM lParam,
-                               LRESULT* result) {
+void TWinControl::DeliverInput(UINT message, WPARAM wParam, LPARAM lParam) {
     TMsg queued{Handle(), message, wParam, lParam, mfWindow, QCursor::pos()};
-    if (FilterMessage(queued)) return false;
-    const LRESULT answer = target->Perform(queued.message, queued.wParam, queued.lParam);
-    if (result) *result = answer;
-    return true;
+    if (!FilterMessage(queued)) Perform(queued.message, queued.wParam, queued.lParam);
 }
 
 // The control that gets a mouse message at a client point: the capture holder, else the
@@ -162,8 +158,7 @@ void TWinControl::DeliverWheel(QEvent* event) {
     if (delta == 0) return;
     const QPoint screen = wheel->globalPosition().toPoint();
     const WPARAM keys = MouseKeys(wheel->buttons(), wheel->modifiers());
-    DeliverInput(this, WM_MOUSEWHEEL, MAKEWPARAM(int(keys), delta),
-                 MAKELPARAM(screen.x(), screen.y()));
+    DeliverInput(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), delta), MAKELPARAM(screen.x(), screen.y()));
 }
 
 // A key press: the filter, then CN_KEYDOWN (dialog keys; a non-zero answer ends the key there),

@@ -700,9 +700,8 @@ private:
     void DeliverMouse(QEvent* event);
     void DeliverWheel(QEvent* event);
     void DeliverKey(QEvent* event);
-    // Passes the message filter, then performs the message; false when the filter took it.
-    bool DeliverInput(TControl* target, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* result = nullptr);
+    // Passes the message filter, then performs the message unless the filter took it.
+    void DeliverInput(UINT message, WPARAM wParam, LPARAM lParam);
     TControl* MouseTarget(QPoint pos, QPoint& local);
     void TrackMouseControl(TControl* control);
     void AlignLevelDone();
