@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace gdi {
 namespace {
@@ -24,12 +25,13 @@ public:
         PaintCoverage(m_surface, coverage, R2_COPYPEN,
                       [raw](int, int) { return std::optional<std::uint32_t>(raw); });
     }
-    void Fill(const QRect& rect, int colour) const {
+    Coverage Rectangle(const QRect& rect) const {
         Coverage coverage = NewCoverage();
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             coverage.Add(y, rect.left(), static_cast<long long>(rect.right()) + 1);
-        Paint(coverage, colour);
+        return coverage;
     }
+    void Fill(const QRect& rect, int colour) const { Paint(Rectangle(rect), colour); }
     // Every other pixel in one colour, the rest in another: the look of a checked push button.
     void Dither(const QRect& rect, int even, int odd) const {
         Coverage evens = NewCoverage();
@@ -136,15 +138,22 @@ QRect CentredSquare(const QRect& box, int side) {
                  side);
 }
 
-void DrawCheckBox(const Classic& classic, const QRect& box, UINT state) {
-    const QRect square = CentredSquare(box, 13);
-    const QRect inside = DrawEdgeIn(classic, square, EDGE_SUNKEN, BF_RECT);
+// The inside of a check box or radio button: the window colour, the face when inactive or
+// pushed; then the mark when checked, centred in `area`, grey when inactive.
+void FillAndMark(const Classic& classic, const Coverage& inside, UINT state, const Glyph& mark,
+                 const QRect& area) {
     const bool inactive = (state & DFCS_INACTIVE) != 0;
-    classic.Fill(inside, inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
+    classic.Paint(inside, inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
     if ((state & DFCS_CHECKED) == 0) return;
-    classic.Paint(GlyphAt(classic, kCheckMark, inside.left() + (inside.width() - 7) / 2,
-                          inside.top() + (inside.height() - 7) / 2),
+    const int width = int(std::strlen(mark.front()));
+    classic.Paint(GlyphAt(classic, mark, area.left() + (area.width() - width) / 2,
+                          area.top() + (area.height() - int(mark.size())) / 2),
                   inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+}
+
+void DrawCheckBox(const Classic& classic, const QRect& box, UINT state) {
+    const QRect inside = DrawEdgeIn(classic, CentredSquare(box, 13), EDGE_SUNKEN, BF_RECT);
+    FillAndMark(classic, classic.Rectangle(inside), state, kCheckMark, inside);
 }
 
 void DrawRadio(const Classic& classic, const QRect& box, UINT state) {
@@ -169,12 +178,7 @@ void DrawRadio(const Classic& classic, const QRect& box, UINT state) {
     }
     Coverage inside = classic.NewCoverage();
     AddRoundedBox(inside, circle.Shrunk(2));
-    const bool inactive = (state & DFCS_INACTIVE) != 0;
-    classic.Paint(inside, inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
-    if ((state & DFCS_CHECKED) == 0) return;
-    classic.Paint(GlyphAt(classic, kRadioDot, square.left() + (square.width() - 4) / 2,
-                          square.top() + (square.height() - 4) / 2),
-                  inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    FillAndMark(classic, inside, state, kRadioDot, square);
 }
 
 void DrawPushButton(const Classic& classic, const QRect& box, UINT state) {

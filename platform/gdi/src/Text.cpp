@@ -104,19 +104,10 @@ void BlendPixel(BitmapObject& bitmap, int x, int y, std::uint32_t colour, int co
 
 }  // namespace
 
-int TextFont::Width(const QString& text) const {
-    return QFontMetrics(font).horizontalAdvance(text);
-}
-
 std::optional<TextFont> FontOf(HDC dc) {
     const auto* context = LookupAs<DcObject>(dc);
     if (context == nullptr || !GuiRuns()) return std::nullopt;
-    TextFont text;
-    text.font = QtFontOf(LogFontOf(context->state));
-    const QFontMetrics metrics(text.font);
-    text.ascent = metrics.ascent();
-    text.descent = metrics.descent();
-    return text;
+    return TextFont(QtFontOf(LogFontOf(context->state)));
 }
 
 std::optional<QString> TextOf(const WCHAR* text, int count) {
@@ -151,11 +142,10 @@ void DrawLine(const Surface& surface, const TextFont& font, int x, int y, const 
         painter.setPen(Qt::white);
         painter.drawText(QPointF(margin, font.ascent), text);
         const int underlineRow = std::min(font.ascent + 1, font.Height() - 1);
-        const QFontMetrics metrics(font.font);
         for (const int index : underlined) {
             if (index < 0 || index >= text.size()) continue;
-            const int left = margin + metrics.horizontalAdvance(text.left(index));
-            const int right = margin + metrics.horizontalAdvance(text.left(index + 1));
+            const int left = margin + font.Width(text.left(index));
+            const int right = margin + font.Width(text.left(index + 1));
             painter.fillRect(QRect(left, underlineRow, right - left, 1), Qt::white);
         }
     }
@@ -217,7 +207,7 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
     const std::optional<TextFont> font = FontOf(dc);
     if (!font || metrics == nullptr) return FALSE;
     const LOGFONT& logFont = LogFontOf(*SurfaceOf(dc).state);
-    const QFontMetrics measures(font->font);
+    const QFontMetrics& measures = font->metrics;
     *metrics = TEXTMETRIC{};
     metrics->tmHeight = font->Height();
     metrics->tmAscent = font->ascent;

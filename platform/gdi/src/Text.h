@@ -12,11 +12,15 @@ namespace gdi {
 
 // The font a context draws with and its measures in whole pixels.
 struct TextFont {
-    QFont font;
-    int ascent = 0;
-    int descent = 0;
+    explicit TextFont(const QFont& qtFont)
+        : font(qtFont), metrics(qtFont), ascent(metrics.ascent()), descent(metrics.descent()) {}
     int Height() const { return ascent + descent; }
-    int Width(const QString& text) const;
+    int Width(const QString& text) const { return metrics.horizontalAdvance(text); }
+
+    QFont font;
+    QFontMetrics metrics;
+    int ascent;
+    int descent;
 };
 
 // The context's selected font (its default when the selected one was deleted); nullopt when the

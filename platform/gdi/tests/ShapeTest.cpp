@@ -321,6 +321,26 @@ TEST(Frames, TheFocusRectangleInvertsEveryOtherFramePixelAndASecondCallUndoesIt)
     EXPECT_EQ(once, (Rows{".......", ".#.#.#.", ".......", ".#...#.", "..#.#..", "......."}));
 }
 
+TEST(Depths, OnAMonoBitmapPensAndBrushesTakeTheNearestPaletteEntry) {
+    Canvas canvas(6, -4, 1, gditest::kBlackWhite);
+    const HPEN pen = CreatePen(PS_SOLID, 1, RGB(20, 20, 20));   // nearest black
+    const HBRUSH brush = CreateSolidBrush(RGB(230, 230, 230));  // nearest white
+    const HGDIOBJ oldPen = SelectObject(canvas.Dc(), pen);
+    const HGDIOBJ oldBrush = SelectObject(canvas.Dc(), brush);
+    ASSERT_TRUE(Rectangle(canvas.Dc(), 0, 0, 5, 4));
+    std::string rows;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) rows += canvas.Bit(x, y) != 0 ? '1' : '0';
+        rows += ' ';
+    }
+    // The untouched column 5 is 0 from the start.
+    EXPECT_EQ(rows, "000000 011100 011100 000000 ");
+    SelectObject(canvas.Dc(), oldPen);
+    SelectObject(canvas.Dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST(Robustness, FarCoordinatesAndDeletedObjectsNeitherHangNorCrash) {
     Sheet sheet(4, 4, CreatePen(PS_DOT, 1, 0), CreateSolidBrush(RGB(128, 128, 128)));
     const int far = 2'000'000'000;

@@ -72,11 +72,27 @@ TPicture::~TPicture() = default;
 void TPicture::SetGraphic(TGraphic* graphic) {
     if (graphic == nullptr) {
         m_graphic.reset();
+        if (OnChange) OnChange(this);
         return;
     }
     std::unique_ptr<TGraphic> copy(graphic->GraphicClass()());
     copy->Assign(graphic);
     m_graphic = std::move(copy);
+    if (OnChange) OnChange(this);
+}
+
+TBitmap* TPicture::Bitmap() {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(m_graphic.get())) return bitmap;
+    m_graphic = std::make_unique<TBitmap>();
+    if (OnChange) OnChange(this);
+    return static_cast<TBitmap*>(m_graphic.get());
+}
+
+TIcon* TPicture::Icon() {
+    if (auto* icon = dynamic_cast<TIcon*>(m_graphic.get())) return icon;
+    m_graphic = std::make_unique<TIcon>();
+    if (OnChange) OnChange(this);
+    return static_cast<TIcon*>(m_graphic.get());
 }
 
 void TPicture::LoadFromFile(const QString& path) {
@@ -88,6 +104,7 @@ void TPicture::LoadFromFile(const QString& path) {
     std::unique_ptr<TGraphic> graphic(graphicClass());
     graphic->LoadFromFile(path);
     m_graphic = std::move(graphic);
+    if (OnChange) OnChange(this);
 }
 
 void TPicture::SaveToFile(const QString& path) {

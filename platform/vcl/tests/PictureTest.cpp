@@ -134,3 +134,54 @@ TEST(Icons, BadBytesRaiseAndAssignCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+class PictureChanges : public TObject {
+public:
+    void Count(TObject*) { ++changes; }
+    int changes = 0;
+};
+
+TEST(PictureHolder, BitmapAndIconReplaceAPictureOfAnotherClass) {
+    TPicture picture;
+    PictureChanges counter;
+    picture.OnChange = TNotifyEvent(&counter, &PictureChanges::Count);
+    TBitmap* bitmap = picture.Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(counter.changes, 1);
+    bitmap->SetSize(3, 2);
+    EXPECT_EQ(picture.Bitmap(), bitmap) << "a bitmap stays";
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(counter.changes, 1);
+    TIcon* icon = picture.Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(picture.Graphic(), icon);
+    EXPECT_TRUE(icon->Empty());
+    EXPECT_EQ(counter.changes, 2);
+    picture.SetGraphic(nullptr);
+    EXPECT_EQ(counter.changes, 3);
+}
+
+TEST(PictureHolder, ABrushBitmapPaintsItsPatternOverAStyle) {
+    TBitmap pattern;
+    pattern.SetPixelFormat(pf32bit);
+    pattern.SetSize(2, 1);
+    pattern.Canvas()->SetPixel(0, 0, clRed);
+    pattern.Canvas()->SetPixel(1, 0, clBlue);
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(4, 2);
+    TCanvas& canvas = *target.Canvas();
+    canvas.Brush().SetStyle(bsCross);
+    canvas.Brush().SetBitmap(&pattern);
+    canvas.FillRect(Rect(0, 0, 4, 2));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(canvas.Pixel(0, y), clRed);
+        EXPECT_EQ(canvas.Pixel(1, y), clBlue);
+        EXPECT_EQ(canvas.Pixel(2, y), clRed);
+    }
+    canvas.Brush().SetBitmap(nullptr);
+}
+
+}  // namespace

@@ -397,7 +397,7 @@ TIcon* BitmapToIcon(TBitmap* bitmap) {
     TBitmap copy;
     copy.SetPixelFormat(pf32bit);
     copy.SetSize(bitmap->Width(), bitmap->Height());
-    copy.Canvas()->Brush().Color = clBlack;
+    copy.Canvas()->Brush().SetColor(clBlack);
     copy.Canvas()->FillRect(TRect{0, 0, copy.Width(), copy.Height()});
     copy.Canvas()->Draw(0, 0, bitmap);
     std::unique_ptr<TBitmap> mask(AlphaMaskBitmap(&copy));
