@@ -287,7 +287,7 @@ TEST_F(StockEditsTest, OwnerDrawnListBoxDrawsTheVisibleItemsThroughOnDrawItem) {
         std::vector<std::tuple<int, TRect, TOwnerDrawState>> seen;
         void Draw(TWinControl*, int index, TRect rect, TOwnerDrawState state) {
             seen.emplace_back(index, rect, state);
-            list->Canvas()->Brush().Color = index == 2 ? 0x0000FF : 0x00FF00;
+            list->Canvas()->Brush().SetColor(index == 2 ? 0x0000FF : 0x00FF00);
             list->Canvas()->FillRect(rect);
         }
     } drawn{list, {}};

@@ -96,7 +96,7 @@ TEST_F(StockPanelsTest, PaintBoxDrawsItsOnPaintOverTheParentAtItsOffset) {
         void Paint(TObject* sender) {
             ++paints;
             EXPECT_EQ(sender, box);
-            box->Canvas()->Brush().Color = 0x0000FF;
+            box->Canvas()->Brush().SetColor(0x0000FF);
             box->Canvas()->FillRect(Rect(-10, -10, 100, 100));  // clipped to the box
         }
     } handler{box};
@@ -116,7 +116,7 @@ TEST_F(StockPanelsTest, PaintBoxDrawsItsOnPaintOverTheParentAtItsOffset) {
 void FillBitmap(TBitmap& bitmap, int width, int height, TColor color, TColor corner) {
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(width, height);
-    bitmap.Canvas()->Brush().Color = color;
+    bitmap.Canvas()->Brush().SetColor(color);
     bitmap.Canvas()->FillRect(Rect(0, 0, width, height));
     bitmap.Canvas()->SetPixel(0, height - 1, corner);
 }
