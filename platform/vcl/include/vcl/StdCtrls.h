@@ -1,0 +1,542 @@
+// The standard controls, drawn in the classic look (no visual styles): TGroupBox, TLabel,
+// TButton, TCheckBox, TRadioButton, TEdit and TMemo (over Qt's editors), TListBox, TComboBox and
+// TScrollBar.
+//
+// Editors keep the VCL's order of events: a key typed into a TEdit or TMemo first reaches the
+// control as Windows messages (dialog keys, OnKeyDown, OnKeyPress) and only what those let through
+// edits the text. Default and Cancel buttons answer CM_DIALOGKEY for Enter and Esc.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/Strings.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollBar;
+
+namespace VclStd {
+Q_NAMESPACE
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+Q_ENUM_NS(TAlignment)
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+Q_ENUM_NS(TTextLayout)
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+Q_ENUM_NS(TCheckBoxState)
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+Q_ENUM_NS(TScrollStyle)
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
+Q_ENUM_NS(TListBoxStyle)
+enum TComboBoxStyle { csDropDown, csDropDownList };
+Q_ENUM_NS(TComboBoxStyle)
+enum TScrollBarKind { sbHorizontal, sbVertical };
+Q_ENUM_NS(TScrollBarKind)
+enum TScrollCode {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
+Q_ENUM_NS(TScrollCode)
+
+}  // namespace VclStd
+
+using namespace VclStd;
+
+// Owner-drawn list items: what the item is now.
+enum TOwnerDrawStateFlag : std::uint32_t {
+    odSelected = 1u << 0,
+    odDisabled = 1u << 2,
+    odFocused = 1u << 4,
+};
+using TOwnerDrawState = std::uint32_t;
+
+using TDrawItemEvent = TMethodEvent<void(TWinControl*, int, TRect, TOwnerDrawState)>;
+using TScrollEvent = TMethodEvent<void(TObject*, TScrollCode, int&)>;
+
+// A group frame with its caption in the top border; its client area is inside the frame.
+class TGroupBox : public TCustomControl {
+    Q_OBJECT
+public:
+    explicit TGroupBox(TComponent* owner);
+
+protected:
+    void Paint() override;
+    void AdjustClientRect(TRect& rect) override;
+};
+
+// A caption without a window: aligned in its bounds, wrapped at words when asked, "&x" shown
+// as an underlined accelerator that focuses FocusControl.
+class TLabel : public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(VclStd::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(VclStd::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+public:
+    explicit TLabel(TComponent* owner);
+
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment value);
+    TTextLayout Layout() const { return m_layout; }
+    void SetLayout(TTextLayout value);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value);
+    bool ShowAccelChar() const { return m_showAccelChar; }
+    void SetShowAccelChar(bool value);
+    // The control Alt plus the label's accelerator focuses.
+    TWinControl* FocusControl() const { return m_focusControl; }
+    void SetFocusControl(TWinControl* control);
+
+protected:
+    void Paint() override;
+    bool CanAutoSize(int& width, int& height) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
+    MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    END_MESSAGE_MAP(TGraphicControl)
+
+private:
+    void CMDialogChar(TMessage& message);
+    void CMTextChanged(TMessage& message);
+    unsigned TextFlags() const;
+    void Changed();
+
+    TAlignment m_alignment = taLeftJustify;
+    TTextLayout m_layout = tlTop;
+    bool m_wordWrap = false;
+    bool m_showAccelChar = true;
+    TWinControl* m_focusControl = nullptr;
+};
+
+// What TButton, TCheckBox and TRadioButton share: a focusable control that paints its caption
+// and clicks on a mouse release inside it after a press, and on Space.
+class TButtonControl : public TCustomControl {
+    Q_OBJECT
+public:
+    explicit TButtonControl(TComponent* owner);
+    bool Pressed() const { return m_pressed; }
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyUp(WORD& key, TShiftState shift) override;
+    void DoEnter() override;
+    void DoExit() override;
+    // The click the mouse or Space gives (TButton clicks, TCheckBox toggles).
+    virtual void Toggle() { Click(); }
+    void SetPressed(bool value);
+
+private:
+    bool m_pressed = false;
+    bool m_tracking = false;
+};
+
+// A push button with the classic 3D face; Default answers Enter and Cancel answers Esc anywhere
+// in its form; a click hands ModalResult to the form.
+class TButton : public TButtonControl {
+    Q_OBJECT
+    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
+    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+public:
+    explicit TButton(TComponent* owner);
+    bool Default() const { return m_default; }
+    void SetDefault(bool value);
+    bool Cancel() const { return m_cancel; }
+    void SetCancel(bool value) { m_cancel = value; }
+    TModalResult ModalResult() const { return m_modalResult; }
+    void SetModalResult(TModalResult value) { m_modalResult = value; }
+    void Click() override;
+
+protected:
+    void Paint() override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
+    END_MESSAGE_MAP(TButtonControl)
+
+private:
+    // Whether Enter clicks this button: it has the focus, or it is the default and no other
+    // button has the focus.
+    bool Active() const;
+    void CMDialogKey(TMessage& message);
+
+    bool m_default = false;
+    bool m_cancel = false;
+    TModalResult m_modalResult = mrNone;
+};
+
+// A check box: a click steps Unchecked -> Checked -> Unchecked, or Unchecked -> Grayed ->
+// Checked -> Unchecked when AllowGrayed; every change of State, also by the program, fires
+// OnClick.
+class TCheckBox : public TButtonControl {
+    Q_OBJECT
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+    Q_PROPERTY(VclStd::TCheckBoxState State READ State WRITE SetState)
+    Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
+    Q_PROPERTY(VclStd::TAlignment Alignment READ Alignment WRITE SetAlignment)
+public:
+    explicit TCheckBox(TComponent* owner);
+    bool Checked() const { return m_state == cbChecked; }
+    void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
+    TCheckBoxState State() const { return m_state; }
+    void SetState(TCheckBoxState value);
+    bool AllowGrayed() const { return m_allowGrayed; }
+    void SetAllowGrayed(bool value) { m_allowGrayed = value; }
+    // taRightJustify puts the box left of the caption (the default), taLeftJustify right of it.
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment value);
+
+protected:
+    void Paint() override;
+    void Toggle() override;
+
+private:
+    TCheckBoxState m_state = cbUnchecked;
+    bool m_allowGrayed = false;
+    TAlignment m_alignment = taRightJustify;
+};
+
+// A radio button: checking one unchecks the other radio buttons of its parent; a click checks
+// it; OnClick fires when it becomes checked.
+class TRadioButton : public TButtonControl {
+    Q_OBJECT
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+public:
+    explicit TRadioButton(TComponent* owner);
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool value);
+
+protected:
+    void Paint() override;
+    void Toggle() override { SetChecked(true); }
+
+private:
+    bool m_checked = false;
+};
+
+// Hands the keys a Qt editor gets to its VCL control first (dialog keys, OnKeyDown, OnKeyPress)
+// and lets the editor edit only with what those leave; focus changes reach the control too.
+class TEditorKeys;
+
+// A one-line editor over QLineEdit. OnChange fires after every change of the text, by the user
+// or by the program.
+class TEdit : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int PasswordChar READ PasswordCharCode WRITE SetPasswordCharCode)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+
+    int MaxLength() const { return m_maxLength; }
+    // 0: no limit. A shorter limit does not cut the present text.
+    void SetMaxLength(int value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    // A character other than 0 is shown in place of every character of the text.
+    QChar PasswordChar() const { return m_passwordChar; }
+    void SetPasswordChar(QChar value);
+    int PasswordCharCode() const { return m_passwordChar.unicode(); }
+    void SetPasswordCharCode(int value) { SetPasswordChar(QChar(char16_t(value))); }
+
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    void SelectAll();
+
+    QLineEdit* Editor() const { return m_editor; }
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    END_MESSAGE_MAP(TWinControl)
+
+private:
+    void CMTextChanged(TMessage& message);
+    void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    void WMSize(TMessage& message);
+    void EditorTextChanged();
+
+    QLineEdit* m_editor;
+    std::unique_ptr<TEditorKeys> m_keys;
+    int m_maxLength = 0;
+    QChar m_passwordChar;
+    bool m_syncing = false;
+};
+
+class TMemoLines;
+
+// A multi-line editor over QPlainTextEdit whose text is Lines.
+class TMemo : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(VclStd::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+
+    TStrings* Lines() const;
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value);
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+
+    QPlainTextEdit* Editor() const { return m_editor; }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    END_MESSAGE_MAP(TWinControl)
+
+private:
+    void CMTextChanged(TMessage& message);
+    void WMGetDlgCode(TMessage& message) {
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+    }
+    void WMSize(TMessage& message);
+    void EditorTextChanged();
+    void ApplyWrapAndBars();
+
+    QPlainTextEdit* m_editor;
+    std::unique_ptr<TMemoLines> m_lines;
+    std::unique_ptr<TEditorKeys> m_keys;
+    bool m_wordWrap = true;
+    TScrollStyle m_scrollBars = ssNone;
+    bool m_syncing = false;
+};
+
+class TListBoxItems;
+
+// A list of texts drawn by the control (or by OnDrawItem for lbOwnerDrawFixed), one row of
+// ItemHeight each, with a vertical scroll bar when the rows do not fit.
+class TListBox : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
+    Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
+    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(VclStd::TListBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(int TopIndex READ TopIndex WRITE SetTopIndex STORED false)
+    Q_PROPERTY(TDrawItemEvent OnDrawItem MEMBER OnDrawItem)
+public:
+    explicit TListBox(TComponent* owner);
+    ~TListBox() override;
+
+    TStrings* Items() const;
+    // The focused item (the selected one when MultiSelect is off); -1 for none. A value outside
+    // the items selects none.
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int value);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool value);
+    bool Selected(int index) const;
+    void SetSelected(int index, bool value);
+    int SelCount() const;
+    bool Sorted() const { return m_sorted; }
+    // Turning Sorted on sorts the present items.
+    void SetSorted(bool value);
+    TListBoxStyle Style() const { return m_style; }
+    void SetStyle(TListBoxStyle value);
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int value);
+    int TopIndex() const { return m_topIndex; }
+    void SetTopIndex(int value);
+    // The item under a client point; -1 outside the items unless `existing` is false, which
+    // gives the count for a point below the last one.
+    int ItemAtPos(QPoint pos, bool existing) const;
+    TRect ItemRect(int index) const;
+    void Clear();
+
+    TDrawItemEvent OnDrawItem;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
+    MESSAGE_HANDLER(WM_VSCROLL, mfWindow, WMVScroll)
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    END_MESSAGE_MAP(TCustomControl)
+
+private:
+    friend class TListBoxItems;
+    void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    void WMVScroll(TMessage& message);
+    void WMSize(TMessage& message);
+    void ItemInserted(int index);
+    void ItemDeleted(int index);
+    void ItemsCleared();
+    void ItemsChanged();
+    void UpdateScrollBar();
+    int VisibleRows() const;
+    void MakeVisible(int index);
+    void SelectByUser(int index, TShiftState shift);
+
+    std::unique_ptr<TListBoxItems> m_items;
+    std::vector<char> m_selected;  // per item, with MultiSelect
+    int m_itemIndex = -1;
+    int m_anchor = -1;
+    bool m_multiSelect = false;
+    bool m_sorted = false;
+    TListBoxStyle m_style = lbStandard;
+    int m_itemHeight = 13;
+    int m_topIndex = 0;
+};
+
+class TComboBoxItems;
+
+// A drop-down list over QComboBox: csDropDown edits its text, csDropDownList only picks. OnChange
+// fires when the user picks an item or edits the text, not when the program sets them.
+class TComboBox : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
+    Q_PROPERTY(VclStd::TComboBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TComboBox(TComponent* owner);
+    ~TComboBox() override;
+
+    TStrings* Items() const;
+    int ItemIndex() const;
+    // A value outside the items selects none.
+    void SetItemIndex(int value);
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle value);
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool value);
+
+    QComboBox* Editor() const { return m_editor; }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    END_MESSAGE_MAP(TWinControl)
+
+private:
+    void CMTextChanged(TMessage& message);
+    void WMSize(TMessage& message);
+    void UserChanged();
+    void TakeEditorText();
+
+    QComboBox* m_editor;
+    std::unique_ptr<TComboBoxItems> m_items;
+    std::unique_ptr<TEditorKeys> m_keys;
+    TComboBoxStyle m_style = csDropDown;
+    bool m_sorted = false;
+    bool m_syncing = false;
+};
+
+// A scroll bar control. Position stays within Min..Max - PageSize + 1 (Min..Max for a page of
+// 0); the user's scrolling passes OnScroll (which may change the position) and then sets
+// Position; OnChange fires after every change of the position.
+class TScrollBar : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(VclStd::TScrollBarKind Kind READ Kind WRITE SetKind)
+    Q_PROPERTY(int Min READ Min WRITE SetMin)
+    Q_PROPERTY(int Max READ Max WRITE SetMax)
+    Q_PROPERTY(int Position READ Position WRITE SetPosition)
+    Q_PROPERTY(int PageSize READ PageSize WRITE SetPageSize)
+    Q_PROPERTY(int LargeChange READ LargeChange WRITE SetLargeChange)
+    Q_PROPERTY(int SmallChange READ SmallChange WRITE SetSmallChange)
+    Q_PROPERTY(TScrollEvent OnScroll MEMBER OnScroll)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TScrollBar(TComponent* owner);
+
+    TScrollBarKind Kind() const { return m_kind; }
+    void SetKind(TScrollBarKind value);
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    int Position() const { return m_position; }
+    int PageSize() const { return m_pageSize; }
+    void SetMin(int value) { SetParams(m_position, value, m_max); }
+    void SetMax(int value) { SetParams(m_position, m_min, value); }
+    void SetPosition(int value) { SetParams(value, m_min, m_max); }
+    // A range with Max below Min or shorter than the page raises EInvalidOperation "Scroll bar
+    // property out of range" and keeps the old values.
+    void SetParams(int position, int min, int max);
+    void SetPageSize(int value);
+    int LargeChange() const { return m_largeChange; }
+    void SetLargeChange(int value);
+    int SmallChange() const { return m_smallChange; }
+    void SetSmallChange(int value);
+    // What the user's scrolling does: the new position for the request, through OnScroll.
+    void Scroll(TScrollCode code, int trackPosition = 0);
+
+    QScrollBar* Bar() const { return m_bar; }
+
+    TScrollEvent OnScroll;
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    END_MESSAGE_MAP(TWinControl)
+
+private:
+    void WMSize(TMessage& message);
+    int LastPosition() const;
+    void UpdateBar();
+    void BarAction(int action);
+
+    QScrollBar* m_bar;
+    TScrollBarKind m_kind = sbHorizontal;
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    int m_pageSize = 0;
+    int m_largeChange = 1;
+    int m_smallChange = 1;
+};

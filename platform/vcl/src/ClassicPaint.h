@@ -1,0 +1,16 @@
+// Drawing helpers the stock controls share: solid fills and the nested 3D frames of panels,
+// pixel-exact on a device context.
+#pragma once
+
+#include "gdi/Gdi.h"
+
+namespace classic {
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+
+// `width` nested frames, each with its left and top edges in `topLeft` and its right and bottom
+// edges in `bottomRight` (the top-right and bottom-left corners take `bottomRight`); `rect`
+// shrinks by `width` on every side.
+void Frame3D(HDC dc, RECT& rect, COLORREF topLeft, COLORREF bottomRight, int width);
+
+}  // namespace classic

@@ -1,0 +1,557 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QValidator>
+
+#include "vcl/Dispatcher.h"
+#include "vcl/List.h"
+#include "vcl/StdCtrls.h"
+
+// ---- keys of the editors ----
+
+// Watches a Qt editor: its keys go to the VCL control first, as Windows messages; the editor then
+// sees a key only when the control left it (a navigation key that OnKeyDown did not zero, a
+// character that OnKeyPress did not zero, or the character OnKeyPress put in its place). Focus
+// changes of the editor are the control's.
+class TEditorKeys : public QObject {
+public:
+    TEditorKeys(TWinControl& control, QWidget& editor) : m_control(control), m_editor(editor) {
+        editor.installEventFilter(this);
+    }
+
+    // Called by the control's KeyDown and KeyPress with the key as the events left it.
+    void KeyDownDone(WORD key) { m_keyDown = key; }
+    void KeyPressDone(char16_t key) { m_character = key; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_editor || m_resending) return false;
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return !PassKey(static_cast<QKeyEvent*>(event));
+            case QEvent::KeyRelease:
+                QApplication::sendEvent(&m_control, event);
+                return false;
+            case QEvent::FocusIn:
+                m_control.Perform(WM_SETFOCUS, 0, 0);
+                return false;
+            case QEvent::FocusOut:
+                m_control.Perform(WM_KILLFOCUS, 0, 0);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool PassKey(QKeyEvent* key) {
+        m_keyDown = 0;
+        m_character = 0;
+        QApplication::sendEvent(&m_control, key);
+        const QString text = key->text();
+        if (text.size() != 1 || text[0].unicode() == 0x7F) return m_keyDown != 0;
+        if (m_character == 0) return false;
+        if (m_character == text[0].unicode()) return true;
+        // OnKeyPress typed another character in place of this one.
+        QKeyEvent replaced(key->type(), 0, key->modifiers(), QString(QChar(m_character)));
+        m_resending = true;
+        QApplication::sendEvent(&m_editor, &replaced);
+        m_resending = false;
+        return false;
+    }
+
+    TWinControl& m_control;
+    QWidget& m_editor;
+    WORD m_keyDown = 0;
+    char16_t m_character = 0;
+    bool m_resending = false;
+};
+
+namespace {
+
+// Draws every character of a password editor as the control's PasswordChar.
+class TPasswordStyle : public QProxyStyle {
+public:
+    explicit TPasswordStyle(QChar character) : m_character(character) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return m_character.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_character;
+};
+
+// The user may not make the text longer than the limit; a text the program made longer stays,
+// and the user may still shorten it. The control's text is the one before the edit.
+class TLengthLimit : public QValidator {
+public:
+    TLengthLimit(const TEdit& edit, const int& limit, QObject* parent)
+        : QValidator(parent), m_edit(edit), m_limit(limit) {}
+    State validate(QString& input, int&) const override {
+        if (m_limit > 0 && input.size() > m_limit && input.size() > m_edit.Text().size())
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    const TEdit& m_edit;
+    const int& m_limit;
+};
+
+// Moves a Qt editor over the whole control.
+void FillControl(QWidget* editor, const TWinControl& control) {
+    editor->setGeometry(0, 0, control.Width(), control.Height());
+}
+
+}  // namespace
+
+// ---- TEdit ----
+
+TEdit::TEdit(TComponent* owner)
+    : TWinControl(owner),
+      m_editor(new QLineEdit(this)),
+      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+    SetColor(clWhite);
+    SetTabStop(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_editor);
+    m_editor->setValidator(new TLengthLimit(*this, m_maxLength, m_editor));
+    connect(m_editor, &QLineEdit::textChanged, this, [this] {
+        try {
+            EditorTextChanged();
+        } catch (...) {
+            ApplicationHandleException(this, std::current_exception());
+        }
+    });
+    SetBounds(0, 0, 121, 21);
+}
+
+TEdit::~TEdit() {
+    m_editor->removeEventFilter(m_keys.get());
+}
+
+void TEdit::KeyDown(WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    m_keys->KeyDownDone(key);
+}
+
+void TEdit::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    m_keys->KeyPressDone(key);
+}
+
+void TEdit::SetMaxLength(int value) {
+    m_maxLength = std::max(value, 0);
+}
+
+bool TEdit::ReadOnly() const {
+    return m_editor->isReadOnly();
+}
+
+void TEdit::SetReadOnly(bool value) {
+    m_editor->setReadOnly(value);
+}
+
+void TEdit::SetPasswordChar(QChar value) {
+    if (m_passwordChar == value) return;
+    m_passwordChar = value;
+    QStyle* previous = m_editor->style();
+    if (value.isNull()) {
+        m_editor->setStyle(nullptr);
+        m_editor->setEchoMode(QLineEdit::Normal);
+    } else {
+        auto* style = new TPasswordStyle(value);
+        style->setParent(m_editor);
+        m_editor->setStyle(style);
+        m_editor->setEchoMode(QLineEdit::Password);
+    }
+    if (dynamic_cast<TPasswordStyle*>(previous)) delete previous;
+}
+
+int TEdit::SelStart() const {
+    return m_editor->hasSelectedText() ? m_editor->selectionStart() : m_editor->cursorPosition();
+}
+
+void TEdit::SetSelStart(int value) {
+    m_editor->setCursorPosition(value);
+}
+
+int TEdit::SelLength() const {
+    return int(m_editor->selectedText().size());
+}
+
+void TEdit::SetSelLength(int value) {
+    m_editor->setSelection(SelStart(), value);
+}
+
+QString TEdit::SelText() const {
+    return m_editor->selectedText();
+}
+
+void TEdit::SelectAll() {
+    m_editor->selectAll();
+}
+
+void TEdit::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TEdit::EditorTextChanged() {
+    if (m_syncing) return;
+    m_syncing = true;
+    SetCaption(m_editor->text());
+    m_syncing = false;
+    Change();
+}
+
+void TEdit::CMTextChanged(TMessage& message) {
+    if (!m_syncing && m_editor->text() != Caption()) {
+        m_syncing = true;
+        m_editor->setText(Caption());
+        m_syncing = false;
+        Change();
+    }
+    TWinControl::Dispatch(message);
+}
+
+void TEdit::WMSize(TMessage& message) {
+    FillControl(m_editor, *this);
+    TWinControl::Dispatch(message);
+}
+
+// ---- TMemo ----
+
+// The memo's lines: the editor's text split at line breaks, without the empty line after a
+// final break. Each change writes the text back with a break after every line.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(QPlainTextEdit& editor) : m_editor(editor) {}
+
+    std::int32_t Count() const override { return std::int32_t(Lines().size()); }
+    QString Get(std::int32_t index) const override { return Lines().at(Checked(index)); }
+    void Put(std::int32_t index, const QString& text) override {
+        QStringList lines = Lines();
+        lines[Checked(index)] = text;
+        Write(lines);
+    }
+    TObject* GetObject(std::int32_t index) const override {
+        Checked(index);
+        return nullptr;
+    }
+    void PutObject(std::int32_t index, TObject*) override { Checked(index); }
+    void Insert(std::int32_t index, const QString& text) override {
+        QStringList lines = Lines();
+        if (index < 0 || index > lines.size()) RaiseListIndexError(index);
+        lines.insert(index, text);
+        Write(lines);
+    }
+    void Delete(std::int32_t index) override {
+        QStringList lines = Lines();
+        lines.removeAt(Checked(index));
+        Write(lines);
+    }
+    void Clear() override { m_editor.setPlainText(QString()); }
+
+private:
+    QStringList Lines() const {
+        const QString text = m_editor.toPlainText();
+        if (text.isEmpty()) return {};
+        QStringList lines = text.split(u'\n');
+        if (lines.back().isEmpty()) lines.pop_back();
+        return lines;
+    }
+    std::int32_t Checked(std::int32_t index) const {
+        if (index < 0 || index >= Count()) RaiseListIndexError(index);
+        return index;
+    }
+    void Write(const QStringList& lines) {
+        m_editor.setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+    }
+
+    QPlainTextEdit& m_editor;
+};
+
+namespace {
+
+// The memo's Text has CR LF line breaks; the editor's has LF.
+QString WindowsBreaks(QString text) {
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+QString EditorBreaks(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+}  // namespace
+
+TMemo::TMemo(TComponent* owner)
+    : TWinControl(owner),
+      m_editor(new QPlainTextEdit(this)),
+      m_lines(std::make_unique<TMemoLines>(*m_editor)),
+      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+    SetColor(clWhite);
+    SetTabStop(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        try {
+            EditorTextChanged();
+        } catch (...) {
+            ApplicationHandleException(this, std::current_exception());
+        }
+    });
+    ApplyWrapAndBars();
+    SetBounds(0, 0, 185, 89);
+}
+
+TMemo::~TMemo() {
+    m_editor->removeEventFilter(m_keys.get());
+}
+
+TStrings* TMemo::Lines() const {
+    return m_lines.get();
+}
+
+void TMemo::KeyDown(WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    m_keys->KeyDownDone(key);
+}
+
+void TMemo::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    m_keys->KeyPressDone(key);
+}
+
+void TMemo::SetWordWrap(bool value) {
+    m_wordWrap = value;
+    ApplyWrapAndBars();
+}
+
+void TMemo::SetScrollBars(TScrollStyle value) {
+    m_scrollBars = value;
+    ApplyWrapAndBars();
+}
+
+// A horizontal scroll bar turns word wrapping off, as on Windows.
+void TMemo::ApplyWrapAndBars() {
+    const bool horizontal = m_scrollBars == ssHorizontal || m_scrollBars == ssBoth;
+    const bool vertical = m_scrollBars == ssVertical || m_scrollBars == ssBoth;
+    m_editor->setLineWrapMode(m_wordWrap && !horizontal ? QPlainTextEdit::WidgetWidth
+                                                        : QPlainTextEdit::NoWrap);
+    m_editor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+bool TMemo::ReadOnly() const {
+    return m_editor->isReadOnly();
+}
+
+void TMemo::SetReadOnly(bool value) {
+    m_editor->setReadOnly(value);
+}
+
+void TMemo::EditorTextChanged() {
+    if (m_syncing) return;
+    m_syncing = true;
+    SetCaption(WindowsBreaks(m_editor->toPlainText()));
+    m_syncing = false;
+    if (OnChange) OnChange(this);
+}
+
+void TMemo::CMTextChanged(TMessage& message) {
+    const QString text = EditorBreaks(Caption());
+    if (!m_syncing && m_editor->toPlainText() != text) {
+        m_syncing = true;
+        m_editor->setPlainText(text);
+        m_syncing = false;
+        if (OnChange) OnChange(this);
+    }
+    TWinControl::Dispatch(message);
+}
+
+void TMemo::WMSize(TMessage& message) {
+    FillControl(m_editor, *this);
+    TWinControl::Dispatch(message);
+}
+
+// ---- TComboBox ----
+
+// The combo box's items: the editor's item texts with an object beside each.
+class TComboBoxItems : public TStrings {
+public:
+    TComboBoxItems(QComboBox& editor, const bool& sorted) : m_editor(editor), m_sorted(sorted) {}
+
+    std::int32_t Count() const override { return m_editor.count(); }
+    QString Get(std::int32_t index) const override { return m_editor.itemText(Checked(index)); }
+    void Put(std::int32_t index, const QString& text) override {
+        m_editor.setItemText(Checked(index), text);
+    }
+    TObject* GetObject(std::int32_t index) const override {
+        return m_objects[std::size_t(Checked(index))];
+    }
+    void PutObject(std::int32_t index, TObject* object) override {
+        m_objects[std::size_t(Checked(index))] = object;
+    }
+    // A sorted combo box puts the text after the equal ones already there.
+    std::int32_t Add(const QString& text) override {
+        std::int32_t index = Count();
+        if (m_sorted) {
+            index = 0;
+            while (index < Count() && CompareStrings(Get(index), text) <= 0) ++index;
+        }
+        Insert(index, text);
+        return index;
+    }
+    void Insert(std::int32_t index, const QString& text) override {
+        if (index < 0 || index > Count()) RaiseListIndexError(index);
+        m_objects.insert(m_objects.begin() + index, nullptr);
+        m_editor.insertItem(index, text);
+    }
+    void Delete(std::int32_t index) override {
+        m_objects.erase(m_objects.begin() + Checked(index));
+        m_editor.removeItem(index);
+    }
+    void Clear() override {
+        m_objects.clear();
+        m_editor.clear();
+    }
+    // Sorts the present items (stable for equal texts), keeping the current item current.
+    void Sort() {
+        const int current = m_editor.currentIndex();
+        std::vector<std::pair<QString, TObject*>> items;
+        for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), m_objects[std::size_t(i)]);
+        const QString currentText = current >= 0 ? items[std::size_t(current)].first : QString();
+        std::vector<int> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return CompareStrings(items[std::size_t(a)].first, items[std::size_t(b)].first) < 0;
+        });
+        const QSignalBlocker blocker(m_editor);
+        m_editor.clear();
+        m_objects.clear();
+        int newCurrent = -1;
+        for (const int old : order) {
+            if (old == current) newCurrent = Count();
+            m_editor.addItem(items[std::size_t(old)].first);
+            m_objects.push_back(items[std::size_t(old)].second);
+        }
+        m_editor.setCurrentIndex(newCurrent);
+        if (newCurrent < 0 && m_editor.isEditable()) m_editor.setEditText(currentText);
+    }
+
+private:
+    std::int32_t Checked(std::int32_t index) const {
+        if (index < 0 || index >= Count()) RaiseListIndexError(index);
+        return index;
+    }
+
+    QComboBox& m_editor;
+    const bool& m_sorted;
+    std::vector<TObject*> m_objects;
+};
+
+TComboBox::TComboBox(TComponent* owner)
+    : TWinControl(owner),
+      m_editor(new QComboBox(this)),
+      m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)),
+      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+    SetColor(clWhite);
+    SetTabStop(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_editor);
+    m_editor->setInsertPolicy(QComboBox::NoInsert);
+    m_editor->setEditable(true);
+    connect(m_editor, &QComboBox::currentTextChanged, this, [this] { TakeEditorText(); });
+    connect(m_editor, &QComboBox::activated, this, [this] { UserChanged(); });
+    connect(m_editor->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    SetBounds(0, 0, 145, 21);
+}
+
+TComboBox::~TComboBox() {
+    m_editor->removeEventFilter(m_keys.get());
+}
+
+TStrings* TComboBox::Items() const {
+    return m_items.get();
+}
+
+void TComboBox::KeyDown(WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    m_keys->KeyDownDone(key);
+}
+
+void TComboBox::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    m_keys->KeyPressDone(key);
+}
+
+int TComboBox::ItemIndex() const {
+    return m_editor->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int value) {
+    if (value < 0 || value >= m_items->Count()) value = -1;
+    m_editor->setCurrentIndex(value);
+    if (value < 0 && m_editor->isEditable()) m_editor->setEditText(QString());
+}
+
+void TComboBox::SetStyle(TComboBoxStyle value) {
+    if (m_style == value) return;
+    m_style = value;
+    const int current = m_editor->currentIndex();
+    m_editor->setEditable(value == csDropDown);
+    if (value == csDropDown) {
+        connect(m_editor->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
+        m_editor->setCurrentIndex(current);
+    }
+    TakeEditorText();
+}
+
+void TComboBox::SetSorted(bool value) {
+    if (m_sorted == value) return;
+    m_sorted = value;
+    if (value) m_items->Sort();
+}
+
+void TComboBox::UserChanged() {
+    try {
+        TakeEditorText();
+        if (OnChange) OnChange(this);
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+}
+
+void TComboBox::TakeEditorText() {
+    if (m_syncing) return;
+    m_syncing = true;
+    SetCaption(m_editor->currentText());
+    m_syncing = false;
+}
+
+// The program's Text: a drop-down list selects the item with that text (none when no item has
+// it); an editable one shows the text.
+void TComboBox::CMTextChanged(TMessage& message) {
+    if (!m_syncing) {
+        m_syncing = true;
+        if (m_style == csDropDownList) {
+            m_editor->setCurrentIndex(m_items->IndexOf(Caption()));
+        } else {
+            m_editor->setEditText(Caption());
+        }
+        m_syncing = false;
+        if (m_style == csDropDownList) TakeEditorText();
+    }
+    TWinControl::Dispatch(message);
+}
+
+void TComboBox::WMSize(TMessage& message) {
+    FillControl(m_editor, *this);
+    TWinControl::Dispatch(message);
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "StockTestSupport.h"
+#include "vcl/StdCtrls.h"
+#include "vcltest/QtPrinters.h"
+#include "vcltest/WidgetTest.h"
+
+namespace {
+
+using namespace stocktest;
+using StockEditsTest = vcltest::WidgetTest;
+
+struct TChanges {
+    std::vector<QString> texts;
+    void Changed(TObject* sender) { texts.push_back(static_cast<TControl*>(sender)->Text()); }
+};
+
+TEST_F(StockEditsTest, EditChangesFireForTheProgramAndTheUser) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    TChanges changes;
+    edit->OnChange = TNotifyEvent(&changes, &TChanges::Changed);
+    form.Show();
+
+    edit->SetText("ab");
+    edit->SetText("ab");  // no change, no event
+    EXPECT_EQ(edit->Editor()->text(), "ab");
+    edit->Editor()->setCursorPosition(2);
+    Type(edit->Editor(), Qt::Key_C, "c");
+    Type(edit->Editor(), Qt::Key_Backspace, "\b");
+    Type(edit->Editor(), Qt::Key_Left);
+    Type(edit->Editor(), Qt::Key_X, "x");
+    EXPECT_EQ(edit->Text(), "axb");
+    EXPECT_EQ(changes.texts, (std::vector<QString>{"ab", "abc", "ab", "axb"}));
+}
+
+TEST_F(StockEditsTest, KeyEventsDecideWhatTheEditorTypes) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    struct THandlers {
+        std::vector<std::string> seen;
+        void KeyDown(TObject*, WORD& key, TShiftState) {
+            seen.push_back("down " + std::to_string(key));
+            if (key == VK_HOME) key = 0;  // the editor does not go home
+        }
+        void KeyPress(TObject*, char16_t& key) {
+            seen.push_back("press " + std::to_string(int(key)));
+            if (key == u'q') key = 0;
+            if (key == u'a') key = u'A';
+        }
+    } handlers;
+    edit->OnKeyDown = TKeyEvent(&handlers, &THandlers::KeyDown);
+    edit->OnKeyPress = TKeyPressEvent(&handlers, &THandlers::KeyPress);
+    form.Show();
+
+    Type(edit->Editor(), Qt::Key_B, "b");
+    Type(edit->Editor(), Qt::Key_Q, "q");
+    Type(edit->Editor(), Qt::Key_A, "a");
+    Type(edit->Editor(), Qt::Key_Home);
+    Type(edit->Editor(), Qt::Key_C, "c");
+    EXPECT_EQ(edit->Text(), "bAc");
+    EXPECT_EQ(handlers.seen,
+              (std::vector<std::string>{"down 66", "press 98", "down 81", "press 113", "down 65",
+                                        "press 97", "down 36", "down 67", "press 99"}));
+}
+
+TEST_F(StockEditsTest, EnterAndEscapeInAnEditClickTheDefaultAndCancelButtons) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    auto* ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetDefault(true);
+    auto* cancel = new TButton(&form);
+    cancel->SetParent(&form);
+    cancel->SetCancel(true);
+    struct TClicks {
+        std::vector<TObject*> seen;
+        void Click(TObject* sender) { seen.push_back(sender); }
+    } clicks;
+    ok->OnClick = TNotifyEvent(&clicks, &TClicks::Click);
+    cancel->OnClick = TNotifyEvent(&clicks, &TClicks::Click);
+    form.Show();
+    Type(edit->Editor(), Qt::Key_Return, "\r");
+    Type(edit->Editor(), Qt::Key_Escape, QString(QChar(27)));
+    EXPECT_EQ(clicks.seen, (std::vector<TObject*>{ok, cancel}));
+}
+
+TEST_F(StockEditsTest, MaxLengthLimitsTypingButNotTheProgram) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    form.Show();
+    edit->SetMaxLength(3);
+    for (const char* letter : {"a", "b", "c", "d"}) Type(edit->Editor(), Qt::Key_A, letter);
+    EXPECT_EQ(edit->Text(), "abc");
+    edit->SetText("longer");
+    EXPECT_EQ(edit->Text(), "longer");
+    edit->Editor()->setCursorPosition(6);
+    Type(edit->Editor(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(edit->Text(), "longe");
+    Type(edit->Editor(), Qt::Key_Z, "z");
+    EXPECT_EQ(edit->Text(), "longe");
+}
+
+TEST_F(StockEditsTest, ReadOnlyPasswordAndSelection) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    form.Show();
+    edit->SetText("hello");
+    edit->SetSelStart(1);
+    edit->SetSelLength(3);
+    EXPECT_EQ(edit->SelStart(), 1);
+    EXPECT_EQ(edit->SelLength(), 3);
+    EXPECT_EQ(edit->SelText(), "ell");
+    edit->SetSelStart(4);
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_EQ(edit->SelStart(), 4);
+
+    edit->SetPasswordChar(u'*');
+    EXPECT_EQ(edit->Editor()->displayText(), "*****");
+    edit->SetPasswordChar(u'#');
+    EXPECT_EQ(edit->Editor()->displayText(), "#####");
+    edit->SetPasswordChar(QChar());
+    EXPECT_EQ(edit->Editor()->displayText(), "hello");
+
+    edit->SetReadOnly(true);
+    Type(edit->Editor(), Qt::Key_X, "x");
+    EXPECT_EQ(edit->Text(), "hello");
+}
+
+TEST_F(StockEditsTest, MemoLinesAreTheTextWithWindowsLineBreaks) {
+    TTestForm form;
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    TChanges changes;
+    memo->OnChange = TNotifyEvent(&changes, &TChanges::Changed);
+    TStrings* lines = memo->Lines();
+    EXPECT_EQ(lines->Count(), 0);
+    lines->Add("one");
+    lines->Add("three");
+    lines->Insert(1, "two");
+    EXPECT_EQ(memo->Text(), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(lines->Count(), 3);
+    lines->Delete(0);
+    lines->Put(1, "3");
+    EXPECT_EQ(memo->Text(), "two\r\n3\r\n");
+    EXPECT_THROW(lines->Get(2), EListError);
+    EXPECT_THROW(lines->Insert(5, "x"), EListError);
+
+    memo->SetText("a\r\n\r\nb");
+    EXPECT_EQ(lines->Count(), 3);
+    EXPECT_EQ(lines->Get(1), "");
+    EXPECT_EQ(memo->Editor()->toPlainText(), "a\n\nb");
+    lines->Clear();
+    EXPECT_EQ(memo->Text(), "");
+    EXPECT_EQ(changes.texts.size(), 7u);
+}
+
+TEST_F(StockEditsTest, MemoWordWrapAndScrollBars) {
+    struct Case {
+        bool wordWrap;
+        TScrollStyle bars;
+        bool wraps;
+        Qt::ScrollBarPolicy horizontal;
+        Qt::ScrollBarPolicy vertical;
+    };
+    const auto on = Qt::ScrollBarAlwaysOn;
+    const auto off = Qt::ScrollBarAlwaysOff;
+    const Case cases[] = {
+        {true, ssNone, true, off, off},    {false, ssNone, false, off, off},
+        {true, ssVertical, true, off, on}, {true, ssHorizontal, false, on, off},
+        {true, ssBoth, false, on, on},
+    };
+    for (const Case& c : cases) {
+        TMemo memo(nullptr);
+        memo.SetWordWrap(c.wordWrap);
+        memo.SetScrollBars(c.bars);
+        EXPECT_EQ(memo.Editor()->lineWrapMode() == QPlainTextEdit::WidgetWidth, c.wraps);
+        EXPECT_EQ(memo.Editor()->horizontalScrollBarPolicy(), c.horizontal);
+        EXPECT_EQ(memo.Editor()->verticalScrollBarPolicy(), c.vertical);
+    }
+}
+
+std::vector<QString> ItemsOf(const TStrings& strings) {
+    std::vector<QString> items;
+    for (int i = 0; i < strings.Count(); ++i) items.push_back(strings.Get(i));
+    return items;
+}
+
+TEST_F(StockEditsTest, SortedListBoxAddsInOrderAndItemIndexFollowsItsItem) {
+    TTestForm form;
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    TStrings* items = list->Items();
+    for (const char* text : {"pear", "Apple", "fig"}) items->Add(text);
+    list->SetItemIndex(1);  // "Apple" before sorting
+    list->SetSorted(true);
+    EXPECT_EQ(ItemsOf(*items), (std::vector<QString>{"Apple", "fig", "pear"}));
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(items->Add("banana"), 1);
+    EXPECT_EQ(items->Add("zucchini"), 4);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    list->SetItemIndex(2);  // fig
+    items->Delete(0);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(items->Get(list->ItemIndex()), "fig");
+    items->Delete(1);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    for (const int outside : {-2, 3, 100}) {
+        list->SetItemIndex(outside);
+        EXPECT_EQ(list->ItemIndex(), -1) << outside;
+    }
+    EXPECT_THROW(list->Selected(3), EListError);
+    list->Clear();
+    EXPECT_EQ(items->Count(), 0);
+}
+
+TEST_F(StockEditsTest, ListBoxSelectsByMouseAndKeys) {
+    TTestForm form;
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(0, 0, 100, 4 + 13 * 4);
+    for (int i = 0; i < 10; ++i) list->Items()->Add(QString("item %1").arg(i));
+    int clicks = 0;
+    struct TCounter {
+        int& clicks;
+        void Click(TObject*) { ++clicks; }
+    } counter{clicks};
+    list->OnClick = TNotifyEvent(&counter, &TCounter::Click);
+    form.Show();
+
+    EXPECT_EQ(list->ItemAtPos(QPoint(10, 2 + 13 * 2 + 5), true), 2);
+    EXPECT_EQ(list->ItemAtPos(QPoint(10, 2 + 13 * 30), true), -1);
+    EXPECT_EQ(list->ItemAtPos(QPoint(10, 2 + 13 * 30), false), 10);
+    list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 2 + 13 * 2 + 5));
+    list->Perform(WM_LBUTTONUP, 0, MAKELPARAM(10, 2 + 13 * 2 + 5));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    Type(list, Qt::Key_Down);
+    Type(list, Qt::Key_Down);
+    Type(list, Qt::Key_Down);
+    EXPECT_EQ(list->ItemIndex(), 5);
+    EXPECT_EQ(list->TopIndex(), 2);  // four rows show: 2..5
+    Type(list, Qt::Key_End);
+    EXPECT_EQ(list->ItemIndex(), 9);
+    EXPECT_EQ(list->TopIndex(), 6);
+    Type(list, Qt::Key_End);  // no change, no click
+    EXPECT_EQ(clicks, 5);
+
+    list->SetMultiSelect(true);
+    list->SetItemIndex(-1);
+    list->SetTopIndex(0);
+    const auto click = [&](int row, WPARAM keys) {
+        list->Perform(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(10, 2 + 13 * row + 5));
+        list->Perform(WM_LBUTTONUP, keys, MAKELPARAM(10, 2 + 13 * row + 5));
+    };
+    click(1, 0);
+    click(3, MK_SHIFT);
+    click(0, MK_CONTROL);
+    click(2, MK_CONTROL);
+    std::vector<bool> selected;
+    for (int i = 0; i < 5; ++i) selected.push_back(list->Selected(i));
+    EXPECT_EQ(selected, (std::vector<bool>{true, true, false, true, false}));
+    EXPECT_EQ(list->SelCount(), 3);
+    EXPECT_EQ(list->ItemIndex(), 2);
+}
+
+TEST_F(StockEditsTest, OwnerDrawnListBoxDrawsTheVisibleItemsThroughOnDrawItem) {
+    TTestForm form;
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(0, 0, 50, 4 + 10 * 3);
+    list->SetItemHeight(10);
+    list->SetStyle(lbOwnerDrawFixed);
+    for (int i = 0; i < 5; ++i) list->Items()->Add(QString::number(i));
+    list->SetTopIndex(1);
+    list->SetItemIndex(2);
+    struct TDrawn {
+        TListBox* list;
+        std::vector<std::tuple<int, TRect, TOwnerDrawState>> seen;
+        void Draw(TWinControl*, int index, TRect rect, TOwnerDrawState state) {
+            seen.emplace_back(index, rect, state);
+            list->Canvas()->Brush().SetColor(index == 2 ? 0x0000FF : 0x00FF00);
+            list->Canvas()->FillRect(rect);
+        }
+    } drawn{list, {}};
+    list->OnDrawItem = TDrawItemEvent(&drawn, &TDrawn::Draw);
+    TPixels pixels(50, 34);
+    PaintInto(*list, pixels);
+    ASSERT_EQ(drawn.seen.size(), 3u);
+    EXPECT_EQ(std::get<0>(drawn.seen[1]), 2);
+    EXPECT_EQ(Edges(std::get<1>(drawn.seen[1])), Edges(Rect(2, 12, list->ClientWidth() - 2, 22)));
+    EXPECT_EQ(std::get<2>(drawn.seen[1]), TOwnerDrawState(odSelected));
+    EXPECT_EQ(pixels.At(5, 15), RGB(255, 0, 0));
+    EXPECT_EQ(pixels.At(5, 5), RGB(0, 255, 0));
+    EXPECT_EQ(pixels.At(0, 0), kShadow);
+}
+
+TEST_F(StockEditsTest, ComboBoxItemsIndexAndStyles) {
+    TTestForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    TChanges changes;
+    combo->OnChange = TNotifyEvent(&changes, &TChanges::Changed);
+    form.Show();
+    for (const char* text : {"red", "green", "blue"}) combo->Items()->Add(text);
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "green");
+    combo->SetItemIndex(7);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+    combo->SetText("anything");
+    EXPECT_EQ(combo->Editor()->currentText(), "anything");
+    EXPECT_TRUE(changes.texts.empty()) << "the program's changes fire no OnChange";
+
+    combo->SetStyle(csDropDownList);
+    combo->SetText("BLUE");
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), "blue");
+    combo->SetText("purple");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+
+    combo->SetSorted(true);
+    EXPECT_EQ(ItemsOf(*combo->Items()), (std::vector<QString>{"blue", "green", "red"}));
+    combo->Items()->Add("cyan");
+    EXPECT_EQ(combo->Items()->Get(1), "cyan");
+    EXPECT_THROW(combo->Items()->Delete(9), EListError);
+
+    // The user picking an item fires OnChange.
+    combo->SetItemIndex(0);
+    Type(combo->Editor(), Qt::Key_Down);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes.texts, (std::vector<QString>{"cyan"}));
+}
+
+TEST_F(StockEditsTest, ComboBoxTypingFiresOnChange) {
+    TTestForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    TChanges changes;
+    combo->OnChange = TNotifyEvent(&changes, &TChanges::Changed);
+    form.Show();
+    Type(combo->Editor(), Qt::Key_H, "h");
+    Type(combo->Editor(), Qt::Key_I, "i");
+    EXPECT_EQ(combo->Text(), "hi");
+    EXPECT_EQ(changes.texts, (std::vector<QString>{"h", "hi"}));
+}
+
+}  // namespace
