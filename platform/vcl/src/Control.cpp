@@ -4,20 +4,10 @@
 #include "Capture.h"
 #include "InputState.h"
 #include "vcl/Controls.h"
+#include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
 namespace {
-
-// The classic scheme's system colours, by the index in a system TColor's low byte.
-constexpr std::array<COLORREF, 29> kClassicSystemColors = {
-    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
-    RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
-    RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
-    RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
-    RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
-    RGB(192, 192, 192)};
 
 constexpr TColor kButtonFace = TColor(0x8000000F);
 
@@ -635,11 +625,7 @@ void TControl::PaintParentBackground(HDC dc) {
 }
 
 COLORREF TControl::ColorRef(TColor color) {
-    if (color < 0) {
-        const auto index = std::size_t(color & 0xFF);
-        return index < kClassicSystemColors.size() ? kClassicSystemColors[index] : 0;
-    }
-    return COLORREF(color) & 0xFFFFFF;
+    return ColorToRGB(color);
 }
 
 void TControl::SetZOrder(bool topMost) {
