@@ -204,7 +204,18 @@ BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, D
         if (!ink) return FALSE;
         if (ink->hollow) return TRUE;  // a hollow brush paints nothing
     }
-    for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
+    const QRegion visible = VisiblePart(dest, x, y, width, height);
+    if (code == PATCOPY && dest.bitmap->bitsPerPixel == 32 && ink->hatch == nullptr &&
+        ink->pattern.empty()) {
+        // A solid brush copied onto a 32-bit bitmap, by far the commonest fill (every erase of a
+        // window's background), writes whole rows at once; fills leave the fourth byte 0.
+        for (const QRect& rect : visible)
+            for (int row = rect.top(); row <= rect.bottom(); ++row)
+                std::fill_n(reinterpret_cast<std::uint32_t*>(dest.bitmap->Row(row)) + rect.left(),
+                            rect.width(), ink->foreground & 0xFFFFFFu);
+        return TRUE;
+    }
+    for (const QRect& rect : visible) {
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
             for (int column = rect.left(); column <= rect.right(); ++column) {
                 const std::optional<std::uint32_t> pattern =
