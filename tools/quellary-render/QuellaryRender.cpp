@@ -14,14 +14,17 @@
 // a complete file; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
 // 130 when interrupted. The resource library root is $QUELLARY_RESOURCE_DIR when set, else the
 // user's resource folder.
+#include <fcntl.h>
 #include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -145,6 +148,16 @@ fs::path PartialFile(const fs::path& output) {
     return output.parent_path() / name;
 }
 
+// Flushes the finished file to the disk before it is renamed over the output, so a crash right
+// after the rename cannot leave an empty file where the user's earlier one was. 0 or errno.
+int SyncToDisk(const fs::path& file) {
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    const int result = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+    return result;
+}
+
 void DeletePartial(const fs::path& partial) {
     std::error_code error;
     if (fs::is_regular_file(partial, error)) fs::remove(partial, error);
@@ -169,6 +182,10 @@ int Follow(RenderJob& job, const fs::path& partial, const fs::path& output) {
         if (state == RenderState::Failed) {
             DeletePartial(partial);
             return Fail(output.string() + ": " + job.FailureText());
+        }
+        if (const int synced = SyncToDisk(partial); synced != 0) {
+            DeletePartial(partial);
+            return Fail(output.string() + ": cannot be written (" + std::strerror(synced) + ")");
         }
         std::error_code error;
         fs::rename(partial, output, error);
