@@ -232,7 +232,7 @@ private:
 // A program stream as IStream and ImageBytes. Positions are relative to the stream's position
 // when the adapter was made; seeks and sizes are 64-bit. Reference counted: Release frees it,
 // and the stream with it when the adapter owns it.
-class TGPStreamAdapter : public IStream, public ImageBytes {
+class TGPStreamAdapter final : public IStream, public ImageBytes {
 public:
     TGPStreamAdapter(TStream* stream, bool ownsStream);
 
