@@ -61,8 +61,8 @@ void CheckPaths(const std::vector<PathCase>& cases) {
 
 TEST_F(StockClassesTest, PropertiesAreSetByDottedPathFromFormFileText) {
     CheckPaths({
-        {"Color", "16711680", [](TButton& b) { return b.Color() == clBlue; }},
-        {"Cursor", "-21", [](TButton& b) { return b.Cursor() == crHandPoint; }},
+        {"Color", "1193046", [](TButton& b) { return b.Color() == 0x123456; }},
+        {"Cursor", "7", [](TButton& b) { return b.Cursor() == 7; }},
         {"Align", "alClient", [](TButton& b) { return b.Align() == alClient; }},
         {"Anchors", "[akLeft,akTop]", [](TButton& b) { return b.Anchors() == AnchorsLeftTop(); }},
         {"Margins.Left", "7", [](TButton& b) { return b.Margins()->Left() == 7; }},
