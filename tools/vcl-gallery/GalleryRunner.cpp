@@ -107,7 +107,9 @@ void TGalleryRunner::Dispatch(const TScriptCommand& command) {
 
 void TGalleryRunner::MakeForm(const TScriptCommand& command) {
     if (m_form) RaiseScriptError(command.Line, QStringLiteral("the form is already made"));
-    Application->CreateForm(m_form);
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    m_form = form;
     m_form->SetName(QStringLiteral("frmGallery"));
     m_form->SetCaption(QStringLiteral("Gallery"));
     m_form->SetClientWidth(command.Numbers[0]);
@@ -117,6 +119,7 @@ void TGalleryRunner::MakeForm(const TScriptCommand& command) {
 
 void TGalleryRunner::MakeControl(const TScriptCommand& command) {
     TForm& form = RequireForm(command);
+    CheckNewName(command, command.Names[1]);
     const TPersistentClass& persistentClass = FindClass(command.Names[0]);
     auto* parent = dynamic_cast<TWinControl*>(&Control(command, command.Names[2]));
     if (!parent) {
@@ -137,9 +140,31 @@ void TGalleryRunner::MakeControl(const TScriptCommand& command) {
         for (const TScriptProperty& property : command.Properties) {
             SetPropertyText(PublishedOf(control), property.Path, property.Value, &form);
         }
+        if (control->Width() > kMaxFormSide || control->Height() > kMaxFormSide) {
+            RaiseScriptError(command.Line, QStringLiteral("%1 is larger than %2 pixels")
+                                               .arg(control->Name())
+                                               .arg(kMaxFormSide));
+        }
     } catch (...) {
         delete control;
         throw;
+    }
+}
+
+// Component names as form files have them: a letter or '_' first, then letters, digits and
+// '_', unique on the form (without ASCII case).
+void TGalleryRunner::CheckNewName(const TScriptCommand& command, const QString& name) const {
+    const auto identifierCharacter = [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+    };
+    if (name.isEmpty() || name.front().isDigit() ||
+        !std::all_of(name.begin(), name.end(), identifierCharacter)) {
+        RaiseScriptError(command.Line,
+                         QStringLiteral("'%1' is not a valid component name").arg(name));
+    }
+    if (SameText(name, m_form->Name()) || m_form->FindComponent(name)) {
+        RaiseScriptError(command.Line,
+                         QStringLiteral("A component named %1 already exists").arg(name));
     }
 }
 
@@ -408,9 +433,8 @@ void TGalleryRunner::PostToFreedPanel() {
 void TGalleryRunner::RunTimer(const TScriptCommand& command) {
     const int interval = command.Numbers[0];
     const int wanted = command.Numbers[1];
-    if (interval <= 0 || wanted < 0) {
-        RaiseScriptError(command.Line, QStringLiteral("timer needs MS > 0 and N >= 0"));
-    }
+    if (interval < 1)
+        RaiseScriptError(command.Line, QStringLiteral("a timer needs MS of at least 1"));
     TTimer timer(nullptr);
     timer.SetName(QStringLiteral("tmrGallery"));
     struct TTicks {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -73,6 +74,7 @@ private:
     void RunTimer(const TScriptCommand& command);
 
     TForm& RequireForm(const TScriptCommand& command) const;
+    void CheckNewName(const TScriptCommand& command, const QString& name) const;
     TControl& Control(const TScriptCommand& command, const QString& name) const;
     // The control's centre in the form's client coordinates.
     QPoint Centre(const TControl& control) const;
@@ -90,7 +92,7 @@ private:
     void DragEnded(TObject* sender, TObject* target, int x, int y);
     void Painted(TObject* sender);
 
-    TForm* m_form = nullptr;
+    QPointer<TForm> m_form;
     QStringList m_log;
     std::map<QString, std::vector<TPaintStep>> m_paintSteps;
     std::map<QString, std::set<QString>> m_accepted;  // target -> sources

@@ -64,12 +64,36 @@ bool Fits(const QStringList& pattern, const QStringList& words) {
     return words.size() == pattern.size();
 }
 
+// The range of a number placeholder: sizes keep the form's picture within memory, times
+// within a minute; coordinates and z-order positions take any whole number.
+struct TNumberRange {
+    const char* Placeholder;
+    int Lowest;
+    int Highest;
+};
+constexpr std::array<TNumberRange, 4> kNumberRanges{{
+    {"W", 1, kMaxFormSide},
+    {"H", 1, kMaxFormSide},
+    {"MS", 0, 60000},
+    {"N", 0, 10000},
+}};
+
 int ParseNumberWord(const QString& word, const QString& placeholder, int lineNumber) {
     int value = 0;
     if (!toolsupport::ParseNumber(word.toStdString(), value)) {
         RaiseScriptError(
             lineNumber,
             QStringLiteral("%1 must be a whole number, not '%2'").arg(placeholder, word));
+    }
+    for (const TNumberRange& range : kNumberRanges) {
+        if (placeholder != QLatin1String(range.Placeholder)) continue;
+        if (value < range.Lowest || value > range.Highest) {
+            RaiseScriptError(lineNumber, QStringLiteral("%1 must be from %2 to %3, not %4")
+                                             .arg(placeholder)
+                                             .arg(range.Lowest)
+                                             .arg(range.Highest)
+                                             .arg(value));
+        }
     }
     return value;
 }

@@ -22,7 +22,8 @@
 //   postfreed                             posts to a panel that is freed in between
 //   timer MS N                            a timer of MS ms runs until it ticked N times
 //
-// Colours are clXxx names or numbers as form files write them ($00BBGGRR or decimal).
+// Colours are clXxx names or numbers as form files write them ($00BBGGRR or decimal). Sizes
+// (W, H) run from 1 to kMaxFormSide, times (MS) from 0 to 60000, counts (N) from 0 to 10000.
 #pragma once
 
 #include <QString>
@@ -31,6 +32,9 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+
+// The largest width or height of the form and its controls, in pixels.
+inline constexpr int kMaxFormSide = 4096;
 
 // A bad line, or a command the application refused; the message names the line.
 VCL_EXCEPTION_CLASS(EScriptError, Exception);

@@ -253,7 +253,15 @@ TEST_F(GalleryRunnerTest, ErrorsNameTheLineAndKeepTheLogSoFar) {
         {"no paint box", form + "paint pnlA fill 0 0 1 1 clRed\n",
          "line 4: pnlA is not a paint box"},
         {"unknown control", form + "click pnlZ\n", "line 4: no control named pnlZ"},
-        {"timer without interval", form + "timer 0 2\n", "line 4: timer needs MS > 0 and N >= 0"},
+        {"timer without interval", form + "timer 0 2\n", "line 4: a timer needs MS of at least 1"},
+        {"name taken", form + "control TPanel PNLA frmGallery\n",
+         "line 4: A component named PNLA already exists"},
+        {"the form's name", form + "control TPanel frmGallery frmGallery\n",
+         "line 4: A component named frmGallery already exists"},
+        {"no identifier", form + "control TPanel 2nd frmGallery\n",
+         "line 4: '2nd' is not a valid component name"},
+        {"too large", form + "control TPanel p frmGallery Width=5000\n",
+         "line 4: p is larger than 4096 pixels"},
     };
     const auto check = [](const Case& c, const QStringList& log) {
         SCOPED_TRACE(c.name);

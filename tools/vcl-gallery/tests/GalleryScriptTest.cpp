@@ -101,6 +101,10 @@ TEST(GalleryScriptTest, BadLinesNameTheirLineAndWhatIsWrong) {
         {"control TPanel p f =x", "line 4: '=x' is not Property=Value"},
         {R"(control TPanel p f Caption="open)", "line 4: a quote is left open"},
         {"modal now", "line 4: expected 'modal'"},
+        {"form 0 10", "line 4: W must be from 1 to 4096, not 0"},
+        {"resize 10 5000", "line 4: H must be from 1 to 4096, not 5000"},
+        {"hover a -1", "line 4: MS must be from 0 to 60000, not -1"},
+        {"timer 10 -2", "line 4: N must be from 0 to 10000, not -2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
