@@ -89,15 +89,21 @@ TEST_F(StockClassesTest, QWidgetsOwnPropertiesStayHidden) {
     RegisterStockClasses();
     TPanel panel(nullptr);
     const TPropertyIndex& index = TPropertyIndex::Of(&TPanel::staticMetaObject);
-    for (const char* hidden : {"font", "geometry", "objectName", "palette", "styleSheet"}) {
+    ASSERT_FALSE(index.Properties().empty());
+    for (const TPropInfo& property : index.Properties()) {
+        EXPECT_TRUE(property.DeclaringClass()->inherits(&TControl::staticMetaObject))
+            << property.Name().toStdString();
+    }
+    for (const char* hidden : {"geometry", "objectName", "palette", "styleSheet"}) {
         EXPECT_EQ(index.Find(QString::fromLatin1(hidden)), nullptr) << hidden;
     }
+    if (const TPropInfo* font = index.Find(u"font")) EXPECT_NE(font->TypeName(), "QFont");
     EXPECT_NE(index.Find(u"enabled"), nullptr);  // the published Enabled, found without case
     try {
-        SetPropertyText(PublishedOf(&panel), QStringLiteral("font"), QStringLiteral("x"));
-        FAIL() << "font was set";
+        SetPropertyText(PublishedOf(&panel), QStringLiteral("geometry"), QStringLiteral("x"));
+        FAIL() << "geometry was set";
     } catch (const EPropertyError& error) {
-        EXPECT_EQ(error.Message(), "Property font does not exist");
+        EXPECT_EQ(error.Message(), "Property geometry does not exist");
     }
 }
 
