@@ -5,41 +5,32 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace galleryinput {
 
 namespace {
 
-// The widget that receives input at a point of the window, and the point in its coordinates.
-struct TReceiver {
-    QWidget* Widget;
-    QPoint Local;
-};
-
-TReceiver ReceiverAt(QWidget* window, QPoint point) {
-    QWidget* widget = window->childAt(point);
-    if (!widget) widget = window;
-    return {widget, widget->mapFrom(window, point)};
+QWindow* NativeWindow(QWidget* window) {
+    return window->window()->windowHandle();
 }
 
 }  // namespace
 
 void Click(QWidget* window, QPoint point) {
-    const TReceiver receiver = ReceiverAt(window, point);
-    QTest::mouseClick(receiver.Widget, Qt::LeftButton, {}, receiver.Local);
+    QTest::mouseClick(NativeWindow(window), Qt::LeftButton, {}, point);
 }
 
 void PressMoveRelease(QWidget* window, QPoint from, QPoint to, bool escapeBeforeRelease) {
-    const TReceiver pressed = ReceiverAt(window, from);
-    QTest::mousePress(pressed.Widget, Qt::LeftButton, {}, pressed.Local);
-    const QPoint target = pressed.Widget->mapFrom(window, to);
-    QTest::mouseMove(pressed.Widget, target);
-    if (escapeBeforeRelease) QTest::keyClick(window, Qt::Key_Escape);
-    QTest::mouseRelease(pressed.Widget, Qt::LeftButton, {}, target);
+    QWindow* native = NativeWindow(window);
+    QTest::mousePress(native, Qt::LeftButton, {}, from);
+    QTest::mouseMove(native, to);
+    if (escapeBeforeRelease) QTest::keyClick(native, Qt::Key_Escape);
+    QTest::mouseRelease(native, Qt::LeftButton, {}, to);
 }
 
 void MoveTo(QWidget* window, QPoint point) {
-    QTest::mouseMove(window, point);
+    QTest::mouseMove(NativeWindow(window), point);
 }
 
 void RunLoopFor(int ms) {

@@ -2,9 +2,10 @@
 // system delivers them, and runs of the event loop (which is where timers, posts, hints and the
 // idle work happen).
 //
-// A press goes to the widget under the point; while the button is held, the moves and the
-// release go to that same widget (Qt's implicit grab), in its coordinates. Points are in the
-// client coordinates of `window`, a shown top-level control.
+// The input goes to the native window of `window` (a shown top-level control) and from there
+// through Qt's own routing: a press to the widget under the point, and while the button is
+// held, the moves and the release to that same widget (Qt's implicit grab). Points are in the
+// client coordinates of `window`; QTest reads (0, 0) as the window's centre.
 #pragma once
 
 #include <QPoint>

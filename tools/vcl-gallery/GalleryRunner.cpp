@@ -76,9 +76,11 @@ void TGalleryRunner::Dispatch(const TScriptCommand& command) {
             return MoveInZOrder(command);
         case TScriptVerb::Bounds:
             return LogBounds(command);
-        case TScriptVerb::Click:
-            RequireForm(command);
-            return galleryinput::Click(m_form, Centre(Control(command, command.Names[0])));
+        case TScriptVerb::Click: {
+            const QPoint centre = Centre(Control(command, command.Names[0]));
+            CheckReachable(command, centre);
+            return galleryinput::Click(m_form, centre);
+        }
         case TScriptVerb::PressMove: {
             const QPoint from = Centre(Control(command, command.Names[0]));
             return PressMoveRelease(command, from,
@@ -345,13 +347,25 @@ void TGalleryRunner::DragEnded(TObject* sender, TObject* target, int x, int y) {
 
 void TGalleryRunner::PressMoveRelease(const TScriptCommand& command, QPoint from, QPoint to,
                                       bool escape) {
-    galleryinput::PressMoveRelease(&RequireForm(command), from, to, escape);
+    CheckReachable(command, from);
+    CheckReachable(command, to);
+    galleryinput::PressMoveRelease(m_form, from, to, escape);
+}
+
+// QTest takes the point (0, 0) of a window for "its centre", so input cannot go to the form's
+// top-left pixel; a script that aims there is refused rather than sent elsewhere.
+void TGalleryRunner::CheckReachable(const TScriptCommand& command, QPoint point) const {
+    if (point.isNull()) {
+        RaiseScriptError(command.Line,
+                         QStringLiteral("the form's pixel 0, 0 cannot take input through QTest"));
+    }
 }
 
 // ---- hints, modal loops, posts and timers ----
 
 void TGalleryRunner::Hover(const TScriptCommand& command) {
     TControl& control = Control(command, command.Names[0]);
+    CheckReachable(command, Centre(control));
     galleryinput::MoveTo(m_form, Centre(control));
     galleryinput::RunLoopFor(command.Numbers[0]);
     const THintWindow* hint = Application->HintWindow();
@@ -371,7 +385,8 @@ void TGalleryRunner::RunModal() {
     ok->SetParent(&dialog);
     Watch(ok);
     QTimer::singleShot(200, &dialog, [&dialog, ok] {
-        galleryinput::Click(&dialog, ok->ClientToParent(QPoint(ok->Width() / 2, ok->Height() / 2)));
+        galleryinput::Click(&dialog,
+                            ok->ClientToParent(QPoint(ok->Width() / 2, ok->Height() / 2), &dialog));
     });
     const int result = dialog.ShowModal();
     LogEvent(&dialog, QStringLiteral("ShowModal result=%1").arg(result));
@@ -421,6 +436,7 @@ void TGalleryRunner::PostToFreedPanel() {
     const bool posted = PostMessage(handle, kGalleryPost, 0, 0);
     Application->ProcessMessages();
     PostMessage(handle, kGalleryPost, 0, 0);  // still queued when the panel goes
+    panel->WindowProc = counter.Previous;
     delete panel;
     Application->ProcessMessages();
     const bool after = PostMessage(handle, kGalleryPost, 0, 0);

@@ -75,6 +75,7 @@ private:
 
     TForm& RequireForm(const TScriptCommand& command) const;
     void CheckNewName(const TScriptCommand& command, const QString& name) const;
+    void CheckReachable(const TScriptCommand& command, QPoint point) const;
     TControl& Control(const TScriptCommand& command, const QString& name) const;
     // The control's centre in the form's client coordinates.
     QPoint Centre(const TControl& control) const;

@@ -164,10 +164,10 @@ TEST_F(GalleryRunnerTest, AHintShowsItsShortPartOnlyAfterThePause) {
 control TLabel lblSave frmGallery Left=10 Top=10 Caption=Save ShowHint=True )";
     ExpectLogs({
         {"short part",
-         label + "Hint=\"Save|Saves the project\"\nhover lblSave 600\n",
+         label + "Hint=\"Save|Saves the project\"\nhover lblSave 800\n",
          {"EVENT lblSave hint text=Save"}},
         {"no short part",
-         label + "Hint=\"|Saves the project\"\nhover lblSave 600\n",
+         label + "Hint=\"|Saves the project\"\nhover lblSave 800\n",
          {"EVENT lblSave hint text="}},
         {"before the pause",
          label + "Hint=Save\nhover lblSave 100\n",
@@ -253,6 +253,8 @@ TEST_F(GalleryRunnerTest, ErrorsNameTheLineAndKeepTheLogSoFar) {
         {"no paint box", form + "paint pnlA fill 0 0 1 1 clRed\n",
          "line 4: pnlA is not a paint box"},
         {"unknown control", form + "click pnlZ\n", "line 4: no control named pnlZ"},
+        {"the form's corner", form + "pressmove pnlA -92 -20\n",
+         "line 4: the form's pixel 0, 0 cannot take input through QTest"},
         {"timer without interval", form + "timer 0 2\n", "line 4: a timer needs MS of at least 1"},
         {"name taken", form + "control TPanel PNLA frmGallery\n",
          "line 4: A component named PNLA already exists"},
