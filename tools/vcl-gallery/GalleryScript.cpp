@@ -57,15 +57,16 @@ QStringList PatternWords(const TGrammar& grammar) {
 bool Fits(const QStringList& pattern, const QStringList& words) {
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const TWordKind kind = PlaceholderKind(pattern[i]);
-        if (kind == TWordKind::Properties) return words.size() >= i;
+        if (kind == TWordKind::Properties) return true;  // any number of Prop=Value words
         if (i >= words.size()) return false;
         if (kind == TWordKind::Literal && words[i] != pattern[i]) return false;
     }
     return words.size() == pattern.size();
 }
 
-// The range of a number placeholder: sizes keep the form's picture within memory, times
-// within a minute; coordinates and z-order positions take any whole number.
+// The range of a number placeholder: sizes keep the form's picture within memory, times stay
+// within a minute, counts and z-order positions within 10000; coordinates (L T R B DX DY) take
+// any whole number.
 struct TNumberRange {
     const char* Placeholder;
     int Lowest;

@@ -10,7 +10,8 @@
 //   accept TARGET SOURCE                  TARGET's OnDragOver accepts drags from SOURCE
 //   dragstart NAME                        NAME starts a drag (BeginDrag(False)) when pressed
 //   resize W H                            the form's client size
-//   top NAME N                            NAME's z-order position among its siblings (0 bottom)
+//   top NAME N                            NAME's z-order place among its siblings of its kind
+//                                         (windowed or not), 0 the bottom
 //   bounds [NAME]                         logs the bounds of NAME, or of every control
 //   click NAME                            a click at NAME's centre
 //   pressmove NAME DX DY                  press at NAME's centre, move by DX, DY, release
@@ -23,7 +24,8 @@
 //   timer MS N                            a timer of MS ms runs until it ticked N times
 //
 // Colours are clXxx names or numbers as form files write them ($00BBGGRR or decimal). Sizes
-// (W, H) run from 1 to kMaxFormSide, times (MS) from 0 to 60000, counts (N) from 0 to 10000.
+// (W, H) run from 1 to kMaxFormSide, times (MS) from 0 to 60000, counts and positions (N) from 0
+// to 10000.
 #pragma once
 
 #include <QString>
