@@ -1,11 +1,18 @@
 # Runs vcl-gallery on SCRIPT and checks that it ends well, writes the log EXPECTED holds and a
-# PNG picture. Arguments: GALLERY, SCRIPT, EXPECTED, OUTPUT (a scratch folder).
+# PNG picture; with EXPECTED_ERROR, that it ends with exit code 1 and that message instead.
+# Arguments: GALLERY, SCRIPT, OUTPUT (a scratch folder), EXPECTED or EXPECTED_ERROR.
 file(REMOVE_RECURSE "${OUTPUT}")
 file(MAKE_DIRECTORY "${OUTPUT}")
 execute_process(
   COMMAND "${GALLERY}" --script "${SCRIPT}" --log "${OUTPUT}/run.log" --shot "${OUTPUT}/run.png"
   RESULT_VARIABLE result
   ERROR_VARIABLE errors)
+if(EXPECTED_ERROR)
+  if(NOT result EQUAL 1 OR NOT errors MATCHES "vcl-gallery: ${EXPECTED_ERROR}")
+    message(FATAL_ERROR "expected exit code 1 and '${EXPECTED_ERROR}', got ${result}: ${errors}")
+  endif()
+  return()
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "vcl-gallery ended with ${result}: ${errors}")
 endif()
