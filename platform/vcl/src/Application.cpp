@@ -16,6 +16,7 @@
 #include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/DragDrop.h"
+#include "vcl/StockClasses.h"
 #include "vcl/SysUtils.h"
 
 std::function<void()> InitProc;
@@ -157,6 +158,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    RegisterStockClasses();
     if (InitProc) InitProc();
 }
 
