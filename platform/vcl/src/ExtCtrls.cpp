@@ -78,9 +78,9 @@ void TPanel::Paint() {
     classic::Frame3D(dc, rect, face, face, m_borderWidth);
     bevel(rect, m_bevelInner);
     if (!Transparent()) classic::FillSolid(dc, rect, face);
-    stocktext::Draw(dc, Caption(), rect,
+    stocktext::Draw(dc, Font()->Handle(), Caption(), rect,
                     DT_SINGLELINE | DT_VCENTER | stocktext::AlignmentFlags(m_alignment),
-                    GetSysColor(COLOR_BTNTEXT), Enabled());
+                    ColorRef(Font()->Color()), Enabled());
 }
 
 // ---- TPaintBox ----
