@@ -152,6 +152,8 @@ void TButton::Paint() {
     }
 }
 
+namespace {
+
 // Paints a check box or radio button: the 13-pixel mark beside the caption (left of it, or right
 // of it for taLeftJustify) and, with the focus, the focus rectangle around the caption.
 void PaintCheckMark(TButtonControl& control, HDC dc, UINT kind, UINT state, TAlignment alignment) {
@@ -177,6 +179,8 @@ void PaintCheckMark(TButtonControl& control, HDC dc, UINT kind, UINT state, TAli
         DrawFocusRect(dc, &focus);
     }
 }
+
+}  // namespace
 
 // ---- TCheckBox ----
 
@@ -211,7 +215,12 @@ void TCheckBox::Toggle() {
     }
 }
 
-void TCheckBox::Paint() {}
+// A grayed box draws as checked and inactive.
+void TCheckBox::Paint() {
+    UINT state = m_state == cbUnchecked ? 0 : DFCS_CHECKED;
+    if (m_state == cbGrayed) state |= DFCS_INACTIVE;
+    PaintCheckMark(*this, Canvas()->Handle(), DFCS_BUTTONCHECK, state, m_alignment);
+}
 
 // ---- TRadioButton ----
 
@@ -234,4 +243,7 @@ void TRadioButton::SetChecked(bool value) {
     Click();
 }
 
-void TRadioButton::Paint() {}
+void TRadioButton::Paint() {
+    PaintCheckMark(*this, Canvas()->Handle(), DFCS_BUTTONRADIO, m_checked ? DFCS_CHECKED : 0,
+                   taRightJustify);
+}
