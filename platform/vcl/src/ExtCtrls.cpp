@@ -89,7 +89,10 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
 }
 
+// OnPaint starts with the box's font and colour on the canvas.
 void TPaintBox::Paint() {
+    Canvas()->Font().Assign(Font());
+    Canvas()->Brush().SetColor(Color());
     if (OnPaint) OnPaint(this);
 }
 

@@ -276,6 +276,28 @@ TEST_F(ControlFontTest, QtEditorsShowTheControlsFont) {
     }
 }
 
+TEST_F(ControlFontTest, APaintBoxCanvasStartsWithTheBoxsFontAndColour) {
+    TTestForm form;
+    auto* box = new TPaintBox(&form);
+    box->SetParent(&form);
+    box->SetColor(clYellow);
+    form.Font()->SetSize(16);
+    struct TSeen {
+        TPaintBox* box;
+        int height = 0;
+        TColor brush = clNone;
+        void Paint(TObject*) {
+            height = box->Canvas()->Font().Height();
+            brush = box->Canvas()->Brush().Color();
+        }
+    } seen{box};
+    box->OnPaint = TNotifyEvent(&seen, &TSeen::Paint);
+    TPixels pixels(box->Width(), box->Height());
+    PaintInto(form, pixels);
+    EXPECT_EQ(seen.height, -21);
+    EXPECT_EQ(seen.brush, clYellow);
+}
+
 TEST_F(ControlFontTest, ListRowsAreOneLineOfTheFontHigh) {
     TTestForm form;
     auto* list = new TListBox(&form);
