@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <vector>
 
 #include "AppFixture.h"
@@ -13,21 +14,10 @@ using ScreenCursorsTest = vcltest::AppTest;
 // A loaded cursor: a 16 x 16 black picture without alpha made as a cursor (not an icon) with
 // its hot spot at (3, 5); its mask leaves the right half transparent.
 HCURSOR LoadTestCursor() {
-    BITMAPINFO bits{};
-    bits.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bits.bmiHeader.biWidth = 16;
-    bits.bmiHeader.biHeight = -16;
-    bits.bmiHeader.biPlanes = 1;
-    bits.bmiHeader.biBitCount = 32;
-    void* pixels = nullptr;
-    const HBITMAP colour = CreateDIBSection(nullptr, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    const HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = SelectObject(dc, mask);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 8; x < 16; ++x) SetPixel(dc, x, y, RGB(255, 255, 255));
-    SelectObject(dc, previous);
-    DeleteDC(dc);
+    std::array<BYTE, 2 * 16> maskRows{};
+    for (std::size_t row = 0; row < 16; ++row) maskRows[2 * row + 1] = 0xFF;
+    const HBITMAP colour = CreateBitmap(16, 16, 1, 32, nullptr);
+    const HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskRows.data());
     const ICONINFO info{FALSE, 3, 5, mask, colour};
     const HCURSOR cursor = CreateIconIndirect(&info);
     DeleteObject(colour);
