@@ -405,6 +405,11 @@ void TControl::SetParentFont(bool value) {
     if (m_parent && !(ComponentState() & csLoading)) Perform(CM_PARENTFONTCHANGED, 0, 0);
 }
 
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (m_parentFont && m_parent) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
 // Takes the parent's font while ParentFont is on (taking it turns ParentFont off, so it is
 // turned back on).
 void TControl::CMParentFontChanged(TMessage&) {

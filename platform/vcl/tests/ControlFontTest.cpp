@@ -104,6 +104,20 @@ public:
     }
 };
 
+TEST_F(ControlFontTest, AControlLoadedWithParentFontTakesItWhenLoadingEnds) {
+    TTestForm form;
+    form.Font()->SetSize(14);
+    auto* label = new TLabel(&form);
+    label->BeginLoading();
+    label->SetParent(&form);
+    label->Font()->SetSize(20);  // as a form file's Font.Size
+    label->SetParentFont(true);  // and then its ParentFont
+    EXPECT_EQ(label->Font()->Size(), 20);
+    label->Loaded();
+    EXPECT_EQ(label->Font()->Size(), 14);
+    EXPECT_TRUE(label->ParentFont());
+}
+
 TEST_F(ControlFontTest, AChangeNotifiesTheControlAndThenItsChildren) {
     TTestForm form;
     auto* outer = new TFontWatcher(&form);

@@ -362,7 +362,9 @@ public:
     TFont* Font() const { return m_font.get(); }
     void SetFont(TFont* value);
     bool ParentFont() const { return m_parentFont; }
+    // While loading, the parent's font is taken once loading ends (Loaded).
     void SetParentFont(bool value);
+    void Loaded() override;
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool value);
     QString Hint() const { return m_hint; }
