@@ -132,7 +132,7 @@ void TWinControl::InsertControl(TControl* control) {
     control->m_parent = this;
     control->QWidget::setParent(this);
     control->UpdateAnchorRules();
-    if (control->m_parentColor) control->m_color = Color();
+    control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     control->Perform(CM_PARENTFONTCHANGED, 0, 0);
     if (control->IsWindowed()) {
         control->UpdateWidgetBounds();

@@ -118,6 +118,25 @@ TEST_F(ControlFontTest, AControlLoadedWithParentFontTakesItWhenLoadingEnds) {
     EXPECT_TRUE(label->ParentFont());
 }
 
+// Colours follow the same way: a control put into a parent takes the parent's colour and hands
+// it on to its own children that follow it.
+TEST_F(ControlFontTest, ParentColorReachesGrandchildrenWhenAControlIsInserted) {
+    TTestForm form;
+    form.SetColor(clRed);
+    TPanel panel(nullptr);
+    panel.SetParentColor(true);
+    auto* label = new TLabel(&panel);
+    label->SetParentColor(true);
+    label->SetParent(&panel);
+    EXPECT_EQ(label->Color(), panel.Color());
+    panel.SetParent(&form);
+    EXPECT_EQ(panel.Color(), clRed);
+    EXPECT_EQ(label->Color(), clRed);
+    EXPECT_TRUE(panel.ParentColor());
+    EXPECT_TRUE(label->ParentColor());
+    panel.SetParent(nullptr);
+}
+
 TEST_F(ControlFontTest, AChangeNotifiesTheControlAndThenItsChildren) {
     TTestForm form;
     auto* outer = new TFontWatcher(&form);
