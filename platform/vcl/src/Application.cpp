@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <limits>
 
 #include "AppObjects.h"
 #include "CursorTarget.h"
@@ -526,6 +527,25 @@ void TScreen::SetCursors(int index, HCURSOR handle) {
     } else {
         m_cursors.erase(index);
     }
+}
+
+int FindFreeCursorIndex() {
+    const HCURSOR standard = Screen->Cursors(crDefault);
+    const auto free = [&](int index) { return Screen->Cursors(index) == standard; };
+    for (int index = -3; index >= std::numeric_limits<TCursor>::min(); --index) {
+        if (free(index)) return index;
+    }
+    for (int index = 1; index <= std::numeric_limits<TCursor>::max(); ++index) {
+        if (free(index)) return index;
+    }
+    return 1;
+}
+
+int AddScreenCursor(HCURSOR cursor) {
+    if (!cursor) return crDefault;
+    const int index = FindFreeCursorIndex();
+    Screen->SetCursors(index, cursor);
+    return index;
 }
 
 int TScreen::Width() const {

@@ -5,6 +5,7 @@
 #include "InputState.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
+#include "vcl/Menus.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -111,9 +112,11 @@ TControl::TControl(TComponent* owner)
       WindowProc(this, &TControl::WndProc),
       m_margins(std::make_unique<TMargins>(3)),
       m_constraints(std::make_unique<TSizeConstraints>()),
-      m_color(kButtonFace) {
+      m_color(kButtonFace),
+      m_font(std::make_unique<TFont>()) {
     m_margins->OnChange = [this] { MarginsChanged(); };
     m_constraints->OnChange = [this] { ConstraintsChanged(); };
+    m_font->OnChange = TNotifyEvent(this, &TControl::FontChanged);
     setAttribute(Qt::WA_NoSystemBackground);
     QWidget::hide();
 }
@@ -387,6 +390,34 @@ void TControl::SetParentColor(bool value) {
     }
 }
 
+void TControl::SetFont(TFont* value) {
+    if (value) m_font->Assign(value);
+}
+
+void TControl::FontChanged(TObject*) {
+    m_parentFont = false;
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetParentFont(bool value) {
+    if (m_parentFont == value) return;
+    m_parentFont = value;
+    if (m_parent && !(ComponentState() & csLoading)) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (m_parentFont && m_parent) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
+// Takes the parent's font while ParentFont is on (taking it turns ParentFont off, so it is
+// turned back on).
+void TControl::CMParentFontChanged(TMessage&) {
+    if (!m_parentFont || !m_parent) return;
+    SetFont(m_parent->Font());
+    m_parentFont = true;
+}
+
 void TControl::SetTransparent(bool value) {
     if (m_transparent == value) return;
     m_transparent = value;
@@ -482,6 +513,12 @@ void TControl::Dispatch(TMessage& message) {
                 m_parentColor = true;
             }
             return;
+        case CM_FONTCHANGED:
+            return Invalidate();
+        case CM_PARENTFONTCHANGED:
+            return CMParentFontChanged(message);
+        case WM_CONTEXTMENU:
+            return WMContextMenu(message);
         case CM_PARENTSHOWHINTCHANGED:
             if (m_parentShowHint && m_parent) {
                 SetShowHint(m_parent->ShowHint());
@@ -559,6 +596,53 @@ void TControl::MouseEnter() {
 
 void TControl::MouseLeave() {
     if (OnMouseLeave) OnMouseLeave(this);
+}
+
+// ---- context menu ----
+
+void TControl::SetPopupMenu(TPopupMenu* value) {
+    if (m_popupMenu == value) return;
+    if (m_popupMenu) RemoveFreeNotification(m_popupMenu);
+    m_popupMenu = value;
+    if (value) FreeNotification(value);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == m_popupMenu) m_popupMenu = nullptr;
+}
+
+void TControl::DoContextPopup(QPoint mousePos, bool& handled) {
+    if (OnContextPopup) OnContextPopup(this, mousePos, handled);
+}
+
+// A point outside the control's client area is not its own (Result stays 0). Otherwise
+// OnContextPopup may handle it, else the menu with AutoPopup shows; a windowed control that
+// showed nothing passes the message to its parent, as the window system does.
+void TControl::WMContextMenu(TMessage& message) {
+    if (message.Result != 0) return;
+    const QPoint screen(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    const bool fromKeyboard = screen == QPoint(-1, -1);
+    const QPoint local = fromKeyboard ? screen : ScreenToClient(screen);
+    const TRect client = ClientRect();
+    if (!fromKeyboard && (local.x() < client.left || local.x() >= client.right ||
+                          local.y() < client.top || local.y() >= client.bottom))
+        return;
+    bool handled = false;
+    DoContextPopup(local, handled);
+    if (handled) {
+        message.Result = 1;
+        return;
+    }
+    if (m_popupMenu && m_popupMenu->AutoPopup()) {
+        const QPoint at = fromKeyboard ? ClientToScreen(QPoint(0, 0)) : screen;
+        m_popupMenu->SetPopupComponent(this);
+        m_popupMenu->Popup(at.x(), at.y());
+        message.Result = 1;
+        return;
+    }
+    if (IsWindowed() && m_parent)
+        message.Result = m_parent->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
 }
 
 void TControl::Click() {

@@ -1,9 +1,12 @@
 #include "vcl/Cursors.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
 
 #include "CursorTarget.h"
 
@@ -47,17 +50,51 @@ int StockIndex(HCURSOR cursor) {
     return int(address - g_stockHandles.data());
 }
 
+// The pixels of a bitmap as a 32-bit top-down picture; a null picture when it cannot be read.
+QImage PixelsOf(HBITMAP bitmap) {
+    BITMAP header{};
+    if (!bitmap || !GetObject(bitmap, sizeof(header), &header)) return {};
+    const int height = std::abs(header.bmHeight);
+    QImage image(header.bmWidth, height, QImage::Format_ARGB32);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = header.bmWidth;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const int read = GetDIBits(dc, bitmap, 0, UINT(height), image.bits(), &format, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    return read == height ? image : QImage();
+}
+
+// A colour picture without alpha (every fourth byte 0) takes its opacity from the AND mask:
+// black in the mask is opaque, white transparent.
+void ApplyMask(QImage& picture, const QImage& mask) {
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) != 0) return;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool transparent =
+                y < mask.height() && x < mask.width() && (mask.pixel(x, y) & 0xFFFFFF) != 0;
+            row[x] = transparent ? 0 : (row[x] | 0xFF000000u);
+        }
+    }
+}
+
 // A cursor made from an icon handle: its colour bitmap over its mask, at its hot spot.
 std::optional<QCursor> IconCursor(HICON icon) {
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) return std::nullopt;
-    BITMAP bitmap{};
+    QImage picture = PixelsOf(info.hbmColor);
     std::optional<QCursor> cursor;
-    if (info.hbmColor && GetObject(info.hbmColor, sizeof(bitmap), &bitmap) && bitmap.bmBits &&
-        bitmap.bmBitsPixel == 32) {
-        const QImage image(static_cast<const uchar*>(bitmap.bmBits), bitmap.bmWidth,
-                           std::abs(bitmap.bmHeight), bitmap.bmWidthBytes, QImage::Format_ARGB32);
-        cursor = QCursor(QPixmap::fromImage(image.copy()), int(info.xHotspot), int(info.yHotspot));
+    if (!picture.isNull()) {
+        ApplyMask(picture, PixelsOf(info.hbmMask));
+        cursor = QCursor(QPixmap::fromImage(picture), int(info.xHotspot), int(info.yHotspot));
     }
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);

@@ -78,9 +78,9 @@ void TPanel::Paint() {
     classic::Frame3D(dc, rect, face, face, m_borderWidth);
     bevel(rect, m_bevelInner);
     if (!Transparent()) classic::FillSolid(dc, rect, face);
-    stocktext::Draw(dc, Caption(), rect,
+    stocktext::Draw(dc, Font()->Handle(), Caption(), rect,
                     DT_SINGLELINE | DT_VCENTER | stocktext::AlignmentFlags(m_alignment),
-                    GetSysColor(COLOR_BTNTEXT), Enabled());
+                    ColorRef(Font()->Color()), Enabled());
 }
 
 // ---- TPaintBox ----
@@ -89,7 +89,10 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
 }
 
+// OnPaint starts with the box's font and colour on the canvas.
 void TPaintBox::Paint() {
+    Canvas()->Font().Assign(Font());
+    Canvas()->Brush().SetColor(Color());
     if (OnPaint) OnPaint(this);
 }
 

@@ -101,6 +101,22 @@ void TFont::SetStyle(TFontStyles style) {
     if (Update(m_style, style)) Modified();
 }
 
+VclFontSets::TFontStyleSet TFont::StyleSet() const {
+    VclFontSets::TFontStyleSet styles;
+    for (const TFontStyle style : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
+        if (m_style.Contains(style)) styles |= VclFontSets::TFontStyleMask(1u << unsigned(style));
+    }
+    return styles;
+}
+
+void TFont::SetStyleSet(VclFontSets::TFontStyleSet styles) {
+    TFontStyles style;
+    for (const TFontStyle member : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
+        if (styles.testFlag(VclFontSets::TFontStyleMask(1u << unsigned(member)))) style << member;
+    }
+    SetStyle(style);
+}
+
 void TFont::SetColor(TColor color) {
     if (Update(m_color, color)) Changed();
 }

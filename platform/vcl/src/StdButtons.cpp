@@ -57,6 +57,20 @@ void TButtonControl::KeyUp(WORD& key, TShiftState shift) {
     TCustomControl::KeyUp(key, shift);
 }
 
+void TButtonControl::AccelPressed() {
+    SetFocus();
+    if (Focused()) Toggle();
+}
+
+void TButtonControl::CMDialogChar(TMessage& message) {
+    if (stocktext::IsAccel(char16_t(message.WParam), Caption()) && CanFocus()) {
+        AccelPressed();
+        message.Result = 1;
+        return;
+    }
+    TCustomControl::Dispatch(message);
+}
+
 void TButtonControl::DoEnter() {
     Invalidate();
     TCustomControl::DoEnter();
@@ -130,13 +144,15 @@ void TButton::Paint() {
     }
     RECT text = rect;
     if (Pressed()) text = RECT{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
-    stocktext::Draw(dc, Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                    GetSysColor(COLOR_BTNTEXT), Enabled());
+    stocktext::Draw(dc, Font()->Handle(), Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                    ColorRef(Font()->Color()), Enabled());
     if (Focused()) {
         const RECT focus{rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3};
         DrawFocusRect(dc, &focus);
     }
 }
+
+namespace {
 
 // Paints a check box or radio button: the 13-pixel mark beside the caption (left of it, or right
 // of it for taLeftJustify) and, with the focus, the focus rectangle around the caption.
@@ -152,16 +168,19 @@ void PaintCheckMark(TButtonControl& control, HDC dc, UINT kind, UINT state, TAli
     const RECT textRoom = alignment == taLeftJustify ? RECT{0, 0, width - kMark - 4, height}
                                                      : RECT{kMark + 4, 0, width, height};
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
-    stocktext::Draw(dc, control.Caption(), textRoom, format, GetSysColor(COLOR_BTNTEXT),
-                    control.Enabled());
+    const HFONT font = control.Font()->Handle();
+    stocktext::Draw(dc, font, control.Caption(), textRoom, format,
+                    ColorToRGB(control.Font()->Color()), control.Enabled());
     if (control.Focused() && !control.Caption().isEmpty()) {
-        const RECT needed = stocktext::Measure(control.Caption(), textRoom, format);
+        const RECT needed = stocktext::Measure(font, control.Caption(), textRoom, format);
         const int lineHeight = needed.bottom - needed.top;
         const int top = (height - lineHeight) / 2;
         const RECT focus{textRoom.left - 1, top - 1, needed.right + 1, top + lineHeight + 1};
         DrawFocusRect(dc, &focus);
     }
 }
+
+}  // namespace
 
 // ---- TCheckBox ----
 
@@ -196,7 +215,12 @@ void TCheckBox::Toggle() {
     }
 }
 
-void TCheckBox::Paint() {}
+// A grayed box draws as checked and inactive.
+void TCheckBox::Paint() {
+    UINT state = m_state == cbUnchecked ? 0 : DFCS_CHECKED;
+    if (m_state == cbGrayed) state |= DFCS_INACTIVE;
+    PaintCheckMark(*this, Canvas()->Handle(), DFCS_BUTTONCHECK, state, m_alignment);
+}
 
 // ---- TRadioButton ----
 
@@ -219,4 +243,7 @@ void TRadioButton::SetChecked(bool value) {
     Click();
 }
 
-void TRadioButton::Paint() {}
+void TRadioButton::Paint() {
+    PaintCheckMark(*this, Canvas()->Handle(), DFCS_BUTTONRADIO, m_checked ? DFCS_CHECKED : 0,
+                   taRightJustify);
+}

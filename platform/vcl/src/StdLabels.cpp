@@ -13,20 +13,26 @@ TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner) {
 // from the left.
 void TGroupBox::Paint() {
     const HDC dc = Canvas()->Handle();
-    const int lineHeight = stocktext::LineHeight();
+    const HFONT font = Font()->Handle();
+    const int lineHeight = stocktext::LineHeight(font);
     RECT frame{0, lineHeight / 2, Width(), Height()};
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     if (Caption().isEmpty()) return;
     const UINT format = DT_SINGLELINE | DT_LEFT | DT_TOP;
-    const RECT text = stocktext::Measure(Caption(), RECT{8, 0, 8, lineHeight}, format);
+    const RECT text = stocktext::Measure(font, Caption(), RECT{8, 0, 8, lineHeight}, format);
     classic::FillSolid(dc, RECT{text.left - 2, 0, text.right + 2, lineHeight}, ColorRef(Color()));
-    stocktext::Draw(dc, Caption(), text, format, GetSysColor(COLOR_BTNTEXT), Enabled());
+    stocktext::Draw(dc, font, Caption(), text, format, ColorRef(Font()->Color()), Enabled());
 }
 
 void TGroupBox::AdjustClientRect(TRect& rect) {
     TCustomControl::AdjustClientRect(rect);
-    rect.top += stocktext::LineHeight();
+    rect.top += stocktext::LineHeight(Font()->Handle());
     rect = TRect{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+}
+
+void TGroupBox::CMFontChanged(TMessage& message) {
+    TCustomControl::Dispatch(message);
+    Realign();
 }
 
 // ---- TLabel ----
@@ -86,8 +92,8 @@ unsigned TLabel::TextFlags() const {
 
 // The text as wide as the label when it wraps, else as wide as it is.
 bool TLabel::CanAutoSize(int& width, int& height) {
-    const RECT needed =
-        stocktext::Measure(Caption(), RECT{0, 0, m_wordWrap ? width : 0, 0}, TextFlags());
+    const RECT needed = stocktext::Measure(Font()->Handle(), Caption(),
+                                           RECT{0, 0, m_wordWrap ? width : 0, 0}, TextFlags());
     if (!m_wordWrap) width = needed.right;
     height = needed.bottom;
     return true;
@@ -98,12 +104,13 @@ void TLabel::Paint() {
     RECT rect = ClientRect();
     if (!Transparent()) classic::FillSolid(dc, rect, ColorRef(Color()));
     if (m_layout != tlTop) {
-        const RECT needed =
-            stocktext::Measure(Caption(), RECT{0, 0, rect.right - rect.left, 0}, TextFlags());
+        const RECT needed = stocktext::Measure(Font()->Handle(), Caption(),
+                                               RECT{0, 0, rect.right - rect.left, 0}, TextFlags());
         const int room = (rect.bottom - rect.top) - needed.bottom;
         rect.top += m_layout == tlCenter ? room / 2 : room;
     }
-    stocktext::Draw(dc, Caption(), rect, TextFlags(), GetSysColor(COLOR_WINDOWTEXT), Enabled());
+    stocktext::Draw(dc, Font()->Handle(), Caption(), rect, TextFlags(), ColorRef(Font()->Color()),
+                    Enabled());
 }
 
 void TLabel::CMTextChanged(TMessage& message) {

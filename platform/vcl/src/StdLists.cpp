@@ -357,6 +357,11 @@ void TListBox::KeyDown(WORD& key, TShiftState shift) {
     SelectByUser(std::clamp(target, 0, count - 1), shift & ~ssCtrl);
 }
 
+void TListBox::CMFontChanged(TMessage& message) {
+    TCustomControl::Dispatch(message);
+    if (m_style == lbStandard) SetItemHeight(stocktext::LineHeight(Font()->Handle()));
+}
+
 void TListBox::Paint() {
     const HDC dc = Canvas()->Handle();
     TRect rect = ClientRect();
@@ -386,8 +391,9 @@ void TListBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
     const bool selected = state & odSelected;
     if (selected) classic::FillSolid(dc, rect, GetSysColor(COLOR_HIGHLIGHT));
     const RECT text{rect.left + 2, rect.top, rect.right, rect.bottom};
-    stocktext::Draw(dc, m_items->Get(index), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                    GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT),
+    stocktext::Draw(dc, Font()->Handle(), m_items->Get(index), text,
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                    selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorRef(Font()->Color()),
                     !(state & odDisabled));
     if (state & odFocused) DrawFocusRect(dc, &rect);
 }

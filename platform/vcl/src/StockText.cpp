@@ -1,22 +1,20 @@
 #include "StockText.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ClassicPaint.h"
+#include "glyphos/FontAliases.h"
 
 namespace stocktext {
 
 namespace {
 
-HFONT Font() {
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-// A context to measure text in, with the font selected. Main thread only, like painting.
-HDC MeasureDC() {
-    static const HDC dc = [] {
-        const HDC context = CreateCompatibleDC(nullptr);
-        SelectObject(context, Font());
-        return context;
-    }();
+// A context to measure text in with `font` selected (the stock GUI font when it is null). Main
+// thread only, like painting.
+HDC MeasureDC(HFONT font) {
+    static const HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
     return dc;
 }
 
@@ -27,22 +25,23 @@ void DrawIn(HDC dc, const QString& text, RECT rect, UINT format, COLORREF color)
 
 }  // namespace
 
-int LineHeight() {
+int LineHeight(HFONT font) {
     TEXTMETRIC metrics{};
-    GetTextMetrics(MeasureDC(), &metrics);
+    GetTextMetrics(MeasureDC(font), &metrics);
     return metrics.tmHeight;
 }
 
-RECT Measure(const QString& text, RECT rect, UINT format) {
-    DrawText(MeasureDC(), reinterpret_cast<const WCHAR*>(text.utf16()), int(text.size()), &rect,
+RECT Measure(HFONT font, const QString& text, RECT rect, UINT format) {
+    DrawText(MeasureDC(font), reinterpret_cast<const WCHAR*>(text.utf16()), int(text.size()), &rect,
              format | DT_CALCRECT);
     return rect;
 }
 
-void Draw(HDC dc, const QString& text, RECT rect, UINT format, COLORREF color, bool enabled) {
+void Draw(HDC dc, HFONT font, const QString& text, RECT rect, UINT format, COLORREF color,
+          bool enabled) {
     if (text.isEmpty()) return;
     const int saved = SaveDC(dc);
-    SelectObject(dc, Font());
+    SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     if (enabled) {
         DrawIn(dc, text, rect, format, color);
@@ -77,6 +76,25 @@ bool IsAccel(char16_t key, const QString& caption) {
         return next.toUpper() == QChar(key).toUpper();
     }
     return false;
+}
+
+QFont QtFont(TFont& font) {
+    const std::string name = font.Name().toStdString();
+    const std::string_view standIn = FaceForAlias(name);
+    QFont result(standIn.empty() ? font.Name()
+                                 : QString::fromUtf8(standIn.data(), qsizetype(standIn.size())));
+    // The character height Gdi resolves the font to (a positive Height is a cell height).
+    TEXTMETRIC metrics{};
+    int pixels = font.Height() < 0 ? -font.Height() : font.Height();
+    if (GetTextMetrics(MeasureDC(font.Handle()), &metrics))
+        pixels = metrics.tmHeight - metrics.tmInternalLeading;
+    result.setPixelSize(std::max(pixels, 1));
+    const TFontStyles style = font.Style();
+    result.setBold(style.Contains(fsBold));
+    result.setItalic(style.Contains(fsItalic));
+    result.setUnderline(style.Contains(fsUnderline));
+    result.setStrikeOut(style.Contains(fsStrikeOut));
+    return result;
 }
 
 }  // namespace stocktext

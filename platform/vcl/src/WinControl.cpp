@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "HandleRegistry.h"
+#include "StockText.h"
 #include "vcl/Controls.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/SysUtils.h"
@@ -24,6 +25,15 @@ void EraseFrom(std::vector<T*>& list, const TControl* control) {
 bool Contains(const TRect& rect, QPoint point) {
     return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
            point.y() < rect.bottom;
+}
+
+// The Qt font of a new control's font (8-point "MS Sans Serif"), made once.
+const QFont& DefaultQtFont() {
+    static const QFont font = [] {
+        TFont standard;
+        return stocktext::QtFont(standard);
+    }();
+    return font;
 }
 
 }  // namespace
@@ -65,6 +75,8 @@ TWinControl::TWinControl(TComponent* owner)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Qt widgets inside the control (the editors) show its font.
+    setFont(DefaultQtFont());
 }
 
 TWinControl::~TWinControl() {
@@ -120,7 +132,8 @@ void TWinControl::InsertControl(TControl* control) {
     control->m_parent = this;
     control->QWidget::setParent(this);
     control->UpdateAnchorRules();
-    if (control->m_parentColor) control->m_color = Color();
+    control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    control->Perform(CM_PARENTFONTCHANGED, 0, 0);
     if (control->IsWindowed()) {
         control->UpdateWidgetBounds();
         control->UpdateShowing();
@@ -237,6 +250,18 @@ void TWinControl::Broadcast(TMessage& message) {
         }
         if (message.Result != 0) return;
     }
+}
+
+void TWinControl::CMDialogChar(TMessage& message) {
+    Broadcast(message);
+}
+
+// Besides the control's own notice, the Qt widgets inside it take the font and the children
+// that follow it take it too.
+void TWinControl::CMFontChanged(TMessage& message) {
+    TControl::Dispatch(message);
+    setFont(stocktext::QtFont(*Font()));
+    NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TWinControl::NotifyControls(UINT message, WPARAM wParam, LPARAM lParam,

@@ -148,7 +148,11 @@ void TWinControl::DeliverMouse(QEvent* event) {
     if (FilterMessage(queued)) return;
     if (queued.lParam != MAKELPARAM(pos.x(), pos.y()))
         local = QPoint(GET_X_LPARAM(queued.lParam), GET_Y_LPARAM(queued.lParam));
+    QPointer<TWinControl> self(this);
     target->Perform(queued.message, queued.wParam, MAKELPARAM(local.x(), local.y()));
+    // The window system asks for the context menu once the right button is up.
+    if (queued.message == WM_RBUTTONUP && self)
+        Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(screen.x(), screen.y()));
 }
 
 void TWinControl::DeliverWheel(QEvent* event) {
@@ -234,11 +238,38 @@ void TWinControl::CNKeyDown(TMessage& message) {
     if (root && root->Perform(CM_DIALOGKEY, key, message.LParam) != 0) message.Result = 1;
 }
 
+// A character the focused control does not want goes to its form's controls as CM_DIALOGCHAR
+// (accelerators); one that a control takes there is typed no further.
 void TWinControl::CNChar(TMessage& message) {
     if (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) return;
     TWinControl* root = RootControl();
     if (root && root->Perform(CM_DIALOGCHAR, message.WParam, message.LParam) != 0)
         message.Result = 1;
+}
+
+// Alt plus a character is an accelerator whatever the focused control wants (Alt+Space belongs
+// to the window menu).
+void TWinControl::CNSysChar(TMessage& message) {
+    if (message.WParam == VK_SPACE) return;
+    TWinControl* root = RootControl();
+    if (root) message.Result = root->Perform(CM_DIALOGCHAR, message.WParam, message.LParam);
+}
+
+// A windowless child under the point gets the first say, then the control itself.
+void TWinControl::WMContextMenu(TMessage& message) {
+    if (message.Result != 0) return;
+    const QPoint screen(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    if (screen != QPoint(-1, -1)) {
+        if (TControl* child = ControlAtPos(ScreenToClient(screen), false))
+            message.Result = child->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
+    }
+    if (message.Result == 0) TControl::Dispatch(message);
+}
+
+bool TWinControl::ContextMenuKey(WORD key, TShiftState shift) {
+    const bool wanted = (key == VK_APPS && shift == 0) || (key == VK_F10 && shift == ssShift);
+    if (wanted) Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(-1, -1));
+    return wanted;
 }
 
 void TWinControl::CMDialogKey(TMessage& message) {
@@ -288,7 +319,9 @@ void TWinControl::KeyPress(char16_t& key) {
 }
 
 void TWinControl::WMKeyDown(TMessage& message) {
-    if (!DoKeyDown(message)) DefaultHandler(message);
+    if (DoKeyDown(message)) return;
+    if (ContextMenuKey(WORD(message.WParam), KeyDataToShiftState(message.LParam))) return;
+    DefaultHandler(message);
 }
 
 void TWinControl::WMKeyUp(TMessage& message) {

@@ -294,6 +294,13 @@ inline constexpr TApplicationAccess Application{};
 inline constexpr TScreenAccess Screen{};
 inline constexpr TMouseAccess Mouse{};
 
+// The first cursor number from -3 downwards whose entry in the screen's cursor table is still
+// the default cursor; failing that the first such number from 1 upwards; failing that 1.
+int FindFreeCursorIndex();
+// Stores a loaded cursor in the screen's table at FindFreeCursorIndex and answers that number
+// (crDefault, storing nothing, for a null handle). Setting the entry to null frees it again.
+int AddScreenCursor(HCURSOR cursor);
+
 // Frees the application's forms and components, its window and the screen object; the program
 // calls it before the QApplication ends. The objects are made anew on the next use.
 void DoneApplication();

@@ -108,6 +108,7 @@ class TControl;
 class TWinControl;
 class TBasicAction;
 class TDragObject;
+class TPopupMenu;
 
 // The four edges of a control's margins or a windowed control's padding; a change notifies the
 // control so it aligns again.
@@ -227,9 +228,14 @@ using TStartDragEvent = TMethodEvent<void(TObject*, TDragObject*&)>;
 using TDragOverEvent = TMethodEvent<void(TObject*, TObject*, int, int, TDragState, bool&)>;
 using TDragDropEvent = TMethodEvent<void(TObject*, TObject*, int, int)>;
 using TEndDragEvent = TMethodEvent<void(TObject*, TObject*, int, int)>;
+// Before a control's pop-up menu shows: the point in client coordinates, (-1, -1) from the
+// keyboard; Handled stops the menu.
+using TContextPopupEvent = TMethodEvent<void(TObject*, QPoint, bool&)>;
 
 class TControl : public QWidget, public TComponent {
     Q_OBJECT
+    Q_MOC_INCLUDE("vcl/ActnList.h")
+    Q_MOC_INCLUDE("vcl/Menus.h")
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(qintptr Tag READ Tag WRITE SetTag)
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -250,6 +256,10 @@ class TControl : public QWidget, public TComponent {
     Q_PROPERTY(QString Text READ Caption WRITE SetCaption STORED false)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(TBasicAction* Action READ Action WRITE SetAction)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
@@ -270,6 +280,7 @@ class TControl : public QWidget, public TComponent {
     Q_PROPERTY(TDragOverEvent OnDragOver MEMBER OnDragOver)
     Q_PROPERTY(TDragDropEvent OnDragDrop MEMBER OnDragDrop)
     Q_PROPERTY(TEndDragEvent OnEndDrag MEMBER OnEndDrag)
+    Q_PROPERTY(TContextPopupEvent OnContextPopup MEMBER OnContextPopup)
 
 public:
     explicit TControl(TComponent* owner);
@@ -343,6 +354,17 @@ public:
     void SetColor(TColor value);
     bool ParentColor() const { return m_parentColor; }
     void SetParentColor(bool value);
+    // The font the control draws its text in. While ParentFont is true it follows the parent's
+    // font; setting Font, or any of its members, turns ParentFont off. A change sends
+    // CM_FONTCHANGED to the control, and a windowed control passes CM_PARENTFONTCHANGED on to its
+    // children. A new control takes its parent's font; one without a parent keeps 8-point
+    // "MS Sans Serif".
+    TFont* Font() const { return m_font.get(); }
+    void SetFont(TFont* value);
+    bool ParentFont() const { return m_parentFont; }
+    // While loading, the parent's font is taken once loading ends (Loaded).
+    void SetParentFont(bool value);
+    void Loaded() override;
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool value);
     QString Hint() const { return m_hint; }
@@ -403,6 +425,15 @@ public:
     TNotifyEvent OnMouseLeave;
     TCanResizeEvent OnCanResize;
 
+    // The menu a right click (or Shift+F10, or the menu key) pops up over the control: the
+    // control hears WM_CONTEXTMENU (LParam the screen point, -1/-1 from the keyboard), OnContext-
+    // Popup may handle it, else the menu shows at the point (at the control's top-left from the
+    // keyboard). A windowed control without a menu passes the message to its parent, so the
+    // parent's menu shows. The menu's destruction clears the property.
+    TPopupMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(TPopupMenu* value);
+    TContextPopupEvent OnContextPopup;
+
     // The action the control is linked to (ActnList.h): it takes the action's Caption, Enabled,
     // Visible and Hint, and a click executes it.
     TBasicAction* Action() const;
@@ -451,6 +482,9 @@ protected:
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseEnter();
     virtual void MouseLeave();
+    // OnContextPopup; `mousePos` in client coordinates, (-1, -1) from the keyboard.
+    virtual void DoContextPopup(QPoint mousePos, bool& handled);
+    void Notification(TComponent* component, TOperation operation) override;
 
     // The colour of an RGB or system TColor.
     static COLORREF ColorRef(TColor color);
@@ -472,12 +506,15 @@ private:
     void CMMouseLeave(TMessage& message);
     void CMHitTest(TMessage& message) { message.Result = 1; }
     void CMDrag(TMessage& message);
+    void CMParentFontChanged(TMessage& message);
+    void WMContextMenu(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
     void ButtonDown(TMessage& message, TMouseButton button, TShiftState extra);
     void ButtonUp(TMessage& message, TMouseButton button);
     void ApplyBounds(const QRect& bounds);
     void MarginsChanged();
     void ConstraintsChanged();
+    void FontChanged(TObject* sender);
 
     TWinControl* m_parent = nullptr;
     QRect m_bounds{0, 0, 0, 0};
@@ -495,6 +532,9 @@ private:
     QString m_caption;
     TColor m_color;
     bool m_parentColor = false;
+    std::unique_ptr<TFont> m_font;
+    bool m_parentFont = true;
+    TPopupMenu* m_popupMenu = nullptr;
     bool m_transparent = false;
     QString m_hint;
     bool m_showHint = false;
@@ -670,10 +710,13 @@ protected:
     MESSAGE_HANDLER(WM_KILLFOCUS, mfWindow, WMKillFocus)
     MESSAGE_HANDLER(WM_SETREDRAW, mfWindow, WMSetRedraw)
     MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
+    MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
+    MESSAGE_HANDLER(WM_CONTEXTMENU, mfWindow, WMContextMenu)
     MESSAGE_HANDLER(CN_KEYDOWN, mfWindow, CNKeyDown)
     MESSAGE_HANDLER(CN_SYSKEYDOWN, mfWindow, CNKeyDown)
     MESSAGE_HANDLER(CN_CHAR, mfWindow, CNChar)
-    MESSAGE_HANDLER(CN_SYSCHAR, mfWindow, CNChar)
+    MESSAGE_HANDLER(CN_SYSCHAR, mfWindow, CNSysChar)
     END_MESSAGE_MAP(TControl)
 
 private:
@@ -691,8 +734,14 @@ private:
     void WMKillFocus(TMessage& message);
     void WMSetRedraw(TMessage& message);
     void CMDialogKey(TMessage& message);
+    void CMDialogChar(TMessage& message);
+    void CMFontChanged(TMessage& message);
+    void WMContextMenu(TMessage& message);
     void CNKeyDown(TMessage& message);
     void CNChar(TMessage& message);
+    void CNSysChar(TMessage& message);
+    // Shift+F10 and the menu key ask for the context menu, from the keyboard.
+    bool ContextMenuKey(WORD key, TShiftState shift);
 
     bool DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
                     void (TWinControl::*handler)(WORD&, TShiftState));

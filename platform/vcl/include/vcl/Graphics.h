@@ -10,6 +10,7 @@
 #include "vcl/Object.h"
 #include "vcl/Stream.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -155,6 +156,16 @@ private:
     std::uint8_t m_bits = 0;
 };
 
+// The font styles as a published set, one bit per style in TFontStyle's order, so form files and
+// the property index read and write them as "[fsBold,fsItalic]".
+namespace VclFontSets {
+Q_NAMESPACE
+enum TFontStyleMask { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+Q_DECLARE_FLAGS(TFontStyleSet, TFontStyleMask)
+Q_FLAG_NS(TFontStyleSet)
+}  // namespace VclFontSets
+Q_DECLARE_OPERATORS_FOR_FLAGS(VclFontSets::TFontStyleSet)
+
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = BYTE;
 
@@ -164,6 +175,13 @@ using TFontCharset = BYTE;
 // system does not ship ("MS Sans Serif", "Arial", ...). A new font is 8-point "MS Sans Serif" in
 // clWindowText.
 class TFont : public TGraphicsObject {
+    Q_GADGET
+    Q_PROPERTY(TFontCharset Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
+    Q_PROPERTY(VclFontSets::TFontStyleSet Style READ StyleSet WRITE SetStyleSet)
 public:
     TFont();
     HFONT Handle() { return static_cast<HFONT>(CurrentHandle()); }
@@ -176,6 +194,9 @@ public:
     void SetName(const QString& name);
     TFontStyles Style() const { return m_style; }
     void SetStyle(TFontStyles style);
+    // Style as the published set.
+    VclFontSets::TFontStyleSet StyleSet() const;
+    void SetStyleSet(VclFontSets::TFontStyleSet styles);
     TColor Color() const { return m_color; }
     void SetColor(TColor color);  // the colour is not part of the handle
     TFontCharset Charset() const { return m_charset; }

@@ -74,6 +74,14 @@ public:
 protected:
     void Paint() override;
     void AdjustClientRect(TRect& rect) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
+    END_MESSAGE_MAP(TCustomControl)
+
+private:
+    // The caption's line decides where the client area starts.
+    void CMFontChanged(TMessage& message);
 };
 
 // A caption without a window: aligned in its bounds, wrapped at words when asked, "&x" shown
@@ -107,10 +115,12 @@ protected:
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMTextChanged)
     END_MESSAGE_MAP(TGraphicControl)
 
 private:
     void CMDialogChar(TMessage& message);
+    // A new caption or font: measured again (AutoSize) and repainted.
     void CMTextChanged(TMessage& message);
     unsigned TextFlags() const;
     void Changed();
@@ -123,7 +133,8 @@ private:
 };
 
 // What TButton, TCheckBox and TRadioButton share: a focusable control that paints its caption
-// and clicks on a mouse release inside it after a press, and on Space.
+// and clicks on a mouse release inside it after a press, on Space, and on its caption's "&x"
+// accelerator (CM_DIALOGCHAR).
 class TButtonControl : public TCustomControl {
     Q_OBJECT
 public:
@@ -140,9 +151,17 @@ protected:
     void DoExit() override;
     // The click the mouse or Space gives (TButton clicks, TCheckBox toggles).
     virtual void Toggle() { Click(); }
+    // The caption's accelerator: a check box or radio button takes the focus and toggles.
+    virtual void AccelPressed();
     void SetPressed(bool value);
 
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
+    END_MESSAGE_MAP(TCustomControl)
+
 private:
+    void CMDialogChar(TMessage& message);
+
     bool m_pressed = false;
     bool m_tracking = false;
 };
@@ -166,6 +185,8 @@ public:
 
 protected:
     void Paint() override;
+    // The accelerator clicks without taking the focus.
+    void AccelPressed() override { Toggle(); }
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
@@ -399,10 +420,13 @@ protected:
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
     MESSAGE_HANDLER(WM_VSCROLL, mfWindow, WMVScroll)
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
     END_MESSAGE_MAP(TCustomControl)
 
 private:
     friend class TListBoxItems;
+    // lbStandard rows are one line of the font high.
+    void CMFontChanged(TMessage& message);
     void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void WMVScroll(TMessage& message);
     void WMSize(TMessage& message);
