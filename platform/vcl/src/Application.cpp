@@ -67,6 +67,30 @@ TCursor CursorFor(TControl* control) {
     return crDefault;
 }
 
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the object is a widget on a disabled top-level form (which takes no input).
+bool OnDisabledForm(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    auto* form = widget ? qobject_cast<TCustomForm*>(widget->window()) : nullptr;
+    return form && !form->Enabled();
+}
+
 // Asks the window under the mouse for its cursor (WM_SETCURSOR); a window that does not answer
 // gets the cursor of the control under the mouse.
 void UpdateCursor(TWinControl* windowed, QPoint local) {
@@ -140,6 +164,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     connect(&m_hintHideTimer, &QTimer::timeout, this, [this] { CancelHint(); });
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    m_active = QCoreApplication::instance() && QApplication::activeWindow();
     WatchCaptureLoss();
     WatchDrags();
     ConnectIdle();
@@ -243,6 +268,19 @@ void TApplication::UpdateActions() {
 
 HWND TApplication::Handle() {
     return m_handle;
+}
+
+HWND TApplication::ActiveFormHandle() const {
+    if (HWND active = GetActiveWindow()) return active;
+    TCustomForm* form = g_screen ? g_screen->ActiveForm() : nullptr;
+    return form && form->Showing() ? form->Handle() : nullptr;
+}
+
+void TApplication::SetActive(bool active) {
+    if (m_active == active) return;
+    m_active = active;
+    const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
+    if (handler) handler(this);
 }
 
 void TApplication::HookMainWindow(TWindowHook hook) {
@@ -386,7 +424,13 @@ void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
 // mouse; presses, keys and the wheel end a hint.
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     try {
+        if (IsInput(event->type()) && OnDisabledForm(watched)) return true;
         switch (event->type()) {
+            case QEvent::ApplicationActivate:
+            case QEvent::ApplicationDeactivate:
+                if (watched == QCoreApplication::instance())
+                    SetActive(event->type() == QEvent::ApplicationActivate);
+                break;
             case QEvent::MouseMove: {
                 TWinControl* windowed = WindowedControlOf(watched);
                 if (!windowed || windowed == m_hintWindow) break;
@@ -537,10 +581,9 @@ int TScreen::Height() const {
 }
 
 TRect TScreen::WorkAreaRect() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return TRect{};
-    const QRect area = screen->availableGeometry();
-    return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    TRect area{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
 }
 
 int TScreen::WorkAreaWidth() const {
