@@ -164,7 +164,6 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     connect(&m_hintHideTimer, &QTimer::timeout, this, [this] { CancelHint(); });
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
-    m_active = QCoreApplication::instance() && QApplication::activeWindow();
     WatchCaptureLoss();
     WatchDrags();
     ConnectIdle();
@@ -276,9 +275,14 @@ HWND TApplication::ActiveFormHandle() const {
     return form && form->Showing() ? form->Handle() : nullptr;
 }
 
-void TApplication::SetActive(bool active) {
-    if (m_active == active) return;
-    m_active = active;
+bool TApplication::Active() const {
+    return QCoreApplication::instance() && QApplication::activeWindow();
+}
+
+// Qt tells the application before its window; the active form hears it first, as on Windows.
+void TApplication::ActivationChanged(bool active) {
+    TCustomForm* form = g_screen ? g_screen->ActiveForm() : nullptr;
+    if (!active && form && form->Active()) form->SetActive(false);
     const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
     if (handler) handler(this);
 }
@@ -429,7 +433,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::ApplicationActivate:
             case QEvent::ApplicationDeactivate:
                 if (watched == QCoreApplication::instance())
-                    SetActive(event->type() == QEvent::ApplicationActivate);
+                    ActivationChanged(event->type() == QEvent::ApplicationActivate);
                 break;
             case QEvent::MouseMove: {
                 TWinControl* windowed = WindowedControlOf(watched);

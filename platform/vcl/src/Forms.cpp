@@ -386,6 +386,10 @@ void TCustomForm::SetActive(bool active) {
     if (m_active == active) return;
     m_active = active;
     if (active) {
+        // The window system tells the new window first; the forms hear it as Windows tells
+        // them: the form losing the activation before the one gaining it.
+        TCustomForm* previous = Screen->ActiveForm();
+        if (previous && previous != this && previous->m_active) previous->SetActive(false);
         m_formState |= fsActivated;
         Screen->FormActivated(this);
         Perform(CM_ACTIVATE, 0, 0);

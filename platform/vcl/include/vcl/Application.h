@@ -128,7 +128,7 @@ public:
     // The hidden application window.
     HWND Handle();
     // Whether one of the program's windows is active.
-    bool Active() const { return m_active; }
+    bool Active() const;
     // The active window, else the active form's (while it shows), else null.
     HWND ActiveFormHandle() const;
     TPopupMode ModalPopupMode() const { return m_modalPopupMode; }
@@ -188,7 +188,7 @@ private:
     void WndProc(TMessage& message);
     void ConnectIdle();
     void UpdateActions();
-    void SetActive(bool active);
+    void ActivationChanged(bool active);
     // Hint tracking, fed by the input watcher.
     void HintMouseMove(TControl* control, QPoint screenPos);
     void HintTimerExpired();
@@ -200,7 +200,6 @@ private:
     QPointer<TCustomForm> m_mainForm;
     std::vector<QPointer<TCustomForm>> m_modalForms;
     bool m_terminated = false;
-    bool m_active = false;
     TPopupMode m_modalPopupMode = pmNone;
     bool m_inIdle = false;
     bool m_idleConnected = false;
