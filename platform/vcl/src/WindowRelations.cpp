@@ -22,13 +22,16 @@ TWinControl* TopLevelControl(HWND window) {
 }
 
 // The top-level windows topmost first, who owns whom and when each was last activated. It
-// watches every windowed control: showing with activation and activation put a top-level
-// window on top, and showing hands the owner to the Qt window as its transient parent.
+// watches the top-level windows: showing with activation and activation put a window on top,
+// and showing hands the owner to the Qt window as its transient parent.
 class TWindowStack : public QObject {
 public:
+    // A control keeps the kind of window it is for its handle's life: a control moved out of
+    // its parent gets a new handle, so only windows top-level when they get one are watched.
     void Track(HWND window, TWinControl* control) {
+        if (!control->isWindow()) return;
         control->installEventFilter(this);
-        if (control->isWindow()) PlaceOnTop(HandleNumber(window));
+        PlaceOnTop(HandleNumber(window));
     }
 
     void Forget(HWND window) {

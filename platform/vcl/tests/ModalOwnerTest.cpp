@@ -86,7 +86,7 @@ TEST_F(ModalOwnerTest, PopupModeChoosesTheOwnerAndTheLoopDisablesIt) {
         const TOwnerSeen seen = ShowAndLook(dialog);
         EXPECT_EQ(seen.owner, owners.at(c.owner)) << c.name;
         // The application window is never disabled; a form is, for the loop's length.
-        if (c.owner != "app") EXPECT_FALSE(seen.ownerEnabled) << c.name;
+        EXPECT_TRUE(c.owner == "app" || !seen.ownerEnabled) << c.name;
         EXPECT_EQ(seen.disabledForms, c.owner == "app" ? 0 : 1) << c.name;
         for (const auto& [name, window] : owners)
             EXPECT_TRUE(IsWindowEnabled(window) || name == "app") << c.name << ": " << name;
@@ -110,6 +110,30 @@ TEST_F(ModalOwnerTest, PopupParentMakesTheModeExplicitAndForgetsAFreedForm) {
     // Back to pmNone: the application window owns it again.
     dialog.SetPopupMode(pmNone);
     EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), Application->Handle());
+}
+
+// Outside modal loops pmAuto takes the form active when the form shows; with none other active,
+// the main form.
+TEST_F(ModalOwnerTest, AnAutomaticFormIsOwnedByTheFormActiveWhenItShows) {
+    TForm* mainForm = nullptr;
+    Application->CreateForm(mainForm);
+    auto& first = *new TForm(mainForm);
+    auto& second = *new TForm(mainForm);
+    auto& popup = *new TForm(mainForm);
+    popup.SetPopupMode(pmAuto);
+    ASSERT_TRUE(Activate(first));
+    popup.Show();
+    EXPECT_EQ(GetWindow(popup.Handle(), GW_OWNER), first.Handle());
+    popup.Hide();
+    ASSERT_TRUE(Activate(second));
+    popup.Show();
+    EXPECT_EQ(GetWindow(popup.Handle(), GW_OWNER), second.Handle());
+    // Active itself: the main form takes over.
+    ASSERT_TRUE(Activate(popup));
+    popup.Hide();
+    popup.Show();
+    EXPECT_EQ(GetWindow(popup.Handle(), GW_OWNER), mainForm->Handle());
+    EXPECT_TRUE(first.Enabled() && second.Enabled());
 }
 
 // However the loop ends, the owner comes back enabled and the form is no longer modal.
