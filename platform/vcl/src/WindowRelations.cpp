@@ -82,11 +82,13 @@ public:
             PlaceOnTop(number);
             return;
         }
+        // Below itself or below a window that is not top-level: the order stays.
+        const bool known =
+            std::find(m_order.begin(), m_order.end(), HandleNumber(insertAfter)) != m_order.end();
+        if (insertAfter == window || (insertAfter != HWND_BOTTOM && !known)) return;
         std::erase(m_order, number);
         const auto after = std::find(m_order.begin(), m_order.end(), HandleNumber(insertAfter));
-        m_order.insert(
-            insertAfter == HWND_BOTTOM || after == m_order.end() ? m_order.end() : after + 1,
-            number);
+        m_order.insert(insertAfter == HWND_BOTTOM ? m_order.end() : after + 1, number);
         KeepOwnedAbove();
     }
 
@@ -213,9 +215,10 @@ void ForgetWindow(HWND window) {
 bool RestackTopLevelWindow(HWND window, HWND insertAfter) {
     TWinControl* control = TopLevelControl(window);
     if (!control) return false;
+    // Qt raises and lowers windows; it cannot place one under another top-level window, so that
+    // place is ours alone.
     if (insertAfter == HWND_TOP) control->raise();
     if (insertAfter == HWND_BOTTOM) control->lower();
-    if (TWinControl* above = TopLevelControl(insertAfter)) control->stackUnder(above);
     Stack().Restack(window, insertAfter);
     return true;
 }

@@ -53,6 +53,12 @@ TEST_F(WindowRelationsTest, TopLevelWindowsKeepTheirZOrderWithOwnedWindowsAboveO
         {"c below b",
          [&] { SetWindowPos(hc, hb, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
          {hb, hc, ha}},
+        {"below an unknown window or itself: unchanged",
+         [&] {
+             SetWindowPos(ha, HandleFromNumber(0x7ffffff0), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+             SetWindowPos(hb, hb, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+         },
+         {hb, hc, ha}},
         {"a takes b as owned: b stays above",
          [&] { SetWindowLongPtr(hb, GWLP_HWNDPARENT, LONG_PTR(HandleNumber(ha))); },
          {hb, hc, ha}},
