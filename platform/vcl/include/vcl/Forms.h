@@ -22,7 +22,8 @@
 // stands in for it. After a modal form shows, DisableModalOwner disables its owner window (not
 // the application window, nor one already disabled); the window is enabled again when the loop
 // ends, also by an exception, the form's destruction or Application.Terminate, before the form
-// hides, and the window that was active before becomes active again.
+// hides; when the modal form was still the active window, the window active before it becomes
+// active again.
 //
 // A disabled top-level form (EnableWindow, Enabled false) takes no input, but its controls keep
 // their look, as a disabled Windows owner window does.
