@@ -69,6 +69,30 @@ TCursor CursorFor(TControl* control) {
     return crDefault;
 }
 
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the object is a widget on a disabled top-level form (which takes no input).
+bool OnDisabledForm(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    auto* form = widget ? qobject_cast<TCustomForm*>(widget->window()) : nullptr;
+    return form && !form->Enabled();
+}
+
 // Asks the window under the mouse for its cursor (WM_SETCURSOR); a window that does not answer
 // gets the cursor of the control under the mouse.
 void UpdateCursor(TWinControl* windowed, QPoint local) {
@@ -248,6 +272,24 @@ HWND TApplication::Handle() {
     return m_handle;
 }
 
+HWND TApplication::ActiveFormHandle() const {
+    if (HWND active = GetActiveWindow()) return active;
+    TCustomForm* form = g_screen ? g_screen->ActiveForm() : nullptr;
+    return form && form->Showing() ? form->Handle() : nullptr;
+}
+
+bool TApplication::Active() const {
+    return QCoreApplication::instance() && QApplication::activeWindow();
+}
+
+// Qt tells the application before its window; the active form hears it first, as on Windows.
+void TApplication::ActivationChanged(bool active) {
+    TCustomForm* form = g_screen ? g_screen->ActiveForm() : nullptr;
+    if (!active && form && form->Active()) form->SetActive(false);
+    const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
+    if (handler) handler(this);
+}
+
 void TApplication::HookMainWindow(TWindowHook hook) {
     if (std::find(m_hooks.begin(), m_hooks.end(), hook) == m_hooks.end()) m_hooks.push_back(hook);
 }
@@ -389,7 +431,13 @@ void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
 // mouse; presses, keys and the wheel end a hint.
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     try {
+        if (IsInput(event->type()) && OnDisabledForm(watched)) return true;
         switch (event->type()) {
+            case QEvent::ApplicationActivate:
+            case QEvent::ApplicationDeactivate:
+                if (watched == QCoreApplication::instance())
+                    ActivationChanged(event->type() == QEvent::ApplicationActivate);
+                break;
             case QEvent::MouseMove: {
                 TWinControl* windowed = WindowedControlOf(watched);
                 if (!windowed || windowed == m_hintWindow) break;
@@ -559,10 +607,9 @@ int TScreen::Height() const {
 }
 
 TRect TScreen::WorkAreaRect() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return TRect{};
-    const QRect area = screen->availableGeometry();
-    return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    TRect area{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
 }
 
 int TScreen::WorkAreaWidth() const {

@@ -95,6 +95,7 @@ void TCustomForm::Deactivate() {
 void TCustomForm::Show() {
     AfterConstruction();
     PlaceOnFirstShow();
+    if (EffectivePopupMode() != pmNone) UpdatePopupOwner();
     SetVisible(true);
     raise();
     activateWindow();
@@ -143,6 +144,101 @@ void TCustomForm::SetWindowState(TWindowState value) {
     setWindowState(states[value]);
 }
 
+// ---- owner window, frame and enabling ----
+
+TPopupMode TCustomForm::EffectivePopupMode() const {
+    if (m_popupMode != pmNone || !(m_formState & fsModal)) return m_popupMode;
+    return Application->ModalPopupMode();
+}
+
+HWND TCustomForm::PopupOwnerWindow() {
+    const auto other = [this](TCustomForm* form) { return form && form != this ? form : nullptr; };
+    switch (EffectivePopupMode()) {
+        case pmNone:
+            return Application->Handle();
+        case pmAuto: {
+            const HWND active =
+                (m_formState & fsModal)
+                    ? Application->ActiveFormHandle()
+                    : (other(Screen->ActiveForm()) ? Screen->ActiveForm()->Handle() : nullptr);
+            if (active && active != Handle()) return active;
+            break;
+        }
+        case pmExplicit:
+            if (TCustomForm* parent = other(m_popupParent)) return parent->Handle();
+            break;
+    }
+    TCustomForm* mainForm = other(Application->MainForm());
+    return mainForm ? mainForm->Handle() : Application->Handle();
+}
+
+void TCustomForm::SetWindowOwner(HWND owner) {
+    SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, LONG_PTR(HandleNumber(owner)));
+}
+
+void TCustomForm::UpdatePopupOwner() {
+    if (!Parent()) SetWindowOwner(PopupOwnerWindow());
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    UpdatePopupOwner();
+}
+
+void TCustomForm::SetPopupMode(TPopupMode value) {
+    if (m_popupMode == value) return;
+    m_popupMode = value;
+    if (HandleAllocated()) UpdatePopupOwner();
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* value) {
+    m_popupParent = value;
+    if (value) m_popupMode = pmExplicit;
+    if (HandleAllocated()) UpdatePopupOwner();
+}
+
+HWND TCustomForm::DisableModalOwner() {
+    const HWND owner = GetWindow(Handle(), GW_OWNER);
+    if (!owner || owner == Application->Handle() || !IsWindowEnabled(owner)) return nullptr;
+    EnableWindow(owner, false);
+    return owner;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+    if (m_borderStyle == value) return;
+    m_borderStyle = value;
+    ApplyBorderStyle();
+}
+
+void TCustomForm::ApplyBorderStyle() {
+    if (!isWindow()) return;
+    static const Qt::WindowFlags kFlags[] = {Qt::Window | Qt::FramelessWindowHint,
+                                             Qt::Window,
+                                             Qt::Window,
+                                             Qt::Dialog,
+                                             Qt::Tool,
+                                             Qt::Tool};
+    // Qt hides a window whose flags change; the form stays as it was.
+    const bool wasShown = isVisible();
+    setWindowFlags(kFlags[m_borderStyle]);
+    if (wasShown) QWidget::show();
+    // The new flags take the Qt window's transient parent away: give it back.
+    if (HandleAllocated()) SetWindowOwner(GetWindow(Handle(), GW_OWNER));
+}
+
+// Windows keeps a disabled owner window's controls looking as they were; Qt's own disabling
+// would grey every Qt-drawn editor of a form while a modal form it owns runs. So a top-level
+// form stays enabled for Qt, and the application holds back its input while it is disabled.
+void TCustomForm::SetEnabled(bool value) {
+    if (!isWindow()) return TWinControl::SetEnabled(value);
+    // Qt's disabling takes the focus from the form's control; it keeps it, as on Windows.
+    const QPointer<QWidget> focus = QWidget::focusWidget();
+    TWinControl::SetEnabled(value);
+    if (QWidget::isEnabled()) return;
+    QWidget::setEnabled(true);
+    if (focus && QWidget::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
 bool TCustomForm::CloseQuery() {
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -186,36 +282,66 @@ void TCustomForm::WakeModalLoop() {
     if (m_modalLoop) m_modalLoop->exit();
 }
 
+namespace {
+
+// The owner window a modal loop disabled, enabled again when the loop ends however it ends
+// (the window may be gone by then: its handle then finds nothing).
+class TModalOwnerLock {
+public:
+    TModalOwnerLock() = default;
+    TModalOwnerLock(const TModalOwnerLock&) = delete;
+    TModalOwnerLock& operator=(const TModalOwnerLock&) = delete;
+    ~TModalOwnerLock() { Release(); }
+    void Hold(HWND window) { m_window = window; }
+    void Release() {
+        if (m_window) EnableWindow(m_window, true);
+        m_window = nullptr;
+    }
+
+private:
+    HWND m_window = nullptr;
+};
+
+}  // namespace
+
 int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || (m_formState & fsModal))
         throw EInvalidOperation("Cannot make a visible window modal");
     CancelDrag();
     CancelCapture();
+    const HWND activeBefore = GetActiveWindow();
     m_formState |= fsModal;
     setWindowModality(Qt::ApplicationModal);
     Application->ModalStarted(this);
     QPointer<TCustomForm> alive(this);
     m_modalResult = mrNone;
+    TModalOwnerLock ownerLock;
     try {
         Show();
+        ownerLock.Hold(DisableModalOwner());
         RunModalLoop();
     } catch (...) {
-        if (alive) {
-            Application->ModalEnded(this);
-            m_formState &= ~TFormState{fsModal};
-            setWindowModality(Qt::NonModal);
-            Hide();
-        }
+        ownerLock.Release();
+        if (alive) EndModal();
         throw;
     }
+    ownerLock.Release();
     if (!alive) return mrCancel;
     const TModalResult result = m_modalResult;
     Perform(CM_DEACTIVATE, 0, 0);
+    // The window that was active before comes back, unless the user went elsewhere meanwhile.
+    const bool wasActive = GetActiveWindow() == Handle();
+    EndModal();
+    if (wasActive && activeBefore && IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
+        SetActiveWindow(activeBefore);
+    return result;
+}
+
+void TCustomForm::EndModal() {
     Hide();
     setWindowModality(Qt::NonModal);
     m_formState &= ~TFormState{fsModal};
     Application->ModalEnded(this);
-    return result;
 }
 
 // Runs until a result stays set (CloseQuery and OnClose may take it back) or the form dies.
@@ -260,6 +386,10 @@ void TCustomForm::SetActive(bool active) {
     if (m_active == active) return;
     m_active = active;
     if (active) {
+        // The window system tells the new window first; the forms hear it as Windows tells
+        // them: the form losing the activation before the one gaining it.
+        TCustomForm* previous = Screen->ActiveForm();
+        if (previous && previous != this && previous->m_active) previous->SetActive(false);
         m_formState |= fsActivated;
         Screen->FormActivated(this);
         Perform(CM_ACTIVATE, 0, 0);

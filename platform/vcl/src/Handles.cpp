@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HandleRegistry.h"
+#include "WindowStack.h"
 #include "vcl/Controls.h"
 #include "vcl/Dispatcher.h"
 
@@ -174,11 +175,14 @@ QEvent::Type TMessageEvent::EventType() {
 }
 
 HWND RegisterWindowHandle(TWinControl* control) {
-    return Registry().Register(TWindowEntry{control, {}});
+    const HWND window = Registry().Register(TWindowEntry{control, {}});
+    TrackWindow(window, control);
+    return window;
 }
 
 void UnregisterWindowHandle(HWND window) {
     Timers().KillAll(window);
+    ForgetWindow(window);
     Registry().Unregister(window);
 }
 
@@ -251,7 +255,7 @@ bool ShowWindow(HWND window, int command) {
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     TWinControl* control = FindControl(window);
     if (!control) return false;
-    if (!(flags & SWP_NOZORDER)) {
+    if (!(flags & SWP_NOZORDER) && !RestackTopLevelWindow(window, insertAfter)) {
         if (insertAfter == HWND_TOP) control->BringToFront();
         if (insertAfter == HWND_BOTTOM) control->SendToBack();
     }

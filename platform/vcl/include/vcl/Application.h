@@ -15,6 +15,10 @@
 // text, and a window of HintWindowClass shows the short part of the hint (before "|") below the
 // cursor. An empty text shows nothing. The long part goes to Application.Hint (OnHint).
 //
+// Activation: the application is active while one of its windows is; OnActivate and
+// OnDeactivate follow it. ModalPopupMode stands in for the PopupMode of modal forms that leave
+// theirs at pmNone (see Forms.h). Input to a disabled top-level form is held back.
+//
 // Screen lists the forms (most recently active first), knows the active form, the cursor table
 // with the stock numbers, the cursor shown everywhere (Screen.Cursor, crDefault for none), the
 // fixed 96 pixels per inch and the work area. Mouse tells and sets the capture and holds the
@@ -97,6 +101,7 @@ class TApplication : public QObject, public TComponent {
     Q_PROPERTY(int HintShortPause READ HintShortPause WRITE SetHintShortPause)
     Q_PROPERTY(int HintHidePause READ HintHidePause WRITE SetHintHidePause)
     Q_PROPERTY(int HintColor READ HintColor WRITE SetHintColor)
+    Q_PROPERTY(VclForms::TPopupMode ModalPopupMode READ ModalPopupMode WRITE SetModalPopupMode)
 
 public:
     explicit TApplication(TComponent* owner);
@@ -122,6 +127,12 @@ public:
 
     // The hidden application window.
     HWND Handle();
+    // Whether one of the program's windows is active.
+    bool Active() const;
+    // The active window, else the active form's (while it shows), else null.
+    HWND ActiveFormHandle() const;
+    TPopupMode ModalPopupMode() const { return m_modalPopupMode; }
+    void SetModalPopupMode(TPopupMode value) { m_modalPopupMode = value; }
     void HookMainWindow(TWindowHook hook);
     void UnhookMainWindow(TWindowHook hook);
 
@@ -177,6 +188,7 @@ private:
     void WndProc(TMessage& message);
     void ConnectIdle();
     void UpdateActions();
+    void ActivationChanged(bool active);
     // Hint tracking, fed by the input watcher.
     void HintMouseMove(TControl* control, QPoint screenPos);
     void HintTimerExpired();
@@ -188,6 +200,7 @@ private:
     QPointer<TCustomForm> m_mainForm;
     std::vector<QPointer<TCustomForm>> m_modalForms;
     bool m_terminated = false;
+    TPopupMode m_modalPopupMode = pmNone;
     bool m_inIdle = false;
     bool m_idleConnected = false;
     QString m_title;

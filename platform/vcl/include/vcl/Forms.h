@@ -14,6 +14,20 @@
 // (posted messages, synchronised and queued calls, timers) runs inside the loop, also inside a
 // modal loop nested in another.
 //
+// Owners: a top-level form's window is owned by another window (GetWindow(GW_OWNER), the Qt
+// window's transient parent). PopupMode decides which: pmNone the application window; pmAuto the
+// active form's window when the form shows; pmExplicit PopupParent's window. Without such a
+// window pmAuto and pmExplicit fall back to the main form's (the application window for the main
+// form itself). While a form is modal and its own mode is pmNone, Application.ModalPopupMode
+// stands in for it. After a modal form shows, DisableModalOwner disables its owner window (not
+// the application window, nor one already disabled); the window is enabled again when the loop
+// ends, also by an exception, the form's destruction or Application.Terminate, before the form
+// hides; when the modal form was still the active window, the window active before it becomes
+// active again.
+//
+// A disabled top-level form (EnableWindow, Enabled false) takes no input, but its controls keep
+// their look, as a disabled Windows owner window does.
+//
 // Keys: with KeyPreview the form sees its controls' keys first; OnShortCut sees every key press
 // before the focused control and before the form's actions' shortcuts.
 #pragma once
@@ -48,13 +62,23 @@ enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwne
 Q_ENUM_NS(TPosition)
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 Q_ENUM_NS(TWindowState)
+enum TPopupMode { pmNone, pmAuto, pmExplicit };
+Q_ENUM_NS(TPopupMode)
+// The frame a top-level form gets: tool windows are Qt tool windows (WS_EX_TOOLWINDOW), a dialog
+// frame a Qt dialog, bsNone a frameless window.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+Q_ENUM_NS(TFormBorderStyle)
 }  // namespace VclForms
 using VclForms::TCloseAction;
+using VclForms::TFormBorderStyle;
+using VclForms::TPopupMode;
 using VclForms::TPosition;
 using VclForms::TWindowState;
 using enum VclForms::TCloseAction;
 using enum VclForms::TPosition;
 using enum VclForms::TWindowState;
+using enum VclForms::TPopupMode;
+using enum VclForms::TFormBorderStyle;
 
 // A key combination as menus and actions store it: the virtual key with scShift, scCtrl, scAlt.
 using TShortCut = WORD;
@@ -87,6 +111,9 @@ class TCustomForm : public TWinControl {
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult STORED false)
     Q_PROPERTY(VclForms::TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(VclForms::TWindowState WindowState READ WindowState WRITE SetWindowState)
+    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(VclForms::TPopupMode PopupMode READ PopupMode WRITE SetPopupMode)
+    Q_PROPERTY(TCustomForm* PopupParent READ PopupParent WRITE SetPopupParent)
     Q_PROPERTY(TNotifyEvent OnCreate MEMBER OnCreate)
     Q_PROPERTY(TNotifyEvent OnDestroy MEMBER OnDestroy)
     Q_PROPERTY(TNotifyEvent OnShow MEMBER OnShow)
@@ -112,7 +139,8 @@ public:
     virtual bool CloseQuery();
     // Frees the form once the messages already queued for it have been handled.
     void Release();
-    int ShowModal();
+    // Descendants (a skinned frame) override it to choose an owner first and call this one.
+    virtual int ShowModal();
 
     TModalResult ModalResult() const { return m_modalResult; }
     void SetModalResult(TModalResult value);
@@ -125,6 +153,14 @@ public:
     void SetPosition(TPosition value) { m_position = value; }
     TWindowState WindowState() const { return m_windowState; }
     void SetWindowState(TWindowState value);
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TPopupMode PopupMode() const { return m_popupMode; }
+    void SetPopupMode(TPopupMode value);
+    // Setting a form makes the mode pmExplicit; a form freed meanwhile reads as null.
+    TCustomForm* PopupParent() const { return m_popupParent; }
+    void SetPopupParent(TCustomForm* value);
+    void SetEnabled(bool value) override;
 
     // The control that has (or gets, when the form becomes active) the focus.
     TWinControl* ActiveControl() const { return m_activeControl; }
@@ -146,6 +182,14 @@ public:
 
 protected:
     bool ShowsWithoutParent() const override { return true; }
+    // Gives the new window its owner under PopupMode.
+    void CreateWnd() override;
+    // The window this form is owned by under its pop-up mode (see the header comment).
+    virtual HWND PopupOwnerWindow();
+    // Runs after a modal form shows: disables its owner window unless that is the application
+    // window or already disabled, and answers the window it disabled (null for none), which
+    // ShowModal enables again when the loop ends.
+    virtual HWND DisableModalOwner();
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();
@@ -167,6 +211,11 @@ private:
     void CMRelease(TMessage&);
     void CMShowingChanged(TMessage& message);
     void PlaceOnFirstShow();
+    TPopupMode EffectivePopupMode() const;
+    void SetWindowOwner(HWND owner);
+    void UpdatePopupOwner();
+    void ApplyBorderStyle();
+    void EndModal();
     void RunModalLoop();
     void CloseModal();
     // Ends the modal loop (if any) so that ShowModal re-checks its result.
@@ -181,6 +230,9 @@ private:
     bool m_active = false;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TPopupMode m_popupMode = pmNone;
+    QPointer<TCustomForm> m_popupParent;
     QPointer<TWinControl> m_activeControl;
     QEventLoop* m_modalLoop = nullptr;
 };

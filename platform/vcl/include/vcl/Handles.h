@@ -69,6 +69,8 @@ inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_SHOWNA = 8;
 
 // Position and size in the parent's client coordinates (a top-level window's in the screen's).
+// Unless SWP_NOZORDER, the window goes to the top (HWND_TOP), the bottom (HWND_BOTTOM) or, for a
+// top-level window, just below the top-level window `insertAfter`.
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t(1));
@@ -107,6 +109,88 @@ bool ReleaseCapture();
 // when it is down. Knows the Shift, Ctrl and Alt keys and the mouse buttons.
 std::int16_t GetKeyState(int virtualKey);
 bool GetCursorPos(POINT* point);
+
+// Window relations. The program's top-level windows (forms and other controls without a
+// parent) are kept in z-order, topmost first: a window goes to the top when it is created, shown
+// with activation, activated or placed there by SetWindowPos, and the windows it owns (directly
+// or through others) always stay above it. A top-level window's owner (GWLP_HWNDPARENT) is a
+// top-level window or a hidden receiver such as the application window; a control given as owner
+// stands for its top-level window. The owner becomes the Qt window's transient parent (the
+// window system keeps it above its owner); an owner that is gone answers null. Child windows are
+// ordered among their siblings, topmost first.
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;  // the next window below
+inline constexpr UINT GW_HWNDPREV = 3;  // the next window above
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;  // the topmost child window
+HWND GetWindow(HWND window, UINT command);
+inline constexpr UINT GA_PARENT = 1;
+inline constexpr UINT GA_ROOT = 2;       // the top-level window of the parent chain
+inline constexpr UINT GA_ROOTOWNER = 3;  // that window's owner chain followed to its end
+HWND GetAncestor(HWND window, UINT flags);
+
+// Styles as GetWindowLong reports them from the control's state and its Qt window flags: a tool
+// window (Qt::Tool or a tool tip) has WS_EX_TOOLWINDOW, a window kept on top WS_EX_TOPMOST, a
+// dialog WS_EX_DLGMODALFRAME.
+using LONG_PTR = std::intptr_t;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWLP_HWNDPARENT = -8;
+inline constexpr LONG WS_POPUP = LONG(0x80000000u);
+inline constexpr LONG WS_CHILD = 0x40000000;
+inline constexpr LONG WS_MINIMIZE = 0x20000000;
+inline constexpr LONG WS_VISIBLE = 0x10000000;
+inline constexpr LONG WS_DISABLED = 0x08000000;
+inline constexpr LONG WS_MAXIMIZE = 0x01000000;
+inline constexpr LONG WS_CAPTION = 0x00C00000;
+inline constexpr LONG WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr LONG WS_EX_TOPMOST = 0x00000008;
+inline constexpr LONG WS_EX_TOOLWINDOW = 0x00000080;
+LONG GetWindowLong(HWND window, int index);         // GWL_STYLE, GWL_EXSTYLE; 0 otherwise
+LONG_PTR GetWindowLongPtr(HWND window, int index);  // also GWLP_HWNDPARENT: the owner
+// Sets a top-level window's owner (GWLP_HWNDPARENT; 0 for none) and answers the previous one.
+// Answers 0 and changes nothing for a child window, another index, or an owner whose own owner
+// chain leads back to the window.
+LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
+
+// The program's active top-level window (null when another program or none is active).
+HWND GetActiveWindow();
+// Activates a top-level window; answers the window that was active.
+HWND SetActiveWindow(HWND window);
+// The most recently active window among an unowned top-level window and the windows it owns
+// (directly or through others); the window itself when it is owned, a child, or none of them
+// has been active.
+HWND GetLastActivePopup(HWND window);
+bool IsIconic(HWND window);  // a minimized top-level window
+bool IsZoomed(HWND window);  // a maximized one
+// The window's class name: the control's class ("TForm"), "TPUtilWindow" for a hidden receiver.
+// Copies at most maxCount - 1 characters and a terminating zero; answers the characters copied
+// (0 for an unknown window).
+int GetClassName(HWND window, char16_t* buffer, int maxCount);
+
+// Monitors: one handle per screen, valid while the screen is connected.
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+inline constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+inline constexpr DWORD MONITORINFOF_PRIMARY = 1;
+struct MONITORINFO {
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor{};
+    RECT rcWork{};  // without panels and docks
+    DWORD dwFlags = 0;
+};
+// The monitor sharing most area with the window's rectangle or the rectangle, or holding the
+// point; with none, null, the primary or the nearest as `flags` asks.
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+// SPI_GETWORKAREA: the primary monitor's work area into the RECT `value` points to.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+bool SystemParametersInfo(UINT action, UINT parameter, void* value, UINT winIni);
 
 // Scroll bars: a windowed control's horizontal and vertical QScrollBars.
 inline constexpr int SB_HORZ = 0;
