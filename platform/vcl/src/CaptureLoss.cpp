@@ -1,8 +1,9 @@
 #include "vcl/CaptureLoss.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+
+#include "ApplicationFilter.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ protected:
 }  // namespace
 
 void WatchCaptureLoss() {
-    static TCaptureLossWatcher* watcher = nullptr;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (watcher || !application) return;
-    watcher = new TCaptureLossWatcher;
-    application->installEventFilter(watcher);
+    InstallApplicationFilter<TCaptureLossWatcher>();
 }
 
 void CancelCapture() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "ApplicationFilter.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/ImgList.h"
@@ -197,11 +198,7 @@ void TDragControlObject::Finished(TObject* target, int x, int y, bool) {
 // ---- the manager ----
 
 void WatchDrags() {
-    static TDragWatcher* watcher = nullptr;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (watcher || !application) return;
-    watcher = new TDragWatcher;
-    application->installEventFilter(watcher);
+    InstallApplicationFilter<TDragWatcher>();
 }
 
 TControl* DragControl() {
@@ -360,11 +357,7 @@ protected:
 void DragAcceptFiles(HWND window, bool accept) {
     TWinControl* control = FindControl(window);
     if (!control) return;
-    static TFileDropWatcher* watcher = nullptr;
-    if (!watcher && QCoreApplication::instance()) {
-        watcher = new TFileDropWatcher;
-        QCoreApplication::instance()->installEventFilter(watcher);
-    }
+    InstallApplicationFilter<TFileDropWatcher>();
     if (accept) {
         FileTargets().insert(window);
     } else {

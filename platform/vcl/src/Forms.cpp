@@ -38,6 +38,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     setWindowFlag(Qt::Window);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
+    // A form keeps its own font, also when it is placed inside another control.
+    SetParentFont(false);
     // Forms live under the application object: it watches their input and runs their idle work.
     static_cast<void>(static_cast<TApplication*>(Application));
     Screen->AddForm(this);

@@ -164,7 +164,7 @@ TEST_F(ContextMenuTest, OnContextPopupSeesThePointAndMayHandleIt) {
     };
     for (const bool handle : {false, true}) {
         TMenuForm f;
-        THandler handler{handle};
+        THandler handler{handle, {}};
         f.owning->OnContextPopup = TContextPopupEvent(&handler, &THandler::Popup);
         RightClick(f.owning, QPoint(5, 6));
         // From the keyboard the point is (-1, -1).

@@ -73,10 +73,8 @@ TEST_F(StockClassesTest, PropertiesAreSetByDottedPathFromFormFileText) {
     });
 }
 
-// TControl declares Color and Cursor as plain int properties, so the index cannot tell them
-// from any other integer and the TColor and TCursor names do not reach them. Enabled once
-// Controls.h declares them TColor and TCursor.
-TEST_F(StockClassesTest, DISABLED_ColorAndCursorTakeTheirIdentifierNames) {
+// Colours and cursors are declared TColor and TCursor, so their identifier tables apply.
+TEST_F(StockClassesTest, ColorAndCursorTakeTheirIdentifierNames) {
     CheckPaths({
         {"Color", "clBtnFace", [](TButton& b) { return b.Color() == clBtnFace; }},
         {"Color", "clRed", [](TButton& b) { return b.Color() == clRed; }},
@@ -97,7 +95,9 @@ TEST_F(StockClassesTest, QWidgetsOwnPropertiesStayHidden) {
     for (const char* hidden : {"geometry", "objectName", "palette", "styleSheet"}) {
         EXPECT_EQ(index.Find(QString::fromLatin1(hidden)), nullptr) << hidden;
     }
-    if (const TPropInfo* font = index.Find(u"font")) EXPECT_NE(font->TypeName(), "QFont");
+    if (const TPropInfo* font = index.Find(u"font")) {
+        EXPECT_NE(font->TypeName(), "QFont");
+    }
     EXPECT_NE(index.Find(u"enabled"), nullptr);  // the published Enabled, found without case
     try {
         SetPropertyText(PublishedOf(&panel), QStringLiteral("geometry"), QStringLiteral("x"));

@@ -100,7 +100,7 @@ class TApplication : public QObject, public TComponent {
     Q_PROPERTY(int HintPause READ HintPause WRITE SetHintPause)
     Q_PROPERTY(int HintShortPause READ HintShortPause WRITE SetHintShortPause)
     Q_PROPERTY(int HintHidePause READ HintHidePause WRITE SetHintHidePause)
-    Q_PROPERTY(int HintColor READ HintColor WRITE SetHintColor)
+    Q_PROPERTY(TColor HintColor READ HintColor WRITE SetHintColor)
     Q_PROPERTY(VclForms::TPopupMode ModalPopupMode READ ModalPopupMode WRITE SetModalPopupMode)
 
 public:
@@ -223,7 +223,7 @@ private:
 
 class TScreen : public QObject, public TComponent {
     Q_OBJECT
-    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
 public:
     explicit TScreen(TComponent* owner);
@@ -264,7 +264,6 @@ private:
     void AddForm(TCustomForm* form);
     void RemoveForm(TCustomForm* form);
     void FormActivated(TCustomForm* form);
-    void FormDeactivated(TCustomForm* form);
 
     std::vector<TCustomForm*> m_forms;
     QPointer<TCustomForm> m_activeForm;
