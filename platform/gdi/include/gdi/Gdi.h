@@ -414,9 +414,9 @@ inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
 // to what the text needs (with DT_WORDBREAK the width grows only for a word wider than the
 // rectangle). Returns the text's height, 0 on failure.
 // - DT_EXPANDTABS: a tab moves to the next stop after the text before it; stops lie every 8
-//   average character widths from the line's start, or every (format >> 8) & 0xFF ones with
-//   DT_TABSTOP, whose count takes the bits of DT_NOCLIP, DT_CALCRECT and DT_NOPREFIX (they are
-//   off then).
+//   average character widths from the line's start, or every (format >> 8) & 0xFF ones (0: 8)
+//   with DT_TABSTOP, whose count takes bits 8 to 15: DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX,
+//   DT_EDITCONTROL and the path and end ellipses are off then.
 // - DT_EDITCONTROL with DT_WORDBREAK: a word wider than the rectangle is split after its last
 //   character that fits, as an edit control wraps, instead of keeping a line of its own.
 // - Ellipses shorten a line too wide for the rectangle: DT_END_ELLIPSIS ends it with "..." after
