@@ -87,6 +87,28 @@ TEST_F(ClassicComboBoxTest, TheFrameAndTheButtonAreClassic) {
     ExpectPixels(pixels, {{131, 8, kShadow}, {138, 9, kWhite}, {134, 11, kShadow}});
 }
 
+TEST_F(ClassicComboBoxTest, OnScreenQtsEditorLeavesTheClassicPictureShowing) {
+    TTestForm form;
+    TComboBox* combo = MakeCombo(form);
+    form.Show();
+    for (const TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        SCOPED_TRACE(int(style));
+        combo->SetStyle(style);
+        // What Qt shows: the control's picture with its Qt editor over it.
+        const QImage shown = combo->grab().toImage();
+        const struct {
+            int x;
+            int y;
+            QRgb colour;
+        } probes[] = {{0, 0, qRgb(128, 128, 128)},   {1, 1, qRgb(64, 64, 64)},
+                      {127, 2, qRgb(212, 208, 200)}, {131, 8, qRgb(0, 0, 0)},
+                      {134, 11, qRgb(0, 0, 0)},      {142, 18, qRgb(64, 64, 64)}};
+        for (const auto& probe : probes)
+            EXPECT_EQ(shown.pixel(probe.x, probe.y) & 0xFFFFFFu, probe.colour & 0xFFFFFFu)
+                << probe.x << ", " << probe.y;
+    }
+}
+
 // Whether some pixel of the rectangle is as dark as text (each channel below 100) or as light
 // (each above 200); grey antialiased glyphs need not reach black or white.
 enum class Ink { dark, light };
