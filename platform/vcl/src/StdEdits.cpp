@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QValidator>
+#include <functional>
 
 #include "ClassicPaint.h"
 #include "StockText.h"
@@ -559,27 +560,27 @@ public:
 
 }  // namespace
 
-// The combo box's Qt editor in the classic style. It tells the control when its list closes: the
-// release after a press that opened the list goes to the list, never to the control.
+// The combo box's Qt editor in the classic style. It tells the control when its list closes (the
+// release after a press that opened the list goes to the list, never to the control), until the
+// control, being destroyed, lets go of it.
 class TComboEditor : public QComboBox {
 public:
-    explicit TComboEditor(TComboBox& control) : QComboBox(&control), m_control(control) {
+    explicit TComboEditor(QWidget* parent) : QComboBox(parent) {
         auto* style = new TClassicComboStyle;
         style->setParent(this);
         setStyle(style);
     }
     void hidePopup() override {
         QComboBox::hidePopup();
-        m_control.SetButtonPushed(false);
+        if (PopupHidden) PopupHidden();
     }
 
-private:
-    TComboBox& m_control;
+    std::function<void()> PopupHidden;
 };
 
 TComboBox::TComboBox(TComponent* owner)
     : TWinControl(owner),
-      m_editor(new TComboEditor(*this)),
+      m_editor(new TComboEditor(this)),
       m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)),
       m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
     SetColor(clWhite);
@@ -591,10 +592,12 @@ TComboBox::TComboBox(TComponent* owner)
     WatchLineEdit();
     connect(m_editor, &QComboBox::currentTextChanged, this, [this] { TakeEditorText(); });
     connect(m_editor, &QComboBox::activated, this, [this] { UserChanged(); });
+    static_cast<TComboEditor*>(m_editor)->PopupHidden = [this] { SetButtonPushed(false); };
     SetBounds(0, 0, 145, 21);
 }
 
 TComboBox::~TComboBox() {
+    static_cast<TComboEditor*>(m_editor)->PopupHidden = nullptr;
     m_editor->removeEventFilter(m_input.get());
 }
 

@@ -480,7 +480,6 @@ protected:
     END_MESSAGE_MAP(TWinControl)
 
 private:
-    friend class TComboEditor;
     void CMTextChanged(TMessage& message);
     void WMSize(TMessage& message);
     void UserChanged();
