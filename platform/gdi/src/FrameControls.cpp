@@ -1,5 +1,6 @@
-// The classic (unthemed) look: DrawEdge's raised, sunken, flat and mono borders and the frame
-// controls (push, check and radio buttons, scroll arrows, caption buttons) in system colours.
+// The classic (unthemed) look: DrawEdge's raised, sunken, soft, flat, mono and diagonal borders
+// and the frame controls (push, check and radio buttons, scroll arrows, the combo box button, the
+// size grip, caption buttons, menu glyphs) in system colours.
 #include "Painting.h"
 
 #include <algorithm>
@@ -77,20 +78,64 @@ QRect Shrunk(const QRect& box, UINT flags) {
                         (flags & BF_RIGHT) != 0 ? -1 : 0, (flags & BF_BOTTOM) != 0 ? -1 : 0);
 }
 
+// BF_SOFT gives each border the top-left colour the other border of its kind has: a raised
+// outer border lights with the highlight, a raised inner one with the 3D light; a sunken outer
+// border darkens with the dark shadow, a sunken inner one with the shadow.
 std::optional<BorderColours> OuterColours(UINT edge, UINT flags) {
     if ((edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) == 0) return std::nullopt;
     if ((flags & BF_MONO) != 0) return BorderColours{COLOR_WINDOWFRAME, COLOR_WINDOWFRAME};
     if ((flags & BF_FLAT) != 0) return BorderColours{COLOR_BTNSHADOW, COLOR_BTNSHADOW};
-    if ((edge & BDR_RAISEDOUTER) != 0) return BorderColours{COLOR_3DLIGHT, COLOR_3DDKSHADOW};
-    return BorderColours{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
+    const bool soft = (flags & BF_SOFT) != 0;
+    if ((edge & BDR_RAISEDOUTER) != 0)
+        return BorderColours{soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW};
+    return BorderColours{soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
 }
 
 std::optional<BorderColours> InnerColours(UINT edge, UINT flags) {
     if ((edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) == 0) return std::nullopt;
     if ((flags & BF_MONO) != 0) return BorderColours{COLOR_WINDOW, COLOR_WINDOW};
     if ((flags & BF_FLAT) != 0) return BorderColours{COLOR_BTNFACE, COLOR_BTNFACE};
-    if ((edge & BDR_RAISEDINNER) != 0) return BorderColours{COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW};
-    return BorderColours{COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+    const bool soft = (flags & BF_SOFT) != 0;
+    if ((edge & BDR_RAISEDINNER) != 0)
+        return BorderColours{soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW};
+    return BorderColours{soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+}
+
+// The pixels of a corner-to-corner diagonal of the box, from the corner opposite the one the
+// flags name to that one, one pixel per step along the longer side.
+Coverage DiagonalLine(const Classic& classic, const QRect& box, UINT flags, int shift) {
+    const bool endsRight = (flags & BF_RIGHT) != 0;
+    const bool endsTop = (flags & BF_TOP) != 0;
+    const long long fromX = endsRight ? box.left() : box.right();
+    const long long toX = endsRight ? box.right() : box.left();
+    const long long fromY = endsTop ? box.bottom() : box.top();
+    const long long toY = endsTop ? box.top() : box.bottom();
+    const long long steps = std::max<long long>({std::llabs(toX - fromX), std::llabs(toY - fromY)});
+    Coverage coverage = classic.NewCoverage();
+    for (long long step = 0; step <= steps; ++step) {
+        // Rounded to the nearest pixel, halves away from the start.
+        const auto along = [&](long long from, long long to) {
+            if (steps == 0) return from;
+            const long long span = (to - from) * step;
+            return from + (span >= 0 ? (2 * span + steps) / (2 * steps)
+                                     : -((-2 * span + steps) / (2 * steps)));
+        };
+        const long long x = along(fromX, toX) + shift;
+        if (x > box.right()) continue;
+        coverage.Add(along(fromY, toY), x, x + 1);
+    }
+    return coverage;
+}
+
+void DrawDiagonal(const Classic& classic, const QRect& box, UINT edge, UINT flags) {
+    const bool endsTop = (flags & BF_TOP) != 0;
+    int shift = 0;
+    for (const auto& colours : {OuterColours(edge, flags), InnerColours(edge, flags)}) {
+        if (!colours) continue;
+        classic.Paint(DiagonalLine(classic, box, flags, shift),
+                      endsTop ? colours->topLeft : colours->bottomRight);
+        ++shift;
+    }
 }
 
 // Draws the edge into a device box and returns the box inside it.
@@ -110,6 +155,7 @@ using Glyph = std::vector<const char*>;
 
 const Glyph kCheckMark{"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
 const Glyph kRadioDot{".##.", "####", "####", ".##."};
+const Glyph kMenuBullet{"..##..", ".####.", "######", "######", ".####.", "..##.."};
 
 Coverage GlyphAt(const Classic& classic, const Glyph& glyph, int left, int top) {
     Coverage coverage = classic.NewCoverage();
@@ -140,20 +186,31 @@ QRect CentredSquare(const QRect& box, int side) {
 
 // The inside of a check box or radio button: the window colour, the face when inactive or
 // pushed; then the mark when checked, centred in `area`, grey when inactive.
+// The glyph's pixels centred in `area`.
+Coverage CentredGlyph(const Classic& classic, const Glyph& glyph, const QRect& area) {
+    const int width = int(std::strlen(glyph.front()));
+    return GlyphAt(classic, glyph, area.left() + (area.width() - width) / 2,
+                   area.top() + (area.height() - int(glyph.size())) / 2);
+}
+
 void FillAndMark(const Classic& classic, const Coverage& inside, UINT state, const Glyph& mark,
                  const QRect& area) {
     const bool inactive = (state & DFCS_INACTIVE) != 0;
     classic.Paint(inside, inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
     if ((state & DFCS_CHECKED) == 0) return;
-    const int width = int(std::strlen(mark.front()));
-    classic.Paint(GlyphAt(classic, mark, area.left() + (area.width() - width) / 2,
-                          area.top() + (area.height() - int(mark.size())) / 2),
-                  inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    classic.Paint(CentredGlyph(classic, mark, area), inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
 }
 
 void DrawCheckBox(const Classic& classic, const QRect& box, UINT state) {
     const QRect inside = DrawEdgeIn(classic, CentredSquare(box, 13), EDGE_SUNKEN, BF_RECT);
-    FillAndMark(classic, classic.Rectangle(inside), state, kCheckMark, inside);
+    const bool grey = (state & DFCS_BUTTON3STATE) != 0 && (state & DFCS_CHECKED) != 0 &&
+                      (state & DFCS_INACTIVE) == 0;
+    if (!grey) {
+        FillAndMark(classic, classic.Rectangle(inside), state, kCheckMark, inside);
+        return;
+    }
+    classic.Dither(inside, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
+    classic.Paint(CentredGlyph(classic, kCheckMark, inside), COLOR_BTNSHADOW);
 }
 
 void DrawRadio(const Classic& classic, const QRect& box, UINT state) {
@@ -279,6 +336,63 @@ void DrawGlyphButton(const Classic& classic, const QRect& box, UINT state, const
     PaintGlyph(classic, glyph, left, top, (state & DFCS_INACTIVE) != 0, COLOR_BTNTEXT);
 }
 
+// The size grip: the face, then diagonal lines toward the bottom-right corner of the box.
+void DrawSizeGrip(const Classic& classic, const QRect& box) {
+    classic.Fill(box, COLOR_BTNFACE);
+    const int side = std::min(box.width(), box.height());
+    Coverage light = classic.NewCoverage();
+    Coverage dark = classic.NewCoverage();
+    for (int dy = 0; dy < side; ++dy) {
+        for (int dx = 0; dx < side; ++dx) {
+            const int distance = dx + dy;
+            if (distance > 11 || distance % 4 == 0) continue;
+            const int x = box.right() - dx;
+            const int y = box.bottom() - dy;
+            (distance % 4 == 1 ? light : dark).Add(y, x, x + 1);
+        }
+    }
+    classic.Paint(light, COLOR_BTNHIGHLIGHT);
+    classic.Paint(dark, COLOR_BTNSHADOW);
+}
+
+// A menu glyph in black on white.
+bool DrawMenuGlyph(const Classic& classic, const QRect& box, UINT kind) {
+    std::vector<std::string> rows;
+    Glyph glyph;
+    switch (kind) {
+        case DFCS_MENUARROW:
+        case DFCS_MENUARROWRIGHT:
+            glyph = ArrowGlyph(kind == DFCS_MENUARROW ? DFCS_SCROLLRIGHT : DFCS_SCROLLLEFT,
+                               std::min(box.width(), box.height()), rows);
+            break;
+        case DFCS_MENUCHECK:
+            glyph = kCheckMark;
+            break;
+        case DFCS_MENUBULLET:
+            glyph = kMenuBullet;
+            break;
+        default:
+            return false;
+    }
+    classic.Fill(box, COLOR_WINDOW);
+    classic.Paint(CentredGlyph(classic, glyph, box), COLOR_WINDOWTEXT);
+    return true;
+}
+
+bool DrawScrollControl(const Classic& classic, const QRect& box, UINT state) {
+    const UINT kind = state & 0xFFu;
+    if (kind == DFCS_SCROLLSIZEGRIP) {
+        DrawSizeGrip(classic, box);
+        return true;
+    }
+    if (kind > DFCS_SCROLLRIGHT && kind != DFCS_SCROLLCOMBOBOX) return false;
+    std::vector<std::string> rows;
+    const UINT direction = kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : kind;
+    const Glyph arrow = ArrowGlyph(direction, std::min(box.width(), box.height()), rows);
+    DrawGlyphButton(classic, box, state, arrow, int(rows.front().size()));
+    return true;
+}
+
 }  // namespace
 }  // namespace gdi
 
@@ -289,6 +403,10 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
     const Classic classic(dc);
     if (!classic.Valid() || rect == nullptr) return FALSE;
     const QRect box = classic.Device(*rect);
+    if ((flags & BF_DIAGONAL) != 0) {
+        if (!box.isEmpty()) DrawDiagonal(classic, box, edge, flags);
+        return TRUE;
+    }
     const QRect inside = DrawEdgeIn(classic, box, edge, flags);
     if ((flags & BF_ADJUST) != 0) {
         rect->left += inside.left() - box.left();
@@ -318,12 +436,10 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
                 DrawCheckBox(classic, box, state);
             }
             return TRUE;
-        case DFC_SCROLL: {
-            if (kind > DFCS_SCROLLRIGHT) return FALSE;
-            const Glyph arrow = ArrowGlyph(kind, size, rows);
-            DrawGlyphButton(classic, box, state, arrow, int(rows.front().size()));
-            return TRUE;
-        }
+        case DFC_SCROLL:
+            return DrawScrollControl(classic, box, state) ? TRUE : FALSE;
+        case DFC_MENU:
+            return DrawMenuGlyph(classic, box, kind) ? TRUE : FALSE;
         case DFC_CAPTION: {
             if (kind > DFCS_CAPTIONRESTORE) return FALSE;
             const Glyph caption = CaptionGlyph(kind, size, rows);

@@ -39,4 +39,8 @@ void DrawLine(const Surface& surface, const TextFont& font, int x, int y, const 
 // Fills a device rectangle with the context's background colour, clipped like DrawLine.
 void FillBackground(const Surface& surface, const QRect& rect, const std::optional<QRect>& bounds);
 
+// The lines DrawText shows for `text` in a rectangle `width` pixels wide: prefixes removed,
+// breaks and ellipses applied, tabs left in. Empty when the context has no font.
+std::vector<QString> ShownLines(HDC dc, const QString& text, int width, UINT format);
+
 }  // namespace gdi

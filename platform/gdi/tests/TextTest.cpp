@@ -1,6 +1,7 @@
 // Fonts and text: metrics, glyphs, backgrounds, and DrawText's flags checked by what must hold
 // whatever the font's exact shapes.
 #include "GdiFixtures.h"
+#include "Text.h"
 #include "testsupport/OffscreenGui.h"
 
 #include <string>
@@ -301,6 +302,165 @@ TEST(DrawTextFlags, TextIsClippedToTheRectangleUnlessNoClip) {
     RECT rect{0, 0, 10, 10};
     EXPECT_EQ(DrawText(page.Dc(), nullptr, 4, &rect, 0), 0);
     EXPECT_EQ(DrawText(page.Dc(), u"x", 1, nullptr, 0), 0);
+}
+
+int AverageCharWidth(const Page& page) {
+    TEXTMETRIC metrics{};
+    EXPECT_TRUE(GetTextMetrics(page.Dc(), &metrics));
+    return metrics.tmAveCharWidth;
+}
+
+TEST(DrawTextTabs, TabsMoveToTheNextMultipleOfTheStop) {
+    const Page page(300, 30);
+    const int stop = 8 * AverageCharWidth(page);
+    ASSERT_GT(stop, 0);
+    // The width of "before<tab>after" is the stop after "before" plus "after".
+    for (const std::u16string before : {u"", u"a", u"Slides", u"Slides and music together"}) {
+        SCOPED_TRACE(std::string(before.begin(), before.end()));
+        const int stopAfter = (page.Extent(before).cx / stop + 1) * stop;
+        const RECT rect =
+            page.Calculate(before + u"\tend", RECT{0, 0, 0, 0}, DT_SINGLELINE | DT_EXPANDTABS);
+        EXPECT_EQ(rect.right, stopAfter + page.Extent(u"end").cx);
+    }
+    // Two tabs in a row skip a whole stop; stops count from the line's start, not the page's.
+    EXPECT_EQ(page.Calculate(u"\t\tx", RECT{13, 0, 13, 0}, DT_SINGLELINE | DT_EXPANDTABS).right,
+              13 + 2 * stop + page.Extent(u"x").cx);
+    // The drawn text starts at the stop.
+    page.Draw(u"\t|", RECT{10, 2, 290, 28}, DT_SINGLELINE | DT_EXPANDTABS);
+    const RECT ink = page.Ink();
+    EXPECT_GE(ink.left, 10 + stop - 1);
+    EXPECT_LE(ink.right, 10 + stop + page.Extent(u"|").cx + 1);
+}
+
+TEST(DrawTextTabs, TabStopTakesItsCountFromTheFlagsItReplaces) {
+    // (4 << 8) is DT_CALCRECT's bit: with DT_TABSTOP it is a count, so the text is drawn.
+    for (const int count : {1, 3, 4, 12}) {
+        SCOPED_TRACE(count);
+        const Page page(300, 30);
+        const int stop = count * AverageCharWidth(page);
+        RECT rect{10, 2, 290, 28};
+        const UINT format = DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (UINT(count) << 8);
+        ASSERT_GT(DrawText(page.Dc(), u"\t|", -1, &rect, format), 0);
+        EXPECT_EQ(rect.right, 290) << "the rectangle is not calculated";
+        const RECT ink = page.Ink();
+        EXPECT_GE(ink.left, 10 + stop - 1);
+        EXPECT_LE(ink.right, 10 + stop + page.Extent(u"|").cx + 1);
+    }
+}
+
+// The one line DrawText shows for `text`, and its parts before and after its "...".
+struct ShortenedLine {
+    QString line;
+    bool dotted = false;
+    QString before;
+    QString after;
+};
+
+ShortenedLine Shortened(const Page& page, const QString& text, int width, UINT format) {
+    const std::vector<QString> lines = gdi::ShownLines(page.Dc(), text, width, format);
+    EXPECT_EQ(lines.size(), 1u);
+    ShortenedLine shortened;
+    shortened.line = lines.empty() ? QString() : lines.front();
+    const qsizetype dots = shortened.line.indexOf(QStringLiteral("..."));
+    shortened.dotted = dots >= 0;
+    if (shortened.dotted) {
+        shortened.before = shortened.line.left(dots);
+        shortened.after = shortened.line.mid(dots + 3);
+    }
+    return shortened;
+}
+
+TEST(DrawTextEllipses, APathEllipsisKeepsTheLastSegmentAndFits) {
+    const Page page(8, 8);
+    const QString path = QStringLiteral("/home/ann/pictures/holiday 2024/beach at dusk.jpg");
+    const QString last = QStringLiteral("/beach at dusk.jpg");
+    const int lastWidth = page.Extent(u"...").cx + page.Extent(last.toStdU16String()).cx;
+    for (const int extra : {0, 5, 30, 90}) {
+        const int width = lastWidth + extra;
+        SCOPED_TRACE(width);
+        const ShortenedLine shown = Shortened(page, path, width, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+        ASSERT_TRUE(shown.dotted) << shown.line.toStdString();
+        EXPECT_EQ(shown.after, last);
+        EXPECT_TRUE(path.startsWith(shown.before));
+        EXPECT_LE(page.Extent(shown.line.toStdU16String()).cx, width);
+        // One more character of the start would not have fitted.
+        const QString longer = path.left(shown.before.size() + 1) + QStringLiteral("...") + last;
+        EXPECT_GT(page.Extent(longer.toStdU16String()).cx, width);
+        EXPECT_EQ(page.Calculate(path.toStdU16String(), RECT{0, 0, width, 0},
+                                 DT_SINGLELINE | DT_PATH_ELLIPSIS)
+                      .right,
+                  page.Extent(shown.line.toStdU16String()).cx);
+    }
+    // Too narrow for the last segment: "..." and as much of its end as fits.
+    const ShortenedLine narrow = Shortened(page, path, lastWidth / 2, DT_PATH_ELLIPSIS);
+    EXPECT_TRUE(narrow.dotted && narrow.before.isEmpty());
+    EXPECT_TRUE(last.endsWith(narrow.after));
+    EXPECT_TRUE(narrow.after.endsWith(QStringLiteral(".jpg")));
+    EXPECT_LE(page.Extent(narrow.line.toStdU16String()).cx, lastWidth / 2);
+    // Backslashes separate too; a path that fits stays whole.
+    EXPECT_EQ(gdi::ShownLines(page.Dc(), QStringLiteral("C:\\Shows\\long folder name\\a.qsp"),
+                              page.Extent(u"C:...\\a.qsp").cx + 2, DT_PATH_ELLIPSIS)
+                  .front()
+                  .right(9),
+              QStringLiteral("...\\a.qsp"));
+    EXPECT_EQ(gdi::ShownLines(page.Dc(), path, 2000, DT_PATH_ELLIPSIS).front(), path);
+}
+
+TEST(DrawTextEllipses, AWordEllipsisEndsAfterAWholeWordAndFits) {
+    const Page page(8, 8);
+    const QString text = QStringLiteral("Music and pictures tell the story of a summer");
+    const int full = page.Extent(text.toStdU16String()).cx;
+    for (const int width : {full / 4, full / 2, full - 10}) {
+        SCOPED_TRACE(width);
+        const ShortenedLine shown = Shortened(page, text, width, DT_SINGLELINE | DT_WORD_ELLIPSIS);
+        ASSERT_TRUE(shown.dotted);
+        EXPECT_TRUE(shown.after.isEmpty());
+        ASSERT_TRUE(text.startsWith(shown.before));
+        ASSERT_FALSE(shown.before.isEmpty());
+        EXPECT_EQ(text[shown.before.size()], u' ') << "ends at the end of a word";
+        EXPECT_NE(shown.before.back(), u' ');
+        EXPECT_LE(page.Extent(shown.line.toStdU16String()).cx, width);
+        // The next word would not have fitted.
+        const qsizetype nextEnd = text.indexOf(u' ', shown.before.size() + 1);
+        const QString longer = text.left(nextEnd < 0 ? text.size() : nextEnd) + "...";
+        EXPECT_GT(page.Extent(longer.toStdU16String()).cx, width);
+    }
+    // Not even the first word fits: it is cut as the end ellipsis cuts.
+    const int narrow = page.Extent(u"Mu...").cx;
+    EXPECT_EQ(gdi::ShownLines(page.Dc(), text, narrow, DT_WORD_ELLIPSIS),
+              gdi::ShownLines(page.Dc(), text, narrow, DT_END_ELLIPSIS));
+    EXPECT_EQ(gdi::ShownLines(page.Dc(), text, full, DT_WORD_ELLIPSIS).front(), text);
+}
+
+TEST(DrawTextBreaks, AnEditControlSplitsAWordLongerThanTheLine) {
+    const Page page(8, 8);
+    const QString word = QStringLiteral("Supercalifragilisticexpialidocious");
+    const QString text = QStringLiteral("a ") + word;
+    const int width = page.Extent(u"Supercal").cx;
+    const std::vector<QString> lines =
+        gdi::ShownLines(page.Dc(), text, width, DT_WORDBREAK | DT_EDITCONTROL);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), QStringLiteral("a"));
+    QString joined;
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        const QString& line = lines[index];
+        EXPECT_LE(page.Extent(line.toStdU16String()).cx, width) << line.toStdString();
+        // Each piece but the last is as long as fits.
+        if (index + 1 < lines.size()) {
+            const QString next = lines[index + 1];
+            EXPECT_GT(page.Extent((line + next.front()).toStdU16String()).cx, width);
+        }
+        joined += line;
+    }
+    EXPECT_EQ(joined, word) << "no character lost or added";
+    const RECT rect =
+        page.Calculate(text.toStdU16String(), RECT{0, 0, width, 0}, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_LE(rect.right, width) << "the rectangle does not widen";
+    EXPECT_EQ(rect.bottom, int(lines.size()) * page.LineHeight());
+    // A line narrower than one character still takes a character per line and ends.
+    EXPECT_EQ(
+        gdi::ShownLines(page.Dc(), QStringLiteral("abc"), 1, DT_WORDBREAK | DT_EDITCONTROL).size(),
+        3u);
 }
 
 }  // namespace

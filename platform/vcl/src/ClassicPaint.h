@@ -1,5 +1,5 @@
-// Drawing helpers the stock controls share: solid fills and the nested 3D frames of panels,
-// pixel-exact on a device context.
+// Drawing helpers the stock controls share: solid fills, checkers and the nested 3D frames of
+// panels, pixel-exact on a device context.
 #pragma once
 
 #include "gdi/Gdi.h"
@@ -7,6 +7,10 @@
 namespace classic {
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+
+// Every other pixel in `even` (where x + y is even in the context's pixels) and the rest in `odd`:
+// the classic scroll track.
+void FillChecker(HDC dc, const RECT& rect, COLORREF even, COLORREF odd);
 
 // `width` nested frames, each with its left and top edges in `topLeft` and its right and bottom
 // edges in `bottomRight` (the top-right and bottom-left corners take `bottomRight`); `rect`

@@ -1,25 +1,45 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QValidator>
+#include <functional>
 
+#include "ClassicPaint.h"
+#include "StockText.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/List.h"
 #include "vcl/StdCtrls.h"
 
-// ---- keys of the editors ----
+// ---- input of the editors ----
 
 // Watches a Qt editor: its keys go to the VCL control first, as Windows messages; the editor then
 // sees a key only when the control left it (a navigation key that OnKeyDown did not zero, a
 // character that OnKeyPress did not zero, or the character OnKeyPress put in its place). Focus
-// changes of the editor are the control's.
-class TEditorKeys : public QObject {
+// changes of the editor are the control's. Mouse events in the editor (or in a part of it given to
+// WatchMouse, such as a text view's viewport) reach the control as Windows messages at the
+// control's client coordinates, and then the editor, which moves its caret and selection with
+// them.
+class TEditorInput : public QObject {
 public:
-    TEditorKeys(TWinControl& control, QWidget& editor) : m_control(control), m_editor(editor) {
-        editor.installEventFilter(this);
+    // The Qt editor keeps the mouse from a press to its release, and all of it is forwarded, so
+    // the control takes no capture of its own.
+    TEditorInput(TWinControl& control, QWidget& editor) : m_control(control), m_editor(editor) {
+        control.SetControlStyle(control.ControlStyle() & ~csCaptureMouse);
+        WatchMouse(editor);
+    }
+
+    // Also forwards the mouse events of `widget`, a part of the editor.
+    void WatchMouse(QWidget& widget) {
+        widget.installEventFilter(this);
+        widget.setMouseTracking(true);
+        // What the editor leaves must not reach the control a second time by Qt's propagation.
+        widget.setAttribute(Qt::WA_NoMousePropagation);
     }
 
     // Called by the control's KeyDown and KeyPress with the key as the events left it.
@@ -28,7 +48,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &m_editor || m_resending) return false;
+        if (m_resending) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                ForwardMouse(static_cast<QWidget&>(*watched), static_cast<QMouseEvent&>(*event));
+                return false;
+            default:
+                break;
+        }
+        if (watched != &m_editor) return false;
         switch (event->type()) {
             case QEvent::KeyPress:
                 return !PassKey(static_cast<QKeyEvent*>(event));
@@ -47,6 +78,14 @@ protected:
     }
 
 private:
+    // The control takes the event as its own input (the message filter, then the message).
+    void ForwardMouse(QWidget& source, const QMouseEvent& mouse) {
+        const QPointF at = source.mapTo(&m_control, mouse.position());
+        QMouseEvent forwarded(mouse.type(), at, mouse.globalPosition(), mouse.button(),
+                              mouse.buttons(), mouse.modifiers());
+        QApplication::sendEvent(&m_control, &forwarded);
+    }
+
     bool PassKey(QKeyEvent* key) {
         m_keyDown = 0;
         m_character = 0;
@@ -115,7 +154,7 @@ void FillControl(QWidget* editor, const TWinControl& control) {
 TEdit::TEdit(TComponent* owner)
     : TWinControl(owner),
       m_editor(new QLineEdit(this)),
-      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
     SetColor(clWhite);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -132,17 +171,17 @@ TEdit::TEdit(TComponent* owner)
 }
 
 TEdit::~TEdit() {
-    m_editor->removeEventFilter(m_keys.get());
+    m_editor->removeEventFilter(m_input.get());
 }
 
 void TEdit::KeyDown(WORD& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
-    m_keys->KeyDownDone(key);
+    m_input->KeyDownDone(key);
 }
 
 void TEdit::KeyPress(char16_t& key) {
     TWinControl::KeyPress(key);
-    m_keys->KeyPressDone(key);
+    m_input->KeyPressDone(key);
 }
 
 void TEdit::SetMaxLength(int value) {
@@ -293,7 +332,9 @@ TMemo::TMemo(TComponent* owner)
     : TWinControl(owner),
       m_editor(new QPlainTextEdit(this)),
       m_lines(std::make_unique<TMemoLines>(*m_editor)),
-      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
+    // The text's mouse events arrive at the editor's viewport.
+    m_input->WatchMouse(*m_editor->viewport());
     SetColor(clWhite);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -310,7 +351,7 @@ TMemo::TMemo(TComponent* owner)
 }
 
 TMemo::~TMemo() {
-    m_editor->removeEventFilter(m_keys.get());
+    m_editor->removeEventFilter(m_input.get());
 }
 
 TStrings* TMemo::Lines() const {
@@ -319,12 +360,12 @@ TStrings* TMemo::Lines() const {
 
 void TMemo::KeyDown(WORD& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
-    m_keys->KeyDownDone(key);
+    m_input->KeyDownDone(key);
 }
 
 void TMemo::KeyPress(char16_t& key) {
     TWinControl::KeyPress(key);
-    m_keys->KeyPressDone(key);
+    m_input->KeyPressDone(key);
 }
 
 void TMemo::SetWordWrap(bool value) {
@@ -456,25 +497,188 @@ private:
     std::vector<TObject*> m_objects;
 };
 
+namespace {
+
+constexpr int kComboButtonWidth = 16;  // as wide as a vertical scroll bar
+
+// The drop-down button of a combo box of `size`, inside its 2-pixel edge at the right.
+QRect ComboButton(QSize size) {
+    const int right = size.width() - 2;
+    return QRect(QPoint(std::max(2, right - kComboButtonWidth), 2),
+                 QPoint(right - 1, size.height() - 3));
+}
+
+// The text between the edge and the button, a pixel in from both.
+QRect ComboText(QSize size) {
+    return QRect(QPoint(3, 3), QPoint(ComboButton(size).left() - 2, size.height() - 4));
+}
+
+TRect RectOf(const QRect& rect) {
+    return Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+}
+
+// The style of a combo box's Qt editor: it paints no frame, button or text of its own (the
+// control draws them), and puts the line editor and the button where the control draws them, so
+// Qt places its editor and answers clicks there.
+class TClassicComboStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        if (control != CC_ComboBox)
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element != CE_ComboBoxLabel) QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        if (control == CC_ComboBox) {
+            const QPoint origin = option->rect.topLeft();
+            switch (part) {
+                case SC_ComboBoxArrow:
+                    return ComboButton(option->rect.size()).translated(origin);
+                case SC_ComboBoxEditField:
+                    return ComboText(option->rect.size()).translated(origin);
+                case SC_ComboBoxFrame:
+                    return option->rect;
+                default:
+                    break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     const QPoint& pos, const QWidget* widget) const override {
+        if (control != CC_ComboBox)
+            return QProxyStyle::hitTestComplexControl(control, option, pos, widget);
+        if (subControlRect(control, option, SC_ComboBoxArrow, widget).contains(pos))
+            return SC_ComboBoxArrow;
+        return option->rect.contains(pos) ? SC_ComboBoxEditField : SC_None;
+    }
+};
+
+}  // namespace
+
+// The combo box's Qt editor in the classic style. It tells the control when its list closes (the
+// release after a press that opened the list goes to the list, never to the control), until the
+// control, being destroyed, lets go of it.
+class TComboEditor : public QComboBox {
+public:
+    explicit TComboEditor(QWidget* parent) : QComboBox(parent) {
+        auto* style = new TClassicComboStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (PopupHidden) PopupHidden();
+    }
+
+    std::function<void()> PopupHidden;
+};
+
 TComboBox::TComboBox(TComponent* owner)
     : TWinControl(owner),
-      m_editor(new QComboBox(this)),
+      m_editor(new TComboEditor(this)),
       m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)),
-      m_keys(std::make_unique<TEditorKeys>(*this, *m_editor)) {
+      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
     SetColor(clWhite);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_editor);
     m_editor->setInsertPolicy(QComboBox::NoInsert);
     m_editor->setEditable(true);
+    WatchLineEdit();
     connect(m_editor, &QComboBox::currentTextChanged, this, [this] { TakeEditorText(); });
     connect(m_editor, &QComboBox::activated, this, [this] { UserChanged(); });
-    connect(m_editor->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    static_cast<TComboEditor*>(m_editor)->PopupHidden = [this] { SetButtonPushed(false); };
     SetBounds(0, 0, 145, 21);
 }
 
 TComboBox::~TComboBox() {
-    m_editor->removeEventFilter(m_keys.get());
+    static_cast<TComboEditor*>(m_editor)->PopupHidden = nullptr;
+    m_editor->removeEventFilter(m_input.get());
+}
+
+// A new line editor comes with each change to csDropDown.
+void TComboBox::WatchLineEdit() {
+    QLineEdit* line = m_editor->lineEdit();
+    if (!line) return;
+    m_input->WatchMouse(*line);
+    connect(line, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+}
+
+TRect TComboBox::ButtonRect() const {
+    return RectOf(ComboButton(QSize(Width(), Height())));
+}
+
+TRect TComboBox::TextRect() const {
+    return RectOf(ComboText(QSize(Width(), Height())));
+}
+
+bool TComboBox::DroppedDown() const {
+    return m_editor->view()->isVisible();
+}
+
+void TComboBox::SetDroppedDown(bool value) {
+    if (value == DroppedDown()) return;
+    if (value) {
+        m_editor->showPopup();
+    } else {
+        m_editor->hidePopup();
+    }
+}
+
+void TComboBox::SetButtonPushed(bool value) {
+    if (m_buttonPushed == value) return;
+    m_buttonPushed = value;
+    Invalidate();
+}
+
+void TComboBox::PaintWindow(HDC dc) {
+    RECT client = ClientRect();
+    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+    RECT button = ButtonRect();
+    UINT state = DFCS_SCROLLCOMBOBOX;
+    if (!Enabled()) state |= DFCS_INACTIVE;
+    if (m_buttonPushed) state |= DFCS_PUSHED | DFCS_FLAT;
+    DrawFrameControl(dc, &button, DFC_SCROLL, state);
+    if (m_style != csDropDownList) return;
+    // The selected item: highlighted with a focus rectangle while the control has the focus.
+    const RECT text = TextRect();
+    const bool focused = Focused() && Enabled();
+    if (focused) classic::FillSolid(dc, text, GetSysColor(COLOR_HIGHLIGHT));
+    stocktext::Draw(dc, Font()->Handle(), Text(),
+                    RECT{text.left + 2, text.top, text.right - 2, text.bottom},
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                    focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorRef(Font()->Color()),
+                    Enabled());
+    if (focused) DrawFocusRect(dc, &text);
+}
+
+// A press on the button, or anywhere on a drop-down list, pushes the button.
+void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const TRect pushes = m_style == csDropDownList ? ClientRect() : ButtonRect();
+    if (button == mbLeft && x >= pushes.left && x < pushes.right && y >= pushes.top &&
+        y < pushes.bottom)
+        SetButtonPushed(true);
+    TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TComboBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) SetButtonPushed(false);
+    TWinControl::MouseUp(button, shift, x, y);
+}
+
+void TComboBox::DoEnter() {
+    Invalidate();
+    TWinControl::DoEnter();
+}
+
+void TComboBox::DoExit() {
+    Invalidate();
+    TWinControl::DoExit();
 }
 
 TStrings* TComboBox::Items() const {
@@ -483,12 +687,12 @@ TStrings* TComboBox::Items() const {
 
 void TComboBox::KeyDown(WORD& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
-    m_keys->KeyDownDone(key);
+    m_input->KeyDownDone(key);
 }
 
 void TComboBox::KeyPress(char16_t& key) {
     TWinControl::KeyPress(key);
-    m_keys->KeyPressDone(key);
+    m_input->KeyPressDone(key);
 }
 
 int TComboBox::ItemIndex() const {
@@ -507,10 +711,11 @@ void TComboBox::SetStyle(TComboBoxStyle value) {
     const int current = m_editor->currentIndex();
     m_editor->setEditable(value == csDropDown);
     if (value == csDropDown) {
-        connect(m_editor->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
+        WatchLineEdit();
         m_editor->setCurrentIndex(current);
     }
     TakeEditorText();
+    Invalidate();
 }
 
 void TComboBox::SetSorted(bool value) {

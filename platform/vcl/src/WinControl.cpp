@@ -47,14 +47,8 @@ struct TWinControl::TPaintBuffer {
     QImage image;
 
     TPaintBuffer(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateTopDownSection32(width, height, &bits);
         if (!bitmap || !bits) throw EOutOfResources("Out of system resources");
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QScrollBar>
-
 #include "StockTestSupport.h"
 #include "vcl/StdCtrls.h"
 #include "vcltest/WidgetTest.h"
@@ -229,6 +227,20 @@ struct ParamsCase {
     int expectedPosition;
 };
 
+std::array<int, 4> ThumbOf(const TScrollBar& bar) {
+    return Edges(bar.PartRect(TScrollBar::spThumb));
+}
+
+// Where the thumb of a bar like `bar` shows `position`.
+std::array<int, 4> ThumbAt(const TScrollBar& bar, int position) {
+    TScrollBar settled(nullptr);
+    settled.SetKind(bar.Kind());
+    settled.SetBounds(0, 0, bar.Width(), bar.Height());
+    settled.SetParams(position, bar.Min(), bar.Max());
+    settled.SetPageSize(bar.PageSize());
+    return ThumbOf(settled);
+}
+
 TEST_F(StockButtonsTest, ScrollBarKeepsItsPositionInsideTheRange) {
     const ParamsCase cases[] = {
         {0, 50, 0, 100, 50},  {0, -5, 0, 100, 0}, {0, 500, 0, 100, 100}, {10, 100, 0, 100, 91},
@@ -248,7 +260,7 @@ TEST_F(StockButtonsTest, ScrollBarKeepsItsPositionInsideTheRange) {
         EXPECT_EQ(bar->Position(), c.expectedPosition)
             << c.position << " in " << c.min << ".." << c.max << " page " << c.pageSize;
         EXPECT_EQ(changes, c.expectedPosition != 0 ? 1 : 0);
-        EXPECT_EQ(bar->Bar()->value(), c.expectedPosition);
+        EXPECT_EQ(ThumbOf(*bar), ThumbAt(*bar, c.expectedPosition));
     }
 }
 
@@ -281,27 +293,24 @@ TEST_F(StockButtonsTest, ScrollingPassesOnScrollWhichMayMoveThePosition) {
     } log;
     bar->OnScroll = TScrollEvent(&log, &TLog::Scroll);
     struct Step {
-        QAbstractSlider::SliderAction action;
+        int key;
         TScrollCode code;
         int proposed;
         int position;
     };
     const Step steps[] = {
-        {QAbstractSlider::SliderSingleStepAdd, scLineDown, 53, 53},
-        {QAbstractSlider::SliderPageStepAdd, scPageDown, 73, 73},
-        {QAbstractSlider::SliderPageStepAdd, scPageDown, 93, 93},
-        {QAbstractSlider::SliderPageStepAdd, scPageDown, 100, 100},
-        {QAbstractSlider::SliderSingleStepSub, scLineUp, 97, 97},
-        {QAbstractSlider::SliderToMinimum, scTop, 0, 0},
-        {QAbstractSlider::SliderToMaximum, scBottom, 100, 100},
-        {QAbstractSlider::SliderPageStepSub, scPageUp, 80, 80},
+        {Qt::Key_Right, scLineDown, 53, 53},    {Qt::Key_PageDown, scPageDown, 73, 73},
+        {Qt::Key_PageDown, scPageDown, 93, 93}, {Qt::Key_PageDown, scPageDown, 100, 100},
+        {Qt::Key_Left, scLineUp, 97, 97},       {Qt::Key_Home, scTop, 0, 0},
+        {Qt::Key_End, scBottom, 100, 100},      {Qt::Key_PageUp, scPageUp, 80, 80},
+        {Qt::Key_Down, scLineDown, 83, 83},     {Qt::Key_Up, scLineUp, 80, 80},
     };
     for (const Step& step : steps) {
         log.seen.clear();
-        bar->Bar()->triggerAction(step.action);
+        Type(bar, step.key);
         EXPECT_EQ(log.seen, (std::vector<std::pair<TScrollCode, int>>{{step.code, step.proposed}}));
         EXPECT_EQ(bar->Position(), step.position);
-        EXPECT_EQ(bar->Bar()->value(), step.position);
+        EXPECT_EQ(ThumbOf(*bar), ThumbAt(*bar, step.position));
     }
     log.seen.clear();
     bar->Scroll(scTrack, 47);
@@ -315,7 +324,8 @@ TEST_F(StockButtonsTest, ScrollBarKindTurnsTheBar) {
     bar->SetKind(sbVertical);
     EXPECT_EQ(bar->Width(), 17);
     EXPECT_EQ(bar->Height(), 121);
-    EXPECT_EQ(bar->Bar()->orientation(), Qt::Vertical);
+    EXPECT_EQ(Edges(bar->PartRect(TScrollBar::spLineUp)), (std::array<int, 4>{0, 0, 17, 17}));
+    EXPECT_EQ(Edges(bar->PartRect(TScrollBar::spLineDown)), (std::array<int, 4>{0, 104, 17, 121}));
 }
 
 }  // namespace

@@ -212,6 +212,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+// A top-down 32-bit section of width x height pixels (rows of width * 4 bytes, the first row at
+// `*bits`): the picture a window paints into. nullptr (and *bits nullptr) for a bad size.
+HBITMAP CreateTopDownSection32(int width, int height, void** bits);
 int GetObject(HGDIOBJ object, int size, void* buffer);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
@@ -395,17 +398,33 @@ inline constexpr UINT DT_VCENTER = 0x0004;  // with DT_SINGLELINE
 inline constexpr UINT DT_BOTTOM = 0x0008;   // with DT_SINGLELINE
 inline constexpr UINT DT_WORDBREAK = 0x0010;
 inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_EXPANDTABS = 0x0040;
+inline constexpr UINT DT_TABSTOP = 0x0080;  // bits 8 to 15 hold the characters per tab stop
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_EDITCONTROL = 0x2000;
+inline constexpr UINT DT_PATH_ELLIPSIS = 0x4000;
 inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
+inline constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
 inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
 // Draws text in a rectangle: lines end at line breaks (unless DT_SINGLELINE) and, with
 // DT_WORDBREAK, before a word that would pass the right edge; "&x" underlines x and "&&" draws
-// "&" (unless DT_NOPREFIX); DT_END_ELLIPSIS ends a line too wide with "...". DT_CALCRECT draws
-// nothing and sets the rectangle's right and bottom to what the text needs (with DT_WORDBREAK
-// the width grows only for a word wider than the rectangle). Returns the text's height, 0 on
-// failure.
+// "&" (unless DT_NOPREFIX). DT_CALCRECT draws nothing and sets the rectangle's right and bottom
+// to what the text needs (with DT_WORDBREAK the width grows only for a word wider than the
+// rectangle). Returns the text's height, 0 on failure.
+// - DT_EXPANDTABS: a tab moves to the next stop after the text before it; stops lie every 8
+//   average character widths from the line's start, or every (format >> 8) & 0xFF ones (0: 8)
+//   with DT_TABSTOP, whose count takes bits 8 to 15: DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX,
+//   DT_EDITCONTROL and the path and end ellipses are off then.
+// - DT_EDITCONTROL with DT_WORDBREAK: a word wider than the rectangle is split after its last
+//   character that fits, as an edit control wraps, instead of keeping a line of its own.
+// - Ellipses shorten a line too wide for the rectangle: DT_END_ELLIPSIS ends it with "..." after
+//   its longest start that fits; DT_WORD_ELLIPSIS ends it with "..." after its last whole word
+//   that fits (the end ellipsis when not even the first word fits); DT_PATH_ELLIPSIS keeps the
+//   text from the last '/' or '\\' on and puts "..." in place of the end of the text before it
+//   (no separator: the end ellipsis; the last part alone too wide: "..." and the end of it).
+//   The path ellipsis goes before the word one, the word one before the end one.
 int DrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 
 // System colours: the classic Windows 2000 scheme. An unknown index gives 0 and no brush.
@@ -430,6 +449,7 @@ inline constexpr int COLOR_GRAYTEXT = 17;
 inline constexpr int COLOR_BTNTEXT = 18;
 inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
 inline constexpr int COLOR_3DDKSHADOW = 21;
 inline constexpr int COLOR_3DLIGHT = 22;
 inline constexpr int COLOR_INFOTEXT = 23;
@@ -457,18 +477,30 @@ inline constexpr UINT BF_TOP = 0x0002;
 inline constexpr UINT BF_RIGHT = 0x0004;
 inline constexpr UINT BF_BOTTOM = 0x0008;
 inline constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+inline constexpr UINT BF_DIAGONAL = 0x0010;
+inline constexpr UINT BF_DIAGONAL_ENDTOPRIGHT = BF_DIAGONAL | BF_TOP | BF_RIGHT;
+inline constexpr UINT BF_DIAGONAL_ENDTOPLEFT = BF_DIAGONAL | BF_TOP | BF_LEFT;
+inline constexpr UINT BF_DIAGONAL_ENDBOTTOMLEFT = BF_DIAGONAL | BF_BOTTOM | BF_LEFT;
+inline constexpr UINT BF_DIAGONAL_ENDBOTTOMRIGHT = BF_DIAGONAL | BF_BOTTOM | BF_RIGHT;
 inline constexpr UINT BF_MIDDLE = 0x0800;  // fills the inside with the button face
+inline constexpr UINT BF_SOFT = 0x1000;    // swaps the top-left colours of the two borders
 inline constexpr UINT BF_ADJUST = 0x2000;  // shrinks the rectangle by the borders drawn
 inline constexpr UINT BF_FLAT = 0x4000;    // shadow outside, face inside
 inline constexpr UINT BF_MONO = 0x8000;    // window frame outside, window inside
+// BF_DIAGONAL draws each border as a line from the opposite corner to the corner the flags
+// name (both corner pixels drawn), stepping one pixel along the longer side at a time; the inner
+// border is that line moved one pixel right. A line ending at the top takes the top-left colours,
+// one ending at the bottom the bottom-right ones. Diagonals fill nothing and adjust nothing.
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 
 // Frame controls in the classic look.
 inline constexpr UINT DFC_CAPTION = 1;
+inline constexpr UINT DFC_MENU = 2;
 inline constexpr UINT DFC_SCROLL = 3;
 inline constexpr UINT DFC_BUTTON = 4;
 inline constexpr UINT DFCS_BUTTONCHECK = 0x0000;
 inline constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+inline constexpr UINT DFCS_BUTTON3STATE = 0x0008;
 inline constexpr UINT DFCS_BUTTONPUSH = 0x0010;
 inline constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
 inline constexpr UINT DFCS_CAPTIONMIN = 0x0001;
@@ -478,6 +510,12 @@ inline constexpr UINT DFCS_SCROLLUP = 0x0000;
 inline constexpr UINT DFCS_SCROLLDOWN = 0x0001;
 inline constexpr UINT DFCS_SCROLLLEFT = 0x0002;
 inline constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+inline constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+inline constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+inline constexpr UINT DFCS_MENUARROW = 0x0000;
+inline constexpr UINT DFCS_MENUCHECK = 0x0001;
+inline constexpr UINT DFCS_MENUBULLET = 0x0002;
+inline constexpr UINT DFCS_MENUARROWRIGHT = 0x0004;  // points left, for right-to-left menus
 inline constexpr UINT DFCS_INACTIVE = 0x0100;
 inline constexpr UINT DFCS_PUSHED = 0x0200;
 inline constexpr UINT DFCS_CHECKED = 0x0400;
@@ -485,4 +523,12 @@ inline constexpr UINT DFCS_FLAT = 0x4000;
 // Push buttons are raised (sunken when pushed or checked); check boxes and radio buttons draw a
 // 13-pixel box or a 12-pixel circle at the rectangle's centre; scroll and caption buttons a raised
 // button with their glyph, moved one pixel down and right when pushed, grey when inactive.
+// - DFCS_BUTTON3STATE | DFCS_CHECKED: the grey-checked box, its inside a checker of highlight
+//   (where x + y is even) and face, its mark in the shadow colour.
+// - DFCS_SCROLLCOMBOBOX: the combo box's button, a scroll-down arrow.
+// - DFCS_SCROLLSIZEGRIP: the face with the grip in the bottom-right square (side: the shorter
+//   side): counting diagonals from its corner pixel (d = the distance along x plus along y),
+//   d % 4 == 1 is highlight and d % 4 == 2 or 3 shadow, up to d == 11.
+// - DFC_MENU: black glyphs centred on white, as masks for menus: the right-pointing arrow (the
+//   scroll arrow's shape), the 7-pixel check mark, a 6-pixel round bullet.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);

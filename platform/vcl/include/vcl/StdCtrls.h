@@ -18,7 +18,6 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QScrollBar;
 
 namespace VclStd {
 Q_NAMESPACE
@@ -253,8 +252,9 @@ private:
 };
 
 // Hands the keys a Qt editor gets to its VCL control first (dialog keys, OnKeyDown, OnKeyPress)
-// and lets the editor edit only with what those leave; focus changes reach the control too.
-class TEditorKeys;
+// and lets the editor edit only with what those leave; focus changes and the mouse events in the
+// editor reach the control too (OnMouseDown, OnMouseMove, OnMouseUp, OnClick, OnDblClick).
+class TEditorInput;
 
 // A one-line editor over QLineEdit. OnChange fires after every change of the text, by the user
 // or by the program.
@@ -308,7 +308,7 @@ private:
     void EditorTextChanged();
 
     QLineEdit* m_editor;
-    std::unique_ptr<TEditorKeys> m_keys;
+    std::unique_ptr<TEditorInput> m_input;
     int m_maxLength = 0;
     QChar m_passwordChar;
     bool m_syncing = false;
@@ -360,7 +360,7 @@ private:
 
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
-    std::unique_ptr<TEditorKeys> m_keys;
+    std::unique_ptr<TEditorInput> m_input;
     bool m_wordWrap = true;
     TScrollStyle m_scrollBars = ssNone;
     bool m_syncing = false;
@@ -452,8 +452,13 @@ private:
 
 class TComboBoxItems;
 
-// A drop-down list over QComboBox: csDropDown edits its text, csDropDownList only picks. OnChange
-// fires when the user picks an item or edits the text, not when the program sets them.
+// A drop-down list over QComboBox, drawn in the classic look: a sunken 2-pixel edge, the drop-down
+// button at the right (pushed from a press on it, or anywhere on a csDropDownList, until the
+// release or until the list the press opened closes; inactive when disabled) and, in the rest,
+// the editor (csDropDown) or the selected item's text (csDropDownList; highlighted, with a focus
+// rectangle, while the control has the focus). The list drops down as Qt's pop-up list. csDropDown
+// edits its text, csDropDownList only picks. OnChange fires when the user picks an item or edits
+// the text, not when the program sets them.
 class TComboBox : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
@@ -472,6 +477,13 @@ public:
     void SetStyle(TComboBoxStyle value);
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool value);
+    // Whether the list is down; setting it opens or closes the list.
+    bool DroppedDown() const;
+    void SetDroppedDown(bool value);
+
+    // The drop-down button and the area of the text in client coordinates.
+    TRect ButtonRect() const;
+    TRect TextRect() const;
 
     QComboBox* Editor() const { return m_editor; }
 
@@ -480,6 +492,11 @@ public:
 protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
+    void PaintWindow(HDC dc) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoEnter() override;
+    void DoExit() override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
@@ -491,18 +508,30 @@ private:
     void WMSize(TMessage& message);
     void UserChanged();
     void TakeEditorText();
+    void WatchLineEdit();
+    void SetButtonPushed(bool value);
 
     QComboBox* m_editor;
     std::unique_ptr<TComboBoxItems> m_items;
-    std::unique_ptr<TEditorKeys> m_keys;
+    std::unique_ptr<TEditorInput> m_input;
     TComboBoxStyle m_style = csDropDown;
     bool m_sorted = false;
     bool m_syncing = false;
+    bool m_buttonPushed = false;
 };
 
-// A scroll bar control. Position stays within Min..Max - PageSize + 1 (Min..Max for a page of
-// 0); the user's scrolling passes OnScroll (which may change the position) and then sets
-// Position; OnChange fires after every change of the position.
+// A scroll bar control drawn in the classic look: an arrow button at each end (inactive at its
+// end of the range and when the bar is disabled), the track in a checker of highlight and face,
+// and a raised thumb as long in the track as PageSize is in the range (at least 8 pixels; as long
+// as the bar is thick when PageSize is 0). Position stays within Min..Max - PageSize + 1
+// (Min..Max for a page of 0); the user's scrolling passes OnScroll (which may change the
+// position) and then sets Position; OnChange fires after every change of the position.
+//
+// The mouse scrolls as the system's scroll bars do: pressing an arrow scrolls SmallChange and,
+// while held over it, repeats on a timer; pressing the track pages LargeChange toward the mouse
+// and repeats until the thumb reaches it; dragging the thumb scrolls scTrack at each move and
+// scPosition on release; every press ends with scEndScroll. The arrow keys scroll a line, Page
+// Up and Page Down a page, Home and End to the ends.
 class TScrollBar : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(VclStd::TScrollBarKind Kind READ Kind WRITE SetKind)
@@ -515,6 +544,9 @@ class TScrollBar : public TWinControl {
     Q_PROPERTY(TScrollEvent OnScroll MEMBER OnScroll)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
+    // The parts of the bar, from the top or left end.
+    enum TPart { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
+
     explicit TScrollBar(TComponent* owner);
 
     TScrollBarKind Kind() const { return m_kind; }
@@ -537,25 +569,48 @@ public:
     // What the user's scrolling does: the new position for the request, through OnScroll.
     void Scroll(TScrollCode code, int trackPosition = 0);
 
-    QScrollBar* Bar() const { return m_bar; }
+    // Where a part lies in client coordinates (empty when it does not show: no thumb and no page
+    // parts while the bar cannot scroll), and the part at a client point.
+    TRect PartRect(TPart part) const;
+    TPart PartAt(QPoint point) const;
 
     TScrollEvent OnScroll;
     TNotifyEvent OnChange;
 
 protected:
     virtual void Change();
+    void PaintWindow(HDC dc) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
 
     BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
+    MESSAGE_HANDLER(WM_TIMER, mfWindow, WMTimer)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, mfWindow, WMCaptureChanged)
     END_MESSAGE_MAP(TWinControl)
 
 private:
-    void WMSize(TMessage& message);
+    // The bar's lengths along its axis: the arrows, the track between them, the thumb in it.
+    struct TLayout {
+        int length;
+        int thickness;
+        int arrow;
+        int thumbStart;  // 0 with no thumb
+        int thumbLength;
+    };
+    void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS; }
+    void WMTimer(TMessage& message);
+    void WMCaptureChanged(TMessage& message);
+    TLayout Layout() const;
     int LastPosition() const;
-    void UpdateBar();
-    void BarAction(int action);
+    bool ArrowActive(TPart part) const;
+    void StepHeldPart();
+    void EndScrolling();
+    void SetHeld(TPart part, bool over);
+    int AlongOf(QPoint point) const;
 
-    QScrollBar* m_bar;
     TScrollBarKind m_kind = sbHorizontal;
     int m_min = 0;
     int m_max = 100;
@@ -563,4 +618,13 @@ private:
     int m_pageSize = 0;
     int m_largeChange = 1;
     int m_smallChange = 1;
+    // The part the mouse holds, whether the mouse is over it, where it was last.
+    TPart m_held = spNone;
+    bool m_over = false;
+    QPoint m_mouse;
+    bool m_repeating = false;
+    // A thumb drag: where it started (along the bar), the thumb's start then, the position now.
+    int m_dragFrom = 0;
+    int m_dragThumb = 0;
+    int m_trackPosition = 0;
 };
