@@ -649,11 +649,10 @@ void TComboBox::PaintWindow(HDC dc) {
     const RECT text = TextRect();
     const bool focused = Focused() && Enabled();
     if (focused) classic::FillSolid(dc, text, GetSysColor(COLOR_HIGHLIGHT));
-    stocktext::Draw(dc, Font()->Handle(), Text(),
-                    RECT{text.left + 2, text.top, text.right - 2, text.bottom},
-                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                    focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorRef(Font()->Color()),
-                    Enabled());
+    stocktext::Draw(
+        dc, Font()->Handle(), Text(), RECT{text.left + 2, text.top, text.right - 2, text.bottom},
+        DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+        focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorRef(Font()->Color()), Enabled());
     if (focused) DrawFocusRect(dc, &text);
 }
 

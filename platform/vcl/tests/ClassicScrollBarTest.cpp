@@ -20,10 +20,6 @@ TScrollBar* MakeBar(TTestForm& form, int width = 121, int height = 17) {
     return bar;
 }
 
-std::array<int, 4> PartEdges(const TScrollBar& bar, TScrollBar::TPart part) {
-    return Edges(bar.PartRect(part));
-}
-
 TEST_F(ClassicScrollBarTest, AHorizontalBarDrawsArrowsCheckeredTrackAndThumb) {
     // 121 x 17, 0..100 at 0, no page: 17-pixel arrows, the track from 17 to 104, a square thumb
     // at its start.

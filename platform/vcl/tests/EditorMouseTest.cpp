@@ -120,7 +120,9 @@ TEST_F(EditorMouseTest, TheControlHearsTheMouseInItsEditorAtItsOwnCoordinates) {
         const QPoint end(9, 5);
         const QPoint at = text->mapTo(control, start);
         const QPoint to = text->mapTo(control, end);
-        if (editor.offset) EXPECT_EQ(at - start, *editor.offset);
+        if (editor.offset) {
+            EXPECT_EQ(at - start, *editor.offset);
+        }
         const std::string from = TMouseLog::At(at.x(), at.y());
         const std::string moved = TMouseLog::At(to.x(), to.y());
         const std::string left = std::to_string(ssLeft);
