@@ -142,9 +142,37 @@ private:
     const int& m_limit;
 };
 
-// Moves a Qt editor over the whole control.
-void FillControl(QWidget* editor, const TWinControl& control) {
-    editor->setGeometry(0, 0, control.Width(), control.Height());
+// The classic sunken edge of an edit control with a border is two pixels wide.
+constexpr int kEditEdge = 2;
+
+TFormBorderStyle EditBorder(TFormBorderStyle style) {
+    return style == bsNone ? bsNone : bsSingle;
+}
+
+// Moves a Qt editor over the control, inside its edge when it has one.
+void PlaceEditor(QWidget* editor, const TWinControl& control, TFormBorderStyle border) {
+    const int edge = border == bsNone ? 0 : kEditEdge;
+    editor->setGeometry(edge, edge, std::max(0, control.Width() - 2 * edge),
+                        std::max(0, control.Height() - 2 * edge));
+}
+
+void PaintEditorEdge(HDC dc, const TWinControl& control, TFormBorderStyle border) {
+    if (border == bsNone) return;
+    RECT client = control.ClientRect();
+    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+}
+
+QColor QtColor(TColor color) {
+    const COLORREF rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+// The Qt editor shows the text on the control's Color in the colour of its Font.
+void ShowControlColors(QWidget* editor, const TWinControl& control) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, QtColor(control.Color()));
+    palette.setColor(QPalette::Text, QtColor(control.Font()->Color()));
+    editor->setPalette(palette);
 }
 
 }  // namespace
@@ -155,7 +183,8 @@ TEdit::TEdit(TComponent* owner)
     : TWinControl(owner),
       m_editor(new QLineEdit(this)),
       m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
-    SetColor(clWhite);
+    m_editor->setFrame(false);
+    SetColor(clWindow);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_editor);
@@ -259,8 +288,23 @@ void TEdit::CMTextChanged(TMessage& message) {
 }
 
 void TEdit::WMSize(TMessage& message) {
-    FillControl(m_editor, *this);
+    PlaceEditor(m_editor, *this, m_borderStyle);
     TWinControl::Dispatch(message);
+}
+
+void TEdit::SetBorderStyle(TFormBorderStyle value) {
+    m_borderStyle = EditBorder(value);
+    PlaceEditor(m_editor, *this, m_borderStyle);
+    Invalidate();
+}
+
+void TEdit::PaintWindow(HDC dc) {
+    PaintEditorEdge(dc, *this, m_borderStyle);
+}
+
+void TEdit::CMColorsChanged(TMessage& message) {
+    TWinControl::Dispatch(message);
+    ShowControlColors(m_editor, *this);
 }
 
 // ---- TMemo ----
@@ -335,7 +379,8 @@ TMemo::TMemo(TComponent* owner)
       m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
     // The text's mouse events arrive at the editor's viewport.
     m_input->WatchMouse(*m_editor->viewport());
-    SetColor(clWhite);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    SetColor(clWindow);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_editor);
@@ -416,8 +461,23 @@ void TMemo::CMTextChanged(TMessage& message) {
     TWinControl::Dispatch(message);
 }
 
+void TMemo::SetBorderStyle(TFormBorderStyle value) {
+    m_borderStyle = EditBorder(value);
+    PlaceEditor(m_editor, *this, m_borderStyle);
+    Invalidate();
+}
+
+void TMemo::PaintWindow(HDC dc) {
+    PaintEditorEdge(dc, *this, m_borderStyle);
+}
+
+void TMemo::CMColorsChanged(TMessage& message) {
+    TWinControl::Dispatch(message);
+    ShowControlColors(m_editor, *this);
+}
+
 void TMemo::WMSize(TMessage& message) {
-    FillControl(m_editor, *this);
+    PlaceEditor(m_editor, *this, m_borderStyle);
     TWinControl::Dispatch(message);
 }
 
@@ -583,7 +643,7 @@ TComboBox::TComboBox(TComponent* owner)
       m_editor(new TComboEditor(this)),
       m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)),
       m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
-    SetColor(clWhite);
+    SetColor(clWindow);
     SetTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_editor);
@@ -756,6 +816,12 @@ void TComboBox::CMTextChanged(TMessage& message) {
 }
 
 void TComboBox::WMSize(TMessage& message) {
-    FillControl(m_editor, *this);
+    // The editor's style puts its text field inside the edge the control draws.
+    PlaceEditor(m_editor, *this, bsNone);
     TWinControl::Dispatch(message);
+}
+
+void TComboBox::CMColorsChanged(TMessage& message) {
+    TWinControl::Dispatch(message);
+    ShowControlColors(m_editor, *this);
 }

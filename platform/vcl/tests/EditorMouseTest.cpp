@@ -68,7 +68,8 @@ const EditorCase kEditors[] = {
          return edit->Editor();
      },
      [](TWinControl& control) { return static_cast<TEdit&>(control).Editor()->cursorPosition(); },
-     [](TWinControl& control) { return static_cast<TEdit&>(control).SelText(); }, QPoint(0, 0)},
+     [](TWinControl& control) { return static_cast<TEdit&>(control).SelText(); },
+     QPoint(2, 2)},  // inside the sunken edge
     {"memo",
      [](TTestForm& form, TWinControl*& control) -> QWidget* {
          auto* memo = new TMemo(&form);

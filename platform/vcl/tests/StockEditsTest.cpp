@@ -354,3 +354,44 @@ TEST_F(StockEditsTest, ComboBoxTypingFiresOnChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StockEditsTest, EditsDrawTheSunkenEdgeAndShowTheControlsColours) {
+    // Shadow over dark shadow at the top left, white over light grey at the bottom right; the
+    // editor inside the edge, or over the whole control without a border.
+    const COLORREF shadow = RGB(128, 128, 128), dark = RGB(64, 64, 64);
+    const COLORREF white = RGB(255, 255, 255), light = RGB(212, 208, 200);
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    auto* memo = new TMemo(&form);
+    for (TWinControl* control : std::initializer_list<TWinControl*>{edit, memo}) {
+        control->SetParent(&form);
+        control->SetBounds(0, 0, 60, 30);
+    }
+    const std::vector<std::pair<TWinControl*, QWidget*>> editors = {{edit, edit->Editor()},
+                                                                    {memo, memo->Editor()}};
+    for (const auto& [control, editor] : editors) {
+        SCOPED_TRACE(control->metaObject()->className());
+        TPixels pixels(60, 30);
+        PaintInto(*control, pixels);
+        EXPECT_EQ(pixels.At(0, 0), shadow);
+        EXPECT_EQ(pixels.At(1, 1), dark);
+        EXPECT_EQ(pixels.At(59, 29), white);
+        EXPECT_EQ(pixels.At(58, 28), light);
+        EXPECT_EQ(editor->geometry(), QRect(2, 2, 56, 26));
+
+        ASSERT_TRUE(control->setProperty("BorderStyle", QVariant::fromValue(bsNone)));
+        EXPECT_EQ(editor->geometry(), QRect(0, 0, 60, 30));
+        TPixels plain(60, 30);
+        PaintInto(*control, plain);
+        EXPECT_EQ(plain.At(0, 0), white);  // clWindow
+
+        control->SetColor(clYellow);
+        control->Font()->SetColor(clRed);
+        EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(255, 255, 0));
+        EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+}
+
+}  // namespace

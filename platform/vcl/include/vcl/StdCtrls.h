@@ -263,10 +263,16 @@ class TEdit : public TWinControl {
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(int PasswordChar READ PasswordCharCode WRITE SetPasswordCharCode)
+    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
     explicit TEdit(TComponent* owner);
     ~TEdit() override;
+
+    // bsSingle (the default) draws the classic sunken edge around the text; bsNone none. Other
+    // styles count as bsSingle.
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
 
     int MaxLength() const { return m_maxLength; }
     // 0: no limit. A shorter limit does not cut the present text.
@@ -294,21 +300,26 @@ protected:
     virtual void Change();
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
+    void PaintWindow(HDC dc) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
     END_MESSAGE_MAP(TWinControl)
 
 private:
     void CMTextChanged(TMessage& message);
     void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void WMSize(TMessage& message);
+    void CMColorsChanged(TMessage& message);
     void EditorTextChanged();
 
     QLineEdit* m_editor;
     std::unique_ptr<TEditorInput> m_input;
+    TFormBorderStyle m_borderStyle = bsSingle;
     int m_maxLength = 0;
     QChar m_passwordChar;
     bool m_syncing = false;
@@ -322,10 +333,15 @@ class TMemo : public TWinControl {
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(VclStd::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
     explicit TMemo(TComponent* owner);
     ~TMemo() override;
+
+    // As TEdit's.
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
 
     TStrings* Lines() const;
     bool WordWrap() const { return m_wordWrap; }
@@ -342,11 +358,14 @@ public:
 protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
+    void PaintWindow(HDC dc) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
     END_MESSAGE_MAP(TWinControl)
 
 private:
@@ -355,12 +374,14 @@ private:
         message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
     }
     void WMSize(TMessage& message);
+    void CMColorsChanged(TMessage& message);
     void EditorTextChanged();
     void ApplyWrapAndBars();
 
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
     std::unique_ptr<TEditorInput> m_input;
+    TFormBorderStyle m_borderStyle = bsSingle;
     bool m_wordWrap = true;
     TScrollStyle m_scrollBars = ssNone;
     bool m_syncing = false;
@@ -501,11 +522,14 @@ protected:
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
     END_MESSAGE_MAP(TWinControl)
 
 private:
     void CMTextChanged(TMessage& message);
     void WMSize(TMessage& message);
+    void CMColorsChanged(TMessage& message);
     void UserChanged();
     void TakeEditorText();
     void WatchLineEdit();
