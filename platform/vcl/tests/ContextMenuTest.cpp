@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -218,6 +222,82 @@ TEST_F(ContextMenuTest, AFreedMenuLeavesNoDanglingReference) {
     // The control freed first: the menu's later end does not reach it.
     delete f.owning;
     delete f.labelMenu;
+}
+
+// Closes the Qt menus that show (none should) and answers how many there were.
+int CloseShownQtMenus() {
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(widget) && widget->isVisible()) {
+            widget->close();
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+TEST_F(ContextMenuTest, TheQtEditorsAnswerWithTheControlsMenuAndNeverTheirOwn) {
+    struct Case {
+        std::string name;
+        // Makes the control on the form and answers the widget of the editor the mouse is over.
+        std::function<QWidget*(TForm&, TWinControl*&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"edit",
+         [](TForm& form, TWinControl*& control) -> QWidget* {
+             auto* edit = new TEdit(&form);
+             control = edit;
+             return edit->Editor();
+         }},
+        {"memo",
+         [](TForm& form, TWinControl*& control) -> QWidget* {
+             auto* memo = new TMemo(&form);
+             control = memo;
+             return memo->Editor()->viewport();
+         }},
+        {"combo box",
+         [](TForm& form, TWinControl*& control) -> QWidget* {
+             auto* combo = new TComboBox(&form);
+             control = combo;
+             return combo->Editor()->lineEdit();
+         }},
+    };
+    for (const Case& c : cases) {
+        TMenuForm f;
+        TWinControl* control = nullptr;
+        QWidget* inner = c.make(f.form, control);
+        control->SetName("editor");
+        control->SetParent(&f.form);
+        control->SetBounds(10, 150, 150, 60);
+        control->SetPopupMenu(f.MakeMenu("editorMenu"));
+        control->SetText("text");
+        QApplication::processEvents();
+        const QPoint at(6, 5);
+        const std::string atScreen = std::to_string(inner->mapToGlobal(at).x()) + "," +
+                                     std::to_string(inner->mapToGlobal(at).y());
+        QTest::mouseClick(inner, Qt::RightButton, {}, at);
+        EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", "at " + atScreen}))
+            << c.name;
+        // The window system's own context-menu requests, by the mouse and by the keyboard.
+        f.shown.clear();
+        for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            QContextMenuEvent request(reason, at, inner->mapToGlobal(at));
+            QApplication::sendEvent(inner, &request);
+        }
+        EXPECT_EQ(CloseShownQtMenus(), 0) << c.name;
+        EXPECT_TRUE(f.shown.empty()) << c.name;
+        // The menu keys typed into the editor: the control's menu at its origin, once each.
+        control->SetFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(control->Focused()) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        const std::string origin = "at " + TMenuForm::Screen(control, {0, 0});
+        EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", origin,
+                                                     "editorMenu for editor", origin}))
+            << c.name;
+        EXPECT_EQ(CloseShownQtMenus(), 0) << c.name;
+    }
 }
 
 TEST_F(ContextMenuTest, AChosenItemRunsAfterTheMenuCloses) {
