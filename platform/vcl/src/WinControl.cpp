@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <optional>
 
 #include "HandleRegistry.h"
 #include "StockText.h"
@@ -469,7 +470,8 @@ void TWinControl::WMPrintClient(TMessage& message) {
 namespace {
 
 // Makes the Qt line and text editors in `widget` (itself included) read-only while it lives, so
-// a picture of them shows no caret; the editors that were writable become writable again.
+// a picture of them shows no caret; the editors that were writable become writable again, with the
+// mouse cursor they had (making an editor read-only changes it).
 class TCaretsHidden {
 public:
     explicit TCaretsHidden(QWidget& widget) {
@@ -477,28 +479,47 @@ public:
         Hide(widget, m_texts);
     }
     ~TCaretsHidden() {
-        for (QLineEdit* line : m_lines)
-            if (line) line->setReadOnly(false);
-        for (QPlainTextEdit* text : m_texts)
-            if (text) text->setReadOnly(false);
+        Restore(m_lines);
+        Restore(m_texts);
     }
     TCaretsHidden(const TCaretsHidden&) = delete;
     TCaretsHidden& operator=(const TCaretsHidden&) = delete;
 
 private:
     template <class Editor>
-    static void Hide(QWidget& widget, std::vector<QPointer<Editor>>& hidden) {
+    struct THidden {
+        QPointer<Editor> editor;
+        std::optional<QCursor> cursor;  // none when the editor takes its parent's
+    };
+
+    template <class Editor>
+    static void Hide(QWidget& widget, std::vector<THidden<Editor>>& hidden) {
         QList<Editor*> editors = widget.findChildren<Editor*>();
         if (auto* editor = qobject_cast<Editor*>(&widget)) editors.append(editor);
         for (Editor* editor : editors) {
             if (editor->isReadOnly()) continue;
+            hidden.push_back({editor, editor->testAttribute(Qt::WA_SetCursor)
+                                          ? std::optional<QCursor>(editor->cursor())
+                                          : std::nullopt});
             editor->setReadOnly(true);
-            hidden.emplace_back(editor);
         }
     }
 
-    std::vector<QPointer<QLineEdit>> m_lines;
-    std::vector<QPointer<QPlainTextEdit>> m_texts;
+    template <class Editor>
+    static void Restore(const std::vector<THidden<Editor>>& hidden) {
+        for (const THidden<Editor>& entry : hidden) {
+            if (!entry.editor) continue;
+            entry.editor->setReadOnly(false);
+            if (entry.cursor) {
+                entry.editor->setCursor(*entry.cursor);
+            } else {
+                entry.editor->unsetCursor();
+            }
+        }
+    }
+
+    std::vector<THidden<QLineEdit>> m_lines;
+    std::vector<THidden<QPlainTextEdit>> m_texts;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -125,6 +126,17 @@ TEST_F(EditorPrintTest, TheFocusedEditorPrintsWithoutACaretAndStaysWritable) {
         QTest::keyClicks(QApplication::focusWidget(), "ab");
         EXPECT_EQ(control->Text(), "ab") << c.name;
     }
+}
+
+TEST_F(EditorPrintTest, PrintingLeavesTheEditorsMouseCursor) {
+    TTestForm form(200, 100);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->Editor()->setCursor(Qt::PointingHandCursor);
+    TPixels pixels(form.Width(), form.Height());
+    form.PaintTo(pixels.DC(), 0, 0);
+    EXPECT_EQ(edit->Editor()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(edit->ReadOnly());
 }
 
 }  // namespace
