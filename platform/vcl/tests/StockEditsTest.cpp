@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 
 #include "StockTestSupport.h"
 #include "vcl/StdCtrls.h"
@@ -68,6 +69,60 @@ TEST_F(StockEditsTest, KeyEventsDecideWhatTheEditorTypes) {
     EXPECT_EQ(handlers.seen,
               (std::vector<std::string>{"down 66", "press 98", "down 81", "press 113", "down 65",
                                         "press 97", "down 36", "down 67", "press 99"}));
+}
+
+// A key the Qt editor leaves (F5, every release) goes on to the editor's parent by Qt's
+// propagation; the control hears it once all the same.
+TEST_F(StockEditsTest, TheControlHearsEachKeyOnceWhateverTheEditorDoesWithIt) {
+    struct TKeys {
+        std::vector<std::string> seen;
+        void Down(TObject*, WORD& key, TShiftState) {
+            seen.push_back("down " + std::to_string(key));
+        }
+        void Up(TObject*, WORD& key, TShiftState) { seen.push_back("up " + std::to_string(key)); }
+        void Press(TObject*, char16_t& key) { seen.push_back("press " + std::to_string(int(key))); }
+    };
+    struct Case {
+        const char* name;
+        std::function<QWidget*(TTestForm&, TWinControl*&)> make;
+    };
+    const Case cases[] = {
+        {"edit",
+         [](TTestForm& form, TWinControl*& control) -> QWidget* {
+             auto* edit = new TEdit(&form);
+             control = edit;
+             return edit->Editor();
+         }},
+        {"memo",
+         [](TTestForm& form, TWinControl*& control) -> QWidget* {
+             auto* memo = new TMemo(&form);
+             control = memo;
+             return memo->Editor();
+         }},
+        {"combo box",
+         [](TTestForm& form, TWinControl*& control) -> QWidget* {
+             auto* combo = new TComboBox(&form);
+             control = combo;
+             return combo->Editor();
+         }},
+    };
+    for (const Case& c : cases) {
+        TTestForm form;
+        TWinControl* control = nullptr;
+        QWidget* editor = c.make(form, control);
+        control->SetParent(&form);
+        TKeys keys;
+        control->OnKeyDown = TKeyEvent(&keys, &TKeys::Down);
+        control->OnKeyUp = TKeyEvent(&keys, &TKeys::Up);
+        control->OnKeyPress = TKeyPressEvent(&keys, &TKeys::Press);
+        form.Show();
+        Type(editor, Qt::Key_F5);
+        Type(editor, Qt::Key_B, "b");
+        EXPECT_EQ(keys.seen,
+                  (std::vector<std::string>{"down 116", "up 116", "down 66", "press 98", "up 66"}))
+            << c.name;
+        EXPECT_EQ(control->Text(), "b") << c.name;
+    }
 }
 
 TEST_F(StockEditsTest, EnterAndEscapeInAnEditClickTheDefaultAndCancelButtons) {
