@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "StockTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -237,35 +238,11 @@ int CloseShownQtMenus() {
 }
 
 TEST_F(ContextMenuTest, TheQtEditorsAnswerWithTheControlsMenuAndNeverTheirOwn) {
-    struct Case {
-        std::string name;
-        // Makes the control on the form and answers the widget of the editor the mouse is over.
-        std::function<QWidget*(TForm&, TWinControl*&)> make;
-    };
-    const std::vector<Case> cases = {
-        {"edit",
-         [](TForm& form, TWinControl*& control) -> QWidget* {
-             auto* edit = new TEdit(&form);
-             control = edit;
-             return edit->Editor();
-         }},
-        {"memo",
-         [](TForm& form, TWinControl*& control) -> QWidget* {
-             auto* memo = new TMemo(&form);
-             control = memo;
-             return memo->Editor()->viewport();
-         }},
-        {"combo box",
-         [](TForm& form, TWinControl*& control) -> QWidget* {
-             auto* combo = new TComboBox(&form);
-             control = combo;
-             return combo->Editor()->lineEdit();
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const stocktest::TEditorKind& kind : stocktest::EditorKinds()) {
         TMenuForm f;
-        TWinControl* control = nullptr;
-        QWidget* inner = c.make(f.form, control);
+        const stocktest::TEditorControl made = kind.make(&f.form);
+        TWinControl* control = made.control;
+        QWidget* inner = made.text;
         control->SetName("editor");
         control->SetParent(&f.form);
         control->SetBounds(10, 150, 150, 60);
@@ -277,26 +254,26 @@ TEST_F(ContextMenuTest, TheQtEditorsAnswerWithTheControlsMenuAndNeverTheirOwn) {
                                      std::to_string(inner->mapToGlobal(at).y());
         QTest::mouseClick(inner, Qt::RightButton, {}, at);
         EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", "at " + atScreen}))
-            << c.name;
+            << kind.name;
         // The window system's own context-menu requests, by the mouse and by the keyboard.
         f.shown.clear();
         for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
             QContextMenuEvent request(reason, at, inner->mapToGlobal(at));
             QApplication::sendEvent(inner, &request);
         }
-        EXPECT_EQ(CloseShownQtMenus(), 0) << c.name;
-        EXPECT_TRUE(f.shown.empty()) << c.name;
+        EXPECT_EQ(CloseShownQtMenus(), 0) << kind.name;
+        EXPECT_TRUE(f.shown.empty()) << kind.name;
         // The menu keys typed into the editor: the control's menu at its origin, once each.
         control->SetFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(control->Focused()) << c.name;
+        ASSERT_TRUE(control->Focused()) << kind.name;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
         const std::string origin = "at " + TMenuForm::Screen(control, {0, 0});
         EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", origin,
                                                      "editorMenu for editor", origin}))
-            << c.name;
-        EXPECT_EQ(CloseShownQtMenus(), 0) << c.name;
+            << kind.name;
+        EXPECT_EQ(CloseShownQtMenus(), 0) << kind.name;
     }
 }
 

@@ -82,46 +82,22 @@ TEST_F(StockEditsTest, TheControlHearsEachKeyOnceWhateverTheEditorDoesWithIt) {
         void Up(TObject*, WORD& key, TShiftState) { seen.push_back("up " + std::to_string(key)); }
         void Press(TObject*, char16_t& key) { seen.push_back("press " + std::to_string(int(key))); }
     };
-    struct Case {
-        const char* name;
-        std::function<QWidget*(TTestForm&, TWinControl*&)> make;
-    };
-    const Case cases[] = {
-        {"edit",
-         [](TTestForm& form, TWinControl*& control) -> QWidget* {
-             auto* edit = new TEdit(&form);
-             control = edit;
-             return edit->Editor();
-         }},
-        {"memo",
-         [](TTestForm& form, TWinControl*& control) -> QWidget* {
-             auto* memo = new TMemo(&form);
-             control = memo;
-             return memo->Editor();
-         }},
-        {"combo box",
-         [](TTestForm& form, TWinControl*& control) -> QWidget* {
-             auto* combo = new TComboBox(&form);
-             control = combo;
-             return combo->Editor();
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const TEditorKind& kind : EditorKinds()) {
         TTestForm form;
-        TWinControl* control = nullptr;
-        QWidget* editor = c.make(form, control);
+        const TEditorControl made = kind.make(&form);
+        TWinControl* control = made.control;
         control->SetParent(&form);
         TKeys keys;
         control->OnKeyDown = TKeyEvent(&keys, &TKeys::Down);
         control->OnKeyUp = TKeyEvent(&keys, &TKeys::Up);
         control->OnKeyPress = TKeyPressEvent(&keys, &TKeys::Press);
         form.Show();
-        Type(editor, Qt::Key_F5);
-        Type(editor, Qt::Key_B, "b");
+        Type(made.editor, Qt::Key_F5);
+        Type(made.editor, Qt::Key_B, "b");
         EXPECT_EQ(keys.seen,
                   (std::vector<std::string>{"down 116", "up 116", "down 66", "press 98", "up 66"}))
-            << c.name;
-        EXPECT_EQ(control->Text(), "b") << c.name;
+            << kind.name;
+        EXPECT_EQ(control->Text(), "b") << kind.name;
     }
 }
 
