@@ -215,10 +215,10 @@ void TCheckBox::Toggle() {
     }
 }
 
-// A grayed box draws as checked and inactive.
+// A grayed box draws as the three-state box checked grey.
 void TCheckBox::Paint() {
     UINT state = m_state == cbUnchecked ? 0 : DFCS_CHECKED;
-    if (m_state == cbGrayed) state |= DFCS_INACTIVE;
+    if (m_state == cbGrayed) state |= DFCS_BUTTON3STATE;
     PaintCheckMark(*this, Canvas()->Handle(), DFCS_BUTTONCHECK, state, m_alignment);
 }
 

@@ -20,17 +20,18 @@
 
 // Watches a Qt editor: its keys go to the VCL control first, as Windows messages; the editor then
 // sees a key only when the control left it (a navigation key that OnKeyDown did not zero, a
-// character that OnKeyPress did not zero, or the character OnKeyPress put in its place). Focus
-// changes of the editor are the control's. Mouse events in the editor (or in a part of it given to
-// WatchMouse, such as a text view's viewport) reach the control as Windows messages at the
-// control's client coordinates, and then the editor, which moves its caret and selection with
-// them.
+// character that OnKeyPress did not zero, or the character OnKeyPress put in its place), and a key
+// the editor leaves does not come back to the control by Qt's propagation. Focus changes of the
+// editor are the control's. Mouse events in the editor (or in a part of it given to WatchMouse,
+// such as a text view's viewport) reach the control as Windows messages at the control's client
+// coordinates, and then the editor, which moves its caret and selection with them.
 class TEditorInput : public QObject {
 public:
     // The Qt editor keeps the mouse from a press to its release, and all of it is forwarded, so
     // the control takes no capture of its own.
     TEditorInput(TWinControl& control, QWidget& editor) : m_control(control), m_editor(editor) {
         control.SetControlStyle(control.ControlStyle() & ~csCaptureMouse);
+        control.installEventFilter(this);
         WatchMouse(editor);
     }
 
@@ -40,6 +41,9 @@ public:
         widget.setMouseTracking(true);
         // What the editor leaves must not reach the control a second time by Qt's propagation.
         widget.setAttribute(Qt::WA_NoMousePropagation);
+        // The control's own context menu answers the right button and the menu keys (the
+        // forwarded release and key send it WM_CONTEXTMENU); Qt's editor menu never shows.
+        widget.setContextMenuPolicy(Qt::NoContextMenu);
     }
 
     // Called by the control's KeyDown and KeyPress with the key as the events left it.
@@ -48,7 +52,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_resending) return false;
+        // A key the editor left goes on to its parent by Qt's propagation: the control had it
+        // already.
+        if (watched == &m_control) {
+            if (event != m_inEditor) return false;
+            event->accept();
+            return true;
+        }
+        if (m_inEditor) return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -61,11 +72,17 @@ protected:
         }
         if (watched != &m_editor) return false;
         switch (event->type()) {
-            case QEvent::KeyPress:
-                return !PassKey(static_cast<QKeyEvent*>(event));
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (PassKey(key)) SendToEditor(*key);
+                key->accept();
+                return true;
+            }
             case QEvent::KeyRelease:
                 QApplication::sendEvent(&m_control, event);
-                return false;
+                SendToEditor(static_cast<QKeyEvent&>(*event));
+                event->accept();
+                return true;
             case QEvent::FocusIn:
                 m_control.Perform(WM_SETFOCUS, 0, 0);
                 return false;
@@ -96,17 +113,22 @@ private:
         if (m_character == text[0].unicode()) return true;
         // OnKeyPress typed another character in place of this one.
         QKeyEvent replaced(key->type(), 0, key->modifiers(), QString(QChar(m_character)));
-        m_resending = true;
-        QApplication::sendEvent(&m_editor, &replaced);
-        m_resending = false;
+        SendToEditor(replaced);
         return false;
+    }
+
+    // The editor's own handling of a key the control has had.
+    void SendToEditor(QKeyEvent& key) {
+        m_inEditor = &key;
+        QApplication::sendEvent(&m_editor, &key);
+        m_inEditor = nullptr;
     }
 
     TWinControl& m_control;
     QWidget& m_editor;
     WORD m_keyDown = 0;
     char16_t m_character = 0;
-    bool m_resending = false;
+    QKeyEvent* m_inEditor = nullptr;  // the key being sent to the editor
 };
 
 namespace {

@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <optional>
 
 #include "HandleRegistry.h"
 #include "StockText.h"
@@ -464,6 +467,83 @@ void TWinControl::WMPrintClient(TMessage& message) {
     PaintHandler(reinterpret_cast<HDC>(message.WParam));
 }
 
+namespace {
+
+// Makes the Qt line and text editors in `widget` (itself included) read-only while it lives, so
+// a picture of them shows no caret; the editors that were writable become writable again, with the
+// mouse cursor they had (making an editor read-only changes it).
+class TCaretsHidden {
+public:
+    explicit TCaretsHidden(QWidget& widget) {
+        Hide(widget, m_lines);
+        Hide(widget, m_texts);
+    }
+    ~TCaretsHidden() {
+        Restore(m_lines);
+        Restore(m_texts);
+    }
+    TCaretsHidden(const TCaretsHidden&) = delete;
+    TCaretsHidden& operator=(const TCaretsHidden&) = delete;
+
+private:
+    template <class Editor>
+    struct THidden {
+        QPointer<Editor> editor;
+        std::optional<QCursor> cursor;  // none when the editor takes its parent's
+    };
+
+    template <class Editor>
+    static void Hide(QWidget& widget, std::vector<THidden<Editor>>& hidden) {
+        QList<Editor*> editors = widget.findChildren<Editor*>();
+        if (auto* editor = qobject_cast<Editor*>(&widget)) editors.append(editor);
+        for (Editor* editor : editors) {
+            if (editor->isReadOnly()) continue;
+            hidden.push_back({editor, editor->testAttribute(Qt::WA_SetCursor)
+                                          ? std::optional<QCursor>(editor->cursor())
+                                          : std::nullopt});
+            editor->setReadOnly(true);
+        }
+    }
+
+    template <class Editor>
+    static void Restore(const std::vector<THidden<Editor>>& hidden) {
+        for (const THidden<Editor>& entry : hidden) {
+            if (!entry.editor) continue;
+            entry.editor->setReadOnly(false);
+            if (entry.cursor) {
+                entry.editor->setCursor(*entry.cursor);
+            } else {
+                entry.editor->unsetCursor();
+            }
+        }
+    }
+
+    std::vector<THidden<QLineEdit>> m_lines;
+    std::vector<THidden<QPlainTextEdit>> m_texts;
+};
+
+}  // namespace
+
+// The Qt widgets of the control's own (its editors, its scroll bars) are drawn over what the
+// control painted, as on screen: without a background of Qt's own and without a caret.
+void TWinControl::PrintQtChildren(HDC dc) {
+    for (QObject* object : children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || qobject_cast<TControl*>(widget) || widget->isWindow() ||
+            !widget->isVisibleTo(this) || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        const QRect place = widget->geometry();
+        TPaintBuffer picture(place.width(), place.height());
+        BitBlt(picture.dc, 0, 0, place.width(), place.height(), dc, place.x(), place.y(), SRCCOPY);
+        {
+            const TCaretsHidden caretsHidden(*widget);
+            QPainter painter(&picture.image);
+            widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        BitBlt(dc, place.x(), place.y(), place.width(), place.height(), picture.dc, 0, 0, SRCCOPY);
+    }
+}
+
 void TWinControl::WMPrint(TMessage& message) {
     HDC dc = reinterpret_cast<HDC>(message.WParam);
     const LPARAM flags = message.LParam;
@@ -471,6 +551,7 @@ void TWinControl::WMPrint(TMessage& message) {
     if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, WPARAM(dc), 0);
     if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, WPARAM(dc), flags);
     if (!(flags & PRF_CHILDREN)) return;
+    PrintQtChildren(dc);
     for (TWinControl* child : m_winControls) {
         if (!child->Visible()) continue;
         const int saved = SaveDC(dc);

@@ -51,7 +51,8 @@ TEST_F(ClassicComboBoxTest, TheFrameAndTheButtonAreClassic) {
                              {144, 20, kWhite},    //
                              {1, 1, kDarkShadow},  // and inside
                              {143, 10, kFace},     //
-                             {5, 10, kWhite},      // the text's background
+                             {4, 10, kWhite},      // the background of the text ("red")
+                             {100, 10, kWhite},    //
                              {126, 10, kWhite},    //
                              {127, 2, kFace},      // the raised button
                              {128, 3, kWhite},     //

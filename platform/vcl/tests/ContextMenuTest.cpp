@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "StockTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -218,6 +223,58 @@ TEST_F(ContextMenuTest, AFreedMenuLeavesNoDanglingReference) {
     // The control freed first: the menu's later end does not reach it.
     delete f.owning;
     delete f.labelMenu;
+}
+
+// Closes the Qt menus that show (none should) and answers how many there were.
+int CloseShownQtMenus() {
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(widget) && widget->isVisible()) {
+            widget->close();
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+TEST_F(ContextMenuTest, TheQtEditorsAnswerWithTheControlsMenuAndNeverTheirOwn) {
+    for (const stocktest::TEditorKind& kind : stocktest::EditorKinds()) {
+        TMenuForm f;
+        const stocktest::TEditorControl made = kind.make(&f.form);
+        TWinControl* control = made.control;
+        QWidget* inner = made.text;
+        control->SetName("editor");
+        control->SetParent(&f.form);
+        control->SetBounds(10, 150, 150, 60);
+        control->SetPopupMenu(f.MakeMenu("editorMenu"));
+        control->SetText("text");
+        QApplication::processEvents();
+        const QPoint at(6, 5);
+        const std::string atScreen = std::to_string(inner->mapToGlobal(at).x()) + "," +
+                                     std::to_string(inner->mapToGlobal(at).y());
+        QTest::mouseClick(inner, Qt::RightButton, {}, at);
+        EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", "at " + atScreen}))
+            << kind.name;
+        // The window system's own context-menu requests, by the mouse and by the keyboard.
+        f.shown.clear();
+        for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            QContextMenuEvent request(reason, at, inner->mapToGlobal(at));
+            QApplication::sendEvent(inner, &request);
+        }
+        EXPECT_EQ(CloseShownQtMenus(), 0) << kind.name;
+        EXPECT_TRUE(f.shown.empty()) << kind.name;
+        // The menu keys typed into the editor: the control's menu at its origin, once each.
+        control->SetFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(control->Focused()) << kind.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        const std::string origin = "at " + TMenuForm::Screen(control, {0, 0});
+        EXPECT_EQ(f.shown, (std::vector<std::string>{"editorMenu for editor", origin,
+                                                     "editorMenu for editor", origin}))
+            << kind.name;
+        EXPECT_EQ(CloseShownQtMenus(), 0) << kind.name;
+    }
 }
 
 TEST_F(ContextMenuTest, AChosenItemRunsAfterTheMenuCloses) {

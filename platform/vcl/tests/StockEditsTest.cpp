@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 
 #include "StockTestSupport.h"
 #include "vcl/StdCtrls.h"
@@ -68,6 +69,36 @@ TEST_F(StockEditsTest, KeyEventsDecideWhatTheEditorTypes) {
     EXPECT_EQ(handlers.seen,
               (std::vector<std::string>{"down 66", "press 98", "down 81", "press 113", "down 65",
                                         "press 97", "down 36", "down 67", "press 99"}));
+}
+
+// A key the Qt editor leaves (F5, every release) goes on to the editor's parent by Qt's
+// propagation; the control hears it once all the same.
+TEST_F(StockEditsTest, TheControlHearsEachKeyOnceWhateverTheEditorDoesWithIt) {
+    struct TKeys {
+        std::vector<std::string> seen;
+        void Down(TObject*, WORD& key, TShiftState) {
+            seen.push_back("down " + std::to_string(key));
+        }
+        void Up(TObject*, WORD& key, TShiftState) { seen.push_back("up " + std::to_string(key)); }
+        void Press(TObject*, char16_t& key) { seen.push_back("press " + std::to_string(int(key))); }
+    };
+    for (const TEditorKind& kind : EditorKinds()) {
+        TTestForm form;
+        const TEditorControl made = kind.make(&form);
+        TWinControl* control = made.control;
+        control->SetParent(&form);
+        TKeys keys;
+        control->OnKeyDown = TKeyEvent(&keys, &TKeys::Down);
+        control->OnKeyUp = TKeyEvent(&keys, &TKeys::Up);
+        control->OnKeyPress = TKeyPressEvent(&keys, &TKeys::Press);
+        form.Show();
+        Type(made.editor, Qt::Key_F5);
+        Type(made.editor, Qt::Key_B, "b");
+        EXPECT_EQ(keys.seen,
+                  (std::vector<std::string>{"down 116", "up 116", "down 66", "press 98", "up 66"}))
+            << kind.name;
+        EXPECT_EQ(control->Text(), "b") << kind.name;
+    }
 }
 
 TEST_F(StockEditsTest, EnterAndEscapeInAnEditClickTheDefaultAndCancelButtons) {

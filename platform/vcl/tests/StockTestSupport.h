@@ -3,14 +3,19 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/StdCtrls.h"
 
 namespace stocktest {
 
@@ -101,6 +106,40 @@ inline void SendKey(QWidget* widget, QEvent::Type type, int key, const QString& 
 inline void Type(QWidget* widget, int key, const QString& text = {}) {
     SendKey(widget, QEvent::KeyPress, key, text);
     SendKey(widget, QEvent::KeyRelease, key, text);
+}
+
+// A control with a Qt editor, for tables over TEdit, TMemo and TComboBox: the control, its Qt
+// editor (which takes the keys) and the widget the editor's text lies in (which takes the mouse).
+struct TEditorControl {
+    TWinControl* control = nullptr;
+    QWidget* editor = nullptr;
+    QWidget* text = nullptr;
+};
+
+struct TEditorKind {
+    const char* name;
+    std::function<TEditorControl(TComponent* owner)> make;
+};
+
+inline const std::vector<TEditorKind>& EditorKinds() {
+    static const std::vector<TEditorKind> kinds = {
+        {"edit",
+         [](TComponent* owner) {
+             auto* edit = new TEdit(owner);
+             return TEditorControl{edit, edit->Editor(), edit->Editor()};
+         }},
+        {"memo",
+         [](TComponent* owner) {
+             auto* memo = new TMemo(owner);
+             return TEditorControl{memo, memo->Editor(), memo->Editor()->viewport()};
+         }},
+        {"combo box",
+         [](TComponent* owner) {
+             auto* combo = new TComboBox(owner);
+             return TEditorControl{combo, combo->Editor(), combo->Editor()->lineEdit()};
+         }},
+    };
+    return kinds;
 }
 
 }  // namespace stocktest

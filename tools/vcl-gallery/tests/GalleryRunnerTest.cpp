@@ -224,6 +224,31 @@ control TPanel pnl frmGallery Left=60 Top=10 Width=30 Height=30 Caption=""
     }
 }
 
+// The shot shows the text of an edit (its Qt editor printed over the control), and no dark
+// pixel outside the edit.
+TEST_F(GalleryRunnerTest, TheShotShowsTheTextOfAnEdit) {
+    testsupport::ScratchFolder folder;
+    const TRun run = RunScript(folder, R"(form 100 40
+control TEdit edt frmGallery Left=10 Top=10 Width=80 Height=21 Text=MMMM
+)",
+                               "shot.png");
+    ASSERT_TRUE(run.Ok) << run.Error.toStdString();
+    const QImage shot((folder / "shot.png").c_str());
+    ASSERT_EQ(shot.size(), QSize(100, 40));
+    const QRect inside(12, 12, 76, 17);  // within the edit's 2-pixel frame
+    int darkInside = 0;
+    int darkOutside = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb colour = shot.pixel(x, y);
+            if (qRed(colour) >= 96 || qGreen(colour) >= 96 || qBlue(colour) >= 96) continue;
+            ++(inside.contains(x, y) ? darkInside : darkOutside);
+        }
+    }
+    EXPECT_GT(darkInside, 20);
+    EXPECT_EQ(darkOutside, 0);
+}
+
 // A bad line stops the script before anything runs; a refused command stops it there, with
 // the log of what ran before it.
 TEST_F(GalleryRunnerTest, ErrorsNameTheLineAndKeepTheLogSoFar) {

@@ -725,6 +725,7 @@ private:
 
     void WMPaint(TMessage& message);
     void WMPrint(TMessage& message);
+    void PrintQtChildren(HDC dc);
     void WMPrintClient(TMessage& message);
     void WMKeyDown(TMessage& message);
     void WMKeyUp(TMessage& message);
