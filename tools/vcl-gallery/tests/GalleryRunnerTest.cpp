@@ -235,14 +235,19 @@ control TEdit edt frmGallery Left=10 Top=10 Width=80 Height=21 Text=MMMM
     ASSERT_TRUE(run.Ok) << run.Error.toStdString();
     const QImage shot((folder / "shot.png").c_str());
     ASSERT_EQ(shot.size(), QSize(100, 40));
-    const QRect inside(12, 12, 76, 17);  // within the edit's 2-pixel frame
+    const QRect edit(10, 10, 80, 21);
+    const QRect inside(12, 12, 76, 17);  // within the edit's 2-pixel sunken edge
     int darkInside = 0;
     int darkOutside = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb colour = shot.pixel(x, y);
             if (qRed(colour) >= 96 || qGreen(colour) >= 96 || qBlue(colour) >= 96) continue;
-            ++(inside.contains(x, y) ? darkInside : darkOutside);
+            if (inside.contains(x, y)) {
+                ++darkInside;
+            } else if (!edit.contains(x, y)) {
+                ++darkOutside;  // the edge's dark grey is the edit's own
+            }
         }
     }
     EXPECT_GT(darkInside, 20);
