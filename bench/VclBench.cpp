@@ -38,16 +38,6 @@ constexpr int kRows = 10;  // 200 controls
 constexpr int kPosts = 1000;
 constexpr UINT kBenchMessage = WM_APP + 1;
 
-QApplication& Gui() {
-    static int argc = 1;
-    static char name[] = "VclBench";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
-    static QApplication application(argc, argv);
-    (void)offscreen;
-    return application;
-}
-
 // The cell of control `index` in the grid, inset by 4 pixels.
 QRect Cell(int index) {
     const int width = kFormWidth / kColumns;
@@ -168,7 +158,6 @@ void Repaints(benchmark::State& state, QWidget& form) {
 }
 
 void StockFormRepaint(benchmark::State& state) {
-    Gui();
     TForm form(nullptr);
     form.SetBounds(0, 0, kFormWidth, kFormHeight);
     for (int index = 0; index < kColumns * kRows; ++index) MakeStockControl(index, form);
@@ -179,7 +168,6 @@ void StockFormRepaint(benchmark::State& state) {
 BENCHMARK(StockFormRepaint)->Name("FormRepaint/ours")->Unit(benchmark::kMillisecond);
 
 void QtFormRepaint(benchmark::State& state) {
-    Gui();
     QWidget form;
     form.setGeometry(0, 0, kFormWidth, kFormHeight);
     for (int index = 0; index < kColumns * kRows; ++index) MakeQtControl(index, form);
@@ -256,7 +244,6 @@ protected:
 };
 
 void PerformThreeLevels(benchmark::State& state) {
-    Gui();
     TLevel3 control(nullptr);
     for (auto _ : state) benchmark::DoNotOptimize(control.Perform(kBenchMessage, 1, 2));
     state.SetItemsProcessed(state.iterations());
@@ -265,7 +252,6 @@ void PerformThreeLevels(benchmark::State& state) {
 BENCHMARK(PerformThreeLevels)->Name("PerformThreeLevels/ours");
 
 void QtSendEvent(benchmark::State& state) {
-    Gui();
     TQtReceiver receiver;
     QEvent event(kBenchEvent);
     for (auto _ : state) benchmark::DoNotOptimize(QCoreApplication::sendEvent(&receiver, &event));
@@ -275,7 +261,6 @@ void QtSendEvent(benchmark::State& state) {
 BENCHMARK(QtSendEvent)->Name("PerformThreeLevels/anchor");
 
 void PostAndProcessMessages(benchmark::State& state) {
-    Gui();
     TForm form(nullptr);
     auto* control = new TLevel3(&form);
     control->SetParent(&form);
@@ -293,7 +278,6 @@ BENCHMARK(PostAndProcessMessages)
     ->Unit(benchmark::kMicrosecond);
 
 void QtPostAndProcessEvents(benchmark::State& state) {
-    Gui();
     TQtReceiver receiver;
     for (auto _ : state) {
         for (int i = 0; i < kPosts; ++i)
@@ -309,3 +293,16 @@ BENCHMARK(QtPostAndProcessEvents)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The benchmarks run inside one application that ends before the program does: a Qt application
+// left to the exit handlers would be destroyed after parts of Qt it still needs.
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DoneApplication();
+    return 0;
+}
