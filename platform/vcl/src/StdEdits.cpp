@@ -167,49 +167,80 @@ private:
 // The classic sunken edge of an edit control with a border is two pixels wide.
 constexpr int kEditEdge = 2;
 
-TFormBorderStyle EditBorder(TFormBorderStyle style) {
-    return style == bsNone ? bsNone : bsSingle;
-}
-
-// Moves a Qt editor over the control, inside its edge when it has one.
-void PlaceEditor(QWidget* editor, const TWinControl& control, TFormBorderStyle border) {
-    const int edge = border == bsNone ? 0 : kEditEdge;
-    editor->setGeometry(edge, edge, std::max(0, control.Width() - 2 * edge),
-                        std::max(0, control.Height() - 2 * edge));
-}
-
-void PaintEditorEdge(HDC dc, const TWinControl& control, TFormBorderStyle border) {
-    if (border == bsNone) return;
-    RECT client = control.ClientRect();
-    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
-}
-
 QColor QtColor(TColor color) {
     const COLORREF rgb = ColorToRGB(color);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-// The Qt editor shows the text on the control's Color in the colour of its Font.
-void ShowControlColors(QWidget* editor, const TWinControl& control) {
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Base, QtColor(control.Color()));
-    palette.setColor(QPalette::Text, QtColor(control.Font()->Color()));
-    editor->setPalette(palette);
+}  // namespace
+
+// ---- TEditorControl, TCustomEdit ----
+
+TEditorControl::TEditorControl(TComponent* owner, QWidget* editor)
+    : TWinControl(owner), m_editorWidget(editor) {
+    editor->setParent(this);
+    m_input = std::make_unique<TEditorInput>(*this, *editor);
+    SetColor(clWindow);
+    SetTabStop(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(editor);
 }
 
-}  // namespace
+TEditorControl::~TEditorControl() {
+    m_editorWidget->removeEventFilter(m_input.get());
+}
+
+void TEditorControl::PlaceEditor() {
+    const int edge = EditorEdge();
+    m_editorWidget->setGeometry(edge, edge, std::max(0, Width() - 2 * edge),
+                                std::max(0, Height() - 2 * edge));
+}
+
+void TEditorControl::KeyDown(WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    m_input->KeyDownDone(key);
+}
+
+void TEditorControl::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    m_input->KeyPressDone(key);
+}
+
+void TEditorControl::WMSize(TMessage& message) {
+    PlaceEditor();
+    TWinControl::Dispatch(message);
+}
+
+// The editor shows the text on the control's Color in the colour of its Font.
+void TEditorControl::CMColorsChanged(TMessage& message) {
+    TWinControl::Dispatch(message);
+    QPalette palette = m_editorWidget->palette();
+    palette.setColor(QPalette::Base, QtColor(Color()));
+    palette.setColor(QPalette::Text, QtColor(Font()->Color()));
+    m_editorWidget->setPalette(palette);
+}
+
+void TCustomEdit::SetBorderStyle(TFormBorderStyle value) {
+    m_borderStyle = value == bsNone ? bsNone : bsSingle;
+    PlaceEditor();
+    Invalidate();
+}
+
+int TCustomEdit::EditorEdge() const {
+    return m_borderStyle == bsNone ? 0 : kEditEdge;
+}
+
+void TCustomEdit::PaintWindow(HDC dc) {
+    if (m_borderStyle == bsNone) return;
+    RECT client = ClientRect();
+    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+}
 
 // ---- TEdit ----
 
 TEdit::TEdit(TComponent* owner)
-    : TWinControl(owner),
-      m_editor(new QLineEdit(this)),
-      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
+    : TCustomEdit(owner, new QLineEdit), m_editor(static_cast<QLineEdit*>(&EditorWidget())) {
     m_editor->setFrame(false);
-    SetColor(clWindow);
-    SetTabStop(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_editor);
     m_editor->setValidator(new TLengthLimit(*this, m_maxLength, m_editor));
     connect(m_editor, &QLineEdit::textChanged, this, [this] {
         try {
@@ -219,20 +250,6 @@ TEdit::TEdit(TComponent* owner)
         }
     });
     SetBounds(0, 0, 121, 21);
-}
-
-TEdit::~TEdit() {
-    m_editor->removeEventFilter(m_input.get());
-}
-
-void TEdit::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
-    m_input->KeyDownDone(key);
-}
-
-void TEdit::KeyPress(char16_t& key) {
-    TWinControl::KeyPress(key);
-    m_input->KeyPressDone(key);
 }
 
 void TEdit::SetMaxLength(int value) {
@@ -306,27 +323,7 @@ void TEdit::CMTextChanged(TMessage& message) {
         m_syncing = false;
         Change();
     }
-    TWinControl::Dispatch(message);
-}
-
-void TEdit::WMSize(TMessage& message) {
-    PlaceEditor(m_editor, *this, m_borderStyle);
-    TWinControl::Dispatch(message);
-}
-
-void TEdit::SetBorderStyle(TFormBorderStyle value) {
-    m_borderStyle = EditBorder(value);
-    PlaceEditor(m_editor, *this, m_borderStyle);
-    Invalidate();
-}
-
-void TEdit::PaintWindow(HDC dc) {
-    PaintEditorEdge(dc, *this, m_borderStyle);
-}
-
-void TEdit::CMColorsChanged(TMessage& message) {
-    TWinControl::Dispatch(message);
-    ShowControlColors(m_editor, *this);
+    TCustomEdit::Dispatch(message);
 }
 
 // ---- TMemo ----
@@ -395,17 +392,12 @@ QString EditorBreaks(QString text) {
 }  // namespace
 
 TMemo::TMemo(TComponent* owner)
-    : TWinControl(owner),
-      m_editor(new QPlainTextEdit(this)),
-      m_lines(std::make_unique<TMemoLines>(*m_editor)),
-      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
+    : TCustomEdit(owner, new QPlainTextEdit),
+      m_editor(static_cast<QPlainTextEdit*>(&EditorWidget())),
+      m_lines(std::make_unique<TMemoLines>(*m_editor)) {
     // The text's mouse events arrive at the editor's viewport.
-    m_input->WatchMouse(*m_editor->viewport());
+    Input().WatchMouse(*m_editor->viewport());
     m_editor->setFrameShape(QFrame::NoFrame);
-    SetColor(clWindow);
-    SetTabStop(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_editor);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         try {
             EditorTextChanged();
@@ -417,22 +409,10 @@ TMemo::TMemo(TComponent* owner)
     SetBounds(0, 0, 185, 89);
 }
 
-TMemo::~TMemo() {
-    m_editor->removeEventFilter(m_input.get());
-}
+TMemo::~TMemo() = default;
 
 TStrings* TMemo::Lines() const {
     return m_lines.get();
-}
-
-void TMemo::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
-    m_input->KeyDownDone(key);
-}
-
-void TMemo::KeyPress(char16_t& key) {
-    TWinControl::KeyPress(key);
-    m_input->KeyPressDone(key);
 }
 
 void TMemo::SetWordWrap(bool value) {
@@ -480,27 +460,7 @@ void TMemo::CMTextChanged(TMessage& message) {
         m_syncing = false;
         if (OnChange) OnChange(this);
     }
-    TWinControl::Dispatch(message);
-}
-
-void TMemo::SetBorderStyle(TFormBorderStyle value) {
-    m_borderStyle = EditBorder(value);
-    PlaceEditor(m_editor, *this, m_borderStyle);
-    Invalidate();
-}
-
-void TMemo::PaintWindow(HDC dc) {
-    PaintEditorEdge(dc, *this, m_borderStyle);
-}
-
-void TMemo::CMColorsChanged(TMessage& message) {
-    TWinControl::Dispatch(message);
-    ShowControlColors(m_editor, *this);
-}
-
-void TMemo::WMSize(TMessage& message) {
-    PlaceEditor(m_editor, *this, m_borderStyle);
-    TWinControl::Dispatch(message);
+    TCustomEdit::Dispatch(message);
 }
 
 // ---- TComboBox ----
@@ -647,7 +607,7 @@ public:
 // control, being destroyed, lets go of it.
 class TComboEditor : public QComboBox {
 public:
-    explicit TComboEditor(QWidget* parent) : QComboBox(parent) {
+    TComboEditor() {
         auto* style = new TClassicComboStyle;
         style->setParent(this);
         setStyle(style);
@@ -661,14 +621,9 @@ public:
 };
 
 TComboBox::TComboBox(TComponent* owner)
-    : TWinControl(owner),
-      m_editor(new TComboEditor(this)),
-      m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)),
-      m_input(std::make_unique<TEditorInput>(*this, *m_editor)) {
-    SetColor(clWindow);
-    SetTabStop(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_editor);
+    : TEditorControl(owner, new TComboEditor),
+      m_editor(static_cast<QComboBox*>(&EditorWidget())),
+      m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)) {
     m_editor->setInsertPolicy(QComboBox::NoInsert);
     m_editor->setEditable(true);
     WatchLineEdit();
@@ -680,14 +635,13 @@ TComboBox::TComboBox(TComponent* owner)
 
 TComboBox::~TComboBox() {
     static_cast<TComboEditor*>(m_editor)->PopupHidden = nullptr;
-    m_editor->removeEventFilter(m_input.get());
 }
 
 // A new line editor comes with each change to csDropDown.
 void TComboBox::WatchLineEdit() {
     QLineEdit* line = m_editor->lineEdit();
     if (!line) return;
-    m_input->WatchMouse(*line);
+    Input().WatchMouse(*line);
     connect(line, &QLineEdit::textEdited, this, [this] { UserChanged(); });
 }
 
@@ -766,16 +720,6 @@ TStrings* TComboBox::Items() const {
     return m_items.get();
 }
 
-void TComboBox::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
-    m_input->KeyDownDone(key);
-}
-
-void TComboBox::KeyPress(char16_t& key) {
-    TWinControl::KeyPress(key);
-    m_input->KeyPressDone(key);
-}
-
 int TComboBox::ItemIndex() const {
     return m_editor->currentIndex();
 }
@@ -834,16 +778,5 @@ void TComboBox::CMTextChanged(TMessage& message) {
         m_syncing = false;
         if (m_style == csDropDownList) TakeEditorText();
     }
-    TWinControl::Dispatch(message);
-}
-
-void TComboBox::WMSize(TMessage& message) {
-    // The editor's style puts its text field inside the edge the control draws.
-    PlaceEditor(m_editor, *this, bsNone);
-    TWinControl::Dispatch(message);
-}
-
-void TComboBox::CMColorsChanged(TMessage& message) {
-    TWinControl::Dispatch(message);
-    ShowControlColors(m_editor, *this);
+    TEditorControl::Dispatch(message);
 }

@@ -240,7 +240,7 @@ int CloseShownQtMenus() {
 TEST_F(ContextMenuTest, TheQtEditorsAnswerWithTheControlsMenuAndNeverTheirOwn) {
     for (const stocktest::TEditorKind& kind : stocktest::EditorKinds()) {
         TMenuForm f;
-        const stocktest::TEditorControl made = kind.make(&f.form);
+        const stocktest::TMadeEditor made = kind.make(&f.form);
         TWinControl* control = made.control;
         QWidget* inner = made.text;
         control->SetName("editor");

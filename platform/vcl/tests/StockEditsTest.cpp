@@ -84,7 +84,7 @@ TEST_F(StockEditsTest, TheControlHearsEachKeyOnceWhateverTheEditorDoesWithIt) {
     };
     for (const TEditorKind& kind : EditorKinds()) {
         TTestForm form;
-        const TEditorControl made = kind.make(&form);
+        const TMadeEditor made = kind.make(&form);
         TWinControl* control = made.control;
         control->SetParent(&form);
         TKeys keys;

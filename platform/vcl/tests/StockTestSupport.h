@@ -110,7 +110,7 @@ inline void Type(QWidget* widget, int key, const QString& text = {}) {
 
 // A control with a Qt editor, for tables over TEdit, TMemo and TComboBox: the control, its Qt
 // editor (which takes the keys) and the widget the editor's text lies in (which takes the mouse).
-struct TEditorControl {
+struct TMadeEditor {
     TWinControl* control = nullptr;
     QWidget* editor = nullptr;
     QWidget* text = nullptr;
@@ -118,7 +118,7 @@ struct TEditorControl {
 
 struct TEditorKind {
     const char* name;
-    std::function<TEditorControl(TComponent* owner)> make;
+    std::function<TMadeEditor(TComponent* owner)> make;
 };
 
 inline const std::vector<TEditorKind>& EditorKinds() {
@@ -126,17 +126,17 @@ inline const std::vector<TEditorKind>& EditorKinds() {
         {"edit",
          [](TComponent* owner) {
              auto* edit = new TEdit(owner);
-             return TEditorControl{edit, edit->Editor(), edit->Editor()};
+             return TMadeEditor{edit, edit->Editor(), edit->Editor()};
          }},
         {"memo",
          [](TComponent* owner) {
              auto* memo = new TMemo(owner);
-             return TEditorControl{memo, memo->Editor(), memo->Editor()->viewport()};
+             return TMadeEditor{memo, memo->Editor(), memo->Editor()->viewport()};
          }},
         {"combo box",
          [](TComponent* owner) {
              auto* combo = new TComboBox(owner);
-             return TEditorControl{combo, combo->Editor(), combo->Editor()->lineEdit()};
+             return TMadeEditor{combo, combo->Editor(), combo->Editor()->lineEdit()};
          }},
     };
     return kinds;

@@ -256,23 +256,69 @@ private:
 // editor reach the control too (OnMouseDown, OnMouseMove, OnMouseUp, OnClick, OnDblClick).
 class TEditorInput;
 
-// A one-line editor over QLineEdit. OnChange fires after every change of the text, by the user
-// or by the program.
-class TEdit : public TWinControl {
+// A control over a Qt editor (TEdit, TMemo, TComboBox): the editor, a child of the control, takes
+// the focus for it and gets its input after the control (TEditorInput), shows the control's Color
+// and font colour, and covers the control inside the edge the control draws (EditorEdge).
+class TEditorControl : public TWinControl {
     Q_OBJECT
-    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
-    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(int PasswordChar READ PasswordCharCode WRITE SetPasswordCharCode)
-    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
-    explicit TEdit(TComponent* owner);
-    ~TEdit() override;
+    ~TEditorControl() override;
 
+protected:
+    // Takes `editor` (made without a parent) as its child.
+    TEditorControl(TComponent* owner, QWidget* editor);
+
+    QWidget& EditorWidget() const { return *m_editorWidget; }
+    TEditorInput& Input() const { return *m_input; }
+    // The width of the edge the control draws around its editor.
+    virtual int EditorEdge() const { return 0; }
+    void PlaceEditor();
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
+    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
+    END_MESSAGE_MAP(TWinControl)
+
+private:
+    void WMSize(TMessage& message);
+    void CMColorsChanged(TMessage& message);
+
+    QWidget* m_editorWidget;
+    std::unique_ptr<TEditorInput> m_input;
+};
+
+// The edits with the classic border: TEdit and TMemo.
+class TCustomEdit : public TEditorControl {
+    Q_OBJECT
+    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+public:
     // bsSingle (the default) draws the classic sunken edge around the text; bsNone none. Other
     // styles count as bsSingle.
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
+
+protected:
+    using TEditorControl::TEditorControl;
+    int EditorEdge() const override;
+    void PaintWindow(HDC dc) override;
+
+private:
+    TFormBorderStyle m_borderStyle = bsSingle;
+};
+
+// A one-line editor over QLineEdit. OnChange fires after every change of the text, by the user
+// or by the program.
+class TEdit : public TCustomEdit {
+    Q_OBJECT
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int PasswordChar READ PasswordCharCode WRITE SetPasswordCharCode)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TEdit(TComponent* owner);
 
     int MaxLength() const { return m_maxLength; }
     // 0: no limit. A shorter limit does not cut the present text.
@@ -298,28 +344,18 @@ public:
 
 protected:
     virtual void Change();
-    void KeyDown(WORD& key, TShiftState shift) override;
-    void KeyPress(char16_t& key) override;
-    void PaintWindow(HDC dc) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
-    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
-    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
-    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
-    END_MESSAGE_MAP(TWinControl)
+    END_MESSAGE_MAP(TCustomEdit)
 
 private:
     void CMTextChanged(TMessage& message);
     void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
-    void WMSize(TMessage& message);
-    void CMColorsChanged(TMessage& message);
     void EditorTextChanged();
 
     QLineEdit* m_editor;
-    std::unique_ptr<TEditorInput> m_input;
-    TFormBorderStyle m_borderStyle = bsSingle;
     int m_maxLength = 0;
     QChar m_passwordChar;
     bool m_syncing = false;
@@ -328,20 +364,15 @@ private:
 class TMemoLines;
 
 // A multi-line editor over QPlainTextEdit whose text is Lines.
-class TMemo : public TWinControl {
+class TMemo : public TCustomEdit {
     Q_OBJECT
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(VclStd::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
     explicit TMemo(TComponent* owner);
     ~TMemo() override;
-
-    // As TEdit's.
-    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TFormBorderStyle value);
 
     TStrings* Lines() const;
     bool WordWrap() const { return m_wordWrap; }
@@ -356,32 +387,21 @@ public:
     TNotifyEvent OnChange;
 
 protected:
-    void KeyDown(WORD& key, TShiftState shift) override;
-    void KeyPress(char16_t& key) override;
-    void PaintWindow(HDC dc) override;
-
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
-    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
-    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
-    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
-    END_MESSAGE_MAP(TWinControl)
+    END_MESSAGE_MAP(TCustomEdit)
 
 private:
     void CMTextChanged(TMessage& message);
     void WMGetDlgCode(TMessage& message) {
         message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
     }
-    void WMSize(TMessage& message);
-    void CMColorsChanged(TMessage& message);
     void EditorTextChanged();
     void ApplyWrapAndBars();
 
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
-    std::unique_ptr<TEditorInput> m_input;
-    TFormBorderStyle m_borderStyle = bsSingle;
     bool m_wordWrap = true;
     TScrollStyle m_scrollBars = ssNone;
     bool m_syncing = false;
@@ -480,7 +500,7 @@ class TComboBoxItems;
 // rectangle, while the control has the focus). The list drops down as Qt's pop-up list. csDropDown
 // edits its text, csDropDownList only picks. OnChange fires when the user picks an item or edits
 // the text, not when the program sets them.
-class TComboBox : public TWinControl {
+class TComboBox : public TEditorControl {
     Q_OBJECT
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
     Q_PROPERTY(VclStd::TComboBoxStyle Style READ Style WRITE SetStyle)
@@ -511,8 +531,6 @@ public:
     TNotifyEvent OnChange;
 
 protected:
-    void KeyDown(WORD& key, TShiftState shift) override;
-    void KeyPress(char16_t& key) override;
     void PaintWindow(HDC dc) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -521,15 +539,10 @@ protected:
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
-    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
-    MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorsChanged)
-    MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMColorsChanged)
-    END_MESSAGE_MAP(TWinControl)
+    END_MESSAGE_MAP(TEditorControl)
 
 private:
     void CMTextChanged(TMessage& message);
-    void WMSize(TMessage& message);
-    void CMColorsChanged(TMessage& message);
     void UserChanged();
     void TakeEditorText();
     void WatchLineEdit();
@@ -537,7 +550,6 @@ private:
 
     QComboBox* m_editor;
     std::unique_ptr<TComboBoxItems> m_items;
-    std::unique_ptr<TEditorInput> m_input;
     TComboBoxStyle m_style = csDropDown;
     bool m_sorted = false;
     bool m_syncing = false;
