@@ -143,3 +143,17 @@ function(quellary_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endfunction()
+
+# quellary_embed_xforms(<target> <folder>)
+#   Compiles the form files (*.xfm) of a folder into the target as Qt resources under ":/xforms/",
+#   each under its own file name, so a program finds its forms without files beside it. The
+#   target must be the executable or be linked into it.
+function(quellary_embed_xforms target folder)
+  get_filename_component(folder "${folder}" ABSOLUTE)
+  file(GLOB forms CONFIGURE_DEPENDS "${folder}/*.xfm")
+  if(NOT forms)
+    message(FATAL_ERROR "quellary_embed_xforms: no form files (*.xfm) in ${folder}")
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  qt_add_resources(${target} "${target}_xforms" PREFIX "/xforms" BASE "${folder}" FILES ${forms})
+endfunction()

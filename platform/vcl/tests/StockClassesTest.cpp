@@ -73,13 +73,18 @@ TEST_F(StockClassesTest, PropertiesAreSetByDottedPathFromFormFileText) {
     });
 }
 
-// Colours and cursors are declared TColor and TCursor, so their identifier tables apply.
-TEST_F(StockClassesTest, ColorAndCursorTakeTheirIdentifierNames) {
+// Colours, cursors and font character sets are declared TColor, TCursor and TFontCharset, so
+// their identifier tables apply.
+TEST_F(StockClassesTest, ColorCursorAndCharsetTakeTheirIdentifierNames) {
     CheckPaths({
         {"Color", "clBtnFace", [](TButton& b) { return b.Color() == clBtnFace; }},
         {"Color", "clRed", [](TButton& b) { return b.Color() == clRed; }},
         {"Cursor", "crHandPoint", [](TButton& b) { return b.Cursor() == crHandPoint; }},
         {"DragCursor", "crNoDrop", [](TButton& b) { return b.DragCursor() == crNoDrop; }},
+        {"Font.Charset", "RUSSIAN_CHARSET",
+         [](TButton& b) { return b.Font()->Charset() == RUSSIAN_CHARSET; }},
+        {"Font.Charset", "oem_charset", [](TButton& b) { return b.Font()->Charset() == 255; }},
+        {"Font.Charset", "186", [](TButton& b) { return b.Font()->Charset() == BALTIC_CHARSET; }},
     });
 }
 

@@ -330,8 +330,26 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // Fonts.
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_BOLD = 700;
+// Character sets a font asks for; text is Unicode here, so they are kept and reported only.
 inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE SYMBOL_CHARSET = 2;
+inline constexpr BYTE MAC_CHARSET = 77;
+inline constexpr BYTE SHIFTJIS_CHARSET = 128;
+inline constexpr BYTE HANGEUL_CHARSET = 129;
+inline constexpr BYTE JOHAB_CHARSET = 130;
+inline constexpr BYTE GB2312_CHARSET = 134;
+inline constexpr BYTE CHINESEBIG5_CHARSET = 136;
+inline constexpr BYTE GREEK_CHARSET = 161;
+inline constexpr BYTE TURKISH_CHARSET = 162;
+inline constexpr BYTE VIETNAMESE_CHARSET = 163;
+inline constexpr BYTE HEBREW_CHARSET = 177;
+inline constexpr BYTE ARABIC_CHARSET = 178;
+inline constexpr BYTE BALTIC_CHARSET = 186;
+inline constexpr BYTE RUSSIAN_CHARSET = 204;
+inline constexpr BYTE THAI_CHARSET = 222;
+inline constexpr BYTE EASTEUROPE_CHARSET = 238;
+inline constexpr BYTE OEM_CHARSET = 255;
 inline constexpr BYTE DEFAULT_PITCH = 0;
 inline constexpr BYTE FIXED_PITCH = 1;
 inline constexpr BYTE VARIABLE_PITCH = 2;
