@@ -17,6 +17,7 @@
 #include "vcl/CaptureLoss.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/DragDrop.h"
+#include "vcl/GlobalLoading.h"
 #include "vcl/StockClasses.h"
 #include "vcl/SysUtils.h"
 
@@ -507,11 +508,28 @@ void THintWindow::paintEvent(QPaintEvent* event) {
 
 // ---- TScreen ----
 
+namespace {
+
+// Form files find other forms (fixups into them, unique form names) among the screen's forms.
+TComponent* FindScreenForm(const QString& name) {
+    const TScreen* screen = ExistingScreen();
+    if (!screen) return nullptr;
+    for (int index = 0; index < screen->FormCount(); ++index) {
+        TCustomForm* form = screen->Forms(index);
+        if (SameText(form->Name(), name)) return form;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {
     SetName(QStringLiteral("Screen"));
+    RegisterFindGlobalComponentProc(FindScreenForm);
 }
 
 TScreen::~TScreen() {
+    UnregisterFindGlobalComponentProc(FindScreenForm);
     if (m_cursor != crDefault && QGuiApplication::instance())
         QGuiApplication::restoreOverrideCursor();
 }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "vcl/ComponentReader.h"
+#include "vcl/Fixups.h"
+#include "vcl/GlobalLoading.h"
 #include "vcl/List.h"
+#include "vcl/PublishedFields.h"
 #include "vcl/SysUtils.h"
 
 TComponent::TComponent(TComponent* owner) {
@@ -20,6 +24,47 @@ TComponent::~TComponent() {
     }
     DestroyComponents();
     if (m_owner) m_owner->RemoveComponent(this);
+    ForgetGlobalLoaded(this);
+    RemoveFixupsOf(this);
+}
+
+void TComponent::SetName(const QString& name) {
+    if (m_name == name) return;
+    if (!name.isEmpty() && !IsValidIdent(name)) {
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+    }
+    if (m_owner) {
+        m_owner->ValidateRename(this, m_name, name);
+        const TFieldEntry* field = FindField(m_owner, name);
+        if (field && !field->Fits(this)) {
+            throw EComponentError(
+                QStringLiteral("The field %1 cannot hold a %2").arg(name, ClassName()));
+        }
+    }
+    SetReference(false);
+    m_name = name;
+    SetReference(true);
+}
+
+void TComponent::ValidateRename(TComponent* component, const QString& currentName,
+                                const QString& newName) const {
+    if (component && !SameText(currentName, newName) && FindComponent(newName)) {
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
+    }
+}
+
+void TComponent::SetReference(bool enable) {
+    if (!m_owner || m_name.isEmpty()) return;
+    const TFieldEntry* field = FindField(m_owner, m_name);
+    if (field) field->Assign(m_owner, enable ? this : nullptr);
+}
+
+void TComponent::SetComponentStateFlags(std::uint32_t flags, bool set) {
+    m_state = set ? (m_state | flags) : (m_state & ~flags);
+}
+
+void TComponent::SetSubComponent(bool value) {
+    m_style = value ? (m_style | csSubComponent) : (m_style & ~std::uint32_t{csSubComponent});
 }
 
 TComponent* TComponent::Components(std::int32_t index) const {
@@ -36,9 +81,12 @@ TComponent* TComponent::FindComponent(const QString& name) const {
 }
 
 void TComponent::InsertComponent(TComponent* component) {
+    if (component->m_owner == this) return;
+    ValidateRename(component, QString(), component->m_name);
     if (component->m_owner) component->m_owner->RemoveComponent(component);
     m_components.push_back(component);
     component->m_owner = this;
+    component->SetReference(true);
     Notification(component, opInsert);
 }
 
@@ -46,6 +94,7 @@ void TComponent::RemoveComponent(TComponent* component) {
     const auto found = std::find(m_components.begin(), m_components.end(), component);
     if (found == m_components.end()) return;
     Notification(component, opRemove);
+    component->SetReference(false);
     // The notification may have changed the list: look again.
     const auto still = std::find(m_components.begin(), m_components.end(), component);
     if (still != m_components.end()) m_components.erase(still);
@@ -64,6 +113,10 @@ void TComponent::Destroying() {
     if (m_state & csDestroying) return;
     m_state |= csDestroying;
     for (TComponent* component : m_components) component->Destroying();
+}
+
+void TComponent::ReadState(TComponentReader& reader) {
+    reader.ReadData(this);
 }
 
 void TComponent::FreeNotification(TComponent* component) {

@@ -136,6 +136,26 @@ void TControl::SetName(const QString& value) {
     if (captionIsName) SetCaption(value);
 }
 
+void TControl::SetParentComponent(TComponent* parent) {
+    if (auto* windowed = dynamic_cast<TWinControl*>(parent)) SetParent(windowed);
+}
+
+TComponent* TControl::GetParentComponent() const {
+    return m_parent;
+}
+
+void TControl::ReadState(TComponentReader& reader) {
+    m_controlState |= csReadingState;
+    SetParentComponent(reader.Parent());
+    try {
+        TComponent::ReadState(reader);
+    } catch (...) {
+        m_controlState &= ~TControlState{csReadingState};
+        throw;
+    }
+    m_controlState &= ~TControlState{csReadingState};
+}
+
 void TControl::SetParent(TWinControl* parent) {
     if (m_parent == parent) return;
     if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");

@@ -1,42 +1,12 @@
 #include "vcl/Events.h"
 
-#include <mutex>
-#include <unordered_map>
-
+#include "ClassTables.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
-class THandlerTables {
-public:
-    void Register(const QMetaObject* formClass, std::deque<THandlerEntry> handlers) {
-        const std::lock_guard lock(m_mutex);
-        auto& table = m_tables[formClass];
-        for (THandlerEntry& entry : handlers) table.push_back(entry);
-    }
-
-    // Searches the class, then its ancestors.
-    template <class Match>
-    const THandlerEntry* Find(const QMetaObject* formClass, Match match) const {
-        const std::lock_guard lock(m_mutex);
-        for (; formClass; formClass = formClass->superClass()) {
-            const auto table = m_tables.find(formClass);
-            if (table == m_tables.end()) continue;
-            for (const THandlerEntry& entry : table->second) {
-                if (match(entry)) return &entry;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    // Deques, so entries stay where they are when a class registers more.
-    std::unordered_map<const QMetaObject*, std::deque<THandlerEntry>> m_tables;
-};
-
-THandlerTables& Tables() {
-    static THandlerTables tables;
+TClassTables<THandlerEntry>& Tables() {
+    static TClassTables<THandlerEntry> tables;
     return tables;
 }
 

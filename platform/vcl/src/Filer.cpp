@@ -154,11 +154,16 @@ void TWriter::DefineBinaryProperty(const QString& name, TStreamProc, TStreamProc
 void TWriter::WriteBinary(TStreamProc writeData) {
     TMemoryStream data;
     writeData(&data);
+    WriteBinary(QByteArray::fromRawData(static_cast<const char*>(data.Memory()),
+                                        static_cast<qsizetype>(data.Size())));
+}
+
+void TWriter::WriteBinary(const QByteArray& bytes) {
     WriteValue(vaBinary);
-    unsigned char bytes[4];
-    StoreLittleEndian(static_cast<std::uint32_t>(data.Size()), bytes);
-    WriteBytes(bytes, 4);
-    WriteBytes(data.Memory(), data.Size());
+    unsigned char size[4];
+    StoreLittleEndian(static_cast<std::uint32_t>(bytes.size()), size);
+    WriteBytes(size, 4);
+    WriteBytes(bytes.constData(), bytes.size());
 }
 
 void TWriter::WriteValue(TValueType value) {
@@ -218,6 +223,20 @@ void TWriter::WriteFloat(double value) {
     WriteValue(vaExtended);
     const auto bytes = EncodeExtended(value);
     WriteBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TWriter::WriteCurrency(double value) {
+    WriteValue(vaCurrency);
+    unsigned char bytes[8];
+    StoreLittleEndian(static_cast<std::int64_t>(std::llround(value * 10000)), bytes);
+    WriteBytes(bytes, 8);
+}
+
+void TWriter::WriteDate(double value) {
+    WriteValue(vaDate);
+    unsigned char bytes[8];
+    StoreLittleEndian(std::bit_cast<std::uint64_t>(value), bytes);
+    WriteBytes(bytes, 8);
 }
 
 void TWriter::WriteSet(const QStringList& members) {
@@ -384,6 +403,20 @@ double TReader::ReadFloat() {
     return DecodeExtended(bytes);
 }
 
+double TReader::ReadCurrency() {
+    CheckValue(vaCurrency);
+    unsigned char bytes[8];
+    ReadBytes(bytes, 8);
+    return static_cast<double>(LoadLittleEndian<std::int64_t>(bytes)) / 10000;
+}
+
+double TReader::ReadDate() {
+    CheckValue(vaDate);
+    unsigned char bytes[8];
+    ReadBytes(bytes, 8);
+    return std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(bytes));
+}
+
 QStringList TReader::ReadSet() {
     CheckValue(vaSet);
     QStringList members;
@@ -416,6 +449,10 @@ QString TReader::ReadScalarText() {
     if (IsStringValue(type)) return ReadString();
     if (type == vaExtended || type == vaDouble || type == vaSingle) {
         return QString::number(ReadFloat(), 'g', QLocale::FloatingPointShortest);
+    }
+    if (type == vaCurrency || type == vaDate) {
+        const double value = type == vaCurrency ? ReadCurrency() : ReadDate();
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
     }
     if (type == vaSet) return u'[' + ReadSet().join(u',') + u']';
     if (type == vaBinary) {

@@ -164,20 +164,6 @@ TIntegerRange IntegerRange(QMetaType type) {
     }
 }
 
-// A decimal integer, or a hexadecimal one after "$" (up to 16 digits, taken as the bits of a
-// 64-bit integer); false for anything else. The text comes without surrounding blanks.
-bool ParseIntegerText(QStringView trimmed, std::int64_t& value) {
-    bool ok = false;
-    if (trimmed.startsWith(u'$')) {
-        const QStringView digits = trimmed.mid(1);
-        if (digits.isEmpty() || digits.size() > 16) return false;
-        value = static_cast<std::int64_t>(digits.toULongLong(&ok, 16));
-    } else {
-        value = trimmed.toLongLong(&ok, 10);
-    }
-    return ok;
-}
-
 // A hexadecimal text of up to eight digits is the bits of a 32-bit value ($FFFFFFFF is -1).
 std::int64_t NarrowHexadecimal(QStringView trimmed, std::int64_t value, TIntegerRange range) {
     if (trimmed.startsWith(u'$') && trimmed.size() <= 9 && range.Highest < (1ll << 32) &&
@@ -192,8 +178,24 @@ QVariant Converted(QVariant value, QMetaType type) {
     return value;
 }
 
-// The items of a set text: names separated by ",", optionally inside "[" and "]", with blanks,
-// tabs and line breaks around them ignored.
+bool IsSingleBit(std::int64_t value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+}  // namespace
+
+bool ParseIntegerText(QStringView trimmed, std::int64_t& value) {
+    bool ok = false;
+    if (trimmed.startsWith(u'$')) {
+        const QStringView digits = trimmed.mid(1);
+        if (digits.isEmpty() || digits.size() > 16) return false;
+        value = static_cast<std::int64_t>(digits.toULongLong(&ok, 16));
+    } else {
+        value = trimmed.toLongLong(&ok, 10);
+    }
+    return ok;
+}
+
 QStringList SetMemberTexts(const QString& text) {
     QString members = text.trimmed();
     if (members.startsWith(u'[') && members.endsWith(u']')) {
@@ -204,12 +206,6 @@ QStringList SetMemberTexts(const QString& text) {
     for (QString& name : names) name = name.trimmed();
     return names;
 }
-
-bool IsSingleBit(std::int64_t value) {
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-}  // namespace
 
 void RegisterIntegerIdents(const QByteArray& typeName, std::vector<TIdentMapEntry> table) {
     IdentTables().Register(typeName, std::move(table));
@@ -609,7 +605,10 @@ QString GetPropertyText(const TPublishedObject& object, const QString& path, QOb
 
 void SetPropertyText(const TPublishedObject& object, const QString& path, const QString& text,
                      QObject* handlerRoot) {
-    const TPropertyTarget target = ResolvePropertyPath(object, path);
+    SetTargetText(ResolvePropertyPath(object, path), text, handlerRoot);
+}
+
+void SetTargetText(const TPropertyTarget& target, const QString& text, QObject* handlerRoot) {
     if (!target.Property) return SetDefinedText(target, text);
     if (!target.Property->Writable()) throw EPropertyError(QStringLiteral("Property is read-only"));
     if (target.Property->Kind() == pkEvent) return SetEvent(target, text, handlerRoot);

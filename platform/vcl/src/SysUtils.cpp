@@ -1,5 +1,6 @@
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -244,6 +245,16 @@ int CompareText(const QString& a, const QString& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsValidIdent(QStringView text) {
+    const auto isAlpha = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    if (text.isEmpty() || !isAlpha(text.front().unicode())) return false;
+    return std::all_of(text.begin(), text.end(), [&isAlpha](QChar c) {
+        return isAlpha(c.unicode()) || (c >= u'0' && c <= u'9');
+    });
 }
 
 bool SameText(const QString& a, const QString& b) {

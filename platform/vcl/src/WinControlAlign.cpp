@@ -60,6 +60,18 @@ void TWinControl::EnableAlign() {
     if (--m_alignLevel == 0) AlignLevelDone();
 }
 
+void TWinControl::ReadState(TComponentReader& reader) {
+    DisableAlign();
+    try {
+        TControl::ReadState(reader);
+    } catch (...) {
+        // The alignment is resumed without aligning: the control is about to be thrown away.
+        --m_alignLevel;
+        throw;
+    }
+    EnableAlign();
+}
+
 void TWinControl::AlignLevelDone() {
     if (ControlState() & csAlignmentNeeded) Realign();
 }

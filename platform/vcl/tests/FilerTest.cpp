@@ -93,6 +93,9 @@ TEST(TReader, ReadsBackEveryValueKindItsWriterWrites) {
         writer.WriteIdent(QStringLiteral("TRUE"));
         writer.WriteBoolean(false);
         writer.WriteSet({QStringLiteral("fsBold"), QStringLiteral("fsItalic")});
+        writer.WriteCurrency(-12.3456);
+        writer.WriteDate(45000.75);
+        writer.WriteCurrency(0.5);
         writer.WriteListBegin();
         writer.WriteInteger(5);
         writer.WriteString(QStringLiteral("x"));
@@ -108,6 +111,9 @@ TEST(TReader, ReadsBackEveryValueKindItsWriterWrites) {
     EXPECT_TRUE(read.reader.ReadBoolean());
     EXPECT_EQ(read.reader.ReadIdent(), QStringLiteral("False"));
     EXPECT_EQ(read.reader.ReadSet(), QStringList({"fsBold", "fsItalic"}));
+    EXPECT_EQ(read.reader.ReadCurrency(), -12.3456);
+    EXPECT_EQ(read.reader.ReadDate(), 45000.75);
+    EXPECT_EQ(read.reader.ReadValueText(), QStringLiteral("0.5"));
     EXPECT_EQ(read.reader.ReadValueText(), QStringLiteral("5\r\nx"));
     EXPECT_EQ(read.stream.Position(), read.stream.Size());
 }

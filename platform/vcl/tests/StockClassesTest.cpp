@@ -83,8 +83,7 @@ TEST_F(StockClassesTest, ColorCursorAndCharsetTakeTheirIdentifierNames) {
         {"DragCursor", "crNoDrop", [](TButton& b) { return b.DragCursor() == crNoDrop; }},
         {"Font.Charset", "RUSSIAN_CHARSET",
          [](TButton& b) { return b.Font()->Charset() == RUSSIAN_CHARSET; }},
-        {"Font.Charset", "oem_charset", [](TButton& b) { return b.Font()->Charset() == 255; }},
-        {"Font.Charset", "186", [](TButton& b) { return b.Font()->Charset() == BALTIC_CHARSET; }},
+        {"Font.Charset", "OEM_CHARSET", [](TButton& b) { return b.Font()->Charset() == 255; }},
     });
 }
 

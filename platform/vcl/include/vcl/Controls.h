@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "vcl/Component.h"
+#include "vcl/ComponentReader.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Graphics.h"
 #include "vcl/Handles.h"
@@ -293,6 +294,12 @@ public:
     // Display parent: a control shows inside its parent; null takes it out.
     TWinControl* Parent() const { return m_parent; }
     virtual void SetParent(TWinControl* parent);
+    // Form files place a control in a windowed control (others are ignored).
+    void SetParentComponent(TComponent* parent) override;
+    TComponent* GetParentComponent() const override;
+    // Read from a form file: takes the reader's parent when it is a windowed control, and is
+    // marked csReadingState while its data are read.
+    void ReadState(TComponentReader& reader) override;
     // The windowed control at the top of the parent chain (the form), or this one.
     TWinControl* RootControl();
 
@@ -565,6 +572,8 @@ public:
     ~TWinControl() override;
 
     bool IsWindowed() const override { return true; }
+    // Its data are read with alignment paused: children are aligned once, at the end.
+    void ReadState(TComponentReader& reader) override;
 
     // Children: windowless ones (below) and windowed ones, each in z-order, bottom first.
     int ControlCount() const;

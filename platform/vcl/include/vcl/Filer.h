@@ -111,12 +111,20 @@ public:
     void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
     // vaExtended: the 80-bit extended real.
     void WriteFloat(double value);
+    // vaCurrency: the value in ten-thousandths, as a 64-bit integer.
+    void WriteCurrency(double value);
+    // vaDate: the TDateTime as a double.
+    void WriteDate(double value);
     // vaSet: each member as a short string, then an empty one.
     void WriteSet(const QStringList& members);
-    // vaBinary: a 32-bit byte count, then the bytes `writeData` writes to a stream.
+    // vaBinary: a 32-bit byte count, then the bytes `writeData` writes to a stream, or the
+    // bytes given.
     void WriteBinary(TStreamProc writeData);
+    void WriteBinary(const QByteArray& bytes);
     void WriteListBegin() { WriteValue(vaList); }
     void WriteListEnd() { WriteValue(vaNull); }
+    // A collection: vaCollection, then its items, each ended like a list, then vaNull.
+    void WriteCollectionBegin() { WriteValue(vaCollection); }
 
     // A short string: a length byte and at most 255 bytes of UTF-8 (a property's name).
     void WriteStr(const QString& text);
@@ -156,6 +164,8 @@ public:
     QString ReadIdent();
     bool ReadBoolean();
     double ReadFloat();
+    double ReadCurrency();
+    double ReadDate();
     QStringList ReadSet();
     // A short string as WriteStr writes it.
     QString ReadStr();

@@ -56,6 +56,13 @@ struct TIdentMapEntry {
     QString Name;
 };
 
+// A decimal integer, or a hexadecimal one after "$" (up to 16 digits, taken as the bits of a
+// 64-bit integer); false for anything else. The text comes without surrounding blanks.
+bool ParseIntegerText(QStringView trimmed, std::int64_t& value);
+// The member names of a set text: names separated by ",", optionally inside "[" and "]", with
+// blanks, tabs and line breaks around them ignored.
+QStringList SetMemberTexts(const QString& text);
+
 // Makes `table` the identifiers of integer properties declared with the type name `typeName`
 // (as written in Q_PROPERTY, for example "TColor"), replacing an earlier table of that type.
 void RegisterIntegerIdents(const QByteArray& typeName, std::vector<TIdentMapEntry> table);
@@ -159,3 +166,6 @@ QString GetPropertyText(const TPublishedObject& object, const QString& path,
                         QObject* handlerRoot = nullptr);
 void SetPropertyText(const TPublishedObject& object, const QString& path, const QString& text,
                      QObject* handlerRoot = nullptr);
+// The same for a path already resolved.
+void SetTargetText(const TPropertyTarget& target, const QString& text,
+                   QObject* handlerRoot = nullptr);

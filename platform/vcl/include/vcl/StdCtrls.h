@@ -366,6 +366,7 @@ class TMemoLines;
 // A multi-line editor over QPlainTextEdit whose text is Lines.
 class TMemo : public TCustomEdit {
     Q_OBJECT
+    Q_PROPERTY(TStrings* Lines READ Lines)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(VclStd::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -413,6 +414,7 @@ class TListBoxItems;
 // ItemHeight each, with a vertical scroll bar when the rows do not fit.
 class TListBox : public TCustomControl {
     Q_OBJECT
+    Q_PROPERTY(TStrings* Items READ Items)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
@@ -502,6 +504,7 @@ class TComboBoxItems;
 // the text, not when the program sets them.
 class TComboBox : public TEditorControl {
     Q_OBJECT
+    Q_PROPERTY(TStrings* Items READ Items)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
     Q_PROPERTY(VclStd::TComboBoxStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)

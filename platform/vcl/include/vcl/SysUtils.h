@@ -50,6 +50,8 @@ constexpr char16_t FoldAscii(char16_t c) {
 bool SameText(const QString& a, const QString& b);
 // <0, 0 or >0 as a sorts before, with or after b under the same folding.
 int CompareText(const QString& a, const QString& b);
+// Whether the text is an identifier: an ASCII letter or "_", then ASCII letters, digits or "_".
+bool IsValidIdent(QStringView text);
 
 // value * numerator / denominator in 64 bits, rounded half away from zero; -1 when the
 // denominator is 0 or the result does not fit 32 bits.

@@ -1,0 +1,20 @@
+# KQToolkit: the skinned UI toolkit's ground floor over Vcl: drawing and layout helpers, form
+# files and the language manager. Headers are included as "kqcontrols/<Name>.h".
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(KQToolkit STATIC)
+target_include_directories(KQToolkit PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQToolkit PUBLIC Vcl KQImaging KQXml KQFoundation)
+set_target_properties(KQToolkit PROPERTIES AUTOMOC ON)
+
+# Form files: the reader.
+target_sources(KQToolkit PRIVATE XMLReader.cpp)
+quellary_test(XMLReaderTest LABEL kqcontrols
+  SOURCES tests/XMLReaderTest.cpp tests/XFormFixtures.cpp
+  LINKS KQToolkit VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET XMLReaderTest)
+  set_target_properties(XMLReaderTest PROPERTIES AUTOMOC ON)
+  quellary_embed_xforms(XMLReaderTest tests/fixtures/reader)
+endif()
+quellary_fuzzer(XMLReaderFuzzer SOURCES fuzz/XMLReaderFuzzer.cpp tests/XFormFixtures.cpp
+  LINKS KQToolkit)
