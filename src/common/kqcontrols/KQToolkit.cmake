@@ -1,0 +1,20 @@
+# KQToolkit: the skinned UI toolkit's ground floor over Vcl: drawing and layout helpers, form
+# files and the language manager. Headers are included as "kqcontrols/<Name>.h".
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(KQToolkit STATIC)
+target_include_directories(KQToolkit PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQToolkit PUBLIC Vcl KQImaging KQXml KQFoundation)
+set_target_properties(KQToolkit PROPERTIES AUTOMOC ON)
+
+# The language manager and the form-file converter.
+target_sources(KQToolkit PRIVATE
+  LanguageItem.cpp LanguageList.cpp LanguageMgr.cpp XFormToXML.cpp)
+quellary_test(LanguageTest LABEL kqcontrols
+  SOURCES tests/LanguageTestForms.h tests/LanguageTest.cpp tests/LanguageSwitchesTest.cpp
+    tests/XFormToXMLTest.cpp
+  LINKS KQToolkit VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET LanguageTest)
+  set_target_properties(LanguageTest PROPERTIES AUTOMOC ON)
+  quellary_embed_xforms(LanguageTest tests/fixtures/xforms)
+endif()
