@@ -2,8 +2,9 @@
 // first use and freed at program exit): the list of language files found beside the program,
 // the current language, text lookup by key, and the translation of forms, frames and actions
 // with the current language (see LanguageItem.h for what a translation does). The global
-// routines below act on it; the application object calls LoadLanguages("<program folder>/
-// Languages/*.xml") at start-up, then SelectLanguage, and TranslateAllForms after a change.
+// routines below act on it; at start-up the application object calls LoadLanguages with the
+// mask "Languages/*.xml" in the program folder, then SelectLanguage, and TranslateAllForms
+// after a change of language.
 //
 // LoadLanguages also runs the developer switches (MakeLanguageResource): started with
 // "-MakeLangRes[:file]" or "/MakeFormRes[:file]", the program writes the texts (or the whole
