@@ -349,6 +349,43 @@ void TApplication::ShowException(const Exception& error) {
     box->show();
 }
 
+int TApplication::MessageBox(const QString& text, const QString& caption, UINT flags) {
+    constexpr UINT kButtonsMask = 0x0F;
+    constexpr UINT kIconMask = 0xF0;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if ((flags & kButtonsMask) == MB_OKCANCEL) buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    if ((flags & kButtonsMask) == MB_YESNO) buttons = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & kIconMask) {
+        case MB_ICONERROR:
+            icon = QMessageBox::Critical;
+            break;
+        case MB_ICONQUESTION:
+            icon = QMessageBox::Question;
+            break;
+        case MB_ICONWARNING:
+            icon = QMessageBox::Warning;
+            break;
+        case MB_ICONINFORMATION:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
+    }
+    QMessageBox box(icon, caption, text, buttons);
+    box.exec();
+    switch (box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
+    }
+}
+
 // ---- hints ----
 
 void TApplication::SetShowHint(bool value) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -111,6 +112,50 @@ TEST_F(ApplicationTest, AnExceptionWithoutOnExceptionShowsItsMessage) {
     EXPECT_EQ(shown->text(), "Something went wrong.");
     EXPECT_EQ(shown->windowTitle(), "Quellary");
     delete shown;
+}
+
+// Each box is answered from inside its own modal loop: by a button, or by Escape (NoButton).
+TEST_F(ApplicationTest, MessageBoxShowsTheFlagsAndAnswersTheButtonThatClosedIt) {
+    struct Case {
+        UINT flags;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         IDOK},
+        {MB_OK, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::NoButton, IDOK},
+        {MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Cancel, IDCANCEL},
+        {MB_OKCANCEL, QMessageBox::NoIcon, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::NoButton, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Yes, IDYES},
+        {MB_YESNO | MB_ICONERROR, QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::NoButton, IDNO},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        Later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = true;
+            EXPECT_EQ(box->text(), "Line one\r\nLine two");
+            EXPECT_EQ(box->windowTitle(), "Caption");
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->standardButtons(), c.buttons);
+            if (c.press == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(c.press)->click();
+            }
+        });
+        EXPECT_EQ(Application->MessageBox("Line one\r\nLine two", "Caption", c.flags), c.answer)
+            << c.flags;
+        EXPECT_TRUE(shown) << c.flags;
+    }
 }
 
 TEST_F(ApplicationTest, HintPartsAndDefaults) {

@@ -18,3 +18,16 @@ if(TARGET XMLReaderTest)
 endif()
 quellary_fuzzer(XMLReaderFuzzer SOURCES fuzz/XMLReaderFuzzer.cpp tests/XFormFixtures.cpp
   LINKS KQToolkit)
+
+# The language manager and the form-file converter.
+target_sources(KQToolkit PRIVATE
+  LanguageItem.cpp LanguageList.cpp LanguageMgr.cpp XFormToXML.cpp)
+quellary_test(LanguageTest LABEL kqcontrols
+  SOURCES tests/LanguageTestForms.h tests/LanguageTest.cpp tests/LanguageSwitchesTest.cpp
+    tests/XFormToXMLTest.cpp
+  LINKS KQToolkit VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET LanguageTest)
+  set_target_properties(LanguageTest PROPERTIES AUTOMOC ON)
+  quellary_embed_xforms(LanguageTest tests/fixtures/xforms)
+endif()

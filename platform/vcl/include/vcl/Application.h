@@ -90,6 +90,20 @@ using TExceptionEvent = TMethodEvent<void(TObject*, const Exception&)>;
 using TShowHintEvent = TMethodEvent<void(QString&, bool&, THintInfo&)>;
 using TWindowHook = TMethodEvent<bool(TMessage&)>;
 
+// What TApplication::MessageBox shows (one button set, one icon) and answers, numbered as Windows
+// numbers them.
+inline constexpr UINT MB_OK = 0x00;
+inline constexpr UINT MB_OKCANCEL = 0x01;
+inline constexpr UINT MB_YESNO = 0x04;
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
 // Run by Application.Initialize when set (the program's start-up hook).
 extern std::function<void()> InitProc;
 
@@ -140,6 +154,10 @@ public:
     void HandleException(TObject* sender, std::exception_ptr error = std::current_exception());
     // Shows the message in a message box that does not block the caller.
     void ShowException(const Exception& error);
+    // Shows a modal message box (MB_OK, MB_OKCANCEL or MB_YESNO with at most one MB_ICON... flag)
+    // and answers the button that closed it: IDOK, IDCANCEL, IDYES or IDNO. Escape presses the
+    // only button, Cancel, or No.
+    int MessageBox(const QString& text, const QString& caption, UINT flags);
 
     QString Title() const { return m_title; }
     void SetTitle(const QString& value) { m_title = value; }
