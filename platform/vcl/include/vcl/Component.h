@@ -64,6 +64,8 @@ public:
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
+    // Marks this component and the ones it owns as being designed (csDesigning) or not.
+    void SetDesigning(bool value);
 
 private:
     void Unlink(TComponent* component);
