@@ -1,0 +1,16 @@
+# KQToolkit: the skinned UI toolkit's ground floor over Vcl: drawing and layout helpers, form
+# files and the language manager. Headers are included as "kqcontrols/<Name>.h".
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(KQToolkit STATIC)
+target_include_directories(KQToolkit PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQToolkit PUBLIC Vcl KQImaging KQXml KQFoundation)
+set_target_properties(KQToolkit PROPERTIES AUTOMOC ON)
+
+# Drawing and layout helpers.
+target_sources(KQToolkit PRIVATE KQCommon.h KQCommon.cpp)
+quellary_test(KQCommonTest LABEL kqcontrols
+  SOURCES tests/KQCommonTest.cpp tests/KQCommonDrawTest.cpp tests/KQCommonWindowTest.cpp
+  LINKS KQToolkit VclTestSupport
+  # The application fixture of the window system's own tests.
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
