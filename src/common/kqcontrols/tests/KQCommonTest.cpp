@@ -2,6 +2,7 @@
 // file sizes as text and contrasting colours.
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -174,6 +175,12 @@ const LayoutAxes kLayouts[] = {
      {{{0, 4, 4}, {1, 80, 56}, {2, 42, 30}}},
      {{{0, 17, 4}, {1, 44, 31}, {2, 30, 17}}}},
 };
+
+TEST(CalcButtonLayout, LayoutsHaveTheirNamesForFormFiles) {
+    const QMetaEnum layouts = QMetaEnum::fromType<TKQButtonLayout>();
+    EXPECT_STREQ(layouts.valueToKey(blGlyphLeft), "blGlyphLeft");
+    EXPECT_EQ(layouts.keyToValue("blGlyphBottom"), int(blGlyphBottom));
+}
 
 TEST(CalcButtonLayout, PlacesGlyphAndTextForEveryLayoutAndAlignment) {
     for (const LayoutAxes& axes : kLayouts) {
