@@ -150,6 +150,16 @@ QRect DrawEdgeIn(const Classic& classic, QRect box, UINT edge, UINT flags) {
     return box;
 }
 
+// Whether the control paints what lies behind its edges and glyph (not DFCS_TRANSPARENT).
+bool Opaque(UINT state) {
+    return (state & DFCS_TRANSPARENT) == 0;
+}
+
+// BF_MIDDLE unless the control is transparent.
+UINT Middle(UINT state) {
+    return Opaque(state) ? BF_MIDDLE : 0;
+}
+
 // A glyph: rows of '#' from its top-left corner.
 using Glyph = std::vector<const char*>;
 
@@ -196,7 +206,9 @@ Coverage CentredGlyph(const Classic& classic, const Glyph& glyph, const QRect& a
 void FillAndMark(const Classic& classic, const Coverage& inside, UINT state, const Glyph& mark,
                  const QRect& area) {
     const bool inactive = (state & DFCS_INACTIVE) != 0;
-    classic.Paint(inside, inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
+    if (Opaque(state))
+        classic.Paint(inside,
+                      inactive || (state & DFCS_PUSHED) != 0 ? COLOR_BTNFACE : COLOR_WINDOW);
     if ((state & DFCS_CHECKED) == 0) return;
     classic.Paint(CentredGlyph(classic, mark, area), inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
 }
@@ -209,7 +221,7 @@ void DrawCheckBox(const Classic& classic, const QRect& box, UINT state) {
         FillAndMark(classic, classic.Rectangle(inside), state, kCheckMark, inside);
         return;
     }
-    classic.Dither(inside, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
+    if (Opaque(state)) classic.Dither(inside, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
     classic.Paint(CentredGlyph(classic, kCheckMark, inside), COLOR_BTNSHADOW);
 }
 
@@ -241,11 +253,12 @@ void DrawRadio(const Classic& classic, const QRect& box, UINT state) {
 void DrawPushButton(const Classic& classic, const QRect& box, UINT state) {
     const UINT flat = (state & DFCS_FLAT) != 0 ? BF_FLAT : 0;
     if ((state & (DFCS_PUSHED | DFCS_CHECKED)) == 0) {
-        DrawEdgeIn(classic, box, EDGE_RAISED, BF_RECT | BF_MIDDLE | flat);
+        DrawEdgeIn(classic, box, EDGE_RAISED, BF_RECT | Middle(state) | flat);
         return;
     }
-    const QRect inside = DrawEdgeIn(classic, box, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | flat);
-    if ((state & DFCS_PUSHED) == 0) classic.Dither(inside, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
+    const QRect inside = DrawEdgeIn(classic, box, EDGE_SUNKEN, BF_RECT | Middle(state) | flat);
+    if ((state & DFCS_PUSHED) == 0 && Opaque(state))
+        classic.Dither(inside, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
 }
 
 // A triangle pointing in the scroll direction, (size + 1) / 4 rows deep.
@@ -329,7 +342,7 @@ void DrawGlyphButton(const Classic& classic, const QRect& box, UINT state, const
                      int glyphWidth) {
     const bool pushed = (state & DFCS_PUSHED) != 0;
     const UINT flat = (state & DFCS_FLAT) != 0 || pushed ? BF_FLAT : 0;
-    DrawEdgeIn(classic, box, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | flat);
+    DrawEdgeIn(classic, box, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | Middle(state) | flat);
     const int shift = pushed ? 1 : 0;
     const int left = box.left() + (box.width() - glyphWidth) / 2 + shift;
     const int top = box.top() + (box.height() - int(glyph.size())) / 2 + shift;
@@ -337,8 +350,8 @@ void DrawGlyphButton(const Classic& classic, const QRect& box, UINT state, const
 }
 
 // The size grip: the face, then diagonal lines toward the bottom-right corner of the box.
-void DrawSizeGrip(const Classic& classic, const QRect& box) {
-    classic.Fill(box, COLOR_BTNFACE);
+void DrawSizeGrip(const Classic& classic, const QRect& box, UINT state) {
+    if (Opaque(state)) classic.Fill(box, COLOR_BTNFACE);
     const int side = std::min(box.width(), box.height());
     Coverage light = classic.NewCoverage();
     Coverage dark = classic.NewCoverage();
@@ -356,7 +369,8 @@ void DrawSizeGrip(const Classic& classic, const QRect& box) {
 }
 
 // A menu glyph in black on white.
-bool DrawMenuGlyph(const Classic& classic, const QRect& box, UINT kind) {
+bool DrawMenuGlyph(const Classic& classic, const QRect& box, UINT state) {
+    const UINT kind = state & 0xFFu;
     std::vector<std::string> rows;
     Glyph glyph;
     switch (kind) {
@@ -374,7 +388,7 @@ bool DrawMenuGlyph(const Classic& classic, const QRect& box, UINT kind) {
         default:
             return false;
     }
-    classic.Fill(box, COLOR_WINDOW);
+    if (Opaque(state)) classic.Fill(box, COLOR_WINDOW);
     classic.Paint(CentredGlyph(classic, glyph, box), COLOR_WINDOWTEXT);
     return true;
 }
@@ -382,7 +396,7 @@ bool DrawMenuGlyph(const Classic& classic, const QRect& box, UINT kind) {
 bool DrawScrollControl(const Classic& classic, const QRect& box, UINT state) {
     const UINT kind = state & 0xFFu;
     if (kind == DFCS_SCROLLSIZEGRIP) {
-        DrawSizeGrip(classic, box);
+        DrawSizeGrip(classic, box, state);
         return true;
     }
     if (kind > DFCS_SCROLLRIGHT && kind != DFCS_SCROLLCOMBOBOX) return false;
@@ -439,7 +453,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
         case DFC_SCROLL:
             return DrawScrollControl(classic, box, state) ? TRUE : FALSE;
         case DFC_MENU:
-            return DrawMenuGlyph(classic, box, kind) ? TRUE : FALSE;
+            return DrawMenuGlyph(classic, box, state) ? TRUE : FALSE;
         case DFC_CAPTION: {
             if (kind > DFCS_CAPTIONRESTORE) return FALSE;
             const Glyph caption = CaptionGlyph(kind, size, rows);

@@ -222,6 +222,48 @@ TEST(FrameControls, AGreyCheckedThreeStateBoxHasACheckeredInsideAndAShadowMark) 
     ExpectPixels(canvas, {{4, 3, kFace}, {4, 4, kFace}, {11, 4, kShadow}});
 }
 
+TEST(FrameControls, TransparentControlsKeepWhatLiesBehindTheirEdgesAndGlyph) {
+    struct TransparentCase {
+        UINT type;
+        UINT state;
+        std::vector<Probe> probes;
+    };
+    // The same places as the opaque tests above: 17 x 15 check boxes (inside from (4, 3), the
+    // mark from (5, 4)), a 10 x 8 push button, a 12-pixel radio button, a menu check from (4, 4).
+    const TransparentCase cases[] = {
+        {DFC_BUTTON,
+         DFCS_BUTTONCHECK | DFCS_CHECKED,
+         {{2, 1, kShadow},
+          {3, 2, kDarkShadow},
+          {4, 3, kMagenta},
+          {6, 6, kMagenta},
+          {11, 4, kBlack}}},
+        {DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_PUSHED, {{2, 1, kShadow}, {8, 8, kMagenta}}},
+        {DFC_BUTTON,
+         DFCS_BUTTONCHECK | DFCS_BUTTON3STATE | DFCS_CHECKED,
+         {{4, 3, kMagenta}, {4, 4, kMagenta}, {11, 4, kShadow}}},
+        {DFC_BUTTON, DFCS_BUTTONPUSH, {{0, 0, kFace}, {1, 1, kHighlight}, {4, 4, kMagenta}}},
+        {DFC_BUTTON,
+         DFCS_BUTTONPUSH | DFCS_CHECKED,
+         {{0, 0, kShadow}, {2, 2, kMagenta}, {3, 2, kMagenta}}},
+        {DFC_BUTTON,
+         DFCS_BUTTONRADIO | DFCS_CHECKED,
+         {{5, 0, kShadow}, {3, 3, kMagenta}, {5, 5, kBlack}}},
+        {DFC_MENU, DFCS_MENUCHECK, {{10, 4, kBlack}, {4, 4, kMagenta}, {0, 0, kMagenta}}},
+    };
+    for (const TransparentCase& control : cases) {
+        SCOPED_TRACE(testing::Message() << control.type << " state " << control.state);
+        Canvas canvas(17, -16, 32);
+        RECT rect{0, 0, 17, 15};
+        if (control.type == DFC_MENU) rect = RECT{0, 0, 16, 16};
+        if ((control.state & DFCS_BUTTONPUSH) != 0) rect = RECT{0, 0, 10, 8};
+        if ((control.state & DFCS_BUTTONRADIO) != 0) rect = RECT{0, 0, 12, 12};
+        ASSERT_TRUE(DrawFrameControl(Cleared(canvas).Dc(), &rect, control.type,
+                                     control.state | DFCS_TRANSPARENT));
+        ExpectPixels(canvas, control.probes);
+    }
+}
+
 TEST(FrameControls, RadioButtonsDrawTwoRingsAndADot) {
     // A 12-pixel circle at (0, 0).
     Canvas canvas(12, -12, 32);

@@ -1,9 +1,8 @@
-// The application's and the screen's one objects while they exist (null before the first use
-// and after DoneApplication), for code that must not make them (destructors).
+// The application's one object while it exists (null before the first use and after
+// DoneApplication), for code that must not make it (destructors). ExistingScreen, its screen
+// counterpart, is public (vcl/Application.h).
 #pragma once
 
 class TApplication;
-class TScreen;
 
 TApplication* ExistingApplication();
-TScreen* ExistingScreen();

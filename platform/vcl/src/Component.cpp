@@ -119,6 +119,11 @@ void TComponent::ReadState(TComponentReader& reader) {
     reader.ReadData(this);
 }
 
+void TComponent::SetDesigning(bool value) {
+    m_state = value ? (m_state | csDesigning) : (m_state & ~std::uint32_t{csDesigning});
+    for (TComponent* component : m_components) component->SetDesigning(value);
+}
+
 void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this) return;
     if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component) ==

@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -167,6 +168,43 @@ TTimerHost& Timers() {
     return *host;
 }
 
+// The saved states of the window contexts handed out and not yet released, newest last.
+std::map<HDC, std::vector<int>>& HandedOutContexts() {
+    static std::map<HDC, std::vector<int>> contexts;
+    return contexts;
+}
+
+// The control's picture as a fresh context (origin at the window's top-left, no clip, or `clip`
+// in pixel coordinates), its state saved for ReleaseDC.
+HDC HandOutContext(TWinControl& control, HRGN clip) {
+    HDC dc = control.PaintDC();
+    HandedOutContexts()[dc].push_back(SaveDC(dc));
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, clip);
+    return dc;
+}
+
+// Gives the context the state it had before it was handed out last.
+void TakeBackContext(HDC dc) {
+    auto& contexts = HandedOutContexts();
+    const auto found = contexts.find(dc);
+    if (found == contexts.end()) return;
+    RestoreDC(dc, found->second.back());
+    found->second.pop_back();
+    if (found->second.empty()) contexts.erase(found);
+}
+
+// The rectangles of a region.
+std::vector<RECT> RegionRects(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    if (size < sizeof(RGNDATAHEADER)) return {};
+    std::vector<std::byte> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    if (GetRegionData(region, size, data) == 0) return {};
+    const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    return std::vector<RECT>(rects, rects + data->rdh.nCount);
+}
+
 }  // namespace
 
 QEvent::Type TMessageEvent::EventType() {
@@ -311,12 +349,37 @@ bool ScreenToClient(HWND window, POINT* point) {
 
 HDC GetDC(HWND window) {
     TWinControl* control = FindControl(window);
-    return control ? control->PaintDC() : nullptr;
+    return control ? HandOutContext(*control, nullptr) : nullptr;
+}
+
+HDC GetWindowDC(HWND window) {
+    return GetDC(window);
+}
+
+HDC GetDCEx(HWND window, HRGN region, DWORD flags) {
+    TWinControl* control = FindControl(window);
+    if (!control) return nullptr;
+    if (!(flags & DCX_INTERSECTRGN) || !region) return HandOutContext(*control, nullptr);
+    RECT place{};
+    GetWindowRect(window, &place);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(clip, region, nullptr, RGN_COPY);
+    OffsetRgn(clip, -place.left, -place.top);
+    HDC dc = HandOutContext(*control, clip);
+    DeleteObject(clip);
+    if (!(flags & DCX_KEEPCLIPRGN)) DeleteObject(region);
+    return dc;
 }
 
 int ReleaseDC(HWND window, HDC dc) {
     TWinControl* control = FindControl(window);
-    if (!control || !dc || control->PaintDC() != dc) return 0;
+    if (!control || !dc) return 0;
+    if (control->PaintDC() != dc) {
+        // The picture was made anew (the window was sized): the old context is gone.
+        HandedOutContexts().erase(dc);
+        return 0;
+    }
+    TakeBackContext(dc);
     control->ReleasePaintDC();
     return 1;
 }
@@ -336,6 +399,22 @@ bool UpdateWindow(HWND window) {
     TWinControl* control = FindControl(window);
     if (!control) return false;
     control->Update();
+    return true;
+}
+
+bool RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
+    TWinControl* control = FindControl(window);
+    if (!control) return false;
+    if (flags & RDW_INVALIDATE) {
+        if (region) {
+            for (const RECT& part : RegionRects(region)) control->InvalidateRect(part);
+        } else if (rect) {
+            control->InvalidateRect(*rect);
+        } else {
+            control->Invalidate();
+        }
+    }
+    if (flags & RDW_UPDATENOW) control->Update();
     return true;
 }
 

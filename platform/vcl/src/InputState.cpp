@@ -7,7 +7,16 @@
 namespace {
 Qt::KeyboardModifiers g_modifiers;
 Qt::MouseButtons g_buttons;
+bool g_keyboardInput = false;
 }  // namespace
+
+bool LastInputFromKeyboard() {
+    return g_keyboardInput;
+}
+
+void SetLastInputFromKeyboard(bool keyboard) {
+    g_keyboardInput = keyboard;
+}
 
 Qt::KeyboardModifiers InputModifiers() {
     return g_modifiers;

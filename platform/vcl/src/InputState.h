@@ -9,3 +9,6 @@ void SetInputModifiers(Qt::KeyboardModifiers modifiers);
 // The mouse buttons held as of the last mouse event delivered.
 Qt::MouseButtons InputButtons();
 void SetInputButtons(Qt::MouseButtons buttons);
+// Whether the last input event delivered came from the keyboard (else the mouse, or none yet).
+bool LastInputFromKeyboard();
+void SetLastInputFromKeyboard(bool keyboard);

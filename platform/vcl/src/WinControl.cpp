@@ -294,6 +294,7 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::CreateWnd() {
     m_handle = RegisterWindowHandle(this);
+    m_uiState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
 }
 
 void TWinControl::DestroyWnd() {

@@ -25,6 +25,21 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return keys;
 }
 
+// The user-interface state after WM_CHANGEUISTATE or WM_UPDATEUISTATE's action on its bits.
+WORD ChangedUIState(WORD state, WPARAM wParam) {
+    const WORD bits = HIWORD(wParam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    switch (LOWORD(wParam)) {
+        case UIS_SET:
+            return state | bits;
+        case UIS_CLEAR:
+            return state & WORD(~bits);
+        case UIS_INITIALIZE:
+            return LastInputFromKeyboard() ? state & WORD(~bits) : state | bits;
+        default:
+            return state;
+    }
+}
+
 // The button message for a press, double click or release of `button`; 0 for other buttons.
 UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button) {
     UINT base = 0;
@@ -123,6 +138,7 @@ void TWinControl::TrackMouseControl(TControl* control) {
 
 void TWinControl::DeliverMouse(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
+    SetLastInputFromKeyboard(false);
     SetInputModifiers(mouse->modifiers());
     SetInputButtons(mouse->buttons());
     const UINT message = event->type() == QEvent::MouseMove
@@ -169,6 +185,7 @@ void TWinControl::DeliverWheel(QEvent* event) {
 // then WM_KEYDOWN, then WM_CHAR for each character the key typed. A release: WM_KEYUP.
 void TWinControl::DeliverKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
+    SetLastInputFromKeyboard(true);
     SetInputModifiers(key->modifiers());
     const WORD virtualKey = VirtualKeyOf(key->key(), key->modifiers());
     const bool alt = key->modifiers() & Qt::AltModifier;
@@ -188,6 +205,7 @@ void TWinControl::DeliverKey(QEvent* event) {
         TMsg queued{Handle(),      alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, keyData, mfWindow,
                     QCursor::pos()};
         if (FilterMessage(queued)) return;
+        ShowKeyboardCues(WORD(queued.wParam));
         if (Perform(queued.message == WM_KEYDOWN ? CN_KEYDOWN : CN_SYSKEYDOWN, queued.wParam,
                     queued.lParam) != 0)
             return;
@@ -270,6 +288,45 @@ bool TWinControl::ContextMenuKey(WORD key, TShiftState shift) {
     const bool wanted = (key == VK_APPS && shift == 0) || (key == VK_F10 && shift == ssShift);
     if (wanted) Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(-1, -1));
     return wanted;
+}
+
+// ---- user-interface state ----
+
+void TWinControl::ShowKeyboardCues(WORD key) {
+    WORD bits = 0;
+    switch (key) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            bits = UISF_HIDEFOCUS;
+            break;
+        case VK_MENU:
+            bits = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+            break;
+        default:
+            return;
+    }
+    Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, bits), 0);
+}
+
+void TWinControl::WMChangeUIState(TMessage& message) {
+    if (Parent()) {
+        message.Result = Parent()->Perform(message.Msg, message.WParam, message.LParam);
+        return;
+    }
+    if (ChangedUIState(m_uiState, message.WParam) != m_uiState)
+        Perform(WM_UPDATEUISTATE, message.WParam, message.LParam);
+}
+
+void TWinControl::WMUpdateUIState(TMessage& message) {
+    if (!Parent()) m_uiState = ChangedUIState(m_uiState, message.WParam);
+    NotifyControls(message.Msg, message.WParam, message.LParam);
+}
+
+void TWinControl::WMQueryUIState(TMessage& message) {
+    message.Result = RootControl()->m_uiState;
 }
 
 void TWinControl::CMDialogKey(TMessage& message) {

@@ -2,12 +2,11 @@
 // QApplication ends, with helpers that run the loop until something happened.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <functional>
 
 #include "vcl/Application.h"
+#include "vcltest/RunLoop.h"
 #include "vcltest/WidgetTest.h"
 
 namespace vcltest {
@@ -17,16 +16,7 @@ protected:
     ~AppTest() override { DoneApplication(); }
 
     // Runs the loop (blocking in it, so the idle work runs) until `done` or two seconds pass.
-    static bool RunUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 2000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
-    }
+    static bool RunUntil(const std::function<bool()>& done) { return RunLoopUntil(done); }
 
     // Runs `action` from the loop once the next loop (a modal one) is running.
     static void Later(std::function<void()> action, int ms = 0) {

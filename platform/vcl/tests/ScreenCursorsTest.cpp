@@ -55,4 +55,17 @@ TEST_F(ScreenCursorsTest, AddedCursorsTakeFreeNumbersBelowTheStockOnes) {
     for (const HCURSOR cursor : loaded) DestroyIcon(cursor);
 }
 
+TEST_F(ScreenCursorsTest, WithEveryNegativeNumberTakenTheNumbersAbove0AreUsedThenNumber1) {
+    const HCURSOR taken = Screen->Cursors(crHandPoint);
+    for (int number = -23; number >= -32768; --number) Screen->SetCursors(number, taken);
+    EXPECT_EQ(FindFreeCursorIndex(), 1);
+    Screen->SetCursors(1, taken);
+    Screen->SetCursors(2, taken);
+    EXPECT_EQ(FindFreeCursorIndex(), 3);
+    for (int number = 3; number <= 32767; ++number) Screen->SetCursors(number, taken);
+    EXPECT_EQ(FindFreeCursorIndex(), 1) << "nothing free: number 1";
+    Screen->SetCursors(-100, nullptr);
+    EXPECT_EQ(FindFreeCursorIndex(), -100);
+}
+
 }  // namespace

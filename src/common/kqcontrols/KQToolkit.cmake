@@ -6,6 +6,15 @@ target_include_directories(KQToolkit PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
 target_link_libraries(KQToolkit PUBLIC Vcl KQImaging KQXml KQFoundation)
 set_target_properties(KQToolkit PROPERTIES AUTOMOC ON)
 
+# Drawing and layout helpers.
+target_sources(KQToolkit PRIVATE KQCommon.h KQCommon.cpp)
+quellary_test(KQCommonTest LABEL kqcontrols
+  SOURCES tests/KQCommonTest.cpp tests/KQCommonDrawTest.cpp tests/KQCommonWindowTest.cpp
+  LINKS KQToolkit VclTestSupport
+  # The application fixture of the window system's own tests.
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
 # Form files: the reader.
 target_sources(KQToolkit PRIVATE XMLReader.cpp)
 quellary_test(XMLReaderTest LABEL kqcontrols

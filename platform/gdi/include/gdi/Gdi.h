@@ -537,6 +537,7 @@ inline constexpr UINT DFCS_MENUARROWRIGHT = 0x0004;  // points left, for right-t
 inline constexpr UINT DFCS_INACTIVE = 0x0100;
 inline constexpr UINT DFCS_PUSHED = 0x0200;
 inline constexpr UINT DFCS_CHECKED = 0x0400;
+inline constexpr UINT DFCS_TRANSPARENT = 0x0800;
 inline constexpr UINT DFCS_FLAT = 0x4000;
 // Push buttons are raised (sunken when pushed or checked); check boxes and radio buttons draw a
 // 13-pixel box or a 12-pixel circle at the rectangle's centre; scroll and caption buttons a raised
@@ -549,4 +550,6 @@ inline constexpr UINT DFCS_FLAT = 0x4000;
 //   d % 4 == 1 is highlight and d % 4 == 2 or 3 shadow, up to d == 11.
 // - DFC_MENU: black glyphs centred on white, as masks for menus: the right-pointing arrow (the
 //   scroll arrow's shape), the 7-pixel check mark, a 6-pixel round bullet.
+// - DFCS_TRANSPARENT leaves what lies behind the edges and the glyph as it was: no face, no well
+//   of a check box or radio button (nor its checker), no white behind a menu glyph.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);

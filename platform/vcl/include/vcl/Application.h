@@ -324,6 +324,10 @@ inline constexpr TApplicationAccess Application{};
 inline constexpr TScreenAccess Screen{};
 inline constexpr TMouseAccess Mouse{};
 
+// The screen object while it exists (null before its first use and after DoneApplication), for
+// code that must not make it.
+TScreen* ExistingScreen();
+
 // The first cursor number from -3 downwards whose entry in the screen's cursor table is still
 // the default cursor; failing that the first such number from 1 upwards; failing that 1.
 int FindFreeCursorIndex();

@@ -111,6 +111,8 @@ protected:
     // a name another of them has.
     virtual void ValidateRename(TComponent* component, const QString& currentName,
                                 const QString& newName) const;
+    // Marks this component and the ones it owns as being designed (csDesigning) or not.
+    void SetDesigning(bool value);
 
 private:
     void Unlink(TComponent* component);

@@ -22,6 +22,12 @@
 // Nothing thrown by a handler crosses into Qt: each entry from Qt catches it and gives it to
 // ApplicationHandleException.
 //
+// Keyboard cues: the top-level control keeps the user-interface state of its tree (focus
+// rectangles and accelerator underlines hidden when its handle is made). A key press of Tab or an
+// arrow asks to show focus rectangles, Alt to show both; WM_CHANGEUISTATE goes up to the top-level
+// control, which, when its state changes, sends WM_UPDATEUISTATE down to every control of its
+// tree; WM_QUERYUISTATE to any control answers the top-level control's bits.
+//
 // Painting: a windowed control paints into a picture of its own through a device context
 // (WM_ERASEBKGND, then WM_PAINT: the control's own painting, then its windowless children in
 // z-order), and Qt draws that picture once. A Transparent control first paints its parent in at
@@ -722,6 +728,9 @@ protected:
     MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
     MESSAGE_HANDLER(WM_CONTEXTMENU, mfWindow, WMContextMenu)
+    MESSAGE_HANDLER(WM_CHANGEUISTATE, mfWindow, WMChangeUIState)
+    MESSAGE_HANDLER(WM_UPDATEUISTATE, mfWindow, WMUpdateUIState)
+    MESSAGE_HANDLER(WM_QUERYUISTATE, mfWindow, WMQueryUIState)
     MESSAGE_HANDLER(CN_KEYDOWN, mfWindow, CNKeyDown)
     MESSAGE_HANDLER(CN_SYSKEYDOWN, mfWindow, CNKeyDown)
     MESSAGE_HANDLER(CN_CHAR, mfWindow, CNChar)
@@ -747,11 +756,16 @@ private:
     void CMDialogChar(TMessage& message);
     void CMFontChanged(TMessage& message);
     void WMContextMenu(TMessage& message);
+    void WMChangeUIState(TMessage& message);
+    void WMUpdateUIState(TMessage& message);
+    void WMQueryUIState(TMessage& message);
     void CNKeyDown(TMessage& message);
     void CNChar(TMessage& message);
     void CNSysChar(TMessage& message);
     // Shift+F10 and the menu key ask for the context menu, from the keyboard.
     bool ContextMenuKey(WORD key, TShiftState shift);
+    // Tab and the arrow keys show focus rectangles, Alt shows them and accelerator underlines.
+    void ShowKeyboardCues(WORD key);
 
     bool DoKeyEvent(TMessage& message, bool (TWinControl::*preview)(TMessage&),
                     void (TWinControl::*handler)(WORD&, TShiftState));
@@ -788,6 +802,8 @@ private:
     std::array<QScrollBar*, 2> m_scrollBars{nullptr, nullptr};
     std::array<SCROLLINFO, 2> m_scrollInfo{};
     QPointer<TControl> m_mouseControl;
+    // The user-interface state (UISF_ bits) a top-level control keeps for its tree.
+    WORD m_uiState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
 };
 
 // A windowed control that paints itself: Paint draws on Canvas, which points at the paint's

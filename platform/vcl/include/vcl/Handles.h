@@ -86,12 +86,35 @@ bool GetClientRect(HWND window, RECT* rect);  // (0, 0, client width, client hei
 bool ClientToScreen(HWND window, POINT* point);
 bool ScreenToClient(HWND window, POINT* point);
 
-// Painting: the window's own picture as a device context (origin at its client top-left).
-// ReleaseDC hands the context back; drawings made in it show at the next paint.
+// Painting: the window's own picture as a device context, origin at the window's top-left and
+// no clip (a window has no separate frame here, so its window and client contexts are one).
+// ReleaseDC hands the context back as it was before (a paint in progress keeps its state);
+// drawings made in it show at the next paint.
 HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
+// GetDC's context; with DCX_INTERSECTRGN and a region (screen coordinates) drawing is clipped to
+// the region until ReleaseDC, and the context takes the region over (deletes it) unless
+// DCX_KEEPCLIPRGN. The other flags ask for nothing this platform does differently.
+inline constexpr DWORD DCX_WINDOW = 0x00000001;
+inline constexpr DWORD DCX_CACHE = 0x00000002;
+inline constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
+inline constexpr DWORD DCX_INTERSECTRGN = 0x00000080;
+inline constexpr DWORD DCX_USESTYLE = 0x00010000;
+inline constexpr DWORD DCX_KEEPCLIPRGN = 0x00040000;
+HDC GetDCEx(HWND window, HRGN region, DWORD flags);
 bool InvalidateRect(HWND window, const RECT* rect, bool erase);
 bool UpdateWindow(HWND window);
+// RDW_INVALIDATE marks the region (client coordinates), else the rectangle, else the whole window
+// for painting; RDW_UPDATENOW paints the window at once. Every paint erases the background, a
+// window has no separate frame, and child windows inside the marked part are painted with it, so
+// RDW_ERASE, RDW_FRAME and RDW_ALLCHILDREN ask for what always happens here.
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_FRAME = 0x0400;
+bool RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 
 // Focus and capture.
 HWND GetFocus();
