@@ -569,7 +569,8 @@ bool ReadXFormFile(const QString& fileName, TComponent*& instance) {
 }
 
 bool InitInheritedXForm(TComponent* instance, const QMetaObject* rootAncestor,
-                        const QString& folder, QString& fileName) {
+                        const QString& folder, QString& fileName,
+                        const std::function<void(const QString&)>& levelRead) {
     auto* object = dynamic_cast<QObject*>(instance);
     if (!object) return false;
     const TNameSpaceWriteLock nameSpace;
@@ -584,6 +585,7 @@ bool InitInheritedXForm(TComponent* instance, const QMetaObject* rootAncestor,
         if (!ReadXFormFile(path, target)) continue;
         read = true;
         fileName = path;
+        if (levelRead) levelRead(path);
     }
     if (bracket) {
         bracket->Notify();

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "kqcontrols/KQxmldom.h"
@@ -59,6 +60,8 @@ public:
                         bool hasData) override;
     void DefineBinaryProperty(const QString& name, TStreamProc readData, TStreamProc writeData,
                               bool hasData) override;
+    // The form element of the file loaded (the first element inside "xform"), or none.
+    XmlPtr<IXMLElement> FormElement() const { return m_formElement.Query<IXMLElement>(); }
     // Sets the root and the root names are looked up in.
     void SetRoot(TComponent* root);
     // Nothing is buffered: the data come from the document.
@@ -116,7 +119,9 @@ bool ReadXFormFile(const QString& fileName, TComponent*& instance);
 
 // Reads the form files of every class level of `instance` strictly below `rootAncestor`
 // ("<ClassName>.xfm" in `folder`), top level first; true when any level was read, with the path
-// of the last level read in `fileName`. Components built meanwhile get their Loaded step once,
-// at the end, unless the instance is itself being loaded inside another load.
+// of the last level read in `fileName`; `levelRead`, when given, hears each file read. Components
+// built meanwhile get their Loaded step once, at the end, unless the instance is itself being
+// loaded inside another load.
 bool InitInheritedXForm(TComponent* instance, const QMetaObject* rootAncestor,
-                        const QString& folder, QString& fileName);
+                        const QString& folder, QString& fileName,
+                        const std::function<void(const QString&)>& levelRead = {});

@@ -9,8 +9,8 @@
 // properties hold (margins, padding, constraints), the property roots (so a control never shows
 // QWidget's own properties such as font) and the identifier tables of TColor (clXxx), TCursor
 // (crXxx) and TFontCharset (ANSI_CHARSET, ...). Application.Initialize calls it; calling it
-// again, from any thread, does nothing. It is a function rather than static initialisers because a static library drops
-// initialisers nothing refers to.
+// again, from any thread, does nothing. It is a function rather than static initialisers because a
+// static library drops initialisers nothing refers to.
 #pragma once
 
 #include <QString>
