@@ -1,18 +1,19 @@
 // Form files beside Qt's own form loading, offscreen:
-// - a form of three class levels, 100 components each (panels holding a button with an event
-//   and anchors, a label with a font, an edit and a list box with items), read through
-//   InitInheritedXForm, beside QUiLoader loading one .ui file of the same 300 widgets with their
-//   geometry, texts, fonts, items and one signal connection per button (goal within 1.5 times);
-// - translating that form from a language file (its 600 captions and hints) with TranslateForm,
-//   beside reading the same texts with QXmlStreamReader and setting each on the widget found by
+// - a form of three class levels, 100 components each (25 panels, each holding a button with an
+//   event and anchors, a label with a font, and an edit or, on every fifth, a list box with
+//   items), read through InitInheritedXForm, beside QUiLoader loading one .ui file of the same
+//   300 widgets with their geometry, texts, fonts, items and one signal connection per button
+//   (goal within 1.5 times);
+// - translating that form from a language file (600 texts: a caption and a hint for each
+//   component) with TranslateForm, on the language file loaded as the program keeps it, beside
+//   reading the same texts with QXmlStreamReader and setting each on the widget found by
 //   findChild with QObject::setProperty (goal within 1.5 times).
 // The files are written into a scratch folder when the program starts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QUiLoader>
 #include <QWidget>
@@ -179,12 +180,15 @@ QString UiForm() {
              UiString("windowTitle", QStringLiteral("Level 3")), widgets, connections);
 }
 
-// The language file of the form: a new caption and hint for every button and label.
+// The language file of the form: a new caption and hint for every one of its 300 components.
 QString LanguageFile() {
     QString components;
     for (int level = 0; level < kLevels; ++level) {
         for (int panel = 0; panel < kPanelsPerLevel; ++panel) {
-            for (const char* kind : {"btn", "lbl"}) {
+            components += QStringLiteral(R"(<%1 Caption="pnl %2" Hint="Help pnl %2"/>)")
+                              .arg(PanelName(level, panel))
+                              .arg(level * 100 + panel);
+            for (const char* kind : {"btn", "lbl", "edt"}) {
                 components += QStringLiteral(R"(<%1 Caption="%2 %3" Hint="Help %2 %3"/>)")
                                   .arg(ChildName(kind, level, panel), QLatin1String(kind))
                                   .arg(level * 100 + panel);

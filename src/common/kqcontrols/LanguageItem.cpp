@@ -150,17 +150,14 @@ bool IsTranslateQueryTarget(TControl* control) {
            dynamic_cast<TScrollBox*>(control);
 }
 
-// Asks the forms, frames and scroll boxes of the tree, depth first, until one answers.
-bool AnyAnswersQuery(TWinControl* control, WPARAM object, LPARAM item) {
-    if (IsTranslateQueryTarget(control) &&
-        control->Perform(WM_TRANSLATEQUERY, object, item, mfToolkit) != 0) {
-        return true;
-    }
+// The forms, frames and scroll boxes of the tree, depth first.
+void CollectQueryReceivers(TWinControl* control, std::vector<QPointer<TWinControl>>& receivers) {
+    if (IsTranslateQueryTarget(control)) receivers.emplace_back(control);
     for (int i = 0; i < control->ControlCount(); ++i) {
-        auto* child = dynamic_cast<TWinControl*>(control->Controls(i));
-        if (child && AnyAnswersQuery(child, object, item)) return true;
+        if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i))) {
+            CollectQueryReceivers(child, receivers);
+        }
     }
-    return false;
 }
 
 void DeliverTranslated(TControl* control, WPARAM langID, LPARAM item) {
@@ -331,13 +328,22 @@ QString TLanguageItem::ComponentName(IXMLNode* element) const {
     return element->NodeName();
 }
 
+TLanguageItem::TTranslation TLanguageItem::TranslationFor(TComponent* owner) {
+    TTranslation translation{owner, {}};
+    if (auto* root = dynamic_cast<TWinControl*>(owner)) {
+        CollectQueryReceivers(root, translation.QueryReceivers);
+    }
+    return translation;
+}
+
 bool TLanguageItem::TranslateForm(TComponent* form) {
     if (!form) return false;
     if (XmlPtr<IXMLNode> node = FindFormNode(form)) {
-        TranslateObject(form, form->Published(), node.Get(), false);
+        const TTranslation translation = TranslationFor(form);
+        TranslateObject(translation, form->Published(), node.Get(), false);
         for (const XmlPtr<IXMLNode>& child : ChildElements(node.Get())) {
             if (TComponent* component = form->FindComponent(ComponentName(child.Get())))
-                TranslateObject(form, component->Published(), child.Get(), true);
+                TranslateObject(translation, component->Published(), child.Get(), true);
         }
     }
     NotifyTranslated(form);
@@ -348,7 +354,7 @@ bool TLanguageItem::TranslateAction(TComponent* action, const QString& key) {
     TComponent* owner = action ? action->Owner() : nullptr;
     if (!owner) return false;
     XmlPtr<IXMLNode> node = FindActionNode(owner, key);
-    return node && TranslateObject(owner, action->Published(), node.Get(), true);
+    return node && TranslateObject(TranslationFor(owner), action->Published(), node.Get(), true);
 }
 
 bool TLanguageItem::TranslateAll() {
@@ -361,9 +367,9 @@ bool TLanguageItem::TranslateAll() {
     return all;
 }
 
-bool TLanguageItem::TranslateObject(TComponent* owner, const TPublishedObject& object,
+bool TLanguageItem::TranslateObject(const TTranslation& translation, const TPublishedObject& object,
                                     IXMLNode* element, bool withSubObjects) {
-    if (!object.MetaObject || QueryTranslate(owner, object)) return false;
+    if (!object.MetaObject || QueryTranslate(translation, object)) return false;
     bool applied = false;
     try {
         XmlPtr<IXMLNamedNodeMap> attributes = element->Attributes();
@@ -376,8 +382,10 @@ bool TLanguageItem::TranslateObject(TComponent* owner, const TPublishedObject& o
         if (!withSubObjects) return applied;
         for (const XmlPtr<IXMLNode>& child : ChildElements(element)) {
             const TPublishedObject target =
-                FindSubObject(owner, object, ComponentName(child.Get()));
-            if (target.MetaObject && TranslateSubObject(owner, target, child.Get())) applied = true;
+                FindSubObject(translation.Owner, object, ComponentName(child.Get()));
+            if (target.MetaObject && TranslateSubObject(translation, target, child.Get())) {
+                applied = true;
+            }
         }
     } catch (const Exception&) {
         // A value the object refuses gives up the rest of that object, without a message.
@@ -385,8 +393,8 @@ bool TLanguageItem::TranslateObject(TComponent* owner, const TPublishedObject& o
     return applied;
 }
 
-bool TLanguageItem::TranslateSubObject(TComponent* owner, const TPublishedObject& target,
-                                       IXMLNode* element) {
+bool TLanguageItem::TranslateSubObject(const TTranslation& translation,
+                                       const TPublishedObject& target, IXMLNode* element) {
     if (auto* collection = dynamic_cast<TCollection*>(target.Persistent)) {
         const std::vector<XmlPtr<IXMLNode>> children = ChildElements(element);
         const std::int32_t count =
@@ -394,7 +402,7 @@ bool TLanguageItem::TranslateSubObject(TComponent* owner, const TPublishedObject
         bool applied = false;
         for (std::int32_t i = 0; i < count; ++i) {
             const XmlPtr<IXMLNode>& child = children[static_cast<std::size_t>(i)];
-            if (TranslateObject(owner, collection->Items(i)->Published(), child.Get(), true))
+            if (TranslateObject(translation, collection->Items(i)->Published(), child.Get(), true))
                 applied = true;
         }
         return applied;
@@ -403,7 +411,7 @@ bool TLanguageItem::TranslateSubObject(TComponent* owner, const TPublishedObject
         strings->SetText(element->Text());
         return true;
     }
-    return TranslateObject(owner, target, element, true);
+    return TranslateObject(translation, target, element, true);
 }
 
 bool TLanguageItem::SetPropText(const TPublishedObject& object, const QString& name,
@@ -425,13 +433,18 @@ bool TLanguageItem::SetPropText(const TPublishedObject& object, const QString& n
     }
 }
 
-bool TLanguageItem::QueryTranslate(TComponent* owner, const TPublishedObject& object) {
-    auto* root = dynamic_cast<TWinControl*>(owner);
-    if (!root) return false;
+bool TLanguageItem::QueryTranslate(const TTranslation& translation,
+                                   const TPublishedObject& object) {
     const TLevelGuard level(m_queryLevel);
     if (!level.First()) return false;
     const auto objectParam = reinterpret_cast<WPARAM>(static_cast<TObject*>(object.Persistent));
-    return AnyAnswersQuery(root, objectParam, reinterpret_cast<LPARAM>(this));
+    const auto itemParam = reinterpret_cast<LPARAM>(this);
+    // A handler may free a receiver: each is checked alive.
+    return std::any_of(translation.QueryReceivers.begin(), translation.QueryReceivers.end(),
+                       [&](const QPointer<TWinControl>& receiver) {
+                           return receiver && receiver->Perform(WM_TRANSLATEQUERY, objectParam,
+                                                                itemParam, mfToolkit) != 0;
+                       });
 }
 
 void TLanguageItem::NotifyTranslated(TComponent* form) {

@@ -18,9 +18,11 @@
 // form and left the result 0. Everything runs on the main thread.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "kqcontrols/KQxmldom.h"
 #include "vcl/Graphics.h"
@@ -28,6 +30,7 @@
 
 class TComponent;
 class TLanguageList;
+class TWinControl;
 
 class TLanguageItem : public TObject {
 public:
@@ -91,11 +94,19 @@ private:
     XmlPtr<IXMLNode> FindFormNode(TComponent* form);
     XmlPtr<IXMLNode> FindActionNode(TComponent* owner, const QString& key);
     QString ComponentName(IXMLNode* element) const;
-    bool TranslateObject(TComponent* owner, const TPublishedObject& object, IXMLNode* element,
-                         bool withSubObjects);
-    bool TranslateSubObject(TComponent* owner, const TPublishedObject& target, IXMLNode* element);
+    // One translation on behalf of an owner: the owner and the controls of its tree that the
+    // translate query asks (its forms, frames and scroll boxes, depth first), found once.
+    struct TTranslation {
+        TComponent* Owner;
+        std::vector<QPointer<TWinControl>> QueryReceivers;
+    };
+    static TTranslation TranslationFor(TComponent* owner);
+    bool TranslateObject(const TTranslation& translation, const TPublishedObject& object,
+                         IXMLNode* element, bool withSubObjects);
+    bool TranslateSubObject(const TTranslation& translation, const TPublishedObject& target,
+                            IXMLNode* element);
     bool SetPropText(const TPublishedObject& object, const QString& name, const QString& text);
-    bool QueryTranslate(TComponent* owner, const TPublishedObject& object);
+    bool QueryTranslate(const TTranslation& translation, const TPublishedObject& object);
     void NotifyTranslated(TComponent* form);
 
     TLanguageList* m_list;
