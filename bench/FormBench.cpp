@@ -11,7 +11,6 @@
 // The files are written into a scratch folder when the program starts.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -306,18 +305,5 @@ void TranslateWithQt(benchmark::State& state) {
 BENCHMARK(TranslateWithQt)->Name("TranslateForm/anchor")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The benchmarks run inside one application that ends before the program does: a Qt application
-// left to the exit handlers would be destroyed after parts of Qt it still needs.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DoneApplication();
-    return 0;
-}
 
 #include "FormBench.moc"

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -293,16 +292,3 @@ BENCHMARK(QtPostAndProcessEvents)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The benchmarks run inside one application that ends before the program does: a Qt application
-// left to the exit handlers would be destroyed after parts of Qt it still needs.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DoneApplication();
-    return 0;
-}
