@@ -6,11 +6,11 @@
 //   SetPropertyText(PublishedOf(button), u"Color"_s, u"clBtnFace"_s);
 //
 // It registers every stock control, form and component class, the persistent gadgets their
-// properties hold (margins, padding, constraints), the property roots (so a control never shows
-// QWidget's own properties such as font) and the identifier tables of TColor (clXxx), TCursor
-// (crXxx) and TFontCharset (ANSI_CHARSET, ...). Application.Initialize calls it; calling it
-// again, from any thread, does nothing. It is a function rather than static initialisers because a
-// static library drops initialisers nothing refers to.
+// properties hold (margins, padding, constraints, fonts), the property roots (so a control never
+// shows QWidget's own properties such as font) and the identifier tables of TColor (clXxx),
+// TCursor (crXxx) and TFontCharset (ANSI_CHARSET, ...). Application.Initialize calls it; calling
+// it again, from any thread, does nothing. It is a function rather than static initialisers
+// because a static library drops initialisers nothing refers to.
 #pragma once
 
 #include <QString>
