@@ -37,8 +37,8 @@ void RegisterPropertyRoots() {
 
 void RegisterEverything() {
     RegisterPropertyRoots();
-    RegisterClasses({ClassOf<TMargins>(), ClassOf<TPadding>(), ClassOf<TSizeConstraints>(),
-                     ClassOf<TFont>()});
+    RegisterClasses(
+        {ClassOf<TMargins>(), ClassOf<TPadding>(), ClassOf<TSizeConstraints>(), ClassOf<TFont>()});
     RegisterClasses({ClassOf<TForm>(), ClassOf<TFrame>(), ClassOf<TScrollBox>(), ClassOf<TPanel>(),
                      ClassOf<TGroupBox>(), ClassOf<TLabel>(), ClassOf<TPaintBox>(),
                      ClassOf<TImage>(), ClassOf<TButton>(), ClassOf<TCheckBox>(),

@@ -27,6 +27,9 @@ if(TARGET XMLReaderTest)
 endif()
 quellary_fuzzer(XMLReaderFuzzer SOURCES fuzz/XMLReaderFuzzer.cpp tests/XFormFixtures.cpp
   LINKS KQToolkit)
+if(TARGET XMLReaderFuzzer)
+  set_target_properties(XMLReaderFuzzer PROPERTIES AUTOMOC ON)
+endif()
 
 # The language manager and the form-file converter.
 target_sources(KQToolkit PRIVATE

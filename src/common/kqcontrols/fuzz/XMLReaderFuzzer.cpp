@@ -1,5 +1,12 @@
-// Feeds arbitrary bytes as a form file to the form reader: any input must be read or refused
-// with an exception, without crashes, leaks or undefined behaviour.
+// Feeds arbitrary bytes as a form file to the form reader, into a form of the test classes: any
+// input must be read or refused with an exception, without crashes, leaks or undefined
+// behaviour.
+//
+// Build: scripts/fuzz-build (or cmake --build build-fuzz --target XMLReaderFuzzer)
+// Seed corpus: the test's form files, e.g.
+//   mkdir -p build-fuzz/corpus/xform && cp src/common/kqcontrols/tests/fixtures/reader/*.xfm \
+//     tools/xform-tool/fixtures/*.xfm build-fuzz/corpus/xform/
+// Run: build-fuzz/fuzz/XMLReaderFuzzer -max_total_time=300 build-fuzz/corpus/xform
 #include <QApplication>
 #include <QByteArray>
 #include <cstdint>
