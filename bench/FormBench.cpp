@@ -5,9 +5,9 @@
 //   300 widgets with their geometry, texts, fonts, items and one signal connection per button
 //   (goal within 1.5 times);
 // - translating that form from a language file (600 texts: a caption and a hint for each
-//   component) with TranslateForm, on the language file loaded as the program keeps it, beside
-//   reading the same texts with QXmlStreamReader and setting each on the widget found by
-//   findChild with QObject::setProperty (goal within 1.5 times).
+//   component): reading the file and TranslateForm, beside reading the file and its texts with
+//   QXmlStreamReader and setting each on the widget found by findChild with
+//   QObject::setProperty (goal within 1.5 times).
 // The files are written into a scratch folder when the program starts.
 #include <benchmark/benchmark.h>
 
@@ -256,9 +256,12 @@ BENCHMARK(LoadUi)->Name("ReadThreeLevelForm/anchor")->Unit(benchmark::kMilliseco
 void TranslateBenchForm(benchmark::State& state) {
     RegisterStockClasses();
     const std::unique_ptr<TbfLevel3> form = LoadBenchForm();
-    TLanguageItem item(nullptr, Files().Path(QStringLiteral("Bench.xml")));
-    if (!item.Load()) state.SkipWithError("the language file does not load");
-    for (auto _ : state) item.TranslateForm(form.get());
+    const QString path = Files().Path(QStringLiteral("Bench.xml"));
+    for (auto _ : state) {
+        TLanguageItem item(nullptr, path);
+        if (!item.Load()) state.SkipWithError("the language file does not load");
+        item.TranslateForm(form.get());
+    }
     auto* label = dynamic_cast<TLabel*>(form->FindComponent(QStringLiteral("lbl2_24")));
     if (!label || label->Caption() != QStringLiteral("lbl 224")) {
         state.SkipWithError("the form was not translated");
@@ -274,11 +277,10 @@ void TranslateWithQt(benchmark::State& state) {
     QFile uiFile(Files().Path(QStringLiteral("Bench.ui")));
     uiFile.open(QIODevice::ReadOnly);
     const std::unique_ptr<QWidget> form(loader.load(&uiFile));
-    QFile languageFile(Files().Path(QStringLiteral("Bench.xml")));
-    languageFile.open(QIODevice::ReadOnly);
-    const QByteArray language = languageFile.readAll();
     for (auto _ : state) {
-        QXmlStreamReader reader(language);
+        QFile languageFile(Files().Path(QStringLiteral("Bench.xml")));
+        languageFile.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(languageFile.readAll());
         int depth = 0;
         while (!reader.atEnd()) {
             if (reader.readNext() == QXmlStreamReader::EndElement) --depth;

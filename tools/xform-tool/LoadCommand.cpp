@@ -10,6 +10,7 @@
 #include "kqcontrols/XMLReader.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/PropertyIndex.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void SayProperty(TComponent& form, const QString& namePath) {
     if (dot <= 0) throw Exception(QStringLiteral("%1 is no NAME.PATH").arg(namePath));
     const QString name = namePath.left(dot);
     TComponent* component = form.FindComponent(name);
-    if (!component && name.compare(form.Name(), Qt::CaseInsensitive) == 0) component = &form;
+    if (!component && SameText(name, form.Name())) component = &form;
     if (!component) throw Exception(QStringLiteral("No component %1").arg(name));
     QString value = GetPropertyText(PublishedOf(component), namePath.mid(dot + 1),
                                     dynamic_cast<QObject*>(&form));

@@ -126,13 +126,14 @@ void ResolveFixup(const TPropFixup& fixup) {
 }
 
 void GlobalFixupReferences() {
-    const auto rootLoaded = [](const TPropFixup& fixup) {
-        const TComponent* root = FindGlobalComponent(fixup.RootName);
+    // The root of the fixup taken: the search stops at the first fixup whose root is loaded.
+    TComponent* root = nullptr;
+    const auto rootLoaded = [&root](const TPropFixup& fixup) {
+        root = FindGlobalComponent(fixup.RootName);
         return root && !(root->ComponentState() & csLoading);
     };
     TPropFixup fixup;
     while (GlobalFixups().TakeFirst(rootLoaded, fixup)) {
-        TComponent* root = FindGlobalComponent(fixup.RootName);
         SetComponentProperty(fixup.Instance, *fixup.Property,
                              FindNestedComponent(root, fixup.Name));
     }

@@ -90,13 +90,13 @@ XmlPtr<IXMLNode> ChildNamed(IXMLNode* node, const QString& name) {
 // else 0.
 std::int32_t IntegerOf(const QString& text) {
     const QString trimmed = text.trimmed();
-    bool ok = false;
-    if (trimmed.startsWith(u'$')) {
-        const std::uint32_t bits = trimmed.mid(1).toUInt(&ok, 16);
-        if (ok) return static_cast<std::int32_t>(bits);
-    } else {
-        const std::int32_t value = trimmed.toInt(&ok, 10);
-        if (ok) return value;
+    std::int64_t value = 0;
+    if (ParseIntegerText(trimmed, value)) {
+        // Hexadecimal digits are the bits of the 32-bit value; a decimal must fit it.
+        if (trimmed.startsWith(u'$') && value >= 0 && value <= UINT32_MAX) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        }
+        if (value >= INT32_MIN && value <= INT32_MAX) return static_cast<std::int32_t>(value);
     }
     if (trimmed.startsWith(QStringLiteral("cl"), Qt::CaseInsensitive))
         return StringToColor(trimmed);

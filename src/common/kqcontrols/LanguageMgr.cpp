@@ -10,6 +10,7 @@
 #include "KQXmlDocument.h"
 #include "WideFileUtils.h"
 #include "XFormToXML.h"
+#include "XMLReader.h"
 #include "XmlElements.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
@@ -130,18 +131,15 @@ QStringList EmbeddedFormFiles() {
     return names;
 }
 
-// The converted form element of an embedded form file; none when it is no form file.
+// The converted form element of an embedded form file; none when it is no form file or was not
+// read whole.
 XmlPtr<IXMLElement> ConvertedForm(const QString& fileName, bool stringsOnly) {
     QFile file(kEmbeddedForms + u'/' + fileName);
     if (!file.open(QIODevice::ReadOnly)) return {};
     XmlPtr<IXMLDocument> source = XMLDocumentFromUTF8(file.readAll());
-    if (!WellFormed(source.Get())) return {};
-    XmlPtr<IXMLElement> root = source->GetDocumentElement();
-    if (!root || !SameText(root->NodeName(), QStringLiteral("xform"))) return {};
-    const std::vector<XmlPtr<IXMLNode>> forms = ChildElements(root.Get());
-    if (forms.empty()) return {};
-    XmlPtr<IXMLDocument> converted =
-        XFormToXML(forms.front().Query<IXMLElement>().Get(), stringsOnly);
+    TXMLReader reader;
+    if (!WellFormed(source.Get()) || !reader.LoadFromDocument(source)) return {};
+    XmlPtr<IXMLDocument> converted = XFormToXML(reader.FormElement().Get(), stringsOnly);
     return converted ? converted->GetDocumentElement() : XmlPtr<IXMLElement>();
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KQXmlDocument.h"
+#include "XMLReader.h"
 #include "XmlElements.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Collection.h"
@@ -18,16 +19,16 @@ const QString kClassName = QStringLiteral("ClassName");
 const QString kName = QStringLiteral("Name");
 
 bool IsObjectPropertyElement(IXMLNode* element) {
-    return !element->GetAttribute(kClassName).isEmpty();
+    return XFormElementKind(element) == TXFormElementKind::ObjectProperty;
 }
 
 bool IsStringPropertyElement(IXMLNode* element) {
-    return element->GetAttribute(kClassName).isEmpty() && element->IsTextElement() &&
+    return XFormElementKind(element) == TXFormElementKind::Property &&
            SameText(element->GetAttribute(QStringLiteral("ValueType")), QStringLiteral("String"));
 }
 
 bool IsComponentElement(IXMLNode* element) {
-    return element->GetAttribute(kClassName).isEmpty() && !element->GetAttribute(kName).isEmpty();
+    return XFormElementKind(element) == TXFormElementKind::Component;
 }
 
 // The class a property of kind pkClass declares it holds.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/XmlElements.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Collection.h"
 #include "vcl/DateTime.h"
@@ -24,28 +25,6 @@ const QString kClassNameAttribute = QStringLiteral("ClassName");
 const QString kNameAttribute = QStringLiteral("Name");
 const QString kValueTypeAttribute = QStringLiteral("ValueType");
 const QString kDataTypeAttribute = QStringLiteral("DataType");
-
-// What a child element of an object element is.
-enum class TElementKind { ObjectProperty, Property, Component, Other };
-
-TElementKind ElementKind(IXMLNode* element) {
-    if (!element->GetAttribute(kClassNameAttribute).isEmpty()) return TElementKind::ObjectProperty;
-    if (!element->GetAttribute(kValueTypeAttribute).isEmpty() && element->IsTextElement()) {
-        return TElementKind::Property;
-    }
-    if (!element->GetAttribute(kNameAttribute).isEmpty()) return TElementKind::Component;
-    return TElementKind::Other;
-}
-
-template <class Visit>
-void ForEachElement(IXMLNode* node, Visit visit) {
-    const XmlPtr<IXMLNodeList> children = node->ChildNodes();
-    const std::int32_t count = children->Count();
-    for (std::int32_t index = 0; index < count; ++index) {
-        const XmlPtr<IXMLNode> child = children->Item(index);
-        if (child->NodeType() == ELEMENT_NODE) visit(child.Get());
-    }
-}
 
 // Sets a variable for the lifetime of the object and puts the old value back afterwards.
 template <class T>
@@ -252,6 +231,17 @@ public:
 
 }  // namespace
 
+TXFormElementKind XFormElementKind(IXMLNode* element) {
+    if (!element->GetAttribute(kClassNameAttribute).isEmpty()) {
+        return TXFormElementKind::ObjectProperty;
+    }
+    if (!element->GetAttribute(kValueTypeAttribute).isEmpty() && element->IsTextElement()) {
+        return TXFormElementKind::Property;
+    }
+    if (!element->GetAttribute(kNameAttribute).isEmpty()) return TXFormElementKind::Component;
+    return TXFormElementKind::Other;
+}
+
 // --- loading the file ---
 
 bool TXMLReader::LoadFromFile(const QString& fileName) {
@@ -326,23 +316,22 @@ void TXMLReader::ReadData(TComponent* instance) {
     {
         const TRestoreOnExit fixupList(m_fixups, outermost ? &fixups : m_fixups);
         const TRestoreOnExit component(m_component, instance);
-        ReadObject(PublishedOf(instance), m_current.Get(), true);
-        ReadChildComponents(instance);
+        std::vector<XmlPtr<IXMLNode>> components;
+        ReadObject(PublishedOf(instance), m_current.Get(), &components);
+        ReadChildComponents(instance, components);
     }
     if (outermost) ResolveFixups(fixups);
 }
 
-void TXMLReader::ReadChildComponents(TComponent* instance) {
+void TXMLReader::ReadChildComponents(TComponent* instance,
+                                     const std::vector<XmlPtr<IXMLNode>>& components) {
     const bool inlineFrame = instance->ComponentState() & csInline;
     const TRestoreOnExit root(m_root, inlineFrame ? instance : m_root);
     const TRestoreOnExit lookupRoot(m_lookupRoot, inlineFrame ? instance : m_lookupRoot);
     const TRestoreOnExit parent(m_parent, instance->GetChildParent());
     TComponent* childOwner = instance->GetChildOwner();
     const TRestoreOnExit owner(m_owner, childOwner ? childOwner : m_root);
-    const XmlPtr<IXMLNode> element = m_current;
-    ForEachElement(element.Get(), [this](IXMLNode* child) {
-        if (ElementKind(child) == TElementKind::Component) ReadComponentElement(child);
-    });
+    for (const XmlPtr<IXMLNode>& component : components) ReadComponentElement(component.Get());
 }
 
 void TXMLReader::ReadComponentElement(IXMLNode* element) {
@@ -385,8 +374,10 @@ void TXMLReader::MarkLoaded(TComponent* component) {
 
 // --- properties ---
 
-void TXMLReader::ReadObject(const TPublishedObject& object, IXMLNode* element, bool isComponent) {
+void TXMLReader::ReadObject(const TPublishedObject& object, IXMLNode* element,
+                            std::vector<XmlPtr<IXMLNode>>* components) {
     const TRestoreOnExit current(m_current, XmlPtr<IXMLNode>(element));
+    const bool isComponent = components != nullptr;
     const auto isProperty = [isComponent](const QString& name) {
         return !SameText(name, kClassNameAttribute) &&
                !(isComponent && SameText(name, kNameAttribute));
@@ -399,15 +390,18 @@ void TXMLReader::ReadObject(const TPublishedObject& object, IXMLNode* element, b
         if (isProperty(name)) ReadProperty(object, name, attribute->NodeValue(), {}, false);
     }
     ForEachElement(element, [&](IXMLNode* child) {
-        switch (ElementKind(child)) {
-            case TElementKind::ObjectProperty:
+        switch (XFormElementKind(child)) {
+            case TXFormElementKind::ObjectProperty:
                 return ReadObjectPropertyElement(object, child);
-            case TElementKind::Property: {
+            case TXFormElementKind::Property: {
                 const QString name = child->NodeName();
                 if (!isProperty(name)) return;
                 return ReadProperty(object, name, child->Text(),
                                     child->GetAttribute(kValueTypeAttribute), true);
             }
+            case TXFormElementKind::Component:
+                if (components) components->emplace_back(child);
+                return;
             default:
                 return;
         }
@@ -485,7 +479,7 @@ void TXMLReader::ReadObjectPropertyElement(const TPublishedObject& object, IXMLN
     if (auto* collection = dynamic_cast<TCollection*>(held.Persistent)) {
         return ReadCollection(*collection, element);
     }
-    ReadObject(held, element, false);
+    ReadObject(held, element, nullptr);
 }
 
 void TXMLReader::ReadCollection(TCollection& collection, IXMLNode* element) {
@@ -493,7 +487,7 @@ void TXMLReader::ReadCollection(TCollection& collection, IXMLNode* element) {
     try {
         collection.Clear();
         ForEachElement(element, [this, &collection](IXMLNode* child) {
-            ReadObject(PublishedOf(collection.Add()), child, false);
+            ReadObject(PublishedOf(collection.Add()), child, nullptr);
         });
     } catch (...) {
         collection.EndUpdate();

@@ -83,10 +83,14 @@ private:
 
     void ReadComponentElement(IXMLNode* element);
     TComponent* CreateComponent(IXMLNode* element);
-    void ReadChildComponents(TComponent* instance);
+    // Reads the component elements found among the instance's children, placed and owned as
+    // the instance decides.
+    void ReadChildComponents(TComponent* instance, const std::vector<XmlPtr<IXMLNode>>& components);
     // Attributes, property and object-property elements, then the data the object streams
-    // itself, of `element` into `object`.
-    void ReadObject(const TPublishedObject& object, IXMLNode* element, bool isComponent);
+    // itself, of `element` into `object`. For a component, `components` receives its component
+    // elements (its Name is no property); other objects pass none and have no components.
+    void ReadObject(const TPublishedObject& object, IXMLNode* element,
+                    std::vector<XmlPtr<IXMLNode>>* components);
     void ReadProperty(const TPublishedObject& object, const QString& path, const QString& text,
                       const QString& valueType, bool fromElement);
     void SetObjectProperty(const TPublishedObject& object, const TPropertyTarget& target,
@@ -112,6 +116,12 @@ private:
     std::vector<TComponent*>* m_loaded = nullptr;
     std::vector<TPendingFixup>* m_fixups = nullptr;
 };
+
+// What a child element of an object element is: an object-property element (it has a
+// ClassName), a property element (a ValueType and exactly one text), a component element (a
+// Name), or anything else (data an object streams itself, or nothing).
+enum class TXFormElementKind { ObjectProperty, Property, Component, Other };
+TXFormElementKind XFormElementKind(IXMLNode* element);
 
 // Reads one form file into `instance` (without one, creates the form element's class and hands
 // it back); true when the file exists and is a form file.

@@ -3,16 +3,27 @@
 // white space between elements left out).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kqcontrols/KQxmldom.h"
 
+// Calls `visit` with each element child of the node, in document order. The children are
+// walked by position in the node's child list (a sibling step searches that list each time).
+template <class Visit>
+void ForEachElement(IXMLNode* node, Visit visit) {
+    if (!node) return;
+    const XmlPtr<IXMLNodeList> children = node->ChildNodes();
+    const std::int32_t count = children->Count();
+    for (std::int32_t index = 0; index < count; ++index) {
+        const XmlPtr<IXMLNode> child = children->Item(index);
+        if (child->NodeType() == ELEMENT_NODE) visit(child.Get());
+    }
+}
+
 inline std::vector<XmlPtr<IXMLNode>> ChildElements(IXMLNode* node) {
     std::vector<XmlPtr<IXMLNode>> elements;
-    if (!node) return elements;
-    for (XmlPtr<IXMLNode> child = node->FirstChild(); child; child = child->NextSibling()) {
-        if (child->NodeType() == ELEMENT_NODE) elements.push_back(child);
-    }
+    ForEachElement(node, [&elements](IXMLNode* child) { elements.emplace_back(child); });
     return elements;
 }
 
