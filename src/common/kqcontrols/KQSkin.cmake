@@ -8,7 +8,7 @@ set_target_properties(KQSkin PROPERTIES AUTOMOC ON)
 
 # The skin model, the engine and the units' start and end.
 target_sources(KQSkin PRIVATE
-  KQSkinItems.h KQSkinEngine.h KQSkinUnits.h KQSkinUnits.cpp)
+  KQSkinItems.h KQSkinItems.cpp KQSkinEngine.h KQSkinEngine.cpp KQSkinUnits.h KQSkinUnits.cpp)
 
 # What every skin test program links: the imaging and skin units around the whole run.
 if(QUELLARY_TESTS)
