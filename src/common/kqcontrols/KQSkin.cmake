@@ -15,3 +15,10 @@ if(QUELLARY_TESTS)
   add_library(KQSkinTestSupport OBJECT tests/SkinMain.cpp)
   target_link_libraries(KQSkinTestSupport PUBLIC KQSkin GTest::gtest)
 endif()
+
+# State drawing: images, shapes, shadows, grey copies, regions, slices and the progress bar.
+target_sources(KQSkin PRIVATE KQSkinDraw.h KQSkinDraw.cpp)
+quellary_test(SkinDrawTest LABEL kqcontrols
+  SOURCES tests/SkinDrawTest.cpp
+  LINKS KQSkinTestSupport KQSkin VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
