@@ -265,13 +265,13 @@ void DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& 
     };
     for (const auto& [side, back, ink] : sides) {
         if (IsEmptyRect(side)) continue;
-        const TSavedContext saved(dc, &side);
         const TOwnedObject brush(CreateSolidBrush(ColorToRGB(back)), true);
-        const RECT fill = side;
-        FillRect(dc, &fill, static_cast<HBRUSH>(brush.Get()));
-        TFont font;
+        TFont font;  // outlives the context's state, into which it is selected
         font.Assign(&canvas.Font());
         font.SetColor(ink);
+        const TSavedContext saved(dc, &side);
+        const RECT fill = side;
+        FillRect(dc, &fill, static_cast<HBRUSH>(brush.Get()));
         DrawProgressText(dc, rect, text, font);
     }
 }
@@ -370,11 +370,11 @@ void DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, i
     } sides[] = {{full, TRect{rect.left, rect.top, split, rect.bottom}},
                  {empty, TRect{split, rect.top, rect.right, rect.bottom}}};
     for (const auto& [state, side] : sides) {
-        const TSavedContext saved(dc, &side);
-        state->Draw(dc, rect, false, false, &side);
-        TFont font;
+        TFont font;  // outlives the context's state, into which it is selected
         font.Assign(&canvas->Font());
         state->Font.ApplyTo(font);
+        const TSavedContext saved(dc, &side);
+        state->Draw(dc, rect, false, false, &side);
         DrawProgressText(dc, rect, text, font);
     }
 }

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -523,7 +526,7 @@ TEST(SkinStateShapes, PenStylesAndHatchesOfTheModelReachThePlatform) {
     hatched->Draw(target.Canvas(), TRect{0, 2, 10, 3});
     const std::vector<std::string> rows = Letters(target);
     EXPECT_EQ(rows[0], "#.#.#.#.#.");
-    EXPECT_EQ(rows[2], "r.......r.");  // hatches every eight pixels, the gaps left alone
+    EXPECT_EQ(rows[2], "....r.....");  // a vertical hatch every eight pixels, the gaps left alone
 }
 
 TEST(SkinProgressBar, TheFilledStateCoversTheFilledWidthAndTheEmptyOneTheRest) {
@@ -691,6 +694,51 @@ TEST(SkinSlices, EmptinessAndEquality) {
     EXPECT_FALSE(a.Empty());
     a.SourceRect = TRect{3, 3, 3, 8};
     EXPECT_TRUE(a.Empty());
+}
+
+// A skin file and its image written into a folder and loaded through the engine.
+TEST(SkinFiles, StatesAndSlicesOfALoadedSkinDrawFromTheEnginesImage) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Left half: a picture with a key-coloured first column; right half: key with a 2 x 2 dot.
+    const ColourAt glyphs = [](int x, int y) {
+        if (x < 6) return x == 0 ? kKey : Source(x, y);
+        return x >= 8 && x < 10 && y >= 2 && y < 4 ? Source(x, y) : kKey;
+    };
+    MakeBitmap(12, 6, pf24bit, glyphs)->SaveToFile(folder.filePath(u"Glyphs.bmp"_qs));
+    QFile file(folder.filePath(u"DrawFixture.xml"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<Skin><Item name="DrawFixture"><Graphic Name="Glyphs.bmp"/>
+  <Part id="0" TransparentColor="clFuchsia" FillMode="center"><State Width="6" Height="6"/></Part>
+  <Part id="1"><State type="horizontalline"><Pen Color="clBlack" Style="alternate"/></State></Part>
+  <Slice Id="Dot" Left="6" Top="0" Width="6" Height="6" TransparentColor="clFuchsia"/>
+</Item></Skin>)");
+    file.close();
+    SkinEngine()->SetSkinFolder(folder.path());
+    TSkinItem* item = SkinEngine()->FindItem(u"DrawFixture"_qs);
+    ASSERT_NE(item, nullptr);
+
+    Target target(10, 8);
+    EXPECT_TRUE(
+        item->GetStateFor(0, true, false, false)->Draw(target.Canvas(), TRect{0, 0, 10, 8}));
+    EXPECT_EQ(target.Rgb(), Expected(
+                                10, 8,
+                                [&](int x, int y) {
+                                    return x >= 2 && x < 8 && y >= 1 && y < 7 &&
+                                           glyphs(x - 2, y - 1) != kKey;
+                                },
+                                [](int x, int y) { return Source(x - 2, y - 1); }));
+
+    Target line(6, 1, 0xFFFFFFFF);
+    item->GetStateFor(1, true, false, false)->Draw(line.Canvas(), TRect{0, 0, 6, 1});
+    EXPECT_EQ(Letters(line)[0], "#.#.#.");
+
+    Target sliced(6, 6);
+    sliced.Canvas()->Draw(0, 0, item->GetSlice(u"dot"_qs));
+    EXPECT_EQ(sliced.Rgb(),
+              Expected(
+                  6, 6, [](int x, int y) { return x >= 2 && x < 4 && y >= 2 && y < 4; },
+                  [](int x, int y) { return Source(x + 6, y); }));
 }
 
 }  // namespace
