@@ -7,6 +7,7 @@
 #include "kqcontrols/BmpUtils.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
+#include "testsupport/OffscreenGui.h"
 
 #include <gtest/gtest.h>
 
@@ -560,6 +561,35 @@ TEST(SkinProgressBar, TheFilledStateCoversTheFilledWidthAndTheEmptyOneTheRest) {
                                     100, 4, [&](int x, int) { return x < c.split; },
                                     [](int, int) { return 0xFF0000u; }, 0xFFFFFF));
     }
+}
+
+TEST(SkinProgressBar, TheTextTakesEachSidesFontAndEndsWhereTheFillEnds) {
+    SkinPart skin{QString()};
+    TSkinItemState* empty = skin.Add(TRect{0, 0, 0, 0}, kStateBox);
+    empty->Brush.Color = clWhite;
+    empty->Font.Color = clBlue;
+    TSkinItemState* full = skin.Add(TRect{0, 0, 0, 0}, kStateBox);
+    full->Brush.Color = clRed;
+    full->Font.Color = clLime;
+    Target target(60, 20, 0xFF000000);
+    DrawSkinProgress(target.Canvas(), TRect{0, 0, 60, 20}, skin.part, 5, 0, 10, true);
+    int filledInk = 0;
+    int emptyInk = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const Colour c = target.At(x, y) & kRgb;
+            if (x < 30 && c != 0xFF0000) {
+                ++filledInk;
+                EXPECT_EQ(c & 0xFF, 0u) << x << "," << y;  // lime over red: no blue
+            }
+            if (x >= 30 && c != 0xFFFFFF) {
+                ++emptyInk;
+                EXPECT_EQ(c & 0xFF, 0xFFu) << x << "," << y;  // blue over white keeps blue
+            }
+        }
+    }
+    EXPECT_GT(filledInk, 0);
+    EXPECT_GT(emptyInk, 0);
 }
 
 TEST(SkinProgressBar, WithoutSkinStatesAPlainBarIsFramedAndFilledBlue) {
