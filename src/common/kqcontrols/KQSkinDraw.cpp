@@ -30,6 +30,21 @@ bool IsEmptyRect(const TRect& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
 
+// The bitmap an image reference names, or nullptr.
+TBitmap* ImageOf(const TSkinImageRef* reference) {
+    return reference != nullptr ? reference->GetImage() : nullptr;
+}
+
+// The slice's image: its item's image reference's bitmap, or nullptr.
+TBitmap* SliceImage(const TSkinItemSlice& slice) {
+    return slice.Item != nullptr ? ImageOf(slice.Item->GetImageRef()) : nullptr;
+}
+
+// Whether a slice was given a transparent colour (clDefault marks none given).
+bool HasKeyColour(const TSkinItemSlice& slice) {
+    return slice.TransparentColor != clNone && slice.TransparentColor != clDefault;
+}
+
 // Rounds numerator / denominator (denominator > 0) to the nearest integer, halves to even.
 std::int64_t DivideRoundingEven(std::int64_t numerator, std::int64_t denominator) {
     std::int64_t quotient = numerator / denominator;
@@ -246,6 +261,20 @@ void DrawProgressText(HDC dc, const TRect& rect, const QString& text, TFont& fon
              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// One side of the bar: `paint` draws its background clipped to the side, then the text follows
+// in the canvas's font as `style` changes it.
+template <class Style, class Paint>
+void DrawProgressSide(TCanvas& canvas, const TRect& rect, const TRect& side, const QString& text,
+                      Style style, Paint paint) {
+    TFont font;  // outlives the context's state, into which it is selected
+    font.Assign(&canvas.Font());
+    style(font);
+    const HDC dc = canvas.Handle();
+    const TSavedContext saved(dc, &side);
+    paint(dc);
+    DrawProgressText(dc, rect, text, font);
+}
+
 // The bar without skin: a frame, the filled side blue with white text, the rest white with black.
 void DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& progress,
                        const QString& text) {
@@ -266,13 +295,12 @@ void DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& 
     for (const auto& [side, back, ink] : sides) {
         if (IsEmptyRect(side)) continue;
         const TOwnedObject brush(CreateSolidBrush(ColorToRGB(back)), true);
-        TFont font;  // outlives the context's state, into which it is selected
-        font.Assign(&canvas.Font());
-        font.SetColor(ink);
-        const TSavedContext saved(dc, &side);
-        const RECT fill = side;
-        FillRect(dc, &fill, static_cast<HBRUSH>(brush.Get()));
-        DrawProgressText(dc, rect, text, font);
+        DrawProgressSide(
+            canvas, rect, side, text, [ink](TFont& font) { font.SetColor(ink); },
+            [&](HDC context) {
+                const RECT fill = side;
+                FillRect(context, &fill, static_cast<HBRUSH>(brush.Get()));
+            });
     }
 }
 
@@ -363,19 +391,15 @@ void DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, i
                                                           full->Spaces.Right) +
                                        empty->Spaces.Left;
     const int split = int(std::clamp<std::int64_t>(rect.left + end, INT32_MIN, INT32_MAX));
-    const HDC dc = canvas->Handle();
     const struct {
         TSkinItemState* state;
         TRect side;
     } sides[] = {{full, TRect{rect.left, rect.top, split, rect.bottom}},
                  {empty, TRect{split, rect.top, rect.right, rect.bottom}}};
     for (const auto& [state, side] : sides) {
-        TFont font;  // outlives the context's state, into which it is selected
-        font.Assign(&canvas->Font());
-        state->Font.ApplyTo(font);
-        const TSavedContext saved(dc, &side);
-        state->Draw(dc, rect, false, false, &side);
-        DrawProgressText(dc, rect, text, font);
+        DrawProgressSide(
+            *canvas, rect, side, text, [state](TFont& font) { state->Font.ApplyTo(font); },
+            [&](HDC dc) { state->Draw(dc, rect, false, false, &side); });
     }
 }
 
@@ -389,8 +413,7 @@ bool SkinSlicesEqual(const TGraphic* first, const TGraphic* second) {
 }
 
 TBitmap* TSkinItemState::GetBitmap() {
-    const TSkinImageRef* reference = Part != nullptr ? Part->GetImageRef() : nullptr;
-    TBitmap* bitmap = reference != nullptr ? reference->GetImage() : nullptr;
+    TBitmap* bitmap = Part != nullptr ? ImageOf(Part->GetImageRef()) : nullptr;
     if (bitmap == nullptr) return nullptr;
     CheckImageRect(bitmap->Width(), bitmap->Height());
     // A shared 32-bit image may carry any alpha: opaque and keyed drawing must not see it.
@@ -465,10 +488,9 @@ HRGN TSkinItemState::CreateRegion(int width, int height) {
 }
 
 void TSkinItemSlice::Draw(TCanvas& canvas, const TRect& rect) {
-    const TSkinImageRef* reference = Item != nullptr ? Item->GetImageRef() : nullptr;
-    TBitmap* bitmap = reference != nullptr ? reference->GetImage() : nullptr;
+    TBitmap* bitmap = SliceImage(*this);
     if (bitmap == nullptr || Width() < 1 || Height() < 1) return;
-    const bool keyed = TransparentColor != clNone && TransparentColor != clDefault;
+    const bool keyed = HasKeyColour(*this);
     if (keyed && !AlphaFixed) {
         SetBitmapAlphaRect(bitmap, SourceRect, 255);
         AlphaFixed = true;
@@ -491,13 +513,11 @@ void TSkinItemSlice::AssignTo(TPersistent* destination) const {
         TGraphic::AssignTo(destination);
         return;
     }
-    const TSkinImageRef* reference = Item != nullptr ? Item->GetImageRef() : nullptr;
-    TBitmap* image = reference != nullptr ? reference->GetImage() : nullptr;
+    TBitmap* image = SliceImage(*this);
     if (image == nullptr) {
         bitmap->SetSize(0, 0);
         return;
     }
     CopyBitmapRect(image, SourceRect, bitmap);
-    if (TransparentColor != clNone && TransparentColor != clDefault)
-        bitmap->SetTransparentColor(TransparentColor);
+    if (HasKeyColour(*this)) bitmap->SetTransparentColor(TransparentColor);
 }
