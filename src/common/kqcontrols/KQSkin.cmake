@@ -15,6 +15,15 @@ if(QUELLARY_TESTS)
   add_library(KQSkinTestSupport OBJECT tests/SkinMain.cpp)
   target_link_libraries(KQSkinTestSupport PUBLIC KQSkin GTest::gtest)
 endif()
+quellary_test(SkinModelTest LABEL kqcontrols
+  SOURCES tests/SkinModelTest.cpp
+  LINKS KQSkinTestSupport KQSkin VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+quellary_test(SkinEngineTest LABEL kqcontrols
+  SOURCES tests/SkinEngineTest.cpp
+  LINKS KQSkinTestSupport KQSkin VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+quellary_fuzzer(SkinFileFuzzer SOURCES fuzz/SkinFileFuzzer.cpp LINKS KQSkin)
 
 # State drawing: images, shapes, shadows, grey copies, regions, slices and the progress bar.
 target_sources(KQSkin PRIVATE KQSkinDraw.h KQSkinDraw.cpp)

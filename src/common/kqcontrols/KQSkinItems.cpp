@@ -61,9 +61,13 @@ int Scaled(int value, bool scale) {
     return scale ? ScaleForDpi(value) : value;
 }
 
-// a + b, held inside the int range (lengths from files may be anything).
+// A 64-bit sum held inside the int range (lengths from files may be anything).
+int Clamped(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
 int AddClamped(int a, int b) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(a) + b, INT_MIN, INT_MAX));
+    return Clamped(std::int64_t(a) + b);
 }
 
 TRect RectOfSize(int left, int top, int width, int height) {
@@ -115,26 +119,32 @@ bool TSkinItemPos::IsSet() const {
 }
 
 TRect TSkinItemPos::CalcRect(const TRect& parent) const {
-    const int l = parent.left, t = parent.top, r = parent.right, b = parent.bottom;
+    // In 64 bits, so lengths from any file stay defined; the result is held inside the int range.
+    const std::int64_t l = parent.left, t = parent.top, r = parent.right, b = parent.bottom;
+    const std::int64_t x = X, y = Y, x2 = X2, y2 = Y2, w = Width, h = Height;
+    const auto rect = [](std::int64_t left, std::int64_t top, std::int64_t right,
+                         std::int64_t bottom) {
+        return TRect{Clamped(left), Clamped(top), Clamped(right), Clamped(bottom)};
+    };
     switch (RelPos) {
         case 1:
-            return TRect{r - X - Width, t + Y, r - X, t + Y + Height};
+            return rect(r - x - w, t + y, r - x, t + y + h);
         case 2:
-            return TRect{l + X, b - Y - Height, l + X + Width, b - Y};
+            return rect(l + x, b - y - h, l + x + w, b - y);
         case 3:
-            return TRect{r - X - Width, b - Y - Height, r - X, b - Y};
+            return rect(r - x - w, b - y - h, r - x, b - y);
         case 4:
-            return TRect{l + X, t + Y, l + X + Width, b - Y2};
+            return rect(l + x, t + y, l + x + w, b - y2);
         case 5:
-            return TRect{l + X, t + Y, r - X2, t + Y + Height};
+            return rect(l + x, t + y, r - x2, t + y + h);
         case 6:
-            return TRect{r - X - Width, t + Y, r - X, b - Y2};
+            return rect(r - x - w, t + y, r - x, b - y2);
         case 7:
-            return TRect{l + X, b - Y - Height, r - X2, b - Y};
+            return rect(l + x, b - y - h, r - x2, b - y);
         case 8:
-            return TRect{l + X, t + Y, r - X2, b - Y2};
+            return rect(l + x, t + y, r - x2, b - y2);
         default:
-            return TRect{l + X, t + Y, l + X + Width, t + Y + Height};
+            return rect(l + x, t + y, l + x + w, t + y + h);
     }
 }
 
@@ -168,17 +178,19 @@ void TSkinItemPos::ApplyToControl(TControl* control) const {
     control->SetAnchors(anchors);
     if (anchors.testFlag(akLeft)) left = X;
     if (anchors.testFlag(akTop)) top = Y;
+    const std::int64_t clientWidth = parent->ClientWidth();
+    const std::int64_t clientHeight = parent->ClientHeight();
     if (anchors.testFlag(akRight)) {
         if (anchors.testFlag(akLeft))
-            width = parent->ClientWidth() - X2 - X;
+            width = Clamped(clientWidth - X2 - X);
         else
-            left = parent->ClientWidth() - width - X;
+            left = Clamped(clientWidth - width - X);
     }
     if (anchors.testFlag(akBottom)) {
         if (anchors.testFlag(akTop))
-            height = parent->ClientHeight() - Y2 - Y;
+            height = Clamped(clientHeight - Y2 - Y);
         else
-            top = parent->ClientHeight() - height - Y;
+            top = Clamped(clientHeight - height - Y);
     }
     control->SetBounds(left, top, width, height);
 }
@@ -245,7 +257,7 @@ void TSkinPen::AssignFrom(const TPen& pen) {
 void TSkinPen::AssignTo(TPen& pen) const {
     pen.SetColor(Color);
     pen.SetWidth(Width);
-    pen.SetStyle(Style <= psInsideFrame ? TPenStyle(Style) : psSolid);
+    pen.SetStyle(Style <= psAlternate ? TPenStyle(Style) : psSolid);
 }
 
 void TSkinBrush::Load(IXMLNode* node) {

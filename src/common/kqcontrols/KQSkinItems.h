@@ -62,9 +62,9 @@ inline constexpr std::uint8_t kStateEllipse = 3;
 inline constexpr std::uint8_t kStateHorizontalLine = 4;
 inline constexpr std::uint8_t kStateVerticalLine = 5;
 
-// Pen styles beyond the platform's TPenStyle values 0-6 (psSolid ... psInsideFrame).
-inline constexpr std::uint8_t kPenUserStyle = 7;
-inline constexpr std::uint8_t kPenAlternate = 8;
+// The pen styles of skin files that classic pens lack (the platform's psUserStyle, psAlternate).
+inline constexpr std::uint8_t kPenUserStyle = psUserStyle;
+inline constexpr std::uint8_t kPenAlternate = psAlternate;
 
 // Shadow styles (TSkinShadow::Style).
 inline constexpr std::uint8_t kShadowNone = 0;
@@ -147,7 +147,7 @@ public:
     void Load(IXMLNode* node);
     void Assign(const TSkinPen& source) { *this = source; }
     void AssignFrom(const TPen& pen);
-    // Colour, width and style; the two styles the platform pen lacks give a solid pen.
+    // Colour, width and style (a style beyond psAlternate gives a solid pen).
     void AssignTo(TPen& pen) const;
     bool IsSet() const { return Color != clNone || Style != psSolid; }
 };
