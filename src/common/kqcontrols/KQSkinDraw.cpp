@@ -4,7 +4,6 @@
 #include "kqcontrols/KQSkinItems.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
