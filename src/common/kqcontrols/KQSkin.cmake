@@ -15,3 +15,17 @@ if(QUELLARY_TESTS)
   add_library(KQSkinTestSupport OBJECT tests/SkinMain.cpp)
   target_link_libraries(KQSkinTestSupport PUBLIC KQSkin GTest::gtest)
 endif()
+
+# Animation: the animators and their clock, the control skin-part record, the skin image list.
+target_sources(KQSkin PRIVATE
+  KQSkinAnimator.h KQSkinAnimator.cpp KQSkinPart.h KQSkinPart.cpp KQImgList.h KQImgList.cpp)
+quellary_test(SkinAnimatorTest LABEL kqcontrols
+  SOURCES tests/SkinAnimatorTest.cpp
+  LINKS KQSkinTestSupport VclTestSupport
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+quellary_test(SkinImageListTest LABEL kqcontrols
+  SOURCES tests/SkinImageListTest.cpp
+  LINKS KQSkinTestSupport VclTestSupport
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
