@@ -35,6 +35,10 @@ class TSkinItem;
 class TSkinItemPart;
 class TSkinItemState;
 
+// The integer syntax of skin files: decimal, or hexadecimal after "$", fitting 32 bits (as a
+// signed or an unsigned value; blanks around it ignored); false, `value` unchanged, otherwise.
+bool ParseSkinInteger(const QString& text, int& value);
+
 // How a skinned form keeps its size (used by skinned forms).
 enum TKeepingSizeType : std::uint8_t { kstUndefine, kstClient, kstWindow };
 // The window shape a part asks for (used by skinned forms).
@@ -222,7 +226,7 @@ public:
     QString Type;    // the image type; the name's extension when not given
     QString Folder;  // the folder part of the name the declaring skin file was opened under
     TKQSkinEngine* Engine = nullptr;
-    TObject* Owner = nullptr;
+    const void* Owner = nullptr;  // the file, item or part that declared it
 
     // Reads a Graphic element; the folder and engine are those of the declaring file.
     void Load(IXMLNode* node, const QString& folder);
@@ -496,4 +500,8 @@ public:
     // whose name the engine already indexes are skipped. The number of Item elements met.
     // Raises EConvertError for a bad colour.
     int Parse(IXMLNode* root, const QString& fileName);
+
+private:
+    // Whether an item of the name is loaded already (in the engine, or in this file without one).
+    bool IsKnown(const QString& name) const;
 };
