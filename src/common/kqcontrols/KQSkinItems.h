@@ -35,6 +35,10 @@ class TSkinItem;
 class TSkinItemPart;
 class TSkinItemState;
 
+// The integer syntax of skin files: decimal, or hexadecimal after "$", fitting 32 bits (as a
+// signed or an unsigned value; blanks around it ignored); false, `value` unchanged, otherwise.
+bool ParseSkinInteger(const QString& text, int& value);
+
 // How a skinned form keeps its size (used by skinned forms).
 enum TKeepingSizeType : std::uint8_t { kstUndefine, kstClient, kstWindow };
 // The window shape a part asks for (used by skinned forms).
@@ -58,9 +62,9 @@ inline constexpr std::uint8_t kStateEllipse = 3;
 inline constexpr std::uint8_t kStateHorizontalLine = 4;
 inline constexpr std::uint8_t kStateVerticalLine = 5;
 
-// Pen styles beyond the platform's TPenStyle values 0-6 (psSolid ... psInsideFrame).
-inline constexpr std::uint8_t kPenUserStyle = 7;
-inline constexpr std::uint8_t kPenAlternate = 8;
+// The pen styles of skin files that classic pens lack (the platform's psUserStyle, psAlternate).
+inline constexpr std::uint8_t kPenUserStyle = psUserStyle;
+inline constexpr std::uint8_t kPenAlternate = psAlternate;
 
 // Shadow styles (TSkinShadow::Style).
 inline constexpr std::uint8_t kShadowNone = 0;
@@ -143,7 +147,7 @@ public:
     void Load(IXMLNode* node);
     void Assign(const TSkinPen& source) { *this = source; }
     void AssignFrom(const TPen& pen);
-    // Colour, width and style; the two styles the platform pen lacks give a solid pen.
+    // Colour, width and style (a style beyond psAlternate gives a solid pen).
     void AssignTo(TPen& pen) const;
     bool IsSet() const { return Color != clNone || Style != psSolid; }
 };
@@ -222,7 +226,7 @@ public:
     QString Type;    // the image type; the name's extension when not given
     QString Folder;  // the folder part of the name the declaring skin file was opened under
     TKQSkinEngine* Engine = nullptr;
-    TObject* Owner = nullptr;
+    const void* Owner = nullptr;  // the file, item or part that declared it
 
     // Reads a Graphic element; the folder and engine are those of the declaring file.
     void Load(IXMLNode* node, const QString& folder);
@@ -496,4 +500,8 @@ public:
     // whose name the engine already indexes are skipped. The number of Item elements met.
     // Raises EConvertError for a bad colour.
     int Parse(IXMLNode* root, const QString& fileName);
+
+private:
+    // Whether an item of the name is loaded already (in the engine, or in this file without one).
+    bool IsKnown(const QString& name) const;
 };

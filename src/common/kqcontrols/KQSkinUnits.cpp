@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "kqcontrols/KQImgList.h"
+#include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinEngine.h"
 
 namespace {
@@ -23,8 +25,11 @@ TSkinUnits::TSkinUnits() {
     auto engine = std::make_unique<TKQSkinEngine>(nullptr);
     engine->SetName(QStringLiteral("SkinEngine"));
     EngineHolder() = std::move(engine);
+    RegisterSkinImageList();
 }
 
 TSkinUnits::~TSkinUnits() {
+    // The clock first: animators may still point into the engine's skin.
+    FreeAnimatorClock();
     EngineHolder().reset();
 }
