@@ -150,3 +150,26 @@ int RunImageListCommand(const QStringList& arguments) {
     std::printf("images %d size %dx%d\n", list.Count(), list.Width(), list.Height());
     return 0;
 }
+
+int RunProgressCommand(const QStringList& arguments) {
+    TArguments reader(arguments);
+    const QString folder = reader.Next();
+    const QString skinName = reader.Next();
+    const QSize size = reader.Size(QStringLiteral("--size"));
+    const int position = reader.Integer(QStringLiteral("--pos"), 0);
+    const int minimum = reader.Integer(QStringLiteral("--min"), 0);
+    const int maximum = reader.Integer(QStringLiteral("--max"), 100);
+    const bool text = reader.Flag(QStringLiteral("--text"));
+    const QString output = reader.Value(QStringLiteral("-o"));
+    if (size.isEmpty() || output.isEmpty()) throw TUsageError();
+    reader.Finish();
+    TSkinItemPart& part = FindPart(OpenSkinFolder(folder), skinName);
+    TBitmap picture;
+    PrepareBitmap(picture, size);
+    const int filled = DrawSkinProgress(picture.Canvas(), TRect{0, 0, size.width(), size.height()},
+                                        &part, position, minimum, maximum, text);
+    SaveBitmap(picture, output);
+    std::printf("percent %d filled %d\n", SkinProgress(position, minimum, maximum).Percent(),
+                filled);
+    return 0;
+}

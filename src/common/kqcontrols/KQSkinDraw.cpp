@@ -275,8 +275,8 @@ void DrawProgressSide(TCanvas& canvas, const TRect& rect, const TRect& side, con
 }
 
 // The bar without skin: a frame, the filled side blue with white text, the rest white with black.
-void DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& progress,
-                       const QString& text) {
+int DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& progress,
+                      const QString& text) {
     const HDC dc = canvas.Handle();
     const RECT frame = rect;
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -301,6 +301,7 @@ void DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& 
                 FillRect(context, &fill, static_cast<HBRUSH>(brush.Get()));
             });
     }
+    return filled;
 }
 
 // The width a state's image takes, its image rectangle checked against its image first.
@@ -371,19 +372,16 @@ TSkinProgress SkinProgress(int position, int minimum, int maximum) {
     return TSkinProgress{clamped - minimum, top - minimum};
 }
 
-void DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, int position,
-                      int minimum, int maximum, bool showText) {
-    if (canvas == nullptr) return;
+int DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, int position,
+                     int minimum, int maximum, bool showText) {
+    if (canvas == nullptr) return -1;
     const TSkinProgress progress = SkinProgress(position, minimum, maximum);
     const QString text = showText ? QStringLiteral("%1%").arg(progress.Percent()) : QString();
     TSkinItemState* empty = part != nullptr ? part->GetState(0) : nullptr;
     TSkinItemState* full = part != nullptr ? part->GetState(1) : nullptr;
-    if (empty == nullptr || full == nullptr) {
-        DrawPlainProgress(*canvas, rect, progress, text);
-        return;
-    }
+    if (empty == nullptr || full == nullptr) return DrawPlainProgress(*canvas, rect, progress, text);
     const int width = rect.right - rect.left;
-    if (width < CheckedWidth(*empty) || width < CheckedWidth(*full)) return;
+    if (width < CheckedWidth(*empty) || width < CheckedWidth(*full)) return -1;
     const std::int64_t end = progress.Range == 0
                                  ? width - full->Spaces.Right
                                  : progress.ScaledRounded(std::int64_t(width) - empty->Spaces.Left -
@@ -400,6 +398,7 @@ void DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, i
             *canvas, rect, side, text, [state](TFont& font) { state->Font.ApplyTo(font); },
             [&](HDC dc) { state->Draw(dc, rect, false, false, &side); });
     }
+    return split - rect.left;
 }
 
 bool SkinSlicesEqual(const TGraphic* first, const TGraphic* second) {

@@ -52,9 +52,10 @@ TSkinProgress SkinProgress(int position, int minimum, int maximum);
 // The two-state progress bar: the part's state 0 is the empty track, state 1 the filled one, each
 // drawn over the whole rectangle clipped to its side of the fill's end, with "N%" centred on the
 // rectangle in that state's font when `showText`. Without a part or without both states a plain
-// bar is drawn: a frame in the window-frame colour, blue filled and white empty.
-void DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, int position,
-                      int minimum, int maximum, bool showText);
+// bar is drawn: a frame in the window-frame colour, blue filled and white empty. Answers the
+// width of the filled side (inside the frame for the plain bar), -1 when nothing was drawn.
+int DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, int position,
+                     int minimum, int maximum, bool showText);
 
 // Whether both pictures are slices of the same item with the same Id and rectangle.
 bool SkinSlicesEqual(const TGraphic* first, const TGraphic* second);
