@@ -59,16 +59,17 @@ QByteArray PngOf(const QImage& picture, const QString& hotSpot = QString()) {
     return bytes;
 }
 
-// The effect grid's "no effect" picture: a light tile crossed by one diagonal bar.
+// The effect grid's "no effect" picture (80 x 60, the grid's picture size): a light tile with
+// a ring crossed by one diagonal bar.
 QImage NoEffect() {
-    QImage picture(64, 48, QImage::Format_ARGB32);
+    QImage picture(80, 60, QImage::Format_ARGB32);
     picture.fill(ToQColor(palette::kSunken));
     QPainter p(&picture);
     Crisp(p);
     p.setPen(QPen(ToQColor(palette::kBorderStrong), 3));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRect(20, 12, 24, 24));
-    p.drawLine(QPoint(23, 33), QPoint(41, 15));
+    p.drawEllipse(QRect(28, 18, 24, 24));
+    p.drawLine(QPoint(31, 39), QPoint(49, 21));
     return picture;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -45,15 +46,36 @@ Raw& RawAt(QImage& picture, int x, int y) {
     return reinterpret_cast<Raw*>(picture.scanLine(y))[x];
 }
 
-// The source value a destination pixel (dx, dy) of a dw x dh stretch of `source` reads.
-Raw Sample(const QImage& picture, const QRect& source, int dx, int dy, int dw, int dh,
-           bool combining, const std::function<Raw(Raw)>& prepare) {
-    const Span columns = SpanFor(dx, dw, source.width(), combining);
-    const Span rows = SpanFor(dy, dh, source.height(), combining);
+// The source value a destination pixel (dx, dy) of a dw x dh stretch of `source` reads; the
+// spans are cut to the picture (not to the rectangle), and nothing is read when they are empty.
+// Read from a copy of the rectangle (`copied`), pixels beyond the picture are 0.
+std::optional<Raw> Sample(const QImage& picture, const QRect& source, int dx, int dy, int dw,
+                          int dh, bool combining, const std::function<Raw(Raw)>& prepare,
+                          bool copied = false) {
+    if (copied) {
+        const Span columns = SpanFor(dx, dw, source.width(), combining);
+        const Span rows = SpanFor(dy, dh, source.height(), combining);
+        Raw combined = ~Raw(0);
+        for (int y = rows.first + source.top(); y < rows.end + source.top(); ++y) {
+            for (int x = columns.first + source.left(); x < columns.end + source.left(); ++x) {
+                const bool inside = x >= 0 && y >= 0 && x < picture.width() && y < picture.height();
+                combined &= prepare(inside ? RawAt(picture, x, y) : 0u);
+            }
+        }
+        return combined;
+    }
+    const auto cut = [](Span span, int offset, int limit) {
+        return Span{std::clamp(span.first + offset, 0, limit),
+                    std::clamp(span.end + offset, 0, limit)};
+    };
+    const Span columns =
+        cut(SpanFor(dx, dw, source.width(), combining), source.left(), picture.width());
+    const Span rows =
+        cut(SpanFor(dy, dh, source.height(), combining), source.top(), picture.height());
+    if (columns.first >= columns.end || rows.first >= rows.end) return std::nullopt;
     Raw combined = ~Raw(0);
     for (int y = rows.first; y < rows.end; ++y)
-        for (int x = columns.first; x < columns.end; ++x)
-            combined &= prepare(RawAt(picture, source.left() + x, source.top() + y));
+        for (int x = columns.first; x < columns.end; ++x) combined &= prepare(RawAt(picture, x, y));
     return combined;
 }
 
@@ -101,24 +123,27 @@ void DrawStretch(Target& target, const QRect& dest, const QImage& picture, const
             const int y = dest.top() + dy;
             if (!target.Visible(x, y)) continue;
             Raw& pixel = RawAt(target.picture, x, y);
+            const std::optional<Raw> picked =
+                Sample(picture, source, dx, dy, dest.width(), dest.height(),
+                       mode != Mode::None && mode != Mode::Key, Keep);
             switch (mode) {
                 case Mode::None:
-                    pixel =
-                        Sample(picture, source, dx, dy, dest.width(), dest.height(), false, Keep);
+                    if (picked) pixel = *picked;
                     break;
                 case Mode::Key: {
-                    const Raw picked =
-                        Sample(picture, source, dx, dy, dest.width(), dest.height(), false, Keep);
-                    const bool transparent = (picked & 0xFFFFFF) == rgbKey;
-                    const Raw colour =
-                        Sample(picture, source, dx, dy, dest.width(), dest.height(), true, keyOut);
-                    pixel = ((transparent ? pixel & 0xFFFFFF : 0u) | colour) & 0xFFFFFF;
+                    // The keyed copy: a mask sampled from the picture, the picture's colours
+                    // with the key made black and combined by AND when shrinking; the target
+                    // keeps its pixels under the mask and takes the colours elsewhere.
+                    const std::optional<Raw> mask = Sample(picture, source, dx, dy, dest.width(),
+                                                           dest.height(), false, Keep, true);
+                    const std::optional<Raw> colour = Sample(picture, source, dx, dy, dest.width(),
+                                                             dest.height(), true, keyOut, true);
+                    const bool transparent = (*mask & 0xFFFFFF) == rgbKey;
+                    pixel = ((transparent ? pixel & 0xFFFFFF : 0u) | *colour) & 0xFFFFFF;
                     break;
                 }
                 case Mode::Alpha:
-                    pixel = Blend(
-                        Sample(picture, source, dx, dy, dest.width(), dest.height(), true, Keep),
-                        pixel);
+                    if (picked) pixel = Blend(*picked, pixel);
                     break;
             }
         }
