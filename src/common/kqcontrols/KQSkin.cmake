@@ -1,0 +1,24 @@
+# KQSkin: the skinned UI toolkit's skin layer over KQToolkit: the skin model and skin files, the
+# skin engine with its folders and image cache, state drawing and animation. Headers are included
+# as "kqcontrols/<Name>.h".
+add_library(KQSkin STATIC)
+target_include_directories(KQSkin PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQSkin PUBLIC KQToolkit KQImaging KQXml KQFoundation Vcl PRIVATE Journa)
+set_target_properties(KQSkin PROPERTIES AUTOMOC ON)
+
+# The skin model, the engine and the units' start and end.
+target_sources(KQSkin PRIVATE
+  KQSkinItems.h KQSkinItems.cpp KQSkinEngine.h KQSkinEngine.cpp KQSkinUnits.h KQSkinUnits.cpp)
+
+# What every skin test program links: the imaging and skin units around the whole run.
+if(QUELLARY_TESTS)
+  add_library(KQSkinTestSupport OBJECT tests/SkinMain.cpp)
+  target_link_libraries(KQSkinTestSupport PUBLIC KQSkin GTest::gtest)
+endif()
+
+# State drawing: images, shapes, shadows, grey copies, regions, slices and the progress bar.
+target_sources(KQSkin PRIVATE KQSkinDraw.h KQSkinDraw.cpp)
+quellary_test(SkinDrawTest LABEL kqcontrols
+  SOURCES tests/SkinDrawTest.cpp
+  LINKS KQSkinTestSupport KQSkin VclTestSupport
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -1,0 +1,30 @@
+#include "kqcontrols/KQSkinUnits.h"
+
+#include <QString>
+
+#include <memory>
+
+#include "kqcontrols/KQSkinEngine.h"
+
+namespace {
+
+std::unique_ptr<TKQSkinEngine>& EngineHolder() {
+    static std::unique_ptr<TKQSkinEngine> engine;
+    return engine;
+}
+
+}  // namespace
+
+TKQSkinEngine* SkinEngine() {
+    return EngineHolder().get();
+}
+
+TSkinUnits::TSkinUnits() {
+    auto engine = std::make_unique<TKQSkinEngine>(nullptr);
+    engine->SetName(QStringLiteral("SkinEngine"));
+    EngineHolder() = std::move(engine);
+}
+
+TSkinUnits::~TSkinUnits() {
+    EngineHolder().reset();
+}

@@ -1,0 +1,12 @@
+// The start-up and end of the skin units, as a scope object that the program's main and the skin
+// test mains create after TImagingUnits: the one skin engine (component "SkinEngine") is made,
+// and SkinEngine() answers it until the end of the scope, which frees it.
+#pragma once
+
+class TSkinUnits {
+public:
+    TSkinUnits();
+    ~TSkinUnits();
+    TSkinUnits(const TSkinUnits&) = delete;
+    TSkinUnits& operator=(const TSkinUnits&) = delete;
+};
