@@ -268,8 +268,8 @@ ItemSpec FormItem(const QString& name, const QString& readers, bool maxPart7) {
     const auto captionButton = [](int id, const QString& partName, int x, Glyph glyph,
                                   bool danger) {
         const FrameLook look{
-            {kTitle, danger ? kDanger : kFaceHot, danger ? kAccentPressed : kFacePressed, kTitle},
-            {kTitle, danger ? kDanger : kFaceHot, danger ? kAccentPressed : kFacePressed, kTitle},
+            {kTitle, danger ? kDanger : kFaceHot, danger ? kDangerPressed : kFacePressed, kTitle},
+            {kTitle, danger ? kDanger : kFaceHot, danger ? kDangerPressed : kFacePressed, kTitle},
             3,
             1};
         const StateColours glyphs{kGlyph, danger ? kTextOnAccent : kAccentHot, kTextOnAccent,

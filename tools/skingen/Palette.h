@@ -44,6 +44,7 @@ inline constexpr Colour kTextLink = Rgb(0x1A, 0x52, 0xB0);
 inline constexpr Colour kGlyph = Rgb(0x3A, 0x45, 0x55);
 inline constexpr Colour kGlyphDisabled = Rgb(0xA9, 0xB1, 0xBC);
 inline constexpr Colour kDanger = Rgb(0xC4, 0x2B, 0x2B);
+inline constexpr Colour kDangerPressed = Rgb(0x9A, 0x1E, 0x1E);
 inline constexpr Colour kWarning = Rgb(0xE0, 0x9A, 0x14);
 inline constexpr Colour kSuccess = Rgb(0x1F, 0x74, 0x47);
 inline constexpr Colour kInfo = kAccent;

@@ -6,7 +6,9 @@
 //   skingen skin <folder>        the skin files, their image sheets and the loose pictures
 //   skingen oracles <folder>     index.txt and the expected pictures
 //   skingen resources <folder>   cursors/, rcdata/ and icons/
+//   skingen docs                 the palette and item tables of docs/skin.md, on standard output
 #include "Artwork.h"
+#include "Docs.h"
 #include "Oracle.h"
 #include "SkinWriter.h"
 
@@ -32,8 +34,14 @@ bool WriteAll(const QString& folder, const std::vector<skingen::LooseFile>& file
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("docs")) {
+        const QString text =
+            skingen::PaletteTable() + '\n' + skingen::ItemTables(skingen::Design());
+        std::fputs(text.toUtf8().constData(), stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder>\n");
+        std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder> | skingen docs\n");
         return 2;
     }
     const QString command = QString::fromUtf8(argv[1]);
@@ -51,6 +59,6 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("oracles"))
         return skingen::WriteOracles(layout, folder, error) ? 0 : Fail(error);
-    std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder>\n");
+    std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder> | skingen docs\n");
     return 2;
 }

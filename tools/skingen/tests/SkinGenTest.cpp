@@ -4,6 +4,7 @@
 // rectangles, the program's loaders read the sheets back pixel for pixel, the oracles index
 // pictures of their stated sizes, and the program resources load through KQImaging.
 #include "Artwork.h"
+#include "Docs.h"
 #include "Oracle.h"
 #include "Palette.h"
 #include "SkinWriter.h"
@@ -363,6 +364,29 @@ TEST(SkinGenTest, LooseSkinPicturesHaveTheirSizes) {
     std::unique_ptr<TBitmap> none(LoadBitmapFile(QStringLiteral(SKIN_FOLDER "/None.bmp")));
     EXPECT_EQ(none->Width(), 80);
     EXPECT_EQ(none->Height(), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// docs/skin.md carries the palette and item tables of the current design.
+TEST(SkinGenTest, TheSkinPageListsTheCurrentDesign) {
+    const QString page = QString::fromUtf8(ReadAll(QStringLiteral(SKIN_DOC)));
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_TRUE(page.contains(skingen::PaletteTable()));
+    EXPECT_TRUE(page.contains(skingen::ItemTables(skingen::Design())))
+        << "docs/skin.md is out of date: regenerate its tables with `skingen docs`";
+    for (const char* item : {"Button",     "CheckBox",      "RadioButton",
+                             "ComboBox",   "Edit",          "ButtonEdit",
+                             "TabControl", "VideoTrackBar", "ProgressBar",
+                             "ScrollBar",  "Header",        "SkinForm",
+                             "GaugeBar",   "SizeGrid",      "Panel",
+                             "GroupBox",   "BaseForm",      "BaseFormEx",
+                             "MainForm",   "EditorForm",    "VideoTrackBarForCut",
+                             "pbBkgnd",    "QuelBoard",     "QuelView",
+                             "ResItem",    "FlagList"})
+        EXPECT_TRUE(page.contains(QStringLiteral("#### %1\n").arg(item))) << item;
 }
 
 }  // namespace
