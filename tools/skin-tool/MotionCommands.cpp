@@ -52,14 +52,13 @@ QString FramePath(const QString& prefix, const QString& kind, int index) {
     return QStringLiteral("%1-%2%3.png").arg(prefix, kind).arg(index);
 }
 
-// One paint of a faded control showing the part: the look for `hot` through the fade's paint
-// protocol; saved to `path`.
+// One paint of a faded control showing the part, hot or not, through the fade's paint protocol;
+// saved to `path` when one is given.
 void PaintFaded(TSkinFadeAnimator& fade, TSkinItemPart& part, bool hot, QSize size,
                 const QString& path) {
     TBitmap picture;
     PrepareBitmap(picture, size);
     const TRect rect{0, 0, size.width(), size.height()};
-    fade.SetHotState(true, hot, false, false);
     {
         TSkinFadePaint paint(&fade, picture.Canvas(), rect);
         TSkinItemState* state = part.SelectState(true, hot, false, false);
@@ -73,6 +72,7 @@ void PaintFaded(TSkinFadeAnimator& fade, TSkinItemPart& part, bool hot, QSize si
 void RunFade(TSkinFadeAnimator& fade, TSkinItemPart& part, bool hot, QSize size,
              const QString& prefix) {
     const QString kind = hot ? QStringLiteral("in") : QStringLiteral("out");
+    fade.SetHotState(true, hot, false, false);
     for (int frame = 0;; ++frame) {
         const int alpha = fade.Running() ? fade.GetAlpha() : 255;
         PaintFaded(fade, part, hot, size, FramePath(prefix, kind, frame));
@@ -96,6 +96,7 @@ int RunFadeCommand(const QStringList& arguments) {
     TSkinItemPart& part = FindPart(OpenSkinFolder(folder), skinName);
     const TSteppedClock clock;
     TSkinFadeAnimator fade(nullptr, true);
+    fade.SetHotState(true, false, false, false);
     PaintFaded(fade, part, false, size, QString());
     RunFade(fade, part, true, size, prefix);
     RunFade(fade, part, false, size, prefix);

@@ -70,11 +70,11 @@ TEST(SkinOracleTest, EveryStateOfTheShippedSkinDrawsAsItsDesignPredicts) {
             const TSkinRendering rendering = RenderSkinState(engine, oracle.Options);
             const QString difference = Difference(
                 rendering.Picture, QImage(oracle.File).convertToFormat(QImage::Format_RGB888));
-            if (!difference.isEmpty()) failures << line + u": " + difference;
+            if (!difference.isEmpty()) failures << line + QStringLiteral(": ") + difference;
         } catch (const std::exception& error) {
-            failures << line + u": " + QString::fromUtf8(error.what());
+            failures << line + QStringLiteral(": ") + QString::fromUtf8(error.what());
         } catch (const TUsageError&) {
-            failures << line + u": bad render options";
+            failures << line + QStringLiteral(": bad render options");
         }
         ++compared;
     }
