@@ -39,8 +39,9 @@ constexpr int kBarTile = 40;
 constexpr int kBarEdge = 10;
 
 const QStringList kPreloadFiles{
-    QStringLiteral("Controls.xml"), QStringLiteral("Main.xml"),   QStringLiteral("SkinForm.xml"),
-    QStringLiteral("Player.xml"),   QStringLiteral("Editor.xml"), QStringLiteral("Output.xml"),
+    QStringLiteral("Controls.xml"),    QStringLiteral("Main.xml"),
+    QStringLiteral("SkinForm.xml"),    QStringLiteral("Player.xml"),
+    QStringLiteral("Editor.xml"),      QStringLiteral("Output.xml"),
     QStringLiteral("FormatImage.xml"), QStringLiteral("ProfileIcons.xml")};
 
 // A button face: a dark border, a lighter face with a vertical gradient; the corners are
@@ -83,10 +84,12 @@ QString SkinFile() {
 const QString& ScratchSkin() {
     static QTemporaryDir folder;
     static const bool written = [] {
-        ButtonImage(false, false).convertToFormat(QImage::Format_RGB888).save(
-            folder.filePath(QStringLiteral("button.bmp")));
-        ButtonImage(true, false).convertToFormat(QImage::Format_RGB888).save(
-            folder.filePath(QStringLiteral("keyed.bmp")));
+        ButtonImage(false, false)
+            .convertToFormat(QImage::Format_RGB888)
+            .save(folder.filePath(QStringLiteral("button.bmp")));
+        ButtonImage(true, false)
+            .convertToFormat(QImage::Format_RGB888)
+            .save(folder.filePath(QStringLiteral("keyed.bmp")));
         ButtonImage(false, true).save(folder.filePath(QStringLiteral("alpha.png")));
         BarImage().save(folder.filePath(QStringLiteral("bar.bmp")));
         QFile file(folder.filePath(QStringLiteral("Controls.xml")));
@@ -119,7 +122,8 @@ TBitmap& Target(const TRect& rect) {
 
 void ButtonState(benchmark::State& state, int part) {
     TSkinScope scope(ScratchSkin(), {QStringLiteral("Controls")});
-    TSkinItemState* skin = scope.Engine().FindPart(QStringLiteral("BenchButton"), part)->GetState(0);
+    TSkinItemState* skin =
+        scope.Engine().FindPart(QStringLiteral("BenchButton"), part)->GetState(0);
     TBitmap& target = Target(kButtonRect);
     for (auto _ : state) benchmark::DoNotOptimize(skin->Draw(target.Canvas(), kButtonRect));
     bench::GoalRatio(state, 1.0);
@@ -164,7 +168,9 @@ void TiledBar_Qt(benchmark::State& state) {
 }
 BENCHMARK(TiledBar_Qt)->Name("SkinHCenterTile1920x40/anchor");
 
-std::uint64_t FrozenTicks() { return 1000; }
+std::uint64_t FrozenTicks() {
+    return 1000;
+}
 
 void FadeFrame(benchmark::State& state) {
     TSkinScope scope(ScratchSkin(), {QStringLiteral("Controls")});

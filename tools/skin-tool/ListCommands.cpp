@@ -22,9 +22,8 @@ bool Loaded(const TKQSkinEngine& engine, const QString& file) {
 void PrintItem(QTextStream& out, const TSkinItem& item, const QString& file) {
     out << "item " << item.Name << " file " << file << '\n';
     for (const auto& part : item.Parts)
-        out << "  part " << part->Id << " name " << part->Name << " states "
-            << part->StateCount() << " fill " << part->FillMode << " mode "
-            << part->TransparentMode << '\n';
+        out << "  part " << part->Id << " name " << part->Name << " states " << part->StateCount()
+            << " fill " << part->FillMode << " mode " << part->TransparentMode << '\n';
     for (const auto& slice : item.Slices)
         out << "  slice " << slice->Id << ' ' << slice->SourceRect.left << ' '
             << slice->SourceRect.top << ' ' << slice->SourceRect.right << ' '
@@ -46,8 +45,7 @@ int RunListCommand(const QStringList& arguments) {
     TKQSkinEngine& engine = OpenSkinFolder(folder);
     QTextStream out(stdout);
     for (const QString& file : SkinPreloadFiles())
-        if (QFileInfo::exists(QDir(folder).filePath(file)) &&
-            !Loaded(engine, file))
+        if (QFileInfo::exists(QDir(folder).filePath(file)) && !Loaded(engine, file))
             out << "dropped " << file << ": " << DropReason(engine, file) << '\n';
     const auto dropped = LoadFolderSkinFiles(engine, folder);
     for (int f = 0; f < engine.FileCount(); ++f) {
@@ -71,8 +69,8 @@ int RunRenderCommand(const QStringList& arguments) {
     const TSkinRendering rendering = RenderSkinState(OpenSkinFolder(folder), options);
     if (!rendering.Picture.save(output, "PNG"))
         throw std::runtime_error(QStringLiteral("cannot write %1").arg(output).toStdString());
-    std::printf("drawn %s part %d state %s size %dx%d result %d\n",
-                qPrintable(rendering.ItemName), rendering.PartId, qPrintable(rendering.StateText),
-                rendering.Size.width(), rendering.Size.height(), rendering.Result ? 1 : 0);
+    std::printf("drawn %s part %d state %s size %dx%d result %d\n", qPrintable(rendering.ItemName),
+                rendering.PartId, qPrintable(rendering.StateText), rendering.Size.width(),
+                rendering.Size.height(), rendering.Result ? 1 : 0);
     return 0;
 }

@@ -17,7 +17,9 @@ namespace {
 
 // The tool's clock: it moves only when the tool ticks.
 std::uint64_t g_now = 1000;
-std::uint64_t ToolTicks() { return g_now; }
+std::uint64_t ToolTicks() {
+    return g_now;
+}
 
 // Advances the tool's clock by one tick of the animation clock and ticks it.
 void Tick() {

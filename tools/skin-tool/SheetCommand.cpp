@@ -50,8 +50,7 @@ TSheetRow PartRow(const TSkinItem& item, TSkinItemPart& part) {
 
 int RowWidth(const TSheetRow& row) {
     int width = kLabelWidth;
-    for (const TSheetCell& cell : row.Cells)
-        width += std::max(cell.Size.width(), 32) + kGap;
+    for (const TSheetCell& cell : row.Cells) width += std::max(cell.Size.width(), 32) + kGap;
     return width;
 }
 

@@ -99,8 +99,8 @@ TSkinRendering RenderSkinState(TKQSkinEngine& engine, const TSkinRenderOptions& 
                           .arg(options.State < 0 ? 0 : options.State));
     rendering.StateText =
         state->Grayscale ? QStringLiteral("grey") : QString::number(StateIndex(*part, state));
-    rendering.Size = options.Size.isEmpty() ? QSize(state->GetWidth(), state->GetHeight())
-                                            : options.Size;
+    rendering.Size =
+        options.Size.isEmpty() ? QSize(state->GetWidth(), state->GetHeight()) : options.Size;
     if (rendering.Size.isEmpty())
         throw Failure(QStringLiteral("the state has no image size: give --size WxH"));
 
@@ -109,9 +109,9 @@ TSkinRendering RenderSkinState(TKQSkinEngine& engine, const TSkinRenderOptions& 
     TCanvas& canvas = *bitmap.Canvas();
     if (options.Checker) FillChecker(canvas, rendering.Size);
     const TRect target{0, 0, rendering.Size.width(), rendering.Size.height()};
-    rendering.Result = state->Draw(&canvas, target, options.NoShrink, options.Centre,
-                                   options.Clip ? &*options.Clip : nullptr, options.Pieces,
-                                   options.Frame);
+    rendering.Result =
+        state->Draw(&canvas, target, options.NoShrink, options.Centre,
+                    options.Clip ? &*options.Clip : nullptr, options.Pieces, options.Frame);
     rendering.Picture = BitmapImage(bitmap);
     return rendering;
 }

@@ -30,7 +30,7 @@ struct TSkinRenderOptions {
     std::optional<TRect> Clip;
     bool Centre = false;
     bool NoShrink = false;
-    bool Checker = false;    // a checker board under the state
+    bool Checker = false;  // a checker board under the state
     TColor Background = clWhite;
 
     // Reads the render options ([--state N | --enabled 0|1 --hot --pressed --focused] --size WxH

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <algorithm>
 
-bool TArguments::Flag(const QString& name) { return m_arguments.removeOne(name); }
+bool TArguments::Flag(const QString& name) {
+    return m_arguments.removeOne(name);
+}
 
 QString TArguments::Value(const QString& name, const QString& fallback) {
     const qsizetype at = m_arguments.indexOf(name);
@@ -51,9 +53,9 @@ void TArguments::Finish() const {
 
 const QStringList& SkinPreloadFiles() {
     static const QStringList files{
-        QStringLiteral("Controls.xml"), QStringLiteral("Main.xml"),
-        QStringLiteral("SkinForm.xml"), QStringLiteral("Player.xml"),
-        QStringLiteral("Editor.xml"),   QStringLiteral("Output.xml"),
+        QStringLiteral("Controls.xml"),    QStringLiteral("Main.xml"),
+        QStringLiteral("SkinForm.xml"),    QStringLiteral("Player.xml"),
+        QStringLiteral("Editor.xml"),      QStringLiteral("Output.xml"),
         QStringLiteral("FormatImage.xml"), QStringLiteral("ProfileIcons.xml")};
     return files;
 }
@@ -102,9 +104,8 @@ namespace {
 // every other skin file of the folder in byte order.
 QStringList OtherSkinFiles(const QString& folder) {
     QStringList files = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files);
-    files.removeIf([](const QString& file) {
-        return SkinPreloadFiles().contains(file, Qt::CaseInsensitive);
-    });
+    files.removeIf(
+        [](const QString& file) { return SkinPreloadFiles().contains(file, Qt::CaseInsensitive); });
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -129,4 +130,3 @@ std::vector<TDroppedFile> LoadFolderSkinFiles(TKQSkinEngine& engine, const QStri
         if (!engine.LoadSkinFile(file)) dropped.push_back({file, DropReason(engine, file)});
     return dropped;
 }
-

@@ -82,7 +82,7 @@ public:
 
 protected:
     void RequiredState() override {
-        m_owner.FreeMask();  // drawing may change which pixels are transparent
+        m_owner.FreeMask();                 // drawing may change which pixels are transparent
         const HDC own = m_owner.Context();  // holds the bitmap's current image
         // A handle switched to another context (a paint captured off screen) stays until it is
         // switched back.

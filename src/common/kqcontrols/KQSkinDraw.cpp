@@ -379,7 +379,8 @@ int DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, in
     const QString text = showText ? QStringLiteral("%1%").arg(progress.Percent()) : QString();
     TSkinItemState* empty = part != nullptr ? part->GetState(0) : nullptr;
     TSkinItemState* full = part != nullptr ? part->GetState(1) : nullptr;
-    if (empty == nullptr || full == nullptr) return DrawPlainProgress(*canvas, rect, progress, text);
+    if (empty == nullptr || full == nullptr)
+        return DrawPlainProgress(*canvas, rect, progress, text);
     const int width = rect.right - rect.left;
     if (width < CheckedWidth(*empty) || width < CheckedWidth(*full)) return -1;
     const std::int64_t end = progress.Range == 0

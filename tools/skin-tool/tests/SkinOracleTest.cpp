@@ -2,11 +2,11 @@
 // with the pictures the skin generator computes from its design (skin-oracles/index.txt: one
 // line "SKINNAME STATE WxH FILE [render options]" per picture, STATE "-" when the options choose
 // the state).
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
-#include <gtest/gtest.h>
 
 #include "SkinRender.h"
 #include "SkinToolSupport.h"
