@@ -31,7 +31,7 @@ FrameLook ButtonLook() {
 // Field frames (edits, combo boxes): white inside, the accent border when hot or pressed.
 FrameLook FieldLook() {
     return FrameLook{{kSurface, kSurface, kSurface, kFaceDisabled, kSurface},
-                     {kBorder, kBorderStrong, kAccent, kShadeLine, kAccent},
+                     {kBorder, kBorderStrong, kAccentPressed, kShadeLine, kAccent},
                      2,
                      1};
 }
@@ -101,13 +101,13 @@ std::vector<PartSpec> MarkParts(int radius, Glyph glyph) {
 }
 
 std::vector<PartSpec> ScrollParts() {
-    const StateColours buttonFills{kSunken, kFaceHot, kFacePressed, kSunken};
+    const StateColours buttonFills{kSunken, kFaceHot, kFacePressed, kFaceDisabled};
     const FrameLook thumb{{kBorder, kBorderStrong, kGlyph, kShadeLine},
                           {kBorder, kBorderStrong, kGlyph, kShadeLine},
                           3,
                           1};
     const StateColours glyphs{kGlyph, kAccentHot, kAccentPressed, kGlyphDisabled};
-    const StateColours grips{kSurface, kSurface, kSurface, kSunken};
+    const StateColours grips{kSurface, kFaceHot, kAccentSoft};
     std::vector<PartSpec> parts;
     const auto bar = [&](int first, const QString& axis, Glyph before, Glyph after) {
         parts.push_back(

@@ -448,7 +448,16 @@ std::vector<ItemSpec> MainItems() {
 }
 
 std::vector<ItemSpec> PlayerItems() {
-    return RowItems("Player");
+    std::vector<ItemSpec> items = RowItems("Player");
+    // The player's speaker sign is a decoration whose control is always disabled: its state 3
+    // keeps full colour (no grey).
+    for (ItemSpec& item : items) {
+        if (item.name != QLatin1String("ImgVolumeSign")) continue;
+        item.parts.front().paint =
+            GlyphPainter(Glyph::Speaker, {kGlyph, kAccentHot, kAccentPressed, kText}, Mode::Alpha);
+        item.parts.front().readers += QStringLiteral("; state 3 (always shown) keeps full colour");
+    }
+    return items;
 }
 
 std::vector<ItemSpec> EditorItems() {

@@ -390,3 +390,25 @@ TEST(SkinGenTest, TheSkinPageListsTheCurrentDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every state of a part looks different from the others.
+TEST(SkinGenTest, StatesOfAPartLookDifferent) {
+    const SkinLayout layout = LayOut(Design());
+    for (const ItemLayout& item : layout.items) {
+        for (std::size_t index = 0; index < item.parts.size(); ++index) {
+            const PartSpec& part = item.spec->parts[index];
+            if (part.size.isEmpty()) continue;
+            const QImage& sheet = layout.sheets.at(item.parts[index].image);
+            for (int a = 0; a < part.states; ++a)
+                for (int b = a + 1; b < part.states; ++b)
+                    EXPECT_NE(sheet.copy(item.parts[index].StateRect(part, a)),
+                              sheet.copy(item.parts[index].StateRect(part, b)))
+                        << qPrintable(item.spec->name) << " part " << part.id << " states " << a
+                        << ", " << b;
+        }
+    }
+}
+
+}  // namespace
