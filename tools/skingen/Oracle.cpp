@@ -124,8 +124,7 @@ void DrawStretch(Target& target, const QRect& dest, const QImage& picture, const
             if (!target.Visible(x, y)) continue;
             Raw& pixel = RawAt(target.picture, x, y);
             const std::optional<Raw> picked =
-                Sample(picture, source, dx, dy, dest.width(), dest.height(),
-                       mode != Mode::None && mode != Mode::Key, Keep);
+                Sample(picture, source, dx, dy, dest.width(), dest.height(), false, Keep);
             switch (mode) {
                 case Mode::None:
                     if (picked) pixel = *picked;

@@ -6,7 +6,7 @@
 // or below its size stretched into the rectangle shrunk by one pixel; else stretched with its
 // margins), the nine cells and margin shrinking of SkinGeometry, nearest-column stretching
 // (COLORONCOLOR) for opaque cells, the keyed copy (a sampled mask, AND-combined colour columns
-// when shrinking), the per-pixel alpha blend (AND-combined columns when shrinking, then
+// when shrinking), the per-pixel alpha blend (nearest columns sampled colour on colour, then
 // (F * a + D * (256 - a) + 128) >> 8), and the automatic disabled state's grey copy.
 #pragma once
 
