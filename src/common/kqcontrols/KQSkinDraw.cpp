@@ -291,13 +291,13 @@ int DrawPlainProgress(TCanvas& canvas, const TRect& rect, const TSkinProgress& p
         {TRect{rect.left + filled + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, clWhite,
          clBlack},
     };
-    for (const auto& [side, back, ink] : sides) {
-        if (IsEmptyRect(side)) continue;
-        const TOwnedObject brush(CreateSolidBrush(ColorToRGB(back)), true);
+    for (const auto& plain : sides) {
+        if (IsEmptyRect(plain.side)) continue;
+        const TOwnedObject brush(CreateSolidBrush(ColorToRGB(plain.back)), true);
         DrawProgressSide(
-            canvas, rect, side, text, [ink](TFont& font) { font.SetColor(ink); },
+            canvas, rect, plain.side, text, [&plain](TFont& font) { font.SetColor(plain.ink); },
             [&](HDC context) {
-                const RECT fill = side;
+                const RECT fill = plain.side;
                 FillRect(context, &fill, static_cast<HBRUSH>(brush.Get()));
             });
     }
@@ -394,10 +394,11 @@ int DrawSkinProgress(TCanvas* canvas, const TRect& rect, TSkinItemPart* part, in
         TRect side;
     } sides[] = {{full, TRect{rect.left, rect.top, split, rect.bottom}},
                  {empty, TRect{split, rect.top, rect.right, rect.bottom}}};
-    for (const auto& [state, side] : sides) {
+    for (const auto& skinned : sides) {
         DrawProgressSide(
-            *canvas, rect, side, text, [state](TFont& font) { state->Font.ApplyTo(font); },
-            [&](HDC dc) { state->Draw(dc, rect, false, false, &side); });
+            *canvas, rect, skinned.side, text,
+            [&skinned](TFont& font) { skinned.state->Font.ApplyTo(font); },
+            [&](HDC dc) { skinned.state->Draw(dc, rect, false, false, &skinned.side); });
     }
     return split - rect.left;
 }
