@@ -5,19 +5,6 @@
 #include "vcl/ClassRegistry.h"
 #include "vcl/Filer.h"
 
-namespace {
-
-// A slice copies its own pixels (and its key colour) into a bitmap through AssignTo, which the
-// platform declares protected; TBitmap::Assign would draw the slice instead.
-struct TSliceAccess : TSkinItemSlice {
-    static void CopyTo(const TSkinItemSlice& slice, TBitmap& bitmap) {
-        const auto assignTo = &TSliceAccess::AssignTo;
-        (slice.*assignTo)(&bitmap);
-    }
-};
-
-}  // namespace
-
 TSkinImageList::TSkinImageList(TComponent* owner) : TDragImageList(owner) {}
 
 TSkinImageList::~TSkinImageList() {
@@ -58,7 +45,7 @@ void TSkinImageList::Rebuild() {
     }
     for (const auto& slice : m_item->Slices) {
         TBitmap bitmap;
-        TSliceAccess::CopyTo(*slice, bitmap);
+        slice->AssignTo(&bitmap);
         if (bitmap.Empty()) {
             // An empty slice keeps its place, so image indices stay slice indices.
             QImage nothing(Width(), Height(), QImage::Format_ARGB32);

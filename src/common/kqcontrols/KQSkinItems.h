@@ -406,11 +406,10 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
 
-    // Defined with the drawing (KQSkinDraw.cpp): paints the slice; copies its pixels into a
-    // bitmap.
+    // Defined with the drawing (KQSkinDraw.cpp): paints the slice; copies its pixels (and its
+    // key colour) into a bitmap, or itself into another slice. Public, since TBitmap::Assign
+    // draws a graphic instead of asking it to copy itself.
     void Draw(TCanvas& canvas, const TRect& rect) override;
-
-protected:
     void AssignTo(TPersistent* destination) const override;
 };
 

@@ -690,9 +690,8 @@ TEST(SkinSlices, KeyedAndAlphaSlicesDrawStretchedAndCopyIntoBitmaps) {
             }
             EXPECT_EQ(drawn, mixed) << x;
         }
-        // The platform's TBitmap::Assign draws other graphics; the persistent copy asks the slice.
         TBitmap copy;
-        copy.TPersistent::Assign(&slice);
+        slice.AssignTo(&copy);
         ASSERT_EQ(copy.Width(), 4);
         ASSERT_EQ(copy.Height(), 2);
         EXPECT_EQ(copy.PixelFormat(), c.format);
