@@ -239,6 +239,15 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     return RegionKind(*state->clip);
 }
 
+int OffsetClipRgn(HDC dc, int dx, int dy) {
+    auto guard = LockRegistry();
+    DcState* state = StateOf(dc);
+    if (state == nullptr) return RGN_ERROR;
+    if (!state->clip) return SIMPLEREGION;
+    state->clip->translate(dx, dy);
+    return RegionKind(*state->clip);
+}
+
 int GetClipBox(HDC dc, RECT* box) {
     auto guard = LockRegistry();
     const DcState* state = StateOf(dc);

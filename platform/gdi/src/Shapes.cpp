@@ -26,6 +26,7 @@ std::span<const int> DashesOf(UINT style) {
     static constexpr int kDot[] = {3, 3};
     static constexpr int kDashDot[] = {9, 6, 3, 6};
     static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+    static constexpr int kAlternate[] = {1, 1};
     switch (style) {
         case PS_DASH:
             return kDash;
@@ -35,6 +36,8 @@ std::span<const int> DashesOf(UINT style) {
             return kDashDot;
         case PS_DASHDOTDOT:
             return kDashDotDot;
+        case PS_ALTERNATE:
+            return kAlternate;
         default:
             return {};
     }
@@ -234,7 +237,7 @@ std::optional<Coverage> FrameOf(const Surface& surface, const RECT& rect) {
 using namespace gdi;
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    if (style < int(PS_SOLID) || style > int(PS_INSIDEFRAME)) return nullptr;
+    if (style < int(PS_SOLID) || style > int(PS_ALTERNATE)) return nullptr;
     auto guard = LockRegistry();
     return static_cast<HPEN>(
         Register(PenObject{UINT(style), std::max(1, width), color & 0xFFFFFFu, false}));

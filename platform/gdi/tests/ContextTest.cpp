@@ -154,6 +154,23 @@ TEST(Clipping, ASelectedRegionIsACopyAndNullRemovesIt) {
     DeleteObject(brush);
 }
 
+TEST(Clipping, AnOffsetMovesTheClipRegionAndLeavesAnUnclippedContextUnclipped) {
+    Canvas canvas(4, -1, 32);
+    const HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 4, 1};
+    EXPECT_EQ(OffsetClipRgn(canvas.Dc(), 2, 0), SIMPLEREGION);
+    FillRect(canvas.Dc(), &all, brush);
+    EXPECT_EQ(canvas.Pixel32(0, 0), 0x00FF0000u);
+    canvas.Fill32(0);
+    IntersectClipRect(canvas.Dc(), 0, 0, 1, 1);
+    EXPECT_EQ(OffsetClipRgn(canvas.Dc(), 2, 0), SIMPLEREGION);
+    FillRect(canvas.Dc(), &all, brush);
+    EXPECT_EQ(canvas.Pixel32(0, 0), 0u);
+    EXPECT_EQ(canvas.Pixel32(2, 0), 0x00FF0000u);
+    EXPECT_EQ(OffsetClipRgn(nullptr, 1, 1), RGN_ERROR);
+    DeleteObject(brush);
+}
+
 TEST(Brushes, HollowBrushesPaintNothingAndStockObjectsSurviveDeletion) {
     Canvas canvas(1, -1, 32);
     canvas.Fill32(0x12345678u);

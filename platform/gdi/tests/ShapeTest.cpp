@@ -111,6 +111,8 @@ TEST(Pens, OnePixelDashPatternsAlternatePenAndBackgroundColour) {
         {PS_DOT, "###rrr###rrr###rrr###rrr###rrr###rrr###rr"},
         {PS_DASHDOT, "#########rrrrrr###rrrrrr#########rrrrrr###r"},
         {PS_DASHDOTDOT, "#########rrr###rrr###rrr#########rrr###rrr"},
+        {PS_ALTERNATE, "#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#r#"},
+        {PS_USERSTYLE, "#########################################."},
     };
     for (const DashCase& dash : cases) {
         SCOPED_TRACE(dash.style);
@@ -290,7 +292,7 @@ TEST(Brushes, PatternBrushesTileTheBitmapsCornerAndRecordsDescribeTheObjects) {
     EXPECT_EQ(penRecord.lopnColor, RGB(1, 2, 3));
     EXPECT_EQ(GetObject(pen, 2, &penRecord), 0);  // too small a buffer
     DeleteObject(pen);
-    EXPECT_EQ(CreatePen(7, 1, 0), nullptr);
+    EXPECT_EQ(CreatePen(9, 1, 0), nullptr);
 
     const LOGBRUSH hatched{BS_HATCHED, RGB(9, 9, 9), HS_CROSS};
     const HBRUSH brush = CreateBrushIndirect(&hatched);

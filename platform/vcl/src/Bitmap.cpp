@@ -82,8 +82,11 @@ public:
 
 protected:
     void RequiredState() override {
-        m_owner.FreeMask();  // drawing may change which pixels are transparent
-        SetHandle(m_owner.Context());
+        m_owner.FreeMask();                 // drawing may change which pixels are transparent
+        const HDC own = m_owner.Context();  // holds the bitmap's current image
+        // A handle switched to another context (a paint captured off screen) stays until it is
+        // switched back.
+        if (!HandleAllocated()) SetHandle(own);
     }
 
 private:

@@ -110,3 +110,46 @@ TColor StringToColor(const QString& text) {
         throw EConvertError(Format(u"'%s' is not a valid color value", {text}));
     return TColor(std::uint32_t(value));
 }
+
+const std::vector<TIdentMapEntry>& FontCharsetIdents() {
+    static const std::vector<TIdentMapEntry> idents{
+        {ANSI_CHARSET, QStringLiteral("ANSI_CHARSET")},
+        {DEFAULT_CHARSET, QStringLiteral("DEFAULT_CHARSET")},
+        {SYMBOL_CHARSET, QStringLiteral("SYMBOL_CHARSET")},
+        {MAC_CHARSET, QStringLiteral("MAC_CHARSET")},
+        {SHIFTJIS_CHARSET, QStringLiteral("SHIFTJIS_CHARSET")},
+        {HANGEUL_CHARSET, QStringLiteral("HANGEUL_CHARSET")},
+        {JOHAB_CHARSET, QStringLiteral("JOHAB_CHARSET")},
+        {GB2312_CHARSET, QStringLiteral("GB2312_CHARSET")},
+        {CHINESEBIG5_CHARSET, QStringLiteral("CHINESEBIG5_CHARSET")},
+        {GREEK_CHARSET, QStringLiteral("GREEK_CHARSET")},
+        {TURKISH_CHARSET, QStringLiteral("TURKISH_CHARSET")},
+        {VIETNAMESE_CHARSET, QStringLiteral("VIETNAMESE_CHARSET")},
+        {HEBREW_CHARSET, QStringLiteral("HEBREW_CHARSET")},
+        {ARABIC_CHARSET, QStringLiteral("ARABIC_CHARSET")},
+        {BALTIC_CHARSET, QStringLiteral("BALTIC_CHARSET")},
+        {RUSSIAN_CHARSET, QStringLiteral("RUSSIAN_CHARSET")},
+        {THAI_CHARSET, QStringLiteral("THAI_CHARSET")},
+        {EASTEUROPE_CHARSET, QStringLiteral("EASTEUROPE_CHARSET")},
+        {OEM_CHARSET, QStringLiteral("OEM_CHARSET")},
+    };
+    return idents;
+}
+
+bool CharsetToIdent(TFontCharset charset, QString& ident) {
+    for (const TIdentMapEntry& entry : FontCharsetIdents()) {
+        if (entry.Value != charset) continue;
+        ident = entry.Name;
+        return true;
+    }
+    return false;
+}
+
+bool IdentToCharset(const QString& ident, TFontCharset& charset) {
+    for (const TIdentMapEntry& entry : FontCharsetIdents()) {
+        if (!SameText(entry.Name, ident)) continue;
+        charset = TFontCharset(entry.Value);
+        return true;
+    }
+    return false;
+}

@@ -53,7 +53,17 @@ void TCustomImageList::SetHeight(int value) {
 }
 
 void TCustomImageList::Change() {
+    if (m_updateLevel > 0) {
+        m_changed = true;
+        return;
+    }
     if (OnChange) OnChange(this);
+}
+
+void TCustomImageList::EndUpdate() {
+    if (m_updateLevel == 0 || --m_updateLevel > 0 || !m_changed) return;
+    m_changed = false;
+    Change();
 }
 
 void TCustomImageList::CheckIndex(int index) const {
@@ -143,18 +153,54 @@ QImage TCustomImageList::Image(int index) const {
 }
 
 void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
+    Draw(canvas, x, y, index, m_drawingStyle, m_imageType, enabled);
+}
+
+void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, TDrawingStyle drawingStyle,
+                            TImageType imageType, bool enabled) {
+    if (!canvas) return;
+    static constexpr UINT kStyleFlags[] = {ILD_FOCUS, ILD_SELECTED, ILD_NORMAL, ILD_TRANSPARENT};
+    const UINT style = kStyleFlags[drawingStyle] | (imageType == itMask ? ILD_MASK : 0);
+    DoDraw(index, canvas, x, y, style, enabled);
+}
+
+void TCustomImageList::DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled) {
     if (!canvas || index < 0 || index >= Count()) return;
     const QImage& image = m_images[std::size_t(index)];
+    const bool mask = (style & ILD_MASK) != 0;
+    const bool background = !mask && !(style & ILD_TRANSPARENT) && m_bkColor != clNone;
+    const COLORREF backColor = ColorToRGB(m_bkColor);
+    const int blendWeight = (style & ILD_SELECTED) ? 128 : (style & ILD_FOCUS) ? 64 : 0;
+    const COLORREF blendColor = ColorToRGB(m_blendColor == clNone ? clHighlight : m_blendColor);
+    const auto towardsBlendColor = [&](QRgb pixel) {
+        const auto mix = [blendWeight](int p, int b) {
+            return (p * (256 - blendWeight) + b * blendWeight) >> 8;
+        };
+        return qRgba(mix(qRed(pixel), GetRValue(blendColor)),
+                     mix(qGreen(pixel), GetGValue(blendColor)),
+                     mix(qBlue(pixel), GetBValue(blendColor)), qAlpha(pixel));
+    };
     for (int row = 0; row < image.height(); ++row) {
         for (int column = 0; column < image.width(); ++column) {
             QRgb pixel = image.pixel(column, row);
-            if (qAlpha(pixel) == 0) continue;
+            const int targetX = x + column;
+            const int targetY = y + row;
+            if (mask) {
+                canvas->SetPixel(targetX, targetY, qAlpha(pixel) ? clBlack : clWhite);
+                continue;
+            }
+            if (qAlpha(pixel) == 0) {
+                if (background) canvas->SetPixel(targetX, targetY, TColor(backColor));
+                continue;
+            }
             if (!enabled) {
                 const int grey = qGray(pixel);
                 pixel = qRgba(grey, grey, grey, qAlpha(pixel));
             }
-            const COLORREF under = COLORREF(canvas->Pixel(x + column, y + row)) & 0xFFFFFF;
-            canvas->SetPixel(x + column, y + row, TColor(Blend(pixel, under)));
+            if (blendWeight) pixel = towardsBlendColor(pixel);
+            const COLORREF under =
+                background ? backColor : COLORREF(canvas->Pixel(targetX, targetY)) & 0xFFFFFF;
+            canvas->SetPixel(targetX, targetY, TColor(Blend(pixel, under)));
         }
     }
 }

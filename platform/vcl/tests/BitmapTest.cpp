@@ -154,6 +154,21 @@ TEST(Drawing, BitmapsStretchColourOnColour) {
     EXPECT_EQ(GetStretchBltMode(dest.Canvas()->Handle()), COLORONCOLOR);
 }
 
+TEST(Drawing, ACanvasSwitchedToAnotherContextDrawsThereUntilSwitchedBack) {
+    TBitmap bitmap;
+    Paint(bitmap, pf24bit, 2, 1, {clWhite, clWhite});
+    TBitmap other;
+    Paint(other, pf24bit, 2, 1, {clWhite, clWhite});
+    TCanvas& canvas = *bitmap.Canvas();
+    const HDC own = canvas.Handle();
+    canvas.SetHandle(other.Canvas()->Handle());
+    canvas.SetPixel(0, 0, clRed);
+    canvas.SetHandle(own);
+    canvas.SetPixel(1, 0, clBlue);
+    EXPECT_EQ(PixelsOf(other), (std::vector<TColor>{clRed, clWhite}));
+    EXPECT_EQ(PixelsOf(bitmap), (std::vector<TColor>{clWhite, clBlue}));
+}
+
 TEST(Drawing, TransparentBitmapsLeaveTheDestinationUnderTheKey) {
     TBitmap source;
     const TColor key = RGB(0, 255, 0);

@@ -82,6 +82,19 @@ TEST(CanvasShapes, PenAndBrushSettingsReachTheContext) {
     EXPECT_EQ(sheet.Row(3), "r#rrr#.r");
 }
 
+TEST(CanvasShapes, AlternateAndUserStylePensReachTheContext) {
+    Sheet sheet(7, 2);
+    TCanvas& canvas = sheet.canvas();
+    canvas.Brush().SetStyle(bsClear);  // the gaps keep what lies under them
+    canvas.Pen().SetStyle(psAlternate);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(7, 0);
+    canvas.Pen().SetStyle(psUserStyle);  // no style array: solid
+    canvas.MoveTo(0, 1);
+    canvas.LineTo(7, 1);
+    EXPECT_EQ(sheet.Rows(), (Rows{"#.#.#.#", "#######"}));
+}
+
 TEST(CanvasShapes, LinesPolygonsAndThePenPosition) {
     Sheet sheet(6, 5);
     TCanvas& canvas = sheet.canvas();

@@ -15,6 +15,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "vcl/PropertyIndex.h"
+#include "vcl/StockClasses.h"
 
 namespace {
 
@@ -217,6 +219,89 @@ TEST_F(ComponentsTest, ImageListsSplitMaskAndDraw) {
     EXPECT_EQ(images.Count(), 1);
     images.SetWidth(4);
     EXPECT_EQ(images.Count(), 0);
+}
+
+TEST_F(ComponentsTest, ImageListDrawStylesGoThroughDoDrawAndFormFilesSetThem) {
+    struct TRecordingList : TImageList {
+        using TImageList::TImageList;
+        std::vector<UINT> styles;
+        void DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled) override {
+            styles.push_back(style);
+            TImageList::DoDraw(index, canvas, x, y, style, enabled);
+        }
+    } images(nullptr);
+    RegisterStockClasses();
+    for (const auto& [property, text] : {std::pair{"BkColor", "clBlue"},
+                                         {"BlendColor", "clRed"},
+                                         {"DrawingStyle", "dsSelected"},
+                                         {"AllocBy", "12"},
+                                         {"Masked", "False"},
+                                         {"ShareImages", "True"}}) {
+        SetPropertyText(PublishedOf(&images), property, text);
+        EXPECT_EQ(GetPropertyText(PublishedOf(&images), property), text) << property;
+    }
+    EXPECT_EQ(images.AllocBy(), 12);
+    images.SetWidth(2);
+    images.SetHeight(1);
+    TBitmap cell;
+    cell.SetPixelFormat(pf24bit);
+    cell.SetSize(2, 1);
+    cell.Canvas()->SetPixel(0, 0, clWhite);
+    cell.Canvas()->SetPixel(1, 0, clFuchsia);
+    images.AddMasked(&cell, clFuchsia);
+
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(2, 1);
+    const auto drawn = [&](TDrawingStyle drawingStyle, TImageType imageType) {
+        target.Canvas()->SetPixel(0, 0, clGreen);
+        target.Canvas()->SetPixel(1, 0, clGreen);
+        images.Draw(target.Canvas(), 0, 0, 0, drawingStyle, imageType);
+        return std::pair{target.Canvas()->Pixel(0, 0), target.Canvas()->Pixel(1, 0)};
+    };
+    struct TCase {
+        TDrawingStyle drawingStyle;
+        TImageType imageType;
+        UINT flags;
+        TColor shown, hidden;
+    };
+    for (const TCase& c : {
+             TCase{dsNormal, itImage, ILD_NORMAL, clWhite, clBlue},  // over BkColor
+             TCase{dsTransparent, itImage, ILD_TRANSPARENT, clWhite, clGreen},
+             TCase{dsSelected, itImage, ILD_SELECTED, TColor(RGB(255, 127, 127)), clBlue},
+             TCase{dsFocus, itImage, ILD_FOCUS, TColor(RGB(255, 191, 191)), clBlue},
+             TCase{dsTransparent, itMask, ILD_TRANSPARENT | ILD_MASK, clBlack, clWhite},
+         }) {
+        images.styles.clear();
+        EXPECT_EQ(drawn(c.drawingStyle, c.imageType), std::pair(c.shown, c.hidden))
+            << c.drawingStyle << " " << c.imageType;
+        EXPECT_EQ(images.styles, std::vector<UINT>{c.flags});
+    }
+    images.styles.clear();
+    images.Draw(target.Canvas(), 0, 0, 0);  // the list's own style
+    EXPECT_EQ(images.styles, std::vector<UINT>{ILD_SELECTED});
+}
+
+TEST_F(ComponentsTest, ImageListUpdateGivesOneChange) {
+    int changes = 0;
+    struct TCounter {
+        int* count;
+        void Changed(TObject*) { ++*count; }
+    } counter{&changes};
+    TImageList images(nullptr);
+    images.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TBitmap strip;
+    strip.SetPixelFormat(pf24bit);
+    strip.SetSize(32, 16);
+    images.BeginUpdate();
+    images.Add(&strip);
+    images.Add(&strip);
+    EXPECT_EQ(changes, 0);
+    images.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    images.BeginUpdate();
+    images.EndUpdate();
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ComponentsTest, ClipboardTextRoundTrip) {

@@ -33,6 +33,18 @@ TEST(Colors, NamesAndNumbersGoBothWays) {
     EXPECT_EQ(color, clBlack);
 }
 
+TEST(Fonts, CharsetNamesAndNumbersGoBothWays) {
+    TFontCharset charset = 0;
+    EXPECT_TRUE(IdentToCharset(QStringLiteral("gb2312_charset"), charset));
+    EXPECT_EQ(charset, GB2312_CHARSET);
+    EXPECT_FALSE(IdentToCharset(QStringLiteral("GB2312"), charset));
+    EXPECT_EQ(charset, GB2312_CHARSET);
+    QString ident;
+    EXPECT_TRUE(CharsetToIdent(OEM_CHARSET, ident));
+    EXPECT_EQ(ident, QStringLiteral("OEM_CHARSET"));
+    EXPECT_FALSE(CharsetToIdent(TFontCharset(3), ident));
+}
+
 TEST(Fonts, SizeAndHeightConvertAtNinetySixPixelsPerInch) {
     struct SizeCase {
         int size;

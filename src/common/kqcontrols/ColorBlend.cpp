@@ -406,6 +406,8 @@ bool AlphaBlendViaBitmaps(HDC dest, int x, int y, int width, int height, HDC sou
                           int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction) {
     if (width <= 0 || height <= 0) return false;
     ScratchSection over(width, height);
+    // AlphaBlend samples colour on colour whatever the contexts' stretch modes.
+    if (over.Made()) SetStretchBltMode(over.Dc(), COLORONCOLOR);
     if (!over.Made() || !StretchBlt(over.Dc(), 0, 0, width, height, source, sourceX, sourceY,
                                     sourceWidth, sourceHeight, SRCCOPY)) {
         return false;

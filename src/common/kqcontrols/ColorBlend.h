@@ -65,7 +65,7 @@ inline constexpr BYTE AC_SRC_ALPHA = 1;
 
 // AlphaBlend over the sections selected in both contexts (logical coordinates). Equal sizes on
 // 32-bit sections blend in place, clipped to both sections; anything else goes through
-// AlphaBlendViaBitmaps. False for an empty source.
+// AlphaBlendViaBitmaps, which stretches colour on colour. False for an empty source.
 bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                    int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction);
 bool AlphaBlendViaBitmaps(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,

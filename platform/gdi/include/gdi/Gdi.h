@@ -205,6 +205,8 @@ int GetStretchBltMode(HDC dc);
 // Clipping (regions in pixel coordinates, rectangles in logical ones).
 int SelectClipRgn(HDC dc, HRGN region);  // a copy of the region, nullptr removes the clip
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Moves the clip region; a context without one stays unclipped (SIMPLEREGION).
+int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipBox(HDC dc, RECT* box);  // logical; the bitmap's bounds when there is no clip
 
 // Bitmaps.
@@ -248,9 +250,10 @@ HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);  // new copies the caller deletes
 BOOL DestroyIcon(HICON icon);
 
-// Pens: 1-pixel cosmetic pens with the dash patterns 18-6 (dash), 3-3 (dot), 9-6-3-6 (dash dot)
-// and 9-3-3-3-3-3 (dash dot dot) pixels; a wider pen is solid with round ends and joins, centred
-// on the line, except PS_INSIDEFRAME, which keeps Rectangle and Ellipse inside their rectangle.
+// Pens: 1-pixel cosmetic pens with the dash patterns 18-6 (dash), 3-3 (dot), 9-6-3-6 (dash dot),
+// 9-3-3-3-3-3 (dash dot dot) and 1-1 (alternate: every other pixel) pixels; PS_USERSTYLE has no
+// style array here and draws solid. A wider pen is solid with round ends and joins, centred on
+// the line, except PS_INSIDEFRAME, which keeps Rectangle and Ellipse inside their rectangle.
 inline constexpr UINT PS_SOLID = 0;
 inline constexpr UINT PS_DASH = 1;
 inline constexpr UINT PS_DOT = 2;
@@ -258,6 +261,8 @@ inline constexpr UINT PS_DASHDOT = 3;
 inline constexpr UINT PS_DASHDOTDOT = 4;
 inline constexpr UINT PS_NULL = 5;
 inline constexpr UINT PS_INSIDEFRAME = 6;
+inline constexpr UINT PS_USERSTYLE = 7;
+inline constexpr UINT PS_ALTERNATE = 8;
 struct LOGPEN {
     UINT lopnStyle;
     POINT lopnWidth;  // x is the width

@@ -8,6 +8,7 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Method.h"
 #include "vcl/Object.h"
+#include "vcl/PropertyIndex.h"
 #include "vcl/Stream.h"
 
 #include <QObject>
@@ -168,6 +169,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(VclFontSets::TFontStyleSet)
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = BYTE;
+// The names of the font character sets (ANSI_CHARSET = 0, ..., OEM_CHARSET = 255), as form
+// files and skin files write them, and back (names compared without ASCII case); false when the
+// charset has no name or the name no charset.
+const std::vector<TIdentMapEntry>& FontCharsetIdents();
+bool CharsetToIdent(TFontCharset charset, QString& ident);
+bool IdentToCharset(const QString& ident, TFontCharset& charset);
 
 // A font: Height in pixels (negative: the character height, as LOGFONT has it) and Size in
 // points at 96 pixels per inch, tied by Height = -MulDiv(Size, 96, 72) and
@@ -217,7 +224,18 @@ private:
     TFontPitch m_pitch = fpDefault;
 };
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// The pen styles in the order of the PS_ values they create pens of.
+enum TPenStyle {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame,
+    psUserStyle,
+    psAlternate
+};
 enum TPenMode {
     pmBlack,
     pmWhite,

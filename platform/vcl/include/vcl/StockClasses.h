@@ -8,9 +8,10 @@
 // It registers every stock control, form and component class, the persistent gadgets their
 // properties hold (margins, padding, constraints, fonts), the property roots (so a control never
 // shows QWidget's own properties such as font) and the identifier tables of TColor (clXxx),
-// TCursor (crXxx) and TFontCharset (ANSI_CHARSET, ...). Application.Initialize calls it; calling
-// it again, from any thread, does nothing. It is a function rather than static initialisers
-// because a static library drops initialisers nothing refers to.
+// TCursor (crXxx) and TFontCharset (ANSI_CHARSET, ..., the table of Graphics.h).
+// Application.Initialize calls it; calling it again, from any thread, does nothing. It is a
+// function rather than static initialisers because a static library drops initialisers nothing
+// refers to.
 #pragma once
 
 #include <QString>
@@ -22,5 +23,3 @@ void RegisterStockClasses();
 
 // The crXxx names of the stock cursor numbers, crSizeAll before its alias crSize.
 const std::vector<TIdentMapEntry>& CursorIdents();
-// The names of the font character sets (ANSI_CHARSET = 0, ..., OEM_CHARSET = 255).
-const std::vector<TIdentMapEntry>& FontCharsetIdents();

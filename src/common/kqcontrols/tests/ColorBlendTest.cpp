@@ -232,6 +232,19 @@ TEST(AlphaBlendDIB, RectanglesAreClippedToBothSections) {
     EXPECT_EQ(dest.Pixels(), expected);
 }
 
+TEST(AlphaBlendDIB, StretchedSourcesAreSampledColourOnColour) {
+    // Red and green columns shrunk to half: each target column takes one source column whole
+    // (a new context's mode would AND the two into black).
+    Section source(4, -1);
+    Section dest(2, -1);
+    for (int x = 0; x < 4; ++x) source.SetPixel(x, 0, x % 2 ? 0xFF00FF00 : 0xFFFF0000);
+    dest.Fill(0xFF0000FF);
+    ASSERT_TRUE(AlphaBlendDIB(dest.Dc(), 0, 0, 2, 1, source.Dc(), 0, 0, 4, 1,
+                              BlendFunction(255, AC_SRC_ALPHA)));
+    // Colour on colour: target column d samples source ((2d + 1) * 4) div 4 = 2d + 1.
+    EXPECT_EQ(dest.Pixels(), (std::vector<Pixel>{0xFF00FF00, 0xFF00FF00}));
+}
+
 TEST(AlphaBlendDIB, SectionsOfOtherDepthsGoThroughTheFallback) {
     Section source(2, -1);
     Section dest(2, -1, 24);

@@ -1,6 +1,7 @@
-# Runs xform-tool with ARGS (separated by "|") and checks how it ended: exit code EXPECTED_CODE (0 when
-# not given), standard output equal to the file EXPECTED_OUTPUT or matching the pattern
-# EXPECTED_MATCH, standard error matching EXPECTED_ERROR, and the file PNG being a PNG picture.
+# Runs a command-line tool (TOOL) with ARGS (separated by "|") and checks how it ended: exit code
+# EXPECTED_CODE (0 when not given), standard output equal to the file EXPECTED_OUTPUT or matching
+# the pattern EXPECTED_MATCH, standard error matching EXPECTED_ERROR, and the file PNG being a PNG
+# picture.
 # Arguments: TOOL, ARGS, and the expectations.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 if(NOT DEFINED EXPECTED_CODE)
@@ -12,7 +13,7 @@ endif()
 execute_process(COMMAND "${TOOL}" ${ARGS}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL EXPECTED_CODE)
-  message(FATAL_ERROR "xform-tool ended with ${result}, not ${EXPECTED_CODE}: ${errors}")
+  message(FATAL_ERROR "${TOOL} ended with ${result}, not ${EXPECTED_CODE}: ${errors}")
 endif()
 if(EXPECTED_OUTPUT)
   file(READ "${EXPECTED_OUTPUT}" expected)

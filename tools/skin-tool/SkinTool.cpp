@@ -1,0 +1,82 @@
+// skin-tool: a skin folder from the command line, headless (offscreen), through the program's
+// skin engine, drawing and animation: what the folder defines, states drawn as controls draw
+// them, a sheet of every state, a hover fade, a frame animation, a progress bar and an image list.
+//
+//   skin-tool list FOLDER
+//   skin-tool render FOLDER SKINNAME [--state N | --enabled 0|1 --hot --pressed --focused]
+//             [--size WxH --frame K --pieces S --clip l,t,r,b --centre --noshrink
+//              --bg 0xRRGGBB|checker] -o OUT.png
+//   skin-tool sheet FOLDER -o SHEET.png
+//   skin-tool fade FOLDER SKINNAME --size WxH -o PREFIX
+//   skin-tool animate FOLDER SKINNAME --ticks T [--state N --size WxH] -o PREFIX
+//   skin-tool progress FOLDER SKINNAME --size WxH --pos P --min A --max B [--text] -o OUT.png
+//   skin-tool imagelist FOLDER SKINNAME -o STRIP.png
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "SkinCommands.h"
+#include "SkinToolSupport.h"
+#include "kqcontrols/ImagingUnits.h"
+#include "kqcontrols/KQSkinUnits.h"
+#include "vcl/Application.h"
+
+namespace {
+
+int Usage() {
+    std::fputs(
+        "usage: skin-tool list FOLDER\n"
+        "       skin-tool render FOLDER SKINNAME [--state N | --enabled 0|1 --hot --pressed\n"
+        "                 --focused] [--size WxH --frame K --pieces S --clip l,t,r,b --centre\n"
+        "                 --noshrink --bg 0xRRGGBB|checker] -o OUT.png\n"
+        "       skin-tool sheet FOLDER -o SHEET.png\n"
+        "       skin-tool fade FOLDER SKINNAME --size WxH -o PREFIX\n"
+        "       skin-tool animate FOLDER SKINNAME --ticks T [--state N --size WxH] -o PREFIX\n"
+        "       skin-tool progress FOLDER SKINNAME --size WxH --pos P --min A --max B [--text]\n"
+        "                 -o OUT.png\n"
+        "       skin-tool imagelist FOLDER SKINNAME -o STRIP.png\n",
+        stderr);
+    return 2;
+}
+
+int Run(const QStringList& arguments) {
+    static const std::map<QString, std::function<int(const QStringList&)>> commands{
+        {QStringLiteral("list"), RunListCommand},
+        {QStringLiteral("render"), RunRenderCommand},
+        {QStringLiteral("sheet"), RunSheetCommand},
+        {QStringLiteral("fade"), RunFadeCommand},
+        {QStringLiteral("animate"), RunAnimateCommand},
+        {QStringLiteral("progress"), RunProgressCommand},
+        {QStringLiteral("imagelist"), RunImageListCommand},
+    };
+    if (arguments.size() < 2) return Usage();
+    const auto command = commands.find(arguments[1]);
+    if (command == commands.end()) return Usage();
+    try {
+        return command->second(arguments.mid(2));
+    } catch (const TUsageError&) {
+        return Usage();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        const TImagingUnits imaging;
+        {
+            const TSkinUnits skin;
+            result = Run(QApplication::arguments());
+        }
+        DoneApplication();
+    }
+    return result;
+}

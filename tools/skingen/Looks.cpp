@@ -1,0 +1,466 @@
+#include "Looks.h"
+
+#include "Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace skingen {
+
+StateColours::StateColours(std::initializer_list<Colour> list) {
+    std::size_t index = 0;
+    for (const Colour colour : list) {
+        if (index < colours.size()) colours[index++] = colour;
+    }
+    for (; index < colours.size() && index > 0; ++index) colours[index] = colours[index - 1];
+}
+
+Colour StateColours::operator[](int state) const {
+    return colours[std::size_t(std::clamp(state, 0, 4))];
+}
+
+namespace {
+
+QRgb Argb(Colour colour, int alpha = 255) {
+    return qRgba(RedOf(colour), GreenOf(colour), BlueOf(colour), alpha);
+}
+
+// The background pixel of a cell in a transparency mode.
+QRgb Ground(Mode mode, Colour back) {
+    switch (mode) {
+        case Mode::Key:
+            return Argb(kKeyColour);
+        case Mode::Alpha:
+            return qRgba(0, 0, 0, 0);
+        default:
+            return Argb(back == kNoColour ? palette::kWindow : back);
+    }
+}
+
+enum class Zone { Outside, Border, Inside };
+
+// Where a pixel of a w x h rounded rectangle lies: corners are quarter circles of the radius.
+Zone ZoneOf(int x, int y, int w, int h, int radius, int borderWidth) {
+    const double cx = x < radius        ? radius - (x + 0.5)
+                      : x >= w - radius ? x + 0.5 - (w - radius)
+                                        : 0;
+    const double cy = y < radius        ? radius - (y + 0.5)
+                      : y >= h - radius ? y + 0.5 - (h - radius)
+                                        : 0;
+    if (cx > 0 && cy > 0) {
+        const double distance = std::sqrt(cx * cx + cy * cy);
+        if (distance > radius) return Zone::Outside;
+        if (distance > radius - borderWidth) return Zone::Border;
+        return Zone::Inside;
+    }
+    if (x < borderWidth || y < borderWidth || x >= w - borderWidth || y >= h - borderWidth)
+        return Zone::Border;
+    return Zone::Inside;
+}
+
+void PaintFrame(QImage& sheet, const QRect& cell, const FrameLook& look, Mode mode, int state) {
+    const bool shade = look.shade && mode == Mode::Alpha;
+    const int w = cell.width();
+    const int h = cell.height() - (shade ? 1 : 0);
+    const QRgb outside = Ground(mode, look.outside);
+    for (int y = 0; y < cell.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
+        for (int x = 0; x < w; ++x) {
+            if (y >= h) {
+                // The shade row: under the straight part of the bottom border only.
+                const bool under = x >= look.radius && x < w - look.radius;
+                row[x] = under ? qRgba(0, 0, 0, palette::kShadeAlpha) : outside;
+                continue;
+            }
+            switch (ZoneOf(x, y, w, h, look.radius, look.borderWidth)) {
+                case Zone::Outside:
+                    row[x] = outside;
+                    break;
+                case Zone::Border:
+                    row[x] = Argb(look.border[state]);
+                    break;
+                case Zone::Inside:
+                    row[x] = Argb(look.fill[state]);
+                    break;
+            }
+        }
+    }
+}
+
+// Draws a glyph in white on a transparent image of the cell's size; callers map its opaque
+// pixels to the glyph colour.
+QImage GlyphMask(Glyph glyph, QSize size) {
+    QImage mask(size, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const int side = std::min(size.width(), size.height());
+    const int g = std::max(3, (side * 5 + 4) / 8);  // the glyph box
+    const int left = (size.width() - g) / 2;
+    const int top = (size.height() - g) / 2;
+    const QColor ink(255, 255, 255);
+    p.setBrush(ink);
+    p.setPen(Qt::NoPen);
+    const auto at = [&](double fx, double fy) { return QPointF(left + fx * g, top + fy * g); };
+    const auto polygon = [&](std::initializer_list<std::pair<double, double>> points) {
+        QPolygonF shape;
+        for (const auto& [fx, fy] : points) shape << at(fx, fy);
+        p.drawPolygon(shape);
+    };
+    const auto box = [&](double fx, double fy, double fw, double fh) {
+        p.fillRect(QRectF(at(fx, fy), at(fx + fw, fy + fh)).toAlignedRect(), ink);
+    };
+    const int stroke = std::max(1, g / 6);
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawLine(at(x1, y1), at(x2, y2));
+        p.setPen(Qt::NoPen);
+    };
+    const auto ring = [&](double fx, double fy, double fw, double fh) {
+        p.setPen(QPen(ink, stroke));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(at(fx, fy), at(fx + fw, fy + fh)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+    };
+    switch (glyph) {
+        case Glyph::ArrowUp:
+            polygon({{0, 0.75}, {0.5, 0.25}, {1, 0.75}});
+            break;
+        case Glyph::ArrowDown:
+            polygon({{0, 0.25}, {0.5, 0.75}, {1, 0.25}});
+            break;
+        case Glyph::ArrowLeft:
+            polygon({{0.75, 0}, {0.25, 0.5}, {0.75, 1}});
+            break;
+        case Glyph::ArrowRight:
+            polygon({{0.25, 0}, {0.75, 0.5}, {0.25, 1}});
+            break;
+        case Glyph::Check:
+            line(0.1, 0.55, 0.4, 0.85);
+            line(0.4, 0.85, 0.9, 0.2);
+            break;
+        case Glyph::Dot:
+            p.drawEllipse(QRectF(at(0.2, 0.2), at(0.8, 0.8)));
+            break;
+        case Glyph::Close:
+            line(0.15, 0.15, 0.85, 0.85);
+            line(0.85, 0.15, 0.15, 0.85);
+            break;
+        case Glyph::Minimize:
+            box(0.1, 0.75, 0.8, 0.15);
+            break;
+        case Glyph::Maximize:
+            box(0.1, 0.1, 0.8, 0.2);
+            p.setPen(QPen(ink, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(at(0.1, 0.1), at(0.9, 0.9)).toAlignedRect().adjusted(0, 0, -1, -1));
+            break;
+        case Glyph::Restore:
+            p.setPen(QPen(ink, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(at(0.3, 0.05), at(0.95, 0.7)).toAlignedRect().adjusted(0, 0, -1, -1));
+            p.setBrush(ink);
+            box(0.05, 0.3, 0.65, 0.15);
+            p.drawRect(QRectF(at(0.05, 0.3), at(0.7, 0.95)).toAlignedRect().adjusted(0, 0, -1, -1));
+            break;
+        case Glyph::Play:
+            polygon({{0.2, 0.05}, {0.9, 0.5}, {0.2, 0.95}});
+            break;
+        case Glyph::Pause:
+            box(0.15, 0.1, 0.25, 0.8);
+            box(0.6, 0.1, 0.25, 0.8);
+            break;
+        case Glyph::Stop:
+            box(0.15, 0.15, 0.7, 0.7);
+            break;
+        case Glyph::Plus:
+            box(0.42, 0.1, 0.16, 0.8);
+            box(0.1, 0.42, 0.8, 0.16);
+            break;
+        case Glyph::Minus:
+            box(0.1, 0.42, 0.8, 0.16);
+            break;
+        case Glyph::Grip:
+            for (int i = 0; i < 3; ++i) box(0.2 + 0.25 * i, 0.2, 0.1, 0.6);
+            break;
+        case Glyph::Thumb:
+            p.drawRect(QRectF(at(0, 0), at(1, 1)).toAlignedRect());
+            break;
+        case Glyph::Speaker:
+            polygon(
+                {{0.05, 0.35}, {0.3, 0.35}, {0.6, 0.05}, {0.6, 0.95}, {0.3, 0.65}, {0.05, 0.65}});
+            box(0.75, 0.3, 0.1, 0.4);
+            break;
+        case Glyph::Mute:
+            polygon(
+                {{0.05, 0.35}, {0.3, 0.35}, {0.6, 0.05}, {0.6, 0.95}, {0.3, 0.65}, {0.05, 0.65}});
+            line(0.72, 0.3, 0.95, 0.7);
+            break;
+        case Glyph::Prev:
+            box(0.1, 0.1, 0.15, 0.8);
+            polygon({{0.9, 0.1}, {0.3, 0.5}, {0.9, 0.9}});
+            break;
+        case Glyph::Next:
+            box(0.75, 0.1, 0.15, 0.8);
+            polygon({{0.1, 0.1}, {0.7, 0.5}, {0.1, 0.9}});
+            break;
+        case Glyph::Handle:
+            polygon({{0.3, 0}, {0.7, 0}, {0.7, 0.7}, {0.5, 1}, {0.3, 0.7}});
+            break;
+        case Glyph::Fullscreen:
+            box(0, 0, 0.4, 0.15);
+            box(0, 0, 0.15, 0.4);
+            box(0.6, 0.85, 0.4, 0.15);
+            box(0.85, 0.6, 0.15, 0.4);
+            break;
+        case Glyph::Rotate:
+            ring(0.15, 0.15, 0.7, 0.7);
+            polygon({{0.55, 0}, {0.95, 0.2}, {0.55, 0.4}});
+            break;
+        case Glyph::Trash:
+            box(0.1, 0.1, 0.8, 0.12);
+            box(0.4, 0, 0.2, 0.1);
+            box(0.2, 0.3, 0.6, 0.7);
+            break;
+        case Glyph::Edit:
+            polygon({{0.1, 0.9}, {0.15, 0.65}, {0.7, 0.1}, {0.9, 0.3}, {0.35, 0.85}});
+            break;
+        case Glyph::Folder:
+            box(0.05, 0.15, 0.4, 0.15);
+            box(0.05, 0.3, 0.9, 0.55);
+            break;
+        case Glyph::Music:
+            p.drawEllipse(QRectF(at(0.1, 0.65), at(0.45, 0.95)));
+            box(0.35, 0.1, 0.1, 0.7);
+            polygon({{0.35, 0.1}, {0.9, 0}, {0.9, 0.2}, {0.45, 0.3}});
+            break;
+        case Glyph::Text:
+            box(0.1, 0.1, 0.8, 0.15);
+            box(0.42, 0.1, 0.16, 0.8);
+            break;
+        case Glyph::Photo:
+            box(0.05, 0.15, 0.9, 0.7);
+            break;
+        case Glyph::Film:
+            box(0.2, 0.05, 0.6, 0.9);
+            break;
+        case Glyph::Star:
+            polygon({{0.5, 0},
+                     {0.62, 0.35},
+                     {1, 0.38},
+                     {0.7, 0.6},
+                     {0.8, 1},
+                     {0.5, 0.77},
+                     {0.2, 1},
+                     {0.3, 0.6},
+                     {0, 0.38},
+                     {0.38, 0.35}});
+            break;
+        case Glyph::Gear:
+            p.drawEllipse(QRectF(at(0.1, 0.1), at(0.9, 0.9)));
+            p.setBrush(Qt::transparent);
+            p.drawEllipse(QRectF(at(0.35, 0.35), at(0.65, 0.65)));
+            break;
+        case Glyph::Help:
+            ring(0.25, 0.05, 0.5, 0.45);
+            box(0.45, 0.5, 0.1, 0.2);
+            box(0.45, 0.8, 0.1, 0.12);
+            break;
+        case Glyph::Menu:
+            box(0.1, 0.15, 0.8, 0.12);
+            box(0.1, 0.44, 0.8, 0.12);
+            box(0.1, 0.73, 0.8, 0.12);
+            break;
+        case Glyph::Search:
+            ring(0.05, 0.05, 0.6, 0.6);
+            line(0.6, 0.6, 0.9, 0.9);
+            break;
+        case Glyph::Back:
+            polygon({{0.6, 0.1},
+                     {0.2, 0.5},
+                     {0.6, 0.9},
+                     {0.6, 0.65},
+                     {0.9, 0.65},
+                     {0.9, 0.35},
+                     {0.6, 0.35}});
+            break;
+        case Glyph::Forward:
+            polygon({{0.4, 0.1},
+                     {0.8, 0.5},
+                     {0.4, 0.9},
+                     {0.4, 0.65},
+                     {0.1, 0.65},
+                     {0.1, 0.35},
+                     {0.4, 0.35}});
+            break;
+        case Glyph::Refresh:
+            ring(0.1, 0.1, 0.8, 0.8);
+            polygon({{0.5, 0}, {0.8, 0.15}, {0.5, 0.3}});
+            break;
+        case Glyph::Disc:
+            p.drawEllipse(QRectF(at(0, 0), at(1, 1)));
+            p.setBrush(Qt::transparent);
+            p.drawEllipse(QRectF(at(0.4, 0.4), at(0.6, 0.6)));
+            break;
+        case Glyph::Upload:
+            polygon({{0.5, 0.05},
+                     {0.9, 0.45},
+                     {0.65, 0.45},
+                     {0.65, 0.75},
+                     {0.35, 0.75},
+                     {0.35, 0.45},
+                     {0.1, 0.45}});
+            box(0.1, 0.85, 0.8, 0.1);
+            break;
+        case Glyph::Device:
+            box(0.25, 0.05, 0.5, 0.9);
+            break;
+    }
+    p.end();
+    return mask;
+}
+
+void PaintGlyph(QImage& sheet, const QRect& cell, Glyph glyph, Colour colour) {
+    const QImage mask = GlyphMask(glyph, cell.size());
+    for (int y = 0; y < cell.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
+        for (int x = 0; x < cell.width(); ++x)
+            if (qAlpha(from[x]) == 255) row[x] = Argb(colour);
+    }
+}
+
+void FillCell(QImage& sheet, const QRect& cell, QRgb pixel) {
+    for (int y = 0; y < cell.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
+        std::fill(row, row + cell.width(), pixel);
+    }
+}
+
+}  // namespace
+
+Painter FramePainter(FrameLook look, Mode mode) {
+    return [look, mode](QImage& sheet, const QRect& cell, int state, int) {
+        PaintFrame(sheet, cell, look, mode, state);
+    };
+}
+
+Painter GlyphPainter(Glyph glyph, StateColours colours, Mode mode, Colour back) {
+    return [=](QImage& sheet, const QRect& cell, int state, int) {
+        FillCell(sheet, cell, Ground(mode, back));
+        PaintGlyph(sheet, cell, glyph, colours[state]);
+    };
+}
+
+Painter FramedGlyphPainter(FrameLook look, Glyph glyph, StateColours glyphColours, Mode mode,
+                           bool glyphInAllStates) {
+    return [=](QImage& sheet, const QRect& cell, int state, int) {
+        PaintFrame(sheet, cell, look, mode, state);
+        if (glyphInAllStates) PaintGlyph(sheet, cell, glyph, glyphColours[state]);
+    };
+}
+
+Painter SolidPainter(StateColours colours) {
+    return [colours](QImage& sheet, const QRect& cell, int state, int) {
+        FillCell(sheet, cell, Argb(colours[state]));
+    };
+}
+
+PartSpec FramePart(int id, const QString& name, QSize size, int states, const FrameLook& look,
+                   Mode mode) {
+    PartSpec part;
+    part.id = id;
+    part.name = name;
+    part.size = size;
+    part.states = states;
+    part.mode = mode;
+    part.fill = Fill::Stretch;
+    const int margin = std::max(look.radius, look.borderWidth);
+    const int shade = look.shade && mode == Mode::Alpha ? 1 : 0;
+    part.margins = Margins{margin, margin, margin, margin + shade};
+    part.paint = FramePainter(look, mode);
+    return part;
+}
+
+PartSpec GlyphPart(int id, const QString& name, QSize size, int states, Glyph glyph,
+                   const StateColours& colours, Mode mode) {
+    PartSpec part;
+    part.id = id;
+    part.name = name;
+    part.size = size;
+    part.states = states;
+    part.mode = mode;
+    part.fill = Fill::Centre;
+    part.paint = GlyphPainter(glyph, colours, mode);
+    return part;
+}
+
+PartSpec SolidPart(int id, const QString& name, QSize size, int states,
+                   const StateColours& colours) {
+    PartSpec part;
+    part.id = id;
+    part.name = name;
+    part.size = size;
+    part.states = states;
+    part.mode = Mode::None;
+    part.fill = Fill::Stretch;
+    part.paint = SolidPainter(colours);
+    return part;
+}
+
+PartSpec TextPart(int id, const QString& name, int states, const StateColours& text, Colour face,
+                  const QString& style) {
+    PartSpec part;
+    part.id = id;
+    part.name = name;
+    part.states = states;
+    part.textFace = face;
+    SetStateFonts(part, text, style);
+    return part;
+}
+
+PartSpec PlacedPart(int id, const QString& name, const Position& position) {
+    PartSpec part;
+    part.id = id;
+    part.name = name;
+    part.position = position;
+    return part;
+}
+
+Font TextFont(Colour colour, const QString& style, int size) {
+    return Font{palette::kFontName, size == 0 ? palette::kFontSize : size, colour, style,
+                kNoColour};
+}
+
+void SetStateFonts(PartSpec& part, const StateColours& colours, const QString& style) {
+    part.extras.resize(std::size_t(std::max<int>(part.states, int(part.extras.size()))));
+    for (int state = 0; state < part.states; ++state)
+        part.extras[std::size_t(state)].font = TextFont(colours[state], style);
+}
+
+StateColours ButtonFills() {
+    using namespace palette;
+    return {kFace, kFaceHot, kFacePressed, kFaceDisabled, kFace};
+}
+
+StateColours ButtonBorders() {
+    using namespace palette;
+    return {kBorder, kAccentMuted, kAccent, kShadeLine, kAccent};
+}
+
+StateColours GlyphColours() {
+    using namespace palette;
+    return {kGlyph, kAccentHot, kAccentPressed, kGlyphDisabled, kAccent};
+}
+
+StateColours TextColours() {
+    using namespace palette;
+    return {kText, kText, kText, kTextDisabled, kText};
+}
+
+}  // namespace skingen
