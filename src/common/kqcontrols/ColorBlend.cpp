@@ -249,34 +249,6 @@ void BlendPixelRowConst(const void* source, void* dest, int count, int constAlph
 
 namespace {
 
-// The pixels of the section selected in a context.
-struct SectionView {
-    BYTE* bits = nullptr;
-    int width = 0;
-    int height = 0;  // absolute
-    bool bottomUp = false;
-    int bitsPerPixel = 0;
-
-    std::size_t Stride() const { return std::size_t(((width * bitsPerPixel + 31) & ~31) / 8); }
-    BYTE* Row(std::int64_t y) const {
-        return bits + std::size_t(bottomUp ? height - 1 - y : y) * Stride();
-    }
-};
-
-bool ViewSection(HDC dc, SectionView& view) {
-    DIBSECTION record{};
-    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) != int(sizeof record) ||
-        record.dsBm.bmBits == nullptr) {
-        return false;
-    }
-    view.bits = static_cast<BYTE*>(record.dsBm.bmBits);
-    view.width = record.dsBmih.biWidth;
-    view.bottomUp = record.dsBmih.biHeight > 0;
-    view.height = std::abs(record.dsBmih.biHeight);
-    view.bitsPerPixel = record.dsBmih.biBitCount;
-    return true;
-}
-
 // The part [first, last) of a span of `count` that lies inside both extents, the span starting
 // at `a` in one and at `b` in the other.
 struct Span {
@@ -317,8 +289,22 @@ private:
 
 }  // namespace
 
+bool ViewSection(HDC dc, TSectionView& view) {
+    DIBSECTION record{};
+    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) != int(sizeof record) ||
+        record.dsBm.bmBits == nullptr) {
+        return false;
+    }
+    view.bits = static_cast<BYTE*>(record.dsBm.bmBits);
+    view.width = record.dsBmih.biWidth;
+    view.bottomUp = record.dsBmih.biHeight > 0;
+    view.height = std::abs(record.dsBmih.biHeight);
+    view.bitsPerPixel = record.dsBmih.biBitCount;
+    return true;
+}
+
 bool WhollyVisibleSection(HDC dc) {
-    SectionView view;
+    TSectionView view;
     RECT box{};
     POINT origin{};
     if (!ViewSection(dc, view) || view.bitsPerPixel != 32 || GetClipBox(dc, &box) != SIMPLEREGION ||
@@ -348,7 +334,7 @@ bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int
 }
 
 void* GetDIBSectionBits(HDC dc, int& width, int& height) {
-    SectionView view;
+    TSectionView view;
     if (!ViewSection(dc, view)) {
         width = 0;
         height = 0;
@@ -373,8 +359,8 @@ bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, in
     const BYTE format = BYTE(blendFunction >> 24);
     const int constAlpha = int((blendFunction >> 16) & 0xFF);
     if (format > AC_SRC_ALPHA) return true;
-    SectionView from;
-    SectionView to;
+    TSectionView from;
+    TSectionView to;
     if (!ViewSection(source, from) || !ViewSection(dest, to) || from.bitsPerPixel != 32 ||
         to.bitsPerPixel != 32) {
         return AlphaBlendViaBitmaps(dest, x, y, width, height, source, sourceX, sourceY,
