@@ -324,9 +324,20 @@ bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int
     }
     const Span columns = CommonSpan(width, sourceX, source->Width(), destX, dest->Width());
     const Span rows = CommonSpan(height, sourceY, source->Height(), destY, dest->Height());
-    for (std::int64_t i = rows.first; i < rows.last && columns.first < columns.last; ++i) {
-        const auto* from = static_cast<const BYTE*>(source->ScanLine(int(sourceY + i)));
-        auto* to = static_cast<BYTE*>(dest->ScanLine(int(destY + i)));
+    if (rows.first >= rows.last || columns.first >= columns.last) return true;
+    // A section's rows lie one stride apart (upwards when it is bottom-up): two scan lines of each
+    // bitmap give every row.
+    const auto rowOf = [](TBitmap* bitmap, std::int64_t first, std::int64_t last) {
+        auto* base = static_cast<BYTE*>(bitmap->ScanLine(int(first)));
+        const std::ptrdiff_t step =
+            last - first > 1 ? static_cast<BYTE*>(bitmap->ScanLine(int(first) + 1)) - base : 0;
+        return [base, step, first](std::int64_t row) { return base + (row - first) * step; };
+    };
+    const auto sourceRow = rowOf(source, sourceY + rows.first, sourceY + rows.last);
+    const auto destRow = rowOf(dest, destY + rows.first, destY + rows.last);
+    for (std::int64_t i = rows.first; i < rows.last; ++i) {
+        const BYTE* from = sourceRow(sourceY + i);
+        BYTE* to = destRow(destY + i);
         BlendPixelRowMaster(from + (sourceX + columns.first) * 4, to + (destX + columns.first) * 4,
                             int(columns.last - columns.first), alpha);
         ClearMMXState();
