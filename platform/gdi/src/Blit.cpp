@@ -116,6 +116,18 @@ Wide CeilDiv(Wide numerator, Wide denominator) {
     return quotient * denominator < numerator ? quotient + 1 : quotient;
 }
 
+// The one source index COLORONCOLOR takes for a destination index; the product of
+// 2 * index + 1 < 2^32 and a length < 2^31 fits 64 bits.
+int PickedIndex(int index, int destLength, int sourceLength) {
+    return int(((2 * std::int64_t(index) + 1) * sourceLength) / (2 * std::int64_t(destLength)));
+}
+
+// Whether an axis of a stretch samples one source pixel per destination pixel in the mode.
+bool SamplesOne(int destLength, int sourceLength, int mode) {
+    return sourceLength <= destLength ||
+           (mode != HALFTONE && mode != BLACKONWHITE && mode != WHITEONBLACK);
+}
+
 Span SpanFor(int index, int destLength, int sourceLength, int mode) {
     const Wide dx = index;
     const Wide dw = destLength;
@@ -126,7 +138,7 @@ Span SpanFor(int index, int destLength, int sourceLength, int mode) {
         return Span{int(CeilDiv(2 * sw * dx - dw, 2 * dw)),
                     int(CeilDiv(2 * sw * (dx + 1) - dw, 2 * dw))};
     }
-    const int picked = int(((2 * dx + 1) * sw) / (2 * dw));
+    const int picked = PickedIndex(index, destLength, sourceLength);
     return Span{picked, picked + 1};
 }
 
@@ -228,6 +240,101 @@ BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, D
     return TRUE;
 }
 
+// A transfer in which every destination pixel takes one source pixel, copied or converted
+// between 24 and 32 bits: SRCCOPY with a single sample per pixel on both axes.
+struct PickedCopy {
+    const BitmapObject& source;
+    BitmapObject& dest;
+    long long destLeft, destTop, sourceLeft, sourceTop;
+    int width, height, sourceWidth, sourceHeight;
+
+    static bool Applies(DWORD code, const Surface& source, const Surface& dest, int width,
+                        int height, int sourceWidth, int sourceHeight, int mode) {
+        const auto deep = [](const BitmapObject& bitmap) {
+            return bitmap.bitsPerPixel == 24 || bitmap.bitsPerPixel == 32;
+        };
+        return code == SRCCOPY && deep(*source.bitmap) && deep(*dest.bitmap) &&
+               SamplesOne(width, sourceWidth, mode) && SamplesOne(height, sourceHeight, mode);
+    }
+
+    // The source index of a destination index along one axis, -1 outside the source bitmap.
+    static int SourceIndex(long long index, long long destStart, int destLength, int sourceLength,
+                           long long sourceStart, int limit) {
+        const long long picked =
+            PickedIndex(int(index - destStart), destLength, sourceLength) + sourceStart;
+        return picked >= 0 && picked < limit ? int(picked) : -1;
+    }
+
+    void Run(const QRegion& visible, std::vector<int>& columns) const {
+        for (const QRect& rect : visible) {
+            columns.resize(std::size_t(rect.width()));
+            bool everyColumn = true;
+            for (int column = rect.left(); column <= rect.right(); ++column) {
+                const int index =
+                    SourceIndex(column, destLeft, width, sourceWidth, sourceLeft, source.width);
+                columns[std::size_t(column - rect.left())] = index;
+                everyColumn = everyColumn && index >= 0;
+            }
+            // Without stretch or clipping the columns are consecutive: whole rows copy at once.
+            const bool consecutive = everyColumn && sourceWidth == width;
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                const int sourceRow =
+                    SourceIndex(row, destTop, height, sourceHeight, sourceTop, source.height);
+                if (sourceRow < 0) continue;
+                CopyRow(source.Row(sourceRow), dest.Row(row), rect.left(), columns, consecutive);
+            }
+        }
+    }
+
+    void CopyRow(const uchar* from, uchar* to, int left, const std::vector<int>& columns,
+                 bool consecutive) const {
+        const int fromBytes = source.bitsPerPixel / 8;
+        const int toBytes = dest.bitsPerPixel / 8;
+        to += std::size_t(left) * toBytes;
+        if (consecutive && fromBytes == toBytes) {
+            std::memmove(to, from + std::size_t(columns.front()) * fromBytes,
+                         columns.size() * std::size_t(toBytes));
+            return;
+        }
+        if (fromBytes == 3)
+            toBytes == 3 ? CopyPixels<3, 3>(from, to, columns)
+                         : CopyPixels<3, 4>(from, to, columns);
+        else
+            toBytes == 3 ? CopyPixels<4, 3>(from, to, columns)
+                         : CopyPixels<4, 4>(from, to, columns);
+    }
+
+    // The picked pixels of a row; a conversion writes blue, green and red, and 0 in a 32-bit
+    // pixel's fourth byte.
+    template <int fromBytes, int toBytes>
+    static void CopyPixels(const uchar* from, uchar* to, const std::vector<int>& columns) {
+        for (std::size_t index = 0; index < columns.size(); ++index, to += toBytes) {
+            if (columns[index] < 0) continue;
+            const uchar* pixel = from + std::size_t(columns[index]) * fromBytes;
+            if constexpr (toBytes == 4) {
+                std::uint32_t value;
+                if constexpr (fromBytes == 4) {
+                    std::memcpy(&value, pixel, 4);
+                } else {
+                    value = pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
+                }
+                std::memcpy(to, &value, 4);
+            } else {
+                std::memcpy(to, pixel, 3);
+            }
+        }
+    }
+};
+
+// Whether the source rectangle and the destination's visible part share pixels of one bitmap.
+bool Overlaps(const Surface& source, const Surface& dest, long long sourceLeft, long long sourceTop,
+              int sourceWidth, int sourceHeight, const QRegion& visible) {
+    if (source.bitmap != dest.bitmap) return false;
+    const auto [left, right] = InsideAxis(sourceLeft, sourceWidth, source.bitmap->width);
+    const auto [top, bottom] = InsideAxis(sourceTop, sourceHeight, source.bitmap->height);
+    return visible.intersects(QRect(left, top, right - left, bottom - top));
+}
+
 BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int sx, int sy,
               int sourceWidth, int sourceHeight, DWORD code, bool stretching) {
     const RasterOperation rop(code);
@@ -246,23 +353,31 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
         ink = InkOf(dest, dest.state->brush);
         if (!ink || ink->hollow) return TRUE;
     }
-    // Reading from the bitmap being written needs a snapshot of the source.
-    BitmapObject snapshot;
-    if (source.bitmap == dest.bitmap) {
-        snapshot = *source.bitmap;
-        snapshot.memory = source.bitmap->memory.copy();
-        source.bitmap = &snapshot;
-    }
     const int mode = stretching ? dest.state->stretchMode : COLORONCOLOR;
     const long long destLeft = static_cast<long long>(x) - dest.state->origin.x;
     const long long destTop = static_cast<long long>(y) - dest.state->origin.y;
     const long long sourceLeft = static_cast<long long>(sx) - source.state->origin.x;
     const long long sourceTop = static_cast<long long>(sy) - source.state->origin.y;
+    const QRegion visible = VisiblePart(dest, x, y, width, height);
+    // Reading from the pixels being written needs a snapshot of the source.
+    BitmapObject snapshot;
+    if (Overlaps(source, dest, sourceLeft, sourceTop, sourceWidth, sourceHeight, visible)) {
+        snapshot = *source.bitmap;
+        snapshot.memory = source.bitmap->memory.copy();
+        source.bitmap = &snapshot;
+    }
+    if (PickedCopy::Applies(code, source, dest, width, height, sourceWidth, sourceHeight, mode)) {
+        std::vector<int> columns;
+        PickedCopy{*source.bitmap, *dest.bitmap, destLeft, destTop,     sourceLeft,
+                   sourceTop,      width,        height,   sourceWidth, sourceHeight}
+            .Run(visible, columns);
+        return TRUE;
+    }
     // A copy between 32-bit bitmaps carries each sampled pixel whole.
     const bool copiesWhole =
         code == SRCCOPY && source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
     std::vector<Span> columnSpans;
-    for (const QRect& rect : VisiblePart(dest, x, y, width, height)) {
+    for (const QRect& rect : visible) {
         columnSpans.clear();
         for (int column = rect.left(); column <= rect.right(); ++column) {
             columnSpans.push_back(

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 
 using gditest::Canvas;
@@ -307,6 +308,170 @@ TEST(Edges, CopyWithinOneBitmapReadsTheOldPixels) {
     ASSERT_TRUE(BitBlt(canvas.Dc(), 1, 0, 3, 1, canvas.Dc(), 0, 0, SRCCOPY));
     const std::uint32_t expected[] = {1, 1, 2, 3};
     for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas.Pixel32(x, 0), expected[x]) << x;
+    Canvas column(1, -4, 32);
+    for (int y = 0; y < 4; ++y) column.Pixel32(0, y) = std::uint32_t(y + 1);
+    ASSERT_TRUE(BitBlt(column.Dc(), 0, 1, 1, 3, column.Dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(column.Pixel32(0, y), expected[y]) << y;
+}
+
+// The pixel at (x, y) of a 24- or 32-bit canvas as a 32-bit value.
+std::uint32_t PixelOf(const Canvas& canvas, int bitsPerPixel, int x, int y) {
+    if (bitsPerPixel == 32) return canvas.Pixel32(x, y);
+    const std::uint8_t* pixel = canvas.Row(y) + 3 * x;
+    return pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
+}
+
+struct Picture {
+    int width;
+    int height;
+    int bitsPerPixel;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+};
+
+Picture PictureOf(const Canvas& canvas, int width, int height, int bitsPerPixel) {
+    Picture picture{width, height, bitsPerPixel, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(PixelOf(canvas, bitsPerPixel, x, y));
+    return picture;
+}
+
+void FillRandomly(const Canvas& canvas, int width, int height, int bitsPerPixel,
+                  std::mt19937& random) {
+    const int bytes = ((width * bitsPerPixel + 31) & ~31) / 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < bytes; ++x) canvas.Row(y)[x] = std::uint8_t(random());
+}
+
+// A copy colour on colour, worked pixel by pixel: each destination pixel inside the rectangle,
+// the bitmap and the clip takes the source pixel ((2dx + 1) * sw) div (2dw) of its axis when that
+// lies inside the source, whole between 32-bit bitmaps, else its colour with a 0 fourth byte.
+struct PickedStretch {
+    int x, y, width, height, sx, sy, sourceWidth, sourceHeight;
+    POINT destOrigin, sourceOrigin;
+    RECT clip;  // in pixels
+
+    Picture Expected(const Picture& source, Picture dest) const {
+        for (int row = 0; row < dest.height; ++row) {
+            for (int column = 0; column < dest.width; ++column) {
+                const long long dx = column + destOrigin.x - x;
+                const long long dy = row + destOrigin.y - y;
+                if (dx < 0 || dx >= width || dy < 0 || dy >= height || column < clip.left ||
+                    column >= clip.right || row < clip.top || row >= clip.bottom) {
+                    continue;
+                }
+                const long long px = (2 * dx + 1) * sourceWidth / (2 * width) + sx - sourceOrigin.x;
+                const long long py =
+                    (2 * dy + 1) * sourceHeight / (2 * height) + sy - sourceOrigin.y;
+                if (px < 0 || px >= source.width || py < 0 || py >= source.height) continue;
+                const std::uint32_t value = source.At(int(px), int(py));
+                const bool whole = source.bitsPerPixel == 32 && dest.bitsPerPixel == 32;
+                dest.pixels[std::size_t(row * dest.width + column)] =
+                    whole ? value : value & 0xFFFFFFu;
+            }
+        }
+        return dest;
+    }
+};
+
+PickedStretch RandomStretch(std::mt19937& random, int destWidth, int destHeight, int sourceWidth,
+                            int sourceHeight) {
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    PickedStretch stretch{};
+    stretch.width = between(1, 2 * destWidth);
+    stretch.height = between(1, 2 * destHeight);
+    // Enlarging or equal on both axes: every mode samples colour on colour.
+    stretch.sourceWidth = between(1, stretch.width);
+    stretch.sourceHeight = between(1, stretch.height);
+    stretch.x = between(-destWidth, destWidth);
+    stretch.y = between(-destHeight, destHeight);
+    stretch.sx = between(-2, sourceWidth);
+    stretch.sy = between(-2, sourceHeight);
+    stretch.destOrigin = POINT{between(-3, 3), between(-3, 3)};
+    stretch.sourceOrigin = POINT{between(-3, 3), between(-3, 3)};
+    const int left = between(0, destWidth - 1);
+    const int top = between(0, destHeight - 1);
+    stretch.clip = RECT{left, top, between(left + 1, destWidth), between(top + 1, destHeight)};
+    return stretch;
+}
+
+void Apply(const PickedStretch& stretch, HDC dest, HDC source, int mode) {
+    SetWindowOrgEx(dest, stretch.destOrigin.x, stretch.destOrigin.y, nullptr);
+    if (source != dest)
+        SetWindowOrgEx(source, stretch.sourceOrigin.x, stretch.sourceOrigin.y, nullptr);
+    const HRGN clip =
+        CreateRectRgn(stretch.clip.left, stretch.clip.top, stretch.clip.right, stretch.clip.bottom);
+    SelectClipRgn(dest, clip);
+    DeleteObject(clip);
+    SetStretchBltMode(dest, mode);
+    if (stretch.sourceWidth == stretch.width && stretch.sourceHeight == stretch.height) {
+        EXPECT_TRUE(BitBlt(dest, stretch.x, stretch.y, stretch.width, stretch.height, source,
+                           stretch.sx, stretch.sy, SRCCOPY));
+    } else {
+        EXPECT_TRUE(StretchBlt(dest, stretch.x, stretch.y, stretch.width, stretch.height, source,
+                               stretch.sx, stretch.sy, stretch.sourceWidth, stretch.sourceHeight,
+                               SRCCOPY));
+    }
+    SelectClipRgn(dest, nullptr);
+}
+
+TEST(RandomCopies, EachPixelTakesThePickedSourcePixelBetweenAnyDepths) {
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 400; ++round) {
+        const int sourceDepth = round % 2 == 0 ? 24 : 32;
+        const int destDepth = round / 2 % 2 == 0 ? 24 : 32;
+        const int sourceWidth = 1 + int(random() % 9);
+        const int sourceHeight = 1 + int(random() % 9);
+        const int destWidth = 1 + int(random() % 13);
+        const int destHeight = 1 + int(random() % 13);
+        Canvas source(sourceWidth, random() % 2 == 0 ? sourceHeight : -sourceHeight, sourceDepth);
+        Canvas dest(destWidth, random() % 2 == 0 ? destHeight : -destHeight, destDepth);
+        FillRandomly(source, sourceWidth, sourceHeight, sourceDepth, random);
+        FillRandomly(dest, destWidth, destHeight, destDepth, random);
+        PickedStretch stretch =
+            RandomStretch(random, destWidth, destHeight, sourceWidth, sourceHeight);
+        if (round % 5 == 0) {  // plain copies
+            stretch.sourceWidth = stretch.width;
+            stretch.sourceHeight = stretch.height;
+        }
+        const Picture before = PictureOf(dest, destWidth, destHeight, destDepth);
+        Apply(stretch, dest.Dc(), source.Dc(), int(1 + random() % 4));
+        const Picture expected =
+            stretch.Expected(PictureOf(source, sourceWidth, sourceHeight, sourceDepth), before);
+        ASSERT_EQ(PictureOf(dest, destWidth, destHeight, destDepth).pixels, expected.pixels)
+            << "round " << round;
+    }
+}
+
+TEST(RandomCopies, CopiesWithinOneBitmapReadThePixelsAsTheyWereBefore) {
+    std::mt19937 random(1214);
+    for (int round = 0; round < 200; ++round) {
+        const int depth = round % 2 == 0 ? 24 : 32;
+        const int width = 2 + int(random() % 12);
+        const int height = 2 + int(random() % 12);
+        Canvas canvas(width, random() % 2 == 0 ? height : -height, depth);
+        FillRandomly(canvas, width, height, depth, random);
+        PickedStretch stretch = RandomStretch(random, width, height, width, height);
+        // Rectangles mostly inside the bitmap, near each other: most copies overlap.
+        stretch.x = int(random() % unsigned(width)) - 1;
+        stretch.y = int(random() % unsigned(height)) - 1;
+        stretch.sx = int(random() % unsigned(width)) - 1;
+        stretch.sy = int(random() % unsigned(height)) - 1;
+        stretch.destOrigin = stretch.sourceOrigin = POINT{0, 0};
+        if (round % 4 == 0) stretch.clip = RECT{0, 0, width, height};
+        if (round % 3 != 0) {
+            stretch.sourceWidth = stretch.width;  // plain copies
+            stretch.sourceHeight = stretch.height;
+        }
+        const Picture before = PictureOf(canvas, width, height, depth);
+        Apply(stretch, canvas.Dc(), canvas.Dc(), COLORONCOLOR);
+        ASSERT_EQ(PictureOf(canvas, width, height, depth).pixels,
+                  stretch.Expected(before, before).pixels)
+            << "round " << round;
+    }
 }
 
 TEST(Edges, BottomUpAndTopDownSectionsDrawTheSamePicture) {

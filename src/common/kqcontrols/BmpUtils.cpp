@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -251,9 +252,97 @@ bool DrawSkinBitmapHandle(HDC dest, const TRect& rect, HBITMAP bitmap, const TRe
                           key, sliceCode, clip);
 }
 
+namespace {
+
+// A 24- or 32-bit section in a context, with the context's window origin.
+struct DeepSection {
+    TSectionView view;
+    POINT origin{};
+
+    bool Read(HDC dc) {
+        return ViewSection(dc, view) && (view.bitsPerPixel == 24 || view.bitsPerPixel == 32) &&
+               GetWindowOrgEx(dc, &origin) != FALSE;
+    }
+};
+
+// The destination's pixels of the logical rectangle that drawing may touch, when its visible
+// part is one rectangle; nullopt for a clip of several rectangles.
+std::optional<TRect> VisiblePixels(HDC dc, const DeepSection& section, int x, int y, int width,
+                                   int height) {
+    RECT box{};
+    switch (GetClipBox(dc, &box)) {
+        case NULLREGION:
+            return TRect{0, 0, 0, 0};
+        case SIMPLEREGION:
+            break;
+        default:
+            return std::nullopt;
+    }
+    const auto inside = [](std::int64_t low, std::int64_t high, std::int64_t from, std::int64_t to,
+                           std::int64_t origin) {
+        return std::pair<int, int>{int(std::max(low, from) - origin),
+                                   int(std::max(std::min(high, to), std::max(low, from)) - origin)};
+    };
+    const auto [left, right] =
+        inside(x, std::int64_t(x) + width, box.left, box.right, section.origin.x);
+    const auto [top, bottom] =
+        inside(y, std::int64_t(y) + height, box.top, box.bottom, section.origin.y);
+    return TRect{left, top, right, bottom};
+}
+
+// KeyedStretchBlt in one pass over the pixels, for 24- and 32-bit sections in distinct bitmaps,
+// a destination whose visible part is one rectangle, a source rectangle inside its bitmap and no
+// axis shrinking (the colour and the mask then sample the same pixel). Each pixel takes its
+// sampled source colour, or keeps its own where that shows the key; a 32-bit pixel's fourth byte
+// becomes 0 either way, as the mask's AND leaves it. False when this does not apply.
+bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
+                        int sourceY, int sourceWidth, int sourceHeight, TColor key) {
+    if (width < sourceWidth || height < sourceHeight) return false;
+    DeepSection to;
+    DeepSection from;
+    if (!to.Read(dest) || !from.Read(source) || to.view.bits == from.view.bits) return false;
+    const std::int64_t left = std::int64_t(sourceX) - from.origin.x;
+    const std::int64_t top = std::int64_t(sourceY) - from.origin.y;
+    if (left < 0 || top < 0 || left + sourceWidth > from.view.width ||
+        top + sourceHeight > from.view.height) {
+        return false;
+    }
+    const std::optional<TRect> visible = VisiblePixels(dest, to, x, y, width, height);
+    if (!visible) return false;
+    const std::uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
+    const int fromBytes = from.view.bitsPerPixel / 8;
+    const int toBytes = to.view.bitsPerPixel / 8;
+    const std::int64_t destLeft = std::int64_t(x) - to.origin.x;
+    const std::int64_t destTop = std::int64_t(y) - to.origin.y;
+    std::vector<int> columns;
+    for (int column = visible->left; column < visible->right; ++column)
+        columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)) *
+                          fromBytes);
+    for (int row = visible->top; row < visible->bottom; ++row) {
+        const BYTE* pixels =
+            from.view.Row(top + StretchPick(int(row - destTop), height, sourceHeight));
+        BYTE* out = to.view.Row(row) + std::size_t(visible->left) * toBytes;
+        for (const int offset : columns) {
+            const BYTE* pixel = pixels + offset;
+            const std::uint32_t colour =
+                pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
+            if (colour != keyPixel) std::memcpy(out, &colour, 3);
+            if (toBytes == 4) out[3] = 0;
+            out += toBytes;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool KeyedStretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                      int sourceY, int sourceWidth, int sourceHeight, TColor key) {
     if (width == 0 || height == 0 || sourceWidth < 1 || sourceHeight < 1) return false;
+    if (KeyedStretchPixels(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                           sourceHeight, key)) {
+        return true;
+    }
     OwnedBitmap colour(CreateCompatibleBitmap(nullptr, sourceWidth, sourceHeight));
     OwnedBitmap mask(CreateBitmap(sourceWidth, sourceHeight, 1, 1, nullptr));
     OwnedBitmap stretchedMask(CreateBitmap(std::abs(width), std::abs(height), 1, 1, nullptr));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 bool MMXPresent = false;
 TBlendPixelRowProc BlendPixelRow = &BlendPixelRowPlain;
@@ -249,34 +250,6 @@ void BlendPixelRowConst(const void* source, void* dest, int count, int constAlph
 
 namespace {
 
-// The pixels of the section selected in a context.
-struct SectionView {
-    BYTE* bits = nullptr;
-    int width = 0;
-    int height = 0;  // absolute
-    bool bottomUp = false;
-    int bitsPerPixel = 0;
-
-    std::size_t Stride() const { return std::size_t(((width * bitsPerPixel + 31) & ~31) / 8); }
-    BYTE* Row(std::int64_t y) const {
-        return bits + std::size_t(bottomUp ? height - 1 - y : y) * Stride();
-    }
-};
-
-bool ViewSection(HDC dc, SectionView& view) {
-    DIBSECTION record{};
-    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) != int(sizeof record) ||
-        record.dsBm.bmBits == nullptr) {
-        return false;
-    }
-    view.bits = static_cast<BYTE*>(record.dsBm.bmBits);
-    view.width = record.dsBmih.biWidth;
-    view.bottomUp = record.dsBmih.biHeight > 0;
-    view.height = std::abs(record.dsBmih.biHeight);
-    view.bitsPerPixel = record.dsBmih.biBitCount;
-    return true;
-}
-
 // The part [first, last) of a span of `count` that lies inside both extents, the span starting
 // at `a` in one and at `b` in the other.
 struct Span {
@@ -317,8 +290,22 @@ private:
 
 }  // namespace
 
+bool ViewSection(HDC dc, TSectionView& view) {
+    DIBSECTION record{};
+    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) != int(sizeof record) ||
+        record.dsBm.bmBits == nullptr) {
+        return false;
+    }
+    view.bits = static_cast<BYTE*>(record.dsBm.bmBits);
+    view.width = record.dsBmih.biWidth;
+    view.bottomUp = record.dsBmih.biHeight > 0;
+    view.height = std::abs(record.dsBmih.biHeight);
+    view.bitsPerPixel = record.dsBmih.biBitCount;
+    return true;
+}
+
 bool WhollyVisibleSection(HDC dc) {
-    SectionView view;
+    TSectionView view;
     RECT box{};
     POINT origin{};
     if (!ViewSection(dc, view) || view.bitsPerPixel != 32 || GetClipBox(dc, &box) != SIMPLEREGION ||
@@ -337,9 +324,20 @@ bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int
     }
     const Span columns = CommonSpan(width, sourceX, source->Width(), destX, dest->Width());
     const Span rows = CommonSpan(height, sourceY, source->Height(), destY, dest->Height());
-    for (std::int64_t i = rows.first; i < rows.last && columns.first < columns.last; ++i) {
-        const auto* from = static_cast<const BYTE*>(source->ScanLine(int(sourceY + i)));
-        auto* to = static_cast<BYTE*>(dest->ScanLine(int(destY + i)));
+    if (rows.first >= rows.last || columns.first >= columns.last) return true;
+    // A section's rows lie one stride apart (upwards when it is bottom-up): two scan lines of each
+    // bitmap give every row.
+    const auto rowOf = [](TBitmap* bitmap, std::int64_t first, std::int64_t last) {
+        auto* base = static_cast<BYTE*>(bitmap->ScanLine(int(first)));
+        const std::ptrdiff_t step =
+            last - first > 1 ? static_cast<BYTE*>(bitmap->ScanLine(int(first) + 1)) - base : 0;
+        return [base, step, first](std::int64_t row) { return base + (row - first) * step; };
+    };
+    const auto sourceRow = rowOf(source, sourceY + rows.first, sourceY + rows.last);
+    const auto destRow = rowOf(dest, destY + rows.first, destY + rows.last);
+    for (std::int64_t i = rows.first; i < rows.last; ++i) {
+        const BYTE* from = sourceRow(sourceY + i);
+        BYTE* to = destRow(destY + i);
         BlendPixelRowMaster(from + (sourceX + columns.first) * 4, to + (destX + columns.first) * 4,
                             int(columns.last - columns.first), alpha);
         ClearMMXState();
@@ -348,7 +346,7 @@ bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int
 }
 
 void* GetDIBSectionBits(HDC dc, int& width, int& height) {
-    SectionView view;
+    TSectionView view;
     if (!ViewSection(dc, view)) {
         width = 0;
         height = 0;
@@ -358,6 +356,65 @@ void* GetDIBSectionBits(HDC dc, int& width, int& height) {
     height = view.bottomUp ? view.height : -view.height;
     return view.bits;
 }
+
+namespace {
+
+// Blends `count` pixels of a source row onto a destination row (alpha format 0 or AC_SRC_ALPHA).
+void BlendRowBy(DWORD blendFunction, const BYTE* source, BYTE* dest, int count) {
+    const int constAlpha = int((blendFunction >> 16) & 0xFF);
+    if ((blendFunction >> 24) == 0) {
+        BlendPixelRowConst(source, dest, count, constAlpha);
+    } else if (constAlpha == 255) {
+        BlendPixelRow(source, dest, count);
+    } else {
+        BlendPixelRowMaster(source, dest, count, constAlpha);
+    }
+    ClearMMXState();
+}
+
+// AlphaBlendViaBitmaps without its scratch copy, for a 32-bit source section in another bitmap
+// blended onto a wholly visible 32-bit section: each row gathers its colour-on-colour samples (0
+// where the source has no pixel, as the fresh scratch holds there) and blends them as
+// AlphaBlendDIB blends the scratch. False when this does not apply.
+bool StretchBlendSections(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
+                          int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction) {
+    TSectionView from;
+    TSectionView to;
+    POINT sourceOrigin{};
+    POINT destOrigin{};
+    if (sourceWidth <= 0 || sourceHeight <= 0 || (blendFunction >> 24) > AC_SRC_ALPHA ||
+        !ViewSection(source, from) || from.bitsPerPixel != 32 || !ViewSection(dest, to) ||
+        from.bits == to.bits || !WhollyVisibleSection(dest) ||
+        !GetWindowOrgEx(source, &sourceOrigin) || !GetWindowOrgEx(dest, &destOrigin)) {
+        return false;
+    }
+    const std::int64_t fromX = std::int64_t(sourceX) - sourceOrigin.x;
+    const std::int64_t fromY = std::int64_t(sourceY) - sourceOrigin.y;
+    const std::int64_t toX = std::int64_t(x) - destOrigin.x;
+    const std::int64_t toY = std::int64_t(y) - destOrigin.y;
+    const Span columns = CommonSpan(width, 0, width, toX, to.width);
+    const Span rows = CommonSpan(height, 0, height, toY, to.height);
+    if (columns.first >= columns.last) return true;
+    std::vector<std::int64_t> picks;
+    for (std::int64_t i = columns.first; i < columns.last; ++i)
+        picks.push_back(fromX + StretchPick(int(i), width, sourceWidth));
+    std::vector<Pixel> gathered(picks.size());
+    for (std::int64_t i = rows.first; i < rows.last; ++i) {
+        const std::int64_t row = fromY + StretchPick(int(i), height, sourceHeight);
+        const bool rowInside = row >= 0 && row < from.height;
+        const BYTE* pixels = rowInside ? from.Row(row) : nullptr;
+        for (std::size_t column = 0; column < picks.size(); ++column) {
+            const std::int64_t pick = picks[column];
+            gathered[column] =
+                rowInside && pick >= 0 && pick < from.width ? Load(pixels, int(pick)) : 0;
+        }
+        BlendRowBy(blendFunction, reinterpret_cast<const BYTE*>(gathered.data()),
+                   to.Row(toY + i) + (toX + columns.first) * 4, int(picks.size()));
+    }
+    return true;
+}
+
+}  // namespace
 
 bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                    int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction) {
@@ -370,11 +427,9 @@ bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, in
     POINT destOrigin{};
     GetWindowOrgEx(source, &sourceOrigin);
     GetWindowOrgEx(dest, &destOrigin);
-    const BYTE format = BYTE(blendFunction >> 24);
-    const int constAlpha = int((blendFunction >> 16) & 0xFF);
-    if (format > AC_SRC_ALPHA) return true;
-    SectionView from;
-    SectionView to;
+    if ((blendFunction >> 24) > AC_SRC_ALPHA) return true;
+    TSectionView from;
+    TSectionView to;
     if (!ViewSection(source, from) || !ViewSection(dest, to) || from.bitsPerPixel != 32 ||
         to.bitsPerPixel != 32) {
         return AlphaBlendViaBitmaps(dest, x, y, width, height, source, sourceX, sourceY,
@@ -390,14 +445,7 @@ bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, in
     for (std::int64_t i = rows.first; i < rows.last && count > 0; ++i) {
         const BYTE* sourcePixels = from.Row(fromY + i) + (fromX + columns.first) * 4;
         BYTE* destPixels = to.Row(toY + i) + (toX + columns.first) * 4;
-        if (format == 0) {
-            BlendPixelRowConst(sourcePixels, destPixels, count, constAlpha);
-        } else if (constAlpha == 255) {
-            BlendPixelRow(sourcePixels, destPixels, count);
-        } else {
-            BlendPixelRowMaster(sourcePixels, destPixels, count, constAlpha);
-        }
-        ClearMMXState();
+        BlendRowBy(blendFunction, sourcePixels, destPixels, count);
     }
     return true;
 }
@@ -405,6 +453,10 @@ bool AlphaBlendDIB(HDC dest, int x, int y, int width, int height, HDC source, in
 bool AlphaBlendViaBitmaps(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                           int sourceY, int sourceWidth, int sourceHeight, DWORD blendFunction) {
     if (width <= 0 || height <= 0) return false;
+    if (StretchBlendSections(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                             sourceHeight, blendFunction)) {
+        return true;
+    }
     ScratchSection over(width, height);
     // AlphaBlend samples colour on colour whatever the contexts' stretch modes.
     if (over.Made()) SetStretchBltMode(over.Dc(), COLORONCOLOR);

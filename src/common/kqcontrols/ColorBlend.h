@@ -12,6 +12,7 @@
 #include "vcl/Graphics.h"
 #include "win/vectorwidth.h"
 
+#include <cstddef>
 #include <cstdint>
 
 using TBlendPixelRowProc = void (*)(const void* source, void* dest, int count);
@@ -47,6 +48,28 @@ inline void ClearMMXState() {}
 // rectangle is clipped to both bitmaps.
 bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int width, int height,
                      int sourceX, int destY, BYTE alpha);
+
+// The pixels of the section selected in a context.
+struct TSectionView {
+    BYTE* bits = nullptr;
+    int width = 0;
+    int height = 0;  // absolute
+    bool bottomUp = false;
+    int bitsPerPixel = 0;
+
+    std::size_t Stride() const { return std::size_t(((width * bitsPerPixel + 31) & ~31) / 8); }
+    BYTE* Row(std::int64_t y) const {
+        return bits + std::size_t(bottomUp ? height - 1 - y : y) * Stride();
+    }
+};
+// False when the context holds no section.
+bool ViewSection(HDC dc, TSectionView& view);
+
+// The source index a colour-on-colour stretch of sourceLength onto destLength samples for a
+// destination index: ((2 * index + 1) * sourceLength) div (2 * destLength), as the Gdi layer does.
+inline int StretchPick(int index, int destLength, int sourceLength) {
+    return int(((2 * std::int64_t(index) + 1) * sourceLength) / (2 * std::int64_t(destLength)));
+}
 
 // The pixels of the DIB section selected in the context, with its header's width and height
 // (positive: bottom-up rows); nullptr, 0, 0 when the selected bitmap is no section.

@@ -244,12 +244,13 @@ void TSkinFadeAnimator::ReleaseMemoryContext() {
     SetWindowOrgEx(m_memoryDC, 0, 0, nullptr);
 }
 
-std::unique_ptr<TBitmap> TSkinFadeAnimator::BlendedFrame(TBitmap& over) {
-    auto frame = std::make_unique<TBitmap>();
-    frame->Assign(&ImageOf(m_fadingOut));
-    frame->SetPixelFormat(pf32bit);
-    BlendBitmapRect(frame.get(), &over, 0, 0, over.Width(), over.Height(), 0, 0, GetAlpha());
-    return frame;
+TBitmap& TSkinFadeAnimator::BlendedFrame(TBitmap& over) {
+    TBitmap& from = ImageOf(m_fadingOut);  // 32-bit, as both looks are
+    m_frame.SetPixelFormat(pf32bit);
+    m_frame.SetSize(from.Width(), from.Height());
+    CopyBitmapPixels(&m_frame, &from);
+    BlendBitmapRect(&m_frame, &over, 0, 0, over.Width(), over.Height(), 0, 0, GetAlpha());
+    return m_frame;
 }
 
 void TSkinFadeAnimator::DrawOnTarget(TBitmap& image) {
@@ -285,8 +286,7 @@ bool TSkinFadeAnimator::BeginPaint(TCanvas* canvas, const TRect& rect) {
         return true;
     }
     if (m_hotImage.Empty() || m_normalImage.Empty()) return true;
-    const std::unique_ptr<TBitmap> frame = BlendedFrame(ImageOf(!m_fadingOut));
-    DrawOnTarget(*frame);
+    DrawOnTarget(BlendedFrame(ImageOf(!m_fadingOut)));
     return false;
 }
 
@@ -302,7 +302,7 @@ bool TSkinFadeAnimator::EndPaint(bool commit) {
             DrawOnTarget(captured);
         } else {
             // The first frame of a fade that just started.
-            DrawOnTarget(*BlendedFrame(captured));
+            DrawOnTarget(BlendedFrame(captured));
         }
     }
     const bool began = m_paintDC != nullptr;

@@ -161,8 +161,8 @@ private:
     // Selects `image` into the memory context; the context is made once.
     void SelectIntoMemoryContext(TBitmap& image);
     void ReleaseMemoryContext();
-    // The copy of the look faded from with `over` blended on it at GetAlpha.
-    std::unique_ptr<TBitmap> BlendedFrame(TBitmap& over);
+    // The copy of the look faded from with `over` blended on it at GetAlpha, made in m_frame.
+    TBitmap& BlendedFrame(TBitmap& over);
     void DrawOnTarget(TBitmap& image);
 
     int m_step = 0;
@@ -178,6 +178,7 @@ private:
     bool m_fadingOut = false;
     TBitmap m_hotImage;
     TBitmap m_normalImage;
+    TBitmap m_frame;  // the blended frame, kept from frame to frame
     HDC m_paintDC = nullptr;
     TRect m_paintRect{};
     TCanvas* m_canvas = nullptr;

@@ -178,6 +178,112 @@ TEST(DrawSkinBitmap, KeyedDrawsLeaveKeyPixelsOut) {
     EXPECT_FALSE(KeyedStretchBlt(dest.Dc(), 0, 0, 0, 1, source.Dc(), 0, 0, 2, 1, 0));
 }
 
+// Sections are drawn on pixel by pixel, other bitmaps through masks: both give the same pixels,
+// at either depth, with origins, clips, stretches and source rectangles reaching outside.
+TEST(DrawSkinBitmap, KeyedStretchesOfSectionsGiveWhatTheMaskBlitsGive) {
+    Sequence random(7);
+    const auto below = [&](int limit) { return int(random.Next() % std::uint32_t(limit)); };
+    const COLORREF key = RGB(255, 0, 255);
+    for (int round = 0; round < 300; ++round) {
+        const int sourceDepth = round % 2 == 0 ? 24 : 32;
+        const int destDepth = round / 2 % 2 == 0 ? 24 : 32;
+        const int sourceWidth = 1 + below(8);
+        const int sourceHeight = 1 + below(8);
+        const int destWidth = 1 + below(14);
+        const int destHeight = 1 + below(14);
+        Section source(sourceWidth, below(2) == 0 ? sourceHeight : -sourceHeight, sourceDepth);
+        for (int y = 0; y < sourceHeight; ++y)
+            for (int x = 0; x < sourceWidth; ++x)
+                source.SetPixel(x, y,
+                                below(3) == 0 ? 0x00FF00FFu | random.Next() << 24 : random.Next());
+        DeviceBitmap plainSource(sourceWidth, sourceHeight);
+        ASSERT_TRUE(
+            BitBlt(plainSource.Dc(), 0, 0, sourceWidth, sourceHeight, source.Dc(), 0, 0, SRCCOPY));
+        Section fast(destWidth, -destHeight, destDepth);
+        Section masked(destWidth, destHeight, destDepth);
+        for (int y = 0; y < destHeight; ++y) {
+            for (int x = 0; x < destWidth; ++x) {
+                const std::uint32_t value = random.Next();
+                fast.SetPixel(x, y, value);
+                masked.SetPixel(x, y, value);
+            }
+        }
+        const int sw = 1 + below(sourceWidth);
+        const int sh = 1 + below(sourceHeight);
+        // Every fifth round shrinks (the masks then sample other pixels than the colour).
+        const int width = round % 5 == 0 ? 1 + below(sw) : sw + below(2 * destWidth);
+        const int height = round % 5 == 0 ? 1 + below(sh) : sh + below(2 * destHeight);
+        const int x = below(destWidth + 2) - 2;
+        const int y = below(destHeight + 2) - 2;
+        const int sx = below(sourceWidth - sw + 1) - (round % 7 == 0 ? 1 : 0);
+        const int sy = below(sourceHeight - sh + 1) - (round % 11 == 0 ? 1 : 0);
+        const POINT origin{below(5) - 2, below(5) - 2};
+        const RECT clip{below(destWidth), below(destHeight), destWidth, destHeight};
+        for (const HDC dc : {fast.Dc(), masked.Dc()}) {
+            SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+            if (round % 3 == 0) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        }
+        EXPECT_EQ(KeyedStretchBlt(fast.Dc(), x, y, width, height, source.Dc(), sx, sy, sw, sh,
+                                  TColor(key)),
+                  KeyedStretchBlt(masked.Dc(), x, y, width, height, plainSource.Dc(), sx, sy, sw,
+                                  sh, TColor(key)));
+        ASSERT_EQ(fast.Pixels(), masked.Pixels()) << "round " << round;
+    }
+}
+
+// Stretched blends between sections gather their samples row by row; from other bitmaps they go
+// through a stretched scratch copy: both give the same pixels.
+TEST(DrawSkinBitmap, StretchedBlendsOfSectionsGiveWhatTheScratchCopyGives) {
+    Sequence random(11);
+    const auto below = [&](int limit) { return int(random.Next() % std::uint32_t(limit)); };
+    const DWORD functions[] = {BlendFunction(255, AC_SRC_ALPHA), BlendFunction(140, AC_SRC_ALPHA),
+                               BlendFunction(90, 0)};
+    for (int round = 0; round < 300; ++round) {
+        const int sourceWidth = 1 + below(8);
+        const int sourceHeight = 1 + below(8);
+        const int destWidth = 1 + below(14);
+        const int destHeight = 1 + below(14);
+        Section source(sourceWidth, below(2) == 0 ? sourceHeight : -sourceHeight);
+        for (int y = 0; y < sourceHeight; ++y) {
+            for (int x = 0; x < sourceWidth; ++x) {
+                const std::uint32_t alpha[] = {0, 255, random.Next() >> 24};
+                source.SetPixel(x, y, (random.Next() & 0xFFFFFF) | alpha[below(3)] << 24);
+            }
+        }
+        DeviceBitmap plainSource(sourceWidth, sourceHeight);
+        ASSERT_TRUE(
+            BitBlt(plainSource.Dc(), 0, 0, sourceWidth, sourceHeight, source.Dc(), 0, 0, SRCCOPY));
+        Section fast(destWidth, -destHeight);
+        Section scratch(destWidth, destHeight);
+        for (int y = 0; y < destHeight; ++y) {
+            for (int x = 0; x < destWidth; ++x) {
+                const std::uint32_t value = random.Next();
+                fast.SetPixel(x, y, value);
+                scratch.SetPixel(x, y, value);
+            }
+        }
+        const int width = 1 + below(2 * destWidth);
+        const int height = 1 + below(2 * destHeight);
+        const int x = below(destWidth + 2) - 2;
+        const int y = below(destHeight + 2) - 2;
+        const int sx = below(sourceWidth + 2) - 1;
+        const int sy = below(sourceHeight + 2) - 1;
+        const int sw = 1 + below(sourceWidth + 1);
+        const int sh = 1 + below(sourceHeight + 1);
+        const POINT origin{below(5) - 2, below(5) - 2};
+        for (const HDC dc : {fast.Dc(), scratch.Dc()})
+            SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+        SetWindowOrgEx(source.Dc(), origin.y, origin.x, nullptr);
+        SetWindowOrgEx(plainSource.Dc(), origin.y, origin.x, nullptr);
+        const DWORD function = functions[below(3)];
+        EXPECT_EQ(AlphaBlendViaBitmaps(fast.Dc(), x, y, width, height, source.Dc(), sx, sy, sw, sh,
+                                       function),
+                  AlphaBlendViaBitmaps(scratch.Dc(), x, y, width, height, plainSource.Dc(), sx, sy,
+                                       sw, sh, function));
+        ASSERT_EQ(fast.Pixels(), scratch.Pixels()) << "round " << round;
+    }
+}
+
 TEST(DrawSkinBitmap, AlphaSlicesComposeEveryCellOverTheDestination) {
     Section source(3, -3);
     source.Fill(0x00000000);

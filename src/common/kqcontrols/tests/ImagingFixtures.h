@@ -77,6 +77,28 @@ private:
     void* m_bits = nullptr;
 };
 
+// A device-dependent bitmap (no section) selected into its own context.
+class DeviceBitmap {
+public:
+    DeviceBitmap(int width, int height)
+        : m_dc(CreateCompatibleDC(nullptr)),
+          m_bitmap(CreateCompatibleBitmap(nullptr, width, height)),
+          m_previous(SelectObject(m_dc, m_bitmap)) {}
+    ~DeviceBitmap() {
+        SelectObject(m_dc, m_previous);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    DeviceBitmap(const DeviceBitmap&) = delete;
+    DeviceBitmap& operator=(const DeviceBitmap&) = delete;
+    HDC Dc() const { return m_dc; }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_previous;
+};
+
 // A small linear congruential sequence, so rows of pixels are the same on every run.
 class Sequence {
 public:
