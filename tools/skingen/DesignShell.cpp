@@ -21,8 +21,13 @@ enum class Kind {
     Push,       // a push button face (five states, state fonts)
     Panel,      // a panel background (state 0)
     Picture,    // a skin image: a calm picture with a sign in its middle (state 0)
+    Busy,       // a skin image of work under way: a picture whose marks run (state 0, frames)
     DarkStrip,  // a dark band that the code writes light text on
 };
+
+// The marks of a busy picture run one step every 120 ms.
+constexpr int kBusyFrames = 8;
+constexpr int kBusyFrameDelay = 120;
 
 struct Row {
     const char* name;
@@ -152,15 +157,15 @@ const Row kRows[] = {
     {"PnlOutputArea", "Output", Kind::Panel, 24, 24, 1, Glyph::Star, "TfraOutput pnlShare"},
     {"ImgTaskFinish", "Output", Kind::Picture, 176, 99, 1, Glyph::Check,
      "TfrmConvert imgPreview: finished"},
-    {"ImgConvertMusic", "Output", Kind::Picture, 176, 99, 1, Glyph::Music,
+    {"ImgConvertMusic", "Output", Kind::Busy, 176, 99, 1, Glyph::Music,
      "TfrmConvert imgPreview: converting sound"},
-    {"ImgYouTube", "Output", Kind::Picture, 176, 99, 1, Glyph::Upload,
+    {"ImgYouTube", "Output", Kind::Busy, 176, 99, 1, Glyph::Upload,
      "TfrmConvert imgPreview: uploading"},
-    {"ImgBuildDVD", "Output", Kind::Picture, 176, 99, 1, Glyph::Film,
+    {"ImgBuildDVD", "Output", Kind::Busy, 176, 99, 1, Glyph::Film,
      "TfrmConvert imgPreview: DVD files"},
-    {"ImgCreateISO", "Output", Kind::Picture, 176, 99, 1, Glyph::Disc,
+    {"ImgCreateISO", "Output", Kind::Busy, 176, 99, 1, Glyph::Disc,
      "TfrmConvert imgPreview: image file"},
-    {"ImgBurnDVD", "Output", Kind::Picture, 176, 99, 1, Glyph::Disc,
+    {"ImgBurnDVD", "Output", Kind::Busy, 176, 99, 1, Glyph::Disc,
      "TfrmConvert imgPreview: burning"},
 };
 
@@ -216,6 +221,18 @@ PartSpec PartOf(const Row& row) {
             part.states = 1;
             part.mode = Mode::None;
             part.paint = GlyphPainter(row.glyph, {kAccentMuted}, Mode::None, kSunken);
+            break;
+        }
+        case Kind::Busy: {
+            part.id = 0;
+            part.name = QStringLiteral("Picture");
+            part.size = size;
+            part.states = 1;
+            part.mode = Mode::None;
+            part.frames = kBusyFrames;
+            part.frameDelay = kBusyFrameDelay;
+            part.paint = BusyPainter(row.glyph, kAccentMuted, kSunken, kAccentMuted, kAccent,
+                                     kBusyFrames);
             break;
         }
         case Kind::DarkStrip: {

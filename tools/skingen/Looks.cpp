@@ -365,6 +365,23 @@ Painter FramedGlyphPainter(FrameLook look, Glyph glyph, StateColours glyphColour
     };
 }
 
+Painter BusyPainter(Glyph glyph, Colour glyphColour, Colour back, Colour mark, Colour lit,
+                    int frames) {
+    constexpr int kBand = 18;  // the marks' band under the glyph
+    constexpr int kMark = 6;
+    constexpr int kGap = 4;
+    return [=](QImage& sheet, const QRect& cell, int, int frame) {
+        FillCell(sheet, cell, Ground(Mode::None, back));
+        PaintGlyph(sheet, cell.adjusted(0, 0, 0, -kBand), glyph, glyphColour);
+        const int row = frames * (kMark + kGap) - kGap;
+        const int left = cell.left() + (cell.width() - row) / 2;
+        const int top = cell.bottom() + 1 - kBand + (kBand - kMark) / 2;
+        for (int k = 0; k < frames; ++k)
+            FillCell(sheet, QRect(left + k * (kMark + kGap), top, kMark, kMark),
+                     Argb(k == frame ? lit : mark));
+    };
+}
+
 Painter SolidPainter(StateColours colours) {
     return [colours](QImage& sheet, const QRect& cell, int state, int) {
         FillCell(sheet, cell, Argb(colours[state]));

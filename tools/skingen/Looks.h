@@ -87,6 +87,10 @@ Painter FramedGlyphPainter(FrameLook look, Glyph glyph, StateColours glyphColour
                            bool glyphInAllStates = true);
 // Solid colour per state, no frame.
 Painter SolidPainter(StateColours colours);
+// A picture of work under way: the glyph above a row of `frames` marks, the frame's own mark lit,
+// on an opaque `back` ground.
+Painter BusyPainter(Glyph glyph, Colour glyphColour, Colour back, Colour mark, Colour lit,
+                    int frames);
 
 // Part builders. A framed part's margins are its radius (at least its border width), plus the
 // shade row at the bottom when it has one.
