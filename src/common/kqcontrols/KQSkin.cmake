@@ -26,7 +26,7 @@ quellary_test(SkinEngineTest LABEL kqcontrols
 quellary_fuzzer(SkinFileFuzzer SOURCES fuzz/SkinFileFuzzer.cpp LINKS KQSkin)
 
 # State drawing: images, shapes, shadows, grey copies, regions, slices and the progress bar.
-target_sources(KQSkin PRIVATE KQSkinDraw.h KQSkinDraw.cpp)
+target_sources(KQSkin PRIVATE KQSkinDraw.h KQSkinDraw.cpp KQSkinCache.h KQSkinCache.cpp)
 quellary_test(SkinDrawTest LABEL kqcontrols
   SOURCES tests/SkinDrawTest.cpp
   LINKS KQSkinTestSupport KQSkin VclTestSupport
@@ -44,4 +44,8 @@ quellary_test(SkinImageListTest LABEL kqcontrols
   SOURCES tests/SkinImageListTest.cpp
   LINKS KQSkinTestSupport VclTestSupport
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+quellary_test(SkinCacheTest LABEL kqcontrols
+  SOURCES tests/SkinCacheTest.cpp
+  LINKS KQSkinTestSupport KQSkin VclTestSupport
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)

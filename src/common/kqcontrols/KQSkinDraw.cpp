@@ -1,6 +1,7 @@
 #include "kqcontrols/KQSkinDraw.h"
 
 #include "kqcontrols/BmpUtils.h"
+#include "kqcontrols/KQSkinCache.h"
 #include "kqcontrols/KQSkinItems.h"
 
 #include <algorithm>
@@ -434,6 +435,10 @@ bool TSkinItemState::Draw(HDC dc, const TRect& rect, bool noShrink, bool centre,
     TBitmap* bitmap = GetBitmap();
     if (bitmap == nullptr || GetWidth() <= 0 || GetHeight() <= 0 || IsEmptyRect(rect)) return false;
     TRect source = GetFrameRect(frame);
+    if (const std::optional<bool> cached =
+            DrawSkinStateCached(*this, dc, rect, noShrink, centre, clip, pieces, bitmap, source)) {
+        return *cached;
+    }
     std::unique_ptr<TBitmap> grey;
     if (Grayscale) {
         grey.reset(CopyBitmapPart(bitmap, source, Part->TransparentMode));

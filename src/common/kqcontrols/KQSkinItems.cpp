@@ -10,6 +10,7 @@
 
 #include "kqcontrols/BmpUtils.h"
 #include "kqcontrols/KQCommon.h"
+#include "kqcontrols/KQSkinCache.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/XmlElements.h"
 #include "vcl/Controls.h"

@@ -34,6 +34,7 @@ class TSkinFile;
 class TSkinItem;
 class TSkinItemPart;
 class TSkinItemState;
+class TSkinRenderCache;
 
 // The integer syntax of skin files: decimal, or hexadecimal after "$", fitting 32 bits (as a
 // signed or an unsigned value; blanks around it ignored); false, `value` unchanged, otherwise.
@@ -283,11 +284,12 @@ public:
     bool Grayscale = false;  // set only on the automatic disabled state
 
     // Caches of the drawing: whether the image rectangle was checked against the image, whether
-    // the rectangle's alpha was made opaque, and the region data of the state's shape (malloc'ed,
-    // freed with free).
+    // the rectangle's alpha was made opaque, the region data of the state's shape (malloc'ed,
+    // freed with free), and the image composed at the last target sizes (KQSkinCache.h).
     bool ImageRectChecked = false;
     bool AlphaFixed = false;
     RGNDATA* RegionData = nullptr;
+    std::unique_ptr<TSkinRenderCache> RenderCache;
 
     // Reads a State element; `previous` is the part's state before this one, or nullptr. Raises
     // EConvertError for a bad colour.
