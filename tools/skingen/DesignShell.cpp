@@ -231,8 +231,8 @@ PartSpec PartOf(const Row& row) {
             part.mode = Mode::None;
             part.frames = kBusyFrames;
             part.frameDelay = kBusyFrameDelay;
-            part.paint = BusyPainter(row.glyph, kAccentMuted, kSunken, kAccentMuted, kAccent,
-                                     kBusyFrames);
+            part.paint =
+                BusyPainter(row.glyph, kAccentMuted, kSunken, kAccentMuted, kAccent, kBusyFrames);
             break;
         }
         case Kind::DarkStrip: {

@@ -290,6 +290,25 @@ std::optional<TRect> VisiblePixels(HDC dc, const DeepSection& section, int x, in
     return TRect{left, top, right, bottom};
 }
 
+// One row of the one-pass keyed copy between 32-bit sections: the sampled colour, or the
+// destination's own where the sample shows the key; the fourth byte becomes 0. An unstretched
+// row (no column table) is one branch-free loop the compiler vectorises.
+void KeyedRow32(const std::uint32_t* __restrict source, const std::vector<int>* columns,
+                std::uint32_t* __restrict out, int count, std::uint32_t keyPixel) {
+    constexpr std::uint32_t kRgb = 0xFFFFFFu;
+    if (!columns) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t colour = source[i] & kRgb;
+            out[i] = colour != keyPixel ? colour : out[i] & kRgb;
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t colour = source[(*columns)[std::size_t(i)]] & kRgb;
+        out[i] = colour != keyPixel ? colour : out[i] & kRgb;
+    }
+}
+
 // KeyedStretchBlt in one pass over the pixels, for 24- and 32-bit sections in distinct bitmaps,
 // a destination whose visible part is one rectangle, a source rectangle inside its bitmap and no
 // axis shrinking (the colour and the mask then sample the same pixel). Each pixel takes its
@@ -314,16 +333,25 @@ bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC sourc
     const int toBytes = to.view.bitsPerPixel / 8;
     const std::int64_t destLeft = std::int64_t(x) - to.origin.x;
     const std::int64_t destTop = std::int64_t(y) - to.origin.y;
-    std::vector<int> columns;
+    // The source pixel of each visible column, reused between calls (this runs for every cell).
+    thread_local std::vector<int> columns;
+    columns.clear();
     for (int column = visible->left; column < visible->right; ++column)
-        columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)) *
-                          fromBytes);
+        columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)));
     for (int row = visible->top; row < visible->bottom; ++row) {
         const BYTE* pixels =
             from.view.Row(top + StretchPick(int(row - destTop), height, sourceHeight));
         BYTE* out = to.view.Row(row) + std::size_t(visible->left) * toBytes;
-        for (const int offset : columns) {
-            const BYTE* pixel = pixels + offset;
+        if (fromBytes == 4 && toBytes == 4) {
+            const bool unstretched = width == sourceWidth;
+            const int first = unstretched ? int(left) + visible->left - int(destLeft) : 0;
+            KeyedRow32(reinterpret_cast<const std::uint32_t*>(pixels) + first,
+                       unstretched ? nullptr : &columns, reinterpret_cast<std::uint32_t*>(out),
+                       visible->right - visible->left, keyPixel);
+            continue;
+        }
+        for (const int column : columns) {
+            const BYTE* pixel = pixels + std::size_t(column) * fromBytes;
             const std::uint32_t colour =
                 pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
             if (colour != keyPixel) std::memcpy(out, &colour, 3);
