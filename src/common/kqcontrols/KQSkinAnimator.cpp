@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "kqcontrols/BmpUtils.h"
 #include "kqcontrols/ColorBlend.h"
@@ -262,6 +263,60 @@ void TSkinFadeAnimator::DrawOnTarget(TBitmap& image) {
     DeleteDC(source);
 }
 
+bool TSkinFadeAnimator::BlendOnTarget(TBitmap& over) {
+    TBitmap& from = ImageOf(m_fadingOut);
+    if (from.PixelFormat() != pf32bit || over.PixelFormat() != pf32bit ||
+        RectWidth(m_paintRect) != from.Width() || RectHeight(m_paintRect) != from.Height()) {
+        return false;
+    }
+    TSectionView view;
+    RECT box{};
+    POINT origin{};
+    if (!ViewSection(m_paintDC, view) || view.bitsPerPixel != 32 ||
+        GetClipBox(m_paintDC, &box) != SIMPLEREGION || !GetWindowOrgEx(m_paintDC, &origin)) {
+        return false;
+    }
+    for (TBitmap* look : {&from, &over}) {
+        BITMAP record{};
+        if (GetObject(look->Handle(), sizeof record, &record) < int(sizeof record) ||
+            record.bmBits == view.bits) {
+            return false;
+        }
+    }
+    // The visible part of the rectangle (the clip box lies inside the section), in the frame's
+    // pixels.
+    const int left = std::max(box.left, m_paintRect.left) - m_paintRect.left;
+    const int right = std::min(box.right, m_paintRect.right) - m_paintRect.left;
+    const int top = std::max(box.top, m_paintRect.top) - m_paintRect.top;
+    const int bottom = std::min(box.bottom, m_paintRect.bottom) - m_paintRect.top;
+    if (left >= right || top >= bottom) return true;
+    // Rows lie one stride apart in each bitmap: two scan lines give every row.
+    const auto rowOf = [](TBitmap& bitmap, int first, int last) {
+        auto* base = static_cast<BYTE*>(bitmap.ScanLine(first));
+        const std::ptrdiff_t step =
+            last - first > 1 ? static_cast<BYTE*>(bitmap.ScanLine(first + 1)) - base : 0;
+        return [base, step, first](int row) { return base + std::ptrdiff_t(row - first) * step; };
+    };
+    const auto fromRow = rowOf(from, top, bottom);
+    // The look blended on covers the frame's top-left part that both share.
+    const int overBottom = std::min(bottom, over.Height());
+    const int overCount = std::min(right, over.Width()) - left;
+    const bool blends = overBottom > top && overCount > 0;
+    const auto overRow = rowOf(over, blends ? top : 0, blends ? overBottom : 1);
+    const BYTE alpha = GetAlpha();
+    const std::size_t offset = std::size_t(left) * 4;
+    for (int y = top; y < bottom; ++y) {
+        BYTE* to = view.Row(std::int64_t(m_paintRect.top) + y - origin.y) +
+                   (std::int64_t(m_paintRect.left) + left - origin.x) * 4;
+        std::memcpy(to, fromRow(y) + offset, std::size_t(right - left) * 4);
+        if (blends && y < overBottom) {
+            BlendPixelRowMaster(overRow(y) + offset, to, overCount, alpha);
+            ClearMMXState();
+        }
+    }
+    return true;
+}
+
 bool TSkinFadeAnimator::BeginPaint(TCanvas* canvas, const TRect& rect) {
     if (!canvas) return true;
     canvas->Lock();
@@ -286,7 +341,8 @@ bool TSkinFadeAnimator::BeginPaint(TCanvas* canvas, const TRect& rect) {
         return true;
     }
     if (m_hotImage.Empty() || m_normalImage.Empty()) return true;
-    DrawOnTarget(BlendedFrame(ImageOf(!m_fadingOut)));
+    TBitmap& over = ImageOf(!m_fadingOut);
+    if (!BlendOnTarget(over)) DrawOnTarget(BlendedFrame(over));
     return false;
 }
 

@@ -164,6 +164,11 @@ private:
     // The copy of the look faded from with `over` blended on it at GetAlpha, made in m_frame.
     TBitmap& BlendedFrame(TBitmap& over);
     void DrawOnTarget(TBitmap& image);
+    // The blended frame written straight into the target's pixels, the pixels DrawOnTarget of
+    // BlendedFrame(over) gives, when the target rectangle has the frame's size and the target is a
+    // 32-bit section of its own whose visible part is one rectangle; false when this does not
+    // apply.
+    bool BlendOnTarget(TBitmap& over);
 
     int m_step = 0;
     int m_steps = 0;

@@ -1,6 +1,7 @@
 #include "kqcontrols/KQSkinDraw.h"
 
 #include "kqcontrols/BmpUtils.h"
+#include "kqcontrols/ColorBlend.h"
 #include "kqcontrols/KQSkinCache.h"
 #include "kqcontrols/KQSkinItems.h"
 
@@ -207,10 +208,173 @@ struct TImageFill {
     bool Draw(const TRect& target) const { return Draw(target, Pieces); }
 };
 
+// A run of equal tiles side by side: `Columns` x `Rows` of them, each Width x Height, the first
+// with its top-left corner at (Left, Top).
+struct TTileGrid {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+    int Columns;
+    int Rows;
+};
+
+// Whether drawing the fill's `pieces` into a width x height tile writes every pixel of the tile
+// and nothing outside it, each from a source pixel inside the bitmap: then a tile drawn anywhere
+// is the same block of pixels moved. Only opaque fills qualify (keyed and alpha tiles keep some
+// of what lies under them).
+bool WritesWholeTile(const TImageFill& fill, int width, int height, BYTE pieces) {
+    if (fill.Mode != kSkinOpaque || width <= 0 || height <= 0) return false;
+    BITMAP image{};
+    if (GetObject(fill.Bitmap, sizeof image, &image) < int(sizeof image)) return false;
+    const int sourceWidth = fill.Source.right - fill.Source.left;
+    const int sourceHeight = fill.Source.bottom - fill.Source.top;
+    const TSkinMargins& margins = fill.SourceMargins;
+    std::vector<TSkinCell> cells;
+    if (pieces == 0 && margins.Left == 0 && margins.Right == 0 && margins.Top == 0 &&
+        margins.Bottom == 0) {
+        // Drawn as one stretch of the whole source rectangle.
+        cells.push_back(TSkinCell{
+            TSkinCellKind::Centre, {0, 0, width, height}, {0, 0, sourceWidth, sourceHeight}});
+    } else {
+        cells = SkinCells(
+            width, height,
+            SkinSlice(width, height, sourceWidth, sourceHeight, margins, fill.DestMargins, pieces),
+            pieces, fill.Mode);
+    }
+    std::vector<int> columns{0, width};
+    std::vector<int> rows{0, height};
+    std::vector<const TSkinCell*> writing;
+    for (const TSkinCell& cell : cells) {
+        const auto& [x, y, w, h] = cell.dest;
+        const auto& [sx, sy, sw, sh] = cell.source;
+        if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) continue;  // writes nothing
+        const std::int64_t left = std::int64_t(fill.Source.left) + sx;
+        const std::int64_t top = std::int64_t(fill.Source.top) + sy;
+        if (left < 0 || top < 0 || left + sw > image.bmWidth || top + sh > image.bmHeight)
+            return false;
+        if (x < 0 || y < 0 || std::int64_t(x) + w > width || std::int64_t(y) + h > height)
+            return false;
+        writing.push_back(&cell);
+        columns.insert(columns.end(), {x, x + w});
+        rows.insert(rows.end(), {y, y + h});
+    }
+    // Every piece of the grid the cells' edges make lies in some cell.
+    for (std::vector<int>* edges : {&columns, &rows}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < rows.size(); ++j) {
+            const bool covered =
+                std::any_of(writing.begin(), writing.end(), [&](const TSkinCell* cell) {
+                    const auto& [x, y, w, h] = cell->dest;
+                    return x <= columns[i] && columns[i + 1] <= x + w && y <= rows[j] &&
+                           rows[j + 1] <= y + h;
+                });
+            if (!covered) return false;
+        }
+    }
+    return true;
+}
+
+// The first of `count` tiles of `size` from `start` that lies wholly inside [low, high); the only
+// one when there is one. -1 when none does.
+int FirstWholeTile(int start, int size, int count, int low, int high) {
+    if (count == 1) return 0;
+    const std::int64_t before = std::int64_t(low) - start;
+    const std::int64_t first = before <= 0 ? 0 : (before + size - 1) / size;
+    const std::int64_t end = std::int64_t(start) + (first + 1) * size;
+    return first < count && end <= high ? int(first) : -1;
+}
+
+// The grid's tiles drawn as one tile and copies of its pixels, when that gives what drawing every
+// tile gives: the context holds a 24- or 32-bit section in another bitmap than the image, its
+// visible part is one rectangle, the tile writes each of its pixels (WritesWholeTile), and along
+// each direction with more than one tile some tile is wholly visible. That tile is drawn; every
+// visible pixel of the other tiles is then copied from the pixel at the same place in it. `result`
+// becomes the drawn tile's result, which is every tile's (it does not depend on the place).
+// False, with nothing drawn, when this does not apply.
+bool DrawTileCopies(const TImageFill& fill, const TTileGrid& grid, BYTE pieces, bool& result) {
+    TSectionView view;
+    POINT origin{};
+    RECT box{};
+    if (!ViewSection(fill.Dc, view) || (view.bitsPerPixel != 24 && view.bitsPerPixel != 32) ||
+        GetClipBox(fill.Dc, &box) != SIMPLEREGION || !GetWindowOrgEx(fill.Dc, &origin)) {
+        return false;
+    }
+    const int column = FirstWholeTile(grid.Left, grid.Width, grid.Columns, box.left, box.right);
+    const int row = FirstWholeTile(grid.Top, grid.Height, grid.Rows, box.top, box.bottom);
+    if (column < 0 || row < 0) return false;
+    BITMAP image{};
+    if (GetObject(fill.Bitmap, sizeof image, &image) < int(sizeof image) ||
+        image.bmBits == view.bits || !WritesWholeTile(fill, grid.Width, grid.Height, pieces)) {
+        return false;
+    }
+    const int seedLeft = grid.Left + column * grid.Width;
+    const int seedTop = grid.Top + row * grid.Height;
+    result =
+        fill.Draw(TRect{seedLeft, seedTop, seedLeft + grid.Width, seedTop + grid.Height}, pieces);
+    // The visible part of the grid and the drawn tile, in pixels of the section.
+    const auto clamp = [](std::int64_t value, std::int64_t low, std::int64_t high) {
+        return int(std::clamp(value, low, high));
+    };
+    const int x0 = clamp(std::max<std::int64_t>(box.left, grid.Left) - origin.x, 0, view.width);
+    const int x1 =
+        clamp(std::min<std::int64_t>(
+                  box.right, std::int64_t(grid.Left) + std::int64_t(grid.Columns) * grid.Width) -
+                  origin.x,
+              x0, view.width);
+    const int y0 = clamp(std::max<std::int64_t>(box.top, grid.Top) - origin.y, 0, view.height);
+    const int y1 =
+        clamp(std::min<std::int64_t>(
+                  box.bottom, std::int64_t(grid.Top) + std::int64_t(grid.Rows) * grid.Height) -
+                  origin.y,
+              y0, view.height);
+    const int seedX = seedLeft - origin.x;
+    const int seedY = seedTop - origin.y;
+    const std::size_t bytes = std::size_t(view.bitsPerPixel / 8);
+    // The drawn tile's rows: the part left of it from its own right part (that tile is cut by
+    // the visible edge, so narrower than a tile), the part right of it by doubling copies.
+    const int seedRows = grid.Rows == 1 ? y1 : std::min(y1, seedY + grid.Height);
+    for (int y = std::max(y0, grid.Rows == 1 ? y0 : seedY); y < seedRows && grid.Columns > 1; ++y) {
+        BYTE* line = view.Row(y);
+        if (x0 < seedX)
+            std::memcpy(line + x0 * bytes, line + (x0 + grid.Width) * bytes,
+                        std::size_t(seedX - x0) * bytes);
+        for (int filled = grid.Width; seedX + filled < x1;) {
+            const int count = std::min(filled, x1 - seedX - filled);
+            std::memcpy(line + std::size_t(seedX + filled) * bytes, line + seedX * bytes,
+                        std::size_t(count) * bytes);
+            filled += count;
+        }
+    }
+    // The other rows of tiles, row by row from the drawn tile's rows.
+    if (grid.Rows > 1) {
+        for (int y = y0; y < y1; ++y) {
+            if (y >= seedY && y < seedY + grid.Height) continue;
+            const std::int64_t offset =
+                ((std::int64_t(y) - seedY) % grid.Height + grid.Height) % grid.Height;
+            std::memcpy(view.Row(y) + x0 * bytes, view.Row(seedY + offset) + x0 * bytes,
+                        std::size_t(x1 - x0) * bytes);
+        }
+    }
+    return true;
+}
+
 bool DrawTiles(const TImageFill& fill, const TRect& rect) {
-    const std::vector<TRect> tiles = SkinTileRects(rect, fill.Source.right - fill.Source.left,
-                                                   fill.Source.bottom - fill.Source.top);
-    bool result = !tiles.empty();
+    const int width = fill.Source.right - fill.Source.left;
+    const int height = fill.Source.bottom - fill.Source.top;
+    const std::vector<TRect> tiles = SkinTileRects(rect, width, height);
+    if (tiles.empty()) return false;
+    const TTileGrid grid{rect.left,
+                         rect.top,
+                         width,
+                         height,
+                         (rect.right - rect.left) / width + 1,
+                         (rect.bottom - rect.top) / height + 1};
+    bool result = true;
+    if (DrawTileCopies(fill, grid, fill.Pieces, result)) return result;
     for (const TRect& tile : tiles) result = fill.Draw(tile) && result;
     return result;
 }
@@ -226,7 +390,22 @@ bool DrawCentreTiles(const TImageFill& fill, const TRect& rect, bool horizontal)
     const std::vector<TRect> tiles =
         SkinMiddleTileRects(rect, horizontal, middle, horizontal ? dest.Left : dest.Top,
                             horizontal ? dest.Right : dest.Bottom);
-    for (const TRect& tile : tiles) fill.Draw(tile, horizontal ? kMiddleColumn : kMiddleRow);
+    const BYTE pieces = horizontal ? kMiddleColumn : kMiddleRow;
+    bool copied = false;
+    if (!tiles.empty()) {
+        const TRect& first = tiles.front();
+        const int count = int(tiles.size());
+        const TTileGrid grid{first.left,
+                             first.top,
+                             first.right - first.left,
+                             first.bottom - first.top,
+                             horizontal ? count : 1,
+                             horizontal ? 1 : count};
+        bool ignored = false;
+        copied = DrawTileCopies(fill, grid, pieces, ignored);
+    }
+    if (!copied)
+        for (const TRect& tile : tiles) fill.Draw(tile, pieces);
     return fill.Draw(rect, horizontal ? kRightColumn : kBottomRow);
 }
 

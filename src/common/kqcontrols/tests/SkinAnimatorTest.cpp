@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "AppFixture.h"
+#include "kqcontrols/ColorBlend.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/KQSkinPart.h"
@@ -229,8 +231,8 @@ struct TTargetPicture {
     HBITMAP bitmap;
     HDC dc;
     HGDIOBJ previous;
+    void* bits = nullptr;
     TTargetPicture(int width, int height) {
-        void* bits = nullptr;
         bitmap = CreateTopDownSection32(width, height, &bits);
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
@@ -265,6 +267,63 @@ TEST_F(SkinAnimatorTest, FadeCaptureDrawsTheBlendedLookAndShowsAPressAtOnce) {
     EXPECT_TRUE(near(color, 127, 0, 128)) << std::hex << color;
     control.pressed = true;
     EXPECT_EQ(paintedColor(), RGB(0, 255, 0));
+}
+
+// A frame of a running fade drawn into a rectangle of the looks' size shows the look faded from
+// with the other blended on it (as BlendBitmapRect blends them) on every visible pixel of the
+// rectangle, alpha byte included, and leaves the rest of the target as it was; the target has a
+// window origin and a clip that cuts the rectangle.
+TEST_F(SkinAnimatorTest, AFadeFrameOfTheLooksSizeIsBothLooksBlendedInsideTheClip) {
+    constexpr int kWidth = 14;
+    constexpr int kHeight = 9;
+    const TRect rect{3, 2, 3 + kWidth, 2 + kHeight};
+    const auto look = [](bool hot, int x, int y) {
+        return hot ? RGB(x * 17, 200 - y * 9, 90) : RGB(250 - x * 11, y * 23, 30 + x);
+    };
+    TSkinFadeAnimator fade(nullptr, true);
+    TTargetPicture target(24, 14);
+    TCanvas canvas(target.dc);
+    SetWindowOrgEx(target.dc, -2, 1, nullptr);
+    for (const bool hot : {false, true}) {
+        fade.SetHotState(true, hot, false, false);
+        ASSERT_TRUE(fade.BeginPaint(&canvas, rect));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                SetPixel(canvas.Handle(), rect.left + x, rect.top + y, look(hot, x, y));
+        fade.EndPaint(true);
+    }
+    // The expected frame: the normal look with the hot look blended on it.
+    TBitmap looks[2];
+    for (const bool hot : {false, true}) {
+        TBitmap& bitmap = looks[hot];
+        bitmap.SetPixelFormat(pf32bit);
+        bitmap.SetSize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const COLORREF colour = look(hot, x, y);
+                const std::uint32_t pixel = 0xFF000000u | GetRValue(colour) << 16 |
+                                            GetGValue(colour) << 8 | GetBValue(colour);
+                std::memcpy(static_cast<BYTE*>(bitmap.ScanLine(y)) + x * 4, &pixel, 4);
+            }
+    }
+    BlendBitmapRect(&looks[0], &looks[1], 0, 0, kWidth, kHeight, 0, 0, fade.GetAlpha());
+
+    auto* pixels = static_cast<std::uint32_t*>(target.bits);
+    std::fill_n(pixels, 24 * 14, 0x12345678u);
+    IntersectClipRect(target.dc, 6, 0, 40, 9);  // logical: columns 6.. and rows ..8 stay
+    EXPECT_FALSE(fade.BeginPaint(&canvas, rect));
+    fade.EndPaint(true);
+    for (int row = 0; row < 14; ++row)
+        for (int column = 0; column < 24; ++column) {
+            // The pixel's logical place, and its place in the frame.
+            const int x = column - 2 - rect.left;
+            const int y = row + 1 - rect.top;
+            const bool shown =
+                x >= 0 && x < kWidth && y >= 0 && y < kHeight && column - 2 >= 6 && row + 1 < 9;
+            std::uint32_t expected = 0x12345678u;
+            if (shown) std::memcpy(&expected, static_cast<BYTE*>(looks[0].ScanLine(y)) + x * 4, 4);
+            ASSERT_EQ(pixels[row * 24 + column], expected) << column << ", " << row;
+        }
 }
 
 TEST_F(SkinAnimatorTest, DesignModeFadesPaintDirectlyAndNeverRegister) {

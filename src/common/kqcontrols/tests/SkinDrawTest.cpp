@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -304,6 +305,132 @@ TEST(SkinStateImages, TilesRepeatPastTheRectangleUnlessClipped) {
         RECT box{};
         GetClipBox(target.Canvas()->Handle(), &box);
         EXPECT_EQ(box.right, 60);
+    }
+}
+
+// A tiled fill drawn the plain way: every tile (and the outer columns or rows) with its own call
+// of the bitmap helper, clipped to `clip`.
+bool DrawEveryTile(HDC dc, TSkinItemState& state, const TRect& rect, const TRect* clip,
+                   int pieces) {
+    const TSkinItemPart& part = *state.Part;
+    const TRect source = state.GetFrameRect(0);
+    const auto margins = [](const TBorderMargins& m) {
+        return TSkinMargins{m.Left, m.Right, m.Top, m.Bottom};
+    };
+    const auto draw = [&](const TRect& target, int selector) {
+        return DrawSkinBitmapHandle(dc, target, state.GetBitmap()->Handle(), source,
+                                    margins(state.SourceMargins), margins(state.DestMargins),
+                                    part.Opaque ? kSkinOpaque : part.TransparentMode,
+                                    part.TransparentColor, BYTE(selector), clip);
+    };
+    const int level = SaveDC(dc);
+    if (clip != nullptr) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+    const int width = source.right - source.left;
+    const int height = source.bottom - source.top;
+    bool result = false;
+    if (part.FillMode == kFillTile) {
+        const std::vector<TRect> tiles = SkinTileRects(rect, width, height);
+        result = !tiles.empty();
+        for (const TRect& tile : tiles) result = draw(tile, pieces) && result;
+    } else {
+        const bool across = part.FillMode == kFillHCenterTile;
+        const TBorderMargins& s = state.SourceMargins;
+        const TBorderMargins& d = state.DestMargins;
+        draw(rect, across ? 3 : 6);
+        for (const TRect& tile : SkinMiddleTileRects(
+                 rect, across, across ? width - s.Left - s.Right : height - s.Top - s.Bottom,
+                 across ? d.Left : d.Top, across ? d.Right : d.Bottom))
+            draw(tile, across ? 4 : 7);
+        result = draw(rect, across ? 5 : 8);
+    }
+    RestoreDC(dc, level);
+    return result;
+}
+
+// Random tiled fills (sizes, margins, pieces, transparency, image and target depths, rectangles
+// partly outside the target, clip rectangles, clip regions of several rectangles, window
+// origins) drawn by the state and tile by tile give the same bytes and the same result.
+TEST(SkinStateImages, TiledFillsGiveWhatDrawingEveryTileGives) {
+    std::mt19937 random(20261214);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::uint8_t fills[] = {kFillTile, kFillHCenterTile, kFillVCenterTile};
+    for (int round = 0; round < 1000; ++round) {
+        const int imageWidth = pick(1, 18);
+        const int imageHeight = pick(1, 18);
+        const int offsetX = pick(0, 3);
+        const int offsetY = pick(0, 3);
+        const std::uint8_t mode = pick(0, 3) == 0 ? pick(1, 2) : kSkinOpaque;
+        const TPixelFormat imageFormat = mode == kSkinAlpha || pick(0, 1) == 0 ? pf32bit : pf24bit;
+        const ColourAt pixel = [&](int, int) {
+            if (mode == kSkinKeyed && pick(0, 4) == 0) return kKey;
+            return Colour(random()) | (mode == kSkinAlpha ? 0 : 0xFF000000u);
+        };
+        SkinPart skin(AddImage(QStringLiteral("random%1.bmp").arg(round), imageWidth + offsetX,
+                               imageHeight + offsetY, pixel, imageFormat),
+                      mode);
+        skin.part->FillMode = fills[pick(0, 2)];
+        skin.part->Opaque = mode != kSkinOpaque && pick(0, 3) == 0;
+        TSkinItemState* state =
+            skin.Add(TRect{offsetX, offsetY, offsetX + imageWidth, offsetY + imageHeight});
+        SetMargins(state->SourceMargins, pick(0, imageWidth / 2 + 1), pick(0, imageHeight / 2 + 1),
+                   pick(0, imageWidth / 2 + 1), pick(0, imageHeight / 2 + 1));
+        if (pick(0, 1) == 0) {
+            state->DestMargins = state->SourceMargins;
+        } else {
+            SetMargins(state->DestMargins, pick(0, imageWidth), pick(0, imageHeight),
+                       pick(0, imageWidth), pick(0, imageHeight));
+        }
+        const int pieces = pick(0, 3) == 0 ? pick(1, 8) : 0;
+        const int targetWidth = pick(1, 90);
+        const int targetHeight = pick(1, 60);
+        const TPixelFormat targetFormat = pick(0, 3) == 0 ? pf24bit : pf32bit;
+        const auto background = [&random](int, int) { return Colour(random()); };
+        const std::unique_ptr<TBitmap> first =
+            MakeBitmap(targetWidth, targetHeight, targetFormat, background);
+        const std::unique_ptr<TBitmap> second =
+            MakeBitmap(targetWidth, targetHeight, targetFormat,
+                       [&](int x, int y) { return PixelOf(*first, x, y); });
+        const int left = pick(-12, targetWidth);
+        const int top = pick(-12, targetHeight);
+        const TRect rect{left, top, left + pick(1, 100), top + pick(1, 70)};
+        const int clipLeft = pick(-5, targetWidth);
+        const int clipTop = pick(-5, targetHeight);
+        const TRect clipRect{clipLeft, clipTop, clipLeft + pick(0, 80), clipTop + pick(0, 60)};
+        const TRect* clip = pick(0, 2) == 0 ? &clipRect : nullptr;
+        const bool region = pick(0, 4) == 0;
+        const POINT origin{pick(0, 3) == 0 ? pick(-20, 20) : 0,
+                           pick(0, 3) == 0 ? pick(-20, 20) : 0};
+        bool results[2] = {};
+        for (TBitmap* bitmap : {first.get(), second.get()}) {
+            const HDC dc = bitmap->Canvas()->Handle();
+            SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+            if (region) {
+                // Two separate rectangles of pixels: a clip of several rectangles.
+                const HRGN clipRegion = CreateRectRgn(0, 0, targetWidth / 2, targetHeight);
+                const HRGN other = CreateRectRgn(targetWidth / 2 + 2, 1, targetWidth, targetHeight);
+                CombineRgn(clipRegion, clipRegion, other, RGN_OR);
+                SelectClipRgn(dc, clipRegion);
+                DeleteObject(other);
+                DeleteObject(clipRegion);
+            }
+            results[bitmap == second.get()] =
+                bitmap == first.get()
+                    ? state->Draw(bitmap->Canvas(), rect, false, false, clip, pieces)
+                    : DrawEveryTile(dc, *state, rect, clip, pieces);
+            SelectClipRgn(dc, nullptr);
+            SetWindowOrgEx(dc, 0, 0, nullptr);
+        }
+        std::vector<Colour> drawn;
+        std::vector<Colour> expected;
+        for (int y = 0; y < targetHeight; ++y)
+            for (int x = 0; x < targetWidth; ++x) {
+                drawn.push_back(PixelOf(*first, x, y));
+                expected.push_back(PixelOf(*second, x, y));
+            }
+        ASSERT_EQ(drawn, expected) << "round " << round;
+        ASSERT_EQ(results[0], results[1]) << "round " << round;
     }
 }
 
