@@ -246,9 +246,22 @@ QImage GlyphMask(Glyph glyph, QSize size) {
         case Glyph::Photo:
             box(0.05, 0.15, 0.9, 0.7);
             break;
-        case Glyph::Film:
-            box(0.2, 0.05, 0.6, 0.9);
+        case Glyph::Film: {
+            // A strip of film: perforated edges and two frames (a plain strip when small).
+            box(0.15, 0.05, 0.7, 0.9);
+            if (g < 16) break;
+            const auto clear = [&](double fx, double fy, double fw, double fh) {
+                p.fillRect(QRectF(at(fx, fy), at(fx + fw, fy + fh)).toAlignedRect(),
+                           Qt::transparent);
+            };
+            for (int hole = 0; hole < 5; ++hole) {
+                clear(0.2, 0.1 + hole * 0.17, 0.07, 0.1);
+                clear(0.73, 0.1 + hole * 0.17, 0.07, 0.1);
+            }
+            clear(0.34, 0.12, 0.32, 0.33);
+            clear(0.34, 0.55, 0.32, 0.33);
             break;
+        }
         case Glyph::Star:
             polygon({{0.5, 0},
                      {0.62, 0.35},
