@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <map>
+
+#include "ToolCommands.h"
 
 #include "SkinCommands.h"
 #include "SkinToolSupport.h"
@@ -42,7 +42,7 @@ int Usage() {
 }
 
 int Run(const QStringList& arguments) {
-    static const std::map<QString, std::function<int(const QStringList&)>> commands{
+    static const TToolCommands commands{
         {QStringLiteral("list"), RunListCommand},
         {QStringLiteral("render"), RunRenderCommand},
         {QStringLiteral("sheet"), RunSheetCommand},
@@ -51,17 +51,7 @@ int Run(const QStringList& arguments) {
         {QStringLiteral("progress"), RunProgressCommand},
         {QStringLiteral("imagelist"), RunImageListCommand},
     };
-    if (arguments.size() < 2) return Usage();
-    const auto command = commands.find(arguments[1]);
-    if (command == commands.end()) return Usage();
-    try {
-        return command->second(arguments.mid(2));
-    } catch (const TUsageError&) {
-        return Usage();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
-        return 1;
-    }
+    return RunToolCommand(arguments, commands, Usage);
 }
 
 }  // namespace

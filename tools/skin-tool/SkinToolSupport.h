@@ -8,12 +8,10 @@
 #include <QStringList>
 #include <vector>
 
+#include "ToolCommands.h"
 #include "vcl/Graphics.h"
 
 class TKQSkinEngine;
-
-// Bad arguments: the tool prints its usage and ends with code 2.
-struct TUsageError {};
 
 // Reads a command's arguments: options with or without a value, then positional arguments.
 // Everything it is not asked for is an error at Finish().

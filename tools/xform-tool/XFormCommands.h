@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-struct TUsageError {};
+#include "ToolCommands.h"
 
 // A path of the file system for a path or mask that may name the tool's compiled-in files
 // (":/languages/*.xml"): those matching the mask's file part are copied into a scratch folder

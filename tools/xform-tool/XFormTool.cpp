@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <map>
+
+#include "ToolCommands.h"
 
 #include "XFormCommands.h"
 #include "kqcontrols/ImagingUnits.h"
@@ -42,7 +42,7 @@ int Usage() {
 }
 
 int Run(const QStringList& arguments) {
-    static const std::map<QString, std::function<int(const QStringList&)>> commands{
+    static const TToolCommands commands{
         {QStringLiteral("load"), RunLoadCommand},
         {QStringLiteral("languages"), RunLanguagesCommand},
         {QStringLiteral("text"), RunTextCommand},
@@ -50,17 +50,7 @@ int Run(const QStringList& arguments) {
         {QStringLiteral("calc"), RunCalcCommand},
         {QStringLiteral("draw"), RunDrawCommand},
     };
-    if (arguments.size() < 2) return Usage();
-    const auto command = commands.find(arguments[1]);
-    if (command == commands.end()) return Usage();
-    try {
-        return command->second(arguments.mid(2));
-    } catch (const TUsageError&) {
-        return Usage();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
-        return 1;
-    }
+    return RunToolCommand(arguments, commands, Usage);
 }
 
 }  // namespace

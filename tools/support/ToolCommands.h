@@ -1,0 +1,33 @@
+// What the Qt command-line tools share: bad arguments as TUsageError, and running the command a
+// tool's first argument names from its table of commands.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+
+// Bad arguments: the tool prints its usage and ends with code 2.
+struct TUsageError {};
+
+using TToolCommands = std::map<QString, std::function<int(const QStringList&)>>;
+
+// Runs the command named by arguments[1] with the arguments after it and answers its code:
+// `usage()` for a missing or unknown name or a TUsageError, "error: MESSAGE" on standard error
+// and code 1 for any other exception.
+inline int RunToolCommand(const QStringList& arguments, const TToolCommands& commands,
+                          int (*usage)()) {
+    if (arguments.size() < 2) return usage();
+    const auto command = commands.find(arguments[1]);
+    if (command == commands.end()) return usage();
+    try {
+        return command->second(arguments.mid(2));
+    } catch (const TUsageError&) {
+        return usage();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return 1;
+    }
+}
