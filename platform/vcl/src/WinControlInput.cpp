@@ -154,7 +154,15 @@ void TWinControl::DeliverMouse(QEvent* event) {
             SendMessage(hidden, queued.message, queued.wParam, queued.lParam);
         return;
     }
-    const QPoint pos = mouse->position().toPoint();
+    const QPoint widgetPos = mouse->position().toPoint();
+    const QPoint pos = widgetPos - ClientOffset();
+    // The band of a window that draws its own frame hears the non-client messages.
+    if (HasNonClientInset() && !GetCaptureControl() && rect().contains(widgetPos) &&
+        !ClientContains(pos)) {
+        DeliverInput(message - kNonClientMouseOffset, WPARAM(NonClientHit(screen)),
+                     MAKELPARAM(screen.x(), screen.y()));
+        return;
+    }
     QPoint local;
     TControl* target = MouseTarget(pos, local);
     if (message == WM_MOUSEMOVE)
@@ -169,6 +177,11 @@ void TWinControl::DeliverMouse(QEvent* event) {
     // The window system asks for the context menu once the right button is up.
     if (queued.message == WM_RBUTTONUP && self)
         Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(screen.x(), screen.y()));
+}
+
+// The window's answer to WM_NCHITTEST at a screen point.
+LRESULT TWinControl::NonClientHit(QPoint screen) {
+    return Perform(WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
 }
 
 void TWinControl::DeliverWheel(QEvent* event) {
