@@ -158,11 +158,8 @@ void TWinControl::DeliverMouse(QEvent* event) {
     const QPoint pos = widgetPos - ClientOffset();
     // The band of a window that draws its own frame hears the non-client messages.
     if (HasNonClientInset() && !GetCaptureControl() && rect().contains(widgetPos) &&
-        !ClientContains(pos)) {
-        DeliverInput(message - kNonClientMouseOffset, WPARAM(NonClientHit(screen)),
-                     MAKELPARAM(screen.x(), screen.y()));
-        return;
-    }
+        !ClientContains(pos))
+        return DeliverNonClientMouse(message, screen);
     QPoint local;
     TControl* target = MouseTarget(pos, local);
     if (message == WM_MOUSEMOVE)
@@ -179,9 +176,18 @@ void TWinControl::DeliverMouse(QEvent* event) {
         Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(screen.x(), screen.y()));
 }
 
-// The window's answer to WM_NCHITTEST at a screen point.
-LRESULT TWinControl::NonClientHit(QPoint screen) {
-    return Perform(WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
+// A mouse message over the non-client band: its non-client form with the window's WM_NCHITTEST
+// answer and the screen point; the windowless child the mouse was over hears it leave, and a
+// released right button asks for the context menu, as over the client area.
+void TWinControl::DeliverNonClientMouse(UINT clientMessage, QPoint screen) {
+    if (clientMessage == WM_MOUSEMOVE) TrackMouseControl(nullptr);
+    const LPARAM at = MAKELPARAM(screen.x(), screen.y());
+    const WPARAM hit = WPARAM(Perform(WM_NCHITTEST, 0, at));
+    TMsg queued{Handle(), clientMessage - kNonClientMouseOffset, hit, at, mfWindow, screen};
+    if (FilterMessage(queued)) return;
+    QPointer<TWinControl> self(this);
+    Perform(queued.message, queued.wParam, queued.lParam);
+    if (queued.message == WM_NCRBUTTONUP && self) Perform(WM_CONTEXTMENU, WPARAM(Handle()), at);
 }
 
 void TWinControl::DeliverWheel(QEvent* event) {

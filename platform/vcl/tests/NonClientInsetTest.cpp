@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <string>
@@ -68,9 +69,12 @@ class TPressedControl : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     QPoint pressedAt{-1, -1};
+    std::vector<std::string> crossings;
 
 protected:
     void MouseDown(TMouseButton, TShiftState, int x, int y) override { pressedAt = QPoint(x, y); }
+    void MouseEnter() override { crossings.push_back("enter"); }
+    void MouseLeave() override { crossings.push_back("leave"); }
 };
 
 TEST_F(NonClientInsetTest, ClientAreaOriginAndMappingSitInsideTheInset) {
@@ -159,6 +163,22 @@ TEST_F(NonClientInsetTest, MouseReachesTheClientInClientCoordinatesAndTheBandAsN
             EXPECT_EQ(form.nonClientPoint, form.mapToGlobal(c.widgetPoint));
         }
     }
+}
+
+TEST_F(NonClientInsetTest, AWindowlessChildHearsTheMouseLeaveForTheBand) {
+    TFrameForm form(nullptr);
+    form.SetBounds(100, 80, 300, 200);
+    form.SetNonClientInset(kFrame);
+    auto* child = new TPressedControl(&form);
+    child->SetParent(&form);
+    child->SetBounds(0, 0, 20, 20);
+    form.Show();
+    for (const QPoint at : {QPoint(kFrame.left + 2, kFrame.top + 2), QPoint(2, 2)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(form.mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &move);
+    }
+    EXPECT_EQ(child->crossings, (std::vector<std::string>{"enter", "leave"}));
 }
 
 TEST_F(NonClientInsetTest, TheBandIsPaintedOnNcPaintBeforeTheClient) {

@@ -759,7 +759,7 @@ private:
     // Paints the client part of the window (erase, paint) into the control's picture.
     void PaintClient(HDC dc);
     bool ClientContains(QPoint point) const;
-    LRESULT NonClientHit(QPoint screen);
+    void DeliverNonClientMouse(UINT clientMessage, QPoint screen);
     void PrintQtChildren(HDC dc);
     void WMPrintClient(TMessage& message);
     void WMKeyDown(TMessage& message);
