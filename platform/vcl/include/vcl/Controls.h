@@ -32,6 +32,11 @@
 // (WM_ERASEBKGND, then WM_PAINT: the control's own painting, then its windowless children in
 // z-order), and Qt draws that picture once. A Transparent control first paints its parent in at
 // its own offset.
+//
+// Non-client inset: a windowed control may keep a band between its widget's edges and its client
+// area (a form drawing its own caption and borders). Everything above speaks client coordinates
+// inside the band; the band hears WM_NCPAINT before each client paint and the non-client mouse
+// messages (WM_NCHITTEST first).
 #pragma once
 
 #include <QPoint>

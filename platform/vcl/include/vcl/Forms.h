@@ -1,11 +1,12 @@
 // Forms: the main program's top-level windows (TForm), the reusable panels it builds pages from
 // (TFrame) and the scrolling container (TScrollBox).
 //
-// A form is a top-level window on the platform's frame. It starts hidden; Show and Hide change
-// Visible; OnShow and OnHide follow its showing. Close asks CloseQuery (OnCloseQuery), then
-// OnClose decides what happens: hide (caHide, the default), minimise, nothing (caNone) or free
-// (caFree, through Release, which frees the form once the messages already queued for it are
-// done). Closing the main form ends the application.
+// A form is a top-level window on the platform's frame, or, drawing its own frame
+// (DrawsOwnFrame), a frameless window whose non-client inset (Controls.h) holds the frame it
+// paints. It starts hidden; Show and Hide change Visible; OnShow and OnHide follow its showing.
+// Close asks CloseQuery (OnCloseQuery), then OnClose decides what happens: hide (caHide, the
+// default), minimise, nothing (caNone) or free (caFree, through Release, which frees the form
+// once the messages already queued for it are done). Closing the main form ends the application.
 //
 // ShowModal shows the form application-modal and runs a loop of its own until ModalResult is
 // set (a button's ModalResult, Close giving mrCancel, a worker's synchronised call); CloseQuery
