@@ -216,6 +216,14 @@ void TApplication::Run() {
     }
 }
 
+void TApplication::Minimize() {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (!form->Parent() && form->Showing())
+            form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    }
+}
+
 void TApplication::Terminate() {
     m_terminated = true;
     for (const auto& form : m_modalForms) {

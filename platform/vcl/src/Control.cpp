@@ -246,7 +246,7 @@ void TControl::SetClientHeight(int value) {
 }
 
 QPoint TControl::ClientOrigin() const {
-    if (IsWindowed()) return mapToGlobal(QPoint(0, 0));
+    if (IsWindowed()) return mapToGlobal(static_cast<const TWinControl*>(this)->ClientOffset());
     if (!m_parent) return QPoint(Left(), Top());
     return m_parent->ClientOrigin() + QPoint(Left(), Top());
 }

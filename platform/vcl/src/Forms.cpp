@@ -34,7 +34,8 @@ TCustomForm* GetParentForm(TControl* control) {
 
 // ---- TCustomForm ----
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), m_icon(std::make_unique<TIcon>()) {
     setWindowFlag(Qt::Window);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
@@ -212,6 +213,12 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
     ApplyBorderStyle();
 }
 
+void TCustomForm::SetDrawsOwnFrame(bool value) {
+    if (m_drawsOwnFrame == value) return;
+    m_drawsOwnFrame = value;
+    ApplyBorderStyle();
+}
+
 void TCustomForm::ApplyBorderStyle() {
     if (!isWindow()) return;
     static const Qt::WindowFlags kFlags[] = {Qt::Window | Qt::FramelessWindowHint,
@@ -220,12 +227,40 @@ void TCustomForm::ApplyBorderStyle() {
                                              Qt::Dialog,
                                              Qt::Tool,
                                              Qt::Tool};
-    // Qt hides a window whose flags change; the form stays as it was.
+    Qt::WindowFlags flags = kFlags[m_borderStyle];
+    if (m_drawsOwnFrame) flags |= Qt::FramelessWindowHint;
+    // Qt hides a window whose flags change and makes it anew; the form stays as it was, where
+    // it was.
     const bool wasShown = isVisible();
-    setWindowFlags(kFlags[m_borderStyle]);
+    const TRect bounds = BoundsRect();
+    setWindowFlags(flags);
     if (wasShown) QWidget::show();
+    SetBoundsRect(bounds);
+    UpdateWidgetBounds();
     // The new flags take the Qt window's transient parent away: give it back.
     if (HandleAllocated()) SetWindowOwner(GetWindow(Handle(), GW_OWNER));
+}
+
+void TCustomForm::SetIcon(TIcon* value) {
+    if (value) {
+        m_icon->Assign(value);
+    } else {
+        m_icon->SetHandle(nullptr);
+    }
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+    m_alphaBlend = value;
+    ApplyOpacity();
+}
+
+void TCustomForm::SetAlphaBlendValue(int value) {
+    m_alphaBlendValue = std::clamp(value, 0, 255);
+    ApplyOpacity();
+}
+
+void TCustomForm::ApplyOpacity() {
+    setWindowOpacity(m_alphaBlend ? m_alphaBlendValue / 255.0 : 1.0);
 }
 
 // Windows keeps a disabled owner window's controls looking as they were; Qt's own disabling
@@ -419,7 +454,15 @@ bool TCustomForm::IsShortCut(TMessage& message) {
     if (OnShortCut) OnShortCut(message, handled);
     if (handled) return true;
     const TShortCut shortCut = ShortCutOfKeyMessage(message);
-    return PopupMenusShortCut(this, shortCut) || ActionListsShortCut(this, shortCut);
+    return PopupMenusShortCut(this, shortCut) || ActionListsShortCut(this, shortCut) ||
+           HelpKey(message);
+}
+
+bool TCustomForm::HelpKey(const TMessage& message) {
+    if (!OnHelp || ShortCutOfKeyMessage(message) != VK_F1) return false;
+    bool callHelp = true;
+    OnHelp(HELP_CONTEXT, 0, callHelp);
+    return true;
 }
 
 // ---- TFrame ----

@@ -174,13 +174,19 @@ std::map<HDC, std::vector<int>>& HandedOutContexts() {
     return contexts;
 }
 
-// The control's picture as a fresh context (origin at the window's top-left, no clip, or `clip`
-// in pixel coordinates), its state saved for ReleaseDC.
-HDC HandOutContext(TWinControl& control, HRGN clip) {
+// The control's picture as a fresh context (no clip, or `clip` in pixel coordinates), its state
+// saved for ReleaseDC: a window context has its origin at the window's top-left, a client
+// context at the client area's, clipped to the window less the non-client inset.
+HDC HandOutContext(TWinControl& control, HRGN clip, bool window) {
     HDC dc = control.PaintDC();
     HandedOutContexts()[dc].push_back(SaveDC(dc));
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, clip);
+    if (window || !control.HasNonClientInset()) return dc;
+    const TRect inset = control.NonClientInset();
+    SetWindowOrgEx(dc, -inset.left, -inset.top, nullptr);
+    IntersectClipRect(dc, 0, 0, control.Width() - inset.left - inset.right,
+                      control.Height() - inset.top - inset.bottom);
     return dc;
 }
 
@@ -318,7 +324,7 @@ bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) 
 bool GetWindowRect(HWND window, RECT* rect) {
     TWinControl* control = FindControl(window);
     if (!control || !rect) return false;
-    const QPoint origin = control->ClientOrigin();
+    const QPoint origin = control->ClientOrigin() - control->ClientOffset();
     *rect =
         RECT{origin.x(), origin.y(), origin.x() + control->Width(), origin.y() + control->Height()};
     return true;
@@ -348,24 +354,25 @@ bool ScreenToClient(HWND window, POINT* point) {
 }
 
 HDC GetDC(HWND window) {
-    TWinControl* control = FindControl(window);
-    return control ? HandOutContext(*control, nullptr) : nullptr;
+    return GetDCEx(window, nullptr, 0);
 }
 
 HDC GetWindowDC(HWND window) {
-    return GetDC(window);
+    return GetDCEx(window, nullptr, DCX_WINDOW);
 }
 
 HDC GetDCEx(HWND window, HRGN region, DWORD flags) {
     TWinControl* control = FindControl(window);
     if (!control) return nullptr;
-    if (!(flags & DCX_INTERSECTRGN) || !region) return HandOutContext(*control, nullptr);
+    const bool windowContext = flags & DCX_WINDOW;
+    if (!(flags & DCX_INTERSECTRGN) || !region)
+        return HandOutContext(*control, nullptr, windowContext);
     RECT place{};
     GetWindowRect(window, &place);
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(clip, region, nullptr, RGN_COPY);
     OffsetRgn(clip, -place.left, -place.top);
-    HDC dc = HandOutContext(*control, clip);
+    HDC dc = HandOutContext(*control, clip, windowContext);
     DeleteObject(clip);
     if (!(flags & DCX_KEEPCLIPRGN)) DeleteObject(region);
     return dc;

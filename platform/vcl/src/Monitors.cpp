@@ -101,3 +101,35 @@ bool SystemParametersInfo(UINT action, UINT, void* value, UINT) {
     *static_cast<RECT*>(value) = info.rcWork;
     return true;
 }
+
+int GetSystemMetrics(int index) {
+    if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
+        if (!QGuiApplication::instance() || !QGuiApplication::primaryScreen()) return 0;
+        const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+        return index == SM_CXSCREEN ? size.width() : size.height();
+    }
+    switch (index) {
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+            return 16;
+        case SM_CYCAPTION:
+        case SM_CYMENU:
+            return 19;
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME:
+            return 3;
+        case SM_CXSIZEFRAME:
+        case SM_CYSIZEFRAME:
+            return 4;
+        case SM_CXEDGE:
+        case SM_CYEDGE:
+            return 2;
+        case SM_CYSMCAPTION:
+            return 16;
+        default:
+            return 0;
+    }
+}

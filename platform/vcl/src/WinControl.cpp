@@ -26,8 +26,7 @@ void EraseFrom(std::vector<T*>& list, const TControl* control) {
 }
 
 bool Contains(const TRect& rect, QPoint point) {
-    return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
-           point.y() < rect.bottom;
+    return PtInRect(&rect, POINT{point.x(), point.y()});
 }
 
 // The Qt font of a new control's font (8-point "MS Sans Serif"), made once.
@@ -335,8 +334,38 @@ void TWinControl::UpdateShowing() {
 }
 
 void TWinControl::UpdateWidgetBounds() {
-    setGeometry(Left(), Top(), Width(), Height());
+    const QPoint offset = Parent() ? Parent()->ClientOffset() : QPoint();
+    setGeometry(Left() + offset.x(), Top() + offset.y(), Width(), Height());
     LayoutScrollBars();
+}
+
+bool TWinControl::ClientContains(QPoint point) const {
+    return Contains(ClientRect(), point);
+}
+
+bool TWinControl::HasNonClientInset() const {
+    const TRect& inset = m_nonClientInset;
+    return inset.left != 0 || inset.top != 0 || inset.right != 0 || inset.bottom != 0;
+}
+
+void TWinControl::SetNonClientInset(const TRect& margins) {
+    const TRect& inset = m_nonClientInset;
+    if (margins.left == inset.left && margins.top == inset.top && margins.right == inset.right &&
+        margins.bottom == inset.bottom)
+        return;
+    m_nonClientInset = margins;
+    for (TWinControl* child : m_winControls) child->UpdateWidgetBounds();
+    LayoutScrollBars();
+    Perform(WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
+    update();
+}
+
+// The client area answers HTCLIENT, the band around it HTBORDER; a window that draws its own
+// frame answers its caption, buttons and sizing edges itself.
+void TWinControl::WMNCHitTest(TMessage& message) {
+    const QPoint point =
+        ScreenToClient(QPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)));
+    message.Result = ClientContains(point) ? HTCLIENT : HTBORDER;
 }
 
 void TWinControl::WMSize(TMessage&) {
@@ -394,7 +423,8 @@ void TWinControl::Invalidate() {
 }
 
 void TWinControl::InvalidateRect(const TRect& rect) {
-    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+               .translated(ClientOffset()));
 }
 
 void TWinControl::Update() {
@@ -411,6 +441,8 @@ HDC TWinControl::PaintDC() {
 }
 
 void TWinControl::ReleasePaintDC() {
+    // A context released during a paint (the band's WM_NCPAINT) is shown by that paint.
+    if (m_painting) return;
     m_presentOnly = true;
     update();
 }
@@ -419,10 +451,13 @@ void TWinControl::paintEvent(QPaintEvent*) {
     try {
         if (!m_presentOnly || !m_paintBuffer) {
             HDC dc = PaintDC();
-            const int saved = SaveDC(dc);
-            Perform(WM_ERASEBKGND, WPARAM(dc), 0);
-            Perform(WM_PAINT, WPARAM(dc), 0);
-            RestoreDC(dc, saved);
+            m_painting = true;
+            struct TPaintEnd {
+                bool& painting;
+                ~TPaintEnd() { painting = false; }
+            } end{m_painting};
+            if (HasNonClientInset()) Perform(WM_NCPAINT, 1, 0);
+            PaintClient(dc);
         }
         m_presentOnly = false;
         QPainter painter(this);
@@ -430,6 +465,20 @@ void TWinControl::paintEvent(QPaintEvent*) {
     } catch (...) {
         ApplicationHandleException(this, std::current_exception());
     }
+}
+
+// With an inset the client paint sees client coordinates and stays inside the client area.
+void TWinControl::PaintClient(HDC dc) {
+    const int saved = SaveDC(dc);
+    if (HasNonClientInset()) {
+        const TRect& inset = m_nonClientInset;
+        OffsetWindowOrgEx(dc, -inset.left, -inset.top, nullptr);
+        IntersectClipRect(dc, 0, 0, Width() - inset.left - inset.right,
+                          Height() - inset.top - inset.bottom);
+    }
+    Perform(WM_ERASEBKGND, WPARAM(dc), 0);
+    Perform(WM_PAINT, WPARAM(dc), 0);
+    RestoreDC(dc, saved);
 }
 
 void TWinControl::WMPaint(TMessage& message) {
@@ -549,14 +598,18 @@ void TWinControl::WMPrint(TMessage& message) {
     HDC dc = reinterpret_cast<HDC>(message.WParam);
     const LPARAM flags = message.LParam;
     if ((flags & PRF_CHECKVISIBLE) && !Visible()) return;
+    const int clientSaved = SaveDC(dc);
+    OffsetWindowOrgEx(dc, -m_nonClientInset.left, -m_nonClientInset.top, nullptr);
     if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, WPARAM(dc), 0);
     if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, WPARAM(dc), flags);
+    RestoreDC(dc, clientSaved);
     if (!(flags & PRF_CHILDREN)) return;
     PrintQtChildren(dc);
     for (TWinControl* child : m_winControls) {
         if (!child->Visible()) continue;
         const int saved = SaveDC(dc);
-        OffsetWindowOrgEx(dc, -child->Left(), -child->Top(), nullptr);
+        OffsetWindowOrgEx(dc, -m_nonClientInset.left - child->Left(),
+                          -m_nonClientInset.top - child->Top(), nullptr);
         IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
         child->Perform(WM_PRINT, WPARAM(dc), flags);
         RestoreDC(dc, saved);
@@ -597,17 +650,23 @@ bool TWinControl::ScrollBarVisible(int bar) const {
 }
 
 TRect TWinControl::ClientRect() const {
-    const int width = Width() - (ScrollBarVisible(SB_VERT) ? kScrollBarSize : 0);
-    const int height = Height() - (ScrollBarVisible(SB_HORZ) ? kScrollBarSize : 0);
+    const TRect& inset = m_nonClientInset;
+    const int width =
+        Width() - inset.left - inset.right - (ScrollBarVisible(SB_VERT) ? kScrollBarSize : 0);
+    const int height =
+        Height() - inset.top - inset.bottom - (ScrollBarVisible(SB_HORZ) ? kScrollBarSize : 0);
     return TRect{0, 0, std::max(width, 0), std::max(height, 0)};
 }
 
 void TWinControl::LayoutScrollBars() {
     const TRect client = ClientRect();
+    const QPoint offset = ClientOffset();
     if (ScrollBarVisible(SB_VERT))
-        m_scrollBars[SB_VERT]->setGeometry(client.right, 0, kScrollBarSize, client.bottom);
+        m_scrollBars[SB_VERT]->setGeometry(
+            QRect(client.right, 0, kScrollBarSize, client.bottom).translated(offset));
     if (ScrollBarVisible(SB_HORZ))
-        m_scrollBars[SB_HORZ]->setGeometry(0, client.bottom, client.right, kScrollBarSize);
+        m_scrollBars[SB_HORZ]->setGeometry(
+            QRect(0, client.bottom, client.right, kScrollBarSize).translated(offset));
 }
 
 bool TWinControl::ShowScrollBar(int bar, bool show) {

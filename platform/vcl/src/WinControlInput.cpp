@@ -154,7 +154,12 @@ void TWinControl::DeliverMouse(QEvent* event) {
             SendMessage(hidden, queued.message, queued.wParam, queued.lParam);
         return;
     }
-    const QPoint pos = mouse->position().toPoint();
+    const QPoint widgetPos = mouse->position().toPoint();
+    const QPoint pos = widgetPos - ClientOffset();
+    // The band of a window that draws its own frame hears the non-client messages.
+    if (HasNonClientInset() && !GetCaptureControl() && rect().contains(widgetPos) &&
+        !ClientContains(pos))
+        return DeliverNonClientMouse(message, screen);
     QPoint local;
     TControl* target = MouseTarget(pos, local);
     if (message == WM_MOUSEMOVE)
@@ -169,6 +174,20 @@ void TWinControl::DeliverMouse(QEvent* event) {
     // The window system asks for the context menu once the right button is up.
     if (queued.message == WM_RBUTTONUP && self)
         Perform(WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(screen.x(), screen.y()));
+}
+
+// A mouse message over the non-client band: its non-client form with the window's WM_NCHITTEST
+// answer and the screen point; the windowless child the mouse was over hears it leave, and a
+// released right button asks for the context menu, as over the client area.
+void TWinControl::DeliverNonClientMouse(UINT clientMessage, QPoint screen) {
+    if (clientMessage == WM_MOUSEMOVE) TrackMouseControl(nullptr);
+    const LPARAM at = MAKELPARAM(screen.x(), screen.y());
+    const WPARAM hit = WPARAM(Perform(WM_NCHITTEST, 0, at));
+    TMsg queued{Handle(), clientMessage - kNonClientMouseOffset, hit, at, mfWindow, screen};
+    if (FilterMessage(queued)) return;
+    QPointer<TWinControl> self(this);
+    Perform(queued.message, queued.wParam, queued.lParam);
+    if (queued.message == WM_NCRBUTTONUP && self) Perform(WM_CONTEXTMENU, WPARAM(Handle()), at);
 }
 
 void TWinControl::DeliverWheel(QEvent* event) {

@@ -134,6 +134,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // Minimizes every shown top-level form; their WindowState stays as it was (restoring one
+    // brings it back as it was).
+    void Minimize();
     // Handles what is queued, then returns.
     void ProcessMessages();
     // Handles what is queued; with nothing queued, runs the idle work and waits for a message.

@@ -32,6 +32,11 @@
 // (WM_ERASEBKGND, then WM_PAINT: the control's own painting, then its windowless children in
 // z-order), and Qt draws that picture once. A Transparent control first paints its parent in at
 // its own offset.
+//
+// Non-client inset: a windowed control may keep a band between its widget's edges and its client
+// area (a form drawing its own caption and borders). Everything above speaks client coordinates
+// inside the band; the band hears WM_NCPAINT before each client paint and the non-client mouse
+// messages (WM_NCHITTEST first).
 #pragma once
 
 #include <QPoint>
@@ -636,6 +641,17 @@ public:
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool value) { m_doubleBuffered = value; }
 
+    // The non-client band a window draws itself (a frameless form's caption and borders): the
+    // margins (left, top, right, bottom) between the widget's edges and the client area. The
+    // client area, its origin, the children, the mouse and the client paint all sit inside it;
+    // the band is painted by the window's WM_NCPAINT (WParam 1: the whole band), sent before the
+    // client paint, through GetWindowDC. No inset by default: the widget is the client area.
+    TRect NonClientInset() const { return m_nonClientInset; }
+    void SetNonClientInset(const TRect& margins);
+    bool HasNonClientInset() const;
+    // The client origin in the widget's own coordinates.
+    QPoint ClientOffset() const { return QPoint(m_nonClientInset.left, m_nonClientInset.top); }
+
     TRect ClientRect() const override;
     void Invalidate() override;
     void Update() override;
@@ -712,6 +728,7 @@ protected:
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
+    MESSAGE_HANDLER(WM_NCHITTEST, mfWindow, WMNCHitTest)
     MESSAGE_HANDLER(WM_PAINT, mfWindow, WMPaint)
     MESSAGE_HANDLER(WM_PRINT, mfWindow, WMPrint)
     MESSAGE_HANDLER(WM_PRINTCLIENT, mfWindow, WMPrintClient)
@@ -742,7 +759,12 @@ private:
     struct TPaintBuffer;
 
     void WMPaint(TMessage& message);
+    void WMNCHitTest(TMessage& message);
     void WMPrint(TMessage& message);
+    // Paints the client part of the window (erase, paint) into the control's picture.
+    void PaintClient(HDC dc);
+    bool ClientContains(QPoint point) const;
+    void DeliverNonClientMouse(UINT clientMessage, QPoint screen);
     void PrintQtChildren(HDC dc);
     void WMPrintClient(TMessage& message);
     void WMKeyDown(TMessage& message);
@@ -799,6 +821,8 @@ private:
     bool m_doubleBuffered = false;
     std::unique_ptr<TPaintBuffer> m_paintBuffer;
     bool m_presentOnly = false;
+    bool m_painting = false;
+    TRect m_nonClientInset{0, 0, 0, 0};
     std::array<QScrollBar*, 2> m_scrollBars{nullptr, nullptr};
     std::array<SCROLLINFO, 2> m_scrollInfo{};
     QPointer<TControl> m_mouseControl;

@@ -1,11 +1,12 @@
 // Forms: the main program's top-level windows (TForm), the reusable panels it builds pages from
 // (TFrame) and the scrolling container (TScrollBox).
 //
-// A form is a top-level window on the platform's frame. It starts hidden; Show and Hide change
-// Visible; OnShow and OnHide follow its showing. Close asks CloseQuery (OnCloseQuery), then
-// OnClose decides what happens: hide (caHide, the default), minimise, nothing (caNone) or free
-// (caFree, through Release, which frees the form once the messages already queued for it are
-// done). Closing the main form ends the application.
+// A form is a top-level window on the platform's frame, or, drawing its own frame
+// (DrawsOwnFrame), a frameless window whose non-client inset (Controls.h) holds the frame it
+// paints. It starts hidden; Show and Hide change Visible; OnShow and OnHide follow its showing.
+// Close asks CloseQuery (OnCloseQuery), then OnClose decides what happens: hide (caHide, the
+// default), minimise, nothing (caNone) or free (caFree, through Release, which frees the form
+// once the messages already queued for it are done). Closing the main form ends the application.
 //
 // ShowModal shows the form application-modal and runs a loop of its own until ModalResult is
 // set (a button's ModalResult, Close giving mrCancel, a worker's synchronised call); CloseQuery
@@ -33,6 +34,8 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -68,12 +71,20 @@ Q_ENUM_NS(TPopupMode)
 // frame a Qt dialog, bsNone a frameless window.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 Q_ENUM_NS(TFormBorderStyle)
+// The caption buttons a form asks for (a frame the form draws itself shows them).
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
+Q_FLAG_NS(TBorderIcons)
 }  // namespace VclForms
+Q_DECLARE_OPERATORS_FOR_FLAGS(VclForms::TBorderIcons)
+using VclForms::TBorderIcon;
+using VclForms::TBorderIcons;
 using VclForms::TCloseAction;
 using VclForms::TFormBorderStyle;
 using VclForms::TPopupMode;
 using VclForms::TPosition;
 using VclForms::TWindowState;
+using enum VclForms::TBorderIcon;
 using enum VclForms::TCloseAction;
 using enum VclForms::TPosition;
 using enum VclForms::TWindowState;
@@ -93,6 +104,10 @@ TShortCut ShortCutOfKeyMessage(const TMessage& message);
 using TCloseEvent = TMethodEvent<void(TObject*, TCloseAction&)>;
 using TCloseQueryEvent = TMethodEvent<void(TObject*, bool&)>;
 using TShortCutEvent = TMethodEvent<void(TMessage&, bool&)>;
+// Asked for help: the command (HELP_CONTEXT), its data (the help context), and whether the help
+// system should still be called; answers whether the handler took the request.
+using THelpEvent = TMethodEvent<bool(WORD, std::intptr_t, bool&)>;
+inline constexpr WORD HELP_CONTEXT = 0x0001;
 
 // What a form is doing now.
 enum TFormStateFlag : std::uint32_t {
@@ -114,6 +129,13 @@ class TCustomForm : public TWinControl {
     Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(VclForms::TPopupMode PopupMode READ PopupMode WRITE SetPopupMode)
     Q_PROPERTY(TCustomForm* PopupParent READ PopupParent WRITE SetPopupParent)
+    Q_PROPERTY(VclForms::TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
+    Q_PROPERTY(TIcon* Icon READ Icon WRITE SetIcon)
+    Q_PROPERTY(bool AlphaBlend READ AlphaBlend WRITE SetAlphaBlend)
+    Q_PROPERTY(int AlphaBlendValue READ AlphaBlendValue WRITE SetAlphaBlendValue)
+    Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(THelpEvent OnHelp MEMBER OnHelp)
     Q_PROPERTY(TNotifyEvent OnCreate MEMBER OnCreate)
     Q_PROPERTY(TNotifyEvent OnDestroy MEMBER OnDestroy)
     Q_PROPERTY(TNotifyEvent OnShow MEMBER OnShow)
@@ -155,6 +177,29 @@ public:
     void SetWindowState(TWindowState value);
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
+    // The caption buttons asked for; all but biHelp by default.
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons value) { m_borderIcons = value; }
+    // The form's icon (the system-menu icon of a frame the form draws); setting copies it.
+    TIcon* Icon() const { return m_icon.get(); }
+    void SetIcon(TIcon* value);
+    // With AlphaBlend on, the window shows at AlphaBlendValue (0 transparent .. 255 opaque).
+    bool AlphaBlend() const { return m_alphaBlend; }
+    void SetAlphaBlend(bool value);
+    int AlphaBlendValue() const { return m_alphaBlendValue; }
+    void SetAlphaBlendValue(int value);
+    // Kept for form files: this platform has one creation order and a fixed 96 pixels per inch.
+    bool OldCreateOrder() const { return m_oldCreateOrder; }
+    void SetOldCreateOrder(bool value) { m_oldCreateOrder = value; }
+    int PixelsPerInch() const { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int value) { m_pixelsPerInch = value; }
+
+    // A form that draws its own frame: its Qt window has no frame of the window system's
+    // (Qt::FramelessWindowHint) and its widget is the whole window. Switching makes the Qt window
+    // anew where it was, with the same bounds and visibility.
+    bool DrawsOwnFrame() const { return m_drawsOwnFrame; }
+    void SetDrawsOwnFrame(bool value);
+
     TPopupMode PopupMode() const { return m_popupMode; }
     void SetPopupMode(TPopupMode value);
     // Setting a form makes the mode pmExplicit; a form freed meanwhile reads as null.
@@ -179,6 +224,8 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
     TShortCutEvent OnShortCut;
+    // F1 asks it first (HELP_CONTEXT, 0) when no shortcut took the key.
+    THelpEvent OnHelp;
 
 protected:
     bool ShowsWithoutParent() const override { return true; }
@@ -215,6 +262,8 @@ private:
     void SetWindowOwner(HWND owner);
     void UpdatePopupOwner();
     void ApplyBorderStyle();
+    void ApplyOpacity();
+    bool HelpKey(const TMessage& message);
     void EndModal();
     void RunModalLoop();
     void CloseModal();
@@ -232,6 +281,13 @@ private:
     TWindowState m_windowState = wsNormal;
     TFormBorderStyle m_borderStyle = bsSizeable;
     TPopupMode m_popupMode = pmNone;
+    TBorderIcons m_borderIcons = TBorderIcons(biSystemMenu) | biMinimize | biMaximize;
+    std::unique_ptr<TIcon> m_icon;
+    bool m_alphaBlend = false;
+    int m_alphaBlendValue = 255;
+    bool m_oldCreateOrder = false;
+    int m_pixelsPerInch = 96;
+    bool m_drawsOwnFrame = false;
     QPointer<TCustomForm> m_popupParent;
     QPointer<TWinControl> m_activeControl;
     QEventLoop* m_modalLoop = nullptr;

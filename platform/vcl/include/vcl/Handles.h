@@ -81,21 +81,28 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);
-bool GetWindowRect(HWND window, RECT* rect);  // in screen coordinates
+// Whether the point lies in the rectangle (right and bottom edges excluded).
+inline bool PtInRect(const RECT* rect, POINT point) {
+    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+           point.y < rect->bottom;
+}
+bool GetWindowRect(HWND window, RECT* rect);  // in screen coordinates, the inset included
 bool GetClientRect(HWND window, RECT* rect);  // (0, 0, client width, client height)
 bool ClientToScreen(HWND window, POINT* point);
 bool ScreenToClient(HWND window, POINT* point);
 
-// Painting: the window's own picture as a device context, origin at the window's top-left and
-// no clip (a window has no separate frame here, so its window and client contexts are one).
+// Painting: the window's own picture as a device context. GetWindowDC's origin is the window's
+// top-left, without a clip; GetDC's is the client area's, clipped to the window less its
+// non-client inset (the same context for a window without one).
 // ReleaseDC hands the context back as it was before (a paint in progress keeps its state);
 // drawings made in it show at the next paint.
 HDC GetDC(HWND window);
 HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
-// GetDC's context; with DCX_INTERSECTRGN and a region (screen coordinates) drawing is clipped to
-// the region until ReleaseDC, and the context takes the region over (deletes it) unless
-// DCX_KEEPCLIPRGN. The other flags ask for nothing this platform does differently.
+// GetDC's context (GetWindowDC's with DCX_WINDOW); with DCX_INTERSECTRGN and a region (screen
+// coordinates) drawing is clipped to the region until ReleaseDC, and the context takes the region
+// over (deletes it) unless DCX_KEEPCLIPRGN. The other flags ask for nothing this platform does
+// differently.
 inline constexpr DWORD DCX_WINDOW = 0x00000001;
 inline constexpr DWORD DCX_CACHE = 0x00000002;
 inline constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
@@ -214,6 +221,30 @@ bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 // SPI_GETWORKAREA: the primary monitor's work area into the RECT `value` points to.
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 bool SystemParametersInfo(UINT action, UINT parameter, void* value, UINT winIni);
+
+// System metrics: the screen size of the primary monitor, and for the window parts the fixed
+// classic sizes (the program draws its frames itself, so they do not follow the desktop's
+// theme). 0 for an index not in the table.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDLGFRAME = 7;
+inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CXFIXEDFRAME = SM_CXDLGFRAME;
+inline constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXSIZEFRAME = 32;
+inline constexpr int SM_CYSIZEFRAME = 33;
+inline constexpr int SM_CXFRAME = SM_CXSIZEFRAME;
+inline constexpr int SM_CYFRAME = SM_CYSIZEFRAME;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+inline constexpr int SM_CYSMCAPTION = 51;
+int GetSystemMetrics(int index);
 
 // Scroll bars: a windowed control's horizontal and vertical QScrollBars.
 inline constexpr int SB_HORZ = 0;
