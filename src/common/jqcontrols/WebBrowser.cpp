@@ -76,6 +76,11 @@ QString DecodePage(const QByteArray& body, const QString& contentType) {
 // A document that loads nothing: used to read the image names of a page before anything of it
 // is fetched.
 class TResourceFreeDocument : public QTextDocument {
+public:
+    TResourceFreeDocument() {
+        setResourceProvider([](const QUrl&) { return QVariant(); });
+    }
+
 protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
@@ -101,10 +106,28 @@ QList<QUrl> ImageAddresses(const QString& html, const QUrl& base) {
 
 }  // namespace
 
-// The browser's view: it loads nothing itself and hands every resource request to the control.
+// The browser's document: it loads nothing itself (a plain document reads local files) and
+// takes every resource from the control.
+class TWebDocument : public QTextDocument {
+public:
+    TWebDocument(const TWebBrowser& owner, QObject* parent)
+        : QTextDocument(parent), m_owner(owner) {
+        setResourceProvider([](const QUrl&) { return QVariant(); });
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        return m_owner.Resource(type, name);
+    }
+
+private:
+    const TWebBrowser& m_owner;
+};
+
 class TWebView : public QTextBrowser {
 public:
-    explicit TWebView(TWebBrowser& owner) : QTextBrowser(&owner), m_owner(owner) {
+    explicit TWebView(TWebBrowser& owner) : QTextBrowser(&owner) {
+        setDocument(new TWebDocument(owner, this));
         setFrameShape(QFrame::NoFrame);
         setContextMenuPolicy(Qt::NoContextMenu);
         setAcceptDrops(false);
@@ -114,13 +137,6 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         viewport()->setAcceptDrops(false);
     }
-
-    QVariant loadResource(int type, const QUrl& name) override {
-        return m_owner.Resource(type, name);
-    }
-
-private:
-    TWebBrowser& m_owner;
 };
 
 QString RemoveActiveContent(const QString& html) {
@@ -233,10 +249,15 @@ void TWebBrowser::Show() {
     if (OnDocumentComplete) OnDocumentComplete(this, m_url.toString());
 }
 
+// Images the page did not get are shown as one transparent pixel: without an image, Qt's text
+// layout would read the image's name as a local file.
 QVariant TWebBrowser::Resource(int type, const QUrl& name) const {
     if (type != QTextDocument::ImageResource) return {};
     const auto found = m_images.constFind(m_url.resolved(name));
-    return found == m_images.cend() ? QVariant() : QVariant(*found);
+    if (found != m_images.cend()) return *found;
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
 }
 
 void TWebBrowser::LinkClicked(const QUrl& link) {

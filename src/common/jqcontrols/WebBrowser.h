@@ -15,6 +15,7 @@
 #include "vcl/Controls.h"
 
 class QTextBrowser;
+class TWebDocument;
 class TWebView;
 
 // procedure (Sender: TObject; const URL: WideString) of object
@@ -63,7 +64,7 @@ protected:
     END_MESSAGE_MAP(TWinControl)
 
 private:
-    friend class TWebView;
+    friend class TWebDocument;
     void WMSize(TMessage& message);
     void PageArrived(std::uint64_t generation, bool done, const QByteArray& body,
                      const QString& contentType);

@@ -114,21 +114,24 @@ TEST_F(WebBrowserTest, APageIsShownWithItsImagesAndWithoutScriptsFramesObjectsOr
 
 // A page or image over its cap is not shown; a page of exactly the cap is.
 TEST_F(WebBrowserTest, PagesAndImagesOverTheirCapsAreRefused) {
-    const std::string fullPage(std::size_t(TWebBrowser::kMaxPageBytes), 'a');
+    // A short text padded with a comment to exactly the cap.
+    std::string fullPage = "<p>full</p><!--";
+    fullPage.resize(std::size_t(TWebBrowser::kMaxPageBytes) - 3, ' ');
+    fullPage += "-->";
     std::string bigImage = PngBytes(4, 4);
     bigImage.resize(std::size_t(TWebBrowser::kMaxImageBytes) + 1, '\0');
     const auto server = Serve({{"/full", fullPage},
-                               {"/over", fullPage + "a"},
+                               {"/over", fullPage + " "},
                                {"/image", "<p>pic</p><img src=big.png><img src=small.png>"},
                                {"/big.png", bigImage},
                                {"/small.png", PngBytes(2, 2)}});
     ASSERT_TRUE(Load(Address(*server, "/full")));
-    EXPECT_EQ(Text().size(), fullPage.size());
+    EXPECT_EQ(Text(), "full");
     ASSERT_TRUE(Load(Address(*server, "/over")));
     EXPECT_EQ(Text(), "");
     ASSERT_TRUE(Load(Address(*server, "/image")));
     EXPECT_TRUE(Text().contains("pic"));
-    EXPECT_TRUE(Image(Address(*server, "/big.png")).isNull());
+    EXPECT_NE(Image(Address(*server, "/big.png")).size(), QSize(4, 4));
     EXPECT_EQ(Image(Address(*server, "/small.png")).size(), QSize(2, 2));
 }
 
@@ -177,11 +180,18 @@ TEST_F(WebBrowserTest, ClickedLinksOpenOnlyWebAddressesResolvedAgainstThePage) {
     EXPECT_TRUE(m_opened.isEmpty());
 }
 
-TEST_F(WebBrowserTest, TextIsShownAtOnceWithoutItsScripts) {
-    m_browser.LoadFromText("<h1>Title</h1><script>var x = 1;</script><p>Body</p>");
+// Local files are never read, not even as images of a page given as text.
+TEST_F(WebBrowserTest, TextIsShownAtOnceWithoutItsScriptsOrLocalFiles) {
+    const QString picture = QString::fromStdString((m_scratch.Path() / "local.png").string());
+    ASSERT_TRUE(QImage::fromData(QByteArray::fromStdString(PngBytes(5, 5))).save(picture));
+    const QString local = QUrl::fromLocalFile(picture).toString();
+    m_browser.LoadFromText("<h1>Title</h1><script>var x = 1;</script><p>Body</p><img src=\"" +
+                           local + "\"><img src=\"" + picture + "\">");
     EXPECT_EQ(m_browser.ReadyState(), wrsComplete);
     EXPECT_EQ(m_completed.size(), 1);
-    EXPECT_EQ(Text(), "Title\nBody");
+    EXPECT_EQ(Text().left(10), "Title\nBody");
+    EXPECT_NE(Image(local).size(), QSize(5, 5));
+    EXPECT_NE(Image(picture).size(), QSize(5, 5));
 }
 
 }  // namespace
