@@ -8,6 +8,21 @@ namespace {
 Qt::KeyboardModifiers g_modifiers;
 Qt::MouseButtons g_buttons;
 bool g_keyboardInput = false;
+std::uint8_t g_toggles = 0;
+
+// The bit of a lock key in g_toggles; 0 for other keys.
+std::uint8_t ToggleBit(int virtualKey) {
+    switch (virtualKey) {
+        case VK_NUMLOCK:
+            return 1;
+        case VK_CAPITAL:
+            return 2;
+        case VK_SCROLL:
+            return 4;
+        default:
+            return 0;
+    }
+}
 }  // namespace
 
 bool LastInputFromKeyboard() {
@@ -58,7 +73,12 @@ std::int16_t GetKeyState(int virtualKey) {
         default:
             break;
     }
-    return down ? std::int16_t(0x8000 - 0x10000) : std::int16_t(0);
+    const std::int16_t toggled = (g_toggles & ToggleBit(virtualKey)) ? 1 : 0;
+    return std::int16_t((down ? std::int16_t(0x8000 - 0x10000) : std::int16_t(0)) | toggled);
+}
+
+void ToggleKeyState(int virtualKey) {
+    g_toggles ^= ToggleBit(virtualKey);
 }
 
 bool GetCursorPos(POINT* point) {

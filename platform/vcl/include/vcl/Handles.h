@@ -136,8 +136,12 @@ HWND GetCapture();
 bool ReleaseCapture();
 
 // The state of a key or mouse button as of the input being delivered: bit 15 (a negative value)
-// when it is down. Knows the Shift, Ctrl and Alt keys and the mouse buttons.
+// when it is down. Knows the Shift, Ctrl and Alt keys and the mouse buttons; bit 0 holds the
+// toggle of Num Lock, Caps Lock and Scroll Lock as the program set it (ToggleKeyState).
 std::int16_t GetKeyState(int virtualKey);
+// Flips the toggle GetKeyState reports for Num Lock, Caps Lock or Scroll Lock; other keys have
+// none.
+void ToggleKeyState(int virtualKey);
 bool GetCursorPos(POINT* point);
 
 // Window relations. The program's top-level windows (forms and other controls without a
