@@ -1,0 +1,16 @@
+# KQControls: the skinned UI toolkit's forms and controls over the skin layer: the self-drawn form
+# frame, skinned forms and frames, and the skinned controls. Headers are included as
+# "kqcontrols/<Name>.h".
+add_library(KQControls STATIC)
+target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
+set_target_properties(KQControls PROPERTIES AUTOMOC ON)
+
+# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
+target_sources(KQControls PRIVATE KQLabel.h KQLabel.cpp)
+quellary_test(LabelsTest LABEL kqcontrols
+  SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport
+  # The application fixture and the stock controls' test support of the window system's tests.
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
