@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@
 #include "StockTestSupport.h"
 #include "kqcontrols/KQLabel.h"
 #include "vcl/Graphics.h"
+
+// Rectangles compared and printed in test expectations.
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& rect, std::ostream* out) {
+    *out << '(' << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom
+         << ')';
+}
 
 namespace labelstest {
 
@@ -70,10 +80,6 @@ private:
     COLORREF m_background;
     std::vector<COLORREF> m_pixels;
 };
-
-inline bool operator==(const TRect& a, const TRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 struct TClicks : TObject {
     int count = 0;
