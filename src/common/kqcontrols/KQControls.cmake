@@ -7,10 +7,11 @@ target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation 
 set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 
 # The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
-target_sources(KQControls PRIVATE KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp)
+target_sources(KQControls PRIVATE
+  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp)
 quellary_test(LabelsTest LABEL kqcontrols
-  SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport
+  SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp tests/ImageTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport QuellaryProgramResources
   # The application fixture and the stock controls' test support of the window system's tests.
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
