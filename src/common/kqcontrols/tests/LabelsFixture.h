@@ -33,7 +33,11 @@ public:
             for (int x = 0; x < width; ++x) m_pixels.push_back(pixels.At(x, y));
     }
 
-    COLORREF At(int x, int y) const { return m_pixels[std::size_t(y * m_width + x)]; }
+    // CLR_INVALID outside the picture.
+    COLORREF At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
+        return m_pixels[std::size_t(y * m_width + x)];
+    }
     bool Any() const { return !IsEmpty(Bounds()); }
     // The smallest rectangle holding every pixel that is not the background.
     TRect Bounds() const {
@@ -89,7 +93,7 @@ struct TClicks : TObject {
 class LabelsTest : public vcltest::AppTest {
 protected:
     static constexpr int kFormWidth = 260;
-    static constexpr int kFormHeight = 80;
+    static constexpr int kFormHeight = 120;
 
     LabelsTest() { form.SetColor(clWhite); }
 

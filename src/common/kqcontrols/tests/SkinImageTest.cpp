@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "LabelsFixture.h"
+#include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
@@ -107,6 +108,28 @@ TEST_F(SkinImageTest, StretchedPartsFillTheControlAsTheirOracles) {
     EXPECT_TRUE(image->ControlStyle() & csOpaque);
     image->SetBounds(kLeft, kTop, 103, 32);
     ExpectOracleAt(Paint(), QStringLiteral("imgTitle/0_1.png"), 0, 0);
+}
+
+std::uint64_t g_now = 0;
+
+std::uint64_t FakeNow() {
+    return g_now;
+}
+
+TEST_F(SkinImageTest, AnAnimatedPartPlaysItsFramesOnTheAnimationClock) {
+    SetSkinTickSource(&FakeNow);
+    g_now = 100000;
+    TKQSkinImage* image = NewImage(QStringLiteral("ImgBurnDVD"), 176, 99);
+    ExpectOracleAt(Paint(), QStringLiteral("ImgBurnDVD/0_0.png"), 0, 0);
+    ASSERT_NE(AnimatorClock(), nullptr);  // the first paint started the frames
+    for (const char* frame : {"ImgBurnDVD/0_2.png", "ImgBurnDVD/0_3.png"}) {
+        g_now += 120;
+        AnimatorClock()->Tick();
+        ExpectOracleAt(Paint(), QString::fromLatin1(frame), 0, 0);
+    }
+    delete image;
+    FreeAnimatorClock();
+    SetSkinTickSource(nullptr);
 }
 
 TEST_F(SkinImageTest, ACentredPartKeepsItsSizeInTheMiddleOfTheControl) {
