@@ -12,7 +12,6 @@
 #include <limits>
 
 #include "LabelsFixture.h"
-#include "vcl/ClassRegistry.h"
 #include "vcl/Cursors.h"
 
 namespace {
@@ -227,11 +226,6 @@ TEST_F(ImageTest, AnEmptyPictureHasNoSizeAndDoesNotScroll) {
     image->SetZoom(400);
     EXPECT_EQ(image->Zoom(), 400.0f);
     EXPECT_FALSE(Paint().Any());
-
-    RegisterKQImage();
-    const TPersistentClass* found = GetClass(QStringLiteral("TKQImage"));
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->Create(&form)->ClassName(), QStringLiteral("TKQImage"));
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 #include <memory>
 
 #include "LabelsFixture.h"
+#include "kqcontrols/KQImage.h"
+#include "kqcontrols/KQSkinImage.h"
+#include "kqcontrols/XMLReader.h"
+#include "vcl/Forms.h"
+#include "vcl/StockClasses.h"
 
 namespace {
 
@@ -296,6 +301,46 @@ TEST_F(LabelsTest, AHyperLinkIsStoredOnlyWhenItDiffersFromTheCaption) {
     label->SetHyperLink(QStringLiteral("https://example.org"));
     EXPECT_TRUE(stored());
     EXPECT_FALSE(label->ShowAccelChar());
+}
+
+TEST_F(LabelsTest, AFormFileCreatesTheLabelAndTheImagesWithTheirProperties) {
+    RegisterStockClasses();
+    RegisterKQLabel();
+    RegisterKQSkinImage();
+    RegisterKQImage();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("TForm.xfm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<xform><TForm Name="frmLabels">
+        <TKQLabel Name="lblLink" Caption="example.org" IsHyperLink="True"
+                  UnderLineType="hlAlways" ShadowFontColor="clRed" TrailLabel="more"
+                  EllipsisPosition="epPathEllipsis"/>
+        <TKQSkinImage Name="imgSign" SkinName="ImgSign" Stretch="True"/>
+        <TKQImage Name="imgPicture" Zoom="150" Rotation="-90" Center="True"/>
+      </TForm></xform>)");
+    file.close();
+    TForm loaded(nullptr);
+    TXMLReader reader;
+    ASSERT_TRUE(reader.LoadFromFile(path));
+    reader.ReadRootComponent(&loaded);
+
+    auto* label = dynamic_cast<TKQLabel*>(loaded.FindComponent(QStringLiteral("lblLink")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), &loaded);
+    EXPECT_TRUE(label->IsHyperLink());
+    EXPECT_EQ(label->UnderLineType(), hlAlways);
+    EXPECT_EQ(label->ShadowFontColor(), clRed);
+    EXPECT_EQ(label->TrailLabel(), QStringLiteral("more"));
+    EXPECT_EQ(label->EllipsisPosition(), epPathEllipsis);
+    auto* sign = dynamic_cast<TKQSkinImage*>(loaded.FindComponent(QStringLiteral("imgSign")));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->SkinName(), QStringLiteral("ImgSign"));
+    auto* picture = dynamic_cast<TKQImage*>(loaded.FindComponent(QStringLiteral("imgPicture")));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Zoom(), 150.0f);
+    EXPECT_EQ(picture->Rotation(), 270.0f);
+    EXPECT_TRUE(picture->Center());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
-#include "vcl/ClassRegistry.h"
 
 namespace {
 
@@ -256,17 +255,6 @@ TEST_F(SkinImageTest, SkinNameIsStoredWhenGivenAndFollowsASkinChange) {
     EXPECT_EQ(image->Part(), SkinEngine()->FindPart(QStringLiteral("Swap"), 0));
     EXPECT_FALSE(image->Stretch());
     EXPECT_TRUE(image->Center());
-}
-
-TEST_F(SkinImageTest, FormFilesCreateTheLabelAndTheSkinImageByName) {
-    RegisterKQLabel();
-    RegisterKQSkinImage();
-    for (const char* name : {"TKQLabel", "TKQSkinImage"}) {
-        const TPersistentClass* found = GetClass(QString::fromLatin1(name));
-        ASSERT_NE(found, nullptr) << name;
-        TComponent* made = found->Create(&form);
-        EXPECT_EQ(made->ClassName(), QString::fromLatin1(name));
-    }
 }
 
 }  // namespace
