@@ -1,0 +1,22 @@
+# KQControls: the skinned UI toolkit's forms and controls over the skin layer: the self-drawn form
+# frame, skinned forms and frames, and the skinned controls. Headers are included as
+# "kqcontrols/<Name>.h".
+add_library(KQControls STATIC)
+target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
+set_target_properties(KQControls PROPERTIES AUTOMOC ON)
+
+# The skinned push button, check box and radio button.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_sources(KQControls PRIVATE KQButton.h KQButton.cpp)
+quellary_test(ButtonsTest LABEL kqcontrols
+  SOURCES tests/ButtonsTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET ButtonsTest)
+  add_dependencies(ButtonsTest DefaultSkin SkinOracles)
+  target_compile_definitions(ButtonsTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
+endif()
