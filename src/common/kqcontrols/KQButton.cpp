@@ -1,6 +1,7 @@
 #include "kqcontrols/KQButton.h"
 
 #include "kqcontrols/BmpUtils.h"
+#include "kqcontrols/KQButtonText.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
@@ -214,16 +215,8 @@ UINT TKQCustomButton::TextFlags() {
 }
 
 void TKQCustomButton::DrawCaption(const TRect& rect, UINT flags) {
-    const HDC dc = Canvas()->Handle();
-    const int saved = SaveDC(dc);
-    SelectObject(dc, Canvas()->Font().Handle());
-    SetTextColor(dc, ColorToRGB(Canvas()->Font().Color()));
-    SetBkMode(dc, TRANSPARENT);
-    const QString caption = Caption();
-    TRect area = rect;
-    DrawText(dc, reinterpret_cast<const WCHAR*>(caption.utf16()), int(caption.size()), &area,
-             flags);
-    RestoreDC(dc, saved);
+    DrawButtonText(Canvas()->Handle(), Canvas()->Font().Handle(), Canvas()->Font().Color(),
+                   Caption(), rect, flags);
 }
 
 void TKQCustomButton::Paint() {
@@ -258,16 +251,9 @@ void TKQCustomButton::PaintFace(bool hot) {
     const UINT flags = TextFlags();
     const QString caption = Caption();
     TSize text{0, 0};
-    if (!caption.isEmpty()) {
-        TRect measured{0, 0, ClientWidth(), ClientHeight()};
-        const HDC dc = canvas->Handle();
-        const int saved = SaveDC(dc);
-        SelectObject(dc, canvas->Font().Handle());
-        DrawText(dc, reinterpret_cast<const WCHAR*>(caption.utf16()), int(caption.size()),
-                 &measured, flags | DT_CALCRECT);
-        RestoreDC(dc, saved);
-        text = TSize{measured.right - measured.left, measured.bottom - measured.top};
-    }
+    if (!caption.isEmpty())
+        text = MeasureButtonText(canvas->Handle(), canvas->Font().Handle(), caption, ClientRect(),
+                                 flags);
     const TSize glyph = GetGlyphSize();
     const int spacing = !caption.isEmpty() && glyph.cx != 0 && glyph.cy != 0 ? m_spacing : 0;
     int glyphX = 0;

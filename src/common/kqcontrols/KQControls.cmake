@@ -8,9 +8,11 @@ set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 
 # The skinned push button, check box and radio button.
 find_package(Qt6 REQUIRED COMPONENTS Test)
-target_sources(KQControls PRIVATE KQButton.h KQButton.cpp)
+target_sources(KQControls PRIVATE
+  KQButtonText.h KQButton.h KQButton.cpp KQCheckBox.h KQCheckBox.cpp KQRadioButton.h
+  KQRadioButton.cpp)
 quellary_test(ButtonsTest LABEL kqcontrols
-  SOURCES tests/ButtonsTest.cpp
+  SOURCES tests/ButtonsTest.cpp tests/CheckControlsTest.cpp
   LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
