@@ -12,7 +12,7 @@ target_sources(KQControls PRIVATE
   KQButtonText.h KQButton.h KQButton.cpp KQCheckBox.h KQCheckBox.cpp KQRadioButton.h
   KQRadioButton.cpp)
 quellary_test(ButtonsTest LABEL kqcontrols
-  SOURCES tests/ButtonsTest.cpp tests/CheckControlsTest.cpp
+  SOURCES tests/ButtonsTest.cpp tests/CheckControlsTest.cpp tests/ButtonsSkinTest.cpp
   LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
