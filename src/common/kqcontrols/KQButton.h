@@ -105,8 +105,6 @@ protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
-    // Pressed with a repaint only when hover-sensitive.
-    void SetPressed(bool value);
     // The glyph picture's size, else the size of the glyph part's state 0, else 0 x 0.
     TSize GetGlyphSize() const;
     void DrawGlyph(int x, int y);

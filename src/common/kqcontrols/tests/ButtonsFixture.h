@@ -152,14 +152,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
 
-    // Runs every running animation to its end.
-    static void Settle() {
-        for (int tick = 0; tick < 16; ++tick) {
+    // Steps the animation clock by `ticks` ticks.
+    static void Tick(int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
             g_now += TSkinAnimatorClock::kTickInterval;
             if (TSkinAnimatorClock* clock = AnimatorClock()) clock->Tick();
             Application->ProcessMessages();
         }
     }
+    // Runs every fade to its end (an even count, so two-frame loops are back at their start).
+    static void Settle() { Tick(16); }
 
     // The control's picture once its fades have ended (the first paint learns the state).
     static QImage SettledShot(TWinControl& control) {

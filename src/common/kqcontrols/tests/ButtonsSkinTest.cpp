@@ -21,6 +21,7 @@ constexpr QRgb kFaces[] = {qRgb(0, 128, 0), qRgb(0, 160, 0), qRgb(0, 96, 0), qRg
                            qRgb(0, 200, 0)};
 constexpr QRgb kChecked = qRgb(0, 0, 255);
 constexpr QRgb kUnchecked = qRgb(255, 255, 0);
+constexpr QRgb kUncheckedFrame1 = qRgb(0, 255, 255);
 constexpr QRgb kShadow = qRgb(255, 0, 0);
 
 QString FaceStates(bool shadow) {
@@ -36,30 +37,34 @@ QString FaceStates(bool shadow) {
 }
 
 // A skin folder with plain colour faces for "Button" (its caption shadowed in red) and
-// "ButtonPlain" (without shadow), and 16 x 16 marks for "CheckBox"; no "RadioButton".
+// "ButtonPlain" (without shadow), and 16 x 16 marks for "CheckBox", the unchecked one animated
+// over two frames; no "RadioButton".
 void WriteSecondSkin(const QString& folder) {
     QImage faces(20, 4, QImage::Format_RGB32);
     for (int state = 0; state < 5; ++state)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) faces.setPixel(state * 4 + x, y, kFaces[state]);
     ASSERT_TRUE(faces.save(folder + QStringLiteral("/Faces.bmp")));
-    QImage marks(32, 16, QImage::Format_RGB32);
+    QImage marks(48, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x) marks.setPixel(x, y, x < 16 ? kChecked : kUnchecked);
+        for (int x = 0; x < 48; ++x)
+            marks.setPixel(x, y, x < 16 ? kChecked : x < 32 ? kUnchecked : kUncheckedFrame1);
     ASSERT_TRUE(marks.save(folder + QStringLiteral("/Marks.bmp")));
     const QString face = QStringLiteral(
         "<Part id=\"0\" Name=\"Face\" FillMode=\"stretch\"><Graphic Name=\"Faces.bmp\"/>%1</Part>");
     const QString mark = QStringLiteral(
         "<Part id=\"%1\" FillMode=\"center\"><Graphic Name=\"Marks.bmp\"/>"
-        "<State Left=\"%2\" Top=\"0\" Width=\"16\" Height=\"16\"/></Part>");
+        "<State Left=\"%2\" Top=\"0\" Width=\"16\" Height=\"16\">%3</State></Part>");
     QFile file(folder + QStringLiteral("/Controls.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Skin>"
                               "<Item name=\"Button\">%1</Item>"
                               "<Item name=\"ButtonPlain\">%2</Item>"
                               "<Item name=\"CheckBox\">%3%4</Item></Skin>")
-                   .arg(face.arg(FaceStates(true)), face.arg(FaceStates(false)), mark.arg(0).arg(0),
-                        mark.arg(1).arg(16))
+                   .arg(face.arg(FaceStates(true)), face.arg(FaceStates(false)),
+                        mark.arg(0).arg(0).arg(QString()),
+                        mark.arg(1).arg(16).arg(
+                            QStringLiteral("<Animation FrameCount=\"2\" FrameDelay=\"10\"/>")))
                    .toUtf8());
 }
 
@@ -89,8 +94,13 @@ TEST_F(ButtonsTest, ChangedSkinReachesTheControlsThroughTheSkinChangeNotice) {
     // The check box draws the larger mark and sizes itself to it.
     const QImage mark = SettledShot(*box);
     EXPECT_EQ(box->LastMarkRect().right - box->LastMarkRect().left, 16);
-    EXPECT_EQ(mark.pixel(8, box->Height() / 2), kUnchecked);
     EXPECT_EQ(box->Width(), boxWidth + 3);
+    // Its unchecked state plays its two frames, one per clock tick.
+    const QRgb frame = mark.pixel(8, box->Height() / 2);
+    EXPECT_TRUE(frame == kUnchecked || frame == kUncheckedFrame1);
+    Tick(1);
+    EXPECT_EQ(Shot(*box).pixel(8, box->Height() / 2),
+              frame == kUnchecked ? kUncheckedFrame1 : kUnchecked);
     // The skin has no radio button item: the classic mark.
     EXPECT_EQ(radio->SkinItem(), nullptr);
 
