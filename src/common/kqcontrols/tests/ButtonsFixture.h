@@ -112,6 +112,27 @@ inline TTextMarks MarksOf(const QImage& with, const QImage& without, const QRect
     return marks;
 }
 
+// What a caption's shadow changes: `shadowed` and `plain` are the pictures painted with and
+// without the shadow, `bare` without caption. `outside` counts the shadow pixels that lie not one
+// pixel right and down of a caption pixel.
+inline TTextMarks ShadowMarksOf(const QImage& shadowed, const QImage& plain, const QImage& bare,
+                                QRgb color) {
+    TTextMarks marks;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb pixel = shadowed.pixel(x, y);
+            if (pixel == plain.pixel(x, y)) continue;
+            ++marks.changed;
+            if (x == 0 || y == 0 || plain.pixel(x - 1, y - 1) == bare.pixel(x - 1, y - 1))
+                ++marks.outside;
+            const int distance = std::max({std::abs(qRed(pixel) - qRed(color)),
+                                           std::abs(qGreen(pixel) - qGreen(color)),
+                                           std::abs(qBlue(pixel) - qBlue(color))});
+            marks.nearest = std::min(marks.nearest, distance);
+        }
+    return marks;
+}
+
 // Names of the controls whose OnClick fired, in order.
 struct TClicks {
     std::vector<std::string> seen;

@@ -110,20 +110,10 @@ TEST_F(ButtonsTest, ChangedSkinReachesTheControlsThroughTheSkinChangeNotice) {
     const QImage plain = SettledShot(*button);
     button->SetCaption(QString());
     const QImage bare = SettledShot(*button);
-    int shadowPixels = 0;
-    int nearest = 255;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            if (shadowed.pixel(x, y) == plain.pixel(x, y)) continue;
-            ++shadowPixels;
-            EXPECT_NE(plain.pixel(x - 1, y - 1), bare.pixel(x - 1, y - 1))
-                << "a shadow pixel without caption pixel up and left of it at " << x << "," << y;
-            const QRgb pixel = shadowed.pixel(x, y);
-            nearest = std::min(nearest, std::max({std::abs(qRed(pixel) - qRed(kShadow)),
-                                                  qGreen(pixel), qBlue(pixel)}));
-        }
-    EXPECT_GT(shadowPixels, 0);
-    EXPECT_LE(nearest, 16);
+    const TTextMarks marks = ShadowMarksOf(shadowed, plain, bare, kShadow);
+    EXPECT_GT(marks.changed, 0);
+    EXPECT_EQ(marks.outside, 0);
+    EXPECT_LE(marks.nearest, 16);
 }
 
 TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
