@@ -93,6 +93,8 @@ public:
     bool IsHoverSensitive() const;
     bool MouseInClient() const { return m_mouseInClient; }
     // The parts as resolved (null when the skin has none).
+    // Applies the skin again once read from a form file.
+    void Loaded() override;
     TSkinItemPart* SkinPart() const { return m_skin.Part; }
     TSkinItemPart* GlyphPart() const { return m_glyphSkin.Part; }
     // Where the last paint put the caption and the glyph (empty when there was none).
@@ -100,7 +102,6 @@ public:
     TRect LastGlyphRect() const { return m_lastGlyphRect; }
 
 protected:
-    void Loaded() override;
     void CreateWnd() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -37,8 +37,8 @@ QString FaceStates(bool shadow) {
 }
 
 // A skin folder with plain colour faces for "Button" (its caption shadowed in red) and
-// "ButtonPlain" (without shadow), and 16 x 16 marks for "CheckBox", the unchecked one animated
-// over two frames; no "RadioButton".
+// "ButtonPlain" (without shadow), 16 x 16 marks for "CheckBox", the unchecked one animated over
+// two frames, and a 6 x 5 blue "Glyph"; no "RadioButton".
 void WriteSecondSkin(const QString& folder) {
     QImage faces(20, 4, QImage::Format_RGB32);
     for (int state = 0; state < 5; ++state)
@@ -60,7 +60,10 @@ void WriteSecondSkin(const QString& folder) {
     file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Skin>"
                               "<Item name=\"Button\">%1</Item>"
                               "<Item name=\"ButtonPlain\">%2</Item>"
-                              "<Item name=\"CheckBox\">%3%4</Item></Skin>")
+                              "<Item name=\"CheckBox\">%3%4</Item>"
+                              "<Item name=\"Glyph\"><Part id=\"0\"><Graphic Name=\"Marks.bmp\"/>"
+                              "<State Left=\"0\" Top=\"0\" Width=\"6\" Height=\"5\"/></Part>"
+                              "</Item></Skin>")
                    .arg(face.arg(FaceStates(true)), face.arg(FaceStates(false)),
                         mark.arg(0).arg(0).arg(QString()),
                         mark.arg(1).arg(16).arg(
@@ -103,6 +106,19 @@ TEST_F(ButtonsTest, ChangedSkinReachesTheControlsThroughTheSkinChangeNotice) {
               frame == kUnchecked ? kUncheckedFrame1 : kUnchecked);
     // The skin has no radio button item: the classic mark.
     EXPECT_EQ(radio->SkinItem(), nullptr);
+
+    // A glyph part is drawn at its natural size where the layout puts it (centred, as there is
+    // no caption).
+    auto* glyphButton = Make<TKQButton>("glyphButton", 100, 10);
+    glyphButton->SetCaption(QString());
+    glyphButton->SetGlyphSkinName(QStringLiteral("Glyph"));
+    ASSERT_NE(glyphButton->GlyphPart(), nullptr);
+    const QImage glyph = SettledShot(*glyphButton);
+    QRect blue;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (glyph.pixel(x, y) == kChecked) blue |= QRect(x, y, 1, 1);
+    EXPECT_EQ(blue, QRect((75 - 6) / 2, (25 - 5) / 2, 6, 5));
 
     // The caption's shadow: drawn in the shadow colour one pixel right and down of the caption.
     const QImage shadowed = SettledShot(*button);
@@ -168,6 +184,16 @@ TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
                   QString::fromLatin1(value));
     }
     EXPECT_EQ(button->Layout(), blGlyphTop);
+    // Read from a form file, the check box sizes itself once loading ends.
+    auto* box = dynamic_cast<TKQCheckBox*>(FindClass(QStringLiteral("TKQCheckBox")).Create(form));
+    box->SetParent(form);
+    const int emptyWidth = box->Width();
+    box->BeginLoading();
+    SetPropertyText(PublishedOf(box), QStringLiteral("Caption"), QStringLiteral("Loaded later"));
+    EXPECT_EQ(box->Width(), emptyWidth);
+    box->Loaded();
+    EXPECT_GT(box->Width(), emptyWidth);
+
     auto* radio =
         dynamic_cast<TKQRadioButton*>(FindClass(QStringLiteral("TKQRadioButton")).Create(form));
     SetPropertyText(PublishedOf(radio), QStringLiteral("GroupIndex"), QStringLiteral("2"));
