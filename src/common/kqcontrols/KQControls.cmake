@@ -1,0 +1,11 @@
+# KQControls: the skinned UI toolkit's forms and controls over the skin layer: the self-drawn form
+# frame, skinned forms and frames, and the skinned controls. Headers are included as
+# "kqcontrols/<Name>.h".
+add_library(KQControls STATIC)
+target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
+set_target_properties(KQControls PROPERTIES AUTOMOC ON)
+
+# The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
+# the window helpers.
+target_sources(KQControls PRIVATE KQBaseForm.h KQBaseForm.cpp)
