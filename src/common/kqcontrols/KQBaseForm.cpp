@@ -588,6 +588,14 @@ bool TBaseForm::event(QEvent* event) {
                     Perform(WM_NCMOUSELEAVE, 0, 0);
             }
             break;
+        case QEvent::MouseButtonRelease: {
+            // A press on a button released anywhere else leaves the button up.
+            QPointer<TBaseForm> self(this);
+            const bool handled = TForm::event(event);
+            if (!self) return handled;
+            for (TCaptionButton* button : m_buttons) button->SetPressed(false);
+            return handled;
+        }
         case QEvent::WindowStateChange:
             UpdateFrameState();
             Resizing(CurrentState());

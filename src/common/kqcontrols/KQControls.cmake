@@ -9,8 +9,9 @@ set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 # The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
 # the window helpers.
 target_sources(KQControls PRIVATE KQBaseForm.h KQBaseForm.cpp KQFormDocking.cpp)
+find_package(Qt6 REQUIRED COMPONENTS Test)
 quellary_test(BaseFormTest LABEL kqcontrols
   SOURCES tests/BaseFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)

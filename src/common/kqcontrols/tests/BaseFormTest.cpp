@@ -2,8 +2,16 @@
 // system commands, keeping the size, painting, snapping and the window helpers.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +19,7 @@
 
 #include "AppFixture.h"
 #include "kqcontrols/KQBaseForm.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -62,9 +71,11 @@ TRect WorkArea() {
 class TFrameForm : public TBaseForm {
 public:
     explicit TFrameForm(TComponent* owner = nullptr) : TBaseForm(owner) {
-        for (TCaptionButton* button :
-             {MinButton(), MaxButton(), RestoreButton(), CloseButton(), CustomButton()})
-            button->OnClick = TNotifyEvent(this, &TFrameForm::Clicked);
+        MinButton()->OnClick = TNotifyEvent(this, &TFrameForm::MinClicked);
+        MaxButton()->OnClick = TNotifyEvent(this, &TFrameForm::MaxClicked);
+        RestoreButton()->OnClick = TNotifyEvent(this, &TFrameForm::RestoreClicked);
+        CloseButton()->OnClick = TNotifyEvent(this, &TFrameForm::CloseClicked);
+        CustomButton()->OnClick = TNotifyEvent(this, &TFrameForm::CustomClicked);
     }
     void ActivateSkin(bool value = true) { SetSkinActive(value); }
     // Buttons across the caption, right to left: Close, Restore, Max, Min, Custom.
@@ -109,22 +120,11 @@ public:
         DeleteObject(band);
     }
 
-private:
-    void Clicked(TObject*) {
-        const char* name = "?";
-        if (SysMenuIcon()->Pressed()) name = "icon";
-        for (auto [button, label] : {std::pair{MinButton(), "min"},
-                                     {MaxButton(), "max"},
-                                     {RestoreButton(), "restore"},
-                                     {CloseButton(), "close"},
-                                     {CustomButton(), "custom"}}) {
-            if (button == m_lastClicked) name = label;
-        }
-        clicks.push_back(name);
-    }
-
-public:
-    TCaptionButton* m_lastClicked = nullptr;
+    void MinClicked(TObject*) { clicks.push_back("min"); }
+    void MaxClicked(TObject*) { clicks.push_back("max"); }
+    void RestoreClicked(TObject*) { clicks.push_back("restore"); }
+    void CloseClicked(TObject*) { clicks.push_back("close"); }
+    void CustomClicked(TObject*) { clicks.push_back("custom"); }
 };
 
 // A shown form with an active skin: client 300 x 200 at (100, 100).
@@ -178,6 +178,278 @@ TEST_F(BaseFormTest, NewMetricsMoveTheClientArea) {
     form->NCMetrics()->SetAll(6, 3, 5, 7, 30);
     EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{6, 33, 5, 7}));
     EXPECT_EQ(form->ClientOrigin(), form->mapToGlobal(QPoint(6, 33)));
+}
+
+TEST_F(BaseFormTest, HitTestAnswersBordersCaptionButtonsAndClient) {
+    // The window is 308 x 232: borders 4, caption band to y 28, buttons at y 6..24 from the
+    // right (Close 280..300, Max 258..278, Min 236..256, Custom 214..234, hidden), icon 12..28.
+    struct Case {
+        const char* what;
+        QPoint point;
+        LRESULT hit;
+    };
+    const Case cases[] = {
+        {"top-left corner", QPoint(2, 2), HTTOPLEFT},
+        {"top-right corner", QPoint(305, 2), HTTOPRIGHT},
+        {"top border", QPoint(150, 2), HTTOP},
+        {"left border", QPoint(2, 100), HTLEFT},
+        {"x = NC.Left is not the border", QPoint(4, 100), HTCLIENT},
+        {"right border", QPoint(305, 100), HTRIGHT},
+        {"bottom border", QPoint(150, 230), HTBOTTOM},
+        {"bottom-left corner", QPoint(2, 230), HTBOTTOMLEFT},
+        {"bottom-right corner", QPoint(305, 230), HTBOTTOMRIGHT},
+        {"caption", QPoint(150, 10), HTCAPTION},
+        {"caption band below CaptionHeight", QPoint(150, 26), HTCAPTION},
+        {"client", QPoint(150, 100), HTCLIENT},
+        {"icon", QPoint(20, 18), HTSYSMENU},
+        {"minimize", QPoint(246, 15), HTMINBUTTON},
+        {"maximize", QPoint(268, 15), HTMAXBUTTON},
+        {"close", QPoint(290, 15), HTCLOSE},
+        {"hidden custom button", QPoint(224, 15), HTCAPTION},
+    };
+    auto form = ShownFrameForm();
+    ASSERT_EQ(form->Width(), 308);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(form->Hit(c.point), c.hit);
+    }
+    form->CloseButton()->SetEnabled(false);
+    form->SysMenuIcon()->SetEnabled(false);
+    EXPECT_EQ(form->Hit(QPoint(290, 15)), HTOBJECT);
+    EXPECT_EQ(form->Hit(QPoint(20, 18)), HTCAPTION);
+}
+
+TEST_F(BaseFormTest, HitTestDependsOnBorderStyleAndState) {
+    {
+        SCOPED_TRACE("single border: no sizing edges; above the client is caption");
+        auto form = ShownFrameForm(bsSingle);
+        EXPECT_EQ(form->Hit(QPoint(2, 100)), HTBORDER);
+        EXPECT_EQ(form->Hit(QPoint(2, 2)), HTCAPTION);
+        EXPECT_EQ(form->Hit(QPoint(20, 18)), HTSYSMENU);
+    }
+    {
+        SCOPED_TRACE("tool window: the icon is not tested");
+        auto form = ShownFrameForm(bsToolWindow);
+        EXPECT_EQ(form->Hit(QPoint(20, 18)), HTCAPTION);
+    }
+    {
+        SCOPED_TRACE("maximized: no sizing edges");
+        auto form = ShownFrameForm();
+        form->DoMaximize();
+        EXPECT_EQ(form->Hit(QPoint(2, 100)), HTBORDER);
+    }
+    {
+        SCOPED_TRACE("no border: the caption zone is the top of the client, a label stays client");
+        auto form = ShownFrameForm(bsNone);
+        auto* label = new TLabel(form.get());
+        label->SetParent(form.get());
+        label->SetAutoSize(false);
+        label->SetBounds(140, 5, 40, 15);
+        EXPECT_EQ(form->Hit(QPoint(100, 10)), HTCAPTION);
+        EXPECT_EQ(form->Hit(QPoint(150, 10)), HTCLIENT);
+        EXPECT_EQ(form->Hit(QPoint(100, 2)), HTCLIENT);
+        EXPECT_EQ(form->Hit(QPoint(2, 100)), HTCLIENT);
+    }
+}
+
+TEST_F(BaseFormTest, APressAndReleaseOnACaptionButtonClicksItOnlyWhenBothAreOnIt) {
+    struct Case {
+        const char* what;
+        TCaptionButton* (TBaseForm::*button)() const;
+        QPoint releaseOffset;
+        std::vector<std::string> clicks;
+    };
+    const Case cases[] = {
+        {"min", &TBaseForm::MinButton, QPoint(), {"min"}},
+        {"max", &TBaseForm::MaxButton, QPoint(), {"max"}},
+        {"close", &TBaseForm::CloseButton, QPoint(), {"close"}},
+        {"custom", &TBaseForm::CustomButton, QPoint(), {"custom"}},
+        {"released off the button", &TBaseForm::CloseButton, QPoint(0, 40), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = ShownFrameForm();
+        TCaptionButton* button = (form.get()->*c.button)();
+        button->SetVisible(true);
+        const QPoint at = form->Centre(button);
+        QTest::mousePress(form.get(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(button->Pressed());
+        QTest::mouseRelease(form.get(), Qt::LeftButton, {}, at + c.releaseOffset);
+        EXPECT_FALSE(button->Pressed());
+        EXPECT_EQ(form->clicks, c.clicks);
+    }
+}
+
+TEST_F(BaseFormTest, ADisabledCloseButtonConsumesThePressAndDoesNothing) {
+    auto form = ShownFrameForm();
+    form->CloseButton()->SetEnabled(false);
+    const TRect before = form->BoundsRect();
+    const QPoint at = form->Centre(form->CloseButton());
+    QTest::mousePress(form.get(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(-30, 20)),
+                     QPointF(form->mapToGlobal(at + QPoint(-30, 20))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &move);
+    QTest::mouseRelease(form.get(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(form->clicks.empty());
+    EXPECT_EQ(Text(form->BoundsRect()), Text(before));
+}
+
+TEST_F(BaseFormTest, MovingTheMouseMakesButtonsHotAndLeavingClearsThem) {
+    auto form = ShownFrameForm();
+    const auto moveTo = [&form](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(form->mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &move);
+    };
+    moveTo(form->Centre(form->MinButton()));
+    EXPECT_TRUE(form->MinButton()->Hot());
+    form->MaxButton()->SetEnabled(false);
+    moveTo(form->Centre(form->MaxButton()));
+    EXPECT_FALSE(form->MinButton()->Hot());
+    EXPECT_FALSE(form->MaxButton()->Hot());
+    moveTo(form->Centre(form->CloseButton()));
+    EXPECT_TRUE(form->CloseButton()->Hot());
+    moveTo(QPoint(150, 100));
+    EXPECT_FALSE(form->CloseButton()->Hot());
+}
+
+TEST_F(BaseFormTest, SystemCommandsEndInTheButtonsOnClick) {
+    const struct {
+        WPARAM command;
+        const char* click;
+    } cases[] = {
+        {SC_MINIMIZE, "min"},
+        {SC_MAXIMIZE, "max"},
+        {SC_RESTORE, "restore"},
+        {SC_CLOSE | 0x2, "close"},
+    };
+    auto form = ShownFrameForm();
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        form->Perform(WM_SYSCOMMAND, c.command, 0);
+        expected.push_back(c.click);
+    }
+    EXPECT_EQ(form->clicks, expected);
+    // Another key than the space bar swallows the keyboard menu.
+    form->Perform(WM_SYSCOMMAND, SC_KEYMENU, 'F');
+    EXPECT_EQ(form->SystemMenu(), nullptr);
+}
+
+TEST_F(BaseFormTest, AltSpaceOpensTheSystemMenuWhoseItemsFollowTheState) {
+    auto form = ShownFrameForm();
+    QTest::keyClick(form.get(), Qt::Key_Space, Qt::AltModifier);
+    QMenu* menu = form->SystemMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), form->mapToGlobal(QPoint(12, 26)));
+    std::map<WPARAM, bool> enabled;
+    QAction* close = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const WPARAM command = WPARAM(action->data().toULongLong());
+        enabled[command] = action->isEnabled();
+        if (command == SC_CLOSE) close = action;
+    }
+    const std::map<WPARAM, bool> normal{{SC_RESTORE, false}, {SC_MOVE, true},     {SC_SIZE, true},
+                                        {SC_MINIMIZE, true}, {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
+    EXPECT_EQ(enabled, normal);
+    EXPECT_EQ(WPARAM(menu->defaultAction()->data().toULongLong()), SC_MAXIMIZE);
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    menu->hide();
+    EXPECT_FALSE(form->SystemMenuOpen());
+    ASSERT_TRUE(RunUntil([&form] { return !form->clicks.empty(); }));
+    EXPECT_EQ(form->clicks, std::vector<std::string>{"close"});
+}
+
+TEST_F(BaseFormTest, ASecondClickOnTheIconWithinTheDoubleClickTimeCloses) {
+    const int interval = QApplication::doubleClickInterval();
+    for (const int doubleClick : {60000, 0}) {
+        SCOPED_TRACE(doubleClick);
+        QApplication::setDoubleClickInterval(doubleClick);
+        auto form = ShownFrameForm();
+        const QPoint icon = form->Centre(form->SysMenuIcon());
+        QTest::mouseClick(form.get(), Qt::LeftButton, {}, icon);
+        ASSERT_NE(form->SystemMenu(), nullptr);
+        QCursor::setPos(form->mapToGlobal(icon));
+        form->SystemMenu()->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(form->clicks,
+                  doubleClick ? std::vector<std::string>{"close"} : std::vector<std::string>{});
+    }
+    QApplication::setDoubleClickInterval(interval);
+}
+
+TEST_F(BaseFormTest, MaximizeCoversTheWorkAreaWithTheSystemBordersOffScreenAndRestores) {
+    const TRect work = WorkArea();
+    auto form = ShownFrameForm();
+    const TRect normal = form->BoundsRect();
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(150, 12));
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    EXPECT_EQ(Text(form->BoundsRect()),
+              Text(TRect{work.left - 4, work.top - 4, work.right + 4, work.bottom + 4}));
+    EXPECT_FALSE(form->MaxButton()->Visible());
+    EXPECT_TRUE(form->RestoreButton()->Visible());
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(150, 12));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(Text(form->BoundsRect()), Text(normal));
+    EXPECT_TRUE(form->MaxButton()->Visible());
+    EXPECT_FALSE(form->RestoreButton()->Visible());
+}
+
+TEST_F(BaseFormTest, CaptionButtonsFollowBorderIconsAndBorderStyle) {
+    const TBorderIcons all = TBorderIcons(biSystemMenu) | biMinimize | biMaximize;
+    const struct {
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        // icon, min, max, restore, close visible; max enabled
+        std::array<bool, 6> expected;
+    } cases[] = {
+        {bsSizeable, all, {true, true, true, false, true, true}},
+        {bsSingle, TBorderIcons(biSystemMenu) | biMinimize, {true, true, true, false, true, false}},
+        {bsSizeable, TBorderIcons(biSystemMenu), {true, false, false, true, true, false}},
+        {bsDialog, all, {true, false, false, false, true, true}},
+        {bsToolWindow, TBorderIcons(), {false, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style) * 100 + int(c.icons));
+        TFrameForm form;
+        form.SetBorderStyle(c.style);
+        form.SetBorderIcons(c.icons);
+        form.UpdateCaptionButtons();
+        const std::array<bool, 6> seen{
+            form.SysMenuIcon()->Visible(), form.MinButton()->Visible(),
+            form.MaxButton()->Visible(),   form.RestoreButton()->Visible(),
+            form.CloseButton()->Visible(), form.MaxButton()->Enabled()};
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+TEST_F(BaseFormTest, CaptionButtonsTakeTheirPartsPositionsInTheWindow) {
+    auto form = ShownFrameForm();
+    TSkinItemPart close(nullptr);
+    close.Position.RelPos = 3;  // anchored to the top-right corner
+    close.Position.X = 30;
+    close.Position.Y = 5;
+    close.Position.Width = 20;
+    close.Position.Height = 18;
+    form->CloseButton()->SetFormPart(&close);
+    form->LayoutCaptionButtons();
+    const TRect expected = close.Position.CalcRect(TRect{0, 0, form->Width(), form->Height()});
+    EXPECT_EQ(Text(form->CloseButton()->Bounds()), Text(expected));
+    form->SetBounds(form->Left(), form->Top(), 400, 300);
+    EXPECT_EQ(Text(form->CloseButton()->Bounds()),
+              Text(close.Position.CalcRect(TRect{0, 0, 400, 300})));
+    form->CloseButton()->SetFormPart(nullptr);
+}
+
+TEST_F(BaseFormTest, CaptionButtonBoundsTakeABackwardRightOrBottomAsASize) {
+    TFrameForm form;
+    TCaptionButton* button = form.CustomButton();
+    button->SetBounds(TRect{10, 20, 5, 8});
+    EXPECT_EQ(Text(button->Bounds()), Text(TRect{10, 20, 15, 28}));
+    button->SetBounds(TRect{10, 20, 30, 40});
+    EXPECT_EQ(Text(button->Bounds()), Text(TRect{10, 20, 30, 40}));
 }
 
 }  // namespace
