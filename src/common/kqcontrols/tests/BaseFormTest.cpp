@@ -19,6 +19,7 @@
 
 #include "AppFixture.h"
 #include "kqcontrols/KQBaseForm.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -98,6 +99,12 @@ public:
 
     std::vector<std::string> clicks;
     bool excludeClient = true;
+    // The shape: the window less its 10 rightmost columns.
+    bool shaped = false;
+
+    HRGN CreateFormRegion() override {
+        return shaped ? CreateRectRgn(0, 0, Width() - 10, Height()) : nullptr;
+    }
 
     void PaintNC() override {
         const RECT whole{0, 0, Width(), Height()};
@@ -450,6 +457,230 @@ TEST_F(BaseFormTest, CaptionButtonBoundsTakeABackwardRightOrBottomAsASize) {
     EXPECT_EQ(Text(button->Bounds()), Text(TRect{10, 20, 15, 28}));
     button->SetBounds(TRect{10, 20, 30, 40});
     EXPECT_EQ(Text(button->Bounds()), Text(TRect{10, 20, 30, 40}));
+}
+
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+TEST_F(BaseFormTest, BufferedFramePaintingKeepsWhatTheMaskLeavesOut) {
+    const struct {
+        const char* what;
+        bool buffered;
+        bool excludeClient;
+        COLORREF client;
+    } cases[] = {
+        {"buffered, client excluded", true, true, kBlue},
+        {"buffered, nothing excluded", true, false, kRed},
+        {"straight into the context", false, true, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = ShownFrameForm();
+        form->grab();
+        form->excludeClient = c.excludeClient;
+        HDC dc = GetWindowDC(form->Handle());
+        const RECT whole{0, 0, form->Width(), form->Height()};
+        Fill(dc, whole, kBlue);
+        form->DrawNCArea(dc, whole, true, c.buffered,
+                         TNCPaintProc(form.get(), &TFrameForm::PaintNC));
+        EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
+        EXPECT_EQ(GetPixel(dc, 306, 230), kRed);
+        EXPECT_EQ(GetPixel(dc, 4, 28), c.client);
+        EXPECT_EQ(GetPixel(dc, 150, 100), c.client);
+        ReleaseDC(form->Handle(), dc);
+    }
+}
+
+TEST_F(BaseFormTest, TheShownWindowHasTheFrameAroundTheClientPaint) {
+    auto form = ShownFrameForm();
+    form->SetColor(clLime);
+    const QImage shown = form->grab().toImage();
+    EXPECT_EQ(shown.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(150, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(4, 28), qRgb(0, 255, 0));
+    EXPECT_EQ(shown.pixel(303, 227), qRgb(0, 255, 0));
+}
+
+TEST_F(BaseFormTest, PrintingWithTheFrameLeavesPixelsOutsideTheShapeUntouched) {
+    auto form = ShownFrameForm();
+    form->SetColor(clLime);
+    form->shaped = true;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, form->Width(), form->Height());
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ReleaseDC(nullptr, screen);
+    Fill(dc, RECT{0, 0, form->Width(), form->Height()}, kBlue);
+    form->Perform(WM_PRINT, WPARAM(dc), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
+    EXPECT_EQ(GetPixel(dc, 150, 100), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, form->Width() - 5, 1), kBlue);
+    EXPECT_EQ(GetPixel(dc, form->Width() - 5, 100), kBlue);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST_F(BaseFormTest, AnAutoDockingFormSnapsToTheWorkAreaEdgesItComesNear) {
+    const TRect work = WorkArea();
+    struct Case {
+        const char* what;
+        QPoint to;
+        QPoint expected;
+        TAutoDockPos dock;
+    };
+    const Case cases[] = {
+        {"left", QPoint(work.left + 7, 200), QPoint(work.left, 200), dpLeft},
+        {"top", QPoint(150, work.top - 6), QPoint(150, work.top), dpTop},
+        {"right", QPoint(work.right - 300 + 9, 200), QPoint(work.right - 300, 200), dpRight},
+        {"bottom wins over left", QPoint(work.left + 3, work.bottom - 200 - 4),
+         QPoint(work.left, work.bottom - 200), dpBottom},
+        {"out of reach", QPoint(work.left + 10, 200), QPoint(work.left + 10, 200), dpNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFrameForm form;
+        form.SetBounds(100, 100, 300, 200);
+        form.SetAutoDock(true);
+        form.SetBounds(c.to.x(), c.to.y(), 300, 200);
+        EXPECT_EQ(QPoint(form.Left(), form.Top()), c.expected);
+        EXPECT_EQ(form.DockPos(), c.dock);
+    }
+}
+
+TEST_F(BaseFormTest, WithoutAWindowManagerTheFormMovesAndSizesItselfWithTheMouse) {
+    struct Case {
+        const char* what;
+        QPoint press;
+        QPoint delta;
+        TRect expected;  // from (100, 100, 408, 332)
+    };
+    const Case cases[] = {
+        {"caption moves", QPoint(150, 12), QPoint(30, 20), TRect{130, 120, 438, 352}},
+        {"right border sizes", QPoint(305, 100), QPoint(25, 7), TRect{100, 100, 433, 332}},
+        {"bottom-left corner sizes", QPoint(2, 230), QPoint(-10, 15), TRect{90, 100, 408, 347}},
+        {"top border keeps a minimal height", QPoint(150, 2), QPoint(0, 500),
+         TRect{100, 299, 408, 332}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = ShownFrameForm();
+        ASSERT_EQ(Text(form->BoundsRect()), Text(TRect{100, 100, 408, 332}));
+        const QPoint start = form->mapToGlobal(c.press);
+        QTest::mousePress(form.get(), Qt::LeftButton, {}, c.press);
+        for (int step = 1; step <= 2; ++step) {
+            const QPoint global = start + c.delta * step / 2;
+            QMouseEvent move(QEvent::MouseMove, QPointF(form->mapFromGlobal(global)),
+                             QPointF(global), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &move);
+        }
+        const QPoint end = start + c.delta;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(form->mapFromGlobal(end)),
+                            QPointF(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &release);
+        EXPECT_EQ(Text(form->BoundsRect()), Text(c.expected));
+        // The grab is over: a later move changes nothing.
+        QMouseEvent later(QEvent::MouseMove, QPointF(10, 100), QPointF(end + QPoint(50, 50)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &later);
+        EXPECT_EQ(Text(form->BoundsRect()), Text(c.expected));
+    }
+}
+
+TEST_F(BaseFormTest, AModalFormIsOwnedByTheActiveWindowOrItsOwnersForm) {
+    TForm active(nullptr);
+    active.SetBounds(50, 50, 200, 150);
+    active.Show();
+    QApplication::setActiveWindow(&active);
+    TForm owning(nullptr);
+    auto* panel = new TPanel(&owning);
+    panel->SetParent(&owning);
+    owning.Show();
+    QApplication::setActiveWindow(&active);
+    const struct {
+        const char* what;
+        TComponent* owner;
+        TCustomForm* expected;
+    } cases[] = {
+        {"the active window", nullptr, &active},
+        {"the form of a windowed owner", panel, &owning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFrameForm modal(c.owner);
+        HWND owner = nullptr;
+        bool ownerEnabled = true;
+        Later([&] {
+            owner = GetWindow(modal.Handle(), GW_OWNER);
+            ownerEnabled = IsWindowEnabled(c.expected->Handle());
+            modal.SetModalResult(mrOk);
+        });
+        EXPECT_EQ(modal.ShowModal(), mrOk);
+        EXPECT_EQ(owner, c.expected->Handle());
+        EXPECT_FALSE(ownerEnabled);
+        EXPECT_TRUE(IsWindowEnabled(c.expected->Handle()));
+        QApplication::setActiveWindow(&active);
+    }
+}
+
+TEST_F(BaseFormTest, ClampToWorkAreaMovesRightAndBottomEdgesInFirst) {
+    const TRect w = WorkArea();
+    const struct {
+        TRect bounds;
+        TRect expected;
+    } cases[] = {
+        {TRect{w.right - 50, w.top + 10, w.right + 50, w.top + 60},
+         TRect{w.right - 100, w.top + 10, w.right, w.top + 60}},
+        {TRect{w.left - 20, w.bottom - 10, w.left + 80, w.bottom + 40},
+         TRect{w.left, w.bottom - 50, w.left + 100, w.bottom}},
+        {TRect{w.left - 10, w.top - 10, w.right + 10, w.top + 40},
+         TRect{w.left, w.top, w.right + 20, w.top + 50}},
+        {TRect{w.left + 5, w.top + 5, w.left + 50, w.top + 50},
+         TRect{w.left + 5, w.top + 5, w.left + 50, w.top + 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.bounds));
+        EXPECT_EQ(Text(ClampToWorkArea(c.bounds)), Text(c.expected));
+    }
+}
+
+TEST_F(BaseFormTest, CenterWindowCentresOverAWindowOrTheScreenInsideTheWorkArea) {
+    const TRect w = WorkArea();
+    TForm over(nullptr);
+    over.SetBounds(w.left + 100, w.top + 100, 300, 200);
+    over.Show();
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 100, 60);
+    window.Show();
+    CenterWindow(over.Handle(), window.Handle());
+    EXPECT_EQ(QPoint(window.Left(), window.Top()), QPoint(w.left + 200, w.top + 170));
+    over.SetBounds(w.right - 100, w.top + 100, 100, 100);
+    window.SetBounds(0, 0, 300, 60);
+    CenterWindow(over.Handle(), window.Handle());
+    EXPECT_EQ(QPoint(window.Left(), window.Top()), QPoint(w.right - 300, w.top + 120));
+    CenterWindow(nullptr, window.Handle());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(window.Left(), screen.x() + (screen.width() - 300) / 2);
+}
+
+TEST_F(BaseFormTest, FindBlockingPopupFindsTheVisibleEnabledWindowOwnedByTheWindow) {
+    TForm blocked(nullptr);
+    blocked.Show();
+    TForm unrelated(nullptr);
+    unrelated.Show();
+    TForm popup(nullptr);
+    popup.Show();
+    SetWindowLongPtr(popup.Handle(), GWLP_HWNDPARENT, LONG_PTR(HandleNumber(blocked.Handle())));
+    popup.raise();
+    EXPECT_EQ(FindBlockingPopup(blocked.Handle()), popup.Handle());
+    popup.Hide();
+    EXPECT_EQ(FindBlockingPopup(blocked.Handle()), nullptr);
 }
 
 }  // namespace
