@@ -8,11 +8,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
 
+#include "kqcontrols/KQWindowSystem.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Dispatcher.h"
@@ -240,6 +243,56 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
+    // Where a compositor blends windows the show animation is left to it.
+    if (!(ComponentState() & csDesigning) && BorderStyle() != bsNone && CompositorRunning())
+        m_showAnimate = false;
+}
+
+void TBaseForm::WMSettingChange(TMessage& message) {
+    TForm::Dispatch(message);
+    StoreSize();
+    UpdateSystemMetrics();
+    Reframe();
+    ApplyKeepingSize(kKeepStyleChanged);
+}
+
+// The form's own hint window shows the hint of the caption button under the cursor.
+void TBaseForm::CMHintShow(TMessage& message) {
+    TForm::Dispatch(message);
+    auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+    if (!info || info->HintControl != this) return;
+    const QPoint point = info->CursorPos + ClientOffset();
+    for (TCaptionButton* button : {m_customButton.get(), m_minButton.get(), m_maxButton.get(),
+                                   m_restoreButton.get(), m_closeButton.get()}) {
+        if (!button->Visible() || !button->HasHint() || !button->Contains(point)) continue;
+        const TRect bounds = button->Bounds();
+        const QPoint offset = ClientOffset();
+        info->HintStr = button->Hint();
+        info->CursorRect = TRect{bounds.left - offset.x(), bounds.top - offset.y(),
+                                 bounds.right - offset.x(), bounds.bottom - offset.y()};
+        return;
+    }
+}
+
+// On show: the buttons are placed, an auto-docking form snaps, a modal form comes fully into
+// the work area, and the show animation fades the window in where a compositor blends windows.
+void TBaseForm::Shown() {
+    LayoutCaptionButtons();
+    if ((FormState() & fsModal) && CurrentState() == wsNormal) {
+        const TRect inside = ClampToWorkArea(BoundsRect());
+        TForm::SetBounds(inside.left, inside.top, Width(), Height());
+    }
+    if (m_autoDock) SnapToEdges();
+    if (!m_showAnimate || AlphaBlend() || CurrentState() == wsMaximized || !CompositorRunning())
+        return;
+    m_activeCaption = true;
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(m_animateTime);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool TBaseForm::DrawsFrame() const {
@@ -373,6 +426,8 @@ void TBaseForm::NCMetricsChanged(TObject*) {
 void TBaseForm::CreateWnd() {
     TForm::CreateWnd();
     StoreSize();
+    // A form with its own task bar entry has no owner (no transient parent).
+    if (m_taskIcon && !Parent()) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, 0);
     if (m_autoDock) SetAutoDock(true);
     UpdateFrameState();
 }
@@ -602,6 +657,10 @@ bool TBaseForm::event(QEvent* event) {
             break;
         case QEvent::ActivationChange:
             Perform(WM_NCACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            if (isActiveWindow() && !m_animating) ExpandIfCollapsed();
+            break;
+        case QEvent::Show:
+            if (!static_cast<QShowEvent*>(event)->spontaneous()) Shown();
             break;
         default:
             break;
@@ -825,20 +884,12 @@ void TBaseForm::CloseButtonClick(TObject*) {
     Close();
 }
 
-namespace {
-
-// A window manager that keeps window states (maximized) itself: the X11 one. Without one (the
-// offscreen platform) the form lays the maximized window out itself.
-bool WindowManagerKeepsStates() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-}  // namespace
-
 void TBaseForm::DoMaximize() {
     if (CurrentState() == wsMaximized) return;
     m_restoreBounds = BoundsRect();
-    if (WindowManagerKeepsStates()) {
+    // A window manager keeps the maximized state itself; without one (the offscreen platform, a
+    // bare X server) the form lays the maximized window out itself.
+    if (WindowManagerRunning()) {
         SetWindowState(wsMaximized);
     } else {
         RecordWindowState(wsMaximized);

@@ -19,6 +19,7 @@
 
 #include "AppFixture.h"
 #include "kqcontrols/KQBaseForm.h"
+#include "kqcontrols/KQHintWindow.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -681,6 +682,143 @@ TEST_F(BaseFormTest, FindBlockingPopupFindsTheVisibleEnabledWindowOwnedByTheWind
     EXPECT_EQ(FindBlockingPopup(blocked.Handle()), popup.Handle());
     popup.Hide();
     EXPECT_EQ(FindBlockingPopup(blocked.Handle()), nullptr);
+}
+
+TEST_F(BaseFormTest, SystemMetricsFollowTheBorderStyle) {
+    const struct {
+        TFormBorderStyle style;
+        int border, caption;
+        TRect inset;  // the default NCMetrics while the frame is drawn
+    } cases[] = {
+        {bsSizeable, 4, 19, TRect{4, 28, 4, 4}},    {bsSingle, 3, 19, TRect{4, 28, 4, 4}},
+        {bsDialog, 3, 19, TRect{4, 28, 4, 4}},      {bsToolWindow, 3, 16, TRect{4, 28, 4, 4}},
+        {bsSizeToolWin, 4, 16, TRect{4, 28, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        auto form = ShownFrameForm(c.style);
+        const TNCMetrics& sys = form->SystemMetrics();
+        EXPECT_EQ(Text(TRect{sys.Left(), sys.Top(), sys.Right(), sys.Bottom()}),
+                  Text(TRect{c.border, c.border, c.border, c.border}));
+        EXPECT_EQ(sys.CaptionHeight(), c.caption);
+        EXPECT_EQ(Text(form->NonClientInset()), Text(c.inset));
+    }
+}
+
+TEST_F(BaseFormTest, TheFormsHintIsTheHintOfTheCaptionButtonUnderTheCursor) {
+    auto form = ShownFrameForm();
+    form->MinButton()->SetHint("Minimize");
+    form->CloseButton()->SetHint("Close");
+    const QPoint offset = form->ClientOffset();
+    const struct {
+        QPoint window;
+        QString hint;
+    } cases[] = {
+        {form->Centre(form->MinButton()), "Minimize"},
+        {form->Centre(form->CloseButton()), "Close"},
+        {form->Centre(form->MaxButton()), "form"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint.toStdString());
+        THintInfo info;
+        info.HintControl = form.get();
+        info.CursorPos = c.window - offset;
+        info.HintStr = "form";
+        form->Perform(CM_HINTSHOW, 0, LPARAM(&info));
+        EXPECT_EQ(info.HintStr, c.hint);
+    }
+    THintInfo info;
+    info.HintControl = form.get();
+    info.CursorPos = form->Centre(form->CloseButton()) - offset;
+    form->Perform(CM_HINTSHOW, 0, LPARAM(&info));
+    const TRect close = form->CloseButton()->Bounds();
+    EXPECT_EQ(Text(info.CursorRect),
+              Text(TRect{close.left - offset.x(), close.top - offset.y(), close.right - offset.x(),
+                         close.bottom - offset.y()}));
+}
+
+TEST_F(BaseFormTest, ADockedFormSlidesOutLeavingAStripAndBack) {
+    const TRect work = WorkArea();
+    struct TDockLog {
+        std::vector<std::string> events;
+        void Before(TObject*) { events.push_back("before"); }
+        void After(TObject*) { events.push_back("after"); }
+    } log;
+    auto form = ShownFrameForm();
+    form->OnBeforeDock = TNotifyEvent(&log, &TDockLog::Before);
+    form->OnAfterDock = TNotifyEvent(&log, &TDockLog::After);
+    form->SetAutoDock(true);
+    form->SetBounds(200, work.top + 3, form->Width(), form->Height());
+    ASSERT_EQ(form->DockPos(), dpTop);
+    form->DockSlide(true);
+    EXPECT_TRUE(form->Collapsed());
+    EXPECT_EQ(form->Top(), work.top + 2 - form->Height());
+    EXPECT_EQ(form->Left(), 200);
+    form->DockSlide(false);
+    EXPECT_FALSE(form->Collapsed());
+    EXPECT_EQ(form->Top(), work.top);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"before", "after", "before", "after"}));
+    // Undocked forms do not slide.
+    form->SetDockPos(dpNone);
+    form->DockSlide(true);
+    EXPECT_FALSE(form->Collapsed());
+}
+
+TEST_F(BaseFormTest, ATaskIconFormHasNoOwnerWindow) {
+    for (const bool taskIcon : {false, true}) {
+        SCOPED_TRACE(taskIcon);
+        TFrameForm form;
+        form.SetTaskIcon(taskIcon);
+        form.Show();
+        EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER) == nullptr, taskIcon);
+    }
+}
+
+TEST_F(BaseFormTest, TheHintWindowIsTallerStaysOnTheDesktopAndSizesToItsText) {
+    TKQHintWindow hint(nullptr);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const int right = desktop.x() + desktop.width();
+    const int bottom = desktop.y() + desktop.height();
+    const struct {
+        const char* what;
+        TRect rect;
+        TRect expected;
+    } cases[] = {
+        {"inside", TRect{10, 20, 60, 36}, TRect{10, 20, 60, 40}},
+        {"past the bottom-right corner", TRect{right - 20, bottom - 5, right + 30, bottom + 11},
+         TRect{right - 50, bottom - 20, right, bottom}},
+        {"past the top-left corner", TRect{-30, -10, 20, 6}, TRect{0, 0, 50, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hint.ActivateHint(c.rect, "Hint");
+        EXPECT_EQ(Text(hint.BoundsRect()), Text(c.expected));
+        EXPECT_TRUE(hint.isVisible());
+    }
+    hint.SetCaption("A longer text");
+    const QSize text = hint.fontMetrics().size(0, "A longer text");
+    EXPECT_EQ(hint.Width(), text.width() + 6);
+    EXPECT_EQ(hint.Height(), text.height() + 4);
+}
+
+TEST_F(BaseFormTest, TheHintWindowAnimatesOnlyShortTextsAfterAQuietSpell) {
+    TKQHintWindow hint(nullptr);
+    hint.ActivateHint(TRect{10, 20, 60, 36}, QString(120, 'x'));
+    EXPECT_EQ(hint.LastAnimation(), TKQHintWindow::saNone);
+    hint.ActivateHint(TRect{10, 20, 60, 36}, "Short");
+    EXPECT_NE(hint.LastAnimation(), TKQHintWindow::saNone);
+    EXPECT_NE(hint.LastAnimation(), TKQHintWindow::saFade);  // no compositor offscreen
+    hint.ReleaseHandle();
+    hint.ActivateHint(TRect{10, 20, 60, 36}, "Short");
+    EXPECT_EQ(hint.LastAnimation(), TKQHintWindow::saNone);
+}
+
+TEST_F(BaseFormTest, InstallFormBaseMakesItTheApplicationsHintWindow) {
+    const THintWindowClass previous = HintWindowClass;
+    InstallFormBase();
+    std::unique_ptr<THintWindow> window(HintWindowClass(nullptr));
+    EXPECT_NE(dynamic_cast<TKQHintWindow*>(window.get()), nullptr);
+    HintWindowClass = previous;
 }
 
 }  // namespace
