@@ -362,12 +362,13 @@ void TBaseForm::SetSkinEnabled(bool value) {
 
 // While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
 // window manager frames the window and the widget is the client area.
+// A minimized window draws no frame, but keeps its Qt window and inset as they were until it is
+// restored (remaking a minimized window would bring it back).
 void TBaseForm::UpdateFrameState() {
-    const bool draws = HandleAllocated() && !isMinimized() && m_skinEnabled && m_skinActive;
-    if (draws != m_drawsFrame) {
-        m_drawsFrame = draws;
-        SetDrawsOwnFrame(draws);
-    }
+    const bool skinned = HandleAllocated() && m_skinEnabled && m_skinActive;
+    m_drawsFrame = skinned && !isMinimized();
+    if (isMinimized()) return;
+    SetDrawsOwnFrame(skinned);
     SetNonClientInset(FrameInset());
     LayoutCaptionButtons();
     update();
@@ -723,6 +724,7 @@ bool TBaseForm::GrabMouseInput(QEvent* event) {
     TRect bounds = grab.Bounds;
     if (grab.HitCode == HTCAPTION) {
         m_userMoving = true;
+        m_dockPos = dpNone;
         SetBounds(bounds.left + delta.x(), bounds.top + delta.y(), bounds.right - bounds.left,
                   bounds.bottom - bounds.top);
         return true;

@@ -821,4 +821,51 @@ TEST_F(BaseFormTest, InstallFormBaseMakesItTheApplicationsHintWindow) {
     HintWindowClass = previous;
 }
 
+TEST_F(BaseFormTest, MinimizingStopsTheFrameAndRestoringBringsItBack) {
+    auto form = ShownFrameForm();
+    const TRect inset = form->NonClientInset();
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, form->Centre(form->MinButton()));
+    EXPECT_EQ(form->clicks, std::vector<std::string>{"min"});
+    form->DoMinimize();
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_TRUE(form->RestoreButton()->Visible());
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    form->DoRestore();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(Text(form->NonClientInset()), Text(inset));
+    EXPECT_FALSE(form->RestoreButton()->Visible());
+}
+
+TEST_F(BaseFormTest, ARightClickOnTheCaptionOpensTheSystemMenuThere) {
+    auto form = ShownFrameForm();
+    QTest::mouseClick(form.get(), Qt::RightButton, {}, QPoint(150, 100));
+    EXPECT_EQ(form->SystemMenu(), nullptr);
+    QTest::mouseClick(form.get(), Qt::RightButton, {}, QPoint(150, 12));
+    ASSERT_NE(form->SystemMenu(), nullptr);
+    EXPECT_EQ(form->SystemMenu()->pos(), form->mapToGlobal(QPoint(150, 12)));
+    form->SystemMenu()->hide();
+}
+
+TEST_F(BaseFormTest, SizingBordersShowSizingCursors) {
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {QPoint(2, 100), Qt::SizeHorCursor},   {QPoint(305, 100), Qt::SizeHorCursor},
+        {QPoint(150, 230), Qt::SizeVerCursor}, {QPoint(2, 2), Qt::SizeFDiagCursor},
+        {QPoint(2, 230), Qt::SizeBDiagCursor}, {QPoint(150, 12), Qt::ArrowCursor},
+    };
+    auto form = ShownFrameForm();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.at), QPointF(form->mapToGlobal(c.at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &move);
+        EXPECT_EQ(form->cursor().shape(), c.shape);
+    }
+}
+
 }  // namespace
