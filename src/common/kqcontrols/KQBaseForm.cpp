@@ -243,6 +243,7 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
+    StoreSize();
     // Where a compositor blends windows the show animation is left to it.
     if (!(ComponentState() & csDesigning) && BorderStyle() != bsNone && CompositorRunning())
         m_showAnimate = false;
@@ -589,7 +590,9 @@ void TBaseForm::WMNCLButtonDown(TMessage& message) {
     const LRESULT hit = LRESULT(message.WParam);
     if (hit == HTCAPTION) {
         raise();
-        if (CurrentState() != wsMaximized) StartMoveOrSize(HTCAPTION, screen);
+        // The move starts once the mouse moves, so that a double-click still reaches the
+        // caption when the window manager takes the pointer for the move.
+        if (CurrentState() != wsMaximized) m_pendingMove = screen;
     } else if (hit == HTSYSMENU) {
         if (m_systemMenuOpen) return;
         m_systemMenuFromIcon = true;
@@ -632,6 +635,7 @@ void TBaseForm::WMNCLButtonDblClk(TMessage& message) {
 
 // Tracks the mouse leaving the band: out of the window, or into the client area.
 bool TBaseForm::event(QEvent* event) {
+    if (m_pendingMove && StartPendingMove(event)) return true;
     if (m_grab && GrabMouseInput(event)) return true;
     switch (event->type()) {
         case QEvent::Leave:
@@ -707,6 +711,29 @@ void TBaseForm::StartMoveOrSize(LRESULT hitCode, QPoint screen) {
     }
     m_grab = TGrab{hitCode, screen, BoundsRect()};
     if (isVisible()) grabMouse();
+}
+
+// A caption press turns into a move when the mouse moves the drag distance with the button down;
+// a release first leaves it a click.
+bool TBaseForm::StartPendingMove(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint start = *m_pendingMove;
+    if (!(mouse->buttons() & Qt::LeftButton)) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if ((mouse->globalPosition().toPoint() - start).manhattanLength() <
+        QApplication::startDragDistance())
+        return true;
+    m_pendingMove.reset();
+    StartMoveOrSize(HTCAPTION, start);
+    if (m_grab) GrabMouseInput(event);
+    return true;
 }
 
 bool TBaseForm::GrabMouseInput(QEvent* event) {

@@ -374,6 +374,7 @@ private:
     TWindowState CurrentState() const;
     TCaptionButton* const* Buttons() const { return m_buttons.data(); }
     void StartMoveOrSize(LRESULT hitCode, QPoint screen);
+    bool StartPendingMove(QEvent* event);
     bool GrabMouseInput(QEvent* event);
     void ApplyMaximizedBounds();
     void UpdateSystemMenu();
@@ -427,6 +428,7 @@ private:
     TFormBorderStyle m_metricsStyle = bsSizeable;
     bool m_ncTracking = false;
     bool m_sizingCursor = false;
+    std::optional<QPoint> m_pendingMove;
     std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
 };

@@ -564,6 +564,8 @@ TEST_F(BaseFormTest, WithoutAWindowManagerTheFormMovesAndSizesItselfWithTheMouse
     };
     const Case cases[] = {
         {"caption moves", QPoint(150, 12), QPoint(30, 20), TRect{130, 120, 438, 352}},
+        {"a caption move short of the drag distance", QPoint(150, 12), QPoint(4, 2),
+         TRect{100, 100, 408, 332}},
         {"right border sizes", QPoint(305, 100), QPoint(25, 7), TRect{100, 100, 433, 332}},
         {"bottom-left corner sizes", QPoint(2, 230), QPoint(-10, 15), TRect{90, 100, 408, 347}},
         {"top border keeps a minimal height", QPoint(150, 2), QPoint(0, 500),
