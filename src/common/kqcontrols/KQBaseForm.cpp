@@ -244,9 +244,6 @@ void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
     StoreSize();
-    // Where a compositor blends windows the show animation is left to it.
-    if (!(ComponentState() & csDesigning) && BorderStyle() != bsNone && CompositorRunning())
-        m_showAnimate = false;
 }
 
 void TBaseForm::WMSettingChange(TMessage& message) {
@@ -300,6 +297,8 @@ bool TBaseForm::DrawsFrame() const {
     return m_drawsFrame;
 }
 
+// A window's tool-window style follows its border style on this platform, so the style its
+// frame has is always the form's own.
 TFormBorderStyle TBaseForm::EffectiveBorderStyle() const {
     return BorderStyle();
 }
@@ -312,10 +311,6 @@ bool TBaseForm::IsSizeable() const {
 // The icon and the minimize, maximize and restore buttons belong to single and sizeable frames.
 bool TBaseForm::HasButtonBorder() const {
     return BorderStyle() == bsSingle || BorderStyle() == bsSizeable;
-}
-
-bool TBaseForm::ShowsCaptionIcon() const {
-    return HasButtonBorder();
 }
 
 TWindowState TBaseForm::CurrentState() const {
@@ -362,9 +357,9 @@ void TBaseForm::SetSkinEnabled(bool value) {
 }
 
 // While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
-// window manager frames the window and the widget is the client area.
-// A minimized window draws no frame, but keeps its Qt window and inset as they were until it is
-// restored (remaking a minimized window would bring it back).
+// window manager frames the window and the widget is the client area. A minimized window draws
+// no frame but keeps its Qt window and inset until it is restored (remaking a minimized window
+// would bring it back).
 void TBaseForm::UpdateFrameState() {
     const bool skinned = HandleAllocated() && m_skinEnabled && m_skinActive;
     m_drawsFrame = skinned && !isMinimized();
@@ -381,10 +376,9 @@ TRect TBaseForm::FrameInset() {
     if (m_metricsStyle != BorderStyle()) UpdateSystemMetrics();
     if (!m_drawsFrame || BorderStyle() == bsNone) return TRect{0, 0, 0, 0};
     const TNCMetrics& sys = *m_systemMetrics;
-    const int caption = EffectiveBorderStyle() == bsNone ? 0 : sys.CaptionHeight();
     NCCALCSIZE_PARAMS params{};
-    params.rgrc[0] =
-        RECT{sys.Left(), sys.Top() + caption, Width() - sys.Right(), Height() - sys.Bottom()};
+    params.rgrc[0] = RECT{sys.Left(), sys.Top() + sys.CaptionHeight(), Width() - sys.Right(),
+                          Height() - sys.Bottom()};
     Perform(WM_NCCALCSIZE, 1, LPARAM(&params));
     const RECT& client = params.rgrc[0];
     return TRect{client.left, client.top, Width() - client.right, Height() - client.bottom};

@@ -22,7 +22,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -368,11 +367,9 @@ private:
     LRESULT HitTest(QPoint windowPoint, LRESULT platformResult);
     void PaintFrame(HDC dc, bool buffered);
     bool IsSizeable() const;
-    bool ShowsCaptionIcon() const;
     bool HasButtonBorder() const;
     TFormBorderStyle EffectiveBorderStyle() const;
     TWindowState CurrentState() const;
-    TCaptionButton* const* Buttons() const { return m_buttons.data(); }
     void StartMoveOrSize(LRESULT hitCode, QPoint screen);
     bool StartPendingMove(QEvent* event);
     bool GrabMouseInput(QEvent* event);
@@ -427,7 +424,6 @@ private:
     bool m_drawsFrame = false;
     TFormBorderStyle m_metricsStyle = bsSizeable;
     bool m_ncTracking = false;
-    bool m_sizingCursor = false;
     std::optional<QPoint> m_pendingMove;
     std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
