@@ -525,7 +525,19 @@ bool IsSizingCode(LRESULT hit) {
 
 }  // namespace
 
+// A press on the disabled form brings forward the window it waits for.
 void TBaseForm::WMSetCursor(TMessage& message) {
+    const UINT mouseMessage = HIWORD(std::uintptr_t(message.LParam));
+    if (std::int16_t(LOWORD(std::uintptr_t(message.LParam))) == HTERROR &&
+        (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+         mouseMessage == WM_MBUTTONDOWN)) {
+        if (HWND popup = FindBlockingPopup(Handle())) {
+            SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetActiveWindow(popup);
+        }
+        message.Result = 1;
+        return;
+    }
     if (!m_drawsFrame) return TForm::Dispatch(message);
     TCursor cursor = crDefault;
     switch (LOWORD(std::uintptr_t(message.LParam))) {

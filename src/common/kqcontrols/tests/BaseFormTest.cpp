@@ -870,4 +870,21 @@ TEST_F(BaseFormTest, SizingBordersShowSizingCursors) {
     }
 }
 
+TEST_F(BaseFormTest, APressOnADisabledFormBringsForwardTheWindowItWaitsFor) {
+    auto form = ShownFrameForm();
+    TForm popup(nullptr);
+    popup.SetBounds(500, 100, 100, 80);
+    popup.Show();
+    SetWindowLongPtr(popup.Handle(), GWLP_HWNDPARENT, LONG_PTR(HandleNumber(form->Handle())));
+    TForm other(nullptr);
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(GetActiveWindow(), other.Handle());
+    form->SetEnabled(false);
+    ASSERT_EQ(FindBlockingPopup(form->Handle()), popup.Handle());
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_TRUE(RunUntil([&popup] { return GetActiveWindow() == popup.Handle(); }));
+    form->SetEnabled(true);
+}
+
 }  // namespace
