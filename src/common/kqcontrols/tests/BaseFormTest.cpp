@@ -99,7 +99,10 @@ public:
     }
 
     std::vector<std::string> clicks;
+    int skinLoads = 0;
     bool excludeClient = true;
+
+    void LoadSkin() override { ++skinLoads; }
     // The shape: the window less its 10 rightmost columns.
     bool shaped = false;
 
@@ -885,6 +888,29 @@ TEST_F(BaseFormTest, APressOnADisabledFormBringsForwardTheWindowItWaitsFor) {
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_TRUE(RunUntil([&popup] { return GetActiveWindow() == popup.Handle(); }));
     form->SetEnabled(true);
+}
+
+TEST_F(BaseFormTest, DisablingTheSkinLetsTheWindowManagerFrameTheFormKeepingTheClientSize) {
+    auto form = ShownFrameForm();
+    ASSERT_EQ(form->skinLoads, 1);  // after construction, before the skin was active
+    form->SetSkinEnabled(false);
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(300, 200));
+    EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(300, 200));
+    form->SetSkinEnabled(true);
+    EXPECT_EQ(form->skinLoads, 1);  // the skin is still active: nothing to load
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(300, 200));
+    EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(308, 232));
+}
+
+TEST_F(BaseFormTest, NonClientActivationRecordsTheCaptionStateAndAnswersItself) {
+    auto form = ShownFrameForm();
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 0, 0), 1);
+    EXPECT_FALSE(form->ActiveCaption());
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 1, 0), 1);
+    EXPECT_TRUE(form->ActiveCaption());
 }
 
 }  // namespace
