@@ -913,4 +913,33 @@ TEST_F(BaseFormTest, NonClientActivationRecordsTheCaptionStateAndAnswersItself) 
     EXPECT_TRUE(form->ActiveCaption());
 }
 
+TEST_F(BaseFormTest, TheIconCopyIsTheFormsIconAtSixteenPixels) {
+    void* bits = nullptr;
+    HBITMAP color = CreateTopDownSection32(32, 32, &bits);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < 32 * 32; ++i) pixels[i] = (i % 32) < 16 ? 0xFFFF0000u : 0xFF0000FFu;
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+    ICONINFO info{true, 0, 0, mask, color};
+    TIcon icon;
+    icon.SetHandle(CreateIconIndirect(&info));
+    DeleteObject(color);
+    DeleteObject(mask);
+    TFrameForm form;
+    form.SetIcon(&icon);
+    TIcon* copy = form.SysMenuIcon()->IconCopy();
+    ASSERT_FALSE(copy->Empty());
+    EXPECT_EQ(QSize(copy->Width(), copy->Height()), QSize(16, 16));
+    ICONINFO scaled{};
+    ASSERT_TRUE(GetIconInfo(copy->Handle(), &scaled));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, scaled.hbmColor);
+    EXPECT_EQ(GetPixel(dc, 2, 8), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 13, 8), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(scaled.hbmColor);
+    DeleteObject(scaled.hbmMask);
+    EXPECT_EQ(form.SysMenuIcon()->IconCopy(), copy);
+}
+
 }  // namespace
