@@ -151,8 +151,9 @@ public:
     ~TCustomForm() override;
 
     // Runs OnCreate once; Application.CreateForm calls it after construction, and a form shown
-    // without it runs it before it first shows.
-    void AfterConstruction();
+    // without it runs it before it first shows. Descendants extend it (calling this one first)
+    // and must stay safe to run again.
+    virtual void AfterConstruction();
 
     void Show();
     void Hide();
@@ -244,6 +245,9 @@ protected:
     virtual void DoClose(TCloseAction& action);
     virtual void Activate();
     virtual void Deactivate();
+    // Records the state a descendant brought the window to by itself (a maximize the form lays
+    // out on its own), without asking the window system for it.
+    void RecordWindowState(TWindowState value) { m_windowState = value; }
     bool event(QEvent* event) override;
 
     BEGIN_MESSAGE_MAP
