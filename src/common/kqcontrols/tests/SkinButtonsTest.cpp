@@ -10,11 +10,14 @@
 #include <QTextStream>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "StockTestSupport.h"
+#include "kqcontrols/BmpUtils.h"
+#include "kqcontrols/GPGraphics.h"
 #include "kqcontrols/KQAssociateSkinButton.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQPanel.h"
@@ -171,6 +174,94 @@ TEST_F(SkinButtonsTest, SkinButtonStatesDrawAsTheOraclesPredict) {
             << c.name;
         delete button;
     }
+}
+
+// The pixels inside a rectangle of the picture that pass a test of their colour.
+std::vector<TPoint> PixelsWhere(const TPixels& pixels, const TRect& rect,
+                                const std::function<bool(COLORREF)>& test) {
+    std::vector<TPoint> found;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            if (test(pixels.At(x, y))) found.push_back(TPoint{x, y});
+    return found;
+}
+
+std::array<int, 4> BoundsOf(const std::vector<TPoint>& points) {
+    std::array<int, 4> bounds{1 << 20, 1 << 20, -1, -1};
+    for (const TPoint& p : points)
+        bounds = {std::min<int>(bounds[0], p.x), std::min<int>(bounds[1], p.y),
+                  std::max<int>(bounds[2], p.x + 1), std::max<int>(bounds[3], p.y + 1)};
+    return bounds;
+}
+
+bool Reddish(COLORREF c) {
+    return GetRValue(c) > GetBValue(c) + 60;
+}
+bool Bluish(COLORREF c) {
+    return GetBValue(c) > GetRValue(c) + 60;
+}
+bool Ink(COLORREF c) {
+    return c != RGB(255, 255, 255);
+}
+
+// Text is checked by invariants: its colours, the shadow one pixel right and down, its place.
+TEST_F(SkinButtonsTest, TheCaptionTakesTheStateFontWithItsShadowAndMovesWhilePressed) {
+    TTestSkin skin;
+    skin.AddPicture(QStringLiteral("Face.png"), Solid(8, 8, qRgb(255, 255, 255)));
+    const QString state = QStringLiteral(
+        "<State Left=\"0\" Top=\"0\" Width=\"8\" Height=\"8\">"
+        "<Font Color=\"$000000FF\" ShadowColor=\"$00FF0000\"/></State>");
+    skin.SetXml(QStringLiteral("<Item name=\"Face\"><Part id=\"0\" FillMode=\"stretch\">"
+                               "<Graphic Name=\"Face.png\"/>") +
+                state + state + state + QStringLiteral("</Part></Item>\n"));
+    skin.Select();
+    auto* button = new TKQSkinButton(&form);
+    button->SetSkinName(QStringLiteral("Face"));
+    button->SetBounds(10, 10, 80, 30);
+    button->SetCaption(QStringLiteral("HIH"));
+    button->SetParent(&form);
+    TPixels pixels(300, 200);
+    Paint(pixels);
+    const TRect area = button->BoundsRect();
+    const auto text = BoundsOf(PixelsWhere(pixels, area, Reddish));
+    const auto shadow = BoundsOf(PixelsWhere(pixels, area, Bluish));
+    const auto ink = BoundsOf(PixelsWhere(pixels, area, Ink));
+    ASSERT_GE(text[2], 0);
+    ASSERT_GE(shadow[2], 0);
+    EXPECT_EQ(shadow[2], text[2] + 1);
+    EXPECT_EQ(shadow[3], text[3] + 1);
+    EXPECT_LE(std::abs((ink[0] - 10) - (90 - ink[2])), 1);  // centred
+    button->SetDown(true);
+    Paint(pixels);
+    EXPECT_EQ(BoundsOf(PixelsWhere(pixels, area, Ink)),
+              (std::array<int, 4>{ink[0] + 1, ink[1] + 1, ink[2] + 1, ink[3] + 1}));
+}
+
+TEST_F(SkinButtonsTest, AGlyphPictureIsPlacedByItsOwnSizeAndGreyWhenDisabled) {
+    auto* button = new TKQSkinButton(&form);
+    button->SetBounds(10, 10, 80, 30);
+    button->SetCaption(QString());
+    QTemporaryDir folder;
+    Solid(12, 6, qRgb(255, 0, 0)).save(folder.filePath(QStringLiteral("glyph.png")));
+    std::unique_ptr<TGPGraphic> glyph(
+        LoadGPGraphicFromFile(folder.filePath(QStringLiteral("glyph.png"))));
+    ASSERT_NE(glyph, nullptr);
+    button->Glyph()->SetGraphic(glyph.get());
+    button->SetParent(&form);
+    EXPECT_EQ(button->GetGlyphSize().cx, 12);
+    EXPECT_EQ(button->GetGlyphSize().cy, 6);
+    TPixels pixels(300, 200);
+    Paint(pixels);
+    const auto red = [](COLORREF c) { return c == RGB(255, 0, 0); };
+    EXPECT_EQ(BoundsOf(PixelsWhere(pixels, button->BoundsRect(), red)),
+              (std::array<int, 4>{10 + 34, 10 + 12, 10 + 46, 10 + 18}));
+    button->SetEnabled(false);
+    Paint(pixels);
+    EXPECT_TRUE(PixelsWhere(pixels, button->BoundsRect(), red).empty());
+    const COLORREF grey = pixels.At(10 + 40, 10 + 15);
+    EXPECT_EQ(GetRValue(grey), GetGValue(grey));
+    EXPECT_EQ(GetGValue(grey), GetBValue(grey));
+    EXPECT_NE(grey, RGB(255, 255, 255));
 }
 
 TEST_F(SkinButtonsTest, AStretchPartFillsTheButtonAndOthersDrawCentredAtTheirSize) {
@@ -345,6 +436,36 @@ TEST_F(SkinButtonsTest, AnAssociateButtonWithoutPartDrawsTheCaptionGlyph) {
             }
         EXPECT_EQ(differing, 0) << enabled;
         EXPECT_TRUE(anyMark);
+        delete button;
+    }
+}
+
+TEST_F(SkinButtonsTest, AnAssociateButtonStretchesItsPartStates) {
+    struct Case {
+        const char* name;
+        std::function<void(TAssociateSkinButton*)> input;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"normal", [](TAssociateSkinButton*) {}, "0"},
+        {"hot", [](TAssociateSkinButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); }, "1"},
+        {"pressed", [](TAssociateSkinButton* b) { Press(b, 3, 3); }, "2"},
+        {"disabled", [](TAssociateSkinButton* b) { b->SetEnabled(false); }, "3"},
+    };
+    for (const Case& c : cases) {
+        auto* button = new TAssociateSkinButton(&form);
+        button->SetSkinName(QStringLiteral("Button"));
+        button->SetBounds(20, 10, 32, 25);
+        button->SetCaption(QString());
+        button->SetParent(&form);
+        c.input(button);
+        TPixels pixels(300, 200);
+        Paint(pixels);
+        EXPECT_EQ(OracleDifference(
+                      pixels, button->BoundsRect(),
+                      Oracle(QStringLiteral("Button"), QString::fromLatin1(c.state), 32, 25)),
+                  0)
+            << c.name;
         delete button;
     }
 }
