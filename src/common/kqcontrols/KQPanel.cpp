@@ -40,9 +40,11 @@ void TKQPanel::ApplySkin() {
     Invalidate();
 }
 
+// A popup panel read visible has its filter from the start.
 void TKQPanel::Loaded() {
     TCustomControl::Loaded();
     ApplySkin();
+    VisibleChanged();
 }
 
 void TKQPanel::Paint() {

@@ -277,6 +277,7 @@ void TKQSkinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
     } else if (m_exclusive) {
         SetState(m_down ? bsExclusive : bsUp);
     } else {
+        if (m_down) Invalidate();
         m_down = false;
         SetState(bsUp);
     }
