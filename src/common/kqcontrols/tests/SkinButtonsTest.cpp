@@ -25,6 +25,8 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/PropertyIndex.h"
+#include "vcl/StockClasses.h"
 
 namespace {
 
@@ -734,6 +736,42 @@ TEST_F(SkinButtonsTest, SkinNamesAreStoredOnlyWhenTheyDiffer) {
     RegisterPanelClasses();
     for (const char* name : {"TKQSkinButton", "TAssociateSkinButton", "TKQPanel", "TKQGroupBox"})
         EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(SkinButtonsTest, FormFilesCreateTheClassesAndSetTheirPropertiesByName) {
+    RegisterStockClasses();  // as the application's start does
+    RegisterSkinButtonClasses();
+    RegisterPanelClasses();
+    struct Case {
+        const char* className;
+        const char* property;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"TKQSkinButton", "SkinName", "BtnTheme"},
+        {"TKQSkinButton", "Layout", "blGlyphTop"},
+        {"TKQSkinButton", "VerticalAlignment", "taAlignBottom"},
+        {"TKQSkinButton", "Alignment", "taLeftJustify"},
+        {"TKQSkinButton", "Exclusive", "True"},
+        {"TKQSkinButton", "GroupIndex", "3"},
+        {"TAssociateSkinButton", "RepeatClk", "True"},
+        {"TAssociateSkinButton", "SkinName", "Button"},
+        {"TKQPanel", "SkinName", "Panel(2)"},
+        {"TKQPanel", "Transparent", "True"},
+        {"TKQGroupBox", "SkinName", "Frame"},
+        {"TKQGroupBox", "Ctl3D", "False"},
+    };
+    for (const Case& c : cases) {
+        TComponent* made = FindClass(QString::fromLatin1(c.className)).Create(&form);
+        ASSERT_NE(dynamic_cast<TControl*>(made), nullptr) << c.className;
+        const TPublishedObject published =
+            PublishedOf(static_cast<QObject*>(dynamic_cast<TControl*>(made)));
+        SetPropertyText(published, QString::fromLatin1(c.property), QString::fromLatin1(c.text));
+        EXPECT_EQ(GetPropertyText(published, QString::fromLatin1(c.property)),
+                  QString::fromLatin1(c.text))
+            << c.className << "." << c.property;
+        delete made;
+    }
 }
 
 TEST_F(SkinButtonsTest, CmSkinChangedBindsEveryControlToTheNewSkin) {
