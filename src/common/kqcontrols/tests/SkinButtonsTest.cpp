@@ -472,6 +472,30 @@ TEST_F(SkinButtonsTest, AnAssociateButtonStretchesItsPartStates) {
     }
 }
 
+TEST_F(SkinButtonsTest, AssignCopiesAnAssociateButtonsLookAndHandlers) {
+    TAssociateSkinButton source(nullptr);
+    source.SetBounds(3, 4, 20, 18);
+    source.SetCaption(QStringLiteral("x"));
+    source.SetSkinName(QStringLiteral("Button(1)"));
+    source.SetFrameGlyph(TAssociateSkinButton::fgRestore);
+    source.SetThemedFrame(true);
+    source.SetEnabled(false);
+    struct THandler {
+        void Clicked(TObject*) {}
+    } handler;
+    source.OnClick = TNotifyEvent(&handler, &THandler::Clicked);
+    TAssociateSkinButton copy(nullptr);
+    copy.Assign(&source);
+    EXPECT_EQ(stocktest::Edges(copy.BoundsRect()), (std::array<int, 4>{3, 4, 23, 22}));
+    EXPECT_EQ(copy.Caption(), QStringLiteral("x"));
+    EXPECT_EQ(copy.SkinName(), QStringLiteral("Button(1)"));
+    EXPECT_EQ(copy.SkinPart().Part, source.SkinPart().Part);
+    EXPECT_EQ(copy.FrameGlyph(), TAssociateSkinButton::fgRestore);
+    EXPECT_TRUE(copy.ThemedFrame());
+    EXPECT_FALSE(copy.Enabled());
+    EXPECT_TRUE(copy.OnClick == source.OnClick);
+}
+
 TEST_F(SkinButtonsTest, RepeatClkClicksAfterTheFirstDelayThenEveryFiftyMilliseconds) {
     auto* button = new TAssociateSkinButton(&form);
     button->SetParent(&form);
@@ -681,6 +705,18 @@ TEST_F(SkinButtonsTest, GroupBoxFrames) {
     EXPECT_EQ(OracleDifference(pixels, box->BoundsRect(),
                                Oracle(QStringLiteral("GroupBox"), QStringLiteral("0"), 37, 33)),
               0);
+    box->Perform(CM_MOUSEENTER, 0, 0);  // hot while the mouse is over it
+    Paint(pixels);
+    EXPECT_EQ(OracleDifference(pixels, box->BoundsRect(),
+                               Oracle(QStringLiteral("GroupBox"), QStringLiteral("1"), 37, 33)),
+              0);
+    box->Perform(CM_MOUSELEAVE, 0, 0);
+    box->SetEnabled(false);
+    Paint(pixels);
+    EXPECT_EQ(OracleDifference(pixels, box->BoundsRect(),
+                               Oracle(QStringLiteral("GroupBox"), QStringLiteral("3"), 37, 33)),
+              0);
+    box->SetEnabled(true);
     // Unskinned with Ctl3D, without caption: from the very top, shadow outside highlight.
     box->SetSkinName(QStringLiteral("NoSuchItem"));
     box->SetColor(clBtnFace);
