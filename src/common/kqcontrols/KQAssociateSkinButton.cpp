@@ -5,9 +5,9 @@
 
 namespace {
 
-// DrawFrameControl's caption kinds by frame glyph (help is DFCS_CAPTIONHELP).
+// DrawFrameControl's caption kinds by frame glyph.
 constexpr UINT kCaptionKinds[] = {
-    0, DFCS_CAPTIONCLOSE, 4, DFCS_CAPTIONMAX, DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE};
+    0, DFCS_CAPTIONCLOSE, DFCS_CAPTIONHELP, DFCS_CAPTIONMAX, DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE};
 
 }  // namespace
 

@@ -411,11 +411,20 @@ TEST_F(SkinButtonsTest, WordWrapDropsLastWordsWhileTheCaptionIsTooHigh) {
 // ---- TAssociateSkinButton ----
 
 TEST_F(SkinButtonsTest, AnAssociateButtonWithoutPartDrawsTheCaptionGlyph) {
-    for (bool enabled : {true, false}) {
+    struct Case {
+        int glyph;
+        UINT kind;
+        bool enabled;
+    };
+    for (const Case& c : {Case{TAssociateSkinButton::fgClose, DFCS_CAPTIONCLOSE, true},
+                          Case{TAssociateSkinButton::fgClose, DFCS_CAPTIONCLOSE, false},
+                          Case{TAssociateSkinButton::fgHelp, DFCS_CAPTIONHELP, true},
+                          Case{TAssociateSkinButton::fgRestore, DFCS_CAPTIONRESTORE, true}}) {
+        const bool enabled = c.enabled;
         auto* button = new TAssociateSkinButton(&form);
         button->SetBounds(10, 10, 16, 16);
         button->SetCaption(QString());
-        button->SetFrameGlyph(TAssociateSkinButton::fgClose);
+        button->SetFrameGlyph(c.glyph);
         button->SetEnabled(enabled);
         button->SetParent(&form);
         EXPECT_TRUE(button->ComponentStyle() & csSubComponent);
@@ -426,9 +435,8 @@ TEST_F(SkinButtonsTest, AnAssociateButtonWithoutPartDrawsTheCaptionGlyph) {
         HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
         FillRect(expected.DC(), &whole, white);
         DeleteObject(white);
-        DrawFrameControl(
-            expected.DC(), &whole, DFC_CAPTION,
-            DFCS_CAPTIONCLOSE | DFCS_FLAT | DFCS_TRANSPARENT | (enabled ? 0 : DFCS_INACTIVE));
+        DrawFrameControl(expected.DC(), &whole, DFC_CAPTION,
+                         c.kind | DFCS_FLAT | DFCS_TRANSPARENT | (enabled ? 0 : DFCS_INACTIVE));
         int differing = 0;
         bool anyMark = false;
         for (int y = 0; y < 16; ++y)
@@ -436,7 +444,7 @@ TEST_F(SkinButtonsTest, AnAssociateButtonWithoutPartDrawsTheCaptionGlyph) {
                 differing += pixels.At(10 + x, 10 + y) != expected.At(x, y);
                 anyMark |= expected.At(x, y) != RGB(255, 255, 255);
             }
-        EXPECT_EQ(differing, 0) << enabled;
+        EXPECT_EQ(differing, 0) << c.glyph << enabled;
         EXPECT_TRUE(anyMark);
         delete button;
     }
