@@ -114,12 +114,15 @@ public:
     const TControlSkinPart& MainPart() const { return m_main; }
     const TControlSkinPart& GlyphPart() const { return m_glyphPart; }
 
-    // Resolves the main part and applies it (see the file comment of the .cpp); repaints.
+    // Resolves the main part and applies it to the button; a FillMode of none or stretch turns
+    // drawing the main state stretched off or on. The button is transparent without a main part,
+    // with a colour-key or alpha part, or while the main state is not stretched. Repaints.
     void ApplySkin();
+    // Resolves the glyph part, applies it to the button and takes Stretch from its FillMode
+    // (none or stretch). Repaints.
     void ApplyGlyphSkin();
     void Loaded() override;
-    // The glyph's size: the picture (an icon by its colour bitmap), else the glyph part's
-    // state 0; 0 x 0 without either.
+    // The glyph's size: the picture's, else the glyph part's state 0; 0 x 0 without either.
     TSize GetGlyphSize();
 
 protected:

@@ -142,40 +142,49 @@ protected:
         Release(control, 3, 3);
     }
 
+    // A state reached by input, and the oracle state it shows.
+    template <class Button>
+    struct TStateCase {
+        const char* name;
+        std::function<void(Button*)> input;
+        const char* state;
+    };
+
+    // Each case's button, with no caption, at the size of the skin's oracles, against them.
+    template <class Button>
+    void ExpectOracleStates(const QString& skinName, int width, int height,
+                            const std::vector<TStateCase<Button>>& cases) {
+        for (const TStateCase<Button>& c : cases) {
+            auto* button = new Button(&form);
+            button->SetSkinName(skinName);
+            button->SetBounds(20, 10, width, height);
+            button->SetCaption(QString());
+            button->SetParent(&form);
+            c.input(button);
+            TPixels pixels(300, 200);
+            Paint(pixels);
+            EXPECT_EQ(
+                OracleDifference(pixels, button->BoundsRect(),
+                                 Oracle(skinName, QString::fromLatin1(c.state), width, height)),
+                0)
+                << c.name;
+            delete button;
+        }
+    }
+
     TTestForm form{300, 200};
 };
 
 // ---- TKQSkinButton ----
 
 TEST_F(SkinButtonsTest, SkinButtonStatesDrawAsTheOraclesPredict) {
-    struct Case {
-        const char* name;
-        std::function<void(TKQSkinButton*)> input;
-        const char* state;
-    };
-    const Case cases[] = {
-        {"up", [](TKQSkinButton*) {}, "0"},
-        {"hot", [](TKQSkinButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); }, "1"},
-        {"down", [](TKQSkinButton* b) { Press(b, 5, 5); }, "2"},
-        {"disabled", [](TKQSkinButton* b) { b->SetEnabled(false); }, "3"},
-        {"exclusive", [](TKQSkinButton* b) { b->SetDown(true); }, "2"},
-    };
-    for (const Case& c : cases) {
-        auto* button = new TKQSkinButton(&form);
-        button->SetSkinName(QStringLiteral("BtnNextSign"));
-        button->SetBounds(20, 10, 96, 30);
-        button->SetCaption(QString());
-        button->SetParent(&form);
-        c.input(button);
-        TPixels pixels(300, 200);
-        Paint(pixels);
-        EXPECT_EQ(OracleDifference(
-                      pixels, button->BoundsRect(),
-                      Oracle(QStringLiteral("BtnNextSign"), QString::fromLatin1(c.state), 96, 30)),
-                  0)
-            << c.name;
-        delete button;
-    }
+    ExpectOracleStates<TKQSkinButton>(
+        QStringLiteral("BtnNextSign"), 96, 30,
+        {{"up", [](TKQSkinButton*) {}, "0"},
+         {"hot", [](TKQSkinButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); }, "1"},
+         {"down", [](TKQSkinButton* b) { Press(b, 5, 5); }, "2"},
+         {"disabled", [](TKQSkinButton* b) { b->SetEnabled(false); }, "3"},
+         {"exclusive", [](TKQSkinButton* b) { b->SetDown(true); }, "2"}});
 }
 
 // The pixels inside a rectangle of the picture that pass a test of their colour.
@@ -451,33 +460,12 @@ TEST_F(SkinButtonsTest, AnAssociateButtonWithoutPartDrawsTheCaptionGlyph) {
 }
 
 TEST_F(SkinButtonsTest, AnAssociateButtonStretchesItsPartStates) {
-    struct Case {
-        const char* name;
-        std::function<void(TAssociateSkinButton*)> input;
-        const char* state;
-    };
-    const Case cases[] = {
-        {"normal", [](TAssociateSkinButton*) {}, "0"},
-        {"hot", [](TAssociateSkinButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); }, "1"},
-        {"pressed", [](TAssociateSkinButton* b) { Press(b, 3, 3); }, "2"},
-        {"disabled", [](TAssociateSkinButton* b) { b->SetEnabled(false); }, "3"},
-    };
-    for (const Case& c : cases) {
-        auto* button = new TAssociateSkinButton(&form);
-        button->SetSkinName(QStringLiteral("Button"));
-        button->SetBounds(20, 10, 32, 25);
-        button->SetCaption(QString());
-        button->SetParent(&form);
-        c.input(button);
-        TPixels pixels(300, 200);
-        Paint(pixels);
-        EXPECT_EQ(OracleDifference(
-                      pixels, button->BoundsRect(),
-                      Oracle(QStringLiteral("Button"), QString::fromLatin1(c.state), 32, 25)),
-                  0)
-            << c.name;
-        delete button;
-    }
+    ExpectOracleStates<TAssociateSkinButton>(
+        QStringLiteral("Button"), 32, 25,
+        {{"normal", [](TAssociateSkinButton*) {}, "0"},
+         {"hot", [](TAssociateSkinButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); }, "1"},
+         {"pressed", [](TAssociateSkinButton* b) { Press(b, 3, 3); }, "2"},
+         {"disabled", [](TAssociateSkinButton* b) { b->SetEnabled(false); }, "3"}});
 }
 
 TEST_F(SkinButtonsTest, AssignCopiesAnAssociateButtonsLookAndHandlers) {
