@@ -102,6 +102,13 @@ QImage Solid(int width, int height, QRgb colour) {
     return picture;
 }
 
+// Counts the clicks of the buttons it is the OnClick of.
+struct TClickCounter {
+    int clicks = 0;
+    void Clicked(TObject*) { ++clicks; }
+    TNotifyEvent Event() { return TNotifyEvent(this, &TClickCounter::Clicked); }
+};
+
 class SkinButtonsTest : public vcltest::AppTest {
 protected:
     SkinButtonsTest() {
@@ -329,23 +336,19 @@ TEST_F(SkinButtonsTest, ExclusiveGroupsAndToggles) {
     for (const Case& c : cases) {
         TTestForm parent(300, 100);
         std::vector<TKQSkinButton*> buttons;
-        int clicks = 0;
-        struct TCounter {
-            int& clicks;
-            void Clicked(TObject*) { ++clicks; }
-        } counter{clicks};
+        TClickCounter counter;
         for (int i = 0; i < 3; ++i) {
             auto* button = new TKQSkinButton(&parent);
             button->SetBounds(i * 80, 0, 75, 25);
             button->SetExclusive(c.exclusive);
             button->SetGroupIndex(c.groupIndex);
-            button->OnClick = TNotifyEvent(&counter, &TCounter::Clicked);
+            button->OnClick = counter.Event();
             button->SetParent(&parent);
             buttons.push_back(button);
         }
         for (int index : c.clicks) Click(buttons[std::size_t(index)]);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->Down(), c.down[i]) << c.name << i;
-        EXPECT_EQ(clicks, int(c.clicks.size())) << c.name;
+        EXPECT_EQ(counter.clicks, int(c.clicks.size())) << c.name;
     }
 }
 
@@ -372,12 +375,8 @@ TEST_F(SkinButtonsTest, GroupNoticesCarryAllowAllUpAndSetDownReleasesTheOthers) 
 TEST_F(SkinButtonsTest, PressMoveOutAndReleaseGivesNoClickAndShowsTheButtonUp) {
     auto* button = new TKQSkinButton(&form);
     button->SetParent(&form);
-    int clicks = 0;
-    struct TCounter {
-        int& clicks;
-        void Clicked(TObject*) { ++clicks; }
-    } counter{clicks};
-    button->OnClick = TNotifyEvent(&counter, &TCounter::Clicked);
+    TClickCounter counter;
+    button->OnClick = counter.Event();
     Press(button, 5, 5);
     EXPECT_EQ(button->State(), TKQSkinButton::bsDown);
     button->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 25));  // y == height is inside
@@ -385,14 +384,14 @@ TEST_F(SkinButtonsTest, PressMoveOutAndReleaseGivesNoClickAndShowsTheButtonUp) {
     button->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(75, 5));
     EXPECT_EQ(button->State(), TKQSkinButton::bsUp);
     Release(button, 75, 5);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(counter.clicks, 0);
     EXPECT_EQ(button->State(), TKQSkinButton::bsUp);
     button->Perform(CM_DIALOGCHAR, WPARAM(u'g'), 0);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(counter.clicks, 0);
     button->SetCaption(QStringLiteral("&Go"));
     form.Show();
     button->Perform(CM_DIALOGCHAR, WPARAM(u'g'), 0);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter.clicks, 1);
 }
 
 TEST_F(SkinButtonsTest, WordWrapDropsLastWordsWhileTheCaptionIsTooHigh) {
@@ -496,12 +495,8 @@ TEST_F(SkinButtonsTest, RepeatClkClicksAfterTheFirstDelayThenEveryFiftyMilliseco
     auto* button = new TAssociateSkinButton(&form);
     button->SetParent(&form);
     button->SetRepeatClk(true);
-    int clicks = 0;
-    struct TCounter {
-        int& clicks;
-        void Clicked(TObject*) { ++clicks; }
-    } counter{clicks};
-    button->OnClick = TNotifyEvent(&counter, &TCounter::Clicked);
+    TClickCounter counter;
+    button->OnClick = counter.Event();
     Press(button, 3, 3);
     TKQTimer* timer = button->RepeatTimer();
     ASSERT_NE(timer, nullptr);
@@ -510,13 +505,13 @@ TEST_F(SkinButtonsTest, RepeatClkClicksAfterTheFirstDelayThenEveryFiftyMilliseco
     EXPECT_EQ(timer->Interval(), 500u);
     for (int tick = 1; tick <= 3; ++tick) {
         timer->OnTimer()(timer);  // the clock stepped to the timer's next tick
-        EXPECT_EQ(clicks, tick);
+        EXPECT_EQ(counter.clicks, tick);
         EXPECT_EQ(timer->Interval(), 50u);
     }
     Release(button, 3, 3);
     EXPECT_FALSE(timer->Running());
     EXPECT_FALSE(button->Pressed());
-    EXPECT_EQ(clicks, 4);  // the release's own click
+    EXPECT_EQ(counter.clicks, 4);  // the release's own click
     Press(button, 3, 3);
     EXPECT_EQ(timer->Interval(), 500u);
     button->Perform(CM_MOUSELEAVE, 0, 0);
