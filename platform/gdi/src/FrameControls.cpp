@@ -294,7 +294,8 @@ Glyph ArrowGlyph(UINT direction, int size, std::vector<std::string>& rows) {
     return glyph;
 }
 
-// The caption glyphs for a button of the given size: a cross, a bar, a window, two windows.
+// The caption glyphs for a button of the given size: a cross, a bar, a window, two windows, a
+// question mark.
 Glyph CaptionGlyph(UINT kind, int size, std::vector<std::string>& rows) {
     const int side = std::max(4, size - 6);
     rows.assign(std::size_t(side), std::string(std::size_t(side), '.'));
@@ -328,6 +329,14 @@ Glyph CaptionGlyph(UINT kind, int size, std::vector<std::string>& rows) {
         case DFCS_CAPTIONMAX:
             window(0, 0, side);
             break;
+        case DFCS_CAPTIONHELP: {
+            static const char* const mark[] = {".###.", "#...#", "....#", "...#.",
+                                               "..#..", ".....", "..#.."};
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 5; ++x)
+                    if (mark[y][x] == '#') set((side - 5) / 2 + x, (side - 7) / 2 + y);
+            break;
+        }
         default:  // restore
             window(side / 3, 0, side - side / 3);
             window(0, side / 3, side - side / 3);
@@ -455,7 +464,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
         case DFC_MENU:
             return DrawMenuGlyph(classic, box, state) ? TRUE : FALSE;
         case DFC_CAPTION: {
-            if (kind > DFCS_CAPTIONRESTORE) return FALSE;
+            if (kind > DFCS_CAPTIONHELP) return FALSE;
             const Glyph caption = CaptionGlyph(kind, size, rows);
             DrawGlyphButton(classic, box, state, caption, int(rows.front().size()));
             return TRUE;

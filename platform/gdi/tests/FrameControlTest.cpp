@@ -404,6 +404,16 @@ TEST(FrameControls, CaptionButtonsCarryTheirGlyph) {
                           {0, 0, kFace}});
     DrawFrameControl(Cleared(canvas).Dc(), &rect, DFC_CAPTION, DFCS_CAPTIONMIN);
     ExpectPixels(canvas, {{4, 9, kBlack}, {9, 10, kBlack}, {4, 5, kFace}});
+    // A 5 x 7 question mark in the 8-pixel square from (4, 3): its dot in the last row.
+    ASSERT_TRUE(DrawFrameControl(Cleared(canvas).Dc(), &rect, DFC_CAPTION, DFCS_CAPTIONHELP));
+    ExpectPixels(canvas, {{6, 3, kBlack},
+                          {8, 3, kBlack},
+                          {5, 4, kBlack},
+                          {7, 9, kBlack},
+                          {7, 8, kFace},
+                          {5, 3, kFace},
+                          {0, 0, kFace}});
+    EXPECT_FALSE(DrawFrameControl(canvas.Dc(), &rect, DFC_CAPTION, DFCS_CAPTIONHELP + 1));
 }
 
 }  // namespace

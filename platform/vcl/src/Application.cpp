@@ -309,9 +309,12 @@ bool TApplication::Active() const {
 }
 
 // Qt tells the application before its window; the active form hears it first, as on Windows.
+// Losing activation also posts CM_DEACTIVATE to the application window, so message filters see
+// it come through the queue.
 void TApplication::ActivationChanged(bool active) {
     TCustomForm* form = g_screen ? g_screen->ActiveForm() : nullptr;
     if (!active && form && form->Active()) form->SetActive(false);
+    if (!active) PostMessage(Handle(), CM_DEACTIVATE, 0, 0);
     const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
     if (handler) handler(this);
 }

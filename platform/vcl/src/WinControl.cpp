@@ -130,6 +130,7 @@ void TWinControl::InsertControl(TControl* control) {
     control->UpdateAnchorRules();
     control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     control->Perform(CM_PARENTFONTCHANGED, 0, 0);
+    control->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
     if (control->IsWindowed()) {
         control->UpdateWidgetBounds();
         control->UpdateShowing();
@@ -758,4 +759,27 @@ void TWinControl::ScrollBarAction(int bar, int action) {
         const QSignalBlocker blocker(scrollBar);
         scrollBar->setSliderPosition(m_scrollInfo[std::size_t(bar)].nPos);
     }
+}
+
+// ---- Ctl3D ----
+
+void TWinControl::SetCtl3D(bool value) {
+    m_parentCtl3D = false;
+    if (m_ctl3D != value) ChangeCtl3D(value);
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+    if (m_parentCtl3D == value) return;
+    m_parentCtl3D = value;
+    if (value) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage&) {
+    if (m_parentCtl3D && Parent() && Parent()->Ctl3D() != m_ctl3D) ChangeCtl3D(Parent()->Ctl3D());
+}
+
+void TWinControl::ChangeCtl3D(bool value) {
+    m_ctl3D = value;
+    Perform(CM_CTL3DCHANGED, 0, 0);
+    NotifyControls(CM_PARENTCTL3DCHANGED);
 }

@@ -380,4 +380,24 @@ TEST_F(ApplicationTest, TheCaptureIsLostWhenAModalFormStartsOrTheProgramIsDeacti
     }
 }
 
+TEST_F(ApplicationTest, LosingActivationPostsCmDeactivateToTheApplicationWindow) {
+    std::vector<HWND> seen;
+    struct THandlers {
+        std::vector<HWND>& seen;
+        void Message(TMsg& message, bool&) {
+            if (message.message == CM_DEACTIVATE) seen.push_back(message.hwnd);
+        }
+    } handlers{seen};
+    Application->SetOnMessage(TApplicationMessageEvent(&handlers, &THandlers::Message));
+    QEvent activate(QEvent::ApplicationActivate);
+    QApplication::sendEvent(qApp, &activate);
+    Application->ProcessMessages();
+    EXPECT_TRUE(seen.empty());
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    Application->ProcessMessages();
+    EXPECT_EQ(seen, std::vector<HWND>{Application->Handle()});
+    Application->SetOnMessage(nullptr);
+}
+
 }  // namespace

@@ -182,6 +182,42 @@ TEST_F(ControlPropertiesTest, DragAndPopupEventsBindToPublishedHandlersByName) {
                                         "popup lblName"}));
 }
 
+// A control counting the CM_CTL3DCHANGED notices it hears.
+class TCtl3DPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    int changes = 0;
+
+protected:
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == CM_CTL3DCHANGED) ++changes;
+        TPanel::Dispatch(message);
+    }
+};
+
+TEST_F(ControlPropertiesTest, Ctl3DFollowsTheParentUntilSetAndAgainWhenParentCtl3DReturns) {
+    TPanel outer(nullptr);
+    auto* inner = new TCtl3DPanel(&outer);
+    EXPECT_TRUE(outer.Ctl3D());
+    EXPECT_TRUE(outer.ParentCtl3D());
+    outer.SetCtl3D(false);
+    inner->SetParent(&outer);
+    EXPECT_FALSE(inner->Ctl3D());  // taken on joining the parent
+    EXPECT_TRUE(inner->ParentCtl3D());
+    outer.SetCtl3D(true);
+    EXPECT_TRUE(inner->Ctl3D());
+    EXPECT_EQ(inner->changes, 2);
+    inner->SetCtl3D(false);
+    EXPECT_FALSE(inner->ParentCtl3D());
+    outer.SetCtl3D(false);
+    outer.SetCtl3D(true);
+    EXPECT_FALSE(inner->Ctl3D());  // its own value now
+    inner->SetParentCtl3D(true);
+    EXPECT_TRUE(inner->Ctl3D());
+    EXPECT_EQ(inner->changes, 4);
+    EXPECT_NE(TPropertyIndex::Of(&TPanel::staticMetaObject).Find(u"ParentCtl3D"), nullptr);
+}
+
 }  // namespace
 
 #include "ControlPropertiesTest.moc"

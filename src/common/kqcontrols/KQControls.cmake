@@ -54,3 +54,20 @@ quellary_test(BaseFormTest LABEL kqcontrols
   LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
+# Skin buttons, panels (with popup panels) and the group box.
+target_sources(KQControls PRIVATE
+  KQSkinButton.h KQSkinButton.cpp KQAssociateSkinButton.h KQAssociateSkinButton.cpp
+  KQPanel.h KQPanel.cpp KQGroupBox.h KQGroupBox.cpp)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+quellary_test(SkinButtonsTest LABEL kqcontrols
+  SOURCES tests/SkinButtonsTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET SkinButtonsTest)
+  add_dependencies(SkinButtonsTest DefaultSkin SkinOracles)
+  target_compile_definitions(SkinButtonsTest PRIVATE
+    SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles"
+    SHIPPED_SKIN="${QUELLARY_PROGRAM_DIR}/Skin/Default")
+endif()

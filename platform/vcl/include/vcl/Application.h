@@ -16,7 +16,8 @@
 // cursor. An empty text shows nothing. The long part goes to Application.Hint (OnHint).
 //
 // Activation: the application is active while one of its windows is; OnActivate and
-// OnDeactivate follow it. ModalPopupMode stands in for the PopupMode of modal forms that leave
+// OnDeactivate follow it, and losing it posts CM_DEACTIVATE to the application window, where
+// message filters see it. ModalPopupMode stands in for the PopupMode of modal forms that leave
 // theirs at pmNone (see Forms.h). Input to a disabled top-level form is held back.
 //
 // Screen lists the forms (most recently active first), knows the active form, the cursor table

@@ -571,6 +571,8 @@ class TWinControl : public TControl {
     Q_PROPERTY(TPadding* Padding READ Padding)
     Q_PROPERTY(bool ParentBackground READ ParentBackground WRITE SetParentBackground)
     Q_PROPERTY(bool DoubleBuffered READ DoubleBuffered WRITE SetDoubleBuffered)
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_PROPERTY(TNotifyEvent OnEnter MEMBER OnEnter)
     Q_PROPERTY(TNotifyEvent OnExit MEMBER OnExit)
     Q_PROPERTY(TKeyEvent OnKeyDown MEMBER OnKeyDown)
@@ -640,6 +642,14 @@ public:
     void SetParentBackground(bool value);
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool value) { m_doubleBuffered = value; }
+    // The three-dimensional look a control may choose between (a group box's double frame).
+    // Setting Ctl3D turns ParentCtl3D off, sends CM_CTL3DCHANGED to the control and
+    // CM_PARENTCTL3DCHANGED to its children; while ParentCtl3D is on the control follows its
+    // parent. Both are on by default.
+    bool Ctl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool value);
+    bool ParentCtl3D() const { return m_parentCtl3D; }
+    void SetParentCtl3D(bool value);
 
     // The non-client band a window draws itself (a frameless form's caption and borders): the
     // margins (left, top, right, bottom) between the widget's edges and the client area. The
@@ -748,6 +758,7 @@ protected:
     MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
     MESSAGE_HANDLER(CM_DIALOGCHAR, mfWindow, CMDialogChar)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
+    MESSAGE_HANDLER(CM_PARENTCTL3DCHANGED, mfWindow, CMParentCtl3DChanged)
     MESSAGE_HANDLER(WM_CONTEXTMENU, mfWindow, WMContextMenu)
     MESSAGE_HANDLER(WM_CHANGEUISTATE, mfWindow, WMChangeUIState)
     MESSAGE_HANDLER(WM_UPDATEUISTATE, mfWindow, WMUpdateUIState)
@@ -781,6 +792,9 @@ private:
     void CMDialogKey(TMessage& message);
     void CMDialogChar(TMessage& message);
     void CMFontChanged(TMessage& message);
+    void CMParentCtl3DChanged(TMessage& message);
+    // Takes the value, sends CM_CTL3DCHANGED and tells the children.
+    void ChangeCtl3D(bool value);
     void WMContextMenu(TMessage& message);
     void WMChangeUIState(TMessage& message);
     void WMUpdateUIState(TMessage& message);
@@ -823,6 +837,8 @@ private:
     bool m_showing = false;
     bool m_parentBackground = false;
     bool m_doubleBuffered = false;
+    bool m_ctl3D = true;
+    bool m_parentCtl3D = true;
     std::unique_ptr<TPaintBuffer> m_paintBuffer;
     bool m_presentOnly = false;
     bool m_painting = false;
