@@ -16,7 +16,7 @@ class TAssociateSkinButton : public TGraphicControl {
     Q_OBJECT
     Q_PROPERTY(QString SkinName READ SkinName WRITE SetSkinName)
     Q_PROPERTY(VclStd::TAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(KQSkinButtons::TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE
+    Q_PROPERTY(KQButtons::TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE
                    SetVerticalAlignment)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(int DownOffset READ DownOffset WRITE SetDownOffset)

@@ -16,22 +16,12 @@
 #include <QString>
 #include <memory>
 
+#include "kqcontrols/KQButtonText.h"
 #include "kqcontrols/KQCommon.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinPart.h"
 #include "vcl/StdCtrls.h"
 
-namespace KQButtons {
-Q_NAMESPACE
-
-// Vertical placement of a button's content: top, bottom, centre (CalcButtonLayout's values).
-enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
-Q_ENUM_NS(TVerticalAlignment)
-
-}  // namespace KQButtons
-
-using KQButtons::TVerticalAlignment;
-using enum KQButtons::TVerticalAlignment;
 
 class TKQCustomButton : public TButton {
     Q_OBJECT
@@ -54,10 +44,10 @@ public:
     ~TKQCustomButton() override;
 
     // The main part's skin name; form files keep it only when it is not "Button"
-    // (SkinNameStored).
+    // (IsSkinNameStored).
     QString SkinName() const { return m_skin.GetSkinName(); }
     void SetSkinName(const QString& value);
-    bool SkinNameStored() const { return SkinName() != kDefaultSkinName; }
+    bool IsSkinNameStored() const { return SkinName() != kDefaultSkinName; }
     QString GlyphSkinName() const { return m_glyphSkin.GetSkinName(); }
     void SetGlyphSkinName(const QString& value);
 

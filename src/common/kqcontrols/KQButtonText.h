@@ -2,10 +2,23 @@
 // DrawText in a font, on a clear background, leaving the device context as it was.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include "gdi/Gdi.h"
 #include "vcl/Graphics.h"
+
+namespace KQButtons {
+Q_NAMESPACE
+
+// Vertical placement of a button's content: top, bottom, centre (CalcButtonLayout's values).
+enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+Q_ENUM_NS(TVerticalAlignment)
+
+}  // namespace KQButtons
+
+using KQButtons::TVerticalAlignment;
+using enum KQButtons::TVerticalAlignment;
 
 // The size the text needs in `rect` with the DrawText flags (DT_CALCRECT is added).
 inline TSize MeasureButtonText(HDC dc, HFONT font, const QString& text, const TRect& rect,

@@ -251,7 +251,7 @@ void TKQCheckControl::WMUpdateUIState(TMessage& message) {
 
 TKQCheckBox::TKQCheckBox(TComponent* owner) : TKQCheckControl(owner, kDefaultSkinName, true) {}
 
-bool TKQCheckBox::SkinNameStored() const {
+bool TKQCheckBox::IsSkinNameStored() const {
     QString itemName;
     int partId = 0;
     ParseSkinName(SkinName(), itemName, partId);

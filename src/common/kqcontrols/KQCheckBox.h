@@ -39,7 +39,7 @@ public:
     QString SkinName() const { return m_skinName; }
     void SetSkinName(const QString& value);
     // Whether form files keep SkinName (the classes' own rules).
-    virtual bool SkinNameStored() const = 0;
+    virtual bool IsSkinNameStored() const = 0;
     bool Checked() const { return m_checked; }
     virtual void SetChecked(bool value);
 
@@ -153,7 +153,7 @@ public:
 
     explicit TKQCheckBox(TComponent* owner);
     // Kept when the item name is not "CheckBox".
-    bool SkinNameStored() const override;
+    bool IsSkinNameStored() const override;
     // Inverts Checked, then fires OnClick.
     void Click() override;
 

@@ -15,7 +15,7 @@ public:
 
     explicit TKQRadioButton(TComponent* owner);
     // Kept when the item name is not "RadioButton" or a part id is given.
-    bool SkinNameStored() const override { return SkinName() != kDefaultSkinName; }
+    bool IsSkinNameStored() const override { return SkinName() != kDefaultSkinName; }
     // A change sets TabStop to the value; checking unchecks the parent's other radio buttons of
     // the same group.
     void SetChecked(bool value) override;

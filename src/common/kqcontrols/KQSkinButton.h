@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+#include "kqcontrols/KQButtonText.h"
 #include "kqcontrols/KQCommon.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinPart.h"
@@ -19,17 +20,6 @@
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
-namespace KQSkinButtons {
-Q_NAMESPACE
-
-// Where a caption sits vertically inside a button.
-enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
-Q_ENUM_NS(TVerticalAlignment)
-
-}  // namespace KQSkinButtons
-
-using KQSkinButtons::TVerticalAlignment;
-using enum KQSkinButtons::TVerticalAlignment;
 
 // The DrawText flags of a button caption: word break with `wordWrap`, tabs expanded, and the
 // horizontal and vertical alignment.
@@ -53,7 +43,7 @@ class TKQSkinButton : public TGraphicControl {
     Q_PROPERTY(QString GlyphSkinName READ GlyphSkinName WRITE SetGlyphSkinName)
     Q_PROPERTY(KQCommon::TKQButtonLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(VclStd::TAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(KQSkinButtons::TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE
+    Q_PROPERTY(KQButtons::TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE
                    SetVerticalAlignment)
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)

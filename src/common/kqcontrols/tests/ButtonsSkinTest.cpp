@@ -163,8 +163,8 @@ TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
                   QString::fromLatin1(c.skinName));
         bool stored = false;
         if (auto* button = dynamic_cast<TKQCustomButton*>(control))
-            stored = button->SkinNameStored();
-        if (auto* check = dynamic_cast<TKQCheckControl*>(control)) stored = check->SkinNameStored();
+            stored = button->IsSkinNameStored();
+        if (auto* check = dynamic_cast<TKQCheckControl*>(control)) stored = check->IsSkinNameStored();
         EXPECT_EQ(stored, c.stored) << c.className << " " << c.skinName;
         delete control;
     }
