@@ -1,0 +1,23 @@
+# KQControls: the skinned UI toolkit's forms and controls over the skin layer: the self-drawn form
+# frame, skinned forms and frames, and the skinned controls. Headers are included as
+# "kqcontrols/<Name>.h".
+add_library(KQControls STATIC)
+target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
+set_target_properties(KQControls PROPERTIES AUTOMOC ON)
+
+# Skinned forms and frames: the window shape and extended frame, the form-file search.
+target_sources(KQControls PRIVATE KQSkinForm.h KQSkinForm.cpp)
+quellary_test(SkinFormTest LABEL kqcontrols
+  SOURCES tests/SkinFormTestClasses.h tests/SkinFormTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET SkinFormTest)
+  set_target_properties(SkinFormTest PROPERTIES AUTOMOC ON)
+  quellary_embed_xforms(SkinFormTest tests/fixtures/skinform)
+  add_dependencies(SkinFormTest DefaultSkin SkinOracles)
+  target_compile_definitions(SkinFormTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles")
+endif()
