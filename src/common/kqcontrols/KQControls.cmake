@@ -6,6 +6,10 @@ target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
 target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
 set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 
+# The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
+# the window helpers.
+target_sources(KQControls PRIVATE KQBaseForm.h KQBaseForm.cpp)
+
 # Skinned forms and frames: the window shape and extended frame, the form-file search.
 target_sources(KQControls PRIVATE KQSkinForm.h KQSkinForm.cpp)
 quellary_test(SkinFormTest LABEL kqcontrols

@@ -151,8 +151,9 @@ public:
     ~TCustomForm() override;
 
     // Runs OnCreate once; Application.CreateForm calls it after construction, and a form shown
-    // without it runs it before it first shows.
-    void AfterConstruction();
+    // without it runs it before it first shows. Descendants extend it (calling this one first)
+    // and must stay safe to run again.
+    virtual void AfterConstruction();
 
     void Show();
     void Hide();
