@@ -96,12 +96,17 @@ bool OnDisabledForm(QObject* object) {
 
 // Asks the window under the mouse for its cursor (WM_SETCURSOR); a window that does not answer
 // gets the cursor of the control under the mouse.
-void UpdateCursor(TWinControl* windowed, QPoint local) {
+// A window that hit-tests its mouse input is asked with the hit code of the point; outside
+// its client area an unanswered request shows the arrow.
+void UpdateCursor(TWinControl* windowed, QPoint local, QPoint screen) {
     const TCursorTarget target(windowed);
-    const LRESULT answered =
-        windowed->Perform(WM_SETCURSOR, WPARAM(HandleNumber(windowed->Handle())),
-                          MAKELPARAM(kHitClient, WM_MOUSEMOVE));
+    const LRESULT hit = windowed->HitTestsMouse()
+                            ? windowed->Perform(WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()))
+                            : kHitClient;
+    const LRESULT answered = windowed->Perform(
+        WM_SETCURSOR, WPARAM(HandleNumber(windowed->Handle())), MAKELPARAM(hit, WM_MOUSEMOVE));
     if (answered != 0) return;
+    if (hit != kHitClient) return void(SetCursor(Screen->Cursors(crDefault)));
     SetCursor(Screen->Cursors(CursorFor(ControlUnder(windowed, local))));
 }
 
@@ -490,7 +495,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
                 const QPoint screen = mouse->globalPosition().toPoint();
                 const QPoint local = windowed->ScreenToClient(screen);
-                if (GetCapture() == nullptr) UpdateCursor(windowed, local);
+                if (GetCapture() == nullptr) UpdateCursor(windowed, local, screen);
                 HintMouseMove(ControlUnder(windowed, local), screen);
                 break;
             }

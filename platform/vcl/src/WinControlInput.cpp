@@ -156,10 +156,13 @@ void TWinControl::DeliverMouse(QEvent* event) {
     }
     const QPoint widgetPos = mouse->position().toPoint();
     const QPoint pos = widgetPos - ClientOffset();
-    // The band of a window that draws its own frame hears the non-client messages.
-    if (HasNonClientInset() && !GetCaptureControl() && rect().contains(widgetPos) &&
-        !ClientContains(pos))
-        return DeliverNonClientMouse(message, screen);
+    // The band of a window that draws its own frame hears the non-client messages: every point
+    // its WM_NCHITTEST does not answer HTCLIENT for.
+    if (HitTestsMouse() && !GetCaptureControl() && rect().contains(widgetPos)) {
+        const LPARAM at = MAKELPARAM(screen.x(), screen.y());
+        const LRESULT hit = Perform(WM_NCHITTEST, 0, at);
+        if (hit != HTCLIENT) return DeliverNonClientMouse(message, screen, hit);
+    }
     QPoint local;
     TControl* target = MouseTarget(pos, local);
     if (message == WM_MOUSEMOVE)
@@ -179,11 +182,10 @@ void TWinControl::DeliverMouse(QEvent* event) {
 // A mouse message over the non-client band: its non-client form with the window's WM_NCHITTEST
 // answer and the screen point; the windowless child the mouse was over hears it leave, and a
 // released right button asks for the context menu, as over the client area.
-void TWinControl::DeliverNonClientMouse(UINT clientMessage, QPoint screen) {
+void TWinControl::DeliverNonClientMouse(UINT clientMessage, QPoint screen, LRESULT hit) {
     if (clientMessage == WM_MOUSEMOVE) TrackMouseControl(nullptr);
     const LPARAM at = MAKELPARAM(screen.x(), screen.y());
-    const WPARAM hit = WPARAM(Perform(WM_NCHITTEST, 0, at));
-    TMsg queued{Handle(), clientMessage - kNonClientMouseOffset, hit, at, mfWindow, screen};
+    TMsg queued{Handle(), clientMessage - kNonClientMouseOffset, WPARAM(hit), at, mfWindow, screen};
     if (FilterMessage(queued)) return;
     QPointer<TWinControl> self(this);
     Perform(queued.message, queued.wParam, queued.lParam);

@@ -1,4 +1,22 @@
+// The base form: frame metrics, caption buttons, the frame state, hit testing, the non-client
+// mouse, system commands and the system menu, window states and frame painting.
 #include "kqcontrols/KQBaseForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
+
+#include "vcl/Application.h"
+#include "vcl/Cursors.h"
+#include "vcl/Dispatcher.h"
+#include "vcl/SysUtils.h"
 
 // ---- TNCMetrics ----
 
@@ -51,4 +69,1025 @@ void TNCMetrics::Assign(const TPersistent* source) {
 
 TPublishedObject TNCMetrics::Published() {
     return TPublishedObject{&staticMetaObject, this, false, this};
+}
+
+// ---- TCaptionButton ----
+
+TCaptionButton::TCaptionButton(TBaseForm* form, int sysCommand, int hitCode)
+    : m_form(form), m_sysCommand(sysCommand), m_hitCode(hitCode) {
+    m_skinPart.Init(form);
+}
+
+TCaptionButton::~TCaptionButton() = default;
+
+void TCaptionButton::SetBounds(const TRect& value) {
+    TRect bounds = value;
+    if (bounds.right < bounds.left) bounds.right = bounds.left + value.right;
+    if (bounds.bottom < bounds.top) bounds.bottom = bounds.top + value.bottom;
+    m_bounds = bounds;
+}
+
+void TCaptionButton::Reframe() {
+    m_form->Reframe();
+}
+
+void TCaptionButton::SetHot(bool value) {
+    if (m_hot == value) return;
+    m_hot = value;
+    Reframe();
+}
+
+void TCaptionButton::SetPressed(bool value) {
+    if (m_pressed == value) return;
+    m_pressed = value;
+    Reframe();
+}
+
+void TCaptionButton::SetEnabled(bool value) {
+    if (m_enabled == value) return;
+    m_enabled = value;
+    Reframe();
+}
+
+void TCaptionButton::SetVisible(bool value) {
+    if (m_visible == value) return;
+    m_visible = value;
+    Reframe();
+}
+
+QString TCaptionButton::SkinName() const {
+    return m_skinPart.GetSkinName();
+}
+
+void TCaptionButton::SetSkinName(const QString& value) {
+    if (value == m_skinPart.GetSkinName()) return;
+    m_skinPart.SetSkinName(value);
+    m_skinPart.ResolvePart();
+}
+
+TSkinItemPart* TCaptionButton::Part() const {
+    return m_skinPart.Part ? m_skinPart.Part : m_formPart;
+}
+
+TIcon* TCaptionButton::IconCopy() {
+    if (!m_iconCopy) {
+        m_iconCopy = std::make_unique<TIcon>();
+        if (m_form->Icon()) m_iconCopy->Assign(m_form->Icon());
+    }
+    return m_iconCopy.get();
+}
+
+TSkinFadeAnimator* TCaptionButton::FadeAnimator() {
+    if (!m_fade) m_fade = std::make_unique<TSkinFadeAnimator>(m_form, true);
+    return m_fade.get();
+}
+
+bool TCaptionButton::Contains(QPoint windowPoint) const {
+    const POINT point{windowPoint.x(), windowPoint.y()};
+    return PtInRect(&m_bounds, point);
+}
+
+bool TCaptionButton::MouseMove(QPoint windowPoint, bool leftDown) {
+    const bool over = m_visible && Contains(windowPoint);
+    if (over && m_enabled) SetHot(true);
+    if (!over) SetHot(false);
+    if (m_pressed && !leftDown) SetPressed(false);
+    return over;
+}
+
+bool TCaptionButton::MouseDown(QPoint windowPoint) {
+    if (!m_visible || !Contains(windowPoint)) return false;
+    if (m_enabled) SetPressed(true);
+    return true;
+}
+
+bool TCaptionButton::MouseUp(QPoint windowPoint) {
+    const bool clicks = m_pressed && m_visible && m_enabled && Contains(windowPoint);
+    SetPressed(false);
+    if (clicks) Click();
+    return clicks;
+}
+
+void TCaptionButton::Click() {
+    if (m_sysCommand != 0) {
+        m_form->Perform(WM_SYSCOMMAND, WPARAM(m_sysCommand), 0);
+    } else if (OnClick) {
+        OnClick(m_form);
+    }
+}
+
+TPublishedObject TCaptionButton::Published() {
+    return TPublishedObject{&staticMetaObject, this, false, this};
+}
+
+// ---- TBaseForm: construction and frame state ----
+
+namespace {
+
+// Where the system menu opens, relative to the window's top-left corner.
+const QPoint kSystemMenuPoint(12, 26);
+
+bool IsToolStyle(TFormBorderStyle style) {
+    return style == bsToolWindow || style == bsSizeToolWin;
+}
+
+}  // namespace
+
+TBaseForm::TBaseForm(TComponent* owner)
+    : TForm(owner),
+      m_ncMetrics(std::make_unique<TNCMetrics>()),
+      m_previousSystemMetrics(std::make_unique<TNCMetrics>()),
+      m_systemMetrics(std::make_unique<TNCMetrics>()),
+      m_sysMenuIcon(std::make_unique<TCaptionButton>(this, 0, HTSYSMENU)),
+      m_minButton(std::make_unique<TCaptionButton>(this, SC_MINIMIZE, HTMINBUTTON)),
+      m_maxButton(std::make_unique<TCaptionButton>(this, SC_MAXIMIZE, HTMAXBUTTON)),
+      m_restoreButton(std::make_unique<TCaptionButton>(this, SC_RESTORE, HTMAXBUTTON)),
+      m_closeButton(std::make_unique<TCaptionButton>(this, SC_CLOSE, HTCLOSE)),
+      m_customButton(std::make_unique<TCaptionButton>(this, 0, HTOBJECT)),
+      m_canvas(std::make_unique<TCanvas>()) {
+    m_buttons = {m_sysMenuIcon.get(),   m_minButton.get(),   m_maxButton.get(),
+                 m_restoreButton.get(), m_closeButton.get(), m_customButton.get()};
+    m_sysMenuIcon->SetBounds(TRect{12, 10, 28, 26});
+    m_minButton->OnClick = TNotifyEvent(this, &TBaseForm::MinButtonClick);
+    m_maxButton->OnClick = TNotifyEvent(this, &TBaseForm::MaxButtonClick);
+    m_restoreButton->OnClick = TNotifyEvent(this, &TBaseForm::RestoreButtonClick);
+    m_closeButton->OnClick = TNotifyEvent(this, &TBaseForm::CloseButtonClick);
+    m_customButton->SetVisible(false);
+    m_ncMetrics->OnChanging = TNotifyEvent(this, &TBaseForm::NCMetricsChanging);
+    m_ncMetrics->OnChange = TNotifyEvent(this, &TBaseForm::NCMetricsChanged);
+    UpdateSystemMetrics();
+    SetShowHint(true);
+}
+
+TBaseForm::~TBaseForm() {
+    if (m_systemMenu) delete m_systemMenu.data();
+}
+
+void TBaseForm::AfterConstruction() {
+    TForm::AfterConstruction();
+    if (m_constructed) return;
+    m_constructed = true;
+    if (m_skinEnabled && !m_skinActive && !(ComponentState() & csDesigning)) {
+        try {
+            LoadSkin();
+        } catch (...) {
+            ApplicationHandleException(this, std::current_exception());
+        }
+    }
+    LayoutCaptionButtons();
+}
+
+void TBaseForm::Loaded() {
+    TForm::Loaded();
+    UpdateSystemMetrics();
+}
+
+bool TBaseForm::DrawsFrame() const {
+    return m_drawsFrame;
+}
+
+TFormBorderStyle TBaseForm::EffectiveBorderStyle() const {
+    return BorderStyle();
+}
+
+bool TBaseForm::IsSizeable() const {
+    const TFormBorderStyle style = EffectiveBorderStyle();
+    return style == bsSizeable || style == bsSizeToolWin;
+}
+
+// The icon and the minimize, maximize and restore buttons belong to single and sizeable frames.
+bool TBaseForm::HasButtonBorder() const {
+    return BorderStyle() == bsSingle || BorderStyle() == bsSizeable;
+}
+
+bool TBaseForm::ShowsCaptionIcon() const {
+    return HasButtonBorder();
+}
+
+TWindowState TBaseForm::CurrentState() const {
+    if (isMinimized()) return wsMinimized;
+    if (isMaximized()) return wsMaximized;
+    return WindowState() == wsMinimized ? wsNormal : WindowState();
+}
+
+void TBaseForm::UpdateSystemMetrics() {
+    m_previousSystemMetrics->Assign(m_systemMetrics.get());
+    const TFormBorderStyle style = EffectiveBorderStyle();
+    m_metricsStyle = style;
+    TNCMetrics& sys = *m_systemMetrics;
+    int caption = sys.CaptionHeight();
+    if (style != bsNone)
+        caption = GetSystemMetrics(IsToolStyle(style) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    int width = 0;
+    int height = 0;
+    if (style == bsSizeable || style == bsSizeToolWin) {
+        width = GetSystemMetrics(SM_CXSIZEFRAME);
+        height = GetSystemMetrics(SM_CYSIZEFRAME);
+    } else if (style != bsNone) {
+        width = GetSystemMetrics(SM_CXDLGFRAME);
+        height = GetSystemMetrics(SM_CYDLGFRAME);
+    }
+    sys.SetAll(width, height, width, height, caption);
+}
+
+void TBaseForm::SetSkinActive(bool value) {
+    if (m_skinActive == value) return;
+    StoreSize();
+    m_skinActive = value;
+    UpdateFrameState();
+    ApplyKeepingSize(value ? kKeepSkinEnabled : kKeepSkinDisabled);
+}
+
+void TBaseForm::SetSkinEnabled(bool value) {
+    if (m_skinEnabled == value) return;
+    StoreSize();
+    m_skinEnabled = value;
+    if (value && !m_skinActive && m_constructed && !(ComponentState() & csDesigning)) LoadSkin();
+    UpdateFrameState();
+    ApplyKeepingSize(value ? kKeepSkinEnabled : kKeepSkinDisabled);
+}
+
+// While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
+// window manager frames the window and the widget is the client area.
+void TBaseForm::UpdateFrameState() {
+    const bool draws = HandleAllocated() && !isMinimized() && m_skinEnabled && m_skinActive;
+    if (draws != m_drawsFrame) {
+        m_drawsFrame = draws;
+        SetDrawsOwnFrame(draws);
+    }
+    SetNonClientInset(FrameInset());
+    LayoutCaptionButtons();
+    update();
+}
+
+// The client rectangle the platform proposes (the window less its own frame), moved by
+// WM_NCCALCSIZE, gives the band.
+TRect TBaseForm::FrameInset() {
+    if (m_metricsStyle != BorderStyle()) UpdateSystemMetrics();
+    if (!m_drawsFrame || BorderStyle() == bsNone) return TRect{0, 0, 0, 0};
+    const TNCMetrics& sys = *m_systemMetrics;
+    const int caption = EffectiveBorderStyle() == bsNone ? 0 : sys.CaptionHeight();
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] =
+        RECT{sys.Left(), sys.Top() + caption, Width() - sys.Right(), Height() - sys.Bottom()};
+    Perform(WM_NCCALCSIZE, 1, LPARAM(&params));
+    const RECT& client = params.rgrc[0];
+    return TRect{client.left, client.top, Width() - client.right, Height() - client.bottom};
+}
+
+void TBaseForm::WMNCCalcSize(TMessage& message) {
+    if (m_drawsFrame && BorderStyle() != bsNone) CalcNCSize(message);
+}
+
+void TBaseForm::CalcNCSize(TMessage& message) {
+    if (!message.WParam) {
+        message.Result = 0;
+        return;
+    }
+    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
+    const TNCMetrics& nc = *m_ncMetrics;
+    const TNCMetrics& sys = *m_systemMetrics;
+    RECT& client = params->rgrc[0];
+    client.left += nc.Left() - sys.Left();
+    client.right += sys.Right() - nc.Right();
+    client.top += (nc.Top() + nc.CaptionHeight()) - (sys.Top() + sys.CaptionHeight());
+    client.bottom += sys.Bottom() - nc.Bottom();
+    params->rgrc[1] = client;
+    message.Result = WVR_VALIDRECTS;
+}
+
+void TBaseForm::Reframe() {
+    if (!m_drawsFrame) return;
+    SetNonClientInset(FrameInset());
+    update();
+}
+
+void TBaseForm::NCMetricsChanging(TObject*) {
+    StoreSize();
+}
+
+void TBaseForm::NCMetricsChanged(TObject*) {
+    Reframe();
+}
+
+void TBaseForm::CreateWnd() {
+    TForm::CreateWnd();
+    StoreSize();
+    if (m_autoDock) SetAutoDock(true);
+    UpdateFrameState();
+}
+
+void TBaseForm::DestroyWnd() {
+    if (m_dockTimer) m_dockTimer->stop();
+    TForm::DestroyWnd();
+}
+
+void TBaseForm::SetTaskIcon(bool value) {
+    if (m_taskIcon == value) return;
+    m_taskIcon = value;
+    // A form with its own task bar entry is owned by no window (so no transient parent).
+    if (HandleAllocated() && !Parent())
+        SetWindowLongPtr(Handle(), GWLP_HWNDPARENT,
+                         value ? 0 : LONG_PTR(HandleNumber(Application->Handle())));
+}
+
+// ---- keeping the size ----
+
+void TBaseForm::StoreSize() {
+    if ((ComponentState() & csLoading) && !(ComponentState() & csDesigning)) return;
+    m_storedClientWidth = ClientWidth();
+    m_storedClientHeight = ClientHeight();
+    m_storedClientValid = true;
+    m_storedWidth = Width();
+    m_storedHeight = Height();
+}
+
+void TBaseForm::ApplyKeepingSize(int reason) {
+    if (CurrentState() == wsMaximized || reason > kKeepStyleChanged) return;
+    if (m_keepingSize == kstWindow) {
+        SetBounds(Left(), Top(), m_storedWidth, m_storedHeight);
+    } else if (m_storedClientValid) {
+        const TRect inset = NonClientInset();
+        SetBounds(Left(), Top(), m_storedClientWidth + inset.left + inset.right,
+                  m_storedClientHeight + inset.top + inset.bottom);
+    }
+    StoreSize();
+}
+
+// ---- hit testing ----
+
+QPoint TBaseForm::WindowPoint(LPARAM screenPoint) const {
+    const QPoint screen(GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint));
+    return screen - mapToGlobal(QPoint(0, 0));
+}
+
+// The platform's answer: the client area, the band above it (the caption) and the borders.
+void TBaseForm::WMNCHitTest(TMessage& message) {
+    TForm::Dispatch(message);
+    const QPoint point = WindowPoint(message.LParam);
+    if (message.Result != HTCLIENT && point.y() < NonClientInset().top) message.Result = HTCAPTION;
+    if (m_drawsFrame) message.Result = HitTest(point, message.Result);
+}
+
+LRESULT TBaseForm::HitTest(QPoint point, LRESULT result) {
+    const TNCMetrics& nc = *m_ncMetrics;
+    const int x = point.x();
+    const int y = point.y();
+    if (nc.Top() <= y && y < nc.CaptionHeight()) result = HTCAPTION;
+    if (TControl* child = ControlAtPos(point - ClientOffset(), false)) {
+        if (!(child->ControlStyle() & csNoStdEvents)) result = HTCLIENT;
+    }
+    if (result == HTSYSMENU || result == HTMINBUTTON || result == HTMAXBUTTON ||
+        result == HTCLOSE || result == HTHELP)
+        result = HTCAPTION;
+    for (TCaptionButton* button : m_buttons) {
+        if (button == m_sysMenuIcon.get() && !HasButtonBorder()) continue;
+        if (!button->Visible() || !button->Contains(point)) continue;
+        if (button->Enabled()) {
+            result = button->HitCode();
+        } else {
+            result = button == m_sysMenuIcon.get() ? HTCAPTION : HTOBJECT;
+        }
+        break;
+    }
+    if (!IsSizeable() || CurrentState() == wsMaximized) return result;
+    const bool left = x < nc.Left();
+    const bool right = x > Width() - nc.Right();
+    const bool top = y < nc.Top();
+    const bool bottom = y > Height() - nc.Bottom();
+    if (left && top) return HTTOPLEFT;
+    if (right && top) return HTTOPRIGHT;
+    if (right && bottom) return HTBOTTOMRIGHT;
+    if (left && bottom) return HTBOTTOMLEFT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    return result;
+}
+
+namespace {
+
+bool IsSizingCode(LRESULT hit) {
+    return hit == HTGROWBOX || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+}
+
+}  // namespace
+
+void TBaseForm::WMSetCursor(TMessage& message) {
+    if (!m_drawsFrame) return TForm::Dispatch(message);
+    TCursor cursor = crDefault;
+    switch (LOWORD(std::uintptr_t(message.LParam))) {
+        case HTLEFT:
+        case HTRIGHT:
+            cursor = crSizeWE;
+            break;
+        case HTTOP:
+        case HTBOTTOM:
+            cursor = crSizeNS;
+            break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            cursor = crSizeNWSE;
+            break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            cursor = crSizeNESW;
+            break;
+        default:
+            return TForm::Dispatch(message);
+    }
+    ::SetCursor(Screen->Cursors(cursor));
+    message.Result = 1;
+}
+
+// ---- the non-client mouse ----
+
+void TBaseForm::WMNCMouseMove(TMessage& message) {
+    TForm::Dispatch(message);
+    if (!m_drawsFrame) return;
+    const QPoint point = WindowPoint(message.LParam);
+    const bool leftDown = GetKeyState(VK_LBUTTON) < 0;
+    bool onButton = false;
+    for (TCaptionButton* button : m_buttons)
+        onButton = button->MouseMove(point, leftDown) || onButton;
+    if (onButton) m_ncTracking = true;
+    m_mouseInside = true;
+    ExpandIfCollapsed();
+}
+
+void TBaseForm::WMNCMouseLeave(TMessage& message) {
+    TForm::Dispatch(message);
+    m_ncTracking = false;
+    for (TCaptionButton* button : m_buttons) button->SetHot(false);
+}
+
+void TBaseForm::WMNCLButtonDown(TMessage& message) {
+    if (!m_drawsFrame) return TForm::Dispatch(message);
+    const QPoint point = WindowPoint(message.LParam);
+    const QPoint screen(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    m_sysMenuIcon->MouseDown(point);
+    for (TCaptionButton* button : m_buttons) {
+        if (button != m_sysMenuIcon.get() && button->MouseDown(point)) return;
+    }
+    const LRESULT hit = LRESULT(message.WParam);
+    if (hit == HTCAPTION) {
+        raise();
+        if (CurrentState() != wsMaximized) StartMoveOrSize(HTCAPTION, screen);
+    } else if (hit == HTSYSMENU) {
+        if (m_systemMenuOpen) return;
+        m_systemMenuFromIcon = true;
+        m_systemMenuTick = GetTickCount64();
+        ShowSystemMenu(mapToGlobal(kSystemMenuPoint));
+    } else if (IsSizingCode(hit)) {
+        StartMoveOrSize(hit, screen);
+    } else {
+        TForm::Dispatch(message);
+    }
+}
+
+void TBaseForm::WMNCLButtonUp(TMessage& message) {
+    if (!m_drawsFrame) return TForm::Dispatch(message);
+    const LRESULT hit = LRESULT(message.WParam);
+    if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE || hit == HTHELP)
+        message.WParam = WPARAM(HTOBJECT);
+    const QPoint point = WindowPoint(message.LParam);
+    QPointer<TBaseForm> self(this);
+    bool taken = false;
+    for (TCaptionButton* button : m_buttons) {
+        if (button == m_sysMenuIcon.get() && !HasButtonBorder()) continue;
+        taken = button->MouseUp(point) || taken;
+        if (!self) return;
+    }
+    if (taken) return;
+    TForm::Dispatch(message);
+    SetCaptureControl(nullptr);
+}
+
+void TBaseForm::WMNCLButtonDblClk(TMessage& message) {
+    if (!m_drawsFrame || LRESULT(message.WParam) != HTCAPTION) return TForm::Dispatch(message);
+    if (CurrentState() != wsNormal) {
+        DoRestore();
+    } else if (m_maxButton->Visible() && m_maxButton->Enabled()) {
+        DoMaximize();
+    }
+    message.Result = 0;
+}
+
+// Tracks the mouse leaving the band: out of the window, or into the client area.
+bool TBaseForm::event(QEvent* event) {
+    if (m_grab && GrabMouseInput(event)) return true;
+    switch (event->type()) {
+        case QEvent::Leave:
+            if (m_ncTracking) Perform(WM_NCMOUSELEAVE, 0, 0);
+            break;
+        case QEvent::MouseMove:
+            if (m_ncTracking) {
+                const QPoint screen = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                if (Perform(WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y())) == HTCLIENT)
+                    Perform(WM_NCMOUSELEAVE, 0, 0);
+            }
+            break;
+        case QEvent::WindowStateChange:
+            UpdateFrameState();
+            Resizing(CurrentState());
+            break;
+        case QEvent::ActivationChange:
+            Perform(WM_NCACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            break;
+        default:
+            break;
+    }
+    return TForm::event(event);
+}
+
+// ---- moving and sizing ----
+
+namespace {
+
+Qt::Edges EdgesOf(LRESULT hit) {
+    switch (hit) {
+        case HTLEFT:
+            return Qt::LeftEdge;
+        case HTRIGHT:
+            return Qt::RightEdge;
+        case HTTOP:
+            return Qt::TopEdge;
+        case HTBOTTOM:
+            return Qt::BottomEdge;
+        case HTTOPLEFT:
+            return Qt::TopEdge | Qt::LeftEdge;
+        case HTTOPRIGHT:
+            return Qt::TopEdge | Qt::RightEdge;
+        case HTBOTTOMLEFT:
+            return Qt::BottomEdge | Qt::LeftEdge;
+        default:
+            return Qt::BottomEdge | Qt::RightEdge;
+    }
+}
+
+}  // namespace
+
+// The window manager moves or sizes the window; without one (it declines) the form follows the
+// mouse itself until the left button is released.
+void TBaseForm::StartMoveOrSize(LRESULT hitCode, QPoint screen) {
+    QWindow* window = windowHandle();
+    if (window) {
+        const bool started = hitCode == HTCAPTION ? window->startSystemMove()
+                                                  : window->startSystemResize(EdgesOf(hitCode));
+        if (started) return;
+    }
+    m_grab = TGrab{hitCode, screen, BoundsRect()};
+    if (isVisible()) grabMouse();
+}
+
+bool TBaseForm::GrabMouseInput(QEvent* event) {
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (mouse->button() != Qt::LeftButton) return true;
+        m_grab.reset();
+        if (QWidget::mouseGrabber() == this) releaseMouse();
+        return true;
+    }
+    const TGrab grab = *m_grab;
+    const QPoint delta = mouse->globalPosition().toPoint() - grab.Start;
+    TRect bounds = grab.Bounds;
+    if (grab.HitCode == HTCAPTION) {
+        m_userMoving = true;
+        SetBounds(bounds.left + delta.x(), bounds.top + delta.y(), bounds.right - bounds.left,
+                  bounds.bottom - bounds.top);
+        return true;
+    }
+    const TRect inset = NonClientInset();
+    const int minWidth = inset.left + inset.right + 1;
+    const int minHeight = inset.top + inset.bottom + 1;
+    const Qt::Edges edges = EdgesOf(grab.HitCode);
+    if (edges & Qt::LeftEdge)
+        bounds.left = std::min(bounds.left + delta.x(), bounds.right - minWidth);
+    if (edges & Qt::RightEdge)
+        bounds.right = std::max(bounds.right + delta.x(), bounds.left + minWidth);
+    if (edges & Qt::TopEdge)
+        bounds.top = std::min(bounds.top + delta.y(), bounds.bottom - minHeight);
+    if (edges & Qt::BottomEdge)
+        bounds.bottom = std::max(bounds.bottom + delta.y(), bounds.top + minHeight);
+    m_userMoving = true;
+    StoreSize();
+    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    return true;
+}
+
+// ---- system commands and the system menu ----
+
+void TBaseForm::WMSysCommand(TMessage& message) {
+    if (ComponentState() & csDesigning) return TForm::Dispatch(message);
+    const auto click = [this, &message](TCaptionButton& button) {
+        message.Result = 0;
+        if (button.OnClick) button.OnClick(this);
+    };
+    switch (message.WParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            return click(*m_minButton);
+        case SC_MAXIMIZE:
+            return click(*m_maxButton);
+        case SC_RESTORE:
+            return click(*m_restoreButton);
+        case SC_CLOSE:
+            return click(*m_closeButton);
+        case SC_KEYMENU:
+            if (message.LParam == VK_SPACE) ShowSystemMenu(mapToGlobal(kSystemMenuPoint));
+            return;
+        case SC_MOVE:
+            return StartMoveOrSize(HTCAPTION, QCursor::pos());
+        case SC_SIZE:
+            return StartMoveOrSize(HTBOTTOMRIGHT, QCursor::pos());
+        default:
+            return TForm::Dispatch(message);
+    }
+}
+
+bool TBaseForm::IsShortCut(TMessage& message) {
+    if (TForm::IsShortCut(message)) return true;
+    if (ShortCutOfKeyMessage(message) != ShortCut(VK_SPACE, ssAlt)) return false;
+    Perform(WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+    return true;
+}
+
+void TBaseForm::WMContextMenu(TMessage& message) {
+    if (m_drawsFrame) {
+        const LRESULT hit = Perform(WM_NCHITTEST, 0, message.LParam);
+        if (hit == HTCAPTION || hit == HTSYSMENU) {
+            ShowSystemMenu(QPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)));
+            return;
+        }
+    }
+    TForm::Dispatch(message);
+}
+
+void TBaseForm::ShowSystemMenu(QPoint screen) {
+    if (!m_systemMenu) {
+        m_systemMenu = new QMenu(this);
+        const struct {
+            const char* text;
+            WPARAM command;
+        } items[] = {{"&Restore", SC_RESTORE},    {"&Move", SC_MOVE},         {"&Size", SC_SIZE},
+                     {"Mi&nimize", SC_MINIMIZE},  {"Ma&ximize", SC_MAXIMIZE}, {nullptr, 0},
+                     {"&Close\tAlt+F4", SC_CLOSE}};
+        for (const auto& item : items) {
+            if (!item.text) {
+                m_systemMenu->addSeparator();
+                continue;
+            }
+            QAction* action = m_systemMenu->addAction(QString::fromLatin1(item.text));
+            action->setData(QVariant::fromValue(qulonglong(item.command)));
+        }
+        connect(m_systemMenu, &QMenu::triggered, this, [this](QAction* action) {
+            PostMessage(Handle(), WM_SYSCOMMAND, WPARAM(action->data().toULongLong()), 0);
+        });
+        connect(m_systemMenu, &QMenu::aboutToHide, this, [this] { SystemMenuClosed(); });
+    }
+    UpdateSystemMenu();
+    m_systemMenuOpen = true;
+    m_systemMenu->popup(screen);
+}
+
+// The items follow the window state and the buttons.
+void TBaseForm::UpdateSystemMenu() {
+    const TWindowState state = CurrentState();
+    const auto available = [](const TCaptionButton& button) {
+        return button.Visible() && button.Enabled();
+    };
+    for (QAction* action : m_systemMenu->actions()) {
+        switch (WPARAM(action->data().toULongLong())) {
+            case SC_MINIMIZE:
+                action->setEnabled(state != wsMinimized && available(*m_minButton));
+                break;
+            case SC_SIZE:
+                action->setEnabled(state == wsNormal && IsSizeable());
+                break;
+            case SC_MOVE:
+                action->setEnabled(state == wsNormal);
+                break;
+            case SC_RESTORE:
+                action->setEnabled(state != wsNormal && m_restoreButton->Enabled());
+                if (state != wsNormal) m_systemMenu->setDefaultAction(action);
+                break;
+            case SC_MAXIMIZE:
+                action->setEnabled(state != wsMaximized && available(*m_maxButton));
+                if (state == wsNormal) m_systemMenu->setDefaultAction(action);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// A menu opened from the icon that closes within the double-click time, the mouse on the icon,
+// was closed by the second click of a double-click: the form closes.
+void TBaseForm::SystemMenuClosed() {
+    m_systemMenuOpen = false;
+    const bool fromIcon = std::exchange(m_systemMenuFromIcon, false);
+    if (!fromIcon) return;
+    const std::uint64_t elapsed = GetTickCount64() - m_systemMenuTick;
+    if (elapsed >= std::uint64_t(QApplication::doubleClickInterval())) return;
+    if (!m_sysMenuIcon->Contains(mapFromGlobal(QCursor::pos()))) return;
+    PostMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// ---- window states ----
+
+void TBaseForm::MinButtonClick(TObject*) {
+    DoMinimize();
+}
+
+void TBaseForm::MaxButtonClick(TObject*) {
+    if (CurrentState() == wsMaximized) {
+        DoRestore();
+    } else {
+        DoMaximize();
+    }
+}
+
+void TBaseForm::RestoreButtonClick(TObject*) {
+    DoRestore();
+}
+
+void TBaseForm::CloseButtonClick(TObject*) {
+    Close();
+}
+
+namespace {
+
+// A window manager that keeps window states (maximized) itself: the X11 one. Without one (the
+// offscreen platform) the form lays the maximized window out itself.
+bool WindowManagerKeepsStates() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+}  // namespace
+
+void TBaseForm::DoMaximize() {
+    if (CurrentState() == wsMaximized) return;
+    m_restoreBounds = BoundsRect();
+    if (WindowManagerKeepsStates()) {
+        SetWindowState(wsMaximized);
+    } else {
+        RecordWindowState(wsMaximized);
+        ApplyMaximizedBounds();
+    }
+    Resizing(wsMaximized);
+}
+
+// The work area of the form's screen, the system frame's borders hanging off its edges.
+void TBaseForm::ApplyMaximizedBounds() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const TNCMetrics& sys = *m_systemMetrics;
+    TForm::SetBounds(work.left() - sys.Left(), work.top() - sys.Top(),
+                     work.width() + sys.Left() + sys.Right(),
+                     work.height() + sys.Top() + sys.Bottom());
+    LayoutCaptionButtons();
+    UpdateFormRegion(true);
+}
+
+void TBaseForm::DoMinimize() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    Resizing(wsMinimized);
+}
+
+void TBaseForm::DoRestore() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    } else if (isMaximized()) {
+        SetWindowState(wsNormal);
+    } else if (WindowState() == wsMaximized) {
+        RecordWindowState(wsNormal);
+        const TRect& r = m_restoreBounds;
+        TForm::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    UpdateFrameState();
+    Resizing(CurrentState());
+}
+
+void TBaseForm::Resizing(TWindowState state) {
+    m_userMoving = false;
+    if (!m_skinEnabled) return;
+    const bool maxTest = HasButtonBorder() && (BorderIcons() & biMaximize);
+    switch (state) {
+        case wsNormal:
+            m_maxButton->SetVisible(maxTest);
+            m_restoreButton->SetVisible(false);
+            break;
+        case wsMinimized:
+            m_restoreButton->SetVisible(maxTest);
+            break;
+        case wsMaximized:
+            m_maxButton->SetVisible(false);
+            m_restoreButton->SetVisible(maxTest);
+            break;
+    }
+    if (state == wsMinimized || (ComponentState() & csLoading)) return;
+    LayoutCaptionButtons();
+    UpdateFormRegion(true);
+}
+
+void TBaseForm::UpdateCaptionButtons() {
+    const TBorderIcons icons = BorderIcons();
+    const bool border = HasButtonBorder();
+    m_sysMenuIcon->SetVisible(icons & biSystemMenu);
+    m_minButton->SetVisible((icons & biMinimize) && border);
+    m_maxButton->SetVisible(m_minButton->Visible() && border);
+    m_maxButton->SetEnabled(icons & biMaximize);
+    m_restoreButton->SetVisible(!m_maxButton->Visible() && border);
+    m_closeButton->SetVisible(icons & biSystemMenu);
+}
+
+void TBaseForm::LayoutCaptionButtons() {
+    const TRect window{0, 0, Width(), Height()};
+    for (TCaptionButton* button : {m_sysMenuIcon.get(), m_minButton.get(), m_restoreButton.get(),
+                                   m_maxButton.get(), m_closeButton.get(), m_customButton.get()}) {
+        if (TSkinItemPart* part = button->Part())
+            button->SetBounds(part->Position.CalcRect(window));
+    }
+}
+
+void TBaseForm::SetBounds(int left, int top, int width, int height) {
+    const bool loading = ComponentState() & csLoading;
+    const bool sized = width != Width() || height != Height();
+    if (m_drawsFrame && sized && !loading) StoreSize();
+    if (Showing() && (FormState() & fsModal)) {
+        const TRect clamped = ClampToWorkArea(TRect{left, top, left + width, top + height});
+        left = clamped.left;
+        top = clamped.top;
+    }
+    if (m_autoDock && !m_collapsed && !m_animating && !sized && (left != 0 || top != 0)) {
+        TAutoDockPos dockPos = m_dockPos;
+        const QPoint snapped = SnappedPosition(QPoint(left, top), QSize(width, height), dockPos);
+        left = snapped.x();
+        top = snapped.y();
+        m_dockPos = dockPos;
+        m_userMoving = false;
+    }
+    TForm::SetBounds(left, top, width, height);
+    if (!sized || loading) return;
+    Resizing(CurrentState());
+    if (!m_drawsFrame) return;
+    LayoutCaptionButtons();
+    UpdateFormRegion(true);
+}
+
+// ---- painting ----
+
+void TBaseForm::BeforeNCPaint(HDC, bool) {}
+
+void TBaseForm::AfterNCPaint(HDC, bool) {}
+
+void TBaseForm::PaintNC() {}
+
+void TBaseForm::LoadSkin() {}
+
+HRGN TBaseForm::CreateFormRegion() {
+    return nullptr;
+}
+
+void TBaseForm::UpdateFormRegion(bool) {}
+
+namespace {
+
+// Points a canvas at a context for a scope, then back where it was.
+class TCanvasTarget {
+public:
+    TCanvasTarget(TCanvas& canvas, HDC dc)
+        : m_canvas(canvas), m_previous(canvas.HandleAllocated() ? canvas.Handle() : nullptr) {
+        m_canvas.SetHandle(dc);
+    }
+    ~TCanvasTarget() { m_canvas.SetHandle(m_previous); }
+    TCanvasTarget(const TCanvasTarget&) = delete;
+    TCanvasTarget& operator=(const TCanvasTarget&) = delete;
+
+private:
+    TCanvas& m_canvas;
+    HDC m_previous;
+};
+
+// Copies `source` into `dest` where the mask is black and keeps `dest` where it is white:
+// dest ^ source, cleared where the source goes, ^ source again.
+void MaskedCopy(HDC dest, const TRect& rect, HDC source, HDC mask) {
+    const int saved = SaveDC(dest);
+    SetTextColor(dest, RGB(0, 0, 0));
+    SetBkColor(dest, RGB(255, 255, 255));
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    BitBlt(dest, rect.left, rect.top, width, height, source, rect.left, rect.top, SRCINVERT);
+    BitBlt(dest, rect.left, rect.top, width, height, mask, rect.left, rect.top, SRCAND);
+    BitBlt(dest, rect.left, rect.top, width, height, source, rect.left, rect.top, SRCINVERT);
+    RestoreDC(dest, saved);
+}
+
+}  // namespace
+
+void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool buffered,
+                           TNCPaintProc paint) {
+    const int saved = SaveDC(dc);
+    if (!buffered) {
+        TCanvasTarget target(*m_canvas, dc);
+        if (paint) paint();
+        RestoreDC(dc, saved);
+        return;
+    }
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC maskDC = CreateCompatibleDC(dc);
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    HGDIOBJ oldMask = SelectObject(maskDC, mask);
+    HDC bufferDC = CreateCompatibleDC(dc);
+    HBITMAP buffer = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldBuffer = SelectObject(bufferDC, buffer);
+    SetWindowOrgEx(maskDC, rect.left, rect.top, nullptr);
+    SetWindowOrgEx(bufferDC, rect.left, rect.top, nullptr);
+
+    BeforeNCPaint(dc, excludeClient);
+    // What BeforeNCPaint leaves out of the mask (the client area) stays white: kept.
+    PatBlt(maskDC, rect.left, rect.top, width, height, WHITENESS);
+    BeforeNCPaint(maskDC, excludeClient);
+    PatBlt(maskDC, rect.left, rect.top, width, height, BLACKNESS);
+    BeforeNCPaint(bufferDC, excludeClient);
+    {
+        TCanvasTarget target(*m_canvas, bufferDC);
+        if (paint) paint();
+    }
+    AfterNCPaint(bufferDC, excludeClient);
+    SelectClipRgn(dc, nullptr);
+    RestoreDC(dc, saved);
+    MaskedCopy(dc, rect, bufferDC, maskDC);
+
+    SelectObject(bufferDC, oldBuffer);
+    DeleteObject(buffer);
+    DeleteDC(bufferDC);
+    SelectObject(maskDC, oldMask);
+    DeleteObject(mask);
+    DeleteDC(maskDC);
+}
+
+// The band into the window's context, clipped to the form's shape.
+void TBaseForm::PaintFrame(HDC dc, bool buffered) {
+    const int saved = SaveDC(dc);
+    if (HRGN region = CreateFormRegion()) {
+        SelectClipRgn(dc, region);
+        DeleteObject(region);
+    }
+    DrawNCArea(dc, TRect{0, 0, Width(), Height()}, true, buffered,
+               TNCPaintProc(this, &TBaseForm::PaintNC));
+    RestoreDC(dc, saved);
+}
+
+void TBaseForm::RepaintNC() {
+    if (!m_drawsFrame) return;
+    HDC dc = GetWindowDC(Handle());
+    PaintFrame(dc, true);
+    ReleaseDC(Handle(), dc);
+}
+
+void TBaseForm::WMNCPaint(TMessage& message) {
+    if (!m_drawsFrame || !Showing()) return TForm::Dispatch(message);
+    RepaintNC();
+    message.Result = 0;
+}
+
+void TBaseForm::WMNCActivate(TMessage& message) {
+    m_activeCaption = message.WParam != 0;
+    for (TCaptionButton* button : m_buttons) {
+        if (button != m_sysMenuIcon.get() && button->HasFadeAnimator())
+            button->FadeAnimator()->Stop();
+    }
+    if (!m_drawsFrame) return TForm::Dispatch(message);
+    update();
+    message.Result = 1;
+}
+
+// Printing with the frame: the band through DrawNCArea (pixels outside the form's shape left
+// as they were), then the client part as the platform prints it.
+void TBaseForm::WMPrint(TMessage& message) {
+    if (!m_drawsFrame || !(message.LParam & PRF_NONCLIENT)) return TForm::Dispatch(message);
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    if ((message.LParam & PRF_CHECKVISIBLE) && !isVisible()) return;
+    PaintFrame(dc, false);
+    TMessage client = message;
+    client.LParam &= ~PRF_NONCLIENT;
+    const int saved = SaveDC(dc);
+    if (HRGN region = CreateFormRegion()) {
+        SelectClipRgn(dc, region);
+        DeleteObject(region);
+    }
+    TForm::Dispatch(client);
+    RestoreDC(dc, saved);
+    message.Result = client.Result;
+}
+
+void TBaseForm::WMEnable(TMessage& message) {
+    TForm::Dispatch(message);
+    if (!(ComponentState() & csDesigning) && Enabled() != (message.WParam != 0))
+        SetEnabled(message.WParam != 0);
 }

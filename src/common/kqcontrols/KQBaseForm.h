@@ -16,19 +16,21 @@
 // application's hint window class.
 #pragma once
 
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/KQSkinPart.h"
 #include "vcl/Forms.h"
 
-class QMenu;
 class QTimer;
 class TBaseForm;
 
@@ -268,6 +270,8 @@ public:
     bool ModalOwner() const { return m_modalOwner; }
     void SetModalOwner(bool value) { m_modalOwner = value; }
     bool SystemMenuOpen() const { return m_systemMenuOpen; }
+    // The system menu while it is open (nullptr otherwise).
+    QMenu* SystemMenu() const { return m_systemMenuOpen ? m_systemMenu.data() : nullptr; }
     // The canvas the frame is painted through (pointed at the target during DrawNCArea).
     TCanvas* Canvas() const { return m_canvas.get(); }
 
@@ -297,7 +301,8 @@ protected:
     virtual void Resizing(TWindowState state);
     void CreateWnd() override;
     void DestroyWnd() override;
-    void VisibleChanging() override;
+    bool HitTestsMouse() const override { return DrawsFrame(); }
+    bool IsShortCut(TMessage& message) override;
     bool event(QEvent* event) override;
 
     BEGIN_MESSAGE_MAP
@@ -313,16 +318,19 @@ protected:
     MESSAGE_HANDLER(WM_NCLBUTTONDBLCLK, mfWindow, WMNCLButtonDblClk)
     MESSAGE_HANDLER(WM_SYSCOMMAND, mfWindow, WMSysCommand)
     MESSAGE_HANDLER(WM_CONTEXTMENU, mfWindow, WMContextMenu)
-    MESSAGE_HANDLER(WM_SYSKEYDOWN, mfWindow, WMSysKeyDown)
-    MESSAGE_HANDLER(CN_SYSKEYDOWN, mfWindow, WMSysKeyDown)
     MESSAGE_HANDLER(WM_PRINT, mfWindow, WMPrint)
     MESSAGE_HANDLER(WM_ENABLE, mfWindow, WMEnable)
-    MESSAGE_HANDLER(WM_TIMER, mfWindow, WMTimer)
-    MESSAGE_HANDLER(WM_ACTIVATE, mfWindow, WMActivate)
     END_MESSAGE_MAP(TForm)
 
 private:
     friend class TCaptionButton;
+
+    // A move or size the form runs itself when the window manager does not (no window manager).
+    struct TGrab {
+        LRESULT HitCode = HTNOWHERE;
+        QPoint Start;
+        TRect Bounds{0, 0, 0, 0};
+    };
 
     void WMNCHitTest(TMessage& message);
     void WMNCCalcSize(TMessage& message);
@@ -336,11 +344,8 @@ private:
     void WMNCLButtonDblClk(TMessage& message);
     void WMSysCommand(TMessage& message);
     void WMContextMenu(TMessage& message);
-    void WMSysKeyDown(TMessage& message);
     void WMPrint(TMessage& message);
     void WMEnable(TMessage& message);
-    void WMTimer(TMessage& message);
-    void WMActivate(TMessage& message);
 
     void MinButtonClick(TObject* sender);
     void MaxButtonClick(TObject* sender);
@@ -349,20 +354,29 @@ private:
     void NCMetricsChanging(TObject* sender);
     void NCMetricsChanged(TObject* sender);
 
-    // Applies the frame state: frameless window and client inset while the frame is drawn.
+    // The frame state: a frameless window with the client inset while the frame is drawn.
     void UpdateFrameState();
+    TRect FrameInset();
     void Reframe();
     // The point of a non-client message relative to the window's top-left corner.
     QPoint WindowPoint(LPARAM screenPoint) const;
-    LRESULT HitTest(QPoint windowPoint, LRESULT platformResult) const;
+    LRESULT HitTest(QPoint windowPoint, LRESULT platformResult);
+    void PaintFrame(HDC dc, bool buffered);
     bool IsSizeable() const;
-    bool HasCaptionButtonsBorder() const;
+    bool ShowsCaptionIcon() const;
+    bool HasButtonBorder() const;
     TFormBorderStyle EffectiveBorderStyle() const;
-    void StartMoveOrSize(LRESULT hitCode, QPoint screen);
-    void RunGrabLoop(LRESULT hitCode, QPoint screen);
-    void ApplyMaximizedBounds();
     TWindowState CurrentState() const;
-    void ForEachButton(const std::function<void(TCaptionButton&)>& action) const;
+    TCaptionButton* const* Buttons() const { return m_buttons.data(); }
+    void StartMoveOrSize(LRESULT hitCode, QPoint screen);
+    bool GrabMouseInput(QEvent* event);
+    void ApplyMaximizedBounds();
+    void UpdateSystemMenu();
+    void SystemMenuClosed();
+    void DockTimerTick();
+    void ExpandIfCollapsed();
+    QPoint SnappedPosition(QPoint position, QSize size, TAutoDockPos& dockPos) const;
+    HWND ChooseModalOwner();
 
     std::unique_ptr<TNCMetrics> m_ncMetrics;
     std::unique_ptr<TNCMetrics> m_previousSystemMetrics;
@@ -373,6 +387,8 @@ private:
     std::unique_ptr<TCaptionButton> m_restoreButton;
     std::unique_ptr<TCaptionButton> m_closeButton;
     std::unique_ptr<TCaptionButton> m_customButton;
+    // The six in their test order: icon, Min, Max, Restore, Close, Custom.
+    std::array<TCaptionButton*, 6> m_buttons{};
     std::unique_ptr<TCanvas> m_canvas;
     TSkinItem* m_skinItem = nullptr;
 
@@ -382,6 +398,7 @@ private:
     int m_storedWidth = 0;
     int m_storedHeight = 0;
 
+    bool m_constructed = false;
     bool m_taskIcon = false;
     bool m_skinActive = false;
     bool m_skinEnabled = true;
@@ -396,14 +413,17 @@ private:
     bool m_mouseInside = false;
     bool m_userMoving = false;
     bool m_animating = false;
-    bool m_inShowingChange = false;
     TKeepingSizeType m_keepingSize = kstUndefine;
     bool m_systemMenuOpen = false;
+    bool m_systemMenuFromIcon = false;
     std::uint64_t m_systemMenuTick = 0;
     QPointer<QMenu> m_systemMenu;
-    bool m_framed = false;
+    bool m_drawsFrame = false;
+    TFormBorderStyle m_metricsStyle = bsSizeable;
+    bool m_ncTracking = false;
+    bool m_sizingCursor = false;
+    std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
-    bool m_maximized = false;
 };
 
 // Moves a window so that it is centred over another window (or, with none, over the monitor of

@@ -8,7 +8,12 @@ set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 
 # The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
 # the window helpers.
-target_sources(KQControls PRIVATE KQBaseForm.h KQBaseForm.cpp)
+target_sources(KQControls PRIVATE KQBaseForm.h KQBaseForm.cpp KQFormDocking.cpp)
+quellary_test(BaseFormTest LABEL kqcontrols
+  SOURCES tests/BaseFormTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # Skinned forms and frames: the window shape and extended frame, the form-file search.
 target_sources(KQControls PRIVATE KQSkinForm.h KQSkinForm.cpp)

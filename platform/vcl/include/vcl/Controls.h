@@ -651,6 +651,10 @@ public:
     bool HasNonClientInset() const;
     // The client origin in the widget's own coordinates.
     QPoint ClientOffset() const { return QPoint(m_nonClientInset.left, m_nonClientInset.top); }
+    // Whether mouse input on the widget itself is hit-tested (WM_NCHITTEST), points answered
+    // other than HTCLIENT becoming non-client messages: with an inset, or for a window that
+    // draws its own frame without one.
+    virtual bool HitTestsMouse() const { return HasNonClientInset(); }
 
     TRect ClientRect() const override;
     void Invalidate() override;
@@ -764,7 +768,7 @@ private:
     // Paints the client part of the window (erase, paint) into the control's picture.
     void PaintClient(HDC dc);
     bool ClientContains(QPoint point) const;
-    void DeliverNonClientMouse(UINT clientMessage, QPoint screen);
+    void DeliverNonClientMouse(UINT clientMessage, QPoint screen, LRESULT hit);
     void PrintQtChildren(HDC dc);
     void WMPrintClient(TMessage& message);
     void WMKeyDown(TMessage& message);

@@ -245,6 +245,9 @@ protected:
     virtual void DoClose(TCloseAction& action);
     virtual void Activate();
     virtual void Deactivate();
+    // Records the state a descendant brought the window to by itself (a maximize the form lays
+    // out on its own), without asking the window system for it.
+    void RecordWindowState(TWindowState value) { m_windowState = value; }
     bool event(QEvent* event) override;
 
     BEGIN_MESSAGE_MAP

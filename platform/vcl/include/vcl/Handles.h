@@ -88,6 +88,13 @@ inline bool PtInRect(const RECT* rect, POINT point) {
 }
 bool GetWindowRect(HWND window, RECT* rect);  // in screen coordinates, the inset included
 bool GetClientRect(HWND window, RECT* rect);  // (0, 0, client width, client height)
+// WM_NCCALCSIZE with WParam 1: LParam points to the proposed window rectangles; the handler
+// moves rgrc[0] to the client rectangle and answers WVR_VALIDRECTS when it set rgrc[1] too.
+struct NCCALCSIZE_PARAMS {
+    RECT rgrc[3];
+    void* lppos;
+};
+inline constexpr LRESULT WVR_VALIDRECTS = 0x0400;
 bool ClientToScreen(HWND window, POINT* point);
 bool ScreenToClient(HWND window, POINT* point);
 
