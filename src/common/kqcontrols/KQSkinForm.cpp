@@ -455,12 +455,15 @@ bool TSkinForm::LoadSkinItem(const QString& name, bool onlyIfFound) {
         return false;
     }
     const bool wasActive = SkinActive();
-    SetSkinItem(item);
-    ApplySkinItem(item);
     const bool active = item && item->HasStates();
-    if (active != wasActive) {
-        SetSkinActive(active);
-    } else {
+    SetSkinItem(item);
+    // A skin going inactive takes its frame away first, so the client size its sizes gave is
+    // the one kept.
+    if (wasActive && !active) SetSkinActive(false);
+    ApplySkinItem(item, wasActive);
+    if (active && !wasActive) {
+        SetSkinActive(true);
+    } else if (active == wasActive) {
         ApplyKeepingSize(kKeepSkinReloaded);
     }
     return SkinActive();
@@ -469,7 +472,7 @@ bool TSkinForm::LoadSkinItem(const QString& name, bool onlyIfFound) {
 // The frame's sizes come from part 0's margins: the top margin holds the system's top border
 // and the caption band. They are set as one change, so the base form keeps the client size the
 // old sizes gave (or, when they are the same, keeps it now) and re-frames the window.
-void TSkinForm::ApplySkinItem(TSkinItem* item) {
+void TSkinForm::ApplySkinItem(TSkinItem* item, bool wasActive) {
     if (item) {
         if (TSkinItemPart* frame = item->GetPart(kPartFrame)) {
             if (frame->HasStates()) frame->Opaque = true;
@@ -488,7 +491,7 @@ void TSkinForm::ApplySkinItem(TSkinItem* item) {
                            margins.Top - systemTop);
             frame->ApplyTo(this);
         }
-    } else if (SkinActive()) {
+    } else if (wasActive) {
         m_extendFrame->Clear();
         NCMetrics()->Reset();
     }

@@ -245,7 +245,7 @@ private:
     // The frame is drawn from the skin: not minimized, enabled, active.
     bool SkinDrawn() const;
     bool Minimized() const;
-    void ApplySkinItem(TSkinItem* item);
+    void ApplySkinItem(TSkinItem* item, bool wasActive);
     void ApplyButtonPart(TCaptionButton* button, int partId, TSkinItem* item);
     void PaintCaption(TSkinItemPart* part);
     void PaintCaptionButton(TCaptionButton* button, bool icon);

@@ -376,6 +376,73 @@ TEST_F(SkinFormTest, TheFrameIsTheFramePartsStateOfTheActiveFlagOverTheWholeWind
     }
 }
 
+// Where two pictures of the same size differ: the bounding rectangle, empty when they agree.
+TRect DifferenceBox(HDC first, HDC second, int width, int height) {
+    TRect box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (GetPixel(first, x, y) == GetPixel(second, x, y)) continue;
+            box = TRect{std::min<int>(box.left, x), std::min<int>(box.top, y),
+                        std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1)};
+        }
+    }
+    return box.right == 0 ? TRect{0, 0, 0, 0} : box;
+}
+
+TEST_F(SkinFormTest, TheCaptionIsDrawnInsideItsPartsRectangleLessTheButtonsRoom) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 300, 100);
+    const auto paint = [&form](const QString& caption) {
+        form->SetCaption(caption);
+        auto picture = Picture(300, 100);
+        form->DrawNCArea(picture->Canvas()->Handle(), TRect{0, 0, 300, 100}, false, false,
+                         TNCPaintProc(form.get(), &TSkinForm::PaintNC));
+        return picture;
+    };
+    form->Perform(WM_NCACTIVATE, 1, 0);
+    auto empty = paint(QString());
+    auto titled = paint(QStringLiteral("Hello"));
+    const TRect box =
+        DifferenceBox(empty->Canvas()->Handle(), titled->Canvas()->Handle(), 300, 100);
+    // Part 1: 28 from the left, 96 from the right, from y 1, 23 high; the buttons take 50 more.
+    const TRect text{28, 1, 300 - 96 - 50, 24};
+    EXPECT_GT(box.right, box.left);
+    EXPECT_GE(box.left, text.left);
+    EXPECT_LT(box.left, text.left + 4);  // aligned left
+    EXPECT_LE(box.right, text.right);
+    EXPECT_GE(box.top, text.top);
+    EXPECT_LE(box.bottom, text.bottom);
+    // Without a border the caption is not drawn.
+    form->SetBorderStyle(bsNone);
+    auto borderless = paint(QStringLiteral("Hello"));
+    form->SetCaption(QString());
+    auto borderlessEmpty = paint(QString());
+    EXPECT_EQ(Text(DifferenceBox(borderless->Canvas()->Handle(),
+                                 borderlessEmpty->Canvas()->Handle(), 300, 100)),
+              Text(TRect{0, 0, 0, 0}));
+}
+
+TEST_F(SkinFormTest, AMissingSkinNameLeavesThePlatformFrameUntilAnItemIsNamed) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 200, 150);
+    ASSERT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(form->Color(), TColor(0x00F8F5F3));
+    form->SetSkinName(QStringLiteral("NoSuchItem"));
+    EXPECT_FALSE(form->SkinActive());
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_EQ(form->SkinItem(), nullptr);
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{0, 0, 0, 0}));
+    EXPECT_EQ(form->Color(), clBtnFace);
+    EXPECT_EQ(form->NCMetrics()->CaptionHeight(), TNCMetrics::kDefaultCaptionHeight);
+    EXPECT_EQ(form->ClientWidth(), 190);  // the client size is kept
+    EXPECT_EQ(form->ClientHeight(), 120);
+    form->SetSkinName(QStringLiteral("BaseForm"));
+    EXPECT_EQ(form->ClientWidth(), 190);
+    EXPECT_EQ(form->ClientHeight(), 120);
+    EXPECT_TRUE(form->DrawsFrame());
+    ASSERT_NE(form->SkinItem(), nullptr);
+    EXPECT_EQ(form->SkinItem()->Name, QStringLiteral("BaseForm"));
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{5, 25, 5, 5}));
+}
+
 TEST_F(SkinFormTest, EachShapeGivesTheWindowItsRegionAtOnce) {
     auto form = MakeForm(QStringLiteral("frmPlain"), 120, 90);
     EXPECT_FALSE(form->RegionSet());  // the skin's frame part has no shape
@@ -505,6 +572,23 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
     borderless->SetBorderStyle(bsNone);
     EXPECT_TRUE(borderless->FullSkin());
     EXPECT_TRUE(borderless->SkinPaintsClient());
+}
+
+TEST_F(SkinFormTest, AFrameOnItsParentsBackgroundPaintsTheParentUnderItsPart) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    form.SetColor(clRed);
+    auto* frame = new TSkinFrame(&form);
+    frame->SetParent(&form);
+    frame->SetBounds(10, 10, 40, 30);
+    frame->SetColor(clBlue);
+    auto picture = Picture(40, 30);
+    HDC dc = picture->Canvas()->Handle();
+    frame->PaintTo(dc, 0, 0);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255));  // no part: the frame's own colour
+    frame->SetParentBackground(true);
+    frame->PaintTo(dc, 0, 0);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));  // the parent's
 }
 
 // --- form files ---
