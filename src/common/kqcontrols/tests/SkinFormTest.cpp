@@ -202,7 +202,7 @@ TEST_F(SkinFormTest, TheExtendedFrameShrinksTheClientAreaAndMinusOneMeansAllOfIt
     EXPECT_TRUE(frame.Any());
     EXPECT_FALSE(frame.Whole());
     EXPECT_EQ(Text(frame.Inner(client)), Text(TRect{10, 20, 170, 60}));
-    frame.SetSides(150, 0, 60, 0);  // nothing left between the bands
+    frame.SetBounds(150, 0, 60, 0);  // nothing left between the bands
     EXPECT_EQ(Text(frame.Inner(client)), Text(TRect{0, 0, 0, 0}));
     frame.SetLeft(-1);
     EXPECT_TRUE(frame.Whole());
@@ -544,8 +544,8 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
         auto form = MakeForm(QStringLiteral("frmPlain"), 53, 49);
         form->SetBorderIcons(TBorderIcons());
         form->SetFullSkin(test.FullSkinFlag);
-        form->ExtendFrame()->SetSides(test.Extend.left, test.Extend.top, test.Extend.right,
-                                      test.Extend.bottom);
+        form->ExtendFrame()->SetBounds(test.Extend.left, test.Extend.top, test.Extend.right,
+                                       test.Extend.bottom);
         EXPECT_EQ(form->FullSkin(), test.FullSkin);
         EXPECT_EQ(form->SkinPaintsClient(), test.PaintsClient);
         EXPECT_EQ(Text(form->InnerRect(false)), Text(test.Inner));
