@@ -8,11 +8,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
 
+#include "kqcontrols/KQWindowSystem.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Dispatcher.h"
@@ -240,12 +243,62 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
+    StoreSize();
+}
+
+void TBaseForm::WMSettingChange(TMessage& message) {
+    TForm::Dispatch(message);
+    StoreSize();
+    UpdateSystemMetrics();
+    Reframe();
+    ApplyKeepingSize(kKeepStyleChanged);
+}
+
+// The form's own hint window shows the hint of the caption button under the cursor.
+void TBaseForm::CMHintShow(TMessage& message) {
+    TForm::Dispatch(message);
+    auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+    if (!info || info->HintControl != this) return;
+    const QPoint point = info->CursorPos + ClientOffset();
+    for (TCaptionButton* button : {m_customButton.get(), m_minButton.get(), m_maxButton.get(),
+                                   m_restoreButton.get(), m_closeButton.get()}) {
+        if (!button->Visible() || !button->HasHint() || !button->Contains(point)) continue;
+        const TRect bounds = button->Bounds();
+        const QPoint offset = ClientOffset();
+        info->HintStr = button->Hint();
+        info->CursorRect = TRect{bounds.left - offset.x(), bounds.top - offset.y(),
+                                 bounds.right - offset.x(), bounds.bottom - offset.y()};
+        return;
+    }
+}
+
+// On show: the buttons are placed, an auto-docking form snaps, a modal form comes fully into
+// the work area, and the show animation fades the window in where a compositor blends windows.
+void TBaseForm::Shown() {
+    LayoutCaptionButtons();
+    if ((FormState() & fsModal) && CurrentState() == wsNormal) {
+        const TRect inside = ClampToWorkArea(BoundsRect());
+        TForm::SetBounds(inside.left, inside.top, Width(), Height());
+    }
+    if (m_autoDock) SnapToEdges();
+    if (!m_showAnimate || AlphaBlend() || CurrentState() == wsMaximized || !CompositorRunning())
+        return;
+    m_activeCaption = true;
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(m_animateTime);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool TBaseForm::DrawsFrame() const {
     return m_drawsFrame;
 }
 
+// A window's tool-window style follows its border style on this platform, so the style its
+// frame has is always the form's own.
 TFormBorderStyle TBaseForm::EffectiveBorderStyle() const {
     return BorderStyle();
 }
@@ -258,10 +311,6 @@ bool TBaseForm::IsSizeable() const {
 // The icon and the minimize, maximize and restore buttons belong to single and sizeable frames.
 bool TBaseForm::HasButtonBorder() const {
     return BorderStyle() == bsSingle || BorderStyle() == bsSizeable;
-}
-
-bool TBaseForm::ShowsCaptionIcon() const {
-    return HasButtonBorder();
 }
 
 TWindowState TBaseForm::CurrentState() const {
@@ -308,13 +357,14 @@ void TBaseForm::SetSkinEnabled(bool value) {
 }
 
 // While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
-// window manager frames the window and the widget is the client area.
+// window manager frames the window and the widget is the client area. A minimized window draws
+// no frame but keeps its Qt window and inset until it is restored (remaking a minimized window
+// would bring it back).
 void TBaseForm::UpdateFrameState() {
-    const bool draws = HandleAllocated() && !isMinimized() && m_skinEnabled && m_skinActive;
-    if (draws != m_drawsFrame) {
-        m_drawsFrame = draws;
-        SetDrawsOwnFrame(draws);
-    }
+    const bool skinned = HandleAllocated() && m_skinEnabled && m_skinActive;
+    m_drawsFrame = skinned && !isMinimized();
+    if (isMinimized()) return;
+    SetDrawsOwnFrame(skinned);
     SetNonClientInset(FrameInset());
     LayoutCaptionButtons();
     update();
@@ -326,10 +376,9 @@ TRect TBaseForm::FrameInset() {
     if (m_metricsStyle != BorderStyle()) UpdateSystemMetrics();
     if (!m_drawsFrame || BorderStyle() == bsNone) return TRect{0, 0, 0, 0};
     const TNCMetrics& sys = *m_systemMetrics;
-    const int caption = EffectiveBorderStyle() == bsNone ? 0 : sys.CaptionHeight();
     NCCALCSIZE_PARAMS params{};
-    params.rgrc[0] =
-        RECT{sys.Left(), sys.Top() + caption, Width() - sys.Right(), Height() - sys.Bottom()};
+    params.rgrc[0] = RECT{sys.Left(), sys.Top() + sys.CaptionHeight(), Width() - sys.Right(),
+                          Height() - sys.Bottom()};
     Perform(WM_NCCALCSIZE, 1, LPARAM(&params));
     const RECT& client = params.rgrc[0];
     return TRect{client.left, client.top, Width() - client.right, Height() - client.bottom};
@@ -373,6 +422,8 @@ void TBaseForm::NCMetricsChanged(TObject*) {
 void TBaseForm::CreateWnd() {
     TForm::CreateWnd();
     StoreSize();
+    // A form with its own task bar entry has no owner (no transient parent).
+    if (m_taskIcon && !Parent()) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, 0);
     if (m_autoDock) SetAutoDock(true);
     UpdateFrameState();
 }
@@ -533,7 +584,9 @@ void TBaseForm::WMNCLButtonDown(TMessage& message) {
     const LRESULT hit = LRESULT(message.WParam);
     if (hit == HTCAPTION) {
         raise();
-        if (CurrentState() != wsMaximized) StartMoveOrSize(HTCAPTION, screen);
+        // The move starts once the mouse moves, so that a double-click still reaches the
+        // caption when the window manager takes the pointer for the move.
+        if (CurrentState() != wsMaximized) m_pendingMove = screen;
     } else if (hit == HTSYSMENU) {
         if (m_systemMenuOpen) return;
         m_systemMenuFromIcon = true;
@@ -576,6 +629,7 @@ void TBaseForm::WMNCLButtonDblClk(TMessage& message) {
 
 // Tracks the mouse leaving the band: out of the window, or into the client area.
 bool TBaseForm::event(QEvent* event) {
+    if (m_pendingMove && StartPendingMove(event)) return true;
     if (m_grab && GrabMouseInput(event)) return true;
     switch (event->type()) {
         case QEvent::Leave:
@@ -588,12 +642,24 @@ bool TBaseForm::event(QEvent* event) {
                     Perform(WM_NCMOUSELEAVE, 0, 0);
             }
             break;
+        case QEvent::MouseButtonRelease: {
+            // A press on a button released anywhere else leaves the button up.
+            QPointer<TBaseForm> self(this);
+            const bool handled = TForm::event(event);
+            if (!self) return handled;
+            for (TCaptionButton* button : m_buttons) button->SetPressed(false);
+            return handled;
+        }
         case QEvent::WindowStateChange:
             UpdateFrameState();
             Resizing(CurrentState());
             break;
         case QEvent::ActivationChange:
             Perform(WM_NCACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            if (isActiveWindow() && !m_animating) ExpandIfCollapsed();
+            break;
+        case QEvent::Show:
+            if (!static_cast<QShowEvent*>(event)->spontaneous()) Shown();
             break;
         default:
             break;
@@ -641,6 +707,29 @@ void TBaseForm::StartMoveOrSize(LRESULT hitCode, QPoint screen) {
     if (isVisible()) grabMouse();
 }
 
+// A caption press turns into a move when the mouse moves the drag distance with the button down;
+// a release first leaves it a click.
+bool TBaseForm::StartPendingMove(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint start = *m_pendingMove;
+    if (!(mouse->buttons() & Qt::LeftButton)) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if ((mouse->globalPosition().toPoint() - start).manhattanLength() <
+        QApplication::startDragDistance())
+        return true;
+    m_pendingMove.reset();
+    StartMoveOrSize(HTCAPTION, start);
+    if (m_grab) GrabMouseInput(event);
+    return true;
+}
+
 bool TBaseForm::GrabMouseInput(QEvent* event) {
     if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease)
         return false;
@@ -656,6 +745,7 @@ bool TBaseForm::GrabMouseInput(QEvent* event) {
     TRect bounds = grab.Bounds;
     if (grab.HitCode == HTCAPTION) {
         m_userMoving = true;
+        m_dockPos = dpNone;
         SetBounds(bounds.left + delta.x(), bounds.top + delta.y(), bounds.right - bounds.left,
                   bounds.bottom - bounds.top);
         return true;
@@ -817,20 +907,12 @@ void TBaseForm::CloseButtonClick(TObject*) {
     Close();
 }
 
-namespace {
-
-// A window manager that keeps window states (maximized) itself: the X11 one. Without one (the
-// offscreen platform) the form lays the maximized window out itself.
-bool WindowManagerKeepsStates() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-}  // namespace
-
 void TBaseForm::DoMaximize() {
     if (CurrentState() == wsMaximized) return;
     m_restoreBounds = BoundsRect();
-    if (WindowManagerKeepsStates()) {
+    // A window manager keeps the maximized state itself; without one (the offscreen platform, a
+    // bare X server) the form lays the maximized window out itself.
+    if (WindowManagerRunning()) {
         SetWindowState(wsMaximized);
     } else {
         RecordWindowState(wsMaximized);
