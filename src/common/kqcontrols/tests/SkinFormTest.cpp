@@ -91,9 +91,9 @@ protected:
         return form;
     }
 
-    // The window as WM_PRINT draws it (frame, erase, client), inactive.
-    static std::unique_ptr<TBitmap> Printed(TSkinForm& form) {
-        form.Perform(WM_NCACTIVATE, 0, 0);
+    // The window as WM_PRINT draws it (frame, erase, client), active or not.
+    static std::unique_ptr<TBitmap> Printed(TSkinForm& form, bool active = false) {
+        form.Perform(WM_NCACTIVATE, active ? 1 : 0, 0);
         auto picture = Picture(form.Width(), form.Height());
         form.Perform(WM_PRINT, WPARAM(picture->Canvas()->Handle()),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
@@ -421,6 +421,33 @@ TEST_F(SkinFormTest, TheCaptionIsDrawnInsideItsPartsRectangleLessTheButtonsRoom)
               Text(TRect{0, 0, 0, 0}));
 }
 
+TEST_F(SkinFormTest, AnIconPartWithoutStatesShowsTheFormsIcon) {
+    std::vector<std::uint32_t> red(16 * 16, 0x00FF0000u);
+    std::vector<std::uint8_t> opaque(16 * 2, 0);
+    HBITMAP colour = CreateBitmap(16, 16, 1, 32, red.data());
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    TIcon icon;
+    icon.SetHandle(CreateIconIndirect(&info));
+    DeleteObject(colour);
+    DeleteObject(mask);
+    auto form = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
+    form->SetIcon(&icon);
+    form->SetName(QStringLiteral("frmPlain"));
+    form->AfterConstruction();
+    form->Show();
+    form->SetBounds(0, 0, 200, 100);
+    const TRect bounds = form->SysMenuIcon()->Bounds();
+    EXPECT_EQ(Text(bounds), Text(TRect{6, 5, 22, 21}));  // part 2's position
+    auto picture = Picture(200, 100);
+    HDC dc = picture->Canvas()->Handle();
+    form->DrawNCArea(dc, TRect{0, 0, 200, 100}, false, false,
+                     TNCPaintProc(form.get(), &TSkinForm::PaintNC));
+    EXPECT_EQ(GetPixel(dc, 7, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 20, 19), RGB(255, 0, 0));
+    EXPECT_NE(GetPixel(dc, 23, 19), RGB(255, 0, 0));
+}
+
 TEST_F(SkinFormTest, AMissingSkinNameLeavesThePlatformFrameUntilAnItemIsNamed) {
     auto form = MakeForm(QStringLiteral("frmPlain"), 200, 150);
     ASSERT_TRUE(form->DrawsFrame());
@@ -568,6 +595,13 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
         }
         EXPECT_EQ(OracleDifference(dc, Oracle("SkinForm/0_1.png"), inner), "");
     }
+    // The client bands follow the frame's active state too.
+    auto active = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+    active->SetBorderIcons(TBorderIcons());
+    active->ExtendFrame()->SetBounds(-1, 0, 0, 0);
+    auto picture = Printed(*active, true);
+    EXPECT_EQ(OracleDifference(picture->Canvas()->Handle(), Oracle("SkinForm/0_3.png")), "");
+
     auto borderless = MakeForm(QStringLiteral("frmPlain"), 53, 49);
     borderless->SetBorderStyle(bsNone);
     EXPECT_TRUE(borderless->FullSkin());
