@@ -517,6 +517,9 @@ const char* const kShapedItem = R"(<Skin>
     </Part>
     <Part id="8" Name="pnlHidden" Visible="False"/>
   </Item>
+  <Item name="frmInherited" InheritFrom="BaseForm">
+    <Part/>
+  </Item>
 </Skin>)";
 
 TEST_F(SkinFormTest, TheFramePartGivesShapeExtendedFrameKeepingSizeAndPlacesNamedControls) {
@@ -548,6 +551,12 @@ TEST_F(SkinFormTest, TheFramePartGivesShapeExtendedFrameKeepingSizeAndPlacesName
     form->SetBounds(0, 0, 100, 80);
     EXPECT_TRUE(form->RegionSet());
     EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
+
+    // An item that inherits takes its parent's parts where its own are empty.
+    auto inherited = MakeForm(QStringLiteral("frmInherited"), 100, 80);
+    EXPECT_EQ(inherited->SkinName(), QStringLiteral("frmInherited"));
+    EXPECT_TRUE(inherited->SkinActive());
+    EXPECT_EQ(Text(inherited->NonClientInset()), Text(TRect{5, 25, 5, 5}));
 }
 
 TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
