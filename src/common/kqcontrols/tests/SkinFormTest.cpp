@@ -652,6 +652,14 @@ TEST_F(SkinFormTest, AClientSizeFromTheFormFileIsKeptOnceTheSkinGivesItsFrame) {
     EXPECT_EQ(dialog->Width(), 310);
     EXPECT_EQ(dialog->Height(), 230);
     EXPECT_EQ(Text(dialog->pnlBody->BoundsRect()), Text(TRect{10, 20, 110, 60}));
+    // The published properties a form file sets.
+    EXPECT_EQ(dialog->CloseButton()->Hint(), QStringLiteral("Shut"));
+    EXPECT_EQ(dialog->MaxButton()->SkinName(), QStringLiteral("SkinForm(7)"));
+    EXPECT_EQ(dialog->ExtendFrame()->Left(), 3);
+    EXPECT_EQ(dialog->AnimateTime(), 150);
+    EXPECT_EQ(dialog->DockPos(), dpTop);
+    ASSERT_NE(dialog->SkinItem(), nullptr);
+    EXPECT_EQ(dialog->SkinItem()->Name, QStringLiteral("BaseFormEx"));
 }
 
 TEST_F(SkinFormTest, AFormFileOfAnotherDensityIsScaledToTheScreens) {
