@@ -132,10 +132,45 @@ TSkinItemPart* TCaptionButton::Part() const {
     return m_skinPart.Part ? m_skinPart.Part : m_formPart;
 }
 
+namespace {
+
+constexpr int kIconSize = 16;
+
+// A copy of an icon stretched to size x size pixels (colour and mask), or nullptr.
+HICON ScaledIcon(const TIcon& icon, int size) {
+    ICONINFO info{};
+    if (icon.Empty() || !GetIconInfo(icon.Handle(), &info)) return nullptr;
+    void* bits = nullptr;
+    HBITMAP color = CreateTopDownSection32(size, size, &bits);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    const auto stretch = [&](HBITMAP from, HBITMAP to, int mode) {
+        HGDIOBJ oldSource = SelectObject(source, from);
+        HGDIOBJ oldTarget = SelectObject(target, to);
+        SetStretchBltMode(target, mode);
+        StretchBlt(target, 0, 0, size, size, source, 0, 0, icon.Width(), icon.Height(), SRCCOPY);
+        SelectObject(source, oldSource);
+        SelectObject(target, oldTarget);
+    };
+    if (info.hbmColor) stretch(info.hbmColor, color, HALFTONE);
+    if (info.hbmMask) stretch(info.hbmMask, mask, COLORONCOLOR);
+    ICONINFO scaled{true, 0, 0, mask, color};
+    HICON result = CreateIconIndirect(&scaled);
+    DeleteDC(source);
+    DeleteDC(target);
+    for (HBITMAP bitmap : {color, mask, info.hbmColor, info.hbmMask}) {
+        if (bitmap) DeleteObject(bitmap);
+    }
+    return result;
+}
+
+}  // namespace
+
 TIcon* TCaptionButton::IconCopy() {
     if (!m_iconCopy) {
         m_iconCopy = std::make_unique<TIcon>();
-        if (m_form->Icon()) m_iconCopy->Assign(m_form->Icon());
+        if (m_form->Icon()) m_iconCopy->SetHandle(ScaledIcon(*m_form->Icon(), kIconSize));
     }
     return m_iconCopy.get();
 }
@@ -525,7 +560,19 @@ bool IsSizingCode(LRESULT hit) {
 
 }  // namespace
 
+// A press on the disabled form brings forward the window it waits for.
 void TBaseForm::WMSetCursor(TMessage& message) {
+    const UINT mouseMessage = HIWORD(std::uintptr_t(message.LParam));
+    if (std::int16_t(LOWORD(std::uintptr_t(message.LParam))) == HTERROR &&
+        (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+         mouseMessage == WM_MBUTTONDOWN)) {
+        if (HWND popup = FindBlockingPopup(Handle())) {
+            SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetActiveWindow(popup);
+        }
+        message.Result = 1;
+        return;
+    }
     if (!m_drawsFrame) return TForm::Dispatch(message);
     TCursor cursor = crDefault;
     switch (LOWORD(std::uintptr_t(message.LParam))) {
