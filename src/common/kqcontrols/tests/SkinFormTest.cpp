@@ -611,10 +611,18 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
     auto picture = Printed(*active, true);
     EXPECT_EQ(OracleDifference(picture->Canvas()->Handle(), Oracle("SkinForm/0_3.png")), "");
 
-    auto borderless = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+    auto borderless = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
     borderless->SetBorderStyle(bsNone);
+    borderless->SetBorderIcons(TBorderIcons());
+    borderless->AfterConstruction();
+    borderless->Show();
+    borderless->SetBounds(0, 0, 53, 49);
     EXPECT_TRUE(borderless->FullSkin());
     EXPECT_TRUE(borderless->SkinPaintsClient());
+    // Without a border the whole window is client area, all of it painted by the skin.
+    EXPECT_EQ(Text(borderless->NonClientInset()), Text(TRect{0, 0, 0, 0}));
+    auto whole = Printed(*borderless);
+    EXPECT_EQ(OracleDifference(whole->Canvas()->Handle(), Oracle("SkinForm/0_1.png")), "");
 }
 
 TEST_F(SkinFormTest, AFrameOnItsParentsBackgroundPaintsTheParentUnderItsPart) {
