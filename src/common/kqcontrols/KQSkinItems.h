@@ -18,6 +18,7 @@
 // AssignTo) is defined in KQSkinDraw.cpp.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -40,10 +41,20 @@ class TSkinRenderCache;
 // signed or an unsigned value; blanks around it ignored); false, `value` unchanged, otherwise.
 bool ParseSkinInteger(const QString& text, int& value);
 
-// How a skinned form keeps its size (used by skinned forms).
+// The two kinds skinned forms publish (so form files name their values).
+namespace KQSkinItems {
+Q_NAMESPACE
+// How a skinned form keeps its size.
 enum TKeepingSizeType : std::uint8_t { kstUndefine, kstClient, kstWindow };
-// The window shape a part asks for (used by skinned forms).
+Q_ENUM_NS(TKeepingSizeType)
+// The window shape a part asks for.
 enum TControlShapeType : std::uint8_t { fstNormal, fstRect, fstRoundRect, fstEllipse, fstAuto };
+Q_ENUM_NS(TControlShapeType)
+}  // namespace KQSkinItems
+using KQSkinItems::TControlShapeType;
+using KQSkinItems::TKeepingSizeType;
+using enum KQSkinItems::TControlShapeType;
+using enum KQSkinItems::TKeepingSizeType;
 
 // How a state image fills a rectangle (TSkinItemPart::FillMode). Unset, none and stretch all
 // draw stretched with margins.
