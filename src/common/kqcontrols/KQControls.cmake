@@ -72,21 +72,6 @@ if(TARGET SkinButtonsTest)
     SHIPPED_SKIN="${QUELLARY_PROGRAM_DIR}/Skin/Default")
 endif()
 
-# The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
-# the window helpers.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-target_sources(KQControls PRIVATE
-  KQBaseForm.h KQBaseForm.cpp KQFormDocking.cpp KQHintWindow.h KQHintWindow.cpp KQWindowSystem.h
-  KQWindowSystem.cpp)
-target_link_libraries(KQControls PRIVATE PkgConfig::XCB)
-find_package(Qt6 REQUIRED COMPONENTS Test)
-quellary_test(BaseFormTest LABEL kqcontrols
-  SOURCES tests/BaseFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-
 # Skinned forms and frames: the window shape and extended frame, the form-file search.
 target_sources(KQControls PRIVATE KQSkinForm.h KQSkinForm.cpp)
 quellary_test(SkinFormTest LABEL kqcontrols
