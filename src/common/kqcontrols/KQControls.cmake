@@ -30,3 +30,20 @@ if(TARGET SkinFormTest)
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
     SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles")
 endif()
+
+# The skinned push button, check box and radio button.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_sources(KQControls PRIVATE
+  KQButtonText.h KQButton.h KQButton.cpp KQCheckBox.h KQCheckBox.cpp KQRadioButton.h
+  KQRadioButton.cpp)
+quellary_test(ButtonsTest LABEL kqcontrols
+  SOURCES tests/ButtonsTest.cpp tests/CheckControlsTest.cpp tests/ButtonsSkinTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET ButtonsTest)
+  add_dependencies(ButtonsTest DefaultSkin SkinOracles)
+  target_compile_definitions(ButtonsTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
+endif()
