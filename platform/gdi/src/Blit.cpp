@@ -1,9 +1,10 @@
 // Fills and block transfers: FillRect, PatBlt, BitBlt and StretchBlt with any ternary raster
-// operation, the conversions between depths and the four stretch modes.
+// operation, the conversions between depths, the four stretch modes and the world transform.
 #include "GdiObjects.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -204,6 +205,78 @@ void WritePixel(BitmapObject& bitmap, int x, int y, RasterOperation rop, std::ui
     bitmap.WriteRaw(x, y, result);
 }
 
+// A fill or transfer through the destination's world transform: every visible pixel whose
+// centre, mapped back through the transform, lies in the rectangle takes the value the call
+// without transform gives that position. `source` is null for a fill.
+struct TransformedDraw {
+    const Surface& dest;
+    const Surface* source;
+    long long x, y, width, height;
+    long long sourceLeft, sourceTop;
+    int sourceWidth, sourceHeight;
+    int mode;
+    RasterOperation rop;
+    const std::optional<BrushInk>& ink;
+
+    BOOL Run() const {
+        const XFORM& m = dest.state->transform;
+        const double determinant = double(m.eM11) * m.eM22 - double(m.eM12) * m.eM21;
+        if (determinant == 0) return TRUE;
+        double bounds[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const long long cornerX : {x, x + width}) {
+            for (const long long cornerY : {y, y + height}) {
+                const double pageX = double(cornerX) * m.eM11 + double(cornerY) * m.eM21 + m.eDx;
+                const double pageY = double(cornerX) * m.eM12 + double(cornerY) * m.eM22 + m.eDy;
+                bounds[0] = std::min(bounds[0], pageX);
+                bounds[1] = std::min(bounds[1], pageY);
+                bounds[2] = std::max(bounds[2], pageX);
+                bounds[3] = std::max(bounds[3], pageY);
+            }
+        }
+        for (double& edge : bounds) {
+            if (!std::isfinite(edge)) return FALSE;
+            edge = std::clamp(edge, -4e9, 4e9);
+        }
+        const auto left = static_cast<long long>(std::floor(bounds[0]));
+        const auto top = static_cast<long long>(std::floor(bounds[1]));
+        const QRegion visible =
+            VisiblePart(dest, left, top, static_cast<long long>(std::ceil(bounds[2])) - left,
+                        static_cast<long long>(std::ceil(bounds[3])) - top);
+        for (const QRect& rect : visible) {
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                for (int column = rect.left(); column <= rect.right(); ++column) {
+                    const double pageX = column + 0.5 + dest.state->origin.x - m.eDx;
+                    const double pageY = row + 0.5 + dest.state->origin.y - m.eDy;
+                    const double worldX = (pageX * m.eM22 - pageY * m.eM21) / determinant;
+                    const double worldY = (pageY * m.eM11 - pageX * m.eM12) / determinant;
+                    DrawPixel(column, row, std::floor(worldX - double(x)),
+                              std::floor(worldY - double(y)));
+                }
+            }
+        }
+        return TRUE;
+    }
+
+    // The pixel at (column, row) as position (i, j) of the rectangle.
+    void DrawPixel(int column, int row, double i, double j) const {
+        if (i < 0 || j < 0 || i >= double(width) || j >= double(height)) return;
+        const std::optional<std::uint32_t> pattern =
+            ink ? ink->At(column, row) : std::optional<std::uint32_t>(0);
+        if (!pattern) return;
+        Converted value{0, false};
+        if (source != nullptr) {
+            const Span columns = ClipSpan(SpanFor(int(i), int(width), sourceWidth, mode),
+                                          sourceLeft, source->bitmap->width);
+            const Span rows = ClipSpan(SpanFor(int(j), int(height), sourceHeight, mode), sourceTop,
+                                       source->bitmap->height);
+            const auto sampled = Sample(*source, columns, rows, mode, dest);
+            if (!sampled) return;
+            value = *sampled;
+        }
+        WritePixel(*dest.bitmap, column, row, rop, *pattern, value);
+    }
+};
+
 // Fills a logical rectangle with a raster operation that reads no source.
 BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, DWORD code,
           HBRUSH brush) {
@@ -215,6 +288,11 @@ BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, D
         ink = InkOf(dest, brush);
         if (!ink) return FALSE;
         if (ink->hollow) return TRUE;  // a hollow brush paints nothing
+    }
+    if (dest.state->Transformed()) {
+        return TransformedDraw{dest, nullptr,      x,   y,  width, height, 0, 0, 0,
+                               0,    COLORONCOLOR, rop, ink}
+            .Run();
     }
     const QRegion visible = VisiblePart(dest, x, y, width, height);
     if (code == PATCOPY && dest.bitmap->bitsPerPixel == 32 && ink->hatch == nullptr &&
@@ -361,10 +439,17 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
     const QRegion visible = VisiblePart(dest, x, y, width, height);
     // Reading from the pixels being written needs a snapshot of the source.
     BitmapObject snapshot;
-    if (Overlaps(source, dest, sourceLeft, sourceTop, sourceWidth, sourceHeight, visible)) {
+    if (Overlaps(source, dest, sourceLeft, sourceTop, sourceWidth, sourceHeight, visible) ||
+        (dest.state->Transformed() && source.bitmap == dest.bitmap)) {
         snapshot = *source.bitmap;
         snapshot.memory = source.bitmap->memory.copy();
         source.bitmap = &snapshot;
+    }
+    if (dest.state->Transformed()) {
+        return TransformedDraw{dest,   &source,    x,         y,           width,
+                               height, sourceLeft, sourceTop, sourceWidth, sourceHeight,
+                               mode,   rop,        ink}
+            .Run();
     }
     if (PickedCopy::Applies(code, source, dest, width, height, sourceWidth, sourceHeight, mode)) {
         std::vector<int> columns;

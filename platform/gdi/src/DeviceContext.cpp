@@ -1,5 +1,6 @@
 // Memory device contexts of the 32-bit screen: the selected bitmap, brush, pen and font, colours,
-// the window origin, the clip region and the stretch mode, with SaveDC/RestoreDC.
+// the window origin, the clip region, the stretch mode and the world transform, with
+// SaveDC/RestoreDC.
 #include "GdiObjects.h"
 
 #include <utility>
@@ -208,6 +209,37 @@ int GetStretchBltMode(HDC dc) {
     auto guard = LockRegistry();
     const DcState* state = StateOf(dc);
     return state == nullptr ? 0 : state->stretchMode;
+}
+
+int SetGraphicsMode(HDC dc, int mode) {
+    auto guard = LockRegistry();
+    DcState* state = StateOf(dc);
+    if (state == nullptr || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
+    if (mode == GM_COMPATIBLE && state->Transformed()) return 0;
+    return std::exchange(state->graphicsMode, mode);
+}
+
+int GetGraphicsMode(HDC dc) {
+    auto guard = LockRegistry();
+    const DcState* state = StateOf(dc);
+    return state == nullptr ? 0 : state->graphicsMode;
+}
+
+BOOL SetWorldTransform(HDC dc, const XFORM* transform) {
+    auto guard = LockRegistry();
+    DcState* state = StateOf(dc);
+    if (state == nullptr || transform == nullptr || state->graphicsMode != GM_ADVANCED)
+        return FALSE;
+    state->transform = *transform;
+    return TRUE;
+}
+
+BOOL GetWorldTransform(HDC dc, XFORM* transform) {
+    auto guard = LockRegistry();
+    const DcState* state = StateOf(dc);
+    if (state == nullptr || transform == nullptr) return FALSE;
+    *transform = state->transform;
+    return TRUE;
 }
 
 int SelectClipRgn(HDC dc, HRGN region) {

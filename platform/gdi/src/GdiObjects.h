@@ -88,6 +88,13 @@ struct DcState {
     POINT origin{0, 0};
     std::optional<QRegion> clip;
     int stretchMode = BLACKONWHITE;
+    int graphicsMode = GM_COMPATIBLE;
+    XFORM transform{1, 0, 0, 1, 0, 0};
+
+    bool Transformed() const {
+        return transform.eM11 != 1 || transform.eM12 != 0 || transform.eM21 != 0 ||
+               transform.eM22 != 1 || transform.eDx != 0 || transform.eDy != 0;
+    }
 };
 
 struct DcObject {

@@ -513,3 +513,75 @@ TEST(Pixels, SetAndGetWorkInColoursAndMissOutsideTheBitmapOrClip) {
 }
 
 }  // namespace
+
+TEST(WorldTransform, OnlyAdvancedContextsTakeOneAndItIsSavedWithTheState) {
+    Canvas canvas(2, -2, 32);
+    const XFORM shift{1, 0, 0, 1, 3, 0};
+    EXPECT_EQ(GetGraphicsMode(canvas.Dc()), GM_COMPATIBLE);
+    EXPECT_FALSE(SetWorldTransform(canvas.Dc(), &shift));
+    EXPECT_EQ(SetGraphicsMode(canvas.Dc(), 3), 0);
+    EXPECT_EQ(SetGraphicsMode(canvas.Dc(), GM_ADVANCED), GM_COMPATIBLE);
+    SaveDC(canvas.Dc());
+    EXPECT_TRUE(SetWorldTransform(canvas.Dc(), &shift));
+    EXPECT_EQ(SetGraphicsMode(canvas.Dc(), GM_COMPATIBLE), 0);  // not while transformed
+    RestoreDC(canvas.Dc(), -1);
+    XFORM now{};
+    ASSERT_TRUE(GetWorldTransform(canvas.Dc(), &now));
+    EXPECT_EQ(now.eDx, 0.0f);
+    EXPECT_EQ(SetGraphicsMode(canvas.Dc(), GM_COMPATIBLE), GM_ADVANCED);
+}
+
+TEST(WorldTransform, ARotatedCopyLandsWhereThePixelCentresMapBeforeTheOrigin) {
+    Canvas source(3, -2, 32);
+    Canvas dest(6, -6, 32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) source.Pixel32(x, y) = 0xFF000000u | std::uint32_t(10 * y + x);
+    dest.Fill32(0xDEADu);
+    // A quarter turn: (x, y) goes to (5 - y, x), then the window origin (1, 0) moves it left.
+    SetGraphicsMode(dest.Dc(), GM_ADVANCED);
+    const XFORM turn{0, 1, -1, 0, 5, 0};
+    ASSERT_TRUE(SetWorldTransform(dest.Dc(), &turn));
+    SetWindowOrgEx(dest.Dc(), 1, 0, nullptr);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 3, 2, source.Dc(), 0, 0, SRCCOPY));
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const int j = 3 - column;
+            const int i = row;
+            const bool inside = i < 3 && j >= 0 && j < 2;
+            EXPECT_EQ(dest.Pixel32(column, row), inside ? source.Pixel32(i, j) : 0xDEADu)
+                << column << "," << row;
+        }
+    }
+}
+
+TEST(WorldTransform, FillsAndStretchesSampleAsWithoutTransformAtTheMappedPlace) {
+    // A doubling fill covers twice the rectangle.
+    Canvas filled(6, -3, 32);
+    filled.Fill32(0);
+    SetGraphicsMode(filled.Dc(), GM_ADVANCED);
+    const XFORM twice{2, 0, 0, 2, 0, 0};
+    SetWorldTransform(filled.Dc(), &twice);
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT rect{1, 0, 3, 1};
+    FillRect(filled.Dc(), &rect, brush);
+    DeleteObject(brush);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 6; ++column)
+            EXPECT_EQ(filled.Pixel32(column, row), column >= 2 && row < 2 ? 0x000000FFu : 0u)
+                << column << "," << row;
+
+    // A shifted halftone shrink gives the pixels of the unshifted one, moved.
+    Canvas source(7, -1, 32);
+    for (int i = 0; i < 7; ++i) source.Pixel32(i, 0) = kSeven[std::size_t(i)];
+    Canvas shifted(5, -1, 32);
+    shifted.Fill32(0);
+    SetStretchBltMode(shifted.Dc(), HALFTONE);
+    SetGraphicsMode(shifted.Dc(), GM_ADVANCED);
+    const XFORM shift{1, 0, 0, 1, 2, 0};
+    SetWorldTransform(shifted.Dc(), &shift);
+    ASSERT_TRUE(StretchBlt(shifted.Dc(), 0, 0, 3, 1, source.Dc(), 0, 0, 7, 1, SRCCOPY));
+    EXPECT_EQ(shifted.Pixel32(1, 0), 0u);
+    EXPECT_EQ(shifted.Pixel32(2, 0), 0xFF000026u);
+    EXPECT_EQ(shifted.Pixel32(3, 0), 0xFF000092u);
+    EXPECT_EQ(shifted.Pixel32(4, 0), 0xFF000088u);
+}

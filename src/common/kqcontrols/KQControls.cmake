@@ -47,3 +47,20 @@ if(TARGET ButtonsTest)
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
     ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
 endif()
+
+# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
+target_sources(KQControls PRIVATE
+  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp)
+quellary_test(LabelsTest LABEL kqcontrols
+  SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp tests/ImageTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport QuellaryProgramResources
+  # The application fixture and the stock controls' test support of the window system's tests.
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET LabelsTest)
+  # The default skin and its oracle pictures, as the build makes them.
+  add_dependencies(LabelsTest DefaultSkin SkinOracles)
+  target_compile_definitions(LabelsTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
+endif()

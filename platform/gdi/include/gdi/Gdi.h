@@ -202,6 +202,28 @@ COLORREF GetTextColor(HDC dc);
 int SetStretchBltMode(HDC dc, int mode);  // the previous mode, 0 on failure
 int GetStretchBltMode(HDC dc);
 
+// World transforms. In GM_ADVANCED a context maps a logical point (x, y) to
+// (x * eM11 + y * eM21 + eDx, x * eM12 + y * eM22 + eDy) before the window origin applies. Only
+// fills and block transfers (FillRect, PatBlt, BitBlt, StretchBlt) follow it: a pixel is drawn
+// when its centre, mapped back, lies in the destination rectangle, and takes what the untransformed
+// call gives that position. Text, shapes and clip rectangles ignore it. The mode and transform are
+// part of the saved state; a context cannot go back to GM_COMPATIBLE while its transform is not
+// the identity.
+inline constexpr int GM_COMPATIBLE = 1;
+inline constexpr int GM_ADVANCED = 2;
+struct XFORM {
+    float eM11;
+    float eM12;
+    float eM21;
+    float eM22;
+    float eDx;
+    float eDy;
+};
+int SetGraphicsMode(HDC dc, int mode);  // the previous mode, 0 on failure
+int GetGraphicsMode(HDC dc);
+BOOL SetWorldTransform(HDC dc, const XFORM* transform);  // FALSE outside GM_ADVANCED
+BOOL GetWorldTransform(HDC dc, XFORM* transform);
+
 // Clipping (regions in pixel coordinates, rectangles in logical ones).
 int SelectClipRgn(HDC dc, HRGN region);  // a copy of the region, nullptr removes the clip
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
