@@ -8,11 +8,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
 
+#include "kqcontrols/KQWindowSystem.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Dispatcher.h"
@@ -240,6 +243,56 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
+    // Where a compositor blends windows the show animation is left to it.
+    if (!(ComponentState() & csDesigning) && BorderStyle() != bsNone && CompositorRunning())
+        m_showAnimate = false;
+}
+
+void TBaseForm::WMSettingChange(TMessage& message) {
+    TForm::Dispatch(message);
+    StoreSize();
+    UpdateSystemMetrics();
+    Reframe();
+    ApplyKeepingSize(kKeepStyleChanged);
+}
+
+// The form's own hint window shows the hint of the caption button under the cursor.
+void TBaseForm::CMHintShow(TMessage& message) {
+    TForm::Dispatch(message);
+    auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+    if (!info || info->HintControl != this) return;
+    const QPoint point = info->CursorPos + ClientOffset();
+    for (TCaptionButton* button : {m_customButton.get(), m_minButton.get(), m_maxButton.get(),
+                                   m_restoreButton.get(), m_closeButton.get()}) {
+        if (!button->Visible() || !button->HasHint() || !button->Contains(point)) continue;
+        const TRect bounds = button->Bounds();
+        const QPoint offset = ClientOffset();
+        info->HintStr = button->Hint();
+        info->CursorRect = TRect{bounds.left - offset.x(), bounds.top - offset.y(),
+                                 bounds.right - offset.x(), bounds.bottom - offset.y()};
+        return;
+    }
+}
+
+// On show: the buttons are placed, an auto-docking form snaps, a modal form comes fully into
+// the work area, and the show animation fades the window in where a compositor blends windows.
+void TBaseForm::Shown() {
+    LayoutCaptionButtons();
+    if ((FormState() & fsModal) && CurrentState() == wsNormal) {
+        const TRect inside = ClampToWorkArea(BoundsRect());
+        TForm::SetBounds(inside.left, inside.top, Width(), Height());
+    }
+    if (m_autoDock) SnapToEdges();
+    if (!m_showAnimate || AlphaBlend() || CurrentState() == wsMaximized || !CompositorRunning())
+        return;
+    m_activeCaption = true;
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(m_animateTime);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool TBaseForm::DrawsFrame() const {
@@ -309,12 +362,13 @@ void TBaseForm::SetSkinEnabled(bool value) {
 
 // While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
 // window manager frames the window and the widget is the client area.
+// A minimized window draws no frame, but keeps its Qt window and inset as they were until it is
+// restored (remaking a minimized window would bring it back).
 void TBaseForm::UpdateFrameState() {
-    const bool draws = HandleAllocated() && !isMinimized() && m_skinEnabled && m_skinActive;
-    if (draws != m_drawsFrame) {
-        m_drawsFrame = draws;
-        SetDrawsOwnFrame(draws);
-    }
+    const bool skinned = HandleAllocated() && m_skinEnabled && m_skinActive;
+    m_drawsFrame = skinned && !isMinimized();
+    if (isMinimized()) return;
+    SetDrawsOwnFrame(skinned);
     SetNonClientInset(FrameInset());
     LayoutCaptionButtons();
     update();
@@ -373,6 +427,8 @@ void TBaseForm::NCMetricsChanged(TObject*) {
 void TBaseForm::CreateWnd() {
     TForm::CreateWnd();
     StoreSize();
+    // A form with its own task bar entry has no owner (no transient parent).
+    if (m_taskIcon && !Parent()) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, 0);
     if (m_autoDock) SetAutoDock(true);
     UpdateFrameState();
 }
@@ -588,12 +644,24 @@ bool TBaseForm::event(QEvent* event) {
                     Perform(WM_NCMOUSELEAVE, 0, 0);
             }
             break;
+        case QEvent::MouseButtonRelease: {
+            // A press on a button released anywhere else leaves the button up.
+            QPointer<TBaseForm> self(this);
+            const bool handled = TForm::event(event);
+            if (!self) return handled;
+            for (TCaptionButton* button : m_buttons) button->SetPressed(false);
+            return handled;
+        }
         case QEvent::WindowStateChange:
             UpdateFrameState();
             Resizing(CurrentState());
             break;
         case QEvent::ActivationChange:
             Perform(WM_NCACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            if (isActiveWindow() && !m_animating) ExpandIfCollapsed();
+            break;
+        case QEvent::Show:
+            if (!static_cast<QShowEvent*>(event)->spontaneous()) Shown();
             break;
         default:
             break;
@@ -656,6 +724,7 @@ bool TBaseForm::GrabMouseInput(QEvent* event) {
     TRect bounds = grab.Bounds;
     if (grab.HitCode == HTCAPTION) {
         m_userMoving = true;
+        m_dockPos = dpNone;
         SetBounds(bounds.left + delta.x(), bounds.top + delta.y(), bounds.right - bounds.left,
                   bounds.bottom - bounds.top);
         return true;
@@ -817,20 +886,12 @@ void TBaseForm::CloseButtonClick(TObject*) {
     Close();
 }
 
-namespace {
-
-// A window manager that keeps window states (maximized) itself: the X11 one. Without one (the
-// offscreen platform) the form lays the maximized window out itself.
-bool WindowManagerKeepsStates() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-}  // namespace
-
 void TBaseForm::DoMaximize() {
     if (CurrentState() == wsMaximized) return;
     m_restoreBounds = BoundsRect();
-    if (WindowManagerKeepsStates()) {
+    // A window manager keeps the maximized state itself; without one (the offscreen platform, a
+    // bare X server) the form lays the maximized window out itself.
+    if (WindowManagerRunning()) {
         SetWindowState(wsMaximized);
     } else {
         RecordWindowState(wsMaximized);

@@ -320,6 +320,8 @@ protected:
     MESSAGE_HANDLER(WM_CONTEXTMENU, mfWindow, WMContextMenu)
     MESSAGE_HANDLER(WM_PRINT, mfWindow, WMPrint)
     MESSAGE_HANDLER(WM_ENABLE, mfWindow, WMEnable)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, mfWindow, WMSettingChange)
+    MESSAGE_HANDLER(CM_HINTSHOW, mfWindow, CMHintShow)
     END_MESSAGE_MAP(TForm)
 
 private:
@@ -346,6 +348,9 @@ private:
     void WMContextMenu(TMessage& message);
     void WMPrint(TMessage& message);
     void WMEnable(TMessage& message);
+    void WMSettingChange(TMessage& message);
+    void CMHintShow(TMessage& message);
+    void Shown();
 
     void MinButtonClick(TObject* sender);
     void MaxButtonClick(TObject* sender);

@@ -197,7 +197,7 @@ int TBaseForm::ShowModal() {
             if (TCustomForm* form = GetParentForm(ownerControl)) owner = form->Handle();
         }
         if (!owner) owner = ChooseModalOwner();
-        if (HandleAllocated() && m_modalOwner && owner && owner != Handle())
+        if (m_modalOwner && owner && owner != Handle())
             SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, LONG_PTR(HandleNumber(owner)));
     }
     return ShowModalPlain();

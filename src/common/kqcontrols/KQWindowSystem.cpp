@@ -1,0 +1,61 @@
+#include "kqcontrols/KQWindowSystem.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+xcb_connection_t* X11Connection() {
+    auto* application = qGuiApp;
+    if (!application) return nullptr;
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.c_str());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return false;
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t root = RootWindow(connection);
+    if (check == XCB_ATOM_NONE || root == XCB_WINDOW_NONE) return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    const bool running = reply && xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    return running;
+}
+
+bool CompositorRunning() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return false;
+    const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE) return false;
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(connection, selection);
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, cookie, nullptr);
+    const bool running = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return running;
+}
