@@ -271,6 +271,22 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     return RegionKind(*state->clip);
 }
 
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    auto guard = LockRegistry();
+    DcState* state = StateOf(dc);
+    if (state == nullptr) return RGN_ERROR;
+    const auto* bitmap = LookupAs<BitmapObject>(state->bitmap);
+    const QRegion current = state->clip.value_or(QRegion(
+        0, 0, bitmap == nullptr ? 0 : bitmap->width, bitmap == nullptr ? 0 : bitmap->height));
+    if (right <= left || bottom <= top) {
+        state->clip = current;
+    } else {
+        state->clip = current.subtracted(
+            QRect(left - state->origin.x, top - state->origin.y, right - left, bottom - top));
+    }
+    return RegionKind(*state->clip);
+}
+
 int OffsetClipRgn(HDC dc, int dx, int dy) {
     auto guard = LockRegistry();
     DcState* state = StateOf(dc);

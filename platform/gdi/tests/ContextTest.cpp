@@ -73,6 +73,24 @@ TEST(Selection, CompatibleBitmapsTakeTheSelectedBitmapsDepth) {
     DeleteDC(dc);
 }
 
+TEST(Clipping, AnExcludedRectangleIsLeftOutOfTheClipInLogicalCoordinates) {
+    Canvas canvas(6, -4, 32);
+    const HDC dc = canvas.Dc();
+    SetWindowOrgEx(dc, 1, 0, nullptr);
+    EXPECT_EQ(ExcludeClipRect(dc, 2, 1, 4, 3), COMPLEXREGION);
+    EXPECT_EQ(ExcludeClipRect(dc, 3, 3, 3, 4), COMPLEXREGION);  // empty: nothing changes
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT whole{1, 0, 7, 4};
+    FillRect(dc, &whole, red);
+    DeleteObject(red);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 3, 2), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(255, 0, 0));
+    SelectClipRgn(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(0, 0, 0));  // pixel (2, 2) kept its colour
+}
+
 TEST(SavedStates, RestoreBringsBackColoursOriginClipModeAndBitmap) {
     Canvas canvas(4, -4, 32);
     const HBITMAP other = CreateCompatibleBitmap(nullptr, 2, 2);

@@ -425,6 +425,23 @@ bool RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
     return true;
 }
 
+int SetWindowRgn(HWND window, HRGN region, bool redraw) {
+    TWinControl* control = FindControl(window);
+    if (!control) return 0;
+    if (region) {
+        QRegion shape;
+        for (const RECT& part : RegionRects(region)) {
+            shape += QRect(part.left, part.top, part.right - part.left, part.bottom - part.top);
+        }
+        control->setMask(shape);
+        DeleteObject(region);
+    } else {
+        control->clearMask();
+    }
+    if (redraw) control->Invalidate();
+    return 1;
+}
+
 HWND GetFocus() {
     TWinControl* control = FindFocusedControl();
     return control ? control->Handle() : nullptr;

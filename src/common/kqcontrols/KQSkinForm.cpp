@@ -13,6 +13,8 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/XMLReader.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/GlobalLoading.h"
+#include "vcl/Handles.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -222,13 +224,7 @@ void TSkinFrame::SetSkinName(const QString& value) {
     ResolveSkinPart();
 }
 
-// A frame without an item name has no part (the engine would answer its "Default" item).
 void TSkinFrame::ResolveSkinPart() {
-    if (m_skinPart.ItemName.isEmpty()) {
-        m_skinPart.Part = nullptr;
-        Invalidate();
-        return;
-    }
     m_skinPart.ResolvePart();
 }
 
@@ -267,4 +263,513 @@ void TSkinFrame::WMEraseBkgnd(TMessage& message) {
     }
     ::PaintParentBackground(this, reinterpret_cast<HDC>(message.WParam));
     message.Result = 1;
+}
+
+// --- TSkinForm ---
+
+namespace {
+
+// The global name space locked for writing while a form's files are read and its OnCreate runs.
+class TNameSpaceLock {
+public:
+    TNameSpaceLock() { GlobalNameSpace().BeginWrite(); }
+    ~TNameSpaceLock() { GlobalNameSpace().EndWrite(); }
+    TNameSpaceLock(const TNameSpaceLock&) = delete;
+    TNameSpaceLock& operator=(const TNameSpaceLock&) = delete;
+};
+
+constexpr int kMinStoredDensity = 24;
+constexpr int kMaxStoredDensity = 480;
+constexpr int kScreenDensity = 96;
+
+constexpr int kPartFrame = 0;
+constexpr int kPartCaption = 1;
+constexpr int kFirstControlPart = 7;
+
+bool IsBorderWithButtons(TFormBorderStyle style) {
+    return style == bsSingle || style == bsSizeable;
+}
+
+bool IsEmptyRect(const TRect& rect) {
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
+
+// Scales a control's bounds and, for a windowed one, its children's, by multiplier / divisor.
+void ScaleControlTree(TWinControl* parent, int multiplier, int divisor) {
+    for (int index = 0; index < parent->ControlCount(); ++index) {
+        TControl* control = parent->Controls(index);
+        control->SetBounds(MulDiv(control->Left(), multiplier, divisor),
+                           MulDiv(control->Top(), multiplier, divisor),
+                           MulDiv(control->Width(), multiplier, divisor),
+                           MulDiv(control->Height(), multiplier, divisor));
+        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+            ScaleControlTree(windowed, multiplier, divisor);
+        }
+    }
+}
+
+void ScaleConstraints(TSizeConstraints& constraints, int multiplier, int divisor) {
+    constraints.SetMinWidth(MulDiv(constraints.MinWidth(), multiplier, divisor));
+    constraints.SetMinHeight(MulDiv(constraints.MinHeight(), multiplier, divisor));
+    constraints.SetMaxWidth(MulDiv(constraints.MaxWidth(), multiplier, divisor));
+    constraints.SetMaxHeight(MulDiv(constraints.MaxHeight(), multiplier, divisor));
+}
+
+}  // namespace
+
+TSkinForm::TSkinForm(TComponent* owner) : TBaseForm(owner) {
+    Init();
+}
+
+TSkinForm::TSkinForm(TComponent* owner, TCreateNew) : TBaseForm(owner), m_readFormFiles(false) {
+    Init();
+}
+
+void TSkinForm::Init() {
+    RegisterSkinFormClasses();
+    if (TKQSkinEngine* engine = SkinEngine()) engine->AddListener(&TSkinForm::SkinChanged, this);
+    m_formShape = std::make_unique<TSkinFormShape>();
+    m_formShape->OnChange = [this] { UpdateFormRegion(true); };
+    m_extendFrame = std::make_unique<TExtendFrame>();
+    m_extendFrame->OnChange = [this] { RedrawAll(); };
+    TBaseForm::SetSkinEnabled(true);
+}
+
+TSkinForm::~TSkinForm() {
+    if (TKQSkinEngine* engine = SkinEngine()) engine->RemoveListener(&TSkinForm::SkinChanged, this);
+    m_formShape->OnChange = nullptr;
+    m_extendFrame->OnChange = nullptr;
+}
+
+void TSkinForm::AfterConstruction() {
+    if (!m_formFilesRead) {
+        m_formFilesRead = true;
+        if (m_readFormFiles && metaObject() != &TSkinForm::staticMetaObject &&
+            !(ComponentState() & csDesigning)) {
+            const TNameSpaceLock nameSpace;
+            ReadFormFiles(this, &TSkinForm::staticMetaObject);
+            // The old creation order runs OnCreate now, before the skin loads.
+            if (OldCreateOrder()) TCustomForm::AfterConstruction();
+        }
+    }
+    TBaseForm::AfterConstruction();
+}
+
+void TSkinForm::SkinChanged(TObject* owner, TKQSkinEngine*, int stage) {
+    if (stage == 1) BroadcastSkinChanged(static_cast<TSkinForm*>(owner));
+}
+
+void TSkinForm::AssignButton(TCaptionButton* target, const TCaptionButton* source) {
+    if (!target || !source || target == source) return;
+    target->SetSkinName(source->SkinName());
+    target->SetHint(source->Hint());
+}
+
+// --- state ---
+
+bool TSkinForm::Minimized() const {
+    return WindowState() == wsMinimized || isMinimized();
+}
+
+bool TSkinForm::SkinDrawn() const {
+    return !Minimized() && SkinEnabled() && SkinActive();
+}
+
+bool TSkinForm::FullSkin() const {
+    return m_fullSkin || BorderStyle() == bsNone || m_extendFrame->Whole();
+}
+
+void TSkinForm::SetFullSkin(bool value) {
+    if (m_fullSkin == value) return;
+    m_fullSkin = value;
+    RedrawAll();
+}
+
+bool TSkinForm::SkinPaintsClient() const {
+    return m_fullSkin || BorderStyle() == bsNone || m_extendFrame->Any();
+}
+
+TRect TSkinForm::InnerRect(bool windowCoordinates) const {
+    if (FullSkin()) return TRect{0, 0, 0, 0};
+    TRect client = ClientRect();
+    if (windowCoordinates) {
+        const QPoint offset = ClientOffset();
+        client = TRect{client.left + offset.x(), client.top + offset.y(), client.right + offset.x(),
+                       client.bottom + offset.y()};
+    }
+    return m_extendFrame->Inner(client);
+}
+
+TSkinItemPart* TSkinForm::FramePart() const {
+    return SkinItem() ? SkinItem()->GetPart(kPartFrame) : nullptr;
+}
+
+void TSkinForm::RedrawAll() {
+    if (!HandleAllocated()) return;
+    RedrawWindow(const_cast<TSkinForm*>(this)->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// --- skin loading ---
+
+void TSkinForm::SetSkinName(const QString& value) {
+    if (value == m_skinName) return;
+    m_skinName = value;
+    if (ComponentState() & csLoading) return;
+    LoadSkinItem(m_skinName, false);
+    if (!SkinActive()) SetColor(clBtnFace);
+    RedrawAll();
+}
+
+void TSkinForm::SetSkinEnabled(bool value) {
+    if (value == SkinEnabled()) return;
+    TBaseForm::SetSkinEnabled(value);
+    if (!HandleAllocated() || !SkinActive() || (ComponentState() & csLoading)) return;
+    UpdateFormRegion(true);
+    RedrawAll();
+}
+
+void TSkinForm::LoadSkin() {
+    const QString name = Name();
+    TKQSkinEngine* engine = SkinEngine();
+    const bool byName =
+        !name.isEmpty() && engine &&
+        (name.compare(m_skinName, Qt::CaseInsensitive) == 0 || engine->FindItem(name));
+    LoadSkinItem(byName ? name : m_skinName, false);
+    m_skinLoaded = true;
+    if (OnLoadSkin) OnLoadSkin(this);
+    if (SkinEnabled() && SkinActive()) {
+        UpdateCaptionButtons();
+        CustomButton()->SkinPart().ResolvePart();
+    }
+}
+
+bool TSkinForm::LoadSkinItem(const QString& name, bool onlyIfFound) {
+    TKQSkinEngine* engine = SkinEngine();
+    TSkinItem* item = engine ? engine->FindItem(name) : nullptr;
+    if (item) {
+        if (!item->InheritFromName.isEmpty())
+            item->InheritFrom(engine->FindItem(item->InheritFromName));
+        m_skinName = name;
+    } else if (onlyIfFound) {
+        return false;
+    }
+    const bool wasActive = SkinActive();
+    const bool active = item && item->HasStates();
+    SetSkinItem(item);
+    // A skin going inactive takes its frame away first, so the client size its sizes gave is
+    // the one kept.
+    if (wasActive && !active) SetSkinActive(false);
+    ApplySkinItem(item, wasActive);
+    if (active && !wasActive) {
+        SetSkinActive(true);
+    } else if (active == wasActive) {
+        ApplyKeepingSize(kKeepSkinReloaded);
+    }
+    return SkinActive();
+}
+
+// The frame's sizes come from part 0's margins: the top margin holds the system's top border
+// and the caption band. They are set as one change, so the base form keeps the client size the
+// old sizes gave (or, when they are the same, keeps it now) and re-frames the window.
+void TSkinForm::ApplySkinItem(TSkinItem* item, bool wasActive) {
+    if (item) {
+        if (TSkinItemPart* frame = item->GetPart(kPartFrame)) {
+            if (frame->HasStates()) frame->Opaque = true;
+            SetKeepingSize(frame->KeepingSize == kstWindow ? kstWindow : kstClient);
+            m_formShape->Assign(frame->Shape);
+            if (!frame->Padding.IsEmpty()) m_extendFrame->Assign(frame->Padding);
+            const int systemTop = SystemMetrics().Top();
+            const TBorderMargins& margins = frame->Margins;
+            TNCMetrics& metrics = *NCMetrics();
+            const bool same = metrics.Left() == margins.Left && metrics.Top() == systemTop &&
+                              metrics.Right() == margins.Right &&
+                              metrics.Bottom() == margins.Bottom &&
+                              metrics.CaptionHeight() == margins.Top - systemTop;
+            if (same) StoreSize();
+            metrics.SetAll(margins.Left, systemTop, margins.Right, margins.Bottom,
+                           margins.Top - systemTop);
+            frame->ApplyTo(this);
+        }
+    } else if (wasActive) {
+        m_extendFrame->Clear();
+        NCMetrics()->Reset();
+    }
+    ApplyButtonPart(SysMenuIcon(), 2, item);
+    ApplyButtonPart(RestoreButton(), 3, item);
+    ApplyButtonPart(MinButton(), 4, item);
+    ApplyButtonPart(MaxButton(), 5, item);
+    ApplyButtonPart(CloseButton(), 6, item);
+    UpdateCaptionButtons();
+    LayoutCaptionButtons();
+    if (!item) return;
+    for (const auto& part : item->Parts) {
+        if (part->Id < kFirstControlPart || part->Name.isEmpty() || part->HasStates()) continue;
+        if (auto* control = dynamic_cast<TControl*>(FindComponent(part->Name)))
+            part->ApplyTo(control);
+    }
+}
+
+void TSkinForm::ApplyButtonPart(TCaptionButton* button, int partId, TSkinItem* item) {
+    button->SetFormPart(item ? item->GetPart(partId) : nullptr);
+    const TSkinItemPart* part = button->Part();
+    button->SetVisible(part && part->Position.IsSet() && part->Visible);
+    button->SetEnabled(part && part->Enabled);
+}
+
+void TSkinForm::SetName(const QString& value) {
+    TBaseForm::SetName(value);
+    if ((ComponentState() & csLoading) && !value.isEmpty()) {
+        if (TKQSkinEngine* engine = SkinEngine()) engine->FindItem(value);
+    }
+}
+
+void TSkinForm::CMSkinChanged(TMessage& message) {
+    TBaseForm::Dispatch(message);
+    LoadSkin();
+    if (ComponentState() & csDesigning) {
+        LayoutCaptionButtons();
+        UpdateFormRegion(true);
+    }
+    RedrawAll();
+}
+
+// --- painting ---
+
+void TSkinForm::BeforeNCPaint(HDC dc, bool excludeClient) {
+    if (!excludeClient) return;
+    const TRect inset = NonClientInset();
+    ExcludeClipRect(dc, inset.left, inset.top, Width() - inset.right, Height() - inset.bottom);
+}
+
+void TSkinForm::PaintFrame() {
+    TSkinItemPart* frame = FramePart();
+    if (!frame) return;
+    if (TSkinItemState* state = frame->SelectState(true, ActiveCaption(), false, false)) {
+        state->Draw(Canvas(), TRect{0, 0, Width(), Height()});
+    }
+}
+
+void TSkinForm::PaintNC() {
+    PaintFrame();
+    if (BorderStyle() != bsNone && SkinItem()) {
+        TSkinItemPart* caption = SkinItem()->GetPart(kPartCaption);
+        if (caption && caption->Visible) PaintCaption(caption);
+    }
+    if (!BorderIcons().testFlag(biSystemMenu)) return;
+    if (IsBorderWithButtons(BorderStyle())) PaintCaptionButton(SysMenuIcon(), true);
+    for (TCaptionButton* button :
+         {MaxButton(), RestoreButton(), MinButton(), CloseButton(), CustomButton()}) {
+        PaintCaptionButton(button, false);
+    }
+}
+
+// The caption state of the active flag (state 1 active, 0 inactive, state 0 when 1 is missing)
+// gives the font, shadow and alignment; its image is not drawn.
+void TSkinForm::PaintCaption(TSkinItemPart* part) {
+    TSkinItemState* state = part->GetState(ActiveCaption() ? 1 : 0);
+    if (!state) state = part->GetState(0);
+    if (!state) return;
+    TRect text = part->Position.CalcRect(TRect{0, 0, Width(), Height()});
+    const bool framed = IsBorderWithButtons(BorderStyle());
+    const bool sizeButtons = BorderIcons() & (TBorderIcons(biMinimize) | biMaximize);
+    text.right -= framed && sizeButtons ? 50 : 25;
+    const TCaptionButton* icon = SysMenuIcon();
+    const TRect iconBounds = icon->Bounds();
+    const bool iconHidden = (!icon->Visible() && !IsEmptyRect(iconBounds)) || !framed;
+    if (iconHidden && iconBounds.top == text.top && text.left > iconBounds.left) {
+        text.left = (iconBounds.left + iconBounds.right) / 2;
+    }
+    TCanvas& canvas = *Canvas();
+    canvas.Font().Assign(Font());
+    state->Font.ApplyTo(canvas.Font());
+    const QString caption = Caption();
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+    if (state->Alignment == 1) format |= DT_RIGHT;
+    if (state->Alignment == 2) format |= DT_CENTER;
+    HDC dc = canvas.Handle();
+    SetBkMode(dc, TRANSPARENT);
+    const auto draw = [&](TRect place, TColor color) {
+        SetTextColor(dc, ColorToRGB(color));
+        DrawText(dc, reinterpret_cast<const WCHAR*>(caption.utf16()), int(caption.size()), &place,
+                 format);
+    };
+    if (state->Font.ShadowColor != clNone) {
+        draw(TRect{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1},
+             state->Font.ShadowColor);
+    }
+    draw(text, canvas.Font().Color());
+}
+
+void TSkinForm::PaintCaptionButton(TCaptionButton* button, bool icon) {
+    const TRect bounds = button->Bounds();
+    if (!button->Visible() || IsEmptyRect(bounds)) return;
+    const bool enabled = icon || button->Enabled();
+    TSkinItemPart* part = button->Part();
+    TSkinItemState* state =
+        part ? part->SelectState(enabled, button->Hot(), false, button->Hot() && button->Pressed())
+             : nullptr;
+    button->SkinPart().SetAnimState(state, true);
+    TSkinFadeAnimator* fade = button->FadeAnimator();
+    fade->SetHotState(enabled, button->Hot(), false, button->Pressed());
+    TSkinFadePaint paint(fade, Canvas(), bounds);
+    if (!paint.Painting()) return;
+    if (state) {
+        state->Draw(Canvas(), bounds, false, false, nullptr, 0, button->SkinPart().Frame());
+    } else if (icon && !(part && part->HasStates())) {
+        if (TIcon* copy = button->IconCopy(); copy && !copy->Empty())
+            Canvas()->StretchDraw(bounds, copy);
+    }
+    paint.Commit();
+}
+
+void TSkinForm::PaintWindow(HDC dc) {
+    if (SkinDrawn() && SkinPaintsClient()) {
+        const int saved = SaveDC(dc);
+        const TRect inner = InnerRect(false);
+        if (!IsEmptyRect(inner))
+            ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+        const QPoint offset = ClientOffset();
+        OffsetWindowOrgEx(dc, offset.x(), offset.y(), nullptr);
+        DrawNCArea(dc, TRect{0, 0, Width(), Height()}, false, false,
+                   TNCPaintProc(this, &TSkinForm::PaintNC));
+        RestoreDC(dc, saved);
+    }
+    TBaseForm::PaintWindow(dc);
+}
+
+void TSkinForm::WMEraseBkgnd(TMessage& message) {
+    if (!SkinDrawn() || !SkinPaintsClient()) {
+        TBaseForm::Dispatch(message);
+        return;
+    }
+    const TRect inner = InnerRect(false);
+    if (!IsEmptyRect(inner)) {
+        HDC dc = reinterpret_cast<HDC>(message.WParam);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+        TBaseForm::Dispatch(message);
+        RestoreDC(dc, saved);
+    }
+    message.Result = 1;
+}
+
+void TSkinForm::InvalidateNC() {
+    if (!HandleAllocated()) return;
+    RedrawRectDifference(Handle(), ClientRect(), InnerRect(false),
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A frame whose active state differs redraws the client bands it paints; a frame thinner than
+// the system's redraws the client bands the system frame would cover.
+void TSkinForm::WMNCActivate(TMessage& message) {
+    TBaseForm::Dispatch(message);
+    if (!DrawsFrame()) return;
+    const TSkinItemPart* frame = FramePart();
+    bool invalidated = false;
+    if (SkinPaintsClient() && frame && frame->StateCount() > 1) {
+        InvalidateNC();
+        invalidated = true;
+    } else {
+        const TNCMetrics& nc = *NCMetrics();
+        const TNCMetrics& sys = SystemMetrics();
+        if (nc.Left() < sys.Left() || nc.Top() < sys.Top() || nc.Right() < sys.Right() ||
+            nc.Bottom() < sys.Bottom()) {
+            const TRect covered{std::max(sys.Left() - nc.Left(), 0),
+                                std::max(sys.Top() - nc.Top(), 0),
+                                std::max(Width() - sys.Right() - nc.Left(), 0),
+                                std::max(Height() - sys.Bottom() - nc.Top(), 0)};
+            RedrawRectDifference(Handle(), ClientRect(), covered, RDW_INVALIDATE | RDW_ERASE);
+            invalidated = true;
+        }
+    }
+    if (invalidated) Update();
+}
+
+// --- the window region ---
+
+void TSkinForm::CreateWnd() {
+    TBaseForm::CreateWnd();
+    if (DrawsFrame()) ApplyKeepingSize(kKeepStyleChanged);
+    UpdateFormRegion(false);
+}
+
+HRGN TSkinForm::CreateFormRegion() {
+    if (Minimized() || !SkinEnabled() || !SkinActive()) return nullptr;
+    TSkinItemPart* frame = FramePart();
+    TSkinItemState* state =
+        frame ? frame->SelectState(true, ActiveCaption(), false, false) : nullptr;
+    return m_formShape->CreateRegion(Width(), Height(), state);
+}
+
+void TSkinForm::UpdateFormRegion(bool redraw) {
+    if (m_inRegionUpdate || !HandleAllocated()) return;
+    m_inRegionUpdate = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{m_inRegionUpdate};
+    if (Minimized()) {
+        if (m_regionSet) SetWindowRgn(Handle(), nullptr, false);
+        m_regionSet = false;
+        return;
+    }
+    HRGN region = CreateFormRegion();
+    if (region || m_regionSet) {
+        if (SetWindowRgn(Handle(), region, redraw) == 0 && region) DeleteObject(region);
+        if (redraw && SkinPaintsClient()) Invalidate();
+    } else if (redraw) {
+        Invalidate();
+    }
+    m_regionSet = region != nullptr;
+}
+
+// --- reading form files ---
+
+void TSkinForm::SetClientWidth(int value) {
+    if (m_readingState) {
+        m_pendingClientWidth = value;
+        return;
+    }
+    TBaseForm::SetClientWidth(value);
+}
+
+void TSkinForm::SetClientHeight(int value) {
+    if (m_readingState) {
+        m_pendingClientHeight = value;
+        return;
+    }
+    TBaseForm::SetClientHeight(value);
+}
+
+void TSkinForm::ReadState(TComponentReader& reader) {
+    DisableAlign();
+    struct TEnd {
+        TSkinForm& form;
+        ~TEnd() {
+            form.m_readingState = false;
+            form.EnableAlign();
+        }
+    } end{*this};
+    m_pendingClientWidth = 0;
+    m_pendingClientHeight = 0;
+    const int density = PixelsPerInch();
+    SetPixelsPerInch(0);
+    m_readingState = true;
+    TBaseForm::ReadState(reader);
+    m_readingState = false;
+    const int stored = PixelsPerInch();
+    const bool valid = stored >= kMinStoredDensity && stored <= kMaxStoredDensity;
+    SetPixelsPerInch(valid ? kScreenDensity : density);
+    if (valid && stored != kScreenDensity) ScaleFromDensity(stored, kScreenDensity);
+    if (m_pendingClientWidth > 0) TBaseForm::SetClientWidth(m_pendingClientWidth);
+    if (m_pendingClientHeight > 0) TBaseForm::SetClientHeight(m_pendingClientHeight);
+}
+
+void TSkinForm::ScaleFromDensity(int stored, int screen) {
+    Font()->SetHeight(MulDiv(Font()->Height(), screen, stored));
+    ScaleConstraints(*Constraints(), screen, stored);
+    ScaleControlTree(this, screen, stored);
+    m_pendingClientWidth = MulDiv(m_pendingClientWidth, screen, stored);
+    m_pendingClientHeight = MulDiv(m_pendingClientHeight, screen, stored);
 }

@@ -227,6 +227,7 @@ BOOL GetWorldTransform(HDC dc, XFORM* transform);
 // Clipping (regions in pixel coordinates, rectangles in logical ones).
 int SelectClipRgn(HDC dc, HRGN region);  // a copy of the region, nullptr removes the clip
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // Moves the clip region; a context without one stays unclipped (SIMPLEREGION).
 int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipBox(HDC dc, RECT* box);  // logical; the bitmap's bounds when there is no clip

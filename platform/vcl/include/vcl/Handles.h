@@ -129,6 +129,10 @@ inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
 inline constexpr UINT RDW_UPDATENOW = 0x0100;
 inline constexpr UINT RDW_FRAME = 0x0400;
 bool RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+// The window's shape, in coordinates from its top-left corner (the widget's mask): on success
+// the window takes the region over (deletes it); null removes the shape; `redraw` repaints it.
+// 0 for no such window (the region stays the caller's).
+int SetWindowRgn(HWND window, HRGN region, bool redraw);
 
 // Focus and capture.
 HWND GetFocus();

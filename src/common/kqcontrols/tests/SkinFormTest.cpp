@@ -11,18 +11,26 @@
 #include "SkinFormTestClasses.h"
 #include "kqcontrols/GPGraphics.h"
 #include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/KQXmlDocument.h"
 #include "testsupport/ScratchFolder.h"
 #include "vcl/Graphics.h"
 #include "vcl/StockClasses.h"
 
 namespace skinformtest {
 PUBLISH_FIELDS(TsfPage, PUBLISHED_FIELD(pnlInner));
+PUBLISH_FIELDS(TsfDialog, PUBLISHED_FIELD(pnlBody));
+PUBLISH_FIELDS(TsfScaled, PUBLISHED_FIELD(pnlBody));
+PUBLISH_FIELDS(TsfOddDensity, PUBLISHED_FIELD(pnlBody));
 }  // namespace skinformtest
 
 namespace {
 
+using skinformtest::TsfDialog;
 using skinformtest::TsfMissing;
+using skinformtest::TsfOddDensity;
 using skinformtest::TsfPage;
+using skinformtest::TsfProbe;
+using skinformtest::TsfScaled;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -65,6 +73,31 @@ protected:
         TKQSkinEngine& engine = *SkinEngine();
         engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml")});
         engine.SetSkinFolder(QDir(QStringLiteral(SKIN_FOLDER)).absolutePath());
+    }
+
+    // A skinned form made without form files, named, with its skin loaded, shown, at (0, 0) of
+    // the size.
+    static std::unique_ptr<TSkinForm> MakeForm(const QString& name, int width, int height,
+                                               const QString& skinName = {}) {
+        auto form = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
+        // As a form file sets them: loading.
+        form->SetComponentStateFlags(csLoading, true);
+        form->SetName(name);
+        if (!skinName.isEmpty()) form->SetSkinName(skinName);
+        form->SetComponentStateFlags(csLoading, false);
+        form->AfterConstruction();
+        form->Show();
+        form->SetBounds(0, 0, width, height);
+        return form;
+    }
+
+    // The window as WM_PRINT draws it (frame, erase, client), inactive.
+    static std::unique_ptr<TBitmap> Printed(TSkinForm& form) {
+        form.Perform(WM_NCACTIVATE, 0, 0);
+        auto picture = Picture(form.Width(), form.Height());
+        form.Perform(WM_PRINT, WPARAM(picture->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        return picture;
     }
 
     // A 32-bit bitmap of the size, filled black.
@@ -249,6 +282,389 @@ TEST_F(SkinFormTest, AFramePaintsItsSkinPartAndFindsItAgainAfterAReload) {
     EXPECT_EQ(page->SkinPart(), nullptr);
     page->SetSkinName(QString());
     EXPECT_FALSE(page->IsSkinNameStored());
+}
+
+// --- the form ---
+
+TEST_F(SkinFormTest, AFormUsesTheItemOfItsNameElseItsSkinName) {
+    struct TCase {
+        const char* Name;
+        const char* SkinName;
+        const char* Item;  // nullptr: no item, the platform frame
+        const char* SkinNameAfter;
+    };
+    const TCase cases[]{
+        {"EditorForm", "", "EditorForm", "EditorForm"},
+        {"frmPlain", "", "SkinForm", "SkinForm"},
+        {"frmPlain", "BaseForm", "BaseForm", "BaseForm"},
+        {"MainForm", "BaseForm", "MainForm", "MainForm"},
+        {"frmPlain", "NoSuchItem", nullptr, "NoSuchItem"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::string(test.Name) + " " + test.SkinName);
+        auto form =
+            MakeForm(QString::fromLatin1(test.Name), 100, 80, QString::fromLatin1(test.SkinName));
+        EXPECT_TRUE(form->SkinLoaded());
+        EXPECT_EQ(form->SkinName(), QString::fromLatin1(test.SkinNameAfter));
+        if (!test.Item) {
+            EXPECT_EQ(form->SkinItem(), nullptr);
+            EXPECT_FALSE(form->SkinActive());
+            EXPECT_EQ(form->Color(), clBtnFace);
+            continue;
+        }
+        ASSERT_NE(form->SkinItem(), nullptr);
+        EXPECT_EQ(form->SkinItem()->Name, QString::fromLatin1(test.Item));
+        EXPECT_TRUE(form->SkinActive());
+        EXPECT_EQ(form->Color(), TColor(0x00F8F5F3));  // state 0's colour of the frame part
+    }
+}
+
+TEST_F(SkinFormTest, TheFramePartsMarginsGiveTheFrameSizesAndTheClientInset) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 200, 150);
+    const int systemTop = form->SystemMetrics().Top();
+    const TNCMetrics& nc = *form->NCMetrics();
+    EXPECT_EQ(nc.Left(), 5);
+    EXPECT_EQ(nc.Top(), systemTop);
+    EXPECT_EQ(nc.Right(), 5);
+    EXPECT_EQ(nc.Bottom(), 5);
+    EXPECT_EQ(nc.CaptionHeight(), 25 - systemTop);
+    ASSERT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{5, 25, 5, 5}));
+    EXPECT_EQ(form->ClientWidth(), form->Width() - 10);
+    EXPECT_EQ(form->ClientHeight(), form->Height() - 30);
+    // The caption buttons stand where their parts put them: Close 30 x 22, 1 pixel from the
+    // right and the top.
+    EXPECT_EQ(Text(form->CloseButton()->Bounds()),
+              Text(TRect{form->Width() - 31, 1, form->Width() - 1, 23}));
+    EXPECT_TRUE(form->CloseButton()->Visible());
+
+    form->SetSkinEnabled(false);
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{0, 0, 0, 0}));
+    form->SetSkinEnabled(true);
+    EXPECT_TRUE(form->DrawsFrame());
+}
+
+TEST_F(SkinFormTest, TheFrameIsTheFramePartsStateOfTheActiveFlagOverTheWholeWindow) {
+    for (const bool buttons : {false, true}) {
+        SCOPED_TRACE(buttons ? "with caption buttons" : "without caption buttons");
+        auto form = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+        form->SetCaption(QStringLiteral("Skinned"));
+        if (!buttons) form->SetBorderIcons(TBorderIcons());
+        std::vector<TRect> skip;
+        for (TCaptionButton* button : {form->SysMenuIcon(), form->MinButton(), form->MaxButton(),
+                                       form->RestoreButton(), form->CloseButton()}) {
+            if (buttons && button->Visible()) skip.push_back(button->Bounds());
+        }
+        // The caption text rectangle: part 1's position less the buttons' room.
+        TRect caption = form->SkinItem()->GetPart(1)->Position.CalcRect(TRect{0, 0, 53, 49});
+        caption.right = std::max(caption.left, caption.right - 50);
+        skip.push_back(caption);
+        for (const auto& [active, oracle] :
+             {std::pair{false, "SkinForm/0_1.png"}, std::pair{true, "SkinForm/0_3.png"}}) {
+            form->Perform(WM_NCACTIVATE, active ? 1 : 0, 0);
+            auto picture = Picture(53, 49);
+            HDC dc = picture->Canvas()->Handle();
+            form->DrawNCArea(dc, TRect{0, 0, 53, 49}, false, false,
+                             TNCPaintProc(form.get(), &TSkinForm::PaintNC));
+            EXPECT_EQ(OracleDifference(dc, Oracle(oracle), skip), "") << oracle;
+            if (buttons) {
+                // The Close button is drawn over the frame.
+                EXPECT_NE(OracleDifference(dc, Oracle(oracle)), "");
+            }
+        }
+    }
+}
+
+// Where two pictures of the same size differ: the bounding rectangle, empty when they agree.
+TRect DifferenceBox(HDC first, HDC second, int width, int height) {
+    TRect box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (GetPixel(first, x, y) == GetPixel(second, x, y)) continue;
+            box = TRect{std::min<int>(box.left, x), std::min<int>(box.top, y),
+                        std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1)};
+        }
+    }
+    return box.right == 0 ? TRect{0, 0, 0, 0} : box;
+}
+
+TEST_F(SkinFormTest, TheCaptionIsDrawnInsideItsPartsRectangleLessTheButtonsRoom) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 300, 100);
+    const auto paint = [&form](const QString& caption) {
+        form->SetCaption(caption);
+        auto picture = Picture(300, 100);
+        form->DrawNCArea(picture->Canvas()->Handle(), TRect{0, 0, 300, 100}, false, false,
+                         TNCPaintProc(form.get(), &TSkinForm::PaintNC));
+        return picture;
+    };
+    form->Perform(WM_NCACTIVATE, 1, 0);
+    auto empty = paint(QString());
+    auto titled = paint(QStringLiteral("Hello"));
+    const TRect box =
+        DifferenceBox(empty->Canvas()->Handle(), titled->Canvas()->Handle(), 300, 100);
+    // Part 1: 28 from the left, 96 from the right, from y 1, 23 high; the buttons take 50 more.
+    const TRect text{28, 1, 300 - 96 - 50, 24};
+    EXPECT_GT(box.right, box.left);
+    EXPECT_GE(box.left, text.left);
+    EXPECT_LT(box.left, text.left + 4);  // aligned left
+    EXPECT_LE(box.right, text.right);
+    EXPECT_GE(box.top, text.top);
+    EXPECT_LE(box.bottom, text.bottom);
+    // Without a border the caption is not drawn.
+    form->SetBorderStyle(bsNone);
+    auto borderless = paint(QStringLiteral("Hello"));
+    form->SetCaption(QString());
+    auto borderlessEmpty = paint(QString());
+    EXPECT_EQ(Text(DifferenceBox(borderless->Canvas()->Handle(),
+                                 borderlessEmpty->Canvas()->Handle(), 300, 100)),
+              Text(TRect{0, 0, 0, 0}));
+}
+
+TEST_F(SkinFormTest, AMissingSkinNameLeavesThePlatformFrameUntilAnItemIsNamed) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 200, 150);
+    ASSERT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(form->Color(), TColor(0x00F8F5F3));
+    form->SetSkinName(QStringLiteral("NoSuchItem"));
+    EXPECT_FALSE(form->SkinActive());
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_EQ(form->SkinItem(), nullptr);
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{0, 0, 0, 0}));
+    EXPECT_EQ(form->Color(), clBtnFace);
+    EXPECT_EQ(form->NCMetrics()->CaptionHeight(), TNCMetrics::kDefaultCaptionHeight);
+    EXPECT_EQ(form->ClientWidth(), 190);  // the client size is kept
+    EXPECT_EQ(form->ClientHeight(), 120);
+    form->SetSkinName(QStringLiteral("BaseForm"));
+    EXPECT_EQ(form->ClientWidth(), 190);
+    EXPECT_EQ(form->ClientHeight(), 120);
+    EXPECT_TRUE(form->DrawsFrame());
+    ASSERT_NE(form->SkinItem(), nullptr);
+    EXPECT_EQ(form->SkinItem()->Name, QStringLiteral("BaseForm"));
+    EXPECT_EQ(Text(form->NonClientInset()), Text(TRect{5, 25, 5, 5}));
+}
+
+TEST_F(SkinFormTest, EachShapeGivesTheWindowItsRegionAtOnce) {
+    auto form = MakeForm(QStringLiteral("frmPlain"), 120, 90);
+    EXPECT_FALSE(form->RegionSet());  // the skin's frame part has no shape
+    TSkinFormShape& shape = *form->FormShape();
+    shape.SetShapeType(fstRect);
+    EXPECT_TRUE(form->RegionSet());
+    EXPECT_EQ(form->mask().boundingRect(), QRect(0, 0, 121, 91));
+    shape.SetValue1(10);
+    shape.SetValue2(10);
+    shape.SetShapeType(fstRoundRect);
+    EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(form->mask().contains(QPoint(5, 0)));
+    shape.SetValue1(60);  // a wider corner takes effect at once
+    EXPECT_FALSE(form->mask().contains(QPoint(5, 0)));
+    shape.SetShapeType(fstEllipse);
+    EXPECT_FALSE(form->mask().contains(QPoint(10, 5)));
+    EXPECT_TRUE(form->mask().contains(QPoint(60, 45)));
+    shape.SetShapeType(fstAuto);
+    HRGN expected = form->FramePart()->GetState(0)->CreateRegion(120, 90);
+    ASSERT_NE(expected, nullptr);
+    RECT box{};
+    GetRgnBox(expected, &box);
+    EXPECT_EQ(form->mask().boundingRect(),
+              QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+    DeleteObject(expected);
+    shape.SetShapeType(fstNormal);
+    EXPECT_FALSE(form->RegionSet());
+    EXPECT_TRUE(form->mask().isEmpty());
+}
+
+// An item of its own: a rounded shape, a padding band and a part that places a named control.
+const char* const kShapedItem = R"(<Skin>
+  <Item name="frmShaped">
+    <Part id="0" FillMode="stretch" KeepingSize="Window">
+      <Graphic Name="SkinForm.png"/>
+      <Margins Left="6" Top="30" Right="7" Bottom="8"/>
+      <Padding Left="4" Top="3" Right="2" Bottom="1"/>
+      <Shape type="RoundRect" width="12" height="14"/>
+      <State Left="0" Top="0" Width="40" Height="40">
+        <Margins Left="5" Top="25" Right="5" Bottom="5"/>
+      </State>
+    </Part>
+    <Part id="7" Name="pnlNamed">
+      <Position RelPos="0" X="11" Y="12" Width="33" Height="22"/>
+    </Part>
+    <Part id="8" Name="pnlHidden" Visible="False"/>
+  </Item>
+</Skin>)";
+
+TEST_F(SkinFormTest, TheFramePartGivesShapeExtendedFrameKeepingSizeAndPlacesNamedControls) {
+    ASSERT_TRUE(SkinEngine()->LoadSkinDocument(XMLDocumentFromUTF8(QByteArray(kShapedItem)).Get(),
+                                               QStringLiteral("SkinFormTestItems")));
+    auto form = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
+    form->SetName(QStringLiteral("frmShaped"));
+    auto* named = new TPanel(form.get());
+    named->SetName(QStringLiteral("pnlNamed"));
+    named->SetParent(form.get());
+    auto* hidden = new TPanel(form.get());
+    hidden->SetName(QStringLiteral("pnlHidden"));
+    hidden->SetParent(form.get());
+    form->AfterConstruction();
+    EXPECT_EQ(form->SkinName(), QStringLiteral("frmShaped"));
+    EXPECT_EQ(form->FormShape()->ShapeType(), fstRoundRect);
+    EXPECT_EQ(form->FormShape()->Value1(), 12);
+    EXPECT_EQ(form->FormShape()->Value2(), 14);
+    EXPECT_EQ(form->KeepingSize(), kstWindow);
+    const TExtendFrame& band = *form->ExtendFrame();
+    EXPECT_EQ(Text(TRect{band.Left(), band.Top(), band.Right(), band.Bottom()}),
+              Text(TRect{4, 3, 2, 1}));
+    EXPECT_EQ(form->NCMetrics()->Left(), 6);
+    EXPECT_EQ(form->NCMetrics()->CaptionHeight(), 30 - form->SystemMetrics().Top());
+    EXPECT_EQ(Text(named->BoundsRect()), Text(TRect{11, 12, 44, 34}));
+    EXPECT_FALSE(hidden->Visible());
+    EXPECT_TRUE(named->Visible());
+    form->Show();
+    form->SetBounds(0, 0, 100, 80);
+    EXPECT_TRUE(form->RegionSet());
+    EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
+}
+
+TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
+    struct TCase {
+        bool FullSkinFlag;
+        TFormBorderStyle Border;
+        TRect Extend;
+        bool FullSkin;
+        bool PaintsClient;
+        TRect Inner;  // client coordinates; the client is 43 x 19
+    };
+    const TCase cases[]{
+        {false, bsSizeable, {0, 0, 0, 0}, false, false, {0, 0, 43, 19}},
+        {false, bsSizeable, {3, 2, 4, 5}, false, true, {3, 2, 39, 14}},
+        {false, bsSizeable, {-1, 0, 0, 0}, true, true, {0, 0, 0, 0}},
+        {true, bsSizeable, {0, 0, 0, 0}, true, true, {0, 0, 0, 0}},
+        {false, bsSizeable, {30, 0, 20, 0}, false, true, {0, 0, 0, 0}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(Text(test.Extend));
+        auto form = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+        form->SetBorderIcons(TBorderIcons());
+        form->SetFullSkin(test.FullSkinFlag);
+        form->ExtendFrame()->SetSides(test.Extend.left, test.Extend.top, test.Extend.right,
+                                      test.Extend.bottom);
+        EXPECT_EQ(form->FullSkin(), test.FullSkin);
+        EXPECT_EQ(form->SkinPaintsClient(), test.PaintsClient);
+        EXPECT_EQ(Text(form->InnerRect(false)), Text(test.Inner));
+        const bool empty = test.Inner.right == 0;
+        EXPECT_EQ(Text(form->InnerRect(true)),
+                  Text(empty ? test.Inner
+                             : TRect{test.Inner.left + 5, test.Inner.top + 25, test.Inner.right + 5,
+                                     test.Inner.bottom + 25}));
+
+        // The frame image shows through the bands the skin paints; the rest is the form's colour.
+        form->SetColor(clRed);
+        auto picture = Printed(*form);
+        HDC dc = picture->Canvas()->Handle();
+        std::vector<TRect> inner;
+        if (!empty) {
+            inner.push_back(TRect{test.Inner.left + 5, test.Inner.top + 25, test.Inner.right + 5,
+                                  test.Inner.bottom + 25});
+            EXPECT_EQ(GetPixel(dc, inner[0].left, inner[0].top), RGB(255, 0, 0));
+            EXPECT_EQ(GetPixel(dc, inner[0].right - 1, inner[0].bottom - 1), RGB(255, 0, 0));
+        }
+        EXPECT_EQ(OracleDifference(dc, Oracle("SkinForm/0_1.png"), inner), "");
+    }
+    auto borderless = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+    borderless->SetBorderStyle(bsNone);
+    EXPECT_TRUE(borderless->FullSkin());
+    EXPECT_TRUE(borderless->SkinPaintsClient());
+}
+
+TEST_F(SkinFormTest, AFrameOnItsParentsBackgroundPaintsTheParentUnderItsPart) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    form.SetColor(clRed);
+    auto* frame = new TSkinFrame(&form);
+    frame->SetParent(&form);
+    frame->SetBounds(10, 10, 40, 30);
+    frame->SetColor(clBlue);
+    auto picture = Picture(40, 30);
+    HDC dc = picture->Canvas()->Handle();
+    frame->PaintTo(dc, 0, 0);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255));  // no part: the frame's own colour
+    frame->SetParentBackground(true);
+    frame->PaintTo(dc, 0, 0);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));  // the parent's
+}
+
+// --- form files ---
+
+struct TCreateCounter {
+    int Count = 0;
+    void Created(TObject*) { ++Count; }
+};
+
+TEST_F(SkinFormTest, AClientSizeFromTheFormFileIsKeptOnceTheSkinGivesItsFrame) {
+    std::unique_ptr<TsfDialog> dialog(CreateSkinned<TsfDialog>(nullptr));
+    EXPECT_EQ(dialog->Name(), QStringLiteral("frmDialog"));
+    ASSERT_NE(dialog->pnlBody, nullptr);
+    dialog->Show();
+    ASSERT_TRUE(dialog->DrawsFrame());
+    EXPECT_EQ(dialog->ClientWidth(), 300);
+    EXPECT_EQ(dialog->ClientHeight(), 200);
+    EXPECT_EQ(dialog->Width(), 310);
+    EXPECT_EQ(dialog->Height(), 230);
+    EXPECT_EQ(Text(dialog->pnlBody->BoundsRect()), Text(TRect{10, 20, 110, 60}));
+}
+
+TEST_F(SkinFormTest, AFormFileOfAnotherDensityIsScaledToTheScreens) {
+    TCreateCounter created;
+    auto scaled = std::make_unique<TsfScaled>(nullptr);
+    scaled->OnCreate = TNotifyEvent(&created, &TCreateCounter::Created);
+    scaled->AfterConstruction();
+    scaled->AfterConstruction();  // a second call changes nothing
+    EXPECT_EQ(created.Count, 1);  // the old creation order ran it once
+    EXPECT_EQ(scaled->PixelsPerInch(), 96);
+    EXPECT_EQ(scaled->Font()->Height(), -11);
+    ASSERT_NE(scaled->pnlBody, nullptr);
+    EXPECT_EQ(Text(scaled->pnlBody->BoundsRect()), Text(TRect{10, 20, 110, 60}));
+    scaled->Show();
+    EXPECT_EQ(scaled->ClientWidth(), 300);
+    EXPECT_EQ(scaled->ClientHeight(), 200);
+
+    // A density outside 24-480 counts as none stored.
+    std::unique_ptr<TsfOddDensity> odd(CreateSkinned<TsfOddDensity>(nullptr));
+    EXPECT_EQ(odd->PixelsPerInch(), 96);
+    ASSERT_NE(odd->pnlBody, nullptr);
+    EXPECT_EQ(Text(odd->pnlBody->BoundsRect()), Text(TRect{10, 20, 110, 60}));
+    odd->Show();
+    EXPECT_EQ(odd->ClientWidth(), 300);
+    EXPECT_EQ(odd->ClientHeight(), 200);
+}
+
+// --- skin reloads ---
+
+struct TLoadCounter {
+    int Count = 0;
+    void Loaded(TObject*) { ++Count; }
+};
+
+TEST_F(SkinFormTest, AReloadSendsSkinChangesDownTheFormAndLoadsTheSkinAgain) {
+    auto form = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
+    TLoadCounter loads;
+    form->OnLoadSkin = TNotifyEvent(&loads, &TLoadCounter::Loaded);
+    form->SetName(QStringLiteral("frmPlain"));
+    form->AfterConstruction();
+    auto* probe = new TsfProbe(form.get());
+    probe->SetParent(form.get());
+    form->Show();
+    form->SetBounds(0, 0, 200, 150);
+    const int clientWidth = form->ClientWidth();
+    const int clientHeight = form->ClientHeight();
+    EXPECT_EQ(loads.Count, 1);
+    const TSkinItem* before = form->SkinItem();
+    ASSERT_TRUE(SkinEngine()->Reload());
+    EXPECT_EQ(loads.Count, 2);
+    EXPECT_GE(probe->SkinChanges, 1);
+    ASSERT_NE(form->SkinItem(), nullptr);
+    EXPECT_NE(form->SkinItem(), before);
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(form->ClientWidth(), clientWidth);
+    EXPECT_EQ(form->ClientHeight(), clientHeight);
 }
 
 }  // namespace
