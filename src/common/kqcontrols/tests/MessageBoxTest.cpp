@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,22 +137,38 @@ TEST_F(DialogsTest, NoShowHoldsOnlyForATickedBoxAndAnOkOrYes) {
     }
 }
 
-TEST_F(DialogsTest, ATinyMessageGivesTheSmallestBox) {
+TEST_F(DialogsTest, ATinyMessageGivesTheSmallestBoxInTheMiddleOfTheScreen) {
     UseShippedLanguage();
-    int width = 0;
-    int height = 0;
     Application->SetTitle(QStringLiteral("Quellary test"));
-    QString caption;
-    Answered([] { return ShowAppMessageBox(nullptr, "x", MB_OK); },
-             [&](TfrmMsgBox& box) {
-                 width = box.ClientWidth();
-                 height = box.ClientHeight();
-                 caption = box.Caption();
-                 box.btnA->Click();
-             });
-    EXPECT_EQ(width, kMessageBoxMinWidth);
-    EXPECT_GE(height, 12 + 32 + 45);
-    EXPECT_EQ(caption, QStringLiteral("Quellary test"));
+    // The owner's place does not move the box, nor does a stale owner.
+    TForm owner(nullptr);
+    owner.SetBounds(0, 0, 200, 100);
+    owner.Show();
+    auto gone = std::make_unique<TForm>(nullptr);
+    const HWND stale = gone->Handle();
+    gone.reset();
+    for (const HWND ownerWindow : {owner.Handle(), stale}) {
+        TRect bounds{0, 0, 0, 0};
+        int clientWidth = 0;
+        int clientHeight = 0;
+        QString caption;
+        Answered([ownerWindow] { return ShowAppMessageBox(ownerWindow, "x", MB_OK); },
+                 [&](TfrmMsgBox& box) {
+                     bounds = box.BoundsRect();
+                     clientWidth = box.ClientWidth();
+                     clientHeight = box.ClientHeight();
+                     caption = box.Caption();
+                     box.btnA->Click();
+                 });
+        EXPECT_EQ(clientWidth, kMessageBoxMinWidth);
+        EXPECT_GE(clientHeight, 12 + 32 + 45);
+        EXPECT_EQ(caption, QStringLiteral("Quellary test"));
+        const TRect work = Screen->WorkAreaRect();
+        const int width = bounds.right - bounds.left;
+        const int height = bounds.bottom - bounds.top;
+        EXPECT_EQ(bounds.left, work.left + (work.right - work.left - width) / 2);
+        EXPECT_EQ(bounds.top, work.top + (work.bottom - work.top - height) / 2);
+    }
 }
 
 TEST_F(DialogsTest, AWordTooLongForHalfTheScreenIsShownInPieces) {
