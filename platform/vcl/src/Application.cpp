@@ -94,6 +94,18 @@ bool OnDisabledForm(QObject* object) {
     return form && !form->Enabled();
 }
 
+// A press on a disabled form asks it for its cursor with HTERROR and the button-down message, as
+// the window system does, so the form can bring forward the window it waits for.
+void RefusedPress(QObject* watched, QEvent* event) {
+    auto* form = static_cast<TCustomForm*>(static_cast<QWidget*>(watched)->window());
+    const auto button = static_cast<QMouseEvent*>(event)->button();
+    const UINT message = button == Qt::RightButton    ? WM_RBUTTONDOWN
+                         : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                      : WM_LBUTTONDOWN;
+    form->Perform(WM_SETCURSOR, WPARAM(HandleNumber(form->Handle())),
+                  MAKELPARAM(WORD(HTERROR), message));
+}
+
 // Asks the window under the mouse for its cursor (WM_SETCURSOR); a window that does not answer
 // gets the cursor of the control under the mouse.
 // A window that hit-tests its mouse input is asked with the hit code of the point; outside
@@ -482,7 +494,10 @@ void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
 // mouse; presses, keys and the wheel end a hint.
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     try {
-        if (IsInput(event->type()) && OnDisabledForm(watched)) return true;
+        if (IsInput(event->type()) && OnDisabledForm(watched)) {
+            if (event->type() == QEvent::MouseButtonPress) RefusedPress(watched, event);
+            return true;
+        }
         switch (event->type()) {
             case QEvent::ApplicationActivate:
             case QEvent::ApplicationDeactivate:

@@ -132,10 +132,45 @@ TSkinItemPart* TCaptionButton::Part() const {
     return m_skinPart.Part ? m_skinPart.Part : m_formPart;
 }
 
+namespace {
+
+constexpr int kIconSize = 16;
+
+// A copy of an icon stretched to size x size pixels (colour and mask), or nullptr.
+HICON ScaledIcon(const TIcon& icon, int size) {
+    ICONINFO info{};
+    if (icon.Empty() || !GetIconInfo(icon.Handle(), &info)) return nullptr;
+    void* bits = nullptr;
+    HBITMAP color = CreateTopDownSection32(size, size, &bits);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    const auto stretch = [&](HBITMAP from, HBITMAP to, int mode) {
+        HGDIOBJ oldSource = SelectObject(source, from);
+        HGDIOBJ oldTarget = SelectObject(target, to);
+        SetStretchBltMode(target, mode);
+        StretchBlt(target, 0, 0, size, size, source, 0, 0, icon.Width(), icon.Height(), SRCCOPY);
+        SelectObject(source, oldSource);
+        SelectObject(target, oldTarget);
+    };
+    if (info.hbmColor) stretch(info.hbmColor, color, HALFTONE);
+    if (info.hbmMask) stretch(info.hbmMask, mask, COLORONCOLOR);
+    ICONINFO scaled{true, 0, 0, mask, color};
+    HICON result = CreateIconIndirect(&scaled);
+    DeleteDC(source);
+    DeleteDC(target);
+    for (HBITMAP bitmap : {color, mask, info.hbmColor, info.hbmMask}) {
+        if (bitmap) DeleteObject(bitmap);
+    }
+    return result;
+}
+
+}  // namespace
+
 TIcon* TCaptionButton::IconCopy() {
     if (!m_iconCopy) {
         m_iconCopy = std::make_unique<TIcon>();
-        if (m_form->Icon()) m_iconCopy->Assign(m_form->Icon());
+        if (m_form->Icon()) m_iconCopy->SetHandle(ScaledIcon(*m_form->Icon(), kIconSize));
     }
     return m_iconCopy.get();
 }
@@ -243,9 +278,7 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::Loaded() {
     TForm::Loaded();
     UpdateSystemMetrics();
-    // Where a compositor blends windows the show animation is left to it.
-    if (!(ComponentState() & csDesigning) && BorderStyle() != bsNone && CompositorRunning())
-        m_showAnimate = false;
+    StoreSize();
 }
 
 void TBaseForm::WMSettingChange(TMessage& message) {
@@ -299,6 +332,8 @@ bool TBaseForm::DrawsFrame() const {
     return m_drawsFrame;
 }
 
+// A window's tool-window style follows its border style on this platform, so the style its
+// frame has is always the form's own.
 TFormBorderStyle TBaseForm::EffectiveBorderStyle() const {
     return BorderStyle();
 }
@@ -311,10 +346,6 @@ bool TBaseForm::IsSizeable() const {
 // The icon and the minimize, maximize and restore buttons belong to single and sizeable frames.
 bool TBaseForm::HasButtonBorder() const {
     return BorderStyle() == bsSingle || BorderStyle() == bsSizeable;
-}
-
-bool TBaseForm::ShowsCaptionIcon() const {
-    return HasButtonBorder();
 }
 
 TWindowState TBaseForm::CurrentState() const {
@@ -361,9 +392,9 @@ void TBaseForm::SetSkinEnabled(bool value) {
 }
 
 // While the frame is drawn the Qt window is frameless and the band is the inset; otherwise the
-// window manager frames the window and the widget is the client area.
-// A minimized window draws no frame, but keeps its Qt window and inset as they were until it is
-// restored (remaking a minimized window would bring it back).
+// window manager frames the window and the widget is the client area. A minimized window draws
+// no frame but keeps its Qt window and inset until it is restored (remaking a minimized window
+// would bring it back).
 void TBaseForm::UpdateFrameState() {
     const bool skinned = HandleAllocated() && m_skinEnabled && m_skinActive;
     m_drawsFrame = skinned && !isMinimized();
@@ -380,10 +411,9 @@ TRect TBaseForm::FrameInset() {
     if (m_metricsStyle != BorderStyle()) UpdateSystemMetrics();
     if (!m_drawsFrame || BorderStyle() == bsNone) return TRect{0, 0, 0, 0};
     const TNCMetrics& sys = *m_systemMetrics;
-    const int caption = EffectiveBorderStyle() == bsNone ? 0 : sys.CaptionHeight();
     NCCALCSIZE_PARAMS params{};
-    params.rgrc[0] =
-        RECT{sys.Left(), sys.Top() + caption, Width() - sys.Right(), Height() - sys.Bottom()};
+    params.rgrc[0] = RECT{sys.Left(), sys.Top() + sys.CaptionHeight(), Width() - sys.Right(),
+                          Height() - sys.Bottom()};
     Perform(WM_NCCALCSIZE, 1, LPARAM(&params));
     const RECT& client = params.rgrc[0];
     return TRect{client.left, client.top, Width() - client.right, Height() - client.bottom};
@@ -530,7 +560,19 @@ bool IsSizingCode(LRESULT hit) {
 
 }  // namespace
 
+// A press on the disabled form brings forward the window it waits for.
 void TBaseForm::WMSetCursor(TMessage& message) {
+    const UINT mouseMessage = HIWORD(std::uintptr_t(message.LParam));
+    if (std::int16_t(LOWORD(std::uintptr_t(message.LParam))) == HTERROR &&
+        (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+         mouseMessage == WM_MBUTTONDOWN)) {
+        if (HWND popup = FindBlockingPopup(Handle())) {
+            SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetActiveWindow(popup);
+        }
+        message.Result = 1;
+        return;
+    }
     if (!m_drawsFrame) return TForm::Dispatch(message);
     TCursor cursor = crDefault;
     switch (LOWORD(std::uintptr_t(message.LParam))) {
@@ -589,7 +631,9 @@ void TBaseForm::WMNCLButtonDown(TMessage& message) {
     const LRESULT hit = LRESULT(message.WParam);
     if (hit == HTCAPTION) {
         raise();
-        if (CurrentState() != wsMaximized) StartMoveOrSize(HTCAPTION, screen);
+        // The move starts once the mouse moves, so that a double-click still reaches the
+        // caption when the window manager takes the pointer for the move.
+        if (CurrentState() != wsMaximized) m_pendingMove = screen;
     } else if (hit == HTSYSMENU) {
         if (m_systemMenuOpen) return;
         m_systemMenuFromIcon = true;
@@ -632,6 +676,7 @@ void TBaseForm::WMNCLButtonDblClk(TMessage& message) {
 
 // Tracks the mouse leaving the band: out of the window, or into the client area.
 bool TBaseForm::event(QEvent* event) {
+    if (m_pendingMove && StartPendingMove(event)) return true;
     if (m_grab && GrabMouseInput(event)) return true;
     switch (event->type()) {
         case QEvent::Leave:
@@ -707,6 +752,29 @@ void TBaseForm::StartMoveOrSize(LRESULT hitCode, QPoint screen) {
     }
     m_grab = TGrab{hitCode, screen, BoundsRect()};
     if (isVisible()) grabMouse();
+}
+
+// A caption press turns into a move when the mouse moves the drag distance with the button down;
+// a release first leaves it a click.
+bool TBaseForm::StartPendingMove(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint start = *m_pendingMove;
+    if (!(mouse->buttons() & Qt::LeftButton)) {
+        m_pendingMove.reset();
+        return false;
+    }
+    if ((mouse->globalPosition().toPoint() - start).manhattanLength() <
+        QApplication::startDragDistance())
+        return true;
+    m_pendingMove.reset();
+    StartMoveOrSize(HTCAPTION, start);
+    if (m_grab) GrabMouseInput(event);
+    return true;
 }
 
 bool TBaseForm::GrabMouseInput(QEvent* event) {

@@ -22,7 +22,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -368,12 +367,11 @@ private:
     LRESULT HitTest(QPoint windowPoint, LRESULT platformResult);
     void PaintFrame(HDC dc, bool buffered);
     bool IsSizeable() const;
-    bool ShowsCaptionIcon() const;
     bool HasButtonBorder() const;
     TFormBorderStyle EffectiveBorderStyle() const;
     TWindowState CurrentState() const;
-    TCaptionButton* const* Buttons() const { return m_buttons.data(); }
     void StartMoveOrSize(LRESULT hitCode, QPoint screen);
+    bool StartPendingMove(QEvent* event);
     bool GrabMouseInput(QEvent* event);
     void ApplyMaximizedBounds();
     void UpdateSystemMenu();
@@ -426,7 +424,7 @@ private:
     bool m_drawsFrame = false;
     TFormBorderStyle m_metricsStyle = bsSizeable;
     bool m_ncTracking = false;
-    bool m_sizingCursor = false;
+    std::optional<QPoint> m_pendingMove;
     std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
 };

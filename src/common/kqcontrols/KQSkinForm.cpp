@@ -143,30 +143,13 @@ HRGN TSkinFormShape::CreateRegion(int width, int height, TSkinItemState* state) 
 
 // --- TExtendFrame ---
 
-void TExtendFrame::SetSides(int left, int top, int right, int bottom) {
-    if (left == m_left && top == m_top && right == m_right && bottom == m_bottom) return;
-    m_left = left;
-    m_top = top;
-    m_right = right;
-    m_bottom = bottom;
-    if (OnChange) OnChange();
-}
-
-void TExtendFrame::Assign(const TPersistent* source) {
-    if (const auto* frame = dynamic_cast<const TExtendFrame*>(source)) {
-        SetSides(frame->m_left, frame->m_top, frame->m_right, frame->m_bottom);
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
 void TExtendFrame::Assign(const TBorderMargins& padding) {
-    SetSides(padding.Left, padding.Top, padding.Right, padding.Bottom);
+    SetBounds(padding.Left, padding.Top, padding.Right, padding.Bottom);
 }
 
 TRect TExtendFrame::Inner(const TRect& rect) const {
-    const TRect inner{rect.left + m_left, rect.top + m_top, rect.right - m_right,
-                      rect.bottom - m_bottom};
+    const TRect inner{rect.left + Left(), rect.top + Top(), rect.right - Right(),
+                      rect.bottom - Bottom()};
     if (inner.right <= inner.left || inner.bottom <= inner.top) return TRect{0, 0, 0, 0};
     return inner;
 }
@@ -269,15 +252,6 @@ void TSkinFrame::WMEraseBkgnd(TMessage& message) {
 
 namespace {
 
-// The global name space locked for writing while a form's files are read and its OnCreate runs.
-class TNameSpaceLock {
-public:
-    TNameSpaceLock() { GlobalNameSpace().BeginWrite(); }
-    ~TNameSpaceLock() { GlobalNameSpace().EndWrite(); }
-    TNameSpaceLock(const TNameSpaceLock&) = delete;
-    TNameSpaceLock& operator=(const TNameSpaceLock&) = delete;
-};
-
 constexpr int kMinStoredDensity = 24;
 constexpr int kMaxStoredDensity = 480;
 constexpr int kScreenDensity = 96;
@@ -346,7 +320,8 @@ void TSkinForm::AfterConstruction() {
         m_formFilesRead = true;
         if (m_readFormFiles && metaObject() != &TSkinForm::staticMetaObject &&
             !(ComponentState() & csDesigning)) {
-            const TNameSpaceLock nameSpace;
+            // The global name space stays locked while the files are read and OnCreate runs.
+            const TGlobalNameSpaceWriteLock nameSpace;
             ReadFormFiles(this, &TSkinForm::staticMetaObject);
             // The old creation order runs OnCreate now, before the skin loads.
             if (OldCreateOrder()) TCustomForm::AfterConstruction();

@@ -70,43 +70,22 @@ private:
 // How far the skin frame reaches into a form's client area: a positive side is the width of the
 // band along that side the skin paints; -1 on any side makes the skin paint the whole client
 // area. Every effective change calls OnChange (the form redraws with its children).
-class TExtendFrame : public TPersistent {
+class TExtendFrame : public TPadding {
     Q_GADGET
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Right READ Right WRITE SetRight)
-    Q_PROPERTY(int Bottom READ Bottom WRITE SetBottom)
 public:
-    int Left() const { return m_left; }
-    int Top() const { return m_top; }
-    int Right() const { return m_right; }
-    int Bottom() const { return m_bottom; }
-    void SetLeft(int value) { SetSides(value, m_top, m_right, m_bottom); }
-    void SetTop(int value) { SetSides(m_left, value, m_right, m_bottom); }
-    void SetRight(int value) { SetSides(m_left, m_top, value, m_bottom); }
-    void SetBottom(int value) { SetSides(m_left, m_top, m_right, value); }
-    void SetSides(int left, int top, int right, int bottom);
-    void Clear() { SetSides(0, 0, 0, 0); }
+    void Clear() { SetBounds(0, 0, 0, 0); }
 
-    // From another extended frame; else the platform's copy.
-    void Assign(const TPersistent* source) override;
+    // From another extended frame (or margins); else the platform's copy.
+    using TPadding::Assign;
     // From a skin part's padding.
     void Assign(const TBorderMargins& padding);
 
     // Any side non-zero: the skin paints a band of the client area.
-    bool Any() const { return m_left != 0 || m_top != 0 || m_right != 0 || m_bottom != 0; }
+    bool Any() const { return Left() != 0 || Top() != 0 || Right() != 0 || Bottom() != 0; }
     // Any side -1: the skin paints the whole client area.
-    bool Whole() const { return m_left == -1 || m_top == -1 || m_right == -1 || m_bottom == -1; }
+    bool Whole() const { return Left() == -1 || Top() == -1 || Right() == -1 || Bottom() == -1; }
     // The rectangle shrunk by the four sides; empty (0, 0, 0, 0) when that leaves nothing.
     TRect Inner(const TRect& rect) const;
-
-    std::function<void()> OnChange;
-
-private:
-    int m_left = 0;
-    int m_top = 0;
-    int m_right = 0;
-    int m_bottom = 0;
 };
 
 // Reads the form files of every class level of `instance` strictly below `stopClass` from the

@@ -221,14 +221,6 @@ std::vector<TComponent*> SubComponents(TComponent* component) {
     return parts;
 }
 
-class TNameSpaceWriteLock {
-public:
-    TNameSpaceWriteLock() { GlobalNameSpace().BeginWrite(); }
-    ~TNameSpaceWriteLock() { GlobalNameSpace().EndWrite(); }
-    TNameSpaceWriteLock(const TNameSpaceWriteLock&) = delete;
-    TNameSpaceWriteLock& operator=(const TNameSpaceWriteLock&) = delete;
-};
-
 }  // namespace
 
 TXFormElementKind XFormElementKind(IXMLNode* element) {
@@ -567,7 +559,7 @@ bool InitInheritedXForm(TComponent* instance, const QMetaObject* rootAncestor,
                         const std::function<void(const QString&)>& levelRead) {
     auto* object = dynamic_cast<QObject*>(instance);
     if (!object) return false;
-    const TNameSpaceWriteLock nameSpace;
+    const TGlobalNameSpaceWriteLock nameSpace;
     // A form read as part of another load gets its Loaded step with that load's components.
     std::optional<TGlobalLoadingBracket> bracket;
     if (!(instance->ComponentState() & (csLoading | csInline))) bracket.emplace();

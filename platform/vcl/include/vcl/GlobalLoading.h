@@ -20,6 +20,15 @@ class TComponent;
 
 TMultiReadExclusiveWriteSynchronizer& GlobalNameSpace();
 
+// Holds GlobalNameSpace for writing for its lifetime.
+class TGlobalNameSpaceWriteLock {
+public:
+    TGlobalNameSpaceWriteLock() { GlobalNameSpace().BeginWrite(); }
+    ~TGlobalNameSpaceWriteLock() { GlobalNameSpace().EndWrite(); }
+    TGlobalNameSpaceWriteLock(const TGlobalNameSpaceWriteLock&) = delete;
+    TGlobalNameSpaceWriteLock& operator=(const TGlobalNameSpaceWriteLock&) = delete;
+};
+
 void BeginGlobalLoading();
 void NotifyGlobalLoading();
 void EndGlobalLoading();

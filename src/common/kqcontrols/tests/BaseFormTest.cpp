@@ -99,7 +99,10 @@ public:
     }
 
     std::vector<std::string> clicks;
+    int skinLoads = 0;
     bool excludeClient = true;
+
+    void LoadSkin() override { ++skinLoads; }
     // The shape: the window less its 10 rightmost columns.
     bool shaped = false;
 
@@ -564,6 +567,8 @@ TEST_F(BaseFormTest, WithoutAWindowManagerTheFormMovesAndSizesItselfWithTheMouse
     };
     const Case cases[] = {
         {"caption moves", QPoint(150, 12), QPoint(30, 20), TRect{130, 120, 438, 352}},
+        {"a caption move short of the drag distance", QPoint(150, 12), QPoint(4, 2),
+         TRect{100, 100, 408, 332}},
         {"right border sizes", QPoint(305, 100), QPoint(25, 7), TRect{100, 100, 433, 332}},
         {"bottom-left corner sizes", QPoint(2, 230), QPoint(-10, 15), TRect{90, 100, 408, 347}},
         {"top border keeps a minimal height", QPoint(150, 2), QPoint(0, 500),
@@ -866,6 +871,75 @@ TEST_F(BaseFormTest, SizingBordersShowSizingCursors) {
         QApplication::sendEvent(form.get(), &move);
         EXPECT_EQ(form->cursor().shape(), c.shape);
     }
+}
+
+TEST_F(BaseFormTest, APressOnADisabledFormBringsForwardTheWindowItWaitsFor) {
+    auto form = ShownFrameForm();
+    TForm popup(nullptr);
+    popup.SetBounds(500, 100, 100, 80);
+    popup.Show();
+    SetWindowLongPtr(popup.Handle(), GWLP_HWNDPARENT, LONG_PTR(HandleNumber(form->Handle())));
+    TForm other(nullptr);
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(GetActiveWindow(), other.Handle());
+    form->SetEnabled(false);
+    ASSERT_EQ(FindBlockingPopup(form->Handle()), popup.Handle());
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_TRUE(RunUntil([&popup] { return GetActiveWindow() == popup.Handle(); }));
+    form->SetEnabled(true);
+}
+
+TEST_F(BaseFormTest, DisablingTheSkinLetsTheWindowManagerFrameTheFormKeepingTheClientSize) {
+    auto form = ShownFrameForm();
+    ASSERT_EQ(form->skinLoads, 1);  // after construction, before the skin was active
+    form->SetSkinEnabled(false);
+    EXPECT_FALSE(form->DrawsFrame());
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(300, 200));
+    EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(300, 200));
+    form->SetSkinEnabled(true);
+    EXPECT_EQ(form->skinLoads, 1);  // the skin is still active: nothing to load
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(300, 200));
+    EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(308, 232));
+}
+
+TEST_F(BaseFormTest, NonClientActivationRecordsTheCaptionStateAndAnswersItself) {
+    auto form = ShownFrameForm();
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 0, 0), 1);
+    EXPECT_FALSE(form->ActiveCaption());
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 1, 0), 1);
+    EXPECT_TRUE(form->ActiveCaption());
+}
+
+TEST_F(BaseFormTest, TheIconCopyIsTheFormsIconAtSixteenPixels) {
+    void* bits = nullptr;
+    HBITMAP color = CreateTopDownSection32(32, 32, &bits);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < 32 * 32; ++i) pixels[i] = (i % 32) < 16 ? 0xFFFF0000u : 0xFF0000FFu;
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+    ICONINFO info{true, 0, 0, mask, color};
+    TIcon icon;
+    icon.SetHandle(CreateIconIndirect(&info));
+    DeleteObject(color);
+    DeleteObject(mask);
+    TFrameForm form;
+    form.SetIcon(&icon);
+    TIcon* copy = form.SysMenuIcon()->IconCopy();
+    ASSERT_FALSE(copy->Empty());
+    EXPECT_EQ(QSize(copy->Width(), copy->Height()), QSize(16, 16));
+    ICONINFO scaled{};
+    ASSERT_TRUE(GetIconInfo(copy->Handle(), &scaled));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, scaled.hbmColor);
+    EXPECT_EQ(GetPixel(dc, 2, 8), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 13, 8), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(scaled.hbmColor);
+    DeleteObject(scaled.hbmMask);
+    EXPECT_EQ(form.SysMenuIcon()->IconCopy(), copy);
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ protected:
         return form;
     }
 
-    // The window as WM_PRINT draws it (frame, erase, client), inactive.
-    static std::unique_ptr<TBitmap> Printed(TSkinForm& form) {
-        form.Perform(WM_NCACTIVATE, 0, 0);
+    // The window as WM_PRINT draws it (frame, erase, client), active or not.
+    static std::unique_ptr<TBitmap> Printed(TSkinForm& form, bool active = false) {
+        form.Perform(WM_NCACTIVATE, active ? 1 : 0, 0);
         auto picture = Picture(form.Width(), form.Height());
         form.Perform(WM_PRINT, WPARAM(picture->Canvas()->Handle()),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
@@ -202,7 +202,7 @@ TEST_F(SkinFormTest, TheExtendedFrameShrinksTheClientAreaAndMinusOneMeansAllOfIt
     EXPECT_TRUE(frame.Any());
     EXPECT_FALSE(frame.Whole());
     EXPECT_EQ(Text(frame.Inner(client)), Text(TRect{10, 20, 170, 60}));
-    frame.SetSides(150, 0, 60, 0);  // nothing left between the bands
+    frame.SetBounds(150, 0, 60, 0);  // nothing left between the bands
     EXPECT_EQ(Text(frame.Inner(client)), Text(TRect{0, 0, 0, 0}));
     frame.SetLeft(-1);
     EXPECT_TRUE(frame.Whole());
@@ -421,6 +421,33 @@ TEST_F(SkinFormTest, TheCaptionIsDrawnInsideItsPartsRectangleLessTheButtonsRoom)
               Text(TRect{0, 0, 0, 0}));
 }
 
+TEST_F(SkinFormTest, AnIconPartWithoutStatesShowsTheFormsIcon) {
+    std::vector<std::uint32_t> red(16 * 16, 0x00FF0000u);
+    std::vector<std::uint8_t> opaque(16 * 2, 0);
+    HBITMAP colour = CreateBitmap(16, 16, 1, 32, red.data());
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    TIcon icon;
+    icon.SetHandle(CreateIconIndirect(&info));
+    DeleteObject(colour);
+    DeleteObject(mask);
+    auto form = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
+    form->SetIcon(&icon);
+    form->SetName(QStringLiteral("frmPlain"));
+    form->AfterConstruction();
+    form->Show();
+    form->SetBounds(0, 0, 200, 100);
+    const TRect bounds = form->SysMenuIcon()->Bounds();
+    EXPECT_EQ(Text(bounds), Text(TRect{6, 5, 22, 21}));  // part 2's position
+    auto picture = Picture(200, 100);
+    HDC dc = picture->Canvas()->Handle();
+    form->DrawNCArea(dc, TRect{0, 0, 200, 100}, false, false,
+                     TNCPaintProc(form.get(), &TSkinForm::PaintNC));
+    EXPECT_EQ(GetPixel(dc, 7, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 20, 19), RGB(255, 0, 0));
+    EXPECT_NE(GetPixel(dc, 23, 19), RGB(255, 0, 0));
+}
+
 TEST_F(SkinFormTest, AMissingSkinNameLeavesThePlatformFrameUntilAnItemIsNamed) {
     auto form = MakeForm(QStringLiteral("frmPlain"), 200, 150);
     ASSERT_TRUE(form->DrawsFrame());
@@ -490,6 +517,9 @@ const char* const kShapedItem = R"(<Skin>
     </Part>
     <Part id="8" Name="pnlHidden" Visible="False"/>
   </Item>
+  <Item name="frmInherited" InheritFrom="BaseForm">
+    <Part/>
+  </Item>
 </Skin>)";
 
 TEST_F(SkinFormTest, TheFramePartGivesShapeExtendedFrameKeepingSizeAndPlacesNamedControls) {
@@ -521,6 +551,12 @@ TEST_F(SkinFormTest, TheFramePartGivesShapeExtendedFrameKeepingSizeAndPlacesName
     form->SetBounds(0, 0, 100, 80);
     EXPECT_TRUE(form->RegionSet());
     EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
+
+    // An item that inherits takes its parent's parts where its own are empty.
+    auto inherited = MakeForm(QStringLiteral("frmInherited"), 100, 80);
+    EXPECT_EQ(inherited->SkinName(), QStringLiteral("frmInherited"));
+    EXPECT_TRUE(inherited->SkinActive());
+    EXPECT_EQ(Text(inherited->NonClientInset()), Text(TRect{5, 25, 5, 5}));
 }
 
 TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
@@ -544,8 +580,8 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
         auto form = MakeForm(QStringLiteral("frmPlain"), 53, 49);
         form->SetBorderIcons(TBorderIcons());
         form->SetFullSkin(test.FullSkinFlag);
-        form->ExtendFrame()->SetSides(test.Extend.left, test.Extend.top, test.Extend.right,
-                                      test.Extend.bottom);
+        form->ExtendFrame()->SetBounds(test.Extend.left, test.Extend.top, test.Extend.right,
+                                       test.Extend.bottom);
         EXPECT_EQ(form->FullSkin(), test.FullSkin);
         EXPECT_EQ(form->SkinPaintsClient(), test.PaintsClient);
         EXPECT_EQ(Text(form->InnerRect(false)), Text(test.Inner));
@@ -568,10 +604,25 @@ TEST_F(SkinFormTest, TheExtendedFrameDecidesWhatTheSkinPaintsOfTheClientArea) {
         }
         EXPECT_EQ(OracleDifference(dc, Oracle("SkinForm/0_1.png"), inner), "");
     }
-    auto borderless = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+    // The client bands follow the frame's active state too.
+    auto active = MakeForm(QStringLiteral("frmPlain"), 53, 49);
+    active->SetBorderIcons(TBorderIcons());
+    active->ExtendFrame()->SetBounds(-1, 0, 0, 0);
+    auto picture = Printed(*active, true);
+    EXPECT_EQ(OracleDifference(picture->Canvas()->Handle(), Oracle("SkinForm/0_3.png")), "");
+
+    auto borderless = std::make_unique<TSkinForm>(nullptr, TSkinForm::TCreateNew{});
     borderless->SetBorderStyle(bsNone);
+    borderless->SetBorderIcons(TBorderIcons());
+    borderless->AfterConstruction();
+    borderless->Show();
+    borderless->SetBounds(0, 0, 53, 49);
     EXPECT_TRUE(borderless->FullSkin());
     EXPECT_TRUE(borderless->SkinPaintsClient());
+    // Without a border the whole window is client area, all of it painted by the skin.
+    EXPECT_EQ(Text(borderless->NonClientInset()), Text(TRect{0, 0, 0, 0}));
+    auto whole = Printed(*borderless);
+    EXPECT_EQ(OracleDifference(whole->Canvas()->Handle(), Oracle("SkinForm/0_1.png")), "");
 }
 
 TEST_F(SkinFormTest, AFrameOnItsParentsBackgroundPaintsTheParentUnderItsPart) {
@@ -609,6 +660,14 @@ TEST_F(SkinFormTest, AClientSizeFromTheFormFileIsKeptOnceTheSkinGivesItsFrame) {
     EXPECT_EQ(dialog->Width(), 310);
     EXPECT_EQ(dialog->Height(), 230);
     EXPECT_EQ(Text(dialog->pnlBody->BoundsRect()), Text(TRect{10, 20, 110, 60}));
+    // The published properties a form file sets.
+    EXPECT_EQ(dialog->CloseButton()->Hint(), QStringLiteral("Shut"));
+    EXPECT_EQ(dialog->MaxButton()->SkinName(), QStringLiteral("SkinForm(7)"));
+    EXPECT_EQ(dialog->ExtendFrame()->Left(), 3);
+    EXPECT_EQ(dialog->AnimateTime(), 150);
+    EXPECT_EQ(dialog->DockPos(), dpTop);
+    ASSERT_NE(dialog->SkinItem(), nullptr);
+    EXPECT_EQ(dialog->SkinItem()->Name, QStringLiteral("BaseFormEx"));
 }
 
 TEST_F(SkinFormTest, AFormFileOfAnotherDensityIsScaledToTheScreens) {
