@@ -83,11 +83,6 @@ bool TKQCustomButton::IsHoverSensitive() const {
            (m_glyphSkin.HasPart() && m_glyphSkin.Part->StateCount() > 1);
 }
 
-void TKQCustomButton::SetPressed(bool value) {
-    if (Pressed() == value) return;
-    TButton::SetPressed(value);
-}
-
 void TKQCustomButton::SetMouseInClient(bool value) {
     if (m_mouseInClient == value) return;
     m_mouseInClient = value;

@@ -93,6 +93,8 @@ public:
     bool IsHoverSensitive() const;
     bool MouseInClient() const { return m_mouseInClient; }
     // The parts as resolved (null when the skin has none).
+    // Applies the skin again once read from a form file.
+    void Loaded() override;
     TSkinItemPart* SkinPart() const { return m_skin.Part; }
     TSkinItemPart* GlyphPart() const { return m_glyphSkin.Part; }
     // Where the last paint put the caption and the glyph (empty when there was none).
@@ -100,13 +102,10 @@ public:
     TRect LastGlyphRect() const { return m_lastGlyphRect; }
 
 protected:
-    void Loaded() override;
     void CreateWnd() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
-    // Pressed with a repaint only when hover-sensitive.
-    void SetPressed(bool value);
     // The glyph picture's size, else the size of the glyph part's state 0, else 0 x 0.
     TSize GetGlyphSize() const;
     void DrawGlyph(int x, int y);

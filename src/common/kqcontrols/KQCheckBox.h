@@ -72,6 +72,8 @@ public:
     // The caption in `rect` (disabled grey, or with its shadow), then the focus rectangle.
     void DrawCaption(const TRect& rect, UINT flags);
 
+    // Applies the skin again once read from a form file.
+    void Loaded() override;
     TSkinItem* SkinItem() const { return m_item; }
     bool MouseInClient() const { return m_mouseInClient; }
     bool HideFocus() const { return m_hideFocus; }
@@ -83,7 +85,6 @@ protected:
     // `skinName` is the class's default item; `skinSizes`: applying the skin re-sizes.
     TKQCheckControl(TComponent* owner, const QString& skinName, bool skinSizes);
 
-    void Loaded() override;
     void CreateWnd() override;
     void Paint() override;
     void MouseMove(TShiftState shift, int x, int y) override;

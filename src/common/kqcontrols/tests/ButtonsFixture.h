@@ -112,6 +112,27 @@ inline TTextMarks MarksOf(const QImage& with, const QImage& without, const QRect
     return marks;
 }
 
+// What a caption's shadow changes: `shadowed` and `plain` are the pictures painted with and
+// without the shadow, `bare` without caption. `outside` counts the shadow pixels that lie not one
+// pixel right and down of a caption pixel.
+inline TTextMarks ShadowMarksOf(const QImage& shadowed, const QImage& plain, const QImage& bare,
+                                QRgb color) {
+    TTextMarks marks;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb pixel = shadowed.pixel(x, y);
+            if (pixel == plain.pixel(x, y)) continue;
+            ++marks.changed;
+            if (x == 0 || y == 0 || plain.pixel(x - 1, y - 1) == bare.pixel(x - 1, y - 1))
+                ++marks.outside;
+            const int distance = std::max({std::abs(qRed(pixel) - qRed(color)),
+                                           std::abs(qGreen(pixel) - qGreen(color)),
+                                           std::abs(qBlue(pixel) - qBlue(color))});
+            marks.nearest = std::min(marks.nearest, distance);
+        }
+    return marks;
+}
+
 // Names of the controls whose OnClick fired, in order.
 struct TClicks {
     std::vector<std::string> seen;
@@ -152,14 +173,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
 
-    // Runs every running animation to its end.
-    static void Settle() {
-        for (int tick = 0; tick < 16; ++tick) {
+    // Steps the animation clock by `ticks` ticks.
+    static void Tick(int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
             g_now += TSkinAnimatorClock::kTickInterval;
             if (TSkinAnimatorClock* clock = AnimatorClock()) clock->Tick();
             Application->ProcessMessages();
         }
     }
+    // Runs every fade to its end (an even count, so two-frame loops are back at their start).
+    static void Settle() { Tick(16); }
 
     // The control's picture once its fades have ended (the first paint learns the state).
     static QImage SettledShot(TWinControl& control) {

@@ -21,6 +21,7 @@ constexpr QRgb kFaces[] = {qRgb(0, 128, 0), qRgb(0, 160, 0), qRgb(0, 96, 0), qRg
                            qRgb(0, 200, 0)};
 constexpr QRgb kChecked = qRgb(0, 0, 255);
 constexpr QRgb kUnchecked = qRgb(255, 255, 0);
+constexpr QRgb kUncheckedFrame1 = qRgb(0, 255, 255);
 constexpr QRgb kShadow = qRgb(255, 0, 0);
 
 QString FaceStates(bool shadow) {
@@ -36,30 +37,37 @@ QString FaceStates(bool shadow) {
 }
 
 // A skin folder with plain colour faces for "Button" (its caption shadowed in red) and
-// "ButtonPlain" (without shadow), and 16 x 16 marks for "CheckBox"; no "RadioButton".
+// "ButtonPlain" (without shadow), 16 x 16 marks for "CheckBox", the unchecked one animated over
+// two frames, and a 6 x 5 blue "Glyph"; no "RadioButton".
 void WriteSecondSkin(const QString& folder) {
     QImage faces(20, 4, QImage::Format_RGB32);
     for (int state = 0; state < 5; ++state)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) faces.setPixel(state * 4 + x, y, kFaces[state]);
     ASSERT_TRUE(faces.save(folder + QStringLiteral("/Faces.bmp")));
-    QImage marks(32, 16, QImage::Format_RGB32);
+    QImage marks(48, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x) marks.setPixel(x, y, x < 16 ? kChecked : kUnchecked);
+        for (int x = 0; x < 48; ++x)
+            marks.setPixel(x, y, x < 16 ? kChecked : x < 32 ? kUnchecked : kUncheckedFrame1);
     ASSERT_TRUE(marks.save(folder + QStringLiteral("/Marks.bmp")));
     const QString face = QStringLiteral(
         "<Part id=\"0\" Name=\"Face\" FillMode=\"stretch\"><Graphic Name=\"Faces.bmp\"/>%1</Part>");
     const QString mark = QStringLiteral(
         "<Part id=\"%1\" FillMode=\"center\"><Graphic Name=\"Marks.bmp\"/>"
-        "<State Left=\"%2\" Top=\"0\" Width=\"16\" Height=\"16\"/></Part>");
+        "<State Left=\"%2\" Top=\"0\" Width=\"16\" Height=\"16\">%3</State></Part>");
     QFile file(folder + QStringLiteral("/Controls.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Skin>"
                               "<Item name=\"Button\">%1</Item>"
                               "<Item name=\"ButtonPlain\">%2</Item>"
-                              "<Item name=\"CheckBox\">%3%4</Item></Skin>")
-                   .arg(face.arg(FaceStates(true)), face.arg(FaceStates(false)), mark.arg(0).arg(0),
-                        mark.arg(1).arg(16))
+                              "<Item name=\"CheckBox\">%3%4</Item>"
+                              "<Item name=\"Glyph\"><Part id=\"0\"><Graphic Name=\"Marks.bmp\"/>"
+                              "<State Left=\"0\" Top=\"0\" Width=\"6\" Height=\"5\"/></Part>"
+                              "</Item></Skin>")
+                   .arg(face.arg(FaceStates(true)), face.arg(FaceStates(false)),
+                        mark.arg(0).arg(0).arg(QString()),
+                        mark.arg(1).arg(16).arg(
+                            QStringLiteral("<Animation FrameCount=\"2\" FrameDelay=\"10\"/>")))
                    .toUtf8());
 }
 
@@ -89,10 +97,28 @@ TEST_F(ButtonsTest, ChangedSkinReachesTheControlsThroughTheSkinChangeNotice) {
     // The check box draws the larger mark and sizes itself to it.
     const QImage mark = SettledShot(*box);
     EXPECT_EQ(box->LastMarkRect().right - box->LastMarkRect().left, 16);
-    EXPECT_EQ(mark.pixel(8, box->Height() / 2), kUnchecked);
     EXPECT_EQ(box->Width(), boxWidth + 3);
+    // Its unchecked state plays its two frames, one per clock tick.
+    const QRgb frame = mark.pixel(8, box->Height() / 2);
+    EXPECT_TRUE(frame == kUnchecked || frame == kUncheckedFrame1);
+    Tick(1);
+    EXPECT_EQ(Shot(*box).pixel(8, box->Height() / 2),
+              frame == kUnchecked ? kUncheckedFrame1 : kUnchecked);
     // The skin has no radio button item: the classic mark.
     EXPECT_EQ(radio->SkinItem(), nullptr);
+
+    // A glyph part is drawn at its natural size where the layout puts it (centred, as there is
+    // no caption).
+    auto* glyphButton = Make<TKQButton>("glyphButton", 100, 10);
+    glyphButton->SetCaption(QString());
+    glyphButton->SetGlyphSkinName(QStringLiteral("Glyph"));
+    ASSERT_NE(glyphButton->GlyphPart(), nullptr);
+    const QImage glyph = SettledShot(*glyphButton);
+    QRect blue;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (glyph.pixel(x, y) == kChecked) blue |= QRect(x, y, 1, 1);
+    EXPECT_EQ(blue, QRect((75 - 6) / 2, (25 - 5) / 2, 6, 5));
 
     // The caption's shadow: drawn in the shadow colour one pixel right and down of the caption.
     const QImage shadowed = SettledShot(*button);
@@ -100,20 +126,10 @@ TEST_F(ButtonsTest, ChangedSkinReachesTheControlsThroughTheSkinChangeNotice) {
     const QImage plain = SettledShot(*button);
     button->SetCaption(QString());
     const QImage bare = SettledShot(*button);
-    int shadowPixels = 0;
-    int nearest = 255;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            if (shadowed.pixel(x, y) == plain.pixel(x, y)) continue;
-            ++shadowPixels;
-            EXPECT_NE(plain.pixel(x - 1, y - 1), bare.pixel(x - 1, y - 1))
-                << "a shadow pixel without caption pixel up and left of it at " << x << "," << y;
-            const QRgb pixel = shadowed.pixel(x, y);
-            nearest = std::min(nearest, std::max({std::abs(qRed(pixel) - qRed(kShadow)),
-                                                  qGreen(pixel), qBlue(pixel)}));
-        }
-    EXPECT_GT(shadowPixels, 0);
-    EXPECT_LE(nearest, 16);
+    const TTextMarks marks = ShadowMarksOf(shadowed, plain, bare, kShadow);
+    EXPECT_GT(marks.changed, 0);
+    EXPECT_EQ(marks.outside, 0);
+    EXPECT_LE(marks.nearest, 16);
 }
 
 TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
@@ -168,6 +184,16 @@ TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
                   QString::fromLatin1(value));
     }
     EXPECT_EQ(button->Layout(), blGlyphTop);
+    // Read from a form file, the check box sizes itself once loading ends.
+    auto* box = dynamic_cast<TKQCheckBox*>(FindClass(QStringLiteral("TKQCheckBox")).Create(form));
+    box->SetParent(form);
+    const int emptyWidth = box->Width();
+    box->BeginLoading();
+    SetPropertyText(PublishedOf(box), QStringLiteral("Caption"), QStringLiteral("Loaded later"));
+    EXPECT_EQ(box->Width(), emptyWidth);
+    box->Loaded();
+    EXPECT_GT(box->Width(), emptyWidth);
+
     auto* radio =
         dynamic_cast<TKQRadioButton*>(FindClass(QStringLiteral("TKQRadioButton")).Create(form));
     SetPropertyText(PublishedOf(radio), QStringLiteral("GroupIndex"), QStringLiteral("2"));

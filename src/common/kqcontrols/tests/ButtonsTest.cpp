@@ -234,6 +234,32 @@ TEST_F(ButtonsTest, GlyphAndCaptionArePlacedByTheButtonLayout) {
     }
 }
 
+TEST_F(ButtonsTest, FocusRectangleLiesThreePixelsInsideWhenAskedFor) {
+    auto* button = Make<TKQButton>("button", 20, 20);
+    button->SetCaption(QString());
+    button->SetBounds(20, 20, 45, 34);
+    ShowForm();
+    button->SetFocus();
+    form->Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    const QImage without = SettledShot(*button);
+    button->SetShowFocusRect(true);
+    const QImage with = SettledShot(*button);
+    const QRect focus(3, 3, 45 - 6, 34 - 6);
+    int onFrame = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y)) continue;
+            const bool edge = focus.contains(x, y) && !focus.adjusted(1, 1, -1, -1).contains(x, y);
+            ++(edge ? onFrame : elsewhere);
+        }
+    EXPECT_GT(onFrame, 0);
+    EXPECT_EQ(elsewhere, 0);
+    // Hidden focus cues hide it.
+    form->Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(Differences(SettledShot(*button), without), 0);
+}
+
 TEST_F(ButtonsTest, PressLeaveAndReturnShowsTheButtonUnpressed) {
     auto* button = Make<TKQButton>("button", 20, 20);
     button->SetBounds(20, 20, 45, 34);

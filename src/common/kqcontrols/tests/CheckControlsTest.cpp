@@ -141,6 +141,42 @@ TEST_F(ButtonsTest, FocusedCaptionShowsItsFocusRectangleWhileFocusCuesShow) {
     EXPECT_TRUE(box->HideFocus());
 }
 
+TEST_F(ButtonsTest, CheckBoxCaptionShadowAndWrappedSize) {
+    auto* box = Make<TKQCheckBox>("box", 20, 20);
+    box->SetCaption(QStringLiteral("Keep the originals"));
+    ShowForm();
+    const int lineHeight = box->Height();
+    const int width = box->Width();
+
+    box->SetAutoSize(false);
+    box->SetShadowColor(clRed);
+    const QImage colourOnly = SettledShot(*box);
+    box->SetShadow(true);
+    const QImage shadowed = SettledShot(*box);
+    box->SetShadow(false);
+    const QImage plain = SettledShot(*box);
+    EXPECT_EQ(Differences(colourOnly, plain), 0) << "no shadow until Shadow is on";
+    box->SetCaption(QString());
+    const QImage bare = SettledShot(*box);
+    const TTextMarks marks = ShadowMarksOf(shadowed, plain, bare, qRgb(255, 0, 0));
+    EXPECT_GT(marks.changed, 0);
+    EXPECT_EQ(marks.outside, 0);
+    EXPECT_LE(marks.nearest, kTextTolerance);
+
+    // Wrapped at words inside a narrower box, the caption takes more lines: the box grows
+    // taller and no wider.
+    box->SetCaption(QStringLiteral("Keep the originals"));
+    box->SetAutoSize(true);
+    EXPECT_EQ(box->Width(), width);
+    box->SetWidth(60);
+    box->SetWordWrap(true);
+    EXPECT_GT(box->Height(), lineHeight);
+    EXPECT_LE(box->Width(), 60);
+    box->SetWordWrap(false);
+    EXPECT_EQ(box->Width(), width);
+    EXPECT_EQ(box->Height(), lineHeight);
+}
+
 // Counts the OnMouseDown calls of the controls it is attached to.
 struct TMouseDowns {
     int count = 0;
