@@ -1,5 +1,7 @@
 #include "kqcontrols/KQBaseDialog.h"
 
+#include <exception>
+
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQCheckBox.h"
 #include "kqcontrols/KQImage.h"
@@ -7,6 +9,7 @@
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
+#include "vcl/Dispatcher.h"
 #include "vcl/Events.h"
 #include "vcl/PublishedFields.h"
 
@@ -41,6 +44,15 @@ bool IsEditableMemo(TControl* control) {
 
 TfrmBase::TfrmBase(TComponent* owner) : TSkinForm(owner) {
     RegisterDialogClasses();
+}
+
+TfrmBase::~TfrmBase() {
+    try {
+        DoDestroy();
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+    OnDestroy = {};
 }
 
 void TfrmBase::InitDialog() {}

@@ -27,6 +27,9 @@ class TfrmBase : public TSkinForm {
     Q_OBJECT
 public:
     explicit TfrmBase(TComponent* owner);
+    // Runs OnDestroy while the dialog is still whole (its handler is a method of this class),
+    // instead of the platform form's destructor.
+    ~TfrmBase() override;
 
     // Hooks for the concrete dialogs, in this order.
     // Fills the dialog after creation, before it shows; empty here.
