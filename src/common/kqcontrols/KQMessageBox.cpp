@@ -1,8 +1,11 @@
 #include "kqcontrols/KQMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -81,6 +84,19 @@ QStringList CutIntoPieces(const QString& text, int limit,
 
 TfrmMsgBox::TfrmMsgBox(TComponent* owner) : TSkinForm(owner) {
     RegisterDialogClasses();
+}
+
+bool TfrmMsgBox::event(QEvent* event) {
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child());
+            menu && menu == SystemMenu()) {
+            for (QAction* action : menu->actions()) {
+                const WPARAM command = WPARAM(action->data().toULongLong());
+                if (command != SC_MOVE && command != SC_CLOSE) menu->removeAction(action);
+            }
+        }
+    }
+    return TSkinForm::event(event);
 }
 
 void TfrmMsgBox::SkinFormCreate(TObject*) {

@@ -12,6 +12,8 @@
 // NoShow answers true when the box stays ticked and the answer is OK or Yes. With the Yes/No set
 // every answer but Yes comes back as IDNO.
 //
+// Its system menu offers only Move and Close.
+//
 // Keys: the default button has the focus when the box shows; Enter clicks the focused button,
 // else the default one; Esc answers Cancel (the Cancel button of Yes/No/Cancel, and also a plain
 // OK box), else clicks the second button when it shows. The box is always placed in the middle
@@ -67,6 +69,10 @@ public:
     TKQButton* btnB = nullptr;
     TKQButton* btnC = nullptr;
     TKQCheckBox* cbNoShow = nullptr;
+
+protected:
+    // The system menu, when it is first made, keeps only Move and Close.
+    bool event(QEvent* event) override;
 
 private:
     int ButtonSet() const { return int(Flags & 0x0F); }

@@ -3,7 +3,9 @@
 // screen (also around a surrogate pair), the link line and the caption.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -244,6 +246,22 @@ TEST_F(DialogsTest, TheLinkLineShowsBelowTheText) {
     EXPECT_EQ(link, QStringLiteral("https://example.org/help"));
     EXPECT_EQ(caption, QStringLiteral("Help page"));
     EXPECT_EQ(gap, 6);
+}
+
+TEST_F(DialogsTest, TheSystemMenuOffersOnlyMoveAndClose) {
+    UseShippedLanguage();
+    std::vector<WPARAM> commands;
+    Answered([] { return ShowMessageBox(nullptr, "Text", "Title", MB_OK); },
+             [&commands](TfrmMsgBox& box) {
+                 box.ShowSystemMenu(box.mapToGlobal(QPoint(12, 26)));
+                 if (QMenu* menu = box.SystemMenu()) {
+                     for (QAction* action : menu->actions())
+                         commands.push_back(WPARAM(action->data().toULongLong()));
+                     menu->close();
+                 }
+                 box.btnA->Click();
+             });
+    EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MOVE, SC_CLOSE}));
 }
 
 TEST_F(DialogsTest, TheIconFollowsTheIconBits) {
