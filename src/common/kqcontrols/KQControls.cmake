@@ -87,3 +87,23 @@ if(TARGET SkinFormTest)
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
     SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles")
 endif()
+
+# The dialog and page bases, the message box and the wait window; their built-in form files
+# (data/xforms) are compiled in.
+target_sources(KQControls PRIVATE
+  KQBaseFrame.h KQBaseFrame.cpp KQBaseDialog.h KQBaseDialog.cpp KQMessageBox.h KQMessageBox.cpp
+  KQWaitForm.h KQWaitForm.cpp)
+quellary_embed_xforms(KQControls "${PROJECT_SOURCE_DIR}/data/xforms")
+quellary_test(DialogsTest LABEL kqcontrols
+  SOURCES tests/DialogsFixture.h tests/PageBaseTest.cpp tests/DialogBaseTest.cpp
+    tests/MessageBoxTest.cpp tests/WaitFormTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET DialogsTest)
+  set_target_properties(DialogsTest PROPERTIES AUTOMOC ON)
+  add_dependencies(DialogsTest DefaultSkin)
+  target_compile_definitions(DialogsTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
+endif()
