@@ -3,9 +3,7 @@
 #include <exception>
 
 #include "kqcontrols/KQBaseFrame.h"
-#include "kqcontrols/KQCheckBox.h"
-#include "kqcontrols/KQImage.h"
-#include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
@@ -19,19 +17,6 @@ PUBLISH_HANDLERS(TfrmBase, PUBLISHED_HANDLER(SkinFormCreate), PUBLISHED_HANDLER(
                  PUBLISHED_HANDLER(SkinFormShow), PUBLISHED_HANDLER(btnOkClick),
                  PUBLISHED_HANDLER(btnCancelClick));
 
-void RegisterDialogClasses() {
-    static const bool registered = [] {
-        RegisterSkinFormClasses();
-        RegisterKQButton();
-        RegisterKQCheckBox();
-        RegisterKQRadioButton();
-        RegisterKQLabel();
-        RegisterKQImage();
-        return true;
-    }();
-    (void)registered;
-}
-
 TWinControl* FocusedControlOf(TCustomForm* form) {
     TWinControl* focused = FindFocusedControl();
     return focused && GetParentForm(focused) == form ? focused : form->ActiveControl();
@@ -43,7 +28,7 @@ bool IsEditableMemo(TControl* control) {
 }
 
 TfrmBase::TfrmBase(TComponent* owner) : TSkinForm(owner) {
-    RegisterDialogClasses();
+    RegisterControlClasses();
 }
 
 TfrmBase::~TfrmBase() {

@@ -67,5 +67,3 @@ private:
 TWinControl* FocusedControlOf(TCustomForm* form);
 // Whether `control` is a memo that takes Enter as a line break (an editable one).
 bool IsEditableMemo(TControl* control);
-// Makes the controls that form files of dialogs and pages create known by class name (once).
-void RegisterDialogClasses();

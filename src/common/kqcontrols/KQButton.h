@@ -22,7 +22,6 @@
 #include "kqcontrols/KQSkinPart.h"
 #include "vcl/StdCtrls.h"
 
-
 class TKQCustomButton : public TButton {
     Q_OBJECT
     Q_PROPERTY(QString SkinName READ SkinName WRITE SetSkinName)

@@ -93,6 +93,8 @@ endif()
 target_sources(KQControls PRIVATE
   KQBaseFrame.h KQBaseFrame.cpp KQBaseDialog.h KQBaseDialog.cpp KQMessageBox.h KQMessageBox.cpp
   KQWaitForm.h KQWaitForm.cpp)
+# Every class of the toolkit made known to form files by one call.
+target_sources(KQControls PRIVATE KQControlClasses.h KQControlClasses.cpp)
 quellary_embed_xforms(KQControls "${PROJECT_SOURCE_DIR}/data/xforms")
 quellary_test(DialogsTest LABEL kqcontrols
   SOURCES tests/DialogsFixture.h tests/PageBaseTest.cpp tests/DialogBaseTest.cpp

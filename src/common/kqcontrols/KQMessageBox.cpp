@@ -12,6 +12,7 @@
 
 #include "journa/Journa.h"
 #include "kqcontrols/KQBaseDialog.h"
+#include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Events.h"
 #include "vcl/PublishedFields.h"
@@ -83,7 +84,7 @@ QStringList CutIntoPieces(const QString& text, int limit,
 }
 
 TfrmMsgBox::TfrmMsgBox(TComponent* owner) : TSkinForm(owner) {
-    RegisterDialogClasses();
+    RegisterControlClasses();
 }
 
 bool TfrmMsgBox::event(QEvent* event) {

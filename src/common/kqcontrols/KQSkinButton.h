@@ -20,7 +20,6 @@
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
-
 // The DrawText flags of a button caption: word break with `wordWrap`, tabs expanded, and the
 // horizontal and vertical alignment.
 UINT ButtonTextFlags(bool wordWrap, TAlignment alignment, TVerticalAlignment verticalAlignment);

@@ -164,7 +164,8 @@ TEST_F(ButtonsTest, FormFilesCreateTheControlsAndKeepSkinNamesThatDiffer) {
         bool stored = false;
         if (auto* button = dynamic_cast<TKQCustomButton*>(control))
             stored = button->IsSkinNameStored();
-        if (auto* check = dynamic_cast<TKQCheckControl*>(control)) stored = check->IsSkinNameStored();
+        if (auto* check = dynamic_cast<TKQCheckControl*>(control))
+            stored = check->IsSkinNameStored();
         EXPECT_EQ(stored, c.stored) << c.className << " " << c.skinName;
         delete control;
     }

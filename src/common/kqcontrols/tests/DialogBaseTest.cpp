@@ -13,8 +13,10 @@
 
 #include "DialogsFixture.h"
 #include "kqcontrols/KQBaseDialog.h"
+#include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQRadioButton.h"
+#include "vcl/ClassRegistry.h"
 
 namespace dialogstest {
 
@@ -199,3 +201,18 @@ TEST_F(DialogsTest, ARadioButtonChecksItselfWhenItGetsTheFocus) {
 }  // namespace dialogstest
 
 #include "DialogBaseTest.moc"
+
+namespace dialogstest {
+
+// Form files of every window name the toolkit's classes; one call makes each of them known.
+TEST(ControlClassesTest, OneCallMakesEveryToolkitClassKnownToFormFiles) {
+    RegisterControlClasses();
+    for (const char* name :
+         {"TSkinFrame", "TKQButton", "TKQCheckBox", "TKQRadioButton", "TKQSkinButton",
+          "TAssociateSkinButton", "TKQPanel", "TKQGroupBox", "TKQLabel", "TKQSkinImage", "TKQImage",
+          "TSkinImageList", "TPanel", "TMemo"}) {
+        EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
+    }
+}
+
+}  // namespace dialogstest
