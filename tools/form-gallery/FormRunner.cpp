@@ -197,6 +197,12 @@ void TFormRunner::Dispatch(const TFormCommand& command) {
             return RunWork(command);
         case TFormVerb::Shot:
             return ShotOf(command);
+        case TFormVerb::Drop:
+            return Drop(command);
+        case TFormVerb::Browse:
+            return Browse(command);
+        case TFormVerb::Follow:
+            return Follow(command);
         case TFormVerb::Unavailable:
             RaiseScriptError(command.Line,
                              QStringLiteral("'%1' is not available: the window it drives is not "

@@ -11,6 +11,10 @@
 //   msgbox flags=F result=R noshow=0|1 client=W,H
 //   dialog result=R
 //   async result=0|1 shown=0|1
+//   dropped count=N lengths=a,b                           the files' path lengths, in order
+//   browser ready=N text=TEXT                             the page's text on one line
+//   follow N url=URL opened=URL|none                      the link and what went to the
+//                                                         browser (recorded, not opened)
 //
 // With a shot folder, `shot NAME` writes NAME.png there, and the modal windows are pictured while
 // they show: msgbox<LINE>.png, dialog<LINE>.png and wait<LINE>.png (LINE the script line).
@@ -27,6 +31,7 @@
 class TSkinForm;
 class TCaptionButton;
 class TWinControl;
+class TWebBrowser;
 
 class TFormRunner {
 public:
@@ -57,6 +62,12 @@ private:
     void RunDialog(const TFormCommand& command);
     void RunWork(const TFormCommand& command);
     void ShotOf(const TFormCommand& command);
+    // DesktopCommands.cpp: drops from outside and the web page control.
+    void Drop(const TFormCommand& command);
+    void Browse(const TFormCommand& command);
+    void Follow(const TFormCommand& command);
+    // The form of the tool's own making (frmDrop, frmBrowser), made and shown on first use.
+    TSkinForm& OwnForm(const QString& name);
     void LogWindow(const QString& name);
 
     TSkinForm& Form(const TFormCommand& command, const QString& name) const;
@@ -67,6 +78,8 @@ private:
     bool m_answerModals;
     std::map<QString, QPointer<TSkinForm>> m_forms;
     QStringList m_log;
+    QPointer<TWebBrowser> m_browser;
+    QString m_opened;
 };
 
 // The tour of window kinds: a skinned form, the base dialog, a message box and the wait window,

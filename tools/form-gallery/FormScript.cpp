@@ -8,7 +8,8 @@
 namespace {
 
 // A command's words after the first: N a name, I a whole number, A an answer, M an async mode,
-// B a caption button, T a text, P any number of Prop=Value words, X any words at all.
+// B a caption button, T a text (a file, an address), P any number of Prop=Value words, X any
+// number of further words.
 struct TFormGrammar {
     const char* Word;
     TFormVerb Verb;
@@ -27,9 +28,9 @@ constexpr std::array<TFormGrammar, 16> kFormGrammar{{
     {"dialog", TFormVerb::Dialog, "A"},
     {"async", TFormVerb::Async, "IM"},
     {"shot", TFormVerb::Shot, "N"},
-    {"drop", TFormVerb::Unavailable, "X"},
-    {"browse", TFormVerb::Unavailable, "X"},
-    {"follow", TFormVerb::Unavailable, "X"},
+    {"drop", TFormVerb::Drop, "TX"},
+    {"browse", TFormVerb::Browse, "T"},
+    {"follow", TFormVerb::Follow, "I"},
     {"process", TFormVerb::Unavailable, "X"},
     {"errors", TFormVerb::Unavailable, "X"},
 }};

@@ -17,7 +17,10 @@
 //   dialog ANSWER                  the base dialog, shown modally and answered after 300 ms
 //   async MS true|false|throw      work of MS ms behind the wait window
 //   shot NAME                      the window with its frame as DIR/NAME.png
-//   drop, browse, follow, process, errors   known, not available in this build
+//   drop FILE...                   the files dropped from outside on a panel accepting files
+//   browse URL                     the web page control (on its own form) shows the address
+//   follow N                       a click on the shown page's Nth link (from 0)
+//   process, errors                known, not available in this build
 //
 // ANSWER: Enter, Esc (keys to the focused control), Close (the window's close), A, B, C (a
 // click on the first, second or third button).
@@ -40,6 +43,9 @@ enum class TFormVerb {
     Dialog,
     Async,
     Shot,
+    Drop,
+    Browse,
+    Follow,
     Unavailable,
 };
 
