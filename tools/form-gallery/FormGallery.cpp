@@ -114,7 +114,7 @@ int RunScript(const TOptions& options) {
 int RunTour(const QString& shots) {
     TFormRunner runner(shots, !shots.isEmpty());
     try {
-        runner.Run(ParseFormScript(WindowTourScript()));
+        runner.Run(ParseFormScript(WindowTourScript(!shots.isEmpty())));
     } catch (const EScriptError& error) {
         Fail(error.Message());
         return 1;

@@ -450,11 +450,14 @@ void TFormRunner::ShotOf(const TFormCommand& command) {
     Shoot(form, QDir(m_shotFolder).filePath(form.Name() + QStringLiteral(".png")));
 }
 
-QString WindowTourScript() {
+QString WindowTourScript(bool pictured) {
+    // The form's picture line keeps its place as a comment, so the modal windows' pictures keep
+    // their names.
     return QStringLiteral(R"(form frmSkinned 360 220
-shot frmSkinned
+%1shot frmSkinned
 dialog Esc
 msgbox 65 Enter "The message box: an icon, this text and two buttons."
 async 600 true
-)");
+)")
+        .arg(pictured ? QString() : QStringLiteral("# "));
 }

@@ -83,5 +83,5 @@ private:
 };
 
 // The tour of window kinds: a skinned form, the base dialog, a message box and the wait window,
-// in turn (the script the tool runs for `--shots DIR` alone).
-QString WindowTourScript();
+// in turn (the script the tool runs alone); `pictured` adds the skinned form's picture.
+QString WindowTourScript(bool pictured);
