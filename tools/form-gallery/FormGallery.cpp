@@ -22,6 +22,7 @@
 #include "SkinToolSupport.h"
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQBaseDialog.h"
+#include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinUnits.h"
@@ -66,7 +67,7 @@ void Fail(const QString& message) {
 bool PrepareProgram(QString& error) {
     const QDir folder(QCoreApplication::applicationDirPath());
     RegisterStockClasses();
-    RegisterDialogClasses();
+    RegisterControlClasses();
     OpenSkinFolder(folder.filePath(QStringLiteral("Skin/Default"))).Reload();
     LoadLanguages(folder.filePath(QStringLiteral("Languages/*.xml")));
     if (!SelectLanguage(QStringLiteral("ENG"))) {
