@@ -428,6 +428,9 @@ void TControl::SetParentFont(bool value) {
 void TControl::Loaded() {
     TComponent::Loaded();
     if (m_parentFont && m_parent) Perform(CM_PARENTFONTCHANGED, 0, 0);
+    // Anchors were not followed while loading; from here on they are, from where the file put
+    // the control in its parent.
+    UpdateAnchorRules();
 }
 
 // Takes the parent's font while ParentFont is on (taking it turns ParentFont off, so it is

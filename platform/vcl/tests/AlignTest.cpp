@@ -194,6 +194,22 @@ TEST_F(AlignTest, AnchorsFollowTheParentsNewClientSize) {
     }
 }
 
+// A control a form file made follows its anchors from the end of loading, before any window
+// exists: a dialog that shrinks itself before it first shows keeps its buttons inside.
+TEST_F(AlignTest, AControlLoadedFromAFileFollowsItsAnchorsBeforeItsParentHasAWindow) {
+    TWinControl parent(nullptr);
+    parent.SetBounds(0, 0, 200, 100);
+    auto* child = new TWinControl(&parent);
+    child->BeginLoading();
+    child->SetParent(&parent);
+    child->SetAnchors(TAnchors(akRight) | akBottom);
+    child->SetBounds(120, 70, 50, 20);
+    child->Loaded();
+    parent.SetBounds(0, 0, 180, 80);
+    EXPECT_FALSE(parent.HandleAllocated());
+    EXPECT_EQ(BoundsOf(child), (Bounds{100, 50, 50, 20}));
+}
+
 TEST_F(AlignTest, AnchorsMeasureFromTheLastBoundsSetOutsideAlignment) {
     TWinControl parent(nullptr);
     parent.SetBounds(0, 0, 200, 100);
