@@ -563,6 +563,8 @@ void TSkinForm::PaintCaption(TSkinItemPart* part) {
     if (state->Alignment == 1) format |= DT_RIGHT;
     if (state->Alignment == 2) format |= DT_CENTER;
     HDC dc = canvas.Handle();
+    // Drawn with the DC's own text call: the caption font must be selected into it first.
+    SelectObject(dc, canvas.Font().Handle());
     SetBkMode(dc, TRANSPARENT);
     const auto draw = [&](TRect place, TColor color) {
         SetTextColor(dc, ColorToRGB(color));

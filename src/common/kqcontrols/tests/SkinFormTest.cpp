@@ -411,6 +411,15 @@ TEST_F(SkinFormTest, TheCaptionIsDrawnInsideItsPartsRectangleLessTheButtonsRoom)
     EXPECT_LE(box.right, text.right);
     EXPECT_GE(box.top, text.top);
     EXPECT_LE(box.bottom, text.bottom);
+    // In the state's font (the shipped skin's caption is bold): the ink is as wide as the text
+    // measured in that font.
+    TFont captionFont;
+    captionFont.Assign(form->Font());
+    form->SkinItem()->GetPart(1)->GetState(1)->Font.ApplyTo(captionFont);
+    auto measure = Picture(1, 1);
+    measure->Canvas()->Font().Assign(&captionFont);
+    EXPECT_TRUE(captionFont.Style().Contains(fsBold));
+    EXPECT_NEAR(box.right - box.left, measure->Canvas()->TextWidth(QStringLiteral("Hello")), 2);
     // Without a border the caption is not drawn.
     form->SetBorderStyle(bsNone);
     auto borderless = paint(QStringLiteral("Hello"));
