@@ -1150,10 +1150,13 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     const int depth = DepthOf(dc);
     if (!m_ncBuffer || m_ncBuffer->width < width || m_ncBuffer->height < height ||
         m_ncBuffer->bitsPerPixel != depth) {
-        // Grown to cover both the old size and the new one: a resize back and forth makes it once.
+        // Grown to cover the old size and the new one, rounded up to whole blocks of pixels: a
+        // window sized step by step makes it again only every few hundred pixels.
+        constexpr int kBlock = 256;
+        const auto roundUp = [](int side) { return (side + kBlock - 1) / kBlock * kBlock; };
         const bool grows = m_ncBuffer && m_ncBuffer->bitsPerPixel == depth;
-        const int newWidth = std::max(width, grows ? m_ncBuffer->width : 0);
-        const int newHeight = std::max(height, grows ? m_ncBuffer->height : 0);
+        const int newWidth = roundUp(std::max(width, grows ? m_ncBuffer->width : 0));
+        const int newHeight = roundUp(std::max(height, grows ? m_ncBuffer->height : 0));
         m_ncBuffer.reset();
         m_ncBuffer = std::make_unique<TNCBuffer>(dc, newWidth, newHeight, depth);
     }

@@ -245,6 +245,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // A top-down 32-bit section of width x height pixels (rows of width * 4 bytes, the first row at
 // `*bits`): the picture a window paints into. nullptr (and *bits nullptr) for a bad size.
 HBITMAP CreateTopDownSection32(int width, int height, void** bits);
+// The same section over the caller's memory (width * height pixels at `bits`, which must outlive
+// the bitmap), its pixels as they are there. nullptr for a bad size or no memory.
+HBITMAP CreateTopDownSection32On(int width, int height, void* bits);
 int GetObject(HGDIOBJ object, int size, void* buffer);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
