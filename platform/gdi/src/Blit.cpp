@@ -490,18 +490,23 @@ struct MaskedCopy {
                 const int maskShift = int(mask.left - destLeft);
                 const uchar* from = source.Row(int(sourceRow));
                 uchar* to = dest.Row(row);
+                const uchar* bits = mask.bitmap.Row(maskRow);
+                const uchar keepByte = copyBit != 0 ? 0x00 : 0xFF;
                 for (int column = left; column < end;) {
                     const int maskColumn = column + maskShift;
                     if (maskColumn % 8 == 0 && column + 8 <= end) {
-                        const uchar bits = mask.bitmap.Row(maskRow)[maskColumn / 8];
-                        if (bits == 0x00 || bits == 0xFF) {
-                            if ((bits & 1u) == copyBit)
-                                CopyPixels(from, to, int(column + shift), column, 8);
+                        const uchar byte = bits[maskColumn / 8];
+                        if (byte == keepByte) {
+                            column += 8;
+                            continue;
+                        }
+                        if (byte == uchar(~keepByte)) {
+                            CopyPixels(from, to, int(column + shift), column, 8);
                             column += 8;
                             continue;
                         }
                     }
-                    if (mask.bitmap.ReadRaw(maskColumn, maskRow) == copyBit)
+                    if (((bits[maskColumn / 8] >> (7 - maskColumn % 8)) & 1u) == copyBit)
                         CopyPixels(from, to, int(column + shift), column, 1);
                     ++column;
                 }
