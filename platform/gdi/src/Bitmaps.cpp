@@ -212,6 +212,21 @@ HBITMAP CreateTopDownSection32(int width, int height, void** bits) {
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
+HBITMAP CreateTopDownSection32On(int width, int height, void* bits) {
+    auto guard = LockRegistry();
+    if (bits == nullptr || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        static_cast<long long>(width) * height > kMaxPixels) {
+        return nullptr;
+    }
+    BitmapObject bitmap;
+    bitmap.memory = QImage(static_cast<uchar*>(bits), width, height, width * 4, FormatFor(32));
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.bitsPerPixel = 32;
+    bitmap.section = true;
+    return static_cast<HBITMAP>(Register(std::move(bitmap)));
+}
+
 int GetObject(HGDIOBJ object, int size, void* buffer) {
     auto guard = LockRegistry();
     const auto* bitmap = LookupAs<BitmapObject>(object);

@@ -277,6 +277,30 @@ struct TransformedDraw {
     }
 };
 
+// Sets pixels [left, end) of a row of a 1, 24 or 32-bit bitmap to black (raw 0) or white (every
+// colour bit set; a 32-bit pixel's fourth byte stays 0, as fills write it).
+void FillRow(BitmapObject& bitmap, int row, int left, int end, bool white) {
+    uchar* bytes = bitmap.Row(row);
+    switch (bitmap.bitsPerPixel) {
+        case 1: {
+            const uchar value = white ? 0xFF : 0x00;
+            for (; left < end && left % 8 != 0; ++left) bitmap.WriteRaw(left, row, value & 1u);
+            const int wholeEnd = left + (end - left) / 8 * 8;
+            std::memset(bytes + left / 8, value, std::size_t(wholeEnd - left) / 8);
+            for (left = wholeEnd; left < end; ++left) bitmap.WriteRaw(left, row, value & 1u);
+            break;
+        }
+        case 24:
+            std::memset(bytes + std::size_t(left) * 3, white ? 0xFF : 0,
+                        std::size_t(end - left) * 3);
+            break;
+        default:
+            std::fill_n(reinterpret_cast<std::uint32_t*>(bytes) + left, end - left,
+                        white ? 0xFFFFFFu : 0u);
+            break;
+    }
+}
+
 // Fills a logical rectangle with a raster operation that reads no source.
 BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, DWORD code,
           HBRUSH brush) {
@@ -303,6 +327,13 @@ BOOL Fill(HDC dc, long long x, long long y, long long width, long long height, D
             for (int row = rect.top(); row <= rect.bottom(); ++row)
                 std::fill_n(reinterpret_cast<std::uint32_t*>(dest.bitmap->Row(row)) + rect.left(),
                             rect.width(), ink->foreground & 0xFFFFFFu);
+        return TRUE;
+    }
+    if ((code == BLACKNESS || code == WHITENESS) && dest.bitmap->bitsPerPixel != 8) {
+        // Black and white clear masks and buffers before each paint: whole rows at once.
+        for (const QRect& rect : visible)
+            for (int row = rect.top(); row <= rect.bottom(); ++row)
+                FillRow(*dest.bitmap, row, rect.left(), rect.right() + 1, code == WHITENESS);
         return TRUE;
     }
     for (const QRect& rect : visible) {
@@ -413,11 +444,100 @@ bool Overlaps(const Surface& source, const Surface& dest, long long sourceLeft, 
     return visible.intersects(QRect(left, top, right - left, bottom - top));
 }
 
+// The 1-bit mask of a MaskBlt: its bit at (left + i, top + j) picks `fore` (1) or `back` (0)
+// for pixel (i, j) of the rectangle.
+struct TransferMask {
+    const BitmapObject& bitmap;
+    int left, top;
+    RasterOperation fore, back;
+
+    RasterOperation At(long long i, long long j) const {
+        return bitmap.ReadRaw(int(left + i), int(top + j)) != 0 ? fore : back;
+    }
+};
+
+// A masked copy between 24 and 32-bit bitmaps without stretch: one of the pair of operations
+// copies the source, the other keeps the destination. Whole mask bytes of one value go by runs.
+struct MaskedCopy {
+    const BitmapObject& source;
+    BitmapObject& dest;
+    const TransferMask& mask;
+    long long destLeft, destTop, sourceLeft, sourceTop;
+
+    static bool Applies(const Surface& source, const Surface& dest, const TransferMask& mask) {
+        const auto deep = [](const BitmapObject& bitmap) {
+            return bitmap.bitsPerPixel == 24 || bitmap.bitsPerPixel == 32;
+        };
+        const auto copyOrKeep = [](RasterOperation a, RasterOperation b) {
+            return a.code == 0xCC && b.code == 0xAA;
+        };
+        return deep(*source.bitmap) && deep(*dest.bitmap) &&
+               (copyOrKeep(mask.fore, mask.back) || copyOrKeep(mask.back, mask.fore));
+    }
+
+    void Run(const QRegion& visible) const {
+        // The mask value that copies.
+        const std::uint32_t copyBit = mask.fore.code == 0xCC ? 1u : 0u;
+        for (const QRect& rect : visible) {
+            // The columns whose source pixel lies inside the source bitmap.
+            const long long shift = sourceLeft - destLeft;
+            const int left = int(std::max<long long>(rect.left(), -shift));
+            const int end = int(std::min<long long>(rect.right() + 1, source.width - shift));
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                const long long sourceRow = row - destTop + sourceTop;
+                if (sourceRow < 0 || sourceRow >= source.height || left >= end) continue;
+                const int maskRow = int(mask.top + row - destTop);
+                const int maskShift = int(mask.left - destLeft);
+                const uchar* from = source.Row(int(sourceRow));
+                uchar* to = dest.Row(row);
+                const uchar* bits = mask.bitmap.Row(maskRow);
+                const uchar keepByte = copyBit != 0 ? 0x00 : 0xFF;
+                for (int column = left; column < end;) {
+                    const int maskColumn = column + maskShift;
+                    if (maskColumn % 8 == 0 && column + 8 <= end) {
+                        const uchar byte = bits[maskColumn / 8];
+                        if (byte == keepByte) {
+                            column += 8;
+                            continue;
+                        }
+                        if (byte == uchar(~keepByte)) {
+                            CopyPixels(from, to, int(column + shift), column, 8);
+                            column += 8;
+                            continue;
+                        }
+                    }
+                    if (((bits[maskColumn / 8] >> (7 - maskColumn % 8)) & 1u) == copyBit)
+                        CopyPixels(from, to, int(column + shift), column, 1);
+                    ++column;
+                }
+            }
+        }
+    }
+
+    // Copies `count` pixels; a conversion writes blue, green and red, and 0 in a 32-bit pixel's
+    // fourth byte.
+    void CopyPixels(const uchar* from, uchar* to, int sourceColumn, int column, int count) const {
+        const int fromBytes = source.bitsPerPixel / 8;
+        const int toBytes = dest.bitsPerPixel / 8;
+        from += std::size_t(sourceColumn) * fromBytes;
+        to += std::size_t(column) * toBytes;
+        if (fromBytes == toBytes) {
+            std::memcpy(to, from, std::size_t(count) * toBytes);
+            return;
+        }
+        for (int index = 0; index < count; ++index, from += fromBytes, to += toBytes) {
+            std::memcpy(to, from, 3);
+            if (toBytes == 4) to[3] = 0;
+        }
+    }
+};
+
 BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int sx, int sy,
-              int sourceWidth, int sourceHeight, DWORD code, bool stretching) {
+              int sourceWidth, int sourceHeight, DWORD code, bool stretching,
+              const TransferMask* mask = nullptr) {
     const RasterOperation rop(code);
     const Surface dest = SurfaceOf(destDc);
-    if (!rop.UsesSource())
+    if (mask == nullptr && !rop.UsesSource())
         return dest.state == nullptr ? FALSE
                                      : Fill(destDc, x, y, width, height, code, dest.state->brush);
     Surface source = SurfaceOf(sourceDc);
@@ -427,7 +547,7 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
     }
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
     std::optional<BrushInk> ink;
-    if (rop.UsesPattern()) {
+    if (rop.UsesPattern() || (mask != nullptr && mask->back.UsesPattern())) {
         ink = InkOf(dest, dest.state->brush);
         if (!ink || ink->hollow) return TRUE;
     }
@@ -445,13 +565,23 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
         snapshot.memory = source.bitmap->memory.copy();
         source.bitmap = &snapshot;
     }
+    if (mask != nullptr) {
+        if (dest.state->Transformed()) return FALSE;
+        if (MaskedCopy::Applies(source, dest, *mask)) {
+            MaskedCopy{*source.bitmap, *dest.bitmap, *mask,    destLeft,
+                       destTop,        sourceLeft,   sourceTop}
+                .Run(visible);
+            return TRUE;
+        }
+    }
     if (dest.state->Transformed()) {
         return TransformedDraw{dest,   &source,    x,         y,           width,
                                height, sourceLeft, sourceTop, sourceWidth, sourceHeight,
                                mode,   rop,        ink}
             .Run();
     }
-    if (PickedCopy::Applies(code, source, dest, width, height, sourceWidth, sourceHeight, mode)) {
+    if (mask == nullptr &&
+        PickedCopy::Applies(code, source, dest, width, height, sourceWidth, sourceHeight, mode)) {
         std::vector<int> columns;
         PickedCopy{*source.bitmap, *dest.bitmap, destLeft, destTop,     sourceLeft,
                    sourceTop,      width,        height,   sourceWidth, sourceHeight}
@@ -459,8 +589,8 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
         return TRUE;
     }
     // A copy between 32-bit bitmaps carries each sampled pixel whole.
-    const bool copiesWhole =
-        code == SRCCOPY && source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
+    const bool copiesWhole = mask == nullptr && code == SRCCOPY &&
+                             source.bitmap->bitsPerPixel == 32 && dest.bitmap->bitsPerPixel == 32;
     std::vector<Span> columnSpans;
     for (const QRect& rect : visible) {
         columnSpans.clear();
@@ -503,7 +633,11 @@ BOOL Transfer(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int
                 const auto value = Sample(source, columns, sourceRows, mode, dest);
                 const std::optional<std::uint32_t> pattern =
                     ink ? ink->At(column, row) : std::optional<std::uint32_t>(0);
-                if (value && pattern) WritePixel(*dest.bitmap, column, row, rop, *pattern, *value);
+                const RasterOperation picked =
+                    mask != nullptr ? mask->At(column - destLeft, row - destTop) : rop;
+                // A masked pixel left to the destination keeps all of it, fourth byte too.
+                if (value && pattern && !(mask != nullptr && picked.code == 0xAA))
+                    WritePixel(*dest.bitmap, column, row, picked, *pattern, *value);
             }
         }
     }
@@ -544,6 +678,23 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     auto guard = LockRegistry();
     return Transfer(dest, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight, rop,
                     true);
+}
+
+BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+             HBITMAP mask, int mx, int my, DWORD rop) {
+    auto guard = LockRegistry();
+    const RasterOperation fore(rop);
+    const RasterOperation back(rop >> 8);
+    if (fore.code == back.code)
+        return Transfer(dest, x, y, width, height, source, sx, sy, width, height, rop, false);
+    const BitmapObject* bits = LookupAs<BitmapObject>(mask);
+    if (bits == nullptr || bits->bitsPerPixel != 1 || width < 0 || height < 0 || mx < 0 || my < 0 ||
+        static_cast<long long>(mx) + width > bits->width ||
+        static_cast<long long>(my) + height > bits->height) {
+        return FALSE;
+    }
+    const TransferMask masked{*bits, mx, my, fore, back};
+    return Transfer(dest, x, y, width, height, source, sx, sy, width, height, rop, false, &masked);
 }
 
 namespace {

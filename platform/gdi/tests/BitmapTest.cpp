@@ -57,6 +57,23 @@ TEST(Sections, BadHeadersMakeNoSection) {
     EXPECT_EQ(CreateBitmap(2, 2, 1, 24, nullptr), nullptr);  // device-dependent: 1 or 32 bits only
 }
 
+TEST(Sections, ASectionOnTheCallersMemoryDrawsIntoItAndKeepsWhatItHeld) {
+    std::uint32_t pixels[3 * 2] = {1, 2, 3, 4, 5, 6};
+    HBITMAP bitmap = CreateTopDownSection32On(3, 2, pixels);
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 2, 1), COLORREF(0x060000));  // pixel byte order: 6 is blue
+    ASSERT_TRUE(PatBlt(dc, 1, 0, 1, 2, WHITENESS));
+    const std::uint32_t expected[] = {1, 0xFFFFFF, 3, 4, 0xFFFFFF, 6};
+    for (int index = 0; index < 6; ++index) EXPECT_EQ(pixels[index], expected[index]) << index;
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    EXPECT_EQ(CreateTopDownSection32On(0, 2, pixels), nullptr);
+    EXPECT_EQ(CreateTopDownSection32On(2, 2, nullptr), nullptr);
+}
+
 TEST(GetObjectRecords, SectionsGiveTheWholeRecordOthersTheBitmapPart) {
     struct Case {
         int width, height, bits;

@@ -474,6 +474,134 @@ TEST(RandomCopies, CopiesWithinOneBitmapReadThePixelsAsTheyWereBefore) {
     }
 }
 
+// Random masks, mostly whole bytes of one value with mixed bytes between, over random copies
+// between 24 and 32 bits: each pixel takes the operation its mask bit picks, worked pixel by pixel.
+TEST(RandomMaskedCopies, EachPixelTakesTheOperationItsMaskBitPicks) {
+    std::mt19937 random(141226);
+    const DWORD operations[] = {SRCCOPY, DSTCOPY, SRCINVERT};
+    for (int round = 0; round < 400; ++round) {
+        const int sourceDepth = round % 2 == 0 ? 24 : 32;
+        const int destDepth = round / 2 % 2 == 0 ? 24 : 32;
+        const int sourceWidth = 1 + int(random() % 30);
+        const int sourceHeight = 1 + int(random() % 9);
+        const int destWidth = 1 + int(random() % 30);
+        const int destHeight = 1 + int(random() % 9);
+        Canvas source(sourceWidth, random() % 2 == 0 ? sourceHeight : -sourceHeight, sourceDepth);
+        Canvas dest(destWidth, random() % 2 == 0 ? destHeight : -destHeight, destDepth);
+        FillRandomly(source, sourceWidth, sourceHeight, sourceDepth, random);
+        FillRandomly(dest, destWidth, destHeight, destDepth, random);
+        PickedStretch copy =
+            RandomStretch(random, destWidth, destHeight, sourceWidth, sourceHeight);
+        const int mx = int(random() % 10);
+        const int my = int(random() % 3);
+        Canvas mask(mx + copy.width, my + copy.height, 1, kBlackWhite);
+        const int maskBytes = ((mx + copy.width + 31) & ~31) / 8;
+        for (int y = 0; y < my + copy.height; ++y) {
+            for (int x = 0; x < maskBytes; ++x) {
+                const unsigned pick = random() % 4;
+                mask.Row(y)[x] = std::uint8_t(pick == 0 ? random() : pick == 1 ? 0x00 : 0xFF);
+            }
+        }
+        // Mostly a copy through the mask one way or the other; now and then an inverting pair.
+        DWORD fore = round % 3 == 0 ? SRCCOPY : DSTCOPY;
+        DWORD back = fore == SRCCOPY ? DSTCOPY : SRCCOPY;
+        if (round % 7 == 0) fore = operations[random() % 3];
+        if (round % 11 == 0) back = operations[random() % 3];
+        if (fore == back) back = fore == SRCCOPY ? DSTCOPY : SRCCOPY;  // one operation: a BitBlt
+        const Picture before = PictureOf(dest, destWidth, destHeight, destDepth);
+        const Picture from = PictureOf(source, sourceWidth, sourceHeight, sourceDepth);
+        SetWindowOrgEx(dest.Dc(), copy.destOrigin.x, copy.destOrigin.y, nullptr);
+        SetWindowOrgEx(source.Dc(), copy.sourceOrigin.x, copy.sourceOrigin.y, nullptr);
+        const HRGN clip =
+            CreateRectRgn(copy.clip.left, copy.clip.top, copy.clip.right, copy.clip.bottom);
+        SelectClipRgn(dest.Dc(), clip);
+        DeleteObject(clip);
+        ASSERT_TRUE(MaskBlt(dest.Dc(), copy.x, copy.y, copy.width, copy.height, source.Dc(),
+                            copy.sx, copy.sy, mask.Bitmap(), mx, my, MAKEROP4(fore, back)));
+        Picture expected = before;
+        const bool whole = sourceDepth == 32 && destDepth == 32;
+        for (int row = 0; row < destHeight; ++row) {
+            for (int column = 0; column < destWidth; ++column) {
+                const long long dx = column + copy.destOrigin.x - copy.x;
+                const long long dy = row + copy.destOrigin.y - copy.y;
+                const long long px = dx + copy.sx - copy.sourceOrigin.x;
+                const long long py = dy + copy.sy - copy.sourceOrigin.y;
+                if (dx < 0 || dx >= copy.width || dy < 0 || dy >= copy.height ||
+                    column < copy.clip.left || column >= copy.clip.right || row < copy.clip.top ||
+                    row >= copy.clip.bottom || px < 0 || px >= sourceWidth || py < 0 ||
+                    py >= sourceHeight) {
+                    continue;
+                }
+                const DWORD op = mask.Bit(int(mx + dx), int(my + dy)) != 0 ? fore : back;
+                const std::uint32_t s = from.At(int(px), int(py));
+                std::uint32_t& d = expected.pixels[std::size_t(row * destWidth + column)];
+                if (op == DSTCOPY) continue;
+                d = op == SRCCOPY ? s : d ^ s;
+                if (!whole) d &= 0xFFFFFFu;
+            }
+        }
+        ASSERT_EQ(PictureOf(dest, destWidth, destHeight, destDepth).pixels, expected.pixels)
+            << "round " << round;
+    }
+}
+
+TEST(RandomMaskedCopies, RefusesAMaskThatIsNotOneBitOrTooSmall) {
+    Canvas source(8, -8, 32);
+    Canvas dest(8, -8, 32);
+    Canvas deep(8, -8, 32);
+    Canvas mask(8, -8, 1, kBlackWhite);
+    const DWORD rop = MAKEROP4(DSTCOPY, SRCCOPY);
+    EXPECT_FALSE(MaskBlt(dest.Dc(), 0, 0, 8, 8, source.Dc(), 0, 0, deep.Bitmap(), 0, 0, rop));
+    EXPECT_FALSE(MaskBlt(dest.Dc(), 0, 0, 8, 8, source.Dc(), 0, 0, mask.Bitmap(), 1, 0, rop));
+    EXPECT_FALSE(MaskBlt(dest.Dc(), 0, 0, 8, 9, source.Dc(), 0, 0, mask.Bitmap(), 0, 0, rop));
+    EXPECT_TRUE(MaskBlt(dest.Dc(), 0, 0, 8, 8, source.Dc(), 0, 0, mask.Bitmap(), 0, 0, rop));
+}
+
+// Black and white fills of 1, 24 and 32-bit bitmaps at random places, clips and origins: raw 0,
+// or every colour bit set with a 0 fourth byte, inside the rectangle and the clip only.
+TEST(RandomFills, BlacknessAndWhitenessSetEveryPixelOfTheRectangleInTheClip) {
+    std::mt19937 random(1412);
+    for (int round = 0; round < 300; ++round) {
+        const int depth = std::array{1, 24, 32}[std::size_t(round % 3)];
+        const int width = 1 + int(random() % 40);
+        const int height = 1 + int(random() % 6);
+        Canvas canvas(width, random() % 2 == 0 ? height : -height, depth,
+                      depth == 1 ? kBlackWhite : std::vector<RGBQUAD>{});
+        FillRandomly(canvas, width, height, depth, random);
+        const auto read = [&](int x, int y) -> std::uint32_t {
+            return depth == 1 ? std::uint32_t(canvas.Bit(x, y)) : PixelOf(canvas, depth, x, y);
+        };
+        std::vector<std::uint32_t> expected;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) expected.push_back(read(x, y));
+        const PickedStretch fill = RandomStretch(random, width, height, 1, 1);
+        const bool white = random() % 2 == 0;
+        SetWindowOrgEx(canvas.Dc(), fill.destOrigin.x, fill.destOrigin.y, nullptr);
+        const HRGN clip =
+            CreateRectRgn(fill.clip.left, fill.clip.top, fill.clip.right, fill.clip.bottom);
+        SelectClipRgn(canvas.Dc(), clip);
+        DeleteObject(clip);
+        ASSERT_TRUE(PatBlt(canvas.Dc(), fill.x, fill.y, fill.width, fill.height,
+                           white ? WHITENESS : BLACKNESS));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const long long dx = x + fill.destOrigin.x - fill.x;
+                const long long dy = y + fill.destOrigin.y - fill.y;
+                if (dx < 0 || dx >= fill.width || dy < 0 || dy >= fill.height ||
+                    x < fill.clip.left || x >= fill.clip.right || y < fill.clip.top ||
+                    y >= fill.clip.bottom) {
+                    continue;
+                }
+                expected[std::size_t(y * width + x)] = white ? (depth == 1 ? 1u : 0xFFFFFFu) : 0u;
+            }
+        }
+        std::vector<std::uint32_t> actual;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) actual.push_back(read(x, y));
+        ASSERT_EQ(actual, expected) << "round " << round;
+    }
+}
+
 TEST(Edges, BottomUpAndTopDownSectionsDrawTheSamePicture) {
     for (const int height : {2, -2}) {
         SCOPED_TRACE(height);

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "HandleRegistry.h"
@@ -42,27 +44,51 @@ const QFont& DefaultQtFont() {
 
 // The picture a windowed control paints into: a 32-bit top-down section selected into a memory
 // device context, seen by Qt as an RGB32 image over the same pixels.
+// The control's picture. Its pixels live in memory kept across sizes: a window sized step by
+// step (a live resize) gets a new picture per step, and fresh memory for each costs a page fault
+// per page. A new size starts black, as a new bitmap does.
 struct TWinControl::TPaintBuffer {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ previous = nullptr;
     QImage image;
+    std::unique_ptr<std::uint32_t[]> storage;
+    std::size_t capacity = 0;
 
-    TPaintBuffer(int width, int height) {
-        void* bits = nullptr;
-        bitmap = CreateTopDownSection32(width, height, &bits);
-        if (!bitmap || !bits) throw EOutOfResources("Out of system resources");
+    TPaintBuffer(int width, int height) { Resize(width, height); }
+    ~TPaintBuffer() { Release(); }
+    TPaintBuffer(const TPaintBuffer&) = delete;
+    TPaintBuffer& operator=(const TPaintBuffer&) = delete;
+
+    void Resize(int width, int height) {
+        Release();
+        const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        if (pixels > capacity) {
+            storage.reset();
+            capacity = 0;
+            // Room to grow: a window growing by steps keeps its memory for a while.
+            const std::size_t room = pixels + pixels / 2;
+            storage.reset(new (std::nothrow) std::uint32_t[room]);
+            if (storage) capacity = room;
+        }
+        if (storage) std::fill_n(storage.get(), pixels, 0u);
+        bitmap = storage ? CreateTopDownSection32On(width, height, storage.get()) : nullptr;
+        if (!bitmap) throw EOutOfResources("Out of system resources");
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
-        image = QImage(static_cast<uchar*>(bits), width, height, width * 4, QImage::Format_RGB32);
+        image = QImage(reinterpret_cast<uchar*>(storage.get()), width, height, width * 4,
+                       QImage::Format_RGB32);
     }
-    ~TPaintBuffer() {
+
+    void Release() {
+        if (!dc) return;
+        image = QImage();
         SelectObject(dc, previous);
         DeleteDC(dc);
         DeleteObject(bitmap);
+        dc = nullptr;
+        bitmap = nullptr;
     }
-    TPaintBuffer(const TPaintBuffer&) = delete;
-    TPaintBuffer& operator=(const TPaintBuffer&) = delete;
 };
 
 TWinControl::TWinControl(TComponent* owner)
@@ -435,9 +461,11 @@ void TWinControl::Update() {
 HDC TWinControl::PaintDC() {
     const int width = std::max(Width(), 1);
     const int height = std::max(Height(), 1);
-    if (!m_paintBuffer || m_paintBuffer->image.width() != width ||
-        m_paintBuffer->image.height() != height)
+    if (!m_paintBuffer) {
         m_paintBuffer = std::make_unique<TPaintBuffer>(width, height);
+    } else if (m_paintBuffer->image.width() != width || m_paintBuffer->image.height() != height) {
+        m_paintBuffer->Resize(width, height);
+    }
     return m_paintBuffer->dc;
 }
 

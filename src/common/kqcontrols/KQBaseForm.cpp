@@ -231,6 +231,29 @@ bool IsToolStyle(TFormBorderStyle style) {
 
 }  // namespace
 
+// Made anew only when the window outgrows it or the target's depth changes: a resize paints
+// every step, and a screen-sized bitmap made per paint costs more than the paint.
+struct TBaseForm::TNCBuffer {
+    HBITMAP buffer = nullptr;
+    HBITMAP mask = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+
+    TNCBuffer(HDC dc, int w, int h, int depth)
+        : buffer(CreateCompatibleBitmap(dc, w, h)),
+          mask(CreateBitmap(w, h, 1, 1, nullptr)),
+          width(w),
+          height(h),
+          bitsPerPixel(depth) {}
+    ~TNCBuffer() {
+        DeleteObject(buffer);
+        DeleteObject(mask);
+    }
+    TNCBuffer(const TNCBuffer&) = delete;
+    TNCBuffer& operator=(const TNCBuffer&) = delete;
+};
+
 TBaseForm::TBaseForm(TComponent* owner)
     : TForm(owner),
       m_ncMetrics(std::make_unique<TNCMetrics>()),
@@ -1101,18 +1124,14 @@ private:
     HDC m_previous;
 };
 
-// Copies `source` into `dest` where the mask is black and keeps `dest` where it is white:
-// dest ^ source, cleared where the source goes, ^ source again.
-void MaskedCopy(HDC dest, const TRect& rect, HDC source, HDC mask) {
-    const int saved = SaveDC(dest);
-    SetTextColor(dest, RGB(0, 0, 0));
-    SetBkColor(dest, RGB(255, 255, 255));
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    BitBlt(dest, rect.left, rect.top, width, height, source, rect.left, rect.top, SRCINVERT);
-    BitBlt(dest, rect.left, rect.top, width, height, mask, rect.left, rect.top, SRCAND);
-    BitBlt(dest, rect.left, rect.top, width, height, source, rect.left, rect.top, SRCINVERT);
-    RestoreDC(dest, saved);
+}  // namespace
+
+namespace {
+
+int DepthOf(HDC dc) {
+    BITMAP info{};
+    GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof(info), &info);
+    return info.bmBitsPixel;
 }
 
 }  // namespace
@@ -1128,14 +1147,28 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     }
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
+    const int depth = DepthOf(dc);
+    if (!m_ncBuffer || m_ncBuffer->width < width || m_ncBuffer->height < height ||
+        m_ncBuffer->bitsPerPixel != depth) {
+        // Grown to cover the old size and the new one, rounded up to whole blocks of pixels: a
+        // window sized step by step makes it again only every few hundred pixels.
+        constexpr int kBlock = 256;
+        const auto roundUp = [](int side) { return (side + kBlock - 1) / kBlock * kBlock; };
+        const bool grows = m_ncBuffer && m_ncBuffer->bitsPerPixel == depth;
+        const int newWidth = roundUp(std::max(width, grows ? m_ncBuffer->width : 0));
+        const int newHeight = roundUp(std::max(height, grows ? m_ncBuffer->height : 0));
+        m_ncBuffer.reset();
+        m_ncBuffer = std::make_unique<TNCBuffer>(dc, newWidth, newHeight, depth);
+    }
     HDC maskDC = CreateCompatibleDC(dc);
-    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDC, mask);
+    HGDIOBJ oldMask = SelectObject(maskDC, m_ncBuffer->mask);
     HDC bufferDC = CreateCompatibleDC(dc);
-    HBITMAP buffer = CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ oldBuffer = SelectObject(bufferDC, buffer);
-    SetWindowOrgEx(maskDC, rect.left, rect.top, nullptr);
-    SetWindowOrgEx(bufferDC, rect.left, rect.top, nullptr);
+    HGDIOBJ oldBuffer = SelectObject(bufferDC, m_ncBuffer->buffer);
+    // Both are drawn as if they were exactly the size of `rect`.
+    for (HDC target : {maskDC, bufferDC}) {
+        SetWindowOrgEx(target, rect.left, rect.top, nullptr);
+        IntersectClipRect(target, rect.left, rect.top, rect.right, rect.bottom);
+    }
 
     BeforeNCPaint(dc, excludeClient);
     // What BeforeNCPaint leaves out of the mask (the client area) stays white: kept.
@@ -1143,6 +1176,8 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     BeforeNCPaint(maskDC, excludeClient);
     PatBlt(maskDC, rect.left, rect.top, width, height, BLACKNESS);
     BeforeNCPaint(bufferDC, excludeClient);
+    // The paint starts on black with a 0 fourth byte, as on a new bitmap.
+    PatBlt(bufferDC, rect.left, rect.top, width, height, BLACKNESS);
     {
         TCanvasTarget target(*m_canvas, bufferDC);
         if (paint) paint();
@@ -1150,13 +1185,13 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     AfterNCPaint(bufferDC, excludeClient);
     SelectClipRgn(dc, nullptr);
     RestoreDC(dc, saved);
-    MaskedCopy(dc, rect, bufferDC, maskDC);
+    // The buffer where the mask is black, the target kept where it is white.
+    MaskBlt(dc, rect.left, rect.top, width, height, bufferDC, rect.left, rect.top, m_ncBuffer->mask,
+            0, 0, MAKEROP4(DSTCOPY, SRCCOPY));
 
     SelectObject(bufferDC, oldBuffer);
-    DeleteObject(buffer);
     DeleteDC(bufferDC);
     SelectObject(maskDC, oldMask);
-    DeleteObject(mask);
     DeleteDC(maskDC);
 }
 

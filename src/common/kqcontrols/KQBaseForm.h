@@ -393,6 +393,9 @@ private:
     // The six in their test order: icon, Min, Max, Restore, Close, Custom.
     std::array<TCaptionButton*, 6> m_buttons{};
     std::unique_ptr<TCanvas> m_canvas;
+    // The bitmap and mask of buffered frame paints, kept from one paint to the next.
+    struct TNCBuffer;
+    std::unique_ptr<TNCBuffer> m_ncBuffer;
     TSkinItem* m_skinItem = nullptr;
 
     int m_storedClientWidth = 0;

@@ -143,6 +143,11 @@ inline constexpr DWORD PATINVERT = 0x005A0049;
 inline constexpr DWORD DSTINVERT = 0x00550009;
 inline constexpr DWORD BLACKNESS = 0x00000042;
 inline constexpr DWORD WHITENESS = 0x00FF0062;
+inline constexpr DWORD DSTCOPY = 0x00AA0029;  // leaves the destination as it is
+// MaskBlt's pair of operations: `fore` where the mask's bit is 1, `back` where it is 0.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) {
+    return ((back << 8) & 0xFF000000u) | fore;
+}
 
 // Stretch modes.
 inline constexpr int BLACKONWHITE = 1;
@@ -240,6 +245,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // A top-down 32-bit section of width x height pixels (rows of width * 4 bytes, the first row at
 // `*bits`): the picture a window paints into. nullptr (and *bits nullptr) for a bad size.
 HBITMAP CreateTopDownSection32(int width, int height, void** bits);
+// The same section over the caller's memory (width * height pixels at `bits`, which must outlive
+// the bitmap), its pixels as they are there. nullptr for a bad size or no memory.
+HBITMAP CreateTopDownSection32On(int width, int height, void* bits);
 int GetObject(HGDIOBJ object, int size, void* buffer);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
@@ -256,6 +264,12 @@ COLORREF GetPixel(HDC dc, int x, int y);                  // CLR_INVALID outside
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);  // the colour set, as a fill writes it
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, DWORD rop);
+// BitBlt through a 1-bit mask: pixel (i, j) of the rectangle takes the fore operation of
+// MAKEROP4(fore, back) where bit (mx + i, my + j) of `mask` is 1 and the back one where it is 0.
+// FALSE when the mask is not 1-bit, does not cover the rectangle, or the destination has a
+// world transform.
+BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+             HBITMAP mask, int mx, int my, DWORD rop);
 
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
