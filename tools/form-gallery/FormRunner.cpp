@@ -163,14 +163,7 @@ void TFormRunner::Run(const std::vector<TFormCommand>& commands) {
 }
 
 void TFormRunner::Run(const TFormCommand& command) {
-    try {
-        Dispatch(command);
-    } catch (const EScriptError&) {
-        throw;
-    } catch (...) {
-        RaiseScriptError(command.Line, ExceptionMessage(std::current_exception()));
-    }
-    Application->ProcessMessages();
+    RunScriptLine(command.Line, [&] { Dispatch(command); });
 }
 
 void TFormRunner::Dispatch(const TFormCommand& command) {

@@ -47,14 +47,7 @@ void TGalleryRunner::Run(const std::vector<TScriptCommand>& commands) {
 }
 
 void TGalleryRunner::Run(const TScriptCommand& command) {
-    try {
-        Dispatch(command);
-    } catch (const EScriptError&) {
-        throw;
-    } catch (...) {
-        RaiseScriptError(command.Line, ExceptionMessage(std::current_exception()));
-    }
-    Application->ProcessMessages();
+    RunScriptLine(command.Line, [&] { Dispatch(command); });
 }
 
 void TGalleryRunner::Dispatch(const TScriptCommand& command) {

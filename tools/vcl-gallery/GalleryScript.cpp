@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ToolSupport.h"
+#include "vcl/Application.h"
 #include "vcl/Graphics.h"
 
 namespace {
@@ -198,4 +199,15 @@ std::vector<TScriptCommand> ParseScript(const QString& text) {
         }
     }
     return commands;
+}
+
+void RunScriptLine(int lineNumber, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const EScriptError&) {
+        throw;
+    } catch (...) {
+        RaiseScriptError(lineNumber, ExceptionMessage(std::current_exception()));
+    }
+    Application->ProcessMessages();
 }

@@ -30,6 +30,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,3 +90,7 @@ std::vector<TScriptCommand> ParseScript(const QString& text);
 
 // "line N: message".
 [[noreturn]] void RaiseScriptError(int lineNumber, const QString& message);
+
+// Runs one command's work: an error it raises, other than a script error, becomes a script error
+// of its line; then the messages the command queued are handled.
+void RunScriptLine(int lineNumber, const std::function<void()>& work);
