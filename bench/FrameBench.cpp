@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinForm.h"
@@ -94,8 +95,12 @@ void BM_SkinnedFormResize(benchmark::State& state) {
         });
     }
     state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    bench::GoalRatio(state, 2.0);
 }
-BENCHMARK(BM_SkinnedFormResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinnedFormResize)
+    ->Name("FormResize800x600to1920x1080/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The anchor: a frameless window painting the frame picture's active state by its margins.
 class TFramedWidget : public QWidget {
@@ -145,7 +150,11 @@ void BM_QtFramelessResize(benchmark::State& state) {
         });
     }
     state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    bench::Anchor(state, "QWidget+setMask");
 }
-BENCHMARK(BM_QtFramelessResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtFramelessResize)
+    ->Name("FormResize800x600to1920x1080/anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
