@@ -7,13 +7,6 @@
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
 
-namespace {
-
-constexpr int kDefaultWidth = 200;
-constexpr int kDefaultHeight = 16;
-
-}  // namespace
-
 // ---- the shared state ----
 
 bool TProgressBarState::IsSkinNameStored() const {
@@ -51,11 +44,6 @@ void TProgressBarState::UpdateRepaintStep(int clientWidth) {
     RepaintStep = clientWidth > 0 ? int(std::max<qint64>(range / clientWidth, 1)) : 1;
 }
 
-void TProgressBarState::Notify(TChange change, TControl* control, const TNotifyEvent& onChange) {
-    if (change == kRepaint) control->Invalidate();
-    if (change != kUnchanged && onChange) onChange(control);
-}
-
 void TProgressBarState::Paint(TCanvas* canvas, const TFont* font, const TRect& rect) const {
     canvas->Font().Assign(font);
     DrawSkinProgress(canvas, rect, Skin.Part, Position, Min, Max, ShowPercent);
@@ -63,36 +51,9 @@ void TProgressBarState::Paint(TCanvas* canvas, const TFont* font, const TRect& r
 
 // ---- TKQProgressBar ----
 
-TKQProgressBar::TKQProgressBar(TComponent* owner) : TGraphicControl(owner) {
-    m_state.Skin.Init(this);
+TKQProgressBar::TKQProgressBar(TComponent* owner) : TProgressBarControl(owner) {
     SetControlStyle(ControlStyle() | csOpaque);
-    SetBounds(0, 0, kDefaultWidth, kDefaultHeight);
-    m_state.Skin.SetSkinName(TProgressBarState::kDefaultSkinName);
     LoadSkin();
-}
-
-void TKQProgressBar::SetSkinName(const QString& value) {
-    if (value == SkinName()) return;
-    m_state.Skin.SetSkinName(value);
-    m_state.Skin.Part = nullptr;
-    LoadSkin();
-}
-
-void TKQProgressBar::SetMax(int value) {
-    TProgressBarState::Notify(m_state.SetMax(value), this, OnChange);
-}
-
-void TKQProgressBar::SetMin(int value) {
-    TProgressBarState::Notify(m_state.SetMin(value), this, OnChange);
-}
-
-void TKQProgressBar::SetPosition(int value) {
-    TProgressBarState::Notify(m_state.SetPosition(value), this, OnChange);
-}
-
-void TKQProgressBar::SetShowPercent(bool value) {
-    m_state.ShowPercent = value;
-    Invalidate();
 }
 
 void TKQProgressBar::SetTransparent(bool value) {
@@ -103,65 +64,24 @@ void TKQProgressBar::SetTransparent(bool value) {
 }
 
 void TKQProgressBar::LoadSkin() {
-    m_state.Skin.ResolvePart();
-    if (TSkinItemPart* part = m_state.Skin.Part) {
-        part->ApplyTo(this);
-        SetTransparent(part->IsTransparent());
-    }
+    if (const TSkinItemPart* part = ApplyPart()) SetTransparent(part->IsTransparent());
     Invalidate();
 }
 
 void TKQProgressBar::Loaded() {
-    TGraphicControl::Loaded();
+    TProgressBarControl::Loaded();
     LoadSkin();
-}
-
-void TKQProgressBar::CMSkinChanged(TMessage& message) {
-    TGraphicControl::Dispatch(message);
-    LoadSkin();
-}
-
-void TKQProgressBar::Paint() {
-    m_state.Paint(Canvas(), Font(), ClientRect());
 }
 
 // ---- TKQProgressBar2 ----
 
-TKQProgressBar2::TKQProgressBar2(TComponent* owner) : TCustomControl(owner) {
-    m_state.Skin.Init(this);
-    SetBounds(0, 0, kDefaultWidth, kDefaultHeight);
-    m_state.Skin.SetSkinName(TProgressBarState::kDefaultSkinName);
+TKQProgressBar2::TKQProgressBar2(TComponent* owner) : TProgressBarControl(owner) {
+    ResetRepaintStep();
     LoadSkin();
-}
-
-void TKQProgressBar2::SetSkinName(const QString& value) {
-    if (value == SkinName()) return;
-    m_state.Skin.SetSkinName(value);
-    m_state.Skin.Part = nullptr;
-    LoadSkin();
-}
-
-void TKQProgressBar2::SetMax(int value) {
-    TProgressBarState::Notify(m_state.SetMax(value), this, OnChange);
-}
-
-void TKQProgressBar2::SetMin(int value) {
-    TProgressBarState::Notify(m_state.SetMin(value), this, OnChange);
-}
-
-void TKQProgressBar2::SetPosition(int value) {
-    TProgressBarState::Notify(m_state.SetPosition(value), this, OnChange);
-}
-
-void TKQProgressBar2::SetShowPercent(bool value) {
-    m_state.ShowPercent = value;
-    Invalidate();
 }
 
 void TKQProgressBar2::LoadSkin() {
-    m_state.Skin.ResolvePart();
-    if (TSkinItemPart* part = m_state.Skin.Part) {
-        part->ApplyTo(this);
+    if (const TSkinItemPart* part = ApplyPart()) {
         SetTransparent(part->IsTransparent());
         if (Transparent()) SetDoubleBuffered(true);
     }
@@ -169,27 +89,18 @@ void TKQProgressBar2::LoadSkin() {
 }
 
 void TKQProgressBar2::CreateWnd() {
-    TCustomControl::CreateWnd();
+    TProgressBarControl::CreateWnd();
     ResetRepaintStep();
 }
 
 void TKQProgressBar2::WMSize(TMessage& message) {
-    TCustomControl::Dispatch(message);
+    TProgressBarControl::Dispatch(message);
     ResetRepaintStep();
 }
 
 void TKQProgressBar2::ResetRepaintStep() {
     m_state.UpdateRepaintStep(ClientWidth());
     Invalidate();
-}
-
-void TKQProgressBar2::CMSkinChanged(TMessage& message) {
-    TCustomControl::Dispatch(message);
-    LoadSkin();
-}
-
-void TKQProgressBar2::Paint() {
-    m_state.Paint(Canvas(), Font(), ClientRect());
 }
 
 void RegisterKQProgressBars() {

@@ -44,13 +44,73 @@ struct TProgressBarState {
     TChange SetMin(int value);
     // |Max - Min| div the width, at least 1 (also for a width of 0).
     void UpdateRepaintStep(int clientWidth);
-    // Repaints `control` and runs `onChange` as the change asks.
-    static void Notify(TChange change, TControl* control, const TNotifyEvent& onChange);
     // The bar over `rect` of the canvas in the control's font.
     void Paint(TCanvas* canvas, const TFont* font, const TRect& rect) const;
 };
 
-class TKQProgressBar : public TGraphicControl {
+// The part both bars share over their platform base (TGraphicControl or TCustomControl): the
+// published values' accessors, the skin name, OnChange, painting and CM_SKINCHANGED.
+template <class Base>
+class TProgressBarControl : public Base {
+public:
+    explicit TProgressBarControl(TComponent* owner) : Base(owner) {
+        m_state.Skin.Init(this);
+        this->SetBounds(0, 0, 200, 16);
+        m_state.Skin.SetSkinName(TProgressBarState::kDefaultSkinName);
+    }
+
+    QString SkinName() const { return m_state.Skin.GetSkinName(); }
+    // A different name is taken apart into item and part id and its part looked up.
+    void SetSkinName(const QString& value) {
+        if (value == SkinName()) return;
+        m_state.Skin.SetSkinName(value);
+        m_state.Skin.Part = nullptr;
+        LoadSkin();
+    }
+    int Max() const { return m_state.Max; }
+    void SetMax(int value) { Notify(m_state.SetMax(value)); }
+    int Min() const { return m_state.Min; }
+    void SetMin(int value) { Notify(m_state.SetMin(value)); }
+    int Position() const { return m_state.Position; }
+    void SetPosition(int value) { Notify(m_state.SetPosition(value)); }
+    bool ShowPercent() const { return m_state.ShowPercent; }
+    void SetShowPercent(bool value) {
+        m_state.ShowPercent = value;
+        this->Invalidate();
+    }
+    // The resolved part, or null.
+    TSkinItemPart* Part() const { return m_state.Skin.Part; }
+
+    // Looks the part up; a found part is applied and sets Transparent; repaints.
+    virtual void LoadSkin() = 0;
+
+    // After the default handling, CM_SKINCHANGED looks the part up again.
+    void Dispatch(TMessage& message) override {
+        Base::Dispatch(message);
+        if (message.Family == mfToolkit && message.Msg == CM_SKINCHANGED) LoadSkin();
+    }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override { m_state.Paint(this->Canvas(), this->Font(), this->ClientRect()); }
+    // Resolves the part and applies a found one, answering it.
+    TSkinItemPart* ApplyPart() {
+        m_state.Skin.ResolvePart();
+        m_state.Skin.ApplyToControl();
+        return m_state.Skin.Part;
+    }
+
+    TProgressBarState m_state;
+
+private:
+    void Notify(TProgressBarState::TChange change) {
+        if (change == TProgressBarState::kRepaint) this->Invalidate();
+        if (change != TProgressBarState::kUnchanged && OnChange) OnChange(this);
+    }
+};
+
+class TKQProgressBar : public TProgressBarControl<TGraphicControl> {
     Q_OBJECT
     Q_PROPERTY(QString SkinName READ SkinName WRITE SetSkinName)
     Q_PROPERTY(int Max READ Max WRITE SetMax)
@@ -62,42 +122,15 @@ class TKQProgressBar : public TGraphicControl {
 public:
     explicit TKQProgressBar(TComponent* owner);
 
-    QString SkinName() const { return m_state.Skin.GetSkinName(); }
-    void SetSkinName(const QString& value);
     Q_INVOKABLE bool IsSkinNameStored() const { return m_state.IsSkinNameStored(); }
-    int Max() const { return m_state.Max; }
-    void SetMax(int value);
-    int Min() const { return m_state.Min; }
-    void SetMin(int value);
-    int Position() const { return m_state.Position; }
-    void SetPosition(int value);
-    bool ShowPercent() const { return m_state.ShowPercent; }
-    void SetShowPercent(bool value);
     // A transparent bar leaves csOpaque off.
     void SetTransparent(bool value);
-    // The resolved part, or null.
-    TSkinItemPart* Part() const { return m_state.Skin.Part; }
 
-    // Looks the part up; a found part is applied and sets Transparent; repaints.
-    void LoadSkin();
+    void LoadSkin() override;
     void Loaded() override;
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Paint() override;
-
-    BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(CM_SKINCHANGED, mfToolkit, CMSkinChanged)
-    END_MESSAGE_MAP(TGraphicControl)
-
-private:
-    void CMSkinChanged(TMessage& message);
-
-    TProgressBarState m_state;
 };
 
-class TKQProgressBar2 : public TCustomControl {
+class TKQProgressBar2 : public TProgressBarControl<TCustomControl> {
     Q_OBJECT
     Q_PROPERTY(QString SkinName READ SkinName WRITE SetSkinName)
     Q_PROPERTY(int Max READ Max WRITE SetMax)
@@ -109,47 +142,28 @@ class TKQProgressBar2 : public TCustomControl {
 public:
     explicit TKQProgressBar2(TComponent* owner);
 
-    QString SkinName() const { return m_state.Skin.GetSkinName(); }
-    void SetSkinName(const QString& value);
     Q_INVOKABLE bool IsSkinNameStored() const { return m_state.IsSkinNameStored(); }
-    int Max() const { return m_state.Max; }
-    void SetMax(int value);
-    int Min() const { return m_state.Min; }
-    void SetMin(int value);
-    int Position() const { return m_state.Position; }
-    void SetPosition(int value);
-    bool ShowPercent() const { return m_state.ShowPercent; }
-    void SetShowPercent(bool value);
     // The parent painted behind the bar (ParentBackground).
     bool Transparent() const { return ParentBackground(); }
     void SetTransparent(bool value) { SetParentBackground(value); }
-    TSkinItemPart* Part() const { return m_state.Skin.Part; }
     // The smallest position move that repaints.
     int RepaintStep() const { return m_state.RepaintStep; }
 
-    // Looks the part up; a found part is applied and sets Transparent (a transparent bar is
-    // double-buffered); repaints.
-    void LoadSkin();
-
-    TNotifyEvent OnChange;
+    // As the other bar; a transparent bar is also double-buffered.
+    void LoadSkin() override;
 
 protected:
-    void Paint() override;
     // The new window takes its repaint step from its size, as a resize does.
     void CreateWnd() override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
-    MESSAGE_HANDLER(CM_SKINCHANGED, mfToolkit, CMSkinChanged)
-    END_MESSAGE_MAP(TCustomControl)
+    END_MESSAGE_MAP(TProgressBarControl<TCustomControl>)
 
 private:
     void WMSize(TMessage& message);
-    void CMSkinChanged(TMessage& message);
     // The repaint step from the client width and the range of now; repaints.
     void ResetRepaintStep();
-
-    TProgressBarState m_state;
 };
 
 // Makes both bars known to form files.
