@@ -17,6 +17,7 @@
 #include "SkinToolSupport.h"
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "vcl/Application.h"
@@ -196,6 +197,8 @@ void TFormRunner::Dispatch(const TFormCommand& command) {
             return Browse(command);
         case TFormVerb::Follow:
             return Follow(command);
+        case TFormVerb::Process:
+            return RunProcess(command);
         case TFormVerb::Unavailable:
             RaiseScriptError(command.Line,
                              QStringLiteral("'%1' is not available: the window it drives is not "
@@ -422,6 +425,40 @@ void TFormRunner::RunWork(const TFormCommand& command) {
         return mode == u"true";
     });
     m_log << QStringLiteral("async result=%1 shown=%2").arg(Flag(result), Flag(shown));
+}
+
+// The exception a `process ... throw` line raises inside the progress window's guard.
+struct TProcessThrown : std::runtime_error {
+    TProcessThrown() : std::runtime_error("the gallery's media could not be added") {}
+};
+
+void TFormRunner::RunProcess(const TFormCommand& command) {
+    const QString ending = command.Names.value(0);
+    const QString shot = ModalShotPath("process", command.Line);
+    TForm owner(nullptr);
+    owner.SetName(QStringLiteral("frmProcessOwner"));
+    owner.SetBounds(100, 100, 480, 320);
+    owner.Show();
+    bool cancelled = false;
+    try {
+        TProcessGuard guard(&owner, QStringLiteral("Adding media to the storyboard..."));
+        guard->SetMax(command.Numbers[0]);
+        for (std::size_t i = 1; i < command.Numbers.size(); ++i) {
+            guard->SetPosition(command.Numbers[i]);
+            m_log << QStringLiteral("process position=%1").arg(guard->pbProgress->Position());
+        }
+        Application->ProcessMessages();
+        if (!shot.isEmpty()) Shoot(*guard.Window(), shot);
+        if (ending == u"cancel") {
+            Answer(*guard.Window(), QStringLiteral("A"), {guard->btnCancel});
+            Application->ProcessMessages();
+        }
+        cancelled = guard->Cancelled();
+        if (ending == u"throw") throw TProcessThrown();
+    } catch (const TProcessThrown&) {
+    }
+    m_log << QStringLiteral("process cancelled=%1 ownerenabled=%2")
+                 .arg(Flag(cancelled), Flag(owner.Enabled()));
 }
 
 // ---- pictures ----

@@ -6,6 +6,7 @@
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
@@ -25,6 +26,7 @@ void RegisterControlClasses() {
         RegisterKQLabel();
         RegisterKQSkinImage();
         RegisterKQImage();
+        RegisterKQProgressBars();
         return true;
     }();
     (void)registered;
