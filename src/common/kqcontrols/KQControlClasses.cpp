@@ -5,6 +5,7 @@
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -25,6 +26,7 @@ void RegisterControlClasses() {
         RegisterKQLabel();
         RegisterKQSkinImage();
         RegisterKQImage();
+        RegisterKQMemo();
         return true;
     }();
     (void)registered;
