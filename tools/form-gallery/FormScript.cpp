@@ -32,7 +32,7 @@ constexpr std::array<TFormGrammar, 16> kFormGrammar{{
     {"browse", TFormVerb::Browse, "T"},
     {"follow", TFormVerb::Follow, "I"},
     {"process", TFormVerb::Unavailable, "X"},
-    {"errors", TFormVerb::Unavailable, "X"},
+    {"errors", TFormVerb::Errors, "I"},
 }};
 
 const QStringList kAnswers{"Enter", "Esc", "Close", "A", "B", "C"};

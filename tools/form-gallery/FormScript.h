@@ -20,7 +20,9 @@
 //   drop FILE...                   the files dropped from outside on a panel accepting files
 //   browse URL                     the web page control (on its own form) shows the address
 //   follow N                       a click on the shown page's Nth link (from 0)
-//   process, errors                known, not available in this build
+//   errors N                       the error list of N made-up file names, answered with its
+//                                  Close button after 300 ms
+//   process                        known, not available in this build
 //
 // ANSWER: Enter, Esc (keys to the focused control), Close (the window's close), A, B, C (a
 // click on the first, second or third button).
@@ -46,6 +48,7 @@ enum class TFormVerb {
     Drop,
     Browse,
     Follow,
+    Errors,
     Unavailable,
 };
 

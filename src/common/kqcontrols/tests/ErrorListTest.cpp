@@ -57,6 +57,7 @@ TEST_F(ErrorListTest, TheBuiltInLayoutShowsCloseAndAReadOnlyMemo) {
     EXPECT_EQ(dialog->btnOk->Left(), 411);
     EXPECT_EQ(dialog->btnOk->Top(), 289);
     EXPECT_FALSE(dialog->btnCancel->Visible());
+    EXPECT_EQ(dialog->lblURL->Caption(), QStringLiteral("Tutorial & FAQ"));
     EXPECT_EQ(dialog->lblErrorInfo->Caption(), QStringLiteral("These files failed:"));
     EXPECT_TRUE(dialog->meoErrorInfo->ReadOnly());
     EXPECT_EQ(dialog->meoErrorInfo->ScrollBars(), ssVertical);
