@@ -33,7 +33,7 @@ constexpr std::array<TFormGrammar, 16> kFormGrammar{{
     {"browse", TFormVerb::Browse, "T"},
     {"follow", TFormVerb::Follow, "I"},
     {"process", TFormVerb::Process, "IIX"},
-    {"errors", TFormVerb::Unavailable, "X"},
+    {"errors", TFormVerb::Errors, "I"},
 }};
 
 const QStringList kProcessEndings{"cancel", "throw"};

@@ -23,7 +23,8 @@
 //   process MAX POS... [cancel|throw]   the progress window over an owner form, its bar's
 //                                  maximum MAX moved to each POS, then closed by its Cancel
 //                                  button, or left by an exception through its guard
-//   errors                         known, not available in this build
+//   errors N                       the error list of N made-up file names, answered with its
+//                                  Close button after 300 ms
 //
 // ANSWER: Enter, Esc (keys to the focused control), Close (the window's close), A, B, C (a
 // click on the first, second or third button).
@@ -50,7 +51,7 @@ enum class TFormVerb {
     Browse,
     Follow,
     Process,
-    Unavailable,
+    Errors,
 };
 
 struct TFormCommand {

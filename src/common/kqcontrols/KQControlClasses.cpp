@@ -5,6 +5,7 @@
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
@@ -27,6 +28,7 @@ void RegisterControlClasses() {
         RegisterKQSkinImage();
         RegisterKQImage();
         RegisterKQProgressBars();
+        RegisterKQMemo();
         return true;
     }();
     (void)registered;
