@@ -32,7 +32,7 @@ struct TSceneCell {
     QString state;      // "normal", "hot", "pressed", "focused", "disabled", "default", "up",
                         // "down" ... as the class's scenes name them
     QSize size;         // the control's width and height
-    std::vector<TSceneSetting> settings;  // set on the control in this order before the input
+    std::vector<TSceneSetting> settings;      // set on the control in this order before the input
     QRgb parentColour = qRgb(255, 255, 255);  // the colour of the form the control sits on
 
     // "CLASS-SCENE-STATE-WxH.png".
