@@ -8,11 +8,11 @@ namespace kqscenes {
 
 namespace {
 
-// The states a scene is shown in, with what every one of its cells sets.
+// The sizes and states a scene is shown in, with what every one of its cells sets.
 struct TScene {
     const char* className;
     const char* scene;
-    QSize size;
+    std::vector<QSize> sizes;
     std::vector<TSceneSetting> settings;
     std::initializer_list<const char*> states;
     QRgb parentColour = qRgb(255, 255, 255);
@@ -29,96 +29,104 @@ std::vector<TSceneCell> BuildCells() {
                                                            "focused", "disabled", "default"};
     const std::initializer_list<const char*> markStates = {"normal", "hot", "pressed", "disabled"};
     const std::vector<TScene> scenes = {
-        {"TKQButton", "plain", {75, 25}, {setting("Caption", "OK")}, pushStates},
-        {"TKQButton", "glyph", {45, 34}, {setting("GlyphSkinName", "ComboBox(2)")}, pushStates},
+        {"TKQButton", "plain", {{75, 25}, {32, 25}}, {setting("Caption", "OK")}, pushStates},
+        {"TKQButton",
+         "glyph",
+         {{45, 34}, {24, 21}},
+         {setting("GlyphSkinName", "ComboBox(2)")},
+         pushStates},
         {"TKQCheckBox",
          "checked",
-         {80, 17},
+         {{80, 17}, {60, 26}},
          {setting("AutoSize", "False"), setting("Caption", "Box"), setting("Checked", "True")},
          markStates},
         {"TKQCheckBox",
          "unchecked",
-         {80, 17},
+         {{80, 17}, {60, 26}},
          {setting("AutoSize", "False"), setting("Caption", "Box")},
          markStates},
         {"TKQRadioButton",
          "checked",
-         {80, 17},
+         {{80, 17}, {60, 26}},
          {setting("AutoSize", "False"), setting("Caption", "Radio"), setting("Checked", "True")},
          markStates},
         {"TKQRadioButton",
          "unchecked",
-         {80, 17},
+         {{80, 17}, {60, 26}},
          {setting("AutoSize", "False"), setting("Caption", "Radio")},
          markStates},
         {"TKQSkinButton",
          "face",
-         {96, 30},
+         {{96, 30}},
          {setting("SkinName", "BtnNextSign"), setting("Caption", "Next")},
          {"up", "hot", "down", "disabled"}},
         {"TKQSkinButton",
          "exclusive",
-         {96, 30},
+         {{96, 30}},
          {setting("SkinName", "BtnNextSign"), setting("Caption", "Next"),
           setting("Exclusive", "True"), setting("GroupIndex", "1")},
          {"down"}},
         {"TKQSkinButton",
          "stretched",
-         {131, 41},
+         {{131, 41}},
          {setting("SkinName", "BtnNextSign"), setting("Caption", "Next")},
          {"up", "hot", "down"}},
         {"TKQSkinButton",
          "centred",
-         {101, 35},
+         {{101, 35}, {90, 27}},
          {setting("SkinName", "BtnOpenMedia")},
          {"up", "hot", "down", "disabled"}},
         {"TAssociateSkinButton",
          "skinned",
-         {16, 16},
+         {{16, 16}, {18, 18}, {27, 22}},
          {setting("SkinName", "ComboBox(1)")},
          {"normal", "hot", "pressed", "disabled"}},
-        {"TKQPanel", "opaque", {60, 40}, {setting("SkinName", "Panel")}, {"normal"}},
+        {"TKQPanel", "opaque", {{60, 40}, {21, 17}}, {setting("SkinName", "Panel")}, {"normal"}},
         {"TKQPanel",
          "alpha",
-         {60, 40},
+         {{60, 40}},
          {setting("SkinName", "BtnTheme"), setting("Transparent", "True")},
          {"normal"},
          kColouredParent},
-        {"TKQGroupBox", "bare", {80, 60}, {}, {"normal", "hot", "disabled"}},
-        {"TKQSkinImage", "stretch", {120, 40}, {setting("SkinName", "imgTitle")}, {"normal"}},
+        {"TKQGroupBox", "bare", {{80, 60}, {37, 33}}, {}, {"normal", "hot", "disabled"}},
+        {"TKQSkinImage",
+         "stretch",
+         {{120, 40}, {60, 15}},
+         {setting("SkinName", "imgTitle")},
+         {"normal"}},
         {"TKQSkinImage",
          "none",
-         {120, 40},
+         {{120, 40}},
          {setting("SkinName", "imgTitle"), setting("Stretch", "False"), setting("Center", "False")},
          {"normal"}},
         {"TKQSkinImage",
          "centre",
-         {101, 35},
+         {{101, 35}},
          {setting("SkinName", "BtnOpenMedia")},
          {"normal"},
          kColouredParent},
         {"TKQLabel",
          "plain",
-         {90, 20},
+         {{90, 20}},
          {setting("AutoSize", "False"), setting("Transparent", "True"),
           setting("Caption", "Label text")},
          {"normal", "disabled"}},
         {"TKQLabel",
          "link",
-         {90, 20},
+         {{90, 20}},
          {setting("AutoSize", "False"), setting("Transparent", "True"),
           setting("Caption", "Web page"), setting("IsHyperLink", "True")},
          {"idle", "hot"}},
         {"TKQLabel",
          "ellipsis",
-         {60, 20},
+         {{60, 20}},
          {setting("AutoSize", "False"), setting("Transparent", "True"),
           setting("Caption", "A caption far too long"),
           setting("EllipsisPosition", "epEndEllipsis")},
          {"normal"}},
         {"TKQLabel",
          "shadow",
-         {90, 20},
+         {{90, 20}},
          {setting("AutoSize", "False"), setting("Transparent", "True"),
           setting("Caption", "Shadowed"), setting("ShadowFontColor", "clSilver")},
          {"normal"},
@@ -126,15 +134,17 @@ std::vector<TSceneCell> BuildCells() {
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {
-        for (const char* state : scene.states) {
-            TSceneCell cell;
-            cell.className = QString::fromLatin1(scene.className);
-            cell.scene = QString::fromLatin1(scene.scene);
-            cell.state = QString::fromLatin1(state);
-            cell.size = scene.size;
-            cell.settings = scene.settings;
-            cell.parentColour = scene.parentColour;
-            cells.push_back(cell);
+        for (const QSize& size : scene.sizes) {
+            for (const char* state : scene.states) {
+                TSceneCell cell;
+                cell.className = QString::fromLatin1(scene.className);
+                cell.scene = QString::fromLatin1(scene.scene);
+                cell.state = QString::fromLatin1(state);
+                cell.size = size;
+                cell.settings = scene.settings;
+                cell.parentColour = scene.parentColour;
+                cells.push_back(cell);
+            }
         }
     }
     return cells;

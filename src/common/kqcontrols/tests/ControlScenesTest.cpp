@@ -130,8 +130,6 @@ TEST_F(ControlScenesTest, EverySceneMatchesItsOracleOutsideItsText) {
         const TSceneShot shot = kqscenes::ShootScene(*form, cell);
         ASSERT_TRUE(shot.Ok()) << shot.error.toStdString();
         ASSERT_EQ(shot.picture.size(), oracle.size());
-        if (qEnvironmentVariableIsSet("SCENES_DUMP"))
-            shot.picture.save(qEnvironmentVariable("SCENES_DUMP") + u'/' + cell.FileName());
         const QRgb textColour = TextColourOf(cell);
         const TComparison comparison = Compare(shot, oracle, textColour);
         EXPECT_EQ(comparison.outside, 0);
