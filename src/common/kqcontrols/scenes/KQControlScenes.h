@@ -62,7 +62,8 @@ struct TSceneShot {
 // form must be shown; its colour is set to the cell's parent colour, and the control (with any
 // helper controls) is destroyed before returning. The skin the controls use is the engine's
 // current one (the caller loads it). Fades run on a stepped clock of the driver's own, which it
-// installs for the duration of the call.
+// installs for the duration of the call; the skin's tick source is the system clock afterwards.
+// Cells whose settings fail or whose state the driver does not know come back with an error.
 TSceneShot ShootScene(TForm& form, const TSceneCell& cell);
 
 }  // namespace kqscenes
