@@ -2,7 +2,13 @@
 
 #include "Oracle.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QRegularExpression>
+
+#include <string>
+
+#include "glyphos/FontAliases.h"
 
 namespace skingen {
 
@@ -137,6 +143,42 @@ bool Panel(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell,
     return true;
 }
 
+// The group box with a caption: the caption (in the control's font, which the default skin's
+// group frame leaves as a new control's 8-point "MS Sans Serif", measured as the text engine
+// does: the stand-in face at 11 pixels, ascent plus descent high) sits 8 pixels from the left
+// on the top edge; the frame of the flags' state starts at half its height and leaves out the
+// caption widened by 2 pixels on both sides. The scenes' group box is transparent: the parent
+// shows above the frame and around the caption (an opaque one shows its own colour there).
+bool CaptionedGroupBox(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef part =
+        PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("GroupBox")));
+    if (!part || part.Spec().font || !part.Spec().extras.empty() ||
+        cell.Setting(QStringLiteral("Transparent")) != u"True") {
+        return false;
+    }
+    const std::string face = "MS Sans Serif";
+    const std::string_view standIn = FaceForAlias(face);
+    QFont font(QString::fromUtf8(standIn.empty() ? face.data() : standIn.data(),
+                                 qsizetype(standIn.empty() ? face.size() : standIn.size())));
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const QString caption = cell.Setting(QStringLiteral("Caption"));
+    const int width = metrics.horizontalAdvance(caption);
+    const int height = metrics.ascent() + metrics.descent();
+    QImage framed = canvas.copy();
+    const QRect frame(QPoint(0, height / 2), QPoint(cell.size.width() - 1, cell.size.height() - 1));
+    DrawPartInto(layout, framed, frame, *part.item, part.index, FlagsOf(cell, false));
+    const QRect cut(QPoint(8 - 2, 0), QPoint(8 + width + 2 - 1, height - 1));
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = 0; x <= frame.right(); ++x)
+            if (!cut.contains(x, y)) canvas.setPixel(x, y, framed.pixel(x, y));
+    return true;
+}
+
 // The skin image: state 0 over the whole control when it stretches (the part's fill, unless
 // Stretch is turned off afterwards), else at its natural size, centred for a centred part or
 // while Center is on (the default), else at the top left.
@@ -177,6 +219,8 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = AssociateButton(layout, canvas, cell);
     else if (name == u"TKQPanel")
         drawn = Panel(layout, canvas, cell, QStringLiteral("Panel"), false);
+    else if (name == u"TKQGroupBox" && !cell.Setting(QStringLiteral("Caption")).isEmpty())
+        drawn = CaptionedGroupBox(layout, canvas, cell);
     else if (name == u"TKQGroupBox")
         drawn = Panel(layout, canvas, cell, QStringLiteral("GroupBox"), true);
     else if (name == u"TKQSkinImage")

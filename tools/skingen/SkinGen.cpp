@@ -15,6 +15,8 @@
 #include "Scenes.h"
 #include "SkinWriter.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 
 namespace {
@@ -63,8 +65,13 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("oracles"))
         return skingen::WriteOracles(layout, folder, error) ? 0 : Fail(error);
-    if (command == QLatin1String("scenes"))
+    if (command == QLatin1String("scenes")) {
+        // Captions are measured in the fonts the controls use: the font database needs the
+        // application, which needs no display on the offscreen platform.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
         return skingen::WriteSceneOracles(layout, folder, error) ? 0 : Fail(error);
+    }
     std::fprintf(stderr, "usage: skingen skin|oracles|scenes|resources <folder> | skingen docs\n");
     return 2;
 }

@@ -114,6 +114,7 @@ void TKQCustomGroupBox::Paint() {
     if (!Enabled()) canvas->Font().SetColor(clBtnShadow);
     const TSize extent = Caption().isEmpty() ? TSize{0, 0} : canvas->TextExtent(Caption());
     const TRect caption{8, 0, 8 + extent.cx, extent.cy};
+    m_lastCaptionRect = Caption().isEmpty() ? TRect{} : caption;
     const TRect client{0, 0, Width(), Height()};
     TRect frame{client.left, client.top + extent.cy / 2, client.right, client.bottom};
     TSkinItemState* state =

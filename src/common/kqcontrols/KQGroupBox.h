@@ -26,6 +26,8 @@ public:
     void SetTransparent(bool value) { SetParentBackground(value); }
     bool Hot() const { return m_hot; }
     const TControlSkinPart& SkinPart() const { return m_part; }
+    // Where the last paint drew the caption; empty without a caption.
+    TRect LastCaptionRect() const { return m_lastCaptionRect; }
 
     void ApplySkin();
 
@@ -43,6 +45,7 @@ private:
 
     TControlSkinPart m_part;
     bool m_hot = false;
+    TRect m_lastCaptionRect{};
 };
 
 class TKQGroupBox : public TKQCustomGroupBox {

@@ -12,6 +12,7 @@
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQCheckBox.h"
 #include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -95,13 +96,14 @@ QRect ToQRect(const TRect& rect) {
 }
 
 // The rectangles the control's last paint put text into, widened by the shadow's pixel where
-// the control reports the text alone.
+// the control reports the text alone (the group box's caption has no shadow).
 std::vector<QRect> TextRectsOf(TControl& control) {
     std::vector<QRect> rects;
-    const auto addShadowed = [&rects](const TRect& rect) {
+    const auto addText = [&rects](const TRect& rect, int shadow = 0) {
         if (rect.right > rect.left && rect.bottom > rect.top)
-            rects.push_back(ToQRect(rect).adjusted(0, 0, 1, 1));
+            rects.push_back(ToQRect(rect).adjusted(0, 0, shadow, shadow));
     };
+    const auto addShadowed = [&addText](const TRect& rect) { addText(rect, 1); };
     if (auto* button = dynamic_cast<TKQCustomButton*>(&control))
         addShadowed(button->LastCaptionRect());
     else if (auto* check = dynamic_cast<TKQCheckControl*>(&control))
@@ -110,6 +112,8 @@ std::vector<QRect> TextRectsOf(TControl& control) {
         addShadowed(skinButton->LastCaptionRect());
     else if (auto* associate = dynamic_cast<TAssociateSkinButton*>(&control))
         addShadowed(associate->LastCaptionRect());
+    else if (auto* group = dynamic_cast<TKQCustomGroupBox*>(&control))
+        addText(group->LastCaptionRect());
     else if (auto* label = dynamic_cast<TKQLabel*>(&control))
         for (const TRect& rect : label->LastTextRects()) rects.push_back(ToQRect(rect));
     return rects;
