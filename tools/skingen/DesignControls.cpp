@@ -265,6 +265,17 @@ std::vector<ItemSpec> ControlsItems() {
         items.push_back(
             Item(QStringLiteral("GroupBox"), QStringLiteral("TKQGroupBox (default)"), {frame}));
     }
+    {
+        // A small boxed cell repeated from the top left corner, the last ones cut off: sides
+        // that divide no usual size, so that cut tiles show.
+        const FrameLook look{{kWindow}, {kAccentSoft}, 0, 1};
+        PartSpec tile = FramePart(0, QStringLiteral("Tile"), QSize(7, 5), 1, look, Mode::None);
+        tile.fill = Fill::Tile;
+        tile.margins = Margins{};
+        tile.readers = QStringLiteral("a tiled backdrop, state 0 repeated over the whole control");
+        items.push_back(Item(QStringLiteral("TileBack"),
+                             QStringLiteral("TKQSkinImage (SkinName \"TileBack\")"), {tile}));
+    }
     return items;
 }
 

@@ -179,15 +179,27 @@ bool CaptionedGroupBox(const SkinLayout& layout, QImage& canvas, const TSceneCel
     return true;
 }
 
-// The skin image: state 0 over the whole control when it stretches (the part's fill, unless
-// Stretch is turned off afterwards), else at its natural size, centred for a centred part or
-// while Center is on (the default), else at the top left.
+// The skin image: state 0 repeated over the whole control for a tiled part; over the whole
+// control when it stretches (the part's fill, unless Stretch is turned off afterwards), else at its
+// natural size, centred for a centred part or while Center is on (the default), else at the top
+// left.
 bool SkinImage(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
     const TPartRef part = PartNamed(layout, cell.Setting(QStringLiteral("SkinName")));
     if (!part) return false;
     RenderOptions first;
     first.state = 0;
     const Fill fill = part.Spec().fill;
+    if (fill == Fill::Tile) {
+        // Whole pictures side by side from the top left corner, cut off at the edges.
+        const QSize natural = part.Spec().size;
+        QImage tile(natural, QImage::Format_ARGB32);
+        tile.fill(QColor::fromRgb(cell.parentColour));
+        DrawPartInto(layout, tile, QRect(QPoint(0, 0), natural), *part.item, part.index, first);
+        for (int y = 0; y < cell.size.height(); ++y)
+            for (int x = 0; x < cell.size.width(); ++x)
+                canvas.setPixel(x, y, tile.pixel(x % natural.width(), y % natural.height()));
+        return true;
+    }
     if (fill != Fill::Stretch && fill != Fill::Centre) return false;
     const bool stretch =
         fill == Fill::Stretch && cell.Setting(QStringLiteral("Stretch")) != u"False";
