@@ -342,6 +342,8 @@ void TBaseForm::Shown() {
     if (!m_showAnimate || AlphaBlend() || CurrentState() == wsMaximized || !CompositorRunning())
         return;
     m_activeCaption = true;
+    // Transparent before the window is mapped (the animation's first step comes with its timer).
+    setWindowOpacity(0.0);
     auto* fade = new QVariantAnimation(this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
