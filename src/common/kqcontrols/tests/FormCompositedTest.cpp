@@ -2,7 +2,13 @@
 // on; its path comes in XCOMPMGR): the wait window keeps its per-pixel alpha in a window of 32
 // bits with no shape, and the hint window and the base form fade in (their opacity grows to
 // whole) where they slide or appear at once without one.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QProcess>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,6 +17,7 @@
 #include "kqcontrols/KQHintWindow.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/KQWindowSystem.h"
+#include "vcl/Graphics.h"
 
 namespace formxvfb {
 namespace {
@@ -45,16 +52,82 @@ protected:
 
 std::unique_ptr<QProcess> CompositedTest::s_compositor;
 
-TEST_F(CompositedTest, TheWaitWindowKeepsItsAlphaInAnUnshapedWindowOf32Bits) {
+// The wait window's frames as it draws them (on transparent black): a pixel transparent in every
+// frame and one opaque in every frame, in window coordinates.
+struct TFramePixels {
+    std::optional<QPoint> transparent;
+    std::optional<QPoint> opaque;
+};
+
+TFramePixels FramePixels(TWaitForm& form) {
+    const int width = form.Images()->Width();
+    const int height = form.Images()->Height();
+    std::vector<int> alphaMin(std::size_t(width * height), 255);
+    std::vector<int> alphaMax(std::size_t(width * height), 0);
+    for (int index = 0; index < form.Images()->Count(); ++index) {
+        TBitmap frame;
+        frame.SetPixelFormat(pf32bit);
+        frame.SetSize(width, height);
+        for (int y = 0; y < height; ++y) std::memset(frame.ScanLine(y), 0, std::size_t(width) * 4);
+        form.Images()->Draw(frame.Canvas(), 0, 0, index);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(frame.ScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = std::size_t(y * width + x);
+                alphaMin[at] = std::min(alphaMin[at], int(row[x * 4 + 3]));
+                alphaMax[at] = std::max(alphaMax[at], int(row[x * 4 + 3]));
+            }
+        }
+    }
+    TFramePixels pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(y * width + x);
+            if (alphaMax[at] == 0 && !pixels.transparent) pixels.transparent = QPoint(x, y);
+            if (alphaMin[at] == 255 && !pixels.opaque) pixels.opaque = QPoint(x, y);
+        }
+    }
+    return pixels;
+}
+
+// What the screen shows at a point (the compositor's picture).
+QRgb ScreenPixel(QPoint screen) {
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, screen.x(), screen.y(), 1, 1).toImage();
+    return shot.isNull() ? 0 : shot.pixel(0, 0) | 0xFF000000u;
+}
+
+// The wait window is an unshaped window of 32 bits; over a magenta window, the screen shows
+// magenta through its transparent pixels and the frame where it is opaque.
+TEST_F(CompositedTest, TheWaitWindowShowsWhatLiesBehindItsTransparentPixels) {
     TWaitForm form(nullptr);
     ASSERT_GT(form.Width(), 0);
+    const TFramePixels pixels = FramePixels(form);
+    ASSERT_TRUE(pixels.transparent && pixels.opaque) << "the skin's animation has no such pixels";
+    form.SetPosition(poDesigned);
     form.SetBounds(200, 200, form.Width(), form.Height());
+
+    QWidget backdrop;
+    backdrop.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    backdrop.setPalette(palette);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(AsQRect(form.BoundsRect()).adjusted(-20, -20, 20, 20));
+    backdrop.show();
+    ASSERT_TRUE(WaitPlaced(backdrop));
     form.Show();
     ASSERT_TRUE(WaitPlaced(form));
     EXPECT_TRUE(form.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(ServerDepth(form), 32);
-    EXPECT_TRUE(form.mask().isEmpty());
     EXPECT_EQ(ServerShape(form), QRegion(QRect(QPoint(0, 0), form.size())));
+    const QRgb magenta = qRgb(255, 0, 255);
+    const QPoint behind = form.mapToGlobal(*pixels.transparent);
+    const QPoint over = form.mapToGlobal(*pixels.opaque);
+    EXPECT_TRUE(
+        Until([&] { return ScreenPixel(behind) == magenta && ScreenPixel(over) != magenta; }));
+    EXPECT_EQ(ScreenPixel(behind), magenta);
+    EXPECT_NE(ScreenPixel(over), magenta);
 }
 
 // The opacity of `window` as the server holds it, in [0, 1] (1 without the property), each time
