@@ -131,24 +131,44 @@ TEST_F(BareXvfbTest, DraggingEachEdgeAndCornerSizesTheWindowOnTheServer) {
     }
 }
 
-// The Size command sizes from the bottom-right corner by the mouse alone; a click ends it.
-TEST_F(BareXvfbTest, TheSizeCommandFollowsThePointerUntilAClick) {
-    auto form = ShownFrameForm();
-    ASSERT_TRUE(WaitPlaced(*form));
-    const QPoint inside = form->mapToGlobal(QPoint(150, 100));
-    MovePointer(inside);
-    ASSERT_TRUE(Until([&] { return QCursor::pos() == inside; }));
-    form->Perform(WM_SYSCOMMAND, SC_SIZE, 0);
-    MovePointer(inside + QPoint(15, 10));
-    MovePointer(inside + QPoint(30, 20));
-    const QRect sized(100, 100, 338, 252);
-    EXPECT_TRUE(Until([&] { return ServerGeometry(*form) == sized; }));
-    PressLeft();
-    ReleaseLeft();
-    EXPECT_TRUE(Until([] { return !QWidget::mouseGrabber(); }));
-    EXPECT_EQ(ServerGeometry(*form), sized);
-    EXPECT_EQ(form->ClientWidth(), 330);
-    EXPECT_EQ(form->ClientHeight(), 220);
+// Where the mouse last moved over a control, in its client coordinates.
+struct TMouseTracker {
+    QPoint last{-1, -1};
+    void Moved(TObject*, TShiftState, int x, int y) { last = QPoint(x, y); }
+};
+
+// The Move and Size commands (the system menu's, the keyboard's) move the window, or size it from
+// the bottom-right corner, by the mouse alone; a click ends them.
+TEST_F(BareXvfbTest, TheMoveAndSizeCommandsFollowThePointerUntilAClick) {
+    const struct {
+        const char* what;
+        WPARAM command;
+        QRect expected;
+        QSize client;
+    } cases[] = {
+        {"move", SC_MOVE, QRect(130, 120, 308, 232), QSize(300, 200)},
+        {"size", SC_SIZE, QRect(100, 100, 338, 252), QSize(330, 220)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = ShownFrameForm();
+        ASSERT_TRUE(WaitPlaced(*form));
+        // The command starts where the program last saw the pointer.
+        TMouseTracker tracker;
+        form->OnMouseMove = TMouseMoveEvent(&tracker, &TMouseTracker::Moved);
+        const QPoint inside = form->mapToGlobal(QPoint(150, 100));
+        MovePointer(inside);
+        ASSERT_TRUE(Until([&] { return form->ClientToScreen(tracker.last) == inside; }));
+        form->Perform(WM_SYSCOMMAND, c.command, 0);
+        MovePointer(inside + QPoint(15, 10));
+        MovePointer(inside + QPoint(30, 20));
+        EXPECT_TRUE(Until([&] { return ServerGeometry(*form) == c.expected; }));
+        PressLeft();
+        ReleaseLeft();
+        EXPECT_TRUE(Until([] { return !QWidget::mouseGrabber(); }));
+        EXPECT_EQ(ServerGeometry(*form), c.expected);
+        EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), c.client);
+    }
 }
 
 // Without a window manager the maximized form covers the work area with the borders of the
