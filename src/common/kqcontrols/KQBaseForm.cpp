@@ -723,6 +723,12 @@ bool TBaseForm::event(QEvent* event) {
             return handled;
         }
         case QEvent::WindowStateChange:
+            // Where nobody iconifies windows a minimized form would stay on screen without its
+            // frame and deaf to its buttons: it stays as it was (the change back runs the rules).
+            if (isMinimized() && !WindowsMinimize()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                break;
+            }
             UpdateFrameState();
             Resizing(CurrentState());
             break;
@@ -1019,7 +1025,7 @@ void TBaseForm::ApplyMaximizedBounds() {
 
 void TBaseForm::DoMinimize() {
     setWindowState(windowState() | Qt::WindowMinimized);
-    Resizing(wsMinimized);
+    if (isMinimized()) Resizing(wsMinimized);
 }
 
 void TBaseForm::DoRestore() {

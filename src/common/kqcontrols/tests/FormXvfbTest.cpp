@@ -200,6 +200,33 @@ TEST_F(BareXvfbTest, TheMaximizeButtonCoversTheWorkAreaAndRestoreBringsTheBounds
     EXPECT_TRUE(form->MaxButton()->Visible());
 }
 
+// Nobody iconifies windows without a window manager: the minimize button and the application's
+// Minimize leave the form on screen as it was, its frame drawn and its buttons working.
+TEST_F(BareXvfbTest, MinimizingLeavesTheFormAsItWasWithoutAWindowManager) {
+    auto form = ShownSkinForm(400, 300);
+    ASSERT_TRUE(form->DrawsFrame());
+    ASSERT_TRUE(WaitPlaced(*form));
+    const QRect normal = AsQRect(form->BoundsRect());
+    ASSERT_TRUE(form->MinButton()->Visible());
+    Click(form->mapToGlobal(AsQRect(form->MinButton()->Bounds()).center()));
+    Application->Minimize();
+    // The maximize button answers once the clicks were handled.
+    Click(form->mapToGlobal(AsQRect(form->MaxButton()->Bounds()).center()));
+    ASSERT_TRUE(Until([&] { return form->WindowState() == wsMaximized; }));
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_TRUE(form->RestoreButton()->Visible());
+    EXPECT_FALSE(form->MaxButton()->Visible());
+    Click(form->mapToGlobal(AsQRect(form->RestoreButton()->Bounds()).center()));
+    ASSERT_TRUE(Until([&] { return form->WindowState() == wsNormal; }));
+    Application->Minimize();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->DrawsFrame());
+    EXPECT_TRUE(form->MaxButton()->Visible());
+    EXPECT_FALSE(form->RestoreButton()->Visible());
+    EXPECT_TRUE(Until([&] { return ServerGeometry(*form) == normal; }));
+}
+
 // The server's bounding shape of the window: everything of the window rectangle in `shape`.
 QRegion Within(QWidget& window, const QRegion& shape) {
     return shape & QRect(QPoint(0, 0), window.size());
