@@ -47,7 +47,7 @@ int ServerDepth(QWidget& window);
 QRegion ServerShape(QWidget& window);
 std::optional<quint32> ServerOpacity(QWidget& window);
 
-// Fills `r` (TRect-like) as a QRect.
+// A rectangle of left, top, right and bottom (TRect, RECT) as a QRect.
 template <class TRectLike>
 QRect AsQRect(const TRectLike& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);

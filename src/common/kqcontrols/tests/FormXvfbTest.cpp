@@ -1,12 +1,12 @@
 // The self-drawn form frame on a bare X server (no window manager, no compositor), driven by the
-// server's own pointer: the form moves and sizes itself with the mouse, maximizes over the work
-// area and restores, gives the server its SHAPE region, the wait window is shaped to its opaque
-// pixels, and the hint window shows at the cursor and slides in by a growing shape.
+// server's own pointer: the form moves and sizes itself with the mouse (caption, borders, the
+// Move and Size commands), maximizes over the work area and restores, stays as it was when asked
+// to minimize, gives the server its SHAPE region; the wait window is shaped to its opaque pixels,
+// and the hint window shows at the cursor and slides in by a growing shape.
 #include <QCursor>
 #include <QScreen>
 #include <QWindow>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "FormXvfbFixture.h"
@@ -68,11 +68,7 @@ std::unique_ptr<TSkinForm> ShownSkinForm(int width, int height) {
 QRect WindowRect(TWinControl& control) {
     RECT r{};
     GetWindowRect(control.Handle(), &r);
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-QRect WorkArea(QWidget& window) {
-    return window.screen()->availableGeometry();
+    return AsQRect(r);
 }
 
 TEST_F(BareXvfbTest, ACaptionDragMovesTheWindowOnTheServer) {
@@ -181,7 +177,7 @@ TEST_F(BareXvfbTest, TheMaximizeButtonCoversTheWorkAreaAndRestoreBringsTheBounds
     ASSERT_TRUE(form->MaxButton()->Visible());
     Click(form->mapToGlobal(AsQRect(form->MaxButton()->Bounds()).center()));
     ASSERT_TRUE(Until([&] { return form->WindowState() == wsMaximized; }));
-    const QRect work = WorkArea(*form);
+    const QRect work = form->screen()->availableGeometry();
     const TNCMetrics& sys = form->SystemMetrics();
     const QRect maximized = work.adjusted(-sys.Left(), -sys.Top(), sys.Right(), sys.Bottom());
     EXPECT_TRUE(Until([&] { return ServerGeometry(*form) == maximized; }));
