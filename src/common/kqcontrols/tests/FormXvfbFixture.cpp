@@ -156,11 +156,10 @@ QRegion ServerShape(QWidget& window) {
     parts[2].iov_len = sizeof(request);
     xcb_protocol_request_t info{1, &g_shape, kShapeGetRectangles, 0};
     const unsigned sequence = xcb_send_request(Connection(), 0, parts.data() + 2, &info);
-    TReply<xcb_generic_error_t> error;
-    xcb_generic_error_t* rawError = nullptr;
-    TReply<TShapeGetRectanglesReply> reply(static_cast<TShapeGetRectanglesReply*>(
-        xcb_wait_for_reply(Connection(), sequence, &rawError)));
-    error.reset(rawError);
+    xcb_generic_error_t* error = nullptr;
+    TReply<TShapeGetRectanglesReply> reply(
+        static_cast<TShapeGetRectanglesReply*>(xcb_wait_for_reply(Connection(), sequence, &error)));
+    std::free(error);
     if (!reply) return {};
     const auto* rectangles = reinterpret_cast<const xcb_rectangle_t*>(reply.get() + 1);
     QRegion region;
