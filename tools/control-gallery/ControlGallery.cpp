@@ -1,0 +1,128 @@
+// control-gallery: the skinned controls on show, in the program folder (its skin).
+//
+//   control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]
+//       runs a script (ControlScript.h) against controls of any class of the skinned toolkit,
+//       writes its log (ControlRunner.h; "-" for standard output) and a picture of the form's
+//       client area
+//
+// --skin DIR uses that skin folder, none no skin at all (the classic looks); without it the skin
+// of the program folder (Skin/Default). A bad script line or a refused command ends the run
+// with the message naming the line and exit code 1 (the log then holds what happened before
+// it); bad arguments give exit code 2.
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <stdexcept>
+
+#include "ControlRunner.h"
+#include "GalleryFiles.h"
+#include "SkinToolSupport.h"
+#include "kqcontrols/ImagingUnits.h"
+#include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQSkinUnits.h"
+#include "vcl/Application.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+
+struct TOptions {
+    QString Script;
+    QString Log;
+    QString Shot;
+    QString Skin;
+};
+
+bool ParseOptions(const QStringList& arguments, TOptions& options) {
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size()) return false;
+        const QString& option = arguments[i];
+        const QString& value = arguments[i + 1];
+        if (option == u"--script") {
+            options.Script = value;
+        } else if (option == u"--log") {
+            options.Log = value;
+        } else if (option == u"--shot") {
+            options.Shot = value;
+        } else if (option == u"--skin") {
+            options.Skin = value;
+        } else {
+            return false;
+        }
+    }
+    return !options.Script.isEmpty() && !options.Log.isEmpty();
+}
+
+void Fail(const QString& message) {
+    std::fprintf(stderr, "control-gallery: %s\n", message.toUtf8().constData());
+}
+
+// The skin the controls draw with: the folder asked for, none, or the program folder's own.
+bool SelectSkin(const QString& choice) {
+    if (choice == u"none") return true;
+    const QString folder =
+        choice.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skin/Default"))
+            : choice;
+    try {
+        OpenSkinFolder(folder);
+    } catch (const std::exception& error) {
+        Fail(QString::fromStdString(error.what()));
+        return false;
+    }
+    return true;
+}
+
+int RunScript(const TOptions& options) {
+    QString script;
+    if (!ReadGalleryScript(options.Script, script)) {
+        Fail(QStringLiteral("cannot read the script %1").arg(options.Script));
+        return 1;
+    }
+    TControlRunner runner;
+    int code = 0;
+    try {
+        runner.Run(ParseControlScript(script));
+    } catch (const EScriptError& error) {
+        Fail(error.Message());
+        code = 1;
+    }
+    if (!WriteGalleryLog(options.Log, runner.Log())) {
+        Fail(QStringLiteral("cannot write the log %1").arg(options.Log));
+        return 1;
+    }
+    if (code != 0 || options.Shot.isEmpty()) return code;
+    if (!runner.Form()) {
+        Fail(QStringLiteral("the script made no form to picture"));
+        return 1;
+    }
+    if (WriteGalleryPicture(options.Shot, runner.SettledShot())) return 0;
+    Fail(QStringLiteral("cannot write the picture %1").arg(options.Shot));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TOptions options;
+    if (!ParseOptions(QApplication::arguments(), options)) {
+        Fail(QStringLiteral(
+            "usage: control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]"));
+        return kBadArguments;
+    }
+    int result = kBadArguments;
+    {
+        const TImagingUnits imaging;
+        {
+            const TSkinUnits skin;
+            Application->Initialize();
+            RegisterControlClasses();
+            if (SelectSkin(options.Skin)) {
+                result = RunScript(options);
+            }
+        }
+        DoneApplication();
+    }
+    return result;
+}
