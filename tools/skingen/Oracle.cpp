@@ -243,12 +243,10 @@ QImage SourceOf(const SkinLayout& layout, const QString& sheet) {
     return picture;
 }
 
-QImage Render(const SkinLayout& layout, const OracleCase& oracle) {
-    QImage canvas(oracle.size, QImage::Format_ARGB32);
-    canvas.fill(QColor(255, 255, 255));
-    const PartSpec& part = oracle.item->spec->parts[std::size_t(oracle.partIndex)];
-    const PartLayout& placed = oracle.item->parts[std::size_t(oracle.partIndex)];
-    const RenderOptions& o = oracle.options;
+void DrawPartInto(const SkinLayout& layout, QImage& canvas, const QRect& area,
+                  const ItemLayout& item, int partIndex, const RenderOptions& o) {
+    const PartSpec& part = item.spec->parts[std::size_t(partIndex)];
+    const PartLayout& placed = item.parts[std::size_t(partIndex)];
     QImage picture = SourceOf(layout, placed.image);
     int state = o.state;
     bool grey = false;
@@ -266,9 +264,9 @@ QImage Render(const SkinLayout& layout, const OracleCase& oracle) {
         picture = GreyCopy(picture, source, part.mode);
         source = QRect(QPoint(0, 0), source.size());
     }
-    const int width = oracle.size.width();
-    const int height = oracle.size.height();
-    QRect rect(0, 0, width, height);
+    const int width = area.width();
+    const int height = area.height();
+    QRect rect = area;
     if (o.centre || part.fill == Fill::Centre) {
         const int w = part.size.width();
         const int h = part.size.height();
@@ -280,10 +278,18 @@ QImage Render(const SkinLayout& layout, const OracleCase& oracle) {
         } else {
             rect = QRect();
         }
+        if (!rect.isNull()) rect.translate(area.topLeft());
     }
     Target target{canvas, o.clip};
     if (!rect.isNull())
         DrawNineSlice(target, rect, picture, source, part.margins, part.mode, o.pieces);
+}
+
+QImage Render(const SkinLayout& layout, const OracleCase& oracle) {
+    QImage canvas(oracle.size, QImage::Format_ARGB32);
+    canvas.fill(QColor(255, 255, 255));
+    DrawPartInto(layout, canvas, QRect(QPoint(0, 0), oracle.size), *oracle.item, oracle.partIndex,
+                 oracle.options);
     return canvas.convertToFormat(QImage::Format_RGB888);
 }
 

@@ -48,6 +48,11 @@ struct OracleCase {
 // else its colours only (24-bit).
 QImage SourceOf(const SkinLayout& layout, const QString& sheet);
 
+// Draws one part's state, chosen as `options` say, into `area` of an ARGB32 canvas by the rules
+// above; the canvas keeps its pixels elsewhere (and outside the options' clip).
+void DrawPartInto(const SkinLayout& layout, QImage& canvas, const QRect& area,
+                  const ItemLayout& item, int partIndex, const RenderOptions& options);
+
 // Renders one case on white; a 24-bit (RGB888) picture.
 QImage Render(const SkinLayout& layout, const OracleCase& oracle);
 

@@ -5,11 +5,14 @@
 //
 //   skingen skin <folder>        the skin files, their image sheets and the loose pictures
 //   skingen oracles <folder>     index.txt and the expected pictures
+//   skingen scenes <folder>      the skinned controls' scenes: index.txt and one expected
+//                                picture a scene cell (CLASS-SCENE-STATE-WxH.png)
 //   skingen resources <folder>   cursors/, rcdata/ and icons/
 //   skingen docs                 the palette and item tables of docs/skin.md, on standard output
 #include "Artwork.h"
 #include "Docs.h"
 #include "Oracle.h"
+#include "Scenes.h"
 #include "SkinWriter.h"
 
 #include <cstdio>
@@ -41,7 +44,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder> | skingen docs\n");
+        std::fprintf(stderr,
+                     "usage: skingen skin|oracles|scenes|resources <folder> | skingen docs\n");
         return 2;
     }
     const QString command = QString::fromUtf8(argv[1]);
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("oracles"))
         return skingen::WriteOracles(layout, folder, error) ? 0 : Fail(error);
-    std::fprintf(stderr, "usage: skingen skin|oracles|resources <folder> | skingen docs\n");
+    if (command == QLatin1String("scenes"))
+        return skingen::WriteSceneOracles(layout, folder, error) ? 0 : Fail(error);
+    std::fprintf(stderr, "usage: skingen skin|oracles|scenes|resources <folder> | skingen docs\n");
     return 2;
 }

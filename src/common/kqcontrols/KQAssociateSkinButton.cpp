@@ -187,6 +187,7 @@ void TAssociateSkinButton::Paint() {
             DrawFrameControl(canvas->Handle(), &client, DFC_CAPTION, flags);
         }
     }
+    m_lastCaptionRect = TRect{0, 0, 0, 0};
     if (!Caption().isEmpty()) {
         const UINT flags = TextFlags();
         TRect measured = ClientRect();
@@ -201,6 +202,7 @@ void TAssociateSkinButton::Paint() {
                          width, height, m_pressed ? m_downOffset : 0, m_margin, 0, glyphX, glyphY,
                          textX, textY);
         TRect text{textX, textY, textX + width, textY + height};
+        m_lastCaptionRect = text;
         DrawCaption(text, flags);
     }
     if (OnPaint) OnPaint(this);

@@ -58,6 +58,8 @@ public:
     bool Hot() const { return m_hot; }
     void SetHot(bool value);
     bool Pressed() const { return m_pressed; }
+    // Where the last paint put the caption (empty without caption).
+    TRect LastCaptionRect() const { return m_lastCaptionRect; }
     void SetPressed(bool value);
     bool HasSkinPart() const { return m_part.HasPart(); }
     const TControlSkinPart& SkinPart() const { return m_part; }
@@ -99,5 +101,6 @@ private:
     bool m_themedFrame = false;
     int m_frameGlyph = fgNone;
     bool m_hot = false;
+    TRect m_lastCaptionRect{0, 0, 0, 0};
     bool m_pressed = false;
 };

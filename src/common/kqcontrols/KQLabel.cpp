@@ -1,5 +1,6 @@
 #include "kqcontrols/KQLabel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kqcontrols/WideFileUtils.h"
@@ -229,7 +230,20 @@ void TKQLabel::DrawLabelText(HDC dc, TFont& font, const QString& text, TRect& re
             ++place.bottom;
         }
         rect = place;
-    } else if (!Enabled()) {
+        RestoreDC(dc, saved);
+        return;
+    }
+    // What the text may touch: its measured extent, as wide as the layout rectangle unless it
+    // is left-aligned, one pixel more right and down for a shadow.
+    RECT measured = place;
+    DrawText(dc, Chars(text), int(text.size()), &measured, flags | DT_CALCRECT);
+    if (flags & (DT_CENTER | DT_RIGHT)) {
+        measured.left = std::min(measured.left, place.left);
+        measured.right = std::max(measured.right, place.right);
+    }
+    m_lastTextRects.push_back(
+        TRect{measured.left, measured.top, measured.right + 1, measured.bottom + 1});
+    if (!Enabled()) {
         draw(clBtnShadow, 0);
     } else {
         if (m_shadowFontColor != clNone) draw(m_shadowFontColor, 1);
@@ -276,6 +290,7 @@ void TKQLabel::DoDrawText(HDC dc, TRect& rect, UINT flags) {
 }
 
 void TKQLabel::Paint() {
+    m_lastTextRects.clear();
     const HDC dc = Canvas()->Handle();
     TRect rect = ClientRect();
     if (!Transparent()) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "gdi/Gdi.h"
 #include "vcl/StdCtrls.h"
@@ -79,6 +80,9 @@ public:
 
     // The mouse state the label draws with.
     bool MouseInside() const { return m_mouseIn; }
+    // The rectangles the last paint's texts (caption, trail text) may have touched, shadow
+    // included: the measured text, as wide as its layout rectangle when centred or right-aligned.
+    const std::vector<TRect>& LastTextRects() const { return m_lastTextRects; }
     bool MouseOverTrail() const { return m_overTrail; }
     // Whether a client point lies on the trail text: the client rectangle's rightmost pixels, as
     // many as the trail text was wide when last measured.
@@ -125,6 +129,7 @@ private:
     TColor m_inactiveFontColor = TColor(0x990000);
     TColor m_shadowFontColor = clNone;
     bool m_mouseIn = false;
+    std::vector<TRect> m_lastTextRects;
     bool m_overTrail = false;
     int m_trailWidth = 0;
 };

@@ -435,6 +435,7 @@ void TKQSkinButton::Paint() {
     TRect textRect{};
     CalcLayout(pressedLook, glyphPos, textRect);
     DrawGlyph(glyphPos);
+    m_lastCaptionRect = Caption().isEmpty() ? TRect{0, 0, 0, 0} : textRect;
     if (!Caption().isEmpty()) {
         const UINT flags = TextFlags();
         if (shadow != clNone) {

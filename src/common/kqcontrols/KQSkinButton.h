@@ -113,6 +113,8 @@ public:
     void Loaded() override;
     // The glyph's size: the picture's, else the glyph part's state 0; 0 x 0 without either.
     TSize GetGlyphSize();
+    // Where the last paint put the caption (before its shadow's offset; empty without caption).
+    TRect LastCaptionRect() const { return m_lastCaptionRect; }
 
 protected:
     void Paint() override;
@@ -163,4 +165,5 @@ private:
     bool m_hot = false;
     bool m_dragging = false;
     bool m_stretchMainState = false;
+    TRect m_lastCaptionRect{0, 0, 0, 0};
 };

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -60,9 +61,14 @@ void ExpectSameFiles(const QString& built, const QString& again) {
 TEST(SkinGenTest, SecondRunWritesTheSameBytes) {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    for (const char* command : {"skin", "oracles", "resources"}) {
+    // The build writes the controls' scene pictures below the oracles.
+    const std::pair<const char*, const char*> runs[] = {{"skin", "skin"},
+                                                        {"oracles", "oracles"},
+                                                        {"scenes", "oracles/controls"},
+                                                        {"resources", "resources"}};
+    for (const auto& [command, folder] : runs) {
         QProcess process;
-        process.start(QStringLiteral(SKINGEN), {command, temp.filePath(command)});
+        process.start(QStringLiteral(SKINGEN), {command, temp.filePath(folder)});
         ASSERT_TRUE(process.waitForFinished(60000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     }

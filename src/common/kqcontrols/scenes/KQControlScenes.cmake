@@ -1,0 +1,21 @@
+# KQControlScenes: the scenes of the skinned controls (class, scene, state, size and settings)
+# and the driver that brings real controls into them and shoots them; for tests and tools, not
+# for the program. The table alone is compiled into the skin generator as well, which draws each
+# scene's expected picture. Headers are included as "kqcontrols/scenes/<Name>.h".
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_library(KQControlScenes STATIC
+  scenes/KQControlScenes.h scenes/KQSceneTable.cpp scenes/KQControlScenes.cpp)
+target_link_libraries(KQControlScenes PUBLIC KQControls Qt6::Test)
+
+# Every scene against its expected picture from the skin generator, its text by invariants.
+quellary_test(ControlScenesTest LABEL kqcontrols
+  SOURCES tests/ControlScenesTest.cpp
+  LINKS KQSkinTestSupport KQControlScenes VclTestSupport
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET ControlScenesTest)
+  add_dependencies(ControlScenesTest DefaultSkin SkinOracles)
+  target_compile_definitions(ControlScenesTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    SCENE_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles/controls")
+endif()

@@ -1,0 +1,192 @@
+// The scene table: plain data, also compiled into the skin generator, which draws each cell's
+// expected picture from it.
+#include "kqcontrols/scenes/KQControlScenes.h"
+
+#include <initializer_list>
+
+namespace kqscenes {
+
+namespace {
+
+// The sizes and states a scene is shown in, with what every one of its cells sets.
+struct TScene {
+    const char* className;
+    const char* scene;
+    std::vector<QSize> sizes;
+    std::vector<TSceneSetting> settings;
+    std::initializer_list<const char*> states;
+    QRgb parentColour = qRgb(255, 255, 255);
+};
+
+// A parent colour that shows what a transparent control lets through.
+constexpr QRgb kColouredParent = qRgb(0x3A, 0x7B, 0xC4);
+
+std::vector<TSceneCell> BuildCells() {
+    const auto setting = [](const char* name, const char* value) {
+        return TSceneSetting{QString::fromLatin1(name), QString::fromLatin1(value)};
+    };
+    const std::initializer_list<const char*> pushStates = {"normal",  "hot",      "pressed",
+                                                           "focused", "disabled", "default"};
+    const std::initializer_list<const char*> markStates = {"normal", "hot", "pressed", "disabled"};
+    const std::vector<TScene> scenes = {
+        {"TKQButton", "plain", {{75, 25}, {32, 25}}, {setting("Caption", "OK")}, pushStates},
+        {"TKQButton",
+         "glyph",
+         {{45, 34}, {24, 21}},
+         {setting("GlyphSkinName", "ComboBox(2)")},
+         pushStates},
+        {"TKQCheckBox",
+         "checked",
+         {{80, 17}, {60, 26}},
+         {setting("AutoSize", "False"), setting("Caption", "Box"), setting("Checked", "True")},
+         markStates},
+        {"TKQCheckBox",
+         "unchecked",
+         {{80, 17}, {60, 26}},
+         {setting("AutoSize", "False"), setting("Caption", "Box")},
+         markStates},
+        {"TKQRadioButton",
+         "checked",
+         {{80, 17}, {60, 26}},
+         {setting("AutoSize", "False"), setting("Caption", "Radio"), setting("Checked", "True")},
+         markStates},
+        {"TKQRadioButton",
+         "unchecked",
+         {{80, 17}, {60, 26}},
+         {setting("AutoSize", "False"), setting("Caption", "Radio")},
+         markStates},
+        {"TKQSkinButton",
+         "face",
+         {{96, 30}},
+         {setting("SkinName", "BtnNextSign"), setting("Caption", "Next")},
+         {"up", "hot", "down", "disabled"}},
+        {"TKQSkinButton",
+         "exclusive",
+         {{96, 30}},
+         {setting("SkinName", "BtnNextSign"), setting("Caption", "Next"),
+          setting("Exclusive", "True"), setting("GroupIndex", "1")},
+         {"down"}},
+        {"TKQSkinButton",
+         "stretched",
+         {{131, 41}},
+         {setting("SkinName", "BtnNextSign"), setting("Caption", "Next")},
+         {"up", "hot", "down"}},
+        {"TKQSkinButton",
+         "centred",
+         {{101, 35}, {90, 27}},
+         {setting("SkinName", "BtnOpenMedia")},
+         {"up", "hot", "down", "disabled"}},
+        {"TAssociateSkinButton",
+         "skinned",
+         {{16, 16}, {18, 18}, {27, 22}},
+         {setting("SkinName", "ComboBox(1)")},
+         {"normal", "hot", "pressed", "disabled"}},
+        {"TKQPanel",
+         "opaque",
+         {{60, 40}, {21, 17}},
+         {setting("SkinName", "Panel")},
+         {"normal"},
+         kColouredParent},
+        {"TKQPanel",
+         "alpha",
+         {{60, 40}},
+         {setting("SkinName", "BtnTheme"), setting("Transparent", "True")},
+         {"normal"},
+         kColouredParent},
+        {"TKQGroupBox", "bare", {{80, 60}, {37, 33}}, {}, {"normal", "hot", "disabled"}},
+        {"TKQSkinImage",
+         "stretch",
+         {{120, 40}, {60, 15}},
+         {setting("SkinName", "imgTitle")},
+         {"normal"}},
+        {"TKQSkinImage",
+         "none",
+         {{120, 40}},
+         {setting("SkinName", "imgTitle"), setting("Stretch", "False"), setting("Center", "False")},
+         {"normal"}},
+        {"TKQSkinImage",
+         "centre",
+         {{101, 35}},
+         {setting("SkinName", "BtnOpenMedia")},
+         {"normal"},
+         kColouredParent},
+        {"TKQLabel",
+         "plain",
+         {{90, 20}},
+         {setting("AutoSize", "False"), setting("Transparent", "True"),
+          setting("Caption", "Label text")},
+         {"normal", "disabled"}},
+        {"TKQLabel",
+         "link",
+         {{90, 20}},
+         {setting("AutoSize", "False"), setting("Transparent", "True"),
+          setting("Caption", "Web page"), setting("IsHyperLink", "True")},
+         {"idle", "hot"}},
+        {"TKQLabel",
+         "ellipsis",
+         {{60, 20}},
+         {setting("AutoSize", "False"), setting("Transparent", "True"),
+          setting("Caption", "A caption far too long"),
+          setting("EllipsisPosition", "epEndEllipsis")},
+         {"normal"}},
+        {"TKQLabel",
+         "shadow",
+         {{90, 20}},
+         {setting("AutoSize", "False"), setting("Transparent", "True"),
+          setting("Caption", "Shadowed"), setting("ShadowFontColor", "clSilver")},
+         {"normal"},
+         kColouredParent},
+    };
+    std::vector<TSceneCell> cells;
+    for (const TScene& scene : scenes) {
+        for (const QSize& size : scene.sizes) {
+            for (const char* state : scene.states) {
+                TSceneCell cell;
+                cell.className = QString::fromLatin1(scene.className);
+                cell.scene = QString::fromLatin1(scene.scene);
+                cell.state = QString::fromLatin1(state);
+                cell.size = size;
+                cell.settings = scene.settings;
+                cell.parentColour = scene.parentColour;
+                cells.push_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+QString TSceneCell::FileName() const {
+    return QStringLiteral("%1-%2-%3-%4x%5.png")
+        .arg(className, scene, state)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+QString TSceneCell::Label() const {
+    return QStringLiteral("%1 %2 %3 %4x%5")
+        .arg(className, scene, state)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+QString TSceneCell::Setting(const QString& name, const QString& fallback) const {
+    for (const TSceneSetting& entry : settings)
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return entry.value;
+    return fallback;
+}
+
+const std::vector<TSceneCell>& SceneCells() {
+    static const std::vector<TSceneCell> cells = BuildCells();
+    return cells;
+}
+
+std::vector<QString> SceneClasses() {
+    std::vector<QString> classes;
+    for (const TSceneCell& cell : SceneCells())
+        if (classes.empty() || classes.back() != cell.className) classes.push_back(cell.className);
+    return classes;
+}
+
+}  // namespace kqscenes

@@ -1,0 +1,208 @@
+#include "Scenes.h"
+
+#include "Oracle.h"
+
+#include <QRegularExpression>
+
+namespace skingen {
+
+namespace {
+
+using kqscenes::TSceneCell;
+
+const ItemLayout* ItemNamed(const SkinLayout& layout, const QString& name) {
+    for (const ItemLayout& item : layout.items)
+        if (item.spec->name.compare(name, Qt::CaseInsensitive) == 0) return &item;
+    return nullptr;
+}
+
+// A skin name "Item" or "Item(N)": the item and the index of its part N (0 without a number).
+struct TPartRef {
+    const ItemLayout* item = nullptr;
+    int index = -1;
+    explicit operator bool() const { return item && index >= 0; }
+    const PartSpec& Spec() const { return item->spec->parts[std::size_t(index)]; }
+};
+
+TPartRef PartNamed(const SkinLayout& layout, const QString& skinName, int defaultId = 0) {
+    static const QRegularExpression pattern(QStringLiteral("^([^()]+)(?:\\((\\d+)\\))?$"));
+    const QRegularExpressionMatch match = pattern.match(skinName);
+    TPartRef ref;
+    if (!match.hasMatch()) return ref;
+    ref.item = ItemNamed(layout, match.captured(1));
+    const int id = match.captured(2).isEmpty() ? defaultId : match.captured(2).toInt();
+    if (!ref.item) return ref;
+    for (std::size_t index = 0; index < ref.item->spec->parts.size(); ++index)
+        if (ref.item->spec->parts[index].id == id) ref.index = int(index);
+    return ref;
+}
+
+// The flags a scene state stands for: hot = mouse over, pressed = held under the mouse
+// (or down while the mouse is gone), focused (a Default button looks focused), disabled.
+RenderOptions FlagsOf(const TSceneCell& cell, bool focusCounts) {
+    RenderOptions options;
+    const QString& state = cell.state;
+    if (state == u"hot") options.hot = true;
+    if (state == u"pressed" || (state == u"down" && cell.scene != u"exclusive")) {
+        options.hot = true;
+        options.pressed = true;
+    }
+    if (state == u"down" && cell.scene == u"exclusive") options.pressed = true;
+    if ((state == u"focused" || state == u"default") && focusCounts) options.focused = true;
+    if (state == u"disabled") options.enabled = false;
+    return options;
+}
+
+// A part's state drawn at its natural size with its top-left corner at `at`.
+void DrawNatural(const SkinLayout& layout, QImage& canvas, QPoint at, const TPartRef& part,
+                 const RenderOptions& options) {
+    DrawPartInto(layout, canvas, QRect(at, part.Spec().size), *part.item, part.index, options);
+}
+
+// The natural size centred in a width x height rectangle, divisions rounding towards zero.
+QPoint Centred(QSize natural, QSize size, int offset = 0) {
+    return QPoint((size.width() - natural.width()) / 2 + offset,
+                  (size.height() - natural.height()) / 2 + offset);
+}
+
+QRect Whole(const TSceneCell& cell) {
+    return QRect(QPoint(0, 0), cell.size);
+}
+
+// The push button: its face stretched over the whole button; a glyph part without caption at
+// its natural size in the middle, one pixel right and down while pressed.
+bool PushButton(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef face =
+        PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("Button")));
+    if (!face) return false;
+    const RenderOptions flags = FlagsOf(cell, true);
+    DrawPartInto(layout, canvas, Whole(cell), *face.item, face.index, flags);
+    const QString glyphName = cell.Setting(QStringLiteral("GlyphSkinName"));
+    if (glyphName.isEmpty()) return true;
+    if (!cell.Setting(QStringLiteral("Caption")).isEmpty()) return false;
+    const TPartRef glyph = PartNamed(layout, glyphName);
+    if (!glyph) return false;
+    DrawNatural(layout, canvas, Centred(glyph.Spec().size, cell.size, flags.pressed ? 1 : 0), glyph,
+                flags);
+    return true;
+}
+
+// Check box and radio button: the mark (part 0 checked, part 1 unchecked) at its natural size
+// at the left, centred vertically; focus does not change it.
+bool CheckMark(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell,
+               const QString& itemName) {
+    const bool checked = cell.Setting(QStringLiteral("Checked")) == u"True";
+    const TPartRef mark =
+        PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), itemName), checked ? 0 : 1);
+    if (!mark) return false;
+    const QSize natural = mark.Spec().size;
+    DrawNatural(layout, canvas, QPoint(0, (cell.size.height() - natural.height()) / 2), mark,
+                FlagsOf(cell, false));
+    return true;
+}
+
+// The skin button: its main part stretched over the button when the part stretches, else at
+// its natural size in the middle; focus never shows.
+bool SkinButton(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef main = PartNamed(layout, cell.Setting(QStringLiteral("SkinName")));
+    if (!main || !cell.Setting(QStringLiteral("GlyphSkinName")).isEmpty()) return false;
+    const RenderOptions flags = FlagsOf(cell, false);
+    if (main.Spec().fill == Fill::Stretch)
+        DrawPartInto(layout, canvas, Whole(cell), *main.item, main.index, flags);
+    else
+        DrawNatural(layout, canvas, Centred(main.Spec().size, cell.size), main, flags);
+    return true;
+}
+
+// The associate button: its part over the whole button.
+bool AssociateButton(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef part = PartNamed(layout, cell.Setting(QStringLiteral("SkinName")));
+    if (!part) return false;
+    DrawPartInto(layout, canvas, Whole(cell), *part.item, part.index, FlagsOf(cell, false));
+    return true;
+}
+
+// Panel and group box: state 0 (the panel) or the state of the flags (the group box, no
+// caption) over the whole control.
+bool Panel(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell,
+           const QString& itemName, bool stateByFlags) {
+    const TPartRef part = PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), itemName));
+    if (!part || !cell.Setting(QStringLiteral("Caption")).isEmpty()) return false;
+    RenderOptions options = FlagsOf(cell, false);
+    if (!stateByFlags) {
+        options = RenderOptions();
+        options.state = 0;
+    }
+    DrawPartInto(layout, canvas, Whole(cell), *part.item, part.index, options);
+    return true;
+}
+
+// The skin image: state 0 over the whole control when it stretches (the part's fill, unless
+// Stretch is turned off afterwards), else at its natural size, centred for a centred part or
+// while Center is on (the default), else at the top left.
+bool SkinImage(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef part = PartNamed(layout, cell.Setting(QStringLiteral("SkinName")));
+    if (!part) return false;
+    RenderOptions first;
+    first.state = 0;
+    const Fill fill = part.Spec().fill;
+    if (fill != Fill::Stretch && fill != Fill::Centre) return false;
+    const bool stretch =
+        fill == Fill::Stretch && cell.Setting(QStringLiteral("Stretch")) != u"False";
+    const bool centre = fill == Fill::Centre || cell.Setting(QStringLiteral("Center")) != u"False";
+    if (stretch)
+        DrawPartInto(layout, canvas, Whole(cell), *part.item, part.index, first);
+    else
+        DrawNatural(layout, canvas, centre ? Centred(part.Spec().size, cell.size) : QPoint(0, 0),
+                    part, first);
+    return true;
+}
+
+}  // namespace
+
+QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
+    QImage canvas(cell.size, QImage::Format_ARGB32);
+    canvas.fill(QColor::fromRgb(cell.parentColour));
+    const QString& name = cell.className;
+    bool drawn = false;
+    if (name == u"TKQButton")
+        drawn = PushButton(layout, canvas, cell);
+    else if (name == u"TKQCheckBox")
+        drawn = CheckMark(layout, canvas, cell, QStringLiteral("CheckBox"));
+    else if (name == u"TKQRadioButton")
+        drawn = CheckMark(layout, canvas, cell, QStringLiteral("RadioButton"));
+    else if (name == u"TKQSkinButton")
+        drawn = SkinButton(layout, canvas, cell);
+    else if (name == u"TAssociateSkinButton")
+        drawn = AssociateButton(layout, canvas, cell);
+    else if (name == u"TKQPanel")
+        drawn = Panel(layout, canvas, cell, QStringLiteral("Panel"), false);
+    else if (name == u"TKQGroupBox")
+        drawn = Panel(layout, canvas, cell, QStringLiteral("GroupBox"), true);
+    else if (name == u"TKQSkinImage")
+        drawn = SkinImage(layout, canvas, cell);
+    else if (name == u"TKQLabel")
+        drawn = true;  // text on the parent's colour
+    if (!drawn) return QImage();
+    return canvas.convertToFormat(QImage::Format_RGB888);
+}
+
+bool WriteSceneOracles(const SkinLayout& layout, const QString& folder, QString& error) {
+    QString index;
+    for (const TSceneCell& cell : kqscenes::SceneCells()) {
+        const QImage picture = SceneOracle(layout, cell);
+        if (picture.isNull()) continue;
+        if (!WriteFileBytes(folder + '/' + cell.FileName(), Png(picture, false))) {
+            error = QStringLiteral("cannot write %1").arg(cell.FileName());
+            return false;
+        }
+        index += cell.Label() + ' ' + cell.FileName() + '\n';
+    }
+    if (!WriteFileBytes(folder + QStringLiteral("/index.txt"), index.toUtf8())) {
+        error = QStringLiteral("cannot write index.txt");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace skingen
