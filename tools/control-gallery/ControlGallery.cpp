@@ -4,6 +4,10 @@
 //       runs a script (ControlScript.h) against controls of any class of the skinned toolkit,
 //       writes its log (ControlRunner.h; "-" for standard output) and a picture of the form's
 //       client area
+//   control-gallery --all-states -o SHEET.png [--skin DIR|none] [--class NAME]... [--cells DIR]
+//                   [--oracles DIR]
+//       every class, scene and state of the controls' scene table brought about by real input
+//       and compared with its expected picture outside the text (AllStates.h)
 //
 // --skin DIR uses that skin folder, none no skin at all (the classic looks); without it the skin
 // of the program folder (Skin/Default). A bad script line or a refused command ends the run
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "AllStates.h"
 #include "ControlRunner.h"
 #include "GalleryFiles.h"
 #include "SkinToolSupport.h"
@@ -27,17 +32,24 @@ namespace {
 constexpr int kBadArguments = 2;
 
 struct TOptions {
+    bool AllStates = false;
     QString Script;
     QString Log;
     QString Shot;
     QString Skin;
+    TAllStatesOptions States;
 };
 
-bool ParseOptions(const QStringList& arguments, TOptions& options) {
-    for (qsizetype i = 1; i < arguments.size(); i += 2) {
-        if (i + 1 >= arguments.size()) return false;
+// Every option but --all-states takes a value; --class may come more than once.
+bool ReadOptions(const QStringList& arguments, TOptions& options) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
-        const QString& value = arguments[i + 1];
+        if (option == u"--all-states") {
+            options.AllStates = true;
+            continue;
+        }
+        if (++i >= arguments.size()) return false;
+        const QString& value = arguments[i];
         if (option == u"--script") {
             options.Script = value;
         } else if (option == u"--log") {
@@ -46,11 +58,31 @@ bool ParseOptions(const QStringList& arguments, TOptions& options) {
             options.Shot = value;
         } else if (option == u"--skin") {
             options.Skin = value;
+        } else if (option == u"-o") {
+            options.States.Sheet = value;
+        } else if (option == u"--class") {
+            options.States.Classes << value;
+        } else if (option == u"--cells") {
+            options.States.Cells = value;
+        } else if (option == u"--oracles") {
+            options.States.Oracles = value;
         } else {
             return false;
         }
     }
-    return !options.Script.isEmpty() && !options.Log.isEmpty();
+    return true;
+}
+
+// One of the two modes with what it needs and nothing of the other.
+bool ParseOptions(const QStringList& arguments, TOptions& options) {
+    if (!ReadOptions(arguments, options)) return false;
+    const TAllStatesOptions& states = options.States;
+    const bool scriptParts =
+        !options.Script.isEmpty() || !options.Log.isEmpty() || !options.Shot.isEmpty();
+    const bool stateParts = !states.Sheet.isEmpty() || !states.Classes.isEmpty() ||
+                            !states.Cells.isEmpty() || !states.Oracles.isEmpty();
+    if (options.AllStates) return !states.Sheet.isEmpty() && !scriptParts;
+    return !options.Script.isEmpty() && !options.Log.isEmpty() && !stateParts;
 }
 
 void Fail(const QString& message) {
@@ -108,7 +140,9 @@ int main(int argc, char** argv) {
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
         Fail(QStringLiteral(
-            "usage: control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]"));
+            "usage: control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]\n"
+            "       control-gallery --all-states -o SHEET.png [--skin DIR|none] [--class NAME]... "
+            "[--cells DIR] [--oracles DIR]"));
         return kBadArguments;
     }
     int result = kBadArguments;
@@ -119,7 +153,7 @@ int main(int argc, char** argv) {
             Application->Initialize();
             RegisterControlClasses();
             if (SelectSkin(options.Skin)) {
-                result = RunScript(options);
+                result = options.AllStates ? RunAllStates(options.States) : RunScript(options);
             }
         }
         DoneApplication();

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,10 +14,12 @@ constexpr int kFrame = 2;     // the verdict frame around a picture
 constexpr int kRowGap = 10;   // above and below the cells of a row
 constexpr int kMinCell = 56;  // the narrowest cell
 constexpr int kLineGap = 2;   // between a picture and the text under it
+constexpr int kSizeGap = 16;  // more between the cells of two sizes, with a line in it
 
 const QColor kSheetColour(236, 236, 236);
 const QColor kRowColour(248, 248, 248);
 const QColor kTextColour(32, 32, 32);
+const QColor kDividerColour(200, 200, 200);
 
 QColor VerdictColour(TCellVerdictKind kind) {
     switch (kind) {
@@ -75,10 +78,18 @@ int RowHeight(const TSheetRow& row) {
     return height + 2 * kRowGap;
 }
 
-int RowWidth(const TSheetRow& row) {
-    int width = 0;
-    for (const TSheetCell& cell : row.Cells) width += CellSize(cell).width() + kGap;
-    return width;
+// Where each cell of the row starts, from `left` on; cells of a new size start a group further
+// on (kSizeGap), and the right end of the row comes last.
+std::vector<int> CellLefts(const TSheetRow& row, int left) {
+    std::vector<int> lefts;
+    for (std::size_t i = 0; i < row.Cells.size(); ++i) {
+        if (i > 0 && row.Cells[i].Picture.size() != row.Cells[i - 1].Picture.size())
+            left += kSizeGap;
+        lefts.push_back(left);
+        left += CellSize(row.Cells[i]).width() + kGap;
+    }
+    lefts.push_back(left);
+    return lefts;
 }
 
 // A picture at its own size inside a frame of the colour; answers the bottom of the frame.
@@ -117,7 +128,7 @@ QImage DrawStateSheet(const std::vector<TSheetRow>& rows, const QString& title) 
     int width = QFontMetrics(SheetFont(true)).horizontalAdvance(title);
     int height = titleHeight;
     for (const TSheetRow& row : rows) {
-        width = std::max(width, labelWidth + kGap + RowWidth(row));
+        width = std::max(width, CellLefts(row, labelWidth + kGap).back());
         height += RowHeight(row) + 1;
     }
     QImage sheet(width + 2 * kMargin, height + 2 * kMargin, QImage::Format_RGB32);
@@ -132,10 +143,14 @@ QImage DrawStateSheet(const std::vector<TSheetRow>& rows, const QString& title) 
         DrawText(painter,
                  QPoint(kMargin + 4, top + kRowGap + QFontMetrics(SheetFont(true)).height()),
                  row.Scene, false);
-        int left = kMargin + labelWidth + kGap;
-        for (const TSheetCell& cell : row.Cells) {
-            DrawCell(painter, cell, QPoint(left, top + kRowGap));
-            left += CellSize(cell).width() + kGap;
+        const std::vector<int> lefts = CellLefts(row, kMargin + labelWidth + kGap);
+        for (std::size_t i = 0; i < row.Cells.size(); ++i) {
+            if (i > 0 && lefts[i] - lefts[i - 1] > CellSize(row.Cells[i - 1]).width() + kGap) {
+                const int x = lefts[i] - (kSizeGap + kGap) / 2;
+                painter.fillRect(QRect(x, top + kRowGap, 1, rowHeight - 2 * kRowGap),
+                                 kDividerColour);
+            }
+            DrawCell(painter, row.Cells[i], QPoint(lefts[i], top + kRowGap));
         }
         top += rowHeight + 1;
     }
