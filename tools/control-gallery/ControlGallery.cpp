@@ -106,24 +106,16 @@ bool SelectSkin(const QString& choice) {
 }
 
 int RunScript(const TOptions& options) {
-    QString script;
-    if (!ReadGalleryScript(options.Script, script)) {
-        Fail(QStringLiteral("cannot read the script %1").arg(options.Script));
-        return 1;
-    }
     TControlRunner runner;
-    int code = 0;
-    try {
-        runner.Run(ParseControlScript(script));
-    } catch (const EScriptError& error) {
-        Fail(error.Message());
-        code = 1;
-    }
-    if (!WriteGalleryLog(options.Log, runner.Log())) {
-        Fail(QStringLiteral("cannot write the log %1").arg(options.Log));
+    QString error;
+    if (!RunScriptFile(
+            options.Script, options.Log,
+            [&](const QString& script) { runner.Run(ParseControlScript(script)); },
+            [&] { return runner.Log(); }, error)) {
+        Fail(error);
         return 1;
     }
-    if (code != 0 || options.Shot.isEmpty()) return code;
+    if (options.Shot.isEmpty()) return 0;
     if (!runner.Form()) {
         Fail(QStringLiteral("the script made no form to picture"));
         return 1;

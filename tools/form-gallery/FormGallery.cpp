@@ -77,24 +77,16 @@ bool PrepareProgram(QString& error) {
 }
 
 int RunScript(const TOptions& options) {
-    QString script;
-    if (!ReadGalleryScript(options.Script, script)) {
-        Fail(QStringLiteral("cannot read the script %1").arg(options.Script));
-        return 1;
-    }
     TFormRunner runner(options.Shots);
-    int code = 0;
-    try {
-        runner.Run(ParseFormScript(script));
-    } catch (const EScriptError& error) {
-        Fail(error.Message());
-        code = 1;
+    QString error;
+    if (RunScriptFile(
+            options.Script, options.Log,
+            [&](const QString& script) { runner.Run(ParseFormScript(script)); },
+            [&] { return runner.Log(); }, error)) {
+        return 0;
     }
-    if (!WriteGalleryLog(options.Log, runner.Log())) {
-        Fail(QStringLiteral("cannot write the log %1").arg(options.Log));
-        return 1;
-    }
-    return code;
+    Fail(error);
+    return 1;
 }
 
 // The tour of window kinds; with a shot folder answered by itself and pictured, else answered by

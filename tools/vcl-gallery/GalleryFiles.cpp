@@ -43,24 +43,31 @@ bool WriteGalleryPicture(const QString& path, const QImage& picture) {
     return picture.save(&buffer, "PNG") && WriteBytes(path, bytes);
 }
 
-bool RunGalleryFiles(const TGalleryFiles& files, QString& error) {
-    const QString scriptPath = QString::fromStdString(files.Script);
-    const QString logPath = QString::fromStdString(files.Log);
+bool RunScriptFile(const QString& scriptPath, const QString& logPath,
+                   const std::function<void(const QString& script)>& run,
+                   const std::function<QStringList()>& log, QString& error) {
     QString script;
     if (!ReadGalleryScript(scriptPath, script)) {
         error = QStringLiteral("cannot read the script %1").arg(scriptPath);
         return false;
     }
-    TGalleryRunner runner;
     try {
-        runner.Run(ParseScript(script));
+        run(script);
     } catch (const EScriptError& scriptError) {
-        WriteGalleryLog(logPath, runner.Log());
         error = scriptError.Message();
-        return false;
     }
-    if (!WriteGalleryLog(logPath, runner.Log())) {
+    if (!WriteGalleryLog(logPath, log()) && error.isEmpty()) {
         error = QStringLiteral("cannot write the log %1").arg(logPath);
+    }
+    return error.isEmpty();
+}
+
+bool RunGalleryFiles(const TGalleryFiles& files, QString& error) {
+    TGalleryRunner runner;
+    if (!RunScriptFile(
+            QString::fromStdString(files.Script), QString::fromStdString(files.Log),
+            [&](const QString& script) { runner.Run(ParseScript(script)); },
+            [&] { return runner.Log(); }, error)) {
         return false;
     }
     if (files.Shot.empty()) return true;
