@@ -8,6 +8,7 @@
 #include "CellCompare.h"
 #include "GalleryFiles.h"
 #include "StateSheet.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "kqcontrols/scenes/KQControlScenes.h"
 #include "vcl/Forms.h"
 
@@ -88,6 +89,8 @@ TSheetCell JudgeCell(TForm& form, const kqscenes::TSceneCell& cell, const QDir& 
 int RunAllStates(const TAllStatesOptions& options) {
     QDir oracles;
     if (!CheckClasses(options.Classes) || !PrepareFolders(options, oracles)) return kBadArguments;
+    // Whatever a scene's input may click, no browser starts: the shell refuses.
+    const TShellOpener shell = SetShellOpener([](const std::string&) { return false; });
     TForm form(nullptr);
     form.SetName(QStringLiteral("frmCells"));
     form.SetBounds(0, 0, kFormSize.width(), kFormSize.height());
@@ -113,6 +116,7 @@ int RunAllStates(const TAllStatesOptions& options) {
                                 .arg(matched)
                                 .arg(total);
     Print(summary);
+    SetShellOpener(shell);
     if (!WriteGalleryPicture(options.Sheet, DrawStateSheet(rows, summary))) {
         Fail(QStringLiteral("cannot write the sheet %1").arg(options.Sheet));
         return 1;
