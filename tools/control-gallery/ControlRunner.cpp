@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "GalleryInput.h"
+#include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/Application.h"
 #include "vcl/PropertyIndex.h"
 #include "vcl/SysUtils.h"
 
 TControlRunner::TControlRunner() {
+    RegisterControlClasses();
     m_previousOpener = SetShellOpener([this](const std::string& argument) {
         m_handed = QString::fromStdString(argument);
         return true;
