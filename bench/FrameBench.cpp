@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinForm.h"
@@ -53,6 +54,16 @@ void WaitForExposure(QWidget& window) {
     QApplication::processEvents();
 }
 
+// One resize untimed, then the timed ones: the first resize of a window grows the memory its
+// pictures take (fresh pages, each faulted in once), which a window resized before has already.
+template <typename Step>
+void MeasureResizes(benchmark::State& state, Step&& step) {
+    ResizeSteps(step);
+    int steps = 0;
+    for (auto _ : state) steps += ResizeSteps(step);
+    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+}
+
 // The units the form needs, started once for the whole run.
 struct TSkinScope {
     TImagingUnits imaging;
@@ -86,16 +97,16 @@ void BM_SkinnedFormResize(benchmark::State& state) {
         state.SkipWithError("the shipped skin's BaseForm item did not load");
         return;
     }
-    int steps = 0;
-    for (auto _ : state) {
-        steps += ResizeSteps([&](int w, int h) {
-            form->SetBounds(0, 0, w, h);
-            form->repaint();
-        });
-    }
-    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    MeasureResizes(state, [&](int w, int h) {
+        form->SetBounds(0, 0, w, h);
+        form->repaint();
+    });
+    bench::GoalRatio(state, 2.0);
 }
-BENCHMARK(BM_SkinnedFormResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinnedFormResize)
+    ->Name("FormResize800x600to1920x1080/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The anchor: a frameless window painting the frame picture's active state by its margins.
 class TFramedWidget : public QWidget {
@@ -136,16 +147,16 @@ void BM_QtFramelessResize(benchmark::State& state) {
     widget.setGeometry(0, 0, kStartWidth, kStartHeight);
     widget.show();
     WaitForExposure(widget);
-    int steps = 0;
-    for (auto _ : state) {
-        steps += ResizeSteps([&](int w, int h) {
-            widget.setGeometry(0, 0, w, h);
-            widget.setMask(RoundedRegion(w, h));
-            widget.repaint();
-        });
-    }
-    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    MeasureResizes(state, [&](int w, int h) {
+        widget.setGeometry(0, 0, w, h);
+        widget.setMask(RoundedRegion(w, h));
+        widget.repaint();
+    });
+    bench::Anchor(state, "QWidget+setMask");
 }
-BENCHMARK(BM_QtFramelessResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtFramelessResize)
+    ->Name("FormResize800x600to1920x1080/anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

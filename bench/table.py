@@ -50,6 +50,8 @@ def duration(milliseconds):
 
 
 def side(name):
+    # Measures timed by the wall clock carry "/real_time" after the side.
+    name = name.removesuffix("/real_time")
     measure, _, which = name.rpartition("/")
     return (measure, which) if which in ("ours", "anchor") else (name, "ours")
 

@@ -16,7 +16,9 @@
 #include "GalleryScript.h"
 #include "SkinToolSupport.h"
 #include "kqcontrols/KQBaseDialog.h"
+#include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "vcl/Application.h"
@@ -186,6 +188,8 @@ void TFormRunner::Dispatch(const TFormCommand& command) {
             return RunMessageBox(command);
         case TFormVerb::Dialog:
             return RunDialog(command);
+        case TFormVerb::Errors:
+            return RunErrorList(command);
         case TFormVerb::Async:
             return RunWork(command);
         case TFormVerb::Shot:
@@ -196,11 +200,8 @@ void TFormRunner::Dispatch(const TFormCommand& command) {
             return Browse(command);
         case TFormVerb::Follow:
             return Follow(command);
-        case TFormVerb::Unavailable:
-            RaiseScriptError(command.Line,
-                             QStringLiteral("'%1' is not available: the window it drives is not "
-                                            "part of this build")
-                                 .arg(command.Word));
+        case TFormVerb::Process:
+            return RunProcess(command);
     }
 }
 
@@ -405,6 +406,33 @@ void TFormRunner::RunDialog(const TFormCommand& command) {
     m_log << QStringLiteral("dialog result=%1").arg(result);
 }
 
+// The list of made-up file names under the program's "cannot be imported" heading, with a
+// support address of its own so that the link shows.
+void TFormRunner::RunErrorList(const TFormCommand& command) {
+    const int count = command.Numbers[0];
+    if (count < 0)
+        RaiseScriptError(command.Line, QStringLiteral("errors needs a count of 0 or more"));
+    QStringList texts;
+    for (int i = 1; i <= count; ++i) texts << QStringLiteral("Videos/Holiday %1/clip%1.mp4").arg(i);
+    SetSupportPageProvider([] { return QStringLiteral("https://www.example.com/support"); });
+    const QString shot = ModalShotPath("errors", command.Line);
+    int lines = -1;
+    QString error;
+    std::unique_ptr<QTimer> answering;
+    if (m_answerModals) {
+        answering = AnswerLater<TfrmErrorInfo>(
+            [&](TfrmErrorInfo& shown) {
+                lines = shown.meoErrorInfo->Lines()->Count();
+                if (!shot.isEmpty()) Shoot(shown, shot);
+                Answer(shown, QStringLiteral("A"), {shown.btnOk});
+            },
+            error);
+    }
+    const bool result = ShowErrorList(texts, QStringLiteral("INF_FileCantImported"));
+    if (!error.isEmpty()) RaiseScriptError(command.Line, error);
+    m_log << QStringLiteral("errors result=%1 lines=%2").arg(Flag(result)).arg(lines);
+}
+
 void TFormRunner::RunWork(const TFormCommand& command) {
     const int ms = command.Numbers[0];
     const QString mode = command.Names[0];
@@ -422,6 +450,40 @@ void TFormRunner::RunWork(const TFormCommand& command) {
         return mode == u"true";
     });
     m_log << QStringLiteral("async result=%1 shown=%2").arg(Flag(result), Flag(shown));
+}
+
+// The exception a `process ... throw` line raises inside the progress window's guard.
+struct TProcessThrown : std::runtime_error {
+    TProcessThrown() : std::runtime_error("the gallery's media could not be added") {}
+};
+
+void TFormRunner::RunProcess(const TFormCommand& command) {
+    const QString ending = command.Names.value(0);
+    const QString shot = ModalShotPath("process", command.Line);
+    TForm owner(nullptr);
+    owner.SetName(QStringLiteral("frmProcessOwner"));
+    owner.SetBounds(100, 100, 480, 320);
+    owner.Show();
+    bool cancelled = false;
+    try {
+        TProcessGuard guard(&owner, QStringLiteral("Adding media to the storyboard..."));
+        guard->SetMax(command.Numbers[0]);
+        for (std::size_t i = 1; i < command.Numbers.size(); ++i) {
+            guard->SetPosition(command.Numbers[i]);
+            m_log << QStringLiteral("process position=%1").arg(guard->pbProgress->Position());
+        }
+        Application->ProcessMessages();
+        if (!shot.isEmpty()) Shoot(*guard.Window(), shot);
+        if (ending == u"cancel") {
+            Answer(*guard.Window(), QStringLiteral("A"), {guard->btnCancel});
+            Application->ProcessMessages();
+        }
+        cancelled = guard->Cancelled();
+        if (ending == u"throw") throw TProcessThrown();
+    } catch (const TProcessThrown&) {
+    }
+    m_log << QStringLiteral("process cancelled=%1 ownerenabled=%2")
+                 .arg(Flag(cancelled), Flag(owner.Enabled()));
 }
 
 // ---- pictures ----
@@ -451,6 +513,8 @@ QString WindowTourScript(bool pictured) {
 dialog Esc
 msgbox 65 Enter "The message box: an icon, this text and two buttons."
 async 600 true
+process 100 0 40 70 cancel
+errors 3
 )")
         .arg(pictured ? QString() : QStringLiteral("# "));
 }

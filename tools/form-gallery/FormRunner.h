@@ -11,13 +11,15 @@
 //   msgbox flags=F result=R noshow=0|1 client=W,H
 //   dialog result=R
 //   async result=0|1 shown=0|1
+//   process position=P                                    the bar's position after each POS
+//   process cancelled=0|1 ownerenabled=0|1                once the window's guard has ended
+//   errors result=0|1 lines=N                             N: the memo's lines while it showed
 //   dropped count=N lengths=a,b                           the files' path lengths, in order
 //   browser ready=N text=TEXT                             the page's text on one line
 //   follow N url=URL opened=URL|none                      the link and what went to the
 //                                                         browser (recorded, not opened)
 //
 // With a shot folder, `shot NAME` writes NAME.png there, and the modal windows are pictured while
-// they show: msgbox<LINE>.png, dialog<LINE>.png and wait<LINE>.png (LINE the script line).
 #pragma once
 
 #include <QPointer>
@@ -61,6 +63,8 @@ private:
     void RunMessageBox(const TFormCommand& command);
     void RunDialog(const TFormCommand& command);
     void RunWork(const TFormCommand& command);
+    void RunProcess(const TFormCommand& command);
+    void RunErrorList(const TFormCommand& command);
     void ShotOf(const TFormCommand& command);
     // DesktopCommands.cpp: drops from outside and the web page control.
     void Drop(const TFormCommand& command);

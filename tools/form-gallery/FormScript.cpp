@@ -1,6 +1,7 @@
 #include "FormScript.h"
 
 #include <array>
+#include <utility>
 
 #include "GalleryScript.h"
 #include "ToolSupport.h"
@@ -31,10 +32,11 @@ constexpr std::array<TFormGrammar, 16> kFormGrammar{{
     {"drop", TFormVerb::Drop, "TX"},
     {"browse", TFormVerb::Browse, "T"},
     {"follow", TFormVerb::Follow, "I"},
-    {"process", TFormVerb::Unavailable, "X"},
-    {"errors", TFormVerb::Unavailable, "X"},
+    {"process", TFormVerb::Process, "IIX"},
+    {"errors", TFormVerb::Errors, "I"},
 }};
 
+const QStringList kProcessEndings{"cancel", "throw"};
 const QStringList kAnswers{"Enter", "Esc", "Close", "A", "B", "C"};
 const QStringList kModes{"true", "false", "throw"};
 const QStringList kButtons{"SysMenuIcon",   "MinButton",   "MaxButton",
@@ -53,6 +55,18 @@ int ParseInteger(const QString& word, int line) {
         RaiseScriptError(line, QStringLiteral("'%1' is not a whole number").arg(word));
     }
     return value;
+}
+
+// `process`: the further words are positions; the last one may say how the run ends.
+void TakeProcessWords(TFormCommand& command, int line) {
+    const QStringList words = std::exchange(command.Names, {});
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i + 1 == words.size() && kProcessEndings.contains(words[i])) {
+            command.Names << words[i];
+        } else {
+            command.Numbers.push_back(ParseInteger(words[i], line));
+        }
+    }
 }
 
 TFormCommand Build(const TFormGrammar& grammar, QStringList words, int line) {
@@ -90,6 +104,7 @@ TFormCommand Build(const TFormGrammar& grammar, QStringList words, int line) {
         if (kind == u'B') CheckChoice(word, kButtons, "the button", line);
         command.Names << word;
     }
+    if (command.Verb == TFormVerb::Process) TakeProcessWords(command, line);
     return command;
 }
 

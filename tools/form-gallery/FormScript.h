@@ -20,7 +20,11 @@
 //   drop FILE...                   the files dropped from outside on a panel accepting files
 //   browse URL                     the web page control (on its own form) shows the address
 //   follow N                       a click on the shown page's Nth link (from 0)
-//   process, errors                known, not available in this build
+//   process MAX POS... [cancel|throw]   the progress window over an owner form, its bar's
+//                                  maximum MAX moved to each POS, then closed by its Cancel
+//                                  button, or left by an exception through its guard
+//   errors N                       the error list of N made-up file names, answered with its
+//                                  Close button after 300 ms
 //
 // ANSWER: Enter, Esc (keys to the focused control), Close (the window's close), A, B, C (a
 // click on the first, second or third button).
@@ -46,7 +50,8 @@ enum class TFormVerb {
     Drop,
     Browse,
     Follow,
-    Unavailable,
+    Process,
+    Errors,
 };
 
 struct TFormCommand {

@@ -5,7 +5,9 @@
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
@@ -25,6 +27,8 @@ void RegisterControlClasses() {
         RegisterKQLabel();
         RegisterKQSkinImage();
         RegisterKQImage();
+        RegisterKQProgressBars();
+        RegisterKQMemo();
         return true;
     }();
     (void)registered;

@@ -109,3 +109,34 @@ if(TARGET DialogsTest)
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
     LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
 endif()
+
+# The progress bars and the progress window (its built-in form file is among data/xforms).
+target_sources(KQControls PRIVATE
+  KQProgressBar.h KQProgressBar.cpp KQProcessForm.h KQProcessForm.cpp)
+quellary_test(ProgressTest LABEL kqcontrols
+  SOURCES tests/ProgressBarTest.cpp tests/ProcessFormTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET ProgressTest)
+  add_dependencies(ProgressTest DefaultSkin SkinOracles)
+  target_compile_definitions(ProgressTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles"
+    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
+endif()
+
+# The memo with its frame colour and the error-list dialog (its form file is among the built-in
+# ones above).
+target_sources(KQControls PRIVATE KQMemo.h KQMemo.cpp KQErrorInfo.h KQErrorInfo.cpp)
+quellary_test(ErrorListTest LABEL kqcontrols
+  SOURCES tests/MemoTest.cpp tests/ErrorListTest.cpp
+  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
+  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+if(TARGET ErrorListTest)
+  add_dependencies(ErrorListTest DefaultSkin)
+  target_compile_definitions(ErrorListTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
+endif()

@@ -25,6 +25,7 @@ const QString kClassNameAttribute = QStringLiteral("ClassName");
 const QString kNameAttribute = QStringLiteral("Name");
 const QString kValueTypeAttribute = QStringLiteral("ValueType");
 const QString kDataTypeAttribute = QStringLiteral("DataType");
+const QString kInheritedAttribute = QStringLiteral("Inherited");
 
 // Sets a variable for the lifetime of the object and puts the old value back afterwards.
 template <class T>
@@ -327,10 +328,29 @@ void TXMLReader::ReadChildComponents(TComponent* instance,
 }
 
 void TXMLReader::ReadComponentElement(IXMLNode* element) {
+    if (SameText(element->GetAttribute(kInheritedAttribute), QStringLiteral("True"))) {
+        ReadComponentState(InheritedComponent(element), element);
+        return;
+    }
     std::unique_ptr<TComponent> component(CreateComponent(element));
     component->SetParentComponent(m_parent);
     component->SetName(element->GetAttribute(kNameAttribute));
-    const std::vector<TComponent*> parts = SubComponents(component.get());
+    ReadComponentState(component.get(), element);
+    component.release();
+}
+
+TComponent* TXMLReader::InheritedComponent(IXMLNode* element) const {
+    const QString name = element->GetAttribute(kNameAttribute);
+    TComponent* component = m_owner ? m_owner->FindComponent(name) : nullptr;
+    if (!component || !SameText(component->ClassName(), element->NodeName())) {
+        throw EReadError(QStringLiteral("Ancestor for '%1' not found").arg(name));
+    }
+    component->SetComponentStateFlags(csLoading, true);
+    return component;
+}
+
+void TXMLReader::ReadComponentState(TComponent* component, IXMLNode* element) {
+    const std::vector<TComponent*> parts = SubComponents(component);
     for (TComponent* part : parts) part->SetComponentStateFlags(csLoading | csReading, true);
     component->SetComponentStateFlags(csReading, true);
     {
@@ -339,9 +359,8 @@ void TXMLReader::ReadComponentElement(IXMLNode* element) {
     }
     component->SetComponentStateFlags(csReading, false);
     for (TComponent* part : parts) part->SetComponentStateFlags(csReading, false);
-    MarkLoaded(component.get());
+    MarkLoaded(component);
     for (TComponent* part : parts) MarkLoaded(part);
-    component.release();
 }
 
 TComponent* TXMLReader::CreateComponent(IXMLNode* element) {
@@ -372,7 +391,8 @@ void TXMLReader::ReadObject(const TPublishedObject& object, IXMLNode* element,
     const bool isComponent = components != nullptr;
     const auto isProperty = [isComponent](const QString& name) {
         return !SameText(name, kClassNameAttribute) &&
-               !(isComponent && SameText(name, kNameAttribute));
+               !(isComponent &&
+                 (SameText(name, kNameAttribute) || SameText(name, kInheritedAttribute)));
     };
     const XmlPtr<IXMLNamedNodeMap> attributes = element->Attributes();
     const std::int32_t attributeCount = attributes->Count();

@@ -17,9 +17,11 @@
 // objects); a child element with a ClassName attribute fills the object a property holds (a
 // collection gets one item per child element); a child with a ValueType attribute and text is a
 // property; a child with a Name is a component to create, its tag the class (found through the
-// class registry); a child named after data the object streams itself (a string list's
-// "Strings", binary data) is read when the object asks for it. Properties that hold components
-// are fixups resolved once the whole root is read; events name the root's published handlers.
+// class registry), or, with Inherited="True", the component of that name and class an earlier
+// class level made, whose values it changes; a child named after data the object streams itself (a
+// string list's "Strings", binary data) is read when the object asks for it. Properties that hold
+// components are fixups resolved once the whole root is read; events name the root's published
+// handlers.
 //
 // InitInheritedXForm reads the files of every class level of a form, top ancestor first, into
 // the one instance; a folder "" is the program folder, a folder starting ":/" reads the Qt
@@ -83,6 +85,11 @@ private:
 
     void ReadComponentElement(IXMLNode* element);
     TComponent* CreateComponent(IXMLNode* element);
+    // The component an earlier level made that an Inherited="True" element names (same name,
+    // same class), marked loading; raises EReadError "Ancestor for '<name>' not found".
+    TComponent* InheritedComponent(IXMLNode* element) const;
+    // Reads the element's data into the component and its sub-components.
+    void ReadComponentState(TComponent* component, IXMLNode* element);
     // Reads the component elements found among the instance's children, placed and owned as
     // the instance decides.
     void ReadChildComponents(TComponent* instance, const std::vector<XmlPtr<IXMLNode>>& components);

@@ -2,7 +2,7 @@
 // expected picture from it.
 #include "kqcontrols/scenes/KQControlScenes.h"
 
-#include <initializer_list>
+#include <vector>
 
 namespace kqscenes {
 
@@ -14,7 +14,7 @@ struct TScene {
     const char* scene;
     std::vector<QSize> sizes;
     std::vector<TSceneSetting> settings;
-    std::initializer_list<const char*> states;
+    std::vector<const char*> states;
     QRgb parentColour = qRgb(255, 255, 255);
 };
 
@@ -25,9 +25,9 @@ std::vector<TSceneCell> BuildCells() {
     const auto setting = [](const char* name, const char* value) {
         return TSceneSetting{QString::fromLatin1(name), QString::fromLatin1(value)};
     };
-    const std::initializer_list<const char*> pushStates = {"normal",  "hot",      "pressed",
-                                                           "focused", "disabled", "default"};
-    const std::initializer_list<const char*> markStates = {"normal", "hot", "pressed", "disabled"};
+    const std::vector<const char*> pushStates = {"normal",  "hot",      "pressed",
+                                                 "focused", "disabled", "default"};
+    const std::vector<const char*> markStates = {"normal", "hot", "pressed", "disabled"};
     const std::vector<TScene> scenes = {
         {"TKQButton", "plain", {{75, 25}, {32, 25}}, {setting("Caption", "OK")}, pushStates},
         {"TKQButton",

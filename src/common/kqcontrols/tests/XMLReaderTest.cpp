@@ -105,6 +105,32 @@ TEST_F(XMLReaderTest, LevelsAreReadTopAncestorFirstAndTheLowerLevelsValuesStand)
     EXPECT_THROW(LoadForm<TxrSample>(), EComponentError);
 }
 
+// A lower level changes a component an earlier level made by naming it with Inherited="True";
+// one of another class or of no earlier level is an error.
+TEST_F(XMLReaderTest, ALowerLevelChangesAnInheritedComponent) {
+    WriteForm("TxrBase", R"(<TxrBase Name="frmBase">
+                              <TButton Name="btnOk" Caption="OK" Left="8" Width="75"/>
+                            </TxrBase>)");
+    WriteForm("TxrSample", R"(<TxrSample Name="frmSample">
+                                <TButton Name="btnOk" Inherited="True" Caption="Close" Left="40"/>
+                              </TxrSample>)");
+    auto form = LoadForm<TxrSample>();
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(form->btnOk, nullptr);
+    EXPECT_EQ(form->btnOk->Caption(), QStringLiteral("Close"));
+    EXPECT_EQ(form->btnOk->Left(), 40);
+    EXPECT_EQ(form->btnOk->Width(), 75);
+    EXPECT_EQ(form->ComponentCount(), 1);
+    EXPECT_FALSE(form->btnOk->ComponentState() & csLoading);
+
+    for (const char* element : {R"(<TLabel Name="btnOk" Inherited="True"/>)",
+                                R"(<TButton Name="btnCancel" Inherited="True"/>)"}) {
+        WriteForm("TxrSample",
+                  std::string("<TxrSample Name=\"frmSample\">") + element + "</TxrSample>");
+        EXPECT_THROW(LoadForm<TxrSample>(), EReadError) << element;
+    }
+}
+
 // Only the ancestor has a file: the form is read from it; no file at all reads nothing; a form
 // file without a form element counts as read and sets nothing.
 TEST_F(XMLReaderTest, MissingLevelsAreSkippedAndAnEmptyFormFileCountsAsRead) {
