@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "FormRunner.h"
+#include "GalleryFiles.h"
 #include "GalleryScript.h"
 #include "SkinToolSupport.h"
 #include "kqcontrols/ImagingUnits.h"
@@ -29,11 +30,8 @@
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/StockClasses.h"
-#include "win/filecontents.h"
 
 namespace {
-
-constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 struct TOptions {
     QString Script;
@@ -78,36 +76,17 @@ bool PrepareProgram(QString& error) {
     return true;
 }
 
-bool WriteLog(const QString& path, const QStringList& lines) {
-    QByteArray text;
-    for (const QString& line : lines) text += line.toUtf8() + '\n';
-    if (path == u"-") {
-        return std::fwrite(text.data(), 1, std::size_t(text.size()), stdout) ==
-               std::size_t(text.size());
-    }
-    return win::ReplaceFileContents(path.toStdString(),
-                                    std::string_view(text.data(), std::size_t(text.size()))) == 0;
-}
-
 int RunScript(const TOptions& options) {
-    std::string script;
-    if (win::ReadFileContents(options.Script.toStdString(), kMaxScriptBytes, script) != 0) {
-        Fail(QStringLiteral("cannot read the script %1").arg(options.Script));
-        return 1;
-    }
     TFormRunner runner(options.Shots);
-    int code = 0;
-    try {
-        runner.Run(ParseFormScript(QString::fromUtf8(script)));
-    } catch (const EScriptError& error) {
-        Fail(error.Message());
-        code = 1;
+    QString error;
+    if (RunScriptFile(
+            options.Script, options.Log,
+            [&](const QString& script) { runner.Run(ParseFormScript(script)); },
+            [&] { return runner.Log(); }, error)) {
+        return 0;
     }
-    if (!WriteLog(options.Log, runner.Log())) {
-        Fail(QStringLiteral("cannot write the log %1").arg(options.Log));
-        return 1;
-    }
-    return code;
+    Fail(error);
+    return 1;
 }
 
 // The tour of window kinds; with a shot folder answered by itself and pictured, else answered by

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cstdio>
 
 #include "GalleryRunner.h"
 #include "GalleryScript.h"
@@ -11,50 +12,70 @@ namespace {
 
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
-bool WriteBytes(const std::string& path, const QByteArray& bytes) {
-    return win::ReplaceFileContents(path, std::string_view(bytes.data(), bytes.size())) == 0;
-}
-
-bool WriteLog(const std::string& path, const QStringList& lines, QString& error) {
-    QString text;
-    for (const QString& line : lines) text += line + u'\n';
-    if (WriteBytes(path, text.toUtf8())) return true;
-    error = QStringLiteral("cannot write the log %1").arg(QString::fromStdString(path));
-    return false;
-}
-
-bool WriteShot(const std::string& path, const QImage& shot, QString& error) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (shot.save(&buffer, "PNG") && WriteBytes(path, bytes)) return true;
-    error = QStringLiteral("cannot write the picture %1").arg(QString::fromStdString(path));
-    return false;
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    return win::ReplaceFileContents(path.toStdString(),
+                                    std::string_view(bytes.data(), std::size_t(bytes.size()))) == 0;
 }
 
 }  // namespace
 
-bool RunGalleryFiles(const TGalleryFiles& files, QString& error) {
-    std::string script;
-    if (win::ReadFileContents(files.Script, kMaxScriptBytes, script) != 0) {
-        error =
-            QStringLiteral("cannot read the script %1").arg(QString::fromStdString(files.Script));
+bool ReadGalleryScript(const QString& path, QString& text) {
+    std::string bytes;
+    if (win::ReadFileContents(path.toStdString(), kMaxScriptBytes, bytes) != 0) return false;
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool WriteGalleryLog(const QString& path, const QStringList& lines) {
+    QByteArray text;
+    for (const QString& line : lines) text += line.toUtf8() + '\n';
+    if (path == u"-") {
+        return std::fwrite(text.data(), 1, std::size_t(text.size()), stdout) ==
+               std::size_t(text.size());
+    }
+    return WriteBytes(path, text);
+}
+
+bool WriteGalleryPicture(const QString& path, const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, "PNG") && WriteBytes(path, bytes);
+}
+
+bool RunScriptFile(const QString& scriptPath, const QString& logPath,
+                   const std::function<void(const QString& script)>& run,
+                   const std::function<QStringList()>& log, QString& error) {
+    QString script;
+    if (!ReadGalleryScript(scriptPath, script)) {
+        error = QStringLiteral("cannot read the script %1").arg(scriptPath);
         return false;
     }
-    TGalleryRunner runner;
     try {
-        runner.Run(ParseScript(QString::fromUtf8(script)));
+        run(script);
     } catch (const EScriptError& scriptError) {
-        QString logError;
-        WriteLog(files.Log, runner.Log(), logError);
         error = scriptError.Message();
+    }
+    if (!WriteGalleryLog(logPath, log()) && error.isEmpty()) {
+        error = QStringLiteral("cannot write the log %1").arg(logPath);
+    }
+    return error.isEmpty();
+}
+
+bool RunGalleryFiles(const TGalleryFiles& files, QString& error) {
+    TGalleryRunner runner;
+    if (!RunScriptFile(
+            QString::fromStdString(files.Script), QString::fromStdString(files.Log),
+            [&](const QString& script) { runner.Run(ParseScript(script)); },
+            [&] { return runner.Log(); }, error)) {
         return false;
     }
-    if (!WriteLog(files.Log, runner.Log(), error)) return false;
     if (files.Shot.empty()) return true;
     if (!runner.Form()) {
         error = QStringLiteral("the script made no form to picture");
         return false;
     }
-    return WriteShot(files.Shot, runner.Shot(), error);
+    if (WriteGalleryPicture(QString::fromStdString(files.Shot), runner.Shot())) return true;
+    error = QStringLiteral("cannot write the picture %1").arg(QString::fromStdString(files.Shot));
+    return false;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
+#include <Qt>
 #include <functional>
 
 class QWidget;
@@ -19,8 +21,16 @@ namespace galleryinput {
 void Click(QWidget* window, QPoint point);
 // Press the left button at `from`, move to `to`, press Esc first when asked, release at `to`.
 void PressMoveRelease(QWidget* window, QPoint from, QPoint to, bool escapeBeforeRelease);
-// The mouse comes to rest at the point, no button held.
+// The mouse comes to rest at the point (a button pressed and not released stays held).
 void MoveTo(QWidget* window, QPoint point);
+// The left button goes down, or up, at the point.
+void Press(QWidget* window, QPoint point);
+void Release(QWidget* window, QPoint point);
+
+// A key pressed and released with the modifiers held, to the window's focused widget.
+void KeyClick(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers);
+// The text typed, a key for each character.
+void Type(QWidget* window, const QString& text);
 
 // Runs the event loop for `ms` milliseconds.
 void RunLoopFor(int ms);

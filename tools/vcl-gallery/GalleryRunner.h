@@ -35,7 +35,7 @@ class TPaintBox;
 class TGalleryRunner {
 public:
     TGalleryRunner();
-    ~TGalleryRunner();
+    virtual ~TGalleryRunner();
     TGalleryRunner(const TGalleryRunner&) = delete;
     TGalleryRunner& operator=(const TGalleryRunner&) = delete;
 
@@ -47,6 +47,19 @@ public:
     TForm* Form() const { return m_form; }
     // The form's client area as it paints now; a null image without a form.
     QImage Shot() const;
+
+protected:
+    // For galleries that add commands: the form or a line's error, a control by name or a line's
+    // error, a control's centre in the form's client coordinates, the refusal of a point input
+    // cannot reach, and lines of the log.
+    TForm& RequireForm(const TScriptCommand& command) const;
+    TControl& Control(const TScriptCommand& command, const QString& name) const;
+    QPoint Centre(const TControl& control) const;
+    void CheckReachable(const TScriptCommand& command, QPoint point) const;
+    void LogEvent(TObject* sender, const QString& text);
+    void LogLine(const QString& line) { m_log << line; }
+    // Binds the logging event handlers to a control the script makes (OnClick, OnMouseUp).
+    virtual void Watch(TControl* control);
 
 private:
     // One drawing step of a paint box's OnPaint.
@@ -73,14 +86,7 @@ private:
     void PostToFreedPanel();
     void RunTimer(const TScriptCommand& command);
 
-    TForm& RequireForm(const TScriptCommand& command) const;
     void CheckNewName(const TScriptCommand& command, const QString& name) const;
-    void CheckReachable(const TScriptCommand& command, QPoint point) const;
-    TControl& Control(const TScriptCommand& command, const QString& name) const;
-    // The control's centre in the form's client coordinates.
-    QPoint Centre(const TControl& control) const;
-    void LogEvent(TObject* sender, const QString& text);
-    void Watch(TControl* control);
 
     // Event handlers bound to the controls.
     void Clicked(TObject* sender);

@@ -37,28 +37,30 @@ constexpr std::array<TGrammar, 19> kGrammar{{
     {TScriptVerb::Timer, "timer MS N"},
 }};
 
-enum class TWordKind { Literal, Name, Number, Colour, Properties };
+enum class TWordKind { Literal, Name, Number, Colour, Properties, Names };
 
 TWordKind PlaceholderKind(const QString& word) {
     static const QStringList numbers{"W", "H", "L", "T", "R", "B", "N", "DX", "DY", "MS"};
     static const QStringList colours{"COLOR", "PEN", "BRUSH"};
     if (word == QLatin1String("PROPS")) return TWordKind::Properties;
+    if (word == QLatin1String("NAMES")) return TWordKind::Names;
     if (numbers.contains(word)) return TWordKind::Number;
     if (colours.contains(word)) return TWordKind::Colour;
     if (word.front().isUpper()) return TWordKind::Name;
     return TWordKind::Literal;
 }
 
-QStringList PatternWords(const TGrammar& grammar) {
-    return QString::fromLatin1(grammar.Pattern).split(u' ');
+QStringList PatternWords(const char* pattern) {
+    return QString::fromLatin1(pattern).split(u' ');
 }
 
 // Whether the words have the shape of the pattern: the same literals in their places and as
-// many words (any number from PROPS on).
+// many words (any number from PROPS on, at least one from NAMES on).
 bool Fits(const QStringList& pattern, const QStringList& words) {
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const TWordKind kind = PlaceholderKind(pattern[i]);
         if (kind == TWordKind::Properties) return true;  // any number of Prop=Value words
+        if (kind == TWordKind::Names) return i < words.size();
         if (i >= words.size()) return false;
         if (kind == TWordKind::Literal && words[i] != pattern[i]) return false;
     }
@@ -117,17 +119,16 @@ TScriptProperty ParsePropertyWord(const QString& word, int lineNumber) {
     return {word.left(equals), word.mid(equals + 1)};
 }
 
-TScriptCommand BuildCommand(const TGrammar& grammar, const QStringList& words, int lineNumber) {
+TScriptCommand BuildCommand(const QStringList& pattern, const QStringList& words, int lineNumber) {
     TScriptCommand command;
-    command.Verb = grammar.Verb;
     command.Line = lineNumber;
-    const QStringList pattern = PatternWords(grammar);
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& placeholder = pattern[std::min(i, pattern.size() - 1)];
         switch (PlaceholderKind(placeholder)) {
             case TWordKind::Literal:
                 break;
             case TWordKind::Name:
+            case TWordKind::Names:
                 command.Names << words[i];
                 break;
             case TWordKind::Number:
@@ -173,16 +174,18 @@ QStringList SplitScriptWords(const QString& line, int lineNumber) {
     return words;
 }
 
-std::optional<TScriptCommand> ParseScriptLine(const QString& line, int lineNumber) {
+std::optional<TScriptMatch> MatchScriptLine(const QString& line, int lineNumber,
+                                            std::span<const char* const> patterns) {
     const QString trimmed = line.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(u'#')) return std::nullopt;
     const QStringList words = SplitScriptWords(trimmed, lineNumber);
     QStringList forms;
-    for (const TGrammar& grammar : kGrammar) {
-        const QStringList pattern = PatternWords(grammar);
+    for (std::size_t index = 0; index < patterns.size(); ++index) {
+        const QStringList pattern = PatternWords(patterns[index]);
         if (pattern.front() != words.front()) continue;
-        if (Fits(pattern, words)) return BuildCommand(grammar, words, lineNumber);
-        forms << QStringLiteral("'%1'").arg(QString::fromLatin1(grammar.Pattern));
+        if (Fits(pattern, words))
+            return TScriptMatch{index, BuildCommand(pattern, words, lineNumber)};
+        forms << QStringLiteral("'%1'").arg(QString::fromLatin1(patterns[index]));
     }
     if (forms.isEmpty()) {
         RaiseScriptError(lineNumber, QStringLiteral("unknown command '%1'").arg(words.front()));
@@ -190,15 +193,20 @@ std::optional<TScriptCommand> ParseScriptLine(const QString& line, int lineNumbe
     RaiseScriptError(lineNumber, QStringLiteral("expected %1").arg(forms.join(" or ")));
 }
 
+std::optional<TScriptCommand> ParseScriptLine(const QString& line, int lineNumber) {
+    static const std::vector<const char*> patterns = [] {
+        std::vector<const char*> all;
+        for (const TGrammar& grammar : kGrammar) all.push_back(grammar.Pattern);
+        return all;
+    }();
+    std::optional<TScriptMatch> match = MatchScriptLine(line, lineNumber, patterns);
+    if (!match) return std::nullopt;
+    match->Command.Verb = kGrammar[match->Pattern].Verb;
+    return std::move(match->Command);
+}
+
 std::vector<TScriptCommand> ParseScript(const QString& text) {
-    std::vector<TScriptCommand> commands;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (auto command = ParseScriptLine(lines[i], int(i + 1))) {
-            commands.push_back(std::move(*command));
-        }
-    }
-    return commands;
+    return ParseScriptLines<TScriptCommand>(text, ParseScriptLine);
 }
 
 void RunScriptLine(int lineNumber, const std::function<void()>& work) {

@@ -32,6 +32,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "vcl/Exceptions.h"
@@ -85,8 +86,32 @@ QStringList SplitScriptWords(const QString& line, int lineNumber);
 // The command of one line; none for a blank line or a comment. Raises EScriptError
 // "line N: ..." for an unknown command, missing or extra words, a bad number or colour.
 std::optional<TScriptCommand> ParseScriptLine(const QString& line, int lineNumber);
+
+// For galleries with commands of their own, written as patterns in the words above: literal
+// words in lower case, placeholders in upper case (W H L T R B N DX DY MS numbers with the
+// ranges above, COLOR PEN BRUSH colours, PROPS any number of Prop=Value words, NAMES one or more
+// words, any other a word). The line's words go into a command whose Verb is left as it is.
+struct TScriptMatch {
+    std::size_t Pattern;  // the index of the pattern the line fits
+    TScriptCommand Command;
+};
+// The first pattern the line fits; none for a blank line or a comment. Raises EScriptError as
+// ParseScriptLine does when no pattern fits.
+std::optional<TScriptMatch> MatchScriptLine(const QString& line, int lineNumber,
+                                            std::span<const char* const> patterns);
 // Every command of a script, lines numbered from 1; stops at the first bad line.
 std::vector<TScriptCommand> ParseScript(const QString& text);
+// The same with a gallery's own line parser (answering an optional Command for a line and its
+// number).
+template <class Command, class LineParser>
+std::vector<Command> ParseScriptLines(const QString& text, LineParser parseLine) {
+    std::vector<Command> commands;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (auto command = parseLine(lines[i], int(i + 1))) commands.push_back(std::move(*command));
+    }
+    return commands;
+}
 
 // "line N: message".
 [[noreturn]] void RaiseScriptError(int lineNumber, const QString& message);

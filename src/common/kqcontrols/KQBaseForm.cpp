@@ -342,6 +342,8 @@ void TBaseForm::Shown() {
     if (!m_showAnimate || AlphaBlend() || CurrentState() == wsMaximized || !CompositorRunning())
         return;
     m_activeCaption = true;
+    // Transparent before the window is mapped (the animation's first step comes with its timer).
+    setWindowOpacity(0.0);
     auto* fade = new QVariantAnimation(this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
@@ -721,6 +723,12 @@ bool TBaseForm::event(QEvent* event) {
             return handled;
         }
         case QEvent::WindowStateChange:
+            // Where nobody iconifies windows a minimized form would stay on screen without its
+            // frame and deaf to its buttons: it stays as it was (the change back runs the rules).
+            if (isMinimized() && !WindowsMinimize()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                break;
+            }
             UpdateFrameState();
             Resizing(CurrentState());
             break;
@@ -820,18 +828,29 @@ bool TBaseForm::GrabMouseInput(QEvent* event) {
                   bounds.bottom - bounds.top);
         return true;
     }
+    // The window keeps its band and one client pixel, and stays within the form's constraints;
+    // the edge opposite the dragged one stays where it is.
     const TRect inset = NonClientInset();
-    const int minWidth = inset.left + inset.right + 1;
-    const int minHeight = inset.top + inset.bottom + 1;
+    const TSizeConstraints& limits = *Constraints();
+    constexpr int kUnlimited = 1 << 20;
+    const int minWidth = std::max(inset.left + inset.right + 1, limits.MinWidth());
+    const int minHeight = std::max(inset.top + inset.bottom + 1, limits.MinHeight());
+    const int maxWidth = limits.MaxWidth() > 0 ? std::max(limits.MaxWidth(), minWidth) : kUnlimited;
+    const int maxHeight =
+        limits.MaxHeight() > 0 ? std::max(limits.MaxHeight(), minHeight) : kUnlimited;
     const Qt::Edges edges = EdgesOf(grab.HitCode);
     if (edges & Qt::LeftEdge)
-        bounds.left = std::min(bounds.left + delta.x(), bounds.right - minWidth);
+        bounds.left =
+            std::clamp(bounds.left + delta.x(), bounds.right - maxWidth, bounds.right - minWidth);
     if (edges & Qt::RightEdge)
-        bounds.right = std::max(bounds.right + delta.x(), bounds.left + minWidth);
+        bounds.right =
+            std::clamp(bounds.right + delta.x(), bounds.left + minWidth, bounds.left + maxWidth);
     if (edges & Qt::TopEdge)
-        bounds.top = std::min(bounds.top + delta.y(), bounds.bottom - minHeight);
+        bounds.top = std::clamp(bounds.top + delta.y(), bounds.bottom - maxHeight,
+                                bounds.bottom - minHeight);
     if (edges & Qt::BottomEdge)
-        bounds.bottom = std::max(bounds.bottom + delta.y(), bounds.top + minHeight);
+        bounds.bottom =
+            std::clamp(bounds.bottom + delta.y(), bounds.top + minHeight, bounds.top + maxHeight);
     m_userMoving = true;
     StoreSize();
     SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
@@ -1006,7 +1025,7 @@ void TBaseForm::ApplyMaximizedBounds() {
 
 void TBaseForm::DoMinimize() {
     setWindowState(windowState() | Qt::WindowMinimized);
-    Resizing(wsMinimized);
+    if (isMinimized()) Resizing(wsMinimized);
 }
 
 void TBaseForm::DoRestore() {

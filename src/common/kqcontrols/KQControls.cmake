@@ -140,3 +140,45 @@ if(TARGET ErrorListTest)
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
     LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
 endif()
+
+# The form frame, the skinned form, the hint and the wait window on a real X server without a
+# window manager: moving and sizing by the server's pointer, maximizing, the SHAPE region, the
+# hint's slide; and once more under a compositing manager (the translucent wait window, the
+# fades). Run under xvfb-run; registered only where xvfb-run is installed, the compositor run
+# only where xcompmgr is.
+if(QUELLARY_TESTS)
+  find_program(XVFB_RUN xvfb-run)
+  find_program(XCOMPMGR xcompmgr)
+  if(XVFB_RUN)
+    add_executable(FormXvfbTest tests/FormXvfbFixture.h tests/FormXvfbFixture.cpp
+      tests/FormXvfbTest.cpp tests/FormCompositedTest.cpp)
+    target_link_libraries(FormXvfbTest PRIVATE KQSkinTestSupport KQControls VclTestSupport
+      Qt6::Test PkgConfig::XCB QuellaryTestSupport GTest::gtest GTest::gtest_main)
+    set_target_properties(FormXvfbTest PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_dependencies(FormXvfbTest DefaultSkin)
+    target_compile_definitions(FormXvfbTest PRIVATE
+      SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default")
+    # One X server at a time (xvfb-run -a can pick one display for two servers started at once);
+    # no session bus.
+    set(form_xvfb_environment
+      "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/vcl/tests/xvfb-leaks.supp")
+    add_test(NAME FormXvfbTest
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:FormXvfbTest>
+              --gtest_filter=-CompositedTest.*)
+    set_tests_properties(FormXvfbTest PROPERTIES
+      LABELS xvfb ENVIRONMENT "${form_xvfb_environment}" RESOURCE_LOCK xvfb TIMEOUT 240)
+    if(XCOMPMGR)
+      add_test(NAME FormXvfbCompositedTest
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:FormXvfbTest>
+                --gtest_filter=CompositedTest.*)
+      set_tests_properties(FormXvfbCompositedTest PROPERTIES
+        LABELS xvfb ENVIRONMENT "${form_xvfb_environment};XCOMPMGR=${XCOMPMGR}"
+        RESOURCE_LOCK xvfb TIMEOUT 240)
+    else()
+      message(STATUS "xcompmgr not found: FormXvfbCompositedTest (forms under a compositor) is not registered")
+    endif()
+  else()
+    message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
+  endif()
+endif()

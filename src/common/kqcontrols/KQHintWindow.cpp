@@ -64,17 +64,20 @@ void TKQHintWindow::Animate(TShowAnimation animation) {
     clearMask();
     setWindowOpacity(1.0);
     if (animation == saNone) return;
+    const auto step = [this, animation](double progress) {
+        if (animation == saFade) return setWindowOpacity(progress);
+        const int shown = std::max(1, int(Height() * progress));
+        setMask(QRegion(0, animation == saSlideUp ? Height() - shown : 0, Width(), shown));
+    };
+    // The first step before the window shows: the animation's own first step comes with its
+    // timer, after the window was on screen whole.
+    step(0.0);
     auto* running = new QVariantAnimation(this);
     running->setStartValue(0.0);
     running->setEndValue(1.0);
     running->setDuration(kAnimateTime);
     connect(running, &QVariantAnimation::valueChanged, this,
-            [this, animation](const QVariant& value) {
-                const double progress = value.toDouble();
-                if (animation == saFade) return setWindowOpacity(progress);
-                const int shown = std::max(1, int(Height() * progress));
-                setMask(QRegion(0, animation == saSlideUp ? Height() - shown : 0, Width(), shown));
-            });
+            [step](const QVariant& value) { step(value.toDouble()); });
     connect(running, &QVariantAnimation::finished, this, [this] {
         clearMask();
         setWindowOpacity(1.0);

@@ -1,6 +1,7 @@
 #include "kqcontrols/KQLabel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kqcontrols/WideFileUtils.h"
 #include "vcl/Application.h"
@@ -29,6 +30,11 @@ private:
 bool IsWebScheme(const QString& address) {
     const QString scheme = address.left(address.indexOf(QStringLiteral("://")));
     return SameText(scheme, QStringLiteral("http")) || SameText(scheme, QStringLiteral("https"));
+}
+
+THyperLinkWatcher& LinkWatcher() {
+    static THyperLinkWatcher watcher;
+    return watcher;
 }
 
 const WCHAR* Chars(const QString& text) {
@@ -67,6 +73,10 @@ bool OpenHyperLink(const QString& text) {
     const TScreenCursorScope hourglass(crHourGlass);
     return WideShellExecute(0, QStringLiteral("open"), address, QString(), QString(), kShowNormal) >
            32;
+}
+
+THyperLinkWatcher SetHyperLinkWatcher(THyperLinkWatcher watcher) {
+    return std::exchange(LinkWatcher(), std::move(watcher));
 }
 
 TKQLabel::TKQLabel(TComponent* owner) : TLabel(owner) {
@@ -151,7 +161,8 @@ void TKQLabel::Click() {
     }
     TLabel::Click();
     if (!m_isHyperLink || OnClick) return;
-    OpenHyperLink(m_hyperLink.isEmpty() ? Caption() : m_hyperLink);
+    const bool opened = OpenHyperLink(m_hyperLink.isEmpty() ? Caption() : m_hyperLink);
+    if (const THyperLinkWatcher& watcher = LinkWatcher()) watcher(*this, opened);
 }
 
 void TKQLabel::MouseEnter() {

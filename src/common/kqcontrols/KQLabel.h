@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "gdi/Gdi.h"
@@ -132,6 +133,12 @@ private:
     bool m_overTrail = false;
     int m_trailWidth = 0;
 };
+
+// Told after a hyperlink label's click handed its link to OpenHyperLink, with OpenHyperLink's
+// answer: for tools that report what the program's links do. Null (the default): nobody.
+using THyperLinkWatcher = std::function<void(TKQLabel& label, bool opened)>;
+// Puts the watcher in place; answers the one it replaces.
+THyperLinkWatcher SetHyperLinkWatcher(THyperLinkWatcher watcher);
 
 // Makes TKQLabel known to form files.
 void RegisterKQLabel();

@@ -79,8 +79,12 @@ bool TWaitForm::CloseQuery() {
     return m_finishing && TForm::CloseQuery();
 }
 
+void TWaitForm::CreateWnd() {
+    setAttribute(Qt::WA_TranslucentBackground, CompositorRunning());
+    TForm::CreateWnd();
+}
+
 void TWaitForm::DoShow() {
-    if (CompositorRunning()) setAttribute(Qt::WA_TranslucentBackground);
     DrawFrame();
     m_timer->SetEnabled(true);
     TForm::DoShow();

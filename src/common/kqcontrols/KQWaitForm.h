@@ -45,6 +45,9 @@ public:
     static constexpr int kFrameInterval = 50;
 
 protected:
+    // The window takes a visual with an alpha channel where a compositor runs; its visual is
+    // chosen once, when the native window is made, so this comes before the platform's.
+    void CreateWnd() override;
     void PaintWindow(HDC dc) override;
     void DoShow() override;
 

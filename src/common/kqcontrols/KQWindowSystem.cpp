@@ -47,6 +47,10 @@ bool WindowManagerRunning() {
     return running;
 }
 
+bool WindowsMinimize() {
+    return !X11Connection() || WindowManagerRunning();
+}
+
 bool CompositorRunning() {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return false;

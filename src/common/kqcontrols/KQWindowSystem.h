@@ -1,9 +1,14 @@
-// What the X11 desktop offers the forms: a window manager that keeps window states (maximize)
-// and a compositor that blends windows (fades, per-pixel alpha). Both answer false on other
-// platforms (offscreen, where the forms lay out and animate everything themselves).
+// What the X11 desktop offers the forms: a window manager that keeps window states (maximize,
+// minimize) and a compositor that blends windows (fades, per-pixel alpha). WindowManagerRunning
+// and CompositorRunning answer false on other platforms (offscreen, where the forms lay out and
+// animate everything themselves).
 #pragma once
 
 // An EWMH window manager runs (the root window names its supporting window).
 bool WindowManagerRunning();
+// A window asked to minimize is minimized: a window manager iconifies it, or the platform is not
+// X11 and keeps the state itself (offscreen). False on an X server without a window manager,
+// where nobody iconifies and the window would stay on screen marked minimized.
+bool WindowsMinimize();
 // A compositing manager owns the _NET_WM_CM_S<n> selection of the default screen.
 bool CompositorRunning();

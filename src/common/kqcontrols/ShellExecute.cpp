@@ -1,12 +1,14 @@
 // WideShellExecute: the shell's "open" on this platform is xdg-open, started with an argument
 // vector (never a shell string) and given exactly one argument: an http or https address, or an
-// existing absolute path. Everything else is refused.
+// existing absolute path. Everything else is refused. A tool may put its own opener in place of
+// xdg-open (SetShellOpener).
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "SystemText.h"
 #include "WideFileUtils.h"
@@ -51,7 +53,16 @@ bool StartOpener(const std::string& argument) {
     return true;
 }
 
+TShellOpener& ReplacedOpener() {
+    static TShellOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+TShellOpener SetShellOpener(TShellOpener opener) {
+    return std::exchange(ReplacedOpener(), std::move(opener));
+}
 
 std::intptr_t WideShellExecute(std::intptr_t, const QString& operation, const QString& file,
                                const QString& parameters, const QString&, int) {
@@ -65,5 +76,6 @@ std::intptr_t WideShellExecute(std::intptr_t, const QString& operation, const QS
         struct stat info {};
         if (::stat(argument.c_str(), &info) != 0) return kFileNotFound;
     }
-    return StartOpener(argument) ? kStarted : kNotStarted;
+    const TShellOpener& opener = ReplacedOpener();
+    return (opener ? opener(argument) : StartOpener(argument)) ? kStarted : kNotStarted;
 }

@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "vcl/DateTime.h"
 #include "vcl/SysUtils.h"
@@ -114,6 +116,12 @@ std::uint64_t GetFileVersion64(const QString& path);
 // verb or "open". Answers 33 when started, 2 for a missing file, 5 for anything refused.
 std::intptr_t WideShellExecute(std::intptr_t window, const QString& operation, const QString& file,
                                const QString& parameters, const QString& folder, int showCommand);
+// What WideShellExecute starts for the one argument it accepted (UTF-8); true when started.
+// By default xdg-open; tools that report what would be opened and must start nothing put their own
+// in. A null opener puts xdg-open back; the call answers the opener it replaces (null for
+// xdg-open). Set it before any thread may open something.
+using TShellOpener = std::function<bool(const std::string& argument)>;
+TShellOpener SetShellOpener(TShellOpener opener);
 
 // The command line: the program's arguments without empty ones; index 0 is the program's path.
 int WideParamCount();

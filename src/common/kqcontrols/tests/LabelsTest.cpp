@@ -14,6 +14,7 @@
 #include "LabelsFixture.h"
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQSkinImage.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "kqcontrols/XMLReader.h"
 #include "vcl/Forms.h"
 #include "vcl/StockClasses.h"
@@ -116,6 +117,31 @@ TEST_F(LabelsTest, AHyperlinkClickOpensTheLinkOrCaptionOnlyWithoutOnClick) {
     EXPECT_FALSE(opened.contains(QStringLiteral("https://example.org/never")));
     label->SetIsHyperLink(false);
     EXPECT_EQ(label->Cursor(), crDefault);
+}
+
+// A watcher hears each link a hyperlink click handed on and OpenHyperLink's answer; a replaced
+// shell opener sees what reached the shell, so nothing starts.
+TEST_F(LabelsTest, AWatcherHearsEachLinkAClickHandedOn) {
+    QStringList shell;
+    const TShellOpener previousOpener = SetShellOpener([&](const std::string& argument) {
+        shell << QString::fromStdString(argument);
+        return true;
+    });
+    QStringList heard;
+    SetHyperLinkWatcher([&](TKQLabel& label, bool opened) {
+        heard << QStringLiteral("%1 %2").arg(label.Name()).arg(opened);
+    });
+    TKQLabel* label = NewLabel(QStringLiteral("file:///etc/passwd"));
+    label->SetName(QStringLiteral("lblLink"));
+    ClickAt(label, 2, 2);  // not a hyperlink: nothing handed on
+    label->SetIsHyperLink(true);
+    ClickAt(label, 2, 2);
+    label->SetHyperLink(QStringLiteral("https://example.org/a"));
+    ClickAt(label, 2, 2);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("lblLink 0"), QStringLiteral("lblLink 1")}));
+    EXPECT_EQ(shell, QStringList{QStringLiteral("https://example.org/a")});
+    EXPECT_TRUE(SetHyperLinkWatcher(nullptr));
+    SetShellOpener(previousOpener);
 }
 
 // A plain label that draws one part of a look: a text in a colour, underlined or not, at an

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "WideFileUtils.h"
 #include "testsupport/ScratchFolder.h"
@@ -92,6 +93,38 @@ TEST_F(ShellExecute, AnswersZeroWhenThereIsNoOpener) {
     EXPECT_EQ(WideShellExecute(0, QString(), QStringLiteral("https://example.com"), QString(),
                                QString(), 1),
               0);
+}
+
+// A replaced opener takes the argument instead of xdg-open and answers for it; taking it out puts
+// xdg-open back.
+TEST_F(ShellExecute, AReplacedOpenerTakesTheArgumentAndStartsNothing) {
+    std::vector<std::string> taken;
+    bool answer = true;
+    const TShellOpener previous = SetShellOpener([&](const std::string& argument) {
+        taken.push_back(argument);
+        return answer;
+    });
+    EXPECT_FALSE(previous);
+    EXPECT_EQ(WideShellExecute(0, QString(), QStringLiteral("https://example.com/\u00e9"),
+                               QString(), QString(), 1),
+              33);
+    answer = false;
+    EXPECT_EQ(WideShellExecute(0, QString(), QStringLiteral("http://example.org"), QString(),
+                               QString(), 1),
+              0);
+    EXPECT_EQ(WideShellExecute(0, QString(), QStringLiteral("file:///etc/passwd"), QString(),
+                               QString(), 1),
+              5);
+    EXPECT_EQ(taken,
+              (std::vector<std::string>{"https://example.com/\xc3\xa9", "http://example.org"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    EXPECT_TRUE(SetShellOpener(nullptr));
+    EXPECT_EQ(WideShellExecute(0, QString(), QStringLiteral("https://example.net"), QString(),
+                               QString(), 1),
+              33);
+    EXPECT_EQ(Received(), "1\nhttps://example.net\n");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+# control-gallery --all-states against oracles of its own making: first each cell's picture is
+# written into OUTPUT/cells (whatever the build's oracles say), then those pictures as the oracles
+# must all match (exit 0), then with one of them replaced by a picture of another cell (of
+# another size where there is one) that cell must differ (exit 1), and the sheet is written.
+# Arguments: GALLERY, OUTPUT (a scratch folder), CLASSES (separated by "|").
+string(REPLACE "|" ";" CLASSES "${CLASSES}")
+set(class_options)
+foreach(class IN LISTS CLASSES)
+  list(APPEND class_options --class ${class})
+endforeach()
+file(REMOVE_RECURSE "${OUTPUT}")
+file(MAKE_DIRECTORY "${OUTPUT}")
+
+function(run_gallery expected_code)
+  execute_process(COMMAND "${GALLERY}" --all-states -o "${OUTPUT}/sheet.png" ${class_options} ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT expected_code STREQUAL "any" AND NOT result EQUAL expected_code)
+    message(FATAL_ERROR "control-gallery ended with ${result}, not ${expected_code}: ${errors}\n${output}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+run_gallery(any --cells "${OUTPUT}/cells")
+file(GLOB cells RELATIVE "${OUTPUT}/cells" "${OUTPUT}/cells/*.png")
+list(LENGTH cells count)
+if(count LESS 2)
+  message(FATAL_ERROR "expected at least two cell pictures, got: ${cells}\n${output}")
+endif()
+
+run_gallery(0 --oracles "${OUTPUT}/cells")
+if(NOT output MATCHES "\n${count}/${count} cells match their oracle outside text rectangles\n")
+  message(FATAL_ERROR "not every cell matches its own picture:\n${output}")
+endif()
+
+list(SORT cells)
+list(GET cells 0 doctored)
+string(REGEX MATCH "[0-9]+x[0-9]+\\.png$" doctored_size "${doctored}")
+list(GET cells 1 replacement)
+foreach(cell IN LISTS cells)
+  string(REGEX MATCH "[0-9]+x[0-9]+\\.png$" size "${cell}")
+  if(NOT size STREQUAL doctored_size)
+    set(replacement "${cell}")
+    break()
+  endif()
+endforeach()
+file(COPY_FILE "${OUTPUT}/cells/${replacement}" "${OUTPUT}/cells/${doctored}")
+run_gallery(1 --oracles "${OUTPUT}/cells")
+string(REGEX REPLACE "-([^-]+)x([^-]+)\\.png$" " \\1x\\2" label "${doctored}")
+string(REPLACE "-" " " label "${label}")
+if(NOT output MATCHES "(^|\n)${label} differs [1-9][0-9]*\n")
+  message(FATAL_ERROR "the doctored cell ${doctored} does not differ:\n${output}")
+endif()
+file(READ "${OUTPUT}/sheet.png" signature LIMIT 8 HEX)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "sheet.png is no PNG picture (${signature})")
+endif()
