@@ -1,5 +1,5 @@
 // Graphics: QPainter on an image's active frame, or on the bitmap selected into a device context
-// (copied out into a 32-bit section, drawn on, and copied back through the context's clip).
+// (copied out into a 32-bit section, drawn over, and copied back through the context's clip).
 // Image attributes (a colour key range and a colour matrix) are applied pixel by pixel.
 #include "GdiPlusObjects.h"
 
@@ -22,7 +22,29 @@ void Prepare(QPainter& painter, const GpGraphicsState& state) {
                           state.smoothing == kHighQuality || state.smoothing == kAntiAlias);
 }
 
-// Draws on the bitmap selected into the context, in its logical coordinates.
+// Puts a drawing made on a transparent layer over a context's pixels. A context's pixels are
+// opaque colour whatever their fourth byte holds (GDI leaves it as it finds it), so the layer is
+// blended over the colour alone and every pixel it touches becomes opaque; the pixels it leaves
+// alone keep all four bytes.
+void ComposeOverOpaque(const QImage& layer, QImage& pixels) {
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* over = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int alpha = qAlpha(over[x]);
+            if (alpha == 0) continue;
+            const auto blend = [&](int top, int under) {
+                return top + (under * (255 - alpha) + 127) / 255;
+            };
+            row[x] =
+                qRgb(blend(qRed(over[x]), qRed(row[x])), blend(qGreen(over[x]), qGreen(row[x])),
+                     blend(qBlue(over[x]), qBlue(row[x])));
+        }
+    }
+}
+
+// Draws on the bitmap selected into the context, in its logical coordinates, as GDI+ draws on a
+// device: over opaque colour.
 template <class Paint>
 GpStatus PaintOnContext(GpGraphics& graphics, Paint&& paint) {
     const HDC dc = graphics.dc;
@@ -43,11 +65,16 @@ GpStatus PaintOnContext(GpGraphics& graphics, Paint&& paint) {
     const HGDIOBJ previous = SelectObject(copy, section);
     BitBlt(copy, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
     {
+        QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            Prepare(painter, graphics.state);
+            painter.translate(-origin.x, -origin.y);
+            paint(painter);
+        }
         QImage view(static_cast<uchar*>(bits), width, height, width * 4, kDirectFormat);
-        QPainter painter(&view);
-        Prepare(painter, graphics.state);
-        painter.translate(-origin.x, -origin.y);
-        paint(painter);
+        ComposeOverOpaque(layer, view);
     }
     const BOOL copied = BitBlt(dc, origin.x, origin.y, width, height, copy, 0, 0, SRCCOPY);
     SelectObject(copy, previous);

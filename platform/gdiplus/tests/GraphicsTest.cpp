@@ -1,5 +1,5 @@
 // Graphics: clearing, filling with alpha, drawing through colour keys and colour matrices, and
-// drawing on a device context's bitmap in its logical coordinates and clip.
+// drawing on a device context's bitmap in its logical coordinates and clip, over its colour.
 #include "GdiPlusFixtures.h"
 
 #include <memory>
@@ -109,6 +109,45 @@ TEST_F(Drawing, DrawingOnAContextUsesItsOriginAndClip) {
     EXPECT_EQ(pixels[1], 0xFFFF0000u);
     EXPECT_EQ(pixels[2], 0xFFFF0000u);
     EXPECT_EQ(pixels[3], 0u);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(section);
+}
+
+TEST_F(Drawing, PictureOnAContextBlendsOverTheColourOfAGdiFill) {
+    // A GDI fill leaves the fourth byte of a 32-bit bitmap at 0; the context's pixels are opaque
+    // colour all the same, so a transparent picture leaves the fill showing, a translucent one
+    // mixes with it, and what the picture touches becomes opaque.
+    BITMAPINFO info{};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, section);
+    const HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    const RECT all{0, 0, 4, 1};
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    QImage png(3, 1, QImage::Format_ARGB32);
+    png.setPixel(0, 0, qRgba(255, 0, 0, 0));
+    png.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    png.setPixel(2, 0, qRgba(0, 0, 255, 255));
+    GpImage* picture = LoadBytes(Encoded(png, "PNG"));
+    ASSERT_NE(picture, nullptr);
+    const ImageHolder held(picture);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), Ok);
+    ASSERT_EQ(GdipDrawImageRectI(graphics, picture, 0, 0, 3, 1), Ok);
+    GdipDeleteGraphics(graphics);
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    EXPECT_EQ(pixels[0], 0x0000C800u);
+    EXPECT_EQ(pixels[1] >> 24, 0xFFu);
+    EXPECT_NEAR(int(pixels[1] >> 16 & 0xFF), 128, 1);
+    EXPECT_NEAR(int(pixels[1] >> 8 & 0xFF), 100, 1);
+    EXPECT_EQ(pixels[1] & 0xFF, 0u);
+    EXPECT_EQ(pixels[2], 0xFF0000FFu);
+    EXPECT_EQ(pixels[3], 0x0000C800u);
     SelectObject(dc, previous);
     DeleteDC(dc);
     DeleteObject(section);

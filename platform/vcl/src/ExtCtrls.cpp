@@ -128,6 +128,13 @@ void TImage::SetProportional(bool value) {
     SetOption(m_proportional, value);
 }
 
+TRect PlacePicture(int width, int height, int clientWidth, int clientHeight, bool center) {
+    if (!center) return TRect{0, 0, width, height};
+    const int dx = (clientWidth - width) / 2;
+    const int dy = (clientHeight - height) / 2;
+    return TRect{dx, dy, dx + width, dy + height};
+}
+
 TRect TImage::DestRect() const {
     int width = m_picture->Width();
     int height = m_picture->Height();
@@ -148,13 +155,7 @@ TRect TImage::DestRect() const {
             height = clientHeight;
         }
     }
-    TRect rect{0, 0, width, height};
-    if (m_center) {
-        const int dx = (clientWidth - width) / 2;
-        const int dy = (clientHeight - height) / 2;
-        rect = TRect{dx, dy, dx + width, dy + height};
-    }
-    return rect;
+    return PlacePicture(width, height, clientWidth, clientHeight, m_center);
 }
 
 void TImage::Paint() {

@@ -144,6 +144,8 @@ TEST_F(StockPanelsTest, ImagePlacesItsPictureByStretchCenterAndProportional) {
         {50, 200, false, true, true, Rect(40, 0, 60, 80)},
         // A picture larger than the image, centred, overhangs on both sides.
         {120, 100, false, true, false, Rect(-10, -10, 110, 90)},
+        // An odd number of spare pixels: the halves round toward zero, overhanging or not.
+        {121, 21, false, true, false, Rect(-10, 29, 111, 50)},
     };
     for (const DestCase& c : cases) {
         TTestForm form;

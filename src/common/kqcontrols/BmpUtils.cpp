@@ -620,6 +620,28 @@ TGPGraphic* LoadGPGraphicFromFile(const QString& path) {
     }
 }
 
+namespace {
+
+// Copies a picture's pixels, alpha and all, into the 32-bit bitmap. They are read through a lock
+// of the picture: drawing it through the bitmap's context would blend it over the context's
+// colour, which GDI+ takes as opaque.
+void ReadPixelsWithAlpha(TGPImage& image, TBitmap& bitmap) {
+    int width = 0;
+    int height = 0;
+    image.GetSize(width, height);
+    bitmap.SetSize(width, height);
+    const GpRect all{0, 0, width, height};
+    auto* native = reinterpret_cast<GpBitmap*>(image.Native());
+    BitmapData data{};
+    image.CheckStatus(
+        GdipBitmapLockBits(native, &all, ImageLockModeRead, PixelFormat32bppARGB, &data));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bitmap.ScanLine(y), ScanLine(data, y), std::size_t(width) * 4);
+    GdipBitmapUnlockBits(native, &data);
+}
+
+}  // namespace
+
 TGraphic* LoadPNGFile(const QString& path) {
     auto picture = std::make_unique<TPNGImage>();
     try {
@@ -635,8 +657,12 @@ TGraphic* LoadPNGFile(const QString& path) {
     try {
         const bool alpha = (picture->Image()->GetFlags() & ImageFlagsHasAlpha) != 0;
         bitmap->SetPixelFormat(alpha ? pf32bit : pf24bit);
-        bitmap->Assign(picture.get());
-        bitmap->SetPixelFormat(alpha ? pf32bit : pf24bit);
+        if (alpha) {
+            ReadPixelsWithAlpha(*picture->Image(), *bitmap);
+        } else {
+            bitmap->Assign(picture.get());
+            bitmap->SetPixelFormat(pf24bit);
+        }
     } catch (const std::exception&) {
         // The bitmap as far as it got.
     }

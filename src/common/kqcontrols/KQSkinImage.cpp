@@ -4,6 +4,7 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/ExtCtrls.h"
 
 TKQSkinImage::TKQSkinImage(TComponent* owner) : TGraphicControl(owner) {
     m_skin.Init(this);
@@ -118,13 +119,7 @@ TRect TKQSkinImage::GetDestRect(int width, int height) const {
             height = clientHeight;
         }
     }
-    TRect result{0, 0, width, height};
-    if (m_center) {
-        const int dx = (clientWidth - width) / 2;
-        const int dy = (clientHeight - height) / 2;
-        result = TRect{dx, dy, dx + width, dy + height};
-    }
-    return result;
+    return PlacePicture(width, height, clientWidth, clientHeight, m_center);
 }
 
 void TKQSkinImage::Paint() {

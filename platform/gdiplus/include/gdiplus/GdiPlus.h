@@ -14,6 +14,9 @@
 // - New bitmaps are zero-filled; new 8-bit indexed bitmaps get the 6x6x6 colour cube as palette.
 //   A bitmap made from an HBITMAP drops the alpha byte (32 bpp RGB).
 // - Graphics draw with QPainter; colour keys and colour matrices are applied pixel by pixel.
+//   Graphics on a device context draw over its colour as opaque, whatever the fourth byte of its
+//   pixels holds, and leave the pixels they touch opaque; pixels with their alpha are had from a
+//   bitmap (its lock, or graphics on the image), never through a context.
 // - Saving: JPEG (quality parameter), PNG, BMP, TIFF through Qt; GIF through giflib: an 8-bit
 //   indexed bitmap keeps its indexes and its palette becomes one global table of 256 entries;
 //   other pictures are mapped to the 6x6x6 cube. Files are written to a temporary file renamed

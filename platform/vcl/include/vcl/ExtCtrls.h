@@ -108,6 +108,11 @@ protected:
     void Paint() override;
 };
 
+// Where a picture of the size goes in a client area of the size: from the top-left, or centred
+// (the spare pixels halved, rounding toward zero) when `center`. TImage and the pictures that
+// scale like it place what they draw with it.
+TRect PlacePicture(int width, int height, int clientWidth, int clientHeight, bool center);
+
 // A windowless picture: drawn at its natural size from the top-left, or centred (Center),
 // stretched to the bounds (Stretch), or scaled keeping its aspect (Proportional: only shrunk
 // unless Stretch); Transparent leaves the picture's transparent colour unpainted.

@@ -83,12 +83,15 @@ TEST(HttpClient, KeptConnectionClosedByTheServerIsResentOnceOnANewOne) {
 TEST(HttpClient, PostBodyIsSentWholeAgainOnTheResend) {
     // Each connection answers its first request, then reads a posted body and closes without
     // answering it: the post on the kept connection fails and is sent again, body and all, on a
-    // new connection, which answers it.
-    LoopbackServer server(Script()
-                              .ReceiveUntil("\r\n\r\n")
-                              .Send(KeptResponse("answer"))
-                              .ReceiveUntil("name=value")
-                              .Handler());
+    // new connection, which answers it. A post is answered only once its body has arrived, so
+    // the server has recorded both bodies before the client sees the answer.
+    LoopbackServer server([](testsupport::ServerConnection& connection) {
+        std::string request;
+        if (!connection.ReceiveUntil("\r\n\r\n", request)) return;
+        if (request.starts_with("POST ") && !connection.ReceiveUntil("name=value", request)) return;
+        if (!connection.Send(KeptResponse("answer"))) return;
+        connection.ReceiveUntil("name=value", request);
+    });
     THTTPClient client;
     std::string text;
     ASSERT_TRUE(client.GetText(Url(server, "/"), text));
