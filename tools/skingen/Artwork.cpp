@@ -172,8 +172,8 @@ std::vector<LooseFile> SkinFolderFiles() {
     return {
         {QStringLiteral("Error.png"), PngOf(Sign(kDanger, Glyph::Close, false))},
         {QStringLiteral("Question.png"), PngOf(Sign(kAccent, Glyph::Help, false))},
-        {QStringLiteral("Warning.png"), PngOf(Sign(kWarning, Glyph::Minus, true))},
-        {QStringLiteral("Information.png"), PngOf(Sign(kAccent, Glyph::Text, false))},
+        {QStringLiteral("Warning.png"), PngOf(Sign(kWarning, Glyph::Exclamation, true))},
+        {QStringLiteral("Information.png"), PngOf(Sign(kAccent, Glyph::Info, false))},
         {QStringLiteral("None.bmp"), Bmp24(NoEffect())},
     };
 }

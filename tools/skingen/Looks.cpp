@@ -284,6 +284,14 @@ QImage GlyphMask(Glyph glyph, QSize size) {
             box(0.45, 0.5, 0.1, 0.2);
             box(0.45, 0.8, 0.1, 0.12);
             break;
+        case Glyph::Exclamation:
+            box(0.4, 0.0, 0.2, 0.6);
+            box(0.4, 0.8, 0.2, 0.2);
+            break;
+        case Glyph::Info:
+            box(0.4, 0.0, 0.2, 0.2);
+            box(0.4, 0.4, 0.2, 0.6);
+            break;
         case Glyph::Menu:
             box(0.1, 0.15, 0.8, 0.12);
             box(0.1, 0.44, 0.8, 0.12);

@@ -68,6 +68,8 @@ enum class Glyph {
     Star,
     Gear,
     Help,
+    Exclamation,
+    Info,
     Menu,
     Search,
     Back,
