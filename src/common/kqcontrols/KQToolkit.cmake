@@ -43,3 +43,11 @@ if(TARGET LanguageTest)
   set_target_properties(LanguageTest PROPERTIES AUTOMOC ON)
   quellary_embed_xforms(LanguageTest tests/fixtures/xforms)
 endif()
+
+# Scroll bar geometry: pure functions the skinned scroll bars paint and hit-test by.
+add_library(KQScrollGeometry STATIC ScrollGeometry.h ScrollGeometry.cpp)
+target_include_directories(KQScrollGeometry PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQToolkit PUBLIC KQScrollGeometry)
+quellary_test(ScrollGeometryTest LABEL kqcontrols
+  SOURCES tests/ScrollGeometryTest.cpp
+  LINKS KQScrollGeometry)
