@@ -15,6 +15,14 @@ quellary_test(KQCommonTest LABEL kqcontrols
   INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
+# The video track bar's geometry: pure arithmetic, a library of its own that needs no window.
+add_library(KQTrackBarGeometry STATIC TrackBarGeometry.h TrackBarGeometry.cpp)
+target_include_directories(KQTrackBarGeometry PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+target_link_libraries(KQToolkit PUBLIC KQTrackBarGeometry)
+quellary_test(TrackBarGeometryTest LABEL kqcontrols
+  SOURCES tests/TrackBarGeometryTest.cpp
+  LINKS KQTrackBarGeometry)
+
 # Form files: the reader.
 target_sources(KQToolkit PRIVATE XMLReader.cpp)
 quellary_test(XMLReaderTest LABEL kqcontrols
