@@ -6,39 +6,44 @@ target_include_directories(KQControls PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
 target_link_libraries(KQControls PUBLIC KQSkin KQToolkit KQImaging KQFoundation Vcl PRIVATE Journa)
 set_target_properties(KQControls PROPERTIES AUTOMOC ON)
 
+# A test of the forms and controls: offscreen, over the skin and window layers' test support and
+# the stock controls' test helpers, built after the default skin and its oracle pictures, whose
+# folders it gets as SKIN_FOLDER, ORACLE_FOLDER and SCENE_ORACLES (the controls' scenes), with
+# the language files' folder as LANGUAGE_FOLDER. LINKS names the library under test.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+function(kqcontrols_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  quellary_test(${name} LABEL kqcontrols
+    SOURCES ${ARG_SOURCES}
+    LINKS KQSkinTestSupport ${ARG_LINKS} VclTestSupport Qt6::Test
+    INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  add_dependencies(${name} DefaultSkin SkinOracles)
+  target_compile_definitions(${name} PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles"
+    SCENE_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles/controls"
+    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
+endfunction()
+
 # The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
 target_sources(KQControls PRIVATE
   KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp)
-quellary_test(LabelsTest LABEL kqcontrols
+kqcontrols_test(LabelsTest
   SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp tests/ImageTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport QuellaryProgramResources
-  # The application fixture and the stock controls' test support of the window system's tests.
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET LabelsTest)
-  # The default skin and its oracle pictures, as the build makes them.
-  add_dependencies(LabelsTest DefaultSkin SkinOracles)
-  target_compile_definitions(LabelsTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
-endif()
+  LINKS KQControls QuellaryProgramResources)
 
 # The skinned push button, check box and radio button.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 target_sources(KQControls PRIVATE
   KQButtonText.h KQButton.h KQButton.cpp KQCheckBox.h KQCheckBox.cpp KQRadioButton.h
   KQRadioButton.cpp)
-quellary_test(ButtonsTest LABEL kqcontrols
+kqcontrols_test(ButtonsTest
   SOURCES tests/ButtonsTest.cpp tests/CheckControlsTest.cpp tests/ButtonsSkinTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET ButtonsTest)
-  add_dependencies(ButtonsTest DefaultSkin SkinOracles)
-  target_compile_definitions(ButtonsTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles")
-endif()
+  LINKS KQControls)
 
 # The self-drawn form frame: frame metrics, caption buttons, the base form, the hint window and
 # the window helpers.
@@ -48,44 +53,25 @@ target_sources(KQControls PRIVATE
   KQBaseForm.h KQBaseForm.cpp KQFormDocking.cpp KQHintWindow.h KQHintWindow.cpp KQWindowSystem.h
   KQWindowSystem.cpp)
 target_link_libraries(KQControls PRIVATE PkgConfig::XCB)
-find_package(Qt6 REQUIRED COMPONENTS Test)
-quellary_test(BaseFormTest LABEL kqcontrols
+kqcontrols_test(BaseFormTest
   SOURCES tests/BaseFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  LINKS KQControls)
 
 # Skin buttons, panels (with popup panels) and the group box.
 target_sources(KQControls PRIVATE
   KQSkinButton.h KQSkinButton.cpp KQAssociateSkinButton.h KQAssociateSkinButton.cpp
   KQPanel.h KQPanel.cpp KQGroupBox.h KQGroupBox.cpp)
-find_package(Qt6 REQUIRED COMPONENTS Test)
-quellary_test(SkinButtonsTest LABEL kqcontrols
+kqcontrols_test(SkinButtonsTest
   SOURCES tests/SkinButtonsTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET SkinButtonsTest)
-  add_dependencies(SkinButtonsTest DefaultSkin SkinOracles)
-  target_compile_definitions(SkinButtonsTest PRIVATE
-    SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles"
-    SHIPPED_SKIN="${QUELLARY_PROGRAM_DIR}/Skin/Default")
-endif()
+  LINKS KQControls)
 
 # Skinned forms and frames: the window shape and extended frame, the form-file search.
 target_sources(KQControls PRIVATE KQSkinForm.h KQSkinForm.cpp)
-quellary_test(SkinFormTest LABEL kqcontrols
+kqcontrols_test(SkinFormTest
   SOURCES tests/SkinFormTestClasses.h tests/SkinFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  LINKS KQControls)
 if(TARGET SkinFormTest)
-  set_target_properties(SkinFormTest PROPERTIES AUTOMOC ON)
   quellary_embed_xforms(SkinFormTest tests/fixtures/skinform)
-  add_dependencies(SkinFormTest DefaultSkin SkinOracles)
-  target_compile_definitions(SkinFormTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    SKIN_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles")
 endif()
 
 # The dialog and page bases, the message box and the wait window; their built-in form files
@@ -96,50 +82,24 @@ target_sources(KQControls PRIVATE
 # Every class of the toolkit made known to form files by one call.
 target_sources(KQControls PRIVATE KQControlClasses.h KQControlClasses.cpp)
 quellary_embed_xforms(KQControls "${PROJECT_SOURCE_DIR}/data/xforms")
-quellary_test(DialogsTest LABEL kqcontrols
+kqcontrols_test(DialogsTest
   SOURCES tests/DialogsFixture.h tests/PageBaseTest.cpp tests/DialogBaseTest.cpp
     tests/MessageBoxTest.cpp tests/WaitFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET DialogsTest)
-  set_target_properties(DialogsTest PROPERTIES AUTOMOC ON)
-  add_dependencies(DialogsTest DefaultSkin)
-  target_compile_definitions(DialogsTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
-endif()
+  LINKS KQControls)
 
 # The progress bars and the progress window (its built-in form file is among data/xforms).
 target_sources(KQControls PRIVATE
   KQProgressBar.h KQProgressBar.cpp KQProcessForm.h KQProcessForm.cpp)
-quellary_test(ProgressTest LABEL kqcontrols
+kqcontrols_test(ProgressTest
   SOURCES tests/ProgressBarTest.cpp tests/ProcessFormTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET ProgressTest)
-  add_dependencies(ProgressTest DefaultSkin SkinOracles)
-  target_compile_definitions(ProgressTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    ORACLE_FOLDER="${CMAKE_BINARY_DIR}/skin-oracles"
-    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
-endif()
+  LINKS KQControls)
 
 # The memo with its frame colour and the error-list dialog (its form file is among the built-in
 # ones above).
 target_sources(KQControls PRIVATE KQMemo.h KQMemo.cpp KQErrorInfo.h KQErrorInfo.cpp)
-quellary_test(ErrorListTest LABEL kqcontrols
+kqcontrols_test(ErrorListTest
   SOURCES tests/MemoTest.cpp tests/ErrorListTest.cpp
-  LINKS KQSkinTestSupport KQControls VclTestSupport Qt6::Test
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET ErrorListTest)
-  add_dependencies(ErrorListTest DefaultSkin)
-  target_compile_definitions(ErrorListTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
-endif()
+  LINKS KQControls)
 
 # The form frame, the skinned form, the hint and the wait window on a real X server without a
 # window manager: moving and sizing by the server's pointer, maximizing, the SHAPE region, the

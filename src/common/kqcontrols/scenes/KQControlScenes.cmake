@@ -8,14 +8,6 @@ add_library(KQControlScenes STATIC
 target_link_libraries(KQControlScenes PUBLIC KQControls Qt6::Test)
 
 # Every scene against its expected picture from the skin generator, its text by invariants.
-quellary_test(ControlScenesTest LABEL kqcontrols
+kqcontrols_test(ControlScenesTest
   SOURCES tests/ControlScenesTest.cpp
-  LINKS KQSkinTestSupport KQControlScenes VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-if(TARGET ControlScenesTest)
-  add_dependencies(ControlScenesTest DefaultSkin SkinOracles)
-  target_compile_definitions(ControlScenesTest PRIVATE
-    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
-    SCENE_ORACLES="${CMAKE_BINARY_DIR}/skin-oracles/controls")
-endif()
+  LINKS KQControlScenes)

@@ -45,14 +45,14 @@ const QStringList& ShippedPreload() {
 
 // The oracle picture of a line "NAME STATE WxH FILE" with no further options.
 QImage Oracle(const QString& name, const QString& state, int width, int height) {
-    QFile index(QStringLiteral(SKIN_ORACLES "/index.txt"));
+    QFile index(QStringLiteral(ORACLE_FOLDER "/index.txt"));
     if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
     QTextStream lines(&index);
     while (!lines.atEnd()) {
         const QStringList fields = lines.readLine().split(u' ', Qt::SkipEmptyParts);
         if (fields.size() == 4 && fields[0] == name && fields[1] == state && fields[2] == size)
-            return QImage(QStringLiteral(SKIN_ORACLES "/") + fields[3])
+            return QImage(QStringLiteral(ORACLE_FOLDER "/") + fields[3])
                 .convertToFormat(QImage::Format_RGB32);
     }
     return {};
@@ -115,7 +115,7 @@ protected:
         g_now = 100000;
         SetSkinTickSource(&FakeNow);
         SkinEngine()->SetPreloadList(ShippedPreload());
-        SkinEngine()->SetSkinFolder(QStringLiteral(SHIPPED_SKIN));
+        SkinEngine()->SetSkinFolder(QStringLiteral(SKIN_FOLDER));
         form.SetColor(clWhite);
     }
     ~SkinButtonsTest() override {

@@ -63,7 +63,7 @@ std::string OracleDifference(HDC dc, const QString& oracle, const std::vector<TR
 }
 
 QString Oracle(const char* file) {
-    return QStringLiteral(SKIN_ORACLES "/") + QString::fromLatin1(file);
+    return QStringLiteral(ORACLE_FOLDER "/") + QString::fromLatin1(file);
 }
 
 class SkinFormTest : public vcltest::AppTest {
