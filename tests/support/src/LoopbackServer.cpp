@@ -287,6 +287,13 @@ void LoopbackServer::Serve(int fd) {
     close(fd);
 }
 
+int LoopbackServer::FailedHandshakes(int atLeast, std::chrono::milliseconds patience) const {
+    const auto deadline = Clock::now() + patience;
+    while (m_failedHandshakes.load() < atLeast && Clock::now() < deadline)
+        SleepUntilOr(deadline, 5);
+    return m_failedHandshakes.load();
+}
+
 int ConnectLoopback(const std::string& host, const std::string& port) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;

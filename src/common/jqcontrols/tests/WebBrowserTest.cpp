@@ -139,7 +139,7 @@ TEST_F(WebBrowserTest, AServerWhoseCertificateIsNotTrustedShowsAnEmptyPage) {
     const auto server = Serve({{"/page", "<p>secret</p>"}}, &m_certificates.selfSigned);
     ASSERT_TRUE(Load(Address(*server, "/page")));
     EXPECT_EQ(Text(), "");
-    EXPECT_GE(server->FailedHandshakes(), 1);
+    EXPECT_GE(server->FailedHandshakes(1), 1);
 }
 
 // Addresses other than http and https show an empty page without a request.

@@ -97,8 +97,11 @@ public:
     std::string Host() const { return m_ipv6 ? "::1" : "127.0.0.1"; }
     std::string Port() const { return std::to_string(m_port); }
     int Accepted() const { return m_accepted.load(); }
-    // TLS handshakes the server started and the client did not complete.
-    int FailedHandshakes() const { return m_failedHandshakes.load(); }
+    // TLS handshakes the server started and the client did not complete, waiting up to `patience`
+    // for the server's side to reach at least `atLeast` of them: a client that gives up first
+    // returns before the server's thread has judged the handshake.
+    int FailedHandshakes(int atLeast = 0,
+                         std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
     // Everything handlers were sent by clients through ServerConnection reads, in order.
     std::string Received() const;
 
