@@ -49,10 +49,6 @@ void PlaceOnAxis(TAxisStack stack, int alignment, int extent, int glyph, int tex
     second = first + firstSize + spacing;
 }
 
-int RoundHalfEven(double value) {
-    return int(std::nearbyint(value));
-}
-
 // The pixels per inch of the display, read once.
 int DisplayPixelsPerInch() {
     static const int pixelsPerInch = [] {
@@ -130,17 +126,17 @@ void FitRect(const TRect& source, int width, int height, TRect& result, bool cen
             const double ratio = double(width) / double(height);
             if (height < width) {
                 width = sourceWidth;
-                height = RoundHalfEven(sourceWidth / ratio);
+                height = int(Round(sourceWidth / ratio));
                 if (height > sourceHeight) {
-                    width = RoundHalfEven(ratio * sourceHeight);
+                    width = int(Round(ratio * sourceHeight));
                     height = sourceHeight;
                 }
             } else {
-                width = RoundHalfEven(ratio * sourceHeight);
+                width = int(Round(ratio * sourceHeight));
                 height = sourceHeight;
                 if (width > sourceWidth) {
                     width = sourceWidth;
-                    height = RoundHalfEven(sourceWidth / ratio);
+                    height = int(Round(sourceWidth / ratio));
                 }
             }
         } else {
