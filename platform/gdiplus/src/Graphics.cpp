@@ -44,17 +44,17 @@ void ComposeOverOpaque(const QImage& layer, QImage& pixels) {
 }
 
 // Draws on the bitmap selected into the context, in its logical coordinates, as GDI+ draws on a
-// device: over opaque colour.
+// device: over opaque colour. Only the context's clip box is copied out and back, so a small
+// drawing on a large buffer clipped to a control costs the control's pixels, not the buffer's.
 template <class Paint>
 GpStatus PaintOnContext(GpGraphics& graphics, Paint&& paint) {
     const HDC dc = graphics.dc;
-    BITMAP record{};
-    if (GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof record, &record) < int(sizeof record))
-        return InvalidParameter;
-    const int width = record.bmWidth;
-    const int height = std::abs(record.bmHeight);
-    POINT origin{};
-    GetWindowOrgEx(dc, &origin);
+    RECT box{};
+    const int clip = GetClipBox(dc, &box);
+    if (clip == RGN_ERROR) return InvalidParameter;
+    if (clip == NULLREGION) return Ok;
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
     BITMAPINFO info{};
     info.bmiHeader =
         BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -63,20 +63,20 @@ GpStatus PaintOnContext(GpGraphics& graphics, Paint&& paint) {
     if (section == nullptr) return OutOfMemory;
     const HDC copy = CreateCompatibleDC(nullptr);
     const HGDIOBJ previous = SelectObject(copy, section);
-    BitBlt(copy, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
+    BitBlt(copy, 0, 0, width, height, dc, box.left, box.top, SRCCOPY);
     {
         QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
             QPainter painter(&layer);
             Prepare(painter, graphics.state);
-            painter.translate(-origin.x, -origin.y);
+            painter.translate(-box.left, -box.top);
             paint(painter);
         }
         QImage view(static_cast<uchar*>(bits), width, height, width * 4, kDirectFormat);
         ComposeOverOpaque(layer, view);
     }
-    const BOOL copied = BitBlt(dc, origin.x, origin.y, width, height, copy, 0, 0, SRCCOPY);
+    const BOOL copied = BitBlt(dc, box.left, box.top, width, height, copy, 0, 0, SRCCOPY);
     SelectObject(copy, previous);
     DeleteDC(copy);
     DeleteObject(section);

@@ -92,23 +92,22 @@ TEST_F(Drawing, IndexedImagesGiveNoGraphics) {
 
 TEST_F(Drawing, DrawingOnAContextUsesItsOriginAndClip) {
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 6, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HDC dc = CreateCompatibleDC(nullptr);
     const HGDIOBJ previous = SelectObject(dc, section);
     SetWindowOrgEx(dc, 10, 0, nullptr);   // logical x 10 is pixel 0
-    IntersectClipRect(dc, 10, 0, 13, 1);  // pixel 3 stays out
+    IntersectClipRect(dc, 10, 0, 15, 1);  // pixel 5 stays out
+    ExcludeClipRect(dc, 12, 0, 13, 1);    // and pixel 2, inside the clip's bounds
     GpGraphics* graphics = nullptr;
     ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), Ok);
     const ImageHolder red = ImageOf({0xFFFF0000}, 1);
-    ASSERT_EQ(GdipDrawImageRectI(graphics, red.get(), 11, 0, 3, 1), Ok);
+    ASSERT_EQ(GdipDrawImageRectI(graphics, red.get(), 11, 0, 5, 1), Ok);
     GdipDeleteGraphics(graphics);
     const auto* pixels = static_cast<const DWORD*>(bits);
-    EXPECT_EQ(pixels[0], 0u);
-    EXPECT_EQ(pixels[1], 0xFFFF0000u);
-    EXPECT_EQ(pixels[2], 0xFFFF0000u);
-    EXPECT_EQ(pixels[3], 0u);
+    const std::vector<DWORD> drawn(pixels, pixels + 6);
+    EXPECT_EQ(drawn, (std::vector<DWORD>{0u, 0xFFFF0000u, 0u, 0xFFFF0000u, 0xFFFF0000u, 0u}));
     SelectObject(dc, previous);
     DeleteDC(dc);
     DeleteObject(section);
