@@ -439,6 +439,12 @@ void TApplication::CancelHint() {
     if (m_hintWindow) m_hintWindow->ReleaseHandle();
 }
 
+void TApplication::ForgetHintControl() {
+    CancelHint();
+    m_hintControl = nullptr;
+    m_mouseControl = nullptr;
+}
+
 void TApplication::HintMouseMove(TControl* control, QPoint screenPos) {
     m_hintCursor = screenPos;
     if (control != m_mouseControl) {

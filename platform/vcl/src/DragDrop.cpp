@@ -96,7 +96,11 @@ void DragTo(QPoint screen) {
 void DragDone(bool drop) {
     TDragSession& drag = *g_drag;
     struct TSessionEnd {
-        ~TSessionEnd() { g_drag.reset(); }
+        // The application saw none of the drag's input: its hints start afresh.
+        ~TSessionEnd() {
+            g_drag.reset();
+            Application->ForgetHintControl();
+        }
     } end;
     TControl* target = drag.target.data();
     const bool accepted = drop && drag.active && target && drag.accepted;
@@ -134,7 +138,10 @@ protected:
     }
 
 private:
+    // Input is taken where it reaches a widget, never at its window: a release taken before its
+    // window handled it would leave Qt sending every later move to the widget that was pressed.
     bool Filter(QObject* watched, QEvent* event) {
+        if (!watched->isWidgetType()) return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick: {
@@ -223,6 +230,7 @@ void TControl::BeginDrag(bool immediate, int threshold) {
     if (g_drag) return;
     WatchDrags();
     SetMouseCapture(false);
+    Application->ForgetHintControl();
     auto session = std::make_unique<TDragSession>();
     session->source = this;
     session->start = g_lastMouse;

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,39 @@ TEST_F(DragDropTest, AnAutomaticDragStartsOnPressAndTakesTheMouse) {
     f.Release({150, 50});
     EXPECT_TRUE(mouse.empty());
     EXPECT_EQ(f.events.back(), "end target 50,50");
+}
+
+// A drag takes the mouse from its press to its release, so the application sees none of it; once
+// it ends (dropped, refused or cancelled), hovering a control with a hint shows the hint again.
+// The input goes through the form's window, as the window system gives it.
+TEST_F(DragDropTest, HintsShowAgainAfterADragEndsHoweverItEnds) {
+    Application->Initialize();
+    Application->SetHintPause(20);
+    TDragFixture f;
+    f.label->SetHint("Accept|Accepts");
+    f.label->SetShowHint(true);
+    QWindow* window = f.form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto hoverShowsTheHint = [&](const std::string& after) {
+        QTest::mouseMove(window, {240, 30});
+        EXPECT_TRUE(RunUntil([] { return Application->HintWindow() != nullptr; })) << after;
+        Application->CancelHint();
+    };
+    const auto drag = [&](bool escape) {
+        QTest::mousePress(window, Qt::LeftButton, {}, {50, 50});
+        QTest::mouseMove(window, {150, 50});
+        if (escape) QTest::keyClick(window, Qt::Key_Escape);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, {150, 50});
+    };
+    hoverShowsTheHint("no drag");
+    for (const bool accepted : {false, true}) {
+        f.targetAccepts = accepted;
+        drag(false);
+        hoverShowsTheHint(accepted ? "a drop" : "a refused drop");
+    }
+    drag(true);
+    hoverShowsTheHint("Esc");
+    EXPECT_EQ(f.events.back(), "end nil 0,0");
 }
 
 TEST_F(DragDropTest, TheDragImageFollowsTheMouseAtItsHotSpot) {

@@ -183,6 +183,10 @@ public:
     // Shows the hint of the control under `cursorPos` (screen) at once.
     void ActivateHint(QPoint cursorPos);
     void CancelHint();
+    // Ends any hint and forgets the control under the mouse, as a press does, so that the next
+    // move over a control starts its hint afresh: for input taken before the application sees
+    // it (a drag owns the mouse from its press to its release).
+    void ForgetHintControl();
     // The hint window while a hint shows, else null.
     THintWindow* HintWindow() const;
 
