@@ -23,11 +23,14 @@ const std::map<std::string, std::string> kReadDespiteFaults = {
      "text after the root element is not looked for; the odd last byte is dropped"},
     {"errors-unsupported-encoding.xml",
      "an encoding iconv does not know: the bytes are read as UTF-8, which they are"},
+    {"recurse-lol_classic.xml",
+     "entities are not expanded, so the amplification expat stops at never happens"},
 };
 
 // Files the document does not read, and why.
 const std::map<std::string, std::string> kUnsupported = {
     {"ebcdic_566012.xml", "EBCDIC documents are not supported (expat does not read them either)"},
+    {"ent9", "an entity whose replacement holds elements is refused, not expanded"},
 };
 
 struct Expected {

@@ -2,8 +2,7 @@
 """What an independent reader sees in the corpus test's files, one tab-separated line a file.
 
   reference_reader.py xml FILE...   name, "ok" or "error", the element names in document order
-                                    (Python's expat; internal entities left unexpanded, as the
-                                    libraries' XML document leaves them)
+                                    (Python's expat, internal entities expanded)
   reference_reader.py srt FILE...   name, the number of timing lines, the first text line read in
                                     the code page the name gives (juvo-<code page>.srt) or by its
                                     byte-order mark, and the same line read as Windows-1252
@@ -17,7 +16,6 @@ def xml_elements(data, encoding=None):
     names = []
     parser = pyexpat.ParserCreate(encoding)
     parser.StartElementHandler = lambda name, attributes: names.append(name)
-    parser.DefaultHandler = lambda text: None  # keeps internal entities unexpanded
     parser.Parse(data, True)
     return names
 

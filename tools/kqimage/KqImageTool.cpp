@@ -8,7 +8,8 @@
 //           --dest-margins l,r,t,b [--mode T --key 0xBBGGRR --code C --clip l,t,r,b]
 //   kqimage region IN --src l,t,r,b [--key K] [--stretch W,H --src-margins .. --dest-margins ..]
 //   kqimage quantize IN OUT.gif [--colors N --bits B]
-//   kqimage save IN OUT [--as bmp|jpeg|png|gif|tiff --quality Q]
+//   kqimage save IN OUT [--as bmp|jpeg|png|gif|tiff] [--quality Q]   (the format OUT's
+//           extension names without --as)
 //   kqimage info FILE
 //   kqimage animate FILE MS
 //
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 
@@ -320,16 +322,30 @@ int Quantize(const Arguments& args) {
     return 0;
 }
 
+// The picture class OUT is written as: the format --as names, else the one OUT's extension names.
+TGraphicClass OutputClass(const Arguments& args) {
+    if (args.Has("--as")) {
+        const std::string as = args.Option("--as");
+        const std::map<std::string, std::string> extensions = {
+            {"bmp", "bmp"}, {"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"}, {"tiff", "tif"}};
+        const auto extension = extensions.find(as);
+        if (extension == extensions.end()) throw UsageError("unknown format: " + as);
+        return TPicture::GraphicClassOf(QString::fromStdString(extension->second));
+    }
+    const QString extension = QFileInfo(QString::fromStdString(args.At(1))).suffix();
+    const TGraphicClass graphicClass =
+        extension.isEmpty() ? nullptr : TPicture::GraphicClassOf(extension);
+    if (graphicClass == nullptr) {
+        throw UsageError("no picture format has the extension of " + args.At(1) +
+                         ": name one with --as bmp|jpeg|png|gif|tiff");
+    }
+    return graphicClass;
+}
+
 int Save(const Arguments& args) {
+    const TGraphicClass graphicClass = OutputClass(args);
     TPicture picture;
     picture.LoadFromFile(QString::fromStdString(args.At(0)));
-    const std::string as = args.Option("--as", "png");
-    const std::map<std::string, std::string> extensions = {
-        {"bmp", "bmp"}, {"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"}, {"tiff", "tif"}};
-    const auto extension = extensions.find(as);
-    if (extension == extensions.end()) throw UsageError("unknown format: " + as);
-    const TGraphicClass graphicClass =
-        TPicture::GraphicClassOf(QString::fromStdString(extension->second));
     std::unique_ptr<TGraphic> output(graphicClass());
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(output.get()); jpeg && args.Has("--quality"))
         jpeg->SetJPEGQuality(BYTE(Number(args.Option("--quality"))));

@@ -1,60 +1,56 @@
 #include "PngFile.h"
 
-#include <png.h>
-#include <unistd.h>
+#include <cstring>
 
-#include <cstdio>
-#include <filesystem>
+#include "pixara/Pixara.h"
+#include "win/codepage.h"
 
 namespace morphistool {
 
+namespace {
+
+// The image library keeps rows bottom-up; the bitmap keeps them top-down.
+BYTE* LibraryRow(PixImage* picture, std::int32_t y) {
+    return PixBits(picture) + std::size_t(PixHeight(picture) - 1 - y) * PixStride(picture);
+}
+
+}  // namespace
+
 bool ReadPng(const std::string& path, Bitmap& bitmap, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        error = path + ": " + image.message;
+    const OwnedPicture picture(PixCreate());
+    if (!picture || !PixLoad(picture.get(), win::Utf8ToUtf16(path).c_str())) {
+        error = path + ": not a picture file that can be read";
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-        image.height > kMaxSide || std::uint64_t(image.width) * image.height > kMaxPixels) {
-        png_image_free(&image);
+    const std::uint32_t width = PixWidth(picture.get());
+    const std::uint32_t height = PixHeight(picture.get());
+    if (width > kMaxSide || height > kMaxSide || std::uint64_t(width) * height > kMaxPixels) {
         error =
             path + ": the picture is larger than " + std::to_string(kMaxSide) + " pixels a side";
         return false;
     }
-    image.format = PNG_FORMAT_BGRA;
-    Bitmap result;
-    result.width = static_cast<std::int32_t>(image.width);
-    result.height = static_cast<std::int32_t>(image.height);
-    result.pixels.resize(std::size_t(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
+    Bitmap result{std::int32_t(width), std::int32_t(height),
+                  std::vector<std::uint32_t>(std::size_t(width) * height)};
+    for (std::int32_t y = 0; y < result.height; ++y)
+        std::memcpy(result.Row(y), LibraryRow(picture.get(), y), std::size_t(width) * 4);
     bitmap = std::move(result);
     return true;
 }
 
 bool WritePng(const std::string& path, const Bitmap& bitmap, std::string& error) {
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bitmap.width);
-    image.height = static_cast<png_uint_32>(bitmap.height);
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_write_to_file(&image, temporary.c_str(), 0, bitmap.pixels.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        std::remove(temporary.c_str());
+    const OwnedPicture picture = NewPicture(bitmap.width, bitmap.height);
+    if (!picture) {
+        error = path + ": no picture of " + std::to_string(bitmap.width) + " x " +
+                std::to_string(bitmap.height) + " pixels can be made";
         return false;
     }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, target, renameError);
-    if (renameError) {
-        error = path + ": " + renameError.message();
-        std::remove(temporary.c_str());
+    for (std::int32_t y = 0; y < bitmap.height; ++y) {
+        std::memcpy(LibraryRow(picture.get(), y),
+                    bitmap.pixels.data() + std::size_t(y) * bitmap.width,
+                    std::size_t(bitmap.width) * 4);
+    }
+    if (!PixSavePng(picture.get(), win::Utf8ToUtf16(path).c_str(), kPixPngSmallest)) {
+        error = path + ": the file cannot be written";
         return false;
     }
     return true;

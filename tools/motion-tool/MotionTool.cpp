@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "Codecs.h"
 #include "ToolSupport.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -169,17 +168,13 @@ int Render(const std::string& root, const std::string& guid, const std::string& 
         return 1;
     }
     OwnedPicture frame = NewPicture(PixWidth(picture.get()), PixHeight(picture.get()));
-    PixelView view;
-    if (!frame || !ViewOf32(frame.get(), view)) return 1;
-    std::vector<BYTE> png;
+    if (!frame) return 1;
     for (int i = 0; i < frames; ++i) {
         std::string name;
         toolsupport::FrameFileName(pattern, i, name);
         PixFill(frame.get(), 0xFF000000);
         if (FAILED(motion->DoMotion(frame.get(), picture.get(), i, frames)) ||
-            !EncodePng(view, png, PngCompression::kFastest) ||
-            win::ReplaceFileContents(
-                name, {reinterpret_cast<const char*>(png.data()), png.size()}) != 0) {
+            !PixSavePng(frame.get(), Wide(name).c_str(), kPixPngFastest)) {
             std::fprintf(stderr, "motion-tool: frame %d failed\n", i);
             return 1;
         }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "glyphos/FontAliases.h"
+#include "fontaliases/FontAliases.h"
 
 namespace skingen {
 

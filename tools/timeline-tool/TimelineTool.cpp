@@ -29,10 +29,10 @@
 #include "RenderCommand.h"
 #include "ResourceRoot.h"
 #include "Slideshow.h"
-#include "WaveFile.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
 #include "enginor/Enginor.h"
+#include "sonivar/WaveFile.h"
 #include "win/codepage.h"
 #include "win/filecontents.h"
 
@@ -230,17 +230,17 @@ int MixCommand(const std::string& file, const std::string& output) {
     std::string pcm;
     if (FAILED(loaded.timeline->GetAudioStream(stream.Put())) ||
         FAILED(stream->GetStreamInfo(info.Put())) || !info->GetAudioInfo() ||
-        !PullSound(stream.Get(), pcm) || pcm.size() > UINT32_MAX - toolsupport::kWaveHeaderBytes) {
+        !PullSound(stream.Get(), pcm) || pcm.size() > UINT32_MAX - sonivar::kWaveHeaderBytes) {
         std::fprintf(stderr, "timeline-tool: cannot mix the sound of %s\n", file.c_str());
         return 1;
     }
     const AudioInfo& format = *info->GetAudioInfo();
     win::ReplacementFile wave;
     if (wave.Open(output) != 0 ||
-        wave.Write(toolsupport::PcmWaveHeader(
-            static_cast<std::uint32_t>(pcm.size()), static_cast<std::uint32_t>(format.SampleRate),
-            static_cast<std::uint16_t>(format.Channels),
-            static_cast<std::uint16_t>(format.Bitspersample))) != 0 ||
+        wave.Write(sonivar::PcmWaveHeader(static_cast<std::uint32_t>(pcm.size()),
+                                          static_cast<std::uint32_t>(format.SampleRate),
+                                          static_cast<std::uint16_t>(format.Channels),
+                                          static_cast<std::uint16_t>(format.Bitspersample))) != 0 ||
         wave.Write(pcm) != 0 || wave.Commit() != 0) {
         std::fprintf(stderr, "timeline-tool: cannot write %s\n", output.c_str());
         return 1;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PcmConversion.h"
 #include "SoundFormat.h"
+#include "sonivar/PcmConversion.h"
 
 namespace {
 

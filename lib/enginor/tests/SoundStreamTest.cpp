@@ -11,8 +11,8 @@
 
 #include "EngineFixture.h"
 #include "TestMedia.h"
-#include "WaveFile.h"
 #include "base/com/Unknown.h"
+#include "sonivar/WaveFile.h"
 #include "testsupport/QueryAs.h"
 #include "testsupport/RunProgram.h"
 
@@ -96,7 +96,7 @@ protected:
     // A 16-bit PCM WAVE file of the wave's values.
     fs::path WaveFile(const std::string& name, int rate, int channels, std::int64_t frames,
                       const Wave& wave) {
-        std::string bytes = toolsupport::PcmWaveHeader(
+        std::string bytes = sonivar::PcmWaveHeader(
             static_cast<std::uint32_t>(frames * channels * 2), static_cast<std::uint32_t>(rate),
             static_cast<std::uint16_t>(channels), 16);
         for (std::int64_t frame = 0; frame < frames; ++frame)
@@ -448,12 +448,11 @@ TEST_F(SoundStreamTest, TheToolMixesATimelineIntoAWaveFile) {
         << ReadFileBytes(m_scratch / "out");
     const std::string bytes = ReadFileBytes(wave);
     const std::size_t dataBytes = mixed.values.size() * 2;
-    ASSERT_EQ(bytes.size(), toolsupport::kWaveHeaderBytes + dataBytes);
-    EXPECT_EQ(bytes.substr(0, toolsupport::kWaveHeaderBytes),
-              toolsupport::PcmWaveHeader(static_cast<std::uint32_t>(dataBytes), 44100, 2, 16));
-    EXPECT_EQ(
-        std::memcmp(bytes.data() + toolsupport::kWaveHeaderBytes, mixed.values.data(), dataBytes),
-        0);
+    ASSERT_EQ(bytes.size(), sonivar::kWaveHeaderBytes + dataBytes);
+    EXPECT_EQ(bytes.substr(0, sonivar::kWaveHeaderBytes),
+              sonivar::PcmWaveHeader(static_cast<std::uint32_t>(dataBytes), 44100, 2, 16));
+    EXPECT_EQ(std::memcmp(bytes.data() + sonivar::kWaveHeaderBytes, mixed.values.data(), dataBytes),
+              0);
     EXPECT_EQ(RunProgram(tool, {"mix", (m_scratch / "mix.xml").string(), wave.string()},
                          m_scratch / "out"),
               1)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PixelOperations.h"
-#include "glyphos/FontAliases.h"
+#include "fontaliases/FontAliases.h"
 #include "journa/Journa.h"
 #include "pixara/Pixara.h"
 #include "win/codepage.h"

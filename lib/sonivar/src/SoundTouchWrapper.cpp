@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "PcmConversion.h"
 #include "base/com/Bstr.h"
 #include "base/com/Guid.h"
+#include "sonivar/PcmConversion.h"
 #include "win/guard.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PcmConversion.h"
+#include "sonivar/PcmConversion.h"
 
 namespace {
 

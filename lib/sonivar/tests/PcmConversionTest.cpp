@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "PcmConversion.h"
+#include "sonivar/PcmConversion.h"
 
 namespace {
 

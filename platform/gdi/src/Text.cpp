@@ -3,7 +3,7 @@
 #include "Text.h"
 
 #include "Painting.h"
-#include "glyphos/FontAliases.h"
+#include "fontaliases/FontAliases.h"
 
 #include <QGuiApplication>
 #include <QImage>

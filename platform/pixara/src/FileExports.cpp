@@ -57,6 +57,19 @@ INT LoadInto(PixImage* image, LPCWSTR path, Decoder decode) {
     });
 }
 
+// Encodes the 32-bit picture with `encode` (target path, view, bytes) and replaces the file with
+// the bytes, keeping the old file when anything fails.
+template <typename Encoder>
+INT SaveEncoded(PixImage* image, LPCWSTR path, Encoder encode) {
+    return win::GuardedCall(0, [&] {
+        PixelView view;
+        const std::string target = PathFromWide(path);
+        std::vector<BYTE> bytes;
+        if (!ViewOf32(image, view) || !encode(target, view, bytes)) return 0;
+        return ReplacePictureFile(target, bytes) ? 1 : 0;
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,13 +93,20 @@ INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size
 }
 
 INT PixSave(PixImage* image, LPCWSTR path) {
-    return win::GuardedCall(0, [&] {
-        PixelView view;
-        const std::string target = PathFromWide(path);
-        std::vector<BYTE> bytes;
-        if (!ViewOf32(image, view) || !EncodeByExtension(LowerExtension(target), view, bytes))
-            return 0;
-        return ReplacePictureFile(target, bytes) ? 1 : 0;
-    });
+    return SaveEncoded(
+        image, path,
+        [](const std::string& target, const PixelView& view, std::vector<BYTE>& bytes) {
+            return EncodeByExtension(LowerExtension(target), view, bytes);
+        });
+}
+
+INT PixSavePng(PixImage* image, LPCWSTR path, INT compression) {
+    if (compression != kPixPngSmallest && compression != kPixPngFastest) return 0;
+    return SaveEncoded(
+        image, path, [&](const std::string&, const PixelView& view, std::vector<BYTE>& bytes) {
+            return EncodePng(view, bytes,
+                             compression == kPixPngFastest ? PngCompression::kFastest
+                                                           : PngCompression::kSmallest);
+        });
 }
 }

@@ -409,6 +409,29 @@ TEST(PixSave, SavingOverAFileKeepsItsPermissions) {
     }
 }
 
+// Both compressions write a PNG whatever the name says that reads back whole; the fast one is
+// stored (larger than the picture's bytes), the small one is not; other values are refused.
+TEST(PixSavePng, WritesAPngOfEitherCompressionAndRefusesOthers) {
+    testsupport::ScratchFolder scratch;
+    Picture original = ToPicture(TranslucentQuarters());
+    std::size_t sizes[2] = {};
+    for (const INT compression : {kPixPngSmallest, kPixPngFastest}) {
+        const auto path = scratch / ("frame" + std::to_string(compression) + ".dat");
+        ASSERT_TRUE(PixSavePng(original.get(), Wide(path).c_str(), compression));
+        const std::string bytes = testsupport::ReadFileBytes(path);
+        EXPECT_EQ(bytes.substr(0, 4), "\x89PNG") << compression;
+        sizes[compression] = bytes.size();
+        Picture loaded = LoadFile(path);
+        ASSERT_TRUE(loaded) << compression;
+        ExpectCorners(loaded.get(), TranslucentQuarters(), 0, "compression");
+    }
+    EXPECT_LT(sizes[kPixPngSmallest], std::size_t(PixByteSize(original.get())));
+    EXPECT_GT(sizes[kPixPngFastest], std::size_t(PixByteSize(original.get())));
+    testsupport::WriteFileBytes(scratch / "keep.png", "old");
+    EXPECT_EQ(PixSavePng(original.get(), Wide(scratch / "keep.png").c_str(), 2), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(scratch / "keep.png"), "old");
+}
+
 TEST(PixSave, RefusesWhatItCannotWriteAndKeepsTheOldFile) {
     testsupport::ScratchFolder scratch;
     Picture picture = SolidPicture(4, 4, 0xFF00FF00);

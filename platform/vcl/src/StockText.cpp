@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ClassicPaint.h"
-#include "glyphos/FontAliases.h"
+#include "fontaliases/FontAliases.h"
 
 namespace stocktext {
 

@@ -51,6 +51,7 @@
 //   403       PixScale              705       PixFreeImage
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
 //   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
+//   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
 #pragma once
 
 #include "win/bitmap.h"
@@ -180,6 +181,15 @@ PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height
 // alpha. The file is written beside the target under a temporary name and renamed over it, so a
 // failed save leaves the old file. Other extensions are refused.
 PIXARA_API INT PixSave(PixImage* image, LPCWSTR path);
+
+// The two compressions of PixSavePng.
+inline constexpr INT kPixPngSmallest = 0;  // what PixSave writes
+inline constexpr INT kPixPngFastest = 1;   // stored, unfiltered: for frames written by the dozen
+
+// Writes a 32-bit picture as a PNG file with alpha whatever the path's extension, compressed as
+// `compression` asks (kPixPngSmallest or kPixPngFastest; any other value is refused), replacing
+// the file as PixSave does.
+PIXARA_API INT PixSavePng(PixImage* image, LPCWSTR path, INT compression);
 
 // --- Scaling and geometry --------------------------------------------------------------------
 
