@@ -142,3 +142,10 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The list box with skinned scroll bars and a frame colour; the skinned bars of the memo and of
+# the forms.
+target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)
+kqcontrols_test(ListBoxTest
+  SOURCES tests/ListBoxFixture.h tests/ListBoxTest.cpp
+  LINKS KQControls)
