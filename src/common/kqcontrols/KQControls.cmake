@@ -142,3 +142,6 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The skinned scroll bars' painting of one bar from the "ScrollBar" item.
+target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
