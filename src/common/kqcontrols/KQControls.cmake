@@ -143,6 +143,9 @@ if(QUELLARY_TESTS)
   endif()
 endif()
 
+# The skinned scroll bars' painting of one bar from the "ScrollBar" item.
+target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
+
 # The list box with skinned scroll bars and a frame colour; the skinned bars of the memo and of
 # the forms.
 target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)
