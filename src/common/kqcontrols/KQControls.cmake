@@ -146,6 +146,14 @@ endif()
 # The skinned scroll bars' painting of one bar from the "ScrollBar" item.
 target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
 
+# The skinned bars of scrolling windows: the message-hooking base TSkinControl, TNCScrollBar with
+# its skinned QScrollBars and size grip.
+target_sources(KQControls PRIVATE
+  KQSkinControl.h KQSkinControl.cpp KQNCScrollBar.h KQNCScrollBar.cpp)
+kqcontrols_test(NCScrollBarTest
+  SOURCES tests/NCScrollBarTest.cpp
+  LINKS KQControls)
+
 # The list box with skinned scroll bars and a frame colour; the skinned bars of the memo and of
 # the forms.
 target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)

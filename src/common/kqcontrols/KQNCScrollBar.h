@@ -113,6 +113,7 @@ protected:
 
 private:
     friend class TNCScrollBar;
+    friend class TSkinSizeGrip;
 
     int PartAt(int along) const;
     TScrollZone ZoneAt(int along) const;
@@ -170,6 +171,7 @@ protected:
 
 private:
     friend class TNCScrollBar;
+    friend class TSkinScrollBar;
     void EndDrag();
 
     TNCScrollBar* m_owner;
@@ -240,7 +242,6 @@ public:
     TPublishedObject Published() override;
 
 protected:
-    bool BeforeMessage(TMessage& message) override;
     void AfterMessage(TMessage& message) override;
     void Detached() override;
     void DoPaintNC(HDC dc) override;
@@ -254,6 +255,11 @@ private:
     void TakeBars(TWinControl* control, QAbstractScrollArea* area);
     void LayoutGrip();
     void Changed();
+    // Hands the bars back to their window as Qt's bars and deletes the grip.
+    void ReleaseWidgets();
+    // The window the grip resizes, and the resize.
+    QWidget* SizedWindow() const;
+    void ResizeWindow(QSize size);
 
     bool m_enabled = true;
     bool m_addSizeGrid = false;
