@@ -158,5 +158,5 @@ kqcontrols_test(NCScrollBarTest
 # the forms.
 target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)
 kqcontrols_test(ListBoxTest
-  SOURCES tests/ListBoxFixture.h tests/ListBoxTest.cpp
+  SOURCES tests/ListBoxFixture.h tests/ListBoxTest.cpp tests/ScrollBarsAttachTest.cpp
   LINKS KQControls)

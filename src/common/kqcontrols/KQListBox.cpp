@@ -3,9 +3,18 @@
 #include "kqcontrols/KQCommon.h"
 #include "vcl/ClassRegistry.h"
 
-TKQListBox::TKQListBox(TComponent* owner) : TListBox(owner) {}
+TKQListBox::TKQListBox(TComponent* owner)
+    : TListBox(owner), m_scrollBar(std::make_unique<TNCScrollBar>(this, SkinEngine())) {}
 
-TKQListBox::~TKQListBox() = default;
+// The bars give the list box's message method back before the list box goes.
+TKQListBox::~TKQListBox() {
+    m_scrollBar.reset();
+}
+
+void TKQListBox::CreateWnd() {
+    TListBox::CreateWnd();
+    m_scrollBar->AttachControl(this, true);
+}
 
 void TKQListBox::SetBorderColor(TColor value) {
     m_borderColor = value;

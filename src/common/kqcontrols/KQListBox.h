@@ -11,16 +11,26 @@
 // TNCScrollBar (ScrollBar) once the window exists.
 #pragma once
 
+#include <memory>
+
+#include "kqcontrols/KQNCScrollBar.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 class TKQListBox : public TListBox {
     Q_OBJECT
+    Q_PROPERTY(TNCScrollBar* ScrollBar READ ScrollBar WRITE SetScrollBar)
     Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
     Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
 public:
     explicit TKQListBox(TComponent* owner);
     ~TKQListBox() override;
+
+    // The skinned bars (made with the list box over the global skin engine).
+    TNCScrollBar* ScrollBar() const { return m_scrollBar.get(); }
+    // Copies the bars' settings (Enabled, AddSizeGrid, SkinName, SizeGridSkinName).
+    void SetScrollBar(TNCScrollBar* value) { m_scrollBar->Assign(value); }
+    using TWinControl::ScrollBar;
 
     TColor BorderColor() const { return m_borderColor; }
     // Stores the colour; a list box whose window exists redraws its frame.
@@ -37,6 +47,8 @@ public:
     bool DrawsFlatBorder() const { return m_borderStyle != bsNone && !Ctl3D(); }
 
 protected:
+    // Making the window binds the skinned bars to it (the live thumb: dragging scrolls).
+    void CreateWnd() override;
     void PaintWindow(HDC dc) override;
 
     BEGIN_MESSAGE_MAP
@@ -48,6 +60,7 @@ private:
     void WMPrintClient(TMessage& message);
     void CMCtl3DChanged(TMessage& message);
 
+    std::unique_ptr<TNCScrollBar> m_scrollBar;
     TColor m_borderColor = clWindowFrame;
     TFormBorderStyle m_borderStyle = bsSingle;
 };
