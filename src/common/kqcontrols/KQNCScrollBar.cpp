@@ -587,8 +587,9 @@ void TNCScrollBar::ResolveItems() {
     Changed();
 }
 
+// The items belong to the engine: without it nothing is drawn from them.
 bool TNCScrollBar::Active() const {
-    return m_enabled && m_item != nullptr;
+    return m_enabled && m_item != nullptr && Engine() != nullptr;
 }
 
 void TNCScrollBar::Changed() {
