@@ -336,7 +336,6 @@ void TSkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
             EndPress();
         return;
     }
-    if (m_owner->SizeGrip()) m_owner->SizeGrip()->m_hot = false;
     SetHot(PartAt(AlongOf(m_mouse)));
 }
 

@@ -171,7 +171,6 @@ protected:
 
 private:
     friend class TNCScrollBar;
-    friend class TSkinScrollBar;
     void EndDrag();
 
     TNCScrollBar* m_owner;
