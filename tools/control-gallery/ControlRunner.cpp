@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "BarParts.h"
 #include "GalleryInput.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinAnimator.h"
@@ -118,6 +119,8 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
             return Deactivate();
         case TControlVerb::Fill:
             return Fill(words);
+        case TControlVerb::Parts:
+            return LogParts(words);
     }
 }
 
@@ -248,6 +251,13 @@ void TControlRunner::LogProperties(const TScriptCommand& command) {
             QStringLiteral("get %1 %2=%3")
                 .arg(control.Name(), path, GetPropertyText(PublishedOf(&control), path, &form)));
     }
+}
+
+// The geometry of the control's bars, one line each.
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    for (const QString& line : WindowBarPartsLines(Control(command, command.Names[0])))
+        LogLine(line);
 }
 
 // ---- events ----

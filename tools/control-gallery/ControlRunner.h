@@ -11,6 +11,8 @@
 //                                                 every scroll message a windowed control gets
 //                                                 (horizontal codes by their LEFT/RIGHT names;
 //                                                 pos is the message's position word)
+//   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
+//                                                 each shown skinned window bar (BarParts.h)
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -52,6 +54,7 @@ private:
     void Hold(const TScriptCommand& command);
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
+    void LogParts(const TScriptCommand& command);
     void Deactivate();
     // NAME's items (list and combo boxes) or lines (memos) become N numbered texts.
     void Fill(const TScriptCommand& command);

@@ -7,7 +7,7 @@ namespace {
 
 // The control gallery's own commands, in the widget gallery's pattern words; the verbs in the
 // same order.
-constexpr std::array<const char*, 12> kPatterns{{
+constexpr std::array<const char*, 13> kPatterns{{
     "key NAME KEYS",
     "press NAME",
     "press NAME DX DY",
@@ -20,8 +20,9 @@ constexpr std::array<const char*, 12> kPatterns{{
     "get NAME NAMES",
     "deactivate",
     "fill NAME N",
+    "parts NAME",
 }};
-constexpr std::array<TControlVerb, 12> kVerbs{{
+constexpr std::array<TControlVerb, 13> kVerbs{{
     TControlVerb::Key,
     TControlVerb::Press,
     TControlVerb::Press,
@@ -34,6 +35,7 @@ constexpr std::array<TControlVerb, 12> kVerbs{{
     TControlVerb::Get,
     TControlVerb::Deactivate,
     TControlVerb::Fill,
+    TControlVerb::Parts,
 }};
 
 bool IsOwnCommand(const QString& word) {

@@ -14,6 +14,7 @@
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
 //   fill NAME N              a list's items or a memo's lines become N numbered texts
+//   parts NAME               the geometry of NAME's bars logged (BarParts.h)
 //
 // Every other line is a widget gallery line.
 #pragma once
@@ -36,6 +37,7 @@ enum class TControlVerb {
     Get,
     Deactivate,
     Fill,
+    Parts,
 };
 
 struct TControlCommand {

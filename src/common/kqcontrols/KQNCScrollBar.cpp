@@ -336,7 +336,6 @@ void TSkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
             EndPress();
         return;
     }
-    if (m_owner->SizeGrip()) m_owner->SizeGrip()->m_hot = false;
     SetHot(PartAt(AlongOf(m_mouse)));
 }
 
@@ -587,8 +586,9 @@ void TNCScrollBar::ResolveItems() {
     Changed();
 }
 
+// The items belong to the engine: without it nothing is drawn from them.
 bool TNCScrollBar::Active() const {
-    return m_enabled && m_item != nullptr;
+    return m_enabled && m_item != nullptr && Engine() != nullptr;
 }
 
 void TNCScrollBar::Changed() {

@@ -171,7 +171,6 @@ protected:
 
 private:
     friend class TNCScrollBar;
-    friend class TSkinScrollBar;
     void EndDrag();
 
     TNCScrollBar* m_owner;
@@ -215,6 +214,8 @@ public:
     void SetSkinName(const QString& value);
     QString SizeGridSkinName() const { return m_sizeGridSkinName; }
     void SetSizeGridSkinName(const QString& value);
+    // Asked for at attach time; the skinned thumb is always dragged live (Qt's own drag would
+    // follow Qt's thumb geometry, not the skin's), so the flag is only kept.
     bool LiveThumb() const { return m_liveThumb; }
 
     // Enabled and the "ScrollBar" item found.

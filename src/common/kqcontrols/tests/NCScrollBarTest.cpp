@@ -21,6 +21,7 @@
 #include "kqcontrols/KQScrollBarPainter.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "vcl/Handles.h"
+#include "vcl/StdCtrls.h"
 
 // Rectangles compared and printed by their edges.
 static bool operator==(const RECT& a, const RECT& b) {
@@ -476,6 +477,69 @@ TEST_F(NCScrollBarTest, AScrollAreasBarsAreSkinnedAndKeepScrollingIt) {
     Release(bar, pageUp);
     EXPECT_EQ(bar->value(), value - bar->singleStep() - bar->pageStep());
     EXPECT_LT(bar->Metrics().ThumbOffset, offset);
+}
+
+// A window attached after it has scroll information keeps it: the skinned bar takes the plain
+// bar's range, page, position and visibility.
+TEST_F(NCScrollBarTest, AttachingKeepsTheWindowsScrollState) {
+    window = std::make_unique<TScrolledWindow>(216, 216);
+    window->SetRange(SB_VERT, 0, 99, 10, 45);
+    window->SetRange(SB_HORZ, 0, 99, 100, 0);
+    QScrollBar* plain = window->ScrollBar(SB_VERT);
+    const int value = plain->value();
+    bars = std::make_unique<TNCScrollBar>(window.get(), SkinEngine());
+    bars->AttachControl(window.get(), true);
+    TSkinScrollBar* bar = Vertical();
+    ASSERT_EQ(window->ScrollBar(SB_VERT), bar);
+    EXPECT_TRUE(window->ScrollBarVisible(SB_VERT));
+    EXPECT_FALSE(window->ScrollBarVisible(SB_HORZ));
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(bar->Metrics().ThumbOffset, 83);
+    EXPECT_EQ(bars->BarRect(SB_VERT), (TRect{200, 0, 216, 216}));
+    // A second attach (the window made again) keeps the bars.
+    bars->AttachControl(window.get(), false);
+    EXPECT_EQ(window->ScrollBar(SB_VERT), bar);
+    EXPECT_FALSE(bars->LiveThumb());
+}
+
+// A control whose scrolling is a scroll area inside it (the memo): the area's bars are skinned,
+// the grip sits in their corner inside the control and resizes the control; a skin reload gives
+// the bars the new items.
+TEST_F(NCScrollBarTest, AControlsInnerScrollAreaGetsTheBarsAndTheGripResizesTheControl) {
+    TMemo memo(nullptr);
+    memo.SetBounds(0, 0, 200, 150);
+    memo.SetScrollBars(ssBoth);
+    TNCScrollBar skinned(&memo, SkinEngine());
+    skinned.AttachControl(&memo, true, memo.Editor());
+    window = std::make_unique<TScrolledWindow>(300, 300);
+    memo.SetParent(window.get());
+    window->Show();
+    ASSERT_EQ(memo.Editor()->verticalScrollBar(), skinned.Bar(SB_VERT));
+    ASSERT_EQ(memo.Editor()->horizontalScrollBar(), skinned.Bar(SB_HORZ));
+    ASSERT_TRUE(skinned.GripShown());
+    const TRect vertical = skinned.BarRect(SB_VERT);
+    const TRect horizontal = skinned.BarRect(SB_HORZ);
+    const TRect grip = skinned.GripRect();
+    EXPECT_EQ(grip, (TRect{vertical.left, horizontal.top, vertical.right, horizontal.bottom}));
+    EXPECT_EQ(vertical.bottom, horizontal.top);
+    TSkinSizeGrip* sizeGrip = skinned.SizeGrip();
+    ASSERT_EQ(sizeGrip->parentWidget(), &memo);
+    Press(sizeGrip, QPoint(4, 4));
+    DragMove(sizeGrip, QPoint(14, 24));
+    Release(sizeGrip, QPoint(14, 24));
+    EXPECT_EQ(memo.Width(), 210);
+    EXPECT_EQ(memo.Height(), 170);
+
+    // A skin reload replaces every item: the bars draw the new ones.
+    const TSkinItem* item = skinned.Item();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(SkinEngine()->Reload());
+    EXPECT_NE(skinned.Item(), item);
+    EXPECT_EQ(skinned.Item(), SkinEngine()->FindItem(TNCScrollBar::kDefaultSkinName));
+    EXPECT_EQ(skinned.SizeGridItem(),
+              SkinEngine()->FindItem(TNCScrollBar::kDefaultSizeGridSkinName));
+    EXPECT_TRUE(skinned.Active());
+    EXPECT_FALSE(Grab(skinned.Bar(SB_VERT)).isNull());
 }
 
 // Destroying the bars gives the window its WindowProc back and leaves Qt's bars.
