@@ -1,14 +1,60 @@
 #include "ControlRunner.h"
 
 #include <QApplication>
+#include <array>
 #include <utility>
 
+#include "BarParts.h"
 #include "GalleryInput.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/Application.h"
 #include "vcl/PropertyIndex.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
+
+// Lives as a child of its control (messages may arrive until the control is gone); logs through
+// the runner only while the runner lives.
+class TControlRunner::TScrollLog : public QObject {
+public:
+    TScrollLog(std::shared_ptr<TControlRunner*> runner, TWinControl& control)
+        : QObject(&control),
+          m_runner(std::move(runner)),
+          m_control(&control),
+          m_previous(control.WindowProc) {
+        control.WindowProc = TWndMethod(this, &TScrollLog::WndProc);
+    }
+
+private:
+    void WndProc(TMessage& message) {
+        if (*m_runner && message.Family == mfWindow &&
+            (message.Msg == WM_HSCROLL || message.Msg == WM_VSCROLL)) {
+            const bool vertical = message.Msg == WM_VSCROLL;
+            (*m_runner)->LogEvent(
+                m_control, QStringLiteral("%1 code=%2 pos=%3")
+                               .arg(QString::fromLatin1(vertical ? "WM_VSCROLL" : "WM_HSCROLL"),
+                                    CodeName(LOWORD(message.WParam), vertical))
+                               .arg(HIWORD(message.WParam)));
+        }
+        m_previous(message);
+    }
+
+    static QString CodeName(int code, bool vertical) {
+        static const std::array<const char*, 9> verticalNames{
+            "SB_LINEUP",     "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
+            "SB_THUMBTRACK", "SB_TOP",      "SB_BOTTOM", "SB_ENDSCROLL"};
+        static const std::array<const char*, 9> horizontalNames{
+            "SB_LINELEFT",   "SB_LINERIGHT", "SB_PAGELEFT", "SB_PAGERIGHT", "SB_THUMBPOSITION",
+            "SB_THUMBTRACK", "SB_LEFT",      "SB_RIGHT",    "SB_ENDSCROLL"};
+        if (code < 0 || code >= int(verticalNames.size())) return QString::number(code);
+        return QString::fromLatin1(vertical ? verticalNames[std::size_t(code)]
+                                            : horizontalNames[std::size_t(code)]);
+    }
+
+    std::shared_ptr<TControlRunner*> m_runner;
+    TWinControl* m_control;
+    TWndMethod m_previous;
+};
 
 TControlRunner::TControlRunner() {
     RegisterControlClasses();
@@ -21,6 +67,7 @@ TControlRunner::TControlRunner() {
 }
 
 TControlRunner::~TControlRunner() {
+    *m_self = nullptr;
     SetHyperLinkWatcher(std::move(m_previousWatcher));
     SetShellOpener(std::move(m_previousOpener));
 }
@@ -70,6 +117,10 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
         case TControlVerb::Deactivate:
             RequireForm(words);
             return Deactivate();
+        case TControlVerb::Fill:
+            return Fill(words);
+        case TControlVerb::Parts:
+            return LogParts(words);
     }
 }
 
@@ -99,6 +150,7 @@ void TControlRunner::Watch(TControl* control) {
     control->OnMouseDown = TMouseEvent(this, &TControlRunner::MousePressed);
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
         windowed->OnKeyDown = TKeyEvent(this, &TControlRunner::KeyPressed);
+        new TScrollLog(m_self, *windowed);
     }
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
@@ -151,6 +203,33 @@ void TControlRunner::Hold(const TScriptCommand& command) {
     galleryinput::Release(&form, point);
 }
 
+// ---- contents ----
+
+void TControlRunner::Fill(const TScriptCommand& command) {
+    RequireForm(command);
+    TControl& control = Control(command, command.Names[0]);
+    const int count = command.Numbers[0];
+    const bool memo = dynamic_cast<TMemo*>(&control) != nullptr;
+    QStringList texts;
+    texts.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        texts << (memo ? QStringLiteral("Line %1") : QStringLiteral("Item %1")).arg(i);
+    }
+    if (memo) {
+        control.SetText(texts.join(QStringLiteral("\r\n")));
+        return;
+    }
+    TStrings* items = nullptr;
+    if (auto* list = dynamic_cast<TListBox*>(&control)) items = list->Items();
+    if (auto* combo = dynamic_cast<TComboBox*>(&control)) items = combo->Items();
+    if (!items) {
+        RaiseScriptError(command.Line,
+                         QStringLiteral("%1 has no items or lines").arg(command.Names[0]));
+    }
+    items->Clear();
+    for (const QString& text : texts) items->Add(text);
+}
+
 // ---- properties ----
 
 void TControlRunner::SetProperties(TScriptCommand command) {
@@ -172,6 +251,13 @@ void TControlRunner::LogProperties(const TScriptCommand& command) {
             QStringLiteral("get %1 %2=%3")
                 .arg(control.Name(), path, GetPropertyText(PublishedOf(&control), path, &form)));
     }
+}
+
+// The geometry of the control's bars, one line each.
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    for (const QString& line : WindowBarPartsLines(Control(command, command.Names[0])))
+        LogLine(line);
 }
 
 // ---- events ----

@@ -7,6 +7,12 @@
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
+//   EVENT NAME WM_HSCROLL|WM_VSCROLL code=SB_... pos=N
+//                                                 every scroll message a windowed control gets
+//                                                 (horizontal codes by their LEFT/RIGHT names;
+//                                                 pos is the message's position word)
+//   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
+//                                                 each shown skinned window bar (BarParts.h)
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -14,6 +20,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -47,7 +54,10 @@ private:
     void Hold(const TScriptCommand& command);
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
+    void LogParts(const TScriptCommand& command);
     void Deactivate();
+    // NAME's items (list and combo boxes) or lines (memos) become N numbered texts.
+    void Fill(const TScriptCommand& command);
     // Takes OnClick=log out of the properties; whether it was there.
     static bool TakeClickLogging(std::vector<TScriptProperty>& properties);
     // Gives the control the logging OnClick unless it is a hyperlink label without OnClick=log.
@@ -58,6 +68,10 @@ private:
     void TrailClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
 
+    // Logs the scroll messages of one windowed control before its own message method runs.
+    class TScrollLog;
+    // This runner while it lives (the scroll logs outlive it), then null.
+    std::shared_ptr<TControlRunner*> m_self = std::make_shared<TControlRunner*>(this);
     TNotifyEvent m_clickHandler;
     std::set<QString> m_clicksLogged;  // names in lower case
     QString m_handed;                  // what reached the shell since the last link event

@@ -13,6 +13,8 @@
 //   set NAME Prop=Value...   published properties set by path (OnClick=log: logging clicks)
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
+//   fill NAME N              a list's items or a memo's lines become N numbered texts
+//   parts NAME               the geometry of NAME's bars logged (BarParts.h)
 //
 // Every other line is a widget gallery line.
 #pragma once
@@ -34,6 +36,8 @@ enum class TControlVerb {
     Set,
     Get,
     Deactivate,
+    Fill,
+    Parts,
 };
 
 struct TControlCommand {

@@ -265,7 +265,8 @@ TBaseForm::TBaseForm(TComponent* owner)
       m_restoreButton(std::make_unique<TCaptionButton>(this, SC_RESTORE, HTMAXBUTTON)),
       m_closeButton(std::make_unique<TCaptionButton>(this, SC_CLOSE, HTCLOSE)),
       m_customButton(std::make_unique<TCaptionButton>(this, 0, HTOBJECT)),
-      m_canvas(std::make_unique<TCanvas>()) {
+      m_canvas(std::make_unique<TCanvas>()),
+      m_ncScrollBar(std::make_unique<TNCScrollBar>(this, SkinEngine())) {
     m_buttons = {m_sysMenuIcon.get(),   m_minButton.get(),   m_maxButton.get(),
                  m_restoreButton.get(), m_closeButton.get(), m_customButton.get()};
     m_sysMenuIcon->SetBounds(TRect{12, 10, 28, 26});
@@ -281,6 +282,8 @@ TBaseForm::TBaseForm(TComponent* owner)
 }
 
 TBaseForm::~TBaseForm() {
+    // The bars give the form's message method back before the form goes.
+    m_ncScrollBar.reset();
     if (m_systemMenu) delete m_systemMenu.data();
 }
 
@@ -481,6 +484,7 @@ void TBaseForm::NCMetricsChanged(TObject*) {
 
 void TBaseForm::CreateWnd() {
     TForm::CreateWnd();
+    m_ncScrollBar->AttachControl(this, true);
     StoreSize();
     // A form with its own task bar entry has no owner (no transient parent).
     if (m_taskIcon && !Parent()) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, 0);

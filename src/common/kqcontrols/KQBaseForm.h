@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "kqcontrols/KQNCScrollBar.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/KQSkinPart.h"
@@ -273,6 +274,8 @@ public:
     QMenu* SystemMenu() const { return m_systemMenuOpen ? m_systemMenu.data() : nullptr; }
     // The canvas the frame is painted through (pointed at the target during DrawNCArea).
     TCanvas* Canvas() const { return m_canvas.get(); }
+    // The skinned bars of the form's own window bars (bound when the window is made).
+    TNCScrollBar* NCScrollBar() const { return m_ncScrollBar.get(); }
 
     // Snaps the form to the edges of its screen's work area within the snap buffer (10 px),
     // setting DockPos; later edges win.
@@ -393,6 +396,7 @@ private:
     // The six in their test order: icon, Min, Max, Restore, Close, Custom.
     std::array<TCaptionButton*, 6> m_buttons{};
     std::unique_ptr<TCanvas> m_canvas;
+    std::unique_ptr<TNCScrollBar> m_ncScrollBar;
     // The bitmap and mask of buffered frame paints, kept from one paint to the next.
     struct TNCBuffer;
     std::unique_ptr<TNCBuffer> m_ncBuffer;

@@ -5,6 +5,7 @@
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQListBox.h"
 #include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
         RegisterKQImage();
         RegisterKQProgressBars();
         RegisterKQMemo();
+        RegisterKQListBox();
         return true;
     }();
     (void)registered;

@@ -142,3 +142,21 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The skinned scroll bars' painting of one bar from the "ScrollBar" item.
+target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
+
+# The skinned bars of scrolling windows: the message-hooking base TSkinControl, TNCScrollBar with
+# its skinned QScrollBars and size grip.
+target_sources(KQControls PRIVATE
+  KQSkinControl.h KQSkinControl.cpp KQNCScrollBar.h KQNCScrollBar.cpp)
+kqcontrols_test(NCScrollBarTest
+  SOURCES tests/NCScrollBarTest.cpp
+  LINKS KQControls)
+
+# The list box with skinned scroll bars and a frame colour; the skinned bars of the memo and of
+# the forms.
+target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)
+kqcontrols_test(ListBoxTest
+  SOURCES tests/ListBoxFixture.h tests/ListBoxTest.cpp tests/ScrollBarsAttachTest.cpp
+  LINKS KQControls)

@@ -1,5 +1,7 @@
 #include "kqcontrols/KQMemo.h"
 
+#include <QPlainTextEdit>
+
 #include "vcl/ClassRegistry.h"
 
 namespace {
@@ -12,7 +14,18 @@ void FrameIn(HDC dc, const RECT& rect, TColor color) {
 
 }  // namespace
 
-TKQCustomMemo::TKQCustomMemo(TComponent* owner) : TMemo(owner) {}
+TKQCustomMemo::TKQCustomMemo(TComponent* owner)
+    : TMemo(owner), m_scrollBar(std::make_unique<TNCScrollBar>(this, SkinEngine())) {}
+
+// The bars give the memo's message method back before the memo goes.
+TKQCustomMemo::~TKQCustomMemo() {
+    m_scrollBar.reset();
+}
+
+void TKQCustomMemo::CreateWnd() {
+    TMemo::CreateWnd();
+    m_scrollBar->AttachControl(this, true, Editor());
+}
 
 void TKQCustomMemo::SetBorderColor(TColor value) {
     m_borderColor = value;

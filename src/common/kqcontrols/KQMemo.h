@@ -7,16 +7,28 @@
 // it is the platform's memo (sunken edge, or no edge). The frame repaints when BorderColor,
 // Ctl3D or the parent's colour changes.
 //
-// The scroll bars are the platform memo's own.
+// The scroll bars are the memo's text area's bars, painted from the skin by the memo's
+// TNCScrollBar (ScrollBar) once the window exists.
 #pragma once
 
+#include <memory>
+
+#include "kqcontrols/KQNCScrollBar.h"
 #include "vcl/StdCtrls.h"
 
 class TKQCustomMemo : public TMemo {
     Q_OBJECT
+    Q_PROPERTY(TNCScrollBar* ScrollBar READ ScrollBar WRITE SetScrollBar)
     Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     explicit TKQCustomMemo(TComponent* owner);
+    ~TKQCustomMemo() override;
+
+    // The skinned bars (made with the memo over the global skin engine).
+    TNCScrollBar* ScrollBar() const { return m_scrollBar.get(); }
+    // Copies the bars' settings (Enabled, AddSizeGrid, SkinName, SizeGridSkinName).
+    void SetScrollBar(TNCScrollBar* value) { m_scrollBar->Assign(value); }
+    using TWinControl::ScrollBar;
 
     TColor BorderColor() const { return m_borderColor; }
     // Stores the colour; a memo whose window exists redraws its frame.
@@ -31,10 +43,13 @@ public:
     bool DrawsFlatBorder() const { return BorderStyle() == bsSingle && !Ctl3D(); }
 
 protected:
+    // Making the window binds the skinned bars to the text area's bars.
+    void CreateWnd() override;
     void PaintWindow(HDC dc) override;
     void Dispatch(TMessage& message) override;
 
 private:
+    std::unique_ptr<TNCScrollBar> m_scrollBar;
     TColor m_borderColor = clWindowFrame;
 };
 

@@ -29,6 +29,8 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
          {},
          0},
         {"deactivate", TControlVerb::Deactivate, {}, {}, 0},
+        {"fill lstCountries 40", TControlVerb::Fill, {"lstCountries"}, {40}, 0},
+        {"parts lstItems", TControlVerb::Parts, {"lstItems"}, {}, 0},
         {"form 200 100", TControlVerb::Gallery, {}, {200, 100}, 0},
         {"control TKQButton btnGo frmGallery Caption=Go",
          TControlVerb::Gallery,
@@ -51,8 +53,10 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
 
 TEST(ControlScript, RefusesBadLinesNamingThem) {
     const char* const bad[] = {
-        "key btnGo",   "press btnGo 3",       "move btnGo", "hold btnUp soon", "hold btnUp 70000",
-        "set lblLink", "set lblLink Caption", "get chkA",   "deactivate now",  "wiggle btnGo",
+        "key btnGo",        "press btnGo 3", "move btnGo",          "hold btnUp soon",
+        "hold btnUp 70000", "set lblLink",   "set lblLink Caption", "get chkA",
+        "deactivate now",   "wiggle btnGo",  "fill lstA",           "fill lstA many",
+        "fill lstA 20000",  "parts",         "parts lstItems 3",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
