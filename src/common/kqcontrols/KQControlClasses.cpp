@@ -9,6 +9,7 @@
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
+#include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
         RegisterKQImage();
         RegisterKQProgressBars();
         RegisterKQMemo();
+        RegisterKQScrollBar();
         return true;
     }();
     (void)registered;

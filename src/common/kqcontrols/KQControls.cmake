@@ -145,3 +145,8 @@ endif()
 
 # The skinned scroll bars' painting of one bar from the "ScrollBar" item.
 target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
+# The skinned scroll bar control and the scroll control it drives.
+target_sources(KQControls PRIVATE KQScrollBar.h KQScrollBar.cpp)
+kqcontrols_test(ScrollBarTest
+  SOURCES tests/ScrollBarTest.cpp
+  LINKS KQControls)
