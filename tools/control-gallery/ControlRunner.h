@@ -7,6 +7,10 @@
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
+//   EVENT NAME OnScroll code=scXxx pos=N | OnChange   a scroll bar's scroll requests (with the
+//                                                 position proposed) and position changes
+//   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
+//                                                 a scroll bar's `parts` line: lengths along it
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -20,6 +24,7 @@
 #include "ControlScript.h"
 #include "GalleryRunner.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/WideFileUtils.h"
 
 class TControlRunner : public TGalleryRunner {
@@ -48,6 +53,7 @@ private:
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
     void Deactivate();
+    void LogParts(const TScriptCommand& command);
     // Takes OnClick=log out of the properties; whether it was there.
     static bool TakeClickLogging(std::vector<TScriptProperty>& properties);
     // Gives the control the logging OnClick unless it is a hyperlink label without OnClick=log.
@@ -57,6 +63,8 @@ private:
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
+    void ScrollBarScrolled(TObject* sender, TScrollCode code, int& position);
+    void ScrollBarChanged(TObject* sender);
 
     TNotifyEvent m_clickHandler;
     std::set<QString> m_clicksLogged;  // names in lower case
