@@ -54,8 +54,7 @@ TScrollZone ZoneOfPart(TScrollBar::TPart part) {
 
 // ---- TKQScrollBar ----
 
-TKQScrollBar::TKQScrollBar(TComponent* owner)
-    : TScrollBar(owner), m_canvas(std::make_unique<TCanvas>()) {
+TKQScrollBar::TKQScrollBar(TComponent* owner) : TScrollBar(owner) {
     SetControlStyle(ControlStyle() | csFramed | csDoubleClicks);
     SetTabStop(true);
     SetDoubleBuffered(true);
@@ -254,18 +253,9 @@ void TKQScrollBar::PaintWindow(HDC dc) {
     if (!m_fade) m_fade = std::make_unique<TControlSkinFadeAnimator>(this);
     m_fade->SetHotState(Enabled(), m_mouseInside, Focused(), m_pressedZone != szOutside);
 
-    struct Binding {
-        TCanvas& canvas;
-        Binding(TCanvas& target, HDC dc) : canvas(target) {
-            canvas.Lock();
-            canvas.SetHandle(dc);
-        }
-        ~Binding() {
-            canvas.SetHandle(nullptr);
-            canvas.Unlock();
-        }
-    } binding(*m_canvas, dc);
-    TSkinFadePaint paint(m_fade.get(), m_canvas.get(), rect);
+    // A canvas over the paint's context for this paint (it puts the context's objects back).
+    TCanvas canvas(dc);
+    TSkinFadePaint paint(m_fade.get(), &canvas, rect);
     if (paint.Painting()) {
         const bool vertical = Kind() == sbVertical;
         TScrollBarPaintStates states;
@@ -276,7 +266,7 @@ void TKQScrollBar::PaintWindow(HDC dc) {
         states.ThumbShown =
             Enabled() &&
             ScrollBarParts(m_metrics, vertical, vertical ? Width() : Height()).ThumbShown;
-        PaintSkinScrollBar(m_canvas->Handle(), m_item, rect, vertical, m_metrics, states);
+        PaintSkinScrollBar(canvas.Handle(), m_item, rect, vertical, m_metrics, states);
     }
     paint.Commit();
 }

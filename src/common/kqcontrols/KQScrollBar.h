@@ -156,7 +156,6 @@ private:
     int m_partId = 0;
     TSkinItem* m_item = nullptr;
     std::unique_ptr<TSkinFadeAnimator> m_fade;
-    std::unique_ptr<TCanvas> m_canvas;
     QPointer<TScrollControl> m_attached;
 
     int m_min = 0;
