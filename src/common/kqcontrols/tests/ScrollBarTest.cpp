@@ -50,10 +50,10 @@ TPartState PartStateOf(QRgb colour) {
     return {};
 }
 
-// A "ScrollBar" item of 14 opaque parts, each with four plain states stretched over their
-// rectangles: 8 x 8 for buttons, thumbs and tracks, 6 x 6 for the arrow glyphs, 4 x 4 for the
-// grips.
-void WritePlainScrollSkin(const QString& folder) {
+// A "ScrollBar" item of 14 parts, each with four plain states stretched over their rectangles:
+// 8 x 8 for buttons, thumbs and tracks, 6 x 6 for the arrow glyphs, 4 x 4 for the grips. All are
+// opaque but `keyedPart`, which has a key colour.
+void WritePlainScrollSkin(const QString& folder, int keyedPart = -1) {
     QImage image(32, 14 * 8, QImage::Format_RGB32);
     for (int part = 0; part < 14; ++part)
         for (int state = 0; state < 4; ++state)
@@ -65,8 +65,10 @@ void WritePlainScrollSkin(const QString& folder) {
     for (int part = 0; part < 14; ++part) {
         const int role = part % 7;
         const int size = role == 4 || role == 5 ? 6 : role == 6 ? 4 : 8;
-        xml += QStringLiteral("<Part id=\"%1\" FillMode=\"stretch\"><Graphic Name=\"Sb.bmp\"/>")
+        xml += QStringLiteral("<Part id=\"%1\" FillMode=\"stretch\"%2><Graphic Name=\"Sb.bmp\"/>")
                    .arg(part)
+                   .arg(part == keyedPart ? QStringLiteral(" TransparentColor=\"clFuchsia\"")
+                                          : QString())
                    .toUtf8();
         for (int state = 0; state < 4; ++state)
             xml += QStringLiteral("<State Left=\"%1\" Top=\"%2\" Width=\"%3\" Height=\"%3\"/>")
@@ -94,8 +96,8 @@ protected:
         return bar;
     }
 
-    void UsePlainSkin() {
-        WritePlainScrollSkin(m_folder.path());
+    void UsePlainSkin(int keyedPart = -1) {
+        WritePlainScrollSkin(m_folder.path(), keyedPart);
         UseSkinFolder(m_folder.path());
     }
 
@@ -479,6 +481,36 @@ TEST_F(ScrollBarTest, WithoutTheItemTheBarIsTheStockOne) {
     bar->SetSkinName(QStringLiteral("ScrollBar"));
     EXPECT_TRUE(bar->Skinned());
     EXPECT_NE(Shot(*bar), Shot(*stock));
+}
+
+TEST_F(ScrollBarTest, TheOrientationsFirstPartDecidesTransparency) {
+    // The vertical bar's first part is keyed: a vertical bar is transparent and double-buffered,
+    // a horizontal one is not; a change of Kind or of the skin looks again.
+    UsePlainSkin(7);
+    TKQScrollBar* bar = MakeBar();
+    ASSERT_TRUE(bar->Skinned());
+    EXPECT_FALSE(bar->Transparent());
+    bar->SetKind(sbVertical);
+    EXPECT_EQ(bar->Width(), 16);
+    EXPECT_EQ(bar->Height(), 121);
+    EXPECT_TRUE(bar->Transparent());
+    EXPECT_TRUE(bar->DoubleBuffered());
+    EXPECT_EQ(bar->Metrics().TrackLength, 89);
+    bar->SetKind(sbHorizontal);
+    EXPECT_FALSE(bar->Transparent());
+
+    // A skin without the item leaves the stock bar; the item coming back skins it again.
+    QTemporaryDir empty;
+    QFile file(empty.path() + QStringLiteral("/Controls.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Skin></Skin>");
+    file.close();
+    UseSkinFolder(empty.path());
+    BroadcastSkinChanged(form);
+    EXPECT_FALSE(bar->Skinned());
+    UseSkinFolder(m_folder.path());
+    BroadcastSkinChanged(form);
+    EXPECT_TRUE(bar->Skinned());
 }
 
 // A scroll control that records what its bar tells it.
