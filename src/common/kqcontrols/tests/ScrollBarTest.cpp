@@ -1,8 +1,9 @@
 // The skinned scroll bar control and the scroll control: the range rules and their error, the
 // scroll requests' steps and OnScroll, the skinned parts and states at hand-computed pixels (a
 // skin of plain colours written at run time names every part and state by its colour), arrow and
-// page repeat on a stepped clock, the thumb drag's messages, the stock bar without the item, the
-// attached scroll control, and form files.
+// page repeat on a stepped clock, the thumb drag's messages, the bar painter's options, the stock
+// bar without the item, transparency and skin changes, the attached scroll control, and form
+// files.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "ButtonsFixture.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQScrollBar.h"
+#include "kqcontrols/KQScrollBarPainter.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Handles.h"
@@ -52,8 +54,9 @@ TPartState PartStateOf(QRgb colour) {
 
 // A "ScrollBar" item of 14 parts, each with four plain states stretched over their rectangles:
 // 8 x 8 for buttons, thumbs and tracks, 6 x 6 for the arrow glyphs, 4 x 4 for the grips. All are
-// opaque but `keyedPart`, which has a key colour.
-void WritePlainScrollSkin(const QString& folder, int keyedPart = -1) {
+// opaque but `keyedPart`, which has a key colour. The colours follow the parts' order in the item;
+// with `reversedIds` the part ids run the other way (13 down to 0).
+void WritePlainScrollSkin(const QString& folder, int keyedPart = -1, bool reversedIds = false) {
     QImage image(32, 14 * 8, QImage::Format_RGB32);
     for (int part = 0; part < 14; ++part)
         for (int state = 0; state < 4; ++state)
@@ -63,10 +66,10 @@ void WritePlainScrollSkin(const QString& folder, int keyedPart = -1) {
     ASSERT_TRUE(image.save(folder + QStringLiteral("/Sb.bmp")));
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Skin><Item name=\"ScrollBar\">";
     for (int part = 0; part < 14; ++part) {
-        const int role = part % 7;
+        const int role = (reversedIds ? 13 - part : part) % 7;
         const int size = role == 4 || role == 5 ? 6 : role == 6 ? 4 : 8;
         xml += QStringLiteral("<Part id=\"%1\" FillMode=\"stretch\"%2><Graphic Name=\"Sb.bmp\"/>")
-                   .arg(part)
+                   .arg(reversedIds ? 13 - part : part)
                    .arg(part == keyedPart ? QStringLiteral(" TransparentColor=\"clFuchsia\"")
                                           : QString())
                    .toUtf8();
@@ -481,6 +484,45 @@ TEST_F(ScrollBarTest, WithoutTheItemTheBarIsTheStockOne) {
     bar->SetSkinName(QStringLiteral("ScrollBar"));
     EXPECT_TRUE(bar->Skinned());
     EXPECT_NE(Shot(*bar), Shot(*stock));
+}
+
+TEST_F(ScrollBarTest, ThePainterShrinksGlyphsFindsPartsByIdAndDisablesTheGripAlone) {
+    // A horizontal bar 8 long and 16 thick: arrow squares of 4, narrower than the 6-pixel
+    // glyphs; and one 121 long at 50 for the thumb (52..68) and its grip (58..62).
+    const auto paint = [](const TScrollBarPaintStates& states, int length) {
+        const TScrollBarMetrics metrics =
+            *ScrollBarMetrics(length, 16, 16, TScrollValues{0, 100, 0, 50});
+        TPixels pixels(length, 16);
+        PaintSkinScrollBar(pixels.DC(), SkinEngine()->FindItem(QStringLiteral("ScrollBar")),
+                           TRect{0, 0, length, 16}, false, metrics, states);
+        const auto at = [&pixels](int x, int y) {
+            const COLORREF colour = pixels.At(x, y);
+            return PartStateOf(qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+        };
+        return std::vector<TPartState>{at(2, 8), at(std::min(length - 1, 60), 8)};
+    };
+    UsePlainSkin();
+    TScrollBarPaintStates states;
+    EXPECT_EQ(paint(states, 8)[0], (TPartState{0, 0}));  // a glyph too large is left out
+    states.ShrinkGlyphs = true;
+    EXPECT_EQ(paint(states, 8)[0], (TPartState{4, 0}));  // ... or drawn inside the square
+    states = TScrollBarPaintStates();
+    states.ThumbShown = true;
+    EXPECT_EQ(paint(states, 121)[1], (TPartState{6, 0}));
+    states.GripEnabled = false;
+    EXPECT_EQ(paint(states, 121)[1], (TPartState{6, 3}));
+    states.ThumbShown = false;
+    EXPECT_EQ(paint(states, 121)[1], (TPartState{3, 0}));
+
+    // Ids running against the order: by position the first arrow is the first part, by id the
+    // last one.
+    WritePlainScrollSkin(m_folder.path(), -1, true);
+    UseSkinFolder(m_folder.path());
+    states = TScrollBarPaintStates();
+    states.ShrinkGlyphs = true;
+    EXPECT_EQ(paint(states, 8)[0], (TPartState{4, 0}));
+    states.PartsById = true;
+    EXPECT_EQ(paint(states, 8)[0], (TPartState{9, 0}));
 }
 
 TEST_F(ScrollBarTest, TheOrientationsFirstPartDecidesTransparency) {
