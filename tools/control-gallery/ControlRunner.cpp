@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <array>
+#include <QMetaEnum>
 #include <utility>
 
 #include "BarParts.h"
@@ -155,6 +156,10 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
     }
+    if (auto* bar = dynamic_cast<TKQScrollBar*>(control)) {
+        bar->OnScroll = TScrollEvent(this, &TControlRunner::ScrollBarScrolled);
+        bar->OnChange = TNotifyEvent(this, &TControlRunner::ScrollBarChanged);
+    }
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -242,6 +247,42 @@ void TControlRunner::SetProperties(TScriptCommand command) {
     ApplyClickRule(control);
 }
 
+// A scroll bar's lengths along it: the whole bar, an arrow square, the thumb's span; skinned from
+// the bar's own metrics, else from the stock bar's parts.
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    TControl& control = Control(command, command.Names[0]);
+    auto* bar = dynamic_cast<TKQScrollBar*>(&control);
+    if (!bar) RaiseScriptError(command.Line, QStringLiteral("%1 has no parts").arg(control.Name()));
+    const bool vertical = bar->Kind() == sbVertical;
+    const auto along = [vertical](const TRect& rect) {
+        return vertical ? std::pair{rect.top, rect.bottom} : std::pair{rect.left, rect.right};
+    };
+    int arrow = 0;
+    std::pair<int, int> thumb;
+    if (bar->Skinned()) {
+        const TScrollBarMetrics& metrics = bar->Metrics();
+        arrow = metrics.ArrowLength;
+        thumb.first = arrow + metrics.ThumbOffset;
+        thumb.second = thumb.first + metrics.ThumbSize;
+    } else {
+        const auto [start, end] = along(bar->PartRect(TScrollBar::spLineUp));
+        arrow = end - start;
+        thumb = along(bar->PartRect(TScrollBar::spThumb));
+    }
+    LogLine(QStringLiteral("parts %1 bar=%2 length=%3 arrow=%4 min=%5 max=%6 page=%7 pos=%8 "
+                           "thumb=%9,%10")
+                .arg(control.Name(), vertical ? QStringLiteral("v") : QStringLiteral("h"))
+                .arg(vertical ? bar->Height() : bar->Width())
+                .arg(arrow)
+                .arg(bar->Min())
+                .arg(bar->Max())
+                .arg(bar->PageSize())
+                .arg(bar->Position())
+                .arg(thumb.first)
+                .arg(thumb.second));
+}
+
 void TControlRunner::LogProperties(const TScriptCommand& command) {
     TForm& form = RequireForm(command);
     TControl& control = Control(command, command.Names[0]);
@@ -278,4 +319,14 @@ void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {
     LogEvent(&label, QStringLiteral("OpenHyperLink url=%1 result=%2")
                          .arg(std::exchange(m_handed, QString()))
                          .arg(opened ? 1 : 0));
+}
+
+void TControlRunner::ScrollBarScrolled(TObject* sender, TScrollCode code, int& position) {
+    LogEvent(sender, QStringLiteral("OnScroll code=%1 pos=%2")
+                         .arg(QLatin1String(QMetaEnum::fromType<TScrollCode>().valueToKey(code)))
+                         .arg(position));
+}
+
+void TControlRunner::ScrollBarChanged(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnChange"));
 }

@@ -11,8 +11,11 @@
 //                                                 every scroll message a windowed control gets
 //                                                 (horizontal codes by their LEFT/RIGHT names;
 //                                                 pos is the message's position word)
+//   EVENT NAME OnScroll code=scXxx pos=N | OnChange   a scroll bar's scroll requests (with the
+//                                                 position proposed) and position changes
 //   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
-//                                                 each shown skinned window bar (BarParts.h)
+//                                                 a scroll bar control's bar, or each shown
+//                                                 skinned window bar (BarParts.h)
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -27,6 +30,7 @@
 #include "ControlScript.h"
 #include "GalleryRunner.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/WideFileUtils.h"
 
 class TControlRunner : public TGalleryRunner {
@@ -67,6 +71,8 @@ private:
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
+    void ScrollBarScrolled(TObject* sender, TScrollCode code, int& position);
+    void ScrollBarChanged(TObject* sender);
 
     // Logs the scroll messages of one windowed control before its own message method runs.
     class TScrollLog;

@@ -212,6 +212,59 @@ bool SkinImage(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell)
     return true;
 }
 
+// The index of the part with id `id` in an item, or -1.
+int IndexOfPartId(const ItemLayout& item, int id) {
+    for (std::size_t index = 0; index < item.spec->parts.size(); ++index)
+        if (item.spec->parts[index].id == id) return int(index);
+    return -1;
+}
+
+// The scroll bar: the track (state 0) over the whole bar, each arrow button in its end square
+// with its glyph centred at natural size, then the thumb with its grip centred over it. The
+// scenes' geometry by hand, with 16-pixel arrows: a 121-pixel bar at 50 of 0..100 has a track of
+// 89 and the system thumb of 16 at 16 + MulDiv(50, 89 - 16, 101) = 16 + 36, under the centre the
+// mouse goes to; a 32-pixel bar has no track and its centre on the second arrow. The part under
+// the mouse takes the cell's hot and pressed flags; a disabled bar draws no thumb.
+bool ScrollBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const ItemLayout* item =
+        ItemNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("ScrollBar")));
+    if (!item) return false;
+    const bool vertical = cell.Setting(QStringLiteral("Kind")) == u"sbVertical";
+    const int length = vertical ? cell.size.height() : cell.size.width();
+    const int thickness = vertical ? cell.size.width() : cell.size.height();
+    const bool withThumb = length == 121 && cell.Setting(QStringLiteral("Position")) == u"50";
+    if (!withThumb && (length != 32 || !cell.Setting(QStringLiteral("Position")).isEmpty()))
+        return false;
+    const int first = vertical ? 7 : 0;
+    const auto span = [&](int start, int end) {
+        return vertical ? QRect(0, start, thickness, end - start)
+                        : QRect(start, 0, end - start, thickness);
+    };
+    const RenderOptions flags = FlagsOf(cell, false);
+    RenderOptions plain;
+    plain.enabled = flags.enabled;
+    const auto draw = [&](int role, const QRect& area, RenderOptions options, bool centred) {
+        const int index = IndexOfPartId(*item, first + role);
+        if (index < 0) return false;
+        options.centre = centred;
+        options.noShrink = centred;
+        DrawPartInto(layout, canvas, area, *item, index, options);
+        return true;
+    };
+    RenderOptions track;
+    track.state = 0;
+    const QRect firstSquare = span(0, 16);
+    const QRect secondSquare = span(length - 16, length);
+    const RenderOptions second = withThumb ? plain : flags;
+    if (!draw(3, Whole(cell), track, false) || !draw(0, firstSquare, plain, false) ||
+        !draw(4, firstSquare, plain, true) || !draw(2, secondSquare, second, false) ||
+        !draw(5, secondSquare, second, true))
+        return false;
+    if (!withThumb || !flags.enabled) return true;
+    const QRect thumb = span(16 + 36, 16 + 36 + 16);
+    return draw(1, thumb, flags, false) && draw(6, thumb, flags, true);
+}
+
 }  // namespace
 
 QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
@@ -239,6 +292,8 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = SkinImage(layout, canvas, cell);
     else if (name == u"TKQLabel")
         drawn = true;  // text on the parent's colour
+    else if (name == u"TKQScrollBar")
+        drawn = ScrollBar(layout, canvas, cell);
     if (!drawn) return QImage();
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

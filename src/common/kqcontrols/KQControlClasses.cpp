@@ -10,6 +10,7 @@
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
+#include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
@@ -31,6 +32,7 @@ void RegisterControlClasses() {
         RegisterKQProgressBars();
         RegisterKQMemo();
         RegisterKQListBox();
+        RegisterKQScrollBar();
         return true;
     }();
     (void)registered;

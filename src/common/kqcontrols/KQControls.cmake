@@ -160,3 +160,9 @@ target_sources(KQControls PRIVATE KQListBox.h KQListBox.cpp)
 kqcontrols_test(ListBoxTest
   SOURCES tests/ListBoxFixture.h tests/ListBoxTest.cpp tests/ScrollBarsAttachTest.cpp
   LINKS KQControls)
+
+# The skinned scroll bar control and the scroll control it drives.
+target_sources(KQControls PRIVATE KQScrollBar.h KQScrollBar.cpp)
+kqcontrols_test(ScrollBarTest
+  SOURCES tests/ScrollBarTest.cpp
+  LINKS KQControls)

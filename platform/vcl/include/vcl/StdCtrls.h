@@ -605,8 +605,10 @@ public:
     void SetLargeChange(int value);
     int SmallChange() const { return m_smallChange; }
     void SetSmallChange(int value);
-    // What the user's scrolling does: the new position for the request, through OnScroll.
-    void Scroll(TScrollCode code, int trackPosition = 0);
+    // What the user's scrolling does: the new position for the request, through OnScroll. The
+    // mouse and the keys scroll through here, so a descendant with a scroll model of its own
+    // takes them over by overriding it.
+    virtual void Scroll(TScrollCode code, int trackPosition = 0);
 
     // Where a part lies in client coordinates (empty when it does not show: no thumb and no page
     // parts while the bar cannot scroll), and the part at a client point.

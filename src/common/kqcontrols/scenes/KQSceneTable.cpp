@@ -148,6 +148,20 @@ std::vector<TSceneCell> BuildCells() {
           setting("Caption", "Shadowed"), setting("ShadowFontColor", "clSilver")},
          {"normal"},
          kColouredParent},
+        // Scroll bars: the mouse on the thumb (at 50 the thumb lies on the bar's centre), and on
+        // the second arrow of a bar too short for a track. A press on the thumb drags it until the
+        // button comes up, which no scene waits for.
+        {"TKQScrollBar",
+         "thumb",
+         {{121, 16}},
+         {setting("Position", "50")},
+         {"normal", "hot", "disabled"}},
+        {"TKQScrollBar",
+         "vertical",
+         {{16, 121}},
+         {setting("Kind", "sbVertical"), setting("Position", "50")},
+         {"normal", "hot", "disabled"}},
+        {"TKQScrollBar", "arrows", {{32, 16}}, {}, {"normal", "hot", "pressed", "disabled"}},
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {
