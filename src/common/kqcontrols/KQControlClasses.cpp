@@ -12,6 +12,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
+#include "kqcontrols/KQVideoTrackBar.h"
 #include "vcl/StockClasses.h"
 
 void RegisterControlClasses() {
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
         RegisterKQImage();
         RegisterKQProgressBars();
         RegisterKQMemo();
+        RegisterKQVideoTrackBar();
         return true;
     }();
     (void)registered;
