@@ -70,6 +70,8 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
         case TControlVerb::Deactivate:
             RequireForm(words);
             return Deactivate();
+        case TControlVerb::Parts:
+            return LogParts(words);
     }
 }
 
@@ -103,6 +105,19 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
     }
+    if (auto* bar = dynamic_cast<TKQVideoTrackBar*>(control)) WatchTrackBar(*bar);
+}
+
+void TControlRunner::WatchTrackBar(TKQVideoTrackBar& bar) {
+    bar.OnChanging = TNotifyEvent(this, &TControlRunner::TrackNotified<0>);
+    bar.OnChange = TNotifyEvent(this, &TControlRunner::TrackNotified<1>);
+    bar.OnTrackButtonDown = TNotifyEvent(this, &TControlRunner::TrackNotified<2>);
+    bar.OnTrackButtonUp = TNotifyEvent(this, &TControlRunner::TrackNotified<3>);
+    bar.OnCutButtonDown = TNotifyEvent(this, &TControlRunner::TrackNotified<4>);
+    bar.OnCutButtonUp = TNotifyEvent(this, &TControlRunner::TrackNotified<5>);
+    bar.PreviewPositionChange = TPreviewPositionChange(this, &TControlRunner::TrackPreview);
+    bar.OnCutRangeChanging = TCutChangeEvent(this, &TControlRunner::CutRangeChanging);
+    bar.OnCutRangeChange = TCutChangeEvent(this, &TControlRunner::CutRangeChange);
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -163,6 +178,24 @@ void TControlRunner::SetProperties(TScriptCommand command) {
     ApplyClickRule(control);
 }
 
+// A track bar's thumb and cut buttons, each as client left, top, right, bottom.
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    TControl& control = Control(command, command.Names[0]);
+    auto* bar = dynamic_cast<TKQVideoTrackBar*>(&control);
+    if (!bar) RaiseScriptError(command.Line, QStringLiteral("%1 has no parts").arg(control.Name()));
+    const auto edges = [](const TRect& rect) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(rect.left)
+            .arg(rect.top)
+            .arg(rect.right)
+            .arg(rect.bottom);
+    };
+    LogLine(QStringLiteral("parts %1 thumb=%2 cutstart=%3 cutend=%4")
+                .arg(control.Name(), edges(bar->GetThumbRect()), edges(bar->GetCutStartRect()),
+                     edges(bar->GetCutEndRect())));
+}
+
 void TControlRunner::LogProperties(const TScriptCommand& command) {
     TForm& form = RequireForm(command);
     TControl& control = Control(command, command.Names[0]);
@@ -192,4 +225,20 @@ void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {
     LogEvent(&label, QStringLiteral("OpenHyperLink url=%1 result=%2")
                          .arg(std::exchange(m_handed, QString()))
                          .arg(opened ? 1 : 0));
+}
+
+void TControlRunner::TrackPreview(TObject* sender, const int position, bool&) {
+    LogEvent(sender, QStringLiteral("PreviewPositionChange pos=%1").arg(position));
+}
+
+QString TControlRunner::CutPointerName(TCutPointer pointer) {
+    return pointer == cpCutStart ? QStringLiteral("cpCutStart") : QStringLiteral("cpCutEnd");
+}
+
+void TControlRunner::CutRangeChanging(TKQVideoTrackBar* sender, TCutPointer pointer) {
+    LogEvent(sender, QStringLiteral("OnCutRangeChanging pointer=") + CutPointerName(pointer));
+}
+
+void TControlRunner::CutRangeChange(TKQVideoTrackBar* sender, TCutPointer pointer) {
+    LogEvent(sender, QStringLiteral("OnCutRangeChange pointer=") + CutPointerName(pointer));
 }

@@ -7,6 +7,11 @@
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
+//   EVENT NAME OnChange | OnChanging | OnTrackButtonDown | OnTrackButtonUp | OnCutButtonDown |
+//              OnCutButtonUp                      a video track bar's events
+//   EVENT NAME PreviewPositionChange pos=N        ... the position it is offered (not refused)
+//   EVENT NAME OnCutRangeChanging|OnCutRangeChange pointer=cpCutStart|cpCutEnd
+//   parts NAME thumb=L,T,R,B cutstart=L,T,R,B cutend=L,T,R,B   a track bar's `parts` line
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -20,6 +25,7 @@
 #include "ControlScript.h"
 #include "GalleryRunner.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
 
 class TControlRunner : public TGalleryRunner {
@@ -48,6 +54,7 @@ private:
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
     void Deactivate();
+    void LogParts(const TScriptCommand& command);
     // Takes OnClick=log out of the properties; whether it was there.
     static bool TakeClickLogging(std::vector<TScriptProperty>& properties);
     // Gives the control the logging OnClick unless it is a hyperlink label without OnClick=log.
@@ -57,6 +64,20 @@ private:
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
+    // A video track bar's events.
+    void WatchTrackBar(TKQVideoTrackBar& bar);
+    // Logs the track bar event of that index in kTrackEvents.
+    template <int Event>
+    void TrackNotified(TObject* sender) {
+        LogEvent(sender, QLatin1String(kTrackEvents[Event]));
+    }
+    static constexpr const char* kTrackEvents[] = {"OnChanging",        "OnChange",
+                                                   "OnTrackButtonDown", "OnTrackButtonUp",
+                                                   "OnCutButtonDown",   "OnCutButtonUp"};
+    void TrackPreview(TObject* sender, const int position, bool& handled);
+    static QString CutPointerName(TCutPointer pointer);
+    void CutRangeChanging(TKQVideoTrackBar* sender, TCutPointer pointer);
+    void CutRangeChange(TKQVideoTrackBar* sender, TCutPointer pointer);
 
     TNotifyEvent m_clickHandler;
     std::set<QString> m_clicksLogged;  // names in lower case

@@ -13,6 +13,8 @@
 //   set NAME Prop=Value...   published properties set by path (OnClick=log: logging clicks)
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
+//   parts NAME               the parts of a track bar logged (client L,T,R,B):
+//                            parts NAME thumb=... cutstart=... cutend=...
 //
 // Every other line is a widget gallery line.
 #pragma once
@@ -34,6 +36,7 @@ enum class TControlVerb {
     Set,
     Get,
     Deactivate,
+    Parts,
 };
 
 struct TControlCommand {
