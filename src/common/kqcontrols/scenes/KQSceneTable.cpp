@@ -148,6 +148,17 @@ std::vector<TSceneCell> BuildCells() {
           setting("Caption", "Shadowed"), setting("ShadowFontColor", "clSilver")},
          {"normal"},
          kColouredParent},
+        {"TKQVideoTrackBar",
+         "seek",
+         {{200, 24}, {120, 24}},
+         {setting("Position", "50")},
+         {"normal", "hot", "pressed", "disabled"}},
+        {"TKQVideoTrackBar",
+         "ticks",
+         {{200, 24}},
+         {setting("Position", "50"), setting("ShowTicks", "True"), setting("TickStep", "10"),
+          setting("TickColor", "clRed")},
+         {"normal"}},
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {
