@@ -5,15 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSlider>
-#include <QWindow>
 
 #include "BenchSupport.h"
-#include "kqcontrols/ImagingUnits.h"
+#include "SkinBenchScope.h"
 #include "kqcontrols/KQPanel.h"
-#include "kqcontrols/KQSkinEngine.h"
-#include "kqcontrols/KQSkinUnits.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "vcl/Forms.h"
 
@@ -23,27 +19,8 @@ constexpr int kBarWidth = 500;
 constexpr int kBarHeight = 24;
 constexpr int kSteps = 1000;
 
-// The units the controls need and the shipped skin, started once for the whole run.
-struct TSkinScope {
-    TImagingUnits imaging;
-    TSkinUnits skin;
-    TSkinScope() {
-        SkinEngine()->SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml")});
-        SkinEngine()->SetSkinFolder(QDir(QStringLiteral(SHIPPED_SKIN)).absolutePath());
-    }
-};
-
-TSkinScope& Skin() {
-    static TSkinScope scope;
-    return scope;
-}
-
-// Lets the window system expose a window shown, so that its repaints paint.
-void WaitForExposure(QWidget& window) {
-    for (int round = 0; round < 100 && !window.windowHandle()->isExposed(); ++round)
-        QApplication::processEvents();
-    QApplication::processEvents();
-}
+using bench::Skin;
+using bench::WaitForExposure;
 
 // Steps a second as a counter: every iteration is kSteps steps.
 void CountSteps(benchmark::State& state) {
