@@ -545,6 +545,10 @@ TEST_F(VideoTrackBarTest, WithoutASkinItemTheTrackIsThePlainBarAndTheOtherLayers
     EXPECT_EQ(bar->Position(), 70);
     EXPECT_EQ(log.Take(), (Lines{"Preview 50", "OnChanging", "OnTrackButtonDown", "Preview 70",
                                  "OnChanging", "OnTrackButtonUp", "OnChange"}));
+    // An empty range is drawn full.
+    bar->SetMax(0);
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(BarShot(*bar).pixel(300, 12), qRgb(0, 0, 255));
 }
 
 TEST_F(VideoTrackBarTest, FormFilesCreateTheBarAndKeepItsPropertiesAndSkinNamesThatDiffer) {
