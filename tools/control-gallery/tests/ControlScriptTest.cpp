@@ -29,6 +29,7 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
          {},
          0},
         {"deactivate", TControlVerb::Deactivate, {}, {}, 0},
+        {"parts trkSeek", TControlVerb::Parts, {"trkSeek"}, {}, 0},
         {"form 200 100", TControlVerb::Gallery, {}, {200, 100}, 0},
         {"control TKQButton btnGo frmGallery Caption=Go",
          TControlVerb::Gallery,
@@ -51,8 +52,9 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
 
 TEST(ControlScript, RefusesBadLinesNamingThem) {
     const char* const bad[] = {
-        "key btnGo",   "press btnGo 3",       "move btnGo", "hold btnUp soon", "hold btnUp 70000",
-        "set lblLink", "set lblLink Caption", "get chkA",   "deactivate now",  "wiggle btnGo",
+        "key btnGo",        "press btnGo 3", "move btnGo",          "hold btnUp soon",
+        "hold btnUp 70000", "set lblLink",   "set lblLink Caption", "get chkA",
+        "deactivate now",   "parts",         "parts trkSeek 3",     "wiggle btnGo",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
