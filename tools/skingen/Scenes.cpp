@@ -220,19 +220,22 @@ int RoundedQuotient(qint64 n, qint64 d) {
     return int(quotient);
 }
 
-// The video track bar without cut buttons: the track part's (0) rectangle is the control inset by
+// The video track bar: the track part's (0) rectangle is the control inset by
 // its Position's X and X2, from Y over its Height; state 1 (played) covers it up to
 // X + Round(track width * (Position - Min) / (Max - Min)), state 0 the rest. Ticks (red only)
 // run above the track from row 0 over Y - 1 rows at X + Trunc((i - Min) * (width - X - X2 - 1) /
-// (Max - Min)) for every multiple i of TickStep. The thumb (part 1) is its Position's Width x
-// Height at X + Round((Position - Min) * (width - Width - X - X2) / (Max - Min)), Y, in the
-// state of the flags.
+// (Max - Min)) for every multiple i of TickStep. A sliding part (the thumb, part 1, for Position;
+// the cut buttons, parts 2 and 3, for CutStartPos and CutEndPos) is its Position's Width x Height
+// at X + Round((value - Min) * (width - Width - X - X2) / (Max - Min)), Y. Without cuts the thumb
+// takes the state of the flags; with them the mouse is over the cut start (the scenes put it
+// under the middle), which takes the flags, the thumb and the cut end only Enabled, and the cut
+// line (the default blue) runs on the end button's middle row from the start button's right to
+// the end button's left.
 bool VideoTrackBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
     const ItemLayout* item = ItemNamed(
         layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("VideoTrackBar")));
-    if (!item || item->spec->parts.size() < 2 ||
-        cell.Setting(QStringLiteral("ShowCuts")) == u"True")
-        return false;
+    const bool cuts = cell.Setting(QStringLiteral("ShowCuts")) == u"True";
+    if (!item || item->spec->parts.size() < (cuts ? 4u : 2u)) return false;
     const PartSpec& trackSpec = item->spec->parts[0];
     const PartSpec& thumbSpec = item->spec->parts[1];
     if (!trackSpec.position || !thumbSpec.position || trackSpec.states < 2 ||
@@ -267,12 +270,32 @@ bool VideoTrackBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& c
             for (int y = 0; y < track.y - 1; ++y) canvas.setPixel(x, y, qRgb(255, 0, 0));
         }
     }
-    const Position& thumb = *thumbSpec.position;
-    const int left = thumb.x + RoundedQuotient(qint64(position - min) *
-                                                   (width - thumb.width - thumb.x - thumb.x2),
-                                               max - min);
-    DrawPartInto(layout, canvas, QRect(left, thumb.y, thumb.width, thumb.height), *item, 1,
-                 FlagsOf(cell, false));
+    const auto slidingRect = [&](int index, int value) {
+        const Position& part = *item->spec->parts[std::size_t(index)].position;
+        const int left =
+            part.x + RoundedQuotient(qint64(value - min) * (width - part.width - part.x - part.x2),
+                                     max - min);
+        return QRect(left, part.y, part.width, part.height);
+    };
+    const RenderOptions flags = FlagsOf(cell, false);
+    RenderOptions enabledOnly;
+    enabledOnly.enabled = flags.enabled;
+    DrawPartInto(layout, canvas, slidingRect(1, position), *item, 1, cuts ? enabledOnly : flags);
+    if (!cuts) return true;
+    const int cutStart = cell.Setting(QStringLiteral("CutStartPos"), QStringLiteral("0")).toInt();
+    const int cutEnd = cell.Setting(QStringLiteral("CutEndPos"), QStringLiteral("0")).toInt();
+    if (!item->spec->parts[2].position || !item->spec->parts[3].position || cutStart < min ||
+        cutEnd > max || cutStart > cutEnd ||
+        !cell.Setting(QStringLiteral("CutRangeColor")).isEmpty())
+        return false;
+    const QRect start = slidingRect(2, cutStart);
+    const QRect end = slidingRect(3, cutEnd);
+    DrawPartInto(layout, canvas, start, *item, 2, flags);
+    DrawPartInto(layout, canvas, end, *item, 3, enabledOnly);
+    if (cutStart == min && cutEnd == max) return true;
+    const int row = start.top() + end.height() / 2;
+    for (int x = start.left() + end.width(); x < end.left(); ++x)
+        canvas.setPixel(x, row, qRgb(0, 0, 255));
     return true;
 }
 
