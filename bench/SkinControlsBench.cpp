@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "SkinBenchScope.h"
 #include "kqcontrols/BmpUtils.h"
 #include "kqcontrols/GPGraphics.h"
 #include "kqcontrols/ImagingUnits.h"
@@ -97,27 +98,8 @@ const QString& GlyphFile() {
     return path;
 }
 
-// The units the controls need and the shipped skin, started once for the whole run.
-struct TSkinScope {
-    TImagingUnits imaging;
-    TSkinUnits skin;
-    TSkinScope() {
-        SkinEngine()->SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml")});
-        SkinEngine()->SetSkinFolder(QDir(QStringLiteral(SHIPPED_SKIN)).absolutePath());
-    }
-};
-
-TSkinScope& Skin() {
-    static TSkinScope scope;
-    return scope;
-}
-
-// Lets the window system expose a window shown, so that its repaints paint.
-void WaitForExposure(QWidget& window) {
-    for (int round = 0; round < 100 && !window.windowHandle()->isExposed(); ++round)
-        QApplication::processEvents();
-    QApplication::processEvents();
-}
+using bench::Skin;
+using bench::WaitForExposure;
 
 TKQButton* MakeButton(TWinControl& parent, const QString& caption) {
     auto* button = new TKQButton(&parent);

@@ -1,8 +1,8 @@
 #include "ControlRunner.h"
 
 #include <QApplication>
-#include <array>
 #include <QMetaEnum>
+#include <array>
 #include <utility>
 
 #include "BarParts.h"
@@ -160,6 +160,19 @@ void TControlRunner::Watch(TControl* control) {
         bar->OnScroll = TScrollEvent(this, &TControlRunner::ScrollBarScrolled);
         bar->OnChange = TNotifyEvent(this, &TControlRunner::ScrollBarChanged);
     }
+    if (auto* bar = dynamic_cast<TKQVideoTrackBar*>(control)) WatchTrackBar(*bar);
+}
+
+void TControlRunner::WatchTrackBar(TKQVideoTrackBar& bar) {
+    bar.OnChanging = TNotifyEvent(this, &TControlRunner::TrackNotified<0>);
+    bar.OnChange = TNotifyEvent(this, &TControlRunner::TrackNotified<1>);
+    bar.OnTrackButtonDown = TNotifyEvent(this, &TControlRunner::TrackNotified<2>);
+    bar.OnTrackButtonUp = TNotifyEvent(this, &TControlRunner::TrackNotified<3>);
+    bar.OnCutButtonDown = TNotifyEvent(this, &TControlRunner::TrackNotified<4>);
+    bar.OnCutButtonUp = TNotifyEvent(this, &TControlRunner::TrackNotified<5>);
+    bar.PreviewPositionChange = TPreviewPositionChange(this, &TControlRunner::TrackPreview);
+    bar.OnCutRangeChanging = TCutChangeEvent(this, &TControlRunner::CutRangeChanging);
+    bar.OnCutRangeChange = TCutChangeEvent(this, &TControlRunner::CutRangeChange);
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -247,40 +260,57 @@ void TControlRunner::SetProperties(TScriptCommand command) {
     ApplyClickRule(control);
 }
 
-// A scroll bar's lengths along it: the whole bar, an arrow square, the thumb's span; skinned from
-// the bar's own metrics, else from the stock bar's parts.
-void TControlRunner::LogParts(const TScriptCommand& command) {
-    RequireForm(command);
-    TControl& control = Control(command, command.Names[0]);
-    auto* bar = dynamic_cast<TKQScrollBar*>(&control);
-    if (!bar) RaiseScriptError(command.Line, QStringLiteral("%1 has no parts").arg(control.Name()));
-    const bool vertical = bar->Kind() == sbVertical;
+namespace {
+
+// A scroll bar control's `parts` line: skinned from the bar's own metrics, else from the stock
+// bar's parts.
+QString ScrollBarPartsLine(TKQScrollBar& bar) {
+    const bool vertical = bar.Kind() == sbVertical;
+    const TScrollValues values{bar.Min(), bar.Max(), bar.PageSize(), bar.Position()};
+    const int length = vertical ? bar.Height() : bar.Width();
+    if (bar.Skinned()) return BarPartsLine(bar.Name(), vertical, length, values, bar.Metrics());
     const auto along = [vertical](const TRect& rect) {
         return vertical ? std::pair{rect.top, rect.bottom} : std::pair{rect.left, rect.right};
     };
-    int arrow = 0;
-    std::pair<int, int> thumb;
-    if (bar->Skinned()) {
-        const TScrollBarMetrics& metrics = bar->Metrics();
-        arrow = metrics.ArrowLength;
-        thumb.first = arrow + metrics.ThumbOffset;
-        thumb.second = thumb.first + metrics.ThumbSize;
+    const auto [arrowStart, arrowEnd] = along(bar.PartRect(TScrollBar::spLineUp));
+    const auto [thumbStart, thumbEnd] = along(bar.PartRect(TScrollBar::spThumb));
+    TScrollBarMetrics stock;
+    stock.ArrowLength = arrowEnd - arrowStart;
+    stock.ThumbOffset = thumbStart - stock.ArrowLength;
+    stock.ThumbSize = thumbEnd - thumbStart;
+    return BarPartsLine(bar.Name(), vertical, length, values, stock);
+}
+
+// A track bar's thumb and cut buttons, each as client left, top, right, bottom.
+QString TrackBarPartsLine(TKQVideoTrackBar& bar) {
+    const auto edges = [](const TRect& rect) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(rect.left)
+            .arg(rect.top)
+            .arg(rect.right)
+            .arg(rect.bottom);
+    };
+    return QStringLiteral("parts %1 thumb=%2 cutstart=%3 cutend=%4")
+        .arg(bar.Name(), edges(bar.GetThumbRect()), edges(bar.GetCutStartRect()),
+             edges(bar.GetCutEndRect()));
+}
+
+}  // namespace
+
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    TControl& control = Control(command, command.Names[0]);
+    QStringList lines;
+    if (auto* track = dynamic_cast<TKQVideoTrackBar*>(&control)) {
+        lines = {TrackBarPartsLine(*track)};
+    } else if (auto* bar = dynamic_cast<TKQScrollBar*>(&control)) {
+        lines = {ScrollBarPartsLine(*bar)};
     } else {
-        const auto [start, end] = along(bar->PartRect(TScrollBar::spLineUp));
-        arrow = end - start;
-        thumb = along(bar->PartRect(TScrollBar::spThumb));
+        lines = WindowBarPartsLines(control);
     }
-    LogLine(QStringLiteral("parts %1 bar=%2 length=%3 arrow=%4 min=%5 max=%6 page=%7 pos=%8 "
-                           "thumb=%9,%10")
-                .arg(control.Name(), vertical ? QStringLiteral("v") : QStringLiteral("h"))
-                .arg(vertical ? bar->Height() : bar->Width())
-                .arg(arrow)
-                .arg(bar->Min())
-                .arg(bar->Max())
-                .arg(bar->PageSize())
-                .arg(bar->Position())
-                .arg(thumb.first)
-                .arg(thumb.second));
+    if (lines.isEmpty())
+        RaiseScriptError(command.Line, QStringLiteral("%1 has no parts").arg(control.Name()));
+    for (const QString& line : lines) LogLine(line);
 }
 
 void TControlRunner::LogProperties(const TScriptCommand& command) {
@@ -292,13 +322,6 @@ void TControlRunner::LogProperties(const TScriptCommand& command) {
             QStringLiteral("get %1 %2=%3")
                 .arg(control.Name(), path, GetPropertyText(PublishedOf(&control), path, &form)));
     }
-}
-
-// The geometry of the control's bars, one line each.
-void TControlRunner::LogParts(const TScriptCommand& command) {
-    RequireForm(command);
-    for (const QString& line : WindowBarPartsLines(Control(command, command.Names[0])))
-        LogLine(line);
 }
 
 // ---- events ----
@@ -329,4 +352,20 @@ void TControlRunner::ScrollBarScrolled(TObject* sender, TScrollCode code, int& p
 
 void TControlRunner::ScrollBarChanged(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnChange"));
+}
+
+void TControlRunner::TrackPreview(TObject* sender, const int position, bool&) {
+    LogEvent(sender, QStringLiteral("PreviewPositionChange pos=%1").arg(position));
+}
+
+QString TControlRunner::CutPointerName(TCutPointer pointer) {
+    return pointer == cpCutStart ? QStringLiteral("cpCutStart") : QStringLiteral("cpCutEnd");
+}
+
+void TControlRunner::CutRangeChanging(TKQVideoTrackBar* sender, TCutPointer pointer) {
+    LogEvent(sender, QStringLiteral("OnCutRangeChanging pointer=") + CutPointerName(pointer));
+}
+
+void TControlRunner::CutRangeChange(TKQVideoTrackBar* sender, TCutPointer pointer) {
+    LogEvent(sender, QStringLiteral("OnCutRangeChange pointer=") + CutPointerName(pointer));
 }

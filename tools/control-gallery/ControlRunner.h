@@ -16,6 +16,11 @@
 //   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
 //                                                 a scroll bar control's bar, or each shown
 //                                                 skinned window bar (BarParts.h)
+//   EVENT NAME OnChange | OnChanging | OnTrackButtonDown | OnTrackButtonUp | OnCutButtonDown |
+//              OnCutButtonUp                      a video track bar's events
+//   EVENT NAME PreviewPositionChange pos=N        ... the position it is offered (not refused)
+//   EVENT NAME OnCutRangeChanging|OnCutRangeChange pointer=cpCutStart|cpCutEnd
+//   parts NAME thumb=L,T,R,B cutstart=L,T,R,B cutend=L,T,R,B   a track bar's `parts` line
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -31,6 +36,7 @@
 #include "GalleryRunner.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQScrollBar.h"
+#include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
 
 class TControlRunner : public TGalleryRunner {
@@ -58,6 +64,7 @@ private:
     void Hold(const TScriptCommand& command);
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
+    // A track bar's parts, a scroll bar control's bar or a control's skinned window bars.
     void LogParts(const TScriptCommand& command);
     void Deactivate();
     // NAME's items (list and combo boxes) or lines (memos) become N numbered texts.
@@ -73,6 +80,20 @@ private:
     void LinkOpened(TKQLabel& label, bool opened);
     void ScrollBarScrolled(TObject* sender, TScrollCode code, int& position);
     void ScrollBarChanged(TObject* sender);
+    // A video track bar's events.
+    void WatchTrackBar(TKQVideoTrackBar& bar);
+    // Logs the track bar event of that index in kTrackEvents.
+    template <int Event>
+    void TrackNotified(TObject* sender) {
+        LogEvent(sender, QLatin1String(kTrackEvents[Event]));
+    }
+    static constexpr const char* kTrackEvents[] = {"OnChanging",        "OnChange",
+                                                   "OnTrackButtonDown", "OnTrackButtonUp",
+                                                   "OnCutButtonDown",   "OnCutButtonUp"};
+    void TrackPreview(TObject* sender, const int position, bool& handled);
+    static QString CutPointerName(TCutPointer pointer);
+    void CutRangeChanging(TKQVideoTrackBar* sender, TCutPointer pointer);
+    void CutRangeChange(TKQVideoTrackBar* sender, TCutPointer pointer);
 
     // Logs the scroll messages of one windowed control before its own message method runs.
     class TScrollLog;

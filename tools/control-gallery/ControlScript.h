@@ -14,7 +14,7 @@
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
 //   fill NAME N              a list's items or a memo's lines become N numbered texts
-//   parts NAME               the geometry of NAME's bars logged (BarParts.h)
+//   parts NAME               the geometry of NAME's bars or track logged (ControlRunner.h)
 //
 // Every other line is a widget gallery line.
 #pragma once

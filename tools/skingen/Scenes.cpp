@@ -265,6 +265,93 @@ bool ScrollBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell)
     return draw(1, thumb, flags, false) && draw(6, thumb, flags, true);
 }
 
+// n / d rounded to the nearest, halves to even (d > 0, n >= 0).
+int RoundedQuotient(qint64 n, qint64 d) {
+    qint64 quotient = n / d;
+    const qint64 twice = 2 * (n % d);
+    if (twice > d || (twice == d && quotient % 2 != 0)) ++quotient;
+    return int(quotient);
+}
+
+// The video track bar: the track part's (0) rectangle is the control inset by
+// its Position's X and X2, from Y over its Height; state 1 (played) covers it up to
+// X + Round(track width * (Position - Min) / (Max - Min)), state 0 the rest. Ticks (red only)
+// run above the track from row 0 over Y - 1 rows at X + Trunc((i - Min) * (width - X - X2 - 1)
+// / (Max - Min)) for every multiple i of TickStep. A sliding part (the thumb, part 1, for
+// Position; the cut buttons, parts 2 and 3, for CutStartPos and CutEndPos) is its Position's
+// Width x Height at X + Round((value - Min) * (width - Width - X - X2) / (Max - Min)), Y.
+// Without cuts the thumb takes the state of the flags; with them the mouse is over the cut
+// start (the scenes put it under the middle), which takes the flags, the thumb and the cut end
+// only Enabled, and the cut line (the default blue) runs on the end button's middle row from
+// the start button's right to the end button's left.
+bool VideoTrackBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const ItemLayout* item = ItemNamed(
+        layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("VideoTrackBar")));
+    const bool cuts = cell.Setting(QStringLiteral("ShowCuts")) == u"True";
+    if (!item || item->spec->parts.size() < (cuts ? 4u : 2u)) return false;
+    const PartSpec& trackSpec = item->spec->parts[0];
+    const PartSpec& thumbSpec = item->spec->parts[1];
+    if (!trackSpec.position || !thumbSpec.position || trackSpec.states < 2 ||
+        !trackSpec.extras.empty())
+        return false;
+    const int min = cell.Setting(QStringLiteral("Min"), QStringLiteral("0")).toInt();
+    const int max = cell.Setting(QStringLiteral("Max"), QStringLiteral("100")).toInt();
+    const int position = cell.Setting(QStringLiteral("Position"), QStringLiteral("0")).toInt();
+    if (max <= min || position < min || position > max) return false;
+    const int width = cell.size.width();
+    const int height = cell.size.height();
+    const Position& track = *trackSpec.position;
+    const int trackBottom = track.height > 0 ? track.y + track.height : height;
+    const QRect trackRect(QPoint(track.x, track.y), QPoint(width - track.x2 - 1, trackBottom - 1));
+    const int split =
+        trackRect.left() + RoundedQuotient(qint64(trackRect.width()) * (position - min), max - min);
+    RenderOptions played;
+    played.state = 1;
+    played.clip = std::array<int, 4>{trackRect.left(), 0, split, height};
+    DrawPartInto(layout, canvas, trackRect, *item, 0, played);
+    RenderOptions unplayed;
+    unplayed.state = 0;
+    unplayed.clip = std::array<int, 4>{split, 0, width, height};
+    DrawPartInto(layout, canvas, trackRect, *item, 0, unplayed);
+    if (cell.Setting(QStringLiteral("ShowTicks")) == u"True") {
+        const int step = cell.Setting(QStringLiteral("TickStep"), QStringLiteral("1")).toInt();
+        if (cell.Setting(QStringLiteral("TickColor")) != u"clRed" || track.y <= 1 || step < 1)
+            return false;
+        for (int value = min; value <= max; ++value) {
+            if (value % step != 0) continue;
+            const int x = track.x + (value - min) * (width - track.x - track.x2 - 1) / (max - min);
+            for (int y = 0; y < track.y - 1; ++y) canvas.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    const auto slidingRect = [&](int index, int value) {
+        const Position& part = *item->spec->parts[std::size_t(index)].position;
+        const int left =
+            part.x + RoundedQuotient(qint64(value - min) * (width - part.width - part.x - part.x2),
+                                     max - min);
+        return QRect(left, part.y, part.width, part.height);
+    };
+    const RenderOptions flags = FlagsOf(cell, false);
+    RenderOptions enabledOnly;
+    enabledOnly.enabled = flags.enabled;
+    DrawPartInto(layout, canvas, slidingRect(1, position), *item, 1, cuts ? enabledOnly : flags);
+    if (!cuts) return true;
+    const int cutStart = cell.Setting(QStringLiteral("CutStartPos"), QStringLiteral("0")).toInt();
+    const int cutEnd = cell.Setting(QStringLiteral("CutEndPos"), QStringLiteral("0")).toInt();
+    if (!item->spec->parts[2].position || !item->spec->parts[3].position || cutStart < min ||
+        cutEnd > max || cutStart > cutEnd ||
+        !cell.Setting(QStringLiteral("CutRangeColor")).isEmpty())
+        return false;
+    const QRect start = slidingRect(2, cutStart);
+    const QRect end = slidingRect(3, cutEnd);
+    DrawPartInto(layout, canvas, start, *item, 2, flags);
+    DrawPartInto(layout, canvas, end, *item, 3, enabledOnly);
+    if (cutStart == min && cutEnd == max) return true;
+    const int row = start.top() + end.height() / 2;
+    for (int x = start.left() + end.width(); x < end.left(); ++x)
+        canvas.setPixel(x, row, qRgb(0, 0, 255));
+    return true;
+}
+
 }  // namespace
 
 QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
@@ -294,6 +381,8 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = true;  // text on the parent's colour
     else if (name == u"TKQScrollBar")
         drawn = ScrollBar(layout, canvas, cell);
+    else if (name == u"TKQVideoTrackBar")
+        drawn = VideoTrackBar(layout, canvas, cell);
     if (!drawn) return QImage();
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

@@ -14,6 +14,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
+#include "kqcontrols/KQVideoTrackBar.h"
 #include "vcl/StockClasses.h"
 
 void RegisterControlClasses() {
@@ -33,6 +34,7 @@ void RegisterControlClasses() {
         RegisterKQMemo();
         RegisterKQListBox();
         RegisterKQScrollBar();
+        RegisterKQVideoTrackBar();
         return true;
     }();
     (void)registered;

@@ -94,6 +94,12 @@ kqcontrols_test(ProgressTest
   SOURCES tests/ProgressBarTest.cpp tests/ProcessFormTest.cpp
   LINKS KQControls)
 
+# The video track bar: seek bar, volume slider and trim bar over the track bar geometry.
+target_sources(KQControls PRIVATE KQVideoTrackBar.h KQVideoTrackBar.cpp)
+kqcontrols_test(VideoTrackBarTest
+  SOURCES tests/VideoTrackBarTest.cpp
+  LINKS KQControls)
+
 # The memo with its frame colour and the error-list dialog (its form file is among the built-in
 # ones above).
 target_sources(KQControls PRIVATE KQMemo.h KQMemo.cpp KQErrorInfo.h KQErrorInfo.cpp)

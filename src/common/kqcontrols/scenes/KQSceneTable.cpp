@@ -162,6 +162,25 @@ std::vector<TSceneCell> BuildCells() {
          {setting("Kind", "sbVertical"), setting("Position", "50")},
          {"normal", "hot", "disabled"}},
         {"TKQScrollBar", "arrows", {{32, 16}}, {}, {"normal", "hot", "pressed", "disabled"}},
+        {"TKQVideoTrackBar",
+         "seek",
+         {{200, 24}, {120, 24}},
+         {setting("Position", "50")},
+         {"normal", "hot", "pressed", "disabled"}},
+        {"TKQVideoTrackBar",
+         "ticks",
+         {{200, 24}},
+         {setting("Position", "50"), setting("ShowTicks", "True"), setting("TickStep", "10"),
+          setting("TickColor", "clRed")},
+         {"normal"}},
+        // The cut start under the middle (the mouse's place in hot and pressed), the thumb at
+        // the left.
+        {"TKQVideoTrackBar",
+         "cut",
+         {{200, 24}},
+         {setting("SkinName", "VideoTrackBarForCut"), setting("ShowCuts", "True"),
+          setting("CutEndPos", "80"), setting("CutStartPos", "50")},
+         {"normal", "hot", "pressed", "disabled"}},
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {

@@ -101,7 +101,9 @@ int StrayShadowPixels(const TSceneShot& shot, const QImage& oracle, QRgb shadow,
 class ControlScenesTest : public vcltest::AppTest {
 protected:
     ControlScenesTest() {
-        SkinEngine()->SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml")});
+        // The editor's file holds the trim bar's item.
+        SkinEngine()->SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml"),
+                                      QStringLiteral("Editor.xml")});
         SkinEngine()->SetSkinFolder(QStringLiteral(SKIN_FOLDER));
         SkinEngine()->Reload();
         form->SetBounds(40, 40, 240, 140);
