@@ -6,6 +6,7 @@
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMemo.h"
+#include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
         RegisterKQImage();
         RegisterKQProgressBars();
         RegisterKQMemo();
+        RegisterKQPageControl();
         return true;
     }();
     (void)registered;

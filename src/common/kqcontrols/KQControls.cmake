@@ -142,3 +142,9 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The tab control, tab sheet and page control.
+target_sources(KQControls PRIVATE KQPageControl.h KQPageControl.cpp)
+kqcontrols_test(PageControlTest
+  SOURCES tests/PageControlTest.cpp
+  LINKS KQControls)
