@@ -5,6 +5,7 @@
 
 #include "GalleryInput.h"
 #include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/Application.h"
 #include "vcl/PropertyIndex.h"
@@ -103,6 +104,10 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
     }
+    if (auto* pages = dynamic_cast<TKQPageControl*>(control)) {
+        pages->OnChanging = TTabChangingEvent(this, &TControlRunner::PageChanging);
+        pages->OnChange = TNotifyEvent(this, &TControlRunner::PageChanged);
+    }
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -186,6 +191,14 @@ void TControlRunner::KeyPressed(TObject* sender, WORD& key, TShiftState) {
 
 void TControlRunner::TrailClicked(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnTrailLabelClick"));
+}
+
+void TControlRunner::PageChanging(TObject* sender, bool&) {
+    LogEvent(sender, QStringLiteral("OnChanging"));
+}
+
+void TControlRunner::PageChanged(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnChange"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {
