@@ -15,6 +15,7 @@
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/XMLReader.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/PropertyIndex.h"
 #include "vcl/StdCtrls.h"
 
@@ -32,7 +33,7 @@ std::string Text(const TRect& r) {
 }
 
 class PageControlTest : public ButtonsTest {
-protected:
+public:
     // A page control on the form with `count` pages named p0, p1 ... captioned "" (so pictures
     // hold no text) and events logged.
     TKQPageControl* MakePages(int count, int width = 200, int height = 100) {
@@ -76,7 +77,28 @@ protected:
         return names;
     }
 
+    void FirstImage(TObject*, int tab, int& image) {
+        imageQuestions.push_back(tab);
+        image = 0;
+    }
+    struct TDrawnTab {
+        int index;
+        TRect rect;
+        bool active;
+    };
+    void DrawTab(TKQCustomTabControl*, int index, const TRect& rect, bool active) {
+        drawnTabs.push_back({index, rect, active});
+    }
+    void Shown(TObject* sender) {
+        events.push_back("show " + static_cast<TComponent*>(sender)->Name().toStdString());
+    }
+    void Hidden(TObject* sender) {
+        events.push_back("hide " + static_cast<TComponent*>(sender)->Name().toStdString());
+    }
+
     std::vector<std::string> events;
+    std::vector<int> imageQuestions;
+    std::vector<TDrawnTab> drawnTabs;
     bool allowChange = true;
 };
 
@@ -540,6 +562,146 @@ TEST_F(PageControlTest, WithoutASkinItemTheClassicTabsRiseFromARaisedPane) {
     EXPECT_EQ(shot.pixel(60, 1), white);
     EXPECT_EQ(shot.pixel(41, 10), white);
     EXPECT_EQ(shot.pixel(60, 23), face);
+}
+
+// Where a picture differs from another: the bounding rectangle (empty when they are equal).
+QRect ChangedArea(const QImage& a, const QImage& b) {
+    QRect area;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// The darkest pixel in which two pictures differ.
+QRgb Darkest(const QImage& a, const QImage& b) {
+    QRgb darkest = qRgb(255, 255, 255);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && qGray(a.pixel(x, y)) < qGray(darkest))
+                darkest = a.pixel(x, y);
+    return darkest;
+}
+
+int Distance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+TEST_F(PageControlTest, TabContentIsCentredInTheStateFontColourWithTheImageFourPixelsBefore) {
+    TKQPageControl* pages = MakePages(2);
+    pages->SetTabWidth(80);
+    pages->SetTabHeight(24);
+    pages->SetActivePageIndex(1);
+    const TSkinItemPart* tab = pages->TabPart();
+    ASSERT_NE(tab, nullptr);
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font().Assign(pages->Font());
+    const TSize extent = measure.Canvas()->TextExtent(QStringLiteral("Ab"));
+    for (int index = 0; index < 2; ++index) {
+        const QImage without = Shot(*pages);
+        pages->Pages(index)->SetCaption(QStringLiteral("Ab"));
+        const QImage with = Shot(*pages);
+        pages->Pages(index)->SetCaption(QString());
+        // The text rectangle: the tab drawn widened, 2 pixels down from its top.
+        const TRect r = pages->TabRect(index);
+        const QRect text(r.left - 2, r.top, r.right - r.left, r.bottom - r.top + 2);
+        const int x = text.left() + (text.width() - extent.cx) / 2;
+        const int y = text.top() + (text.height() - extent.cy) / 2;
+        const TTextMarks marks = MarksOf(with, without, QRect(x, y, extent.cx, extent.cy), 0);
+        EXPECT_GT(marks.changed, 0) << index;
+        EXPECT_EQ(marks.outside, 0) << index;
+        // The text's core, its darkest pixel, is in the state's font colour.
+        EXPECT_LE(
+            Distance(Darkest(with, without), Rgb(tab->GetState(index == 1 ? 2 : 0)->Font.Color)), 8)
+            << index;
+    }
+    // With images the image and the text are centred together, 4 pixels apart; the image is
+    // the page's ImageIndex unless OnGetImageIndex answers.
+    TCustomImageList images(form);
+    images.SetWidth(8);
+    images.SetHeight(8);
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {
+        QImage square(8, 8, QImage::Format_ARGB32);
+        square.fill(colour);
+        images.AddImage(square);
+    }
+    pages->SetImages(&images);
+    pages->Pages(0)->SetImageIndex(1);
+    pages->Pages(0)->SetCaption(QStringLiteral("Ab"));
+    const TRect r = pages->TabRect(0);
+    const int tabWidth = r.right - r.left;
+    const int x = r.left - 2 + (tabWidth - (extent.cx + 8 + 4)) / 2;
+    const int y = r.top + (r.bottom - r.top + 2 - 8) / 2;
+    QImage shot = Shot(*pages);
+    EXPECT_EQ(shot.pixel(x, y), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(x + 7, y + 7), qRgb(0, 0, 255));
+    EXPECT_NE(shot.pixel(x - 1, y + 3), qRgb(0, 0, 255));
+    EXPECT_NE(shot.pixel(x + 8, y + 3), qRgb(0, 0, 255));
+    pages->OnGetImageIndex = TTabGetImageEvent(this, &PageControlTest::FirstImage);
+    shot = Shot(*pages);
+    EXPECT_EQ(shot.pixel(x + 3, y + 3), qRgb(255, 0, 0));
+    EXPECT_EQ(imageQuestions.front(), 0);
+}
+
+TEST_F(PageControlTest, OwnerDrawHandsEachTabItsRectangleAndActiveFlagAfterTheSkinPart) {
+    TKQPageControl* pages = MakePages(3);
+    pages->SetTabWidth(40);
+    pages->SetTabHeight(20);
+    pages->SetActivePageIndex(2);
+    for (int i = 0; i < 3; ++i) pages->Pages(i)->SetCaption(QStringLiteral("Tab"));
+    const QImage drawn = Shot(*pages);
+    pages->SetOwnerDraw(true);
+    pages->OnDrawTab = TDrawTabEvent(this, &PageControlTest::DrawTab);
+    const QImage owned = Shot(*pages);
+    // Each paint hands over the three tabs in order.
+    ASSERT_FALSE(drawnTabs.empty());
+    ASSERT_EQ(drawnTabs.size() % 3, 0u);
+    for (std::size_t call = 0; call < drawnTabs.size(); ++call) {
+        const int i = int(call % 3);
+        EXPECT_EQ(drawnTabs[call].index, i);
+        EXPECT_EQ(Text(drawnTabs[call].rect), Text(TRect{40 * i, 0, 40 * i + 40, 24}));
+        EXPECT_EQ(drawnTabs[call].active, i == 2);
+    }
+    // The control drew the parts but no captions: only the caption pixels differ.
+    const QRect changed = ChangedArea(drawn, owned);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_LT(changed.bottom(), 24);
+}
+
+TEST_F(PageControlTest, SheetsShowTheSkinnedControlBehindThemAndTheirColourWhenClassic) {
+    TKQPageControl* pages = MakePages(2);
+    TKQTabSheet* sheet = pages->Pages(0);
+    sheet->SetColor(clRed);
+    ShowForm();
+    // The control's own picture (no page shown) where the page goes.
+    const TRect d = pages->DisplayRect();
+    const QImage behind = Shot(*pages).copy(ToQRect(d));
+    pages->SetActivePageIndex(0);
+    EXPECT_EQ(Differences(Shot(*sheet), behind), 0);
+    pages->SetSkinName(QStringLiteral("NoSuchItem"));
+    const QImage plain = Shot(*sheet);
+    EXPECT_EQ(plain.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(plain.pixel(plain.width() - 1, plain.height() - 1), qRgb(255, 0, 0));
+    // BorderWidth keeps the sheet's children that far in.
+    auto* child = new TPanel(form);
+    child->SetParent(sheet);
+    child->SetAlign(alClient);
+    sheet->SetBorderWidth(5);
+    EXPECT_EQ(Text(child->BoundsRect()),
+              Text(TRect{5, 5, sheet->Width() - 5, sheet->Height() - 5}));
+}
+
+TEST_F(PageControlTest, ShowingAndHidingPagesTellsOnShowAndOnHide) {
+    TKQPageControl* pages = MakePages(2);
+    for (int i = 0; i < 2; ++i) {
+        pages->Pages(i)->OnShow = TNotifyEvent(this, &PageControlTest::Shown);
+        pages->Pages(i)->OnHide = TNotifyEvent(this, &PageControlTest::Hidden);
+    }
+    pages->SetActivePageIndex(0);
+    pages->SetActivePageIndex(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"show p0", "show p1", "hide p0"}));
 }
 
 TEST_F(PageControlTest, FormFilesMakePagesOfTheSheetsInsideAndSetTheActivePage) {
