@@ -698,7 +698,11 @@ void TKQTabSheet::Dispatch(TMessage& message) {
 // ---- TKQPageControl ----
 
 TKQPageControl::TKQPageControl(TComponent* owner) : TKQCustomTabControl(owner) {
-    RegisterClasses({ClassOf<TKQTabSheet>()});
+    static const bool registered = [] {
+        RegisterClasses({ClassOf<TKQTabSheet>()});
+        return true;
+    }();
+    (void)registered;
     // Only pages are placed in a page control.
     SetControlStyle(ControlStyle() & ~csAcceptsControls);
 }
