@@ -488,10 +488,12 @@ void WriteTabSkin(const QString& folder, int tabStates, const char* secondName =
 }
 
 TEST_F(PageControlTest, TheSelectedTabIsCutOutOfTheFrameAndMissingStatesDrawNothing) {
+    // Made over the default skin; the changed skin reaches it.
+    TKQPageControl* pages = MakePages(3);
     QTemporaryDir folder;
     WriteTabSkin(folder.path(), 2);
     UseSkinFolder(folder.path());
-    TKQPageControl* pages = MakePages(3);
+    BroadcastSkinChanged(form);
     pages->SetTabWidth(40);
     pages->SetTabHeight(20);
     pages->SetColor(clWhite);
