@@ -388,6 +388,16 @@ void TKQCustomTabControl::MouseLeave() {
     SetHotTab(-1);
 }
 
+void TKQCustomTabControl::KeyDown(WORD& key, TShiftState shift) {
+    TCustomControl::KeyDown(key, shift);
+    int step = 0;
+    if (key == VK_LEFT || key == VK_UP) step = -1;
+    if (key == VK_RIGHT || key == VK_DOWN) step = 1;
+    if (step == 0 || m_tabIndex < 0) return;
+    SelectTabByUser(m_tabIndex + step);
+    key = 0;
+}
+
 void TKQCustomTabControl::Loaded() {
     TCustomControl::Loaded();
     LoadSkin();
@@ -400,6 +410,10 @@ void TKQCustomTabControl::CreateWnd() {
 
 void TKQCustomTabControl::Dispatch(TMessage& message) {
     TCustomControl::Dispatch(message);
+    if (message.Family == mfWindow && message.Msg == WM_GETDLGCODE) {
+        message.Result |= DLGC_WANTARROWS;
+        return;
+    }
     if (message.Family == mfToolkit) {
         if (message.Msg == CM_SKINCHANGED) LoadSkin();
         return;

@@ -168,6 +168,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseLeave() override;
+    // The arrow keys select the tab before (Left, Up) or after (Right, Down) the selected one.
+    void KeyDown(WORD& key, TShiftState shift) override;
     void Dispatch(TMessage& message) override;
     void Notification(TComponent* component, TOperation operation) override;
     // The tab strip, the display rectangle and the children follow a change of the layout.

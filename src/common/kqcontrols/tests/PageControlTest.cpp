@@ -706,6 +706,28 @@ TEST_F(PageControlTest, ShowingAndHidingPagesTellsOnShowAndOnHide) {
     EXPECT_EQ(events, (std::vector<std::string>{"show p0", "show p1", "hide p0"}));
 }
 
+TEST_F(PageControlTest, ArrowKeysOnTheFocusedControlSelectTheNeighbouringTab) {
+    TKQPageControl* pages = MakePages(3);
+    pages->SetActivePageIndex(0);
+    ShowForm();
+    pages->SetFocus();
+    ASSERT_TRUE(pages->Focused());
+    struct Step {
+        Qt::Key key;
+        int page;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> changed{"changing", "change"};
+    for (const Step& step : {Step{Qt::Key_Left, 0, {}}, Step{Qt::Key_Right, 1, changed},
+                             Step{Qt::Key_Down, 2, changed}, Step{Qt::Key_Right, 2, {}},
+                             Step{Qt::Key_Up, 1, changed}}) {
+        events.clear();
+        QTest::keyClick(pages, step.key);
+        EXPECT_EQ(pages->ActivePageIndex(), step.page) << step.key;
+        EXPECT_EQ(events, step.events) << step.key;
+    }
+}
+
 TEST_F(PageControlTest, FormFilesMakePagesOfTheSheetsInsideAndSetTheActivePage) {
     RegisterControlClasses();
     QTemporaryDir folder;
