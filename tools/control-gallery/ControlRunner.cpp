@@ -8,6 +8,7 @@
 #include "BarParts.h"
 #include "GalleryInput.h"
 #include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/Application.h"
 #include "vcl/PropertyIndex.h"
@@ -161,6 +162,10 @@ void TControlRunner::Watch(TControl* control) {
         bar->OnChange = TNotifyEvent(this, &TControlRunner::ScrollBarChanged);
     }
     if (auto* bar = dynamic_cast<TKQVideoTrackBar*>(control)) WatchTrackBar(*bar);
+    if (auto* pages = dynamic_cast<TKQPageControl*>(control)) {
+        pages->OnChanging = TTabChangingEvent(this, &TControlRunner::PageChanging);
+        pages->OnChange = TNotifyEvent(this, &TControlRunner::PageChanged);
+    }
 }
 
 void TControlRunner::WatchTrackBar(TKQVideoTrackBar& bar) {
@@ -336,6 +341,14 @@ void TControlRunner::KeyPressed(TObject* sender, WORD& key, TShiftState) {
 
 void TControlRunner::TrailClicked(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnTrailLabelClick"));
+}
+
+void TControlRunner::PageChanging(TObject* sender, bool&) {
+    LogEvent(sender, QStringLiteral("OnChanging"));
+}
+
+void TControlRunner::PageChanged(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnChange"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {

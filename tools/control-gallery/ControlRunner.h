@@ -6,6 +6,8 @@
 //   EVENT NAME OnClick | OnMouseDown x=X y=Y | OnKeyDown key=VK | OnTrailLabelClick
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
+//   EVENT NAME OnChanging | OnChange               a page control's page is about to change
+//                                                 (allowed) and has changed
 //   get NAME Prop=Value                           one line for each property of a `get` line
 //   EVENT NAME WM_HSCROLL|WM_VSCROLL code=SB_... pos=N
 //                                                 every scroll message a windowed control gets
@@ -77,6 +79,8 @@ private:
     void MousePressed(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
+    void PageChanging(TObject* sender, bool& allowChange);
+    void PageChanged(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
     void ScrollBarScrolled(TObject* sender, TScrollCode code, int& position);
     void ScrollBarChanged(TObject* sender);

@@ -352,6 +352,47 @@ bool VideoTrackBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& c
     return true;
 }
 
+// The page control (layout A: the frame is part id 0 with at most two states, the tab id 1),
+// with the scene's kScenePages pages and no captions: tab i at (2 + i * TabWidth, 2) of TabWidth
+// by TabHeight, drawn widened to (left - 2, top - 2, right - 2, bottom + 2) in state 2 when
+// selected, 1 under the control's centre in the hot state, else 0, after the frame. The frame is
+// the client below the tab row, one pixel in (from 2 + TabHeight + 1), state 0, leaving out the
+// selected tab's widened rectangle.
+bool PageControl(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const QString itemName = cell.Setting(QStringLiteral("SkinName"), QStringLiteral("TabControl"));
+    const TPartRef frame = PartNamed(layout, itemName, 0);
+    const TPartRef tab = PartNamed(layout, itemName, 1);
+    bool widthOk = false, heightOk = false, indexOk = false;
+    const int w = cell.Setting(QStringLiteral("TabWidth")).toInt(&widthOk);
+    const int h = cell.Setting(QStringLiteral("TabHeight")).toInt(&heightOk);
+    const int selected = cell.Setting(QStringLiteral("TabIndex")).toInt(&indexOk);
+    if (!frame || !tab || frame.index != 0 || frame.Spec().states > 2 || !widthOk || !heightOk ||
+        !indexOk || w <= 0 || h <= 0 || cell.Setting(QStringLiteral("TabPosition")).size() > 0) {
+        return false;
+    }
+    const auto tabRect = [&](int i) { return QRect(2 + i * w, 2, w, h); };
+    const auto widened = [&](int i) { return tabRect(i).adjusted(-2, -2, -2, 2); };
+    int hot = -1;
+    const QPoint centre(cell.size.width() / 2, cell.size.height() / 2);
+    for (int i = 0; i < kqscenes::kScenePages; ++i)
+        if (cell.state == u"hot" && tabRect(i).contains(centre)) hot = i;
+    RenderOptions first;
+    first.state = 0;
+    QImage framed = canvas.copy();
+    const QRect pane(QPoint(0, 2 + h + 1), QPoint(cell.size.width() - 1, cell.size.height() - 1));
+    if (pane.height() >= 3) DrawPartInto(layout, framed, pane, *frame.item, frame.index, first);
+    const QRect cut = widened(selected);
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (!cut.contains(x, y)) canvas.setPixel(x, y, framed.pixel(x, y));
+    for (int i = 0; i < kqscenes::kScenePages; ++i) {
+        RenderOptions options;
+        options.state = i == selected ? 2 : i == hot ? 1 : 0;
+        DrawPartInto(layout, canvas, widened(i), *tab.item, tab.index, options);
+    }
+    return true;
+}
+
 }  // namespace
 
 QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
@@ -377,6 +418,8 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = Panel(layout, canvas, cell, QStringLiteral("GroupBox"), true);
     else if (name == u"TKQSkinImage")
         drawn = SkinImage(layout, canvas, cell);
+    else if (name == u"TKQPageControl")
+        drawn = PageControl(layout, canvas, cell);
     else if (name == u"TKQLabel")
         drawn = true;  // text on the parent's colour
     else if (name == u"TKQScrollBar")

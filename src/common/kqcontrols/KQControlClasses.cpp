@@ -7,6 +7,7 @@
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQListBox.h"
 #include "kqcontrols/KQMemo.h"
+#include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQRadioButton.h"
@@ -35,6 +36,7 @@ void RegisterControlClasses() {
         RegisterKQListBox();
         RegisterKQScrollBar();
         RegisterKQVideoTrackBar();
+        RegisterKQPageControl();
         return true;
     }();
     (void)registered;

@@ -172,3 +172,9 @@ target_sources(KQControls PRIVATE KQScrollBar.h KQScrollBar.cpp)
 kqcontrols_test(ScrollBarTest
   SOURCES tests/ScrollBarTest.cpp
   LINKS KQControls)
+
+# The tab control, tab sheet and page control.
+target_sources(KQControls PRIVATE KQPageControl.h KQPageControl.cpp)
+kqcontrols_test(PageControlTest
+  SOURCES tests/PageControlTest.cpp
+  LINKS KQControls)

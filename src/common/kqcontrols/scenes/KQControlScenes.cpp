@@ -14,6 +14,7 @@
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "vcl/Application.h"
@@ -193,6 +194,9 @@ TSceneShot ShootScene(TForm& form, const TSceneCell& cell) {
         return shot;
     }
     control->SetParent(&form);
+    if (auto* pages = dynamic_cast<TKQPageControl*>(control.get()))
+        for (int page = 0; page < kScenePages; ++page)
+            (new TKQTabSheet(pages))->SetPageControl(pages);
     if (!ApplySettings(*control, cell, shot.error)) return shot;
     control->SetBounds(kLeft, kTop, cell.size.width(), cell.size.height());
     Application->ProcessMessages();

@@ -64,6 +64,9 @@ struct TSceneShot {
 // current one (the caller loads it). Fades run on a stepped clock of the driver's own, which it
 // installs for the duration of the call; the skin's tick source is the system clock afterwards.
 // Cells whose settings fail or whose state the driver does not know come back with an error.
+// A page control gets kScenePages pages without captions before its settings are applied.
 TSceneShot ShootScene(TForm& form, const TSceneCell& cell);
+
+inline constexpr int kScenePages = 3;
 
 }  // namespace kqscenes

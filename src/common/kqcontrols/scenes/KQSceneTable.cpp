@@ -100,6 +100,18 @@ std::vector<TSceneCell> BuildCells() {
          {setting("Caption", "Group"), setting("Transparent", "True")},
          {"normal", "hot", "disabled"},
          kColouredParent},
+        // Three tabs side by side (37 x 29, drawn 37 x 33 from the left edge) over the frame;
+        // the control's centre lies over the second tab.
+        {"TKQPageControl",
+         "tabs",
+         {{111, 60}},
+         {setting("TabWidth", "37"), setting("TabHeight", "29"), setting("TabIndex", "0")},
+         {"normal", "hot"}},
+        {"TKQPageControl",
+         "third",
+         {{111, 60}},
+         {setting("TabWidth", "37"), setting("TabHeight", "29"), setting("TabIndex", "2")},
+         {"normal", "hot"}},
         {"TKQSkinImage",
          "stretch",
          {{120, 40}, {60, 15}},
