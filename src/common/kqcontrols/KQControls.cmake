@@ -142,3 +142,9 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The one-line fields: the edit with its skinned or coloured border, and the edit with a button.
+target_sources(KQControls PRIVATE KQEdit.h KQEdit.cpp KQButtonEdit.h KQButtonEdit.cpp)
+kqcontrols_test(EditsTest
+  SOURCES tests/EditsTest.cpp
+  LINKS KQControls)
