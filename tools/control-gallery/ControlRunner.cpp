@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GalleryInput.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/Application.h"
@@ -103,6 +104,12 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
     }
+    if (auto* edit = dynamic_cast<TEdit*>(control)) {
+        edit->OnChange = TNotifyEvent(this, &TControlRunner::EditChanged);
+    }
+    if (auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(control)) {
+        buttonEdit->OnButtonClick = TNotifyEvent(this, &TControlRunner::EditButtonClicked);
+    }
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -186,6 +193,14 @@ void TControlRunner::KeyPressed(TObject* sender, WORD& key, TShiftState) {
 
 void TControlRunner::TrailClicked(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnTrailLabelClick"));
+}
+
+void TControlRunner::EditChanged(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnChange"));
+}
+
+void TControlRunner::EditButtonClicked(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnButtonClick"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {

@@ -4,6 +4,8 @@
 // widget gallery logs and:
 //
 //   EVENT NAME OnClick | OnMouseDown x=X y=Y | OnKeyDown key=VK | OnTrailLabelClick
+//   EVENT NAME OnChange | OnButtonClick          an edit's text changed; a button edit's button
+//                                                 clicked
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
@@ -56,6 +58,8 @@ private:
     void MousePressed(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
+    void EditChanged(TObject* sender);
+    void EditButtonClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
 
     TNotifyEvent m_clickHandler;

@@ -70,11 +70,7 @@ void TKQCustomButtonEdit::PaintButton(HDC dc) {
     TSkinItemState* state =
         parts.Button ? parts.Button->SelectState(Enabled(), m_buttonHot, false, pressed) : nullptr;
     if (state) {
-        if (!Transparent() && parts.Button->IsTransparent()) {
-            const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
-            FillRect(dc, &rect, brush);
-            DeleteObject(brush);
-        }
+        if (!Transparent() && parts.Button->IsTransparent()) FillColor(dc, rect, Color());
         state->Draw(dc, rect);
         TSkinItemState* glyph =
             parts.Glyph ? parts.Glyph->SelectState(Enabled(), m_buttonHot, false, pressed)
@@ -88,10 +84,7 @@ void TKQCustomButtonEdit::PaintButton(HDC dc) {
     } else {
         // The column between the editor and the button in the field's colour, then the classic
         // push button one pixel in.
-        const TRect column{rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1};
-        const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
-        FillRect(dc, &column, brush);
-        DeleteObject(brush);
+        FillColor(dc, TRect{rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, Color());
         const TRect face = Inset(rect, 1);
         DrawPushButtonFrame(this, dc, face, false, false, false, pressed, m_buttonHot, Enabled());
     }
@@ -153,7 +146,8 @@ void TKQCustomButtonEdit::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TKQCustomButtonEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button != mbLeft || !OnButton(x, y)) {
+    if (button == mbLeft) m_pressOnButton = OnButton(x, y);
+    if (button != mbLeft || !m_pressOnButton) {
         TKQCustomEdit::MouseDown(button, shift, x, y);
         return;
     }
@@ -190,6 +184,10 @@ void TKQCustomButtonEdit::MouseUp(TMouseButton button, TShiftState shift, int x,
 void TKQCustomButtonEdit::KeyDown(WORD& key, TShiftState shift) {
     TKQCustomEdit::KeyDown(key, shift);
     if ((key == VK_UP || key == VK_DOWN) && (shift & ssAlt)) ButtonClick();
+}
+
+void TKQCustomButtonEdit::Click() {
+    if (!m_pressOnButton) TKQCustomEdit::Click();
 }
 
 void TKQCustomButtonEdit::Dispatch(TMessage& message) {

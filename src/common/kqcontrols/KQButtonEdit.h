@@ -7,8 +7,9 @@
 // left press on it presses it (OnButtonMouseDown, focus to the field); the release over it clicks
 // (OnButtonClick, then OnButtonMouseUp). A release over the text or the border clears the press
 // without a click; a release outside the field keeps it pressed until the mouse comes back over
-// the button with the left button up. In ButtonMode the whole field is the button: the editor
-// ignores the mouse and shows no caret. Alt+Up or Alt+Down in the field clicks the button.
+// the button with the left button up. A press of the button is not the field's (no OnClick). In
+// ButtonMode the whole field is the button: the editor ignores the mouse and shows no caret.
+// Alt+Up or Alt+Down in the field clicks the button.
 #pragma once
 
 #include "kqcontrols/KQEdit.h"
@@ -50,6 +51,8 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void KeyDown(WORD& key, TShiftState shift) override;
+    // A click of the field; none for a press that was the button's.
+    void Click() override;
     void Dispatch(TMessage& message) override;
 
 private:
@@ -66,6 +69,7 @@ private:
     bool m_buttonMode = false;
     bool m_buttonHot = false;
     bool m_buttonPressed = false;
+    bool m_pressOnButton = false;  // the last left press was the button's
 };
 
 class TKQButtonEdit : public TKQCustomButtonEdit {

@@ -208,14 +208,18 @@ void TKQCustomEdit::PaintBorder(HDC dc, const TRect& rect) {
             return;
         }
     }
-    const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillColor(dc, rect, Color());
     RECT edge = rect;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
 }
 
 void TKQCustomEdit::PaintButton(HDC) {}
+
+void TKQCustomEdit::FillColor(HDC dc, const TRect& rect, TColor color) {
+    const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
 
 void TKQCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     const TRect editor = EditorRect();

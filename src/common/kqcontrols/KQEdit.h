@@ -109,6 +109,8 @@ protected:
     void SetButtonLook(bool value);
     // Gives the editor its base (see-through or Color) for the state of now.
     void UpdateEditorBase();
+    // Fills the rectangle with a solid colour.
+    static void FillColor(HDC dc, const TRect& rect, TColor color);
 
 private:
     class TFocusCue;

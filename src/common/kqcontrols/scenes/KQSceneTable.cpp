@@ -148,6 +148,18 @@ std::vector<TSceneCell> BuildCells() {
           setting("Caption", "Shadowed"), setting("ShadowFontColor", "clSilver")},
          {"normal"},
          kColouredParent},
+        {"TKQEdit",
+         "skinned",
+         {{100, 21}, {60, 30}},
+         {},
+         {"normal", "hot", "pressed", "focused", "disabled"},
+         kColouredParent},
+        {"TKQButtonEdit",
+         "skinned",
+         {{120, 21}, {70, 26}},
+         {},
+         {"normal", "hot", "pressed", "button-hot", "button-pressed", "focused", "disabled"},
+         kColouredParent},
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {

@@ -57,11 +57,12 @@ protected:
     TTestForm form{300, 100};
 };
 
-// What a button edit's button did, in order.
+// What a button edit's button (and the field's own OnClick) did, in order.
 struct TButtonLog {
     std::vector<std::string> events;
     std::array<int, 2> downAt{};
     void Click(TObject*) { events.push_back("click"); }
+    void FieldClick(TObject*) { events.push_back("field click"); }
     void Down(TObject*, TMouseButton button, TShiftState shift, int x, int y) {
         events.push_back(button == mbLeft && shift == 0 ? "down" : "down?");
         downAt = {x, y};
@@ -71,6 +72,7 @@ struct TButtonLog {
     }
     void Attach(TKQCustomButtonEdit& edit) {
         edit.OnButtonClick = TNotifyEvent(this, &TButtonLog::Click);
+        edit.OnClick = TNotifyEvent(this, &TButtonLog::FieldClick);
         edit.OnButtonMouseDown = TMouseEvent(this, &TButtonLog::Down);
         edit.OnButtonMouseUp = TMouseEvent(this, &TButtonLog::Up);
     }
@@ -186,7 +188,7 @@ TEST_F(EditsTest, TheButtonClicksOnlyOnAReleaseOverIt) {
          false,
          {{QEvent::MouseButtonPress, kOnText, Qt::LeftButton},
           {QEvent::MouseButtonRelease, kOnText, Qt::NoButton}},
-         {},
+         {"field click"},
          false,
          false},
         {"button mode: a click on the text",
@@ -217,7 +219,9 @@ TEST_F(EditsTest, TheButtonClicksOnlyOnAReleaseOverIt) {
         // In ButtonMode a press of the field is the field's press too.
         EXPECT_EQ(edit->MouseDownInClient(), c.buttonMode && c.pressed);
         for (const TMouseStep& step : c.steps) {
-            if (step.type != QEvent::MouseButtonPress || c.events.empty()) continue;
+            if (step.type != QEvent::MouseButtonPress || c.events.empty() ||
+                c.events.front() != "down")
+                continue;
             const QPoint screen = edit->ClientToScreen(step.at);
             EXPECT_EQ(log.downAt, (std::array<int, 2>{screen.x(), screen.y()}));
             break;
@@ -233,8 +237,22 @@ TEST_F(EditsTest, ButtonModeMakesTheWholeFieldTheButton) {
     EXPECT_TRUE(edit->Editor()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(edit->CaretHidden());
     ShowAndFocus(*edit);
-    // Focused in the button look the frame still shows through.
+    // Focused in the button look the frame still shows through, with a dotted focus rectangle
+    // round the editor while focus cues show.
     EXPECT_TRUE(edit->EditorSeeThrough());
+    const auto blackOnEditorTop = [&] {
+        TPixels pixels(kWidth, kHeight);
+        edit->PaintTo(pixels.DC(), 0, 0);
+        const QRect editor = edit->Editor()->geometry();
+        int black = 0;
+        for (int x = editor.left(); x <= editor.right(); ++x)
+            black += pixels.At(x, editor.top()) == RGB(0, 0, 0);
+        return black;
+    };
+    form.Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_GT(blackOnEditorTop(), 10);
+    form.Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(blackOnEditorTop(), 0);
     // Off again: the editor takes the mouse; the button look stays.
     edit->SetButtonMode(false);
     EXPECT_FALSE(edit->Editor()->testAttribute(Qt::WA_TransparentForMouseEvents));
