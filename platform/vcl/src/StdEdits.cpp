@@ -162,12 +162,14 @@ private:
 // user may still shorten it. The control's text is the one before the edit.
 class TEditValidator : public QValidator {
 public:
-    TEditValidator(const TEdit& edit, const int& limit, QObject* parent)
-        : QValidator(parent), m_edit(edit), m_limit(limit) {}
+    // The limit and the flag are the control's own, read at each edit. The control is asked for
+    // its text only when a rule is on (the editor validates also while the control is going).
+    TEditValidator(const TEdit& edit, const int& limit, const bool& numbersOnly, QObject* parent)
+        : QValidator(parent), m_edit(edit), m_limit(limit), m_numbersOnly(numbersOnly) {}
     State validate(QString& input, int&) const override {
-        const QString before = m_edit.Text();
-        if (m_limit > 0 && input.size() > m_limit && input.size() > before.size()) return Invalid;
-        if (m_edit.NumbersOnly() && NonDigits(input) > NonDigits(before)) return Invalid;
+        if (m_limit > 0 && input.size() > m_limit && input.size() > m_edit.Text().size())
+            return Invalid;
+        if (m_numbersOnly && NonDigits(input) > NonDigits(m_edit.Text())) return Invalid;
         return Acceptable;
     }
 
@@ -179,6 +181,7 @@ private:
 
     const TEdit& m_edit;
     const int& m_limit;
+    const bool& m_numbersOnly;
 };
 
 // The classic sunken edge of an edit control with a border is two pixels wide.
@@ -263,7 +266,7 @@ void TCustomEdit::PaintWindow(HDC dc) {
 TEdit::TEdit(TComponent* owner)
     : TCustomEdit(owner, new QLineEdit), m_editor(static_cast<QLineEdit*>(&EditorWidget())) {
     m_editor->setFrame(false);
-    m_editor->setValidator(new TEditValidator(*this, m_maxLength, m_editor));
+    m_editor->setValidator(new TEditValidator(*this, m_maxLength, m_numbersOnly, m_editor));
     connect(m_editor, &QLineEdit::textChanged, this, [this] {
         try {
             EditorTextChanged();
