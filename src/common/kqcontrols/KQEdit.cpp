@@ -55,7 +55,7 @@ public:
     ~TFocusCue() override { m_edit.Editor()->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::Paint || !m_edit.ButtonLook() || !m_edit.Focused() ||
             !IsFocusRectShown(m_edit.Handle()))
             return false;
@@ -65,7 +65,6 @@ protected:
         QPen pen(Qt::black, 1, Qt::DotLine);
         painter.setPen(pen);
         painter.drawRect(editor.rect().adjusted(0, 0, -1, -1));
-        (void)watched;
         return true;
     }
 
