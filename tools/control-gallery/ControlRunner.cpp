@@ -7,6 +7,7 @@
 
 #include "BarParts.h"
 #include "GalleryInput.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQSkinAnimator.h"
@@ -159,12 +160,18 @@ void TControlRunner::Watch(TControl* control) {
     }
     if (auto* bar = dynamic_cast<TKQScrollBar*>(control)) {
         bar->OnScroll = TScrollEvent(this, &TControlRunner::ScrollBarScrolled);
-        bar->OnChange = TNotifyEvent(this, &TControlRunner::ScrollBarChanged);
+        bar->OnChange = TNotifyEvent(this, &TControlRunner::Changed);
     }
     if (auto* bar = dynamic_cast<TKQVideoTrackBar*>(control)) WatchTrackBar(*bar);
     if (auto* pages = dynamic_cast<TKQPageControl*>(control)) {
         pages->OnChanging = TTabChangingEvent(this, &TControlRunner::PageChanging);
-        pages->OnChange = TNotifyEvent(this, &TControlRunner::PageChanged);
+        pages->OnChange = TNotifyEvent(this, &TControlRunner::Changed);
+    }
+    if (auto* edit = dynamic_cast<TEdit*>(control)) {
+        edit->OnChange = TNotifyEvent(this, &TControlRunner::Changed);
+    }
+    if (auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(control)) {
+        buttonEdit->OnButtonClick = TNotifyEvent(this, &TControlRunner::EditButtonClicked);
     }
 }
 
@@ -347,8 +354,8 @@ void TControlRunner::PageChanging(TObject* sender, bool&) {
     LogEvent(sender, QStringLiteral("OnChanging"));
 }
 
-void TControlRunner::PageChanged(TObject* sender) {
-    LogEvent(sender, QStringLiteral("OnChange"));
+void TControlRunner::EditButtonClicked(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnButtonClick"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {
@@ -363,7 +370,7 @@ void TControlRunner::ScrollBarScrolled(TObject* sender, TScrollCode code, int& p
                          .arg(position));
 }
 
-void TControlRunner::ScrollBarChanged(TObject* sender) {
+void TControlRunner::Changed(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnChange"));
 }
 

@@ -4,6 +4,8 @@
 // widget gallery logs and:
 //
 //   EVENT NAME OnClick | OnMouseDown x=X y=Y | OnKeyDown key=VK | OnTrailLabelClick
+//   EVENT NAME OnChange | OnButtonClick          an edit's text changed; a button edit's button
+//                                                 clicked
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   EVENT NAME OnChanging | OnChange               a page control's page is about to change
@@ -80,10 +82,11 @@ private:
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
     void PageChanging(TObject* sender, bool& allowChange);
-    void PageChanged(TObject* sender);
+    void EditButtonClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
     void ScrollBarScrolled(TObject* sender, TScrollCode code, int& position);
-    void ScrollBarChanged(TObject* sender);
+    // OnChange of a scroll bar, a page control or an edit.
+    void Changed(TObject* sender);
     // A video track bar's events.
     void WatchTrackBar(TKQVideoTrackBar& bar);
     // Logs the track bar event of that index in kTrackEvents.

@@ -4,8 +4,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <string>
 
 #include "fontaliases/FontAliases.h"
@@ -393,6 +395,45 @@ bool PageControl(const SkinLayout& layout, QImage& canvas, const TSceneCell& cel
     return true;
 }
 
+// The one-line fields (layout A): the frame part (id 0) of the flags' state over the whole
+// field, hot and pressed by the mouse over and pressed in the editor (the middle of the field);
+// focused (also by a press), the editor (inside the 2-pixel border, left of the button) in the
+// window colour, without a caret (pictures of editors show none). A
+// button edit's button part (id 1) fills its rectangle (Width - 20, 2)-(Width - 2, Height - 2),
+// hot and pressed in the button states, with the glyph part (id 2) of the same flags at its
+// natural size in the middle (left rounding towards zero, never left of the rectangle).
+bool Field(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell,
+           const QString& itemName, bool withButton) {
+    const TPartRef frame = PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), itemName), 0);
+    if (!frame || !cell.settings.empty()) return false;
+    const bool onButton = cell.state.startsWith(u"button-");
+    DrawPartInto(layout, canvas, Whole(cell), *frame.item, frame.index,
+                 onButton ? RenderOptions() : FlagsOf(cell, false));
+    const int buttonWidth = withButton ? 20 : 0;
+    const int width = cell.size.width();
+    const int height = cell.size.height();
+    if (cell.state == u"focused" || cell.state.endsWith(u"pressed")) {
+        QPainter painter(&canvas);
+        painter.fillRect(QRect(QPoint(2, 2), QPoint(width - 3 - buttonWidth, height - 3)),
+                         Qt::white);
+    }
+    if (!withButton) return true;
+    const TPartRef button = PartNamed(layout, frame.item->spec->name + QStringLiteral("(1)"));
+    const TPartRef glyph = PartNamed(layout, frame.item->spec->name + QStringLiteral("(2)"));
+    if (!button || !glyph) return false;
+    RenderOptions flags;
+    flags.enabled = cell.state != u"disabled";
+    flags.hot = onButton;
+    flags.pressed = cell.state == u"button-pressed";
+    const QRect rect(QPoint(width - 20, 2), QPoint(width - 3, height - 3));
+    DrawPartInto(layout, canvas, rect, *button.item, button.index, flags);
+    const QSize natural = glyph.Spec().size;
+    const QPoint at(rect.left() + std::max(0, (rect.width() - natural.width()) / 2),
+                    rect.top() + (rect.height() - natural.height()) / 2);
+    DrawNatural(layout, canvas, at, glyph, flags);
+    return true;
+}
+
 }  // namespace
 
 QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
@@ -426,6 +467,10 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = ScrollBar(layout, canvas, cell);
     else if (name == u"TKQVideoTrackBar")
         drawn = VideoTrackBar(layout, canvas, cell);
+    else if (name == u"TKQEdit")
+        drawn = Field(layout, canvas, cell, QStringLiteral("Edit"), false);
+    else if (name == u"TKQButtonEdit")
+        drawn = Field(layout, canvas, cell, QStringLiteral("ButtonEdit"), true);
     if (!drawn) return QImage();
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 
 #include "ClassicPaint.h"
@@ -133,35 +134,54 @@ private:
 
 namespace {
 
-// Draws every character of a password editor as the control's PasswordChar.
-class TPasswordStyle : public QProxyStyle {
+// The look of a one-line editor the platform style cannot give: every character of a password
+// editor drawn as the control's PasswordChar (none when null), and no caret.
+class TEditStyle : public QProxyStyle {
 public:
-    explicit TPasswordStyle(QChar character) : m_character(character) {}
+    TEditStyle(QChar character, bool caretHidden)
+        : m_character(character), m_caretHidden(caretHidden) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return m_character.unicode();
+        if (hint == SH_LineEdit_PasswordCharacter && !m_character.isNull())
+            return m_character.unicode();
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TextCursorWidth && m_caretHidden) return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
 private:
     QChar m_character;
+    bool m_caretHidden;
 };
 
-// The user may not make the text longer than the limit; a text the program made longer stays,
-// and the user may still shorten it. The control's text is the one before the edit.
-class TLengthLimit : public QValidator {
+// The user may not make the text longer than the limit, nor, with NumbersOnly, add a character
+// other than a digit; a text the program made longer (or with other characters) stays, and the
+// user may still shorten it. The control's text is the one before the edit.
+class TEditValidator : public QValidator {
 public:
-    TLengthLimit(const TEdit& edit, const int& limit, QObject* parent)
-        : QValidator(parent), m_edit(edit), m_limit(limit) {}
+    // The limit and the flag are the control's own, read at each edit. The control is asked for
+    // its text only when a rule is on (the editor validates also while the control is going).
+    TEditValidator(const TEdit& edit, const int& limit, const bool& numbersOnly, QObject* parent)
+        : QValidator(parent), m_edit(edit), m_limit(limit), m_numbersOnly(numbersOnly) {}
     State validate(QString& input, int&) const override {
         if (m_limit > 0 && input.size() > m_limit && input.size() > m_edit.Text().size())
             return Invalid;
+        if (m_numbersOnly && NonDigits(input) > NonDigits(m_edit.Text())) return Invalid;
         return Acceptable;
     }
 
 private:
+    static qsizetype NonDigits(const QString& text) {
+        return std::count_if(text.begin(), text.end(),
+                             [](QChar c) { return c < u'0' || c > u'9'; });
+    }
+
     const TEdit& m_edit;
     const int& m_limit;
+    const bool& m_numbersOnly;
 };
 
 // The classic sunken edge of an edit control with a border is two pixels wide.
@@ -190,10 +210,15 @@ TEditorControl::~TEditorControl() {
     m_editorWidget->removeEventFilter(m_input.get());
 }
 
-void TEditorControl::PlaceEditor() {
+TRect TEditorControl::EditorRect() const {
     const int edge = EditorEdge();
-    m_editorWidget->setGeometry(edge, edge, std::max(0, Width() - 2 * edge),
-                                std::max(0, Height() - 2 * edge));
+    return TRect{edge, edge, std::max(edge, Width() - edge), std::max(edge, Height() - edge)};
+}
+
+void TEditorControl::PlaceEditor() {
+    const TRect rect = EditorRect();
+    m_editorWidget->setGeometry(rect.left, rect.top, std::max(0, rect.right - rect.left),
+                                std::max(0, rect.bottom - rect.top));
 }
 
 void TEditorControl::KeyDown(WORD& key, TShiftState shift) {
@@ -241,7 +266,7 @@ void TCustomEdit::PaintWindow(HDC dc) {
 TEdit::TEdit(TComponent* owner)
     : TCustomEdit(owner, new QLineEdit), m_editor(static_cast<QLineEdit*>(&EditorWidget())) {
     m_editor->setFrame(false);
-    m_editor->setValidator(new TLengthLimit(*this, m_maxLength, m_editor));
+    m_editor->setValidator(new TEditValidator(*this, m_maxLength, m_numbersOnly, m_editor));
     connect(m_editor, &QLineEdit::textChanged, this, [this] {
         try {
             EditorTextChanged();
@@ -267,17 +292,26 @@ void TEdit::SetReadOnly(bool value) {
 void TEdit::SetPasswordChar(QChar value) {
     if (m_passwordChar == value) return;
     m_passwordChar = value;
+    m_editor->setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    ApplyEditorStyle();
+}
+
+void TEdit::SetCaretHidden(bool value) {
+    if (m_caretHidden == value) return;
+    m_caretHidden = value;
+    ApplyEditorStyle();
+}
+
+void TEdit::ApplyEditorStyle() {
     QStyle* previous = m_editor->style();
-    if (value.isNull()) {
+    if (m_passwordChar.isNull() && !m_caretHidden) {
         m_editor->setStyle(nullptr);
-        m_editor->setEchoMode(QLineEdit::Normal);
     } else {
-        auto* style = new TPasswordStyle(value);
+        auto* style = new TEditStyle(m_passwordChar, m_caretHidden);
         style->setParent(m_editor);
         m_editor->setStyle(style);
-        m_editor->setEchoMode(QLineEdit::Password);
     }
-    if (dynamic_cast<TPasswordStyle*>(previous)) delete previous;
+    if (dynamic_cast<TEditStyle*>(previous)) delete previous;
 }
 
 int TEdit::SelStart() const {

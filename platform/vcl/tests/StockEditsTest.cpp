@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
@@ -138,6 +140,71 @@ TEST_F(StockEditsTest, MaxLengthLimitsTypingButNotTheProgram) {
     EXPECT_EQ(edit->Text(), "longe");
     Type(edit->Editor(), Qt::Key_Z, "z");
     EXPECT_EQ(edit->Text(), "longe");
+}
+
+TEST_F(StockEditsTest, NumbersOnlyLetsTheUserAddDigitsOnly) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    form.Show();
+    edit->SetNumbersOnly(true);
+    for (const char* key : {"1", "x", "2", " ", "-"}) Type(edit->Editor(), Qt::Key_A, key);
+    EXPECT_EQ(edit->Text(), "12");
+    struct Paste {
+        const char* clip;
+        const char* after;
+    };
+    for (const Paste& paste : {Paste{"34", "1234"}, Paste{"5a6", "1234"}, Paste{"٣", "1234"}}) {
+        QApplication::clipboard()->setText(QString::fromUtf8(paste.clip));
+        edit->Editor()->paste();
+        EXPECT_EQ(edit->Text(), paste.after) << paste.clip;
+    }
+    // The program's text keeps its letters; the user may still delete from it.
+    edit->SetText("a1b");
+    EXPECT_EQ(edit->Text(), "a1b");
+    edit->Editor()->setCursorPosition(3);
+    Type(edit->Editor(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(edit->Text(), "a1");
+    Type(edit->Editor(), Qt::Key_C, "c");
+    EXPECT_EQ(edit->Text(), "a1");
+    edit->SetNumbersOnly(false);
+    Type(edit->Editor(), Qt::Key_C, "c");
+    EXPECT_EQ(edit->Text(), "a1c");
+}
+
+// The focused editor's caret is the only dark column of an empty white editor.
+TEST_F(StockEditsTest, CaretHiddenKeepsTheFocusedEditorFreeOfTheCaret) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(0, 0, 60, 24);
+    form.Show();
+    form.activateWindow();
+    QApplication::processEvents();
+    edit->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->Focused());
+    const auto darkPixels = [&] {
+        const QImage image = edit->Editor()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+        }
+        return count;
+    };
+    ASSERT_GT(darkPixels(), 0) << "the caret";
+    edit->SetCaretHidden(true);
+    EXPECT_EQ(darkPixels(), 0);
+    // The password character and the hidden caret share the editor's style.
+    edit->SetPasswordChar(u'#');
+    edit->SetText("ab");
+    EXPECT_EQ(edit->Editor()->displayText(), "##");
+    edit->SetText("");
+    EXPECT_EQ(darkPixels(), 0);
+    edit->SetPasswordChar(QChar());
+    EXPECT_EQ(darkPixels(), 0);
+    edit->SetCaretHidden(false);
+    EXPECT_GT(darkPixels(), 0);
 }
 
 TEST_F(StockEditsTest, ReadOnlyPasswordAndSelection) {

@@ -1,7 +1,9 @@
 #include "kqcontrols/KQControlClasses.h"
 
 #include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
@@ -37,6 +39,8 @@ void RegisterControlClasses() {
         RegisterKQScrollBar();
         RegisterKQVideoTrackBar();
         RegisterKQPageControl();
+        RegisterKQEdit();
+        RegisterKQButtonEdit();
         return true;
     }();
     (void)registered;

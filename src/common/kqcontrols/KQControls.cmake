@@ -178,3 +178,9 @@ target_sources(KQControls PRIVATE KQPageControl.h KQPageControl.cpp)
 kqcontrols_test(PageControlTest
   SOURCES tests/PageControlTest.cpp
   LINKS KQControls)
+
+# The one-line fields: the edit with its skinned or coloured border, and the edit with a button.
+target_sources(KQControls PRIVATE KQEdit.h KQEdit.cpp KQButtonEdit.h KQButtonEdit.cpp)
+kqcontrols_test(EditsTest
+  SOURCES tests/EditsTest.cpp
+  LINKS KQControls)

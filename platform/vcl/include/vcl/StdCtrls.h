@@ -272,6 +272,10 @@ protected:
     TEditorInput& Input() const { return *m_input; }
     // The width of the edge the control draws around its editor.
     virtual int EditorEdge() const { return 0; }
+    // Where the editor lies in the control: the client rectangle inside EditorEdge. A control
+    // that draws more of its own around the editor (a button beside it) gives a smaller one.
+    virtual TRect EditorRect() const;
+    // Moves the editor to EditorRect; call it when what EditorRect answers has changed.
     void PlaceEditor();
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
@@ -316,6 +320,7 @@ class TEdit : public TCustomEdit {
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(int PasswordChar READ PasswordCharCode WRITE SetPasswordCharCode)
+    Q_PROPERTY(bool NumbersOnly READ NumbersOnly WRITE SetNumbersOnly)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
 public:
     explicit TEdit(TComponent* owner);
@@ -330,6 +335,13 @@ public:
     void SetPasswordChar(QChar value);
     int PasswordCharCode() const { return m_passwordChar.unicode(); }
     void SetPasswordCharCode(int value) { SetPasswordChar(QChar(char16_t(value))); }
+    // With NumbersOnly the user can add only the digits 0-9, typed or pasted (a paste with any
+    // other character is refused whole); a text the program set keeps what it has.
+    bool NumbersOnly() const { return m_numbersOnly; }
+    void SetNumbersOnly(bool value) { m_numbersOnly = value; }
+    // With CaretHidden the focused editor shows no text cursor (it still takes keys).
+    bool CaretHidden() const { return m_caretHidden; }
+    void SetCaretHidden(bool value);
 
     int SelStart() const;
     void SetSelStart(int value);
@@ -355,9 +367,15 @@ private:
     void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void EditorTextChanged();
 
+    // Gives the editor the style that draws the password character and hides the caret, or its
+    // own style when neither is asked for.
+    void ApplyEditorStyle();
+
     QLineEdit* m_editor;
     int m_maxLength = 0;
     QChar m_passwordChar;
+    bool m_numbersOnly = false;
+    bool m_caretHidden = false;
     bool m_syncing = false;
 };
 

@@ -10,6 +10,7 @@
 #include "gdi/Gdi.h"
 #include "kqcontrols/KQAssociateSkinButton.h"
 #include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQCheckBox.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQGroupBox.h"
@@ -138,6 +139,15 @@ bool Drive(TControl& control, const TSceneCell& cell) {
     const TInputTarget target = TargetOf(control);
     const QString& state = cell.state;
     if (state == u"normal" || state == u"up" || state == u"idle") return true;
+    // A button edit's button: the mouse over its middle, and pressed there.
+    auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(&control);
+    if (buttonEdit && (state == u"button-hot" || state == u"button-pressed")) {
+        const TRect button = buttonEdit->GetButtonRect();
+        const QPoint at((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        QTest::mouseMove(&control, at);
+        if (state == u"button-pressed") QTest::mousePress(&control, Qt::LeftButton, {}, at);
+        return true;
+    }
     if (state == u"hot") {
         QTest::mouseMove(target.widget, target.at);
         return true;

@@ -193,6 +193,18 @@ std::vector<TSceneCell> BuildCells() {
          {setting("SkinName", "VideoTrackBarForCut"), setting("ShowCuts", "True"),
           setting("CutEndPos", "80"), setting("CutStartPos", "50")},
          {"normal", "hot", "pressed", "disabled"}},
+        {"TKQEdit",
+         "skinned",
+         {{100, 21}, {60, 30}},
+         {},
+         {"normal", "hot", "pressed", "focused", "disabled"},
+         kColouredParent},
+        {"TKQButtonEdit",
+         "skinned",
+         {{120, 21}, {70, 26}},
+         {},
+         {"normal", "hot", "pressed", "button-hot", "button-pressed", "focused", "disabled"},
+         kColouredParent},
     };
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {
