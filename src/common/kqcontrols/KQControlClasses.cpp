@@ -2,6 +2,7 @@
 
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
         RegisterKQImage();
         RegisterKQProgressBars();
         RegisterKQMemo();
+        RegisterKQComboBox();
         return true;
     }();
     (void)registered;

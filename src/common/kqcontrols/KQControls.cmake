@@ -142,3 +142,9 @@ if(QUELLARY_TESTS)
     message(STATUS "xvfb-run not found: FormXvfbTest (forms on a real X server) is not registered")
   endif()
 endif()
+
+# The skinned combo box: its items, the combo base and the skinned face.
+target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
+kqcontrols_test(ComboBoxTest
+  SOURCES tests/ComboBoxTest.cpp
+  LINKS KQControls)
