@@ -103,6 +103,12 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* label = dynamic_cast<TKQLabel*>(control)) {
         label->OnTrailLabelClick = TNotifyEvent(this, &TControlRunner::TrailClicked);
     }
+    if (auto* combo = dynamic_cast<TComboBox*>(control)) {
+        combo->OnChange = TNotifyEvent(this, &TControlRunner::ComboChanged);
+        combo->OnSelect = TNotifyEvent(this, &TControlRunner::ComboSelected);
+        combo->OnDropDown = TNotifyEvent(this, &TControlRunner::ComboDroppedDown);
+        combo->OnCloseUp = TNotifyEvent(this, &TControlRunner::ComboClosedUp);
+    }
 }
 
 bool TControlRunner::TakeClickLogging(std::vector<TScriptProperty>& properties) {
@@ -186,6 +192,24 @@ void TControlRunner::KeyPressed(TObject* sender, WORD& key, TShiftState) {
 
 void TControlRunner::TrailClicked(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnTrailLabelClick"));
+}
+
+void TControlRunner::ComboChanged(TObject* sender) {
+    LogEvent(sender,
+             QStringLiteral("OnChange text=%1").arg(static_cast<TControl*>(sender)->Text()));
+}
+
+void TControlRunner::ComboSelected(TObject* sender) {
+    LogEvent(sender,
+             QStringLiteral("OnSelect index=%1").arg(static_cast<TComboBox*>(sender)->ItemIndex()));
+}
+
+void TControlRunner::ComboDroppedDown(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnDropDown"));
+}
+
+void TControlRunner::ComboClosedUp(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnCloseUp"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {

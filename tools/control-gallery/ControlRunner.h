@@ -4,6 +4,7 @@
 // widget gallery logs and:
 //
 //   EVENT NAME OnClick | OnMouseDown x=X y=Y | OnKeyDown key=VK | OnTrailLabelClick
+//   EVENT NAME OnChange text=T | OnSelect index=N | OnDropDown | OnCloseUp    combo boxes
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
@@ -21,6 +22,7 @@
 #include "GalleryRunner.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "vcl/StdCtrls.h"
 
 class TControlRunner : public TGalleryRunner {
 public:
@@ -57,6 +59,10 @@ private:
     void KeyPressed(TObject* sender, WORD& key, TShiftState shift);
     void TrailClicked(TObject* sender);
     void LinkOpened(TKQLabel& label, bool opened);
+    void ComboChanged(TObject* sender);
+    void ComboSelected(TObject* sender);
+    void ComboDroppedDown(TObject* sender);
+    void ComboClosedUp(TObject* sender);
 
     TNotifyEvent m_clickHandler;
     std::set<QString> m_clicksLogged;  // names in lower case

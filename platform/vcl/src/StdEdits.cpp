@@ -666,28 +666,38 @@ private:
 }  // namespace
 
 // The combo box's Qt editor in the classic style. It tells the control before its list drops
-// down and after it closed (the release after a press that opened the list goes to the list,
-// never to the control), until the control, being destroyed, lets go of it. csSimple's list is
-// always shown, so it never drops down.
+// down and after it closed (its view hidden), however it closed (a pick, Esc, a press outside,
+// the program), until the control, being destroyed, lets go of it. csSimple's list is always
+// shown, so it never drops down.
 class TComboEditor : public QComboBox {
 public:
     void showPopup() override {
+        // Qt shows no list without items.
+        if (count() == 0 || (Combo && Combo->Style() == csSimple)) return;
         if (Combo) {
-            if (Combo->Style() == csSimple) return;
             Combo->DropDown();
             setMaxVisibleItems(std::max(1, Combo->DropDownCount()));
         }
+        if (!m_watched) {
+            view()->installEventFilter(this);
+            m_watched = true;
+        }
         QComboBox::showPopup();
-    }
-    void hidePopup() override {
-        const bool shown = view()->isVisible();
-        QComboBox::hidePopup();
-        if (!Combo) return;
-        Combo->SetButtonPushed(false);
-        if (shown) Combo->CloseUp();
     }
 
     TComboBox* Combo = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == view() && Combo) {
+            Combo->SetButtonPushed(false);
+            Combo->CloseUp();
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    bool m_watched = false;
 };
 
 // Draws the owner-draw styles' rows through the combo box's DrawItem, ItemHeight high (as
@@ -906,9 +916,20 @@ void TComboBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TWinControl::MouseUp(button, shift, x, y);
 }
 
+// Esc closes a dropped-down list; Enter closes it and picks the row the list shows current.
 void TComboBox::KeyDown(WORD& key, TShiftState shift) {
     TEditorControl::KeyDown(key, shift);
     m_deleting = key == VK_BACK || key == VK_DELETE;
+    if ((key == VK_ESCAPE || key == VK_RETURN) && m_style != csSimple && DroppedDown()) {
+        const int row = m_editor->view()->currentIndex().row();
+        SetDroppedDown(false);
+        if (key == VK_RETURN && row >= 0 && row != ItemIndex()) {
+            SetItemIndex(row);
+            UserPicked();
+        }
+        key = 0;
+        Input().KeyDownDone(key);
+    }
 }
 
 // After OnKeyPress: AutoDropDown drops the list down on a typed character, and a list style

@@ -221,6 +221,21 @@ TEST_F(ComboBoxFeaturesTest, TheListTellsDropDownPickAndCloseUp) {
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{"dropdown shown=0", "closeup shown=0", "select 0"}));
 
+    // Keys on the control: Esc closes the list; Enter closes it and picks the list's row.
+    const struct {
+        int key;
+        std::vector<std::string> lines;
+    } keys[] = {{Qt::Key_Escape, {"dropdown shown=0", "closeup shown=0"}},
+                {Qt::Key_Return, {"dropdown shown=0", "closeup shown=0", "select 1"}}};
+    for (const auto& key : keys) {
+        log.lines.clear();
+        combo->SetDroppedDown(true);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        Type(combo->Editor(), key.key);
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(log.lines, key.lines);
+    }
+
     // AutoDropDown drops on a typed character; AutoCloseUp closes on a whole item's text.
     log.lines.clear();
     combo->SetAutoDropDown(true);
@@ -230,6 +245,13 @@ TEST_F(ComboBoxFeaturesTest, TheListTellsDropDownPickAndCloseUp) {
     EXPECT_EQ(log.lines.front(), "dropdown shown=0");
     for (const char* key : {"e", "d"}) Type(view, 0, key);
     EXPECT_FALSE(combo->DroppedDown());
+
+    // Without items no list drops down, and nothing is told.
+    combo->Items()->Clear();
+    log.lines.clear();
+    combo->SetDroppedDown(true);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(ComboBoxFeaturesTest, SimpleShowsItsListBelowTheEditRow) {
