@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <utility>
 
+#include "BarParts.h"
 #include "GalleryInput.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinAnimator.h"
@@ -70,6 +71,8 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
         case TControlVerb::Deactivate:
             RequireForm(words);
             return Deactivate();
+        case TControlVerb::Parts:
+            return LogParts(words);
     }
 }
 
@@ -178,6 +181,13 @@ void TControlRunner::LogProperties(const TScriptCommand& command) {
             QStringLiteral("get %1 %2=%3")
                 .arg(control.Name(), path, GetPropertyText(PublishedOf(&control), path, &form)));
     }
+}
+
+// The geometry of the control's bars, one line each.
+void TControlRunner::LogParts(const TScriptCommand& command) {
+    RequireForm(command);
+    for (const QString& line : WindowBarPartsLines(Control(command, command.Names[0])))
+        LogLine(line);
 }
 
 // ---- events ----

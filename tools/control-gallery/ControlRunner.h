@@ -8,6 +8,8 @@
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   get NAME Prop=Value                           one line for each property of a `get` line
+//   parts NAME bar=h|v length= arrow= min= max= page= pos= thumb=START,END
+//                                                 each shown skinned window bar (BarParts.h)
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -49,6 +51,7 @@ private:
     void Hold(const TScriptCommand& command);
     void SetProperties(TScriptCommand command);
     void LogProperties(const TScriptCommand& command);
+    void LogParts(const TScriptCommand& command);
     void Deactivate();
     // Takes OnClick=log out of the properties; whether it was there.
     static bool TakeClickLogging(std::vector<TScriptProperty>& properties);

@@ -7,7 +7,7 @@ namespace {
 
 // The control gallery's own commands, in the widget gallery's pattern words; the verbs in the
 // same order.
-constexpr std::array<const char*, 11> kPatterns{{
+constexpr std::array<const char*, 12> kPatterns{{
     "key NAME KEYS",
     "press NAME",
     "press NAME DX DY",
@@ -19,8 +19,9 @@ constexpr std::array<const char*, 11> kPatterns{{
     "set NAME PROPS",
     "get NAME NAMES",
     "deactivate",
+    "parts NAME",
 }};
-constexpr std::array<TControlVerb, 11> kVerbs{{
+constexpr std::array<TControlVerb, 12> kVerbs{{
     TControlVerb::Key,
     TControlVerb::Press,
     TControlVerb::Press,
@@ -32,6 +33,7 @@ constexpr std::array<TControlVerb, 11> kVerbs{{
     TControlVerb::Set,
     TControlVerb::Get,
     TControlVerb::Deactivate,
+    TControlVerb::Parts,
 }};
 
 bool IsOwnCommand(const QString& word) {

@@ -13,6 +13,7 @@
 //   set NAME Prop=Value...   published properties set by path (OnClick=log: logging clicks)
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
+//   parts NAME               the geometry of NAME's bars logged (BarParts.h)
 //
 // Every other line is a widget gallery line.
 #pragma once
@@ -34,6 +35,7 @@ enum class TControlVerb {
     Set,
     Get,
     Deactivate,
+    Parts,
 };
 
 struct TControlCommand {

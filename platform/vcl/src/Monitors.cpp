@@ -111,6 +111,10 @@ int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
+        case SM_CXHSCROLL:
+        case SM_CYVSCROLL:
+        case SM_CXHTHUMB:
+        case SM_CYVTHUMB:
             return 16;
         case SM_CYCAPTION:
         case SM_CYMENU:
@@ -132,4 +136,12 @@ int GetSystemMetrics(int index) {
         default:
             return 0;
     }
+}
+
+UINT GetCaretBlinkTime() {
+    return 530;
+}
+
+UINT GetDoubleClickTime() {
+    return 500;
 }

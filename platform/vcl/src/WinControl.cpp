@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "HandleRegistry.h"
 #include "StockText.h"
@@ -659,18 +662,96 @@ void TWinControl::WMSetRedraw(TMessage& message) {
 
 // ---- scroll bars ----
 
+namespace {
+
+// Ends every press on a window's bar that scrolled with SB_ENDSCROLL, as a system bar does when
+// its button is released; a thumb drag ends through sliderReleased instead (SB_THUMBPOSITION,
+// then SB_ENDSCROLL).
+class TScrollPressWatch : public QObject {
+public:
+    TScrollPressWatch(QScrollBar* bar, std::function<void()> endScroll)
+        : QObject(bar), m_bar(bar), m_endScroll(std::move(endScroll)) {
+        bar->installEventFilter(this);
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] {
+            if (m_pressed) m_scrolled = true;
+        });
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        if (type != QEvent::MouseButtonRelease) {
+            m_pressed = true;
+            m_scrolled = false;
+            return false;
+        }
+        const bool ends = m_pressed && m_scrolled && !m_bar->isSliderDown();
+        m_pressed = false;
+        m_scrolled = false;
+        if (ends) m_endScroll();
+        return false;
+    }
+
+private:
+    QScrollBar* m_bar;
+    std::function<void()> m_endScroll;
+    bool m_pressed = false;
+    bool m_scrolled = false;
+};
+
+}  // namespace
+
 QScrollBar* TWinControl::ScrollBar(int bar) {
     QScrollBar*& scrollBar = m_scrollBars[std::size_t(bar)];
     if (!scrollBar) {
         scrollBar = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, this);
         scrollBar->hide();
         scrollBar->setRange(0, 0);
-        connect(scrollBar, &QAbstractSlider::actionTriggered, this,
-                [this, bar](int action) { ScrollBarAction(bar, action); });
-        connect(scrollBar, &QAbstractSlider::sliderReleased, this,
-                [this, bar] { ScrollBarAction(bar, -1); });
+        HookScrollBar(bar);
     }
     return scrollBar;
+}
+
+void TWinControl::HookScrollBar(int bar) {
+    QScrollBar* scrollBar = m_scrollBars[std::size_t(bar)];
+    connect(scrollBar, &QAbstractSlider::actionTriggered, this,
+            [this, bar](int action) { ScrollBarAction(bar, action); });
+    connect(scrollBar, &QAbstractSlider::sliderReleased, this,
+            [this, bar] { ScrollBarAction(bar, -1); });
+    new TScrollPressWatch(scrollBar, [this, bar] {
+        try {
+            Perform(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        } catch (...) {
+            ApplicationHandleException(this, std::current_exception());
+        }
+    });
+}
+
+void TWinControl::SetScrollBarWidget(int bar, QScrollBar* widget) {
+    QScrollBar*& scrollBar = m_scrollBars[std::size_t(bar)];
+    if (widget == scrollBar) return;
+    QScrollBar* previous = scrollBar;
+    if (!widget) widget = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, this);
+    widget->setParent(this);
+    {
+        const QSignalBlocker blocker(widget);
+        if (previous) {
+            widget->setRange(previous->minimum(), previous->maximum());
+            widget->setPageStep(previous->pageStep());
+            widget->setValue(previous->value());
+            widget->setEnabled(previous->isEnabled());
+        } else {
+            widget->setRange(0, 0);
+        }
+    }
+    widget->setVisible(previous && !previous->isHidden());
+    scrollBar = widget;
+    HookScrollBar(bar);
+    delete previous;
+    LayoutScrollBars();
 }
 
 bool TWinControl::ScrollBarVisible(int bar) const {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <vector>
 
 #include "GdiFixtures.h"
@@ -197,6 +200,65 @@ TEST_F(ControlsTest, ScrollInfoKeepsWindowsRulesAndTakesTheBarOffTheClientArea) 
     EXPECT_EQ(form.ClientWidth(), 100);
     EXPECT_FALSE(GetScrollInfo(handle, 5, &read));
     EXPECT_FALSE(GetScrollInfo(HandleFromNumber(7), SB_VERT, &read));
+}
+
+// A top-level control that logs the codes of the WM_VSCROLL messages it receives.
+class TScrollLogger : public TTopLevel {
+public:
+    using TTopLevel::TTopLevel;
+    std::vector<int> Codes;
+
+protected:
+    void Dispatch(TMessage& message) override {
+        if (message.Family == mfWindow && message.Msg == WM_VSCROLL)
+            Codes.push_back(LOWORD(message.WParam));
+        TTopLevel::Dispatch(message);
+    }
+};
+
+TEST_F(ControlsTest, AReplacedBarKeepsTheScrollStateAndEveryPressThatScrolledEndsTheScroll) {
+    TScrollLogger form(nullptr);
+    form.SetBounds(0, 0, 100, 200);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 99;
+    info.nPage = 10;
+    info.nPos = 40;
+    SetScrollInfo(form.Handle(), SB_VERT, &info, true);
+    QPointer<QScrollBar> previous = form.ScrollBar(SB_VERT);
+    auto* replacement = new QScrollBar(Qt::Vertical);
+    form.SetScrollBarWidget(SB_VERT, replacement);
+    EXPECT_TRUE(previous.isNull());
+    ASSERT_EQ(form.ScrollBar(SB_VERT), replacement);
+    EXPECT_EQ(replacement->parentWidget(), &form);
+    EXPECT_EQ(replacement->maximum(), 90);
+    EXPECT_EQ(replacement->pageStep(), 10);
+    EXPECT_EQ(replacement->value(), 40);
+    EXPECT_TRUE(form.ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(replacement->geometry(), QRect(84, 0, 16, 200));
+
+    // A press on the bottom arrow scrolls a line; its release ends the scroll. A press that did
+    // not scroll (the right button) ends nothing.
+    form.Show();
+    const QPoint arrow(8, 197);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow),
+                          QPointF(replacement->mapToGlobal(arrow)), button, button, Qt::NoModifier);
+        QApplication::sendEvent(replacement, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(arrow),
+                            QPointF(replacement->mapToGlobal(arrow)), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(replacement, &release);
+    }
+    EXPECT_EQ(form.Codes, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+
+    // Null puts a plain bar back, with the state.
+    form.SetScrollBarWidget(SB_VERT, nullptr);
+    QScrollBar* plain = form.ScrollBar(SB_VERT);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->value(), 40);
+    EXPECT_TRUE(form.ScrollBarVisible(SB_VERT));
 }
 
 TEST_F(ControlsTest, PropertiesCarryTheVclNames) {

@@ -143,6 +143,17 @@ if(QUELLARY_TESTS)
   endif()
 endif()
 
+# The skinned scroll bars' painting of one bar from the "ScrollBar" item.
+target_sources(KQControls PRIVATE KQScrollBarPainter.h KQScrollBarPainter.cpp)
+
+# The skinned bars of scrolling windows: the message-hooking base TSkinControl, TNCScrollBar with
+# its skinned QScrollBars and size grip.
+target_sources(KQControls PRIVATE
+  KQSkinControl.h KQSkinControl.cpp KQNCScrollBar.h KQNCScrollBar.cpp)
+kqcontrols_test(NCScrollBarTest
+  SOURCES tests/NCScrollBarTest.cpp
+  LINKS KQControls)
+
 # The skinned combo box: its items, the combo base and the skinned face.
 target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
 kqcontrols_test(ComboBoxTest

@@ -29,6 +29,7 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
          {},
          0},
         {"deactivate", TControlVerb::Deactivate, {}, {}, 0},
+        {"parts lstItems", TControlVerb::Parts, {"lstItems"}, {}, 0},
         {"form 200 100", TControlVerb::Gallery, {}, {200, 100}, 0},
         {"control TKQButton btnGo frmGallery Caption=Go",
          TControlVerb::Gallery,
@@ -53,6 +54,7 @@ TEST(ControlScript, RefusesBadLinesNamingThem) {
     const char* const bad[] = {
         "key btnGo",   "press btnGo 3",       "move btnGo", "hold btnUp soon", "hold btnUp 70000",
         "set lblLink", "set lblLink Caption", "get chkA",   "deactivate now",  "wiggle btnGo",
+        "parts",       "parts lstItems 3",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

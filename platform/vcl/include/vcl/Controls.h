@@ -682,6 +682,10 @@ public:
     // Scroll bars (SB_HORZ, SB_VERT): the bar widget is made on first use; a shown bar takes its
     // strip off the client area.
     QScrollBar* ScrollBar(int bar);
+    // Puts `widget` (a QScrollBar subclass; null: a plain QScrollBar) in place of the bar: it
+    // takes the bar's range, page, value, enabled state and visibility and the same handling of
+    // its actions; the previous widget is deleted.
+    void SetScrollBarWidget(int bar, QScrollBar* widget);
     bool ScrollBarVisible(int bar) const;
     int SetScrollInfo(int bar, const SCROLLINFO& info, bool redraw);
     SCROLLINFO ScrollInfo(int bar) const;
@@ -825,6 +829,8 @@ private:
     void WMSize(TMessage& message);
     void LayoutScrollBars();
     void ScrollBarAction(int bar, int action);
+    // Turns the bar's actions into WM_HSCROLL / WM_VSCROLL.
+    void HookScrollBar(int bar);
     void PaintHandler(HDC dc);
 
     std::vector<TControl*> m_graphicControls;

@@ -251,7 +251,11 @@ inline constexpr int SM_CXDLGFRAME = 7;
 inline constexpr int SM_CYDLGFRAME = 8;
 inline constexpr int SM_CXFIXEDFRAME = SM_CXDLGFRAME;
 inline constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CXHTHUMB = 10;
 inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CYVSCROLL = 20;
+inline constexpr int SM_CXHSCROLL = 21;
 inline constexpr int SM_CXSIZEFRAME = 32;
 inline constexpr int SM_CYSIZEFRAME = 33;
 inline constexpr int SM_CXFRAME = SM_CXSIZEFRAME;
@@ -260,6 +264,9 @@ inline constexpr int SM_CXEDGE = 45;
 inline constexpr int SM_CYEDGE = 46;
 inline constexpr int SM_CYSMCAPTION = 51;
 int GetSystemMetrics(int index);
+// The fixed caret blink time (530 ms) and double-click time (500 ms) of the classic desktop.
+UINT GetCaretBlinkTime();
+UINT GetDoubleClickTime();
 
 // Scroll bars: a windowed control's horizontal and vertical QScrollBars.
 inline constexpr int SB_HORZ = 0;
