@@ -1,9 +1,11 @@
 #include "kqcontrols/KQComboBox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 
+#include "kqcontrols/KQNCScrollBar.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
@@ -14,9 +16,9 @@ bool Contains(const TRect& rect, int x, int y) {
     return x >= rect.left && y >= rect.top && x < rect.right && y < rect.bottom;
 }
 
-// The width of the drop-down button: as wide as a scroll bar's arrow.
+// The width of the drop-down button: as wide as a horizontal scroll bar's arrow.
 int ArrowWidth() {
-    return GetSystemMetrics(SM_CXVSCROLL);
+    return GetSystemMetrics(SM_CXHSCROLL);
 }
 
 }  // namespace
@@ -51,13 +53,15 @@ int TKQCustomCombo::AdjustDropDown() const {
 
 // ---- TKQCustomComboBox ----
 
-TKQCustomComboBox::TKQCustomComboBox(TComponent* owner) : TKQCustomCombo(owner) {
+TKQCustomComboBox::TKQCustomComboBox(TComponent* owner)
+    : TKQCustomCombo(owner), m_scrollBars(std::make_unique<TNCScrollBar>(this, SkinEngine())) {
     SetItemsObject(std::make_unique<TKQComboBoxStrings>(*this));
     SetStyle(csDropDown);
     SetAutoComplete(true);
     SetAutoCloseUp(false);
     SetAutoCompleteDelay(500);
     m_hideFocusCues = false;
+    AttachListBars();
     LoadSkin();
 }
 
@@ -123,7 +127,14 @@ TSkinItemState* TKQCustomComboBox::StateOf(TSkinItemPart* part) const {
 void TKQCustomComboBox::SetEnableResizing(bool value) {
     if (m_enableResizing == value) return;
     m_enableResizing = value;
+    m_scrollBars->SetAddSizeGrid(value);
     if (HandleAllocated()) RecreateWnd();
+}
+
+void TKQCustomComboBox::AttachListBars() {
+    QAbstractItemView* list = SimpleList() ? SimpleList() : Editor()->view();
+    m_scrollBars->AttachWindow(list, true);
+    m_scrollBars->SetAddSizeGrid(m_enableResizing);
 }
 
 void TKQCustomComboBox::SetNoIntegralHeight(bool value) {
@@ -150,6 +161,7 @@ void TKQCustomComboBox::ApplyReadOnly() {
 
 void TKQCustomComboBox::SetStyle(TComboBoxStyle value) {
     TKQCustomCombo::SetStyle(value);
+    if (m_scrollBars) AttachListBars();
     ApplyReadOnly();
     ApplyEditorColours();
 }

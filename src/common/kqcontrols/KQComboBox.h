@@ -22,6 +22,7 @@
 #include "kqcontrols/KQSkinAnimator.h"
 #include "vcl/StdCtrls.h"
 
+class TNCScrollBar;
 class TSkinItem;
 class TSkinItemPart;
 class TSkinItemState;
@@ -68,7 +69,9 @@ public:
     // The parent painted behind the control (ParentBackground).
     bool Transparent() const { return ParentBackground(); }
     void SetTransparent(bool value) { SetParentBackground(value); }
-    // With the drop-down list's size grip; recreates the window.
+    // The skinned bars of the list (the drop-down list, or csSimple's list below the editor).
+    TNCScrollBar* ScrollBars() const { return m_scrollBars.get(); }
+    // With the list's size grip; recreates the window.
     bool EnableResizing() const { return m_enableResizing; }
     void SetEnableResizing(bool value);
     bool NoIntegralHeight() const { return m_noIntegralHeight; }
@@ -124,11 +127,14 @@ private:
     // The edit child's colours: transparent over the frame for Color clNone when skinned.
     void ApplyEditorColours();
     void ApplyReadOnly();
+    // Gives the present list the skinned bars, with the grip when EnableResizing.
+    void AttachListBars();
 
     QString m_skinName = kDefaultSkinName;
     TSkinItem* m_item = nullptr;
     TSkinItemPart* m_appliedPart = nullptr;
     std::unique_ptr<TControlSkinFadeAnimator> m_fade;
+    std::unique_ptr<TNCScrollBar> m_scrollBars;
     TFormBorderStyle m_borderStyle = bsSingle;
     bool m_layoutB = false;
     bool m_buttonHot = false;

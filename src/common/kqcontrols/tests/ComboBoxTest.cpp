@@ -3,13 +3,16 @@
 // the window's recreation, read-only typing and the form-file properties.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "ButtonsFixture.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQNCScrollBar.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/PropertyIndex.h"
@@ -305,6 +308,29 @@ TEST_F(SkinnedComboTest, OwnerDrawOnTheSkinnedFace) {
     EXPECT_TRUE(darkInEdit());
     combo->SetItemIndex(-1);
     EXPECT_FALSE(darkInEdit());
+}
+
+// The list's bars are the skinned ones, on the drop-down list or on csSimple's list, with the
+// grip when EnableResizing.
+TEST_F(ComboBoxTest, TheListHasTheSkinnedBars) {
+    auto* combo = Make<TKQComboBox>("combo", 10, 10);
+    for (int i = 0; i < 20; ++i) combo->Items()->Add(QString::number(i));
+    ShowForm();
+    TNCScrollBar* bars = combo->ScrollBars();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->Active()) << "the default skin's ScrollBar";
+    QAbstractItemView* view = combo->Editor()->view();
+    EXPECT_EQ(view->verticalScrollBar(), bars->Bar(SB_VERT));
+    EXPECT_FALSE(bars->AddSizeGrid());
+    combo->SetEnableResizing(true);
+    EXPECT_TRUE(bars->AddSizeGrid());
+    combo->SetBounds(10, 10, 145, 120);
+    combo->SetStyle(csSimple);
+    ASSERT_NE(combo->SimpleList(), nullptr);
+    EXPECT_EQ(combo->SimpleList()->verticalScrollBar(), bars->Bar(SB_VERT));
+    EXPECT_TRUE(bars->AddSizeGrid());
+    combo->SetStyle(csDropDownList);
+    EXPECT_EQ(view->verticalScrollBar(), bars->Bar(SB_VERT));
 }
 
 TEST_F(ComboBoxTest, ARefusedItemRaisesOutOfResources) {
