@@ -61,6 +61,10 @@ TKQCustomComboBox::TKQCustomComboBox(TComponent* owner)
     SetAutoCloseUp(false);
     SetAutoCompleteDelay(500);
     m_hideFocusCues = false;
+    // A new selection repaints a face that shows the selected item.
+    connect(Editor(), &QComboBox::currentIndexChanged, this, [this] {
+        if (!IsEditable()) Invalidate();
+    });
     AttachListBars();
     LoadSkin();
 }
