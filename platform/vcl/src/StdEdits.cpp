@@ -604,7 +604,7 @@ TRect RectOf(const QRect& rect) {
 // Qt places its editor and answers clicks there.
 class TClassicComboStyle : public QProxyStyle {
 public:
-    explicit TClassicComboStyle(const TComboBox& combo) : m_combo(combo) {}
+    explicit TClassicComboStyle(std::shared_ptr<TComboBox*> combo) : m_combo(std::move(combo)) {}
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         if (control != CC_ComboBox)
@@ -618,7 +618,8 @@ public:
                          const QWidget* widget) const override {
         if (control == CC_ComboBox) {
             const QPoint origin = option->rect.topLeft();
-            const bool button = m_combo.Style() != csSimple;
+            // The control's own destruction leaves its editor without one.
+            const bool button = !*m_combo || (*m_combo)->Style() != csSimple;
             switch (part) {
                 case SC_ComboBoxArrow:
                     return ComboButton(option->rect.size(), button).translated(origin);
@@ -642,25 +643,28 @@ public:
     }
 
 private:
-    const TComboBox& m_combo;
+    std::shared_ptr<TComboBox*> m_combo;
 };
 
 // Turns the typed text into the combo box's case and keeps the user from making it longer than
 // MaxLength (a longer text the program set stays, and the user may still shorten it).
 class TComboTextRule : public QValidator {
 public:
-    TComboTextRule(const TComboBox& combo, QObject* parent) : QValidator(parent), m_combo(combo) {}
+    TComboTextRule(std::shared_ptr<TComboBox*> combo, QObject* parent)
+        : QValidator(parent), m_combo(std::move(combo)) {}
     State validate(QString& input, int&) const override {
-        if (m_combo.CharCase() == ecUpperCase) input = input.toUpper();
-        if (m_combo.CharCase() == ecLowerCase) input = input.toLower();
-        const int limit = m_combo.MaxLength();
-        if (limit > 0 && input.size() > limit && input.size() > m_combo.Text().size())
+        const TComboBox* combo = *m_combo;
+        if (!combo) return Acceptable;
+        if (combo->CharCase() == ecUpperCase) input = input.toUpper();
+        if (combo->CharCase() == ecLowerCase) input = input.toLower();
+        const int limit = combo->MaxLength();
+        if (limit > 0 && input.size() > limit && input.size() > combo->Text().size())
             return Invalid;
         return Acceptable;
     }
 
 private:
-    const TComboBox& m_combo;
+    std::shared_ptr<TComboBox*> m_combo;
 };
 
 }  // namespace
@@ -750,7 +754,7 @@ TComboBox::TComboBox(TComponent* owner)
       m_editor(static_cast<QComboBox*>(&EditorWidget())),
       m_items(std::make_unique<TComboBoxStrings>(*this)),
       m_canvas(std::make_unique<TCanvas>()) {
-    auto* style = new TClassicComboStyle(*this);
+    auto* style = new TClassicComboStyle(m_self);
     style->setParent(m_editor);
     m_editor->setStyle(style);
     m_editor->setItemDelegate(new TComboItemDelegate(*this, m_editor));
@@ -765,6 +769,7 @@ TComboBox::TComboBox(TComponent* owner)
 }
 
 TComboBox::~TComboBox() {
+    *m_self = nullptr;
     static_cast<TComboEditor*>(m_editor)->Combo = nullptr;
 }
 
@@ -777,7 +782,7 @@ void TComboBox::WatchLineEdit() {
     QLineEdit* line = m_editor->lineEdit();
     if (!line) return;
     Input().WatchMouse(*line);
-    line->setValidator(new TComboTextRule(*this, line));
+    line->setValidator(new TComboTextRule(m_self, line));
     connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { LineEdited(text); });
 }
 

@@ -694,6 +694,8 @@ private:
     void PaintItem(QPainter& painter, const QRect& rect, int index, TOwnerDrawState state);
     QString InCase(const QString& text) const;
 
+    // This control for the helpers of its editor, null once its destruction began.
+    std::shared_ptr<TComboBox*> m_self = std::make_shared<TComboBox*>(this);
     QComboBox* m_editor;
     std::unique_ptr<TComboBoxStrings> m_items;
     std::unique_ptr<TCanvas> m_canvas;
