@@ -173,6 +173,12 @@ void TControlRunner::Watch(TControl* control) {
     if (auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(control)) {
         buttonEdit->OnButtonClick = TNotifyEvent(this, &TControlRunner::EditButtonClicked);
     }
+    if (auto* combo = dynamic_cast<TComboBox*>(control)) {
+        combo->OnChange = TNotifyEvent(this, &TControlRunner::ComboChanged);
+        combo->OnSelect = TNotifyEvent(this, &TControlRunner::ComboSelected);
+        combo->OnDropDown = TNotifyEvent(this, &TControlRunner::ComboDroppedDown);
+        combo->OnCloseUp = TNotifyEvent(this, &TControlRunner::ComboClosedUp);
+    }
 }
 
 void TControlRunner::WatchTrackBar(TKQVideoTrackBar& bar) {
@@ -356,6 +362,24 @@ void TControlRunner::PageChanging(TObject* sender, bool&) {
 
 void TControlRunner::EditButtonClicked(TObject* sender) {
     LogEvent(sender, QStringLiteral("OnButtonClick"));
+}
+
+void TControlRunner::ComboChanged(TObject* sender) {
+    LogEvent(sender,
+             QStringLiteral("OnChange text=%1").arg(static_cast<TControl*>(sender)->Text()));
+}
+
+void TControlRunner::ComboSelected(TObject* sender) {
+    LogEvent(sender,
+             QStringLiteral("OnSelect index=%1").arg(static_cast<TComboBox*>(sender)->ItemIndex()));
+}
+
+void TControlRunner::ComboDroppedDown(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnDropDown"));
+}
+
+void TControlRunner::ComboClosedUp(TObject* sender) {
+    LogEvent(sender, QStringLiteral("OnCloseUp"));
 }
 
 void TControlRunner::LinkOpened(TKQLabel& label, bool opened) {

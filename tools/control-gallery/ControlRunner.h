@@ -6,6 +6,7 @@
 //   EVENT NAME OnClick | OnMouseDown x=X y=Y | OnKeyDown key=VK | OnTrailLabelClick
 //   EVENT NAME OnChange | OnButtonClick          an edit's text changed; a button edit's button
 //                                                 clicked
+//   EVENT NAME OnChange text=T | OnSelect index=N | OnDropDown | OnCloseUp    combo boxes
 //   EVENT NAME OpenHyperLink url=URL result=0|1   a hyperlink label's click: the address handed
 //                                                 to the shell (empty when refused) and the answer
 //   EVENT NAME OnChanging | OnChange               a page control's page is about to change
@@ -42,6 +43,7 @@
 #include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "vcl/StdCtrls.h"
 
 class TControlRunner : public TGalleryRunner {
 public:
@@ -101,6 +103,10 @@ private:
     static QString CutPointerName(TCutPointer pointer);
     void CutRangeChanging(TKQVideoTrackBar* sender, TCutPointer pointer);
     void CutRangeChange(TKQVideoTrackBar* sender, TCutPointer pointer);
+    void ComboChanged(TObject* sender);
+    void ComboSelected(TObject* sender);
+    void ComboDroppedDown(TObject* sender);
+    void ComboClosedUp(TObject* sender);
 
     // Logs the scroll messages of one windowed control before its own message method runs.
     class TScrollLog;

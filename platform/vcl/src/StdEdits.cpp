@@ -1,12 +1,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
+#include <QStyledItemDelegate>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
@@ -499,94 +504,129 @@ void TMemo::CMTextChanged(TMessage& message) {
 
 // ---- TComboBox ----
 
-// The combo box's items: the editor's item texts with an object beside each.
-class TComboBoxItems : public TStrings {
-public:
-    TComboBoxItems(QComboBox& editor, const bool& sorted) : m_editor(editor), m_sorted(sorted) {}
+TComboBoxStrings::TComboBoxStrings(TComboBox& combo) : m_combo(combo) {}
 
-    std::int32_t Count() const override { return m_editor.count(); }
-    QString Get(std::int32_t index) const override { return m_editor.itemText(Checked(index)); }
-    void Put(std::int32_t index, const QString& text) override {
-        m_editor.setItemText(Checked(index), text);
+QComboBox& TComboBoxStrings::Editor() const {
+    return *m_combo.m_editor;
+}
+
+std::int32_t TComboBoxStrings::Count() const {
+    return Editor().count();
+}
+
+QString TComboBoxStrings::Get(std::int32_t index) const {
+    return Editor().itemText(Checked(index));
+}
+
+void TComboBoxStrings::Put(std::int32_t index, const QString& text) {
+    Editor().setItemText(Checked(index), m_combo.InCase(text));
+}
+
+TObject* TComboBoxStrings::GetObject(std::int32_t index) const {
+    return m_objects[std::size_t(Checked(index))];
+}
+
+void TComboBoxStrings::PutObject(std::int32_t index, TObject* object) {
+    m_objects[std::size_t(Checked(index))] = object;
+}
+
+std::int32_t TComboBoxStrings::Add(const QString& text) {
+    std::int32_t index = Count();
+    if (m_combo.Sorted()) {
+        const QString cased = m_combo.InCase(text);
+        index = 0;
+        while (index < Count() && CompareStrings(Get(index), cased) <= 0) ++index;
     }
-    TObject* GetObject(std::int32_t index) const override {
-        return m_objects[std::size_t(Checked(index))];
-    }
-    void PutObject(std::int32_t index, TObject* object) override {
-        m_objects[std::size_t(Checked(index))] = object;
-    }
-    // A sorted combo box puts the text after the equal ones already there.
-    std::int32_t Add(const QString& text) override {
-        std::int32_t index = Count();
-        if (m_sorted) {
-            index = 0;
-            while (index < Count() && CompareStrings(Get(index), text) <= 0) ++index;
+    Insert(index, text);
+    return index;
+}
+
+// Qt makes the first item of an empty list current; the combo box keeps its ItemIndex (and an
+// editable one its text).
+void TComboBoxStrings::Insert(std::int32_t index, const QString& text) {
+    if (index < 0 || index > Count()) RaiseListIndexError(index);
+    QComboBox& editor = Editor();
+    const int before = Count();
+    if (before >= editor.maxCount())
+        throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    {
+        const QSignalBlocker blocker(editor);
+        const QString editText = editor.currentText();
+        editor.insertItem(index, m_combo.InCase(text));
+        if (before == 0 && editor.currentIndex() == 0) {
+            editor.setCurrentIndex(-1);
+            if (editor.isEditable()) editor.setEditText(editText);
         }
-        Insert(index, text);
-        return index;
     }
-    void Insert(std::int32_t index, const QString& text) override {
-        if (index < 0 || index > Count()) RaiseListIndexError(index);
-        m_objects.insert(m_objects.begin() + index, nullptr);
-        m_editor.insertItem(index, text);
-    }
-    void Delete(std::int32_t index) override {
-        m_objects.erase(m_objects.begin() + Checked(index));
-        m_editor.removeItem(index);
-    }
-    void Clear() override {
-        m_objects.clear();
-        m_editor.clear();
-    }
-    // Sorts the present items (stable for equal texts), keeping the current item current.
-    void Sort() {
-        const int current = m_editor.currentIndex();
-        std::vector<std::pair<QString, TObject*>> items;
-        for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), m_objects[std::size_t(i)]);
-        const QString currentText = current >= 0 ? items[std::size_t(current)].first : QString();
-        std::vector<int> order(items.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return CompareStrings(items[std::size_t(a)].first, items[std::size_t(b)].first) < 0;
-        });
-        const QSignalBlocker blocker(m_editor);
-        m_editor.clear();
-        m_objects.clear();
-        int newCurrent = -1;
-        for (const int old : order) {
-            if (old == current) newCurrent = Count();
-            m_editor.addItem(items[std::size_t(old)].first);
-            m_objects.push_back(items[std::size_t(old)].second);
-        }
-        m_editor.setCurrentIndex(newCurrent);
-        if (newCurrent < 0 && m_editor.isEditable()) m_editor.setEditText(currentText);
-    }
+    if (Count() == before) throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    m_objects.insert(m_objects.begin() + index, nullptr);
+}
 
-private:
-    std::int32_t Checked(std::int32_t index) const {
-        if (index < 0 || index >= Count()) RaiseListIndexError(index);
-        return index;
-    }
+void TComboBoxStrings::Delete(std::int32_t index) {
+    m_objects.erase(m_objects.begin() + Checked(index));
+    Editor().removeItem(index);
+}
 
-    QComboBox& m_editor;
-    const bool& m_sorted;
-    std::vector<TObject*> m_objects;
-};
+void TComboBoxStrings::Clear() {
+    m_objects.clear();
+    Editor().clear();
+}
+
+void TComboBoxStrings::Sort() {
+    QComboBox& editor = Editor();
+    const int current = editor.currentIndex();
+    std::vector<std::pair<QString, TObject*>> items;
+    for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), m_objects[std::size_t(i)]);
+    const QString currentText = current >= 0 ? items[std::size_t(current)].first : QString();
+    std::vector<int> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareStrings(items[std::size_t(a)].first, items[std::size_t(b)].first) < 0;
+    });
+    const QSignalBlocker blocker(editor);
+    editor.clear();
+    m_objects.clear();
+    int newCurrent = -1;
+    for (const int old : order) {
+        if (old == current) newCurrent = Count();
+        editor.addItem(items[std::size_t(old)].first);
+        m_objects.push_back(items[std::size_t(old)].second);
+    }
+    editor.setCurrentIndex(newCurrent);
+    if (newCurrent < 0 && editor.isEditable()) editor.setEditText(currentText);
+}
+
+void TComboBoxStrings::SetUpdateState(bool updating) {
+    if (updating) {
+        m_combo.m_savedIndex = m_combo.ItemIndex();
+        return;
+    }
+    const int saved = m_combo.m_savedIndex.value_or(-1);
+    m_combo.m_savedIndex.reset();
+    m_combo.SetItemIndex(saved);
+}
+
+std::int32_t TComboBoxStrings::Checked(std::int32_t index) const {
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
+    return index;
+}
 
 namespace {
 
 constexpr int kComboButtonWidth = 16;  // as wide as a vertical scroll bar
 
-// The drop-down button of a combo box of `size`, inside its 2-pixel edge at the right.
-QRect ComboButton(QSize size) {
+// The drop-down button of a combo box of `size`, inside its 2-pixel edge at the right; empty for
+// a combo box without one.
+QRect ComboButton(QSize size, bool hasButton) {
     const int right = size.width() - 2;
+    if (!hasButton) return QRect(QPoint(right, 2), QSize(0, 0));
     return QRect(QPoint(std::max(2, right - kComboButtonWidth), 2),
                  QPoint(right - 1, size.height() - 3));
 }
 
 // The text between the edge and the button, a pixel in from both.
-QRect ComboText(QSize size) {
-    return QRect(QPoint(3, 3), QPoint(ComboButton(size).left() - 2, size.height() - 4));
+QRect ComboText(QSize size, bool hasButton) {
+    return QRect(QPoint(3, 3), QPoint(ComboButton(size, hasButton).left() - 2, size.height() - 4));
 }
 
 TRect RectOf(const QRect& rect) {
@@ -598,6 +638,7 @@ TRect RectOf(const QRect& rect) {
 // Qt places its editor and answers clicks there.
 class TClassicComboStyle : public QProxyStyle {
 public:
+    explicit TClassicComboStyle(std::shared_ptr<TComboBox*> combo) : m_combo(std::move(combo)) {}
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         if (control != CC_ComboBox)
@@ -611,11 +652,13 @@ public:
                          const QWidget* widget) const override {
         if (control == CC_ComboBox) {
             const QPoint origin = option->rect.topLeft();
+            // The control's own destruction leaves its editor without one.
+            const bool button = !*m_combo || (*m_combo)->Style() != csSimple;
             switch (part) {
                 case SC_ComboBoxArrow:
-                    return ComboButton(option->rect.size()).translated(origin);
+                    return ComboButton(option->rect.size(), button).translated(origin);
                 case SC_ComboBoxEditField:
-                    return ComboText(option->rect.size()).translated(origin);
+                    return ComboText(option->rect.size(), button).translated(origin);
                 case SC_ComboBoxFrame:
                     return option->rect;
                 default:
@@ -632,63 +675,173 @@ public:
             return SC_ComboBoxArrow;
         return option->rect.contains(pos) ? SC_ComboBoxEditField : SC_None;
     }
+
+private:
+    std::shared_ptr<TComboBox*> m_combo;
+};
+
+// Turns the typed text into the combo box's case and keeps the user from making it longer than
+// MaxLength (a longer text the program set stays, and the user may still shorten it).
+class TComboTextRule : public QValidator {
+public:
+    TComboTextRule(std::shared_ptr<TComboBox*> combo, QObject* parent)
+        : QValidator(parent), m_combo(std::move(combo)) {}
+    State validate(QString& input, int&) const override {
+        const TComboBox* combo = *m_combo;
+        if (!combo) return Acceptable;
+        if (combo->CharCase() == ecUpperCase) input = input.toUpper();
+        if (combo->CharCase() == ecLowerCase) input = input.toLower();
+        const int limit = combo->MaxLength();
+        if (limit > 0 && input.size() > limit && input.size() > combo->Text().size())
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    std::shared_ptr<TComboBox*> m_combo;
 };
 
 }  // namespace
 
-// The combo box's Qt editor in the classic style. It tells the control when its list closes (the
-// release after a press that opened the list goes to the list, never to the control), until the
-// control, being destroyed, lets go of it.
+// The combo box's Qt editor in the classic style. It tells the control before its list drops
+// down and after it closed (its view hidden), however it closed (a pick, Esc, a press outside,
+// the program), until the control, being destroyed, lets go of it. csSimple's list is always
+// shown, so it never drops down.
 class TComboEditor : public QComboBox {
 public:
-    TComboEditor() {
-        auto* style = new TClassicComboStyle;
-        style->setParent(this);
-        setStyle(style);
-    }
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        if (PopupHidden) PopupHidden();
+    void showPopup() override {
+        // Qt shows no list without items.
+        if (count() == 0 || (Combo && Combo->Style() == csSimple)) return;
+        if (Combo) {
+            Combo->DropDown();
+            setMaxVisibleItems(std::max(1, Combo->DropDownCount()));
+        }
+        if (!m_watched) {
+            view()->installEventFilter(this);
+            m_watched = true;
+        }
+        QComboBox::showPopup();
     }
 
-    std::function<void()> PopupHidden;
+    TComboBox* Combo = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == view() && Combo) {
+            Combo->SetButtonPushed(false);
+            Combo->CloseUp();
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    bool m_watched = false;
+};
+
+// Draws the owner-draw styles' rows through the combo box's DrawItem, ItemHeight high (as
+// measured for csOwnerDrawVariable); Qt's own rows for the other styles.
+class TComboItemDelegate : public QStyledItemDelegate {
+public:
+    TComboItemDelegate(TComboBox& combo, QObject* parent)
+        : QStyledItemDelegate(parent), m_combo(combo) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!m_combo.IsOwnerDraw()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state = 0;
+        if (option.state & QStyle::State_Selected) state |= odSelected | odFocused;
+        if (!(option.state & QStyle::State_Enabled)) state |= odDisabled;
+        m_combo.PaintItem(*painter, option.rect, index.row(), state);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_combo.IsOwnerDraw()) size.setHeight(m_combo.ListRowHeight(index.row()));
+        return size;
+    }
+
+private:
+    TComboBox& m_combo;
+};
+
+// While the list is down Qt's pop-up has the keyboard: a typed character still searches the items
+// of a list style with AutoComplete, as typed on the control.
+class TComboListKeys : public QObject {
+public:
+    TComboListKeys(TComboBox& combo, QObject* parent) : QObject(parent), m_combo(combo) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1 || text[0].unicode() < 0x20 || text[0].unicode() == 0x7F) return false;
+        if (!m_combo.AutoComplete() || m_combo.IsEditable()) return false;
+        m_combo.SearchList(text[0].unicode());
+        return true;
+    }
+
+private:
+    TComboBox& m_combo;
 };
 
 TComboBox::TComboBox(TComponent* owner)
     : TEditorControl(owner, new TComboEditor),
       m_editor(static_cast<QComboBox*>(&EditorWidget())),
-      m_items(std::make_unique<TComboBoxItems>(*m_editor, m_sorted)) {
+      m_items(std::make_unique<TComboBoxStrings>(*this)),
+      m_canvas(std::make_unique<TCanvas>()) {
+    auto* style = new TClassicComboStyle(m_self);
+    style->setParent(m_editor);
+    m_editor->setStyle(style);
+    m_editor->setItemDelegate(new TComboItemDelegate(*this, m_editor));
+    m_editor->view()->installEventFilter(new TComboListKeys(*this, m_editor->view()));
     m_editor->setInsertPolicy(QComboBox::NoInsert);
     m_editor->setEditable(true);
     WatchLineEdit();
     connect(m_editor, &QComboBox::currentTextChanged, this, [this] { TakeEditorText(); });
-    connect(m_editor, &QComboBox::activated, this, [this] { UserChanged(); });
-    static_cast<TComboEditor*>(m_editor)->PopupHidden = [this] { SetButtonPushed(false); };
+    connect(m_editor, &QComboBox::activated, this, [this] { UserPicked(); });
+    static_cast<TComboEditor*>(m_editor)->Combo = this;
     SetBounds(0, 0, 145, 21);
 }
 
 TComboBox::~TComboBox() {
-    static_cast<TComboEditor*>(m_editor)->PopupHidden = nullptr;
+    *m_self = nullptr;
+    static_cast<TComboEditor*>(m_editor)->Combo = nullptr;
 }
 
-// A new line editor comes with each change to csDropDown.
+void TComboBox::SetItemsObject(std::unique_ptr<TComboBoxStrings> items) {
+    m_items = std::move(items);
+}
+
+// A new line editor comes with each change to an editable style.
 void TComboBox::WatchLineEdit() {
     QLineEdit* line = m_editor->lineEdit();
     if (!line) return;
     Input().WatchMouse(*line);
-    connect(line, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    line->setValidator(new TComboTextRule(m_self, line));
+    connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { LineEdited(text); });
+}
+
+QAbstractItemView* TComboBox::SimpleList() const {
+    return m_simpleList;
+}
+
+int TComboBox::ListRowHeight(int index) {
+    int height = m_itemHeight;
+    if (m_style == csOwnerDrawVariable) MeasureItem(index, height);
+    return height;
 }
 
 TRect TComboBox::ButtonRect() const {
-    return RectOf(ComboButton(QSize(Width(), Height())));
+    return RectOf(ComboButton(QSize(Width(), Height()), m_style != csSimple));
 }
 
 TRect TComboBox::TextRect() const {
-    return RectOf(ComboText(QSize(Width(), Height())));
+    if (m_style == csSimple)
+        return RectOf(ComboText(QSize(Width(), std::min(Height(), m_itemHeight + 5)), false));
+    return RectOf(ComboText(QSize(Width(), Height()), true));
 }
 
 bool TComboBox::DroppedDown() const {
-    return m_editor->view()->isVisible();
+    return m_style == csSimple || m_editor->view()->isVisible();
 }
 
 void TComboBox::SetDroppedDown(bool value) {
@@ -706,18 +859,80 @@ void TComboBox::SetButtonPushed(bool value) {
     Invalidate();
 }
 
+void TComboBox::PaintItem(QPainter& painter, const QRect& rect, int index, TOwnerDrawState state) {
+    if (rect.isEmpty()) return;
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const HBITMAP bitmap = CreateTopDownSection32On(rect.width(), rect.height(), image.bits());
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const bool selected = (state & odSelected) && index >= 0;
+    m_canvas->SetHandle(dc);
+    m_canvas->Font().Assign(Font());
+    m_canvas->Brush().SetColor(selected ? clHighlight : Color());
+    if (selected) m_canvas->Font().SetColor(clHighlightText);
+    const TRect itemRect = Rect(0, 0, rect.width(), rect.height());
+    try {
+        if (index >= 0) DrawItem(index, itemRect, state);
+        if (state & odFocused) m_canvas->DrawFocusRect(itemRect);
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+    m_canvas->SetHandle(nullptr);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    painter.drawImage(rect.topLeft(), image);
+}
+
+void TComboBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, rect, state);
+        return;
+    }
+    m_canvas->FillRect(rect);
+    if (index < 0 || index >= m_items->Count()) return;
+    const QString text = m_items->Get(index);
+    const int top = rect.top + (rect.bottom - rect.top - m_canvas->TextHeight(text)) / 2;
+    m_canvas->TextOut(rect.left + 2, top, text);
+}
+
+void TComboBox::MeasureItem(int index, int& height) {
+    if (OnMeasureItem) OnMeasureItem(this, index, height);
+}
+
 void TComboBox::PaintWindow(HDC dc) {
-    RECT client = ClientRect();
-    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
-    RECT button = ButtonRect();
-    UINT state = DFCS_SCROLLCOMBOBOX;
-    if (!Enabled()) state |= DFCS_INACTIVE;
-    if (m_buttonPushed) state |= DFCS_PUSHED | DFCS_FLAT;
-    DrawFrameControl(dc, &button, DFC_SCROLL, state);
-    if (m_style != csDropDownList) return;
-    // The selected item: highlighted with a focus rectangle while the control has the focus.
+    RECT edge = ClientRect();
+    if (m_style == csSimple) edge.bottom = std::min<LONG>(edge.bottom, m_itemHeight + 5);
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    if (m_style != csSimple) {
+        RECT button = ButtonRect();
+        UINT state = DFCS_SCROLLCOMBOBOX;
+        if (!Enabled()) state |= DFCS_INACTIVE;
+        if (m_buttonPushed) state |= DFCS_PUSHED | DFCS_FLAT;
+        DrawFrameControl(dc, &button, DFC_SCROLL, state);
+    }
     const RECT text = TextRect();
     const bool focused = Focused() && Enabled();
+    if (IsOwnerDraw()) {
+        // The selected item through DrawItem, highlighted while the control has the focus.
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, text.left, text.top, text.right, text.bottom);
+        m_canvas->SetHandle(dc);
+        m_canvas->Font().Assign(Font());
+        m_canvas->Brush().SetColor(focused ? clHighlight : Color());
+        if (focused) m_canvas->Font().SetColor(clHighlightText);
+        TOwnerDrawState state = odComboBoxEdit;
+        if (focused) state |= odSelected | odFocused;
+        if (!Enabled()) state |= odDisabled;
+        DrawItem(ItemIndex(), text, state);
+        if (focused) m_canvas->DrawFocusRect(text);
+        m_canvas->SetHandle(nullptr);
+        RestoreDC(dc, saved);
+        return;
+    }
+    if (m_style != csDropDownList) return;
+    // The selected item: highlighted with a focus rectangle while the control has the focus.
     if (focused) classic::FillSolid(dc, text, GetSysColor(COLOR_HIGHLIGHT));
     stocktext::Draw(
         dc, Font()->Handle(), Text(), RECT{text.left + 2, text.top, text.right - 2, text.bottom},
@@ -726,11 +941,11 @@ void TComboBox::PaintWindow(HDC dc) {
     if (focused) DrawFocusRect(dc, &text);
 }
 
-// A press on the button, or anywhere on a drop-down list, pushes the button.
+// A press on the button, or anywhere on a list style, pushes the button.
 void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    const TRect pushes = m_style == csDropDownList ? ClientRect() : ButtonRect();
-    if (button == mbLeft && x >= pushes.left && x < pushes.right && y >= pushes.top &&
-        y < pushes.bottom)
+    const TRect pushes = IsEditable() ? ButtonRect() : ClientRect();
+    if (button == mbLeft && m_style != csSimple && x >= pushes.left && x < pushes.right &&
+        y >= pushes.top && y < pushes.bottom)
         SetButtonPushed(true);
     TWinControl::MouseDown(button, shift, x, y);
 }
@@ -738,6 +953,76 @@ void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
 void TComboBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) SetButtonPushed(false);
     TWinControl::MouseUp(button, shift, x, y);
+}
+
+// Esc closes a dropped-down list; Enter closes it and picks the row the list shows current.
+void TComboBox::KeyDown(WORD& key, TShiftState shift) {
+    TEditorControl::KeyDown(key, shift);
+    m_deleting = key == VK_BACK || key == VK_DELETE;
+    if ((key == VK_ESCAPE || key == VK_RETURN) && m_style != csSimple && DroppedDown()) {
+        const int row = m_editor->view()->currentIndex().row();
+        SetDroppedDown(false);
+        if (key == VK_RETURN && row >= 0 && row != ItemIndex()) {
+            SetItemIndex(row);
+            UserPicked();
+        }
+        key = 0;
+        Input().KeyDownDone(key);
+    }
+}
+
+// After OnKeyPress: AutoDropDown drops the list down on a typed character, and a list style
+// searches its items (the character then goes no further).
+void TComboBox::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    if (key >= 0x20 && key != 0x7F) {
+        m_deleting = false;
+        if (m_autoDropDown && m_style != csSimple && !DroppedDown()) SetDroppedDown(true);
+        if (m_autoComplete && !IsEditable()) {
+            SearchList(key);
+            key = 0;
+        }
+    }
+    Input().KeyPressDone(key);
+}
+
+void TComboBox::SearchList(char16_t key) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastSearchKey >= m_autoCompleteDelay) m_search.clear();
+    m_lastSearchKey = now;
+    m_search += QChar(key);
+    for (int index = 0; index < m_items->Count(); ++index) {
+        const QString item = m_items->Get(index);
+        if (!item.startsWith(m_search, Qt::CaseInsensitive)) continue;
+        if (m_autoCloseUp && item.compare(m_search, Qt::CaseInsensitive) == 0)
+            SetDroppedDown(false);
+        if (index != ItemIndex()) {
+            SetItemIndex(index);
+            UserPicked();
+        }
+        return;
+    }
+}
+
+// The user's edit of the text: completed from the first item it starts (unless the key deleted),
+// then OnChange.
+void TComboBox::LineEdited(const QString& text) {
+    QLineEdit* line = m_editor->lineEdit();
+    if (m_autoComplete && !m_deleting && !text.isEmpty() && line) {
+        for (int index = 0; index < m_items->Count(); ++index) {
+            const QString item = m_items->Get(index);
+            if (!item.startsWith(text, Qt::CaseInsensitive)) continue;
+            if (m_autoCloseUp && item.size() == text.size()) SetDroppedDown(false);
+            {
+                const QSignalBlocker blocker(m_editor);
+                m_editor->setCurrentIndex(index);
+                line->setText(text + item.mid(text.size()));
+                line->setSelection(int(text.size()), int(item.size() - text.size()));
+            }
+            break;
+        }
+    }
+    UserChanged();
 }
 
 void TComboBox::DoEnter() {
@@ -750,6 +1035,27 @@ void TComboBox::DoExit() {
     TWinControl::DoExit();
 }
 
+void TComboBox::DropDown() {
+    if (OnDropDown) OnDropDown(this);
+}
+
+void TComboBox::CloseUp() {
+    if (OnCloseUp) OnCloseUp(this);
+    Invalidate();
+}
+
+void TComboBox::Select() {
+    if (OnSelect) {
+        OnSelect(this);
+    } else {
+        Change();
+    }
+}
+
+void TComboBox::Change() {
+    if (OnChange) OnChange(this);
+}
+
 TStrings* TComboBox::Items() const {
     return m_items.get();
 }
@@ -760,33 +1066,134 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int value) {
     if (value < 0 || value >= m_items->Count()) value = -1;
+    if (m_savedIndex) m_savedIndex = value;
     m_editor->setCurrentIndex(value);
     if (value < 0 && m_editor->isEditable()) m_editor->setEditText(QString());
+}
+
+// The Qt side of the style: an editable editor for csDropDown and csSimple, csSimple's list
+// below the edit row, the selected item kept.
+void TComboBox::ApplyStyle() {
+    const int current = m_editor->currentIndex();
+    const QString text = Text();
+    if (m_editor->isEditable() != IsEditable()) {
+        m_editor->setEditable(IsEditable());
+        if (IsEditable()) WatchLineEdit();
+        m_editor->setCurrentIndex(current);
+        if (current < 0 && IsEditable()) m_editor->setEditText(text);
+    }
+    if (m_style == csSimple && !m_simpleList) {
+        auto* list = new QListView(this);
+        list->setModel(m_editor->model());
+        list->setItemDelegate(new TComboItemDelegate(*this, list));
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setCurrentIndex(m_editor->model()->index(current, 0));
+        connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+            m_editor->setCurrentIndex(index.row());
+            UserPicked();
+        });
+        connect(m_editor, &QComboBox::currentIndexChanged, list, [this, list](int index) {
+            list->setCurrentIndex(m_editor->model()->index(index, 0));
+        });
+        m_simpleList = list;
+        list->show();
+    } else if (m_style != csSimple && m_simpleList) {
+        delete m_simpleList;
+        m_simpleList = nullptr;
+        PlaceEditor();
+    }
+    PlaceSimpleList();
+    TakeEditorText();
+    Invalidate();
+}
+
+// csSimple: the editor over the edit row, the list below it.
+void TComboBox::PlaceSimpleList() {
+    if (!m_simpleList) return;
+    const int row = std::min(Height(), m_itemHeight + 5);
+    m_editor->setGeometry(0, 0, Width(), row);
+    m_simpleList->setGeometry(0, row, Width(), std::max(0, Height() - row));
+}
+
+void TComboBox::WMSize(TMessage& message) {
+    TEditorControl::Dispatch(message);
+    PlaceSimpleList();
 }
 
 void TComboBox::SetStyle(TComboBoxStyle value) {
     if (m_style == value) return;
     m_style = value;
-    const int current = m_editor->currentIndex();
-    m_editor->setEditable(value == csDropDown);
-    if (value == csDropDown) {
-        WatchLineEdit();
-        m_editor->setCurrentIndex(current);
-    }
-    TakeEditorText();
-    Invalidate();
+    ApplyStyle();
+    if (HandleAllocated()) RecreateWnd();
 }
 
 void TComboBox::SetSorted(bool value) {
     if (m_sorted == value) return;
     m_sorted = value;
     if (value) m_items->Sort();
+    if (HandleAllocated()) RecreateWnd();
+}
+
+QString TComboBox::InCase(const QString& text) const {
+    switch (m_charCase) {
+        case ecUpperCase:
+            return text.toUpper();
+        case ecLowerCase:
+            return text.toLower();
+        default:
+            return text;
+    }
+}
+
+void TComboBox::SetCharCase(TEditCharCase value) {
+    if (m_charCase == value) return;
+    m_charCase = value;
+    if (value != ecNormal) {
+        const QString text = InCase(Text());
+        for (int index = 0; index < m_items->Count(); ++index)
+            m_items->Put(index, m_items->Get(index));
+        if (IsEditable()) m_editor->setEditText(text);
+    }
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TComboBox::SetMaxLength(int value) {
+    m_maxLength = std::max(value, 0);
+}
+
+void TComboBox::SetItemHeight(int value) {
+    if (value <= 0 || value == m_itemHeight) return;
+    m_itemHeight = value;
+    PlaceSimpleList();
+    m_editor->view()->doItemsLayout();
+    if (HandleAllocated()) RecreateWnd();
+}
+
+// The window's recreation keeps the selected item (an index beyond the count is lowered to it).
+void TComboBox::DestroyWnd() {
+    m_recreateIndex = ItemIndex();
+    TEditorControl::DestroyWnd();
+}
+
+void TComboBox::CreateWnd() {
+    TEditorControl::CreateWnd();
+    if (m_recreateIndex >= 0) SetItemIndex(std::min(m_recreateIndex, m_items->Count()));
+    m_recreateIndex = -1;
 }
 
 void TComboBox::UserChanged() {
     try {
         TakeEditorText();
-        if (OnChange) OnChange(this);
+        Change();
+    } catch (...) {
+        ApplicationHandleException(this, std::current_exception());
+    }
+}
+
+void TComboBox::UserPicked() {
+    try {
+        TakeEditorText();
+        Select();
     } catch (...) {
         ApplicationHandleException(this, std::current_exception());
     }
@@ -799,18 +1206,18 @@ void TComboBox::TakeEditorText() {
     m_syncing = false;
 }
 
-// The program's Text: a drop-down list selects the item with that text (none when no item has
-// it); an editable one shows the text.
+// The program's Text: a list style selects the item with that text (none when no item has it);
+// an editable one shows the text.
 void TComboBox::CMTextChanged(TMessage& message) {
     if (!m_syncing) {
         m_syncing = true;
-        if (m_style == csDropDownList) {
+        if (!IsEditable()) {
             m_editor->setCurrentIndex(m_items->IndexOf(Caption()));
         } else {
             m_editor->setEditText(Caption());
         }
         m_syncing = false;
-        if (m_style == csDropDownList) TakeEditorText();
+        if (!IsEditable()) TakeEditorText();
     }
     TEditorControl::Dispatch(message);
 }

@@ -101,6 +101,15 @@ void TStrings::SetText(const QString& text) {
     }
 }
 
+void TStrings::BeginUpdate() {
+    if (m_updateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+    if (m_updateCount == 0) return;
+    if (--m_updateCount == 0) SetUpdateState(false);
+}
+
 void TStrings::Assign(const TPersistent* source) {
     const auto* strings = dynamic_cast<const TStrings*>(source);
     if (!strings) {

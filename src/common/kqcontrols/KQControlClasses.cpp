@@ -3,6 +3,7 @@
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQImage.h"
 #include "kqcontrols/KQImgList.h"
@@ -41,6 +42,7 @@ void RegisterControlClasses() {
         RegisterKQPageControl();
         RegisterKQEdit();
         RegisterKQButtonEdit();
+        RegisterKQComboBox();
         return true;
     }();
     (void)registered;

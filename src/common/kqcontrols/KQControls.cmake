@@ -184,3 +184,9 @@ target_sources(KQControls PRIVATE KQEdit.h KQEdit.cpp KQButtonEdit.h KQButtonEdi
 kqcontrols_test(EditsTest
   SOURCES tests/EditsTest.cpp
   LINKS KQControls)
+
+# The skinned combo box: its items, the combo base and the skinned face.
+target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
+kqcontrols_test(ComboBoxTest
+  SOURCES tests/ComboBoxTest.cpp
+  LINKS KQControls)

@@ -9,13 +9,16 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Strings.h"
 
+class QAbstractItemView;
 class QComboBox;
+class QPainter;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -32,8 +35,10 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 Q_ENUM_NS(TScrollStyle)
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
 Q_ENUM_NS(TListBoxStyle)
-enum TComboBoxStyle { csDropDown, csDropDownList };
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 Q_ENUM_NS(TComboBoxStyle)
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+Q_ENUM_NS(TEditCharCase)
 enum TScrollBarKind { sbHorizontal, sbVertical };
 Q_ENUM_NS(TScrollBarKind)
 enum TScrollCode {
@@ -58,10 +63,13 @@ enum TOwnerDrawStateFlag : std::uint32_t {
     odSelected = 1u << 0,
     odDisabled = 1u << 2,
     odFocused = 1u << 4,
+    odDefault = 1u << 5,
+    odComboBoxEdit = 1u << 12,  // the item drawn in a combo box's face, not in its list
 };
 using TOwnerDrawState = std::uint32_t;
 
 using TDrawItemEvent = TMethodEvent<void(TWinControl*, int, TRect, TOwnerDrawState)>;
+using TMeasureItemEvent = TMethodEvent<void(TWinControl*, int, int&)>;
 using TScrollEvent = TMethodEvent<void(TObject*, TScrollCode, int&)>;
 
 // A group frame with its caption in the top border; its client area is inside the frame.
@@ -511,22 +519,88 @@ private:
     int m_topIndex = 0;
 };
 
-class TComboBoxItems;
+class TComboBox;
 
-// A drop-down list over QComboBox, drawn in the classic look: a sunken 2-pixel edge, the drop-down
-// button at the right (pushed from a press on it, or anywhere on a csDropDownList, until the
-// release or until the list the press opened closes; inactive when disabled) and, in the rest,
-// the editor (csDropDown) or the selected item's text (csDropDownList; highlighted, with a focus
-// rectangle, while the control has the focus). The list drops down as Qt's pop-up list. csDropDown
-// edits its text, csDropDownList only picks. OnChange fires when the user picks an item or edits
-// the text, not when the program sets them.
+// A combo box's items: the texts of its Qt editor's model with an object beside each. A sorted
+// combo box puts an added text after the equal ones already there; a combo box with CharCase
+// keeps its items in that case. Add and Insert raise EOutOfResources "Unable to insert a line"
+// when the editor refuses the text (its maximum count is reached). Between BeginUpdate and the
+// matching EndUpdate the combo box's ItemIndex is kept aside and restored at the end (setting
+// ItemIndex meanwhile replaces the kept value).
+class TComboBoxStrings : public TStrings {
+public:
+    explicit TComboBoxStrings(TComboBox& combo);
+
+    std::int32_t Count() const override;
+    QString Get(std::int32_t index) const override;
+    void Put(std::int32_t index, const QString& text) override;
+    TObject* GetObject(std::int32_t index) const override;
+    void PutObject(std::int32_t index, TObject* object) override;
+    std::int32_t Add(const QString& text) override;
+    void Insert(std::int32_t index, const QString& text) override;
+    void Delete(std::int32_t index) override;
+    void Clear() override;
+    // Sorts the present items (stable for equal texts), keeping the current item current.
+    void Sort();
+
+    TComboBox& Combo() const { return m_combo; }
+
+protected:
+    void SetUpdateState(bool updating) override;
+
+private:
+    std::int32_t Checked(std::int32_t index) const;
+    QComboBox& Editor() const;
+
+    TComboBox& m_combo;
+    std::vector<TObject*> m_objects;
+};
+
+// A combo box over QComboBox, drawn in the classic look: a sunken 2-pixel edge, the drop-down
+// button at the right (pushed from a press on it, or anywhere on a list style, until the release
+// or until the list the press opened closes; inactive when disabled) and, in the rest, the editor
+// (csDropDown) or the selected item (csDropDownList: its text, highlighted with a focus rectangle
+// while the control has the focus; the owner-draw styles: DrawItem with odComboBoxEdit). The
+// list drops down as Qt's pop-up list, DropDownCount rows high. csSimple has no button: the
+// editor takes the top row (ItemHeight + 5 high) and the list is always shown below it.
+// csDropDown and csSimple edit their text, the other styles only pick.
+//
+// Owner drawing: the owner-draw styles draw every list row and the face through DrawItem on
+// Canvas (OnDrawItem when assigned, else the item's text on the brush); rows are ItemHeight high,
+// with csOwnerDrawVariable as MeasureItem (OnMeasureItem) makes them.
+//
+// Typing: with AutoComplete, a typed character in a list style selects the first item starting
+// with what was typed since the last pause of AutoCompleteDelay ms; in the editable styles the
+// typed text is completed with the rest of the first item it starts (selected, so typing goes
+// on over it). AutoDropDown drops the list down on a typed character; AutoCloseUp closes it when
+// the typed text is an item's whole text.
+//
+// Events: OnChange when the user edits the text; a pick by the user gives OnSelect when assigned,
+// else OnChange; OnDropDown before the list shows, OnCloseUp after it hid. The program's
+// changes give none.
+//
+// Style, Sorted, CharCase and ItemHeight recreate the window; the items and ItemIndex survive
+// (an index beyond the count is lowered to the count).
 class TComboBox : public TEditorControl {
     Q_OBJECT
     Q_PROPERTY(TStrings* Items READ Items)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex STORED false)
     Q_PROPERTY(VclStd::TComboBoxStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(VclStd::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
+    Q_PROPERTY(int AutoCompleteDelay READ AutoCompleteDelay WRITE SetAutoCompleteDelay)
+    Q_PROPERTY(bool AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
+    Q_PROPERTY(bool AutoCloseUp READ AutoCloseUp WRITE SetAutoCloseUp)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TNotifyEvent OnSelect MEMBER OnSelect)
+    Q_PROPERTY(TNotifyEvent OnDropDown MEMBER OnDropDown)
+    Q_PROPERTY(TNotifyEvent OnCloseUp MEMBER OnCloseUp)
+    Q_PROPERTY(TDrawItemEvent OnDrawItem MEMBER OnDrawItem)
+    Q_PROPERTY(TMeasureItemEvent OnMeasureItem MEMBER OnMeasureItem)
 public:
     explicit TComboBox(TComponent* owner);
     ~TComboBox() override;
@@ -536,45 +610,131 @@ public:
     // A value outside the items selects none.
     void SetItemIndex(int value);
     TComboBoxStyle Style() const { return m_style; }
-    void SetStyle(TComboBoxStyle value);
+    virtual void SetStyle(TComboBoxStyle value);
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool value);
-    // Whether the list is down; setting it opens or closes the list.
+    TEditCharCase CharCase() const { return m_charCase; }
+    // Turns the text and the items into the case.
+    void SetCharCase(TEditCharCase value);
+    int MaxLength() const { return m_maxLength; }
+    // 0: no limit; below 0 is stored as 0. A shorter limit does not cut the present text.
+    void SetMaxLength(int value);
+    int DropDownCount() const { return m_dropDownCount; }
+    // Stored only; the list takes it when it drops down.
+    void SetDropDownCount(int value) { m_dropDownCount = value; }
+    int ItemHeight() const { return m_itemHeight; }
+    // A value of 0 or less is ignored.
+    void SetItemHeight(int value);
+    bool AutoComplete() const { return m_autoComplete; }
+    void SetAutoComplete(bool value) { m_autoComplete = value; }
+    int AutoCompleteDelay() const { return m_autoCompleteDelay; }
+    void SetAutoCompleteDelay(int value) { m_autoCompleteDelay = value; }
+    bool AutoDropDown() const { return m_autoDropDown; }
+    void SetAutoDropDown(bool value) { m_autoDropDown = value; }
+    bool AutoCloseUp() const { return m_autoCloseUp; }
+    void SetAutoCloseUp(bool value) { m_autoCloseUp = value; }
+    // Whether the list is down; setting it opens or closes the list (csSimple: always down).
     bool DroppedDown() const;
     void SetDroppedDown(bool value);
+    // The owner-draw and edit-like styles.
+    bool IsOwnerDraw() const {
+        return m_style == csOwnerDrawFixed || m_style == csOwnerDrawVariable;
+    }
+    bool IsEditable() const { return m_style == csDropDown || m_style == csSimple; }
 
-    // The drop-down button and the area of the text in client coordinates.
+    // The drop-down button and the area of the text in client coordinates (csSimple: no button,
+    // the text over the edit row).
     TRect ButtonRect() const;
     TRect TextRect() const;
+    // The height of a list row (owner-draw variable: as measured).
+    int ListRowHeight(int index);
 
+    // The canvas DrawItem draws on (bound to the context of the row being drawn).
+    TCanvas* Canvas() const { return m_canvas.get(); }
     QComboBox* Editor() const { return m_editor; }
+    // csSimple's always-shown list (null in the other styles).
+    QAbstractItemView* SimpleList() const;
 
     TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
 
 protected:
     void PaintWindow(HDC dc) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
     void DoEnter() override;
     void DoExit() override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    // Draws an item on Canvas: OnDrawItem when assigned; else the rectangle in the brush and,
+    // for an index of 0 or more, the item's text 2 pixels in, vertically centred.
+    virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);
+    // The height of a csOwnerDrawVariable row: OnMeasureItem when assigned.
+    virtual void MeasureItem(int index, int& height);
+    virtual void DropDown();
+    virtual void CloseUp();
+    virtual void Select();
+    virtual void Change();
+    // Replaces the items object (made empty by a descendant's constructor).
+    void SetItemsObject(std::unique_ptr<TComboBoxStrings> items);
+    bool Updating() const { return m_savedIndex.has_value(); }
+    // Adds the typed character to the search (begun again after AutoCompleteDelay ms without
+    // one) and picks the first item starting with it, as the user's pick.
+    void SearchList(char16_t key);
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_TEXTCHANGED, mfWindow, CMTextChanged)
+    MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
     END_MESSAGE_MAP(TEditorControl)
 
 private:
+    friend class TComboBoxStrings;
+    friend class TComboItemDelegate;
+    friend class TComboEditor;
+    friend class TComboListKeys;
     void CMTextChanged(TMessage& message);
+    void WMSize(TMessage& message);
     void UserChanged();
+    void UserPicked();
     void TakeEditorText();
     void WatchLineEdit();
     void SetButtonPushed(bool value);
+    void ApplyStyle();
+    void PlaceSimpleList();
+    void LineEdited(const QString& text);
+    // Draws the item into a painter's rectangle through a context over an image.
+    void PaintItem(QPainter& painter, const QRect& rect, int index, TOwnerDrawState state);
+    QString InCase(const QString& text) const;
 
+    // This control for the helpers of its editor, null once its destruction began.
+    std::shared_ptr<TComboBox*> m_self = std::make_shared<TComboBox*>(this);
     QComboBox* m_editor;
-    std::unique_ptr<TComboBoxItems> m_items;
+    std::unique_ptr<TComboBoxStrings> m_items;
+    std::unique_ptr<TCanvas> m_canvas;
+    QAbstractItemView* m_simpleList = nullptr;
     TComboBoxStyle m_style = csDropDown;
+    TEditCharCase m_charCase = ecNormal;
     bool m_sorted = false;
     bool m_syncing = false;
     bool m_buttonPushed = false;
+    bool m_autoComplete = true;
+    bool m_autoDropDown = false;
+    bool m_autoCloseUp = false;
+    bool m_deleting = false;  // the key being typed deletes (no completion)
+    int m_maxLength = 0;
+    int m_dropDownCount = 8;
+    int m_itemHeight = 16;
+    int m_autoCompleteDelay = 500;
+    QString m_search;
+    qint64 m_lastSearchKey = 0;
+    std::optional<int> m_savedIndex;  // ItemIndex kept between BeginUpdate and EndUpdate
+    int m_recreateIndex = -1;
 };
 
 // A scroll bar control drawn in the classic look: an arrow button at each end (inactive at its

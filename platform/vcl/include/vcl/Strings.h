@@ -51,7 +51,14 @@ public:
 
     void Assign(const TPersistent* source) override;
 
+    // Changes between BeginUpdate and the matching EndUpdate: the list is told when the first
+    // begins and the last ends (SetUpdateState).
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
+
 protected:
+    virtual void SetUpdateState(bool) {}
     bool SameName(const QString& a, const QString& b) const;
     int CompareStrings(const QString& a, const QString& b) const;
     void DefineProperties(TFiler* filer) override;
@@ -61,6 +68,7 @@ private:
     void WriteData(TWriter* writer);
 
     bool m_caseSensitive = false;
+    int m_updateCount = 0;
 };
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
