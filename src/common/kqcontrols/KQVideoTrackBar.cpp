@@ -1,6 +1,7 @@
 #include "kqcontrols/KQVideoTrackBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kqcontrols/KQCommon.h"
 #include "kqcontrols/KQSkinDraw.h"
@@ -108,7 +109,17 @@ void TKQVideoTrackBar::SetMax(int value) {
     Invalidate();
 }
 
+void TKQVideoTrackBar::Loaded() {
+    TGraphicControl::Loaded();
+    if (const auto end = std::exchange(m_loadedCutEnd, std::nullopt)) SetCutEndPos(*end);
+    if (const auto start = std::exchange(m_loadedCutStart, std::nullopt)) SetCutStartPos(*start);
+}
+
 void TKQVideoTrackBar::SetCutStartPos(int value) {
+    if (ComponentState() & csLoading) {
+        m_loadedCutStart = value;
+        return;
+    }
     value = std::min(value, m_cutEnd);
     if (value < m_min || value == m_cutStart) return;
     m_cutStart = value;
@@ -118,6 +129,10 @@ void TKQVideoTrackBar::SetCutStartPos(int value) {
 }
 
 void TKQVideoTrackBar::SetCutEndPos(int value) {
+    if (ComponentState() & csLoading) {
+        m_loadedCutEnd = value;
+        return;
+    }
     value = std::max(value, m_cutStart);
     if (value > m_max || value == m_cutEnd) return;
     m_cutEnd = value;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "kqcontrols/TrackBarGeometry.h"
 #include "vcl/Controls.h"
@@ -176,6 +177,9 @@ protected:
     void MouseLeave() override;
     // After the default handling, CM_SKINCHANGED looks the skin item up again.
     void Dispatch(TMessage& message) override;
+    // Applies the cut positions a form file gave, end first: read in declaration order, the start
+    // would otherwise meet an end of 0 and be lowered to it.
+    void Loaded() override;
 
 private:
     TTrackBarLayout Layout() const;
@@ -204,6 +208,9 @@ private:
     bool m_showCuts = false;
     int m_cutStart = 0;
     int m_cutEnd = 0;
+    // The cut positions a form file gives, kept until loading ends.
+    std::optional<int> m_loadedCutStart;
+    std::optional<int> m_loadedCutEnd;
     TColor m_cutRangeColor = TColor(0xFF0000);
     bool m_showTicks = false;
     TTickStyle m_tickStyle = tkStandard;

@@ -14,6 +14,8 @@
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/KQVideoTrackBar.h"
+#include "kqcontrols/XMLReader.h"
+#include "testsupport/ScratchFolder.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/PropertyIndex.h"
 
@@ -578,6 +580,24 @@ TEST_F(VideoTrackBarTest, FormFilesCreateTheBarAndKeepItsPropertiesAndSkinNamesT
         EXPECT_EQ(answer, stored) << name;
     }
     delete bar;
+}
+
+// A form file writes the cut start before the cut end; both arrive.
+TEST_F(VideoTrackBarTest, AFormFileKeepsBothCutPositions) {
+    RegisterControlClasses();
+    testsupport::ScratchFolder folder;
+    testsupport::WriteFileBytes(folder / "cuts.xfm",
+                                R"(<xform><TForm Name="frmCuts" Width="300" Height="100">
+             <TKQVideoTrackBar Name="trkTrim" Width="200" Height="24" Max="1000"
+                               CutStartPos="250" CutEndPos="750" ShowCuts="True"/>
+           </TForm></xform>)");
+    TForm owner(nullptr);
+    TComponent* root = &owner;
+    ASSERT_TRUE(ReadXFormFile(QString::fromStdString((folder / "cuts.xfm").string()), root));
+    auto* bar = dynamic_cast<TKQVideoTrackBar*>(owner.FindComponent(QStringLiteral("trkTrim")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->CutStartPos(), 250);
+    EXPECT_EQ(bar->CutEndPos(), 750);
 }
 
 }  // namespace
