@@ -700,6 +700,9 @@ void TKQTabSheet::Dispatch(TMessage& message) {
                 return;
             case CM_VISIBLECHANGED:
                 TWinControl::Dispatch(message);
+                // Pages shown or hidden while their owner tears them down tell nobody: the
+                // handlers' objects may be half destroyed by then.
+                if (ComponentState() & csDestroying) return;
                 if (message.WParam ? bool(OnShow) : bool(OnHide))
                     (message.WParam ? OnShow : OnHide)(this);
                 return;

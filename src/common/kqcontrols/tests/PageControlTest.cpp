@@ -706,6 +706,18 @@ TEST_F(PageControlTest, ShowingAndHidingPagesTellsOnShowAndOnHide) {
     EXPECT_EQ(events, (std::vector<std::string>{"show p0", "show p1", "hide p0"}));
 }
 
+TEST_F(PageControlTest, PagesTornDownWithTheirFormTellNobody) {
+    TKQPageControl* pages = MakePages(2);
+    pages->SetActivePageIndex(1);
+    for (int i = 0; i < 2; ++i) {
+        pages->Pages(i)->OnShow = TNotifyEvent(this, &PageControlTest::Shown);
+        pages->Pages(i)->OnHide = TNotifyEvent(this, &PageControlTest::Hidden);
+    }
+    delete form;
+    form = nullptr;
+    EXPECT_TRUE(events.empty()) << events.front();
+}
+
 TEST_F(PageControlTest, ArrowKeysOnTheFocusedControlSelectTheNeighbouringTab) {
     TKQPageControl* pages = MakePages(3);
     pages->SetActivePageIndex(0);
