@@ -128,19 +128,20 @@ QImage GlyphMask(Glyph glyph, QSize size) {
         p.setBrush(ink);
     };
     // A solid arrow pointing along (dx, dy), drawn row by row so that both sides step alike: an
-    // odd base across the glyph box, each step towards the tip two pixels shorter, centred.
+    // odd base as long as the glyph box, each step towards the tip two pixels shorter, centred
+    // in the picture (so an arrow of an odd-sized picture is the mirror image of its opposite).
     const auto arrow = [&](int dx, int dy) {
         const int base = g % 2 == 1 ? g : g - 1;
         const int depth = (base + 1) / 2;
-        const int across = (g - base) / 2;
-        const int along = (g - depth) / 2;
+        const int across = ((dy != 0 ? size.width() : size.height()) - base) / 2;
+        const int along = ((dy != 0 ? size.height() : size.width()) - depth) / 2;
         for (int step = 0; step < depth; ++step) {
-            const int row = dx + dy > 0 ? step : depth - 1 - step;
+            const int row = along + (dx + dy > 0 ? step : depth - 1 - step);
             const int length = base - 2 * step;
             if (dy != 0)
-                p.fillRect(left + across + step, top + along + row, length, 1, ink);
+                p.fillRect(across + step, row, length, 1, ink);
             else
-                p.fillRect(left + along + row, top + across + step, 1, length, ink);
+                p.fillRect(row, across + step, 1, length, ink);
         }
     };
     switch (glyph) {

@@ -269,7 +269,10 @@ TSceneShot ShootScene(TForm& form, const TSceneCell& cell) {
     const QPoint away(form.ClientWidth() - 2, 2);
     QTest::mouseMove(&form, away);
     // The window too sees the mouse leave (it drops a move to where it saw the mouse last).
-    if (combo) QTest::mouseMove(form.windowHandle(), form.mapTo(&form, away));
+    if (combo) {
+        const TWindowPoint point = WindowPointOf(form, away);
+        QTest::mouseMove(point.window, point.at);
+    }
     Application->ProcessMessages();
     return shot;
 }

@@ -2,7 +2,6 @@
 // expected picture from it.
 #include "kqcontrols/scenes/KQControlScenes.h"
 
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,8 +33,8 @@ void AddBoxScenes(std::vector<TScene>& scenes) {
     const QString items = QStringLiteral("One\nTwo\nThree");
     const std::vector<const char*> comboStates = {"normal", "button-hot", "dropped", "focused",
                                                   "disabled"};
-    for (const char* skin : {"ComboBox", "ComboBoxFlat"}) {
-        const char* scene = skin == std::string_view("ComboBox") ? "frame-first" : "button-first";
+    for (const auto& [skin, scene] :
+         {std::pair{"ComboBox", "frame-first"}, std::pair{"ComboBoxFlat", "button-first"}}) {
         scenes.push_back(
             {"TKQComboBox",
              scene,
