@@ -131,6 +131,28 @@ std::vector<PartSpec> ScrollParts() {
     return parts;
 }
 
+// A combo box face with its parts button first (id 0, more than two states), glyph (id 1), frame
+// (id 2, named "Frame"): an accent button with a white arrow on a square white field.
+std::vector<PartSpec> FlatComboParts() {
+    const FrameLook buttonLook{{kAccent, kAccentHot, kAccentPressed, kAccentMuted},
+                               {kAccent, kAccentHot, kAccentPressed, kAccentMuted},
+                               2,
+                               1};
+    PartSpec button =
+        FramePart(0, QStringLiteral("Button"), QSize(18, 18), 4, buttonLook, Mode::Key);
+    button.readers = QStringLiteral("the drop-down button, stretched into its rectangle");
+    PartSpec glyph = GlyphPart(1, QStringLiteral("Glyph"), QSize(10, 10), 4, Glyph::ArrowDown,
+                               {kTextOnAccent, kFaceHot, kAccentSoft, kFaceDisabled}, Mode::Alpha);
+    glyph.readers = QStringLiteral("the arrow, natural size, centred on the button");
+    const FrameLook frameLook{{kSurface, kSurface, kSurface, kFaceDisabled},
+                              {kBorderStrong, kAccent, kAccentPressed, kShadeLine},
+                              0,
+                              1};
+    PartSpec frame = FramePart(2, QStringLiteral("Frame"), QSize(24, 22), 4, frameLook, Mode::None);
+    frame.readers = QStringLiteral("the field's border and background over the whole control");
+    return {button, glyph, frame};
+}
+
 std::vector<PartSpec> ProgressParts() {
     const FrameLook track{{kSunken, kAccent}, {kBorder, kAccentPressed}, 3, 1};
     PartSpec bar = FramePart(0, QStringLiteral("Bar"), QSize(16, 16), 2, track, Mode::Key);
@@ -188,6 +210,10 @@ std::vector<ItemSpec> ControlsItems() {
         Item(QStringLiteral("ComboBox"),
              QStringLiteral("TKQComboBox (class default): settings dialog, output page"),
              FieldParts(Glyph::ArrowDown, true)));
+    items.push_back(Item(QStringLiteral("ComboBoxFlat"),
+                         QStringLiteral("TKQComboBox (SkinName \"ComboBoxFlat\"): the face whose "
+                                        "button part comes first"),
+                         FlatComboParts()));
     items.push_back(Item(QStringLiteral("Edit"), QStringLiteral("TKQEdit (class default)"),
                          FieldParts(Glyph::ArrowDown, false)));
     items.push_back(Item(QStringLiteral("ButtonEdit"),

@@ -127,18 +127,35 @@ QImage GlyphMask(Glyph glyph, QSize size) {
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
     };
+    // A solid arrow pointing along (dx, dy), drawn row by row so that both sides step alike: an
+    // odd base as long as the glyph box, each step towards the tip two pixels shorter, centred
+    // in the picture (so an arrow of an odd-sized picture is the mirror image of its opposite).
+    const auto arrow = [&](int dx, int dy) {
+        const int base = g % 2 == 1 ? g : g - 1;
+        const int depth = (base + 1) / 2;
+        const int across = ((dy != 0 ? size.width() : size.height()) - base) / 2;
+        const int along = ((dy != 0 ? size.height() : size.width()) - depth) / 2;
+        for (int step = 0; step < depth; ++step) {
+            const int row = along + (dx + dy > 0 ? step : depth - 1 - step);
+            const int length = base - 2 * step;
+            if (dy != 0)
+                p.fillRect(across + step, row, length, 1, ink);
+            else
+                p.fillRect(row, across + step, 1, length, ink);
+        }
+    };
     switch (glyph) {
         case Glyph::ArrowUp:
-            polygon({{0, 0.75}, {0.5, 0.25}, {1, 0.75}});
+            arrow(0, -1);
             break;
         case Glyph::ArrowDown:
-            polygon({{0, 0.25}, {0.5, 0.75}, {1, 0.25}});
+            arrow(0, 1);
             break;
         case Glyph::ArrowLeft:
-            polygon({{0.75, 0}, {0.25, 0.5}, {0.75, 1}});
+            arrow(-1, 0);
             break;
         case Glyph::ArrowRight:
-            polygon({{0.25, 0}, {0.75, 0.5}, {0.25, 1}});
+            arrow(1, 0);
             break;
         case Glyph::Check:
             line(0.1, 0.55, 0.4, 0.85);

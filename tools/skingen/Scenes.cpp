@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "fontaliases/FontAliases.h"
 
@@ -434,6 +436,177 @@ bool Field(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell,
     return true;
 }
 
+// The combo box over its skin item in layout A (frame id 0, button id 1, glyph id 2) or, when
+// the item's first part is a "Button" of more than two states and its third has fewer than
+// three or is named "Frame", layout B (button 0, glyph 1, frame 2). Every part takes the state
+// of (enabled, hot = the mouse over the button, pressed = the list down); focus changes none.
+// The frame covers the control; the button fills (Width - 19, 2)-(Width - 2, Height - 2) (the
+// right SM_CXHSCROLL pixels inside the 2-pixel edge, one wider to the left), the glyph sits at
+// its natural size in its middle (left rounding towards zero, never left of the button). The
+// editable style's editor lies at (3, 3)-(Width - 19, Height - 3) in the window colour; a
+// focused list style shows the focus rectangle round (2, 2)-(Width - 18, Height - 2): every
+// pixel of that frame whose x + y is even inverted.
+bool ComboBox(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const ItemLayout* item =
+        ItemNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("ComboBox")));
+    if (!item || item->spec->parts.size() < 3) return false;
+    const auto& parts = item->spec->parts;
+    const bool buttonFirst = parts[0].states > 2 && parts[0].name.compare(QStringLiteral("Button"),
+                                                                          Qt::CaseInsensitive) == 0;
+    const bool layoutB =
+        buttonFirst && (parts[2].states < 3 ||
+                        parts[2].name.compare(QStringLiteral("Frame"), Qt::CaseInsensitive) == 0);
+    const int frame = IndexOfPartId(*item, layoutB ? 2 : 0);
+    const int button = IndexOfPartId(*item, layoutB ? 0 : 1);
+    const int glyph = IndexOfPartId(*item, layoutB ? 1 : 2);
+    const QString style = cell.Setting(QStringLiteral("Style"), QStringLiteral("csDropDown"));
+    if (frame < 0 || button < 0 || glyph < 0 ||
+        (style != u"csDropDown" && style != u"csDropDownList") ||
+        !cell.Setting(QStringLiteral("ItemIndex")).isEmpty() ||
+        !cell.Setting(QStringLiteral("Text")).isEmpty())
+        return false;
+    RenderOptions flags;
+    flags.enabled = cell.state != u"disabled";
+    flags.hot = cell.state == u"button-hot" || cell.state == u"dropped";
+    flags.pressed = cell.state == u"dropped";
+    const int width = cell.size.width();
+    const int height = cell.size.height();
+    DrawPartInto(layout, canvas, Whole(cell), *item, frame, flags);
+    const QRect buttonRect(QPoint(width - 19, 2), QPoint(width - 3, height - 3));
+    DrawPartInto(layout, canvas, buttonRect, *item, button, flags);
+    const QSize natural = parts[std::size_t(glyph)].size;
+    const QPoint at(buttonRect.left() + std::max(0, (buttonRect.width() - natural.width()) / 2),
+                    buttonRect.top() + (buttonRect.height() - natural.height()) / 2);
+    DrawPartInto(layout, canvas, QRect(at, natural), *item, glyph, flags);
+    if (style == u"csDropDown") {
+        QPainter(&canvas).fillRect(QRect(QPoint(3, 3), QPoint(width - 20, height - 4)), Qt::white);
+        return true;
+    }
+    if (cell.state != u"focused") return true;
+    const QRect focus(QPoint(2, 2), QPoint(width - 19, height - 3));
+    for (int y = focus.top(); y <= focus.bottom(); ++y) {
+        for (int x = focus.left(); x <= focus.right(); ++x) {
+            const bool edge =
+                y == focus.top() || y == focus.bottom() || x == focus.left() || x == focus.right();
+            if (edge && (x + y) % 2 == 0) canvas.setPixel(x, y, ~canvas.pixel(x, y) | 0xFF000000u);
+        }
+    }
+    return true;
+}
+
+// The progress bar: its part's state 1 (filled) over the whole bar left of the split, state 0
+// (empty) right of it, the split at Round(width * (Position - Min) / (Max - Min)), halves to even
+// (the default skin's part leaves no inner spaces); what the keyed parts leave shows the parent.
+bool ProgressBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const TPartRef part =
+        PartNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("ProgressBar")));
+    if (!part || part.Spec().states < 2 || cell.Setting(QStringLiteral("ShowPercent")) == u"True")
+        return false;
+    for (const StateExtras& extras : part.Spec().extras)
+        if (!extras.spaces.Empty()) return false;
+    const int min = cell.Setting(QStringLiteral("Min"), QStringLiteral("0")).toInt();
+    const int max = cell.Setting(QStringLiteral("Max"), QStringLiteral("100")).toInt();
+    const int position = cell.Setting(QStringLiteral("Position"), QStringLiteral("0")).toInt();
+    if (max <= min || position < min || position > max) return false;
+    const int width = cell.size.width();
+    const int split = RoundedQuotient(qint64(width) * (position - min), max - min);
+    RenderOptions filled;
+    filled.state = 1;
+    filled.clip = std::array<int, 4>{0, 0, split, cell.size.height()};
+    DrawPartInto(layout, canvas, Whole(cell), *part.item, part.index, filled);
+    RenderOptions empty;
+    empty.state = 0;
+    empty.clip = std::array<int, 4>{split, 0, width, cell.size.height()};
+    DrawPartInto(layout, canvas, Whole(cell), *part.item, part.index, empty);
+    return true;
+}
+
+// A window's skinned bar over `bar` ("ScrollBar" item, parts by id, the vertical ones from 7):
+// the track (state 0) over the whole bar, the arrow buttons in the end squares of `arrow`
+// pixels with their glyphs centred, enabled only when the bar scrolls; a scrolling bar's thumb
+// (its start and length along the bar) with its grip centred at natural size.
+bool WindowBar(const SkinLayout& layout, QImage& canvas, const QRect& bar, bool vertical, int arrow,
+               std::optional<std::pair<int, int>> thumb) {
+    const ItemLayout* item = ItemNamed(layout, QStringLiteral("ScrollBar"));
+    if (!item) return false;
+    const auto span = [&](int start, int end) {
+        return vertical ? QRect(bar.left(), bar.top() + start, bar.width(), end - start)
+                        : QRect(bar.left() + start, bar.top(), end - start, bar.height());
+    };
+    const int length = vertical ? bar.height() : bar.width();
+    RenderOptions look;
+    look.enabled = thumb.has_value();
+    const auto draw = [&](int role, const QRect& area, RenderOptions options, bool centred) {
+        const int index = IndexOfPartId(*item, (vertical ? 7 : 0) + role);
+        if (index < 0) return false;
+        options.centre = centred;
+        DrawPartInto(layout, canvas, area, *item, index, options);
+        return true;
+    };
+    RenderOptions track;
+    track.state = 0;
+    const QRect first = span(0, arrow);
+    const QRect second = span(length - arrow, length);
+    if (!draw(3, bar, track, false) || !draw(0, first, look, false) ||
+        !draw(4, first, look, true) || !draw(2, second, look, false) ||
+        !draw(5, second, look, true))
+        return false;
+    if (!thumb) return true;
+    const QRect body = span(thumb->first, thumb->first + thumb->second);
+    RenderOptions grip;
+    grip.noShrink = true;
+    return draw(1, body, RenderOptions(), false) && draw(6, body, grip, true);
+}
+
+// The classic sunken edge of a 3D control: the outer ring dark grey at the top and left and
+// white at the bottom and right, the inner ring (64, 64, 64) and (212, 208, 200); the bottom and
+// right lines take the corners they share with the top and left ones.
+void SunkenEdge(QImage& canvas, QRect box) {
+    const std::pair<QRgb, QRgb> rings[] = {{qRgb(128, 128, 128), qRgb(255, 255, 255)},
+                                           {qRgb(64, 64, 64), qRgb(212, 208, 200)}};
+    for (const auto& [topLeft, bottomRight] : rings) {
+        for (int x = box.left(); x < box.right(); ++x) canvas.setPixel(x, box.top(), topLeft);
+        for (int y = box.top(); y < box.bottom(); ++y) canvas.setPixel(box.left(), y, topLeft);
+        for (int x = box.left(); x <= box.right(); ++x)
+            canvas.setPixel(x, box.bottom(), bottomRight);
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            canvas.setPixel(box.right(), y, bottomRight);
+        box.adjust(1, 1, -1, -1);
+    }
+}
+
+// The memo (Ctl3D, the default): the sunken edge, inside it the text area in the window
+// colour and its bars, 16 pixels thick along the right and bottom inside the edge, with 16-pixel
+// arrows. The scenes' lines are many and empty: the vertical bar scrolls with the thumb at the
+// top at its least length of 16 (a page of under ten lines among a hundred), the horizontal one
+// (no text to be wide) does not. Where both meet, the size grip shows its background (part 0,
+// state 0) without the glyph (no AddSizeGrid, not in a form's corner).
+bool Memo(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const QString bars = cell.Setting(QStringLiteral("ScrollBars"));
+    const bool both = bars == u"ssBoth";
+    const ItemLayout* grip = ItemNamed(layout, QStringLiteral("SizeGrid"));
+    if ((bars != u"ssVertical" && !both) ||
+        cell.Setting(QStringLiteral("Lines.Strings")).size() < 100 || cell.size.height() > 120 ||
+        !grip)
+        return false;
+    const int width = cell.size.width();
+    const int height = cell.size.height();
+    QPainter(&canvas).fillRect(Whole(cell), Qt::white);
+    SunkenEdge(canvas, Whole(cell));
+    constexpr int kBar = 16;
+    const int barsBottom = height - 2 - (both ? kBar : 0);
+    const QRect vertical(QPoint(width - 2 - kBar, 2), QPoint(width - 3, barsBottom - 1));
+    if (!WindowBar(layout, canvas, vertical, true, kBar, std::pair{kBar, kBar})) return false;
+    if (!both) return true;
+    const QRect horizontal(QPoint(2, height - 2 - kBar), QPoint(width - 3 - kBar, height - 3));
+    if (!WindowBar(layout, canvas, horizontal, false, kBar, std::nullopt)) return false;
+    RenderOptions back;
+    back.state = 0;
+    DrawPartInto(layout, canvas, QRect(vertical.left(), horizontal.top(), kBar, kBar), *grip, 0,
+                 back);
+    return true;
+}
+
 }  // namespace
 
 QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
@@ -471,6 +644,12 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = Field(layout, canvas, cell, QStringLiteral("Edit"), false);
     else if (name == u"TKQButtonEdit")
         drawn = Field(layout, canvas, cell, QStringLiteral("ButtonEdit"), true);
+    else if (name == u"TKQComboBox")
+        drawn = ComboBox(layout, canvas, cell);
+    else if (name == u"TKQProgressBar" || name == u"TKQProgressBar2")
+        drawn = ProgressBar(layout, canvas, cell);
+    else if (name == u"TKQMemo")
+        drawn = Memo(layout, canvas, cell);
     if (!drawn) return QImage();
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

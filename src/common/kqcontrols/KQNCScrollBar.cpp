@@ -243,6 +243,15 @@ void TSkinScrollBar::Changed() {
     update();
 }
 
+QSize TSkinScrollBar::sizeHint() const {
+    QSize size = QScrollBar::sizeHint();
+    if (Vertical())
+        size.setWidth(GetSystemMetrics(SM_CXVSCROLL));
+    else
+        size.setHeight(GetSystemMetrics(SM_CYHSCROLL));
+    return size;
+}
+
 void TSkinScrollBar::PaintTo(HDC dc, const TRect& rect) {
     TNCScrollBar* owner = m_owner;
     if (!owner) return;

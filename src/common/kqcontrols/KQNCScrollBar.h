@@ -95,6 +95,9 @@ public:
 
     // Recomputes the metrics and repaints (the owner's settings or skin changed).
     void Changed();
+    // Qt's length along the bar; across it the system's bar thickness (SM_CXVSCROLL,
+    // SM_CYHSCROLL), which a scroll area lays its bars out by, as a window's own bars are.
+    QSize sizeHint() const override;
     // Called after the bar is moved, resized, shown or hidden (the owner places its grip).
     std::function<void()> OnLayoutChanged;
 

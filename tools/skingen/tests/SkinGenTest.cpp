@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -398,6 +400,32 @@ TEST(SkinGenTest, TheSkinPageListsTheCurrentDesign) {
 }  // namespace
 
 namespace {
+
+// The scroll bar's arrows pointing one way are the mirror images of those pointing the other
+// way, in every state: both sides of each glyph step alike.
+TEST(SkinGenTest, OppositeArrowsAreMirrorImages) {
+    const SkinLayout layout = LayOut(Design());
+    const auto found =
+        std::find_if(layout.items.begin(), layout.items.end(),
+                     [](const ItemLayout& item) { return item.spec->name == u"ScrollBar"; });
+    ASSERT_NE(found, layout.items.end());
+    // The glyph parts before and after: horizontal (ids 4, 5) and vertical (ids 11, 12).
+    for (const auto& [before, after, vertical] :
+         {std::tuple{4, 5, false}, std::tuple{11, 12, true}}) {
+        const PartSpec& part = found->spec->parts[std::size_t(before)];
+        ASSERT_EQ(part.id, before);
+        const QImage& first = layout.sheets.at(found->parts[std::size_t(before)].image);
+        const QImage& second = layout.sheets.at(found->parts[std::size_t(after)].image);
+        for (int state = 0; state < part.states; ++state) {
+            const QImage glyph =
+                first.copy(found->parts[std::size_t(before)].StateRect(part, state));
+            const QImage opposite = second.copy(found->parts[std::size_t(after)].StateRect(
+                found->spec->parts[std::size_t(after)], state));
+            EXPECT_EQ(glyph, opposite.mirrored(!vertical, vertical))
+                << "glyph ids " << before << ", " << after << " state " << state;
+        }
+    }
+}
 
 // Every state of a part looks different from the others.
 TEST(SkinGenTest, StatesOfAPartLookDifferent) {

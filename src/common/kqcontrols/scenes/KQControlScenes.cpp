@@ -3,15 +3,18 @@
 #include "kqcontrols/scenes/KQControlScenes.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "gdi/Gdi.h"
 #include "kqcontrols/KQAssociateSkinButton.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
@@ -71,6 +74,16 @@ TInputTarget TargetOf(TControl& control) {
     return {control.Parent(), QPoint(control.Left(), control.Top()) + centre};
 }
 
+// A point of a control in its form's window.
+struct TWindowPoint {
+    QWindow* window;
+    QPoint at;
+};
+
+TWindowPoint WindowPointOf(QWidget& control, QPoint at) {
+    return {control.window()->windowHandle(), control.mapTo(control.window(), at)};
+}
+
 // The picture of the form's client area, as its window shows it.
 QImage FormPicture(TForm& form) {
     const int width = form.ClientWidth();
@@ -121,6 +134,14 @@ std::vector<QRect> TextRectsOf(TControl& control) {
     return rects;
 }
 
+// The button of a control that has one inside its face (button edit, combo box).
+std::optional<TRect> ButtonRectOf(TControl& control) {
+    if (auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(&control))
+        return buttonEdit->GetButtonRect();
+    if (auto* combo = dynamic_cast<TKQCustomComboBox*>(&control)) return combo->GetButtonRect();
+    return std::nullopt;
+}
+
 // Applies the cell's settings; false (with the reason) when one fails.
 bool ApplySettings(TControl& control, const TSceneCell& cell, QString& error) {
     for (const TSceneSetting& setting : cell.settings) {
@@ -139,13 +160,22 @@ bool Drive(TControl& control, const TSceneCell& cell) {
     const TInputTarget target = TargetOf(control);
     const QString& state = cell.state;
     if (state == u"normal" || state == u"up" || state == u"idle") return true;
-    // A button edit's button: the mouse over its middle, and pressed there.
-    auto* buttonEdit = dynamic_cast<TKQCustomButtonEdit*>(&control);
-    if (buttonEdit && (state == u"button-hot" || state == u"button-pressed")) {
-        const TRect button = buttonEdit->GetButtonRect();
-        const QPoint at((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    // A button edit's or combo box's button: the mouse over its middle, and pressed there (which
+    // drops a combo box's list down).
+    const std::optional<TRect> button = ButtonRectOf(control);
+    if (button && (state == u"button-hot" || state == u"button-pressed" || state == u"dropped")) {
+        const QPoint at((button->left + button->right) / 2, (button->top + button->bottom) / 2);
+        if (dynamic_cast<TComboBox*>(&control)) {
+            // The combo box's Qt editor covers it: the input goes through the form's window to
+            // the widget under the point, as a click does.
+            const TWindowPoint point = WindowPointOf(control, at);
+            QTest::mouseMove(point.window, point.at);
+            if (state != u"button-hot")
+                QTest::mousePress(point.window, Qt::LeftButton, {}, point.at);
+            return true;
+        }
         QTest::mouseMove(&control, at);
-        if (state == u"button-pressed") QTest::mousePress(&control, Qt::LeftButton, {}, at);
+        if (state != u"button-hot") QTest::mousePress(&control, Qt::LeftButton, {}, at);
         return true;
     }
     if (state == u"hot") {
@@ -225,11 +255,24 @@ TSceneShot ShootScene(TForm& form, const TSceneCell& cell) {
     const QImage whole = FormPicture(form);
     shot.picture = whole.copy(QRect(QPoint(control->Left(), control->Top()), cell.size));
     shot.textRects = TextRectsOf(*control);
+    auto* combo = dynamic_cast<TComboBox*>(control.get());
+    if (combo) combo->SetDroppedDown(false);
     if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
         const TInputTarget target = TargetOf(*control);
-        QTest::mouseRelease(target.widget, Qt::LeftButton, {}, target.at);
+        if (combo) {
+            const TWindowPoint point = WindowPointOf(*combo, target.at);
+            QTest::mouseRelease(point.window, Qt::LeftButton, {}, point.at);
+        } else {
+            QTest::mouseRelease(target.widget, Qt::LeftButton, {}, target.at);
+        }
     }
-    QTest::mouseMove(&form, QPoint(form.ClientWidth() - 2, 2));
+    const QPoint away(form.ClientWidth() - 2, 2);
+    QTest::mouseMove(&form, away);
+    // The window too sees the mouse leave (it drops a move to where it saw the mouse last).
+    if (combo) {
+        const TWindowPoint point = WindowPointOf(form, away);
+        QTest::mouseMove(point.window, point.at);
+    }
     Application->ProcessMessages();
     return shot;
 }

@@ -2,6 +2,7 @@
 // expected picture from it.
 #include "kqcontrols/scenes/KQControlScenes.h"
 
+#include <utility>
 #include <vector>
 
 namespace kqscenes {
@@ -21,6 +22,65 @@ struct TScene {
 // A parent colour that shows what a transparent control lets through.
 constexpr QRgb kColouredParent = qRgb(0x3A, 0x7B, 0xC4);
 
+// The combo boxes, progress bars and memos: their rows are alike for several classes and skins.
+void AddBoxScenes(std::vector<TScene>& scenes) {
+    const auto setting = [](const char* name, const QString& value) {
+        return TSceneSetting{QString::fromLatin1(name), value};
+    };
+    // Combo boxes with three items and none selected, over the default item (its frame first)
+    // and over an item whose button part comes first; the button hot (the mouse over its
+    // middle) and its list dropped down by a press there.
+    const QString items = QStringLiteral("One\nTwo\nThree");
+    const std::vector<const char*> comboStates = {"normal", "button-hot", "dropped", "focused",
+                                                  "disabled"};
+    for (const auto& [skin, scene] :
+         {std::pair{"ComboBox", "frame-first"}, std::pair{"ComboBoxFlat", "button-first"}}) {
+        scenes.push_back(
+            {"TKQComboBox",
+             scene,
+             {{145, 25}, {90, 21}},
+             {setting("SkinName", QString::fromLatin1(skin)), setting("Items.Strings", items)},
+             comboStates,
+             kColouredParent});
+    }
+    scenes.push_back(
+        {"TKQComboBox",
+         "list",
+         {{145, 25}},
+         {setting("Style", QStringLiteral("csDropDownList")), setting("Items.Strings", items)},
+         comboStates,
+         kColouredParent});
+    // Both progress bars empty, half and fully filled; 121 pixels split at 60.5, rounded to 60.
+    for (const char* className : {"TKQProgressBar", "TKQProgressBar2"}) {
+        for (const auto& [scene, position] :
+             {std::pair{"empty", "0"}, std::pair{"half", "50"}, std::pair{"full", "100"}}) {
+            scenes.push_back({className,
+                              scene,
+                              {{200, 16}, {121, 20}},
+                              {setting("Position", QString::fromLatin1(position))},
+                              {"normal"},
+                              kColouredParent});
+        }
+    }
+    // Memos of many empty lines (their text draws nothing): the thumb at the top at its least
+    // length; with both bars the horizontal one has nothing to scroll, and the corner between
+    // them holds the size grip's background.
+    const QString lines(100, QLatin1Char('\n'));
+    scenes.push_back(
+        {"TKQMemo",
+         "vertical",
+         {{100, 80}, {60, 120}},
+         {setting("ScrollBars", QStringLiteral("ssVertical")), setting("Lines.Strings", lines)},
+         {"normal", "focused"}});
+    scenes.push_back(
+        {"TKQMemo",
+         "both",
+         {{100, 80}},
+         {setting("ScrollBars", QStringLiteral("ssBoth")),
+          setting("WordWrap", QStringLiteral("False")), setting("Lines.Strings", lines)},
+         {"normal", "focused"}});
+}
+
 std::vector<TSceneCell> BuildCells() {
     const auto setting = [](const char* name, const char* value) {
         return TSceneSetting{QString::fromLatin1(name), QString::fromLatin1(value)};
@@ -28,7 +88,7 @@ std::vector<TSceneCell> BuildCells() {
     const std::vector<const char*> pushStates = {"normal",  "hot",      "pressed",
                                                  "focused", "disabled", "default"};
     const std::vector<const char*> markStates = {"normal", "hot", "pressed", "disabled"};
-    const std::vector<TScene> scenes = {
+    std::vector<TScene> scenes = {
         {"TKQButton", "plain", {{75, 25}, {32, 25}}, {setting("Caption", "OK")}, pushStates},
         {"TKQButton",
          "glyph",
@@ -206,6 +266,7 @@ std::vector<TSceneCell> BuildCells() {
          {"normal", "hot", "pressed", "button-hot", "button-pressed", "focused", "disabled"},
          kColouredParent},
     };
+    AddBoxScenes(scenes);
     std::vector<TSceneCell> cells;
     for (const TScene& scene : scenes) {
         for (const QSize& size : scene.sizes) {

@@ -158,10 +158,12 @@ TEST_F(ControlScenesTest, EverySceneMatchesItsOracleOutsideItsText) {
 }
 
 // A scene shot twice gives the same picture: the driver leaves nothing behind that changes the
-// next cell (mouse buttons, focus, a running fade).
+// next cell (mouse buttons, focus, a running fade, a list left down).
 TEST_F(ControlScenesTest, ShootingIsRepeatable) {
     for (const TSceneCell& cell : kqscenes::SceneCells()) {
-        if (cell.state != u"pressed" && cell.state != u"hot") continue;
+        if (cell.state != u"pressed" && !cell.state.endsWith(u"hot") &&
+            cell.state != u"button-pressed" && cell.state != u"dropped")
+            continue;
         SCOPED_TRACE(cell.Label().toStdString());
         const TSceneShot first = kqscenes::ShootScene(*form, cell);
         const TSceneShot second = kqscenes::ShootScene(*form, cell);

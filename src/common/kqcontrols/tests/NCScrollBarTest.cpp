@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <memory>
@@ -540,6 +541,34 @@ TEST_F(NCScrollBarTest, AControlsInnerScrollAreaGetsTheBarsAndTheGripResizesTheC
               SkinEngine()->FindItem(TNCScrollBar::kDefaultSizeGridSkinName));
     EXPECT_TRUE(skinned.Active());
     EXPECT_FALSE(Grab(skinned.Bar(SB_VERT)).isNull());
+}
+
+// The skinned bars of a scroll area are as thick as a window's own bars (the system's bar
+// thickness), whatever Qt's style makes its bars: the memo's lie inside its 2-pixel edge along
+// the right and bottom, a list's beside its view.
+TEST_F(NCScrollBarTest, AScrollAreasBarsAreAsThickAsTheSystemsBars) {
+    TMemo memo(nullptr);
+    memo.SetBounds(0, 0, 100, 80);
+    memo.SetScrollBars(ssBoth);
+    TNCScrollBar memoBars(&memo, SkinEngine());
+    memoBars.AttachControl(&memo, true, memo.Editor());
+    QListView list;
+    list.resize(90, 60);
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TNCScrollBar listBars(nullptr, SkinEngine());
+    listBars.AttachWindow(&list, true);
+    window = std::make_unique<TScrolledWindow>(300, 300);
+    memo.SetParent(window.get());
+    window->Show();
+    list.show();
+    QApplication::processEvents();
+    const int thickness = GetSystemMetrics(SM_CXVSCROLL);
+    ASSERT_EQ(GetSystemMetrics(SM_CYHSCROLL), thickness);
+    EXPECT_EQ(memoBars.BarRect(SB_VERT), (TRect{82, 2, 98, 62}));
+    EXPECT_EQ(memoBars.BarRect(SB_HORZ), (TRect{2, 62, 82, 78}));
+    EXPECT_EQ(memoBars.GripRect(), (TRect{82, 62, 98, 78}));
+    EXPECT_EQ(listBars.Bar(SB_VERT)->width(), thickness);
+    EXPECT_EQ(list.viewport()->width() + thickness + 2 * list.frameWidth(), list.width());
 }
 
 // Destroying the bars gives the window its WindowProc back and leaves Qt's bars.
