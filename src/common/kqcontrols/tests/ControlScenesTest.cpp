@@ -161,7 +161,7 @@ TEST_F(ControlScenesTest, EverySceneMatchesItsOracleOutsideItsText) {
 // next cell (mouse buttons, focus, a running fade).
 TEST_F(ControlScenesTest, ShootingIsRepeatable) {
     for (const TSceneCell& cell : kqscenes::SceneCells()) {
-        if (cell.state != u"pressed" && cell.state != u"hot") continue;
+        if (!cell.state.endsWith(u"pressed") && !cell.state.endsWith(u"hot")) continue;
         SCOPED_TRACE(cell.Label().toStdString());
         const TSceneShot first = kqscenes::ShootScene(*form, cell);
         const TSceneShot second = kqscenes::ShootScene(*form, cell);
