@@ -305,23 +305,31 @@ bool ScrollBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell)
 // it, as wide as the client area; where both show, the "SizeGrid" background (part 0, not hot)
 // fills the square where they meet, without the glyph (the corner is not the form's).
 //
-// Both scenes are 90 x 100 with 10 rows of 16, each bar with its thumb at the top of its track:
+// The scenes are 90 x 100 with 10 rows of 16, each bar with its thumb at the top of its track:
 // - "filled": the client is 74 x 100, (100 - 4) / 16 = 6 rows shown, a page of 6 over 0..9; the
 //   vertical track is 100 - 2 * 16 = 68, the thumb max(16, Round(6 * 68 / 10)) = 41 long;
+// - "grip" (AddSizeGrid): as "filled", but the grip takes the bar's last 16 x 16 square, with its
+//   glyph (part 1, state 0) at natural size in its bottom-right corner: the bar is 84 long, its
+//   track 52 and its thumb max(16, Round(6 * 52 / 10)) = 31; the grip is hot under the mouse;
 // - "wide" (ScrollWidth 150): the rows are 74 - 4 = 70 wide, so the horizontal bar shows and the
 //   client is 74 x 84: (84 - 4) / 16 = 5 rows shown; the vertical track 84 - 32 = 52 with a
 //   thumb of max(16, Round(5 * 52 / 10)) = 26; the horizontal track 74 - 32 = 42 with a page of
 //   70 over 0..149, its thumb max(16, Round(70 * 42 / 150)) = 20.
-// The states name the vertical bar's part under the mouse ("up" the first arrow, "thumb") and
-// whether it is pressed; the part is hot (and pressed).
+// The states name the vertical bar's part under the mouse ("up" the first arrow, "thumb",
+// "grip") and whether it is pressed; the part is hot (and pressed).
 bool ListBox(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
     const ItemLayout* item = ItemNamed(layout, QStringLiteral("ScrollBar"));
     const TPartRef grip = PartNamed(layout, QStringLiteral("SizeGrid"));
+    const TPartRef gripGlyph = PartNamed(layout, QStringLiteral("SizeGrid(1)"));
     const bool wide = cell.scene == u"wide";
-    if (!item || !grip || (!wide && cell.scene != u"filled") || cell.size != QSize(90, 100) ||
-        cell.Setting(QStringLiteral("ItemHeight")) != u"16" ||
+    const bool withGrip = cell.scene == u"grip";
+    if (!item || !grip || !gripGlyph || (!wide && !withGrip && cell.scene != u"filled") ||
+        cell.size != QSize(90, 100) || cell.Setting(QStringLiteral("ItemHeight")) != u"16" ||
         cell.Setting(QStringLiteral("Items.Strings")) != QString(10, u'\n') ||
-        cell.Setting(QStringLiteral("ScrollWidth"), QStringLiteral("0")) != (wide ? u"150" : u"0"))
+        cell.Setting(QStringLiteral("ScrollWidth"), QStringLiteral("0")) !=
+            (wide ? u"150" : u"0") ||
+        cell.Setting(QStringLiteral("ScrollBar.AddSizeGrid"), QStringLiteral("False")) !=
+            (withGrip ? u"True" : u"False"))
         return false;
     const QRect client(0, 0, 74, wide ? 84 : 100);
     const auto ring = [&canvas](const QRect& rect, QRgb topLeft, QRgb bottomRight) {
@@ -345,9 +353,20 @@ bool ListBox(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
     if (part == u"thumb") vertical.thumb = under;
     vertical.thumbShown = true;
     vertical.thumbStart = 16;
-    vertical.thumbSize = wide ? 26 : 41;
-    if (!DrawBar(layout, canvas, *item, QRect(74, 0, 16, client.height()), true, vertical))
-        return false;
+    vertical.thumbSize = wide ? 26 : withGrip ? 31 : 41;
+    const int barLength = withGrip ? 84 : client.height();
+    if (!DrawBar(layout, canvas, *item, QRect(74, 0, 16, barLength), true, vertical)) return false;
+    if (withGrip) {
+        RenderOptions back;
+        back.hot = part == u"grip";
+        DrawPartInto(layout, canvas, QRect(74, 84, 16, 16), *grip.item, grip.index, back);
+        RenderOptions first;
+        first.state = 0;
+        const QSize natural = gripGlyph.Spec().size;
+        DrawNatural(layout, canvas, QPoint(90, 100) - QPoint(natural.width(), natural.height()),
+                    gripGlyph, first);
+        return true;
+    }
     if (!wide) return true;
     TBarLook horizontal;
     horizontal.shrinkGlyphs = true;

@@ -177,7 +177,8 @@ void PressHeld(QWidget* widget, QPoint at, TDriveContext& context) {
 }
 
 // The states of a window bar's parts, "PART-hot" and "PART-pressed": the mouse over the middle
-// of the part (pressed there); "up" is the vertical bar's first arrow, "thumb" its thumb.
+// of the part (pressed there); "up" is the vertical bar's first arrow, "thumb" its thumb, "grip"
+// the size grip.
 bool DriveWindowBar(TControl& control, const TSceneCell& cell, TDriveContext& context) {
     auto* list = dynamic_cast<TKQListBox*>(&control);
     TSkinScrollBar* bar = list ? list->ScrollBar()->Bar(SB_VERT) : nullptr;
@@ -185,16 +186,23 @@ bool DriveWindowBar(TControl& control, const TSceneCell& cell, TDriveContext& co
     const QString action = cell.state.section(QLatin1Char('-'), 1);
     if (!bar || (action != u"hot" && action != u"pressed")) return false;
     const TScrollBarParts parts = ScrollBarParts(bar->Metrics(), true, bar->Thickness());
-    TScrollRect rect;
-    if (part == u"up")
-        rect = parts.FirstArrow;
-    else if (part == u"thumb")
-        rect = parts.Thumb;
-    else
+    QWidget* target = bar;
+    QPoint at;
+    const auto middle = [](const TScrollRect& rect) {
+        return QPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+    };
+    if (part == u"up") {
+        at = middle(parts.FirstArrow);
+    } else if (part == u"thumb") {
+        at = middle(parts.Thumb);
+    } else if (part == u"grip" && list->ScrollBar()->SizeGrip()) {
+        target = list->ScrollBar()->SizeGrip();
+        at = target->rect().center();
+    } else {
         return false;
-    const QPoint at((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
-    QTest::mouseMove(bar, at);
-    if (action == u"pressed") PressHeld(bar, at, context);
+    }
+    QTest::mouseMove(target, at);
+    if (action == u"pressed") PressHeld(target, at, context);
     return true;
 }
 

@@ -182,6 +182,14 @@ std::vector<TSceneCell> BuildCells() {
          {{90, 100}},
          {setting("ItemHeight", "16"), {QStringLiteral("Items.Strings"), QString(10, u'\n')}},
          {"normal", "up-hot", "up-pressed", "thumb-hot", "thumb-pressed"}},
+        // With AddSizeGrid the grip takes the bottom of the lone vertical bar: the mouse over it.
+        {"TKQListBox",
+         "grip",
+         {{90, 100}},
+         {setting("ItemHeight", "16"),
+          {QStringLiteral("Items.Strings"), QString(10, u'\n')},
+          setting("ScrollBar.AddSizeGrid", "True")},
+         {"normal", "grip-hot"}},
         // Rows wider than the list box: both window bars, and the corner where they meet.
         {"TKQListBox",
          "wide",
