@@ -223,50 +223,161 @@ int IndexOfPartId(const ItemLayout& item, int id) {
     return -1;
 }
 
-// The scroll bar: the track (state 0) over the whole bar, each arrow button in its end square
-// with its glyph centred at natural size, then the thumb with its grip centred over it. The
-// scenes' geometry by hand, with 16-pixel arrows: a 121-pixel bar at 50 of 0..100 has a track of
-// 89 and the system thumb of 16 at 16 + MulDiv(50, 89 - 16, 101) = 16 + 36, under the centre the
-// mouse goes to; a 32-pixel bar has no track and its centre on the second arrow. The part under
-// the mouse takes the cell's hot and pressed flags; a disabled bar draws no thumb.
-bool ScrollBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
-    const ItemLayout* item =
-        ItemNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("ScrollBar")));
-    if (!item) return false;
-    const bool vertical = cell.Setting(QStringLiteral("Kind")) == u"sbVertical";
-    const int length = vertical ? cell.size.height() : cell.size.width();
-    const int thickness = vertical ? cell.size.width() : cell.size.height();
-    const bool withThumb = length == 121 && cell.Setting(QStringLiteral("Position")) == u"50";
-    if (!withThumb && (length != 32 || !cell.Setting(QStringLiteral("Position")).isEmpty()))
-        return false;
+// What a skinned bar shows besides its track: the flags of each arrow button (its glyph takes the
+// same) and of the thumb (its grip too), the thumb's span along the bar when it is shown, and
+// whether an arrow glyph larger than its square is fitted into it (the window bars) or left at
+// its natural size.
+struct TBarLook {
+    RenderOptions firstArrow;
+    RenderOptions secondArrow;
+    RenderOptions thumb;
+    bool thumbShown = false;
+    int thumbStart = 0;
+    int thumbSize = 0;
+    bool shrinkGlyphs = false;
+};
+
+// A bar of the "ScrollBar" item over `bar` with 16-pixel arrows: the track part (state 0) over
+// the whole bar, each arrow button in its end square with its glyph centred, then the thumb with
+// its grip centred at natural size. The parts of a vertical bar are the ids from 7 on.
+bool DrawBar(const SkinLayout& layout, QImage& canvas, const ItemLayout& item, const QRect& bar,
+             bool vertical, const TBarLook& look) {
+    const int length = vertical ? bar.height() : bar.width();
     const int first = vertical ? 7 : 0;
     const auto span = [&](int start, int end) {
-        return vertical ? QRect(0, start, thickness, end - start)
-                        : QRect(start, 0, end - start, thickness);
+        return vertical ? QRect(bar.left(), bar.top() + start, bar.width(), end - start)
+                        : QRect(bar.left() + start, bar.top(), end - start, bar.height());
     };
-    const RenderOptions flags = FlagsOf(cell, false);
-    RenderOptions plain;
-    plain.enabled = flags.enabled;
-    const auto draw = [&](int role, const QRect& area, RenderOptions options, bool centred) {
-        const int index = IndexOfPartId(*item, first + role);
+    const auto draw = [&](int role, const QRect& area, RenderOptions options, bool centred,
+                          bool noShrink) {
+        const int index = IndexOfPartId(item, first + role);
         if (index < 0) return false;
         options.centre = centred;
-        options.noShrink = centred;
-        DrawPartInto(layout, canvas, area, *item, index, options);
+        options.noShrink = noShrink;
+        DrawPartInto(layout, canvas, area, item, index, options);
         return true;
     };
     RenderOptions track;
     track.state = 0;
     const QRect firstSquare = span(0, 16);
     const QRect secondSquare = span(length - 16, length);
-    const RenderOptions second = withThumb ? plain : flags;
-    if (!draw(3, Whole(cell), track, false) || !draw(0, firstSquare, plain, false) ||
-        !draw(4, firstSquare, plain, true) || !draw(2, secondSquare, second, false) ||
-        !draw(5, secondSquare, second, true))
+    const bool fixedGlyphs = !look.shrinkGlyphs;
+    if (!draw(3, bar, track, false, false) ||
+        !draw(0, firstSquare, look.firstArrow, false, false) ||
+        !draw(4, firstSquare, look.firstArrow, true, fixedGlyphs) ||
+        !draw(2, secondSquare, look.secondArrow, false, false) ||
+        !draw(5, secondSquare, look.secondArrow, true, fixedGlyphs))
         return false;
-    if (!withThumb || !flags.enabled) return true;
-    const QRect thumb = span(16 + 36, 16 + 36 + 16);
-    return draw(1, thumb, flags, false) && draw(6, thumb, flags, true);
+    if (!look.thumbShown) return true;
+    const QRect thumb = span(look.thumbStart, look.thumbStart + look.thumbSize);
+    return draw(1, thumb, look.thumb, false, false) && draw(6, thumb, look.thumb, true, true);
+}
+
+// The scroll bar: the scenes' geometry by hand, with 16-pixel arrows: a 121-pixel bar at 50 of
+// 0..100 has a track of 89 and the system thumb of 16 at 16 + MulDiv(50, 89 - 16, 101) = 16 + 36,
+// under the centre the mouse goes to; a 32-pixel bar has no track and its centre on the second
+// arrow. The part under the mouse takes the cell's hot and pressed flags (a press on the thumb
+// holds it while the drag runs); a disabled bar draws no thumb.
+bool ScrollBar(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const ItemLayout* item =
+        ItemNamed(layout, cell.Setting(QStringLiteral("SkinName"), QStringLiteral("ScrollBar")));
+    if (!item) return false;
+    const bool vertical = cell.Setting(QStringLiteral("Kind")) == u"sbVertical";
+    const int length = vertical ? cell.size.height() : cell.size.width();
+    const bool withThumb = length == 121 && cell.Setting(QStringLiteral("Position")) == u"50";
+    if (!withThumb && (length != 32 || !cell.Setting(QStringLiteral("Position")).isEmpty()))
+        return false;
+    const RenderOptions flags = FlagsOf(cell, false);
+    TBarLook look;
+    look.firstArrow.enabled = flags.enabled;
+    look.secondArrow = withThumb ? look.firstArrow : flags;
+    look.thumb = flags;
+    look.thumbShown = withThumb && flags.enabled;
+    look.thumbStart = 16 + 36;
+    look.thumbSize = 16;
+    return DrawBar(layout, canvas, *item, Whole(cell), vertical, look);
+}
+
+// The list box (Ctl3D on, bsSingle, the window colour): its client area (the control less its
+// window bars) framed by the classic sunken edge, a ring in the button shadow and highlight
+// colours round one in the dark shadow and light 3-D colours (top and left rows in the first
+// colour, right and bottom rows in the second, which takes the corners it shares), then the
+// window colour; its rows are empty. Its window bars are the skinned ones: the vertical bar 16
+// pixels wide at the right, as high as the client area; the horizontal one 16 pixels high below
+// it, as wide as the client area; where both show, the "SizeGrid" background (part 0, not hot)
+// fills the square where they meet, without the glyph (the corner is not the form's).
+//
+// The scenes are 90 x 100 with 10 rows of 16, each bar with its thumb at the top of its track:
+// - "filled": the client is 74 x 100, (100 - 4) / 16 = 6 rows shown, a page of 6 over 0..9; the
+//   vertical track is 100 - 2 * 16 = 68, the thumb max(16, Round(6 * 68 / 10)) = 41 long;
+// - "grip" (AddSizeGrid): as "filled", but the grip takes the bar's last 16 x 16 square, with its
+//   glyph (part 1, state 0) at natural size in its bottom-right corner: the bar is 84 long, its
+//   track 52 and its thumb max(16, Round(6 * 52 / 10)) = 31; the grip is hot under the mouse;
+// - "wide" (ScrollWidth 150): the rows are 74 - 4 = 70 wide, so the horizontal bar shows and the
+//   client is 74 x 84: (84 - 4) / 16 = 5 rows shown; the vertical track 84 - 32 = 52 with a
+//   thumb of max(16, Round(5 * 52 / 10)) = 26; the horizontal track 74 - 32 = 42 with a page of
+//   70 over 0..149, its thumb max(16, Round(70 * 42 / 150)) = 20.
+// The states name the vertical bar's part under the mouse ("up" the first arrow, "thumb",
+// "grip") and whether it is pressed; the part is hot (and pressed).
+bool ListBox(const SkinLayout& layout, QImage& canvas, const TSceneCell& cell) {
+    const ItemLayout* item = ItemNamed(layout, QStringLiteral("ScrollBar"));
+    const TPartRef grip = PartNamed(layout, QStringLiteral("SizeGrid"));
+    const TPartRef gripGlyph = PartNamed(layout, QStringLiteral("SizeGrid(1)"));
+    const bool wide = cell.scene == u"wide";
+    const bool withGrip = cell.scene == u"grip";
+    if (!item || !grip || !gripGlyph || (!wide && !withGrip && cell.scene != u"filled") ||
+        cell.size != QSize(90, 100) || cell.Setting(QStringLiteral("ItemHeight")) != u"16" ||
+        cell.Setting(QStringLiteral("Items.Strings")) != QString(10, u'\n') ||
+        cell.Setting(QStringLiteral("ScrollWidth"), QStringLiteral("0")) !=
+            (wide ? u"150" : u"0") ||
+        cell.Setting(QStringLiteral("ScrollBar.AddSizeGrid"), QStringLiteral("False")) !=
+            (withGrip ? u"True" : u"False"))
+        return false;
+    const QRect client(0, 0, 74, wide ? 84 : 100);
+    const auto ring = [&canvas](const QRect& rect, QRgb topLeft, QRgb bottomRight) {
+        QPainter painter(&canvas);
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width() - 1, 1), topLeft);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    };
+    ring(client, qRgb(128, 128, 128), qRgb(255, 255, 255));
+    ring(client.adjusted(1, 1, -1, -1), qRgb(64, 64, 64), qRgb(212, 208, 200));
+    QPainter(&canvas).fillRect(client.adjusted(2, 2, -2, -2), qRgb(255, 255, 255));
+    const QString part = cell.state.section(QLatin1Char('-'), 0, 0);
+    const QString action = cell.state.section(QLatin1Char('-'), 1);
+    RenderOptions under;
+    under.hot = !action.isEmpty();
+    under.pressed = action == u"pressed";
+    TBarLook vertical;
+    vertical.shrinkGlyphs = true;
+    if (part == u"up") vertical.firstArrow = under;
+    if (part == u"thumb") vertical.thumb = under;
+    vertical.thumbShown = true;
+    vertical.thumbStart = 16;
+    vertical.thumbSize = wide ? 26 : withGrip ? 31 : 41;
+    const int barLength = withGrip ? 84 : client.height();
+    if (!DrawBar(layout, canvas, *item, QRect(74, 0, 16, barLength), true, vertical)) return false;
+    if (withGrip) {
+        RenderOptions back;
+        back.hot = part == u"grip";
+        DrawPartInto(layout, canvas, QRect(74, 84, 16, 16), *grip.item, grip.index, back);
+        RenderOptions first;
+        first.state = 0;
+        const QSize natural = gripGlyph.Spec().size;
+        DrawNatural(layout, canvas, QPoint(90, 100) - QPoint(natural.width(), natural.height()),
+                    gripGlyph, first);
+        return true;
+    }
+    if (!wide) return true;
+    TBarLook horizontal;
+    horizontal.shrinkGlyphs = true;
+    horizontal.thumbShown = true;
+    horizontal.thumbStart = 16;
+    horizontal.thumbSize = 20;
+    if (!DrawBar(layout, canvas, *item, QRect(0, 84, 74, 16), false, horizontal)) return false;
+    DrawPartInto(layout, canvas, QRect(74, 84, 16, 16), *grip.item, grip.index, RenderOptions());
+    return true;
 }
 
 // n / d rounded to the nearest, halves to even (d > 0, n >= 0).
@@ -638,6 +749,8 @@ QImage SceneOracle(const SkinLayout& layout, const TSceneCell& cell) {
         drawn = true;  // text on the parent's colour
     else if (name == u"TKQScrollBar")
         drawn = ScrollBar(layout, canvas, cell);
+    else if (name == u"TKQListBox")
+        drawn = ListBox(layout, canvas, cell);
     else if (name == u"TKQVideoTrackBar")
         drawn = VideoTrackBar(layout, canvas, cell);
     else if (name == u"TKQEdit")

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kBorder = 2;  // the sunken client edge
+// The horizontal scroll of a line step, in pixels.
+constexpr int kHorizontalLine = 8;
 
 }  // namespace
 
@@ -202,7 +204,27 @@ void TListBox::MakeVisible(int index) {
 
 TRect TListBox::ItemRect(int index) const {
     const int top = kBorder + (index - m_topIndex) * m_itemHeight;
-    return TRect{kBorder, top, ClientWidth() - kBorder, top + m_itemHeight};
+    return TRect{kBorder - m_scrollLeft, top, ClientWidth() - kBorder, top + m_itemHeight};
+}
+
+int TListBox::RowsWidth() const {
+    return std::max(ClientWidth() - 2 * kBorder, 0);
+}
+
+void TListBox::SetScrollWidth(int value) {
+    value = std::max(value, 0);
+    if (value == m_scrollWidth) return;
+    m_scrollWidth = value;
+    UpdateScrollBar();
+    Invalidate();
+}
+
+void TListBox::SetScrollLeft(int value) {
+    value = std::clamp(value, 0, std::max(m_scrollWidth - RowsWidth(), 0));
+    if (value == m_scrollLeft) return;
+    m_scrollLeft = value;
+    UpdateScrollBar();
+    Invalidate();
 }
 
 int TListBox::ItemAtPos(QPoint pos, bool existing) const {
@@ -256,6 +278,43 @@ void TListBox::UpdateScrollBar() {
     info.nPage = UINT(VisibleRows());
     info.nPos = m_topIndex;
     SetScrollInfo(SB_VERT, info, true);
+    if (m_scrollWidth == 0 && !ScrollBarVisible(SB_HORZ)) return;
+    m_scrollLeft = std::clamp(m_scrollLeft, 0, std::max(m_scrollWidth - RowsWidth(), 0));
+    info.nMax = std::max(m_scrollWidth - 1, 0);
+    info.nPage = UINT(RowsWidth());
+    info.nPos = m_scrollLeft;
+    SetScrollInfo(SB_HORZ, info, true);
+}
+
+// The horizontal codes are the vertical ones (line left is line up, the left end the top).
+void TListBox::WMHScroll(TMessage& message) {
+    switch (LOWORD(message.WParam)) {
+        case SB_LINEUP:
+            SetScrollLeft(m_scrollLeft - kHorizontalLine);
+            break;
+        case SB_LINEDOWN:
+            SetScrollLeft(m_scrollLeft + kHorizontalLine);
+            break;
+        case SB_PAGEUP:
+            SetScrollLeft(m_scrollLeft - RowsWidth());
+            break;
+        case SB_PAGEDOWN:
+            SetScrollLeft(m_scrollLeft + RowsWidth());
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            SetScrollLeft(HIWORD(message.WParam));
+            break;
+        case SB_TOP:
+            SetScrollLeft(0);
+            break;
+        case SB_BOTTOM:
+            SetScrollLeft(m_scrollWidth);
+            break;
+        default:
+            break;
+    }
+    message.Result = 0;
 }
 
 void TListBox::WMVScroll(TMessage& message) {

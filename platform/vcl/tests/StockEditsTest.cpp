@@ -401,6 +401,43 @@ TEST_F(StockEditsTest, OwnerDrawnListBoxDrawsTheVisibleItemsThroughOnDrawItem) {
     EXPECT_EQ(pixels.At(0, 0), kShadow);
 }
 
+// Rows wider than the list box (ScrollWidth) bring the horizontal bar, whose scroll codes move the
+// rows sideways within 0 .. ScrollWidth - the rows' width; rows that fit need no bar.
+TEST_F(StockEditsTest, ListBoxScrollsItsRowsSidewaysOverScrollWidth) {
+    TTestForm form;
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(0, 0, 100, 60);
+    for (int i = 0; i < 2; ++i) list->Items()->Add(QString::number(i));
+    list->SetScrollWidth(96);  // the rows' width: 100 less the 2-pixel edge on both sides
+    EXPECT_FALSE(list->ScrollBarVisible(SB_HORZ));
+    list->SetScrollWidth(200);
+    ASSERT_TRUE(list->ScrollBarVisible(SB_HORZ));
+    EXPECT_EQ(list->ClientHeight(), 60 - 16);
+    const SCROLLINFO info = list->ScrollInfo(SB_HORZ);
+    EXPECT_EQ(info.nMax, 199);
+    EXPECT_EQ(info.nPage, 96u);
+    const struct {
+        int code;
+        int position;
+        int expected;
+    } steps[] = {{SB_LINEDOWN, 0, 8}, {SB_PAGEDOWN, 0, 104},    {SB_LINEDOWN, 0, 104},
+                 {SB_LINEUP, 0, 96},  {SB_THUMBTRACK, 50, 50},  {SB_PAGEUP, 0, 0},
+                 {SB_BOTTOM, 0, 104}, {SB_THUMBPOSITION, 7, 7}, {SB_TOP, 0, 0}};
+    for (const auto& step : steps) {
+        list->Perform(WM_HSCROLL, MAKEWPARAM(step.code, step.position), 0);
+        EXPECT_EQ(list->ScrollLeft(), step.expected) << step.code;
+        EXPECT_EQ(list->ScrollInfo(SB_HORZ).nPos, step.expected) << step.code;
+        EXPECT_EQ(list->ItemRect(0).left, 2 - step.expected) << step.code;
+    }
+    list->Perform(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    list->SetScrollWidth(-5);
+    EXPECT_EQ(list->ScrollWidth(), 0);
+    EXPECT_EQ(list->ScrollLeft(), 0);
+    EXPECT_FALSE(list->ScrollBarVisible(SB_HORZ));
+    EXPECT_EQ(list->ClientHeight(), 60);
+}
+
 TEST_F(StockEditsTest, ComboBoxItemsIndexAndStyles) {
     TTestForm form;
     auto* combo = new TComboBox(&form);

@@ -131,14 +131,18 @@ TSkinItemState* TKQCustomComboBox::StateOf(TSkinItemPart* part) const {
 void TKQCustomComboBox::SetEnableResizing(bool value) {
     if (m_enableResizing == value) return;
     m_enableResizing = value;
-    m_scrollBars->SetAddSizeGrid(value);
+    AttachListBars();
     if (HandleAllocated()) RecreateWnd();
 }
 
+// With EnableResizing the list keeps its vertical bar (disabled while there is nothing to
+// scroll), so the grip at its bottom is always there to size the list by.
 void TKQCustomComboBox::AttachListBars() {
     QAbstractItemView* list = SimpleList() ? SimpleList() : Editor()->view();
     m_scrollBars->AttachWindow(list, true);
     m_scrollBars->SetAddSizeGrid(m_enableResizing);
+    list->setVerticalScrollBarPolicy(m_enableResizing ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAsNeeded);
 }
 
 void TKQCustomComboBox::SetNoIntegralHeight(bool value) {

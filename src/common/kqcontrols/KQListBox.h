@@ -7,7 +7,8 @@
 // the non-client part asked for (WM_PRINT with PRF_NONCLIENT), the band is framed in BorderColor
 // with Color inside it (unless Color is clNone or clWindowFrame), whatever the style.
 //
-// The vertical scroll bar is the window's own bar, painted from the skin by the list box's
+// The scroll bars (the vertical one for rows that do not fit, the horizontal one for rows wider
+// than the box, ScrollWidth) are the window's own bars, painted from the skin by the list box's
 // TNCScrollBar (ScrollBar) once the window exists.
 #pragma once
 

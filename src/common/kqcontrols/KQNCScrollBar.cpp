@@ -473,6 +473,17 @@ void TSkinSizeGrip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) EndDrag();
 }
 
+// Esc during a drag is the grip's: claimed before anyone takes it as a shortcut (a pop-up list's
+// own Esc would close the pop-up).
+bool TSkinSizeGrip::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && m_dragging &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TSkinSizeGrip::keyPressEvent(QKeyEvent* event) {
     if (m_dragging && event->key() == Qt::Key_Escape) {
         event->accept();
@@ -693,8 +704,13 @@ void TNCScrollBar::LayoutGrip() {
     m_grip->show();
 }
 
+// A list shown in a pop-up of its own (the combo box's drop-down list) fills the pop-up, so the
+// grip sizes the pop-up and the list follows it.
 QWidget* TNCScrollBar::SizedWindow() const {
-    return Window();
+    QWidget* window = Window();
+    if (!window || AttachedControl()) return window;
+    QWidget* top = window->window();
+    return top != window && top->windowType() == Qt::Popup ? top : window;
 }
 
 void TNCScrollBar::ResizeWindow(QSize size) {
@@ -703,7 +719,7 @@ void TNCScrollBar::ResizeWindow(QSize size) {
         control->Update();
         return;
     }
-    if (QWidget* window = Window()) window->resize(size);
+    if (QWidget* window = SizedWindow()) window->resize(size);
 }
 
 int TNCScrollBar::HotPart() const {

@@ -437,7 +437,8 @@ private:
 class TListBoxItems;
 
 // A list of texts drawn by the control (or by OnDrawItem for lbOwnerDrawFixed), one row of
-// ItemHeight each, with a vertical scroll bar when the rows do not fit.
+// ItemHeight each, with a vertical scroll bar when the rows do not fit and a horizontal one when
+// ScrollWidth (the rows' width in pixels) is wider than the rows shown.
 class TListBox : public TCustomControl {
     Q_OBJECT
     Q_PROPERTY(TStrings* Items READ Items)
@@ -447,6 +448,7 @@ class TListBox : public TCustomControl {
     Q_PROPERTY(VclStd::TListBoxStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
     Q_PROPERTY(int TopIndex READ TopIndex WRITE SetTopIndex STORED false)
+    Q_PROPERTY(int ScrollWidth READ ScrollWidth WRITE SetScrollWidth)
     Q_PROPERTY(TDrawItemEvent OnDrawItem MEMBER OnDrawItem)
 public:
     explicit TListBox(TComponent* owner);
@@ -471,6 +473,11 @@ public:
     void SetItemHeight(int value);
     int TopIndex() const { return m_topIndex; }
     void SetTopIndex(int value);
+    // The width the rows scroll over horizontally; 0 (the default) for none. Negative counts as 0.
+    int ScrollWidth() const { return m_scrollWidth; }
+    void SetScrollWidth(int value);
+    // How far the rows are scrolled to the left, in pixels.
+    int ScrollLeft() const { return m_scrollLeft; }
     // The item under a client point; -1 outside the items unless `existing` is false, which
     // gives the count for a point below the last one.
     int ItemAtPos(QPoint pos, bool existing) const;
@@ -488,6 +495,7 @@ protected:
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
     MESSAGE_HANDLER(WM_VSCROLL, mfWindow, WMVScroll)
+    MESSAGE_HANDLER(WM_HSCROLL, mfWindow, WMHScroll)
     MESSAGE_HANDLER(WM_SIZE, mfWindow, WMSize)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
     END_MESSAGE_MAP(TCustomControl)
@@ -498,7 +506,11 @@ private:
     void CMFontChanged(TMessage& message);
     void WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void WMVScroll(TMessage& message);
+    void WMHScroll(TMessage& message);
     void WMSize(TMessage& message);
+    void SetScrollLeft(int value);
+    // The width of the rows shown (the client less the edge).
+    int RowsWidth() const;
     void ItemInserted(int index);
     void ItemDeleted(int index);
     void ItemsCleared();
@@ -517,6 +529,8 @@ private:
     TListBoxStyle m_style = lbStandard;
     int m_itemHeight = 13;
     int m_topIndex = 0;
+    int m_scrollWidth = 0;
+    int m_scrollLeft = 0;
 };
 
 class TComboBox;

@@ -2,10 +2,13 @@
 // state by input through the form's window and shoots it.
 #include "kqcontrols/scenes/KQControlScenes.h"
 
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +21,8 @@
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQListBox.h"
+#include "kqcontrols/KQNCScrollBar.h"
 #include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -155,8 +160,74 @@ bool ApplySettings(TControl& control, const TSceneCell& cell, QString& error) {
     return true;
 }
 
+// What driving a cell's state leaves to the shooting: a shot due while the state's input is
+// still being handled, and the button left held down (where it went down).
+struct TDriveContext {
+    std::function<void()> shootInLoop;
+    QPointer<QWidget> held;
+    QPoint heldAt;
+
+    // Lets a held button up where it went down.
+    void Release() {
+        if (held) QTest::mouseRelease(held, Qt::LeftButton, {}, heldAt);
+        held = nullptr;
+    }
+};
+
+// Presses the left button at `at` in `widget` and keeps it down. A control that holds the press
+// in a loop of its own until the button comes up (the scroll bar's thumb drag) is shot from
+// inside that loop: a zero-time timer armed before the press finds the press still running,
+// shoots and lets the button up there. A press that returns at once leaves the timer nothing to
+// do.
+void PressHeld(QWidget* widget, QPoint at, TDriveContext& context) {
+    struct TPress {
+        bool returned = false;
+        TDriveContext* context = nullptr;
+    };
+    const auto press = std::make_shared<TPress>(TPress{false, &context});
+    context.held = widget;
+    context.heldAt = at;
+    QTimer::singleShot(0, widget, [press] {
+        if (press->returned) return;
+        press->context->shootInLoop();
+        press->context->Release();
+    });
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    press->returned = true;
+}
+
+// The states of a window bar's parts, "PART-hot" and "PART-pressed": the mouse over the middle
+// of the part (pressed there); "up" is the vertical bar's first arrow, "thumb" its thumb, "grip"
+// the size grip.
+bool DriveWindowBar(TControl& control, const TSceneCell& cell, TDriveContext& context) {
+    auto* list = dynamic_cast<TKQListBox*>(&control);
+    TSkinScrollBar* bar = list ? list->ScrollBar()->Bar(SB_VERT) : nullptr;
+    const QString part = cell.state.section(QLatin1Char('-'), 0, 0);
+    const QString action = cell.state.section(QLatin1Char('-'), 1);
+    if (!bar || (action != u"hot" && action != u"pressed")) return false;
+    const TScrollBarParts parts = ScrollBarParts(bar->Metrics(), true, bar->Thickness());
+    QWidget* target = bar;
+    QPoint at;
+    const auto middle = [](const TScrollRect& rect) {
+        return QPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+    };
+    if (part == u"up") {
+        at = middle(parts.FirstArrow);
+    } else if (part == u"thumb") {
+        at = middle(parts.Thumb);
+    } else if (part == u"grip" && list->ScrollBar()->SizeGrip()) {
+        target = list->ScrollBar()->SizeGrip();
+        at = target->rect().center();
+    } else {
+        return false;
+    }
+    QTest::mouseMove(target, at);
+    if (action == u"pressed") PressHeld(target, at, context);
+    return true;
+}
+
 // Brings the control into the cell's state; false for a state the driver does not know.
-bool Drive(TControl& control, const TSceneCell& cell) {
+bool Drive(TControl& control, const TSceneCell& cell, TDriveContext& context) {
     const TInputTarget target = TargetOf(control);
     const QString& state = cell.state;
     if (state == u"normal" || state == u"up" || state == u"idle") return true;
@@ -184,10 +255,10 @@ bool Drive(TControl& control, const TSceneCell& cell) {
     }
     if (state == u"pressed" || state == u"down") {
         QTest::mouseMove(target.widget, target.at);
-        QTest::mousePress(target.widget, Qt::LeftButton, {}, target.at);
+        PressHeld(target.widget, target.at, context);
         // An exclusive button stays down after a click: released, and the mouse gone.
         if (cell.Setting(QStringLiteral("Exclusive")) == u"True") {
-            QTest::mouseRelease(target.widget, Qt::LeftButton, {}, target.at);
+            context.Release();
             QTest::mouseMove(control.Parent(), QPoint(0, 0));
         }
         return true;
@@ -204,7 +275,20 @@ bool Drive(TControl& control, const TSceneCell& cell) {
         SetPropertyText(PublishedOf(&control), QStringLiteral("Default"), QStringLiteral("True"));
         return true;
     }
-    return false;
+    return DriveWindowBar(control, cell, context);
+}
+
+// The control's picture once its state has settled, with its text rectangles.
+TSceneShot Shoot(TForm& form, TControl& control, const TSceneCell& cell) {
+    // The first paint learns the state; the fades it starts then run to their end.
+    Application->ProcessMessages();
+    FormPicture(form);
+    TSteppedClock::Settle();
+    TSceneShot shot;
+    const QImage whole = FormPicture(form);
+    shot.picture = whole.copy(QRect(QPoint(control.Left(), control.Top()), cell.size));
+    shot.textRects = TextRectsOf(control);
+    return shot;
 }
 
 }  // namespace
@@ -244,19 +328,18 @@ TSceneShot ShootScene(TForm& form, const TSceneCell& cell) {
     // The mouse starts away from the control.
     QTest::mouseMove(&form, QPoint(form.ClientWidth() - 2, 2));
     TSteppedClock::Settle();
-    if (!Drive(*control, cell)) {
+    std::optional<TSceneShot> shotInLoop;
+    TDriveContext context;
+    context.shootInLoop = [&] { shotInLoop = Shoot(form, *control, cell); };
+    if (!Drive(*control, cell, context)) {
+        context.Release();
         shot.error = QStringLiteral("unknown state %1").arg(cell.state);
         return shot;
     }
-    // The first paint learns the state; the fades it starts then run to their end.
-    Application->ProcessMessages();
-    FormPicture(form);
-    TSteppedClock::Settle();
-    const QImage whole = FormPicture(form);
-    shot.picture = whole.copy(QRect(QPoint(control->Left(), control->Top()), cell.size));
-    shot.textRects = TextRectsOf(*control);
+    shot = shotInLoop ? *shotInLoop : Shoot(form, *control, cell);
     auto* combo = dynamic_cast<TComboBox*>(control.get());
     if (combo) combo->SetDroppedDown(false);
+    context.Release();
     if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
         const TInputTarget target = TargetOf(*control);
         if (combo) {

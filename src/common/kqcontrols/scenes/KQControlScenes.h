@@ -63,7 +63,9 @@ struct TSceneShot {
 // helper controls) is destroyed before returning. The skin the controls use is the engine's
 // current one (the caller loads it). Fades run on a stepped clock of the driver's own, which it
 // installs for the duration of the call; the skin's tick source is the system clock afterwards.
-// Cells whose settings fail or whose state the driver does not know come back with an error.
+// A press the control holds in a loop of its own until the button comes up (the scroll bar's
+// thumb drag) is shot from inside that loop, which the release then ends. Cells whose settings
+// fail or whose state the driver does not know come back with an error.
 // A page control gets kScenePages pages without captions before its settings are applied.
 TSceneShot ShootScene(TForm& form, const TSceneCell& cell);
 

@@ -222,18 +222,42 @@ std::vector<TSceneCell> BuildCells() {
          kColouredParent},
         // Scroll bars: the mouse on the thumb (at 50 the thumb lies on the bar's centre), and on
         // the second arrow of a bar too short for a track. A press on the thumb drags it until the
-        // button comes up, which no scene waits for.
+        // button comes up: the pressed thumb is shot while the drag runs.
         {"TKQScrollBar",
          "thumb",
          {{121, 16}},
          {setting("Position", "50")},
-         {"normal", "hot", "disabled"}},
+         {"normal", "hot", "pressed", "disabled"}},
         {"TKQScrollBar",
          "vertical",
          {{16, 121}},
          {setting("Kind", "sbVertical"), setting("Position", "50")},
-         {"normal", "hot", "disabled"}},
+         {"normal", "hot", "pressed", "disabled"}},
         {"TKQScrollBar", "arrows", {{32, 16}}, {}, {"normal", "hot", "pressed", "disabled"}},
+        // A list box with more rows than it shows (rows without text): its window's vertical bar,
+        // the mouse over (and pressed on) its first arrow and its thumb, which lie at the top
+        // (pressing the first arrow there scrolls nothing).
+        {"TKQListBox",
+         "filled",
+         {{90, 100}},
+         {setting("ItemHeight", "16"), {QStringLiteral("Items.Strings"), QString(10, u'\n')}},
+         {"normal", "up-hot", "up-pressed", "thumb-hot", "thumb-pressed"}},
+        // With AddSizeGrid the grip takes the bottom of the lone vertical bar: the mouse over it.
+        {"TKQListBox",
+         "grip",
+         {{90, 100}},
+         {setting("ItemHeight", "16"),
+          {QStringLiteral("Items.Strings"), QString(10, u'\n')},
+          setting("ScrollBar.AddSizeGrid", "True")},
+         {"normal", "grip-hot"}},
+        // Rows wider than the list box: both window bars, and the corner where they meet.
+        {"TKQListBox",
+         "wide",
+         {{90, 100}},
+         {setting("ItemHeight", "16"),
+          {QStringLiteral("Items.Strings"), QString(10, u'\n')},
+          setting("ScrollWidth", "150")},
+         {"normal"}},
         {"TKQVideoTrackBar",
          "seek",
          {{200, 24}, {120, 24}},

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ButtonsFixture.h"
 #include "kqcontrols/KQComboBox.h"
@@ -331,6 +332,58 @@ TEST_F(ComboBoxTest, TheListHasTheSkinnedBars) {
     EXPECT_TRUE(bars->AddSizeGrid());
     combo->SetStyle(csDropDownList);
     EXPECT_EQ(view->verticalScrollBar(), bars->Bar(SB_VERT));
+}
+
+// With EnableResizing the dropped-down list always has its vertical bar and the grip below it,
+// however few its items; dragging the grip sizes the pop-up (the list fills it), and Esc ends
+// the drag keeping the size reached, with the list still down.
+TEST_F(ComboBoxTest, TheListGripSizesThePopUpAndEscKeepsTheSize) {
+    for (const int items : {3, 20}) {
+        SCOPED_TRACE(items);
+        auto* combo = Make<TKQComboBox>("combo", 10, 10);
+        for (int i = 0; i < items; ++i) combo->Items()->Add(QString::number(i));
+        combo->SetEnableResizing(true);
+        ShowForm();
+        combo->SetDroppedDown(true);
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = combo->Editor()->view();
+        QWidget* popup = view->window();
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_NE(popup, static_cast<QWidget*>(form));
+        TSkinSizeGrip* grip = combo->ScrollBars()->SizeGrip();
+        ASSERT_NE(grip, nullptr);
+        ASSERT_TRUE(grip->isVisible()) << "no grip";
+        EXPECT_TRUE(grip->GlyphShown());
+
+        const QSize start = popup->size();
+        const QSize viewStart = view->size();
+        const QPoint from = grip->mapToGlobal(grip->rect().center());
+        const auto moveTo = [&](QPoint global) {
+            QTest::mouseMove(grip, grip->mapFromGlobal(global));
+        };
+        QTest::mousePress(grip, Qt::LeftButton, {}, grip->rect().center());
+        ASSERT_TRUE(grip->Dragging());
+        moveTo(from + QPoint(30, 40));
+        EXPECT_EQ(popup->size(), start + QSize(30, 40));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->size(), viewStart + QSize(30, 40)) << "the list follows the pop-up";
+        // The grip sits at the bottom of the list's bar, in the list's new corner.
+        QScrollBar* bar = view->verticalScrollBar();
+        EXPECT_EQ(grip->mapTo(view, QPoint(grip->width(), grip->height())),
+                  bar->mapTo(view, QPoint(bar->width(), bar->height())));
+        EXPECT_GT(bar->mapTo(view, QPoint(0, bar->height())).y(), view->height() - 10);
+        moveTo(from + QPoint(50, 20));
+        EXPECT_EQ(popup->size(), start + QSize(50, 20));
+
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(grip->Dragging());
+        EXPECT_TRUE(popup->isVisible()) << "Esc ended the drag only";
+        moveTo(from + QPoint(90, 90));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(from + QPoint(90, 90)));
+        EXPECT_EQ(popup->size(), start + QSize(50, 20)) << "the size reached is kept";
+        combo->SetDroppedDown(false);
+        delete combo;
+    }
 }
 
 TEST_F(ComboBoxTest, ARefusedItemRaisesOutOfResources) {

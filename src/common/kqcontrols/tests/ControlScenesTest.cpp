@@ -161,8 +161,8 @@ TEST_F(ControlScenesTest, EverySceneMatchesItsOracleOutsideItsText) {
 // next cell (mouse buttons, focus, a running fade, a list left down).
 TEST_F(ControlScenesTest, ShootingIsRepeatable) {
     for (const TSceneCell& cell : kqscenes::SceneCells()) {
-        if (cell.state != u"pressed" && !cell.state.endsWith(u"hot") &&
-            cell.state != u"button-pressed" && cell.state != u"dropped")
+        if (!cell.state.endsWith(u"pressed") && !cell.state.endsWith(u"hot") &&
+            cell.state != u"dropped")
             continue;
         SCOPED_TRACE(cell.Label().toStdString());
         const TSceneShot first = kqscenes::ShootScene(*form, cell);
