@@ -186,6 +186,13 @@ bool ExtractShellIcon(const QString& path, int size, QImage& icon) {
     return true;
 }
 
+bool ExtractShellIcon(const QString& path, int size, TIconEx& icon) {
+    QImage picture;
+    if (!ExtractShellIcon(path, size, picture)) return false;
+    icon.SetIcon(QIcon(QPixmap::fromImage(picture)), picture.size());
+    return true;
+}
+
 void ClearShellFolderCache() {
     if (IsMainThread()) IconCache().clear();
 }

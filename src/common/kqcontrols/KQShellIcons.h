@@ -56,6 +56,9 @@ QIcon ShellIconOfFile(const QString& path);
 // false, leaving `icon` as it was, when ShellIconOfFile has none or the size is below 1.
 bool ExtractShellIcon(const QString& path, int size, QImage& icon);
 
+// The same icon as an icon picture of size x size pixels, for drawing at any rectangle.
+bool ExtractShellIcon(const QString& path, int size, TIconEx& icon);
+
 // Empties the cache of rendered icons.
 void ClearShellFolderCache();
 

@@ -251,6 +251,12 @@ void TThumbThread::Execute() {
             m_clock->Sleep(kStartDelay);
         }
     } catch (...) {
+        // The thread ends: later requests must go to a new one.
+        {
+            std::lock_guard lock(m_mutex);
+            Terminate();
+            m_queue.clear();
+        }
         HandleException();
     }
 }

@@ -133,6 +133,10 @@ TEST_F(ShellIconsTest, TypeIconThenGenericIconThenTheProgramsIcon) {
     WriteText("data.qqq", "\x01\x02\x03\x00\xff");
     EXPECT_EQ(Extract(File("data.qqq"), 32), ProgramIcon("Unknown", 32));
     EXPECT_FALSE(ShellIconOfFile(File("notes.txt")).isNull());
+    TIconEx picture;
+    ASSERT_TRUE(ExtractShellIcon(File("photo.png"), 20, picture));
+    EXPECT_EQ(picture.Width(), 20);
+    EXPECT_TRUE(AllOf(picture.Picture(40, 40), Qt::red));
 }
 
 TEST_F(ShellIconsTest, IconsComeAtTheAskedSize) {
@@ -152,6 +156,9 @@ TEST_F(ShellIconsTest, MissingPathsHaveNoIcon) {
     }
     EXPECT_TRUE(AllOf(icon, Qt::blue));
     EXPECT_FALSE(ExtractShellIcon(File("photo.png"), 0, icon));
+    TIconEx picture;
+    EXPECT_FALSE(ExtractShellIcon(File("gone.png"), 32, picture));
+    EXPECT_TRUE(picture.Empty());
 }
 
 TEST_F(ShellIconsTest, RenderedIconsAreCachedUntilTheCacheIsCleared) {

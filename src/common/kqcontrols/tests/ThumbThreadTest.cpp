@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -288,6 +289,28 @@ TEST_F(ThumbThreadTest, StopWhileBuildingDeliversNothingMore) {
     EXPECT_FALSE(thread->Add({4, path, {20, 20}, 0}));
     thread.reset();
     CheckSynchronize();
+    EXPECT_TRUE(m_results.empty());
+}
+
+// A build that fails.
+class FailingThread : public TThumbThread {
+public:
+    using TThumbThread::TThumbThread;
+
+protected:
+    TThumbResult Build(const TThumbRequest&) override { throw std::runtime_error("no memory"); }
+};
+
+TEST_F(ThumbThreadTest, AFailedBuildEndsTheThreadThroughTheApplicationsHandler) {
+    std::atomic<int> handled{0};
+    SetApplicationExceptionHandler([&handled](TObject*, std::exception_ptr) { ++handled; });
+    auto thread = std::make_unique<FailingThread>(
+        [this](const TThumbResult& result) { m_results.push_back(result); }, nullptr, m_clock);
+    ASSERT_TRUE(thread->Add({1, File("a.png"), {20, 20}, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return thread->Finished(); }));
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(thread->Add({2, File("a.png"), {20, 20}, 0}));
     EXPECT_TRUE(m_results.empty());
 }
 
