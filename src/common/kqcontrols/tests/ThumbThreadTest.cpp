@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -81,6 +82,43 @@ TEST_F(DecodeThumbTest, FitsThePlacedSizeKeepingTheAspect) {
             EXPECT_EQ(result.request.id, 7);
         }
     }
+}
+
+// A JPEG file of the picture carrying an EXIF orientation (6: to be turned a quarter clockwise).
+QString ExifJpeg(const QString& path, const QImage& picture, quint16 orientation) {
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+    }
+    // APP1: "Exif", a little-endian TIFF header and one IFD entry (0x0112, SHORT, 1, value).
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif.append(char(orientation & 0xFF)).append(char(orientation >> 8)).append(QByteArray(6, 0));
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8))
+        .append(char((exif.size() + 2) & 0xFF))
+        .append(exif);
+    jpeg.insert(2, segment);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    return path;
+}
+
+TEST_F(DecodeThumbTest, JpegsComeUpright) {
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) picture.setPixel(x, y, 0xFF000000);  // black top-left
+    const TThumbResult result =
+        DecodeThumb({1, ExifJpeg(File("turned.jpg"), picture, 6), {100, 100}, 2});
+    ASSERT_EQ(result.status, TThumbStatus::Decoded);
+    EXPECT_EQ(result.fullSize, QSize(300, 400));
+    ASSERT_EQ(result.picture.size(), QSize(75, 100));
+    // Turned a quarter clockwise, the black corner is at the top right.
+    EXPECT_LT(qGreen(result.picture.pixel(70, 5)), 40);
+    EXPECT_GT(qGreen(result.picture.pixel(5, 5)), 215);
 }
 
 TEST_F(DecodeThumbTest, QualityChoosesNearestOrAveraging) {
