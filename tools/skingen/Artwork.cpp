@@ -159,8 +159,10 @@ QImage PhotoError() {
     p.setPen(QPen(ToQColor(palette::kBorderStrong), 2));
     p.setBrush(ToQColor(palette::kSurface));
     p.drawRect(QRect(16, 12, 64, 48));
-    // The picture's mountains, split by a crack.
+    // The picture's sun and mountains, split by a crack.
     p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kShadeLine));
+    p.drawEllipse(QRect(62, 18, 10, 10));
     p.setBrush(ToQColor(palette::kBorder));
     p.drawPolygon(
         QPolygon({QPoint(20, 56), QPoint(38, 30), QPoint(50, 44), QPoint(58, 36), QPoint(76, 56)}));
