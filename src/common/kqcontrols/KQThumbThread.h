@@ -4,10 +4,12 @@
 // widgets are main-thread objects: the thread never touches them, nor the items, which it knows
 // only by id; a receiver drops results of ids that are gone).
 //
-// The newest request is served first. Every request waits the start delay (5 ms) so that a
-// burst of requests is queued before building starts; the thread ends itself after 20 s
-// without requests (a later request goes to a new thread). Stop (also run by the destructor)
-// ends it and drops everything not yet delivered: once Stop returns no result arrives.
+// The newest request is served first. The thread waits the start delay (5 ms) whenever it
+// starts or wakes, so that a burst of requests is queued before building starts; the thread ends
+// itself after 20 s without requests (a later request goes to a new thread). Stop (also run by the
+// destructor) ends it and drops everything not yet delivered: once Stop returns no result arrives.
+// An owner that lets the thread free itself (FreeOnTerminate) forgets it in OnTerminate, which runs
+// on the main thread before the thread is freed.
 #pragma once
 
 #include <QImage>

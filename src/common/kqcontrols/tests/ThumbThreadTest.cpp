@@ -301,6 +301,26 @@ TEST_F(ThumbThreadTest, EndsAfterTwentySecondsIdleAndWakesBeforeThat) {
     EXPECT_FALSE(thread->Add({3, path, {20, 20}, 0}));
 }
 
+// The owner's side of a thread that frees itself: it forgets the thread when told it ends.
+struct Owner {
+    TThumbThread* thread = nullptr;
+    void Terminated(TObject*) { thread = nullptr; }
+};
+
+TEST_F(ThumbThreadTest, AThreadThatFreesItselfIsForgottenOnTheMainThread) {
+    const QString path = Picture("a.png", Stripes(40, 30));
+    Owner owner;
+    owner.thread = MakeThread().release();
+    owner.thread->OnTerminate = TNotifyEvent(&owner, &Owner::Terminated);
+    owner.thread->SetFreeOnTerminate(true);
+    ASSERT_TRUE(owner.thread->Add({1, path, {20, 20}, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return m_drained == 1 && m_clock->m_waits == 1; }));
+    m_clock->Advance(TThumbThread::kIdleEnd);
+    owner.thread->TimeChanged();
+    ASSERT_TRUE(PumpUntil([&] { return owner.thread == nullptr; }));
+    EXPECT_EQ(Ids(), std::vector<int>{1});
+}
+
 // A build that holds until the thread is told to end.
 class HeldThread : public TThumbThread {
 public:
