@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <utility>
+
 namespace skingen {
 
 namespace {
@@ -96,22 +98,41 @@ QImage DragCursor(bool above, int stack) {
     return picture;
 }
 
-QImage ScrollCursor(Glyph direction) {
+// The auto-scroll pointer: a white disc with a dark ring, a centre dot and a solid arrow head
+// pointing the way the view scrolls (0 up, then clockwise in quarter turns).
+QImage ScrollCursor(int quarterTurns) {
     QImage picture = Blank(32, 32);
-    {
-        QPainter p(&picture);
-        Crisp(p);
-        p.setPen(QPen(ToQColor(palette::kText), 1));
-        p.setBrush(ToQColor(palette::kSurface));
-        p.drawEllipse(QRect(4, 4, 23, 23));
-    }
-    GlyphPainter(direction, {palette::kText}, Mode::Alpha)(picture, QRect(8, 8, 16, 16), 0, 0);
-    // GlyphPainter clears the cell: the ring is drawn again around it.
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(16, 16);
+    p.setPen(QPen(ToQColor(palette::kText), 1.5));
+    p.setBrush(ToQColor(palette::kSurface));
+    p.drawEllipse(centre, 12, 12);
+    p.translate(centre);
+    p.rotate(90.0 * quarterTurns);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kText));
+    p.drawPolygon(QPolygonF({QPointF(0, -8.5), QPointF(6, -1.5), QPointF(-6, -1.5)}));
+    p.drawEllipse(QPointF(0, 4), 2, 2);
+    return picture;
+}
+
+// The several-items drag pointer: the arrow over a fanned stack of three pages.
+QImage MultiDragCursor() {
+    QImage picture = Blank(32, 32);
     QPainter p(&picture);
     Crisp(p);
-    p.setPen(QPen(ToQColor(palette::kText), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRect(4, 4, 23, 23));
+    for (int i = 2; i >= 0; --i) {
+        const QRect page(13 + 4 * i, 12 + 4 * i, 10, 11);
+        p.setPen(QPen(ToQColor(palette::kAccentPressed), 1));
+        p.setBrush(ToQColor(i == 2 ? palette::kAccentSoft : palette::kSurface));
+        p.drawRect(page);
+        p.setPen(QPen(ToQColor(palette::kAccentMuted), 1));
+        for (int line = 0; line < 3; ++line)
+            p.drawLine(page.left() + 2, page.top() + 3 + 2 * line, page.right() - 1,
+                       page.top() + 3 + 2 * line);
+    }
+    Pointer(p);
     return picture;
 }
 
@@ -138,8 +159,10 @@ QImage PhotoError() {
     p.setPen(QPen(ToQColor(palette::kBorderStrong), 2));
     p.setBrush(ToQColor(palette::kSurface));
     p.drawRect(QRect(16, 12, 64, 48));
-    // The picture's mountains, split by a crack.
+    // The picture's sun and mountains, split by a crack.
     p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kShadeLine));
+    p.drawEllipse(QRect(62, 18, 10, 10));
     p.setBrush(ToQColor(palette::kBorder));
     p.drawPolygon(
         QPolygon({QPoint(20, 56), QPoint(38, 30), QPoint(50, 44), QPoint(58, 36), QPoint(76, 56)}));
@@ -148,20 +171,106 @@ QImage PhotoError() {
     return picture;
 }
 
-QImage FileIcon(Glyph glyph, Colour colour) {
-    QImage picture = Blank(32, 32);
-    {
-        QPainter p(&picture);
-        Crisp(p);
-        p.setPen(QPen(ToQColor(palette::kBorderStrong), 1));
-        p.setBrush(ToQColor(palette::kSurface));
-        p.drawPolygon(
-            QPolygon({QPoint(5, 1), QPoint(21, 1), QPoint(27, 7), QPoint(27, 30), QPoint(5, 30)}));
+// The kinds of generic file icon.
+enum class FileKind { Image, Video, Audio, Text, Folder, Other };
+
+// A sheet of paper with its top-right corner folded over: the body of the file icons.
+void Sheet(QPainter& p) {
+    p.setPen(QPen(ToQColor(palette::kBorderStrong), 1));
+    p.setBrush(ToQColor(palette::kSurface));
+    p.drawPolygon(
+        QPolygon({QPoint(5, 1), QPoint(20, 1), QPoint(27, 8), QPoint(27, 30), QPoint(5, 30)}));
+    p.setBrush(ToQColor(palette::kSunken));
+    p.drawPolygon(QPolygon({QPoint(20, 1), QPoint(20, 8), QPoint(27, 8)}));
+}
+
+// A landscape in a frame: sky, sun and two hills.
+void ImageMark(QPainter& p) {
+    p.setPen(QPen(ToQColor(palette::kBorderStrong), 1));
+    p.setBrush(ToQColor(palette::kAccentSoft));
+    p.drawRect(QRect(8, 12, 16, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kWarning));
+    p.drawEllipse(QRect(18, 14, 4, 4));
+    p.setBrush(ToQColor(palette::kSuccess));
+    p.drawPolygon(QPolygon({QPoint(9, 25), QPoint(9, 22), QPoint(14, 16), QPoint(18, 21),
+                            QPoint(20, 19), QPoint(24, 23), QPoint(24, 25)}));
+}
+
+// A strip of film with its sprocket holes and a play triangle.
+void VideoMark(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kStage));
+    p.drawRect(QRect(8, 11, 17, 16));
+    p.setBrush(ToQColor(palette::kSurface));
+    for (int y = 12; y < 26; y += 4) {
+        p.drawRect(QRect(9, y, 2, 2));
+        p.drawRect(QRect(22, y, 2, 2));
     }
-    QImage mark = Blank(32, 32);
-    GlyphPainter(glyph, {colour}, Mode::Alpha)(mark, QRect(8, 9, 16, 16), 0, 0);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setBrush(ToQColor(palette::kAccentSoft));
+    p.drawPolygon(QPolygonF({QPointF(13.5, 14.5), QPointF(20, 19), QPointF(13.5, 23.5)}));
+}
+
+// Two beamed quavers.
+void AudioMark(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kAccent));
+    p.drawEllipse(QPointF(11.5, 24), 3, 2.3);
+    p.drawEllipse(QPointF(20.5, 22), 3, 2.3);
+    p.drawRect(QRectF(13.5, 12, 1.5, 12));
+    p.drawRect(QRectF(22.5, 10, 1.5, 12));
+    p.drawPolygon(
+        QPolygonF({QPointF(13.5, 12), QPointF(24, 9.5), QPointF(24, 12.5), QPointF(13.5, 15)}));
+}
+
+// Lines of writing, the last one short.
+void TextMark(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kTextMuted));
+    const int ends[] = {23, 21, 23, 22, 16};
+    for (int line = 0; line < 5; ++line) p.drawRect(QRect(9, 11 + 4 * line, ends[line] - 9, 2));
+}
+
+// A folder: the back with its tab, and the front a shade lighter.
+void Folder(QPainter& p) {
+    const QColor body = ToQColor(palette::kWarning);
+    p.setPen(QPen(body.darker(150), 1));
+    p.setBrush(body.darker(115));
+    p.drawPolygon(QPolygon({QPoint(2, 5), QPoint(11, 5), QPoint(14, 8), QPoint(29, 8),
+                            QPoint(29, 27), QPoint(2, 27)}));
+    p.setBrush(body.lighter(125));
+    p.drawPolygon(QPolygon({QPoint(2, 12), QPoint(29, 12), QPoint(29, 27), QPoint(2, 27)}));
+}
+
+QImage FileIcon(FileKind kind) {
+    QImage picture = Blank(32, 32);
     QPainter p(&picture);
-    p.drawImage(0, 0, mark);
+    Crisp(p);
+    if (kind == FileKind::Folder) {
+        Folder(p);
+        return picture;
+    }
+    Sheet(p);
+    switch (kind) {
+        case FileKind::Image:
+            ImageMark(p);
+            break;
+        case FileKind::Video:
+            VideoMark(p);
+            break;
+        case FileKind::Audio:
+            AudioMark(p);
+            break;
+        case FileKind::Text:
+            TextMark(p);
+            break;
+        default:
+            break;
+    }
     return picture;
 }
 
@@ -191,11 +300,11 @@ std::vector<CursorPicture> Cursors() {
     return {
         {"DragClipDown", DragCursor(false, 1), QPoint(1, 1)},
         {"DragClipUp", DragCursor(true, 1), QPoint(1, 1)},
-        {"DragMultiIcon", DragCursor(false, 3), QPoint(1, 1)},
-        {"AutoScrollUp", ScrollCursor(Glyph::ArrowUp), centre},
-        {"AutoScrollDown", ScrollCursor(Glyph::ArrowDown), centre},
-        {"AutoScrollLeft", ScrollCursor(Glyph::ArrowLeft), centre},
-        {"AutoScrollRight", ScrollCursor(Glyph::ArrowRight), centre},
+        {"DragMultiIcon", MultiDragCursor(), QPoint(1, 1)},
+        {"AutoScrollUp", ScrollCursor(0), centre},
+        {"AutoScrollDown", ScrollCursor(2), centre},
+        {"AutoScrollLeft", ScrollCursor(3), centre},
+        {"AutoScrollRight", ScrollCursor(1), centre},
         {"ImageHandleDown", HandleCursor(true), centre},
         {"ImageHandleUp", HandleCursor(false), centre},
     };
@@ -212,11 +321,12 @@ std::vector<LooseFile> ProgramResourceFiles() {
     for (const CursorPicture& cursor : Cursors())
         files.push_back({QStringLiteral("cursors/%1.png").arg(cursor.name), CursorPng(cursor)});
     files.push_back({QStringLiteral("rcdata/PhotoError"), PngOf(PhotoError())});
-    files.push_back({QStringLiteral("icons/Image.png"), PngOf(FileIcon(Glyph::Photo, kSuccess))});
-    files.push_back({QStringLiteral("icons/Video.png"), PngOf(FileIcon(Glyph::Film, kAccent))});
-    files.push_back({QStringLiteral("icons/Audio.png"), PngOf(FileIcon(Glyph::Music, kWarning))});
-    files.push_back({QStringLiteral("icons/Folder.png"), PngOf(FileIcon(Glyph::Folder, kGlyph))});
-    files.push_back({QStringLiteral("icons/Unknown.png"), PngOf(FileIcon(Glyph::Help, kGlyph))});
+    const std::pair<const char*, FileKind> icons[] = {
+        {"Image", FileKind::Image}, {"Video", FileKind::Video},   {"Audio", FileKind::Audio},
+        {"Text", FileKind::Text},   {"Folder", FileKind::Folder}, {"Unknown", FileKind::Other},
+    };
+    for (const auto& [name, kind] : icons)
+        files.push_back({QStringLiteral("icons/%1.png").arg(name), PngOf(FileIcon(kind))});
     return files;
 }
 

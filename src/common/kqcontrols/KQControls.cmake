@@ -190,3 +190,16 @@ target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
 kqcontrols_test(ComboBoxTest
   SOURCES tests/ComboBoxTest.cpp
   LINKS KQControls)
+
+# Picture kinds by extension, the files' desktop icons (with the icon picture TIconEx) and the
+# photo view's thumbnail decoder thread over the image library.
+target_sources(KQControls PRIVATE
+  KQImageKinds.h KQImageKinds.cpp KQShellIcons.h KQShellIcons.cpp KQThumbThread.h
+  KQThumbThread.cpp)
+target_link_libraries(KQControls PRIVATE Pixara)
+kqcontrols_test(ShellIconsTest
+  SOURCES tests/ShellIconsTest.cpp
+  LINKS KQControls QuellaryProgramResources)
+kqcontrols_test(ThumbThreadTest
+  SOURCES tests/ThumbThreadTest.cpp
+  LINKS KQControls Pixara)

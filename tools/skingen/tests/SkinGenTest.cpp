@@ -359,7 +359,7 @@ TEST(SkinGenTest, ResourceDataLoadsByTypeAndName) {
     EXPECT_TRUE(
         LoadResourceData(QStringLiteral("RCDATA"), QStringLiteral("../cursors/DragClipUp.png"))
             .isEmpty());
-    for (const char* icon : {"Image", "Video", "Audio", "Folder", "Unknown"})
+    for (const char* icon : {"Image", "Video", "Audio", "Text", "Folder", "Unknown"})
         EXPECT_FALSE(QImage(QStringLiteral(":/icons/%1.png").arg(icon)).isNull()) << icon;
 }
 
