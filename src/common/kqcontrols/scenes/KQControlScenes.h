@@ -30,7 +30,7 @@ struct TSceneCell {
     QString className;  // the control's class ("TKQButton")
     QString scene;      // the scene within the class ("plain", "glyph", "checked" ...)
     QString state;      // "normal", "hot", "pressed", "focused", "disabled", "default", "up",
-                        // "down" ... as the class's scenes name them
+                        // "down", "button-hot", "dropped" ... as the class's scenes name them
     QSize size;         // the control's width and height
     std::vector<TSceneSetting> settings;      // set on the control in this order before the input
     QRgb parentColour = qRgb(255, 255, 255);  // the colour of the form the control sits on
