@@ -190,3 +190,11 @@ target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
 kqcontrols_test(ComboBoxTest
   SOURCES tests/ComboBoxTest.cpp
   LINKS KQControls)
+
+# The list view: the control with its layout, painting, selection and caption editing, and its
+# items, sub-items, groups, work areas, icon options and the items' form-file streams.
+target_sources(KQControls PRIVATE KQListView.h KQListView.cpp KQListItems.h KQListItems.cpp)
+target_link_libraries(KQControls PRIVATE Win)
+kqcontrols_test(ListViewTest
+  SOURCES tests/ListViewTest.cpp
+  LINKS KQControls)

@@ -131,6 +131,7 @@ public:
 private:
     friend class TKQListItems;
     friend class TSubItems;
+    friend class TKQCustomListView;
     void Redraw() const;
 
     TKQListItems* m_owner;
@@ -210,7 +211,6 @@ protected:
 private:
     friend class TKQListItem;
     void Remove(TKQListItem* item, bool notify);
-    void Restore(std::vector<TKQListItem*> items);
 
     TKQCustomListView* m_owner;
     std::vector<TKQListItem*> m_items;
@@ -266,7 +266,7 @@ public:
     int ExtendedImage = -1;
 
 private:
-    int m_groupID = 0;
+    int m_groupID = -1;
 };
 
 class TKQListGroups : public TCollection {

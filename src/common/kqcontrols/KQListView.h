@@ -432,6 +432,15 @@ public:
     virtual void Edit(TKQListItem* item, QString& text);
     // Whether the collection is moving items (insertion and deletion events are quiet).
     bool ItemsMoving() const;
+    // A sub-item text or image changed (column = its report column).
+    void SubItemChanged(TKQListItem* item, int column);
+    // The item is about to leave the list: an edit of it is cancelled, its focus and anchor
+    // let go, and OnDeletion fires when `notify`.
+    void ItemRemoving(TKQListItem* item, bool notify);
+    // Replaces automatic (negative) column widths by the present ones and answers the old
+    // values; RestoreAutomaticWidths puts them back.
+    std::vector<int> FixAutomaticWidths();
+    void RestoreAutomaticWidths(const std::vector<int>& widths);
 
     TKQLVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
     TKQLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
@@ -461,7 +470,14 @@ public:
     TKQLVGetEditControlEvent OnGetEditControl;
     TNotifyEvent OnEmptyLabelClick;
 
+    // A click on an item's check box is taken before the control's own mouse handling.
+    void WndProc(TMessage& message) override;
+
 protected:
+    // Makes the item list again through CreateListItems: a descendant whose items are of its own
+    // class calls it from its constructor (the base constructor only reaches the base's
+    // CreateListItems).
+    void RecreateItems();
     void CreateWnd() override;
     void Loaded() override;
     void Paint() override;
@@ -502,8 +518,19 @@ private:
     void CMFontChanged(TMessage& message);
     void CMSkinChanged(TMessage& message);
 
+    // One report column as laid out: its column index (0 the caption), content left and width,
+    // alignment, in display order.
+    struct TColumnSpan {
+        int Index = 0;
+        int Left = 0;
+        int Width = 0;
+        TAlignment Alignment = taLeftJustify;
+    };
+    std::vector<TColumnSpan> ReportColumns() const;
+
     // Layout.
     int BorderWidth() const;
+    void UpdateBorder();
     // The client area inside the border band, less the header in the report view.
     TRect ItemArea() const;
     TSize ImageSize(bool large) const;
