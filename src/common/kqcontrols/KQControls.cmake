@@ -190,3 +190,10 @@ target_sources(KQControls PRIVATE KQComboBox.h KQComboBox.cpp)
 kqcontrols_test(ComboBoxTest
   SOURCES tests/ComboBoxTest.cpp
   LINKS KQControls)
+
+# The list view's columns: widths with limits and automatic kinds, sort marks, order tags and
+# the AutoSize shares.
+target_sources(KQControls PRIVATE KQListColumns.h KQListColumns.cpp)
+kqcontrols_test(ListColumnsTest
+  SOURCES tests/ListColumnsTest.cpp
+  LINKS KQControls)
