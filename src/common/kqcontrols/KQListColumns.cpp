@@ -15,9 +15,12 @@ TKQListColumn::TKQListColumn(TCollection* collection) : TCollectionItem(collecti
 TKQListColumn::~TKQListColumn() {
     TKQListColumns* columns = Columns();
     if (!columns) return;
+    if (columns->m_destroying) return;
     // The header sections are made anew without this one: the tags become positions again.
+    columns->BeginUpdate();
     SetCollection(nullptr);
-    if (!columns->m_destroying) columns->RenumberOrderTags();
+    columns->RenumberOrderTags();
+    columns->EndUpdate();
 }
 
 TKQListColumns* TKQListColumn::Columns() const {
@@ -236,6 +239,6 @@ void TKQListColumns::ShareAutoSizeWidths(int clientWidth) {
     EndUpdate();
 }
 
-void TKQListColumns::Update(TCollectionItem* item) {
-    if (m_owner) m_owner->ColumnsChanged(static_cast<TKQListColumn*>(item));
+void TKQListColumns::Update(TCollectionItem*) {
+    if (m_owner) m_owner->ColumnsChanged();
 }

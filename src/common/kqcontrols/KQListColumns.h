@@ -46,8 +46,8 @@ public:
     virtual bool ShowsColumnHeader() const = 0;
     // The width the view gives the column at `index` now, automatic widths worked out.
     virtual int ShownColumnWidth(int index) const = 0;
-    // A column changed, or the whole collection (nullptr): lay out and repaint the columns.
-    virtual void ColumnsChanged(TKQListColumn* column) = 0;
+    // Columns changed (widths, order, count, captions): lay out and repaint them.
+    virtual void ColumnsChanged() = 0;
     // Repaints the header (a sort mark changed).
     virtual void InvalidateHeader() = 0;
     // Called after a column's SortMark changed.

@@ -18,13 +18,13 @@ class TRecordingView : public TKQListColumnsOwner {
 public:
     bool showsHeader = false;
     int shownWidth = 77;
-    std::vector<TKQListColumn*> changes;
+    int changes = 0;
     std::vector<TKQListColumn*> sortMarkChanges;
     int headerPaints = 0;
 
     bool ShowsColumnHeader() const override { return showsHeader; }
     int ShownColumnWidth(int) const override { return shownWidth; }
-    void ColumnsChanged(TKQListColumn* column) override { changes.push_back(column); }
+    void ColumnsChanged() override { ++changes; }
     void InvalidateHeader() override { ++headerPaints; }
     void SortMarkChanged(TKQListColumn* column) override { sortMarkChanges.push_back(column); }
 };
@@ -99,17 +99,20 @@ TEST(ListColumnsTest, NewLimitsPullTheWidthIn) {
     EXPECT_EQ(column->StoredWidth(), -2);
 }
 
-TEST(ListColumnsTest, AutomaticWidthTellsTheViewOfEveryColumn) {
+TEST(ListColumnsTest, TheViewHearsOfEachRealChange) {
     TRecordingView view;
     TKQListColumns columns(&view);
     AddNamed(columns, {u"A"_qs, u"B"_qs});
-    view.changes.clear();
+    view.changes = 0;
     columns.Items(0)->SetWidth(90);
     columns.Items(1)->SetWidth(-1);
-    columns.Items(0)->SetWidth(91);
-    columns.Items(0)->SetWidth(91);
-    const std::vector<TKQListColumn*> expected = {columns.Items(0), nullptr, nullptr};
-    EXPECT_EQ(view.changes, expected);
+    columns.Items(0)->SetWidth(90);
+    columns.Items(0)->SetCaption(u"A"_qs);
+    columns.Items(0)->SetAlignment(taCenter);
+    EXPECT_EQ(view.changes, 3);
+    columns.Items(1)->SetIndex(0);
+    columns.Delete(0);
+    EXPECT_EQ(view.changes, 5);
 }
 
 TEST(ListColumnsTest, WidthGetterAsksTheViewWhileItShowsTheHeader) {
@@ -271,7 +274,7 @@ TEST(ListColumnsTest, AutoSizeColumnsShareTheWidthLeftUntilItSettles) {
             column->SetWidth(spec.width);
             column->SetAutoSize(spec.autoSize);
         }
-        view.changes.clear();
+        view.changes = 0;
         columns.ShareAutoSizeWidths(test.clientWidth);
         std::vector<int> widths;
         for (int index = 0; index < columns.Count(); ++index) {
@@ -279,7 +282,7 @@ TEST(ListColumnsTest, AutoSizeColumnsShareTheWidthLeftUntilItSettles) {
         }
         EXPECT_EQ(widths, test.widths) << "client width " << test.clientWidth;
         // The view hears of the new widths once, at the end.
-        EXPECT_LE(view.changes.size(), 1u);
+        EXPECT_LE(view.changes, 1);
     }
 }
 
