@@ -191,6 +191,13 @@ kqcontrols_test(ComboBoxTest
   SOURCES tests/ComboBoxTest.cpp
   LINKS KQControls)
 
+# The list view's columns: widths with limits and automatic kinds, sort marks, order tags and
+# the AutoSize shares.
+target_sources(KQControls PRIVATE KQListColumns.h KQListColumns.cpp)
+kqcontrols_test(ListColumnsTest
+  SOURCES tests/ListColumnsTest.cpp
+  LINKS KQControls)
+
 # The list view: the control with its layout, painting, selection and caption editing, and its
 # items, sub-items, groups, work areas, icon options and the items' form-file streams.
 target_sources(KQControls PRIVATE KQListView.h KQListView.cpp KQListItems.h KQListItems.cpp)
