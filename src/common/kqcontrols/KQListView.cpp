@@ -96,6 +96,7 @@ struct TKQCustomListView::TMouseState {
 TKQCustomListView::TKQCustomListView(TComponent* owner)
     : TCustomControl(owner),
       m_scrollBar(std::make_unique<TNCScrollBar>(this, SkinEngine())),
+      m_columns(std::make_unique<TKQListColumns>(this)),
       m_groups(std::make_unique<TKQListGroups>(this)),
       m_workAreas(std::make_unique<TKQWorkAreas>()),
       m_iconOptions(std::make_unique<TKQIconOptions>(this)),
@@ -121,6 +122,7 @@ TKQCustomListView::~TKQCustomListView() {
     m_scrollBar.reset();
     if (m_edit->Control) m_edit->Control->WindowProc = m_edit->Previous;
     m_edit->Item = nullptr;
+    m_columns->SetOwner(nullptr);
     m_items.reset();
 }
 
@@ -318,6 +320,7 @@ void TKQCustomListView::Resize() {
     TCustomControl::Resize();
     if (m_updatingBars) return;
     EndEdit(false);
+    if (!(ComponentState() & csReading)) m_columns->ShareAutoSizeWidths(ItemArea().right);
     ColumnsChanged();
 }
 
@@ -801,12 +804,13 @@ void TKQCustomListView::Arrange() {
 }
 
 void TKQCustomListView::ItemsChanged() {
-    if (!m_redrawEnabled) return;
+    if (!m_redrawEnabled || !m_items) return;
     UpdateScrollBars();
     Invalidate();
 }
 
 void TKQCustomListView::ColumnsChanged() {
+    if (!m_items) return;
     UpdateItemSpacing();
     UpdateScrollBars();
     Invalidate();
@@ -828,11 +832,54 @@ void TKQCustomListView::SetRedraw(bool value) {
 
 void TKQCustomListView::SortMarkChanged(TKQListColumn*) {}
 
-std::vector<int> TKQCustomListView::FixAutomaticWidths() {
-    return {};
+bool TKQCustomListView::ShowsColumnHeader() const {
+    return m_viewStyle == vsReport && m_showColumnHeaders;
 }
 
-void TKQCustomListView::RestoreAutomaticWidths(const std::vector<int>&) {}
+void TKQCustomListView::InvalidateHeader() {
+    if (m_header) m_header->Invalidate();
+}
+
+int TKQCustomListView::ShownColumnWidth(int index) const {
+    if (index < 0 || index >= m_columns->Count()) return 0;
+    const TKQListColumn* column = m_columns->Items(index);
+    const int stored = column->StoredWidth();
+    if (stored > 0 || (stored == 0 && !column->AutoSize())) return stored;
+    // Automatic: the widest of the column's texts (and of its caption for -2).
+    const int tag = column->OrderTag();
+    int widest = 0;
+    for (const TKQListItem* item : m_items->List()) {
+        const QString text = tag == 0                           ? item->Caption()
+                             : tag <= item->SubItems()->Count() ? item->SubItems()->Get(tag - 1)
+                                                                : QString();
+        widest = std::max(widest, int(TextExtent(text).cx));
+    }
+    widest += 12;
+    if (tag == 0) {
+        widest += ImageSize(false).cx + 2;
+        if (m_checkboxes || m_stateImages) widest += m_stateImages ? m_stateImages->Width() : 16;
+    }
+    if (stored == kColumnWidthFitHeader) {
+        widest = std::max(widest, int(TextExtent(column->Caption()).cx) + 12);
+    }
+    return widest;
+}
+
+std::vector<int> TKQCustomListView::FixAutomaticWidths() {
+    std::vector<int> saved;
+    for (int i = 0; i < m_columns->Count(); ++i) {
+        TKQListColumn* column = m_columns->Items(i);
+        saved.push_back(column->StoredWidth());
+        if (column->HasAutomaticWidth()) column->SetWidth(ShownColumnWidth(i));
+    }
+    return saved;
+}
+
+void TKQCustomListView::RestoreAutomaticWidths(const std::vector<int>& widths) {
+    for (int i = 0; i < m_columns->Count() && i < int(widths.size()); ++i) {
+        if (widths[std::size_t(i)] < 0) m_columns->Items(i)->SetWidth(widths[std::size_t(i)]);
+    }
+}
 
 int TKQCustomListView::ReportWidth() const {
     int right = 0;
@@ -840,9 +887,17 @@ int TKQCustomListView::ReportWidth() const {
     return right;
 }
 
+// The columns in the order the header shows them, each showing the text of its order tag.
 std::vector<TKQCustomListView::TColumnSpan> TKQCustomListView::ReportColumns() const {
-    const TRect area = ItemArea();
-    return {TColumnSpan{0, 0, std::max(0, int(area.right - area.left)), taLeftJustify}};
+    std::vector<TColumnSpan> spans;
+    int left = 0;
+    for (int i = 0; i < m_columns->Count(); ++i) {
+        const TKQListColumn* column = m_columns->Items(i);
+        const int width = std::max(0, ShownColumnWidth(i));
+        spans.push_back(TColumnSpan{column->OrderTag(), left, width, column->ShownAlignment()});
+        left += width;
+    }
+    return spans;
 }
 
 void TKQCustomListView::PaintHeader(HDC) {}

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "kqcontrols/KQListColumns.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -32,8 +33,6 @@ class TNCScrollBar;
 class TKQCustomListView;
 class TKQListItem;
 class TKQListItems;
-class TKQListColumn;
-class TKQListColumns;
 class TKQListGroups;
 class TKQWorkAreas;
 class TKQIconOptions;
@@ -151,8 +150,9 @@ enum TKQLVHitTest {
     lvhtOnItem,  // the rest of an item's row (report view)
 };
 
-class TKQCustomListView : public TCustomControl {
+class TKQCustomListView : public TCustomControl, public TKQListColumnsOwner {
     Q_OBJECT
+    Q_MOC_INCLUDE("kqcontrols/KQListItems.h")
     Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
     Q_PROPERTY(VclForms::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(bool ColLines READ ColLines WRITE SetColLines)
@@ -188,6 +188,10 @@ class TKQCustomListView : public TCustomControl {
     Q_PROPERTY(bool ShowWorkAreas READ ShowWorkAreas WRITE SetShowWorkAreas)
     Q_PROPERTY(KQListViews::TSortType SortType READ SortType WRITE SetSortType)
     Q_PROPERTY(KQListViews::TViewStyle ViewStyle READ ViewStyle WRITE SetViewStyle)
+    Q_PROPERTY(TKQListColumns* Columns READ Columns)
+    Q_PROPERTY(TKQListItems* Items READ Items)
+    Q_PROPERTY(TKQIconOptions* IconOptions READ IconOptions)
+    Q_PROPERTY(TKQListGroups* Groups READ Groups)
     Q_PROPERTY(TCustomImageList* LargeImages READ LargeImages WRITE SetLargeImages)
     Q_PROPERTY(TCustomImageList* SmallImages READ SmallImages WRITE SetSmallImages)
     Q_PROPERTY(TCustomImageList* StateImages READ StateImages WRITE SetStateImages)
@@ -229,7 +233,7 @@ public:
 
     // Collections.
     TKQListItems* Items() const { return m_items.get(); }
-    TKQListColumns* Columns() const { return m_columns; }
+    TKQListColumns* Columns() const { return m_columns.get(); }
     TKQListGroups* Groups() const { return m_groups.get(); }
     TKQWorkAreas* WorkAreas() const { return m_workAreas.get(); }
     TKQIconOptions* IconOptions() const { return m_iconOptions.get(); }
@@ -386,12 +390,18 @@ public:
     // The client area under the header (the report view's rows).
     TRect RowsRect() const;
     // The columns changed (widths, order, count): the layout and the header follow.
-    void ColumnsChanged();
+    void ColumnsChanged() override;
+    // The report view with its column header.
+    bool ShowsColumnHeader() const override;
+    // The column's width, an automatic one worked out: -1 fits its texts, -2 its texts and
+    // its caption.
+    int ShownColumnWidth(int index) const override;
+    void InvalidateHeader() override;
     // Item and line layout; used by the collections when items come and go.
     void ItemsChanged();
     void InvalidateItem(int index);
     // Called by a column whose SortMark changed; nothing by default.
-    virtual void SortMarkChanged(TKQListColumn* column);
+    void SortMarkChanged(TKQListColumn* column) override;
     // Whether the view redraws (off inside the items' update bracket).
     bool RedrawEnabled() const { return m_redrawEnabled; }
     void SetRedraw(bool value);
@@ -575,7 +585,7 @@ private:
 
     std::unique_ptr<TNCScrollBar> m_scrollBar;
     std::unique_ptr<TKQListItems> m_items;
-    TKQListColumns* m_columns = nullptr;
+    std::unique_ptr<TKQListColumns> m_columns;
     std::unique_ptr<TKQListGroups> m_groups;
     std::unique_ptr<TKQWorkAreas> m_workAreas;
     std::unique_ptr<TKQIconOptions> m_iconOptions;
