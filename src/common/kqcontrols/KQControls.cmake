@@ -203,5 +203,5 @@ kqcontrols_test(ListColumnsTest
 target_sources(KQControls PRIVATE KQListView.h KQListView.cpp KQListItems.h KQListItems.cpp)
 target_link_libraries(KQControls PRIVATE Win)
 kqcontrols_test(ListViewTest
-  SOURCES tests/ListViewTest.cpp
+  SOURCES tests/ListViewFixture.h tests/ListViewTest.cpp tests/ListViewControlTest.cpp
   LINKS KQControls)

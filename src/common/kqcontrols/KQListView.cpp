@@ -780,7 +780,8 @@ bool TKQCustomListView::DoMouseWheel(TShiftState shift, int wheelDelta, QPoint m
 void TKQCustomListView::MakeItemVisible(int index, bool partialOK) {
     if (index < 0 || index >= m_items->Count()) return;
     const TRect area = ItemArea();
-    const TRect bounds = ItemRect(index, drBounds);
+    // The whole grid cell (and a label reaching past it) comes into view.
+    const TRect bounds = Union(ItemRect(index, drBounds), ToClient(CellRect(index)));
     auto shift = [&](int low, int high, int areaLow, int areaHigh) {
         const bool partlyIn = high > areaLow && low < areaHigh;
         if (partialOK && partlyIn) return 0;

@@ -1,84 +1,19 @@
-// The list view and its items: the item streams of form files (round trip byte for byte, cut
-// texts, damaged streams), moves, the update bracket, image kinds, the layout of the four styles,
-// selection by mouse and keys, check boxes, custom draw, the progress column and caption editing.
+// The list view's items: the item streams of form files (round trip byte for byte, cut texts,
+// damaged streams, the older layout), moves, extraction, the update bracket, sorting, assignment,
+// the view's property defaults and the groups.
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QImage>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
-#include "StockTestSupport.h"
-#include "kqcontrols/KQControlClasses.h"
-#include "kqcontrols/KQListItems.h"
-#include "kqcontrols/KQListView.h"
-#include "kqcontrols/KQSkinEngine.h"
+#include "ListViewFixture.h"
 #include "vcl/Filer.h"
 #include "vcl/StockClasses.h"
 #include "vcl/Stream.h"
 
 namespace listviewtest {
 namespace {
-
-using stocktest::TTestForm;
-
-class ListViewTest : public vcltest::AppTest {
-protected:
-    ListViewTest() {
-        RegisterControlClasses();
-        TKQSkinEngine& engine = *SkinEngine();
-        engine.SetPreloadList({QStringLiteral("Controls.xml")});
-        engine.SetSkinFolder(QDir(QStringLiteral(SKIN_FOLDER)).absolutePath());
-        engine.Reload();
-    }
-};
-
-// Receives the view's events: logs them and answers as the test sets it up.
-struct TSink {
-    QStringList Log;
-    std::function<int(TKQListItem*, TKQListItem*)> Comparison;
-    std::function<void(TKQListItem*, QString&)> Edited;
-    TWinControl* EditControl = nullptr;
-    bool AllowEdit = true;
-
-    void Deleted(TObject*, TKQListItem* item) { Log << "deleted " + item->Caption(); }
-    void Inserted(TObject*, TKQListItem* item) { Log << "inserted " + item->Caption(); }
-    void Compare(TObject*, TKQListItem* a, TKQListItem* b, int, int& compare) {
-        compare = Comparison(a, b);
-    }
-    void SelectItem(TObject*, TKQListItem* item, bool selected) {
-        Log << QStringLiteral("select %1 %2").arg(item->Caption()).arg(selected);
-    }
-    void Editing(TObject*, TKQListItem* item, bool& allow) {
-        Log << "editing " + item->Caption();
-        allow = AllowEdit;
-    }
-    void EditedText(TObject*, TKQListItem* item, QString& text) {
-        Log << QStringLiteral("edited %1 %2").arg(item->Caption(), text);
-        if (Edited) Edited(item, text);
-    }
-    TWinControl* GetEditControl(TKQCustomListView*) { return EditControl; }
-};
-
-QStringList Captions(TKQCustomListView& view) {
-    QStringList captions;
-    for (TKQListItem* item : view.Items()->List()) captions << item->Caption();
-    return captions;
-}
-
-QStringList SelectedCaptions(TKQCustomListView& view) {
-    QStringList captions;
-    for (TKQListItem* item : view.Items()->List()) {
-        if (item->Selected()) captions << item->Caption();
-    }
-    return captions;
-}
-
-void AddItems(TKQCustomListView& view, const QStringList& captions) {
-    for (const QString& caption : captions) view.Items()->Add()->SetCaption(caption);
-}
 
 // The bytes the filer's "ItemData" write routine gives.
 QByteArray WriteItemData(TKQListItems& items) {
