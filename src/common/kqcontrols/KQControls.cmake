@@ -197,3 +197,9 @@ target_sources(KQControls PRIVATE KQListColumns.h KQListColumns.cpp)
 kqcontrols_test(ListColumnsTest
   SOURCES tests/ListColumnsTest.cpp
   LINKS KQControls)
+
+# The list view's column header: skinned sections, divider drags, sort clicks, column drags.
+target_sources(KQControls PRIVATE KQListHeader.h KQListHeader.cpp)
+kqcontrols_test(ListHeaderTest
+  SOURCES tests/ListHeaderTest.cpp
+  LINKS KQControls)
