@@ -217,7 +217,7 @@ void TKQListHeader::MouseDown(TMouseButton button, TShiftState shift, int x, int
         return;
     }
     const int column = ColumnAt(x);
-    if (column < 0 || !(m_listView->ColumnClick() || m_listView->FullDrag())) return;
+    if (column < 0) return;
     m_pressed = column;
     m_pressX = x;
     m_columnDrag = false;

@@ -13,6 +13,7 @@
 #include "ButtonsFixture.h"
 #include "kqcontrols/KQListHeader.h"
 #include "kqcontrols/KQSkinEngine.h"
+#include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Messages.h"
 
@@ -343,9 +344,15 @@ TEST_F(ListHeaderTest, TheCursorOverADividerIsTheSplitterOnlyWhileResizingIsAllo
         {true, 150, crHSplit},  {true, 30, crDefault},   {true, 55, crDefault},
         {false, 60, crDefault}, {false, 150, crDefault},
     };
+    ShowForm();
     for (const Case& test : cases) {
         view->allowColumnResize = test.allow;
         EXPECT_EQ(header->CursorAt(test.x, 5), test.cursor) << test.allow << " x " << test.x;
+        // The header answers the window system's question only where it shows the splitter.
+        Mouse->SetCursorPos(header->ClientToScreen(QPoint(test.x, 5)));
+        const LRESULT answered =
+            header->Perform(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(answered != 0, test.cursor == crHSplit) << test.allow << " x " << test.x;
     }
 }
 
