@@ -227,6 +227,10 @@ void TKQListHeader::MouseDown(TMouseButton button, TShiftState shift, int x, int
 void TKQListHeader::MouseMove(TShiftState shift, int x, int y) {
     TCustomControl::MouseMove(shift, x, y);
     if (!m_listView) return;
+    if (!(shift & ssLeft)) {
+        // The button came up elsewhere (the capture was taken away): the drag is over.
+        EndPress();
+    }
     if (Tracking()) {
         m_listView->Columns()
             ->Items(m_tracking)
@@ -272,6 +276,14 @@ void TKQListHeader::MouseUp(TMouseButton button, TShiftState shift, int x, int y
     TKQListColumn* column = m_listView->Columns()->Items(pressed);
     m_listView->Columns()->SortByColumn(column);
     m_listView->ColClick(column);
+}
+
+void TKQListHeader::EndPress() {
+    m_tracking = -1;
+    m_columnDrag = false;
+    if (m_pressed < 0) return;
+    m_pressed = -1;
+    InvalidateHeader();
 }
 
 void TKQListHeader::MouseLeave() {

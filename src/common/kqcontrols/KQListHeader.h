@@ -122,6 +122,8 @@ private:
     void DrawCaption(TCanvas* canvas, TKQListColumn* column, const TRect& section);
     void DrawDivider(TCanvas* canvas, int right, const TRect& section);
     void SetHot(int index);
+    // Forgets the press: no divider drag, no column drag, no pressed section.
+    void EndPress();
     // Double click on a divider: the column fits its contents.
     void FitColumn(int index);
     // Ends the drag of column `from` at x: it moves to the section edge nearest to x.

@@ -310,6 +310,28 @@ TEST_F(ListHeaderTest, DraggingADividerResizesTheColumnWithinItsLimits) {
     }
 }
 
+TEST_F(ListHeaderTest, AMoveWithoutTheButtonEndsADragWhoseReleaseWentElsewhere) {
+    view->fullDrag = true;
+    // A divider drag.
+    Send(WM_LBUTTONDOWN, 61);
+    ASSERT_TRUE(header->Tracking());
+    header->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(100, 5));
+    EXPECT_FALSE(header->Tracking());
+    Send(WM_MOUSEMOVE, 120);
+    EXPECT_EQ(view->columns.Items(0)->StoredWidth(), 60);
+    // A column drag.
+    Send(WM_LBUTTONDOWN, 130);
+    Send(WM_MOUSEMOVE, 60);
+    ASSERT_TRUE(header->DraggingColumn());
+    header->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(2, 5));
+    EXPECT_FALSE(header->DraggingColumn());
+    EXPECT_EQ(header->PressedSection(), -1);
+    Send(WM_LBUTTONUP, 2);
+    EXPECT_EQ(Captions(), (QStringList{u"Name"_qs, u"Size"_qs, u"Date"_qs}));
+    EXPECT_EQ(view->dragged, 0);
+    EXPECT_TRUE(view->clicks.empty());
+}
+
 TEST_F(ListHeaderTest, DoubleClickOnADividerFitsTheColumnToItsContents) {
     struct Case {
         bool allow;
