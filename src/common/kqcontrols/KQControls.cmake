@@ -198,6 +198,12 @@ kqcontrols_test(ListColumnsTest
   SOURCES tests/ListColumnsTest.cpp
   LINKS KQControls)
 
+# The list view's column header: skinned sections, divider drags, sort clicks, column drags.
+target_sources(KQControls PRIVATE KQListHeader.h KQListHeader.cpp)
+kqcontrols_test(ListHeaderTest
+  SOURCES tests/ListHeaderTest.cpp
+  LINKS KQControls)
+
 # The list view: the control with its layout, painting, selection and caption editing, and its
 # items, sub-items, groups, work areas, icon options and the items' form-file streams.
 target_sources(KQControls PRIVATE KQListView.h KQListView.cpp KQListItems.h KQListItems.cpp)

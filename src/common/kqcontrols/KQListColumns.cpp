@@ -5,6 +5,22 @@
 #include "vcl/Filer.h"
 #include "vcl/PropertyIndex.h"
 
+namespace {
+
+// One width of "WidthType": an integer, or the text of one (as form files give it).
+int ReadWidthValue(TReader& reader) {
+    const TValueType type = reader.NextValue();
+    if (type == vaInt8 || type == vaInt16 || type == vaInt32) return reader.ReadInteger();
+    std::int64_t width = 0;
+    if (!ParseIntegerText(reader.ReadString().trimmed(), width) || width < INT32_MIN ||
+        width > INT32_MAX) {
+        throw EReadError(QStringLiteral("Invalid property value"));
+    }
+    return static_cast<int>(width);
+}
+
+}  // namespace
+
 // --- TKQListColumn ---
 
 TKQListColumn::TKQListColumn(TCollection* collection) : TCollectionItem(collection) {
@@ -130,19 +146,10 @@ void TKQListColumn::DefineProperties(TFiler* filer) {
 }
 
 void TKQListColumn::ReadWidthType(TReader* reader) {
-    if (reader->NextValue() == vaList) {
-        reader->ReadListBegin();
-        while (!reader->EndOfList()) SetWidth(reader->ReadInteger());
-        reader->ReadListEnd();
-        return;
-    }
-    // A form file's text: the width in decimal.
-    std::int64_t width = 0;
-    const QString text = reader->ReadString().trimmed();
-    if (!ParseIntegerText(text, width) || width < INT32_MIN || width > INT32_MAX) {
-        throw EReadError(QStringLiteral("Invalid property value"));
-    }
-    SetWidth(static_cast<int>(width));
+    if (reader->NextValue() != vaList) return SetWidth(ReadWidthValue(*reader));
+    reader->ReadListBegin();
+    while (!reader->EndOfList()) SetWidth(ReadWidthValue(*reader));
+    reader->ReadListEnd();
 }
 
 void TKQListColumn::WriteWidthType(TWriter* writer) {

@@ -21,8 +21,6 @@ constexpr int kLargeIconSize = 32;
 constexpr int kSmallIconSize = 16;
 // The small-icon style's cell: the image, a gap and this much of the label.
 constexpr int kSmallIconLabelWidth = 100;
-// The report header's height without a skin.
-constexpr int kPlainHeaderHeight = 20;
 // The check box drawn without StateImages.
 constexpr int kCheckBoxSize = 13;
 // Pixels one line step of a bar scrolls in the icon styles.
@@ -296,6 +294,7 @@ void TKQCustomListView::Notification(TComponent* component, TOperation operation
     if (component == m_smallImages) SetSmallImages(nullptr);
     if (component == m_stateImages) SetStateImages(nullptr);
     if (component == m_groupHeaderImages) SetGroupHeaderImages(nullptr);
+    if (component == m_header) m_header = nullptr;
     if (m_edit && m_edit->Control && component == m_edit->Control.data()) {
         m_edit->Control = nullptr;
         m_edit->Item = nullptr;
@@ -371,8 +370,9 @@ void TKQCustomListView::CMFontChanged(TMessage& message) {
 
 void TKQCustomListView::CMSkinChanged(TMessage& message) {
     TCustomControl::Dispatch(message);
-    if (m_header) m_header->Perform(CM_SKINCHANGED, message.WParam, message.LParam);
-    ColumnsChanged();
+    // The header looks its item up again on the same message and lays the view out when its
+    // height changed; the rows repaint in any case.
+    Invalidate();
 }
 
 // ---- layout
@@ -409,8 +409,8 @@ int TKQCustomListView::RowHeight() const {
 
 int TKQCustomListView::HeaderBottom() const {
     if (m_viewStyle != vsReport || !m_showColumnHeaders) return 0;
-    if (m_header) return m_header->Height();
-    return m_headerHeight >= 0 ? m_headerHeight : kPlainHeaderHeight;
+    if (m_header) return m_header->LayoutHeight();
+    return m_headerHeight >= 0 ? m_headerHeight : kSystemHeaderHeight;
 }
 
 TRect TKQCustomListView::ItemArea() const {
@@ -812,6 +812,7 @@ void TKQCustomListView::ItemsChanged() {
 
 void TKQCustomListView::ColumnsChanged() {
     if (!m_items) return;
+    UpdateHeader();
     UpdateItemSpacing();
     UpdateScrollBars();
     Invalidate();
@@ -839,6 +840,32 @@ bool TKQCustomListView::ShowsColumnHeader() const {
 
 void TKQCustomListView::InvalidateHeader() {
     if (m_header) m_header->Invalidate();
+}
+
+void TKQCustomListView::ColClick(TKQListColumn* column) {
+    EndEdit(false);
+    if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TKQCustomListView::ColRightClick(TKQListColumn* column, TPoint point) {
+    if (OnColumnRightClick) OnColumnRightClick(this, column, point);
+}
+
+void TKQCustomListView::ColumnDragged() {
+    ColumnsChanged();
+    if (OnColumnDragged) OnColumnDragged(this);
+}
+
+void TKQCustomListView::UpdateHeader() {
+    if (!ShowsColumnHeader()) {
+        if (m_header) m_header->Hide();
+        return;
+    }
+    if (!m_header) m_header = new TKQListHeader(this, this);
+    const TRect client = ClientRect();
+    m_header->Place(TRect{client.left, client.top, client.right, client.bottom});
+    m_header->Show();
+    m_header->Invalidate();
 }
 
 int TKQCustomListView::ShownColumnWidth(int index) const {
@@ -901,7 +928,9 @@ std::vector<TKQCustomListView::TColumnSpan> TKQCustomListView::ReportColumns() c
     return spans;
 }
 
-void TKQCustomListView::PaintHeader(HDC) {}
+void TKQCustomListView::PaintHeader(HDC dc) {
+    if (m_header && m_header->Visible()) m_header->PaintHeader(dc);
+}
 
 // ---- hit testing
 

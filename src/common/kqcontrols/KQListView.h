@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kqcontrols/KQListColumns.h"
+#include "kqcontrols/KQListHeader.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -150,7 +151,7 @@ enum TKQLVHitTest {
     lvhtOnItem,  // the rest of an item's row (report view)
 };
 
-class TKQCustomListView : public TCustomControl, public TKQListColumnsOwner {
+class TKQCustomListView : public TCustomControl, public TKQListHeaderOwner {
     Q_OBJECT
     Q_MOC_INCLUDE("kqcontrols/KQListItems.h")
     Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
@@ -233,7 +234,7 @@ public:
 
     // Collections.
     TKQListItems* Items() const { return m_items.get(); }
-    TKQListColumns* Columns() const { return m_columns.get(); }
+    TKQListColumns* Columns() const override { return m_columns.get(); }
     TKQListGroups* Groups() const { return m_groups.get(); }
     TKQWorkAreas* WorkAreas() const { return m_workAreas.get(); }
     TKQIconOptions* IconOptions() const { return m_iconOptions.get(); }
@@ -258,7 +259,7 @@ public:
     bool ShowAnimate() const { return m_showAnimate; }
     void SetShowAnimate(bool value);
     // The header is painted from the skin (true) or as plain raised sections.
-    bool OwnerDrawHeader() const { return m_ownerDrawHeader; }
+    bool OwnerDrawHeader() const override { return m_ownerDrawHeader; }
     void SetOwnerDrawHeader(bool value);
     bool ProgLabelCenter() const { return m_progLabelCenter; }
     void SetProgLabelCenter(bool value);
@@ -266,10 +267,10 @@ public:
     int ProgressColumn() const { return m_progressColumn; }
     void SetProgressColumn(int value);
     // False: the user can neither drag nor double-click the header's dividers.
-    bool AllowColumnResize() const { return m_allowColumnResize; }
+    bool AllowColumnResize() const override { return m_allowColumnResize; }
     void SetAllowColumnResize(bool value);
     // The header height in pixels; -1 takes the skin header part's height (20 without a skin).
-    int HeaderHeight() const { return m_headerHeight; }
+    int HeaderHeight() const override { return m_headerHeight; }
     void SetHeaderHeight(int value);
     bool SysDoubleBuffered() const { return m_sysDoubleBuffered; }
     void SetSysDoubleBuffered(bool value) { m_sysDoubleBuffered = value; }
@@ -284,12 +285,12 @@ public:
     // The platform list view's properties.
     bool Checkboxes() const { return m_checkboxes; }
     void SetCheckboxes(bool value);
-    bool ColumnClick() const { return m_columnClick; }
+    bool ColumnClick() const override { return m_columnClick; }
     void SetColumnClick(bool value) { m_columnClick = value; }
     bool FlatScrollBars() const { return m_flatScrollBars; }
     void SetFlatScrollBars(bool value) { m_flatScrollBars = value; }
     // Columns can be reordered by dragging their header sections.
-    bool FullDrag() const { return m_fullDrag; }
+    bool FullDrag() const override { return m_fullDrag; }
     void SetFullDrag(bool value) { m_fullDrag = value; }
     bool GridLines() const { return m_gridLines; }
     void SetGridLines(bool value);
@@ -384,9 +385,9 @@ public:
     void EndEdit(bool accept);
 
     // Where the horizontal scroll of the report view stands (the header follows it).
-    int HorzScrollPos() const { return m_origin.x(); }
+    int HorzScrollPos() const override { return m_origin.x(); }
     // The header of the report view (null in other styles or without column headers).
-    TWinControl* Header() const { return m_header; }
+    TKQListHeader* Header() const { return m_header; }
     // The client area under the header (the report view's rows).
     TRect RowsRect() const;
     // The columns changed (widths, order, count): the layout and the header follow.
@@ -397,6 +398,10 @@ public:
     // its caption.
     int ShownColumnWidth(int index) const override;
     void InvalidateHeader() override;
+    // Header clicks and drags: OnColumnClick, OnColumnRightClick, OnColumnDragged.
+    void ColClick(TKQListColumn* column) override;
+    void ColRightClick(TKQListColumn* column, TPoint point) override;
+    void ColumnDragged() override;
     // Item and line layout; used by the collections when items come and go.
     void ItemsChanged();
     void InvalidateItem(int index);
@@ -510,7 +515,7 @@ protected:
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
     MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorChanged)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
-    MESSAGE_HANDLER(CM_SKINCHANGED, mfWindow, CMSkinChanged)
+    MESSAGE_HANDLER(CM_SKINCHANGED, mfToolkit, CMSkinChanged)
     END_MESSAGE_MAP(TCustomControl)
 
 private:
@@ -539,6 +544,9 @@ private:
     std::vector<TColumnSpan> ReportColumns() const;
 
     // Layout.
+    // Makes, places and shows the header in the report view with column headers, hides it
+    // otherwise.
+    void UpdateHeader();
     int BorderWidth() const;
     void UpdateBorder();
     // The client area inside the border band, less the header in the report view.
@@ -591,7 +599,7 @@ private:
     std::unique_ptr<TKQIconOptions> m_iconOptions;
     std::unique_ptr<TEditState> m_edit;
     std::unique_ptr<TMouseState> m_mouse;
-    TWinControl* m_header = nullptr;
+    TKQListHeader* m_header = nullptr;
     std::unique_ptr<TBitmap> m_measure;
     bool m_updatingBars = false;
 

@@ -168,6 +168,21 @@ TEST(ListColumnsTest, AutomaticWidthIsStreamedAsWidthTypeAndReadBack) {
     EXPECT_EQ(fromText->StoredWidth(), -1);
     EXPECT_EQ(GetPropertyText(PublishedOf(fromText), u"WidthType"_qs), u"-1"_qs);
     EXPECT_THROW(SetPropertyText(PublishedOf(fromText), u"WidthType"_qs, u"wide"_qs), EReadError);
+
+    // A form file's list of texts, and a bare integer.
+    TMemoryStream texts;
+    TWriter textWriter(texts);
+    textWriter.WriteListBegin();
+    textWriter.WriteString(u"-2"_qs);
+    textWriter.WriteListEnd();
+    textWriter.WriteInteger(-1);
+    texts.SetPosition(0);
+    TReader textReader(texts);
+    TKQListColumn* fromList = columns.Add();
+    EXPECT_TRUE(textReader.ReadDefined(*fromList, u"WidthType"_qs));
+    EXPECT_EQ(fromList->StoredWidth(), -2);
+    EXPECT_TRUE(textReader.ReadDefined(*fromList, u"WidthType"_qs));
+    EXPECT_EQ(fromList->StoredWidth(), -1);
 }
 
 TEST(ListColumnsTest, AutoSizedWidthIsNotStored) {
