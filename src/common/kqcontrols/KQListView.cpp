@@ -348,7 +348,9 @@ void TKQCustomListView::WMNCPaint(TMessage& message) {
     ReleaseDC(Handle(), dc);
 }
 
+// Transparent: the parent's picture is painted in; otherwise Paint fills the background.
 void TKQCustomListView::WMEraseBkgnd(TMessage& message) {
+    if (Transparent()) return TCustomControl::Dispatch(message);
     message.Result = 1;
 }
 
@@ -810,8 +812,10 @@ void TKQCustomListView::ItemsChanged() {
     Invalidate();
 }
 
+// Column changes (a divider drag, a new order, a new header height) cancel a caption edit.
 void TKQCustomListView::ColumnsChanged() {
     if (!m_items) return;
+    EndEdit(false);
     UpdateHeader();
     UpdateItemSpacing();
     UpdateScrollBars();
@@ -1873,6 +1877,10 @@ void TKQCustomListView::FinishEdit(bool accept) {
     Invalidate();
 }
 
+// The view and the objects its form-file entries fill (the items with their "ItemData", the
+// icon options, the groups and work areas).
 void RegisterKQListView() {
-    RegisterClass(ClassOf<TKQCustomListView>());
+    RegisterClasses({ClassOf<TKQCustomListView>(), ClassOf<TKQListItems>(),
+                     ClassOf<TKQIconOptions>(), ClassOf<TKQListGroups>(), ClassOf<TKQListGroup>(),
+                     ClassOf<TKQWorkAreas>(), ClassOf<TKQWorkArea>()});
 }

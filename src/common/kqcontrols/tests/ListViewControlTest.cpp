@@ -478,5 +478,39 @@ TEST_F(ShownViewTest, ACustomEditControlIsPlacedAndEndsWithTheEdit) {
     EXPECT_EQ(sink.Log, QStringList{"edited I1 kept"});
 }
 
+TEST_F(ShownViewTest, ImagesFollowTheStyleAndATransparentViewShowsItsParent) {
+    Fill(1);
+    TKQListItem* item = view.Items()->GetItem(0);
+    item->SetImageIndex(0);
+    item->SetSmallImageIndex(2);
+    struct Case {
+        TViewStyle style;
+        int image;
+    };
+    for (const Case& c :
+         std::vector<Case>{{vsIcon, 0}, {vsSmallIcon, 2}, {vsList, 2}, {vsReport, 2}}) {
+        view.SetViewStyle(c.style);
+        TKQLVDispInfo info;
+        view.GetDispInfo(item, info);
+        EXPECT_EQ(info.Image, c.image) << int(c.style);
+    }
+    item->SetSmallImageIndex(-1);
+    TKQLVDispInfo info;
+    view.GetDispInfo(item, info);
+    EXPECT_EQ(info.Image, 0);
+
+    form.SetColor(clLime);
+    view.SetColor(clWhite);
+    const int border = 2;
+    const QPoint empty(border + view.ClientWidth() - 10, border + view.ClientHeight() - 10);
+    for (const bool transparent : {false, true}) {
+        view.SetTransparent(transparent);
+        TPixels pixels(view.Width(), view.Height());
+        view.PaintTo(pixels.DC(), 0, 0);
+        EXPECT_EQ(pixels.At(empty.x(), empty.y()),
+                  transparent ? RGB(0, 255, 0) : RGB(255, 255, 255));
+    }
+}
+
 }  // namespace
 }  // namespace listviewtest

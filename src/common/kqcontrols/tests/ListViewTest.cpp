@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "ListViewFixture.h"
+#include "kqcontrols/XMLReader.h"
+#include "testsupport/ScratchFolder.h"
 #include "vcl/Filer.h"
+#include "vcl/Forms.h"
 #include "vcl/StockClasses.h"
 #include "vcl/Stream.h"
 
@@ -395,6 +398,46 @@ TEST_F(ListViewTest, GroupsTakeTheSmallestFreeId) {
     EXPECT_EQ(b->GroupID(), 1);
     EXPECT_EQ(view.Groups()->Add()->GroupID(), 2);
     EXPECT_EQ(a->State, TKQListGroup::lgsNormal);
+}
+
+TEST_F(ListViewTest, AFormFileMakesAViewWithColumnsAndItems) {
+    TKQCustomListView source(nullptr);
+    AddItems(source, {QStringLiteral("first"), QStringLiteral("second")});
+    source.Items()->GetItem(1)->SubItems()->Add(QStringLiteral("70%"));
+    const QString hex = QString::fromLatin1(WriteItemData(*source.Items()).toHex());
+    testsupport::ScratchFolder folder;
+    testsupport::WriteFileBytes(folder / "view.xfm", QStringLiteral(R"(<xform>
+        <TForm Name="frmView" Width="300" Height="200">
+          <TKQCustomListView Name="lvMedia" Left="8" Top="8" Width="250" Height="150"
+                             ViewStyle="vsReport" MultiSelect="True" ProgressColumn="0"
+                             ColLines="True" LinesColor="clRed" HideSelection="False">
+            <Columns ClassName="TKQListColumns">
+              <item Caption="Name" Width="120"/>
+              <item Caption="Done" Width="80" Alignment="taRightJustify"/>
+            </Columns>
+            <IconOptions ClassName="TKQIconOptions" Arrangement="iaLeft"/>
+            <Items ClassName="TKQListItems"><ItemData>%1</ItemData></Items>
+          </TKQCustomListView>
+        </TForm></xform>)")
+                                                         .arg(hex)
+                                                         .toStdString());
+    TForm form(nullptr);
+    TComponent* root = &form;
+    ASSERT_TRUE(ReadXFormFile(QString::fromStdString((folder / "view.xfm").string()), root));
+    auto* view = dynamic_cast<TKQCustomListView*>(form.FindComponent(QStringLiteral("lvMedia")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Parent(), &form);
+    EXPECT_EQ(view->ViewStyle(), vsReport);
+    EXPECT_TRUE(view->MultiSelect());
+    EXPECT_EQ(view->ProgressColumn(), -1);
+    EXPECT_TRUE(view->ColLines());
+    EXPECT_EQ(view->LinesColor(), clRed);
+    EXPECT_FALSE(view->HideSelection());
+    EXPECT_EQ(view->IconOptions()->Arrangement(), iaLeft);
+    ASSERT_EQ(view->Columns()->Count(), 2);
+    EXPECT_EQ(view->Columns()->Items(1)->Caption(), QStringLiteral("Done"));
+    EXPECT_EQ(Captions(*view), (QStringList{"first", "second"}));
+    EXPECT_EQ(view->Items()->GetItem(1)->SubItems()->Get(0), QStringLiteral("70%"));
 }
 
 }  // namespace
