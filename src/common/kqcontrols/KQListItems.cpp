@@ -497,9 +497,7 @@ void TKQListItems::EndUpdate() {
     if (m_savedSortType != stNone) m_owner->SetSortType(m_savedSortType);
     m_owner->RestoreAutomaticWidths(m_savedWidths);
     m_savedWidths.clear();
-    m_suppressPaint = true;
     m_owner->SetRedraw(true);
-    m_suppressPaint = false;
 }
 
 void TKQListItems::BeginLightUpdate() {
@@ -521,16 +519,6 @@ void TKQListItems::Assign(const TPersistent* source) {
     Clear();
     for (const TKQListItem* item : other->m_items) Add()->Assign(item);
     EndUpdate();
-}
-
-bool TKQListItems::SameItems(const TKQListItems* other) const {
-    if (!other || other->Count() != Count()) return false;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const TKQListItem* a = m_items[i];
-        const TKQListItem* b = other->m_items[i];
-        if (a->Caption() != b->Caption() || a->Data() != b->Data()) return false;
-    }
-    return true;
 }
 
 void TKQListItems::SortBy(const std::function<bool(TKQListItem*, TKQListItem*)>& less) {

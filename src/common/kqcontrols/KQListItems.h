@@ -192,8 +192,6 @@ public:
     void EndLightUpdate();
 
     void Assign(const TPersistent* source) override;
-    // Whether `other` holds items of the same captions and data in the same order.
-    bool SameItems(const TKQListItems* other) const;
 
     // The form-file streams.
     void ReadItemData(TStream* stream);
@@ -217,7 +215,6 @@ private:
     int m_updateCount = 0;
     int m_lightUpdateCount = 0;
     bool m_moving = false;
-    bool m_suppressPaint = false;
     TSortType m_savedSortType = stNone;
     std::vector<int> m_savedWidths;
 };

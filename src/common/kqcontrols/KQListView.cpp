@@ -585,14 +585,11 @@ TRect TKQCustomListView::ItemRect(int index, TDisplayCode code) const {
         case drLabel:
             return label;
         case drSelectBounds:
-            return m_viewStyle == vsReport && !m_rowSelect ? Union(icon, label)
-                                                           : Union(icon, label);
+            if (m_viewStyle == vsReport && m_rowSelect) return ToClient(CellRect(index));
+            return Union(icon, label);
         case drBounds:
         default:
-            if (m_viewStyle == vsReport) {
-                TRect row = ToClient(CellRect(index));
-                return row;
-            }
+            if (m_viewStyle == vsReport) return ToClient(CellRect(index));
             return Union(icon, label);
     }
 }
@@ -1336,6 +1333,9 @@ void TKQCustomListView::PaintItem(TCanvas* canvas, int index) {
         TOwnerDrawState odState = 0;
         if (item->Selected()) odState |= odSelected;
         if (item->Focused() && Focused()) odState |= odFocused;
+        canvas->Font().Assign(Font());
+        canvas->Brush().SetColor(item->Selected() ? clHighlight : Color());
+        if (item->Selected()) canvas->Font().SetColor(clHighlightText);
         DrawItem(item, ItemRect(index, drBounds), odState);
         return;
     }

@@ -400,6 +400,22 @@ TEST_F(ListViewTest, GroupsTakeTheSmallestFreeId) {
     EXPECT_EQ(a->State, TKQListGroup::lgsNormal);
 }
 
+TEST_F(ListViewTest, TheActionLinkAddsItemsAndGivesTheViewItsImages) {
+    TKQCustomListView view(nullptr);
+    TImageList images(nullptr);
+    TKQListViewActionLink link(&view);
+    TKQListItem* added = link.AddItem(QStringLiteral("act"), 4, 77);
+    EXPECT_EQ(view.Items()->Count(), 1);
+    EXPECT_EQ(added->Caption(), QStringLiteral("act"));
+    EXPECT_EQ(added->ImageIndex(), 4);
+    EXPECT_EQ(added->Data(), 77);
+    TKQListItem* copy = link.AddItem(added);
+    EXPECT_EQ(copy->Index(), 1);
+    EXPECT_EQ(copy->Data(), 77);
+    link.SetImages(&images);
+    EXPECT_EQ(view.SmallImages(), &images);
+}
+
 TEST_F(ListViewTest, AFormFileMakesAViewWithColumnsAndItems) {
     TKQCustomListView source(nullptr);
     AddItems(source, {QStringLiteral("first"), QStringLiteral("second")});
