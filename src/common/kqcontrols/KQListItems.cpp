@@ -657,7 +657,7 @@ TKQListGroup* TKQListGroups::FindGroup(int groupID) const {
 }
 
 TPersistent* TKQListGroups::GetOwner() const {
-    return nullptr;
+    return m_owner;
 }
 
 void TKQWorkArea::Assign(const TPersistent* source) {

@@ -237,37 +237,33 @@ void TKQCustomListView::SetViewStyle(TViewStyle value) {
     ColumnsChanged();
 }
 
-void TKQCustomListView::SetLargeImages(TCustomImageList* value) {
-    if (m_largeImages == value) return;
-    if (m_largeImages) m_largeImages->RemoveFreeNotification(this);
-    m_largeImages = value;
+// Links the list in `field` (hearing of its destruction); false when it was already there.
+bool TKQCustomListView::LinkImages(TCustomImageList*& field, TCustomImageList* value) {
+    if (field == value) return false;
+    if (field) field->RemoveFreeNotification(this);
+    field = value;
     if (value) value->FreeNotification(this);
+    return true;
+}
+
+void TKQCustomListView::SetLargeImages(TCustomImageList* value) {
+    if (!LinkImages(m_largeImages, value)) return;
     UpdateItemSpacing();
     ItemsChanged();
 }
 
 void TKQCustomListView::SetSmallImages(TCustomImageList* value) {
-    if (m_smallImages == value) return;
-    if (m_smallImages) m_smallImages->RemoveFreeNotification(this);
-    m_smallImages = value;
-    if (value) value->FreeNotification(this);
+    if (!LinkImages(m_smallImages, value)) return;
     UpdateItemSpacing();
     ItemsChanged();
 }
 
 void TKQCustomListView::SetStateImages(TCustomImageList* value) {
-    if (m_stateImages == value) return;
-    if (m_stateImages) m_stateImages->RemoveFreeNotification(this);
-    m_stateImages = value;
-    if (value) value->FreeNotification(this);
-    ItemsChanged();
+    if (LinkImages(m_stateImages, value)) ItemsChanged();
 }
 
 void TKQCustomListView::SetGroupHeaderImages(TCustomImageList* value) {
-    if (m_groupHeaderImages == value) return;
-    if (m_groupHeaderImages) m_groupHeaderImages->RemoveFreeNotification(this);
-    m_groupHeaderImages = value;
-    if (value) value->FreeNotification(this);
+    LinkImages(m_groupHeaderImages, value);
 }
 
 void TKQCustomListView::SetHideLabels(bool value) {

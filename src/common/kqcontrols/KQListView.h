@@ -543,6 +543,8 @@ private:
     };
     std::vector<TColumnSpan> ReportColumns() const;
 
+    bool LinkImages(TCustomImageList*& field, TCustomImageList* value);
+
     // Layout.
     // Makes, places and shows the header in the report view with column headers, hides it
     // otherwise.
