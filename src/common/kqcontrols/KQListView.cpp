@@ -361,6 +361,9 @@ void TKQCustomListView::CMColorChanged(TMessage& message) {
 
 void TKQCustomListView::CMFontChanged(TMessage& message) {
     TCustomControl::Dispatch(message);
+    m_measureFontValid = false;
+    m_lineHeight = -1;
+    m_listColumnWidth = -1;
     UpdateItemSpacing();
     ColumnsChanged();
     if (m_header) m_header->Invalidate();
@@ -387,14 +390,21 @@ TCustomImageList* TKQCustomListView::ImagesOfStyle() const {
     return m_viewStyle == vsIcon ? m_largeImages : m_smallImages;
 }
 
+// Texts are measured on a bitmap of our own in the control's font (taken again after a font
+// change); the line height and the list style's column width are kept until what they depend
+// on changes.
 TSize TKQCustomListView::TextExtent(const QString& text) const {
     TCanvas* canvas = m_measure->Canvas();
-    canvas->Font().Assign(Font());
+    if (!m_measureFontValid) {
+        canvas->Font().Assign(Font());
+        m_measureFontValid = true;
+    }
     return canvas->TextExtent(text);
 }
 
 int TKQCustomListView::LineHeight() const {
-    return TextExtent(QStringLiteral("Wg")).cy;
+    if (m_lineHeight < 0) m_lineHeight = TextExtent(QStringLiteral("Wg")).cy;
+    return m_lineHeight;
 }
 
 int TKQCustomListView::RowHeight() const {
@@ -467,12 +477,14 @@ int TKQCustomListView::CellsPerLine() const {
 }
 
 int TKQCustomListView::ListColumnWidth() const {
+    if (m_listColumnWidth >= 0) return m_listColumnWidth;
     int widest = 0;
     for (const TKQListItem* item : m_items->List()) {
         widest = std::max(widest, int(TextExtent(item->Caption()).cx));
     }
     int width = ImageSize(false).cx + 2 + widest + 8;
     if (m_checkboxes || m_stateImages) width += m_stateImages ? m_stateImages->Width() : 16;
+    m_listColumnWidth = width;
     return width;
 }
 
@@ -526,8 +538,8 @@ TRect TKQCustomListView::LabelRect(int index, const TRect& icon, const TRect& ce
     if (m_viewStyle == vsIcon) {
         const int maxWidth = std::max(0, int(cell.right - cell.left) - 2);
         RECT calc{0, 0, maxWidth - 4, 0};
+        TextExtent(QString());  // the measuring canvas in the control's font
         HDC dc = m_measure->Canvas()->Handle();
-        m_measure->Canvas()->Font().Assign(Font());
         SelectObject(dc, m_measure->Canvas()->Font().Handle());
         const std::u16string text = caption.isEmpty() ? u" " : caption.toStdU16String();
         DrawText(dc, reinterpret_cast<const WCHAR*>(text.c_str()), int(text.size()), &calc,
@@ -800,6 +812,7 @@ void TKQCustomListView::Arrange() {
 }
 
 void TKQCustomListView::ItemsChanged() {
+    m_listColumnWidth = -1;
     if (!m_redrawEnabled || !m_items) return;
     UpdateScrollBars();
     Invalidate();
@@ -1688,6 +1701,7 @@ bool TKQCustomListView::CanChange(TKQListItem* item, TItemChange change) {
 }
 
 void TKQCustomListView::Change(TKQListItem* item, TItemChange change) {
+    if (change == ctText) m_listColumnWidth = -1;
     if (change != ctState) InvalidateItem(item->GetIndex());
     if (OnChange) OnChange(this, item, change);
 }

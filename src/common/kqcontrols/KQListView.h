@@ -603,6 +603,9 @@ private:
     std::unique_ptr<TMouseState> m_mouse;
     TKQListHeader* m_header = nullptr;
     std::unique_ptr<TBitmap> m_measure;
+    mutable bool m_measureFontValid = false;
+    mutable int m_lineHeight = -1;
+    mutable int m_listColumnWidth = -1;
     bool m_updatingBars = false;
 
     TColor m_borderColor = clWindowFrame;

@@ -106,6 +106,11 @@ TEST_F(ShownViewTest, ListAndReportCellsAreRows) {
     EXPECT_EQ(listFirst.top, 0);
     EXPECT_EQ(nextColumn.top, 0) << "the list fills columns";
     EXPECT_GT(nextColumn.left, listFirst.left);
+    // A larger font makes higher rows and wider list columns.
+    view.Font()->SetSize(view.Font()->Size() * 3);
+    const TRect larger = view.Items()->GetItem(0)->DisplayRect(drBounds);
+    EXPECT_GT(larger.bottom - larger.top, listFirst.bottom - listFirst.top);
+    EXPECT_GT(larger.right - larger.left, listFirst.right - listFirst.left);
 }
 
 TEST_F(ShownViewTest, PaintVisitsTheVisibleCellsOnly) {
