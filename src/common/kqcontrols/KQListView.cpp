@@ -1870,6 +1870,8 @@ void TKQCustomListView::FinishEdit(bool accept) {
     TKQListItem* item = m_edit->Item;
     if (!item) return;
     TWinControl* control = m_edit->Control.data();
+    // A custom control freed during the edit leaves no text to take.
+    if (!control) accept = false;
     QString text = control ? control->Caption() : QString();
     m_edit->Item = nullptr;
     if (control) {

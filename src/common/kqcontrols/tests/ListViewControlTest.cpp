@@ -219,6 +219,17 @@ TEST_F(ShownViewTest, SelectionEventsTellEachChange) {
     ClickItem(2);
     ClickItem(1, MK_CONTROL);
     EXPECT_EQ(sink.Log, (QStringList{"select I0 1", "select I0 0", "select I2 1", "select I1 1"}));
+    // OnChanging can refuse a change; OnChange tells each one made.
+    sink.Log.clear();
+    sink.Refused = QStringLiteral("I0");
+    view.OnChanging = TKQLVChangingEvent(&sink, &TSink::Changing);
+    view.OnChange = TKQLVChangeEvent(&sink, &TSink::Changed);
+    view.Items()->GetItem(0)->SetSelected(true);
+    view.Items()->GetItem(0)->SetCaption(QStringLiteral("X"));
+    EXPECT_FALSE(view.Items()->GetItem(0)->Selected());
+    EXPECT_EQ(view.Items()->GetItem(0)->Caption(), QStringLiteral("I0"));
+    view.Items()->GetItem(1)->SetCaption(QStringLiteral("J1"));
+    EXPECT_EQ(sink.Log, QStringList{"change J1 0"});
 }
 
 TEST_F(ShownViewTest, ArrowsMoveOnTheGrid) {

@@ -43,6 +43,13 @@ struct TSink {
     void Compare(TObject*, TKQListItem* a, TKQListItem* b, int, int& compare) {
         compare = Comparison(a, b);
     }
+    QString Refused;  // the caption whose changes OnChanging refuses
+    void Changing(TObject*, TKQListItem* item, TItemChange, bool& allow) {
+        allow = item->Caption() != Refused;
+    }
+    void Changed(TObject*, TKQListItem* item, TItemChange change) {
+        Log << QStringLiteral("change %1 %2").arg(item->Caption()).arg(int(change));
+    }
     void SelectItem(TObject*, TKQListItem* item, bool selected) {
         Log << QStringLiteral("select %1 %2").arg(item->Caption()).arg(selected);
     }
