@@ -1146,14 +1146,21 @@ int TKQCustomListView::NeighbourIndex(int index, WORD key) const {
             if (m_viewStyle == vsReport) return index;
             target = columnsFirst ? index + perLine : ((index + 1) % perLine ? index + 1 : index);
             break;
+        // Report rows run on; the list's columns and the iaLeft grid stop at a column's ends.
         case VK_UP:
-            target = columnsFirst || m_viewStyle == vsReport ? (index % perLine ? index - 1 : index)
-                                                             : index - perLine;
+            if (m_viewStyle == vsReport) {
+                target = index - 1;
+            } else {
+                target = columnsFirst ? (index % perLine ? index - 1 : index) : index - perLine;
+            }
             break;
         case VK_DOWN:
-            target = columnsFirst || m_viewStyle == vsReport
-                         ? ((index + 1) % perLine || m_viewStyle == vsReport ? index + 1 : index)
-                         : index + perLine;
+            if (m_viewStyle == vsReport) {
+                target = index + 1;
+            } else {
+                target =
+                    columnsFirst ? ((index + 1) % perLine ? index + 1 : index) : index + perLine;
+            }
             break;
         case VK_PRIOR:
             target = index - page;

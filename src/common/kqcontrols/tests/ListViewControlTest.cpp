@@ -10,6 +10,8 @@
 #include "ListViewFixture.h"
 #include "vcl/StdCtrls.h"
 
+#include <QTest>
+
 namespace listviewtest {
 namespace {
 
@@ -526,6 +528,29 @@ TEST_F(ShownViewTest, ImagesFollowTheStyleAndATransparentViewShowsItsParent) {
         EXPECT_EQ(pixels.At(empty.x(), empty.y()),
                   transparent ? RGB(0, 255, 0) : RGB(255, 255, 255));
     }
+}
+
+TEST_F(ShownViewTest, ShiftArrowsExtendTheSelectionAndCtrlSpaceToggles) {
+    view.Columns()->Add()->SetWidth(150);
+    view.SetViewStyle(vsReport);
+    view.SetMultiSelect(true);
+    Fill(6);
+    ShowAndFocus();
+    ASSERT_TRUE(view.Focused());
+    ClickItem(1);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedCaptions(view), (QStringList{"I1", "I2", "I3"}));
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedCaptions(view), (QStringList{"I1", "I2"}));
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.ItemFocused()->Index(), 4);
+    EXPECT_EQ(SelectedCaptions(view), (QStringList{"I1", "I2"})) << "ctrl moves the focus only";
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(SelectedCaptions(view), (QStringList{"I1", "I2", "I4"}));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(SelectedCaptions(view), QStringList{"I5"});
 }
 
 }  // namespace
