@@ -1327,7 +1327,16 @@ void TKQCustomListView::Paint() {
         visible.top = std::max(visible.top, clip.top);
         visible.right = std::min(visible.right, clip.right);
         visible.bottom = std::min(visible.bottom, clip.bottom);
-        for (int index : VisibleIndices(visible)) PaintItem(canvas, index);
+        // The focused item last: its whole label may reach over the cells below.
+        int focused = -1;
+        for (int index : VisibleIndices(visible)) {
+            if (m_items->GetItem(index)->Focused()) {
+                focused = index;
+            } else {
+                PaintItem(canvas, index);
+            }
+        }
+        if (focused >= 0) PaintItem(canvas, focused);
         RestoreDC(canvas->Handle(), saved);
         if (m_viewStyle == vsReport && m_colLines) DrawColumnLines(canvas);
     }

@@ -120,6 +120,7 @@ TEST_F(ShownViewTest, PaintVisitsTheVisibleCellsOnly) {
     TSink sink;
     view.OnAdvancedCustomDrawItem = TKQLVAdvancedCustomDrawItemEvent(&sink, &TSink::DrawItem);
     ShowAndFocus();
+    view.Items()->GetItem(0)->SetFocused(true);
     for (const bool scrolled : {false, true}) {
         if (scrolled) {
             ASSERT_TRUE(view.Scroll(0, 5000));
@@ -136,6 +137,10 @@ TEST_F(ShownViewTest, PaintVisitsTheVisibleCellsOnly) {
         view.PaintTo(pixels.DC(), 0, 0);
         const qsizetype prePaints = sink.Log.filter(QStringLiteral(" 0")).size();
         EXPECT_EQ(prePaints, visible) << scrolled;
+        if (!scrolled) {
+            EXPECT_EQ(sink.Log.filter(QStringLiteral(" 0")).last(), QStringLiteral("item I0 0"))
+                << "the focused item is painted last";
+        }
         EXPECT_GT(visible, 0);
         EXPECT_LT(visible, 40);
     }
