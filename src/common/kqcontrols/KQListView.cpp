@@ -354,6 +354,12 @@ void TKQCustomListView::WMGetDlgCode(TMessage& message) {
     message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
 }
 
+// The band is two pixels with Ctl3D, one without.
+void TKQCustomListView::CMCtl3DChanged(TMessage& message) {
+    TCustomControl::Dispatch(message);
+    UpdateBorder();
+}
+
 void TKQCustomListView::CMColorChanged(TMessage& message) {
     TCustomControl::Dispatch(message);
     Invalidate();

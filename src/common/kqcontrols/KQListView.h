@@ -513,6 +513,7 @@ protected:
     MESSAGE_HANDLER(WM_ERASEBKGND, mfWindow, WMEraseBkgnd)
     MESSAGE_HANDLER(WM_NCPAINT, mfWindow, WMNCPaint)
     MESSAGE_HANDLER(WM_GETDLGCODE, mfWindow, WMGetDlgCode)
+    MESSAGE_HANDLER(CM_CTL3DCHANGED, mfWindow, CMCtl3DChanged)
     MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorChanged)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
     MESSAGE_HANDLER(CM_SKINCHANGED, mfToolkit, CMSkinChanged)
@@ -529,6 +530,7 @@ private:
     void WMEraseBkgnd(TMessage& message);
     void WMNCPaint(TMessage& message);
     void WMGetDlgCode(TMessage& message);
+    void CMCtl3DChanged(TMessage& message);
     void CMColorChanged(TMessage& message);
     void CMFontChanged(TMessage& message);
     void CMSkinChanged(TMessage& message);

@@ -558,5 +558,37 @@ TEST_F(ShownViewTest, ShiftArrowsExtendTheSelectionAndCtrlSpaceToggles) {
     EXPECT_EQ(SelectedCaptions(view), QStringList{"I5"});
 }
 
+TEST_F(ShownViewTest, TheBorderFollowsStyleCtl3DAndBorderColor) {
+    view.SetColor(clYellow);
+    const COLORREF yellow = RGB(255, 255, 0);
+    struct Case {
+        const char* name;
+        TFormBorderStyle style;
+        bool ctl3D;
+        int band;
+        COLORREF outer;  // the outermost ring, 0: the sunken edge's shadow
+    };
+    ShowAndFocus();
+    const std::vector<Case> cases = {
+        {"flat", bsSingle, false, 1, RGB(255, 0, 0)},
+        {"3D", bsSingle, true, 2, stocktest::kShadow},
+        {"none", bsNone, true, 0, yellow},
+    };
+    for (const Case& c : cases) {
+        view.SetBorderStyle(c.style);
+        view.SetCtl3D(c.ctl3D);
+        view.SetBorderColor(clRed);
+        EXPECT_EQ(view.ClientWidth(), view.Width() - 2 * c.band) << c.name;
+        // The widget's own picture: the band first, then the client area.
+        const QImage shot = view.grab().toImage();
+        auto at = [&](int x, int y) {
+            const QRgb pixel = shot.pixel(x, y);
+            return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+        };
+        EXPECT_EQ(at(view.Width() / 2, 0), c.outer) << c.name;
+        EXPECT_EQ(at(view.Width() / 2, c.band), yellow) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace listviewtest
