@@ -1019,7 +1019,6 @@ bool TKQCustomListView::ChangeItemState(TKQListItem* item, TItemStateFlag state,
         }
     }
     item->m_state = value ? (item->m_state | state) : (item->m_state & ~TItemStates(state));
-    if (state == isFocused) m_focusedIndex = value ? item->GetIndex() : -1;
     InvalidateItem(item->GetIndex());
     Change(item, ctState);
     if (state == isSelected && OnSelectItem) OnSelectItem(this, item, value);
@@ -1758,7 +1757,6 @@ void TKQCustomListView::ItemRemoving(TKQListItem* item, bool notify) {
     if (m_edit->Item == item) EndEdit(false);
     if (item->GetIndex() == m_anchorIndex) m_anchorIndex = -1;
     if (m_mouse->Pending == item->GetIndex()) m_mouse->Pending = -1;
-    if (item->Focused()) m_focusedIndex = -1;
     if (notify) Delete(item);
     if (item->Selected() && OnSelectItem && notify) OnSelectItem(this, item, false);
 }

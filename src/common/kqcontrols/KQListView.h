@@ -655,7 +655,6 @@ private:
     TSize m_itemSpacing{1, 1};
     TSize m_iconSpacing{0, 0};
     QPoint m_origin{0, 0};
-    int m_focusedIndex = -1;
     int m_anchorIndex = -1;
 };
 
