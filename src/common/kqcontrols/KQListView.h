@@ -169,6 +169,7 @@ class TKQCustomListView : public TCustomControl, public TKQListHeaderOwner {
     Q_PROPERTY(int HeaderHeight READ HeaderHeight WRITE SetHeaderHeight)
     Q_PROPERTY(bool SysDoubleBuffered READ SysDoubleBuffered WRITE SetSysDoubleBuffered)
     Q_PROPERTY(bool BorderSelect READ BorderSelect WRITE SetBorderSelect)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(bool Checkboxes READ Checkboxes WRITE SetCheckboxes)
     Q_PROPERTY(bool ColumnClick READ ColumnClick WRITE SetColumnClick)

@@ -426,7 +426,8 @@ TEST_F(ListViewTest, AFormFileMakesAViewWithColumnsAndItems) {
         <TForm Name="frmView" Width="300" Height="200">
           <TKQCustomListView Name="lvMedia" Left="8" Top="8" Width="250" Height="150"
                              ViewStyle="vsReport" MultiSelect="True" ProgressColumn="0"
-                             ColLines="True" LinesColor="clRed" HideSelection="False">
+                             ColLines="True" LinesColor="clRed" HideSelection="False"
+                             Transparent="True">
             <Columns ClassName="TKQListColumns">
               <item Caption="Name" Width="120"/>
               <item Caption="Done" Width="80" Alignment="taRightJustify"/>
@@ -449,6 +450,7 @@ TEST_F(ListViewTest, AFormFileMakesAViewWithColumnsAndItems) {
     EXPECT_TRUE(view->ColLines());
     EXPECT_EQ(view->LinesColor(), clRed);
     EXPECT_FALSE(view->HideSelection());
+    EXPECT_TRUE(view->ParentBackground()) << "Transparent is the parent-background flag";
     EXPECT_EQ(view->IconOptions()->Arrangement(), iaLeft);
     ASSERT_EQ(view->Columns()->Count(), 2);
     EXPECT_EQ(view->Columns()->Items(1)->Caption(), QStringLiteral("Done"));
