@@ -133,6 +133,13 @@ void TKQListHeader::PaintHeader(HDC dc) {
         DrawHeaderSection(canvas, index, SectionRect(index), header, index == 0,
                           index == count - 1);
     }
+    if (m_columnDrag) {
+        // Where the dragged column would go.
+        const int x = EdgeX(NearestEdge(m_dragX));
+        canvas->Brush().SetStyle(bsSolid);
+        canvas->Brush().SetColor(clHighlight);
+        canvas->FillRect(TRect{x - 1, header.top, x + 1, header.bottom});
+    }
     m_headerCanvas->SetHandle(nullptr);
 }
 
@@ -238,8 +245,10 @@ void TKQListHeader::MouseMove(TShiftState shift, int x, int y) {
         return;
     }
     if (m_pressed >= 0 && m_listView->FullDrag() &&
-        std::abs(x - m_pressX) > Mouse->DragThreshold()) {
+        (m_columnDrag || std::abs(x - m_pressX) > Mouse->DragThreshold())) {
         m_columnDrag = true;
+        m_dragX = x;
+        InvalidateHeader();
     }
     SetHot(DividerAt(x) >= 0 ? -1 : ColumnAt(x));
 }
@@ -297,18 +306,26 @@ void TKQListHeader::FitColumn(int index) {
     column->SetWidth(m_listView->ShownColumnWidth(index));
 }
 
-void TKQListHeader::DropColumn(int from, int x) {
-    TKQListColumns* columns = m_listView->Columns();
-    // The section edge nearest to x: 0 before the first section, n after the n-th.
+int TKQListHeader::NearestEdge(int x) const {
     int edge = 0;
     int nearest = std::abs(x - SectionRect(0).left);
-    for (int index = 0; index < columns->Count(); ++index) {
+    for (int index = 0; index < m_listView->Columns()->Count(); ++index) {
         const int distance = std::abs(x - SectionRect(index).right);
         if (distance < nearest) {
             nearest = distance;
             edge = index + 1;
         }
     }
+    return edge;
+}
+
+int TKQListHeader::EdgeX(int edge) const {
+    return edge == 0 ? SectionRect(0).left : SectionRect(edge - 1).right;
+}
+
+void TKQListHeader::DropColumn(int from, int x) {
+    TKQListColumns* columns = m_listView->Columns();
+    const int edge = NearestEdge(x);
     const int to = edge > from ? edge - 1 : edge;
     std::vector<int> order;
     for (int index = 0; index < columns->Count(); ++index) {

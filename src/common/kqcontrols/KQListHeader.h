@@ -126,6 +126,9 @@ private:
     void EndPress();
     // Double click on a divider: the column fits its contents.
     void FitColumn(int index);
+    // The section edge nearest to x: 0 before the first section, n after the n-th; and its x.
+    int NearestEdge(int x) const;
+    int EdgeX(int edge) const;
     // Ends the drag of column `from` at x: it moves to the section edge nearest to x.
     void DropColumn(int from, int x);
 
@@ -143,4 +146,6 @@ private:
     // Column drag: the press's x, and whether the mouse has gone far enough to drag.
     int m_pressX = 0;
     bool m_columnDrag = false;
+    // The mouse's x during a column drag (a bar marks the edge the column would go to).
+    int m_dragX = 0;
 };
