@@ -170,6 +170,9 @@ public:
     TKQListColumn* Items(std::int32_t index) const {
         return static_cast<TKQListColumn*>(TCollection::Items(index));
     }
+    // The width the column at `index` takes on screen: the view's (automatic widths worked
+    // out), without a view the stored width; never negative.
+    int ShownWidth(std::int32_t index) const;
     // The column with that order tag, or nullptr.
     TKQListColumn* FindByOrderTag(int tag) const;
 

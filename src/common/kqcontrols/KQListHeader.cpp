@@ -60,7 +60,7 @@ void TKQListHeader::Place(const TRect& area) {
 // ---- geometry ----
 
 int TKQListHeader::ShownWidth(int index) const {
-    return std::max(0, m_listView->ShownColumnWidth(index));
+    return m_listView->Columns()->ShownWidth(index);
 }
 
 TRect TKQListHeader::SectionRect(int index) const {
