@@ -9,7 +9,6 @@
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
-#include "vcl/Handles.h"
 #include "vcl/Messages.h"
 
 namespace {
@@ -156,17 +155,16 @@ void TKQListHeader::DrawHeaderSection(TCanvas* canvas, int index, const TRect& s
     if (last) DrawDivider(canvas, section.right, section);
 }
 
-bool TKQListHeader::DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed) {
+void TKQListHeader::DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed) {
     TSkinItemPart* part = Skinned() ? m_skinItem->GetPartByIndex(0) : nullptr;
     TSkinItemState* state = part ? part->SelectState(true, hot, false, pressed) : nullptr;
     if (state) {
         state->Draw(canvas, rect);
         state->Font.ApplyTo(canvas->Font());
-        return true;
+        return;
     }
     TRect edge = rect;
     DrawEdge(canvas->Handle(), &edge, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    return false;
 }
 
 void TKQListHeader::DrawCaption(TCanvas* canvas, TKQListColumn* column, const TRect& section) {

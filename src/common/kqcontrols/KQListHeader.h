@@ -116,9 +116,9 @@ private:
     bool Skinned() const;
     void DrawHeaderSection(TCanvas* canvas, int index, const TRect& section, const TRect& header,
                            bool first, bool last);
-    // Part 0 in the state for (pressed, hot), or the raised edge; true when the skin drew it
-    // (its font then applies to the caption).
-    bool DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed);
+    // Part 0 in the state for (pressed, hot), whose font then applies to the caption; or the
+    // raised edge.
+    void DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed);
     void DrawCaption(TCanvas* canvas, TKQListColumn* column, const TRect& section);
     void DrawDivider(TCanvas* canvas, int right, const TRect& section);
     void SetHot(int index);
