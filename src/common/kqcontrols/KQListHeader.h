@@ -15,7 +15,9 @@
 // OnColumnDragged once.
 //
 // The header asks its view for everything it shows through TKQListHeaderOwner; the view places
-// it (Place) and shows it in the report view.
+// it (Place), shows it in the report view, repaints it when its columns change and has it look
+// its skin item up again once the view is read from a form file (LoadHeaderSkin); a skin change
+// reaches the header itself.
 #pragma once
 
 #include <QObject>
