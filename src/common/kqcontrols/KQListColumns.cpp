@@ -182,6 +182,11 @@ TKQListColumn* TKQListColumns::FindByOrderTag(int tag) const {
     return nullptr;
 }
 
+int TKQListColumns::ShownWidth(std::int32_t index) const {
+    const int width = m_owner ? m_owner->ShownColumnWidth(index) : Items(index)->StoredWidth();
+    return std::max(0, width);
+}
+
 void TKQListColumns::ClearSortMarks(TKQListColumn* except) {
     for (std::int32_t index = 0; index < Count(); ++index) {
         if (Items(index) != except) Items(index)->SetSortMark(smsNone);
@@ -222,7 +227,7 @@ void TKQListColumns::ShareAutoSizeWidths(int clientWidth) {
         if (column->AutoSize()) {
             sharing.push_back(column);
         } else {
-            workWidth -= column->Width();
+            workWidth -= ShownWidth(index);
         }
     }
     if (sharing.empty()) return;

@@ -46,7 +46,8 @@ public:
     virtual bool ShowsColumnHeader() const = 0;
     // The width the view gives the column at `index` now, automatic widths worked out.
     virtual int ShownColumnWidth(int index) const = 0;
-    // Columns changed (widths, order, count, captions): lay out and repaint them.
+    // Columns changed (widths, order, count, captions): lay out and repaint them, the header
+    // too.
     virtual void ColumnsChanged() = 0;
     // Repaints the header (a sort mark changed).
     virtual void InvalidateHeader() = 0;
@@ -170,6 +171,9 @@ public:
     TKQListColumn* Items(std::int32_t index) const {
         return static_cast<TKQListColumn*>(TCollection::Items(index));
     }
+    // The width the column at `index` takes on screen: the view's (automatic widths worked
+    // out), without a view the stored width; never negative.
+    int ShownWidth(std::int32_t index) const;
     // The column with that order tag, or nullptr.
     TKQListColumn* FindByOrderTag(int tag) const;
 

@@ -9,7 +9,6 @@
 #include "kqcontrols/KQSkinItems.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
-#include "vcl/Handles.h"
 #include "vcl/Messages.h"
 
 namespace {
@@ -60,7 +59,7 @@ void TKQListHeader::Place(const TRect& area) {
 // ---- geometry ----
 
 int TKQListHeader::ShownWidth(int index) const {
-    return std::max(0, m_listView->ShownColumnWidth(index));
+    return m_listView->Columns()->ShownWidth(index);
 }
 
 TRect TKQListHeader::SectionRect(int index) const {
@@ -133,6 +132,13 @@ void TKQListHeader::PaintHeader(HDC dc) {
         DrawHeaderSection(canvas, index, SectionRect(index), header, index == 0,
                           index == count - 1);
     }
+    if (m_columnDrag) {
+        // Where the dragged column would go.
+        const int x = EdgeX(NearestEdge(m_dragX));
+        canvas->Brush().SetStyle(bsSolid);
+        canvas->Brush().SetColor(clHighlight);
+        canvas->FillRect(TRect{x - 1, header.top, x + 1, header.bottom});
+    }
     m_headerCanvas->SetHandle(nullptr);
 }
 
@@ -149,17 +155,16 @@ void TKQListHeader::DrawHeaderSection(TCanvas* canvas, int index, const TRect& s
     if (last) DrawDivider(canvas, section.right, section);
 }
 
-bool TKQListHeader::DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed) {
+void TKQListHeader::DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed) {
     TSkinItemPart* part = Skinned() ? m_skinItem->GetPartByIndex(0) : nullptr;
     TSkinItemState* state = part ? part->SelectState(true, hot, false, pressed) : nullptr;
     if (state) {
         state->Draw(canvas, rect);
         state->Font.ApplyTo(canvas->Font());
-        return true;
+        return;
     }
     TRect edge = rect;
     DrawEdge(canvas->Handle(), &edge, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    return false;
 }
 
 void TKQListHeader::DrawCaption(TCanvas* canvas, TKQListColumn* column, const TRect& section) {
@@ -238,8 +243,10 @@ void TKQListHeader::MouseMove(TShiftState shift, int x, int y) {
         return;
     }
     if (m_pressed >= 0 && m_listView->FullDrag() &&
-        std::abs(x - m_pressX) > Mouse->DragThreshold()) {
+        (m_columnDrag || std::abs(x - m_pressX) > Mouse->DragThreshold())) {
         m_columnDrag = true;
+        m_dragX = x;
+        InvalidateHeader();
     }
     SetHot(DividerAt(x) >= 0 ? -1 : ColumnAt(x));
 }
@@ -297,18 +304,26 @@ void TKQListHeader::FitColumn(int index) {
     column->SetWidth(m_listView->ShownColumnWidth(index));
 }
 
-void TKQListHeader::DropColumn(int from, int x) {
-    TKQListColumns* columns = m_listView->Columns();
-    // The section edge nearest to x: 0 before the first section, n after the n-th.
+int TKQListHeader::NearestEdge(int x) const {
     int edge = 0;
     int nearest = std::abs(x - SectionRect(0).left);
-    for (int index = 0; index < columns->Count(); ++index) {
+    for (int index = 0; index < m_listView->Columns()->Count(); ++index) {
         const int distance = std::abs(x - SectionRect(index).right);
         if (distance < nearest) {
             nearest = distance;
             edge = index + 1;
         }
     }
+    return edge;
+}
+
+int TKQListHeader::EdgeX(int edge) const {
+    return edge == 0 ? SectionRect(0).left : SectionRect(edge - 1).right;
+}
+
+void TKQListHeader::DropColumn(int from, int x) {
+    TKQListColumns* columns = m_listView->Columns();
+    const int edge = NearestEdge(x);
     const int to = edge > from ? edge - 1 : edge;
     std::vector<int> order;
     for (int index = 0; index < columns->Count(); ++index) {

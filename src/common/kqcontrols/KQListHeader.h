@@ -15,7 +15,9 @@
 // OnColumnDragged once.
 //
 // The header asks its view for everything it shows through TKQListHeaderOwner; the view places
-// it (Place) and shows it in the report view.
+// it (Place), shows it in the report view, repaints it when its columns change and has it look
+// its skin item up again once the view is read from a form file (LoadHeaderSkin); a skin change
+// reaches the header itself.
 #pragma once
 
 #include <QObject>
@@ -116,9 +118,9 @@ private:
     bool Skinned() const;
     void DrawHeaderSection(TCanvas* canvas, int index, const TRect& section, const TRect& header,
                            bool first, bool last);
-    // Part 0 in the state for (pressed, hot), or the raised edge; true when the skin drew it
-    // (its font then applies to the caption).
-    bool DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed);
+    // Part 0 in the state for (pressed, hot), whose font then applies to the caption; or the
+    // raised edge.
+    void DrawSectionBack(TCanvas* canvas, const TRect& rect, bool hot, bool pressed);
     void DrawCaption(TCanvas* canvas, TKQListColumn* column, const TRect& section);
     void DrawDivider(TCanvas* canvas, int right, const TRect& section);
     void SetHot(int index);
@@ -126,6 +128,9 @@ private:
     void EndPress();
     // Double click on a divider: the column fits its contents.
     void FitColumn(int index);
+    // The section edge nearest to x: 0 before the first section, n after the n-th; and its x.
+    int NearestEdge(int x) const;
+    int EdgeX(int edge) const;
     // Ends the drag of column `from` at x: it moves to the section edge nearest to x.
     void DropColumn(int from, int x);
 
@@ -143,4 +148,6 @@ private:
     // Column drag: the press's x, and whether the mouse has gone far enough to drag.
     int m_pressX = 0;
     bool m_columnDrag = false;
+    // The mouse's x during a column drag (a bar marks the edge the column would go to).
+    int m_dragX = 0;
 };

@@ -13,17 +13,22 @@
 
 namespace {
 
-// A view that records what the columns tell it.
+// A view of columns that records what they tell it. It shows an automatic width as 77, and
+// any other width with `extraWidth` added.
 class TRecordingView : public TKQListColumnsOwner {
 public:
+    TKQListColumns columns{this};
     bool showsHeader = false;
-    int shownWidth = 77;
+    int extraWidth = 0;
     int changes = 0;
     std::vector<TKQListColumn*> sortMarkChanges;
     int headerPaints = 0;
 
     bool ShowsColumnHeader() const override { return showsHeader; }
-    int ShownColumnWidth(int) const override { return shownWidth; }
+    int ShownColumnWidth(int index) const override {
+        const int width = columns.Items(index)->StoredWidth();
+        return width < 0 ? 77 : width + extraWidth;
+    }
     void ColumnsChanged() override { ++changes; }
     void InvalidateHeader() override { ++headerPaints; }
     void SortMarkChanged(TKQListColumn* column) override { sortMarkChanges.push_back(column); }
@@ -101,7 +106,7 @@ TEST(ListColumnsTest, NewLimitsPullTheWidthIn) {
 
 TEST(ListColumnsTest, TheViewHearsOfEachRealChange) {
     TRecordingView view;
-    TKQListColumns columns(&view);
+    TKQListColumns& columns = view.columns;
     AddNamed(columns, {u"A"_qs, u"B"_qs});
     view.changes = 0;
     columns.Items(0)->SetWidth(90);
@@ -120,19 +125,20 @@ TEST(ListColumnsTest, WidthGetterAsksTheViewWhileItShowsTheHeader) {
         bool showsHeader, autoSize;
         int stored, read;
     };
-    // The view shows 77 for every column.
+    // The view shows 7 more than the stored width, 77 for an automatic one.
     const Case cases[] = {
         {false, false, 40, 40}, {false, false, -2, -2}, {false, false, 0, 0},
-        {true, false, 40, 77},  {true, false, -2, 77},  {true, false, -1, -1},
-        {true, true, 40, 40},   {true, true, 0, 77},    {true, true, -2, -2},
+        {true, false, 40, 47},  {true, false, -2, 77},  {true, false, -1, -1},
+        {true, true, 40, 40},   {true, true, 0, 7},     {true, true, -2, -2},
     };
     for (const Case& test : cases) {
         TRecordingView view;
-        TKQListColumns columns(&view);
+        TKQListColumns& columns = view.columns;
         TKQListColumn* column = columns.Add();
         column->SetAutoSize(test.autoSize);
         column->SetWidth(test.stored);
         view.showsHeader = test.showsHeader;
+        view.extraWidth = 7;
         EXPECT_EQ(column->Width(), test.read) << "header " << test.showsHeader << " auto "
                                               << test.autoSize << " stored " << test.stored;
     }
@@ -194,7 +200,7 @@ TEST(ListColumnsTest, AutoSizedWidthIsNotStored) {
 
 TEST(ListColumnsTest, HeaderClicksCycleTheMarkAndClearTheOthers) {
     TRecordingView view;
-    TKQListColumns columns(&view);
+    TKQListColumns& columns = view.columns;
     AddNamed(columns, {u"Name"_qs, u"Size"_qs, u"Date"_qs});
     TKQListColumn* name = columns.Items(0);
     TKQListColumn* size = columns.Items(1);
@@ -276,12 +282,14 @@ TEST(ListColumnsTest, AutoSizeColumnsShareTheWidthLeftUntilItSettles) {
         {200, {{true, 0, 0, 0}, {true, 0, 150, 0}}, {50, 150}},
         // Nothing left: no share below zero.
         {50, {{false, 100, 0, 0}, {true, 30, 0, 0}}, {100, 0}},
+        // An automatic width takes what the view shows (77).
+        {300, {{false, -2, 0, 0}, {true, 0, 0, 0}, {true, 0, 0, 0}}, {-2, 112, 111}},
         // No AutoSize column: nothing changes.
         {500, {{false, 100, 0, 0}, {false, 60, 0, 0}}, {100, 60}},
     };
     for (const Case& test : cases) {
         TRecordingView view;
-        TKQListColumns columns(&view);
+        TKQListColumns& columns = view.columns;
         for (const Column& spec : test.columns) {
             TKQListColumn* column = columns.Add();
             column->SetMinWidth(spec.minWidth);

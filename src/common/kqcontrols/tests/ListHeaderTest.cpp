@@ -432,6 +432,16 @@ TEST_F(ListHeaderTest, DraggingASectionMovesItsColumnAndTellsTheViewOnce) {
         EXPECT_TRUE(view->clicks.empty());
         EXPECT_FALSE(header->DraggingColumn());
     }
+    // While dragging, a bar marks the edge the column would go to.
+    view->columns.ApplyDisplayOrder({0, 1, 2});
+    Send(WM_LBUTTONDOWN, 20);
+    Send(WM_MOUSEMOVE, 104);
+    const QImage shot = Shot(*header);
+    for (int x : {109, 110}) EXPECT_EQ(shot.pixel(x, 12), SysRgb(COLOR_HIGHLIGHT)) << x;
+    for (int x : {59, 60, 108, 111}) EXPECT_NE(shot.pixel(x, 12), SysRgb(COLOR_HIGHLIGHT)) << x;
+    Send(WM_LBUTTONUP, 104);
+    EXPECT_NE(Shot(*header).pixel(110, 12), SysRgb(COLOR_HIGHLIGHT));
+
     // The columns keep their tags: the moved one still shows its own texts.
     view->columns.ApplyDisplayOrder({0, 1, 2});
     Drag(130, 2);
