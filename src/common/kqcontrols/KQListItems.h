@@ -175,7 +175,8 @@ public:
     TKQListItem* Extract(TKQListItem* item);
     int IndexOf(const TKQListItem* item) const;
 
-    // Moves the item at `from` to `to` (events quiet).
+    // Moves the item at `from` to `to` (events quiet). The item object itself moves, so
+    // whoever holds it (or its place in a queue) keeps a live item.
     void Move(int from, int to);
     // Moves the selected items, in their order, before the item at `to` once they are taken
     // out; -1 or past the end appends. They stay selected.

@@ -9,11 +9,23 @@
 // rectangles of DisplayRect, HitTest finds what lies under a point, EditCaption starts an in-place
 // edit, and so on.
 //
+// The report view shows its columns' header (TKQListHeader) as a child along the top of its
+// client area; the rows start under it and it scrolls sideways with them. The border is the
+// window's band (SetNonClientInset): the sunken edge with Ctl3D, a one-pixel BorderColor frame
+// without it, none with bsNone; Transparent is the parent-background flag.
+//
 // Selection follows the platform's list view: a click selects one item, Ctrl toggles, Shift
 // extends from the anchor, a press on a selected item keeps the selection until the button is
 // released without a drag; the arrows move on the grid, Home/End/PgUp/PgDn jump, F2 edits the
 // focused item unless ReadOnly. Every state change of an item goes through OnChanging/OnChange,
-// and a selection change fires OnSelectItem.
+// and a selection change fires OnSelectItem. With Checkboxes and no StateImages a click on an
+// item's box toggles it and does nothing else (no focus, selection or drag).
+//
+// A caption is edited in the view's own TEdit, or in the control OnGetEditControl answers, placed
+// over the label 3 pixels in: Enter accepts (OnEdited may change the text), Esc cancels, focus
+// going elsewhere accepts for the own edit and cancels for a custom one; scrolling, the wheel,
+// column changes and deleting the item cancel. Every edit ends with the control's handle
+// destroyed; the control object stays its owner's.
 #pragma once
 
 #include <QPointer>
