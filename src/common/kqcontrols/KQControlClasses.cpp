@@ -9,6 +9,7 @@
 #include "kqcontrols/KQImgList.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQListBox.h"
+#include "kqcontrols/KQListView.h"
 #include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQPanel.h"
@@ -43,6 +44,7 @@ void RegisterControlClasses() {
         RegisterKQEdit();
         RegisterKQButtonEdit();
         RegisterKQComboBox();
+        RegisterKQListView();
         return true;
     }();
     (void)registered;

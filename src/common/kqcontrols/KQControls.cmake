@@ -203,3 +203,24 @@ kqcontrols_test(ShellIconsTest
 kqcontrols_test(ThumbThreadTest
   SOURCES tests/ThumbThreadTest.cpp
   LINKS KQControls Pixara)
+
+# The list view's columns: widths with limits and automatic kinds, sort marks, order tags and
+# the AutoSize shares.
+target_sources(KQControls PRIVATE KQListColumns.h KQListColumns.cpp)
+kqcontrols_test(ListColumnsTest
+  SOURCES tests/ListColumnsTest.cpp
+  LINKS KQControls)
+
+# The list view's column header: skinned sections, divider drags, sort clicks, column drags.
+target_sources(KQControls PRIVATE KQListHeader.h KQListHeader.cpp)
+kqcontrols_test(ListHeaderTest
+  SOURCES tests/ListHeaderTest.cpp
+  LINKS KQControls)
+
+# The list view: the control with its layout, painting, selection and caption editing, and its
+# items, sub-items, groups, work areas, icon options and the items' form-file streams.
+target_sources(KQControls PRIVATE KQListView.h KQListView.cpp KQListItems.h KQListItems.cpp)
+target_link_libraries(KQControls PRIVATE Win)
+kqcontrols_test(ListViewTest
+  SOURCES tests/ListViewFixture.h tests/ListViewTest.cpp tests/ListViewControlTest.cpp
+  LINKS KQControls)
