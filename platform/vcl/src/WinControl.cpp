@@ -531,8 +531,11 @@ void TWinControl::paintEvent(QPaintEvent* event) {
             PaintClient(dc);
         }
         m_presentOnly = false;
+        // The picture shown where it was asked for, rectangle by rectangle (the painter would
+        // clip a whole picture to the same pixels).
         QPainter painter(this);
-        painter.drawImage(0, 0, m_paintBuffer->image);
+        for (const QRect& rect : area)
+            painter.drawImage(rect.topLeft(), m_paintBuffer->image, rect);
     } catch (...) {
         ApplicationHandleException(this, std::current_exception());
     }
