@@ -198,21 +198,13 @@ QWidget* MakeQtControl(int index, QWidget& form, const QIcon& icon) {
     return widget;
 }
 
-void Repaints(benchmark::State& state, QWidget& form) {
-    WaitForExposure(form);
-    form.repaint();
-    for (auto _ : state) form.repaint();
-    state.counters["repaints/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void SkinnedFormRepaint(benchmark::State& state) {
     Skin();
     TForm form(nullptr);
     form.SetBounds(0, 0, kFormWidth, kFormHeight);
     for (int index = 0; index < kColumns * kRows; ++index) MakeSkinnedControl(index, form);
     form.Show();
-    Repaints(state, form);
+    bench::Repaints(state, form);
     bench::GoalRatio(state, 2.0);
 }
 BENCHMARK(SkinnedFormRepaint)
@@ -226,7 +218,7 @@ void QtFormRepaint(benchmark::State& state) {
     form.setGeometry(0, 0, kFormWidth, kFormHeight);
     for (int index = 0; index < kColumns * kRows; ++index) MakeQtControl(index, form, icon);
     form.show();
-    Repaints(state, form);
+    bench::Repaints(state, form);
     bench::Anchor(state, "Qt Widgets");
 }
 BENCHMARK(QtFormRepaint)

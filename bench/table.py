@@ -4,8 +4,8 @@ other counters our side reports (jitter, peak memory).
 
 Benchmarks are named "<measure>/ours" and "<measure>/anchor" (the anchor's label names its
 library); our side may carry the counter goal_ratio (at most that many times the anchor's time)
-or goal_ms (at most that many milliseconds). Times are the medians of the repetitions. A goal
-that is missed is marked with "MISSED".
+and goal_ms (at most that many milliseconds); a measure with both must meet both. Times are the
+medians of the repetitions. A goal that is missed is marked with "MISSED".
 """
 import json
 import sys
@@ -66,13 +66,14 @@ def main(paths):
     for measure, sides in measures.items():
         ours, anchor = sides.get("ours"), sides.get("anchor")
         ratio = ours["ms"] / anchor["ms"] if ours and anchor and anchor["ms"] > 0 else None
-        goal, missed = "", False
+        goals, missed = [], False
         if ours and ours["goal_ratio"]:
-            goal = f"<= {ours['goal_ratio']:g} x"
+            goals.append(f"<= {ours['goal_ratio']:g} x")
             missed = ratio is not None and ratio > ours["goal_ratio"]
-        elif ours and ours["goal_ms"]:
-            goal = f"<= {ours['goal_ms']:g} ms"
-            missed = ours["ms"] > ours["goal_ms"]
+        if ours and ours["goal_ms"]:
+            goals.append(f"<= {ours['goal_ms']:.4g} ms")
+            missed = missed or ours["ms"] > ours["goal_ms"]
+        goal = ", ".join(goals)
         counters = " ".join(f"{key}={value:.4g}" for key, value in
                             (ours["counters"].items() if ours else ()))
         print(f"{measure:48} "

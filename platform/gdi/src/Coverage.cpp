@@ -12,7 +12,18 @@ void Coverage::Add(long long y, long long left, long long right) {
     right = std::min(right, static_cast<long long>(m_width));
     if (left >= right) return;
     auto& spans = m_rows[int(y)];
-    spans.push_back(PixelSpan{int(left), int(right)});
+    const PixelSpan added{int(left), int(right)};
+    // Shapes mostly add a row's spans from left to right: a span past the last one, or one
+    // starting within it, keeps the row sorted and merged without sorting it again.
+    if (spans.empty() || added.left > spans.back().right) {
+        spans.push_back(added);
+        return;
+    }
+    if (added.left >= spans.back().left) {
+        spans.back().right = std::max(spans.back().right, added.right);
+        return;
+    }
+    spans.push_back(added);
     Normalise(spans);
 }
 
@@ -53,15 +64,17 @@ bool Coverage::Contains(int x, int y) const {
 void Coverage::Normalise(std::vector<PixelSpan>& spans) {
     std::sort(spans.begin(), spans.end(),
               [](const PixelSpan& a, const PixelSpan& b) { return a.left < b.left; });
-    std::vector<PixelSpan> merged;
-    for (const PixelSpan& span : spans) {
-        if (!merged.empty() && span.left <= merged.back().right) {
-            merged.back().right = std::max(merged.back().right, span.right);
+    // Merged in place: spans that touch or overlap become one.
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < spans.size(); ++index) {
+        const PixelSpan span = spans[index];
+        if (kept > 0 && span.left <= spans[kept - 1].right) {
+            spans[kept - 1].right = std::max(spans[kept - 1].right, span.right);
         } else {
-            merged.push_back(span);
+            spans[kept++] = span;
         }
     }
-    spans = std::move(merged);
+    spans.resize(kept);
 }
 
 RoundedBox RoundedBox::Shrunk(long long by) const {

@@ -449,16 +449,27 @@ void TWinControl::SetZOrder(bool topMost) {
 // ---- painting ----
 
 void TWinControl::Invalidate() {
+    m_invalid = QRegion(rect());
     update();
 }
 
 void TWinControl::InvalidateRect(const TRect& rect) {
-    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
-               .translated(ClientOffset()));
+    const QRect area = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                           .translated(ClientOffset());
+    m_invalid += area;
+    update(area);
 }
 
 void TWinControl::Update() {
-    if (isVisible()) repaint();
+    if (!isVisible()) return;
+    // Qt paints every area due in the window with this one, also those marked by its own
+    // update() calls; with nothing marked here the whole window is painted, as those are not
+    // known.
+    if (m_invalid.isEmpty()) {
+        repaint();
+    } else {
+        repaint(std::exchange(m_invalid, QRegion()));
+    }
 }
 
 HDC TWinControl::PaintDC() {
@@ -479,21 +490,52 @@ void TWinControl::ReleasePaintDC() {
     update();
 }
 
-void TWinControl::paintEvent(QPaintEvent*) {
+namespace {
+
+// Limits the drawing into a fresh paint context (no clip, no offset) to `area`; nothing to do
+// when it covers the whole `bounds`.
+void ClipToArea(HDC dc, const QRegion& area, const QRect& bounds) {
+    if ((QRegion(bounds) - area).isEmpty()) return;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (const QRect& rect : area) {
+        HRGN part = CreateRectRgn(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+        CombineRgn(clip, clip, part, RGN_OR);
+        DeleteObject(part);
+    }
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+}
+
+}  // namespace
+
+void TWinControl::paintEvent(QPaintEvent* event) {
     try {
+        const QRegion& area = event->region();
+        m_invalid -= area;
         if (!m_presentOnly || !m_paintBuffer) {
             HDC dc = PaintDC();
             m_painting = true;
+            const int saved = SaveDC(dc);
             struct TPaintEnd {
                 bool& painting;
-                ~TPaintEnd() { painting = false; }
-            } end{m_painting};
+                HDC dc;
+                int saved;
+                ~TPaintEnd() {
+                    RestoreDC(dc, saved);
+                    painting = false;
+                }
+            } end{m_painting, dc, saved};
+            // Only the area asked for is drawn: the picture elsewhere is still what was shown.
+            ClipToArea(dc, area, rect());
             if (HasNonClientInset()) Perform(WM_NCPAINT, 1, 0);
             PaintClient(dc);
         }
         m_presentOnly = false;
+        // The picture shown where it was asked for, rectangle by rectangle (the painter would
+        // clip a whole picture to the same pixels).
         QPainter painter(this);
-        painter.drawImage(0, 0, m_paintBuffer->image);
+        for (const QRect& rect : area)
+            painter.drawImage(rect.topLeft(), m_paintBuffer->image, rect);
     } catch (...) {
         ApplicationHandleException(this, std::current_exception());
     }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWindow>
 #include <vector>
 
 #include "GdiFixtures.h"
@@ -292,11 +293,14 @@ using PaintTest = vcltest::WidgetTest;
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kGreen = 0x00FF00;
 constexpr TColor kYellow = 0x00FFFF;
+constexpr TColor kBlue = 0xFF0000;
 
-// A windowless control that fills itself with one colour.
+// A windowless control that fills itself with one colour (changed without repainting, so that a
+// paint shows where it reached).
 class TFillBox : public TGraphicControl {
 public:
     TFillBox(TComponent* owner, TColor fill) : TGraphicControl(owner), m_fill(fill) {}
+    void SetFill(TColor fill) { m_fill = fill; }
 
 protected:
     void Paint() override {
@@ -385,6 +389,50 @@ TEST_F(PaintTest, DrawingThroughGetDcShowsWithoutRepainting) {
     // The next paint paints the control again.
     EXPECT_EQ(scene.panel->grab().toImage().pixel(1, 1), qRgb(212, 208, 200));
     EXPECT_EQ(ReleaseDC(handle, nullptr), 0);
+}
+
+TEST_F(PaintTest, UpdatePaintsTheAreasMarkedDueAndLeavesTheRestAsShown) {
+    Scene scene;
+    // Two more windowless boxes where no windowed child covers the form.
+    auto* corner = new TFillBox(&scene.form, kGreen);
+    corner->SetBounds(50, 32, 6, 6);
+    corner->SetParent(&scene.form);
+    auto* bystander = new TFillBox(&scene.form, kGreen);
+    bystander->SetBounds(2, 32, 6, 6);
+    bystander->SetParent(&scene.form);
+    scene.form.Show();
+    for (int round = 0; round < 100 && !scene.form.windowHandle()->isExposed(); ++round)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    // What the form painted last, where Qt shows it.
+    const auto painted = [&scene](int x, int y) { return GetPixel(scene.form.PaintDC(), x, y); };
+    ASSERT_EQ(painted(4, 34), RGB(0, 255, 0));
+    for (TFillBox* box : {scene.under, corner, bystander}) box->SetFill(kBlue);
+    // Two windowless children marked: both are painted at once, the third is not.
+    scene.under->Invalidate();
+    corner->Invalidate();
+    scene.form.Update();
+    EXPECT_EQ(painted(12, 12), RGB(0, 0, 255));
+    EXPECT_EQ(painted(52, 34), RGB(0, 0, 255));
+    EXPECT_EQ(painted(4, 34), RGB(0, 255, 0));
+    EXPECT_EQ(painted(5, 5), RGB(255, 0, 0));  // the form around them
+    // A repaint of one child shows it; with nothing marked Update paints the whole window.
+    scene.under->SetFill(kYellow);
+    scene.under->Repaint();
+    EXPECT_EQ(painted(12, 12), RGB(255, 255, 0));
+    EXPECT_EQ(painted(4, 34), RGB(0, 255, 0));
+    scene.form.Update();
+    EXPECT_EQ(painted(4, 34), RGB(0, 0, 255));
+    // What Qt paints from its own queue of areas is no longer due.
+    scene.form.InvalidateRect(TRect{0, 30, 10, 40});
+    bystander->SetFill(kGreen);
+    QApplication::processEvents();
+    EXPECT_EQ(painted(4, 34), RGB(0, 255, 0));
+    bystander->SetFill(kYellow);
+    scene.under->SetFill(kGreen);
+    scene.form.Update();
+    EXPECT_EQ(painted(4, 34), RGB(255, 255, 0));
+    EXPECT_EQ(painted(12, 12), RGB(0, 255, 0));
 }
 
 TEST_F(PaintTest, PrintWithoutChildrenLeavesThemOut) {

@@ -333,17 +333,20 @@ bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC sourc
     const int toBytes = to.view.bitsPerPixel / 8;
     const std::int64_t destLeft = std::int64_t(x) - to.origin.x;
     const std::int64_t destTop = std::int64_t(y) - to.origin.y;
-    // The source pixel of each visible column, reused between calls (this runs for every cell).
+    // An unstretched row between 32-bit sections reads consecutive pixels; otherwise the source
+    // pixel of each visible column, reused between calls (this runs for every cell).
+    const bool unstretched = width == sourceWidth;
     thread_local std::vector<int> columns;
     columns.clear();
-    for (int column = visible->left; column < visible->right; ++column)
-        columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)));
+    if (!unstretched || fromBytes != 4 || toBytes != 4) {
+        for (int column = visible->left; column < visible->right; ++column)
+            columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)));
+    }
     for (int row = visible->top; row < visible->bottom; ++row) {
         const BYTE* pixels =
             from.view.Row(top + StretchPick(int(row - destTop), height, sourceHeight));
         BYTE* out = to.view.Row(row) + std::size_t(visible->left) * toBytes;
         if (fromBytes == 4 && toBytes == 4) {
-            const bool unstretched = width == sourceWidth;
             const int first = unstretched ? int(left) + visible->left - int(destLeft) : 0;
             KeyedRow32(reinterpret_cast<const std::uint32_t*>(pixels) + first,
                        unstretched ? nullptr : &columns, reinterpret_cast<std::uint32_t*>(out),

@@ -261,25 +261,34 @@ struct TSkinRenderCache::TEntry {
         return true;
     }
 
-    // Draws the picture at (x, y) as the cells would be drawn; false when the destination does
-    // not allow it.
-    bool DrawOn(HDC dest, int x, int y, int width, int height) const {
+    // Draws the part `visible` of the picture placed over `target` as the cells would be drawn
+    // clipped to it; false when the destination does not allow it.
+    bool DrawOn(HDC dest, const TRect& target, const TRect& visible) const {
+        const int x = visible.left;
+        const int y = visible.top;
+        const int width = visible.right - visible.left;
+        const int height = visible.bottom - visible.top;
+        const int fromX = visible.left - target.left;
+        const int fromY = visible.top - target.top;
         switch (mode) {
             case kSkinOpaque:
-                return BitBlt(dest, x, y, width, height, dc, 0, 0, SRCCOPY) != FALSE;
+                return width <= 0 || height <= 0 ||
+                       BitBlt(dest, x, y, width, height, dc, fromX, fromY, SRCCOPY) != FALSE;
             case kSkinKeyed: {
                 RECT box{};
                 const int clip = GetClipBox(dest, &box);
                 if (clip != SIMPLEREGION && clip != NULLREGION) return false;
-                return KeyedStretchBlt(dest, x, y, width, height, dc, 0, 0, width, height,
+                return width <= 0 || height <= 0 ||
+                       KeyedStretchBlt(dest, x, y, width, height, dc, fromX, fromY, width, height,
                                        keyColour);
             }
             default:
                 break;
         }
+        if (width <= 0 || height <= 0) return true;
         const DWORD blend = BlendFunction(255, AC_SRC_ALPHA);
         if (WhollyVisibleSection(dest)) {
-            AlphaBlendDIB(dest, x, y, width, height, dc, 0, 0, width, height, blend);
+            AlphaBlendDIB(dest, x, y, width, height, dc, fromX, fromY, width, height, blend);
             return true;
         }
         // Blended on a copy of the destination's rectangle that is copied back, as the cells are.
@@ -289,7 +298,8 @@ struct TSkinRenderCache::TEntry {
             const TSelected scratch(under);
             if (scratch.Selected()) {
                 BitBlt(scratch.Dc(), 0, 0, width, height, dest, x, y, SRCCOPY);
-                AlphaBlendDIB(scratch.Dc(), 0, 0, width, height, dc, 0, 0, width, height, blend);
+                AlphaBlendDIB(scratch.Dc(), 0, 0, width, height, dc, fromX, fromY, width, height,
+                              blend);
                 BitBlt(dest, x, y, width, height, scratch.Dc(), 0, 0, SRCCOPY);
             }
         }
@@ -307,7 +317,8 @@ int TSkinRenderCache::Pictures() const {
 }
 
 std::optional<bool> TSkinRenderCache::Draw(HDC dc, const TRect& target, TSkinItemState& state,
-                                           TBitmap* bitmap, const TRect& source) {
+                                           TBitmap* bitmap, const TRect& source,
+                                           const TRect* clip) {
     const int width = target.right - target.left;
     const int height = target.bottom - target.top;
     if (width <= 0 || height <= 0 || state.Part == nullptr || bitmap == nullptr)
@@ -363,7 +374,12 @@ std::optional<bool> TSkinRenderCache::Draw(HDC dc, const TRect& target, TSkinIte
         found = m_entries.begin();
     }
     const TEntry& entry = **found;
-    if (entry.picture == nullptr || !entry.DrawOn(dc, target.left, target.top, width, height)) {
+    TRect visible = target;
+    if (clip != nullptr) {
+        visible = TRect{std::max(target.left, clip->left), std::max(target.top, clip->top),
+                        std::min(target.right, clip->right), std::min(target.bottom, clip->bottom)};
+    }
+    if (entry.picture == nullptr || !entry.DrawOn(dc, target, visible)) {
         return std::nullopt;
     }
     return entry.answer;
@@ -372,7 +388,7 @@ std::optional<bool> TSkinRenderCache::Draw(HDC dc, const TRect& target, TSkinIte
 std::optional<bool> DrawSkinStateCached(TSkinItemState& state, HDC dc, const TRect& rect,
                                         bool noShrink, bool centre, const TRect* clip, int pieces,
                                         TBitmap* bitmap, const TRect& source) {
-    if (clip != nullptr || pieces != 0 || state.Part == nullptr) return std::nullopt;
+    if (pieces != 0 || state.Part == nullptr) return std::nullopt;
     TRect target = rect;
     switch (state.Part->FillMode) {
         case kFillTile:
@@ -390,5 +406,5 @@ std::optional<bool> DrawSkinStateCached(TSkinItemState& state, HDC dc, const TRe
             break;
     }
     if (!state.RenderCache) state.RenderCache = std::make_unique<TSkinRenderCache>();
-    return state.RenderCache->Draw(dc, target, state, bitmap, source);
+    return state.RenderCache->Draw(dc, target, state, bitmap, source, clip);
 }

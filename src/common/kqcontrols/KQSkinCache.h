@@ -31,11 +31,12 @@ public:
     TSkinRenderCache(const TSkinRenderCache&) = delete;
     TSkinRenderCache& operator=(const TSkinRenderCache&) = delete;
 
-    // Draws the state's image from `source` of `bitmap` into `target` (no clip, every piece)
-    // from the cache, composing it first when this size is new; nullopt when the cache does not
-    // apply and the caller draws directly. The answer is the direct drawing's.
+    // Draws the state's image from `source` of `bitmap` into `target` (every piece; only the
+    // part inside `clip` when one is given) from the cache, composing it first when this size is
+    // new; nullopt when the cache does not apply and the caller draws directly. The answer is the
+    // direct drawing's.
     std::optional<bool> Draw(HDC dc, const TRect& target, TSkinItemState& state, TBitmap* bitmap,
-                             const TRect& source);
+                             const TRect& source, const TRect* clip = nullptr);
 
     // How many of the kept sizes hold a composed picture.
     int Pictures() const;
@@ -47,8 +48,9 @@ private:
 };
 
 // TSkinItemState::Draw's image drawing through the state's render cache, made on first use: for
-// no clip and every piece, the target of the stretched or centred fills (tiles are drawn
-// directly); nullopt when the caller draws directly.
+// every piece, the target of the stretched or centred fills (tiles are drawn directly), only its
+// part inside `clip` when one is given (a progress bar's two sides draw their halves of one
+// picture each); nullopt when the caller draws directly.
 std::optional<bool> DrawSkinStateCached(TSkinItemState& state, HDC dc, const TRect& rect,
                                         bool noShrink, bool centre, const TRect* clip, int pieces,
                                         TBitmap* bitmap, const TRect& source);

@@ -667,6 +667,9 @@ public:
     virtual bool HitTestsMouse() const { return HasNonClientInset(); }
 
     TRect ClientRect() const override;
+    // Invalidate and InvalidateRect mark areas due for painting; Update paints what is due at
+    // once (only that when all of it was marked here, the whole window otherwise). A paint draws
+    // only the area it was asked for: the rest of the picture stays as it was painted last.
     void Invalidate() override;
     void Update() override;
     void InvalidateRect(const TRect& rect);
@@ -846,6 +849,8 @@ private:
     bool m_ctl3D = true;
     bool m_parentCtl3D = true;
     std::unique_ptr<TPaintBuffer> m_paintBuffer;
+    // The area marked by Invalidate and InvalidateRect that no paint has covered yet.
+    QRegion m_invalid;
     bool m_presentOnly = false;
     bool m_painting = false;
     TRect m_nonClientInset{0, 0, 0, 0};

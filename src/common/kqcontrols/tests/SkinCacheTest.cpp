@@ -1,7 +1,8 @@
 // The render cache of image states against the direct drawing it stands in for: random images,
 // margins, target sizes (shrinking too), modes, keys, grey states, 24- and 32-bit targets with
-// random backgrounds and clips, drawn again and again, must give the same bytes as the nine-slice
-// drawn cell by cell, also after the shared image changes.
+// random backgrounds and clips (the context's and the drawing's own, empty ones too), drawn again
+// and again, must give the same bytes as the nine-slice drawn cell by cell, also after the shared
+// image changes.
 #include "kqcontrols/KQSkinCache.h"
 
 #include "kqcontrols/BmpUtils.h"
@@ -55,9 +56,11 @@ std::unique_ptr<TBitmap> NewBitmap(int width, int height, TPixelFormat format) {
     return bitmap;
 }
 
-// What the state's Draw did before the cache, for no clip and every piece: the stretched or
-// centred image through DrawSkinBitmapHandle, from a grey copy for the disabled state.
-bool DrawDirect(TSkinItemState& state, HDC dc, const TRect& rect, bool noShrink, bool centre) {
+// What the state's Draw did before the cache, for every piece: the stretched or centred image
+// through DrawSkinBitmapHandle, from a grey copy for the disabled state, clipped to `clip` when
+// one is given.
+bool DrawDirect(TSkinItemState& state, HDC dc, const TRect& rect, bool noShrink, bool centre,
+                const TRect* clip) {
     TBitmap* bitmap = state.GetBitmap();
     TRect source = state.GetFrameRect(0);
     std::unique_ptr<TBitmap> grey;
@@ -77,6 +80,7 @@ bool DrawDirect(TSkinItemState& state, HDC dc, const TRect& rect, bool noShrink,
         return TSkinMargins{m.Left, m.Right, m.Top, m.Bottom};
     };
     const int saved = SaveDC(dc);
+    if (clip != nullptr) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
     const bool drawn = DrawSkinBitmapHandle(
         dc, target, bitmap->Handle(), source, margins(state.SourceMargins),
         margins(state.DestMargins), state.Part->Opaque ? kSkinOpaque : state.Part->TransparentMode,
@@ -155,9 +159,12 @@ TEST(SkinRenderCache, CachedDrawingGivesTheDirectDrawingsBytes) {
                     static_cast<std::uint8_t*>(state.GetBitmap()->ScanLine(pick(0, height - 1)));
                 row[pick(0, width - 1) * (format == pf32bit ? 4 : 3)] ^= 0x5A;
             }
+            // A clip given to the drawing itself (as a progress bar's sides give theirs).
+            const TRect drawClip{pick(-2, 30), pick(-2, 30), pick(0, 44), pick(0, 44)};
+            const TRect* given = pick(0, 2) == 0 ? &drawClip : nullptr;
             const bool expected =
-                DrawDirect(state, direct->Canvas()->Handle(), rect, noShrink, centre);
-            const bool answered = state.Draw(cached->Canvas(), rect, noShrink, centre);
+                DrawDirect(state, direct->Canvas()->Handle(), rect, noShrink, centre, given);
+            const bool answered = state.Draw(cached->Canvas(), rect, noShrink, centre, given);
             const int pictures = state.RenderCache ? state.RenderCache->Pictures() : 0;
             cachedDraws += pictures > 0 ? 1 : 0;
             ASSERT_EQ(answered, expected) << "trial " << trial << " draw " << draw;
