@@ -32,7 +32,24 @@ public:
             coverage.Add(y, rect.left(), static_cast<long long>(rect.right()) + 1);
         return coverage;
     }
-    void Fill(const QRect& rect, int colour) const { Paint(Rectangle(rect), colour); }
+    // A solid rectangle, the commonest classic shape (edge lines, faces), is written straight
+    // into the rows its clip leaves visible: no coverage to build for a tall frame.
+    void Fill(const QRect& rect, int colour) const {
+        BitmapObject& bitmap = *m_surface.bitmap;
+        const std::uint32_t mask =
+            RawMask(bitmap.bitsPerPixel) & (bitmap.bitsPerPixel == 32 ? 0xFFFFFFu : ~0u);
+        const std::uint32_t raw = RawOf(bitmap, PixelOf(SystemColour(colour))) & mask;
+        const QRect inside = rect & QRect(0, 0, bitmap.width, bitmap.height);
+        const auto fill = [&](const QRect& part) {
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x) bitmap.WriteRaw(x, y, raw);
+        };
+        if (!m_surface.state->clip) {
+            fill(inside);
+            return;
+        }
+        for (const QRect& clip : *m_surface.state->clip) fill(inside & clip);
+    }
     // Every other pixel in one colour, the rest in another: the look of a checked push button.
     void Dither(const QRect& rect, int even, int odd) const {
         Coverage evens = NewCoverage();
@@ -55,22 +72,18 @@ struct BorderColours {
 
 // One 1-pixel border on the sides `flags` names; the bottom and right lines own the corners.
 void DrawBorder(const Classic& classic, const QRect& box, UINT flags, BorderColours colours) {
-    Coverage topLeft = classic.NewCoverage();
-    Coverage bottomRight = classic.NewCoverage();
-    const long long left = box.left();
-    const long long top = box.top();
-    const long long right = static_cast<long long>(box.right()) + 1;
-    const long long bottom = static_cast<long long>(box.bottom()) + 1;
-    const long long topEnd = (flags & BF_RIGHT) != 0 ? right - 1 : right;
-    const long long leftEnd = (flags & BF_BOTTOM) != 0 ? bottom - 1 : bottom;
-    if ((flags & BF_TOP) != 0) topLeft.Add(top, left, topEnd);
-    if ((flags & BF_LEFT) != 0)
-        for (long long y = top; y < leftEnd; ++y) topLeft.Add(y, left, left + 1);
-    if ((flags & BF_BOTTOM) != 0) bottomRight.Add(bottom - 1, left, right);
+    const int left = box.left();
+    const int top = box.top();
+    const int width = box.width();
+    const int height = box.height();
+    const int topWidth = (flags & BF_RIGHT) != 0 ? width - 1 : width;
+    const int leftHeight = (flags & BF_BOTTOM) != 0 ? height - 1 : height;
+    if ((flags & BF_TOP) != 0) classic.Fill(QRect(left, top, topWidth, 1), colours.topLeft);
+    if ((flags & BF_LEFT) != 0) classic.Fill(QRect(left, top, 1, leftHeight), colours.topLeft);
+    if ((flags & BF_BOTTOM) != 0)
+        classic.Fill(QRect(left, box.bottom(), width, 1), colours.bottomRight);
     if ((flags & BF_RIGHT) != 0)
-        for (long long y = top; y < bottom; ++y) bottomRight.Add(y, right - 1, right);
-    classic.Paint(topLeft, colours.topLeft);
-    classic.Paint(bottomRight, colours.bottomRight);
+        classic.Fill(QRect(box.right(), top, 1, height), colours.bottomRight);
 }
 
 QRect Shrunk(const QRect& box, UINT flags) {

@@ -95,6 +95,29 @@ TEST(Edges, FlatMonoPartialSidesAndAdjust) {
     EXPECT_EQ(rect.top, 0);
 }
 
+// Borders and faces are written only where the clip lets them and the bitmap has pixels.
+TEST(Edges, BordersStayInsideTheClipAndTheBitmap) {
+    Canvas canvas(8, -8, 32);
+    HDC dc = Cleared(canvas).Dc();
+    ExcludeClipRect(dc, 4, 0, 8, 3);
+    RECT rect{1, 1, 7, 7};
+    ASSERT_TRUE(DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT | BF_MIDDLE));
+    SelectClipRgn(dc, nullptr);  // GetPixel reads only inside the clip
+    ExpectPixels(canvas, {{1, 1, kFace},
+                          {3, 1, kFace},
+                          {4, 1, kMagenta},  // the top line's clipped part
+                          {6, 2, kMagenta},  // the right line above the clip's edge
+                          {6, 3, kDarkShadow},
+                          {5, 5, kShadow},
+                          {4, 4, kFace},
+                          {5, 2, kMagenta}});
+
+    Canvas small(4, -4, 32);
+    rect = RECT{-3, -3, 20, 20};
+    ASSERT_TRUE(DrawEdge(Cleared(small).Dc(), &rect, EDGE_SUNKEN, BF_RECT | BF_MIDDLE));
+    ExpectPixels(small, {{0, 0, kFace}, {3, 3, kFace}});
+}
+
 TEST(Edges, DiagonalsRunCornerToCornerInTheColoursOfTheirEnd) {
     struct DiagonalCase {
         UINT flags;
