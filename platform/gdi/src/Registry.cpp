@@ -3,15 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace gdi {
 namespace {
 
+// Every drawing call looks its handles up: a hash table keeps that off the profile.
 struct Registry {
     std::mutex lock;
-    std::map<std::uintptr_t, std::unique_ptr<GdiObject>> objects;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<GdiObject>> objects;
     std::uintptr_t nextId = 0x1000;
 };
 

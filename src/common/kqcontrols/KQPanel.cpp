@@ -60,6 +60,11 @@ void TKQPanel::Paint() {
 }
 
 void TKQPanel::Dispatch(TMessage& message) {
+    // An opaque panel's paint fills its whole client in its colour: erasing first is wasted.
+    if (message.Family == mfWindow && message.Msg == WM_ERASEBKGND && !Transparent()) {
+        message.Result = 1;
+        return;
+    }
     TCustomControl::Dispatch(message);
     if (message.Family == mfToolkit && message.Msg == CM_SKINCHANGED) ApplySkin();
     if (message.Family == mfWindow && message.Msg == CM_VISIBLECHANGED) VisibleChanged();
