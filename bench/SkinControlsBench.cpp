@@ -199,12 +199,8 @@ QWidget* MakeQtControl(int index, QWidget& form, const QIcon& icon) {
 }
 
 void SkinnedFormRepaint(benchmark::State& state) {
-    Skin();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, kFormWidth, kFormHeight);
-    for (int index = 0; index < kColumns * kRows; ++index) MakeSkinnedControl(index, form);
-    form.Show();
-    bench::Repaints(state, form);
+    bench::SkinnedFormRepaints(state, QSize(kFormWidth, kFormHeight), kColumns * kRows,
+                               MakeSkinnedControl);
     bench::GoalRatio(state, 2.0);
 }
 BENCHMARK(SkinnedFormRepaint)
@@ -214,11 +210,8 @@ BENCHMARK(SkinnedFormRepaint)
 
 void QtFormRepaint(benchmark::State& state) {
     const QIcon icon(GlyphFile());
-    QWidget form;
-    form.setGeometry(0, 0, kFormWidth, kFormHeight);
-    for (int index = 0; index < kColumns * kRows; ++index) MakeQtControl(index, form, icon);
-    form.show();
-    bench::Repaints(state, form);
+    bench::QtFormRepaints(state, QSize(kFormWidth, kFormHeight), kColumns * kRows,
+                          [&icon](int index, QWidget& form) { MakeQtControl(index, form, icon); });
     bench::Anchor(state, "Qt Widgets");
 }
 BENCHMARK(QtFormRepaint)

@@ -454,12 +454,8 @@ QWidget* MakeQtControl(int index, QWidget& form) {
 }
 
 void SkinnedBarsFormRepaint(benchmark::State& state) {
-    Skin();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, kFormWidth, kFormHeight);
-    for (int index = 0; index < kColumns * kRows; ++index) MakeSkinnedControl(index, form);
-    form.Show();
-    bench::Repaints(state, form);
+    bench::SkinnedFormRepaints(state, QSize(kFormWidth, kFormHeight), kColumns * kRows,
+                               MakeSkinnedControl);
     bench::GoalRatio(state, 2.0);
     bench::GoalMilliseconds(state, 1000.0 / 60);
 }
@@ -469,11 +465,7 @@ BENCHMARK(SkinnedBarsFormRepaint)
     ->UseRealTime();
 
 void QtBarsFormRepaint(benchmark::State& state) {
-    QWidget form;
-    form.setGeometry(0, 0, kFormWidth, kFormHeight);
-    for (int index = 0; index < kColumns * kRows; ++index) MakeQtControl(index, form);
-    form.show();
-    bench::Repaints(state, form);
+    bench::QtFormRepaints(state, QSize(kFormWidth, kFormHeight), kColumns * kRows, MakeQtControl);
     bench::Anchor(state, "Qt Widgets");
 }
 BENCHMARK(QtBarsFormRepaint)

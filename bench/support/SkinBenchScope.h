@@ -14,6 +14,7 @@
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinUnits.h"
+#include "vcl/Forms.h"
 
 namespace bench {
 
@@ -45,6 +46,28 @@ inline void Repaints(benchmark::State& state, QWidget& window) {
     for (auto _ : state) window.repaint();
     state.counters["repaints/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Repaints of a skinned form of `count` controls that `make(index, form)` places, on the
+// shipped skin.
+template <typename Make>
+void SkinnedFormRepaints(benchmark::State& state, QSize size, int count, Make make) {
+    Skin();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, size.width(), size.height());
+    for (int index = 0; index < count; ++index) make(index, form);
+    form.Show();
+    Repaints(state, form);
+}
+
+// The same layout of Qt's own widgets, as the anchor.
+template <typename Make>
+void QtFormRepaints(benchmark::State& state, QSize size, int count, Make make) {
+    QWidget form;
+    form.setGeometry(0, 0, size.width(), size.height());
+    for (int index = 0; index < count; ++index) make(index, form);
+    form.show();
+    Repaints(state, form);
 }
 
 }  // namespace bench
