@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "WidgetRepaints.h"
 #include "vcl/Application.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -151,9 +152,7 @@ QWidget* MakeQtControl(int index, QWidget& form) {
 
 void Repaints(benchmark::State& state, QWidget& form) {
     QApplication::processEvents();
-    for (auto _ : state) form.repaint();
-    state.counters["repaints/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::WholeRepaints(state, form);
 }
 
 void StockFormRepaint(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // What the benchmarks of skinned controls share: the units the controls need with the shipped
 // skin (SHIPPED_SKIN, defined by the benchmark's target) started once for the whole run, and
 // waiting until a window shown is exposed, so that its repaints paint, and timing whole repaints of
-// a window.
+// a form of controls.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "WidgetRepaints.h"
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinUnits.h"
@@ -38,14 +39,10 @@ inline void WaitForExposure(QWidget& window) {
     QApplication::processEvents();
 }
 
-// Times whole repaints of a shown window (its children painted with it), one an iteration, with
-// the rate as the "repaints/s" counter.
+// Times whole repaints of a shown window once it is exposed.
 inline void Repaints(benchmark::State& state, QWidget& window) {
     WaitForExposure(window);
-    window.repaint();
-    for (auto _ : state) window.repaint();
-    state.counters["repaints/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    WholeRepaints(state, window);
 }
 
 // Repaints of a skinned form of `count` controls that `make(index, form)` places, on the
