@@ -256,6 +256,16 @@ int SelectClipRgn(HDC dc, HRGN region) {
     return RegionKind(source->region);
 }
 
+int GetClipRgn(HDC dc, HRGN region) {
+    auto guard = LockRegistry();
+    const DcState* state = StateOf(dc);
+    auto* target = LookupAs<RegionObject>(region);
+    if (state == nullptr || target == nullptr) return -1;
+    if (!state->clip) return 0;
+    target->region = *state->clip;
+    return 1;
+}
+
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto guard = LockRegistry();
     DcState* state = StateOf(dc);
@@ -309,4 +319,16 @@ int GetClipBox(HDC dc, RECT* box) {
                                     bounds.left() + bounds.width() + state->origin.x,
                                     bounds.top() + bounds.height() + state->origin.y};
     return RegionKind(visible);
+}
+
+BOOL RectVisible(HDC dc, const RECT* rect) {
+    auto guard = LockRegistry();
+    const DcState* state = StateOf(dc);
+    const auto* bitmap = state == nullptr ? nullptr : LookupAs<BitmapObject>(state->bitmap);
+    if (bitmap == nullptr || rect == nullptr) return FALSE;
+    const QRect area = QRect(rect->left - state->origin.x, rect->top - state->origin.y,
+                             rect->right - rect->left, rect->bottom - rect->top)
+                           .intersected(QRect(0, 0, bitmap->width, bitmap->height));
+    if (area.isEmpty()) return FALSE;
+    return !state->clip || state->clip->intersects(area);
 }

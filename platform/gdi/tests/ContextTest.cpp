@@ -91,6 +91,30 @@ TEST(Clipping, AnExcludedRectangleIsLeftOutOfTheClipInLogicalCoordinates) {
     EXPECT_EQ(GetPixel(dc, 3, 2), RGB(0, 0, 0));  // pixel (2, 2) kept its colour
 }
 
+TEST(Clipping, ARectangleIsVisibleWhenItMeetsTheClipOnTheBitmap) {
+    Canvas canvas(6, -4, 32);
+    const HDC dc = canvas.Dc();
+    SetWindowOrgEx(dc, 1, 0, nullptr);
+    ExcludeClipRect(dc, 2, 1, 4, 3);  // a hole in logical x 2..3, y 1..2
+    const struct {
+        RECT rect;
+        BOOL visible;
+    } cases[] = {
+        {{2, 1, 4, 3}, FALSE},  // the hole itself
+        {{2, 1, 5, 3}, TRUE},   // one column beside the hole
+        {{0, 0, 1, 4}, FALSE},  // left of the bitmap (logical x 1 is pixel 0)
+        {{7, 0, 9, 4}, FALSE},  // right of it
+        {{3, 3, 3, 4}, FALSE},  // empty
+        {{6, 3, 7, 4}, TRUE},   // the last pixel
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(RectVisible(dc, &item.rect), item.visible)
+            << item.rect.left << "," << item.rect.top << "," << item.rect.right << ","
+            << item.rect.bottom;
+    }
+    EXPECT_FALSE(RectVisible(dc, nullptr));
+}
+
 TEST(SavedStates, RestoreBringsBackColoursOriginClipModeAndBitmap) {
     Canvas canvas(4, -4, 32);
     const HBITMAP other = CreateCompatibleBitmap(nullptr, 2, 2);
@@ -170,6 +194,23 @@ TEST(Clipping, ASelectedRegionIsACopyAndNullRemovesIt) {
     EXPECT_EQ(canvas.Pixel32(0, 0), 0x00FF0000u);
     EXPECT_EQ(SelectClipRgn(canvas.Dc(), region), RGN_ERROR);
     DeleteObject(brush);
+}
+
+TEST(Clipping, TheClipIsCopiedOutInPixelsAndNoneLeavesTheRegionAlone) {
+    Canvas canvas(4, -2, 32);
+    const HRGN copy = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(GetClipRgn(canvas.Dc(), copy), 0);
+    EXPECT_TRUE(PtInRegion(copy, 0, 0));  // untouched without a clip
+    SetWindowOrgEx(canvas.Dc(), 1, 0, nullptr);
+    IntersectClipRect(canvas.Dc(), 2, 0, 4, 2);  // pixels 1..2
+    ExcludeClipRect(canvas.Dc(), 2, 1, 3, 2);    // less pixel (1, 1)
+    EXPECT_EQ(GetClipRgn(canvas.Dc(), copy), 1);
+    EXPECT_FALSE(PtInRegion(copy, 0, 0));
+    EXPECT_TRUE(PtInRegion(copy, 1, 0));
+    EXPECT_TRUE(PtInRegion(copy, 2, 1));
+    EXPECT_FALSE(PtInRegion(copy, 1, 1));
+    EXPECT_EQ(GetClipRgn(canvas.Dc(), nullptr), -1);
+    DeleteObject(copy);
 }
 
 TEST(Clipping, AnOffsetMovesTheClipRegionAndLeavesAnUnclippedContextUnclipped) {

@@ -1,4 +1,5 @@
 #include "vcl/Handles.h"
+#include "vcl/Regions.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -198,17 +199,6 @@ void TakeBackContext(HDC dc) {
     RestoreDC(dc, found->second.back());
     found->second.pop_back();
     if (found->second.empty()) contexts.erase(found);
-}
-
-// The rectangles of a region.
-std::vector<RECT> RegionRects(HRGN region) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    if (size < sizeof(RGNDATAHEADER)) return {};
-    std::vector<std::byte> buffer(size);
-    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-    if (GetRegionData(region, size, data) == 0) return {};
-    const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
-    return std::vector<RECT>(rects, rects + data->rdh.nCount);
 }
 
 }  // namespace

@@ -578,7 +578,11 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
     if (first) it = std::find(m_graphicControls.begin(), m_graphicControls.end(), first);
     for (; it != m_graphicControls.end(); ++it) {
         TControl* control = *it;
-        if (!control->Visible()) continue;
+        // Like the system, a control outside the area being painted is not asked to paint:
+        // a transparent control's background paints its parent clipped to its own bounds.
+        const RECT bounds{control->Left(), control->Top(), control->Left() + control->Width(),
+                          control->Top() + control->Height()};
+        if (!control->Visible() || !RectVisible(dc, &bounds)) continue;
         const int saved = SaveDC(dc);
         OffsetWindowOrgEx(dc, -control->Left(), -control->Top(), nullptr);
         IntersectClipRect(dc, 0, 0, control->Width(), control->Height());

@@ -231,11 +231,16 @@ BOOL GetWorldTransform(HDC dc, XFORM* transform);
 
 // Clipping (regions in pixel coordinates, rectangles in logical ones).
 int SelectClipRgn(HDC dc, HRGN region);  // a copy of the region, nullptr removes the clip
+// Copies the clip into `region` (pixel coordinates): 1, or 0 when there is no clip (the region is
+// left alone), -1 on failure.
+int GetClipRgn(HDC dc, HRGN region);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // Moves the clip region; a context without one stays unclipped (SIMPLEREGION).
 int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipBox(HDC dc, RECT* box);  // logical; the bitmap's bounds when there is no clip
+// Whether any pixel of a logical rectangle lies on the bitmap inside the clip.
+BOOL RectVisible(HDC dc, const RECT* rect);
 
 // Bitmaps.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
