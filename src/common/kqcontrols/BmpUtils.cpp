@@ -3,6 +3,7 @@
 #include "kqcontrols/ColorBlend.h"
 #include "kqcontrols/GPGraphics.h"
 
+#include "vcl/Regions.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -265,29 +266,29 @@ struct DeepSection {
     }
 };
 
-// The destination's pixels of the logical rectangle that drawing may touch, when its visible
-// part is one rectangle; nullopt for a clip of several rectangles.
-std::optional<TRect> VisiblePixels(HDC dc, const DeepSection& section, int x, int y, int width,
-                                   int height) {
-    RECT box{};
-    switch (GetClipBox(dc, &box)) {
-        case NULLREGION:
-            return TRect{0, 0, 0, 0};
-        case SIMPLEREGION:
-            break;
-        default:
-            return std::nullopt;
+// The destination's pixel rectangles that drawing into a logical rectangle may touch: its part on
+// the bitmap inside each rectangle of the clip.
+std::vector<TRect> VisiblePixels(HDC dc, const DeepSection& section, int x, int y, int width,
+                                 int height) {
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t(x) - section.origin.x, 0);
+    const std::int64_t top = std::max<std::int64_t>(std::int64_t(y) - section.origin.y, 0);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t(x) + width - section.origin.x, section.view.width);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t(y) + height - section.origin.y, section.view.height);
+    if (left >= right || top >= bottom) return {};
+    const TRect area{int(left), int(top), int(right), int(bottom)};
+    const HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = GetClipRgn(dc, clip);
+    std::vector<TRect> parts;
+    if (clipped == 0) parts.push_back(area);
+    for (const RECT& rect : clipped == 1 ? RegionRects(clip) : std::vector<RECT>{}) {
+        const TRect part{std::max(rect.left, area.left), std::max(rect.top, area.top),
+                         std::min(rect.right, area.right), std::min(rect.bottom, area.bottom)};
+        if (part.left < part.right && part.top < part.bottom) parts.push_back(part);
     }
-    const auto inside = [](std::int64_t low, std::int64_t high, std::int64_t from, std::int64_t to,
-                           std::int64_t origin) {
-        return std::pair<int, int>{int(std::max(low, from) - origin),
-                                   int(std::max(std::min(high, to), std::max(low, from)) - origin)};
-    };
-    const auto [left, right] =
-        inside(x, std::int64_t(x) + width, box.left, box.right, section.origin.x);
-    const auto [top, bottom] =
-        inside(y, std::int64_t(y) + height, box.top, box.bottom, section.origin.y);
-    return TRect{left, top, right, bottom};
+    DeleteObject(clip);
+    return parts;
 }
 
 // One row of the one-pass keyed copy between 32-bit sections: the sampled colour, or the
@@ -309,14 +310,76 @@ void KeyedRow32(const std::uint32_t* __restrict source, const std::vector<int>* 
     }
 }
 
-// KeyedStretchBlt in one pass over the pixels, for 24- and 32-bit sections in distinct bitmaps,
-// a destination whose visible part is one rectangle, a source rectangle inside its bitmap and no
-// axis shrinking (the colour and the mask then sample the same pixel). Each pixel takes its
-// sampled source colour, or keeps its own where that shows the key; a 32-bit pixel's fourth byte
-// becomes 0 either way, as the mask's AND leaves it. False when this does not apply.
+// The source pixels a shrinking keyed stretch reads for one destination index of an axis: the
+// one its mask samples (COLORONCOLOR) and the run whose colours its colour copy ANDs (the
+// BLACKONWHITE mode of a fresh context): every source index s with ((2s + 1) * d) div (2 * sw)
+// equal to it; the run is the sample alone where the axis does not shrink.
+struct TKeyedSpan {
+    int pick;
+    int first;
+    int end;
+};
+
+TKeyedSpan KeyedSpan(int index, int destLength, int sourceLength) {
+    const int pick = StretchPick(index, destLength, sourceLength);
+    if (sourceLength <= destLength) return TKeyedSpan{pick, pick, pick + 1};
+    using Wide = __int128;
+    const auto ceilDiv = [](Wide numerator, Wide denominator) {
+        const Wide quotient = numerator / denominator;
+        return int(quotient * denominator < numerator ? quotient + 1 : quotient);
+    };
+    const Wide d = destLength;
+    const Wide sw = sourceLength;
+    return TKeyedSpan{pick, ceilDiv(2 * sw * index - d, 2 * d),
+                      ceilDiv(2 * sw * (index + 1) - d, 2 * d)};
+}
+
+// A shrinking keyed stretch pixel by pixel, as the masked copy of KeyedStretchBlt draws it: the
+// destination keeps its colour where the mask's sample shows the key and is cleared elsewhere,
+// then takes the AND of its run's colours, each key colour counting as black.
+void KeyedShrinkPixels(const TSectionView& from, std::int64_t left, std::int64_t top,
+                       TSectionView& to, const TRect& visible, std::int64_t destLeft,
+                       std::int64_t destTop, int width, int height, int sourceWidth,
+                       int sourceHeight, std::uint32_t keyPixel) {
+    constexpr std::uint32_t kRgb = 0xFFFFFFu;
+    const int fromBytes = from.bitsPerPixel / 8;
+    const int toBytes = to.bitsPerPixel / 8;
+    const auto colourAt = [&](int row, int column) {
+        const BYTE* pixel = from.Row(top + row) + std::size_t(left + column) * fromBytes;
+        return (pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16) & kRgb;
+    };
+    std::vector<TKeyedSpan> columns;
+    for (int column = visible.left; column < visible.right; ++column)
+        columns.push_back(KeyedSpan(int(column - destLeft), width, sourceWidth));
+    for (int row = visible.top; row < visible.bottom; ++row) {
+        const TKeyedSpan rows = KeyedSpan(int(row - destTop), height, sourceHeight);
+        BYTE* out = to.Row(row) + std::size_t(visible.left) * toBytes;
+        for (const TKeyedSpan& span : columns) {
+            std::uint32_t colour = rows.first < rows.end && span.first < span.end ? ~0u : 0u;
+            for (int y = rows.first; y < rows.end; ++y) {
+                for (int x = span.first; x < span.end; ++x) {
+                    const std::uint32_t value = colourAt(y, x);
+                    colour &= value == keyPixel ? 0u : value;
+                }
+            }
+            std::uint32_t kept = 0;
+            if (colourAt(rows.pick, span.pick) == keyPixel) std::memcpy(&kept, out, 3);
+            const std::uint32_t result = (kept | colour) & kRgb;
+            std::memcpy(out, &result, 3);
+            if (toBytes == 4) out[3] = 0;
+            out += toBytes;
+        }
+    }
+}
+
+// KeyedStretchBlt in one pass over the pixels, for 24- and 32-bit sections in distinct bitmaps and
+// a source rectangle inside its bitmap. Where no axis shrinks, the colour and the mask sample the
+// same pixel: each pixel takes its sampled source colour, or keeps its own where that shows the
+// key; a 32-bit pixel's fourth byte becomes 0 either way, as the mask's AND leaves it. False when
+// this does not apply.
 bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                         int sourceY, int sourceWidth, int sourceHeight, TColor key) {
-    if (width < sourceWidth || height < sourceHeight) return false;
+    if (width <= 0 || height <= 0) return false;  // mirrored
     DeepSection to;
     DeepSection from;
     if (!to.Read(dest) || !from.Read(source) || to.view.bits == from.view.bits) return false;
@@ -326,8 +389,6 @@ bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC sourc
         top + sourceHeight > from.view.height) {
         return false;
     }
-    const std::optional<TRect> visible = VisiblePixels(dest, to, x, y, width, height);
-    if (!visible) return false;
     const std::uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
     const int fromBytes = from.view.bitsPerPixel / 8;
     const int toBytes = to.view.bitsPerPixel / 8;
@@ -336,30 +397,39 @@ bool KeyedStretchPixels(HDC dest, int x, int y, int width, int height, HDC sourc
     // An unstretched row between 32-bit sections reads consecutive pixels; otherwise the source
     // pixel of each visible column, reused between calls (this runs for every cell).
     const bool unstretched = width == sourceWidth;
+    const bool shrinks = width < sourceWidth || height < sourceHeight;
     thread_local std::vector<int> columns;
-    columns.clear();
-    if (!unstretched || fromBytes != 4 || toBytes != 4) {
-        for (int column = visible->left; column < visible->right; ++column)
-            columns.push_back(int(left + StretchPick(int(column - destLeft), width, sourceWidth)));
-    }
-    for (int row = visible->top; row < visible->bottom; ++row) {
-        const BYTE* pixels =
-            from.view.Row(top + StretchPick(int(row - destTop), height, sourceHeight));
-        BYTE* out = to.view.Row(row) + std::size_t(visible->left) * toBytes;
-        if (fromBytes == 4 && toBytes == 4) {
-            const int first = unstretched ? int(left) + visible->left - int(destLeft) : 0;
-            KeyedRow32(reinterpret_cast<const std::uint32_t*>(pixels) + first,
-                       unstretched ? nullptr : &columns, reinterpret_cast<std::uint32_t*>(out),
-                       visible->right - visible->left, keyPixel);
+    for (const TRect& visible : VisiblePixels(dest, to, x, y, width, height)) {
+        if (shrinks) {
+            KeyedShrinkPixels(from.view, left, top, to.view, visible, destLeft, destTop, width,
+                              height, sourceWidth, sourceHeight, keyPixel);
             continue;
         }
-        for (const int column : columns) {
-            const BYTE* pixel = pixels + std::size_t(column) * fromBytes;
-            const std::uint32_t colour =
-                pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
-            if (colour != keyPixel) std::memcpy(out, &colour, 3);
-            if (toBytes == 4) out[3] = 0;
-            out += toBytes;
+        columns.clear();
+        if (!unstretched || fromBytes != 4 || toBytes != 4) {
+            for (int column = visible.left; column < visible.right; ++column)
+                columns.push_back(
+                    int(left + StretchPick(int(column - destLeft), width, sourceWidth)));
+        }
+        for (int row = visible.top; row < visible.bottom; ++row) {
+            const BYTE* pixels =
+                from.view.Row(top + StretchPick(int(row - destTop), height, sourceHeight));
+            BYTE* out = to.view.Row(row) + std::size_t(visible.left) * toBytes;
+            if (fromBytes == 4 && toBytes == 4) {
+                const int first = unstretched ? int(left) + visible.left - int(destLeft) : 0;
+                KeyedRow32(reinterpret_cast<const std::uint32_t*>(pixels) + first,
+                           unstretched ? nullptr : &columns, reinterpret_cast<std::uint32_t*>(out),
+                           visible.right - visible.left, keyPixel);
+                continue;
+            }
+            for (const int column : columns) {
+                const BYTE* pixel = pixels + std::size_t(column) * fromBytes;
+                const std::uint32_t colour =
+                    pixel[0] | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
+                if (colour != keyPixel) std::memcpy(out, &colour, 3);
+                if (toBytes == 4) out[3] = 0;
+                out += toBytes;
+            }
         }
     }
     return true;

@@ -274,14 +274,10 @@ struct TSkinRenderCache::TEntry {
             case kSkinOpaque:
                 return width <= 0 || height <= 0 ||
                        BitBlt(dest, x, y, width, height, dc, fromX, fromY, SRCCOPY) != FALSE;
-            case kSkinKeyed: {
-                RECT box{};
-                const int clip = GetClipBox(dest, &box);
-                if (clip != SIMPLEREGION && clip != NULLREGION) return false;
+            case kSkinKeyed:
                 return width <= 0 || height <= 0 ||
                        KeyedStretchBlt(dest, x, y, width, height, dc, fromX, fromY, width, height,
                                        keyColour);
-            }
             default:
                 break;
         }

@@ -5,9 +5,8 @@
 //   where no cell draws; cells must not overlap (a pixel blended twice differs) and the source is
 //   a 32-bit section. A wholly visible 32-bit destination takes the blend in place, any other
 //   through a copy of its rectangle, as the cells are drawn;
-// - colour key: the cells must cover the target, none may shrink (a shrinking keyed stretch
-//   combines masks), and the destination's visible part must be one rectangle, so that both draws
-//   write each sampled colour other than the key in one pass;
+// - colour key: the cells must cover the target and none may shrink (a shrinking keyed stretch
+//   combines masks), so that both draws write each sampled colour other than the key in one pass;
 // - opaque: the cells must cover the target.
 // The destination must be a 24- or 32-bit section other than the source. Each entry keeps a copy
 // of the source rectangle's pixels and is used only while the image still holds them, so a later

@@ -179,12 +179,13 @@ TEST(DrawSkinBitmap, KeyedDrawsLeaveKeyPixelsOut) {
 }
 
 // Sections are drawn on pixel by pixel, other bitmaps through masks: both give the same pixels,
-// at either depth, with origins, clips, stretches and source rectangles reaching outside.
+// at either depth, with origins, clips of one or more rectangles, stretches, shrinks and source
+// rectangles reaching outside.
 TEST(DrawSkinBitmap, KeyedStretchesOfSectionsGiveWhatTheMaskBlitsGive) {
     Sequence random(7);
     const auto below = [&](int limit) { return int(random.Next() % std::uint32_t(limit)); };
     const COLORREF key = RGB(255, 0, 255);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const int sourceDepth = round % 2 == 0 ? 24 : 32;
         const int destDepth = round / 2 % 2 == 0 ? 24 : 32;
         const int sourceWidth = 1 + below(8);
@@ -210,9 +211,11 @@ TEST(DrawSkinBitmap, KeyedStretchesOfSectionsGiveWhatTheMaskBlitsGive) {
         }
         const int sw = 1 + below(sourceWidth);
         const int sh = 1 + below(sourceHeight);
-        // Every fifth round shrinks (the masks then sample other pixels than the colour).
-        const int width = round % 5 == 0 ? 1 + below(sw) : sw + below(2 * destWidth);
-        const int height = round % 5 == 0 ? 1 + below(sh) : sh + below(2 * destHeight);
+        // Some rounds shrink both axes or one (the masks then sample other pixels than the
+        // colour, which ANDs a run of them).
+        const int width = round % 5 <= 1 ? 1 + below(sw) : sw + below(2 * destWidth);
+        const int height =
+            round % 5 == 0 || round % 5 == 2 ? 1 + below(sh) : sh + below(2 * destHeight);
         const int x = below(destWidth + 2) - 2;
         const int y = below(destHeight + 2) - 2;
         const int sx = below(sourceWidth - sw + 1) - (round % 7 == 0 ? 1 : 0);
@@ -222,6 +225,9 @@ TEST(DrawSkinBitmap, KeyedStretchesOfSectionsGiveWhatTheMaskBlitsGive) {
         for (const HDC dc : {fast.Dc(), masked.Dc()}) {
             SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
             if (round % 3 == 0) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+            // A hole makes the visible part several rectangles.
+            if (round % 4 == 0)
+                ExcludeClipRect(dc, clip.left, clip.top, clip.left + 2, clip.top + 2);
         }
         EXPECT_EQ(KeyedStretchBlt(fast.Dc(), x, y, width, height, source.Dc(), sx, sy, sw, sh,
                                   TColor(key)),
