@@ -65,6 +65,14 @@ void ComposeOver(TBitmap& target, const QImage& picture, int x, int y) {
     }
 }
 
+// The box is opaque whatever the drawing calls left in its alpha bytes.
+void MakeOpaque(TBitmap& box) {
+    for (int row = 0; row < box.Height(); ++row) {
+        auto* pixels = static_cast<QRgb*>(box.ScanLine(row));
+        for (int column = 0; column < box.Width(); ++column) pixels[column] |= 0xFF000000u;
+    }
+}
+
 int RectWidth(const TRect& rect) {
     return rect.right - rect.left;
 }
@@ -252,7 +260,7 @@ void TKQCustomPhotoView::CreateThumbImageList() {
     m_thumbImages->SetHeight(box.cy);
     m_thumbImages->SetMasked(false);
     m_thumbImages->SetAllocBy(std::max(1, AllocBy()));
-    m_box->SetPixelFormat(pfDevice);
+    m_box->SetPixelFormat(pf32bit);
     m_box->SetSize(box.cx, box.cy);
     UpdateItemSpacing();
     ItemsChanged();
@@ -276,12 +284,14 @@ void TKQCustomPhotoView::EnsureStockImages() {
             DrawPicture(&picture, rect);
         }
         AfterBuild(&error, rect);
+        MakeOpaque(*m_box);
         m_thumbImages->Add(m_box.get());
     }
     TKQPhotoItem empty(Items());
     bool defaultDraw = true;
     const TRect rect = PrepareCell(&empty, defaultDraw);
     AfterBuild(&empty, rect);
+    MakeOpaque(*m_box);
     m_thumbImages->Add(m_box.get());
 }
 
@@ -353,11 +363,18 @@ void TKQCustomPhotoView::GetImageIndex(TKQListItem* item) {
     TKQCustomListView::GetImageIndex(item);
 }
 
+// Outside the thumbnail style the desktop's icon lists show the file's icon (none for an item
+// without one): ImageIndex is an entry of the thumbnail list there.
 void TKQCustomPhotoView::GetDispInfo(TKQListItem* item, TKQLVDispInfo& info) {
     TKQCustomListView::GetDispInfo(item, info);
-    if (info.SubItem != 0 || m_photoStyle != qvsIcon || !UseSystemImageLists()) return;
-    if (LargeImages() != SystemIconList(true)) return;
-    if (auto* photo = dynamic_cast<TKQPhotoItem*>(item)) info.Image = photo->m_largeIcon;
+    if (info.SubItem != 0 || m_photoStyle == qvsThumbnail || !UseSystemImageLists()) return;
+    auto* photo = dynamic_cast<TKQPhotoItem*>(item);
+    if (!photo) return;
+    if (m_photoStyle == qvsIcon) {
+        if (LargeImages() == SystemIconList(true)) info.Image = photo->m_largeIcon;
+    } else if (SmallImages() == SystemIconList(false)) {
+        info.Image = photo->SmallImageIndex();
+    }
 }
 
 void TKQCustomPhotoView::QueueThumb(TKQPhotoItem* item) {
@@ -431,6 +448,7 @@ void TKQCustomPhotoView::BuildGraphic(TKQPhotoItem* item) {
     item->m_builtGeneration = m_generation;
     if (!m_thumbImages) return;
     try {
+        EnsureStockImages();
         bool defaultDraw = true;
         const TRect rect = PrepareCell(item, defaultDraw);
         const bool built = defaultDraw ? DrawPicture(item->Graphic(), rect) : true;
@@ -461,6 +479,8 @@ void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
     item->m_builtGeneration = m_generation;
     item->m_inUse = result.status == TThumbStatus::InUse;
     try {
+        // The stock entries are drawn in the same box: before the item's picture.
+        EnsureStockImages();
         switch (result.status) {
             case TThumbStatus::Missing:
                 item->SetLoadError(true);
@@ -591,7 +611,7 @@ void TKQCustomPhotoView::AfterBuild(TKQPhotoItem* item, const TRect& rect) {
 void TKQCustomPhotoView::StoreThumb(TKQPhotoItem* item) {
     if (!m_thumbImages) return;
     try {
-        EnsureStockImages();
+        MakeOpaque(*m_box);
         const int index = item->ImageIndex();
         if (index < kFirstThumbEntry || index >= m_thumbImages->Count()) {
             const int added = m_thumbImages->Add(m_box.get());

@@ -608,26 +608,40 @@ TEST_F(PhotoViewTest, IdleThreadEndsAndALaterRequestStartsANewOne) {
 TEST_F(PhotoViewTest, OtherStylesShowTheFilesDesktopIcons) {
     const QString photo = Jpeg(QStringLiteral("a.jpg"), Qt::red);
     TKQPhotoItem* item = view.Items()->AddFile(photo);
-    TKQPhotoItem* bare = view.Items()->Add();
+    TKQPhotoItem* missing = view.Items()->AddFile(folder.filePath(QStringLiteral("none.jpg")));
+    Show();
+    ASSERT_TRUE(WaitBuilt());
+    EXPECT_EQ(missing->ImageIndex(), 0);
     view.SetViewStyle(qvsSmallIcon);
     EXPECT_EQ(view.TKQCustomListView::ViewStyle(), vsSmallIcon);
     EXPECT_EQ(view.SmallImages(), SystemIconList(false));
-    Show();
     view.Invalidate();
     ASSERT_TRUE(Pump([&] { return item->SmallImageIndex() != -1; }));
     EXPECT_EQ(item->SmallImageIndex(), GetFileSysIconIndex(photo, false));
-    EXPECT_EQ(bare->SmallImageIndex(), -1);
     EXPECT_FALSE(view.NeedsThumbnail(item));
-    // Back in the thumbnail style the view shows thumbnails again.
+    // What the rows show: the file's icon, and none for a file that is not there (its thumbnail
+    // entry means nothing in the desktop's list).
+    TKQLVDispInfo shown;
+    view.GetDispInfo(item, shown);
+    EXPECT_EQ(shown.Image, item->SmallImageIndex());
+    TKQLVDispInfo none;
+    view.GetDispInfo(missing, none);
+    EXPECT_EQ(none.Image, -1);
     view.SetViewStyle(vsIcon);
     EXPECT_EQ(view.ViewStyle(), qvsIcon);
+    EXPECT_EQ(view.LargeImages(), SystemIconList(true));
+    view.Invalidate();
+    TKQLVDispInfo large;
+    ASSERT_TRUE(Pump([&] {
+        view.GetDispInfo(item, large);
+        return large.Image == GetFileSysIconIndex(photo, true);
+    }));
+    // Back in the thumbnail style the view shows thumbnails again.
     view.SetViewStyle(qvsThumbnail);
     EXPECT_EQ(view.TKQCustomListView::ViewStyle(), vsIcon);
     EXPECT_EQ(view.LargeImages(), view.ThumbImages());
-    ASSERT_TRUE(Pump([&] {
-        view.Invalidate();
-        return item->ImageIndex() >= 2;
-    }));
+    view.Invalidate();
+    ASSERT_TRUE(Pump([&] { return item->ImageIndex() >= 2 && !item->NeedsRebuild(); }));
 }
 
 TEST_F(PhotoViewTest, SpacingAndLabelsFollowTheBox) {
