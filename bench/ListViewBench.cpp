@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -54,9 +55,9 @@ QString Caption(int index) {
 QImage StoredThumb(int index, QSize box) {
     QImage picture(box, QImage::Format_ARGB32);
     picture.fill(QColor(0xCA, 0xD4, 0xEE));
-    const QColor colour = QColor::fromHsv((index * 37) % 360, 160, 200);
-    for (int y = 1; y < box.height() - 1; ++y)
-        for (int x = 1; x < box.width() - 1; ++x) picture.setPixel(x, y, colour.rgb());
+    QPainter painter(&picture);
+    painter.fillRect(1, 1, box.width() - 2, box.height() - 2,
+                     QColor::fromHsv((index * 37) % 360, 160, 200));
     return picture;
 }
 
