@@ -484,11 +484,16 @@ void TKQCustomPhotoView::BuildGraphic(TKQPhotoItem* item) {
         StoreThumb(item);
         item->SetNeedsRebuild(item->ImageIndex() == -1);
     } catch (const std::exception&) {
-        item->SetNeedsRebuild(false);
-        item->SetBuilt(false);
-        EnsureStockImages();
-        item->SetImageIndexDirect(kErrorEntry);
+        ShowBuildError(item);
     }
+}
+
+// A build that raised shows the error entry and is not tried again.
+void TKQCustomPhotoView::ShowBuildError(TKQPhotoItem* item) {
+    item->SetNeedsRebuild(false);
+    item->SetBuilt(false);
+    EnsureStockImages();
+    item->SetImageIndexDirect(kErrorEntry);
 }
 
 void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
@@ -547,10 +552,7 @@ void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
         }
         item->SetNeedsRebuild(item->ImageIndex() == -1);
     } catch (const std::exception&) {
-        item->SetNeedsRebuild(false);
-        item->SetBuilt(false);
-        EnsureStockImages();
-        item->SetImageIndexDirect(kErrorEntry);
+        ShowBuildError(item);
     }
     FinishBuild(item, result.buildTime > kSlowBuild);
 }
