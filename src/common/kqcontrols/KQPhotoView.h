@@ -32,8 +32,9 @@ Q_NAMESPACE
 // thumbnails.
 enum TKQViewStyle { qvsIcon, qvsSmallIcon, qvsList, qvsReport, qvsThumbnail };
 Q_ENUM_NS(TKQViewStyle)
-// The thumbnail box: 40 x 30 ... 320 x 240 pixels, or ThumbWidth x ThumbHeight.
-enum TThumbnailSize { ts40x30, ts80x60, ts120x90, ts160x120, ts320x240, tsCustom };
+// The thumbnail box: 40 x 30 ... 320 x 240 pixels, or ThumbWidth x ThumbHeight (an int: values
+// past tsCustom, which the setter takes as tsCustom, are valid values of the type).
+enum TThumbnailSize : int { ts40x30, ts80x60, ts120x90, ts160x120, ts320x240, tsCustom };
 Q_ENUM_NS(TThumbnailSize)
 }  // namespace KQPhotoViews
 
