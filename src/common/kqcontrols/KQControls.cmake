@@ -224,3 +224,10 @@ target_link_libraries(KQControls PRIVATE Win)
 kqcontrols_test(ListViewTest
   SOURCES tests/ListViewFixture.h tests/ListViewTest.cpp tests/ListViewControlTest.cpp
   LINKS KQControls)
+
+# The photo view: thumbnails of files and pictures in an image list of the box size, built from
+# the decoder thread's results on the main thread; the photo items and their list.
+target_sources(KQControls PRIVATE KQPhotoView.h KQPhotoView.cpp KQPhotoItems.h KQPhotoItems.cpp)
+kqcontrols_test(PhotoViewTest
+  SOURCES tests/ListViewFixture.h tests/PhotoViewTest.cpp
+  LINKS KQControls QuellaryProgramResources)

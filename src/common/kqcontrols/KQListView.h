@@ -28,6 +28,7 @@
 // destroyed; the control object stays its owner's.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -572,6 +573,8 @@ private:
     TCustomImageList* ImagesOfStyle() const;
     int LineHeight() const;
     TSize TextExtent(const QString& text) const;
+    // The size of the text word-wrapped and centred in `width` pixels (cached).
+    TSize WrappedExtent(const QString& text, int width) const;
     int RowHeight() const;
     int ListColumnWidth() const;
     int ReportWidth() const;
@@ -621,6 +624,13 @@ private:
     mutable bool m_measureFontValid = false;
     mutable int m_lineHeight = -1;
     mutable int m_listColumnWidth = -1;
+    // Wrapped label sizes by caption (the width they were measured at and the size), kept until
+    // the font changes.
+    struct TWrappedLabel {
+        int Width = 0;
+        TSize Size;
+    };
+    mutable QHash<QString, TWrappedLabel> m_wrappedLabels;
     bool m_updatingBars = false;
 
     TColor m_borderColor = clWindowFrame;
