@@ -30,9 +30,11 @@ function(kqcontrols_test name)
     LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
 endfunction()
 
-# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
+# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage; the program's
+# cursors in the screen's cursor table.
 target_sources(KQControls PRIVATE
-  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp)
+  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp KQScreenCursor.h
+  KQScreenCursor.cpp)
 kqcontrols_test(LabelsTest
   SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp tests/ImageTest.cpp
   LINKS KQControls QuellaryProgramResources)
@@ -224,3 +226,10 @@ target_link_libraries(KQControls PRIVATE Win)
 kqcontrols_test(ListViewTest
   SOURCES tests/ListViewFixture.h tests/ListViewTest.cpp tests/ListViewControlTest.cpp
   LINKS KQControls)
+
+# The list view's drag feedback: its drag cursors, auto-scrolling near the edges, the insert
+# position and its blinking caret.
+target_sources(KQControls PRIVATE KQListViewDrag.cpp)
+kqcontrols_test(ListViewDragTest
+  SOURCES tests/ListViewFixture.h tests/ListViewDragTest.cpp
+  LINKS KQControls QuellaryProgramResources)
