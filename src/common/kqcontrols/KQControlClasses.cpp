@@ -11,6 +11,7 @@
 #include "kqcontrols/KQListBox.h"
 #include "kqcontrols/KQListView.h"
 #include "kqcontrols/KQMemo.h"
+#include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProgressBar.h"
@@ -45,6 +46,7 @@ void RegisterControlClasses() {
         RegisterKQButtonEdit();
         RegisterKQComboBox();
         RegisterKQListView();
+        RegisterKQPhotoView();
         return true;
     }();
     (void)registered;

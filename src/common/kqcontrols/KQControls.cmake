@@ -233,3 +233,10 @@ target_sources(KQControls PRIVATE KQListViewDrag.cpp)
 kqcontrols_test(ListViewDragTest
   SOURCES tests/ListViewFixture.h tests/ListViewDragTest.cpp
   LINKS KQControls QuellaryProgramResources)
+
+# The photo view: thumbnails of files and pictures in an image list of the box size, built from
+# the decoder thread's results on the main thread; the photo items and their list.
+target_sources(KQControls PRIVATE KQPhotoView.h KQPhotoView.cpp KQPhotoItems.h KQPhotoItems.cpp)
+kqcontrols_test(PhotoViewTest
+  SOURCES tests/ListViewFixture.h tests/PhotoViewTest.cpp
+  LINKS KQControls QuellaryProgramResources)

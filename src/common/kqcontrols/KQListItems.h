@@ -170,7 +170,7 @@ public:
     TKQListItem* Insert(int index);
     TKQListItem* AddItem(TKQListItem* item, int index = -1);
     void Delete(int index);
-    void Clear();
+    virtual void Clear();
     // Takes the item out without freeing it and answers it.
     TKQListItem* Extract(TKQListItem* item);
     int IndexOf(const TKQListItem* item) const;

@@ -239,8 +239,12 @@ void TThumbThread::Execute() {
     try {
         m_clock->Sleep(kStartDelay);
         while (!Terminated()) {
-            while (const std::optional<TThumbRequest> request = TakeNewest())
-                Deliver(Build(*request));
+            while (const std::optional<TThumbRequest> request = TakeNewest()) {
+                const std::chrono::milliseconds started = m_clock->Now();
+                TThumbResult result = Build(*request);
+                result.buildTime = m_clock->Now() - started;
+                Deliver(std::move(result));
+            }
             if (Terminated()) break;
             if (m_drained) {
                 ::Queue([delivering = m_delivering, drained = m_drained] {

@@ -46,6 +46,7 @@ struct TThumbResult {
     TThumbStatus status = TThumbStatus::Missing;
     QImage picture;  // ARGB32, top row first; never larger than request.size either way
     QSize fullSize;  // the whole upright picture's size, when decoded
+    std::chrono::milliseconds buildTime{0};  // how long the thread took over it
 };
 
 // Decodes one request: the file reduced while loading (JPEG's scaled decoding, turned upright
