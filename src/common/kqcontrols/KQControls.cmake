@@ -234,6 +234,12 @@ kqcontrols_test(ListViewDragTest
   SOURCES tests/ListViewFixture.h tests/ListViewDragTest.cpp
   LINKS KQControls QuellaryProgramResources)
 
+# The photo view's reordering by dragging and the files dropped on it.
+target_sources(KQControls PRIVATE KQPhotoViewDrag.cpp)
+kqcontrols_test(PhotoViewDragTest
+  SOURCES tests/ListViewFixture.h tests/PhotoViewDragTest.cpp
+  LINKS KQControls QuellaryProgramResources)
+
 # The photo view: thumbnails of files and pictures in an image list of the box size, built from
 # the decoder thread's results on the main thread; the photo items and their list.
 target_sources(KQControls PRIVATE KQPhotoView.h KQPhotoView.cpp KQPhotoItems.h KQPhotoItems.cpp)
