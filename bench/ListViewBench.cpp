@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -54,9 +55,9 @@ QString Caption(int index) {
 QImage StoredThumb(int index, QSize box) {
     QImage picture(box, QImage::Format_ARGB32);
     picture.fill(QColor(0xCA, 0xD4, 0xEE));
-    const QColor colour = QColor::fromHsv((index * 37) % 360, 160, 200);
-    for (int y = 1; y < box.height() - 1; ++y)
-        for (int x = 1; x < box.width() - 1; ++x) picture.setPixel(x, y, colour.rgb());
+    QPainter painter(&picture);
+    painter.fillRect(1, 1, box.width() - 2, box.height() - 2,
+                     QColor::fromHsv((index * 37) % 360, 160, 200));
     return picture;
 }
 
@@ -65,16 +66,25 @@ void RatePerSecond(benchmark::State& state, const char* name) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A form filled by a photo view of 160 x 120 thumbnails.
+struct TPhotoForm {
+    TForm form{nullptr};
+    TKQPhotoView* view = new TKQPhotoView(&form);
+    TPhotoForm() {
+        form.SetBounds(0, 0, kViewWidth, kViewHeight);
+        view->SetBounds(0, 0, kViewWidth, kViewHeight);
+        view->SetParent(&form);
+        view->SetThumbnailSize(ts160x120);
+    }
+};
+
 // ---- scrolling stored thumbnails ----
 
 void PhotoViewScroll(benchmark::State& state) {
     Skin();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, kViewWidth, kViewHeight);
-    auto* view = new TKQPhotoView(&form);
-    view->SetBounds(0, 0, kViewWidth, kViewHeight);
-    view->SetParent(&form);
-    view->SetThumbnailSize(ts160x120);
+    TPhotoForm photos;
+    TForm& form = photos.form;
+    TKQPhotoView* view = photos.view;
     view->Items()->BeginUpdate();
     for (int index = 0; index < kStoredThumbs; ++index) {
         TKQPhotoItem* item = view->Items()->Add();
@@ -209,12 +219,9 @@ void PhotoViewFill(benchmark::State& state) {
     const QStringList& paths = Photos().paths;
     double longestStall = 0;
     for (auto _ : state) {
-        TForm form(nullptr);
-        form.SetBounds(0, 0, kViewWidth, kViewHeight);
-        auto* view = new TKQPhotoView(&form);
-        view->SetBounds(0, 0, kViewWidth, kViewHeight);
-        view->SetParent(&form);
-        view->SetThumbnailSize(ts160x120);
+        TPhotoForm photos;
+        TForm& form = photos.form;
+        TKQPhotoView* view = photos.view;
         for (const QString& path : paths) view->Items()->AddFile(path);
         form.Show();
         WaitForExposure(form);

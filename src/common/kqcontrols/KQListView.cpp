@@ -23,6 +23,8 @@ constexpr int kSmallIconSize = 16;
 constexpr int kSmallIconLabelWidth = 100;
 // The check box drawn without StateImages.
 constexpr int kCheckBoxSize = 13;
+// Captions whose wrapped size is kept before the cache starts again.
+constexpr qsizetype kWrappedLabelLimit = 8192;
 // Pixels one line step of a bar scrolls in the icon styles.
 constexpr int kIconLineStep = 16;
 
@@ -368,6 +370,7 @@ void TKQCustomListView::CMColorChanged(TMessage& message) {
 void TKQCustomListView::CMFontChanged(TMessage& message) {
     TCustomControl::Dispatch(message);
     m_measureFontValid = false;
+    m_wrappedLabels.clear();
     m_lineHeight = -1;
     m_listColumnWidth = -1;
     UpdateItemSpacing();
@@ -406,6 +409,22 @@ TSize TKQCustomListView::TextExtent(const QString& text) const {
         m_measureFontValid = true;
     }
     return canvas->TextExtent(text);
+}
+
+TSize TKQCustomListView::WrappedExtent(const QString& text, int width) const {
+    const auto found = m_wrappedLabels.constFind(text);
+    if (found != m_wrappedLabels.constEnd() && found->Width == width) return found->Size;
+    RECT calc{0, 0, width, 0};
+    TextExtent(QString());  // the measuring canvas in the control's font
+    HDC dc = m_measure->Canvas()->Handle();
+    SelectObject(dc, m_measure->Canvas()->Font().Handle());
+    const std::u16string units = text.isEmpty() ? u" " : text.toStdU16String();
+    DrawText(dc, reinterpret_cast<const WCHAR*>(units.c_str()), int(units.size()), &calc,
+             DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_CENTER | DT_NOPREFIX);
+    const TSize size{int(calc.right - calc.left), int(calc.bottom - calc.top)};
+    if (m_wrappedLabels.size() >= kWrappedLabelLimit) m_wrappedLabels.clear();
+    m_wrappedLabels.insert(text, TWrappedLabel{width, size});
+    return size;
 }
 
 int TKQCustomListView::LineHeight() const {
@@ -543,18 +562,12 @@ TRect TKQCustomListView::LabelRect(int index, const TRect& icon, const TRect& ce
     const QString caption = item ? item->Caption() : QString();
     if (m_viewStyle == vsIcon) {
         const int maxWidth = std::max(0, int(cell.right - cell.left) - 2);
-        RECT calc{0, 0, maxWidth - 4, 0};
-        TextExtent(QString());  // the measuring canvas in the control's font
-        HDC dc = m_measure->Canvas()->Handle();
-        SelectObject(dc, m_measure->Canvas()->Font().Handle());
-        const std::u16string text = caption.isEmpty() ? u" " : caption.toStdU16String();
-        DrawText(dc, reinterpret_cast<const WCHAR*>(text.c_str()), int(text.size()), &calc,
-                 DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_CENTER | DT_NOPREFIX);
+        const TSize calc = WrappedExtent(caption, maxWidth - 4);
         const int lineHeight = LineHeight();
-        int height = calc.bottom - calc.top;
+        int height = calc.cy;
         const bool whole = item && item->Focused() && Focused();
         if (!whole) height = std::min(height, 2 * lineHeight);
-        const int width = std::min(maxWidth, int(calc.right - calc.left) + 4);
+        const int width = std::min(maxWidth, int(calc.cx) + 4);
         const int left = cell.left + (cell.right - cell.left - width) / 2;
         return Rect(left, icon.bottom, left + width, icon.bottom + height + 2);
     }

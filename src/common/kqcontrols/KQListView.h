@@ -32,6 +32,7 @@
 // (ShowInsertPosition), drawn by the view itself over its own picture.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -616,6 +617,8 @@ private:
     TCustomImageList* ImagesOfStyle() const;
     int LineHeight() const;
     TSize TextExtent(const QString& text) const;
+    // The size of the text word-wrapped and centred in `width` pixels (cached).
+    TSize WrappedExtent(const QString& text, int width) const;
     int RowHeight() const;
     int ListColumnWidth() const;
     int ReportWidth() const;
@@ -676,6 +679,13 @@ private:
     mutable bool m_measureFontValid = false;
     mutable int m_lineHeight = -1;
     mutable int m_listColumnWidth = -1;
+    // Wrapped label sizes by caption (the width they were measured at and the size), kept until
+    // the font changes.
+    struct TWrappedLabel {
+        int Width = 0;
+        TSize Size;
+    };
+    mutable QHash<QString, TWrappedLabel> m_wrappedLabels;
     bool m_updatingBars = false;
 
     TColor m_borderColor = clWindowFrame;

@@ -73,6 +73,33 @@ void MakeOpaque(TBitmap& box) {
     }
 }
 
+// The thumbnail list: its pictures are opaque boxes, so a normal draw is a plain copy of the
+// picture's rows onto the canvas (clipped as the canvas is); selected, focused, disabled and
+// mask draws blend as every image list does.
+class TThumbImageList : public TImageList {
+public:
+    using TImageList::TImageList;
+
+protected:
+    void DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled) override {
+        if (!canvas || index < 0 || index >= Count()) return;
+        if (!enabled || (style & (ILD_MASK | ILD_SELECTED | ILD_FOCUS)) != 0)
+            return TImageList::DoDraw(index, canvas, x, y, style, enabled);
+        const QImage picture = Image(index);
+        HDC source = CreateCompatibleDC(nullptr);
+        HBITMAP section = CreateTopDownSection32On(picture.width(), picture.height(),
+                                                   const_cast<uchar*>(picture.constBits()));
+        if (source && section) {
+            HGDIOBJ previous = SelectObject(source, section);
+            BitBlt(canvas->Handle(), x, y, picture.width(), picture.height(), source, 0, 0,
+                   SRCCOPY);
+            SelectObject(source, previous);
+        }
+        if (section) DeleteObject(section);
+        if (source) DeleteDC(source);
+    }
+};
+
 int RectWidth(const TRect& rect) {
     return rect.right - rect.left;
 }
@@ -254,7 +281,7 @@ void TKQCustomPhotoView::ApplyImageLists() {
 void TKQCustomPhotoView::CreateThumbImageList() {
     const TSize box = GetThumbSize();
     if (box.cx <= 0 || box.cy <= 0) return;
-    if (!m_thumbImages) m_thumbImages = std::make_unique<TImageList>(nullptr);
+    if (!m_thumbImages) m_thumbImages = std::make_unique<TThumbImageList>(nullptr);
     m_thumbImages->Clear();
     m_thumbImages->SetWidth(box.cx);
     m_thumbImages->SetHeight(box.cy);
@@ -458,11 +485,16 @@ void TKQCustomPhotoView::BuildGraphic(TKQPhotoItem* item) {
         StoreThumb(item);
         item->SetNeedsRebuild(item->ImageIndex() == -1);
     } catch (const std::exception&) {
-        item->SetNeedsRebuild(false);
-        item->SetBuilt(false);
-        EnsureStockImages();
-        item->SetImageIndexDirect(kErrorEntry);
+        ShowBuildError(item);
     }
+}
+
+// A build that raised shows the error entry and is not tried again.
+void TKQCustomPhotoView::ShowBuildError(TKQPhotoItem* item) {
+    item->SetNeedsRebuild(false);
+    item->SetBuilt(false);
+    EnsureStockImages();
+    item->SetImageIndexDirect(kErrorEntry);
 }
 
 void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
@@ -521,10 +553,7 @@ void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
         }
         item->SetNeedsRebuild(item->ImageIndex() == -1);
     } catch (const std::exception&) {
-        item->SetNeedsRebuild(false);
-        item->SetBuilt(false);
-        EnsureStockImages();
-        item->SetImageIndexDirect(kErrorEntry);
+        ShowBuildError(item);
     }
     FinishBuild(item, result.buildTime > kSlowBuild);
 }

@@ -199,6 +199,7 @@ private:
     void ThumbDecoded(const TThumbResult& result);
     void ThumbsDrained();
     void FinishBuild(TKQPhotoItem* item, bool slow);
+    void ShowBuildError(TKQPhotoItem* item);
     void CreateThumbImageList();
     // Puts the error and the empty entries into an empty image list.
     void EnsureStockImages();

@@ -661,6 +661,19 @@ TEST_F(PhotoViewTest, SpacingAndLabelsFollowTheBox) {
     EXPECT_EQ(view.ItemSpacing().cx, 166 + 12);
 }
 
+TEST_F(PhotoViewTest, LabelsAreMeasuredAgainInANewFont) {
+    view.SetThumbnailSize(ts80x60);
+    TKQPhotoItem* item = view.Items()->Add();
+    item->SetCaption(QStringLiteral("a caption long enough to wrap under its thumbnail"));
+    const TRect before = item->DisplayRect(drLabel);
+    view.Font()->SetSize(view.Font()->Size() * 2);
+    const TRect after = item->DisplayRect(drLabel);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    item->SetCaption(QStringLiteral("x"));
+    const TRect shorter = item->DisplayRect(drLabel);
+    EXPECT_LT(shorter.right - shorter.left, after.right - after.left);
+}
+
 TEST_F(PhotoViewTest, ShowHideFiresAfterEveryVisibleChange) {
     view.OnShowHide = TNotifyEvent(&sink, &TPhotoSink::ShowHide);
     Show();
