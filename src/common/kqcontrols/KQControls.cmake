@@ -30,9 +30,11 @@ function(kqcontrols_test name)
     LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages")
 endfunction()
 
-# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage.
+# The label and the images: TKQLabel with OpenHyperLink, TKQSkinImage, TKQImage; the program's
+# cursors in the screen's cursor table.
 target_sources(KQControls PRIVATE
-  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp)
+  KQLabel.h KQLabel.cpp KQSkinImage.h KQSkinImage.cpp KQImage.h KQImage.cpp KQScreenCursor.h
+  KQScreenCursor.cpp)
 kqcontrols_test(LabelsTest
   SOURCES tests/LabelsFixture.h tests/LabelsTest.cpp tests/SkinImageTest.cpp tests/ImageTest.cpp
   LINKS KQControls QuellaryProgramResources)
@@ -224,6 +226,19 @@ target_link_libraries(KQControls PRIVATE Win)
 kqcontrols_test(ListViewTest
   SOURCES tests/ListViewFixture.h tests/ListViewTest.cpp tests/ListViewControlTest.cpp
   LINKS KQControls)
+
+# The list view's drag feedback: its drag cursors, auto-scrolling near the edges, the insert
+# position and its blinking caret.
+target_sources(KQControls PRIVATE KQListViewDrag.cpp)
+kqcontrols_test(ListViewDragTest
+  SOURCES tests/ListViewFixture.h tests/ListViewDragTest.cpp
+  LINKS KQControls QuellaryProgramResources)
+
+# The photo view's reordering by dragging and the files dropped on it.
+target_sources(KQControls PRIVATE KQPhotoViewDrag.cpp)
+kqcontrols_test(PhotoViewDragTest
+  SOURCES tests/ListViewFixture.h tests/PhotoViewDragTest.cpp
+  LINKS KQControls QuellaryProgramResources)
 
 # The photo view: thumbnails of files and pictures in an image list of the box size, built from
 # the decoder thread's results on the main thread; the photo items and their list.

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "kqcontrols/KQCommon.h"
-#include "kqcontrols/ProgramResources.h"
+#include "kqcontrols/KQScreenCursor.h"
 #include "vcl/Application.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Cursors.h"
@@ -17,28 +17,9 @@
 
 namespace {
 
-// A drag cursor of the program's resources, entered into the screen's cursor table on first use
-// (again for a new screen object).
-class TImageCursor {
-public:
-    explicit TImageCursor(const char* name) : m_name(QString::fromLatin1(name)) {}
-    TCursor Number() {
-        TScreen* screen = Screen;
-        if (m_screen != screen || m_number == crDefault) {
-            m_screen = screen;
-            m_number = TCursor(AddScreenCursor(LoadCursorResource(m_name)));
-        }
-        return m_number;
-    }
-
-private:
-    QString m_name;
-    TScreen* m_screen = nullptr;
-    TCursor m_number = crDefault;
-};
-
-TImageCursor g_handleDown("ImageHandleDown");
-TImageCursor g_handleUp("ImageHandleUp");
+// The hand cursors of a drag-scroll.
+TScreenCursor g_handleDown("ImageHandleDown");
+TScreenCursor g_handleUp("ImageHandleUp");
 
 // A side at a zoom in percent, rounded halves to even.
 double ZoomedSide(int side, float zoom) {

@@ -1322,6 +1322,7 @@ TCustomDrawState TKQCustomListView::DrawStateOf(TKQListItem* item) const {
 
 void TKQCustomListView::PaintWindow(HDC dc) {
     TCustomControl::PaintWindow(dc);
+    PaintInsertCaret(dc);
 }
 
 void TKQCustomListView::Paint() {
@@ -1392,7 +1393,8 @@ void TKQCustomListView::PaintItem(TCanvas* canvas, int index) {
         GetDispInfo(item, info);
         const TRect icon = ItemRect(index, drIcon);
         const TRect label = ItemRect(index, drLabel);
-        const bool showSelected = item->Selected() && (Focused() || !m_hideSelection);
+        const bool showSelected =
+            (item->Selected() && (Focused() || !m_hideSelection)) || item->DropTarget();
         const TColor selectColor = Focused() ? clHighlight : clBtnFace;
         const TColor selectText = Focused() ? clHighlightText : clWindowText;
         // The state image or check box left of the icon.
@@ -1451,7 +1453,8 @@ void TKQCustomListView::PaintItem(TCanvas* canvas, int index) {
 void TKQCustomListView::PaintReportRow(TCanvas* canvas, int index, TCustomDrawState state) {
     TKQListItem* item = m_items->GetItem(index);
     const TRect row = ItemRect(index, drBounds);
-    const bool showSelected = item->Selected() && (Focused() || !m_hideSelection);
+    const bool showSelected =
+        (item->Selected() && (Focused() || !m_hideSelection)) || item->DropTarget();
     const TColor selectColor = Focused() ? clHighlight : clBtnFace;
     const TColor selectText = Focused() ? clHighlightText : clWindowText;
     HDC dc = canvas->Handle();

@@ -26,6 +26,10 @@
 // going elsewhere accepts for the own edit and cancels for a custom one; scrolling, the wheel,
 // column changes and deleting the item cancel. Every edit ends with the control's handle
 // destroyed; the control object stays its owner's.
+//
+// A drag over the view scrolls it when it comes near the edges, highlights the item it would
+// drop on, and can show an insertion position between items (InsertPos) as a blinking caret
+// (ShowInsertPosition), drawn by the view itself over its own picture.
 #pragma once
 
 #include <QHash>
@@ -428,6 +432,40 @@ public:
     bool UseSystemImageLists() const { return m_useSystemImageLists; }
     void SetUseSystemImageLists(bool value);
 
+    // Drag feedback. The view's drag cursor is crDrag for one selected item and the
+    // "DragMultiIcon" cursor for more; near the edges the view scrolls across (40 pixels deep)
+    // a drag over it shows the zone's arrow and scrolls every 25 ms by a step that grows from 1
+    // pixel at the zone's inner border to 40 at the edge. An insertion position between items
+    // shows as a blinking caret that inverts the view's picture under it.
+    void DoStartDrag(TDragObject*& dragObject) override;
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DoEndDrag(TObject* target, int x, int y) override;
+    // Whether a client point lies in an auto-scroll zone; sets the step and the zone's cursor
+    // (the drag's own cursor outside the zones).
+    bool AutoScrollZone(int x, int y);
+    // Starts scrolling by the step every 25 ms (unless running), or stops it.
+    void SetAutoScroll(bool on);
+    // One step of the auto-scroll: the view scrolls by the step, or the scrolling stops when it
+    // cannot move.
+    void AutoScrollStep();
+    bool AutoScrolling() const;
+    bool AutoScrollRunning() const;
+    QPoint AutoScrollDelta() const;
+    // The insertion position at a client point: in the line of cells at the point (a row, or a
+    // column where items flow down), the item nearest along the line, with `after` when the point
+    // lies past its centre; -1 outside the lines.
+    int InsertPos(int x, int y, bool& after) const;
+    // Shows the caret of the insertion position before the item at `index` (after it with bit 0
+    // of `flags`); -1 hides it. A drag image of `dragImages` is hidden while the caret moves.
+    void ShowInsertPosition(int index, int flags, TDragImageList* dragImages);
+    // Hides the insertion position and lets its caret go (the next showing makes it again).
+    void DestroyInsertCaret();
+    // The caret as shown: its rectangle (empty while hidden), the index last shown (-1 none),
+    // and the blink (the 500 ms timer's step).
+    TRect InsertCaretRect() const;
+    int InsertCaretIndex() const;
+    void BlinkInsertCaret();
+
     // Paints the header into `dc` (the header control's painting; the report view only).
     virtual void PaintHeader(HDC dc);
 
@@ -508,6 +546,8 @@ protected:
     // CreateListItems).
     void RecreateItems();
     void CreateWnd() override;
+    // The insert caret goes and the auto-scroll stops with the window.
+    void DestroyWnd() override;
     void Loaded() override;
     void Paint() override;
     void PaintWindow(HDC dc) override;
@@ -531,6 +571,7 @@ protected:
     MESSAGE_HANDLER(CM_COLORCHANGED, mfWindow, CMColorChanged)
     MESSAGE_HANDLER(CM_FONTCHANGED, mfWindow, CMFontChanged)
     MESSAGE_HANDLER(CM_SKINCHANGED, mfToolkit, CMSkinChanged)
+    MESSAGE_HANDLER(CM_DRAG, mfWindow, CMDrag)
     END_MESSAGE_MAP(TCustomControl)
 
 private:
@@ -548,6 +589,9 @@ private:
     void CMColorChanged(TMessage& message);
     void CMFontChanged(TMessage& message);
     void CMSkinChanged(TMessage& message);
+    // The platform's drag notices, then the drop target under a drag that is accepted is
+    // highlighted; leaving and dropping take the highlight away.
+    void CMDrag(TMessage& message);
 
     // One report column as laid out: its column index (0 the caption), content left and width,
     // alignment, in display order.
@@ -611,6 +655,16 @@ private:
     void PlaceEditor();
     void FinishEdit(bool accept);
 
+    // Drag feedback (made on first use).
+    struct TDragFeedback;
+    struct TDragFeedbackDeleter {
+        void operator()(TDragFeedback* feedback) const;
+    };
+    TDragFeedback& DragFeedback();
+    void SetDropTarget(TKQListItem* item);
+    // Inverts the caret's bars into the painted picture while the caret shows.
+    void PaintInsertCaret(HDC dc);
+
     std::unique_ptr<TNCScrollBar> m_scrollBar;
     std::unique_ptr<TKQListItems> m_items;
     std::unique_ptr<TKQListColumns> m_columns;
@@ -619,6 +673,7 @@ private:
     std::unique_ptr<TKQIconOptions> m_iconOptions;
     std::unique_ptr<TEditState> m_edit;
     std::unique_ptr<TMouseState> m_mouse;
+    std::unique_ptr<TDragFeedback, TDragFeedbackDeleter> m_drag;
     TKQListHeader* m_header = nullptr;
     std::unique_ptr<TBitmap> m_measure;
     mutable bool m_measureFontValid = false;
@@ -683,3 +738,14 @@ private:
 
 // Registers the list view classes for form files (once).
 void RegisterKQListView();
+
+// The list view's own drag cursors, each entered into a free entry of the screen's cursor
+// table on first use.
+enum class TKQListViewCursor {
+    DragMulti,
+    AutoScrollUp,
+    AutoScrollDown,
+    AutoScrollLeft,
+    AutoScrollRight
+};
+TCursor KQListViewCursor(TKQListViewCursor cursor);

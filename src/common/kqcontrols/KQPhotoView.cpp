@@ -358,6 +358,7 @@ void TKQCustomPhotoView::InvalidateThumb(TKQPhotoItem* item) {
 }
 
 void TKQCustomPhotoView::RebuildThumbs(bool sizeChanged) {
+    DestroyInsertCaret();
     Items()->StopThread();
     m_pending.clear();
     const bool bracket = Showing();

@@ -155,21 +155,40 @@ public:
     // In the icon style a file item shows its large desktop icon.
     void GetDispInfo(TKQListItem* item, TKQLVDispInfo& info) override;
 
+    // Reordering by dragging (CanChangeOrder) and dragging items out (CanDragPhoto): a press and
+    // a move past the drag threshold start a drag of the selection. Over the view itself the
+    // insertion position shows as the caret (none while auto-scrolling); a drop there moves the
+    // selected items to it and fires OnOrderChange.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject* source, int x, int y) override;
+    void DoEndDrag(TObject* target, int x, int y) override;
+    // The insertion position the last drag over the view showed (-1: none) and its after flag.
+    int DropInsertPos() const { return m_insertPos; }
+    bool DropInsertAfter() const { return m_insertAfter; }
+
 protected:
     void CreateWnd() override;
     void DestroyWnd() override;
     void Resize() override;
     void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_VISIBLECHANGED, mfWindow, CMVisibleChanged)
     MESSAGE_HANDLER(CM_SHOWINGCHANGED, mfWindow, CMShowingChanged)
+    MESSAGE_HANDLER(WM_DROPFILES, mfWindow, WMDropFiles)
     END_MESSAGE_MAP(TKQCustomListView)
 
 private:
     friend class TKQPhotoList;
     void CMVisibleChanged(TMessage& message);
     void CMShowingChanged(TMessage& message);
+    // Files dropped from outside: each one OnCheckAddFile lets in is added at the end.
+    void WMDropFiles(TMessage& message);
+    // Moves the selected items to the insertion position of the drop.
+    void MoveToInsertPos();
     void IconMarginsChanged();
 
     // The thumbnail work.
@@ -223,6 +242,13 @@ private:
     QPoint m_paintedOrigin;
     int m_builtInBatch = 0;
     bool m_inUseShown = false;
+
+    // The reorder drag: the press that may start it, and the insertion position shown.
+    QPoint m_pressPoint;
+    bool m_pressed = false;
+    bool m_pressDouble = false;
+    int m_insertPos = -1;
+    bool m_insertAfter = false;
 };
 
 // The photo view as form files name it.
