@@ -13,3 +13,6 @@ target_sources(QuellaryCore PRIVATE
   PathMgr.h PathMgr.cpp
   OperBase.h OperBase.cpp
   Notifications.h Notifications.cpp)
+
+core_test(CoreConfigTest
+  SOURCES tests/ConfigTestSupport.h tests/IniTest.cpp tests/CipherTest.cpp tests/RecordsTest.cpp)
