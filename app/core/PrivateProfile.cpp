@@ -118,7 +118,8 @@ struct Document {
         return entry == found->byKey.constEnd() ? nullptr : &found->entries[*entry];
     }
 
-    void Set(const QString& sectionName, const QString& key, const QString& value) {
+    // Answers false when the key already holds exactly this line.
+    bool Set(const QString& sectionName, const QString& key, const QString& value) {
         const Section* section = Find(sectionName);
         if (!section) {
             if (!lines.empty() && !QStringView(lines.back()).trimmed().isEmpty())
@@ -126,16 +127,19 @@ struct Document {
             lines.push_back(u'[' + sectionName + u']');
             lines.push_back(key + u'=' + value);
             Index();
-            return;
+            return true;
         }
         if (const Entry* entry = Find(sectionName, key)) {
-            lines[entry->line] = entry->key + u'=' + value;
+            QString line = entry->key + u'=' + value;
+            if (lines[entry->line] == line) return false;
+            lines[entry->line] = std::move(line);
             const_cast<Entry*>(entry)->value = Unquote(value.trimmed());
-            return;
+            return true;
         }
         int at = section->entries.empty() ? section->header + 1 : section->entries.back().line + 1;
         lines.insert(lines.begin() + at, key + u'=' + value);
         Index();
+        return true;
     }
 
     bool Delete(const QString& section, const QString& key) {
@@ -182,6 +186,7 @@ struct FileStamp {
 };
 
 struct Cached {
+    std::string path;  // the file name as the system takes it
     FileStamp stamp;
     std::shared_ptr<const Document> document;
 };
@@ -221,15 +226,16 @@ const std::shared_ptr<const Document>& EmptyDocument() {
 // number when the file exists but cannot be read (the parse is then empty).
 std::shared_ptr<const Document> Load(const QString& file, int& error) {
     error = 0;
-    std::string path = NativePath(file);
+    if (file.isEmpty()) return EmptyDocument();
+    auto cached = Cache().constFind(file);
+    std::string path = cached != Cache().constEnd() ? cached->path : NativePath(file);
     struct stat status {};
-    if (file.isEmpty() || stat(path.c_str(), &status) != 0) {
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) error = errno;
         Cache().remove(file);
-        if (!file.isEmpty() && errno != ENOENT) error = errno;
         return EmptyDocument();
     }
     FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-    auto cached = Cache().constFind(file);
     if (cached != Cache().constEnd() && cached->stamp == stamp) return cached->document;
     std::string bytes;
     error = win::ReadFileContents(path, MaxFileBytes, bytes);
@@ -239,27 +245,32 @@ std::shared_ptr<const Document> Load(const QString& file, int& error) {
     }
     auto document = std::make_shared<Document>();
     document->Parse(QByteArray::fromStdString(bytes));
-    Cache().insert(file, Cached{stamp, document});
+    Cache().insert(file, Cached{std::move(path), stamp, document});
     return document;
 }
 
 // The document reads see: the open batch's, else the file's.
 std::shared_ptr<const Document> Current(const QString& file) {
-    auto batch = Batches().constFind(file);
-    if (batch != Batches().constEnd()) return batch->document;
+    if (!Batches().isEmpty()) {
+        auto batch = Batches().constFind(file);
+        if (batch != Batches().constEnd()) return batch->document;
+    }
     int error = 0;
     return Load(file, error);
 }
 
-// Creates the file with mode 0600, or takes group and other access away from an existing one,
-// so the replacement (which keeps the old file's mode) is private too.
-int MakePrivate(const std::string& path) {
+// Takes group and other access away from an existing file. Answers 0 or the error number.
+int TightenExisting(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0) {
-        if ((status.st_mode & 077) != 0 && chmod(path.c_str(), 0600) != 0) return errno;
-        return 0;
-    }
-    if (errno != ENOENT) return errno;
+    if (stat(path.c_str(), &status) != 0) return errno;
+    return (status.st_mode & 077) != 0 && chmod(path.c_str(), 0600) != 0 ? errno : 0;
+}
+
+// Creates the file with mode 0600, or tightens an existing one, so the replacement (which keeps
+// the old file's mode) is private too.
+int MakePrivate(const std::string& path) {
+    int error = TightenExisting(path);
+    if (error != ENOENT) return error;
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0) return errno == EEXIST ? 0 : errno;
     close(descriptor);
@@ -288,7 +299,10 @@ bool Modify(const QString& file, Change change) {
     auto current = Load(file, error);
     if (error) return false;
     Document copy = *current;
-    if (!change(copy)) return true;
+    if (!change(copy)) {
+        TightenExisting(NativePath(file));
+        return true;
+    }
     return Store(file, copy);
 }
 
@@ -331,8 +345,7 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value) {
     return Modify(file, [&](Document& document) {
-        document.Set(OneLine(section), OneLine(key), OneLine(value));
-        return true;
+        return document.Set(OneLine(section), OneLine(key), OneLine(value));
     });
 }
 

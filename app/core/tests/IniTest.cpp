@@ -242,6 +242,22 @@ TEST_F(IniTest, FilesAreCreatedPrivateAndTightenedAtTheFirstWrite) {
     EXPECT_EQ(testsupport::ReadFileBytes(wide), "[S]\nk=1\n");
 }
 
+TEST_F(IniTest, WritingWhatIsThereLeavesTheFileButTightensIt) {
+    WriteIni("[S]\nk=1\n");
+    ASSERT_EQ(chmod(IniPath().c_str(), 0644), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(IniPath().c_str(), &before), 0);
+    IniWriteInteger(Ini(), "s", "K", 1);
+    AppConfig.EraseSection("Absent");
+    struct stat after {};
+    ASSERT_EQ(stat(IniPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "absent.ini"));
+    IniEraseSection(PathText(folder / "absent.ini"), "S");
+    EXPECT_FALSE(std::filesystem::exists(folder / "absent.ini"));
+}
+
 TEST_F(IniTest, AnotherWritersChangeIsSeen) {
     WriteIni("[S]\nk=first\n");
     EXPECT_EQ(Read(Ini(), "S", "k", ""), "first");

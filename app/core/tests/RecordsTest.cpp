@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ConfigTestSupport.h"
 #include "core/AppLog.h"
@@ -261,6 +263,48 @@ TEST_F(RecordsTest, EachSaveIsOneReplacement) {
     EXPECT_NE(IniBytes().find("Title=My Video"), std::string::npos);
     EXPECT_NE(IniBytes().find("Account0=a="), std::string::npos);
     EXPECT_NE(IniBytes().find("[DVD]"), std::string::npos);
+}
+
+// A record whose save fails before writing anything.
+class TFailingRecord : public TOperBase {
+public:
+    void Save() override { throw std::runtime_error("record refused"); }
+};
+
+TEST_F(RecordsTest, ExitSaveWritesEveryRecordOnceAndReportsEachFailure) {
+    TLiveUpdate update(true);
+    TOutput output(*paths);
+    TFailingRecord failing;
+    update.UpdatePeriod = 14;
+    output.OutputType = 1;
+    output.DVD->DVDLabel = "EXIT";
+    std::vector<TOperBase*> records{&update, &failing};
+    for (TOperBase* record : output.SaveOrder()) records.push_back(record);
+    std::vector<std::string> failures;
+    auto failed = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& caught) {
+            failures.push_back(caught.what());
+        }
+    };
+    EXPECT_FALSE(SaveOptionRecords(records, failed));
+    EXPECT_EQ(failures, std::vector<std::string>{"record refused"});
+    EXPECT_EQ(AppConfig.ReadInteger("System", "UpdatePeriod", 0), 14);
+    EXPECT_EQ(AppConfig.ReadInteger("Output", "OutputType", 0), 1);
+    EXPECT_EQ(AppConfig.ReadString("DVD", "DVDLabel", ""), "EXIT");
+
+    failures.clear();
+    records.erase(records.begin() + 1);
+    EXPECT_TRUE(SaveOptionRecords(records, failed));
+    EXPECT_TRUE(failures.empty());
+
+    const auto unwritable = folder / std::string(250, 'u');
+    testsupport::WriteFileBytes(unwritable, "");
+    AppConfig.Init(PathText(unwritable), "System");
+    EXPECT_FALSE(SaveOptionRecords(records, failed));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Unable to write to " + unwritable.string());
 }
 
 class PathMgrTest : public RecordsTest {};
