@@ -74,6 +74,15 @@ TEST_F(RecordsTest, EmptySettingsGiveTheDocumentedDefaults) {
     EXPECT_EQ(output.DVD->GetOutputFile(), Output() + "Slide.mpg");
 }
 
+TEST_F(RecordsTest, ShippedEnglishTextsNameNewVideosAndDiscs) {
+    LanguageMgr()->LoadLanguages(QStringLiteral(DATA_FOLDER "/Languages/*.xml"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage("ENG"));
+    TOutput output(*paths);
+    EXPECT_EQ(output.Format->VideoName, "My Video");
+    EXPECT_EQ(output.YouTube->Title, "My Video");
+    EXPECT_EQ(output.DVD->DVDLabel, "My DVD");
+}
+
 TEST_F(RecordsTest, RecordsComeBackAsSaved) {
     const QString videos = PathText(folder / "videos") + u'/';
     std::filesystem::create_directories(folder / "videos");
