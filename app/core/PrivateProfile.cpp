@@ -37,7 +37,8 @@ QString Unquote(QString value) {
     return value;
 }
 
-// A parsed settings file: its lines as they are, and an index of sections and entries.
+// A parsed settings file: its lines as they are (bytes, so lines nobody changes are written back
+// exactly, whatever their encoding), and an index of sections and entries.
 struct Document {
     struct Entry {
         QString key;
@@ -52,21 +53,19 @@ struct Document {
         QHash<QString, int> byKey;  // folded key -> first entry
     };
 
-    std::vector<QString> lines;
+    std::vector<QByteArray> lines;
     std::vector<Section> sections;
     QHash<QString, int> byName;  // folded name -> first section
 
     void Parse(const QByteArray& bytes) {
-        QString text = QString::fromUtf8(bytes);
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
         lines.clear();
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = text.indexOf(u'\n', start);
-            if (end < 0) end = text.size();
+        qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0) end = bytes.size();
             qsizetype length = end - start;
-            if (length > 0 && text[end - 1] == u'\r') --length;
-            lines.push_back(text.mid(start, length));
+            if (length > 0 && bytes[end - 1] == '\r') --length;
+            lines.push_back(bytes.mid(start, length));
             start = end + 1;
         }
         Index();
@@ -76,7 +75,8 @@ struct Document {
         sections.clear();
         byName.clear();
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-            QStringView line = QStringView(lines[i]).trimmed();
+            const QString text = QString::fromUtf8(lines[i]);
+            QStringView line = QStringView(text).trimmed();
             if (line.startsWith(u'[')) {
                 if (!sections.empty()) sections.back().end = i;
                 qsizetype close = line.indexOf(u']');
@@ -122,22 +122,21 @@ struct Document {
     bool Set(const QString& sectionName, const QString& key, const QString& value) {
         const Section* section = Find(sectionName);
         if (!section) {
-            if (!lines.empty() && !QStringView(lines.back()).trimmed().isEmpty())
-                lines.emplace_back();
-            lines.push_back(u'[' + sectionName + u']');
-            lines.push_back(key + u'=' + value);
+            if (!lines.empty() && !lines.back().trimmed().isEmpty()) lines.emplace_back();
+            lines.push_back((u'[' + sectionName + u']').toUtf8());
+            lines.push_back((key + u'=' + value).toUtf8());
             Index();
             return true;
         }
         if (const Entry* entry = Find(sectionName, key)) {
-            QString line = entry->key + u'=' + value;
+            QByteArray line = (entry->key + u'=' + value).toUtf8();
             if (lines[entry->line] == line) return false;
             lines[entry->line] = std::move(line);
             const_cast<Entry*>(entry)->value = Unquote(value.trimmed());
             return true;
         }
         int at = section->entries.empty() ? section->header + 1 : section->entries.back().line + 1;
-        lines.insert(lines.begin() + at, key + u'=' + value);
+        lines.insert(lines.begin() + at, (key + u'=' + value).toUtf8());
         Index();
         return true;
     }
@@ -163,12 +162,12 @@ struct Document {
     }
 
     QByteArray Serialize() const {
-        QString text;
-        for (const QString& line : lines) {
-            text += line;
-            text += u'\n';
+        QByteArray bytes;
+        for (const QByteArray& line : lines) {
+            bytes += line;
+            bytes += '\n';
         }
-        return text.toUtf8();
+        return bytes;
     }
 };
 

@@ -150,6 +150,14 @@ TEST_F(IniTest, WritesKeepCommentsAndPlaceNewKeysAndSections) {
     EXPECT_EQ(Read(Ini(), "First", "orphan", "-"), "-");
 }
 
+TEST_F(IniTest, LinesNobodyChangesKeepTheirBytes) {
+    // A byte-order mark, a Latin-1 comment and value (not UTF-8), and a line the reader ignores.
+    WriteIni("\xEF\xBB\xBF; Caf\xE9\r\n[S]\r\nlatin=Z\xFCrich\r\nk=1\r\n");
+    EXPECT_EQ(Read(Ini(), "S", "latin", "-"), "Z\xEF\xBF\xBDrich");
+    IniWriteInteger(Ini(), "S", "k", 2);
+    EXPECT_EQ(IniBytes(), "; Caf\xE9\n[S]\nlatin=Z\xFCrich\nk=2\n");
+}
+
 TEST_F(IniTest, SectionKeysValuesExistenceAndErase) {
     WriteIni(
         "[Projects]\nProject0=/a.vxp\nEmpty=\nproject0=/dup.vxp\nProject1=/b.vxp\n"
