@@ -141,14 +141,6 @@ struct Document {
         return true;
     }
 
-    bool Delete(const QString& section, const QString& key) {
-        const Entry* entry = Find(section, key);
-        if (!entry) return false;
-        lines.erase(lines.begin() + entry->line);
-        Index();
-        return true;
-    }
-
     bool Erase(const QString& name) {
         QString folded = Fold(name);
         bool erased = false;
@@ -346,10 +338,6 @@ bool WriteValue(const QString& file, const QString& section, const QString& key,
     return Modify(file, [&](Document& document) {
         return document.Set(OneLine(section), OneLine(key), OneLine(value));
     });
-}
-
-bool DeleteKey(const QString& file, const QString& section, const QString& key) {
-    return Modify(file, [&](Document& document) { return document.Delete(section, key); });
 }
 
 bool EraseSection(const QString& file, const QString& section) {
