@@ -36,7 +36,8 @@ QStringList SectionKeys(const QString& file, const QString& section);
 QList<std::pair<QString, QString>> SectionValues(const QString& file, const QString& section);
 
 // Sets the key, adding the section at the end of the file and the key after the section's last
-// entry when they are missing. False when the file could not be replaced.
+// entry when they are missing. Names lose surrounding blanks; line breaks in names and value
+// become blanks. False for an empty section or key name, or when the file could not be replaced.
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value);
 
