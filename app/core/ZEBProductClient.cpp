@@ -55,8 +55,7 @@ int OpenHelperSocket() {
     const Clock::time_point deadline = Clock::now() + kCallTimeout;
     bool connected =
         ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) &&
-        WaitFor(socket, POLLOUT, deadline)) {
+    if (!connected && errno == EINPROGRESS && WaitFor(socket, POLLOUT, deadline)) {
         int error = 0;
         socklen_t size = sizeof error;
         connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -275,7 +274,9 @@ void TZEBProductClient::ReadNotifications() {
 }
 
 HRESULT TZEBProductClient::Request(const QStringList& fields, THelperReply& reply) {
-    const HRESULT result = Exchange(fields, reply);
+    const std::string line = EncodeHelperLine(fields);
+    if (line.size() > kHelperLineCap) return E_INVALIDARG;
+    const HRESULT result = Exchange(line, reply);
     if (result != S_OK) Drop();
     if (m_closingSeen) ServerClosed();
     return result;
@@ -283,17 +284,17 @@ HRESULT TZEBProductClient::Request(const QStringList& fields, THelperReply& repl
 
 // Sends one request line and waits for its reply line; a "closing" on the way is noted and
 // fails the request.
-HRESULT TZEBProductClient::Exchange(const QStringList& fields, THelperReply& reply) {
+HRESULT TZEBProductClient::Exchange(const std::string& line, THelperReply& reply) {
     const Clock::time_point deadline = Clock::now() + kCallTimeout;
-    if (!SendAll(m_socket, EncodeHelperLine(fields) + '\n', deadline)) return HELPER_E_DISCONNECTED;
+    if (!SendAll(m_socket, line + '\n', deadline)) return HELPER_E_DISCONNECTED;
     bool open = true;
     for (;;) {
-        while (const std::optional<std::string> line = TakeLine(m_received)) {
-            if (*line == "closing") {
+        while (const std::optional<std::string> received = TakeLine(m_received)) {
+            if (*received == "closing") {
                 m_closingSeen = true;
                 return HELPER_E_DISCONNECTED;
             }
-            const std::optional<QStringList> replyFields = DecodeHelperLine(*line);
+            const std::optional<QStringList> replyFields = DecodeHelperLine(*received);
             const std::optional<THelperReply> parsed =
                 replyFields ? ParseHelperReply(*replyFields) : std::nullopt;
             if (!parsed) return HELPER_E_BAD_REPLY;

@@ -74,9 +74,10 @@ private:
     // Reconnects when there is no connection, the helper answers "no" to the check or the check
     // fails on the way; a failure the check answers is returned.
     HRESULT EnsureConnected();
-    // One request: S_OK with the reply, or a failure of the connection (which is then dropped).
+    // One request: S_OK with the reply, E_INVALIDARG for a request longer than a line may be, or
+    // a failure of the connection (which is then dropped).
     HRESULT Request(const QStringList& fields, struct THelperReply& reply);
-    HRESULT Exchange(const QStringList& fields, struct THelperReply& reply);
+    HRESULT Exchange(const std::string& line, struct THelperReply& reply);
     HRESULT SendEventFields(const QStringList& fields);
     QStringList Identity(const char* request) const;
     // Closes the socket without a word to the helper.

@@ -293,6 +293,19 @@ TEST_F(HelperClient, TheMainLoopSeesTheHelperClosing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// An event too long for one line is refused before it is sent; the connection stays.
+TEST_F(HelperClient, AnEventLongerThanALineIsNotSent) {
+    FakeHelper helper(HelperSocketPath());
+    helper.Answer("check", "yes");
+    ASSERT_TRUE(client->Connect());
+    EXPECT_EQ(client->SendEvent(QString(4096, QLatin1Char('e'))), E_INVALIDARG);
+    EXPECT_TRUE(client->IsConnected());
+    EXPECT_EQ(client->SendEventValue(QStringLiteral("name"), QString(4000, QLatin1Char('v'))),
+              S_OK);
+    EXPECT_EQ(helper.Words(),
+              (std::vector<std::string>{"register", "check", "check", "event-value"}));
+}
+
 // A helper that accepts but never answers costs one time-out and counts as no helper.
 TEST_F(HelperClient, AHungHelperCountsAsNone) {
     FakeHelper helper(HelperSocketPath());
