@@ -1,0 +1,218 @@
+#include "core/OperBase.h"
+
+#include <QFileInfo>
+
+#include "core/Folders.h"
+#include "core/PathMgr.h"
+#include "core/SettingsCipher.h"
+#include "core/SysConfigs.h"
+#include "kqcontrols/LanguageMgr.h"
+
+namespace {
+
+const QString SystemSection = QStringLiteral("System");
+const QString YouTubeSection = QStringLiteral("YouTobe");
+const QString AccountsSection = QStringLiteral("Accounts");
+const QString DVDSection = QStringLiteral("DVD");
+
+QString VideoNameText() {
+    return GetLangText(QStringLiteral("INF_VideoName"));
+}
+QString DVDLabelText() {
+    return GetLangText(QStringLiteral("INF_DVDLabel"));
+}
+
+// The stored text, or the default when it is blank.
+QString ReadNonBlank(const QString& section, const QString& key, const QString& defaultValue) {
+    QString value = AppConfig.ReadString(section, key, defaultValue);
+    return value.trimmed().isEmpty() ? defaultValue : value;
+}
+
+// The stored folder when it exists, else the default.
+QString ReadExistingFolder(const QString& section, const QString& key,
+                           const QString& defaultFolder) {
+    QString folder = AppConfig.ReadString(section, key, defaultFolder);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : defaultFolder;
+}
+
+std::uint8_t ReadByte(const QString& section, const QString& key) {
+    return static_cast<std::uint8_t>(AppConfig.ReadInteger(section, key, 0));
+}
+
+}  // namespace
+
+TLiveUpdate::TLiveUpdate(bool enabled) : Enabled(enabled) {
+    Load();
+}
+
+void TLiveUpdate::Load() {
+    AutoUpdate = AppConfig.ReadBool(SystemSection, QStringLiteral("AutoUpdate"), true);
+    UpdatePeriod =
+        AppConfig.ReadInteger(SystemSection, QStringLiteral("UpdatePeriod"), DefaultUpdatePeriod);
+}
+
+void TLiveUpdate::Save() {
+    TIniBatch batch(AppConfig.FileName);
+    AppConfig.WriteBool(SystemSection, QStringLiteral("AutoUpdate"), AutoUpdate);
+    AppConfig.WriteInteger(SystemSection, QStringLiteral("UpdatePeriod"), UpdatePeriod);
+    batch.Commit();
+}
+
+TFormat::TFormat(const TPathMgr& paths) : TFormat(paths, QStringLiteral("Format")) {}
+
+TFormat::TFormat(const TPathMgr& paths, QString section)
+    : m_paths(paths), m_section(std::move(section)) {
+    Load();
+}
+
+void TFormat::Load() {
+    ProfileIndex = AppConfig.ReadInteger(m_section, QStringLiteral("ProfileIndex"), 0);
+    VideoName = ReadNonBlank(m_section, QStringLiteral("VideoName"), VideoNameText());
+    VideoType = AppConfig.ReadInteger(m_section, QStringLiteral("VideoType"), 0);
+    VideoFolder =
+        ReadExistingFolder(m_section, QStringLiteral("VideoFolder"), m_paths.GetOutputPath());
+}
+
+void TFormat::Save() {
+    TIniBatch batch(AppConfig.FileName);
+    AppConfig.WriteInteger(m_section, QStringLiteral("ProfileIndex"), ProfileIndex);
+    AppConfig.WriteString(m_section, QStringLiteral("VideoName"), VideoName);
+    AppConfig.WriteInteger(m_section, QStringLiteral("VideoType"), VideoType);
+    AppConfig.WriteString(m_section, QStringLiteral("VideoFolder"), VideoFolder);
+    batch.Commit();
+}
+
+TDevice::TDevice(const TPathMgr& paths) : TFormat(paths, QStringLiteral("Device")) {}
+
+TYouTube::TYouTube(const TPathMgr& paths) : m_paths(paths) {
+    Load();
+}
+
+void TYouTube::Load() {
+    const QString& s = YouTubeSection;
+    Account = AppConfig.ReadString(s, QStringLiteral("Account"), QString());
+    Password = DecryptText(AppConfig.ReadString(s, QStringLiteral("Password"), QString()),
+                           SettingsCipherKey());
+    Category = AppConfig.ReadString(s, QStringLiteral("Category"), QString());
+    Title = AppConfig.ReadString(s, QStringLiteral("Title"), VideoNameText());
+    Description = AppConfig.ReadString(s, QStringLiteral("Description"), QString());
+    Tags = AppConfig.ReadString(s, QStringLiteral("Tags"), QString());
+    PersonalMovie = AppConfig.ReadBool(s, QStringLiteral("PersonalMovie"), true);
+    VideoType = ReadByte(s, QStringLiteral("VideoType"));
+    LoadAccounts();
+}
+
+void TYouTube::Save() {
+    const QString& s = YouTubeSection;
+    TIniBatch batch(AppConfig.FileName);
+    AppConfig.WriteString(s, QStringLiteral("Account"), Account);
+    AppConfig.WriteString(s, QStringLiteral("Password"),
+                          EncryptText(Password, SettingsCipherKey()));
+    AppConfig.WriteString(s, QStringLiteral("Category"), Category);
+    AppConfig.WriteString(s, QStringLiteral("Title"), Title);
+    AppConfig.WriteString(s, QStringLiteral("Description"), Description);
+    AppConfig.WriteString(s, QStringLiteral("Tags"), Tags);
+    AppConfig.WriteBool(s, QStringLiteral("PersonalMovie"), PersonalMovie);
+    AppConfig.WriteInteger(s, QStringLiteral("VideoType"), VideoType);
+    SaveAccounts();
+    batch.Commit();
+}
+
+void TYouTube::LoadAccounts() {
+    AccountNames.Clear();
+    AccountPasswords.Clear();
+    TStringList values;
+    IniReadSectionValues(AppConfig.FileName, AccountsSection, values, true);
+    const QString key = SettingsCipherKey();
+    for (std::int32_t i = 0; i < values.Count(); ++i) {
+        QString value = values.Get(i);
+        qsizetype equals = value.indexOf(u'=');
+        AccountNames.Add(equals < 0 ? value : value.left(equals));
+        AccountPasswords.Add(equals < 0 ? QString() : DecryptText(value.mid(equals + 1), key));
+    }
+}
+
+void TYouTube::SaveAccounts() {
+    TIniBatch batch(AppConfig.FileName);
+    AppConfig.EraseSection(AccountsSection);
+    const QString key = SettingsCipherKey();
+    for (std::int32_t i = 0; i < AccountNames.Count(); ++i) {
+        QString password = i < AccountPasswords.Count() ? AccountPasswords.Get(i) : QString();
+        AppConfig.WriteString(AccountsSection, QStringLiteral("Account") + QString::number(i),
+                              AccountNames.Get(i) + u'=' + EncryptText(password, key));
+    }
+    batch.Commit();
+}
+
+QString TYouTube::GetTempOutputFile() const {
+    return m_paths.GetTempFile(QStringLiteral("YouTube.mp4"));
+}
+
+TDVD::TDVD(const TPathMgr& paths) : m_paths(paths) {
+    Load();
+}
+
+void TDVD::Load() {
+    const QString& s = DVDSection;
+    DVDLabel = ReadNonBlank(s, QStringLiteral("DVDLabel"), DVDLabelText());
+    DVDType = ReadByte(s, QStringLiteral("DVDType"));
+    VideoQuality = ReadByte(s, QStringLiteral("VideoQuality"));
+    TVStandard = ReadByte(s, QStringLiteral("TVStandard"));
+    DVDFolder = NormalizeFolderPath(
+        ReadExistingFolder(s, QStringLiteral("DVDFolder"), m_paths.GetOutputPath()));
+    BurnToDVD = AppConfig.ReadBool(s, QStringLiteral("BurnToDVD"), true);
+    BurnDevice = AppConfig.ReadString(s, QStringLiteral("BurnDevice"), QString());
+    CreateISO = AppConfig.ReadBool(s, QStringLiteral("CreateISO"), false);
+}
+
+void TDVD::Save() {
+    const QString& s = DVDSection;
+    TIniBatch batch(AppConfig.FileName);
+    AppConfig.WriteString(s, QStringLiteral("DVDLabel"), DVDLabel);
+    AppConfig.WriteInteger(s, QStringLiteral("DVDType"), DVDType);
+    AppConfig.WriteInteger(s, QStringLiteral("VideoQuality"), VideoQuality);
+    AppConfig.WriteInteger(s, QStringLiteral("TVStandard"), TVStandard);
+    AppConfig.WriteString(s, QStringLiteral("DVDFolder"), DVDFolder);
+    AppConfig.WriteBool(s, QStringLiteral("BurnToDVD"), BurnToDVD);
+    AppConfig.WriteString(s, QStringLiteral("BurnDevice"), BurnDevice);
+    AppConfig.WriteBool(s, QStringLiteral("CreateISO"), CreateISO);
+    batch.Commit();
+}
+
+QString TDVD::GetOutputFile() const {
+    if (DVDFolder.isEmpty() || !QFileInfo(DVDFolder).isDir()) return QString();
+    return NormalizeFolderPath(DVDFolder) + QStringLiteral("Slide.mpg");
+}
+
+TOutput::TOutput(const TPathMgr& paths) {
+    Load();
+    Device = std::make_unique<TDevice>(paths);
+    Format = std::make_unique<TFormat>(paths);
+    YouTube = std::make_unique<TYouTube>(paths);
+    DVD = std::make_unique<TDVD>(paths);
+}
+
+void TOutput::Load() {
+    OutputType = AppConfig.ReadInteger(QStringLiteral("Output"), QStringLiteral("OutputType"), 0);
+}
+
+void TOutput::Save() {
+    AppConfig.WriteInteger(QStringLiteral("Output"), QStringLiteral("OutputType"), OutputType);
+}
+
+void TOutput::ResetTexts() {
+    Device->VideoName = VideoNameText();
+    Format->VideoName = VideoNameText();
+    YouTube->Title = VideoNameText();
+    YouTube->Description.clear();
+    YouTube->Tags.clear();
+    DVD->DVDLabel = DVDLabelText();
+}
+
+void TOutput::SaveAll() {
+    for (TOperBase* record : SaveOrder()) record->Save();
+}
+
+std::vector<TOperBase*> TOutput::SaveOrder() {
+    return {Device.get(), Format.get(), YouTube.get(), DVD.get(), this};
+}

@@ -1,0 +1,153 @@
+// The persisted option records of the output and update settings: TOperBase and its
+// descendants, each read from the program's settings (AppConfig) when created.
+//
+// Save writes a record's keys with one replacement of the settings file and raises EIniError
+// when the file cannot be written. Destructors never write: the application object saves the
+// records in an explicit step at exit (TLiveUpdate, then TOutput::SaveOrder()), so that a failure
+// is reported and the other records still save.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vcl/Strings.h"
+
+class TPathMgr;
+
+// The settings value of the live update's check period, in days.
+inline constexpr std::int32_t DefaultUpdatePeriod = 7;
+
+class TOperBase {
+public:
+    virtual ~TOperBase() = default;
+    TOperBase(const TOperBase&) = delete;
+    TOperBase& operator=(const TOperBase&) = delete;
+
+    virtual void Load() {}
+    virtual void Save() {}
+
+protected:
+    TOperBase() = default;
+};
+
+class TLiveUpdate : public TOperBase {
+public:
+    // `enabled` is the customization's "EnableUpdate" value; it is not stored in the settings.
+    explicit TLiveUpdate(bool enabled);
+
+    void Load() override;
+    void Save() override;
+
+    bool Enabled = false;
+    bool AutoUpdate = true;
+    std::int32_t UpdatePeriod = DefaultUpdatePeriod;
+};
+
+// The file output's settings, section "Format"; TDevice keeps the same keys under "Device".
+class TFormat : public TOperBase {
+public:
+    explicit TFormat(const TPathMgr& paths);
+
+    void Load() override;
+    void Save() override;
+
+    const QString& SectionName() const { return m_section; }
+
+    std::int32_t ProfileIndex = 0;
+    QString VideoName;
+    std::int32_t VideoType = 0;
+    QString VideoFolder;
+
+protected:
+    TFormat(const TPathMgr& paths, QString section);
+
+    const TPathMgr& m_paths;
+
+private:
+    QString m_section;
+};
+
+class TDevice : public TFormat {
+public:
+    explicit TDevice(const TPathMgr& paths);
+};
+
+// The video site's settings, section "YouTobe" (spelled so in the file), and its accounts,
+// section [Accounts]. Passwords are plain in memory and enciphered in the file.
+class TYouTube : public TOperBase {
+public:
+    explicit TYouTube(const TPathMgr& paths);
+
+    void Load() override;
+    void Save() override;
+
+    void LoadAccounts();
+    void SaveAccounts();
+    // The temp folder + "YouTube.mp4": the file converted for upload.
+    QString GetTempOutputFile() const;
+
+    QString Account;
+    TStringList AccountNames;
+    QString Password;
+    TStringList AccountPasswords;
+    QString Category;
+    QString Title;
+    QString Description;
+    QString Tags;
+    bool PersonalMovie = true;
+    std::uint8_t VideoType = 0;
+
+private:
+    const TPathMgr& m_paths;
+};
+
+class TDVD : public TOperBase {
+public:
+    explicit TDVD(const TPathMgr& paths);
+
+    void Load() override;
+    void Save() override;
+
+    // The disc folder (normalised) + "Slide.mpg" when that folder exists, else empty.
+    QString GetOutputFile() const;
+
+    QString DVDLabel;
+    std::uint8_t DVDType = 0;
+    std::uint8_t VideoQuality = 0;
+    std::uint8_t TVStandard = 0;
+    QString DVDFolder;
+    bool BurnToDVD = true;
+    QString BurnDevice;
+    bool CreateISO = false;
+
+private:
+    const TPathMgr& m_paths;
+};
+
+// The output choice, section "Output", owning the four output records (created in the order
+// device, format, video site, disc, each loading itself).
+class TOutput : public TOperBase {
+public:
+    explicit TOutput(const TPathMgr& paths);
+
+    void Load() override;
+    void Save() override;
+
+    // The texts a new project starts with: both video names and the site title the text of
+    // "INF_VideoName", description and tags empty, the disc label the text of "INF_DVDLabel".
+    void ResetTexts();
+    // Saves the four records, then this one; the first failure raises.
+    void SaveAll();
+    // The records in the order they save at exit: device, format, video site, disc, this one.
+    std::vector<TOperBase*> SaveOrder();
+
+    // 0 file, 1 video site, 2 disc, 3 mobile device.
+    std::int32_t OutputType = 0;
+    std::unique_ptr<TDevice> Device;
+    std::unique_ptr<TFormat> Format;
+    std::unique_ptr<TYouTube> YouTube;
+    std::unique_ptr<TDVD> DVD;
+};

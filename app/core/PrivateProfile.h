@@ -1,0 +1,58 @@
+// The settings files' reader and writer: the profile routines the INI layer stands on, over
+// UTF-8 text files of "[Section]" lines and "key=value" lines.
+//
+// Section and key names compare with ASCII letters folded; values are read trimmed, and a value
+// wrapped in a pair of matching quotes loses them. Lines the reader does not understand
+// (comments, blank lines, text before the first section) are kept as they are on every write.
+// Reads never fail: a missing or unreadable file reads as an empty one. A read reuses the
+// previous parse of the file only while its inode, size and modification time are unchanged, so
+// another writer is always seen.
+//
+// Each write replaces the whole file at once (a temporary file renamed over the old one); a
+// failed write leaves the file as it was and answers false. Files are created with mode 0600 and
+// a wider mode is tightened to 0600 before the first replacement, since they may hold enciphered
+// passwords. Between BeginBatch and EndBatch the writes of a file collect in memory and EndBatch
+// writes them with one replacement; batches nest, the outermost one writes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace profile {
+
+// The value of the key, untrimmed of nothing the reader keeps; nothing when the file, section or
+// key is missing.
+std::optional<QString> ReadValue(const QString& file, const QString& section, const QString& key);
+
+// The section's key names in file order (each name once, in its first spelling); empty when the
+// section is missing.
+QStringList SectionKeys(const QString& file, const QString& section);
+
+// The section's keys with their values, in file order.
+QList<std::pair<QString, QString>> SectionValues(const QString& file, const QString& section);
+
+// Sets the key, adding the section at the end of the file and the key after the section's last
+// entry when they are missing. False when the file could not be replaced.
+bool WriteValue(const QString& file, const QString& section, const QString& key,
+                const QString& value);
+
+// Removes the key's line. False when the file could not be replaced.
+bool DeleteKey(const QString& file, const QString& section, const QString& key);
+
+// Removes the section's header and every line up to the next section. False when the file could
+// not be replaced.
+bool EraseSection(const QString& file, const QString& section);
+
+// Forgets the parse kept for the file.
+void Flush(const QString& file);
+
+// Starts collecting the writes of the file in memory.
+void BeginBatch(const QString& file);
+// Ends a batch: the outermost one writes the collected changes with one replacement (nothing
+// when nothing changed). False when that replacement failed; the changes are then dropped and
+// the file is as it was.
+bool EndBatch(const QString& file);
+
+}  // namespace profile

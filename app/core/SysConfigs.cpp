@@ -1,0 +1,89 @@
+#include "core/SysConfigs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+TConfig AppConfig;
+TConfig DefaultConfig;
+
+void TConfig::Init(const QString& fileName, const QString& section) {
+    FileName = fileName;
+    Section = section;
+}
+
+QString TConfig::ReadString(const QString& section, const QString& key,
+                            const QString& defaultValue) const {
+    return IniReadString(FileName, section, key, defaultValue);
+}
+
+std::int32_t TConfig::ReadInteger(const QString& section, const QString& key,
+                                  std::int32_t defaultValue) const {
+    return IniReadInteger(FileName, section, key, defaultValue);
+}
+
+bool TConfig::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
+    return IniReadBool(FileName, section, key, defaultValue);
+}
+
+TDateTime TConfig::ReadDateTime(const QString& section, const QString& key,
+                                TDateTime defaultValue) const {
+    return IniReadDateTime(FileName, section, key, defaultValue);
+}
+
+void TConfig::WriteString(const QString& section, const QString& key, const QString& value) const {
+    IniWriteString(FileName, section, key, value);
+}
+
+void TConfig::WriteInteger(const QString& section, const QString& key, std::int32_t value) const {
+    IniWriteInteger(FileName, section, key, value);
+}
+
+void TConfig::WriteBool(const QString& section, const QString& key, bool value) const {
+    IniWriteBool(FileName, section, key, value);
+}
+
+void TConfig::WriteDateTime(const QString& section, const QString& key, TDateTime value) const {
+    IniWriteDateTime(FileName, section, key, value);
+}
+
+bool TConfig::ValueExists(const QString& section, const QString& key) const {
+    return IniValueExists(FileName, section, key);
+}
+
+void TConfig::ReadSectionValues(const QString& section, TStrings& values) const {
+    IniReadSectionValues(FileName, section, values);
+}
+
+void TConfig::EraseSection(const QString& section) const {
+    IniEraseSection(FileName, section);
+}
+
+void TConfig::Flush() const {
+    if (IsSet()) IniFlush(FileName);
+}
+
+namespace {
+
+QString ProgramFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+}  // namespace
+
+QString ProgramIniPath() {
+    QString named = qEnvironmentVariable("QUELLARY_INI");
+    if (!named.isEmpty()) return QFileInfo(named).absoluteFilePath();
+    const QString name = QStringLiteral("Quellary.ini");
+    QString folder = ProgramFolder();
+    if (access(QFile::encodeName(folder).constData(), W_OK) == 0) return folder + u'/' + name;
+    QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/Quellary");
+    QDir().mkpath(perUser);
+    return perUser + u'/' + name;
+}

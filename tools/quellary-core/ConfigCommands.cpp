@@ -1,0 +1,72 @@
+// The settings commands of quellary-core: reading and writing one key of the program's settings
+// file, and the settings cipher.
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "CoreCommand.h"
+#include "core/SettingsCipher.h"
+#include "core/SysConfigs.h"
+
+namespace {
+
+QTextStream& Out() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+int Fail(const QString& text) {
+    QTextStream(stderr) << text << '\n';
+    return 1;
+}
+
+// The program's settings record; a run that did not start the application object uses the
+// program's settings file directly.
+const TConfig& Settings() {
+    if (!AppConfig.IsSet()) AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    return AppConfig;
+}
+
+int RunIni(const QStringList& args) {
+    if (args.size() != 4)
+        return Fail(QStringLiteral(
+            "usage: ini get|int|bool SECTION KEY DEFAULT | ini set SECTION KEY VALUE"));
+    const QString& verb = args[0];
+    const QString& section = args[1];
+    const QString& key = args[2];
+    const QString& value = args[3];
+    try {
+        if (verb == u"get")
+            Out() << Settings().ReadString(section, key, value) << '\n';
+        else if (verb == u"int")
+            Out() << Settings().ReadInteger(section, key, IniTextToInteger(value, 0)) << '\n';
+        else if (verb == u"bool")
+            Out() << (Settings().ReadBool(section, key, IniTextToInteger(value, 0) != 0) ? 1 : 0)
+                  << '\n';
+        else if (verb == u"set")
+            Settings().WriteString(section, key, value);
+        else
+            return Fail(QStringLiteral("unknown ini verb: ") + verb);
+    } catch (const EIniError& error) {
+        return Fail(error.Message());
+    }
+    return 0;
+}
+
+int RunCipher(const QStringList& args) {
+    if (args.size() != 2 || (args[0] != u"encrypt" && args[0] != u"decrypt"))
+        return Fail(QStringLiteral("usage: cipher encrypt TEXT | cipher decrypt HEX"));
+    Settings();
+    const QString key = SettingsCipherKey();
+    Out() << (args[0] == u"encrypt" ? EncryptText(args[1], key) : DecryptText(args[1], key))
+          << '\n';
+    return 0;
+}
+
+const corecmd::CoreCommand iniCommand(
+    QStringLiteral("ini"),
+    QStringLiteral("get|int|bool SECTION KEY DEFAULT | set SECTION KEY VALUE"), RunIni);
+const corecmd::CoreCommand cipherCommand(QStringLiteral("cipher"),
+                                         QStringLiteral("encrypt TEXT | decrypt HEX"), RunCipher);
+
+}  // namespace
