@@ -8,3 +8,11 @@ target_sources(QuellaryCore PRIVATE
   MoxResourceLib.cpp MoxResourceLib.h
   ProjectMgr.cpp ProjectMgr.h
   WideText.h)
+# The interfaces of the libraries whose resources the binding hands out (their headers only: the
+# objects come through the resource library root and the project service).
+foreach(library Scrivel Glyphos Kinetra Mediary Fxomat)
+  target_include_directories(QuellaryCore PUBLIC
+    $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+target_link_libraries(QuellaryCore PUBLIC OverletHeaders)
+
