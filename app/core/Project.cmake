@@ -16,3 +16,18 @@ foreach(library Scrivel Glyphos Kinetra Mediary Fxomat)
 endforeach()
 target_link_libraries(QuellaryCore PUBLIC OverletHeaders)
 
+# The binding, the project model, the clips and the saved projects, over a copy of the shipped
+# resource folder and the shipped themes of the program folder.
+core_test(ProjectCoreTest
+  SOURCES
+    tests/KQClipTest.cpp
+    tests/KQProjTest.cpp
+    tests/KQResourceTest.cpp
+    tests/MoxResourceLibTest.cpp
+    tests/ProjectFixture.cpp
+    tests/ProjectMgrTest.cpp)
+if(TARGET ProjectCoreTest)
+  add_dependencies(ProjectCoreTest ProgramData ShippedThemes Tumbla Gyrette)
+  target_compile_definitions(ProjectCoreTest PRIVATE
+    QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
+endif()
