@@ -125,6 +125,13 @@ bool TKQProj::IsEmpty() {
     return GetClipCount() == 0;
 }
 
+int TKQProj::GetClosingIndex() {
+    const int count = GetClipCount();
+    for (int index = 0; index < count; ++index)
+        if (GetClip(index)->GetGroupType() == GROUP_CLOSING) return index;
+    return count;
+}
+
 std::unique_ptr<TKQClip> TKQProj::GetClip(int index) {
     ComPtr<IKQClip> item;
     if (ProjectBridge()) ProjectBridge()->GetClip(item.Put(), index);

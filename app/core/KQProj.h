@@ -99,6 +99,9 @@ public:
 
     int GetClipCount();
     bool IsEmpty();
+    // The index of the first closing item, where media go at the end of the story; the item
+    // count when there is none.
+    int GetClosingIndex();
     // A wrapper over item `index` (over nothing when the service refuses); the caller owns it.
     std::unique_ptr<TKQClip> GetClip(int index);
     bool AddMediaFiles(IAddClipsParams* files, int index);

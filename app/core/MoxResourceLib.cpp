@@ -96,8 +96,10 @@ std::unique_ptr<TKQTemplateResource> TKQTemplateMgr::AddTemplateFolder(const QSt
     return std::make_unique<TKQTemplateResource>(added.Get());
 }
 
-TMoxResourceLib::TMoxResourceLib() {
-    if (FAILED(CreateMoxResourceLibInstance(m_root.PutVoid())) || !m_root)
+TMoxResourceLib::TMoxResourceLib() : TMoxResourceLib(CreateMoxResourceLibInstance) {}
+
+TMoxResourceLib::TMoxResourceLib(TResourceRootFactory createRoot) {
+    if (!createRoot || FAILED(createRoot(m_root.PutVoid())) || !m_root)
         throw Exception(ResourceLibFailureMessage);
     m_listener = ComPtr<IEventListener>(new MoxEvent::TProjectEventListener);
     if (SUCCEEDED(m_root.As(IID_IEventHandle, m_events)) && m_events)

@@ -128,11 +128,16 @@ private:
 // The message of the exception a failing root raises (start-up ends with it).
 extern const QString ResourceLibFailureMessage;
 
+// Makes the resource library root (as Asseta's CreateMoxResourceLibInstance does).
+using TResourceRootFactory = HRESULT (*)(void** root);
+
 class TMoxResourceLib : public TObject {
 public:
     // Creates the root, registers the listener with its event source, initialises it and wraps
     // its managers. Raises Exception(ResourceLibFailureMessage) when the root cannot be had.
     TMoxResourceLib();
+    // The same over a root the factory makes.
+    explicit TMoxResourceLib(TResourceRootFactory createRoot);
     // Finalises and releases the root, releases the listener and frees the wrappers.
     ~TMoxResourceLib() override;
 
