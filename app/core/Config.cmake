@@ -13,3 +13,13 @@ target_sources(QuellaryCore PRIVATE
   PathMgr.h PathMgr.cpp
   OperBase.h OperBase.cpp
   Notifications.h Notifications.cpp)
+
+core_test(CoreConfigTest
+  SOURCES tests/ConfigTestSupport.h tests/IniTest.cpp tests/CipherTest.cpp tests/RecordsTest.cpp)
+
+# The settings commands of quellary-core, run as a user would.
+core_test(ConfigCommandsTest SOURCES tests/ConfigCommandsTest.cpp)
+if(TARGET ConfigCommandsTest)
+  target_compile_definitions(ConfigCommandsTest PRIVATE QUELLARY_CORE="$<TARGET_FILE:quellary-core>")
+  add_dependencies(ConfigCommandsTest quellary-core)
+endif()

@@ -216,3 +216,20 @@ void TOutput::SaveAll() {
 std::vector<TOperBase*> TOutput::SaveOrder() {
     return {Device.get(), Format.get(), YouTube.get(), DVD.get(), this};
 }
+
+bool SaveOptionRecords(const std::vector<TOperBase*>& records,
+                       const std::function<void(std::exception_ptr)>& failed) {
+    bool saved = true;
+    auto attempt = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            saved = false;
+            failed(std::current_exception());
+        }
+    };
+    TIniBatch batch(AppConfig.FileName);
+    for (TOperBase* record : records) attempt([record] { record->Save(); });
+    attempt([&batch] { batch.Commit(); });
+    return saved;
+}

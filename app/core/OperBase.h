@@ -3,13 +3,15 @@
 //
 // Save writes a record's keys with one replacement of the settings file and raises EIniError
 // when the file cannot be written. Destructors never write: the application object saves the
-// records in an explicit step at exit (TLiveUpdate, then TOutput::SaveOrder()), so that a failure
-// is reported and the other records still save.
+// records in an explicit step at exit (SaveOptionRecords over TLiveUpdate, then
+// TOutput::SaveOrder()), so that a failure is reported and the other records still save.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,3 +153,9 @@ public:
     std::unique_ptr<TYouTube> YouTube;
     std::unique_ptr<TDVD> DVD;
 };
+
+// Saves the records in order with one replacement of the settings file for all of them. A record
+// whose Save raises is handed to `failed` and the others still save; a refused replacement is
+// handed to `failed` once. Answers whether everything was written.
+bool SaveOptionRecords(const std::vector<TOperBase*>& records,
+                       const std::function<void(std::exception_ptr)>& failed);

@@ -37,7 +37,8 @@ QString Unquote(QString value) {
     return value;
 }
 
-// A parsed settings file: its lines as they are, and an index of sections and entries.
+// A parsed settings file: its lines as they are (bytes, so lines nobody changes are written back
+// exactly, whatever their encoding), and an index of sections and entries.
 struct Document {
     struct Entry {
         QString key;
@@ -52,21 +53,19 @@ struct Document {
         QHash<QString, int> byKey;  // folded key -> first entry
     };
 
-    std::vector<QString> lines;
+    std::vector<QByteArray> lines;
     std::vector<Section> sections;
     QHash<QString, int> byName;  // folded name -> first section
 
     void Parse(const QByteArray& bytes) {
-        QString text = QString::fromUtf8(bytes);
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
         lines.clear();
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = text.indexOf(u'\n', start);
-            if (end < 0) end = text.size();
+        qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0) end = bytes.size();
             qsizetype length = end - start;
-            if (length > 0 && text[end - 1] == u'\r') --length;
-            lines.push_back(text.mid(start, length));
+            if (length > 0 && bytes[end - 1] == '\r') --length;
+            lines.push_back(bytes.mid(start, length));
             start = end + 1;
         }
         Index();
@@ -76,7 +75,8 @@ struct Document {
         sections.clear();
         byName.clear();
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-            QStringView line = QStringView(lines[i]).trimmed();
+            const QString text = QString::fromUtf8(lines[i]);
+            QStringView line = QStringView(text).trimmed();
             if (line.startsWith(u'[')) {
                 if (!sections.empty()) sections.back().end = i;
                 qsizetype close = line.indexOf(u']');
@@ -118,24 +118,27 @@ struct Document {
         return entry == found->byKey.constEnd() ? nullptr : &found->entries[*entry];
     }
 
-    void Set(const QString& sectionName, const QString& key, const QString& value) {
+    // Answers false when the key already holds exactly this line.
+    bool Set(const QString& sectionName, const QString& key, const QString& value) {
         const Section* section = Find(sectionName);
         if (!section) {
-            if (!lines.empty() && !QStringView(lines.back()).trimmed().isEmpty())
-                lines.emplace_back();
-            lines.push_back(u'[' + sectionName + u']');
-            lines.push_back(key + u'=' + value);
+            if (!lines.empty() && !lines.back().trimmed().isEmpty()) lines.emplace_back();
+            lines.push_back((u'[' + sectionName + u']').toUtf8());
+            lines.push_back((key + u'=' + value).toUtf8());
             Index();
-            return;
+            return true;
         }
         if (const Entry* entry = Find(sectionName, key)) {
-            lines[entry->line] = entry->key + u'=' + value;
+            QByteArray line = (entry->key + u'=' + value).toUtf8();
+            if (lines[entry->line] == line) return false;
+            lines[entry->line] = std::move(line);
             const_cast<Entry*>(entry)->value = Unquote(value.trimmed());
-            return;
+            return true;
         }
         int at = section->entries.empty() ? section->header + 1 : section->entries.back().line + 1;
-        lines.insert(lines.begin() + at, key + u'=' + value);
+        lines.insert(lines.begin() + at, (key + u'=' + value).toUtf8());
         Index();
+        return true;
     }
 
     bool Delete(const QString& section, const QString& key) {
@@ -159,12 +162,12 @@ struct Document {
     }
 
     QByteArray Serialize() const {
-        QString text;
-        for (const QString& line : lines) {
-            text += line;
-            text += u'\n';
+        QByteArray bytes;
+        for (const QByteArray& line : lines) {
+            bytes += line;
+            bytes += '\n';
         }
-        return text.toUtf8();
+        return bytes;
     }
 };
 
@@ -182,6 +185,7 @@ struct FileStamp {
 };
 
 struct Cached {
+    std::string path;  // the file name as the system takes it
     FileStamp stamp;
     std::shared_ptr<const Document> document;
 };
@@ -221,15 +225,16 @@ const std::shared_ptr<const Document>& EmptyDocument() {
 // number when the file exists but cannot be read (the parse is then empty).
 std::shared_ptr<const Document> Load(const QString& file, int& error) {
     error = 0;
-    std::string path = NativePath(file);
+    if (file.isEmpty()) return EmptyDocument();
+    auto cached = Cache().constFind(file);
+    std::string path = cached != Cache().constEnd() ? cached->path : NativePath(file);
     struct stat status {};
-    if (file.isEmpty() || stat(path.c_str(), &status) != 0) {
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) error = errno;
         Cache().remove(file);
-        if (!file.isEmpty() && errno != ENOENT) error = errno;
         return EmptyDocument();
     }
     FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-    auto cached = Cache().constFind(file);
     if (cached != Cache().constEnd() && cached->stamp == stamp) return cached->document;
     std::string bytes;
     error = win::ReadFileContents(path, MaxFileBytes, bytes);
@@ -239,27 +244,32 @@ std::shared_ptr<const Document> Load(const QString& file, int& error) {
     }
     auto document = std::make_shared<Document>();
     document->Parse(QByteArray::fromStdString(bytes));
-    Cache().insert(file, Cached{stamp, document});
+    Cache().insert(file, Cached{std::move(path), stamp, document});
     return document;
 }
 
 // The document reads see: the open batch's, else the file's.
 std::shared_ptr<const Document> Current(const QString& file) {
-    auto batch = Batches().constFind(file);
-    if (batch != Batches().constEnd()) return batch->document;
+    if (!Batches().isEmpty()) {
+        auto batch = Batches().constFind(file);
+        if (batch != Batches().constEnd()) return batch->document;
+    }
     int error = 0;
     return Load(file, error);
 }
 
-// Creates the file with mode 0600, or takes group and other access away from an existing one,
-// so the replacement (which keeps the old file's mode) is private too.
-int MakePrivate(const std::string& path) {
+// Takes group and other access away from an existing file. Answers 0 or the error number.
+int TightenExisting(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0) {
-        if ((status.st_mode & 077) != 0 && chmod(path.c_str(), 0600) != 0) return errno;
-        return 0;
-    }
-    if (errno != ENOENT) return errno;
+    if (stat(path.c_str(), &status) != 0) return errno;
+    return (status.st_mode & 077) != 0 && chmod(path.c_str(), 0600) != 0 ? errno : 0;
+}
+
+// Creates the file with mode 0600, or tightens an existing one, so the replacement (which keeps
+// the old file's mode) is private too.
+int MakePrivate(const std::string& path) {
+    int error = TightenExisting(path);
+    if (error != ENOENT) return error;
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0) return errno == EEXIST ? 0 : errno;
     close(descriptor);
@@ -288,7 +298,10 @@ bool Modify(const QString& file, Change change) {
     auto current = Load(file, error);
     if (error) return false;
     Document copy = *current;
-    if (!change(copy)) return true;
+    if (!change(copy)) {
+        TightenExisting(NativePath(file));
+        return true;
+    }
     return Store(file, copy);
 }
 
@@ -331,8 +344,7 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value) {
     return Modify(file, [&](Document& document) {
-        document.Set(OneLine(section), OneLine(key), OneLine(value));
-        return true;
+        return document.Set(OneLine(section), OneLine(key), OneLine(value));
     });
 }
 

@@ -9,10 +9,11 @@
 // another writer is always seen.
 //
 // Each write replaces the whole file at once (a temporary file renamed over the old one); a
-// failed write leaves the file as it was and answers false. Files are created with mode 0600 and
-// a wider mode is tightened to 0600 before the first replacement, since they may hold enciphered
-// passwords. Between BeginBatch and EndBatch the writes of a file collect in memory and EndBatch
-// writes them with one replacement; batches nest, the outermost one writes.
+// failed write leaves the file as it was and answers false; a write that changes nothing leaves
+// the file alone. Files are created with mode 0600 and a wider mode is tightened to 0600 at the
+// first write, since they may hold enciphered passwords. Between BeginBatch and EndBatch the writes
+// of a file collect in memory and EndBatch writes them with one replacement; batches nest, the
+// outermost one writes.
 #pragma once
 
 #include <QString>

@@ -10,11 +10,17 @@
 
 namespace {
 
+// Whether one byte of the key at least gives a chunk longer than nothing.
+bool AdvancesScramble(const QByteArray& key) {
+    return std::any_of(key.begin(), key.end(),
+                       [](char byte) { return static_cast<std::uint8_t>(byte) % 10 != 0; });
+}
+
 // Reverses chunks of the first `length` bytes, each chunk as long as the next key byte modulo 10
 // (cut at the end). Running it twice gives the bytes back. A key of multiples of 10 only gives
 // chunks of nothing: the bytes stay as they are.
 void Scramble(QByteArray& bytes, qsizetype length, const QByteArray& key) {
-    if (!IsUsableCipherKey(QString::fromUtf8(key))) return;
+    if (!AdvancesScramble(key)) return;
     qsizetype position = 0;
     for (qsizetype i = 0; position < length; ++i) {
         qsizetype chunk = static_cast<std::uint8_t>(key[i % key.size()]) % 10;
@@ -32,9 +38,7 @@ std::uint8_t XorAll(std::uint8_t value, const QByteArray& key) {
 }  // namespace
 
 bool IsUsableCipherKey(const QString& key) {
-    QByteArray bytes = key.toUtf8();
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char byte) { return static_cast<std::uint8_t>(byte) % 10 != 0; });
+    return AdvancesScramble(key.toUtf8());
 }
 
 QString EncryptText(const QString& plain, const QString& key) {
@@ -56,7 +60,9 @@ QString DecryptText(const QString& cipher, const QString& key) {
     if (cipher.isEmpty() || key.isEmpty()) return cipher;
     if (cipher.size() % 2 != 0) return QString();
     for (QChar c : cipher) {
-        if (!std::isxdigit(static_cast<unsigned char>(c.unicode() < 128 ? c.unicode() : 0)))
+        char16_t unit = c.unicode();
+        if (!((unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') ||
+              (unit >= u'A' && unit <= u'F')))
             return QString();
     }
     QByteArray b = QByteArray::fromHex(cipher.toLatin1());

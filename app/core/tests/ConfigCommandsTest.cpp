@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/RunProgram.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace {
+
+// Runs quellary-core's settings commands on a settings file and a home of their own.
+class ConfigCommandsTest : public ::testing::Test {
+protected:
+    ConfigCommandsTest() {
+        for (const char* name : {"config", "data", "state", "runtime"})
+            std::filesystem::create_directories(folder / name);
+        setenv("HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        UseIni(folder / "Quellary.ini");
+    }
+
+    void UseIni(const std::filesystem::path& path) {
+        ini = path;
+        setenv("QUELLARY_INI", path.c_str(), 1);
+    }
+
+    // The exit code; what the run printed goes to `printed`, its errors to `errors`.
+    int Run(const std::vector<std::string>& arguments) {
+        const pid_t child =
+            testsupport::StartProgram(QUELLARY_CORE, arguments, folder / "out", folder / "err");
+        const int code = testsupport::WaitForProgram(child);
+        printed = testsupport::ReadFileBytes(folder / "out");
+        errors = testsupport::ReadFileBytes(folder / "err");
+        return code;
+    }
+
+    testsupport::ScratchFolder folder;
+    std::filesystem::path ini;
+    std::string printed;
+    std::string errors;
+};
+
+TEST_F(ConfigCommandsTest, IniCommandsWriteAndReadTheProgramsSettings) {
+    ASSERT_EQ(Run({"ini", "set", "System", "DefLanguage", "DEU"}), 0) << errors;
+    EXPECT_NE(testsupport::ReadFileBytes(ini).find("[System]\nDefLanguage=DEU\n"),
+              std::string::npos);
+    ASSERT_EQ(Run({"ini", "set", "Numbers", "Hex", "0x1F"}), 0) << errors;
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"ini", "get", "system", "deflanguage", "ENG"}, "DEU\n"},
+        {{"ini", "get", "System", "Missing", "fallback"}, "fallback\n"},
+        {{"ini", "int", "Numbers", "Hex", "0"}, "31\n"},
+        {{"ini", "int", "Numbers", "Missing", "0x10"}, "16\n"},
+        {{"ini", "bool", "Numbers", "Hex", "0"}, "1\n"},
+        {{"ini", "bool", "Numbers", "Missing", "0"}, "0\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.arguments), 0) << errors;
+        EXPECT_EQ(printed, c.expected) << c.arguments[1] << ' ' << c.arguments[3];
+    }
+}
+
+TEST_F(ConfigCommandsTest, RefusedWriteFailsWithTheMessage) {
+    UseIni(folder / std::string(250, 'q'));
+    testsupport::WriteFileBytes(ini, "[System]\nDefLanguage=ENG\n");
+    EXPECT_EQ(Run({"ini", "set", "System", "DefLanguage", "DEU"}), 1);
+    EXPECT_NE(errors.find("Unable to write to " + ini.string()), std::string::npos) << errors;
+    EXPECT_EQ(testsupport::ReadFileBytes(ini), "[System]\nDefLanguage=ENG\n");
+    EXPECT_NE(Run({"ini", "set", "System", "DefLanguage"}), 0);
+}
+
+TEST_F(ConfigCommandsTest, CipherCommandsUseTheSettingsKey) {
+    ASSERT_EQ(Run({"cipher", "encrypt", "secret"}), 0) << errors;
+    EXPECT_EQ(printed, "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489\n");
+    ASSERT_EQ(Run({"cipher", "decrypt", "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489"}), 0);
+    EXPECT_EQ(printed, "secret\n");
+    ASSERT_EQ(Run({"cipher", "decrypt", "zz"}), 0);
+    EXPECT_EQ(printed, "\n");
+    ASSERT_EQ(Run({"ini", "set", "System", "SettingsCipherKey", "another key"}), 0) << errors;
+    ASSERT_EQ(Run({"cipher", "encrypt", "secret"}), 0);
+    const std::string other = printed;
+    EXPECT_NE(other, "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489\n");
+    ASSERT_EQ(Run({"cipher", "decrypt", other.substr(0, other.size() - 1)}), 0);
+    EXPECT_EQ(printed, "secret\n");
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+#include <QFileInfo>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ConfigTestSupport.h"
+#include "core/AppLog.h"
+#include "core/IniUtils.h"
+#include "core/Notifications.h"
+#include "core/OperBase.h"
+#include "core/PathMgr.h"
+#include "core/SettingsCipher.h"
+#include "journa/Journa.h"
+#include "kqcontrols/LanguageMgr.h"
+
+namespace {
+
+using configtest::PathText;
+using configtest::SettingsTest;
+
+class RecordsTest : public SettingsTest {
+protected:
+    RecordsTest() {
+        std::filesystem::create_directories(folder / "Languages");
+        testsupport::WriteFileBytes(
+            folder / "Languages" / "TST.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<LanguageResource Id=\"TST\" name=\"Test\"><Strings>"
+            "<INF_VideoName>My Video</INF_VideoName><INF_DVDLabel>My Disc</INF_DVDLabel>"
+            "</Strings><Forms/></LanguageResource>");
+        LanguageMgr()->LoadLanguages(PathText(folder / "Languages") + "/*.xml");
+        LanguageMgr()->SelectLanguage("TST");
+        paths = std::make_unique<TPathMgr>(Data());
+    }
+
+    QString Data() const { return PathText(folder / "data") + u'/'; }
+    QString Output() const { return Data() + "Output/"; }
+
+    std::unique_ptr<TPathMgr> paths;
+};
+
+TEST_F(RecordsTest, EmptySettingsGiveTheDocumentedDefaults) {
+    TLiveUpdate update(true);
+    EXPECT_TRUE(update.Enabled);
+    EXPECT_TRUE(update.AutoUpdate);
+    EXPECT_EQ(update.UpdatePeriod, 7);
+    TOutput output(*paths);
+    EXPECT_EQ(output.OutputType, 0);
+    for (TFormat* format : {static_cast<TFormat*>(output.Device.get()), output.Format.get()}) {
+        EXPECT_EQ(format->ProfileIndex, 0);
+        EXPECT_EQ(format->VideoName, "My Video");
+        EXPECT_EQ(format->VideoType, 0);
+        EXPECT_EQ(format->VideoFolder, Output());
+    }
+    EXPECT_EQ(output.Device->SectionName(), "Device");
+    EXPECT_EQ(output.Format->SectionName(), "Format");
+    EXPECT_EQ(output.YouTube->Title, "My Video");
+    EXPECT_TRUE(output.YouTube->PersonalMovie);
+    EXPECT_EQ(output.YouTube->Password, "");
+    EXPECT_EQ(output.YouTube->AccountNames.Count(), 0);
+    EXPECT_EQ(output.DVD->DVDLabel, "My Disc");
+    EXPECT_EQ(output.DVD->DVDFolder, Output());
+    EXPECT_TRUE(output.DVD->BurnToDVD);
+    EXPECT_FALSE(output.DVD->CreateISO);
+    EXPECT_TRUE(QFileInfo(Output()).isDir());
+    EXPECT_EQ(output.DVD->GetOutputFile(), Output() + "Slide.mpg");
+}
+
+TEST_F(RecordsTest, ShippedEnglishTextsNameNewVideosAndDiscs) {
+    LanguageMgr()->LoadLanguages(QStringLiteral(DATA_FOLDER "/Languages/*.xml"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage("ENG"));
+    TOutput output(*paths);
+    EXPECT_EQ(output.Format->VideoName, "My Video");
+    EXPECT_EQ(output.YouTube->Title, "My Video");
+    EXPECT_EQ(output.DVD->DVDLabel, "My DVD");
+}
+
+TEST_F(RecordsTest, RecordsComeBackAsSaved) {
+    const QString videos = PathText(folder / "videos") + u'/';
+    std::filesystem::create_directories(folder / "videos");
+    {
+        TLiveUpdate update(false);
+        update.AutoUpdate = false;
+        update.UpdatePeriod = 30;
+        update.Save();
+        TOutput output(*paths);
+        output.OutputType = 2;
+        output.Device->ProfileIndex = 4;
+        output.Device->VideoName = "Phone clip";
+        output.Format->VideoType = 3;
+        output.Format->VideoFolder = videos;
+        output.YouTube->Account = "alice";
+        output.YouTube->Password = "pa=ss wörd";
+        output.YouTube->Category = "Travel";
+        output.YouTube->Title = "Alps";
+        output.YouTube->Description = "Two weeks";
+        output.YouTube->Tags = "alps,summer";
+        output.YouTube->PersonalMovie = false;
+        output.YouTube->VideoType = 2;
+        output.YouTube->AccountNames.Add("alice");
+        output.YouTube->AccountPasswords.Add("a=b=c");
+        output.YouTube->AccountNames.Add("bob");
+        output.YouTube->AccountPasswords.Add("");
+        output.DVD->DVDLabel = "HOLIDAY";
+        output.DVD->DVDType = 1;
+        output.DVD->VideoQuality = 2;
+        output.DVD->TVStandard = 1;
+        output.DVD->DVDFolder = videos;
+        output.DVD->BurnToDVD = false;
+        output.DVD->BurnDevice = "/dev/sr0";
+        output.DVD->CreateISO = true;
+        output.SaveAll();
+    }
+    const std::string ini = IniBytes();
+    EXPECT_NE(ini.find("[YouTobe]\n"), std::string::npos);
+    EXPECT_EQ(ini.find("pa=ss"), std::string::npos) << "the password is stored enciphered";
+    EXPECT_NE(ini.find("[Accounts]\nAccount0=alice="), std::string::npos);
+
+    TLiveUpdate update(true);
+    EXPECT_FALSE(update.AutoUpdate);
+    EXPECT_EQ(update.UpdatePeriod, 30);
+    TOutput output(*paths);
+    EXPECT_EQ(output.OutputType, 2);
+    EXPECT_EQ(output.Device->ProfileIndex, 4);
+    EXPECT_EQ(output.Device->VideoName, "Phone clip");
+    EXPECT_EQ(output.Format->VideoType, 3);
+    EXPECT_EQ(output.Format->VideoFolder, videos);
+    EXPECT_EQ(output.Format->VideoName, "My Video");
+    const TYouTube& site = *output.YouTube;
+    EXPECT_EQ(site.Account, "alice");
+    EXPECT_EQ(site.Password, "pa=ss wörd");
+    EXPECT_EQ(site.Category, "Travel");
+    EXPECT_EQ(site.Title, "Alps");
+    EXPECT_EQ(site.Description, "Two weeks");
+    EXPECT_EQ(site.Tags, "alps,summer");
+    EXPECT_FALSE(site.PersonalMovie);
+    EXPECT_EQ(site.VideoType, 2);
+    EXPECT_EQ(configtest::Joined(site.AccountNames), "alice|bob");
+    ASSERT_EQ(site.AccountPasswords.Count(), 2);
+    EXPECT_EQ(site.AccountPasswords.Get(0), "a=b=c");
+    EXPECT_EQ(site.AccountPasswords.Get(1), "");
+    const TDVD& disc = *output.DVD;
+    EXPECT_EQ(disc.DVDLabel, "HOLIDAY");
+    EXPECT_EQ(disc.DVDType, 1);
+    EXPECT_EQ(disc.VideoQuality, 2);
+    EXPECT_EQ(disc.TVStandard, 1);
+    EXPECT_EQ(disc.DVDFolder, videos);
+    EXPECT_FALSE(disc.BurnToDVD);
+    EXPECT_EQ(disc.BurnDevice, "/dev/sr0");
+    EXPECT_TRUE(disc.CreateISO);
+}
+
+TEST_F(RecordsTest, StoredValuesThatCannotServeFallBackToDefaults) {
+    WriteIni(
+        "[Format]\nVideoName=   \nVideoFolder=/no/such/folder/\n"
+        "[DVD]\nDVDLabel=\t\nDVDFolder=/no/such/folder\nDVDType=258\n"
+        "[YouTobe]\nPassword=not hex\nTitle=\n");
+    TOutput output(*paths);
+    EXPECT_EQ(output.Format->VideoName, "My Video");
+    EXPECT_EQ(output.Format->VideoFolder, Output());
+    EXPECT_EQ(output.DVD->DVDLabel, "My Disc");
+    EXPECT_EQ(output.DVD->DVDFolder, Output());
+    EXPECT_EQ(output.DVD->DVDType, 2) << "kept as a byte";
+    EXPECT_EQ(output.YouTube->Password, "");
+    EXPECT_EQ(output.YouTube->Title, "");
+}
+
+TEST_F(RecordsTest, AccountsSplitAtTheFirstEqualsSign) {
+    const QString key = SettingsCipherKey();
+    WriteIni(
+        "[Accounts]\nAccount0=plain name\nAccount1=carol=" + EncryptText("x=y", key).toStdString() +
+        "\nAccount2==" + EncryptText("nameless", key).toStdString() + "\nAccount3=dave=\n");
+    TOutput output(*paths);
+    const TYouTube& site = *output.YouTube;
+    ASSERT_EQ(site.AccountNames.Count(), 4);
+    const char* names[] = {"plain name", "carol", "", "dave"};
+    const char* passwords[] = {"", "x=y", "nameless", ""};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(site.AccountNames.Get(i).toStdString(), names[i]);
+        EXPECT_EQ(site.AccountPasswords.Get(i).toStdString(), passwords[i]);
+    }
+}
+
+TEST_F(RecordsTest, SavingAccountsReplacesTheWholeSection) {
+    WriteIni("[Accounts]\nAccount0=old=\nAccount1=older=\nStray=x\n");
+    TOutput output(*paths);
+    output.YouTube->AccountNames.Clear();
+    output.YouTube->AccountPasswords.Clear();
+    output.YouTube->AccountNames.Add("new");
+    output.YouTube->AccountPasswords.Add("pw");
+    output.YouTube->SaveAccounts();
+    TStringList values;
+    AppConfig.ReadSectionValues("Accounts", values);
+    ASSERT_EQ(values.Count(), 1);
+    EXPECT_EQ(values.Get(0), "Account0=new=" + EncryptText("pw", SettingsCipherKey()));
+}
+
+TEST_F(RecordsTest, ResetTextsGivesANewProjectsTexts) {
+    TOutput output(*paths);
+    output.Device->VideoName = output.Format->VideoName = output.YouTube->Title = "x";
+    output.YouTube->Description = output.YouTube->Tags = output.DVD->DVDLabel = "y";
+    output.YouTube->Category = "kept";
+    output.ResetTexts();
+    EXPECT_EQ(output.Device->VideoName, "My Video");
+    EXPECT_EQ(output.Format->VideoName, "My Video");
+    EXPECT_EQ(output.YouTube->Title, "My Video");
+    EXPECT_EQ(output.YouTube->Description, "");
+    EXPECT_EQ(output.YouTube->Tags, "");
+    EXPECT_EQ(output.DVD->DVDLabel, "My Disc");
+    EXPECT_EQ(output.YouTube->Category, "kept");
+}
+
+TEST_F(RecordsTest, SaveOfAnUnwritableFileRaisesAndDestroyingStaysQuiet) {
+    const auto path = folder / std::string(250, 'r');
+    testsupport::WriteFileBytes(path, "[Output]\nOutputType=1\n");
+    AppConfig.Init(PathText(path), "System");
+    auto output = std::make_unique<TOutput>(*paths);
+    auto update = std::make_unique<TLiveUpdate>(false);
+    EXPECT_EQ(output->OutputType, 1);
+    output->OutputType = 3;
+    std::vector<TOperBase*> order = output->SaveOrder();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.front(), output->Device.get());
+    EXPECT_EQ(order.back(), output.get());
+    for (TOperBase* record : order) EXPECT_THROW(record->Save(), EIniError);
+    EXPECT_THROW(update->Save(), EIniError);
+    EXPECT_NO_THROW(output.reset());
+    EXPECT_NO_THROW(update.reset());
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "[Output]\nOutputType=1\n");
+}
+
+TEST_F(RecordsTest, EachSaveIsOneReplacement) {
+    TOutput output(*paths);
+    TLiveUpdate update(true);
+    WriteIni("[YouTobe]\nTitle=before\n");
+    output.YouTube->AccountNames.Add("a");
+    output.YouTube->AccountPasswords.Add("b");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    // Each save replaces the file by renaming one finished temporary file over it.
+    auto replacements = [&] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                if ((event->mask & IN_MOVED_TO) && std::string(event->name) == "Quellary.ini")
+                    ++count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    };
+    output.YouTube->Save();
+    EXPECT_EQ(replacements(), 1);
+    output.DVD->Save();
+    EXPECT_EQ(replacements(), 1);
+    update.Save();
+    EXPECT_EQ(replacements(), 1);
+    ResetNotifications();
+    EXPECT_EQ(replacements(), 1);
+    close(watch);
+    EXPECT_NE(IniBytes().find("Title=My Video"), std::string::npos);
+    EXPECT_NE(IniBytes().find("Account0=a="), std::string::npos);
+    EXPECT_NE(IniBytes().find("[DVD]"), std::string::npos);
+}
+
+// A record whose save fails before writing anything.
+class TFailingRecord : public TOperBase {
+public:
+    void Save() override { throw std::runtime_error("record refused"); }
+};
+
+TEST_F(RecordsTest, ExitSaveWritesEveryRecordOnceAndReportsEachFailure) {
+    TLiveUpdate update(true);
+    TOutput output(*paths);
+    TFailingRecord failing;
+    update.UpdatePeriod = 14;
+    output.OutputType = 1;
+    output.DVD->DVDLabel = "EXIT";
+    std::vector<TOperBase*> records{&update, &failing};
+    for (TOperBase* record : output.SaveOrder()) records.push_back(record);
+    std::vector<std::string> failures;
+    auto failed = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& caught) {
+            failures.push_back(caught.what());
+        }
+    };
+    EXPECT_FALSE(SaveOptionRecords(records, failed));
+    EXPECT_EQ(failures, std::vector<std::string>{"record refused"});
+    EXPECT_EQ(AppConfig.ReadInteger("System", "UpdatePeriod", 0), 14);
+    EXPECT_EQ(AppConfig.ReadInteger("Output", "OutputType", 0), 1);
+    EXPECT_EQ(AppConfig.ReadString("DVD", "DVDLabel", ""), "EXIT");
+
+    failures.clear();
+    records.erase(records.begin() + 1);
+    EXPECT_TRUE(SaveOptionRecords(records, failed));
+    EXPECT_TRUE(failures.empty());
+
+    const auto unwritable = folder / std::string(250, 'u');
+    testsupport::WriteFileBytes(unwritable, "");
+    AppConfig.Init(PathText(unwritable), "System");
+    EXPECT_FALSE(SaveOptionRecords(records, failed));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Unable to write to " + unwritable.string());
+}
+
+class PathMgrTest : public RecordsTest {};
+
+TEST_F(PathMgrTest, DefaultFoldersLieInTheDataFolderAndAreCreated) {
+    EXPECT_EQ(paths->GetLogPath(), Data() + "log/");
+    EXPECT_TRUE(QFileInfo(paths->GetLogPath()).isDir());
+    struct Case {
+        QString (TPathMgr::*getter)() const;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {&TPathMgr::GetProjectPath, "Projects/"},
+        {&TPathMgr::GetOutputPath, "Output/"},
+        {&TPathMgr::GetTemplatesPath, "Templates/"},
+        {&TPathMgr::GetTempPath, "Temp/"},
+    };
+    for (const Case& c : cases) {
+        QString folder = ((*paths).*c.getter)();
+        EXPECT_EQ(folder, Data() + c.folder);
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << c.folder;
+    }
+    EXPECT_EQ(paths->GetCategoriesFile(), Data() + "Categories/categories.cat");
+    EXPECT_TRUE(QFileInfo(Data() + "Categories").isDir());
+    qputenv("XDG_PICTURES_DIR", (folder.Path() / "pics").string().c_str());
+    EXPECT_TRUE(paths->GetMediaPath().endsWith(u'/'));
+    EXPECT_TRUE(paths->GetMusicPath().endsWith(u'/'));
+    qunsetenv("XDG_PICTURES_DIR");
+}
+
+TEST_F(PathMgrTest, SettersWriteOnlyExistingFolders) {
+    const QString elsewhere = PathText(folder / "elsewhere") + u'/';
+    std::filesystem::create_directories(folder / "elsewhere");
+    using Setter = void (TPathMgr::*)(const QString&) const;
+    using Getter = QString (TPathMgr::*)() const;
+    const std::pair<Setter, Getter> pairs[] = {
+        {&TPathMgr::SetProjectPath, &TPathMgr::GetProjectPath},
+        {&TPathMgr::SetTempPath, &TPathMgr::GetTempPath},
+        {&TPathMgr::SetMediaPath, &TPathMgr::GetMediaPath},
+        {&TPathMgr::SetMusicPath, &TPathMgr::GetMusicPath},
+    };
+    for (const auto& [set, get] : pairs) {
+        ((*paths).*set)(PathText(folder / "missing"));
+        EXPECT_NE(((*paths).*get)(), PathText(folder / "missing") + u'/');
+        ((*paths).*set)(elsewhere);
+        EXPECT_EQ(((*paths).*get)(), elsewhere);
+    }
+    EXPECT_FALSE(QFileInfo(PathText(folder / "missing")).exists());
+}
+
+TEST_F(PathMgrTest, UnusableTempFolderIsReplacedByTheDefaultInTheSettings) {
+    for (const char* unusable : {"/proc/", "/proc/no/such/"}) {
+        AppConfig.WriteString("Paths", "Temp", unusable);
+        EXPECT_EQ(paths->GetTempPath(), Data() + "Temp/") << unusable;
+        EXPECT_EQ(AppConfig.ReadString("Paths", "Temp", ""), Data() + "Temp/");
+    }
+    EXPECT_TRUE(QFileInfo(Data() + "Temp").isDir());
+}
+
+TEST_F(PathMgrTest, TempFilesAreNamedAndRemembered) {
+    EXPECT_TRUE(TPathMgr::TempFileNames().contains("YouTube.mp4"));
+    EXPECT_TRUE(TPathMgr::TempFileNames().contains("Snapshot.png"));
+    EXPECT_FALSE(TPathMgr::TempFileNames().contains("Preview.jpg"));
+    EXPECT_EQ(paths->GetTempFile("Preview.jpg"), Data() + "Temp/Preview.jpg");
+    EXPECT_TRUE(TPathMgr::TempFileNames().contains("Preview.jpg"));
+    TOutput output(*paths);
+    EXPECT_EQ(output.YouTube->GetTempOutputFile(), Data() + "Temp/YouTube.mp4");
+    EXPECT_EQ(paths->GetDefaultTempPath(), Data() + "Temp/");
+}
+
+TEST_F(PathMgrTest, FolderThatCannotBeMadeIsLogged) {
+    const std::filesystem::path log = folder / "run.log";
+    const QString logPath = PathText(log);
+    std::int32_t handle =
+        LogFileCreate(reinterpret_cast<const char16_t*>(logPath.utf16()), -1, 0, 0);
+    ASSERT_GT(handle, 0);
+    SetLogHandle(handle);
+    EXPECT_TRUE(TPathMgr::CreatePath(Data() + "made/deep/"));
+    EXPECT_FALSE(TPathMgr::CreatePath("/proc/refused/"));
+    SetLogHandle(0);
+    LogFileDestroy(handle);
+    const std::string text = testsupport::ReadFileBytes(log);
+    EXPECT_NE(text.find("Info: TPathMgr.CreatePath: [/proc/refused/] Fail!"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("made/deep"), std::string::npos);
+}
+
+class NotificationsTest : public SettingsTest {};
+
+TEST_F(NotificationsTest, SwitchesDefaultOnAndResetTurnsEveryOneOn) {
+    using Get = bool (*)();
+    using Set = void (*)(bool);
+    const std::pair<Get, Set> switches[] = {
+        {&GetConfirmDelete, &SetConfirmDelete},
+        {&GetConfirmDelProj, &SetConfirmDelProj},
+        {&GetConfirmResetEffect, &SetConfirmResetEffect},
+        {&GetShowStart, &SetShowStart},
+    };
+    for (const auto& [get, set] : switches) {
+        EXPECT_TRUE(get());
+        set(false);
+        EXPECT_FALSE(get());
+    }
+    SetConfirmErase(false);
+    EXPECT_EQ(IniBytes(),
+              "[Notifications]\nConfrimDelete=0\nConfirmDelProj=0\nConfirmResetEffect=0\n"
+              "ShowStart=0\nConfirmErase=0\n");
+    ResetNotifications();
+    EXPECT_EQ(IniBytes(),
+              "[Notifications]\nConfrimDelete=1\nConfirmDelProj=1\nConfirmResetEffect=1\n"
+              "ShowStart=1\nConfirmErase=1\n");
+    for (const auto& [get, set] : switches) EXPECT_TRUE(get());
+}
+
+}  // namespace
