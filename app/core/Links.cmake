@@ -1,7 +1,9 @@
 # Customization, web links and the helper-service client.
 target_sources(QuellaryCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ZEBCustomizationClient.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LinkMgr.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/LinkMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelperProtocol.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZEBProductClient.cpp)
 target_link_libraries(QuellaryCore PUBLIC Toolbin)
 
 # The shipped customization file, beside the program.
@@ -16,4 +18,5 @@ add_custom_target(ProgramCustomization ALL DEPENDS "${customization_target}")
 
 core_test(LinksTest SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CustomizationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HelperClientTest.cpp
   LINKS VclTestSupport)
