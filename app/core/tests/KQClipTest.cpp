@@ -159,6 +159,7 @@ TEST_F(KQClipTest, BlankingTwiceKeepsTheFirstTextsAndRestoringBringsThemBackOnce
         texts << caption->GetTitle(index)->GetText();
     ASSERT_FALSE(caption->AllTextsEmpty());
     const int changed = static_cast<int>(texts.size() - texts.count(QString()));
+    ASSERT_GT(changed, 0);
 
     caption->BlankTexts();
     EXPECT_TRUE(caption->AllTextsEmpty());
