@@ -1,6 +1,5 @@
 #include "core/App.h"
 
-#include <cxxabi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -8,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstdlib>
 #include <exception>
-#include <typeinfo>
 #include <vector>
 
 #include "core/Global.h"
@@ -21,6 +18,7 @@
 #include "core/RegistryValues.h"
 #include "core/SysConfigs.h"
 #include "core/ZEBCustomizationClient.h"
+#include "core/ZEBProductClient.h"
 #include "journa/Journa.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQSkinEngine.h"
@@ -79,16 +77,7 @@ QString PerUserSkinRoot() {
            QStringLiteral("/Quellary/");
 }
 
-QString ClassName(const TOperBase& record) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(record).name(), nullptr, nullptr, &status);
-    const QString text = QString::fromLatin1(status == 0 && name ? name : typeid(record).name());
-    std::free(name);
-    return text;
-}
-
-void HandleSaveFailure(const QString& record) {
-    const std::exception_ptr error = std::current_exception();
+void HandleSaveFailure(const std::exception_ptr& error) {
     QString message;
     try {
         std::rethrow_exception(error);
@@ -97,7 +86,7 @@ void HandleSaveFailure(const QString& record) {
     } catch (...) {
         message = QStringLiteral("unknown failure");
     }
-    WriteLog(QStringLiteral("Saving %1 failed: %2").arg(record, message), llError);
+    WriteLog(QStringLiteral("Saving the option records failed: ") + message, llError);
     try {
         ApplicationHandleException(nullptr, error);
     } catch (...) {
@@ -245,22 +234,13 @@ void TApp::EmptyTempFolder() {
 bool TApp::SaveRecords() {
     if (m_recordsSaved) return true;
     m_recordsSaved = true;
-    bool saved = true;
     std::vector<TOperBase*> records;
     if (LiveUpdate) records.push_back(LiveUpdate.get());
     if (Output) {
         const std::vector<TOperBase*> output = Output->SaveOrder();
         records.insert(records.end(), output.begin(), output.end());
     }
-    for (TOperBase* record : records) {
-        try {
-            record->Save();
-        } catch (...) {
-            HandleSaveFailure(ClassName(*record));
-            saved = false;
-        }
-    }
-    return saved;
+    return SaveOptionRecords(records, HandleSaveFailure);
 }
 
 void TApp::CopyLanguageSkin() {
@@ -418,4 +398,29 @@ void WritePIDToRegistry() {
                     QStringLiteral("SOFTWARE\\%1\\%2")
                         .arg(QStringLiteral("Corvanta"), QStringLiteral("Corvanta Quellary")),
                     QStringLiteral("PID"), App->GetProductID());
+}
+
+namespace {
+
+void ReportUsageFailure(const QString& name, std::int32_t result) {
+    WriteLog(QStringLiteral("Usage event %1 failed: 0x%2")
+                 .arg(name)
+                 .arg(std::uint32_t(result), 8, 16, QLatin1Char('0')),
+             llWarning);
+}
+
+}  // namespace
+
+void SendUsageEvent(const QString& name) {
+    TZEBProductClient* client = TZEBProductClient::Existing();
+    if (!client || !client->IsEnabled()) return;
+    const std::int32_t result = client->SendEvent(name);
+    if (result < 0) ReportUsageFailure(name, result);
+}
+
+void SendUsageEventValue(const QString& name, const QString& value) {
+    TZEBProductClient* client = TZEBProductClient::Existing();
+    if (!client || !client->IsEnabled()) return;
+    const std::int32_t result = client->SendEventValue(name, value);
+    if (result < 0) ReportUsageFailure(name, result);
 }

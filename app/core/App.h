@@ -128,3 +128,7 @@ bool TidyIniLines(QStringList& lines);
 
 // Writes the product identifier as "PID" under the product's registry key.
 void WritePIDToRegistry();
+// One usage event through the helper-service client when it exists and is enabled; a failure
+// the service reports is logged only (it must not stop what the user does).
+void SendUsageEvent(const QString& name);
+void SendUsageEventValue(const QString& name, const QString& value);

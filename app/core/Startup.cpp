@@ -12,6 +12,7 @@
 #include "core/LinkMgr.h"
 #include "core/SysConfigs.h"
 #include "core/ZEBCustomizationClient.h"
+#include "core/ZEBProductClient.h"
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQBaseForm.h"
 #include "kqcontrols/KQErrorInfo.h"
@@ -78,6 +79,9 @@ void InitProcHook(const QString& exePath) {
                             TZEBCustomize::LanguageCodeOf(App->GetDefLanguage().toUpper()));
     // The error list's link to the support page.
     SetSupportPageProvider([] { return GetSupportPageUrl(); });
+    // The helper service is optional: without it the program works on.
+    TZEBProductClient::SetIdentity(App->GetProductID(), App->FileVersion);
+    TZEBProductClient::Instance()->Connect();
 }
 
 void ExitProcHook() {
@@ -91,4 +95,10 @@ void ExitProcHook() {
     delete App;
     App = nullptr;
     SetSupportPageProvider({});
+    try {
+        if (TZEBProductClient* client = TZEBProductClient::Existing()) client->SayGoodbye();
+        TZEBProductClient::ReleaseInstance();
+    } catch (...) {
+        WriteLog(QStringLiteral("The helper service's goodbye failed"), llWarning);
+    }
 }

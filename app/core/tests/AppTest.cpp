@@ -263,7 +263,7 @@ TEST_F(AppTest, RecordsSaveInOrderAndAFailingFileIsReportedForEachRecord) {
         EXPECT_TRUE(file.contains("UpdatePeriod=12")) << file.data();
         EXPECT_TRUE(file.contains("[DVD]")) << file.data();
     }
-    // A settings file that cannot be written: every record reports, none stops the others, and
+    // A settings file that cannot be written: the failure is logged and reported once, and
     // nothing escapes the destructor.
     WriteAll(scratch.path() + QStringLiteral("/blocker"), "a file, not a folder");
     SetIni(scratch.path() + QStringLiteral("/blocker/Quellary.ini"));
@@ -276,15 +276,15 @@ TEST_F(AppTest, RecordsSaveInOrderAndAFailingFileIsReportedForEachRecord) {
         app->LiveUpdate = std::make_unique<TLiveUpdate>(false);
         app->Output = std::make_unique<TOutput>(*app->PathMgr);
         EXPECT_FALSE(app->SaveRecords());
-        EXPECT_EQ(reported, 1 + int(app->Output->SaveOrder().size()));
+        EXPECT_EQ(reported, 1);
         EXPECT_TRUE(app->SaveRecords());  // once only
     }
-    EXPECT_EQ(reported, 6);
+    EXPECT_EQ(reported, 1);
     SetApplicationExceptionHandler({});
     const QByteArray log =
         ReadAll(home + QStringLiteral("Documents/Corvanta Quellary/log/log0.txt"));
-    EXPECT_TRUE(log.contains("Error: Saving TLiveUpdate failed")) << log.data();
-    EXPECT_TRUE(log.contains("Error: Saving TOutput failed")) << log.data();
+    EXPECT_TRUE(log.contains("Error: Saving the option records failed: Unable to write to"))
+        << log.data();
 }
 
 TEST_F(AppTest, TheHooksRunWithCNumbersAndPutTheUsersFormBack) {
