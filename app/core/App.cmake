@@ -9,3 +9,10 @@ target_link_libraries(QuellaryCore PUBLIC KQControls Qt6::Network PRIVATE Win)
 core_test(AppCoreTest
   SOURCES tests/GlobalTest.cpp tests/AppTest.cpp tests/SingleInstanceTest.cpp
   LINKS VclTestSupport QuellaryVersionNote)
+
+# The application commands of quellary-core, run as a user would.
+core_test(AppCommandsTest SOURCES tests/AppCommandsTest.cpp)
+if(TARGET AppCommandsTest)
+  target_compile_definitions(AppCommandsTest PRIVATE QUELLARY_CORE="$<TARGET_FILE:quellary-core>")
+  add_dependencies(AppCommandsTest quellary-core)
+endif()
