@@ -141,14 +141,6 @@ struct Document {
         return true;
     }
 
-    bool Delete(const QString& section, const QString& key) {
-        const Entry* entry = Find(section, key);
-        if (!entry) return false;
-        lines.erase(lines.begin() + entry->line);
-        Index();
-        return true;
-    }
-
     bool Erase(const QString& name) {
         QString folded = Fold(name);
         bool erased = false;
@@ -305,11 +297,17 @@ bool Modify(const QString& file, Change change) {
     return Store(file, copy);
 }
 
-// The section and key texts written to the file: line breaks would split the line.
+// A text as it goes into a line of the file: line breaks would split the line.
 QString OneLine(QString text) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
+}
+
+// A section or key name as the reader sees it in the file: on one line, without surrounding
+// blanks.
+QString Name(const QString& text) {
+    return OneLine(text).trimmed();
 }
 
 }  // namespace
@@ -317,7 +315,7 @@ QString OneLine(QString text) {
 std::optional<QString> ReadValue(const QString& file, const QString& section, const QString& key) {
     std::lock_guard guard(Lock());
     auto document = Current(file);
-    const Document::Entry* entry = document->Find(section, key);
+    const Document::Entry* entry = document->Find(Name(section), Name(key));
     if (!entry) return std::nullopt;
     return entry->value;
 }
@@ -332,10 +330,10 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
     std::lock_guard guard(Lock());
     auto document = Current(file);
     QList<std::pair<QString, QString>> values;
-    const Document::Section* found = document->Find(section);
+    const Document::Section* found = document->Find(Name(section));
     if (!found) return values;
     for (const Document::Entry& entry : found->entries) {
-        const Document::Entry* first = document->Find(section, entry.key);
+        const Document::Entry* first = document->Find(found->name, entry.key);
         if (first == &entry) values.append({entry.key, entry.value});
     }
     return values;
@@ -343,17 +341,16 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
 
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value) {
+    const QString sectionName = Name(section);
+    const QString keyName = Name(key);
+    if (sectionName.isEmpty() || keyName.isEmpty()) return false;
     return Modify(file, [&](Document& document) {
-        return document.Set(OneLine(section), OneLine(key), OneLine(value));
+        return document.Set(sectionName, keyName, OneLine(value));
     });
 }
 
-bool DeleteKey(const QString& file, const QString& section, const QString& key) {
-    return Modify(file, [&](Document& document) { return document.Delete(section, key); });
-}
-
 bool EraseSection(const QString& file, const QString& section) {
-    return Modify(file, [&](Document& document) { return document.Erase(section); });
+    return Modify(file, [&](Document& document) { return document.Erase(Name(section)); });
 }
 
 void Flush(const QString& file) {

@@ -13,7 +13,8 @@
 // the file alone. Files are created with mode 0600 and a wider mode is tightened to 0600 at the
 // first write, since they may hold enciphered passwords. Between BeginBatch and EndBatch the writes
 // of a file collect in memory and EndBatch writes them with one replacement; batches nest, the
-// outermost one writes.
+// outermost one writes. A batch belongs to the file, not to a thread (settings are written on
+// the main thread); every routine is serialised by one lock.
 #pragma once
 
 #include <QString>
@@ -23,7 +24,7 @@
 
 namespace profile {
 
-// The value of the key, untrimmed of nothing the reader keeps; nothing when the file, section or
+// The key's value as the reader gives it (trimmed, unquoted); nothing when the file, section or
 // key is missing.
 std::optional<QString> ReadValue(const QString& file, const QString& section, const QString& key);
 
@@ -35,12 +36,10 @@ QStringList SectionKeys(const QString& file, const QString& section);
 QList<std::pair<QString, QString>> SectionValues(const QString& file, const QString& section);
 
 // Sets the key, adding the section at the end of the file and the key after the section's last
-// entry when they are missing. False when the file could not be replaced.
+// entry when they are missing. Names lose surrounding blanks; line breaks in names and value
+// become blanks. False for an empty section or key name, or when the file could not be replaced.
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value);
-
-// Removes the key's line. False when the file could not be replaced.
-bool DeleteKey(const QString& file, const QString& section, const QString& key);
 
 // Removes the section's header and every line up to the next section. False when the file could
 // not be replaced.

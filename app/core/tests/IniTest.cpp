@@ -316,10 +316,17 @@ TEST_F(IniTest, BatchWritesOnceAndReadsSeeItsChanges) {
     EXPECT_EQ(idle.st_ino, after.st_ino);
 }
 
-TEST_F(IniTest, LineBreaksInWrittenTextsCannotSplitTheLine) {
+TEST_F(IniTest, WrittenNamesAndTextsStayOnTheirLine) {
     IniWriteString(Ini(), "S", "k", "one\ntwo\r\n[Injected]");
     EXPECT_EQ(Read(Ini(), "S", "k", ""), "one two  [Injected]");
     EXPECT_EQ(Read(Ini(), "Injected", "k", "-"), "-");
+    IniWriteString(Ini(), " S ", " k ", "again");
+    IniWriteString(Ini(), "T\n", "x", "1");
+    EXPECT_EQ(IniBytes(), "[S]\nk=again\n\n[T]\nx=1\n");
+    EXPECT_EQ(Read(Ini(), "  s", "K  ", ""), "again");
+    EXPECT_THROW(IniWriteString(Ini(), "S", " ", "v"), EIniError);
+    EXPECT_THROW(IniWriteString(Ini(), "", "k", "v"), EIniError);
+    EXPECT_EQ(IniBytes(), "[S]\nk=again\n\n[T]\nx=1\n");
 }
 
 TEST_F(IniTest, RegistryValuesLiveInTheirOwnPrivateFile) {
