@@ -184,8 +184,11 @@ bool TZEBProductClient::Connect() {
     if (QCoreApplication::instance() &&
         QThread::currentThread() == QCoreApplication::instance()->thread()) {
         m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated,
-                         [this] { ReadNotifications(); });
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            m_inNotifier = true;
+            ReadNotifications();
+            m_inNotifier = false;
+        });
     }
     return true;
 }
@@ -245,11 +248,12 @@ void TZEBProductClient::Disconnect() {
 }
 
 void TZEBProductClient::Drop() {
-    // The notifier may be the one whose signal runs this: it goes once that has returned.
-    if (m_notifier) {
+    // Inside the notifier's own signal it goes once that has returned.
+    if (m_notifier && m_inNotifier) {
         m_notifier->setEnabled(false);
         m_notifier.release()->deleteLater();
     }
+    m_notifier.reset();
     if (m_socket >= 0) ::close(m_socket);
     m_socket = -1;
     m_received.clear();

@@ -88,5 +88,6 @@ private:
     std::string m_received;  // bytes read past the last whole line
     bool m_closingSeen = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_inNotifier = false;
     int m_references = 0;
 };

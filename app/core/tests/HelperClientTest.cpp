@@ -289,8 +289,13 @@ TEST_F(HelperClient, TheMainLoopSeesTheHelperClosing) {
     }
     EXPECT_TRUE(closed);
     EXPECT_FALSE(client->IsConnected());
-    TZEBProductClient::ReleaseInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Connected again, the client is released with its notifier.
+    ASSERT_TRUE(client->Connect());
+    TZEBProductClient::ReleaseInstance();
+    EXPECT_EQ(TZEBProductClient::Existing(), nullptr);
+    EXPECT_EQ(helper.Words(),
+              (std::vector<std::string>{"register", "unregister", "register", "unregister"}));
 }
 
 // An event too long for one line is refused before it is sent; the connection stays.
