@@ -1,1 +1,33 @@
 # Sources and tests of this area are added below.
+target_sources(QuellaryCore PRIVATE
+  Interfaced.h
+  KQClip.cpp KQClip.h
+  KQProj.cpp KQProj.h
+  KQResource.cpp KQResource.h
+  MoxEvent.cpp MoxEvent.h
+  MoxResourceLib.cpp MoxResourceLib.h
+  ProjectMgr.cpp ProjectMgr.h
+  WideText.h)
+# The interfaces of the libraries whose resources the binding hands out (their headers only: the
+# objects come through the resource library root and the project service).
+foreach(library Scrivel Glyphos Kinetra Mediary Fxomat)
+  target_include_directories(QuellaryCore PUBLIC
+    $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+target_link_libraries(QuellaryCore PUBLIC OverletHeaders)
+
+# The binding, the project model, the clips and the saved projects, over a copy of the shipped
+# resource folder and the shipped themes of the program folder.
+core_test(ProjectCoreTest
+  SOURCES
+    tests/KQClipTest.cpp
+    tests/KQProjTest.cpp
+    tests/KQResourceTest.cpp
+    tests/MoxResourceLibTest.cpp
+    tests/ProjectFixture.cpp
+    tests/ProjectMgrTest.cpp)
+if(TARGET ProjectCoreTest)
+  add_dependencies(ProjectCoreTest ProgramData ShippedThemes Tumbla Gyrette)
+  target_compile_definitions(ProjectCoreTest PRIVATE
+    QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
+endif()

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +29,68 @@ struct TWindowEntry {
     TWndMethod method;
 };
 
+// The posts not yet delivered, oldest first. PeekMessage looks at them and may take one out;
+// the queue's event of a post taken out finds nothing when it arrives and is dropped.
+class TPendingPosts {
+public:
+    std::uint64_t Add(std::uintptr_t window, const TMessage& message) {
+        std::lock_guard guard(m_lock);
+        const std::uint64_t serial = m_next++;
+        m_entries.push_back(TPending{serial, window, message});
+        return serial;
+    }
+
+    // Takes the post out for delivery; false when PeekMessage took it already.
+    bool Take(std::uint64_t serial) {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->serial != serial) continue;
+            m_entries.erase(it);
+            return true;
+        }
+        return false;
+    }
+
+    bool Peek(TMsg* found, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+        std::lock_guard guard(m_lock);
+        const bool anyNumber = filterMin == 0 && filterMax == 0;
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (window && it->window != HandleNumber(window)) continue;
+            if (!anyNumber && (it->message.Msg < filterMin || it->message.Msg > filterMax))
+                continue;
+            if (found) {
+                *found = TMsg{HandleFromNumber(it->window), it->message.Msg,    it->message.WParam,
+                              it->message.LParam,           it->message.Family, QPoint()};
+            }
+            if (remove) m_entries.erase(it);
+            return true;
+        }
+        return false;
+    }
+
+    // Drops the posts to a handle that is going away.
+    void Forget(std::uintptr_t window) {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_entries,
+                      [window](const TPending& entry) { return entry.window == window; });
+    }
+
+private:
+    struct TPending {
+        std::uint64_t serial;
+        std::uintptr_t window;
+        TMessage message;
+    };
+    std::mutex m_lock;
+    std::deque<TPending> m_entries;
+    std::uint64_t m_next = 1;
+};
+
+TPendingPosts& PendingPosts() {
+    static TPendingPosts* posts = new TPendingPosts;
+    return *posts;
+}
+
 // The queue's receiver on the main thread: every posted message travels to it, and it looks
 // the handle up only when the message is delivered, so a message for a window that died
 // meanwhile is dropped.
@@ -36,6 +99,7 @@ protected:
     void customEvent(QEvent* event) override {
         if (event->type() != TMessageEvent::EventType()) return;
         const auto* posted = static_cast<TMessageEvent*>(event);
+        if (posted->Serial != 0 && !PendingPosts().Take(posted->Serial)) return;
         TMsg message{HandleFromNumber(posted->Window), posted->Message.Msg,
                      posted->Message.WParam,           posted->Message.LParam,
                      posted->Message.Family,           QCursor::pos()};
@@ -216,6 +280,7 @@ HWND RegisterWindowHandle(TWinControl* control) {
 
 void UnregisterWindowHandle(HWND window) {
     Timers().KillAll(window);
+    PendingPosts().Forget(HandleNumber(window));
     ForgetWindow(window);
     Registry().Unregister(window);
 }
@@ -244,9 +309,17 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, TMessageFamily family) {
     if (!window || !Registry().Contains(window)) return false;
-    QCoreApplication::postEvent(
-        Registry().Pump(),
-        new TMessageEvent(HandleNumber(window), TMessage{message, wParam, lParam, 0, family}));
+    const TMessage record{message, wParam, lParam, 0, family};
+    const std::uint64_t serial = PendingPosts().Add(HandleNumber(window), record);
+    QCoreApplication::postEvent(Registry().Pump(),
+                                new TMessageEvent(HandleNumber(window), record, serial));
+    return true;
+}
+
+bool PeekMessage(TMsg* message, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+    if (!PendingPosts().Peek(message, window, filterMin, filterMax, remove == PM_REMOVE))
+        return false;
+    if (message && IsMainThread()) message->pt = QCursor::pos();
     return true;
 }
 

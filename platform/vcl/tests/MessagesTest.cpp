@@ -512,3 +512,49 @@ TEST_F(MessagesTest, TimersDeliverWmTimerThroughTheQueueUntilKilled) {
 }
 
 }  // namespace
+
+TEST_F(MessagesTest, PeekMessageTakesOnlyMatchingPostsAndTheRestArriveInOrder) {
+    struct TReceiver {
+        std::vector<std::pair<UINT, WPARAM>> seen;
+        void WndProc(TMessage& message) { seen.emplace_back(message.Msg, message.WParam); }
+    } first, second;
+    const HWND one = AllocateHWnd(TWndMethod(&first, &TReceiver::WndProc));
+    const HWND two = AllocateHWnd(TWndMethod(&second, &TReceiver::WndProc));
+    PostMessage(one, WM_PING, 1, 10);
+    PostMessage(two, WM_PING, 2, 0);
+    PostMessage(one, WM_BASEONLY, 3, 0);
+    PostMessage(one, WM_PING, 4, 40);
+
+    TMsg peeked;
+    ASSERT_TRUE(PeekMessage(&peeked, one, WM_PING, WM_PING, PM_NOREMOVE));
+    EXPECT_EQ(peeked.wParam, 1u);
+    struct TCase {
+        HWND window;
+        UINT low, high;
+        WPARAM expected;  // 0: nothing found
+    };
+    const TCase cases[] = {
+        {one, WM_PING, WM_PING, 1},  // the oldest match first
+        {one, WM_PING, WM_PING, 4},  // the other post to `two` in between is not taken
+        {one, WM_PING, WM_PING, 0},  // none left for this pair
+        {one, WM_NOBODY, WM_NOBODY, 0}, {nullptr, WM_BASEONLY, WM_BASEONLY, 3},  // any window
+    };
+    for (const TCase& c : cases) {
+        TMsg taken;
+        const bool found = PeekMessage(&taken, c.window, c.low, c.high, PM_REMOVE);
+        EXPECT_EQ(found, c.expected != 0) << c.expected;
+        if (found) {
+            EXPECT_EQ(taken.wParam, c.expected);
+            EXPECT_EQ(taken.message, c.low);
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.seen.empty());
+    EXPECT_EQ(second.seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_PING, 2}}));
+
+    // Posts to a receiver that goes away are no longer pending.
+    PostMessage(one, WM_PING, 5, 0);
+    DeallocateHWnd(one);
+    EXPECT_FALSE(PeekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE));
+    DeallocateHWnd(two);
+}

@@ -334,3 +334,11 @@ bool FilterMessage(TMsg& message);
 // Delivers a message taken from the queue: the filter first, then the receiver's window
 // procedure; nothing when the receiver is gone. Main thread only.
 void DispatchQueuedMessage(TMsg& message);
+
+// Looks at the posted messages not yet delivered, oldest first, for the first one to `window`
+// (null: any window) whose number lies in filterMin .. filterMax (both 0: any number); with
+// PM_REMOVE it is taken out of the queue and will not be delivered. Only posts are queued here:
+// input, timers and sent messages never are. Answers whether one was found. Any thread.
+inline constexpr UINT PM_NOREMOVE = 0;
+inline constexpr UINT PM_REMOVE = 1;
+bool PeekMessage(TMsg* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);

@@ -335,12 +335,13 @@ inline constexpr LPARAM PRF_CHILDREN = 0x0010;
 // The Qt event that carries a posted message to the main thread. Its type is registered once.
 class TMessageEvent : public QEvent {
 public:
-    TMessageEvent(std::uintptr_t window, const TMessage& message)
-        : QEvent(EventType()), Window(window), Message(message) {}
+    TMessageEvent(std::uintptr_t window, const TMessage& message, std::uint64_t serial = 0)
+        : QEvent(EventType()), Window(window), Message(message), Serial(serial) {}
     static QEvent::Type EventType();
 
     std::uintptr_t Window;  // the receiving handle's number
     TMessage Message;
+    std::uint64_t Serial;  // the post's number in the queue of pending posts (0: none)
 };
 
 // Message map declaration inside a class body (see the header comment). The handlers are tried

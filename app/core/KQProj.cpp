@@ -1,0 +1,269 @@
+#include "core/KQProj.h"
+
+#include "core/KQResource.h"
+#include "core/WideText.h"
+#include "patternum/Patternum.h"
+
+namespace {
+
+ComPtr<IHubrix>& Bridge() {
+    static ComPtr<IHubrix> bridge;
+    return bridge;
+}
+
+// Removes the listener from the service however the load ends.
+class ListenerRegistration {
+public:
+    ListenerRegistration(IHubrix* bridge, IEventListener* listener)
+        : m_bridge(bridge), m_listener(listener) {
+        m_bridge->AddListener(m_listener);
+    }
+    ~ListenerRegistration() { m_bridge->RemoveListener(m_listener); }
+    ListenerRegistration(const ListenerRegistration&) = delete;
+    ListenerRegistration& operator=(const ListenerRegistration&) = delete;
+
+private:
+    IHubrix* m_bridge;
+    IEventListener* m_listener;
+};
+
+ComPtr<ITimeline> TimelineOf(IHubrix* bridge) {
+    ComPtr<ITimeline> timeline;
+    if (!bridge || FAILED(bridge->GetTimeline(timeline.Put()))) timeline.Reset();
+    return timeline;
+}
+
+}  // namespace
+
+IHubrix* ProjectBridge() {
+    return Bridge().Get();
+}
+
+void FinalizeProjectBridge() {
+    Bridge().Reset();
+}
+
+TAddClipsParams::TAddClipsParams(const QStringList& files) {
+    m_files.reserve(static_cast<std::size_t>(files.size()));
+    for (const QString& file : files) m_files.push_back(TextToWide(file));
+}
+
+HRESULT TAddClipsParams::GetFileCount(INT* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<INT>(m_files.size());
+    return S_OK;
+}
+
+HRESULT TAddClipsParams::GetFileName(INT index, LPCWSTR* name) {
+    if (!name) return E_POINTER;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_files.size()) {
+        *name = nullptr;
+        return E_INVALIDARG;
+    }
+    *name = m_files[static_cast<std::size_t>(index)].c_str();
+    return S_OK;
+}
+
+// The service handles the list from its end: after `handled` files the one just handled is
+// entry count - 1 - handled.
+HRESULT TAddClipsParams::OnProgress(INT handled) {
+    if (!OnProgressEvent) return S_OK;
+    const INT count = static_cast<INT>(m_files.size());
+    const INT entry = count - 1 - handled;
+    const QString name = entry >= 0 && entry < count
+                             ? WideToText(m_files[static_cast<std::size_t>(entry)].c_str())
+                             : QString();
+    OnProgressEvent(handled, count, name);
+    return S_OK;
+}
+
+HRESULT TAddClipsParams::AddFailed(BSTR name) {
+    const std::lock_guard<std::mutex> hold(m_failedLock);
+    m_failedFiles << WideToText(name);
+    return S_OK;
+}
+
+HRESULT TAddClipsParams::GetCancelled(INT* cancelled) {
+    if (!cancelled) return E_POINTER;
+    *cancelled = m_cancelled ? 1 : 0;
+    return S_OK;
+}
+
+QStringList TAddClipsParams::Files() const {
+    QStringList files;
+    for (const std::u16string& file : m_files) files << WideToText(file.c_str());
+    return files;
+}
+
+QStringList TAddClipsParams::FailedFiles() const {
+    const std::lock_guard<std::mutex> hold(m_failedLock);
+    return m_failedFiles;
+}
+
+bool TAddClipsParams::Answers(REFIID iid) const {
+    return SameIid(iid, IID_IAddClipsParams);
+}
+
+TKQProj::TKQProj() {
+    if (!Bridge()) CreateKQServiceInstance(Bridge().Put());
+}
+
+TKQProj::~TKQProj() = default;
+
+void TKQProj::SetModified() {
+    m_modified = true;
+    PostMessage(m_ownerWindow, WM_PROJECTCHANGED, 0, 0);
+}
+
+int TKQProj::GetClipCount() {
+    INT count = 0;
+    if (!ProjectBridge() || FAILED(ProjectBridge()->GetClipCount(&count))) return 0;
+    return count;
+}
+
+bool TKQProj::IsEmpty() {
+    return GetClipCount() == 0;
+}
+
+int TKQProj::GetClosingIndex() {
+    const int count = GetClipCount();
+    for (int index = 0; index < count; ++index)
+        if (GetClip(index)->GetGroupType() == GROUP_CLOSING) return index;
+    return count;
+}
+
+std::unique_ptr<TKQClip> TKQProj::GetClip(int index) {
+    ComPtr<IKQClip> item;
+    if (ProjectBridge()) ProjectBridge()->GetClip(item.Put(), index);
+    return std::make_unique<TKQClip>(item.Get());
+}
+
+bool TKQProj::MarkIfDone(HRESULT result) {
+    if (FAILED(result)) return false;
+    SetModified();
+    return true;
+}
+
+bool TKQProj::AddMediaFiles(IAddClipsParams* files, int index) {
+    IHubrix* bridge = ProjectBridge();
+    return bridge && MarkIfDone(bridge->AddMediaFiles(files, index));
+}
+
+bool TKQProj::InsertTextClip(int unused, int index) {
+    IHubrix* bridge = ProjectBridge();
+    return bridge && MarkIfDone(bridge->InsertTextClip(unused, index));
+}
+
+bool TKQProj::DeleteMarked() {
+    IHubrix* bridge = ProjectBridge();
+    return bridge && MarkIfDone(bridge->RemoveMarkedClips());
+}
+
+bool TKQProj::MoveMarked(int index) {
+    IHubrix* bridge = ProjectBridge();
+    return bridge && MarkIfDone(bridge->MoveMarkedClips(index));
+}
+
+bool TKQProj::OpenTemplate(TKQTemplateResource* theme) {
+    return ApplyTemplate(theme, false);
+}
+
+bool TKQProj::ChangeTemplate(TKQTemplateResource* theme) {
+    return ApplyTemplate(theme, true);
+}
+
+bool TKQProj::ApplyTemplate(TKQTemplateResource* theme, bool change) {
+    IHubrix* bridge = ProjectBridge();
+    if (!bridge) return false;
+    IKQTemplate* resource = theme ? theme->Template() : nullptr;
+    const HRESULT result =
+        change ? bridge->ChangeTemplate(resource) : bridge->OpenTemplate(resource);
+    if (FAILED(result)) return false;
+    TimelineReplaced();
+    SetModified();
+    return true;
+}
+
+void TKQProj::TimelineReplaced() {
+    RefreshBkAudio();
+    m_hasTemplate = true;
+    m_streamsAttached = false;
+}
+
+bool TKQProj::LoadFromFile(const QString& path) {
+    IHubrix* bridge = ProjectBridge();
+    const ComPtr<KQProj::TProjectEventListener> listener(new KQProj::TProjectEventListener);
+    m_missingItems.clear();
+    if (!bridge) return false;
+    HRESULT result = E_FAIL;
+    {
+        const ListenerRegistration registration(bridge, listener.Get());
+        result = bridge->LoadProject(TextToWide(path).c_str());
+    }
+    if (FAILED(result)) return false;
+    m_missingItems = listener->Texts();
+    m_path = path;
+    m_untitled = false;
+    TimelineReplaced();
+    if (!m_missingItems.isEmpty()) SetModified();
+    return true;
+}
+
+bool TKQProj::SaveToFile(const QString& path) {
+    IHubrix* bridge = ProjectBridge();
+    if (!bridge || FAILED(bridge->SaveProject(TextToWide(path).c_str()))) return false;
+    m_path = path;
+    m_untitled = false;
+    m_modified = false;
+    return true;
+}
+
+void TKQProj::RefreshBkAudio() {
+    m_bkAudio.reset();
+    ComPtr<IKQBkAudioClip> music;
+    IHubrix* bridge = ProjectBridge();
+    if (bridge && SUCCEEDED(bridge->GetBkAudioClip(music.Put())) && music)
+        m_bkAudio = std::make_unique<TBkAudioClip>(this, music.Get());
+}
+
+ComPtr<IKQTemplate> TKQProj::CurrentTemplate() {
+    ComPtr<IKQTemplate> theme;
+    IHubrix* bridge = ProjectBridge();
+    if (!bridge || FAILED(bridge->GetTemplate(theme.Put()))) theme.Reset();
+    return theme;
+}
+
+QString TKQProj::GetTemplateGuid() {
+    const ComPtr<IKQTemplate> theme = CurrentTemplate();
+    if (!theme) return {};
+    return TextOfCall([&](BSTR* text) { return theme->GetGuid(text); });
+}
+
+QString TKQProj::GetTemplateName() {
+    const ComPtr<IKQTemplate> theme = CurrentTemplate();
+    if (!theme) return {};
+    return TextOfCall([&](BSTR* text) { return theme->GetName(text); });
+}
+
+ComPtr<IMediaStream> TKQProj::GetVideoStream() {
+    ComPtr<IMediaStream> stream;
+    if (const ComPtr<ITimeline> timeline = TimelineOf(ProjectBridge()))
+        timeline->GetVideoStream(stream.Put());
+    return stream;
+}
+
+ComPtr<IMediaStream> TKQProj::GetAudioStream() {
+    ComPtr<IMediaStream> stream;
+    if (const ComPtr<ITimeline> timeline = TimelineOf(ProjectBridge()))
+        timeline->GetAudioStream(stream.Put());
+    return stream;
+}
+
+void TKQProj::SetVideoSettings(INT mode, INT width, INT height) {
+    if (const ComPtr<ITimeline> timeline = TimelineOf(ProjectBridge()))
+        timeline->SetOutputFormat(mode, width, height);
+}
+
+void TKQProj::SetDefaultVideoSettings() {
+    SetVideoSettings(1, 640, 360);
+}

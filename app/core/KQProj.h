@@ -1,0 +1,154 @@
+// The open project as the program sees it: TKQProj, a thin object over the process's one project
+// service (ProjectBridge, which holds the template, timeline, storyboard and music and loads and
+// saves project files), adds the program's own state: the file path, the untitled and modified
+// flags, whether a theme is applied, whether the player holds the project's streams, the
+// background-music wrapper and the source files found missing at the last load.
+//
+// Every successful change marks the project modified and posts WM_PROJECTCHANGED to the owner
+// window; a refused change answers false and changes nothing here. The owner replaces the object
+// (never resets it) for every new or opened project. LoadFromFile, OpenTemplate and
+// ChangeTemplate may run on the one wait-window worker while the main thread only pumps
+// messages; SetModified only posts, so it is safe there. Everything else runs on the main
+// thread.
+//
+// Also here: the two interface objects the project hands to the service, the listener that
+// collects missing files during a load and the list of files to add (TAddClipsParams).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/com/ComPtr.h"
+#include "core/Interfaced.h"
+#include "core/KQClip.h"
+#include "core/MoxEvent.h"
+#include "hubrix/Hubrix.h"
+#include "vcl/Handles.h"
+
+class TKQTemplateResource;
+
+// Posted (wParam 0, lParam 0) to the owner window whenever the project was changed.
+inline constexpr UINT WM_PROJECTCHANGED = 1725;
+
+// The process's project service, created by the first TKQProj and kept for the run; null when
+// its creation failed (later calls then fail) or after FinalizeProjectBridge.
+IHubrix* ProjectBridge();
+// Releases the project service (the project unit's finalization at exit).
+void FinalizeProjectBridge();
+
+namespace KQProj {
+
+// Collects the distinct texts of the "media file missing" events of a load and leaves every
+// event unhandled (0), so that later listeners see it too.
+class TProjectEventListener final : public TMissingFileListener {
+public:
+    TProjectEventListener() : TMissingFileListener(0) {}
+};
+
+}  // namespace KQProj
+
+// The list of files handed to the service's AddMediaFiles. The caller keeps a reference while the
+// service runs, reads FailedFiles afterwards and releases it. The service walks the list from its
+// end and reports a running count after each file; the progress handler is given that count, the
+// number of files and the name of the file just handled.
+class TAddClipsParams final : public TInterfacedObject<IAddClipsParams> {
+public:
+    using TProgressEvent = std::function<void(int index, int count, const QString& fileName)>;
+
+    explicit TAddClipsParams(const QStringList& files);
+
+    HRESULT GetFileCount(INT* count) override;
+    HRESULT GetFileName(INT index, LPCWSTR* name) override;
+    HRESULT OnProgress(INT handled) override;
+    HRESULT AddFailed(BSTR name) override;
+    HRESULT GetCancelled(INT* cancelled) override;
+
+    void Cancel() { m_cancelled = true; }
+    bool Cancelled() const { return m_cancelled; }
+    QStringList Files() const;
+    QStringList FailedFiles() const;
+    TProgressEvent OnProgressEvent;
+
+protected:
+    bool Answers(REFIID iid) const override;
+
+private:
+    std::vector<std::u16string> m_files;
+    mutable std::mutex m_failedLock;
+    QStringList m_failedFiles;
+    std::atomic<bool> m_cancelled{false};
+};
+
+class TKQProj {
+public:
+    // Creates the project service when the process has none yet.
+    TKQProj();
+    ~TKQProj();
+    TKQProj(const TKQProj&) = delete;
+    TKQProj& operator=(const TKQProj&) = delete;
+
+    // Modified := true, then posts WM_PROJECTCHANGED to the owner window.
+    void SetModified();
+    bool IsModified() const { return m_modified; }
+
+    int GetClipCount();
+    bool IsEmpty();
+    // The index of the first closing item, where media go at the end of the story; the item
+    // count when there is none.
+    int GetClosingIndex();
+    // A wrapper over item `index` (over nothing when the service refuses); the caller owns it.
+    std::unique_ptr<TKQClip> GetClip(int index);
+    bool AddMediaFiles(IAddClipsParams* files, int index);
+    bool InsertTextClip(int unused, int index);
+    bool DeleteMarked();
+    bool MoveMarked(int index);
+    bool OpenTemplate(TKQTemplateResource* theme);
+    bool ChangeTemplate(TKQTemplateResource* theme);
+    // Loads a project file; on success the path is kept, the music wrapper renewed and the
+    // missing source files listed (a load with missing files leaves the project modified).
+    // A refused load changes nothing here.
+    bool LoadFromFile(const QString& path);
+    // Saves the project; only on success the path is kept and the modified flag cleared
+    // (without a message).
+    bool SaveToFile(const QString& path);
+    void RefreshBkAudio();
+    QString GetTemplateGuid();
+    QString GetTemplateName();
+    ComPtr<IMediaStream> GetVideoStream();
+    ComPtr<IMediaStream> GetAudioStream();
+    void SetVideoSettings(INT mode, INT width, INT height);
+    void SetDefaultVideoSettings();  // mode 1, 640 x 360
+
+    const QString& Path() const { return m_path; }
+    bool Untitled() const { return m_untitled; }
+    bool HasTemplate() const { return m_hasTemplate; }
+    bool StreamsAttached() const { return m_streamsAttached; }
+    void SetStreamsAttached(bool value) { m_streamsAttached = value; }
+    TBkAudioClip* BkAudio() const { return m_bkAudio.get(); }
+    const QStringList& MissingItems() const { return m_missingItems; }
+    HWND OwnerWindow() const { return m_ownerWindow; }
+    void SetOwnerWindow(HWND window) { m_ownerWindow = window; }
+
+private:
+    // After a replaced timeline: new music wrapper, a theme applied, streams to attach anew.
+    void TimelineReplaced();
+    bool ApplyTemplate(TKQTemplateResource* theme, bool change);
+    // Marks the project modified after a call the service answered with success.
+    bool MarkIfDone(HRESULT result);
+    ComPtr<IKQTemplate> CurrentTemplate();
+
+    QString m_path;
+    bool m_untitled = true;
+    bool m_hasTemplate = false;
+    bool m_streamsAttached = false;
+    std::atomic<bool> m_modified{false};
+    std::unique_ptr<TBkAudioClip> m_bkAudio;
+    QStringList m_missingItems;
+    HWND m_ownerWindow = nullptr;
+};

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/RunProgram.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace {
+
+// Runs quellary-core's application commands in a home of their own, as a user would.
+class AppCommandsTest : public ::testing::Test {
+protected:
+    AppCommandsTest() {
+        for (const char* name : {"config", "data", "state", "runtime"})
+            std::filesystem::create_directories(folder / name);
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        setenv("HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        setenv("QUELLARY_INI", (folder / "Quellary.ini").c_str(), 1);
+    }
+
+    int Run(const std::vector<std::string>& arguments) {
+        const pid_t child =
+            testsupport::StartProgram(QUELLARY_CORE, arguments, folder / "out", folder / "err");
+        const int code = testsupport::WaitForProgram(child);
+        printed = testsupport::ReadFileBytes(folder / "out");
+        errors = testsupport::ReadFileBytes(folder / "err");
+        return code;
+    }
+
+    std::string DataFolder() const { return (folder / "Documents/Corvanta Quellary/").string(); }
+
+    testsupport::ScratchFolder folder;
+    std::string printed;
+    std::string errors;
+};
+
+TEST_F(AppCommandsTest, EveryRunStartsAndEndsAsTheProgramDoes) {
+    ASSERT_EQ(Run({"info"}), 0) << errors;
+    for (const std::string& line :
+         {"ini: " + (folder / "Quellary.ini").string(), "data: " + DataFolder(),
+          "projects: " + DataFolder() + "Projects/", "temp: " + DataFolder() + "Temp/",
+          "log: " + DataFolder() + "log/log0.txt", std::string("language: ENG")})
+        EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << "\n" << printed;
+    const std::size_t version = printed.find("version: ");
+    ASSERT_NE(version, std::string::npos);
+    const std::string number =
+        printed.substr(version + 9, printed.find('\n', version) - version - 9);
+    EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 3) << number;
+    EXPECT_NE(printed.find("managers:"), std::string::npos);
+
+    // The exit saved the records; the next run rotates the log and empties the temp folder.
+    EXPECT_NE(testsupport::ReadFileBytes(folder / "Quellary.ini").find("[Output]"),
+              std::string::npos);
+    testsupport::WriteFileBytes(DataFolder() + "Temp/left.bin", "x");
+    ASSERT_EQ(Run({"recent"}), 0) << errors;
+    EXPECT_TRUE(std::filesystem::exists(DataFolder() + "log/log1.txt"));
+    EXPECT_NE(testsupport::ReadFileBytes(DataFolder() + "log/log0.txt").find("Quellary Start"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() + "Temp/left.bin"));
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(AppCommandsTest, ALaterStartHandsItsProjectToTheServingOne) {
+    const std::filesystem::path project = folder / "Trip.VXP";
+    testsupport::WriteFileBytes(project, "<project/>");
+    EXPECT_EQ(Run({"instance", "open", project.string()}), 3);
+    EXPECT_EQ(printed, "no running instance\n");
+
+    const pid_t server =
+        testsupport::StartProgram(QUELLARY_CORE, {"instance", "serve", "--seconds", "120"},
+                                  folder / "serve.out", folder / "serve.err");
+    ASSERT_GT(server, 0);
+    for (int i = 0; i < 400; ++i) {
+        if (testsupport::ReadFileBytes(folder / "serve.out").find("serving") != std::string::npos)
+            break;
+        usleep(10000);
+    }
+    EXPECT_EQ(Run({"instance", "serve", "--seconds", "1"}), 3);
+    EXPECT_EQ(Run({"instance", "open", project.string()}), 0) << errors;
+    EXPECT_EQ(printed, "handed over\n");
+    EXPECT_EQ(Run({"instance", "send", "relative.vxp"}), 0) << errors;
+    // The hand-overs are printed as they arrive; the server is stopped once both are in.
+    for (int i = 0; i < 400; ++i) {
+        if (testsupport::ReadFileBytes(folder / "serve.out").find("refused") != std::string::npos)
+            break;
+        usleep(10000);
+    }
+    kill(server, SIGTERM);
+    testsupport::WaitForProgram(server);
+    EXPECT_EQ(
+        testsupport::ReadFileBytes(folder / "serve.out"),
+        "serving\nreceived " + project.string() + "\nrefused relative.vxp: not an absolute path\n");
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdlib>
+
+#include "core/App.h"
+#include "core/Global.h"
+#include "core/OperBase.h"
+#include "core/PathMgr.h"
+#include "core/RegistryValues.h"
+#include "core/Startup.h"
+#include "core/SysConfigs.h"
+#include "kqcontrols/KQBaseFrame.h"
+#include "vcl/Dispatcher.h"
+#include "vcltest/WidgetTest.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A scratch home: the user's folders, the settings file and a program folder of its own with
+// the shipped English language file.
+class AppTest : public vcltest::WidgetTest {
+protected:
+    AppTest() {
+        home = scratch.path() + QStringLiteral("/home/");
+        for (const auto& [name, folder] : {std::pair{"HOME", ""},
+                                           {"XDG_CONFIG_HOME", ".config"},
+                                           {"XDG_DATA_HOME", ".local/share"},
+                                           {"XDG_STATE_HOME", ".local/state"},
+                                           {"XDG_RUNTIME_DIR", "run"}}) {
+            QDir().mkpath(home + QLatin1String(folder));
+            setenv(name, (home + QLatin1String(folder)).toUtf8().constData(), 1);
+        }
+        QFile::setPermissions(home + QStringLiteral("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetIni(home + QStringLiteral("Quellary.ini"));
+        program = scratch.path() + QStringLiteral("/program/");
+        QDir().mkpath(program + QStringLiteral("Languages"));
+        QFile::copy(QStringLiteral(DATA_FOLDER "/Languages/ENG.xml"),
+                    program + QStringLiteral("Languages/ENG.xml"));
+        exe = program + QStringLiteral("Quellary");
+    }
+    ~AppTest() override {
+        App = nullptr;
+        RegisteredWindows().clear();
+    }
+
+    void SetIni(const QString& path) {
+        ini = path;
+        setenv("QUELLARY_INI", path.toUtf8().constData(), 1);
+    }
+
+    // The application object with its path manager over a data folder in the scratch home,
+    // without the resource library the data-folder step would bind.
+    std::unique_ptr<TApp> MakeApp() {
+        auto app = std::make_unique<TApp>(exe);
+        App = app.get();
+        app->DataFolder = NormalizeFolderPath(home + QStringLiteral("Documents/Corvanta Quellary"));
+        app->PathMgr = std::make_unique<TPathMgr>(app->DataFolder);
+        return app;
+    }
+
+    QTemporaryDir scratch;
+    QString home;
+    QString ini;
+    QString program;
+    QString exe;
+};
+
+TEST_F(AppTest, TheLogRotatesTenFilesAndTheNewOneStartsWithTheVersion) {
+    auto app = MakeApp();
+    app->FileVersion = QStringLiteral("3.1.4.1");
+    const QString logs = app->PathMgr->GetLogPath();
+    for (int n = 0; n <= 9; ++n)
+        WriteAll(logs + QStringLiteral("log%1.txt").arg(n),
+                 QByteArray("old ") + QByteArray::number(n));
+    app->InitLog();
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(ReadAll(logs + QStringLiteral("log%1.txt").arg(n)),
+                  QByteArray("old ") + QByteArray::number(n - 1));
+    EXPECT_FALSE(QFile::exists(logs + QStringLiteral("log10.txt")));
+    WriteLog(QStringLiteral("second line"), llWarning);
+    app.reset();
+    const QByteArray current = ReadAll(logs + QStringLiteral("log0.txt"));
+    EXPECT_TRUE(current.contains("Info: Quellary Start... Version: 3.1.4.1")) << current.data();
+    EXPECT_TRUE(current.contains("Warning: second line")) << current.data();
+    EXPECT_FALSE(current.contains("old"));
+}
+
+TEST_F(AppTest, RecentProjectsMoveToTheFrontAndKeepFive) {
+    auto app = MakeApp();
+    const QString paths[] = {QStringLiteral("/p/a.vxp"), QStringLiteral("/p/b.vxp"),
+                             QStringLiteral("/p/c.vxp"), QStringLiteral("/p/d.vxp"),
+                             QStringLiteral("/p/e.vxp"), QStringLiteral("/p/f.vxp")};
+    struct TStep {
+        QString add;
+        QStringList expected;
+    };
+    const TStep steps[] = {
+        {paths[0], {paths[0]}},
+        {paths[1], {paths[1], paths[0]}},
+        {paths[0], {paths[0], paths[1]}},  // moved, not duplicated
+        {QStringLiteral("/P/A.vxp"), {QStringLiteral("/P/A.vxp"), paths[0], paths[1]}},
+        {paths[2], {paths[2], QStringLiteral("/P/A.vxp"), paths[0], paths[1]}},
+        {paths[3], {paths[3], paths[2], QStringLiteral("/P/A.vxp"), paths[0], paths[1]}},
+        {paths[4], {paths[4], paths[3], paths[2], QStringLiteral("/P/A.vxp"), paths[0]}},
+    };
+    for (const TStep& step : steps) {
+        app->AddRecentProject(step.add);
+        EXPECT_EQ(app->RecentProjects(), step.expected) << step.add.toStdString();
+    }
+    const QByteArray file = ReadAll(ini);
+    EXPECT_TRUE(file.contains("Project0=/p/e.vxp")) << file.data();
+    EXPECT_TRUE(file.contains("Project4=/p/a.vxp")) << file.data();
+    EXPECT_FALSE(file.contains("Project5"));
+}
+
+TEST_F(AppTest, ALanguageChangeReachesEveryWindowInThreeStagesAndWritesTheProductId) {
+    auto app = MakeApp();
+    struct TWindow {
+        std::vector<std::pair<int, WPARAM>>* log;
+        int id;
+        void WndProc(TMessage& message) {
+            if (message.Msg == WM_LANGUAGECHANGED) log->emplace_back(id, message.WParam);
+        }
+    };
+    std::vector<std::pair<int, WPARAM>> log;
+    TWindow first{&log, 1};
+    TWindow second{&log, 2};
+    const HWND one = AllocateHWnd(TWndMethod(&first, &TWindow::WndProc));
+    const HWND two = AllocateHWnd(TWndMethod(&second, &TWindow::WndProc));
+    app->RegisterWindow(one);
+    app->RegisterWindow(two);
+    app->ApplyLanguage();
+    EXPECT_EQ(
+        log, (std::vector<std::pair<int, WPARAM>>{{1, 0}, {2, 0}, {1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(app->GetProductID(), kDefaultProductID);
+    EXPECT_EQ(
+        RegReadInteger(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvanta\\Corvanta Quellary"),
+                       QStringLiteral("PID"), 0),
+        kDefaultProductID);
+    DeallocateHWnd(one);
+    DeallocateHWnd(two);
+}
+
+TEST_F(AppTest, SettingsAreTidiedAtCreationAndAccessorsUseTheirKeys) {
+    WriteAll(ini, "[System]\nDefLanguage=ENG\n[Product]\n\n\n\nProductID=77\n[Projects]");
+    chmod(ini.toUtf8().constData(), 0600);
+    auto app = MakeApp();
+    EXPECT_EQ(ReadAll(ini),
+              QByteArray("[System]\nDefLanguage=ENG\n\n[Product]\n\nProductID=77\n\n[Projects]"));
+    struct stat info {};
+    ASSERT_EQ(stat(ini.toUtf8().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(app->GetProductID(), 77);
+    EXPECT_EQ(app->ProductName, QStringLiteral("Corvanta Quellary"));
+    EXPECT_EQ(app->DefInstallLang, QStringLiteral("ENG"));
+    EXPECT_EQ(app->ProgramFolder, program);
+    EXPECT_EQ(TApp::GetProjectExt(), QStringLiteral(".vxp"));
+    EXPECT_FALSE(app->GetWindowState());
+    app->SetWindowState(swsMaximized);
+    EXPECT_TRUE(app->GetWindowState());
+    EXPECT_TRUE(ReadAll(ini).contains("WindowState=2"));
+    app->SetWindowState(swsNormal);
+    EXPECT_FALSE(app->GetWindowState());
+    EXPECT_EQ(DefaultConfig.FileName, AppConfig.FileName);
+}
+
+TEST_F(AppTest, TheLanguagesOwnSkinImagesReplaceTheDefaultOnes) {
+    WriteAll(program + QStringLiteral("Skin/Default/Button.png"), "default button");
+    WriteAll(program + QStringLiteral("Skin/Default/Frame.png"), "default frame");
+    WriteAll(program + QStringLiteral("Skin/ENG/Button.png"), "english button");
+    WriteAll(program + QStringLiteral("Skin/ENG/Title.png"), "english title");
+    WriteAll(program + QStringLiteral("Skin/ENG/nested/Ignored.png"), "not copied");
+    auto app = MakeApp();
+    EXPECT_EQ(app->SkinFolder(), program + QStringLiteral("Skin/"));
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Button.png")), "english button");
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Title.png")), "english title");
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Frame.png")), "default frame");
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral("Skin/Default/Ignored.png")));
+    EXPECT_FALSE(QDir(program + QStringLiteral("Skin/Default/nested")).exists());
+}
+
+TEST_F(AppTest, TidyingAddsOneBlankBeforeSectionsAndShrinksBlankRuns) {
+    struct TCase {
+        QStringList lines;
+        QStringList expected;
+        bool changed;
+    };
+    const TCase cases[] = {
+        {{"[A]", "x=1", "[B]"}, {"[A]", "x=1", "", "[B]"}, true},
+        {{"[A]", "", "", "  ", "x=1"}, {"[A]", "", "x=1"}, true},
+        {{"[A]", "x=1", "", "[B]"}, {"[A]", "x=1", "", "[B]"}, false},
+        {{"", "", "[A]"}, {"", "[A]"}, true},
+        {{"  [A]", "  [B]"}, {"  [A]", "", "  [B]"}, true},
+        {{}, {}, false},
+    };
+    for (const TCase& c : cases) {
+        QStringList lines = c.lines;
+        EXPECT_EQ(TidyIniLines(lines), c.changed) << c.lines.join('|').toStdString();
+        EXPECT_EQ(lines, c.expected) << c.lines.join('|').toStdString();
+    }
+}
+
+TEST_F(AppTest, TheTempFolderIsEmptiedWholeOnlyWhenItIsTheDefaultOne) {
+    auto app = MakeApp();
+    const QString outside = scratch.path() + QStringLiteral("/outside.txt");
+    WriteAll(outside, "keep");
+
+    // The data folder's own Temp: everything in it goes, the folder stays.
+    const QString defaultTemp = app->PathMgr->GetTempPath();
+    ASSERT_EQ(defaultTemp, app->DataFolder + QStringLiteral("Temp/"));
+    WriteAll(defaultTemp + QStringLiteral("work/part.bin"), "x");
+    WriteAll(defaultTemp + QStringLiteral("Snapshot.png"), "x");
+    app->EmptyTempFolder();
+    EXPECT_TRUE(QDir(defaultTemp).exists());
+    EXPECT_TRUE(QDir(defaultTemp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A folder the user chose: only the program's own files, and never through a link.
+    const QString chosen = scratch.path() + QStringLiteral("/chosen/");
+    QDir().mkpath(chosen);
+    app->PathMgr->SetTempPath(chosen);
+    ASSERT_EQ(NormalizeFolderPath(app->PathMgr->GetTempPath()), chosen);
+    WriteAll(chosen + QStringLiteral("YouTube.mp4"), "x");
+    WriteAll(chosen + QStringLiteral("holiday.mp4"), "mine");
+    ASSERT_EQ(symlink(outside.toUtf8().constData(),
+                      (chosen + QStringLiteral("Snapshot.png")).toUtf8().constData()),
+              0);
+    app->EmptyTempFolder();
+    EXPECT_FALSE(QFile::exists(chosen + QStringLiteral("YouTube.mp4")));
+    EXPECT_EQ(ReadAll(chosen + QStringLiteral("holiday.mp4")), QByteArray("mine"));
+    EXPECT_EQ(ReadAll(outside), QByteArray("keep"));
+}
+
+TEST_F(AppTest, RecordsSaveInOrderAndAFailingFileIsReportedForEachRecord) {
+    {
+        auto app = MakeApp();
+        app->LiveUpdate = std::make_unique<TLiveUpdate>(false);
+        app->Output = std::make_unique<TOutput>(*app->PathMgr);
+        app->Output->OutputType = 2;
+        app->LiveUpdate->UpdatePeriod = 12;
+        EXPECT_TRUE(app->SaveRecords());
+        const QByteArray file = ReadAll(ini);
+        EXPECT_TRUE(file.contains("OutputType=2")) << file.data();
+        EXPECT_TRUE(file.contains("UpdatePeriod=12")) << file.data();
+        EXPECT_TRUE(file.contains("[DVD]")) << file.data();
+    }
+    // A settings file that cannot be written: the failure is logged and reported once, and
+    // nothing escapes the destructor.
+    WriteAll(scratch.path() + QStringLiteral("/blocker"), "a file, not a folder");
+    SetIni(scratch.path() + QStringLiteral("/blocker/Quellary.ini"));
+    int reported = 0;
+    SetApplicationExceptionHandler([&](TObject*, std::exception_ptr) { ++reported; });
+    {
+        auto app = MakeApp();
+        app->FileVersion = QStringLiteral("1.0.0.0");
+        app->InitLog();
+        app->LiveUpdate = std::make_unique<TLiveUpdate>(false);
+        app->Output = std::make_unique<TOutput>(*app->PathMgr);
+        EXPECT_FALSE(app->SaveRecords());
+        EXPECT_EQ(reported, 1);
+        EXPECT_TRUE(app->SaveRecords());  // once only
+    }
+    EXPECT_EQ(reported, 1);
+    SetApplicationExceptionHandler({});
+    const QByteArray log =
+        ReadAll(home + QStringLiteral("Documents/Corvanta Quellary/log/log0.txt"));
+    EXPECT_TRUE(log.contains("Error: Saving the option records failed: Unable to write to"))
+        << log.data();
+}
+
+TEST_F(AppTest, TheHooksRunWithCNumbersAndPutTheUsersFormBack) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    ASSERT_EQ(QLocale().toString(1.5), QStringLiteral("1,5"));
+    const std::string numericBefore = std::setlocale(LC_NUMERIC, nullptr);
+
+    InitProcHook(exe);
+    ASSERT_NE(App, nullptr);
+    EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1.5"));
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_EQ(AppConfig.FileName, ini);
+    ExitProcHook();
+
+    EXPECT_EQ(App, nullptr);
+    EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1,5"));
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), numericBefore);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(AppTest, OnlyAProjectFileArgumentIsKeptAndMadeAbsolute) {
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    const QString here = QDir::currentPath() + QLatin1Char('/');
+    struct TCase {
+        QStringList arguments;
+        QString expected;
+    };
+    const TCase cases[] = {
+        {{"Trip.VXP"}, here + "Trip.VXP"},  {{"/abs/trip.vxp", "other.vxp"}, "/abs/trip.vxp"},
+        {{"notes.txt", "trip.vxp"}, ""},    {{}, ""},
+        {{"dir/../x.vxp"}, here + "x.vxp"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ProjectPathArgument(c.arguments), c.expected)
+            << c.arguments.join(' ').toStdString();
+}
+
+}  // namespace
