@@ -112,8 +112,9 @@ TEST_F(KQClipTest, TheThumbnailIsA32BitBitmapWithItsTopRowFirst) {
     EXPECT_LT(top.blue(), 60);
     EXPECT_GT(bottom.blue(), 200);
     EXPECT_LT(bottom.red(), 60);
+    const int width = thumbnail->Width();
     clip->RefreshThumbnail();
-    EXPECT_EQ(clip->GetThumbnail()->Width(), thumbnail->Width());
+    EXPECT_EQ(clip->GetThumbnail()->Width(), width) << "built again";
 }
 
 TEST_F(KQClipTest, AWrapperOverNothingAnswersItsDefaults) {

@@ -1,0 +1,119 @@
+// quellary-core's project commands as a user runs them, on a scratch home: a project of a
+// shipped theme with generated photos made, saved and reopened, opened again with one photo gone,
+// and listed among the saved projects.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <filesystem>
+
+#include "testsupport/RunProgram.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_scratch / "Resource",
+                 fs::copy_options::recursive);
+        fs::create_directories(m_scratch / "home/Documents");
+        fs::create_directories(m_scratch / "runtime");
+        fs::permissions(m_scratch / "runtime", fs::perms::owner_all);
+        setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
+        setenv("HOME", (m_scratch / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_scratch / "home/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_scratch / "home/.local/share").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_scratch / "runtime").c_str(), 1);
+        setenv("QUELLARY_INI", (m_scratch / "Quellary.ini").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // Runs the tool; its exit status, its output in `lines`.
+    int Run(const std::vector<std::string>& arguments, QStringList& lines) {
+        const fs::path output = m_scratch / "output.txt";
+        const int status = testsupport::RunProgram(QUELLARY_CORE, arguments, output);
+        QFile file(QString::fromStdString(output.string()));
+        lines.clear();
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        return status;
+    }
+
+    std::string Photo(const std::string& name, QRgb colour) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(colour);
+        const fs::path path = m_scratch / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string())));
+        return path.string();
+    }
+    std::string Path(const std::string& name) const { return (m_scratch / name).string(); }
+
+private:
+    testsupport::ScratchFolder m_scratch;
+};
+
+QStringList Matching(const QStringList& lines, const QString& start) {
+    return lines.filter(QRegularExpression("^" + QRegularExpression::escape(start)));
+}
+
+TEST_F(ProjectCommandsTest, AThemeProjectIsMadeSavedReopenedAndListed) {
+    const std::string first = Photo("first.png", qRgb(200, 30, 30));
+    const std::string second = Photo("second.png", qRgb(30, 30, 200));
+    const std::string project = Path("home/Documents/Corvanta Quellary/Projects/Trip.vxp");
+    fs::create_directories(fs::path(project).parent_path());
+    QStringList lines;
+    ASSERT_EQ(
+        Run({"project", "--theme", "Simple", "--photos", first, second, "-o", project}, lines), 0)
+        << lines.join('\n').toStdString();
+    const QStringList images = Matching(lines, "item ").filter(" kind=image ");
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_TRUE(
+        images[0].endsWith("group=replaceable kind=image file=" + QString::fromStdString(first)));
+    EXPECT_TRUE(images[1].endsWith("file=" + QString::fromStdString(second)));
+    EXPECT_TRUE(Matching(lines, "item ").last().contains("group=closing"));
+    EXPECT_TRUE(lines.contains("saved " + QString::fromStdString(project)));
+    EXPECT_EQ(Matching(lines, "reopened ").value(0),
+              QString("reopened items=%1 same=yes").arg(Matching(lines, "item ").size()));
+
+    ASSERT_TRUE(fs::remove(second));
+    ASSERT_EQ(Run({"open", project}, lines), 0);
+    EXPECT_EQ(Matching(lines, "missing "),
+              QStringList{"missing " + QString::fromStdString(second)});
+    EXPECT_TRUE(lines.contains("modified=1"));
+    EXPECT_TRUE(lines.contains("posts=1"));
+    EXPECT_TRUE(lines.contains("template=Simple"));
+    EXPECT_EQ(Matching(lines, "item ").filter(" kind=image ").size(), 1);
+
+    ASSERT_EQ(Run({"saved"}, lines), 0);
+    EXPECT_TRUE(lines.contains("project Trip " + QString::fromStdString(project)))
+        << lines.join('\n').toStdString();
+}
+
+TEST_F(ProjectCommandsTest, WhatCannotBeOpenedOrMadeEndsWithAFailure) {
+    QStringList lines;
+    const std::string garbage = Path("garbage.vxp");
+    QFile file(QString::fromStdString(garbage));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<nothing");
+    file.close();
+    EXPECT_EQ(Run({"open", garbage}, lines), 1);
+    EXPECT_EQ(
+        Run({"project", "--theme", "No Such Theme", "--photos", Path("x.png"), "-o", Path("x.vxp")},
+            lines),
+        1);
+    EXPECT_EQ(Run({"project", "--theme", "Simple", "--photos", Photo("p.png", qRgb(1, 2, 3)), "-o",
+                   Path("missing-folder/x.vxp")},
+                  lines),
+              1);
+    EXPECT_EQ(Run({"project", "--theme", "Simple"}, lines), 2);
+}
+
+}  // namespace
