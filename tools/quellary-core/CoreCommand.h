@@ -13,19 +13,19 @@ namespace corecmd {
 using Runner = std::function<int(const QStringList& args)>;
 
 struct CommandInfo {
-  QString usage;
-  Runner run;
+    QString usage;
+    Runner run;
 };
 
 inline std::map<QString, CommandInfo>& Commands() {
-  static std::map<QString, CommandInfo> commands;
-  return commands;
+    static std::map<QString, CommandInfo> commands;
+    return commands;
 }
 
 struct CoreCommand {
-  CoreCommand(const QString& name, const QString& usage, Runner run) {
-    Commands()[name] = CommandInfo{usage, std::move(run)};
-  }
+    CoreCommand(const QString& name, const QString& usage, Runner run) {
+        Commands()[name] = CommandInfo{usage, std::move(run)};
+    }
 };
 
 }  // namespace corecmd
