@@ -7,40 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/RunProgram.h"
-#include "testsupport/ScratchFolder.h"
+#include "CoreToolRun.h"
 
 namespace {
 
 // Runs quellary-core's application commands in a home of their own, as a user would.
-class AppCommandsTest : public ::testing::Test {
+class AppCommandsTest : public CoreToolRun {
 protected:
-    AppCommandsTest() {
-        for (const char* name : {"config", "data", "state", "runtime"})
-            std::filesystem::create_directories(folder / name);
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        setenv("QUELLARY_INI", (folder / "Quellary.ini").c_str(), 1);
-    }
-
-    int Run(const std::vector<std::string>& arguments) {
-        const pid_t child =
-            testsupport::StartProgram(QUELLARY_CORE, arguments, folder / "out", folder / "err");
-        const int code = testsupport::WaitForProgram(child);
-        printed = testsupport::ReadFileBytes(folder / "out");
-        errors = testsupport::ReadFileBytes(folder / "err");
-        return code;
-    }
-
     std::string DataFolder() const { return (folder / "Documents/Corvanta Quellary/").string(); }
-
-    testsupport::ScratchFolder folder;
-    std::string printed;
-    std::string errors;
 };
 
 TEST_F(AppCommandsTest, EveryRunStartsAndEndsAsTheProgramDoes) {

@@ -5,44 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/RunProgram.h"
-#include "testsupport/ScratchFolder.h"
+#include "CoreToolRun.h"
 
 namespace {
 
 // Runs quellary-core's settings commands on a settings file and a home of their own.
-class ConfigCommandsTest : public ::testing::Test {
+class ConfigCommandsTest : public CoreToolRun {
 protected:
-    ConfigCommandsTest() {
-        for (const char* name : {"config", "data", "state", "runtime"})
-            std::filesystem::create_directories(folder / name);
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        UseIni(folder / "Quellary.ini");
-    }
+    ConfigCommandsTest() { UseIni(folder / "Quellary.ini"); }
 
     void UseIni(const std::filesystem::path& path) {
         ini = path;
         setenv("QUELLARY_INI", path.c_str(), 1);
     }
 
-    // The exit code; what the run printed goes to `printed`, its errors to `errors`.
-    int Run(const std::vector<std::string>& arguments) {
-        const pid_t child =
-            testsupport::StartProgram(QUELLARY_CORE, arguments, folder / "out", folder / "err");
-        const int code = testsupport::WaitForProgram(child);
-        printed = testsupport::ReadFileBytes(folder / "out");
-        errors = testsupport::ReadFileBytes(folder / "err");
-        return code;
-    }
-
-    testsupport::ScratchFolder folder;
     std::filesystem::path ini;
-    std::string printed;
-    std::string errors;
 };
 
 TEST_F(ConfigCommandsTest, IniCommandsWriteAndReadTheProgramsSettings) {
