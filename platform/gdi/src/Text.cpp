@@ -6,11 +6,15 @@
 #include "fontaliases/FontAliases.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace gdi {
 namespace {
@@ -103,6 +107,78 @@ void BlendPixel(BitmapObject& bitmap, int x, int y, std::uint32_t colour, int co
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<unsigned> g_fontGeneration{0};
+
+// Advances a generation whenever the fonts on offer change (a font added or removed can change
+// what a family resolves to), watching each application object as it comes.
+unsigned FontGeneration() {
+    static std::atomic<QCoreApplication*> watched{nullptr};
+    QCoreApplication* application = QCoreApplication::instance();
+    if (watched.load() != application) {
+        static std::mutex mutex;
+        const std::lock_guard lock(mutex);
+        if (watched.load() != application) {
+            if (auto* gui = qobject_cast<QGuiApplication*>(application))
+                QObject::connect(gui, &QGuiApplication::fontDatabaseChanged,
+                                 [] { ++g_fontGeneration; });
+            ++g_fontGeneration;
+            watched = application;
+        }
+    }
+    return g_fontGeneration.load();
+}
+
+constexpr qsizetype kMaxRememberedWidths = 4096;
+
+// What a remembered width is kept by: the font's attributes the font table sets (plain values, so
+// the memo holds no font resources of Qt's at thread exit) and the text.
+struct WidthKey {
+    QString family;
+    int pixelSize;
+    int weight;
+    int styleStrategy;
+    int styleHint;
+    bool italic;
+    bool fixedPitch;
+    QString text;
+
+    WidthKey(const QFont& font, const QString& text)
+        : family(font.family()),
+          pixelSize(font.pixelSize()),
+          weight(font.weight()),
+          styleStrategy(font.styleStrategy()),
+          styleHint(font.styleHint()),
+          italic(font.italic()),
+          fixedPitch(font.fixedPitch()),
+          text(text) {}
+    bool operator==(const WidthKey&) const = default;
+};
+
+size_t qHash(const WidthKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.family, key.pixelSize, key.weight, key.styleStrategy, key.styleHint,
+                      key.italic, key.fixedPitch, key.text);
+}
+
+}  // namespace
+
+int TextFont::Width(const QString& text) const {
+    thread_local unsigned generation = 0;
+    thread_local QHash<WidthKey, int> widths;
+    const unsigned current = FontGeneration();
+    if (generation != current || widths.size() >= kMaxRememberedWidths) {
+        widths.clear();
+        generation = current;
+    }
+    WidthKey key(font, text);
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd()) return *found;
+    const int width = metrics.horizontalAdvance(text);
+    widths.insert(std::move(key), width);
+    return width;
+}
 
 std::optional<TextFont> FontOf(HDC dc) {
     const auto* context = LookupAs<DcObject>(dc);

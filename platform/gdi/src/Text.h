@@ -15,7 +15,9 @@ struct TextFont {
     explicit TextFont(const QFont& qtFont)
         : font(qtFont), metrics(qtFont), ascent(metrics.ascent()), descent(metrics.descent()) {}
     int Height() const { return ascent + descent; }
-    int Width(const QString& text) const { return metrics.horizontalAdvance(text); }
+    // The advance of `text`, remembered per font and text for the thread: shaping is the costly
+    // part of laying out a label, and paints lay out the same labels again and again.
+    int Width(const QString& text) const;
 
     QFont font;
     QFontMetrics metrics;

@@ -15,11 +15,12 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 // A white canvas with a font selected.
 class Page {
 public:
-    Page(int width, int height, int fontHeight = -13, const char16_t* face = u"MS Sans Serif")
+    Page(int width, int height, int fontHeight = -13, const char16_t* face = u"MS Sans Serif",
+         int weight = FW_NORMAL)
         : canvas(width, -height, 32), width(width), height(height) {
         canvas.Fill32(kWhite);
         m_font =
-            CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+            CreateFont(fontHeight, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
         m_previous = SelectObject(canvas.Dc(), m_font);
     }
     ~Page() {
@@ -175,6 +176,19 @@ TEST(DrawTextFlags, CalcRectOfOneLineIsItsExtent) {
     const RECT lines = page.Calculate(u"one\ntwo\r\nthree", RECT{0, 0, 0, 0}, 0);
     EXPECT_EQ(lines.bottom, 3 * page.LineHeight());
     EXPECT_EQ(lines.right, page.Extent(u"three").cx);
+}
+
+// Widths are remembered per font and text: the same text measures anew in another size or weight
+// and as before in the first font again.
+TEST(DrawTextFlags, TheSameTextMeasuresByTheFontSelectedEachTime) {
+    const std::u16string text = u"Slide show of the year";
+    const Page small(8, 8, -13);
+    const Page large(8, 8, -20);
+    const Page bold(8, 8, -13, u"MS Sans Serif", FW_BOLD);
+    const LONG first = small.Calculate(text, RECT{}, DT_SINGLELINE).right;
+    EXPECT_GT(large.Calculate(text, RECT{}, DT_SINGLELINE).right, first);
+    EXPECT_GT(bold.Calculate(text, RECT{}, DT_SINGLELINE).right, first);
+    EXPECT_EQ(small.Calculate(text, RECT{}, DT_SINGLELINE).right, first);
 }
 
 TEST(DrawTextFlags, PrefixesAreRemovedAndUnderlineTheirCharacter) {
