@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace gdi {
 
@@ -120,6 +121,8 @@ Wide CeilDiv(Wide numerator, Wide denominator) {
 // The one source index COLORONCOLOR takes for a destination index; the product of
 // 2 * index + 1 < 2^32 and a length < 2^31 fits 64 bits.
 int PickedIndex(int index, int destLength, int sourceLength) {
+    // Unstretched copies (the common case) pick the same index without a division.
+    if (destLength == sourceLength && index >= 0) return index;
     return int(((2 * std::int64_t(index) + 1) * sourceLength) / (2 * std::int64_t(destLength)));
 }
 
@@ -376,35 +379,50 @@ struct PickedCopy {
 
     void Run(const QRegion& visible, std::vector<int>& columns) const {
         for (const QRect& rect : visible) {
-            columns.resize(std::size_t(rect.width()));
-            bool everyColumn = true;
-            for (int column = rect.left(); column <= rect.right(); ++column) {
-                const int index =
-                    SourceIndex(column, destLeft, width, sourceWidth, sourceLeft, source.width);
-                columns[std::size_t(column - rect.left())] = index;
-                everyColumn = everyColumn && index >= 0;
-            }
-            // Without stretch or clipping the columns are consecutive: whole rows copy at once.
-            const bool consecutive = everyColumn && sourceWidth == width;
+            const std::optional<int> first = ConsecutiveColumns(rect);
+            if (!first) PickColumns(rect, columns);
             for (int row = rect.top(); row <= rect.bottom(); ++row) {
                 const int sourceRow =
                     SourceIndex(row, destTop, height, sourceHeight, sourceTop, source.height);
                 if (sourceRow < 0) continue;
-                CopyRow(source.Row(sourceRow), dest.Row(row), rect.left(), columns, consecutive);
+                const uchar* from = source.Row(sourceRow);
+                uchar* to = dest.Row(row);
+                if (first)
+                    CopyConsecutive(from, to, rect.left(), *first, rect.width());
+                else
+                    CopyRow(from, to, rect.left(), columns);
             }
         }
     }
 
-    void CopyRow(const uchar* from, uchar* to, int left, const std::vector<int>& columns,
-                 bool consecutive) const {
+    // Without stretch, with every column inside the source and equal depths, a row's pixels copy
+    // at once: the first source column, else nothing.
+    std::optional<int> ConsecutiveColumns(const QRect& rect) const {
+        if (sourceWidth != width || source.bitsPerPixel != dest.bitsPerPixel) return std::nullopt;
+        const long long first = rect.left() - destLeft + sourceLeft;
+        const long long last = first + rect.width() - 1;
+        if (rect.left() < destLeft || first < 0 || last >= source.width) return std::nullopt;
+        return int(first);
+    }
+
+    void PickColumns(const QRect& rect, std::vector<int>& columns) const {
+        columns.resize(std::size_t(rect.width()));
+        for (int column = rect.left(); column <= rect.right(); ++column) {
+            columns[std::size_t(column - rect.left())] =
+                SourceIndex(column, destLeft, width, sourceWidth, sourceLeft, source.width);
+        }
+    }
+
+    void CopyConsecutive(const uchar* from, uchar* to, int left, int first, int count) const {
+        const std::size_t bytes = std::size_t(dest.bitsPerPixel / 8);
+        std::memmove(to + std::size_t(left) * bytes, from + std::size_t(first) * bytes,
+                     std::size_t(count) * bytes);
+    }
+
+    void CopyRow(const uchar* from, uchar* to, int left, const std::vector<int>& columns) const {
         const int fromBytes = source.bitsPerPixel / 8;
         const int toBytes = dest.bitsPerPixel / 8;
         to += std::size_t(left) * toBytes;
-        if (consecutive && fromBytes == toBytes) {
-            std::memmove(to, from + std::size_t(columns.front()) * fromBytes,
-                         columns.size() * std::size_t(toBytes));
-            return;
-        }
         if (fromBytes == 3)
             toBytes == 3 ? CopyPixels<3, 3>(from, to, columns)
                          : CopyPixels<3, 4>(from, to, columns);

@@ -2,6 +2,7 @@
 #include "GdiObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -9,11 +10,22 @@
 namespace gdi {
 namespace {
 
-// Every drawing call looks its handles up: a hash table keeps that off the profile.
+// Every drawing call looks its handles up: a hash table holds them, and a small direct-mapped
+// table in front of it answers the few handles a paint uses over and over without hashing.
 struct Registry {
+    static constexpr std::size_t kRecent = 64;
+    struct Recent {
+        std::uintptr_t id = 0;
+        GdiObject* object = nullptr;
+    };
+
     std::mutex lock;
     std::unordered_map<std::uintptr_t, std::unique_ptr<GdiObject>> objects;
+    std::array<Recent, kRecent> recent{};
     std::uintptr_t nextId = 0x1000;
+
+    // Ids step by 4, so their low two bits carry nothing.
+    Recent& RecentSlot(std::uintptr_t id) { return recent[(id >> 2) % kRecent]; }
 };
 
 Registry& TheRegistry() {
@@ -37,12 +49,21 @@ void* Register(GdiObject object) {
 
 GdiObject* Lookup(const void* handle) {
     Registry& registry = TheRegistry();
-    const auto found = registry.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return found == registry.objects.end() ? nullptr : found->second.get();
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    Registry::Recent& slot = registry.RecentSlot(id);
+    if (slot.id == id && id != 0) return slot.object;
+    const auto found = registry.objects.find(id);
+    if (found == registry.objects.end()) return nullptr;
+    slot = {id, found->second.get()};
+    return slot.object;
 }
 
 void Unregister(const void* handle) {
-    TheRegistry().objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+    Registry& registry = TheRegistry();
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    Registry::Recent& slot = registry.RecentSlot(id);
+    if (slot.id == id) slot = {};
+    registry.objects.erase(id);
 }
 
 HBITMAP StockBitmap() {
