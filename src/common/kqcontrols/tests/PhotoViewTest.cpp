@@ -578,12 +578,16 @@ public:
     void Sleep(milliseconds) override {}
     void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
                    milliseconds deadline, const std::function<bool()>& done) override {
+        ++m_waits;
         while (!done() && Now() < deadline) changed.wait_for(lock, milliseconds(1));
     }
     void Advance(milliseconds step) { m_now += step.count(); }
+    // How often the thread began to wait (its idle deadline then fixed).
+    int Waits() const { return m_waits.load(); }
 
 private:
     std::atomic<long long> m_now{0};
+    std::atomic<int> m_waits{0};
 };
 
 TEST_F(PhotoViewTest, IdleThreadEndsAndALaterRequestStartsANewOne) {
@@ -595,6 +599,8 @@ TEST_F(PhotoViewTest, IdleThreadEndsAndALaterRequestStartsANewOne) {
     Show();
     ASSERT_TRUE(WaitBuilt());
     EXPECT_TRUE(view.Items()->ThreadRunning());
+    // The idle time counts from when the thread began to wait, not from the delivery.
+    ASSERT_TRUE(Pump([&] { return clock->Waits() > 0; }));
     clock->Advance(milliseconds(19999));
     Idle();
     EXPECT_TRUE(view.Items()->ThreadRunning());
