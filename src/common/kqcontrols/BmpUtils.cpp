@@ -1,5 +1,7 @@
 #include "kqcontrols/BmpUtils.h"
 
+#include "win/vectorwidth.h"
+
 #include "kqcontrols/ColorBlend.h"
 #include "kqcontrols/GPGraphics.h"
 
@@ -291,17 +293,38 @@ std::vector<TRect> VisiblePixels(HDC dc, const DeepSection& section, int x, int 
     return parts;
 }
 
+// The unstretched run of the one-pass keyed copy: one branch-free loop the compiler vectorises
+// at the width of the function it is inlined into.
+[[gnu::always_inline]] inline void KeyedRun(const std::uint32_t* __restrict source,
+                                            std::uint32_t* __restrict out, int count,
+                                            std::uint32_t keyPixel) {
+    constexpr std::uint32_t kRgb = 0xFFFFFFu;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t colour = source[i] & kRgb;
+        out[i] = colour != keyPixel ? colour : out[i] & kRgb;
+    }
+}
+
+void KeyedRun128(const std::uint32_t* source, std::uint32_t* out, int count,
+                 std::uint32_t keyPixel) {
+    KeyedRun(source, out, count, keyPixel);
+}
+
+WIN_AVX2 void KeyedRun256(const std::uint32_t* source, std::uint32_t* out, int count,
+                          std::uint32_t keyPixel) {
+    KeyedRun(source, out, count, keyPixel);
+}
+
 // One row of the one-pass keyed copy between 32-bit sections: the sampled colour, or the
 // destination's own where the sample shows the key; the fourth byte becomes 0. An unstretched
-// row (no column table) is one branch-free loop the compiler vectorises.
+// row (no column table) runs at the processor's widest vectors.
 void KeyedRow32(const std::uint32_t* __restrict source, const std::vector<int>* columns,
                 std::uint32_t* __restrict out, int count, std::uint32_t keyPixel) {
     constexpr std::uint32_t kRgb = 0xFFFFFFu;
     if (!columns) {
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t colour = source[i] & kRgb;
-            out[i] = colour != keyPixel ? colour : out[i] & kRgb;
-        }
+        static const bool wide = win::WidestVectorWidth() == win::VectorWidth::k256;
+        wide ? KeyedRun256(source, out, count, keyPixel)
+             : KeyedRun128(source, out, count, keyPixel);
         return;
     }
     for (int i = 0; i < count; ++i) {

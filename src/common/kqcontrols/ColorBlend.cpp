@@ -316,6 +316,14 @@ bool WhollyVisibleSection(HDC dc) {
            box.bottom - box.top == view.height;
 }
 
+bool WhollyVisibleArea(HDC dc, const RECT& area) {
+    TSectionView view;
+    RECT box{};
+    return ViewSection(dc, view) && view.bitsPerPixel == 32 &&
+           GetClipBox(dc, &box) == SIMPLEREGION && box.left <= area.left && box.top <= area.top &&
+           area.right <= box.right && area.bottom <= box.bottom;
+}
+
 bool BlendBitmapRect(TBitmap* dest, TBitmap* source, int destX, int sourceY, int width, int height,
                      int sourceX, int destY, BYTE alpha) {
     if (dest == nullptr || source == nullptr || dest->PixelFormat() != pf32bit ||
@@ -464,9 +472,9 @@ bool AlphaBlendViaBitmaps(HDC dest, int x, int y, int width, int height, HDC sou
                                     sourceWidth, sourceHeight, SRCCOPY)) {
         return false;
     }
-    // A 32-bit section drawn on unclipped takes the blend in place: the copy out and back would
-    // give the same pixels.
-    if (WhollyVisibleSection(dest))
+    // A 32-bit section whose clip leaves the area whole takes the blend in place: the copy out
+    // and back would give the same pixels.
+    if (WhollyVisibleArea(dest, RECT{x, y, x + width, y + height}))
         return AlphaBlendDIB(dest, x, y, width, height, over.Dc(), 0, 0, width, height,
                              blendFunction);
     ScratchSection under(width, height);

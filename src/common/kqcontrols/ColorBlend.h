@@ -78,6 +78,9 @@ void* GetDIBSectionBits(HDC dc, int& width, int& height);
 // Whether the context holds a 32-bit section that no clip narrows: drawing on its pixels directly
 // gives what drawing through a copy of them would.
 bool WhollyVisibleSection(HDC dc);
+// Whether the context holds a 32-bit section whose clip is one rectangle holding `area` (logical
+// coordinates): drawing on the area's pixels directly gives what drawing through a copy would.
+bool WhollyVisibleArea(HDC dc, const RECT& area);
 
 // The packed blend function: byte 2 the constant alpha, byte 3 the alpha format (0 constant alpha
 // only, 1 per-pixel source alpha).

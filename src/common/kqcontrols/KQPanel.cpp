@@ -50,13 +50,16 @@ void TKQPanel::Loaded() {
 void TKQPanel::Paint() {
     TCanvas* canvas = Canvas();
     const TRect client = ClientRect();
+    TSkinItemState* state = m_part.Part ? m_part.Part->GetState(0) : nullptr;
+    // A skin picture that covers the client opaquely hides the colour: the fill is needed only
+    // when that picture could not be drawn.
+    if (state && state->CoversOpaquely() && state->Draw(canvas, client)) return;
     if (!Transparent()) {
         canvas->Brush().SetStyle(bsSolid);
         canvas->Brush().SetColor(Color());
         canvas->FillRect(client);
     }
-    if (TSkinItemState* state = m_part.Part ? m_part.Part->GetState(0) : nullptr)
-        state->Draw(canvas, client, false, false, nullptr, 0, 0);
+    if (state) state->Draw(canvas, client, false, false, nullptr, 0, 0);
 }
 
 void TKQPanel::Dispatch(TMessage& message) {

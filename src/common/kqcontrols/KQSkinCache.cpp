@@ -283,7 +283,7 @@ struct TSkinRenderCache::TEntry {
         }
         if (width <= 0 || height <= 0) return true;
         const DWORD blend = BlendFunction(255, AC_SRC_ALPHA);
-        if (WhollyVisibleSection(dest)) {
+        if (WhollyVisibleArea(dest, RECT{x, y, x + width, y + height})) {
             AlphaBlendDIB(dest, x, y, width, height, dc, fromX, fromY, width, height, blend);
             return true;
         }

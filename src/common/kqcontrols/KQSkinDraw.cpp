@@ -445,6 +445,11 @@ void DrawProgressText(HDC dc, const TRect& rect, const QString& text, TFont& fon
 template <class Style, class Paint>
 void DrawProgressSide(TCanvas& canvas, const TRect& rect, const TRect& side, const QString& text,
                       Style style, Paint paint) {
+    if (text.isEmpty()) {
+        const TSavedContext saved(canvas.Handle(), &side);
+        paint(canvas.Handle());
+        return;
+    }
     TFont font;  // outlives the context's state, into which it is selected
     font.Assign(&canvas.Font());
     style(font);
@@ -636,6 +641,15 @@ bool TSkinItemState::Draw(HDC dc, const TRect& rect, bool noShrink, bool centre,
                           clip};
     const TSavedContext saved(dc, clip);
     return DrawImage(fill, rect, Part->FillMode, noShrink, centre);
+}
+
+bool TSkinItemState::CoversOpaquely() const {
+    if (Type != kStateImage || Grayscale || Part == nullptr || GetWidth() <= 0 || GetHeight() <= 0)
+        return false;
+    const std::uint8_t mode = Part->FillMode;
+    const bool fillsRect =
+        mode != kFillCenter && mode != kFillHCenterTile && mode != kFillVCenterTile;
+    return fillsRect && (Part->Opaque || Part->TransparentMode == kSkinOpaque);
 }
 
 bool TSkinItemState::Draw(TCanvas* canvas, const TRect& rect, bool noShrink, bool centre,

@@ -71,13 +71,26 @@ TSkinImage* TSkinShareImageList::Add(const QString& name, std::unique_ptr<TGraph
         return m_images[position].get();
     const auto inserted = m_images.insert(m_images.begin() + std::ptrdiff_t(position),
                                           std::make_unique<TSkinImage>(name, std::move(graphic)));
+    ++s_changes;
     return inserted->get();
 }
 
 void TSkinShareImageList::Remove(const QString& name) {
     const std::size_t position = LowerBound(name);
-    if (position < m_images.size() && SameText(m_images[position]->Name(), name))
+    if (position < m_images.size() && SameText(m_images[position]->Name(), name)) {
         m_images.erase(m_images.begin() + std::ptrdiff_t(position));
+        ++s_changes;
+    }
+}
+
+void TSkinShareImageList::Clear() {
+    m_images.clear();
+    ++s_changes;
+}
+
+void TSkinShareImageList::Swap(TSkinShareImageList& other) {
+    m_images.swap(other.m_images);
+    ++s_changes;
 }
 
 // ---- file reader ----

@@ -50,15 +50,25 @@ private:
 // second image under a name already held is freed and the first kept.
 class TSkinShareImageList {
 public:
+    TSkinShareImageList() = default;
+    ~TSkinShareImageList() { ++s_changes; }
+    TSkinShareImageList(const TSkinShareImageList&) = delete;
+    TSkinShareImageList& operator=(const TSkinShareImageList&) = delete;
+
     int Count() const { return static_cast<int>(m_images.size()); }
     TSkinImage* Find(const QString& name) const;
     // The entry under the name (the new one, or the one already held).
     TSkinImage* Add(const QString& name, std::unique_ptr<TGraphic> graphic);
     void Remove(const QString& name);
-    void Clear() { m_images.clear(); }
-    void Swap(TSkinShareImageList& other) { m_images.swap(other.m_images); }
+    void Clear();
+    void Swap(TSkinShareImageList& other);
+    // Counts every change to any list's entries: a bitmap found while the count stays the
+    // same is still held under its name (image references keep it between draws).
+    static std::uint64_t Changes() { return s_changes; }
 
 private:
+    inline static std::uint64_t s_changes = 0;
+
     // The position of the name, or where it would go.
     std::size_t LowerBound(const QString& name) const;
     std::vector<std::unique_ptr<TSkinImage>> m_images;

@@ -361,7 +361,13 @@ void TSkinImageRef::Assign(const TSkinImageRef& source) {
 
 TBitmap* TSkinImageRef::GetImage() const {
     if (!Engine || Name.isEmpty()) return nullptr;
-    return Engine->GetImage(Name, Type, Folder);
+    if (m_found.Bitmap && m_found.Engine == Engine &&
+        m_found.Changes == TSkinShareImageList::Changes() && m_found.Name == Name) {
+        return m_found.Bitmap;
+    }
+    TBitmap* bitmap = Engine->GetImage(Name, Type, Folder);
+    m_found = TFound{bitmap, Engine, Name, TSkinShareImageList::Changes()};
+    return bitmap;
 }
 
 void TSkinMapList::Load(IXMLNode* node) {

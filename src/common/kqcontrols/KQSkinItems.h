@@ -247,6 +247,16 @@ public:
     bool HasImage() const { return !Name.isEmpty(); }
     // The cached bitmap of Name, or nullptr (no name, no engine, a failed load, not a bitmap).
     TBitmap* GetImage() const;
+
+private:
+    // The last answer of GetImage, kept while the engine's image lists are unchanged.
+    struct TFound {
+        TBitmap* Bitmap = nullptr;
+        const TKQSkinEngine* Engine = nullptr;
+        QString Name;
+        std::uint64_t Changes = 0;
+    };
+    mutable TFound m_found;
 };
 
 // One part-id mapping of a language (LangId 0: any language).
@@ -326,6 +336,9 @@ public:
               const TRect* clip = nullptr, int pieces = 0, int frame = 0);
     bool Draw(TCanvas* canvas, const TRect& rect, bool noShrink = false, bool centre = false,
               const TRect* clip = nullptr, int pieces = 0, int frame = 0);
+    // Whether a whole draw (no pieces, not centred) paints every pixel of its rectangle
+    // opaquely, so what lies under it need not be painted first.
+    bool CoversOpaquely() const;
     // Draw into the rectangle at (left, top) of the state's own image size.
     bool DrawAt(TCanvas* canvas, int left, int top, const TRect* clip = nullptr, int pieces = 0,
                 int frame = 0);

@@ -237,6 +237,42 @@ TEST(SkinStateImages, FillModesUnsetNoneAndStretchAllStretchWithMargins) {
     EXPECT_EQ(pictures[0], pictures[2]);
 }
 
+// A state that says it covers its rectangle opaquely leaves nothing of what lay under it (a
+// panel then skips its colour fill); centred and keyed or blended pictures do not claim it.
+TEST(SkinStateImages, AStateCoveringItsRectangleLeavesNothingOfTheBackground) {
+    // A keyed corner and a half-transparent pixel, so keyed and blended draws show the background.
+    const auto colour = [](int x, int y) {
+        if (x == 0 && y == 0) return kKey;
+        return x == 1 && y == 1 ? 0x80102030u : Source(x, y);
+    };
+    const QString image = AddImage(u"covers12.bmp"_qs, 12, 10, colour, pf32bit);
+    int covering = 0;
+    for (const std::uint8_t mode : {kSkinOpaque, kSkinKeyed, kSkinAlpha}) {
+        for (const std::uint8_t fill : {kFillUnset, kFillNone, kFillStretch, kFillTile, kFillCenter,
+                                        kFillHCenterTile, kFillVCenterTile}) {
+            for (const bool opaque : {false, true}) {
+                SkinPart skin(image, mode);
+                skin.part->FillMode = fill;
+                skin.part->Opaque = opaque;
+                skin.part->TransparentColor = TColor(kKey & kRgb);
+                TSkinItemState* state = skin.Add(TRect{0, 0, 12, 10});
+                const bool covers = state->CoversOpaquely();
+                EXPECT_EQ(covers, (opaque || mode == kSkinOpaque) && fill != kFillCenter &&
+                                      fill != kFillHCenterTile && fill != kFillVCenterTile)
+                    << int(mode) << " " << int(fill) << " " << opaque;
+                if (!covers) continue;
+                ++covering;
+                Target target(31, 17);
+                ASSERT_TRUE(state->Draw(target.Canvas(), TRect{0, 0, 31, 17}));
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 31; ++x)
+                        ASSERT_NE(target.At(x, y) & kRgb, kBack & kRgb) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(covering, 0);
+}
+
 TEST(SkinStateImages, PartlyTiledFillsRepeatTheMiddleBetweenTheOuterColumnsOrRows) {
     struct Case {
         std::uint8_t mode;

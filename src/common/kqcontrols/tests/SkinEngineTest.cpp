@@ -189,6 +189,29 @@ TEST_F(SkinFolders, OneImageServesEveryItemThatNamesIt) {
     EXPECT_EQ(engine.ImageCount(), 1);  // failures are not cached
 }
 
+// A reference remembers the image it found between draws: it must give it up once the engine's
+// images change (another skin, an image dropped), never hand out a freed one.
+TEST_F(SkinFolders, AReferenceFollowsItsImageAcrossSkinChanges) {
+    WritePng(u"Skin/Default/Button.png"_s, 8, 4);
+    WritePng(u"Skin/Other/Button.png"_s, 6, 3);
+    WriteSkin(u"Skin/Default/Controls.xml"_s, R"(<Item name="A"/>)");
+    WriteSkin(u"Skin/Other/Controls.xml"_s, R"(<Item name="A"/>)");
+    engine.SelectSkin(u"Default"_s);
+    TSkinImageRef reference;
+    reference.Engine = &engine;
+    reference.Name = u"Button.png"_s;
+    ASSERT_NE(reference.GetImage(), nullptr);
+    EXPECT_EQ(reference.GetImage()->Width(), 8);
+    engine.SelectSkin(u"Other"_s);
+    ASSERT_NE(reference.GetImage(), nullptr);
+    EXPECT_EQ(reference.GetImage()->Width(), 6);
+    reference.Name = u"Missing.png"_s;
+    EXPECT_EQ(reference.GetImage(), nullptr);
+    engine.SelectSkin(u"Missing"_s);
+    reference.Name = u"Button.png"_s;
+    EXPECT_EQ(reference.GetImage(), nullptr);
+}
+
 TEST_F(SkinFolders, NamesAndPathsOutsideTheSkinRootAreRefused) {
     WritePng(u"outside.png"_s, 2, 2);
     WritePng(u"Skin/Shared/inside.png"_s, 2, 2);
