@@ -1,0 +1,15 @@
+# The program entry and the splash window. Qt's imported targets, which the shell's libraries
+# and tests link through, are found for this folder here.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+target_sources(QuellaryShell PRIVATE
+  SplashForm.h SplashForm.cpp ProgramEntry.h ProgramEntry.cpp)
+
+# The entry's tests (and the test of the shipped language and form files) run against the built program folder (its languages, skin, customization and
+# shipped resources), as the program itself does.
+foreach(test SplashTest EntryTest LanguageFilesTest)
+  shell_test(${test} SOURCES tests/EntryFixture.h tests/${test}.cpp)
+  if(TARGET ${test})
+    add_dependencies(${test} ProgramData ProgramCustomization)
+    target_compile_definitions(${test} PRIVATE PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
+  endif()
+endforeach()

@@ -1,0 +1,100 @@
+#include "shell/ProgramEntry.h"
+
+#include <QFileInfo>
+#include <cstdlib>
+#include <exception>
+
+#include "core/App.h"
+#include "core/Global.h"
+#include "core/Notifications.h"
+#include "core/SingleInstance.h"
+#include "core/Startup.h"
+#include "kqcontrols/CommandLine.h"
+#include "kqcontrols/WideFileUtils.h"
+#include "shell/SplashForm.h"
+#include "transcora/Transcora.h"
+#include "vcl/Application.h"
+
+namespace {
+
+// A later start: brings the running window forward and hands it the command line's project
+// when that file exists.
+int HandOverToRunningProgram() {
+    const QString path =
+        QFileInfo::exists(CommandLineProjectPath) ? CommandLineProjectPath : QString();
+    if (TSingleInstance::HandOver(path) == THandOver::NoRunningInstance)
+        WriteLog(QStringLiteral("The running program did not take the hand-over"), llWarning);
+    return 0;
+}
+
+void ShowFailure(const QString& message) {
+    Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
+}
+
+QString MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& failure) {
+        return failure.Message();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The data folders, the encoder plug-ins and the main window, behind the splash window; the
+// main window, or null when the start-up failed (its message shown).
+TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
+    ShowSplash();
+    std::exception_ptr failure;
+    TCustomForm* mainForm = nullptr;
+    try {
+        App->InitDataFolders();
+        FCInitPlugins();
+        mainForm = windows.CreateMainForm();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FreeSplash();
+    if (!failure) return mainForm;
+    const QString message = MessageOf(failure);
+    WriteLog(QStringLiteral("The start-up failed: ") + message, llError);
+    (windows.ReportFailure ? windows.ReportFailure : ShowFailure)(message);
+    return nullptr;
+}
+
+// The first start, from the start-up hook to the exit hook.
+int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) {
+    ProcessPendingDeletes();
+    InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
+    Application->Initialize();
+    TCustomForm* mainForm = StartBehindSplash(windows);
+    if (mainForm) {
+        instance.SetMainWindow(mainForm->Handle());
+        if (GetShowStart()) windows.ShowWelcome();
+        if (!CommandLineProjectPath.isEmpty())
+            PostOpenProjectFile(mainForm->Handle(), CommandLineProjectPath);
+        Application->Run();
+    }
+    // The windows go while the application object (and the project's resource library) lives.
+    DoneApplication();
+    ExitProcHook();
+    return mainForm ? 0 : 1;
+}
+
+}  // namespace
+
+void PrepareDisplayEnvironment() {
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+}
+
+int ProgramMain(const TProgramWindows& windows) {
+    TProgramUnits units;
+    CommandLineProjectPath = ProjectPathArgument(
+        windows.Arguments.value_or(commandline::Parameters(commandline::ProgramArguments())));
+    TSingleInstance instance;
+    if (!instance.Start()) return HandOverToRunningProgram();
+    return RunFirstInstance(windows, instance);
+}
