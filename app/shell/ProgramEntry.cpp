@@ -14,6 +14,7 @@
 #include "shell/SplashForm.h"
 #include "transcora/Transcora.h"
 #include "vcl/Application.h"
+#include "vcl/Exceptions.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ void ShowFailure(const QString& message) {
     Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
 }
 
-QString MessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& failure) {
-        return failure.Message();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // The data folders, the encoder plug-ins and the main window, behind the splash window; the
 // main window, or null when the start-up failed (its message shown).
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
@@ -58,7 +47,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     }
     FreeSplash();
     if (!failure) return mainForm;
-    const QString message = MessageOf(failure);
+    const QString message = ExceptionMessage(failure);
     WriteLog(QStringLiteral("The start-up failed: ") + message, llError);
     (windows.ReportFailure ? windows.ReportFailure : ShowFailure)(message);
     return nullptr;

@@ -41,9 +41,14 @@ protected:
 
     QString Settings() const { return scratch.filePath(QStringLiteral("Quellary.ini")); }
     void WriteSettings(const QByteArray& text) const {
-        QFile file(Settings());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        WriteFile(QStringLiteral("Quellary.ini"), text);
+    }
+    // Writes a file into the scratch folder; answers its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(scratch.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
     }
 
     static QString ProgramFile() { return QStringLiteral(PROGRAM_FOLDER "/Quellary"); }

@@ -1,6 +1,5 @@
 // The program's entry with windows of the test: the order of its steps, the welcome dialog by
 // the settings, the command line's project reaching the shown main window, and a failed start.
-#include <QFile>
 #include <QStringList>
 
 #include "EntryFixture.h"
@@ -62,21 +61,13 @@ protected:
         return ProgramMain(windows);
     }
 
-    QString MakeProject(const QString& name) {
-        const QString path = scratch.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("<project/>");
-        return path;
-    }
-
     QStringList steps;
     QPointer<TTestMainForm> mainForm;
     TOpened& opened = g_opened = TOpened();
 };
 
 TEST_F(ProgramEntryTest, TheWelcomeFollowsTheMainWindowAndTheProjectOpensOnceItShows) {
-    const QString project = MakeProject(QStringLiteral("Summer.VXP"));
+    const QString project = WriteFile(QStringLiteral("Summer.VXP"), "<project/>");
     EXPECT_EQ(Run({project}), 0);
     EXPECT_EQ(steps, (QStringList{"main behind splash", "welcome"}));
     EXPECT_EQ(opened.paths, QStringList{project});

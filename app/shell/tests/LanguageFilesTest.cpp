@@ -39,6 +39,7 @@ TEntries ReadEntries(const QString& file) {
         path.append(reader.name().toString());
         const QString here = path.mid(1).join(u'/');
         if (path.size() < 3) continue;
+        EXPECT_FALSE(entries.count(here)) << "twice: " << here.toStdString();
         if (path[1] == QLatin1String("Strings")) {
             entries[here] = reader.readElementText();
             path.removeLast();
