@@ -36,7 +36,7 @@ TEST_F(SplashTest, ShowsTheVersionAndRightsOnARoundedBorderlessWindowInTheScreen
         EXPECT_EQ(label->ShadowFontColor(), TColor(0xFFFFFF));
     }
     EXPECT_EQ(splash->lblVersion->Caption(),
-              QStringLiteral("Version\u00A0") + App->GetShortVersion());
+              QStringLiteral("Version ") + App->GetShortVersion());
     EXPECT_TRUE(splash->lblCopyright->Caption().startsWith(QStringLiteral("Copyright")));
     // Only the four corner pixels are cut off.
     const QRegion shape = splash->mask();
@@ -55,7 +55,7 @@ TEST_F(SplashTest, TheGermanTextsReplaceTheFormFilesOnes) {
     app->SetDefLanguage(QStringLiteral("DEU"));
     app->ApplyLanguage();
     ShowSplash();
-    EXPECT_TRUE(SplashWindow()->lblVersion->Caption().startsWith(QStringLiteral("Version\u00A0")));
+    EXPECT_TRUE(SplashWindow()->lblVersion->Caption().startsWith(QStringLiteral("Version ")));
     EXPECT_TRUE(SplashWindow()->lblCopyright->Caption().contains(QStringLiteral("Rechte")));
 }
 
