@@ -1,7 +1,8 @@
-// TfrmAbout: the about box (Help menu): a borderless window with rounded corners over the about
-// picture, showing the version, a short description, links to the home page and the product
-// overview, and the rights notice. ShowAboutDialog runs it centred on its owner. Enter, Esc, or a
-// click anywhere but on a link closes it.
+// TfrmAbout: the about box, opened by the main window: a borderless window with rounded corners
+// over the about picture, showing the version, a short description, links to the home page and
+// the product overview, and the rights notice. ShowAboutDialog runs it centred on its owner.
+// Enter, Esc, or a click on the picture, the description, the "learn more" line or the rights
+// notice closes it; a link opens its page in the browser and leaves the box open.
 //
 // The description wraps to its width and takes the height its text needs; the "learn more" line
 // and the two links follow it (12, 6 and 4 pixels apart), so a longer translation pushes them

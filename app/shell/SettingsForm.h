@@ -1,7 +1,7 @@
-// TfrmSettings: the program's settings dialog (Help menu): the temporary folder, the interface
-// language, how often the program looks for an upgrade and the reset of every notification
-// question. ShowSettingsDialog runs it; nothing is stored before OK, and OK stores each value at
-// once, then switches the whole program to the chosen language.
+// TfrmSettings: the program's settings dialog, opened by the main window: the temporary folder, the
+// interface language, how often the program looks for an upgrade and the reset of every
+// notification question. ShowSettingsDialog runs it; nothing is stored before OK, and OK stores
+// each value at once, then switches the whole program to the chosen language.
 //
 // Choosing a language translates the dialog alone at once, so the user sees the choice before
 // committing it; "Default" fills in the defaults (the data folder's "Temp", the install language,
