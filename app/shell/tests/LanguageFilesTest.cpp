@@ -17,7 +17,10 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "shell/AboutForm.h"
+#include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
+#include "shell/StartForm.h"
 #include "vcl/PropertyIndex.h"
 
 namespace {
@@ -76,6 +79,9 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},
         {"TfrmProcess", [] { return CreateSkinned<TfrmProcess>(nullptr); }},
         {"TfrmSplash", [] { return CreateSkinned<TfrmSplash>(nullptr); }},
+        {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
+        {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
+        {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
     };
     return makers;
 }
