@@ -11,7 +11,9 @@
 #include "core/Startup.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "shell/MainForm.h"
 #include "shell/SplashForm.h"
+#include "shell/StartForm.h"
 #include "transcora/Transcora.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
@@ -73,6 +75,17 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
 }
 
 }  // namespace
+
+TProgramWindows ProgramWindows() {
+    TProgramWindows windows;
+    windows.CreateMainForm = []() -> TCustomForm* {
+        TfrmKQMain* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        return mainForm;
+    };
+    windows.ShowWelcome = [] { ShowStartDialog(true); };
+    return windows;
+}
 
 void PrepareDisplayEnvironment() {
     setenv("QT_QPA_PLATFORM", "xcb", 0);

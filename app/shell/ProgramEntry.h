@@ -36,5 +36,8 @@ struct TProgramWindows {
 // high-density screens (the program draws at a fixed 96 pixels per inch).
 void PrepareDisplayEnvironment();
 
+// The program's own windows: the main window TfrmKQMain and the welcome dialog.
+TProgramWindows ProgramWindows();
+
 // Runs the program with these windows over the running QApplication; answers the exit code.
 int ProgramMain(const TProgramWindows& windows);

@@ -18,6 +18,8 @@
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
 #include "shell/AboutForm.h"
+#include "shell/MainForm.h"
+#include "shell/MaskForm.h"
 #include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
@@ -82,6 +84,8 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
         {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
         {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
+        {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
+        {"TfrmMask", [] { return new TfrmMask(nullptr); }},
     };
     return makers;
 }
