@@ -4,7 +4,12 @@ target_sources(QuellaryShell PRIVATE
   ShellDialogs.cpp ShellDialogs.h
   ProjectCommands.cpp ProjectCommands.h)
 
+# The dialog helpers over the toolkit dialogs' test fixture.
 shell_test(ShellDialogsTest SOURCES tests/ShellDialogsTest.cpp)
+if(TARGET ShellDialogsTest)
+  target_include_directories(ShellDialogsTest PRIVATE
+    "${PROJECT_SOURCE_DIR}/src/common/kqcontrols/tests")
+endif()
 
 # The project commands over a scratch home, the application object, a copy of the shipped
 # resource folder and the shipped themes, with projects saved by the core itself.

@@ -5,36 +5,26 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "DialogsFixture.h"
 #include "core/Global.h"
 #include "kqcontrols/KQMessageBox.h"
-#include "kqcontrols/KQSkinEngine.h"
-#include "kqcontrols/LanguageMgr.h"
 #include "shell/ShellDialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
-#include "vcl/StockClasses.h"
 
 namespace {
 
 // The shipped English texts and the default skin; no queued answer left over either way.
-class ShellDialogsTest : public vcltest::AppTest {
+class ShellDialogsTest : public dialogstest::DialogsTest {
 protected:
     ShellDialogsTest() {
-        RegisterStockClasses();
-        TKQSkinEngine& engine = *SkinEngine();
-        engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml")});
-        engine.SetSkinFolder(QDir(QStringLiteral(SKIN_FOLDER)).absolutePath());
-        engine.Reload();
-        EXPECT_GE(LoadLanguages(QStringLiteral(LANGUAGE_FOLDER "/*.xml")), 1);
-        EXPECT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+        UseShippedLanguage();
         ClearDialogAnswers();
         ClearMessageBoxAnswers();
     }
