@@ -4,4 +4,4 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 target_sources(QuellaryShell PRIVATE
   MainPage.h MainPage.cpp MaskForm.h MaskForm.cpp MainForm.h MainForm.cpp)
 shell_test(MainFormTest
-  SOURCES tests/MainFormTest.cpp)
+  SOURCES tests/MainFormTest.cpp tests/MainWindowAppTest.cpp)

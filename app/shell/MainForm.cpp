@@ -12,7 +12,11 @@
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "shell/AboutForm.h"
 #include "shell/MaskForm.h"
+#include "shell/SettingsForm.h"
+#include "shell/ShellDialogs.h"
+#include "shell/StartForm.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/Events.h"
@@ -42,12 +46,15 @@ PUBLISH_HANDLERS(TfrmKQMain, PUBLISHED_HANDLER(SkinFormCreate), PUBLISHED_HANDLE
                  PUBLISHED_HANDLER(SkinFormHelp), PUBLISHED_HANDLER(SkinFormShortCut),
                  PUBLISHED_HANDLER(SkinFormLoadSkin), PUBLISHED_HANDLER(btnCloseClick),
                  PUBLISHED_HANDLER(btnMaxClick), PUBLISHED_HANDLER(btnMinClick),
+                 PUBLISHED_HANDLER(btnFileClick), PUBLISHED_HANDLER(btnHelpClick),
                  PUBLISHED_HANDLER(pbBkgndPaint), PUBLISHED_HANDLER(pbBkgnd2Paint),
                  PUBLISHED_HANDLER(alMainUpdate), PUBLISHED_HANDLER(actExitExecute),
                  PUBLISHED_HANDLER(actOnlineHelpExecute), PUBLISHED_HANDLER(actSupportExecute),
                  PUBLISHED_HANDLER(actSocialExecute), PUBLISHED_HANDLER(actReviewExecute),
                  PUBLISHED_HANDLER(actThemePageExecute), PUBLISHED_HANDLER(actFacebookExecute),
-                 PUBLISHED_HANDLER(actTwitterExecute), PUBLISHED_HANDLER(actOpenRecentExecute));
+                 PUBLISHED_HANDLER(actTwitterExecute), PUBLISHED_HANDLER(actOpenRecentExecute),
+                 PUBLISHED_HANDLER(actSettingsExecute), PUBLISHED_HANDLER(actAboutExecute),
+                 PUBLISHED_HANDLER(actWelcomeExecute));
 
 namespace {
 
@@ -297,6 +304,14 @@ void TfrmKQMain::btnMinClick(TObject*) {
     SetWindowState(wsMinimized);
 }
 
+void TfrmKQMain::btnFileClick(TObject*) {
+    PopupMenuUnder(btnFile, pmFiles);
+}
+
+void TfrmKQMain::btnHelpClick(TObject*) {
+    PopupMenuUnder(btnHelp, pmHelp);
+}
+
 void TfrmKQMain::PaintRow(TPaintBox* box, int part, int firstX, int gap, int top) {
     TSkinItemPart* source = m_bkgndParts[std::size_t(part)];
     TSkinItemState* state = source ? source->GetState(0) : nullptr;
@@ -353,6 +368,27 @@ void TfrmKQMain::actTwitterExecute(TObject*) {
 }
 
 void TfrmKQMain::actOpenRecentExecute(TObject*) {}
+
+void TfrmKQMain::actSettingsExecute(TObject*) {
+    PausePlayer();
+    ShowSettingsDialog();
+}
+
+void TfrmKQMain::actAboutExecute(TObject*) {
+    PausePlayer();
+    ShowAboutDialog(this);
+}
+
+// The welcome dialog over the dimmed window; the window is lit again whatever happens.
+void TfrmKQMain::actWelcomeExecute(TObject*) {
+    SendMessage(Handle(), WM_SHOWMASK, 0, 0);
+    struct TLightAgain {
+        HWND window;
+        ~TLightAgain() { SendMessage(window, WM_HIDEMASK, 0, 0); }
+    } lightAgain{Handle()};
+    ShowStartDialog(false);
+    Application->ProcessMessages();
+}
 
 // ---- messages ----
 

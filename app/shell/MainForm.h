@@ -117,6 +117,8 @@ public:
     void btnCloseClick(TObject* sender);
     void btnMaxClick(TObject* sender);
     void btnMinClick(TObject* sender);
+    void btnFileClick(TObject* sender);
+    void btnHelpClick(TObject* sender);
     void pbBkgndPaint(TObject* sender);
     void pbBkgnd2Paint(TObject* sender);
     void alMainUpdate(TBasicAction* action, bool& handled);
@@ -129,6 +131,9 @@ public:
     void actFacebookExecute(TObject* sender);
     void actTwitterExecute(TObject* sender);
     void actOpenRecentExecute(TObject* sender);
+    void actSettingsExecute(TObject* sender);
+    void actAboutExecute(TObject* sender);
+    void actWelcomeExecute(TObject* sender);
 
     TPaintBox* pbBkgnd = nullptr;
     TPaintBox* pbBkgnd2 = nullptr;

@@ -4,8 +4,10 @@
 // the caption as the window title, and the overlay's look and compositor rule.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -377,3 +379,26 @@ TEST_F(MainFormTest, MaskIsDarkHalfOpaqueAndShownOnlyWithACompositor) {
 }
 
 }  // namespace
+
+TEST_F(MainFormTest, FileAndHelpButtonsPopTheirMenusUnderThemselves) {
+    auto window = MakeWindow();
+    window->Show();
+    QStringList shown;
+    QPoint where;
+    SetMenuRunner([&](QMenu& menu, QPoint at) -> QAction* {
+        for (QAction* action : menu.actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        where = at;
+        return nullptr;
+    });
+    window->btnHelp->Click();
+    EXPECT_EQ(shown.first(), QStringLiteral("Online Help"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Check for Update...")));
+    EXPECT_EQ(where.y(), window->btnHelp->ClientToScreen(QPoint(0, window->btnHelp->Height())).y());
+    shown.clear();
+    window->btnFile->Click();
+    EXPECT_EQ(shown.mid(0, 5), (QStringList{QStringLiteral("New Project"), QStringLiteral("Open"),
+                                            QStringLiteral("Save"), QStringLiteral("Save As..."),
+                                            QStringLiteral("-")}));
+    SetMenuRunner({});
+}
