@@ -45,7 +45,6 @@
 #include "vcl/Menus.h"
 
 class TfrmMask;
-class TKQProj;
 
 inline constexpr UINT WM_REFRESHCAPTION = 1729;
 inline constexpr UINT WM_SHOWTHEMEPAGE = 1745;
