@@ -13,6 +13,7 @@
 #include "ProjectFixture.h"
 #include "core/App.h"
 #include "shell/ProjectCommands.h"
+#include "vcltest/QtPrinters.h"
 
 namespace shelltest {
 
