@@ -72,7 +72,7 @@ int MoveBandHeight() {
 
 }  // namespace
 
-bool ModalFormOpen() {
+bool AnyModalFormOpen() {
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* form = Screen->Forms(i);
         if ((form->FormState() & fsModal) && form->Showing()) return true;
@@ -149,7 +149,7 @@ void TfrmKQMain::DemoteProjectTheme() {
     if (TMainPage* themes = Page(kThemePage)) themes->DemoteProjectTheme();
 }
 
-bool TfrmKQMain::IsMakePageVisible() {
+bool TfrmKQMain::MakePageVisible() {
     TMainPage* make = Page(kMakePage);
     return make && make->Frame()->Visible();
 }
@@ -159,7 +159,7 @@ void TfrmKQMain::OnMakePage(void (TMainPage::*step)()) {
 }
 
 void TfrmKQMain::PausePlayer() {
-    if (IsMakePageVisible()) OnMakePage(&TMainPage::PausePlayer);
+    if (MakePageVisible()) OnMakePage(&TMainPage::PausePlayer);
 }
 
 void TfrmKQMain::TakeSnapshot() {
@@ -174,12 +174,12 @@ void TfrmKQMain::CloseTextEditor() {
     OnMakePage(&TMainPage::CloseTextEditor);
 }
 
-bool TfrmKQMain::IsWindowEnabled() {
+bool TfrmKQMain::WindowEnabled() {
     return ::IsWindowEnabled(Handle());
 }
 
-bool TfrmKQMain::IsModalFormOpen() {
-    return ModalFormOpen();
+bool TfrmKQMain::ModalFormOpen() {
+    return AnyModalFormOpen();
 }
 
 void TfrmKQMain::BringWindowToFront() {
@@ -237,7 +237,7 @@ void TfrmKQMain::SkinFormShow(TObject*) {
 }
 
 void TfrmKQMain::SkinFormCloseQuery(TObject*, bool& canClose) {
-    canClose = IsWindowEnabled() && m_commands->SaveChangesCheck();
+    canClose = WindowEnabled() && m_commands->SaveChangesCheck();
 }
 
 void TfrmKQMain::SkinFormDestroy(TObject*) {
@@ -454,7 +454,7 @@ void TfrmKQMain::WMFormTranslated(TMessage& message) {
 }
 
 void TfrmKQMain::WMSysCommand(TMessage& message) {
-    if (!IsWindowEnabled()) return;
+    if (!WindowEnabled()) return;
     TCustomForm* active = Screen->ActiveForm();
     if ((message.WParam & 0xFFF0) == SC_RESTORE && active && active != this) return;
     TSkinForm::Dispatch(message);

@@ -88,9 +88,9 @@ public:
 
     // The window as the project commands see it.
     HWND WindowHandle() override { return Handle(); }
-    bool IsWindowEnabled() override;
-    bool IsWindowVisible() override { return Showing(); }
-    bool IsModalFormOpen() override;
+    bool WindowEnabled() override;
+    bool WindowVisible() override { return Showing(); }
+    bool ModalFormOpen() override;
     QString WindowCaption() override { return Caption(); }
     void SetWindowCaption(const QString& caption) override { SetCaption(caption); }
     void BringWindowToFront() override;
@@ -102,7 +102,7 @@ public:
     void DemoteProjectTheme() override;
     // The make page's steps: whether it is visible, its preview paused, its still picture while
     // the project changes, its caption editor closed.
-    bool IsMakePageVisible() override;
+    bool MakePageVisible() override;
     void PausePlayer() override;
     void TakeSnapshot() override;
     void HideSnapshot() override;
@@ -251,4 +251,4 @@ private:
 };
 
 // Whether a modal form is open (shown modally and still showing).
-bool ModalFormOpen();
+bool AnyModalFormOpen();

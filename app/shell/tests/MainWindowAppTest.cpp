@@ -79,7 +79,7 @@ TEST_F(MainWindowAppTest, AboutRunsModallyOverTheWindow) {
     CloseNextModal(*window);
     window->actAbout->Execute();
     EXPECT_EQ(modalClass, QStringLiteral("TfrmAbout"));
-    EXPECT_FALSE(ModalFormOpen());
+    EXPECT_FALSE(AnyModalFormOpen());
 }
 
 TEST_F(MainWindowAppTest, WelcomeRunsOverTheDimmedWindowAndLightsItAgain) {
