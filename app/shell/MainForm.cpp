@@ -41,6 +41,10 @@ PUBLISH_FIELDS(TfrmKQMain, PUBLISHED_FIELD(pbBkgnd), PUBLISHED_FIELD(pbBkgnd2),
                PUBLISHED_FIELD(miSocial), PUBLISHED_FIELD(miReview), PUBLISHED_FIELD(miWelcome),
                PUBLISHED_FIELD(miThemePage), PUBLISHED_FIELD(miUpdate), PUBLISHED_FIELD(miAbout));
 PUBLISH_HANDLERS(TfrmKQMain, PUBLISHED_HANDLER(SkinFormCreate), PUBLISHED_HANDLER(SkinFormShow),
+                 PUBLISHED_HANDLER(SkinFormCloseQuery), PUBLISHED_HANDLER(pmFilesPopup),
+                 PUBLISHED_HANDLER(actNewProjExecute), PUBLISHED_HANDLER(actOpenExecute),
+                 PUBLISHED_HANDLER(actSaveProjExecute), PUBLISHED_HANDLER(actSaveProjUpdate),
+                 PUBLISHED_HANDLER(actSaveAsExecute), PUBLISHED_HANDLER(actSaveAsUpdate),
                  PUBLISHED_HANDLER(SkinFormDestroy), PUBLISHED_HANDLER(SkinFormResize),
                  PUBLISHED_HANDLER(SkinFormMouseDown), PUBLISHED_HANDLER(SkinFormDblClick),
                  PUBLISHED_HANDLER(SkinFormHelp), PUBLISHED_HANDLER(SkinFormShortCut),
@@ -68,7 +72,7 @@ int MoveBandHeight() {
 
 }  // namespace
 
-bool ModalFormOpen() {
+bool AnyModalFormOpen() {
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* form = Screen->Forms(i);
         if ((form->FormState() & fsModal) && form->Showing()) return true;
@@ -76,7 +80,8 @@ bool ModalFormOpen() {
     return false;
 }
 
-TfrmKQMain::TfrmKQMain(TComponent* owner) : TSkinForm(owner) {
+TfrmKQMain::TfrmKQMain(TComponent* owner)
+    : TSkinForm(owner), m_commands(std::make_unique<TProjectCommands>(*this)) {
     RegisterControlClasses();
 }
 
@@ -112,7 +117,7 @@ void TfrmKQMain::ShowPage(int page) {
         output->SaveSettings();
     m_currentPage = page;
     TMainPage* shown = Page(page);
-    if (shown && page != kThemePage) shown->SetProject(m_project.get());
+    if (shown && page != kThemePage) shown->SetProject(Project());
     for (const auto& each : m_pages) {
         if (each) each->Frame()->SetVisible(each.get() == shown);
     }
@@ -144,7 +149,7 @@ void TfrmKQMain::DemoteProjectTheme() {
     if (TMainPage* themes = Page(kThemePage)) themes->DemoteProjectTheme();
 }
 
-bool TfrmKQMain::IsMakePageVisible() const {
+bool TfrmKQMain::MakePageVisible() {
     TMainPage* make = Page(kMakePage);
     return make && make->Frame()->Visible();
 }
@@ -154,7 +159,7 @@ void TfrmKQMain::OnMakePage(void (TMainPage::*step)()) {
 }
 
 void TfrmKQMain::PausePlayer() {
-    if (IsMakePageVisible()) OnMakePage(&TMainPage::PausePlayer);
+    if (MakePageVisible()) OnMakePage(&TMainPage::PausePlayer);
 }
 
 void TfrmKQMain::TakeSnapshot() {
@@ -169,18 +174,17 @@ void TfrmKQMain::CloseTextEditor() {
     OnMakePage(&TMainPage::CloseTextEditor);
 }
 
-void TfrmKQMain::NewProjectObject() {
-    m_project.reset();
-    m_project = std::make_unique<TKQProj>();
-    m_project->SetOwnerWindow(Handle());
-    SetPagesProject(m_project.get());
+bool TfrmKQMain::WindowEnabled() {
+    return ::IsWindowEnabled(Handle());
 }
 
-void TfrmKQMain::NewProject() {
-    NewProjectObject();
-    ShowPage(kThemePage);
-    if (App && App->Output) App->Output->ResetTexts();
-    ShowThemesTab();
+bool TfrmKQMain::ModalFormOpen() {
+    return AnyModalFormOpen();
+}
+
+void TfrmKQMain::BringWindowToFront() {
+    BringToFront();
+    activateWindow();
 }
 
 // ---- window state, caption, size ----
@@ -190,17 +194,6 @@ void TfrmKQMain::SetWindowStateLocked(TWindowState state) {
     setUpdatesEnabled(false);
     SetWindowState(state);
     setUpdatesEnabled(true);
-}
-
-void TfrmKQMain::RefreshCaption() {
-    QString caption = App ? App->GetAppName() : Translate(QStringLiteral("INF_AppName"));
-    if (m_project) {
-        caption +=
-            QStringLiteral(" - ") +
-            (m_project->Untitled() ? Translate(QStringLiteral("INF_UnTitled")) : m_project->Path());
-        if (m_project->Untitled() || m_project->IsModified()) caption += QStringLiteral(" *");
-    }
-    if (Caption() != caption) SetCaption(caption);
 }
 
 void TfrmKQMain::CMTextChanged(TMessage& message) {
@@ -238,9 +231,13 @@ void TfrmKQMain::SkinFormCreate(TObject*) {
 }
 
 void TfrmKQMain::SkinFormShow(TObject*) {
-    RefreshCaption();
+    m_commands->RefreshCaption();
     PostMessage(Handle(), WM_AFTERSHOW, 0, 0);
-    NewProject();
+    m_commands->NewProject();
+}
+
+void TfrmKQMain::SkinFormCloseQuery(TObject*, bool& canClose) {
+    canClose = WindowEnabled() && m_commands->SaveChangesCheck();
 }
 
 void TfrmKQMain::SkinFormDestroy(TObject*) {
@@ -251,7 +248,6 @@ void TfrmKQMain::SkinFormDestroy(TObject*) {
     }
     for (auto& page : m_pages) page.reset();
     m_mask.reset();
-    m_project.reset();
 }
 
 void TfrmKQMain::SkinFormResize(TObject*) {
@@ -331,8 +327,36 @@ void TfrmKQMain::pbBkgnd2Paint(TObject*) {
     PaintRow(pbBkgnd2, 2, 0, 0, 29);
 }
 
+void TfrmKQMain::pmFilesPopup(TObject*) {
+    m_commands->FillRecentMenu(miOpenRecent, this);
+}
+
 void TfrmKQMain::alMainUpdate(TBasicAction*, bool&) {
-    RefreshCaption();
+    m_commands->RefreshCaption();
+}
+
+void TfrmKQMain::actNewProjExecute(TObject*) {
+    if (m_commands->SaveChangesCheck()) m_commands->NewProject();
+}
+
+void TfrmKQMain::actOpenExecute(TObject*) {
+    m_commands->OpenProject();
+}
+
+void TfrmKQMain::actSaveProjExecute(TObject*) {
+    m_commands->SaveProject();
+}
+
+void TfrmKQMain::actSaveProjUpdate(TObject*) {
+    actSaveProj->SetEnabled(m_commands->CanSave());
+}
+
+void TfrmKQMain::actSaveAsExecute(TObject*) {
+    m_commands->SaveProjectAs();
+}
+
+void TfrmKQMain::actSaveAsUpdate(TObject*) {
+    actSaveAs->SetEnabled(m_commands->CanSaveAs());
 }
 
 void TfrmKQMain::actExitExecute(TObject*) {
@@ -393,7 +417,7 @@ void TfrmKQMain::actWelcomeExecute(TObject*) {
 // ---- messages ----
 
 void TfrmKQMain::WMProjectChanged(TMessage&) {
-    if (m_project && !m_project->IsModified()) m_project->SetModified();
+    m_commands->ProjectChangedMessage();
 }
 
 void TfrmKQMain::WMAfterShow(TMessage&) {
@@ -401,7 +425,15 @@ void TfrmKQMain::WMAfterShow(TMessage&) {
 }
 
 void TfrmKQMain::WMRefreshCaption(TMessage&) {
-    RefreshCaption();
+    m_commands->RefreshCaption();
+}
+
+void TfrmKQMain::WMNewProject(TMessage& message) {
+    m_commands->NewProjectMessage(message);
+}
+
+void TfrmKQMain::WMOpenProjectFile(TMessage& message) {
+    m_commands->OpenProjectFileMessage(message);
 }
 
 void TfrmKQMain::WMShowPage(TMessage& message) {
@@ -418,11 +450,11 @@ void TfrmKQMain::WMHideMask(TMessage&) {
 
 void TfrmKQMain::WMFormTranslated(TMessage& message) {
     TSkinForm::Dispatch(message);
-    RefreshCaption();
+    m_commands->RefreshCaption();
 }
 
 void TfrmKQMain::WMSysCommand(TMessage& message) {
-    if (!IsWindowEnabled(Handle())) return;
+    if (!WindowEnabled()) return;
     TCustomForm* active = Screen->ActiveForm();
     if ((message.WParam & 0xFFF0) == SC_RESTORE && active && active != this) return;
     TSkinForm::Dispatch(message);

@@ -3,12 +3,15 @@
 // buttons, the minimise, maximise and close buttons), two background bands drawn from skin item
 // "pbBkgnd", the guide picture of the current step, the "Follow us" strip and the page area
 // holding the three pages (TMainPage: themes, make, output), one of them visible. It owns the
-// open project and the dimming overlay (TfrmMask), keeps the file and help menus and the action
+// open project through its project commands (TProjectCommands, to which it is the
+// TProjectWindow) and the dimming overlay (TfrmMask), keeps the file and help menus and the action
 // list, and answers the program's messages:
 //
 //   1725 WM_PROJECTCHANGED   marks the project modified (once)
 //   1726 WM_AFTERSHOW        shows "Check for Update..." only while live update is enabled
 //   1729 WM_REFRESHCAPTION   the caption follows the project
+//   1730 WM_NEWPROJECT       a new project after the save question (result 1 when refused)
+//   1731 WM_OPENPROJECTFILE  opens the project file of the atom in lParam
 //   1745-1747                shows the theme, make or output page
 //   1748 WM_SHOWMASK         the overlay covers the window
 //   1749 WM_HIDEMASK         the overlay hides
@@ -28,6 +31,7 @@
 #include <memory>
 
 #include "core/KQProj.h"
+#include "core/SingleInstance.h"
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
@@ -35,12 +39,12 @@
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "shell/MainPage.h"
+#include "shell/ProjectCommands.h"
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 
 class TfrmMask;
-class TKQProj;
 
 inline constexpr UINT WM_REFRESHCAPTION = 1729;
 inline constexpr UINT WM_SHOWTHEMEPAGE = 1745;
@@ -61,7 +65,7 @@ inline constexpr int kMainMinHeight = 694;
 // The "Follow us" strip's distance above the bottom of the page it sits in.
 inline constexpr int kFollowPanelBottom = 18;
 
-class TfrmKQMain : public TSkinForm {
+class TfrmKQMain : public TSkinForm, public TProjectWindow {
     Q_OBJECT
 public:
     // Made with its form file (CreateSkinned or Application->CreateForm).
@@ -71,35 +75,38 @@ public:
     // Leaves the current page (the make page's LeavePage, the output page's SaveSettings),
     // enters `page` (the make and output pages take the project), shows exactly its frame,
     // gives imgGuide the page's picture, moves the "Follow us" strip into the page and repaints.
-    void ShowPage(int page);
+    void ShowPage(int page) override;
     int CurrentPage() const { return m_currentPage; }
     // The page of a number, or null when it has none.
     TMainPage* Page(int page) const;
-    // Hands the project to every page.
-    void SetPagesProject(TKQProj* project);
-    // The theme page goes back from its saved-projects tab to its themes tab.
-    void ShowThemesTab();
-    // The theme page moves the theme of a project that failed to load out of its installed list.
-    void DemoteProjectTheme();
-    // The make page's steps: whether it is visible, its preview paused, its still picture while
-    // the project changes, its caption editor closed.
-    bool IsMakePageVisible() const;
-    void PausePlayer();
-    void TakeSnapshot();
-    void HideSnapshot();
-    void CloseTextEditor();
-    // Frees the open project, makes a new one owned by this window and gives it to every page.
-    void NewProjectObject();
-    // A new project on the theme page, with the output texts reset and the theme page back on
-    // its themes tab.
-    void NewProject();
-    TKQProj* Project() const { return m_project.get(); }
+    // The open project and the commands on it.
+    TProjectCommands* Commands() const { return m_commands.get(); }
+    TKQProj* Project() const { return m_commands->Project(); }
     // The window state, changed with the window's updates suspended meanwhile.
     void SetWindowStateLocked(TWindowState state);
-    // The caption: the program's name, " - " and the project's path (or the untitled text),
-    // " *" while the project is untitled or modified; set only when it differs.
-    void RefreshCaption();
     TfrmMask* Mask() const { return m_mask.get(); }
+
+    // The window as the project commands see it.
+    HWND WindowHandle() override { return Handle(); }
+    bool WindowEnabled() override;
+    bool WindowVisible() override { return Showing(); }
+    bool ModalFormOpen() override;
+    QString WindowCaption() override { return Caption(); }
+    void SetWindowCaption(const QString& caption) override { SetCaption(caption); }
+    void BringWindowToFront() override;
+    // Hands the project to every page.
+    void SetPagesProject(TKQProj* project) override;
+    // The theme page goes back from its saved-projects tab to its themes tab.
+    void ShowThemesTab() override;
+    // The theme page moves the theme of a project that failed to load out of its installed list.
+    void DemoteProjectTheme() override;
+    // The make page's steps: whether it is visible, its preview paused, its still picture while
+    // the project changes, its caption editor closed.
+    bool MakePageVisible() override;
+    void PausePlayer() override;
+    void TakeSnapshot() override;
+    void HideSnapshot() override;
+    void CloseTextEditor() override;
 
     // The skinned form's frame invalidation: the whole client area is redrawn, erased.
     void InvalidateNC() override;
@@ -107,6 +114,7 @@ public:
     // The handlers the form file names.
     void SkinFormCreate(TObject* sender);
     void SkinFormShow(TObject* sender);
+    void SkinFormCloseQuery(TObject* sender, bool& canClose);
     void SkinFormDestroy(TObject* sender);
     void SkinFormResize(TObject* sender);
     void SkinFormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -121,7 +129,14 @@ public:
     void btnHelpClick(TObject* sender);
     void pbBkgndPaint(TObject* sender);
     void pbBkgnd2Paint(TObject* sender);
+    void pmFilesPopup(TObject* sender);
     void alMainUpdate(TBasicAction* action, bool& handled);
+    void actNewProjExecute(TObject* sender);
+    void actOpenExecute(TObject* sender);
+    void actSaveProjExecute(TObject* sender);
+    void actSaveProjUpdate(TObject* sender);
+    void actSaveAsExecute(TObject* sender);
+    void actSaveAsUpdate(TObject* sender);
     void actExitExecute(TObject* sender);
     void actOnlineHelpExecute(TObject* sender);
     void actSupportExecute(TObject* sender);
@@ -193,6 +208,8 @@ protected:
     MESSAGE_HANDLER(WM_PROJECTCHANGED, mfWindow, WMProjectChanged)
     MESSAGE_HANDLER(WM_AFTERSHOW, mfWindow, WMAfterShow)
     MESSAGE_HANDLER(WM_REFRESHCAPTION, mfWindow, WMRefreshCaption)
+    MESSAGE_HANDLER(WM_NEWPROJECT, mfWindow, WMNewProject)
+    MESSAGE_HANDLER(WM_OPENPROJECTFILE, mfWindow, WMOpenProjectFile)
     MESSAGE_HANDLER(WM_SHOWTHEMEPAGE, mfWindow, WMShowPage)
     MESSAGE_HANDLER(WM_SHOWMAKEPAGE, mfWindow, WMShowPage)
     MESSAGE_HANDLER(WM_SHOWOUTPUTPAGE, mfWindow, WMShowPage)
@@ -207,6 +224,8 @@ private:
     void WMProjectChanged(TMessage& message);
     void WMAfterShow(TMessage& message);
     void WMRefreshCaption(TMessage& message);
+    void WMNewProject(TMessage& message);
+    void WMOpenProjectFile(TMessage& message);
     void WMShowPage(TMessage& message);
     void WMShowMask(TMessage& message);
     void WMHideMask(TMessage& message);
@@ -223,12 +242,13 @@ private:
     // Draws `part`'s state 0 into the box at each x of the row, `top` pixels down.
     void PaintRow(TPaintBox* box, int part, int firstX, int gap, int top);
 
-    std::unique_ptr<TKQProj> m_project;
     int m_currentPage = kThemePage;
     std::array<std::unique_ptr<TMainPage>, kPageCount> m_pages;
     std::unique_ptr<TfrmMask> m_mask;
     std::array<TSkinItemPart*, 3> m_bkgndParts{};
+    // The open project goes with the window, after the destroy handler freed the pages.
+    std::unique_ptr<TProjectCommands> m_commands;
 };
 
 // Whether a modal form is open (shown modally and still showing).
-bool ModalFormOpen();
+bool AnyModalFormOpen();

@@ -70,8 +70,7 @@ void TProjectCommands::NewProject() {
 }
 
 bool TProjectCommands::SaveChangesCheck() {
-    if (!m_window.IsWindowVisible() || !m_project || !m_project->IsModified() ||
-        m_project->IsEmpty())
+    if (!m_window.WindowVisible() || !m_project || !m_project->IsModified() || m_project->IsEmpty())
         return true;
     PausePreview();
     switch (ShowAppMessageBox(m_window.WindowHandle(), Text("INF_ProjModified"), kSaveQuestion)) {
@@ -127,7 +126,7 @@ void TProjectCommands::LoadProj(const QString& path) {
         if (!m_project) NewProject();
         return;
     }
-    if (m_window.IsMakePageVisible()) {
+    if (m_window.MakePageVisible()) {
         m_window.PausePlayer();
         m_window.TakeSnapshot();
     }
@@ -156,7 +155,7 @@ void TProjectCommands::LoadFailed() {
 }
 
 void TProjectCommands::OpenProject() {
-    if (m_window.IsModalFormOpen() || !SaveChangesCheck()) return;
+    if (m_window.ModalFormOpen() || !SaveChangesCheck()) return;
     PausePreview();
     const QString path = SelectOpenFile(ProjectFilter(), App->PathMgr->GetProjectPath());
     if (!path.isEmpty() && WideFileExists(path)) LoadProj(path);
@@ -166,7 +165,7 @@ void TProjectCommands::OpenProjectFileMessage(TMessage& message) {
     const auto atom = ATOM(message.LParam);
     const QString path = GlobalGetAtomName(atom);
     GlobalDeleteAtom(atom);
-    if (!m_window.IsWindowEnabled()) return;
+    if (!m_window.WindowEnabled()) return;
     if (m_project && m_project->Path() == path) return;
     if (SaveChangesCheck()) LoadProj(path);
 }
@@ -220,7 +219,7 @@ bool TProjectCommands::CanSaveAs() const {
 }
 
 void TProjectCommands::PausePreview() {
-    if (m_window.IsMakePageVisible()) m_window.PausePlayer();
+    if (m_window.MakePageVisible()) m_window.PausePlayer();
 }
 
 void TProjectCommands::Warn(const QString& text) {

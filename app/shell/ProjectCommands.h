@@ -30,10 +30,10 @@ public:
     virtual ~TProjectWindow() = default;
 
     virtual HWND WindowHandle() = 0;
-    virtual bool IsWindowEnabled() = 0;
-    virtual bool IsWindowVisible() = 0;
+    virtual bool WindowEnabled() = 0;
+    virtual bool WindowVisible() = 0;
     // A modal form (a dialog) is open over the window.
-    virtual bool IsModalFormOpen() = 0;
+    virtual bool ModalFormOpen() = 0;
     virtual QString WindowCaption() = 0;
     virtual void SetWindowCaption(const QString& caption) = 0;
     virtual void BringWindowToFront() = 0;
@@ -47,7 +47,7 @@ public:
     // The theme of the project that failed to open leaves the installed list.
     virtual void DemoteProjectTheme() = 0;
     // The make page: visible, its preview, its still picture during a load, its caption editor.
-    virtual bool IsMakePageVisible() = 0;
+    virtual bool MakePageVisible() = 0;
     virtual void PausePlayer() = 0;
     virtual void TakeSnapshot() = 0;
     virtual void HideSnapshot() = 0;

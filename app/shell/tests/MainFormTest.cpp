@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "ProgramDialogsFixture.h"
 #include "core/Global.h"
 #include "core/KQProj.h"
 #include "kqcontrols/KQSkinEngine.h"
@@ -60,18 +60,10 @@ private:
     std::vector<std::string>& m_log;
 };
 
-class MainFormTest : public vcltest::AppTest {
+// The window over the application object of a scratch home with its output records.
+class MainFormTest : public shelltest::ProgramDialogsTest {
 protected:
-    MainFormTest() {
-        RegisterStockClasses();
-        TKQSkinEngine& engine = *SkinEngine();
-        engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml"),
-                               QStringLiteral("SkinForm.xml")});
-        engine.SetSkinFolder(QDir(QStringLiteral(SKIN_FOLDER)).absolutePath());
-        engine.Reload();
-        LoadLanguages(QStringLiteral(LANGUAGE_FOLDER "/*.xml"));
-        SelectLanguage(QStringLiteral("ENG"));
-    }
+    MainFormTest() { app->Output = std::make_unique<TOutput>(*app->PathMgr); }
     ~MainFormTest() override {
         for (int page = 0; page < kPageCount; ++page) RegisterMainPage(page, {});
     }
@@ -253,7 +245,7 @@ TEST_F(MainFormTest, BackgroundBandsMatchHandDrawnLoops) {
 TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
     UseTestPages({kThemePage, kMakePage, kOutputPage});
     auto window = MakeWindow();
-    window->NewProjectObject();
+    window->Commands()->NewProjectObject();
     log.clear();
     const struct {
         int page;
@@ -287,7 +279,7 @@ TEST_F(MainFormTest, NewProjectGoesToTheThemesTabWithTheNewProject) {
     static_cast<TTestPage*>(window->Page(kThemePage))->m_tab = 1;
     window->ShowPage(kMakePage);
     log.clear();
-    window->NewProject();
+    window->Commands()->NewProject();
     EXPECT_EQ(log, (std::vector<std::string>{"0:SetProject", "1:SetProject", "1:LeavePage",
                                              "0:SetPage"}));
     EXPECT_EQ(window->CurrentPage(), kThemePage);

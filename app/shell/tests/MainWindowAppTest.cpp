@@ -3,18 +3,22 @@
 // (the welcome over the dimmed window).
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <memory>
 
 #include "ProgramDialogsFixture.h"
 #include "core/LinkMgr.h"
 #include "shell/MainForm.h"
 #include "shell/MaskForm.h"
+#include "vcl/Menus.h"
 
 namespace shelltest {
 namespace {
 
 class MainWindowAppTest : public ProgramDialogsTest {
 protected:
+    MainWindowAppTest() { app->Output = std::make_unique<TOutput>(*app->PathMgr); }
+
     std::unique_ptr<TfrmKQMain> ShownWindow() {
         std::unique_ptr<TfrmKQMain> window(CreateSkinned<TfrmKQMain>(nullptr));
         window->Show();
@@ -75,7 +79,7 @@ TEST_F(MainWindowAppTest, AboutRunsModallyOverTheWindow) {
     CloseNextModal(*window);
     window->actAbout->Execute();
     EXPECT_EQ(modalClass, QStringLiteral("TfrmAbout"));
-    EXPECT_FALSE(ModalFormOpen());
+    EXPECT_FALSE(AnyModalFormOpen());
 }
 
 TEST_F(MainWindowAppTest, WelcomeRunsOverTheDimmedWindowAndLightsItAgain) {
@@ -86,6 +90,48 @@ TEST_F(MainWindowAppTest, WelcomeRunsOverTheDimmedWindowAndLightsItAgain) {
     EXPECT_EQ(modalClass, QStringLiteral("TfrmStart"));
     EXPECT_TRUE(maskShown);
     EXPECT_FALSE(window->Mask()->Visible());
+}
+
+TEST_F(MainWindowAppTest, SaveActionAndCaptionFollowTheModifiedFlagAtIdle) {
+    auto window = ShownWindow();
+    const QString untitled = QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled"));
+    ASSERT_TRUE(
+        RunUntil([&] { return window->Caption().endsWith(untitled + QStringLiteral(" *")); }));
+    EXPECT_FALSE(window->actSaveProj->Enabled());
+    EXPECT_FALSE(window->actSaveAs->Enabled());
+    PostMessage(window->Handle(), WM_PROJECTCHANGED, 0, 0);
+    EXPECT_TRUE(RunUntil([&] { return window->actSaveProj->Enabled(); }));
+    EXPECT_TRUE(window->Project()->IsModified());
+    EXPECT_TRUE(window->btnSave->Enabled());
+}
+
+TEST_F(MainWindowAppTest, NewProjectMessageReplacesAnUnchangedProject) {
+    auto window = ShownWindow();
+    window->Project()->SetOwnerWindow(nullptr);
+    EXPECT_EQ(window->Perform(WM_NEWPROJECT, 0, 0), 0);
+    EXPECT_EQ(window->Project()->OwnerWindow(), window->Handle());
+}
+
+TEST_F(MainWindowAppTest, DisabledWindowDoesNotClose) {
+    auto window = ShownWindow();
+    bool canClose = true;
+    EnableWindow(window->Handle(), false);
+    window->SkinFormCloseQuery(window.get(), canClose);
+    EXPECT_FALSE(canClose);
+    EnableWindow(window->Handle(), true);
+    window->SkinFormCloseQuery(window.get(), canClose);
+    EXPECT_TRUE(canClose);
+}
+
+TEST_F(MainWindowAppTest, FileMenuRefillsTheRecentProjectsOnPopUp) {
+    auto window = ShownWindow();
+    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
+    for (int round = 0; round < 2; ++round) window->btnFile->Click();
+    SetMenuRunner({});
+    ASSERT_EQ(window->miOpenRecent->Count(), 1);
+    EXPECT_EQ(window->miOpenRecent->Items(0)->Caption(),
+              Translate(QStringLiteral("INF_EmptyProjList")));
+    EXPECT_FALSE(window->miOpenRecent->Items(0)->Enabled());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ProjectFixture.h"
 #include "core/App.h"
 #include "shell/ProjectCommands.h"
+#include "vcltest/QtPrinters.h"
 
 namespace shelltest {
 
@@ -31,9 +32,9 @@ public:
     QStringList calls;
 
     HWND WindowHandle() override { return handle; }
-    bool IsWindowEnabled() override { return enabled; }
-    bool IsWindowVisible() override { return visible; }
-    bool IsModalFormOpen() override { return modalFormOpen; }
+    bool WindowEnabled() override { return enabled; }
+    bool WindowVisible() override { return visible; }
+    bool ModalFormOpen() override { return modalFormOpen; }
     QString WindowCaption() override { return caption; }
     void SetWindowCaption(const QString& text) override;
     void BringWindowToFront() override { calls << QStringLiteral("BringWindowToFront"); }
@@ -41,7 +42,7 @@ public:
     void ShowPage(int page) override { calls << QStringLiteral("ShowPage %1").arg(page); }
     void ShowThemesTab() override { calls << QStringLiteral("ShowThemesTab"); }
     void DemoteProjectTheme() override { calls << QStringLiteral("DemoteProjectTheme"); }
-    bool IsMakePageVisible() override { return makePageVisible; }
+    bool MakePageVisible() override { return makePageVisible; }
     void PausePlayer() override { calls << QStringLiteral("PausePlayer"); }
     void TakeSnapshot() override { calls << QStringLiteral("TakeSnapshot"); }
     void HideSnapshot() override { calls << QStringLiteral("HideSnapshot"); }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <string>
@@ -17,6 +19,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcltest/QtPrinters.h"
 
 namespace {
 
@@ -132,6 +135,37 @@ TEST_F(ShellDialogsTest, TheChosenFolderIsTrimmedAndEndsWithOneSlash) {
     QueueDialogCancel();
     SelectFolder(nullptr, gone);
     EXPECT_TRUE(AnsweredDialogs().back().initialDir.isEmpty());
+}
+
+TEST_F(ShellDialogsTest, WithoutQueuedAnswersQtsOwnFolderDialogShowsInTheFolder) {
+    const QString start = Folder(QStringLiteral("shown"));
+    const QString inner = Folder(QStringLiteral("shown/inner"));
+    struct Seen {
+        QString title;
+        QString directory;
+        bool ownDialog = false;
+        bool foldersOnly = false;
+    };
+    for (const bool accept : {false, true}) {
+        Seen seen;
+        Later([&seen, &inner, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = {dialog->windowTitle(), dialog->directory().absolutePath(),
+                    dialog->testOption(QFileDialog::DontUseNativeDialog),
+                    dialog->fileMode() == QFileDialog::Directory};
+            if (!accept) return dialog->reject();
+            dialog->selectFile(inner);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString folder = start;
+        EXPECT_EQ(SelectFolder(nullptr, folder), accept);
+        EXPECT_EQ(folder, accept ? inner + u'/' : start);
+        EXPECT_EQ(seen.title, Translate(QStringLiteral("INF_SelectDirectory")));
+        EXPECT_EQ(seen.directory, QDir(start).absolutePath());
+        EXPECT_TRUE(seen.ownDialog);
+        EXPECT_TRUE(seen.foldersOnly);
+    }
 }
 
 TEST_F(ShellDialogsTest, AMissingFolderIsRefusedWithAWarningAndTheDialogOpensAgain) {

@@ -1,6 +1,6 @@
 // The main window's project commands: the caption, the save-changes question, save as (no theme,
 // invalid names, the extension, the next free name), opening (a lost file, an invalid file,
-// missing media), the open-project message and the recent-projects menu.
+// missing media), the open command, the open-project message and the recent-projects menu.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -244,6 +244,38 @@ TEST_F(ShellProjectsTest, TheOpenProjectMessageIgnoresTheOpenFileAndADisabledWin
     TMessage opened = OpenFileMessage(other);
     commands->OpenProjectFileMessage(opened);
     EXPECT_EQ(commands->Project()->Path(), other);
+}
+
+TEST_F(ShellProjectsTest, TheOpenProjectMessageReadsALongPathWhole) {
+    commands->NewProject();
+    const QString lost = Scratch(QString(120, u'a') + u'/' + QString(120, u'b') + u'/' +
+                                 QString(120, u'c') + QStringLiteral(".vxp"));
+    ASSERT_GT(lost.size(), 360);
+    QueueMessageBoxAnswer(IDOK);
+    TMessage message = OpenFileMessage(lost);
+    commands->OpenProjectFileMessage(message);
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjFileLost", lost)});
+    EXPECT_TRUE(GlobalGetAtomName(ATOM(message.LParam)).isEmpty());
+}
+
+TEST_F(ShellProjectsTest, OpenAsksForAProjectFileInTheProjectFolderUnlessADialogIsOpen) {
+    const QString path = SavedProject(QStringLiteral("chosen.vxp"), {Photo("a.png")});
+    commands->NewProject();
+    window.modalFormOpen = true;
+    QueueDialogAnswer(path);
+    commands->OpenProject();
+    EXPECT_TRUE(AnsweredDialogs().isEmpty());
+    window.modalFormOpen = false;
+    const QString folder = App->PathMgr->GetProjectPath();
+    commands->OpenProject();
+    ASSERT_EQ(AnsweredDialogs().size(), 1);
+    const TFileDialogRequest& asked = AnsweredDialogs().front();
+    EXPECT_EQ(asked.initialDir, folder);
+    EXPECT_EQ(asked.nameFilters, NameFilters(Text("VF_KQFilter")));
+    EXPECT_EQ(commands->Project()->Path(), path);
+    QueueDialogCancel();
+    commands->OpenProject();
+    EXPECT_EQ(commands->Project()->Path(), path) << "a cancelled dialog keeps the project";
 }
 
 TEST_F(ShellProjectsTest, RecentItemsOpenTheirOwnPathWhateverItHolds) {
