@@ -35,8 +35,7 @@ TEST_F(SplashTest, ShowsTheVersionAndRightsOnARoundedBorderlessWindowInTheScreen
         EXPECT_TRUE(label->Transparent());
         EXPECT_EQ(label->ShadowFontColor(), TColor(0xFFFFFF));
     }
-    EXPECT_EQ(splash->lblVersion->Caption(),
-              QStringLiteral("Version ") + App->GetShortVersion());
+    EXPECT_EQ(splash->lblVersion->Caption(), QStringLiteral("Version ") + App->GetShortVersion());
     EXPECT_TRUE(splash->lblCopyright->Caption().startsWith(QStringLiteral("Copyright")));
     // Only the four corner pixels are cut off.
     const QRegion shape = splash->mask();
