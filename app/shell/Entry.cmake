@@ -10,8 +10,8 @@ quellary_tool(Quellary
   SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/../main.cpp" $<TARGET_OBJECTS:QuellaryVersionNote>
   LINKS QuellaryShell)
 
-# The entry's tests (and the test of the shipped language and form files) run against the built program folder (its languages, skin, customization and
-# shipped resources), as the program itself does.
+# The entry's tests and the test of the shipped language and form files run against the built
+# program folder (its languages, skin, customization and shipped resources), as the program does.
 foreach(test SplashTest EntryTest LanguageFilesTest)
   shell_test(${test} SOURCES tests/EntryFixture.h tests/${test}.cpp)
   if(TARGET ${test})
