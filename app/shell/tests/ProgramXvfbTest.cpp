@@ -74,6 +74,8 @@ protected:
     void SetUp() override {
         const QString home = scratch.path();
         environment = QProcessEnvironment::systemEnvironment();
+        // The program seeds its own resource folder in the scratch home.
+        environment.remove(QStringLiteral("QUELLARY_RESOURCE_DIR"));
         for (const auto& [name, folder] : {std::pair{"HOME", "/home"},
                                            {"XDG_CONFIG_HOME", "/home/.config"},
                                            {"XDG_DATA_HOME", "/home/.local/share"},
