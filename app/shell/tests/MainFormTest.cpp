@@ -316,7 +316,7 @@ TEST_F(MainFormTest, ResizeGivesPagesTheirBoundsAndSwapsTheMaximiseButton) {
     EXPECT_TRUE(window->updatesEnabled());
 }
 
-TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabled) {
+TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {
     auto window = MakeWindow();
     window->Show();
     int restores = 0;
@@ -330,6 +330,14 @@ TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabled) {
     window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_EQ(restores, 0);
     EnableWindow(window->Handle(), true);
+    TForm other(nullptr);
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(RunUntil([&] { return Screen->ActiveForm() == &other; }));
+    window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(restores, 0);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(RunUntil([&] { return Screen->ActiveForm() == window.get(); }));
     window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_EQ(restores, 1);
 }
