@@ -337,12 +337,17 @@ void TApp::AddRecentProject(const QString& path) {
                               paths[i]);
 }
 
+TRecentProjectItem::TRecentProjectItem(TComponent* owner, const QString& path)
+    : TMenuItem(owner), m_path(path) {
+    QString caption = path;
+    SetCaption(caption.replace(u'&', QStringLiteral("&&")));
+}
+
 void TApp::FillRecentProjectsMenu(TMenuItem* menu, TRecentClick handler, TComponent* owner) {
     if (!menu) return;
     for (const QString& path : RecentProjects()) {
         if (!WideFileExists(path)) continue;
-        auto* item = new TMenuItem(owner ? owner : menu);
-        item->SetCaption(path);
+        auto* item = new TRecentProjectItem(owner ? owner : menu, path);
         item->OnClick = handler;
         menu->Add(item);
     }

@@ -24,16 +24,28 @@
 #include <memory>
 
 #include "vcl/Handles.h"
+#include "vcl/Menus.h"
 #include "vcl/Method.h"
 
 class TComponent;
-class TMenuItem;
 class TLiveUpdate;
 class TOutput;
 class TPathMgr;
 class TObject;
 
 using TRecentClick = TMethodEvent<void(TObject*)>;
+
+// A recent-projects menu item: it keeps the project's path, which its caption shows with each "&"
+// doubled (so that no character becomes an accelerator mark).
+class TRecentProjectItem : public TMenuItem {
+    Q_OBJECT
+public:
+    TRecentProjectItem(TComponent* owner, const QString& path);
+    const QString& Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 // The window states SetWindowState stores (0 normal, 1 minimised, 2 maximised).
 enum TStoredWindowState { swsNormal, swsMinimized, swsMaximized };
@@ -81,8 +93,8 @@ public:
     void AddRecentProject(const QString& path);
     // The values of [Projects] in order.
     QStringList RecentProjects() const;
-    // One enabled item per recent project whose file exists, or one disabled "INF_EmptyProjList"
-    // item; the caller empties the menu first.
+    // One enabled TRecentProjectItem per recent project whose file exists, or one disabled
+    // "INF_EmptyProjList" item; the caller empties the menu first.
     void FillRecentProjectsMenu(TMenuItem* menu, TRecentClick handler, TComponent* owner);
 
     QString GetAppName() const;

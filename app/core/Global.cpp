@@ -69,6 +69,11 @@ void LocalizeForm(TComponent* control) {
         TranslateFrame(control);
 }
 
+HRGN CreateRoundRegion(TControl* control, int corner, int inset) {
+    return CreateRoundRectRgn(inset, inset, control->ClientWidth() - inset + 1,
+                              control->ClientHeight() - inset + 1, corner, corner);
+}
+
 bool EnsureControlLeft(TControl* control, int left, bool shrink) {
     if (!control || control->Left() >= left) return false;
     const int moved = left - control->Left();

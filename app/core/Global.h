@@ -28,6 +28,10 @@ QString Translate(const QString& key);
 // Translates a form, or any other container as a frame.
 void LocalizeForm(TComponent* control);
 
+// A rounded rectangle over the control's client area, `inset` pixels inside each edge, with
+// corners of `corner` pixels (a window's shape: see SetWindowRgn).
+HRGN CreateRoundRegion(TControl* control, int corner, int inset);
+
 // When the control's Left is below `left`, moves it there and, when `shrink`, narrows it by the
 // distance moved; true when it moved.
 bool EnsureControlLeft(TControl* control, int left, bool shrink);

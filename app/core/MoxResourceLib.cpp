@@ -96,7 +96,9 @@ std::unique_ptr<TKQTemplateResource> TKQTemplateMgr::AddTemplateFolder(const QSt
     return std::make_unique<TKQTemplateResource>(added.Get());
 }
 
-TMoxResourceLib::TMoxResourceLib() : TMoxResourceLib(CreateMoxResourceLibInstance) {}
+TResourceRootFactory ResourceRootFactory = CreateMoxResourceLibInstance;
+
+TMoxResourceLib::TMoxResourceLib() : TMoxResourceLib(ResourceRootFactory) {}
 
 TMoxResourceLib::TMoxResourceLib(TResourceRootFactory createRoot) {
     if (!createRoot || FAILED(createRoot(m_root.PutVoid())) || !m_root)

@@ -130,11 +130,15 @@ extern const QString ResourceLibFailureMessage;
 
 // Makes the resource library root (as Asseta's CreateMoxResourceLibInstance does).
 using TResourceRootFactory = HRESULT (*)(void** root);
+// The factory the program's resource library uses (CreateMoxResourceLibInstance); tests of the
+// start-up put their own here.
+extern TResourceRootFactory ResourceRootFactory;
 
 class TMoxResourceLib : public TObject {
 public:
     // Creates the root, registers the listener with its event source, initialises it and wraps
-    // its managers. Raises Exception(ResourceLibFailureMessage) when the root cannot be had.
+    // its managers (through ResourceRootFactory). Raises Exception(ResourceLibFailureMessage)
+    // when the root cannot be had.
     TMoxResourceLib();
     // The same over a root the factory makes.
     explicit TMoxResourceLib(TResourceRootFactory createRoot);

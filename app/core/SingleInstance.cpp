@@ -116,6 +116,14 @@ QString CheckHandOverPath(const QString& path) {
     return {};
 }
 
+bool PostOpenProjectFile(HWND window, const QString& path) {
+    const ATOM atom = GlobalAddAtomW(reinterpret_cast<const char16_t*>(path.utf16()));
+    if (!atom) return false;
+    if (PostMessage(window, WM_OPENPROJECTFILE, 0, LPARAM(atom))) return true;
+    GlobalDeleteAtom(atom);
+    return false;
+}
+
 TSingleInstance::TSingleInstance() = default;
 
 TSingleInstance::~TSingleInstance() {
@@ -197,11 +205,7 @@ void TSingleInstance::Deliver(const QString& path) {
             SendMessage(m_mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
         else
             SetActiveWindow(m_mainWindow);
-        if (!path.isEmpty()) {
-            const ATOM atom = GlobalAddAtomW(reinterpret_cast<const char16_t*>(path.utf16()));
-            if (atom && !PostMessage(m_mainWindow, WM_OPENPROJECTFILE, 0, LPARAM(atom)))
-                GlobalDeleteAtom(atom);
-        }
+        if (!path.isEmpty()) PostOpenProjectFile(m_mainWindow, path);
     }
     if (OnReceived) OnReceived(path);
 }

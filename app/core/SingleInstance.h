@@ -30,6 +30,10 @@ inline constexpr UINT WM_OPENPROJECTFILE = 1731;
 // The longest path the hand-over carries, in bytes of UTF-8.
 inline constexpr int kMaxHandOverBytes = 4096;
 
+// Posts WM_OPENPROJECTFILE (wParam 0, lParam a new atom holding `path`) to `window`; the atom is
+// deleted again when the post fails. Answers whether it was posted.
+bool PostOpenProjectFile(HWND window, const QString& path);
+
 // The result of a later start's hand-over.
 enum class THandOver { HandedOver, NoRunningInstance };
 

@@ -15,15 +15,28 @@ namespace {
 
 // The kinds of the shell's simple items.
 enum class Kind {
-    Face,       // a skin button's face with a caption drawn by the button (state fonts)
-    GlyphFace,  // a skin button's face whose picture holds its sign (no caption)
-    Sign,       // a glyph drawn at natural size on another face
-    Push,       // a push button face (five states, state fonts)
-    Panel,      // a panel background (state 0)
-    Picture,    // a skin image: a calm picture with a sign in its middle (state 0)
-    Busy,       // a skin image of work under way: a picture whose marks run (state 0, frames)
-    DarkStrip,  // a dark band that the code writes light text on
+    Face,         // a skin button's face with a caption drawn by the button (state fonts)
+    GlyphFace,    // a skin button's face whose picture holds its sign (no caption)
+    Sign,         // a glyph drawn at natural size on another face
+    Push,         // a push button face (five states, state fonts)
+    Panel,        // a panel background (state 0)
+    Picture,      // a skin image: a calm picture with a sign in its middle (state 0)
+    Busy,         // a skin image of work under way: a picture whose marks run (state 0, frames)
+    DarkStrip,    // a dark band that the code writes light text on
+    MainGlyph,    // a button of the main window's dark title row: a light sign on the dark face
+    MainText,     // a button of the main window's dark title row whose caption the button draws
+    MainPicture,  // a picture on the main window's dark ground
 };
+
+// The main window's dark look.
+constexpr Colour kMainBack = Rgb(0x24, 0x2A, 0x34);          // the window's ground
+constexpr Colour kMainEdge = Rgb(0x0E, 0x11, 0x16);          // its outline
+constexpr Colour kMainFaceHot = Rgb(0x36, 0x3F, 0x4C);       // a title-row button under the mouse
+constexpr Colour kMainFacePressed = Rgb(0x18, 0x1C, 0x23);   // and pressed
+constexpr Colour kMainLine = Rgb(0x45, 0x50, 0x5F);          // the bands' marks and rule
+constexpr Colour kMainSign = Rgb(0xD6, 0xD6, 0xD6);          // signs and captions on the ground
+constexpr Colour kMainFaceDisabled = Rgb(0x2C, 0x32, 0x3C);  // a disabled button's face
+constexpr Colour kMainSignDisabled = Rgb(0x9A, 0xA3, 0xAF);  // and its sign or caption
 
 // The marks of a busy picture run one step every 120 ms.
 constexpr int kBusyFrames = 8;
@@ -43,15 +56,16 @@ struct Row {
 // The shell's simple items, by file.
 const Row kRows[] = {
     // Main window and pages.
-    {"btnClose", "Main", Kind::GlyphFace, 32, 17, 3, Glyph::Close,
+    {"btnClose", "Main", Kind::MainGlyph, 32, 17, 3, Glyph::Close,
      "TfrmKQMain btnClose (close caption button)"},
-    {"btnMax", "Main", Kind::GlyphFace, 32, 17, 3, Glyph::Maximize, "TfrmKQMain btnMax"},
-    {"btnMin", "Main", Kind::GlyphFace, 32, 17, 3, Glyph::Minimize, "TfrmKQMain btnMin"},
-    {"btnRestore", "Main", Kind::GlyphFace, 32, 17, 3, Glyph::Restore,
+    {"btnMax", "Main", Kind::MainGlyph, 32, 17, 3, Glyph::Maximize, "TfrmKQMain btnMax"},
+    {"btnMin", "Main", Kind::MainGlyph, 32, 17, 3, Glyph::Minimize, "TfrmKQMain btnMin"},
+    {"btnRestore", "Main", Kind::MainGlyph, 32, 17, 3, Glyph::Restore,
      "TfrmKQMain btnMax while maximised"},
-    {"btnFile", "Main", Kind::GlyphFace, 52, 54, 3, Glyph::Menu, "TfrmKQMain btnFile (file menu)"},
-    {"btnHelp", "Main", Kind::GlyphFace, 32, 17, 3, Glyph::Help, "TfrmKQMain btnHelp (help menu)"},
-    {"btnSave", "Main", Kind::GlyphFace, 32, 17, 4, Glyph::Stop, "TfrmKQMain btnSave"},
+    {"btnFile", "Main", Kind::MainGlyph, 52, 54, 3, Glyph::Menu, "TfrmKQMain btnFile (file menu)"},
+    {"btnHelp", "Main", Kind::MainGlyph, 32, 17, 3, Glyph::Help, "TfrmKQMain btnHelp (help menu)"},
+    {"btnSave", "Main", Kind::MainText, 56, 20, 4, Glyph::Stop,
+     "TfrmKQMain btnSave (caption from actSaveProj; disabled while nothing to save)"},
     {"BtnTheme", "Main", Kind::Face, 110, 30, 3, Glyph::Star,
      "TfraTheme page switch buttons (Down = state 2)"},
     {"BtnNextSign", "Main", Kind::Push, 96, 30, 5, Glyph::Forward,
@@ -93,12 +107,12 @@ const Row kRows[] = {
      "TfraTheme imgDown (badge under the white count)"},
     {"ImgWebBack", "Main", Kind::DarkStrip, 150, 24, 1, Glyph::Star,
      "TfrmKQMain pnlWebBack2 (\"Follow us\" strip)"},
-    {"imgTitle", "Main", Kind::Picture, 90, 23, 1, Glyph::Film, "TfrmKQMain imgTitle"},
-    {"ImgGuide", "Main", Kind::Picture, 382, 60, 1, Glyph::Star,
+    {"imgTitle", "Main", Kind::MainPicture, 90, 23, 1, Glyph::Film, "TfrmKQMain imgTitle"},
+    {"ImgGuide", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Star,
      "TfrmKQMain imgGuide on the theme page"},
-    {"ImgGuide2", "Main", Kind::Picture, 382, 60, 1, Glyph::Film,
+    {"ImgGuide2", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Film,
      "TfrmKQMain imgGuide on the make page"},
-    {"ImgGuide3", "Main", Kind::Picture, 382, 60, 1, Glyph::Disc,
+    {"ImgGuide3", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Disc,
      "TfrmKQMain imgGuide on the output page"},
     {"ImgSplash", "Main", Kind::Picture, 511, 255, 1, Glyph::Film,
      "TfrmSplash (the splash window's picture)"},
@@ -183,6 +197,19 @@ FrameLook FaceLook() {
     return FrameLook{ButtonFills(), ButtonBorders(), 3, 1, kNoColour, false};
 }
 
+// The title-row buttons of the main window: the dark ground, lighter under the mouse, darker
+// pressed, with an outline only while the mouse is on them.
+FrameLook MainFaceLook() {
+    return FrameLook{{kMainBack, kMainFaceHot, kMainFacePressed, kMainFaceDisabled},
+                     {kMainBack, kMainLine, kMainLine, kMainFaceDisabled},
+                     3,
+                     1};
+}
+
+StateColours MainSignColours() {
+    return {kMainSign, kTextOnAccent, kTextOnAccent, kMainSignDisabled};
+}
+
 PartSpec PartOf(const Row& row) {
     const QSize size(row.width, row.height);
     PartSpec part;
@@ -240,8 +267,44 @@ PartSpec PartOf(const Row& row) {
             part = FramePart(0, QStringLiteral("Back"), size, 1, look, Mode::Key);
             break;
         }
+        case Kind::MainGlyph:
+            part = PartOf(Row{row.name, row.file, Kind::GlyphFace, row.width, row.height,
+                              row.states, row.glyph, row.readers});
+            part.paint =
+                FramedGlyphPainter(MainFaceLook(), row.glyph, MainSignColours(), Mode::Alpha);
+            break;
+        case Kind::MainText:
+            part =
+                FramePart(0, QStringLiteral("Face"), size, row.states, MainFaceLook(), Mode::Alpha);
+            SetStateFonts(part, MainSignColours(), QStringLiteral("bold"));
+            break;
+        case Kind::MainPicture:
+            part = PartOf(Row{row.name, row.file, Kind::Picture, row.width, row.height, row.states,
+                              row.glyph, row.readers});
+            part.paint = GlyphPainter(row.glyph, {kAccentMuted}, Mode::None, kMainBack);
+            break;
     }
     return part;
+}
+
+// A frame picture: a one-pixel `edge` round `band` rows at the top and `ground` below.
+void PaintFrameCell(QImage& sheet, const QRect& cell, Colour edge, Colour band, int bandRows,
+                    Colour ground) {
+    for (int y = 0; y < cell.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
+        for (int x = 0; x < cell.width(); ++x) {
+            const bool onEdge = x == 0 || y == 0 || x == cell.width() - 1 || y == cell.height() - 1;
+            const Colour colour = onEdge ? edge : y < bandRows ? band : ground;
+            row[x] = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+        }
+    }
+}
+
+// A frame of one ground colour with a one-pixel edge, lighter while the form is active.
+Painter SolidFramePainter(Colour inactiveEdge, Colour activeEdge, Colour ground) {
+    return [=](QImage& sheet, const QRect& cell, int state, int) {
+        PaintFrameCell(sheet, cell, state == 1 ? activeEdge : inactiveEdge, ground, 0, ground);
+    };
 }
 
 // A form's frame: a one-pixel border, the caption band and the client background, the caption
@@ -258,16 +321,7 @@ ItemSpec FormItem(const QString& name, const QString& readers, bool maxPart7) {
     frame.margins = Margins{kSide, kBand, kSide, kSide};
     frame.partMargins = frame.margins;
     frame.paint = [](QImage& sheet, const QRect& cell, int state, int) {
-        const Colour band = state == 1 ? kTitle : kSunken;
-        for (int y = 0; y < cell.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
-            for (int x = 0; x < cell.width(); ++x) {
-                const bool edge =
-                    x == 0 || y == 0 || x == cell.width() - 1 || y == cell.height() - 1;
-                const Colour colour = edge ? kBorderStrong : y < kBand ? band : kWindow;
-                row[x] = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
-            }
-        }
+        PaintFrameCell(sheet, cell, kBorderStrong, state == 1 ? kTitle : kSunken, kBand, kWindow);
     };
     frame.extras.resize(2);
     frame.extras[0].color = kWindow;
@@ -314,6 +368,30 @@ ItemSpec FormItem(const QString& name, const QString& readers, bool maxPart7) {
     if (maxPart7)
         parts.push_back(captionButton(7, QStringLiteral("MaxButton2"), 31, Glyph::Maximize, false));
     return NewItem(name, QStringLiteral("SkinForm"), readers, parts);
+}
+
+// The main window's frame: a dark ground with a dark outline, a caption band of one pixel (the
+// window draws its own title row in its client area) and no caption buttons of the frame; part 7
+// is the look its maximise button binds ("MainForm(7)"), placed nowhere.
+ItemSpec MainFormItem() {
+    PartSpec frame;
+    frame.id = 0;
+    frame.name = QStringLiteral("Frame");
+    frame.size = QSize(40, 40);
+    frame.states = 2;
+    frame.mode = Mode::None;
+    frame.margins = Margins{4, 5, 4, 4};
+    frame.partMargins = frame.margins;
+    frame.paint = SolidFramePainter(kMainEdge, kMainLine, kMainBack);
+    frame.extras.resize(2);
+    frame.extras[0].color = kMainBack;
+    frame.readers = QStringLiteral("state 0 inactive, 1 active; the Margins are the frame's sizes");
+    PartSpec maxButton =
+        FramePart(7, QStringLiteral("MaxButton2"), QSize(30, 22), 4, MainFaceLook(), Mode::Alpha);
+    maxButton.readers = QStringLiteral("the maximise button's look; the frame shows no buttons");
+    return NewItem(QStringLiteral("MainForm"), QStringLiteral("SkinForm"),
+                   QStringLiteral("TfrmKQMain (main window); MainForm(7) its maximise button"),
+                   {frame, maxButton});
 }
 
 std::vector<PartSpec> BoardCell(int id, QSize size, const QString& readers) {
@@ -401,8 +479,7 @@ std::vector<ItemSpec> SkinFormItems() {
                  QStringLiteral("TfrmProcess (progress window), TUpdateMainForm"), false),
         FormItem(QStringLiteral("EditorForm"),
                  QStringLiteral("TfrmEditMedia, TfrmPopupPlayer, TfrmStart"), false),
-        FormItem(QStringLiteral("MainForm"),
-                 QStringLiteral("TfrmKQMain (main window); MainForm(7) its caption buttons"), true),
+        MainFormItem(),
     };
 }
 
@@ -443,12 +520,12 @@ std::vector<ItemSpec> MainItems() {
     items.push_back(BoardItem(QStringLiteral("qvOnline"), QSize(152, 110), QSize(142, 21),
                               QStringLiteral("TfraTheme qvOnline")));
     {
-        PartSpec band = SolidPart(0, QStringLiteral("Band"), QSize(8, 8), 1, {kWindow});
+        PartSpec band = SolidPart(0, QStringLiteral("Band"), QSize(8, 8), 1, {kMainBack});
         band.readers = QStringLiteral("kept by the window, not drawn");
         PartSpec mark = GlyphPart(1, QStringLiteral("Mark"), QSize(24, 24), 1, Glyph::Star,
-                                  {kShadeLine}, Mode::Alpha);
+                                  {kMainLine}, Mode::Alpha);
         mark.readers = QStringLiteral("repeated at natural size along pbBkgnd");
-        PartSpec strip = SolidPart(2, QStringLiteral("Strip"), QSize(16, 2), 1, {kShadeLine});
+        PartSpec strip = SolidPart(2, QStringLiteral("Strip"), QSize(16, 2), 1, {kMainLine});
         strip.readers = QStringLiteral("repeated at natural size along pbBkgnd2");
         items.push_back(NewItem(QStringLiteral("pbBkgnd"), QStringLiteral("Main"),
                                 QStringLiteral("TfrmKQMain pbBkgnd, pbBkgnd2"),

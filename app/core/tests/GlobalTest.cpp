@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "core/App.h"
 #include "core/Global.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "vcl/Forms.h"
 #include "vcltest/WidgetTest.h"
 
 namespace {
@@ -158,6 +160,38 @@ TEST_F(GlobalTest, PendingMessagesAreDispatchedOrDiscardedPerWindowAndNumber) {
     EXPECT_TRUE(second.seen.empty());
     DeallocateHWnd(one);
     DeallocateHWnd(two);
+}
+
+TEST_F(GlobalTest, RoundRegionsShapeAWindowByCornerAndInset) {
+    TForm form{nullptr};
+    form.SetBorderStyle(bsNone);
+    form.SetClientWidth(40);
+    form.SetClientHeight(30);
+    struct Case {
+        int corner;
+        int inset;
+        std::vector<QPoint> inside;
+        std::vector<QPoint> outside;
+    };
+    const Case cases[] = {
+        {2, 0, {{1, 0}, {0, 1}, {38, 0}, {39, 28}, {20, 15}}, {{0, 0}, {39, 0}, {0, 29}, {39, 29}}},
+        {4,
+         1,
+         {{3, 1}, {1, 3}, {2, 2}, {36, 28}},
+         {{0, 5}, {1, 1}, {2, 1}, {1, 2}, {39, 5}, {5, 29}}},
+    };
+    for (const Case& item : cases) {
+        const HRGN region = CreateRoundRegion(&form, item.corner, item.inset);
+        RECT box{};
+        GetRgnBox(region, &box);
+        EXPECT_EQ(box.left, item.inset);
+        EXPECT_EQ(box.right, 40 - item.inset);
+        EXPECT_EQ(box.bottom, 30 - item.inset);
+        // The window takes the region over as its shape.
+        EXPECT_EQ(SetWindowRgn(form.Handle(), region, true), 1);
+        for (QPoint point : item.inside) EXPECT_TRUE(form.mask().contains(point)) << item.corner;
+        for (QPoint point : item.outside) EXPECT_FALSE(form.mask().contains(point)) << item.corner;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // header and the rectangles in y-x bands, right and bottom exclusive).
 #include "GdiObjects.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace gdi {
@@ -26,6 +28,32 @@ HRGN NewRegion(QRegion region) {
     return static_cast<HRGN>(Register(RegionObject{std::move(region)}));
 }
 
+// How far the pixel row [y, y + 1) of a rounded box height pixels high starts inside its sides:
+// the corner ellipse's inset at the row's edge farther from the ellipse's centre.
+double RoundedRowInset(int y, int height, double radiusX, double radiusY) {
+    if (radiusX <= 0 || radiusY <= 0) return 0;
+    double distance = 0;  // from the corner ellipse's centre row, in radii
+    if (y < radiusY) distance = (radiusY - y) / radiusY;
+    if (y + 1 > height - radiusY) distance = (y + 1 - (height - radiusY)) / radiusY;
+    if (distance >= 1) return radiusX;
+    return radiusX - radiusX * std::sqrt(1 - distance * distance);
+}
+
+QRegion RoundedRegion(const QRect& box, int cornerWidth, int cornerHeight) {
+    const double radiusX = std::clamp(cornerWidth, 0, box.width()) / 2.0;
+    const double radiusY = std::clamp(cornerHeight, 0, box.height()) / 2.0;
+    // Tiny rounding errors must not cut a pixel that lies exactly on the outline.
+    constexpr double kSlack = 1e-9;
+    QRegion region;
+    for (int y = 0; y < box.height(); ++y) {
+        const double inset = RoundedRowInset(y, box.height(), radiusX, radiusY);
+        const int left = int(std::ceil(inset - kSlack));
+        const int right = box.width() - left;
+        if (right > left) region += QRect(box.left() + left, box.top() + y, right - left, 1);
+    }
+    return region;
+}
+
 }  // namespace
 }  // namespace gdi
 
@@ -37,6 +65,13 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     return NewRegion(QRegion(RectOf(left, top, right, bottom)));
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+    auto guard = LockRegistry();
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    return NewRegion(RoundedRegion(RectOf(left, top, right - 1, bottom - 1), width, height));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect) {

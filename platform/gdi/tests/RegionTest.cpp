@@ -2,6 +2,7 @@
 #include "GdiFixtures.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,3 +121,45 @@ TEST(Regions, StaleRegionsFail) {
 }
 
 }  // namespace
+
+// Rows of a region inside width x height as text: '#' inside, '.' outside.
+std::vector<std::string> Picture(HRGN region, int width, int height) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) row += PtInRegion(region, x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(Regions, RoundRectanglesLeaveOutTheLastColumnAndRowAndCutTheirCorners) {
+    struct Case {
+        int left, top, right, bottom, corner;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // Corner 0 is the plain rectangle, one column and row short of its edges.
+        {0, 0, 5, 4, 0, {"####..", "####..", "####..", "......"}},
+        {0, 0, 7, 5, 2, {".####.", "######", "######", ".####.", "......"}},
+        {1,
+         1,
+         10,
+         8,
+         4,
+         {"..........", "...####...", "..######..", ".########.", ".########.", "..######..",
+          "...####..."}},
+        // An inset of one on every side of a 6 x 5 area.
+        {1, 1, 6, 5, 2, {"......", "..##..", ".####.", "..##..", "......"}},
+        {0, 0, 1, 3, 2, {"..", "..", ".."}},
+    };
+    for (const Case& item : cases) {
+        const int width = int(item.rows.front().size());
+        const int height = int(item.rows.size());
+        const HRGN region = CreateRoundRectRgn(item.left, item.top, item.right, item.bottom,
+                                               item.corner, item.corner);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(Picture(region, width, height), item.rows) << item.corner;
+        DeleteObject(region);
+    }
+}

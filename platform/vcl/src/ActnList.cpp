@@ -117,6 +117,14 @@ void TContainedAction::SetActionList(TCustomActionList* list) {
     if (list) list->AddAction(this);
 }
 
+void TContainedAction::SetParentComponent(TComponent* parent) {
+    if (auto* list = dynamic_cast<TCustomActionList*>(parent)) SetActionList(list);
+}
+
+TComponent* TContainedAction::GetParentComponent() const {
+    return m_actionList;
+}
+
 int TContainedAction::Index() const {
     if (!m_actionList) return -1;
     const auto& actions = m_actionList->m_actions;

@@ -13,7 +13,9 @@ TFileDialogRunner& Runner() {
     return runner;
 }
 
-TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) {
+}  // namespace
+
+TFileDialogAnswer RunQtFileDialog(const TFileDialogRequest& request) {
     QFileDialog dialog;
     ConfigureFileDialog(dialog, request);
     TFileDialogAnswer answer;
@@ -22,8 +24,6 @@ TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) {
     answer.filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
     return answer;
 }
-
-}  // namespace
 
 void SetFileDialogRunner(TFileDialogRunner runner) {
     Runner() = std::move(runner);
@@ -73,7 +73,7 @@ bool TOpenDialog::Execute() {
     request.filterIndex = std::max(m_filterIndex, 1) - 1;
     request.options = m_options;
     CancelCapture();
-    const TFileDialogAnswer answer = Runner() ? Runner()(request) : RunFileDialog(request);
+    const TFileDialogAnswer answer = Runner() ? Runner()(request) : RunQtFileDialog(request);
     if (!answer.accepted || answer.files.isEmpty()) return false;
     m_files.clear();
     for (const QString& file : answer.files) m_files << WithDefaultExt(file);

@@ -170,6 +170,13 @@ void TMenuItem::SetAction(TBasicAction* action) {
     if (action) action->RegisterClient(this);
 }
 
+void TMenuItem::SetParentComponent(TComponent* parent) {
+    TMenuItem* target = dynamic_cast<TMenuItem*>(parent);
+    if (auto* menu = dynamic_cast<TPopupMenu*>(parent)) target = menu->Items();
+    if (m_parent) m_parent->Remove(this);
+    if (target) target->Add(this);
+}
+
 void TMenuItem::Click() {
     if (m_autoCheck) SetChecked(m_radioItem ? true : !m_checked);
     if (TBasicAction* action = Action()) {

@@ -271,8 +271,24 @@ struct TLink {
     QString Text;
 };
 
+QList<int>& QueuedAnswers() {
+    static QList<int> answers;
+    return answers;
+}
+
+QList<TAnsweredMessageBox>& AnsweredBoxes() {
+    static QList<TAnsweredMessageBox> boxes;
+    return boxes;
+}
+
 int RunMessageBox(HWND owner, const QString& text, const QString& caption, UINT flags,
                   const TLink* link, bool* noShow) {
+    if (!QueuedAnswers().isEmpty()) {
+        const int result = QueuedAnswers().takeFirst();
+        AnsweredBoxes().append({text, caption, flags, result});
+        if (noShow) *noShow = result == IDOK || result == IDYES;
+        return result;
+    }
     std::unique_ptr<TfrmMsgBox> box(CreateSkinned<TfrmMsgBox>(Application));
     box->CaptionText = caption;
     box->MessageText = text;
@@ -290,6 +306,19 @@ int RunMessageBox(HWND owner, const QString& text, const QString& caption, UINT 
 }
 
 }  // namespace
+
+void QueueMessageBoxAnswer(int result) {
+    QueuedAnswers().append(result);
+}
+
+void ClearMessageBoxAnswers() {
+    QueuedAnswers().clear();
+    AnsweredBoxes().clear();
+}
+
+const QList<TAnsweredMessageBox>& AnsweredMessageBoxes() {
+    return AnsweredBoxes();
+}
 
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, UINT flags) {
     return RunMessageBox(owner, text, caption, flags, nullptr, nullptr);

@@ -94,6 +94,21 @@ QString MessageBoxIconFile(UINT flags);
 QStringList CutIntoPieces(const QString& text, int limit,
                           const std::function<int(const QString&)>& measure);
 
+// Answers for the next boxes, for tests and scripted runs: while answers are queued, each box
+// takes the next one and returns it without showing (a "do not show again" box counts as left
+// ticked), and is recorded with its text, caption and flags. Boxes without a queued answer show
+// as usual and are not recorded.
+struct TAnsweredMessageBox {
+    QString Text;
+    QString Caption;
+    UINT Flags = 0;
+    int Result = 0;
+};
+void QueueMessageBoxAnswer(int result);
+// Drops the queued answers and the record.
+void ClearMessageBoxAnswers();
+const QList<TAnsweredMessageBox>& AnsweredMessageBoxes();
+
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, UINT flags);
 int ShowAppMessageBox(HWND owner, const QString& text, UINT flags);
 int ShowMessageBoxNoShow(HWND owner, const QString& text, const QString& caption, UINT flags,

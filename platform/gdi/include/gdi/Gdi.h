@@ -279,6 +279,12 @@ BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, 
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+// A rectangle with corners cut to quarters of a width x height ellipse (clamped to the
+// rectangle). As the system does, the region leaves out the rectangle's last column and row: it
+// covers [left, right - 1) x [top, bottom - 1), so callers pass one more than the size they
+// cover. A pixel belongs to it when its whole square lies inside the outline; a corner of 2 cuts
+// the one corner pixel, a corner of 4 two pixels of the outer row and one of the next.
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height);
 int CombineRgn(HRGN dest, HRGN first, HRGN second, int mode);
 int GetRgnBox(HRGN region, RECT* box);
 int OffsetRgn(HRGN region, int dx, int dy);

@@ -61,6 +61,9 @@ public:
     ~TContainedAction() override;
     TCustomActionList* ActionList() const { return m_actionList; }
     void SetActionList(TCustomActionList* list);
+    // A form file nests actions in their list.
+    void SetParentComponent(TComponent* parent) override;
+    TComponent* GetParentComponent() const override;
     int Index() const;
     QString Category() const { return m_category; }
     void SetCategory(const QString& value) { m_category = value; }

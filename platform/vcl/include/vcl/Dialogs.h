@@ -48,6 +48,8 @@ struct TFileDialogAnswer {
 using TFileDialogRunner = std::function<TFileDialogAnswer(const TFileDialogRequest&)>;
 // Replaces how dialogs are run (an empty runner restores the QFileDialog).
 void SetFileDialogRunner(TFileDialogRunner runner);
+// The default runner: shows the QFileDialog for the request modally.
+TFileDialogAnswer RunQtFileDialog(const TFileDialogRequest& request);
 // The QFileDialog for a request (what the default runner shows).
 void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request);
 // Qt's name filters for a VCL filter text; pairs without patterns are left out.

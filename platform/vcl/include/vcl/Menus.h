@@ -24,6 +24,7 @@ class TCustomImageList;
 
 class TMenuItem : public QObject, public TComponent {
     Q_OBJECT
+    Q_MOC_INCLUDE("vcl/ActnList.h")
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
@@ -37,6 +38,7 @@ class TMenuItem : public QObject, public TComponent {
     Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(qintptr Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(TBasicAction* Action READ Action WRITE SetAction)
     Q_PROPERTY(TNotifyEvent OnClick MEMBER OnClick)
 public:
     explicit TMenuItem(TComponent* owner);
@@ -68,6 +70,11 @@ public:
 
     TBasicAction* Action() const;
     void SetAction(TBasicAction* action);
+
+    // A form file nests items in their menu or parent item: the item is added to its sub-items
+    // (a pop-up menu's top items).
+    void SetParentComponent(TComponent* parent) override;
+    TComponent* GetParentComponent() const override { return m_parent; }
 
     // Sub-items.
     int Count() const { return int(m_items.size()); }

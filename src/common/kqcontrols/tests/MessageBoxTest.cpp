@@ -1,6 +1,7 @@
 // The message box: the flag word's buttons, captions and results, its keys, the close button,
 // the "do not show again" box, its smallest width, the cutting of words too long for half the
-// screen (also around a surrogate pair), the link line and the caption.
+// screen (also around a surrogate pair), the link line, the caption and the answers queued for
+// the next boxes.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -272,6 +273,49 @@ TEST_F(DialogsTest, TheIconFollowsTheIconBits) {
     EXPECT_EQ(MessageBoxIconFile(MB_ICONINFORMATION),
               QStringLiteral("Skin/Default/Information.png"));
     EXPECT_EQ(MessageBoxIconFile(MB_OK), QStringLiteral("Skin/Default/Information.png"));
+}
+
+TEST_F(DialogsTest, QueuedAnswersAreTakenInOrderWithoutShowingAndRecorded) {
+    UseShippedLanguage();
+    ClearMessageBoxAnswers();
+    QueueMessageBoxAnswer(IDNO);
+    QueueMessageBoxAnswer(IDOK);
+    QueueMessageBoxAnswer(IDCANCEL);
+    // A box that shows although an answer is queued is closed here and counted.
+    bool shown = false;
+    Later([&shown] {
+        if (TfrmMsgBox* box = ShowingForm<TfrmMsgBox>()) {
+            shown = true;
+            box->btnA->Click();
+        }
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, "Save?", "Title", MB_YESNOCANCEL), IDNO);
+    bool noShow = false;
+    EXPECT_EQ(ShowMessageBoxNoShow(nullptr, "Tip", "Title", MB_OK, noShow), IDOK);
+    EXPECT_TRUE(noShow);
+    EXPECT_EQ(ShowMessageBoxNoShow(nullptr, "Tip 2", "Title", MB_OKCANCEL, noShow), IDCANCEL);
+    EXPECT_FALSE(noShow);
+    ASSERT_EQ(AnsweredMessageBoxes().size(), 3);
+    const TAnsweredMessageBox& first = AnsweredMessageBoxes().front();
+    EXPECT_EQ(first.Text, "Save?");
+    EXPECT_EQ(first.Caption, "Title");
+    EXPECT_EQ(first.Flags, MB_YESNOCANCEL);
+    EXPECT_EQ(first.Result, IDNO);
+    EXPECT_EQ(AnsweredMessageBoxes()[2].Text, "Tip 2");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+
+    // Once the queue is empty the box shows again and is not recorded.
+    EXPECT_EQ(Answered([] { return ShowMessageBox(nullptr, "Shown", "Title", MB_YESNO); },
+                       [&shown](TfrmMsgBox& box) {
+                           shown = true;
+                           box.btnA->Click();
+                       }),
+              IDYES);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(AnsweredMessageBoxes().size(), 3);
+    ClearMessageBoxAnswers();
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "shell/ProgramEntry.h"
+
+#include <QFileInfo>
+#include <cstdlib>
+#include <exception>
+
+#include "core/App.h"
+#include "core/Global.h"
+#include "core/Notifications.h"
+#include "core/SingleInstance.h"
+#include "core/Startup.h"
+#include "kqcontrols/CommandLine.h"
+#include "kqcontrols/WideFileUtils.h"
+#include "shell/MainForm.h"
+#include "shell/SplashForm.h"
+#include "shell/StartForm.h"
+#include "transcora/Transcora.h"
+#include "vcl/Application.h"
+#include "vcl/Exceptions.h"
+
+namespace {
+
+// A later start: brings the running window forward and hands it the command line's project
+// when that file exists.
+int HandOverToRunningProgram() {
+    const QString path =
+        QFileInfo::exists(CommandLineProjectPath) ? CommandLineProjectPath : QString();
+    if (TSingleInstance::HandOver(path) == THandOver::NoRunningInstance)
+        WriteLog(QStringLiteral("The running program did not take the hand-over"), llWarning);
+    return 0;
+}
+
+void ShowFailure(const QString& message) {
+    Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
+}
+
+// The data folders, the encoder plug-ins and the main window, behind the splash window; the
+// main window, or null when the start-up failed (its message shown).
+TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
+    ShowSplash();
+    std::exception_ptr failure;
+    TCustomForm* mainForm = nullptr;
+    try {
+        App->InitDataFolders();
+        FCInitPlugins();
+        mainForm = windows.CreateMainForm();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FreeSplash();
+    if (!failure) return mainForm;
+    const QString message = ExceptionMessage(failure);
+    WriteLog(QStringLiteral("The start-up failed: ") + message, llError);
+    (windows.ReportFailure ? windows.ReportFailure : ShowFailure)(message);
+    return nullptr;
+}
+
+// The first start, from the start-up hook to the exit hook.
+int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) {
+    ProcessPendingDeletes();
+    InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
+    Application->Initialize();
+    TCustomForm* mainForm = StartBehindSplash(windows);
+    if (mainForm) {
+        instance.SetMainWindow(mainForm->Handle());
+        if (GetShowStart()) windows.ShowWelcome();
+        if (!CommandLineProjectPath.isEmpty())
+            PostOpenProjectFile(mainForm->Handle(), CommandLineProjectPath);
+        Application->Run();
+    }
+    // The windows go while the application object (and the project's resource library) lives.
+    DoneApplication();
+    ExitProcHook();
+    return mainForm ? 0 : 1;
+}
+
+}  // namespace
+
+TProgramWindows ProgramWindows() {
+    TProgramWindows windows;
+    windows.CreateMainForm = []() -> TCustomForm* {
+        TfrmKQMain* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        return mainForm;
+    };
+    windows.ShowWelcome = [] { ShowStartDialog(true); };
+    return windows;
+}
+
+void PrepareDisplayEnvironment() {
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+}
+
+int ProgramMain(const TProgramWindows& windows) {
+    TProgramUnits units;
+    CommandLineProjectPath = ProjectPathArgument(
+        windows.Arguments.value_or(commandline::Parameters(commandline::ProgramArguments())));
+    TSingleInstance instance;
+    if (!instance.Start()) return HandOverToRunningProgram();
+    return RunFirstInstance(windows, instance);
+}

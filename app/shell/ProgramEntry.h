@@ -1,0 +1,43 @@
+// The program's entry: one running program per user, the start-up hook, the splash window while
+// the data folders, the encoder plug-ins and the main window are made, the welcome dialog, the
+// message loop and the exit hook, in that order.
+//
+// A later start hands its project (the first argument when it names an existing project file;
+// otherwise nothing, which only brings the running window forward) to the running program and
+// ends without making a window. A start-up that fails (the resource library cannot be had)
+// shows its message, makes no main window and ends with 1. The project named on the command line
+// is posted to the main window (WM_OPENPROJECTFILE) once the welcome dialog is done, so it opens
+// when the window shows.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class TCustomForm;
+
+// What the entry makes and shows, so a test can run the entry with windows of its own.
+struct TProgramWindows {
+    // Creates the main window as the application's main form (Application.CreateForm).
+    std::function<TCustomForm*()> CreateMainForm;
+    // The welcome dialog at start-up, with its "don't show again" box.
+    std::function<void()> ShowWelcome;
+    // Shows why the start-up failed; by default a message box that waits for the user.
+    std::function<void(const QString& message)> ReportFailure;
+    // The program file the application object is made for (empty: the running one).
+    QString ExePath;
+    // The arguments after the program's path (none: the running program's own).
+    std::optional<QStringList> Arguments;
+};
+
+// Chooses the window system before the QApplication exists: X11 ("xcb", which positions its own
+// windows; under Wayland through XWayland) unless the user chose a platform, and no scaling for
+// high-density screens (the program draws at a fixed 96 pixels per inch).
+void PrepareDisplayEnvironment();
+
+// The program's own windows: the main window TfrmKQMain and the welcome dialog.
+TProgramWindows ProgramWindows();
+
+// Runs the program with these windows over the running QApplication; answers the exit code.
+int ProgramMain(const TProgramWindows& windows);

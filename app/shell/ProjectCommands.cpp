@@ -1,0 +1,227 @@
+#include "shell/ProjectCommands.h"
+
+#include "core/App.h"
+#include "core/Global.h"
+#include "core/KQProj.h"
+#include "core/OperBase.h"
+#include "core/PathMgr.h"
+#include "kqcontrols/KQErrorInfo.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQWaitForm.h"
+#include "kqcontrols/WideFileUtils.h"
+#include "shell/ShellDialogs.h"
+#include "vcl/Application.h"
+#include "vcl/Atoms.h"
+#include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+constexpr UINT kSaveQuestion = MB_YESNOCANCEL | MB_ICONQUESTION;
+
+QString Text(const char* key) {
+    return Translate(QLatin1String(key));
+}
+
+QString ProjectFilter() {
+    return Text("VF_KQFilter").trimmed();
+}
+
+// The path with the project extension appended unless it ends in exactly that extension.
+QString WithProjectExt(const QString& path) {
+    const QString extension = QLatin1String(kProjectExt);
+    return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
+}
+
+// The project file was saved or opened there: first in the recent list, and its folder the one
+// the dialogs start in.
+void RememberProjectFile(const QString& path) {
+    App->AddRecentProject(path);
+    App->PathMgr->SetProjectPath(WideExtractFilePath(path));
+}
+
+}  // namespace
+
+QString NextProjectName(const QString& folder) {
+    const QString stem = Text("INF_Project") + QStringLiteral(" %1");
+    const QString base = WideIncludeTrailingBackslash(folder);
+    for (int number = 1;; ++number) {
+        const QString name = stem.arg(number);
+        if (!WideFileExists(base + name + QLatin1String(kProjectExt))) return name;
+    }
+}
+
+TProjectCommands::TProjectCommands(TProjectWindow& window) : m_window(window) {}
+
+TProjectCommands::~TProjectCommands() = default;
+
+void TProjectCommands::NewProjectObject() {
+    m_project.reset();
+    m_project = std::make_unique<TKQProj>();
+    m_project->SetOwnerWindow(m_window.WindowHandle());
+    m_window.SetPagesProject(m_project.get());
+}
+
+void TProjectCommands::NewProject() {
+    NewProjectObject();
+    m_window.ShowPage(0);
+    App->Output->ResetTexts();
+    m_window.ShowThemesTab();
+}
+
+bool TProjectCommands::SaveChangesCheck() {
+    if (!m_window.WindowVisible() || !m_project || !m_project->IsModified() || m_project->IsEmpty())
+        return true;
+    PausePreview();
+    switch (ShowAppMessageBox(m_window.WindowHandle(), Text("INF_ProjModified"), kSaveQuestion)) {
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            return SaveProject();
+        default:
+            return true;
+    }
+}
+
+bool TProjectCommands::SaveProject() {
+    m_window.CloseTextEditor();
+    if (m_project->Untitled()) return SaveProjectAs();
+    return m_project->SaveToFile(m_project->Path());
+}
+
+bool TProjectCommands::SaveProjectAs() {
+    PausePreview();
+    if (!m_project->HasTemplate()) {
+        ShowAppMessageBox(m_window.WindowHandle(), Text("INF_SelectTheme"), MB_ICONINFORMATION);
+        return false;
+    }
+    const QString path = AskSavePath();
+    return !path.isEmpty() && SaveAs(WithProjectExt(path));
+}
+
+QString TProjectCommands::AskSavePath() {
+    TSaveFileRequest request;
+    request.Filter = ProjectFilter();
+    request.DefaultExt = QLatin1String(kProjectExt);
+    request.InitialDir = App->PathMgr->GetProjectPath();
+    request.FileName = NextProjectName(request.InitialDir);
+    for (;;) {
+        const QString path = SelectSaveFile(request);
+        if (path.isEmpty() || IsValidFileName(WideExtractFileName(path))) return path;
+        Warn(Text("INF_FileNameInvalid"));
+    }
+}
+
+bool TProjectCommands::SaveAs(const QString& path) {
+    Screen->SetCursor(crHourGlass);
+    const bool saved = m_project->SaveToFile(path);
+    if (saved) RememberProjectFile(path);
+    Screen->SetCursor(crDefault);
+    return saved;
+}
+
+void TProjectCommands::LoadProj(const QString& path) {
+    if (!WideFileExists(path)) {
+        Warn(Format(Text("INF_ProjFileLost"), {path}));
+        if (!m_project) NewProject();
+        return;
+    }
+    if (m_window.MakePageVisible()) {
+        m_window.PausePlayer();
+        m_window.TakeSnapshot();
+    }
+    NewProjectObject();
+    SendUsageEvent(QStringLiteral("reedit1"));
+    TKQProj* project = m_project.get();
+    if (RunAsync([project, path] { return project->LoadFromFile(path); }))
+        Loaded(path);
+    else
+        LoadFailed();
+    m_window.HideSnapshot();
+}
+
+void TProjectCommands::Loaded(const QString& path) {
+    if (WideFileExists(m_project->Path())) RememberProjectFile(path);
+    m_window.BringWindowToFront();
+    if (!m_project->MissingItems().isEmpty())
+        ShowErrorList(m_project->MissingItems(), QStringLiteral("INF_SourceLost"));
+    m_window.ShowPage(1);
+}
+
+void TProjectCommands::LoadFailed() {
+    Warn(Format(Text("INF_ProjectInvalid"), {m_project->GetTemplateName()}));
+    m_window.DemoteProjectTheme();
+    m_window.ShowPage(0);
+}
+
+void TProjectCommands::OpenProject() {
+    if (m_window.ModalFormOpen() || !SaveChangesCheck()) return;
+    PausePreview();
+    const QString path = SelectOpenFile(ProjectFilter(), App->PathMgr->GetProjectPath());
+    if (!path.isEmpty() && WideFileExists(path)) LoadProj(path);
+}
+
+void TProjectCommands::OpenProjectFileMessage(TMessage& message) {
+    const auto atom = ATOM(message.LParam);
+    const QString path = GlobalGetAtomName(atom);
+    GlobalDeleteAtom(atom);
+    if (!m_window.WindowEnabled()) return;
+    if (m_project && m_project->Path() == path) return;
+    if (SaveChangesCheck()) LoadProj(path);
+}
+
+void TProjectCommands::NewProjectMessage(TMessage& message) {
+    if (SaveChangesCheck())
+        NewProjectObject();
+    else
+        message.Result = 1;
+}
+
+void TProjectCommands::ProjectChangedMessage() {
+    if (m_project && !m_project->IsModified()) m_project->SetModified();
+}
+
+void TProjectCommands::FillRecentMenu(TMenuItem* menu, TComponent* owner) {
+    menu->Clear();
+    App->FillRecentProjectsMenu(menu, TRecentClick(this, &TProjectCommands::OpenRecentClick),
+                                owner);
+}
+
+void TProjectCommands::OpenRecentClick(TObject* sender) {
+    const auto* item = dynamic_cast<TRecentProjectItem*>(sender);
+    if (!item) return;
+    const QString path = item->Path();
+    if (!SaveChangesCheck()) return;
+    Application->ProcessMessages();
+    LoadProj(path);
+}
+
+QString TProjectCommands::Caption() const {
+    QString caption = App->GetAppName();
+    if (!m_project) return caption;
+    const bool untitled = m_project->Untitled();
+    caption += QStringLiteral(" - ") + (untitled ? Text("INF_UnTitled") : m_project->Path());
+    if (untitled || m_project->IsModified()) caption += QStringLiteral(" *");
+    return caption;
+}
+
+void TProjectCommands::RefreshCaption() {
+    const QString caption = Caption();
+    if (m_window.WindowCaption() != caption) m_window.SetWindowCaption(caption);
+}
+
+bool TProjectCommands::CanSave() const {
+    return m_project && m_project->IsModified();
+}
+
+bool TProjectCommands::CanSaveAs() const {
+    return m_project && m_project->HasTemplate();
+}
+
+void TProjectCommands::PausePreview() {
+    if (m_window.MakePageVisible()) m_window.PausePlayer();
+}
+
+void TProjectCommands::Warn(const QString& text) {
+    ShowAppMessageBox(m_window.WindowHandle(), text, MB_ICONWARNING);
+}

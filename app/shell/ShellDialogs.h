@@ -1,0 +1,61 @@
+// The dialog helpers of the program's windows: choosing a folder (any, or one the program may
+// write to), choosing files to open, choosing a file to save under, and popping a menu up under
+// a button. Main thread only.
+//
+// Folder paths come back with a trailing "/". File filters are the VCL's
+// "Projects|*.vxp|Pictures|*.jpg;*.png" text, shown as Qt name filters.
+//
+// Tests and scripted runs answer the next file and folder dialogs from a queue instead of the
+// user: while answers are queued, each dialog takes the next one (a path, several paths, or a
+// cancel) without showing, and its request is recorded. Without queued answers the dialogs show
+// as usual.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "vcl/Dialogs.h"
+
+class TControl;
+class TPopupMenu;
+class TWinControl;
+
+// The folder dialog (Qt's own, titled with "INF_SelectDirectory"), starting in `folder` when it
+// exists; on a choice `folder` becomes the trimmed path with a trailing "/" and the answer is
+// true.
+bool SelectFolder(TWinControl* owner, QString& folder);
+// SelectFolder until the choice exists and may be written to; a read-only folder shows
+// "INF_FolderReadOnly", a missing one "INF_FolderUnExists" (a warning box each) before the dialog
+// opens again. False when cancelled.
+bool SelectWritableFolder(TWinControl* owner, QString& folder);
+
+// The open dialog for one existing file, starting in `folder` when it exists; the chosen path,
+// or empty when cancelled.
+QString SelectOpenFile(const QString& filter, const QString& folder);
+// The open dialog for several existing files; the chosen paths, or none when cancelled.
+QStringList SelectOpenFiles(const QString& filter, const QString& folder);
+
+// What the save dialog asks.
+struct TSaveFileRequest {
+    QString Filter;
+    QString DefaultExt;  // added by the dialog to a name without an extension
+    QString InitialDir;
+    QString FileName;
+};
+// The save dialog, which asks before a file is overwritten; the chosen path, or empty when
+// cancelled.
+QString SelectSaveFile(const TSaveFileRequest& request);
+
+// Pops the menu up at the screen point of the button's bottom-left corner.
+void PopupMenuUnder(TControl* button, TPopupMenu* menu);
+
+// Queued answers for the next dialogs: a path, several paths, or a cancel.
+void QueueDialogAnswer(const QString& path);
+void QueueDialogFiles(const QStringList& paths);
+void QueueDialogCancel();
+// Drops the queued answers and the record of answered dialogs.
+void ClearDialogAnswers();
+// The requests of the dialogs answered from the queue, oldest first (a folder dialog's has the
+// title and the initial folder).
+const QList<TFileDialogRequest>& AnsweredDialogs();

@@ -1,0 +1,36 @@
+#include "shell/StartForm.h"
+
+#include <memory>
+
+#include "core/Notifications.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "shell/FormRegion.h"
+#include "vcl/Application.h"
+#include "vcl/PublishedFields.h"
+
+PUBLISH_FIELDS(TfrmStart, PUBLISHED_FIELD(pnlPlayerPlace), PUBLISHED_FIELD(cbNoShow));
+
+TfrmStart::TfrmStart(TComponent* owner) : TfrmBase(owner) {}
+
+void TfrmStart::SetAtStartup(bool atStartup) {
+    cbNoShow->SetVisible(atStartup);
+    if (atStartup) return;
+    SetTaskIcon(false);
+    btnOk->SetCaption(GetLangText(QStringLiteral("INF_BtnOK")));
+}
+
+bool TfrmStart::ShowNextTime() const {
+    return cbNoShow->Visible() && !cbNoShow->Checked();
+}
+
+HRGN TfrmStart::CreateFormRegion() {
+    return RoundedFormRegion(Width(), Height(), 4, 1);
+}
+
+bool ShowStartDialog(bool atStartup) {
+    std::unique_ptr<TfrmStart> dialog(CreateSkinned<TfrmStart>(Application));
+    dialog->SetAtStartup(atStartup);
+    const bool ok = dialog->ShowModal() == mrOk;
+    SetShowStart(dialog->ShowNextTime());
+    return ok;
+}

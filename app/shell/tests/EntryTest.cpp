@@ -1,0 +1,96 @@
+// The program's entry with windows of the test: the order of its steps, the welcome dialog by
+// the settings, the command line's project reaching the shown main window, and a failed start.
+#include <QStringList>
+
+#include "EntryFixture.h"
+#include "core/MoxResourceLib.h"
+#include "core/SingleInstance.h"
+#include "core/Startup.h"
+#include "shell/ProgramEntry.h"
+#include "shell/SplashForm.h"
+#include "vcl/Application.h"
+#include "vcl/Atoms.h"
+
+namespace {
+
+// What the main window of the test saw of the projects posted to it.
+struct TOpened {
+    QStringList paths;
+    bool shown = false;
+};
+
+TOpened g_opened;
+
+// The main window of the test: notes the projects posted to it and closes on the first.
+class TTestMainForm : public TForm {
+public:
+    explicit TTestMainForm(TComponent* owner) : TForm(owner) {}
+
+protected:
+    void WndProc(TMessage& message) override {
+        if (message.Msg != WM_OPENPROJECTFILE) return TForm::WndProc(message);
+        g_opened.paths.append(GlobalGetAtomName(ATOM(message.LParam)));
+        GlobalDeleteAtom(ATOM(message.LParam));
+        g_opened.shown = Showing();
+        Close();
+    }
+};
+
+class ProgramEntryTest : public entrytest::EntryTest {
+protected:
+    // Runs the entry with the test's windows, noting each step.
+    int Run(const QStringList& arguments) {
+        TProgramWindows windows;
+        windows.ExePath = ProgramFile();
+        windows.Arguments = arguments;
+        windows.CreateMainForm = [this]() -> TCustomForm* {
+            steps.append(SplashWindow() && SplashWindow()->Showing() ? "main behind splash"
+                                                                     : "main");
+            TTestMainForm* form = nullptr;
+            Application->CreateForm(form);
+            mainForm = form;
+            if (CommandLineProjectPath.isEmpty()) Later([form] { form->Close(); }, 50);
+            return form;
+        };
+        windows.ShowWelcome = [this] {
+            steps.append(SplashWindow() || mainForm->Showing() ? "welcome too late" : "welcome");
+        };
+        windows.ReportFailure = [this](const QString& message) {
+            steps.append("failure: " + message);
+        };
+        return ProgramMain(windows);
+    }
+
+    QStringList steps;
+    QPointer<TTestMainForm> mainForm;
+    TOpened& opened = g_opened = TOpened();
+};
+
+TEST_F(ProgramEntryTest, TheWelcomeFollowsTheMainWindowAndTheProjectOpensOnceItShows) {
+    const QString project = WriteFile(QStringLiteral("Summer.VXP"), "<project/>");
+    EXPECT_EQ(Run({project}), 0);
+    EXPECT_EQ(steps, (QStringList{"main behind splash", "welcome"}));
+    EXPECT_EQ(opened.paths, QStringList{project});
+    EXPECT_TRUE(opened.shown);
+    EXPECT_EQ(SplashWindow(), nullptr);
+}
+
+TEST_F(ProgramEntryTest, WithoutTheWelcomeSettingOrAProjectArgumentOnlyTheMainWindowShows) {
+    WriteSettings("[Notifications]\nShowStart=0\n");
+    EXPECT_EQ(Run({QStringLiteral("notes.txt")}), 0);
+    EXPECT_EQ(steps, (QStringList{"main behind splash"}));
+    EXPECT_TRUE(opened.paths.isEmpty());
+}
+
+TEST_F(ProgramEntryTest, AResourceLibraryThatCannotBeHadEndsTheStartWithItsMessage) {
+    ResourceRootFactory = [](void** root) -> HRESULT {
+        *root = nullptr;
+        return E_OUTOFMEMORY;
+    };
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(steps, QStringList{"failure: " + ResourceLibFailureMessage});
+    EXPECT_EQ(SplashWindow(), nullptr);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+}  // namespace

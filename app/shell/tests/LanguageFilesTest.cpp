@@ -1,0 +1,156 @@
+// The shipped language and form files: every language holds the keys and form entries the
+// English one holds, each form entry names a real form, component and property, and every form
+// file builds its form.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "EntryFixture.h"
+#include "kqcontrols/KQBaseDialog.h"
+#include "kqcontrols/KQBaseFrame.h"
+#include "kqcontrols/KQErrorInfo.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQProcessForm.h"
+#include "kqcontrols/LanguageItem.h"
+#include "shell/AboutForm.h"
+#include "shell/MainForm.h"
+#include "shell/MaskForm.h"
+#include "shell/SettingsForm.h"
+#include "shell/SplashForm.h"
+#include "shell/StartForm.h"
+#include "vcl/PropertyIndex.h"
+
+namespace {
+
+// What a language file holds, by path: "Strings/KEY" and "Forms/form/component@Property" (with
+// "Forms/form" and "Forms/form@Property" for the form itself), each with its text.
+using TEntries = std::map<QString, QString>;
+
+TEntries ReadEntries(const QString& file) {
+    QFile source(file);
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+    QXmlStreamReader reader(&source);
+    TEntries entries;
+    QStringList path;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement()) path.removeLast();
+        if (!reader.isStartElement()) continue;
+        path.append(reader.name().toString());
+        const QString here = path.mid(1).join(u'/');
+        if (path.size() < 3) continue;
+        EXPECT_FALSE(entries.count(here)) << "twice: " << here.toStdString();
+        if (path[1] == QLatin1String("Strings")) {
+            entries[here] = reader.readElementText();
+            path.removeLast();
+            continue;
+        }
+        entries[here];
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
+            entries[here + u'@' + attribute.name().toString()] = attribute.value().toString();
+    }
+    EXPECT_FALSE(reader.hasError())
+        << file.toStdString() << ": " << reader.errorString().toStdString();
+    return entries;
+}
+
+std::set<QString> Paths(const TEntries& entries) {
+    std::set<QString> paths;
+    for (const auto& [path, text] : entries) paths.insert(path);
+    return paths;
+}
+
+QStringList FilesIn(const QString& folder, const QString& pattern) {
+    QStringList files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name))
+        files.append(file.absoluteFilePath());
+    return files;
+}
+
+// Every form class with a form file, made as the program makes it.
+const std::map<QString, std::function<TComponent*()>>& FormMakers() {
+    static const std::map<QString, std::function<TComponent*()>> makers = {
+        {"TfraBase", [] { return CreateSkinned<TfraBase>(nullptr); }},
+        {"TfrmBase", [] { return CreateSkinned<TfrmBase>(nullptr); }},
+        {"TfrmErrorInfo", [] { return CreateSkinned<TfrmErrorInfo>(nullptr); }},
+        {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},
+        {"TfrmProcess", [] { return CreateSkinned<TfrmProcess>(nullptr); }},
+        {"TfrmSplash", [] { return CreateSkinned<TfrmSplash>(nullptr); }},
+        {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
+        {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
+        {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
+        {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
+        {"TfrmMask", [] { return new TfrmMask(nullptr); }},
+    };
+    return makers;
+}
+
+class LanguageFilesTest : public entrytest::AppEntryTest {
+protected:
+    static QString Languages() { return QStringLiteral(LANGUAGE_FOLDER); }
+};
+
+TEST_F(LanguageFilesTest, EveryLanguageHoldsTheEnglishKeysAndFormEntriesWithTextsOfItsOwn) {
+    const TEntries english = ReadEntries(Languages() + QStringLiteral("/ENG.xml"));
+    ASSERT_TRUE(english.count(QStringLiteral("Strings/INF_AppName")));
+    const QStringList files = FilesIn(Languages(), QStringLiteral("*.xml"));
+    ASSERT_GE(files.size(), 2);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        TLanguageItem item(nullptr, file);
+        ASSERT_TRUE(item.IsValid());
+        EXPECT_EQ(item.Id(), QFileInfo(file).baseName());
+        const TEntries entries = ReadEntries(file);
+        EXPECT_EQ(Paths(entries), Paths(english));
+        for (const auto& [path, text] : entries) {
+            const bool hasText = path.startsWith(QLatin1String("Strings/")) || path.contains(u'@');
+            EXPECT_TRUE(!hasText || !text.trimmed().isEmpty()) << path.toStdString();
+        }
+    }
+}
+
+TEST_F(LanguageFilesTest, FormEntriesNameRealFormsComponentsAndProperties) {
+    std::map<QString, std::unique_ptr<TComponent>> forms;
+    for (const auto& [name, make] : FormMakers()) {
+        std::unique_ptr<TComponent> form(make());
+        forms[form->Name()] = std::move(form);
+    }
+    for (const auto& [path, text] : ReadEntries(Languages() + QStringLiteral("/ENG.xml"))) {
+        if (!path.startsWith(QLatin1String("Forms/"))) continue;
+        SCOPED_TRACE(path.toStdString());
+        const QStringList parts = path.section(u'@', 0, 0).split(u'/');
+        ASSERT_TRUE(forms.count(parts[1]));
+        TComponent* target = forms[parts[1]].get();
+        // Deeper elements (items of a component's collections) are checked by their owner.
+        if (parts.size() > 3) continue;
+        if (parts.size() == 3) target = target->FindComponent(parts[2]);
+        ASSERT_NE(target, nullptr);
+        if (!path.contains(u'@')) continue;
+        const TPropertyTarget property =
+            ResolvePropertyPath(PublishedOf(target), path.section(u'@', 1));
+        EXPECT_NE(property.Property, nullptr);
+    }
+}
+
+TEST_F(LanguageFilesTest, EveryFormFileBuildsItsForm) {
+    const QStringList files =
+        FilesIn(QStringLiteral(DATA_FOLDER "/xforms"), QStringLiteral("*.xfm"));
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const QString className = QFileInfo(file).baseName();
+        SCOPED_TRACE(className.toStdString());
+        ASSERT_TRUE(FormMakers().count(className));
+        std::unique_ptr<TComponent> form;
+        EXPECT_NO_THROW(form.reset(FormMakers().at(className)()));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ClassName(), className);
+        EXPECT_FALSE(form->Name().isEmpty());
+    }
+}
+
+}  // namespace

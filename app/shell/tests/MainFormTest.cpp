@@ -1,0 +1,404 @@
+// The main window: its form file (every control at its place, sizes, actions and menus), the
+// background bands against hand-drawn loops, the page host with a test page (the steps it calls,
+// the guide picture, the "Follow us" strip, the page bounds), the system commands it ignores,
+// the caption as the window title, and the overlay's look and compositor rule.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramDialogsFixture.h"
+#include "core/Global.h"
+#include "core/KQProj.h"
+#include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "shell/MainForm.h"
+#include "shell/MaskForm.h"
+#include "vcl/StockClasses.h"
+
+namespace {
+
+std::array<int, 4> Edges(const TRect& rect) {
+    return {int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
+}
+
+// A page that records the steps the window calls on it.
+class TTestPage : public TFrame, public TMainPage {
+public:
+    TTestPage(TfrmKQMain& window, int number, std::vector<std::string>& log)
+        : TFrame(nullptr), m_number(number), m_log(log) {
+        SetParent(&window);
+        SetBounds(kPageLeft, kPageTop, 400, 300);
+    }
+    TWinControl* Frame() override { return this; }
+    void SetProject(TKQProj* project) override {
+        Note(project ? "SetProject" : "SetProject(null)");
+    }
+    void LeavePage() override { Note("LeavePage"); }
+    void SaveSettings() override { Note("SaveSettings"); }
+    void HideMusicPanel() override { Note("HideMusicPanel"); }
+    int Page() const override { return m_tab; }
+    void SetPage(int tab) override {
+        m_tab = tab;
+        Note("SetPage");
+    }
+
+    int m_tab = 0;
+
+private:
+    void Note(const char* step) { m_log.push_back(std::to_string(m_number) + ':' + step); }
+
+    int m_number;
+    std::vector<std::string>& m_log;
+};
+
+// The window over the application object of a scratch home with its output records.
+class MainFormTest : public shelltest::ProgramDialogsTest {
+protected:
+    MainFormTest() { app->Output = std::make_unique<TOutput>(*app->PathMgr); }
+    ~MainFormTest() override {
+        for (int page = 0; page < kPageCount; ++page) RegisterMainPage(page, {});
+    }
+
+    // Registers test pages for the numbers given.
+    void UseTestPages(std::initializer_list<int> numbers) {
+        for (int number : numbers) {
+            RegisterMainPage(number, [this, number](TfrmKQMain& window) {
+                return std::make_unique<TTestPage>(window, number, log);
+            });
+        }
+    }
+
+    std::unique_ptr<TfrmKQMain> MakeWindow() {
+        return std::unique_ptr<TfrmKQMain>(CreateSkinned<TfrmKQMain>(nullptr));
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(MainFormTest, FormFilePlacesEveryControl) {
+    auto window = MakeWindow();
+    window->Show();
+    EXPECT_EQ(window->ClientWidth(), 1023);
+    EXPECT_EQ(window->ClientHeight(), 685);
+    EXPECT_EQ(window->Constraints()->MinWidth(), 1024);
+    EXPECT_EQ(window->Constraints()->MinHeight(), 694);
+    EXPECT_EQ(window->minimumSize(), QSize(1024, 694));
+    EXPECT_GE(window->Width(), 1024);
+    EXPECT_GE(window->Height(), 694);
+    EXPECT_TRUE(window->KeyPreview());
+    EXPECT_TRUE(window->TaskIcon());
+    EXPECT_FALSE(window->ShowAnimate());
+    EXPECT_EQ(window->SkinName(), QStringLiteral("MainForm"));
+    EXPECT_EQ(window->MaxButton()->SkinName(), QStringLiteral("MainForm(7)"));
+
+    const int right = window->ClientWidth();
+    const struct {
+        TControl* control;
+        TRect bounds;
+        const char* skin;
+    } places[] = {
+        {window->pbBkgnd, {11, 28, right - 12, 68}, ""},
+        {window->pbBkgnd2, {11, 68, right - 12, 685 - 51}, ""},
+        {window->imgGuide, {33, 51, 33 + 382, 51 + 60}, "ImgGuide"},
+        {window->imgTitle, {62, 3, 62 + 90, 3 + 23}, "imgTitle"},
+        {window->btnFile, {4, 0, 4 + 52, 54}, "btnFile"},
+        {window->btnSave, {160, 4, 160 + 56, 4 + 20}, "btnSave"},
+        {window->btnClose, {right - 40, 4, right - 8, 21}, "btnClose"},
+        {window->btnMax, {right - 72, 4, right - 40, 21}, "btnMax"},
+        {window->btnMin, {right - 104, 4, right - 72, 21}, "btnMin"},
+        {window->pnlWebBack2, {12, 654, 162, 678}, "ImgWebBack"},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.control->Name().toStdString());
+        EXPECT_EQ(Edges(place.control->BoundsRect()), Edges(place.bounds));
+        if (*place.skin) {
+            EXPECT_EQ(place.control->property("SkinName").toString(),
+                      QString::fromLatin1(place.skin));
+        }
+    }
+    EXPECT_EQ(window->lblVisit->Parent(), window->pnlWebBack2);
+    EXPECT_EQ(window->lblVisit->Font()->Color(), TColor(14079702));
+    EXPECT_EQ(window->btnFacebook->GlyphSkinName(), QStringLiteral("BtnFaceBookSign"));
+    EXPECT_EQ(window->btnTwitter->Action(), window->actTwitter);
+    EXPECT_EQ(window->btnSave->Action(), window->actSaveProj);
+}
+
+TEST_F(MainFormTest, ActionsHaveTheirCategoriesAndShortcuts) {
+    auto window = MakeWindow();
+    const struct {
+        TAction* action;
+        const char* category;
+        TShortCut shortCut;
+    } actions[] = {
+        {window->actNewProj, "Files", TShortCut(scCtrl | 'N')},
+        {window->actOpen, "Files", TShortCut(scCtrl | 'O')},
+        {window->actSaveProj, "Files", TShortCut(scCtrl | 'S')},
+        {window->actSaveAs, "Files", scNone},
+        {window->actOpenRecent, "Files", scNone},
+        {window->actSettings, "Files", scNone},
+        {window->actExit, "Files", TShortCut(scAlt | (VK_F1 + 3))},
+        {window->actOnlineHelp, "Help", TShortCut(VK_F1)},
+        {window->actSupport, "Help", scNone},
+        {window->actSocial, "Help", scNone},
+        {window->actReview, "Help", scNone},
+        {window->actWelcome, "Help", scNone},
+        {window->actThemePage, "Help", scNone},
+        {window->actUpdate, "Help", scNone},
+        {window->actAbout, "Help", scNone},
+        {window->actFacebook, "Studio", scNone},
+        {window->actTwitter, "Studio", scNone},
+    };
+    ASSERT_EQ(window->alMain->ActionCount(), int(std::size(actions)));
+    for (int i = 0; i < int(std::size(actions)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window->alMain->Actions(i), actions[i].action);
+        EXPECT_EQ(actions[i].action->Category(), QString::fromLatin1(actions[i].category));
+        EXPECT_EQ(actions[i].action->ShortCut(), actions[i].shortCut);
+    }
+    EXPECT_EQ(window->actSupport->Caption(), QStringLiteral("Tutorial&&FAQ"));
+}
+
+TEST_F(MainFormTest, MenusHoldTheirItemsInOrderWithTags) {
+    auto window = MakeWindow();
+    const auto names = [](TPopupMenu* menu) {
+        QStringList list;
+        for (int i = 0; i < menu->Items()->Count(); ++i) {
+            TMenuItem* item = menu->Items()->Items(i);
+            list << (item->IsLine() ? QStringLiteral("-")
+                                    : item->Name() + u'=' + QString::number(item->Tag()));
+        }
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(window->pmFiles), QStringLiteral("miNewProj=0 miOpen=0 miSaveProj=0 "
+                                                     "miSaveAs=0 - miOpenRecent=0 miSettings=0 - "
+                                                     "miExit=0"));
+    EXPECT_EQ(names(window->pmHelp), QStringLiteral("miOnlineHelp=0 miSupport=1 miSocial=0 "
+                                                    "miReview=6 miWelcome=0 - miThemePage=0 - "
+                                                    "miUpdate=4 miAbout=7"));
+    EXPECT_EQ(window->miAbout->Action(), window->actAbout);
+    EXPECT_EQ(window->miOpen->Caption(), QStringLiteral("Open"));
+}
+
+// Draws the bands' part images with plain loops.
+class THandLoops : public TObject {
+public:
+    explicit THandLoops(TfrmKQMain* window) : m_window(window) {}
+
+    void PaintBand(TObject*) {
+        TSkinItemState* state = State(1);
+        const int w = state->GetWidth();
+        for (int x = 50; x + w < m_window->pbBkgnd->Width(); x += w + 25)
+            state->Draw(m_window->pbBkgnd->Canvas(), TRect{x, 0, x + w, state->GetHeight()});
+    }
+    void PaintStrip(TObject*) {
+        TSkinItemState* state = State(2);
+        const int w = state->GetWidth();
+        for (int x = 0; x < m_window->pbBkgnd2->Width(); x += w)
+            state->Draw(m_window->pbBkgnd2->Canvas(), TRect{x, 29, x + w, 29 + state->GetHeight()});
+    }
+
+private:
+    static TSkinItemState* State(int part) {
+        return SkinEngine()->FindItem(QStringLiteral("pbBkgnd"))->GetPart(part)->GetState(0);
+    }
+    TfrmKQMain* m_window;
+};
+
+// What the window shows where the control lies (a windowless control is drawn by its parent).
+QImage Picture(TfrmKQMain& window, TControl* control) {
+    return window.grab(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())).toImage();
+}
+
+TEST_F(MainFormTest, BackgroundBandsMatchHandDrawnLoops) {
+    auto window = MakeWindow();
+    window->Show();
+    THandLoops loops(window.get());
+    const struct {
+        TPaintBox* box;
+        TNotifyEvent hand;
+    } bands[] = {{window->pbBkgnd, TNotifyEvent(&loops, &THandLoops::PaintBand)},
+                 {window->pbBkgnd2, TNotifyEvent(&loops, &THandLoops::PaintStrip)}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.box->Name().toStdString());
+        const TNotifyEvent own = band.box->OnPaint;
+        ASSERT_TRUE(bool(own));
+        band.box->OnPaint = {};
+        const QImage blank = Picture(*window, band.box);
+        band.box->OnPaint = band.hand;
+        const QImage expected = Picture(*window, band.box);
+        band.box->OnPaint = own;
+        const QImage actual = Picture(*window, band.box);
+        EXPECT_NE(expected, blank);
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
+    UseTestPages({kThemePage, kMakePage, kOutputPage});
+    auto window = MakeWindow();
+    window->Commands()->NewProjectObject();
+    log.clear();
+    const struct {
+        int page;
+        const char* guide;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {kMakePage, "ImgGuide2", {"1:SetProject"}},
+        {kOutputPage, "ImgGuide3", {"1:LeavePage", "2:SetProject"}},
+        {kThemePage, "ImgGuide", {"2:SaveSettings"}},
+        {kOutputPage, "ImgGuide3", {"2:SetProject"}},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.page);
+        log.clear();
+        window->ShowPage(step.page);
+        EXPECT_EQ(log, step.steps);
+        EXPECT_EQ(window->CurrentPage(), step.page);
+        EXPECT_EQ(window->imgGuide->SkinName(), QString::fromLatin1(step.guide));
+        for (int page = 0; page < kPageCount; ++page)
+            EXPECT_EQ(window->Page(page)->Frame()->Visible(), page == step.page);
+        TWinControl* frame = window->Page(step.page)->Frame();
+        EXPECT_EQ(window->pnlWebBack2->Parent(), frame);
+        EXPECT_EQ(Edges(window->pnlWebBack2->BoundsRect()),
+                  Edges(TRect{0, frame->Height() - 24 - 18, 150, frame->Height() - 18}));
+    }
+}
+
+TEST_F(MainFormTest, NewProjectGoesToTheThemesTabWithTheNewProject) {
+    UseTestPages({kThemePage, kMakePage});
+    auto window = MakeWindow();
+    static_cast<TTestPage*>(window->Page(kThemePage))->m_tab = 1;
+    window->ShowPage(kMakePage);
+    log.clear();
+    window->Commands()->NewProject();
+    EXPECT_EQ(log, (std::vector<std::string>{"0:SetProject", "1:SetProject", "1:LeavePage",
+                                             "0:SetPage"}));
+    EXPECT_EQ(window->CurrentPage(), kThemePage);
+    EXPECT_EQ(window->Page(kThemePage)->Page(), 0);
+    ASSERT_NE(window->Project(), nullptr);
+    EXPECT_EQ(window->Project()->OwnerWindow(), window->Handle());
+}
+
+TEST_F(MainFormTest, WithoutPagesTheWindowShowsItsOwnBackground) {
+    auto window = MakeWindow();
+    window->ShowPage(kMakePage);
+    EXPECT_EQ(window->Page(kMakePage), nullptr);
+    EXPECT_EQ(window->imgGuide->SkinName(), QStringLiteral("ImgGuide2"));
+    EXPECT_EQ(window->pnlWebBack2->Parent(), window.get());
+}
+
+TEST_F(MainFormTest, ResizeGivesPagesTheirBoundsAndSwapsTheMaximiseButton) {
+    UseTestPages({kThemePage, kMakePage, kOutputPage});
+    auto window = MakeWindow();
+    window->Show();
+    log.clear();
+    window->SetClientWidth(1200);
+    window->SetClientHeight(800);
+    for (int page = 0; page < kPageCount; ++page)
+        EXPECT_EQ(Edges(window->Page(page)->Frame()->BoundsRect()),
+                  Edges(TRect{12, 73, 12 + 1200 - 25, 73 + 800 - 62}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "1:HideMusicPanel"), log.end());
+    EXPECT_EQ(Edges(window->Mask()->BoundsRect()), Edges(window->BoundsRect()));
+    EXPECT_EQ(window->btnMax->SkinName(), QStringLiteral("btnMax"));
+    window->SetWindowStateLocked(wsMaximized);
+    EXPECT_EQ(window->WindowState(), wsMaximized);
+    window->SkinFormResize(window.get());
+    EXPECT_EQ(window->btnMax->SkinName(), QStringLiteral("btnRestore"));
+    EXPECT_TRUE(window->updatesEnabled());
+}
+
+TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {
+    auto window = MakeWindow();
+    window->Show();
+    int restores = 0;
+    struct TCounter : TObject {
+        int* count;
+        void Click(TObject*) { ++*count; }
+    } counter;
+    counter.count = &restores;
+    window->RestoreButton()->OnClick = TNotifyEvent(&counter, &TCounter::Click);
+    EnableWindow(window->Handle(), false);
+    window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(restores, 0);
+    EnableWindow(window->Handle(), true);
+    TForm other(nullptr);
+    other.Show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(RunUntil([&] { return Screen->ActiveForm() == &other; }));
+    window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(restores, 0);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(RunUntil([&] { return Screen->ActiveForm() == window.get(); }));
+    window->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(restores, 1);
+}
+
+TEST_F(MainFormTest, CaptionIsTheWindowTitle) {
+    auto window = MakeWindow();
+    window->Show();
+    const QString untitled =
+        QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled")) + QStringLiteral(" *");
+    EXPECT_TRUE(RunUntil([&] { return window->Caption().endsWith(untitled); }))
+        << window->Caption().toStdString();
+    EXPECT_EQ(window->windowTitle(), window->Caption());
+    window->SetCaption(QStringLiteral("Another title"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Another title"));
+    window->Perform(WM_REFRESHCAPTION, 0, 0);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+}
+
+TEST_F(MainFormTest, MaskIsDarkHalfOpaqueAndShownOnlyWithACompositor) {
+    auto window = MakeWindow();
+    window->Show();
+    TfrmMask* mask = window->Mask();
+    EXPECT_EQ(mask->Color(), TColor(3158064));
+    EXPECT_EQ(mask->BorderStyle(), bsNone);
+    EXPECT_TRUE(mask->AlphaBlend());
+    EXPECT_EQ(mask->AlphaBlendValue(), 127);
+    EXPECT_NEAR(mask->windowOpacity(), 127 / 255.0, 0.01);
+    for (const bool compositing : {false, true}) {
+        SCOPED_TRACE(compositing);
+        mask->Compositing = [compositing] { return compositing; };
+        window->Perform(WM_SHOWMASK, 0, 0);
+        EXPECT_EQ(mask->Visible(), compositing);
+        if (compositing) {
+            EXPECT_EQ(mask->Left(), window->Left());
+        }
+        window->Perform(WM_HIDEMASK, 0, 0);
+        EXPECT_FALSE(mask->Visible());
+    }
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, FileAndHelpButtonsPopTheirMenusUnderThemselves) {
+    auto window = MakeWindow();
+    window->Show();
+    QStringList shown;
+    QPoint where;
+    SetMenuRunner([&](QMenu& menu, QPoint at) -> QAction* {
+        for (QAction* action : menu.actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        where = at;
+        return nullptr;
+    });
+    window->btnHelp->Click();
+    EXPECT_EQ(shown.first(), QStringLiteral("Online Help"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Check for Update...")));
+    EXPECT_EQ(where.y(), window->btnHelp->ClientToScreen(QPoint(0, window->btnHelp->Height())).y());
+    shown.clear();
+    window->btnFile->Click();
+    EXPECT_EQ(shown.mid(0, 5), (QStringList{QStringLiteral("New Project"), QStringLiteral("Open"),
+                                            QStringLiteral("Save"), QStringLiteral("Save As..."),
+                                            QStringLiteral("-")}));
+    SetMenuRunner({});
+}

@@ -1,0 +1,304 @@
+// The main window's project commands: the caption, the save-changes question, save as (no theme,
+// invalid names, the extension, the next free name), opening (a lost file, an invalid file,
+// missing media), the open command, the open-project message and the recent-projects menu.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <vector>
+
+#include "ProjectsFixture.h"
+#include "core/KQProj.h"
+#include "core/PathMgr.h"
+#include "core/SingleInstance.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "shell/ShellDialogs.h"
+#include "vcl/Atoms.h"
+#include "vcl/Menus.h"
+
+namespace shelltest {
+namespace {
+
+TMessage OpenFileMessage(const QString& path) {
+    TMessage message{};
+    message.Msg = WM_OPENPROJECTFILE;
+    message.LParam = LPARAM(GlobalAddAtomW(reinterpret_cast<const char16_t*>(path.utf16())));
+    return message;
+}
+
+TEST_F(ShellProjectsTest, TheCaptionMarksAnUntitledOrModifiedProjectAndChangesOnlyWhenItDiffers) {
+    commands->RefreshCaption();
+    EXPECT_EQ(window.caption, "Quellary");
+    commands->NewProject();
+    commands->RefreshCaption();
+    const QString untitled = QStringLiteral("Quellary - ") + Text("INF_UnTitled") + " *";
+    EXPECT_EQ(window.caption, untitled);
+    const int changes = window.captionChanges;
+    commands->RefreshCaption();
+    EXPECT_EQ(window.captionChanges, changes);
+
+    ASSERT_TRUE(commands->Project()->OpenTemplate(ThemeNamed(QStringLiteral("Simple")).get()));
+    const QString path = Scratch(QStringLiteral("caption.vxp"));
+    QueueDialogAnswer(path);
+    ASSERT_TRUE(commands->SaveProjectAs());
+    commands->RefreshCaption();
+    EXPECT_EQ(window.caption, "Quellary - " + path);
+    EXPECT_FALSE(commands->CanSave());
+    EXPECT_TRUE(commands->CanSaveAs());
+
+    commands->ProjectChangedMessage();
+    commands->RefreshCaption();
+    EXPECT_EQ(window.caption, "Quellary - " + path + " *");
+    EXPECT_TRUE(commands->CanSave());
+}
+
+TEST_F(ShellProjectsTest, TheSaveQuestionsAnswersDecideWhetherTheCallerGoesOn) {
+    struct Case {
+        std::string name;
+        int answer;
+        bool saveDialogAnswered;  // else cancelled
+        bool expected;
+        bool stillModified;
+    };
+    const std::vector<Case> cases = {
+        {"Cancel keeps all", IDCANCEL, false, false, true},
+        {"No goes on", IDNO, false, true, true},
+        {"Yes with a cancelled save dialog", IDYES, false, false, true},
+        {"Yes with a refused save", IDYES, true, false, true},
+        {"Yes with a save", IDYES, true, true, false},
+    };
+    for (const Case& c : cases) {
+        ModifiedThemeProject();
+        TKQProj* project = commands->Project();
+        ClearMessageBoxAnswers();
+        ClearDialogAnswers();
+        QueueMessageBoxAnswer(c.answer);
+        const bool refused = c.name == "Yes with a refused save";
+        const QString path =
+            Scratch(refused ? QStringLiteral("no-such-folder/p.vxp") : QStringLiteral("saved.vxp"));
+        if (c.saveDialogAnswered)
+            QueueDialogAnswer(path);
+        else
+            QueueDialogCancel();
+        EXPECT_EQ(commands->SaveChangesCheck(), c.expected) << c.name;
+        EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjModified")}) << c.name;
+        EXPECT_EQ(AnsweredMessageBoxes().front().Flags, 35u) << c.name;
+        EXPECT_EQ(commands->Project(), project) << c.name;
+        EXPECT_EQ(project->IsModified(), c.stillModified) << c.name;
+        EXPECT_EQ(QFile::exists(path), c.saveDialogAnswered && !refused) << c.name;
+        QFile::remove(path);
+    }
+}
+
+TEST_F(ShellProjectsTest, NothingToSaveOrAHiddenWindowDoesNotAsk) {
+    commands->NewProject();
+    EXPECT_TRUE(commands->SaveChangesCheck()) << "a new project";
+    commands->ProjectChangedMessage();
+    EXPECT_TRUE(commands->Project()->IsModified());
+    EXPECT_TRUE(commands->SaveChangesCheck()) << "modified but empty";
+    ModifiedThemeProject();
+    window.visible = false;
+    EXPECT_TRUE(commands->SaveChangesCheck()) << "hidden window";
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+}
+
+TEST_F(ShellProjectsTest, ANewProjectMessageIsRefusedWithResultOneWhenTheUserCancels) {
+    ModifiedThemeProject();
+    TKQProj* project = commands->Project();
+    QueueMessageBoxAnswer(IDCANCEL);
+    TMessage refused{};
+    commands->NewProjectMessage(refused);
+    EXPECT_EQ(refused.Result, 1);
+    EXPECT_EQ(commands->Project(), project);
+    QueueMessageBoxAnswer(IDNO);
+    TMessage accepted{};
+    commands->NewProjectMessage(accepted);
+    EXPECT_EQ(accepted.Result, 0);
+    EXPECT_NE(commands->Project(), nullptr);
+    EXPECT_FALSE(commands->Project()->HasTemplate());
+    EXPECT_EQ(window.pagesProject, commands->Project());
+    EXPECT_EQ(commands->Project()->OwnerWindow(), Owner());
+}
+
+TEST_F(ShellProjectsTest, SaveAsWithoutAThemeOnlyAsksForOne) {
+    commands->NewProject();
+    window.makePageVisible = true;
+    QueueMessageBoxAnswer(IDOK);
+    EXPECT_FALSE(commands->SaveProjectAs());
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_SelectTheme")});
+    EXPECT_EQ(AnsweredMessageBoxes().front().Flags, UINT(MB_ICONINFORMATION));
+    EXPECT_TRUE(AnsweredDialogs().isEmpty());
+    EXPECT_TRUE(window.calls.contains("PausePlayer"));
+    EXPECT_FALSE(commands->CanSaveAs());
+}
+
+TEST_F(ShellProjectsTest, SaveAsAsksAgainForAnInvalidNameAndAppendsTheExtensionUnlessExact) {
+    const QString folder = App->PathMgr->GetProjectPath();
+    QFile taken(folder + Text("INF_Project") + " 1.vxp");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(NextProjectName(folder), Text("INF_Project") + " 2");
+
+    ModifiedThemeProject();
+    const QString target = Scratch(QStringLiteral("out/"));
+    QDir().mkpath(target);
+    QueueDialogAnswer(target + "bad?name.vxp");
+    QueueDialogAnswer(target + "X.VXP");
+    QueueMessageBoxAnswer(IDOK);
+    EXPECT_TRUE(commands->SaveProjectAs());
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_FileNameInvalid")});
+    EXPECT_EQ(AnsweredMessageBoxes().front().Flags, UINT(MB_ICONWARNING));
+    ASSERT_EQ(AnsweredDialogs().size(), 2);
+    const TFileDialogRequest& asked = AnsweredDialogs().front();
+    EXPECT_EQ(asked.fileName, Text("INF_Project") + " 2");
+    EXPECT_EQ(asked.initialDir, folder);
+    EXPECT_TRUE(asked.options & ofOverwritePrompt);
+    EXPECT_EQ(asked.nameFilters.size(), 1);
+    const QString saved = target + "X.VXP.vxp";
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(QFile::exists(target + "X.VXP"));
+    EXPECT_EQ(commands->Project()->Path(), saved);
+    EXPECT_EQ(App->RecentProjects().value(0), saved);
+    EXPECT_EQ(App->PathMgr->GetProjectPath(), target);
+}
+
+TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
+    const QString lost = Scratch(QStringLiteral("lost.vxp"));
+    QueueMessageBoxAnswer(IDOK);
+    commands->LoadProj(lost);
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjFileLost", lost)});
+    ASSERT_NE(commands->Project(), nullptr) << "without a project a new one is made";
+    TKQProj* project = commands->Project();
+    QueueMessageBoxAnswer(IDOK);
+    commands->LoadProj(lost);
+    EXPECT_EQ(commands->Project(), project);
+    EXPECT_TRUE(App->RecentProjects().isEmpty());
+}
+
+TEST_F(ShellProjectsTest, AnInvalidProjectFileIsReportedAndTheThemePageShows) {
+    const QString invalid = Scratch(QStringLiteral("broken.vxp"));
+    WriteText(invalid, "<Project><not closed");
+    commands->NewProject();
+    window.makePageVisible = true;
+    window.calls.clear();
+    QueueMessageBoxAnswer(IDOK);
+    commands->LoadProj(invalid);
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjectInvalid", QString(""))});
+    EXPECT_EQ(window.calls, QStringList({"PausePlayer", "TakeSnapshot", "DemoteProjectTheme",
+                                         "ShowPage 0", "HideSnapshot"}));
+    EXPECT_TRUE(App->RecentProjects().isEmpty());
+}
+
+TEST_F(ShellProjectsTest, AProjectWithMissingMediaListsThemAndIsModified) {
+    const QString photo = Photo(QStringLiteral("gone.png"));
+    const QString path = SavedProject(QStringLiteral("media.vxp"), {photo, Photo("kept.png")});
+    ASSERT_TRUE(QFile::remove(photo));
+    commands->NewProject();
+    window.calls.clear();
+    QStringList listed;
+    AnswerErrorList(listed);
+    commands->LoadProj(path);
+    EXPECT_EQ(listed, QStringList{photo});
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+    EXPECT_EQ(window.calls, QStringList({"BringWindowToFront", "ShowPage 1", "HideSnapshot"}));
+    ASSERT_NE(commands->Project(), nullptr);
+    EXPECT_EQ(commands->Project()->Path(), path);
+    EXPECT_TRUE(commands->Project()->IsModified());
+    EXPECT_EQ(window.pagesProject, commands->Project());
+    EXPECT_EQ(App->RecentProjects(), QStringList{path});
+    EXPECT_EQ(App->PathMgr->GetProjectPath(), QFileInfo(path).absolutePath() + u'/');
+    commands->RefreshCaption();
+    EXPECT_EQ(window.caption, "Quellary - " + path + " *");
+}
+
+TEST_F(ShellProjectsTest, TheOpenProjectMessageIgnoresTheOpenFileAndADisabledWindow) {
+    const QString path = SavedProject(QStringLiteral("open.vxp"), {Photo("a.png")});
+    const QString other = SavedProject(QStringLiteral("other.vxp"), {Photo("b.png")});
+    commands->NewProject();
+    commands->LoadProj(path);
+    TKQProj* project = commands->Project();
+    ASSERT_EQ(project->Path(), path);
+
+    TMessage same = OpenFileMessage(path);
+    commands->OpenProjectFileMessage(same);
+    EXPECT_EQ(commands->Project(), project);
+    EXPECT_TRUE(GlobalGetAtomName(ATOM(same.LParam)).isEmpty()) << "the atom is deleted";
+
+    window.enabled = false;
+    TMessage whileModal = OpenFileMessage(other);
+    commands->OpenProjectFileMessage(whileModal);
+    EXPECT_EQ(commands->Project(), project);
+    EXPECT_TRUE(GlobalGetAtomName(ATOM(whileModal.LParam)).isEmpty());
+
+    window.enabled = true;
+    commands->ProjectChangedMessage();
+    QueueMessageBoxAnswer(IDCANCEL);
+    TMessage cancelled = OpenFileMessage(other);
+    commands->OpenProjectFileMessage(cancelled);
+    EXPECT_EQ(commands->Project(), project) << "Cancel keeps the open project";
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjModified")});
+
+    QueueMessageBoxAnswer(IDNO);
+    TMessage opened = OpenFileMessage(other);
+    commands->OpenProjectFileMessage(opened);
+    EXPECT_EQ(commands->Project()->Path(), other);
+}
+
+TEST_F(ShellProjectsTest, TheOpenProjectMessageReadsALongPathWhole) {
+    commands->NewProject();
+    const QString lost = Scratch(QString(120, u'a') + u'/' + QString(120, u'b') + u'/' +
+                                 QString(120, u'c') + QStringLiteral(".vxp"));
+    ASSERT_GT(lost.size(), 360);
+    QueueMessageBoxAnswer(IDOK);
+    TMessage message = OpenFileMessage(lost);
+    commands->OpenProjectFileMessage(message);
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjFileLost", lost)});
+    EXPECT_TRUE(GlobalGetAtomName(ATOM(message.LParam)).isEmpty());
+}
+
+TEST_F(ShellProjectsTest, OpenAsksForAProjectFileInTheProjectFolderUnlessADialogIsOpen) {
+    const QString path = SavedProject(QStringLiteral("chosen.vxp"), {Photo("a.png")});
+    commands->NewProject();
+    window.modalFormOpen = true;
+    QueueDialogAnswer(path);
+    commands->OpenProject();
+    EXPECT_TRUE(AnsweredDialogs().isEmpty());
+    window.modalFormOpen = false;
+    const QString folder = App->PathMgr->GetProjectPath();
+    commands->OpenProject();
+    ASSERT_EQ(AnsweredDialogs().size(), 1);
+    const TFileDialogRequest& asked = AnsweredDialogs().front();
+    EXPECT_EQ(asked.initialDir, folder);
+    EXPECT_EQ(asked.nameFilters, NameFilters(Text("VF_KQFilter")));
+    EXPECT_EQ(commands->Project()->Path(), path);
+    QueueDialogCancel();
+    commands->OpenProject();
+    EXPECT_EQ(commands->Project()->Path(), path) << "a cancelled dialog keeps the project";
+}
+
+TEST_F(ShellProjectsTest, RecentItemsOpenTheirOwnPathWhateverItHolds) {
+    const QStringList paths = {SavedProject(QStringLiteral("R&D && more.vxp"), {Photo("a.png")}),
+                               SavedProject(QStringLiteral("twice.vxp.vxp"), {Photo("b.png")}),
+                               SavedProject(QStringLiteral("twice.vxp"), {Photo("c.png")})};
+    for (const QString& path : paths) App->AddRecentProject(path);
+    App->AddRecentProject(Scratch(QStringLiteral("deleted.vxp")));
+    commands->NewProject();
+    TPopupMenu menu(nullptr);
+    commands->FillRecentMenu(menu.Items(), nullptr);
+    commands->FillRecentMenu(menu.Items(), nullptr);
+    ASSERT_EQ(menu.Items()->Count(), 3) << "refilled, and only existing files";
+    for (int index = 0; index < 3; ++index) {
+        TMenuItem* item = menu.Items()->Items(index);
+        const QString path = paths[2 - index];
+        QString doubled = path;
+        EXPECT_EQ(item->Caption(), doubled.replace("&", "&&"));
+        item->Click();
+        ASSERT_NE(commands->Project(), nullptr);
+        EXPECT_EQ(commands->Project()->Path(), path);
+    }
+}
+
+}  // namespace
+}  // namespace shelltest
