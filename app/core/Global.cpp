@@ -70,8 +70,11 @@ void LocalizeForm(TComponent* control) {
 }
 
 HRGN CreateRoundRegion(TControl* control, int corner, int inset) {
-    return CreateRoundRectRgn(inset, inset, control->ClientWidth() - inset + 1,
-                              control->ClientHeight() - inset + 1, corner, corner);
+    return CreateRoundRegion(control->ClientWidth(), control->ClientHeight(), corner, inset);
+}
+
+HRGN CreateRoundRegion(int width, int height, int corner, int inset) {
+    return CreateRoundRectRgn(inset, inset, width - inset + 1, height - inset + 1, corner, corner);
 }
 
 bool EnsureControlLeft(TControl* control, int left, bool shrink) {

@@ -31,6 +31,10 @@ void LocalizeForm(TComponent* control);
 // A rounded rectangle over the control's client area, `inset` pixels inside each edge, with
 // corners of `corner` pixels (a window's shape: see SetWindowRgn).
 HRGN CreateRoundRegion(TControl* control, int corner, int inset);
+// The same over a width x height area (a whole window's, when its frame is part of its shape):
+// from (inset, inset) to (width - inset + 1, height - inset + 1), whose last column and row the
+// region leaves out as the system's does. The caller owns it (SetWindowRgn takes it over).
+HRGN CreateRoundRegion(int width, int height, int corner, int inset);
 
 // When the control's Left is below `left`, moves it there and, when `shrink`, narrows it by the
 // distance moved; true when it moved.

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/App.h"
+#include "core/Global.h"
 #include "core/LinkMgr.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/LanguageMgr.h"
-#include "shell/FormRegion.h"
 #include "vcl/Application.h"
 #include "vcl/Events.h"
 #include "vcl/PublishedFields.h"
@@ -70,7 +70,7 @@ void TfrmAbout::CloseClick(TObject*) {
 }
 
 HRGN TfrmAbout::CreateFormRegion() {
-    return RoundedFormRegion(Width(), Height(), 2, 0);
+    return CreateRoundRegion(Width(), Height(), 2, 0);
 }
 
 bool ShowAboutDialog(TCustomForm* owner) {

@@ -1,6 +1,6 @@
-# The settings, about and welcome dialogs, and the rounded shape of the program's windows.
+# The settings, about and welcome dialogs.
 target_sources(QuellaryShell PRIVATE
-  FormRegion.h FormRegion.cpp SettingsForm.h SettingsForm.cpp AboutForm.h AboutForm.cpp
+  SettingsForm.h SettingsForm.cpp AboutForm.h AboutForm.cpp
   StartForm.h StartForm.cpp)
 
 shell_test(ProgramDialogsTest

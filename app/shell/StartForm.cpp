@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "core/Global.h"
 #include "core/Notifications.h"
 #include "kqcontrols/LanguageMgr.h"
-#include "shell/FormRegion.h"
 #include "vcl/Application.h"
 #include "vcl/PublishedFields.h"
 
@@ -24,7 +24,7 @@ bool TfrmStart::ShowNextTime() const {
 }
 
 HRGN TfrmStart::CreateFormRegion() {
-    return RoundedFormRegion(Width(), Height(), 4, 1);
+    return CreateRoundRegion(Width(), Height(), 4, 1);
 }
 
 bool ShowStartDialog(bool atStartup) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ProgramDialogsFixture.h"
+#include "core/Global.h"
 #include "core/LinkMgr.h"
 #include "gdi/Gdi.h"
 #include "shell/AboutForm.h"
-#include "shell/FormRegion.h"
 
 namespace shelltest {
 namespace {
@@ -124,9 +124,10 @@ TEST(FormRegion, ARoundedRegionCoversTheInsetRectangleLessItsCorners) {
         RECT box;
         POINT cut;
     };
-    const Case cases[] = {{4, 1, {1, 1, 40, 30}, {1, 1}}, {6, 0, {0, 0, 41, 31}, {0, 0}}};
+    // The region leaves out its last column and row, as the system's does.
+    const Case cases[] = {{4, 1, {1, 1, 39, 29}, {1, 1}}, {6, 0, {0, 0, 40, 30}, {0, 0}}};
     for (const Case& c : cases) {
-        HRGN region = RoundedFormRegion(40, 30, c.corner, c.inset);
+        HRGN region = CreateRoundRegion(40, 30, c.corner, c.inset);
         RECT box{};
         GetRgnBox(region, &box);
         EXPECT_EQ(box.left, c.box.left);

@@ -292,12 +292,13 @@ TEST_F(SkinFormTest, AFormUsesTheItemOfItsNameElseItsSkinName) {
         const char* SkinName;
         const char* Item;  // nullptr: no item, the platform frame
         const char* SkinNameAfter;
+        TColor Color = TColor(0x00F8F5F3);  // state 0's colour of the item's frame part
     };
     const TCase cases[]{
         {"EditorForm", "", "EditorForm", "EditorForm"},
         {"frmPlain", "", "SkinForm", "SkinForm"},
         {"frmPlain", "BaseForm", "BaseForm", "BaseForm"},
-        {"MainForm", "BaseForm", "MainForm", "MainForm"},
+        {"MainForm", "BaseForm", "MainForm", "MainForm", TColor(0x00342A24)},  // the dark window
         {"frmPlain", "NoSuchItem", nullptr, "NoSuchItem"},
     };
     for (const TCase& test : cases) {
@@ -315,7 +316,7 @@ TEST_F(SkinFormTest, AFormUsesTheItemOfItsNameElseItsSkinName) {
         ASSERT_NE(form->SkinItem(), nullptr);
         EXPECT_EQ(form->SkinItem()->Name, QString::fromLatin1(test.Item));
         EXPECT_TRUE(form->SkinActive());
-        EXPECT_EQ(form->Color(), TColor(0x00F8F5F3));  // state 0's colour of the frame part
+        EXPECT_EQ(form->Color(), test.Color);
     }
 }
 
