@@ -57,10 +57,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
 
 // The first start, from the start-up hook to the exit hook.
 int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) {
-    ProcessPendingDeletes();
-    InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
-    Application->Initialize();
-    TCustomForm* mainForm = StartBehindSplash(windows);
+    TCustomForm* mainForm = StartProgram(windows);
     if (mainForm) {
         instance.SetMainWindow(mainForm->Handle());
         if (GetShowStart()) windows.ShowWelcome();
@@ -68,13 +65,24 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
             PostOpenProjectFile(mainForm->Handle(), CommandLineProjectPath);
         Application->Run();
     }
-    // The windows go while the application object (and the project's resource library) lives.
-    DoneApplication();
-    ExitProcHook();
+    EndProgram();
     return mainForm ? 0 : 1;
 }
 
 }  // namespace
+
+TCustomForm* StartProgram(const TProgramWindows& windows) {
+    ProcessPendingDeletes();
+    InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
+    Application->Initialize();
+    return StartBehindSplash(windows);
+}
+
+void EndProgram() {
+    // The windows go while the application object (and the project's resource library) lives.
+    DoneApplication();
+    ExitProcHook();
+}
 
 TProgramWindows ProgramWindows() {
     TProgramWindows windows;

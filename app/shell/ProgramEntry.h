@@ -39,5 +39,13 @@ void PrepareDisplayEnvironment();
 // The program's own windows: the main window TfrmKQMain and the welcome dialog.
 TProgramWindows ProgramWindows();
 
+// The first start's start-up without the single-instance lock: the pending deletes, the start-up
+// hook and the application object, then the data folders, the encoder plug-ins and the main
+// window behind the splash window. Answers the main window (not shown yet), or null when the
+// start-up failed (its message reported). The program's units must exist.
+TCustomForm* StartProgram(const TProgramWindows& windows);
+// The end of a run: the windows go while the application object lives, then the exit hook.
+void EndProgram();
+
 // Runs the program with these windows over the running QApplication; answers the exit code.
 int ProgramMain(const TProgramWindows& windows);

@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <cstdio>
+#include <cstring>
 
 #include "GalleryRunner.h"
 #include "GalleryScript.h"
+#include "vcl/Controls.h"
+#include "vcl/Graphics.h"
 #include "win/filecontents.h"
 
 namespace {
@@ -34,6 +37,20 @@ bool WriteGalleryLog(const QString& path, const QStringList& lines) {
                std::size_t(text.size());
     }
     return WriteBytes(path, text);
+}
+
+QImage ClientAreaPicture(TWinControl& control) {
+    const int width = control.ClientWidth();
+    const int height = control.ClientHeight();
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(width, height);
+    control.PaintTo(bitmap.Canvas()->Handle(), 0, 0);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image.scanLine(y), bitmap.ScanLine(y), std::size_t(width) * 4);
+    }
+    return image;
 }
 
 bool WriteGalleryPicture(const QString& path, const QImage& picture) {

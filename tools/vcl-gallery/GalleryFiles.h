@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class TWinControl;
+
 struct TGalleryFiles {
     std::string Script;
     std::string Log;
@@ -19,6 +21,8 @@ bool ReadGalleryScript(const QString& path, QString& text);
 // The log's lines, each ended by a line break, written to the file ("-": standard output);
 // false when they could not be written.
 bool WriteGalleryLog(const QString& path, const QStringList& lines);
+// The control's client area as it paints itself (PaintTo into a 32-bit bitmap).
+QImage ClientAreaPicture(TWinControl& control);
 // The picture saved as a PNG file; false when it could not be written.
 bool WriteGalleryPicture(const QString& path, const QImage& picture);
 

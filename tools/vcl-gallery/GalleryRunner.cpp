@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "GalleryFiles.h"
 #include "GalleryInput.h"
 #include "vcl/Application.h"
 #include "vcl/ClassRegistry.h"
@@ -266,17 +267,7 @@ void TGalleryRunner::Painted(TObject* sender) {
 
 QImage TGalleryRunner::Shot() const {
     if (!m_form) return {};
-    const int width = m_form->ClientWidth();
-    const int height = m_form->ClientHeight();
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf32bit);
-    bitmap.SetSize(width, height);
-    m_form->PaintTo(bitmap.Canvas()->Handle(), 0, 0);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(image.scanLine(y), bitmap.ScanLine(y), std::size_t(width) * 4);
-    }
-    return image;
+    return ClientAreaPicture(*m_form);
 }
 
 // ---- events ----

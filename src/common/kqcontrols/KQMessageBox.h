@@ -48,6 +48,8 @@ public:
 
     // Fills the box from the flags, sizes it and shows it modally; answers the result code.
     int Run();
+    // The button the default-button bits of Flags choose (the first when that one is hidden).
+    TKQButton* DefaultButton() const;
 
     QString CaptionText;
     QString MessageText;
@@ -76,7 +78,6 @@ protected:
 
 private:
     int ButtonSet() const { return int(Flags & 0x0F); }
-    TKQButton* DefaultButton() const;
     void SetUpButtons();
     void LoadIcon();
     void LayOut();

@@ -1,0 +1,24 @@
+// quellary-shots' pictures: the client areas of the program's windows as PNG files, and all of
+// them on one contact sheet with their names.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+class TfrmKQMain;
+
+struct TWindowShot {
+    QString Name;  // the file's name without ".png"
+    QImage Picture;
+};
+
+// The splash window, the main window (as it shows), the settings dialog (filled from the
+// settings), the about box and the welcome window as at start-up, each made, shown and
+// pictured in turn; the dialogs are shown without their modal loops and freed again.
+std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window);
+// The pictures one below the other on a white sheet, each under its name.
+QImage ContactSheet(const std::vector<TWindowShot>& shots);
+// Writes NAME.png for each shot and sheet.png into the folder; false (and `error`) when one
+// cannot be written.
+bool WriteWindowShots(const std::vector<TWindowShot>& shots, const QString& folder, QString& error);

@@ -1,0 +1,239 @@
+#include "ShotsRunner.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+
+#include "core/KQProj.h"
+#include "core/SingleInstance.h"
+#include "core/SysConfigs.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQWaitForm.h"
+#include "kqcontrols/LanguageItem.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/XmlElements.h"
+#include "shell/MainForm.h"
+#include "shell/SettingsForm.h"
+#include "shell/ShellDialogs.h"
+#include "vcl/Menus.h"
+
+namespace {
+
+// The watcher looks for new windows this often (ms) while a line runs.
+constexpr int kWatchInterval = 10;
+// Rounds of queued messages and idle work a line gets to rest.
+constexpr int kSettleRounds = 3;
+// Marks a window the watcher has handled.
+const char* const kSeenProperty = "quellaryShotsSeen";
+
+// Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
+// the message.
+bool TextFits(const QString& entry, const QString& message) {
+    static const QRegularExpression field(QStringLiteral("%(\\d+:)?-?\\d*(\\.\\d+)?[sdxuefgnm]"));
+    QString pattern;
+    qsizetype from = 0;
+    for (auto it = field.globalMatch(entry); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        pattern += QRegularExpression::escape(entry.mid(from, match.capturedStart() - from));
+        pattern += QStringLiteral(".*");
+        from = match.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(entry.mid(from));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(message)
+        .hasMatch();
+}
+
+// The key of the current language's string that gives the message; "?" when none does.
+QString LanguageKeyOf(const QString& message) {
+    TLanguageItem* language = LanguageMgr()->Current();
+    XmlPtr<IXMLElement> strings =
+        language ? language->FindSection(QStringLiteral("Strings")) : XmlPtr<IXMLElement>();
+    for (const XmlPtr<IXMLNode>& entry : ChildElements(strings.Get())) {
+        if (TextFits(entry->Text(), message)) return entry->NodeName();
+    }
+    return QStringLiteral("?");
+}
+
+void Settings(TfrmSettings& dialog, const QString& word) {
+    const QString name = word.section(u'=', 0, 0);
+    const QString value = word.section(u'=', 1);
+    if (name == u"default") return dialog.btnDefault->Click();
+    if (name == u"reset") return dialog.btnReset->Click();
+    if (name == u"temp") return dialog.beTempFolder->SetText(value);
+    if (name == u"period") return dialog.cbUpdateitem->SetItemIndex(value.toInt());
+    TStrings* items = dialog.cbLanguage->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        auto* language = dynamic_cast<TLanguageItem*>(items->GetObject(i));
+        if (!language || language->Id().compare(value, Qt::CaseInsensitive) != 0) continue;
+        dialog.cbLanguage->SetItemIndex(i);
+        return dialog.cbLanguageChange(&dialog);
+    }
+    throw EScriptError(QStringLiteral("no language %1 in the settings dialog").arg(value));
+}
+
+}  // namespace
+
+TShotsRunner::TShotsRunner(TfrmKQMain& window) : m_window(&window) {
+    m_watcher.setInterval(kWatchInterval);
+    QObject::connect(&m_watcher, &QTimer::timeout, [this] { Watch(); });
+    m_watcher.start();
+}
+
+TShotsRunner::~TShotsRunner() {
+    SetMenuRunner({});
+}
+
+void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
+    for (const TShotsCommand& command : commands) {
+        if (!m_window || !m_window->Showing()) {
+            RaiseScriptError(command.Words.Line, QStringLiteral("the main window is closed"));
+        }
+        RunScriptLine(command.Words.Line, [&] { Dispatch(command); });
+        Settle();
+    }
+}
+
+void TShotsRunner::Dispatch(const TShotsCommand& command) {
+    const QStringList& names = command.Words.Names;
+    switch (command.Verb) {
+        case TShotsVerb::Open:
+            PostOpenProjectFile(m_window->Handle(), names.front());
+            return;
+        case TShotsVerb::Action:
+            return RunAction(names.front());
+        case TShotsVerb::Answer:
+            return QueueMessageBoxAnswer(MessageBoxAnswerOf(names.front()));
+        case TShotsVerb::File:
+            return names.front() == u"cancel" ? QueueDialogCancel()
+                                              : QueueDialogAnswer(names.front());
+        case TShotsVerb::Settings:
+            return RunSettings(names);
+        case TShotsVerb::Recent:
+            return ClickRecent(command.Words.Numbers.front());
+        case TShotsVerb::Modify:
+            PostMessage(m_window->Handle(), WM_PROJECTCHANGED, 0, 0);
+            return;
+        case TShotsVerb::Menu:
+            return LogMenu(names.front());
+        case TShotsVerb::Ini:
+            return LogIni(names[0], names[1]);
+        case TShotsVerb::Close:
+            return CloseWindow();
+    }
+}
+
+void TShotsRunner::RunAction(const QString& name) {
+    auto* action = dynamic_cast<TAction*>(m_window->FindComponent(name));
+    if (!action || action->ActionList() != m_window->alMain) {
+        throw EScriptError(QStringLiteral("no action %1 in alMain").arg(name));
+    }
+    action->Execute();
+}
+
+void TShotsRunner::RunSettings(const QStringList& words) {
+    m_settingsShown = false;
+    m_settingsDriver = [words](TfrmSettings& dialog) {
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) Settings(dialog, words[i]);
+        (words.last() == u"ok" ? dialog.btnOk : dialog.btnCancel)->Click();
+    };
+    m_window->actSettings->Execute();
+    m_settingsDriver = nullptr;
+    if (!m_settingsShown) throw EScriptError(QStringLiteral("the settings dialog did not show"));
+}
+
+void TShotsRunner::PopUp(TPopupMenu* menu) {
+    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
+    (menu == m_window->pmFiles ? m_window->btnFile : m_window->btnHelp)->Click();
+    SetMenuRunner({});
+}
+
+void TShotsRunner::ClickRecent(int number) {
+    PopUp(m_window->pmFiles);
+    TMenuItem* recent = m_window->miOpenRecent;
+    TMenuItem* item = number <= recent->Count() ? recent->Items(number - 1) : nullptr;
+    if (!item || !item->Enabled()) {
+        throw EScriptError(QStringLiteral("the file menu has no recent project %1").arg(number));
+    }
+    item->Click();
+}
+
+void TShotsRunner::LogMenu(const QString& name) {
+    auto* menu = dynamic_cast<TPopupMenu*>(m_window->FindComponent(name));
+    PopUp(menu);
+    QStringList captions;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        if (menu->Items()->Items(i)->Visible()) captions << menu->Items()->Items(i)->Caption();
+    }
+    m_log << QStringLiteral("menu %1: %2").arg(name, captions.join(u'|'));
+}
+
+void TShotsRunner::LogIni(const QString& section, const QString& key) {
+    m_log << QStringLiteral("ini %1 %2 %3")
+                 .arg(section, key, AppConfig.ReadString(section, key, QString()));
+}
+
+void TShotsRunner::CloseWindow() {
+    m_window->Close();
+    Application->ProcessMessages();
+    const bool closed = !m_window || !m_window->Showing();
+    LogAnsweredBoxes();
+    m_log << QStringLiteral("closed %1").arg(closed ? "yes" : "no");
+}
+
+void TShotsRunner::Settle() {
+    for (int round = 0; round < kSettleRounds; ++round) {
+        Application->ProcessMessages();
+        Application->Idle();
+    }
+    LogAnsweredBoxes();
+    if (m_window) m_log << QStringLiteral("caption ") + m_window->Caption();
+}
+
+void TShotsRunner::Watch() {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (!(form->FormState() & fsModal) || !form->Showing()) continue;
+        if (form->property(kSeenProperty).toBool()) continue;
+        form->setProperty(kSeenProperty, true);
+        QTimer::singleShot(0, form, [this, form] { Handle(*form); });
+    }
+    // A dialog of Qt's own (a file dialog without a queued answer) is closed unanswered.
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog && !dialog->property(kSeenProperty).toBool()) {
+        dialog->setProperty(kSeenProperty, true);
+        m_log << QStringLiteral("dialog ") + QString::fromLatin1(dialog->metaObject()->className());
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    }
+}
+
+void TShotsRunner::Handle(TCustomForm& form) {
+    if (auto* box = dynamic_cast<TfrmMsgBox*>(&form)) return AnswerShownBox(*box);
+    if (dynamic_cast<TWaitForm*>(&form)) return;
+    LogAnsweredBoxes();
+    m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
+    auto* settings = dynamic_cast<TfrmSettings*>(&form);
+    if (settings && m_settingsDriver) {
+        m_settingsShown = true;
+        return m_settingsDriver(*settings);
+    }
+    form.SetModalResult(mrCancel);
+}
+
+void TShotsRunner::AnswerShownBox(TfrmMsgBox& box) {
+    LogAnsweredBoxes();
+    LogMessage(box.MessageText);
+    box.DefaultButton()->Click();
+}
+
+void TShotsRunner::LogAnsweredBoxes() {
+    const QList<TAnsweredMessageBox>& boxes = AnsweredMessageBoxes();
+    for (; m_answeredBoxes < boxes.size(); ++m_answeredBoxes) {
+        LogMessage(boxes[m_answeredBoxes].Text);
+    }
+}
+
+void TShotsRunner::LogMessage(const QString& text) {
+    m_log << QStringLiteral("message ") + LanguageKeyOf(text);
+}

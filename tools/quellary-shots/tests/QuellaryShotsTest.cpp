@@ -1,0 +1,158 @@
+// quellary-shots run as a user runs it, offscreen over a scratch home: the pictures of the
+// windows, a script of project commands against the main window with its log, and a bad line.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// The sheet's margin and name line (ShotsPictures.cpp).
+constexpr int kSheetMargin = 12;
+constexpr int kNameHeight = 20;
+
+class QuellaryShotsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString home = scratch.path();
+        environment = QProcessEnvironment::systemEnvironment();
+        // The tool seeds its own resource folder in the scratch home, as the program does.
+        environment.remove(QStringLiteral("QUELLARY_RESOURCE_DIR"));
+        for (const auto& [name, folder] : {std::pair{"HOME", "/home"},
+                                           {"XDG_CONFIG_HOME", "/home/.config"},
+                                           {"XDG_DATA_HOME", "/home/.local/share"},
+                                           {"XDG_RUNTIME_DIR", "/run"}}) {
+            QDir().mkpath(home + QLatin1String(folder));
+            environment.insert(QLatin1String(name), home + QLatin1String(folder));
+        }
+        QDir().mkpath(home + QStringLiteral("/home/Documents"));
+        QFile::setPermissions(home + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("QUELLARY_INI"), Path(QStringLiteral("Quellary.ini")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    QString Path(const QString& name) const { return scratch.filePath(name); }
+
+    // Runs a program of the build with the scratch home; answers its exit code.
+    int Run(const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(180000));
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // A project of a shipped theme with a generated photo, made by quellary-core.
+    QString MakeProject(const QString& name) {
+        QImage photo(160, 120, QImage::Format_RGB32);
+        photo.fill(qRgb(200, 80, 40));
+        const QString picture = Path(name + QStringLiteral(".png"));
+        EXPECT_TRUE(photo.save(picture));
+        const QString project = Path(name + QStringLiteral(".vxp"));
+        EXPECT_EQ(Run(QStringLiteral(QUELLARY_CORE),
+                      {"project", "--theme", "Simple", "--photos", picture, "-o", project}),
+                  0)
+            << errors.toStdString();
+        return project;
+    }
+
+    // Runs the script's lines; answers the exit code and leaves the log's lines in `log`.
+    int RunScript(const QStringList& lines) {
+        QFile script(Path(QStringLiteral("run.qss")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(lines.join(u'\n').toUtf8());
+        script.close();
+        const QString logPath = Path(QStringLiteral("run.log"));
+        const int code =
+            Run(QStringLiteral(QUELLARY_SHOTS), {"--script", script.fileName(), "--log", logPath});
+        QFile file(logPath);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        log = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return code;
+    }
+
+    QTemporaryDir scratch;
+    QProcessEnvironment environment;
+    QString errors;
+    QStringList log;
+};
+
+// Whether the picture holds more than one colour.
+bool HasSeveralColours(const QImage& picture) {
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != first) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
+    const QString folder = Path(QStringLiteral("shots"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", folder}), 0) << errors.toStdString();
+    const struct {
+        const char* name;
+        QSize size;
+    } windows[] = {{"splash", {511, 255}},
+                   {"main", {1023, 685}},
+                   {"settings", {514, 311}},
+                   {"about", {494, 309}},
+                   {"welcome", {656, 449}}};
+    int sheetHeight = kSheetMargin;
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        const QImage picture(QDir(folder).filePath(QLatin1String(window.name) + ".png"));
+        EXPECT_EQ(picture.size(), window.size);
+        EXPECT_TRUE(HasSeveralColours(picture));
+        sheetHeight += kNameHeight + window.size.height() + kSheetMargin;
+    }
+    const QImage sheet(QDir(folder).filePath(QStringLiteral("sheet.png")));
+    EXPECT_EQ(sheet.size(), QSize(1023 + 2 * kSheetMargin, sheetHeight));
+    EXPECT_TRUE(HasSeveralColours(sheet));
+}
+
+TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
+    const QString summer = MakeProject(QStringLiteral("Summer"));
+    const QString copy = Path(QStringLiteral("Copy.vxp"));
+    const QString untitled = QStringLiteral("caption Quellary - Untitled *");
+    ASSERT_EQ(RunScript({"open " + summer, "modify", "answer cancel", "close", "file " + copy,
+                         "action actSaveAs", "recent 2", "action actNewProj",
+                         "settings lang=DEU period=1 ok", "ini System DefLanguage", "menu pmHelp"}),
+              0)
+        << errors.toStdString() << log.join(u'\n').toStdString();
+    const QStringList expected{
+        "caption Quellary - " + summer,
+        "caption Quellary - " + summer + " *",
+        "caption Quellary - " + summer + " *",
+        "message INF_ProjModified",
+        "closed no",
+        "caption Quellary - " + summer + " *",
+        "caption Quellary - " + summer + " *",
+        "caption Quellary - " + copy,
+        "caption Quellary - " + summer,
+        untitled,
+        "dialog TfrmSettings",
+        "caption Quellary - Unbenannt *",
+        "ini System DefLanguage DEU",
+        "caption Quellary - Unbenannt *",
+    };
+    ASSERT_GE(log.size(), expected.size() + 2);
+    EXPECT_EQ(log.mid(0, expected.size()), expected);
+    EXPECT_TRUE(log[expected.size()].startsWith("menu pmHelp: ")) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST_F(QuellaryShotsTest, UnknownLineFailsNamingIt) {
+    EXPECT_EQ(RunScript({"modify", "", "frobnicate now"}), 1);
+    EXPECT_TRUE(errors.contains("line 3: unknown command 'frobnicate'")) << errors.toStdString();
+    EXPECT_EQ(log.size(), 1);
+}
+
+}  // namespace
