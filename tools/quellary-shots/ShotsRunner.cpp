@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QRegularExpression>
+#include <stdexcept>
 
 #include "core/KQProj.h"
 #include "core/SingleInstance.h"
@@ -15,6 +16,7 @@
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
 #include "shell/ShellDialogs.h"
+#include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
 
 namespace {
@@ -25,6 +27,11 @@ constexpr int kWatchInterval = 10;
 constexpr int kSettleRounds = 3;
 // Marks a window the watcher has handled.
 const char* const kSeenProperty = "quellaryShotsSeen";
+
+// A command the window refuses; the script line's number is added to the message.
+[[noreturn]] void Refuse(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
 // Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
 // the message.
@@ -70,7 +77,7 @@ void Settings(TfrmSettings& dialog, const QString& word) {
         dialog.cbLanguage->SetItemIndex(i);
         return dialog.cbLanguageChange(&dialog);
     }
-    throw EScriptError(QStringLiteral("no language %1 in the settings dialog").arg(value));
+    Refuse(QStringLiteral("no language %1 in the settings dialog").arg(value));
 }
 
 }  // namespace
@@ -127,20 +134,28 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
 void TShotsRunner::RunAction(const QString& name) {
     auto* action = dynamic_cast<TAction*>(m_window->FindComponent(name));
     if (!action || action->ActionList() != m_window->alMain) {
-        throw EScriptError(QStringLiteral("no action %1 in alMain").arg(name));
+        Refuse(QStringLiteral("no action %1 in alMain").arg(name));
     }
     action->Execute();
 }
 
 void TShotsRunner::RunSettings(const QStringList& words) {
     m_settingsShown = false;
-    m_settingsDriver = [words](TfrmSettings& dialog) {
-        for (qsizetype i = 0; i + 1 < words.size(); ++i) Settings(dialog, words[i]);
+    m_settingsError.clear();
+    m_settingsDriver = [this, words](TfrmSettings& dialog) {
+        m_settingsShown = true;
+        try {
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) Settings(dialog, words[i]);
+        } catch (...) {
+            m_settingsError = ExceptionMessage(std::current_exception());
+            return dialog.btnCancel->Click();
+        }
         (words.last() == u"ok" ? dialog.btnOk : dialog.btnCancel)->Click();
     };
     m_window->actSettings->Execute();
     m_settingsDriver = nullptr;
-    if (!m_settingsShown) throw EScriptError(QStringLiteral("the settings dialog did not show"));
+    if (!m_settingsShown) Refuse(QStringLiteral("the settings dialog did not show"));
+    if (!m_settingsError.isEmpty()) Refuse(m_settingsError);
 }
 
 void TShotsRunner::PopUp(TPopupMenu* menu) {
@@ -154,7 +169,7 @@ void TShotsRunner::ClickRecent(int number) {
     TMenuItem* recent = m_window->miOpenRecent;
     TMenuItem* item = number <= recent->Count() ? recent->Items(number - 1) : nullptr;
     if (!item || !item->Enabled()) {
-        throw EScriptError(QStringLiteral("the file menu has no recent project %1").arg(number));
+        Refuse(QStringLiteral("the file menu has no recent project %1").arg(number));
     }
     item->Click();
 }
@@ -214,10 +229,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
     LogAnsweredBoxes();
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
-    if (settings && m_settingsDriver) {
-        m_settingsShown = true;
-        return m_settingsDriver(*settings);
-    }
+    if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     form.SetModalResult(mrCancel);
 }
 

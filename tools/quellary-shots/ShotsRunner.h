@@ -65,4 +65,6 @@ private:
     // What the running `settings` line does with the dialog once it shows.
     std::function<void(TfrmSettings&)> m_settingsDriver;
     bool m_settingsShown = false;
+    // Why the driver could not set the dialog up (it then cancelled the dialog).
+    QString m_settingsError;
 };

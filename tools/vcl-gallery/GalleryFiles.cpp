@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -40,15 +41,19 @@ bool WriteGalleryLog(const QString& path, const QStringList& lines) {
 }
 
 QImage ClientAreaPicture(TWinControl& control) {
-    const int width = control.ClientWidth();
-    const int height = control.ClientHeight();
+    // A form that draws its own frame paints it inside its widget: the client area lies where
+    // the client origin falls in the widget.
+    const QRect client(control.mapFromGlobal(control.ClientOrigin()),
+                       QSize(control.ClientWidth(), control.ClientHeight()));
+    const QRect whole = client.united(QRect(QPoint(0, 0), control.size()));
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf32bit);
-    bitmap.SetSize(width, height);
+    bitmap.SetSize(whole.width(), whole.height());
     control.PaintTo(bitmap.Canvas()->Handle(), 0, 0);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(image.scanLine(y), bitmap.ScanLine(y), std::size_t(width) * 4);
+    QImage image(client.size(), QImage::Format_RGB32);
+    for (int y = 0; y < client.height(); ++y) {
+        const auto* row = static_cast<const std::uint32_t*>(bitmap.ScanLine(client.top() + y));
+        std::memcpy(image.scanLine(y), row + client.left(), std::size_t(client.width()) * 4);
     }
     return image;
 }

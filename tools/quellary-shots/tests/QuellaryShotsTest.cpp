@@ -149,10 +149,45 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     EXPECT_TRUE(QFile::exists(copy));
 }
 
-TEST_F(QuellaryShotsTest, UnknownLineFailsNamingIt) {
-    EXPECT_EQ(RunScript({"modify", "", "frobnicate now"}), 1);
-    EXPECT_TRUE(errors.contains("line 3: unknown command 'frobnicate'")) << errors.toStdString();
-    EXPECT_EQ(log.size(), 1);
+// The whole script is read before its first line runs, so a bad line stops it before anything
+// happened.
+TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frobnicate now", "line 3: unknown command 'frobnicate'"},
+        {"answer perhaps", "line 3: the answer must be one of yes no cancel ok, not 'perhaps'"},
+        {"settings lang=DEU", "line 3: the last settings word must be one of ok cancel"},
+        {"recent 0", "line 3: recent counts from 1"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.line);
+        EXPECT_EQ(RunScript({"modify", "", bad.line}), 1);
+        EXPECT_TRUE(errors.contains(QLatin1String(bad.error))) << errors.toStdString();
+        EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+    }
+}
+
+// A refused command ends the run there; the log keeps the lines before it.
+TEST_F(QuellaryShotsTest, RefusedCommandsStopTheScript) {
+    const struct {
+        const char* line;
+        const char* error;
+        QStringList logged;  // by the refused line before it failed
+    } cases[] = {
+        {"action actNothing", "line 2: no action actNothing in alMain", {}},
+        {"settings lang=XX period=1 ok",
+         "line 2: no language XX in the settings dialog",
+         {"dialog TfrmSettings"}},
+        {"recent 5", "line 2: the file menu has no recent project 5", {}},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.line);
+        EXPECT_EQ(RunScript({"modify", refused.line, "modify"}), 1);
+        EXPECT_TRUE(errors.contains(QLatin1String(refused.error))) << errors.toStdString();
+        EXPECT_EQ(log, QStringList{"caption Quellary - Untitled *"} + refused.logged);
+    }
 }
 
 }  // namespace
