@@ -94,7 +94,7 @@ TShotsRunner::~TShotsRunner() {
 
 void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
     for (const TShotsCommand& command : commands) {
-        if (!m_window || !m_window->Showing()) {
+        if (m_closed || !m_window || !m_window->Showing()) {
             RaiseScriptError(command.Words.Line, QStringLiteral("the main window is closed"));
         }
         RunScriptLine(command.Words.Line, [&] { Dispatch(command); });
@@ -190,11 +190,12 @@ void TShotsRunner::LogIni(const QString& section, const QString& key) {
 }
 
 void TShotsRunner::CloseWindow() {
+    // Closing the main form ends the application's loop; the window stays until the end.
     m_window->Close();
     Application->ProcessMessages();
-    const bool closed = !m_window || !m_window->Showing();
+    m_closed = !m_window || !m_window->Showing() || Application->Terminated();
     LogAnsweredBoxes();
-    m_log << QStringLiteral("closed %1").arg(closed ? "yes" : "no");
+    m_log << QStringLiteral("closed %1").arg(m_closed ? "yes" : "no");
 }
 
 void TShotsRunner::Settle() {

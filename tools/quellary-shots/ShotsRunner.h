@@ -62,6 +62,7 @@ private:
     QStringList m_log;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
+    bool m_closed = false;
     // What the running `settings` line does with the dialog once it shows.
     std::function<void(TfrmSettings&)> m_settingsDriver;
     bool m_settingsShown = false;

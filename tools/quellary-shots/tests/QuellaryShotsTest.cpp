@@ -124,7 +124,8 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     const QString untitled = QStringLiteral("caption Quellary - Untitled *");
     ASSERT_EQ(RunScript({"open " + summer, "modify", "answer cancel", "close", "file " + copy,
                          "action actSaveAs", "recent 2", "action actNewProj",
-                         "settings lang=DEU period=1 ok", "ini System DefLanguage", "menu pmHelp"}),
+                         "settings lang=DEU period=1 ok", "ini System DefLanguage", "menu pmHelp",
+                         "close"}),
               0)
         << errors.toStdString() << log.join(u'\n').toStdString();
     const QStringList expected{
@@ -143,9 +144,13 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
         "ini System DefLanguage DEU",
         "caption Quellary - Unbenannt *",
     };
-    ASSERT_GE(log.size(), expected.size() + 2);
+    ASSERT_EQ(log.size(), expected.size() + 4) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.mid(0, expected.size()), expected);
     EXPECT_TRUE(log[expected.size()].startsWith("menu pmHelp: ")) << log.join(u'\n').toStdString();
+    // The untitled, unchanged project lets the window close.
+    EXPECT_EQ(log.mid(expected.size() + 1),
+              QStringList({"caption Quellary - Unbenannt *", "closed yes",
+                           "caption Quellary - Unbenannt *"}));
     EXPECT_TRUE(QFile::exists(copy));
 }
 
