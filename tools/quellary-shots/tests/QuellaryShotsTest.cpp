@@ -122,13 +122,16 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     const QString summer = MakeProject(QStringLiteral("Summer"));
     const QString copy = Path(QStringLiteral("Copy.vxp"));
     const QString untitled = QStringLiteral("caption Quellary - Untitled *");
-    ASSERT_EQ(RunScript({"open " + summer, "modify", "answer cancel", "close", "file " + copy,
-                         "action actSaveAs", "recent 2", "action actNewProj",
-                         "settings lang=DEU period=1 ok", "ini System DefLanguage", "menu pmHelp",
-                         "close"}),
+    // A missing project's box has no queued answer: it shows and takes its default button.
+    ASSERT_EQ(RunScript({"open " + Path(QStringLiteral("Missing.vxp")), "open " + summer, "modify",
+                         "answer cancel", "close", "file " + copy, "action actSaveAs", "recent 2",
+                         "action actNewProj", "settings lang=DEU period=1 ok",
+                         "ini System DefLanguage", "menu pmHelp", "close"}),
               0)
         << errors.toStdString() << log.join(u'\n').toStdString();
     const QStringList expected{
+        "message INF_ProjFileLost",
+        untitled,
         "caption Quellary - " + summer,
         "caption Quellary - " + summer + " *",
         "caption Quellary - " + summer + " *",
