@@ -5,7 +5,8 @@
 //                            language's strings, "%s"-style fields matching any text); a box
 //                            without a queued answer shows and takes its default button
 //   dialog CLASS             a modal window (not a message box nor the wait window); one the
-//                            line does not drive is closed with Cancel
+//                            line does not drive is closed with Cancel, and a dialog of Qt's
+//                            own (a file dialog without a queued answer) is rejected
 //   menu NAME: A|B|...       the captions of the menu's visible items
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
