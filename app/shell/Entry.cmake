@@ -1,6 +1,4 @@
-# The program entry and the splash window. Qt's imported targets, which the shell's libraries
-# and tests link through, are found for this folder here.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+# The program entry and the splash window.
 target_sources(QuellaryShell PRIVATE
   SplashForm.h SplashForm.cpp ProgramEntry.h ProgramEntry.cpp)
 

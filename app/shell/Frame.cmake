@@ -1,6 +1,5 @@
 # The main window: the page host and its page interface, the dimming overlay and the frame with
 # its menus, actions and messages.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 target_sources(QuellaryShell PRIVATE
   MainPage.h MainPage.cpp MaskForm.h MaskForm.cpp MainForm.h MainForm.cpp)
 shell_test(MainFormTest

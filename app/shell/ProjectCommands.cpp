@@ -96,7 +96,7 @@ bool TProjectCommands::SaveProjectAs() {
         return false;
     }
     const QString path = AskSavePath();
-    return !path.isEmpty() && SaveAs(WithProjectExt(path));
+    return !path.isEmpty() && SaveAs(path);
 }
 
 QString TProjectCommands::AskSavePath() {
@@ -106,10 +106,22 @@ QString TProjectCommands::AskSavePath() {
     request.InitialDir = App->PathMgr->GetProjectPath();
     request.FileName = NextProjectName(request.InitialDir);
     for (;;) {
-        const QString path = SelectSaveFile(request);
-        if (path.isEmpty() || IsValidFileName(WideExtractFileName(path))) return path;
-        Warn(Text("INF_FileNameInvalid"));
+        const QString chosen = SelectSaveFile(request);
+        if (chosen.isEmpty()) return chosen;
+        if (!IsValidFileName(WideExtractFileName(chosen))) {
+            Warn(Text("INF_FileNameInvalid"));
+            continue;
+        }
+        // The dialog asked about the name as typed: a name that gains the extension may meet
+        // another file, which is replaced only when the user says so.
+        const QString path = WithProjectExt(chosen);
+        if (path == chosen || !WideFileExists(path) || ConfirmReplace(path)) return path;
     }
+}
+
+bool TProjectCommands::ConfirmReplace(const QString& path) {
+    return ShowAppMessageBox(m_window.WindowHandle(), Format(Text("INF_ReplaceProject"), {path}),
+                             MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool TProjectCommands::SaveAs(const QString& path) {

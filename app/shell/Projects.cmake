@@ -1,5 +1,4 @@
 # The dialog helpers and the main window's project commands.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 target_sources(QuellaryShell PRIVATE
   ShellDialogs.cpp ShellDialogs.h
   ProjectCommands.cpp ProjectCommands.h)

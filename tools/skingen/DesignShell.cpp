@@ -5,6 +5,8 @@
 #include "Looks.h"
 #include "Palette.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace skingen {
@@ -26,6 +28,8 @@ enum class Kind {
     MainGlyph,    // a button of the main window's dark title row: a light sign on the dark face
     MainText,     // a button of the main window's dark title row whose caption the button draws
     MainPicture,  // a picture on the main window's dark ground
+    Guide,        // the three steps of the main window's pages, the row glyph's step lit
+    Logo,         // the program's mark: the row glyph on an accent tile at the picture's left
 };
 
 // The main window's dark look.
@@ -107,12 +111,12 @@ const Row kRows[] = {
      "TfraTheme imgDown (badge under the white count)"},
     {"ImgWebBack", "Main", Kind::DarkStrip, 150, 24, 1, Glyph::Star,
      "TfrmKQMain pnlWebBack2 (\"Follow us\" strip)"},
-    {"imgTitle", "Main", Kind::MainPicture, 90, 23, 1, Glyph::Film, "TfrmKQMain imgTitle"},
-    {"ImgGuide", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Star,
+    {"imgTitle", "Main", Kind::Logo, 90, 23, 1, Glyph::Play, "TfrmKQMain imgTitle"},
+    {"ImgGuide", "Main", Kind::Guide, 382, 60, 1, Glyph::Star,
      "TfrmKQMain imgGuide on the theme page"},
-    {"ImgGuide2", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Film,
+    {"ImgGuide2", "Main", Kind::Guide, 382, 60, 1, Glyph::Film,
      "TfrmKQMain imgGuide on the make page"},
-    {"ImgGuide3", "Main", Kind::MainPicture, 382, 60, 1, Glyph::Disc,
+    {"ImgGuide3", "Main", Kind::Guide, 382, 60, 1, Glyph::Disc,
      "TfrmKQMain imgGuide on the output page"},
     {"ImgSplash", "Main", Kind::Picture, 511, 255, 1, Glyph::Film,
      "TfrmSplash (the splash window's picture)"},
@@ -210,6 +214,40 @@ StateColours MainSignColours() {
     return {kMainSign, kTextOnAccent, kTextOnAccent, kMainSignDisabled};
 }
 
+// The pages' steps in order: themes, making, output.
+constexpr std::array<Glyph, 3> kGuideSteps{Glyph::Star, Glyph::Film, Glyph::Disc};
+
+// Three step marks joined by a rule on the dark ground: the steps before `current` done (muted
+// accent), `current` lit, the later ones in the rule's colour.
+Painter GuidePainter(int current) {
+    constexpr int kMark = 44;
+    constexpr int kGap = 8;   // between a mark and the rule
+    constexpr int kRule = 2;  // the rule's thickness
+    return [current](QImage& sheet, const QRect& cell, int, int) {
+        SolidPainter({kMainBack})(sheet, cell, 0, 0);
+        const int steps = int(kGuideSteps.size());
+        const int top = cell.top() + (cell.height() - kMark) / 2;
+        const int middle = top + kMark / 2 - kRule / 2;
+        const auto left = [&](int step) {
+            return cell.left() + (2 * step + 1) * cell.width() / (2 * steps) - kMark / 2;
+        };
+        for (int step = 0; step < steps; ++step) {
+            const Colour ink = step < current ? kAccentMuted : kMainLine;
+            if (step + 1 < steps) {
+                const int from = left(step) + kMark + kGap;
+                SolidPainter({ink})(sheet, QRect(from, middle, left(step + 1) - kGap - from, kRule),
+                                    0, 0);
+            }
+            const bool lit = step == current;
+            const Colour fill = lit ? kAccent : kMainBack;
+            const Colour sign = lit ? kTextOnAccent : step < current ? kAccentMuted : kMainLine;
+            const FrameLook look{{fill}, {lit ? kAccent : sign}, 10, 2, kMainBack};
+            FramedGlyphPainter(look, kGuideSteps[std::size_t(step)], {sign}, Mode::None)(
+                sheet, QRect(left(step), top, kMark, kMark), 0, 0);
+        }
+    };
+}
+
 PartSpec PartOf(const Row& row) {
     const QSize size(row.width, row.height);
     PartSpec part;
@@ -283,6 +321,25 @@ PartSpec PartOf(const Row& row) {
                               row.glyph, row.readers});
             part.paint = GlyphPainter(row.glyph, {kAccentMuted}, Mode::None, kMainBack);
             break;
+        case Kind::Logo: {
+            part = PartOf(Row{row.name, row.file, Kind::Picture, row.width, row.height, row.states,
+                              row.glyph, row.readers});
+            const Glyph glyph = row.glyph;
+            part.paint = [glyph](QImage& sheet, const QRect& cell, int, int) {
+                SolidPainter({kMainBack})(sheet, cell, 0, 0);
+                const FrameLook tile{{kAccent}, {kAccent}, 5, 1, kMainBack};
+                FramedGlyphPainter(tile, glyph, {kTextOnAccent}, Mode::None)(
+                    sheet, QRect(cell.topLeft(), QSize(cell.height(), cell.height())), 0, 0);
+            };
+            break;
+        }
+        case Kind::Guide: {
+            part = PartOf(Row{row.name, row.file, Kind::Picture, row.width, row.height, row.states,
+                              row.glyph, row.readers});
+            const auto step = std::find(kGuideSteps.begin(), kGuideSteps.end(), row.glyph);
+            part.paint = GuidePainter(int(step - kGuideSteps.begin()));
+            break;
+        }
     }
     return part;
 }
@@ -522,8 +579,7 @@ std::vector<ItemSpec> MainItems() {
     {
         PartSpec band = SolidPart(0, QStringLiteral("Band"), QSize(8, 8), 1, {kMainBack});
         band.readers = QStringLiteral("kept by the window, not drawn");
-        PartSpec mark = GlyphPart(1, QStringLiteral("Mark"), QSize(24, 24), 1, Glyph::Star,
-                                  {kMainLine}, Mode::Alpha);
+        PartSpec mark = SolidPart(1, QStringLiteral("Mark"), QSize(24, 2), 1, {kMainLine});
         mark.readers = QStringLiteral("repeated at natural size along pbBkgnd");
         PartSpec strip = SolidPart(2, QStringLiteral("Strip"), QSize(16, 2), 1, {kMainLine});
         strip.readers = QStringLiteral("repeated at natural size along pbBkgnd2");

@@ -164,6 +164,35 @@ TEST_F(ShellProjectsTest, SaveAsAsksAgainForAnInvalidNameAndAppendsTheExtensionU
     EXPECT_EQ(App->PathMgr->GetProjectPath(), target);
 }
 
+// The dialog's own overwrite question is about the name as typed: a file that only the appended
+// extension names is replaced only after a question of its own, and No asks for another name.
+TEST_F(ShellProjectsTest, SaveAsAsksBeforeReplacingAFileThatOnlyTheAppendedExtensionNames) {
+    ModifiedThemeProject();
+    const QString target = Scratch(QStringLiteral("out/"));
+    QDir().mkpath(target);
+    const QString existing = target + "X.VXP.vxp";
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    QueueDialogAnswer(target + "X.VXP");
+    QueueMessageBoxAnswer(IDNO);
+    QueueDialogCancel();
+    EXPECT_FALSE(commands->SaveProjectAs());
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ReplaceProject", existing)});
+    EXPECT_EQ(AnsweredMessageBoxes().front().Flags, UINT(MB_YESNO | MB_ICONWARNING));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
+    file.close();
+
+    QueueDialogAnswer(target + "X.VXP");
+    QueueMessageBoxAnswer(IDYES);
+    EXPECT_TRUE(commands->SaveProjectAs());
+    EXPECT_EQ(commands->Project()->Path(), existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll(), QByteArray("kept"));
+}
+
 TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
     const QString lost = Scratch(QStringLiteral("lost.vxp"));
     QueueMessageBoxAnswer(IDOK);
