@@ -86,6 +86,10 @@ bool WriteWindowShots(const std::vector<TWindowShot>& shots, const QString& fold
     std::vector<TWindowShot> files = shots;
     files.push_back({QStringLiteral("sheet"), ContactSheet(shots)});
     const QDir directory(folder);
+    if (!directory.mkpath(QStringLiteral("."))) {
+        error = QStringLiteral("cannot make the folder %1").arg(folder);
+        return false;
+    }
     for (const TWindowShot& file : files) {
         const QString path = directory.filePath(file.Name + QStringLiteral(".png"));
         if (!WriteGalleryPicture(path, file.Picture)) {

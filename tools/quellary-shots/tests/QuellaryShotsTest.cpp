@@ -94,8 +94,8 @@ bool HasSeveralColours(const QImage& picture) {
 }
 
 TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
-    const QString folder = Path(QStringLiteral("shots"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    // A folder that does not exist yet is made.
+    const QString folder = Path(QStringLiteral("new/shots"));
     ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", folder}), 0) << errors.toStdString();
     const struct {
         const char* name;
