@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ScratchApp.h"
 #include "SkinBenchScope.h"
 #include "core/App.h"
 #include "core/Global.h"
@@ -58,32 +59,14 @@ struct TShellScope {
     TShellScope() {
         bench::Skin();
         RegisterStockClasses();
-        const QString home = scratch.path() + QStringLiteral("/home/");
-        for (const auto& [name, folder] : {std::pair{"HOME", ""},
-                                           {"XDG_CONFIG_HOME", ".config"},
-                                           {"XDG_DATA_HOME", ".local/share"}}) {
-            QDir().mkpath(home + QLatin1String(folder));
-            setenv(name, (home + QLatin1String(folder)).toUtf8().constData(), 1);
-        }
-        setenv("QUELLARY_INI", (home + QStringLiteral("Quellary.ini")).toUtf8().constData(), 1);
-        const QString program = scratch.path() + QStringLiteral("/program/");
-        QDir().mkpath(program + QStringLiteral("Languages"));
-        for (const char* language : {"ENG.xml", "DEU.xml"})
-            QFile::copy(QStringLiteral(LANGUAGE_FOLDER "/") + QLatin1String(language),
-                        program + QStringLiteral("Languages/") + QLatin1String(language));
-        app = std::make_unique<TApp>(program + QStringLiteral("Quellary"));
+        app = shelltest::MakeScratchApp(scratch.path() + QStringLiteral("/home/"),
+                                        scratch.path() + QStringLiteral("/program/"),
+                                        QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
-        app->DataFolder = NormalizeFolderPath(home + QStringLiteral("Documents/Quellary"));
-        app->PathMgr = std::make_unique<TPathMgr>(app->DataFolder);
-        app->LiveUpdate = std::make_unique<TLiveUpdate>(true);
         app->Output = std::make_unique<TOutput>(*app->PathMgr);
         app->SetDefLanguage(QStringLiteral("DEU"));
         if (!SelectLanguage(QStringLiteral("DEU"))) std::abort();
-        TKQSkinEngine& engine = *SkinEngine();
-        engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml"),
-                               QStringLiteral("Main.xml")});
-        engine.SetSkinFolder(QDir(QStringLiteral(SHIPPED_SKIN)).absolutePath());
-        engine.Reload();
+        shelltest::UseSkin(QStringLiteral(SHIPPED_SKIN));
     }
     ~TShellScope() {
         App = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "ScratchApp.h"
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/OperBase.h"
@@ -43,23 +44,9 @@ protected:
     ProgramDialogsTest() {
         RegisterStockClasses();
         home = scratch.path() + QStringLiteral("/home/");
-        for (const auto& [name, folder] : {std::pair{"HOME", ""},
-                                           {"XDG_CONFIG_HOME", ".config"},
-                                           {"XDG_DATA_HOME", ".local/share"}}) {
-            QDir().mkpath(home + QLatin1String(folder));
-            setenv(name, (home + QLatin1String(folder)).toUtf8().constData(), 1);
-        }
-        setenv("QUELLARY_INI", (home + QStringLiteral("Quellary.ini")).toUtf8().constData(), 1);
         program = scratch.path() + QStringLiteral("/program/");
-        QDir().mkpath(program + QStringLiteral("Languages"));
-        for (const char* language : {"ENG.xml", "DEU.xml"})
-            QFile::copy(QStringLiteral(LANGUAGE_FOLDER "/") + QLatin1String(language),
-                        program + QStringLiteral("Languages/") + QLatin1String(language));
-        app = std::make_unique<TApp>(program + QStringLiteral("Quellary"));
+        app = MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
-        app->DataFolder = NormalizeFolderPath(home + QStringLiteral("Documents/Quellary"));
-        app->PathMgr = std::make_unique<TPathMgr>(app->DataFolder);
-        app->LiveUpdate = std::make_unique<TLiveUpdate>(true);
         UseDefaultSkin();
         previousOpener = SetShellOpener([this](const std::string& argument) {
             opened.push_back(QString::fromStdString(argument));
@@ -72,18 +59,12 @@ protected:
         SetShellOpener(previousOpener);
         App = nullptr;
         app.reset();
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUELLARY_INI"})
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR", "QUELLARY_INI"})
             unsetenv(name);
     }
 
-    static void UseDefaultSkin() {
-        TKQSkinEngine& engine = *SkinEngine();
-        engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml"),
-                               QStringLiteral("Main.xml")});
-        engine.SetSkinFolder(QDir(QStringLiteral(SKIN_FOLDER)).absolutePath());
-        engine.Reload();
-    }
+    static void UseDefaultSkin() { UseSkin(QStringLiteral(SKIN_FOLDER)); }
 
     // Makes a language file of the test current: Id, then the Strings and Forms sections' inner
     // texts.

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "ScratchHome.h"
+
 namespace {
 
 // A window's text property (UTF-8 or Latin-1 text), empty when it has none.
@@ -73,19 +75,7 @@ class ProgramXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString home = scratch.path();
-        environment = QProcessEnvironment::systemEnvironment();
-        // The program seeds its own resource folder in the scratch home.
-        environment.remove(QStringLiteral("QUELLARY_RESOURCE_DIR"));
-        for (const auto& [name, folder] : {std::pair{"HOME", "/home"},
-                                           {"XDG_CONFIG_HOME", "/home/.config"},
-                                           {"XDG_DATA_HOME", "/home/.local/share"},
-                                           {"XDG_RUNTIME_DIR", "/run"}}) {
-            QDir().mkpath(home + QLatin1String(folder));
-            environment.insert(QLatin1String(name), home + QLatin1String(folder));
-        }
-        QDir().mkpath(home + QStringLiteral("/home/Documents"));
-        QFile::setPermissions(home + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = shelltest::ScratchHomeEnvironment(home);
         const QString settings = home + QStringLiteral("/Quellary.ini");
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

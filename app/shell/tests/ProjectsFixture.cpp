@@ -1,5 +1,7 @@
 #include "ProjectsFixture.h"
 
+#include "ScratchApp.h"
+
 #include <QDir>
 #include <QTimer>
 #include <cstdlib>
@@ -26,14 +28,7 @@ void TFakeWindow::SetWindowCaption(const QString& text) {
 void ShellProjectsTest::SetUp() {
     ProjectFixture::SetUp();
     const QString home = Scratch(QStringLiteral("home/"));
-    for (const auto& [name, folder] : {std::pair{"HOME", ""},
-                                       {"XDG_CONFIG_HOME", ".config"},
-                                       {"XDG_DATA_HOME", ".local/share"},
-                                       {"XDG_STATE_HOME", ".local/state"}}) {
-        QDir().mkpath(home + QLatin1String(folder));
-        setenv(name, (home + QLatin1String(folder)).toUtf8().constData(), 1);
-    }
-    setenv("QUELLARY_INI", (home + QStringLiteral("Quellary.ini")).toUtf8().constData(), 1);
+    shelltest::UseScratchHome(home);
     RegisterStockClasses();
     app = std::make_unique<TApp>(QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Quellary"));
     App = app.get();

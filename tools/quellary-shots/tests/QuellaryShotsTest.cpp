@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ScratchHome.h"
+
 namespace {
 
 // The sheet's margin and name line (ShotsPictures.cpp).
@@ -18,19 +20,7 @@ class QuellaryShotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString home = scratch.path();
-        environment = QProcessEnvironment::systemEnvironment();
-        // The tool seeds its own resource folder in the scratch home, as the program does.
-        environment.remove(QStringLiteral("QUELLARY_RESOURCE_DIR"));
-        for (const auto& [name, folder] : {std::pair{"HOME", "/home"},
-                                           {"XDG_CONFIG_HOME", "/home/.config"},
-                                           {"XDG_DATA_HOME", "/home/.local/share"},
-                                           {"XDG_RUNTIME_DIR", "/run"}}) {
-            QDir().mkpath(home + QLatin1String(folder));
-            environment.insert(QLatin1String(name), home + QLatin1String(folder));
-        }
-        QDir().mkpath(home + QStringLiteral("/home/Documents"));
-        QFile::setPermissions(home + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = shelltest::ScratchHomeEnvironment(home);
         environment.insert(QStringLiteral("QUELLARY_INI"), Path(QStringLiteral("Quellary.ini")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
