@@ -10,6 +10,8 @@
 
 #include "win/comlite.h"
 
+struct IVideoWindowHost;
+
 #define FACTORION_API __attribute__((visibility("default")))
 
 inline constexpr CLSID CLSID_VideoResizer = MakeGuid("FC2C8098-6C82-492A-926C-CBB964D12D3F");
@@ -20,6 +22,8 @@ inline constexpr CLSID CLSID_VolumeSetting = MakeGuid("E2737827-E04A-4969-AABB-B
 // answers ICheckEncParams (factorion/ConverterInterfaces.h).
 inline constexpr CLSID CLSID_MediaConverter = MakeGuid("7E55D7F9-454A-4D4C-BD2D-8FEC187B657F");
 inline constexpr CLSID CLSID_CheckEncParams = MakeGuid("F1EB87E5-6940-42B6-B4CE-208AA7690020");
+// The player answers IMediaPlayer and IAudioInput (factorion/PlayerInterfaces.h).
+inline constexpr CLSID CLSID_MediaPlayer = MakeGuid("6487969C-8280-4371-B037-6FDD91321A3E");
 
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
@@ -33,4 +37,8 @@ extern "C" {
 // is not interpreted.
 FACTORION_API HRESULT JQCreateInstance(const GUID* clsid, IUnknown* outer, uint32_t context,
                                        const GUID* iid, void** out);
+
+// Installs the window host the players' views make their frame windows with (null removes it).
+// Views made before keep the host they were made with; the host must outlive them.
+FACTORION_API void FCSetVideoWindowHost(IVideoWindowHost* host);
 }
