@@ -43,6 +43,60 @@ const QFont& DefaultQtFont() {
     return font;
 }
 
+// Pixel memory of the pictures of controls that are gone, kept for the controls made next: a
+// window made and freed again and again (a dialog, a page) would otherwise take fresh memory
+// from the system each time and pay a page fault per page before its first paint. Small
+// pictures come from the ordinary heap, which keeps its memory anyway. Main thread only, as the
+// controls are.
+class TPixelStore {
+public:
+    using TBlock = std::unique_ptr<std::uint32_t[]>;
+
+    static constexpr std::size_t kSmallestKept = 64 * 1024;    // pixels: 256 KB
+    static constexpr std::size_t kMostKept = 8 * 1024 * 1024;  // pixels: 32 MB in all
+
+    // A kept block of at least `pixels` and not wastefully larger (below three times), the
+    // smallest such; null when there is none.
+    TBlock Take(std::size_t pixels, std::size_t& capacity) {
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->capacity < pixels || it->capacity >= 3 * pixels) continue;
+            if (best == m_blocks.end() || it->capacity < best->capacity) best = it;
+        }
+        if (best == m_blocks.end()) return nullptr;
+        TBlock block = std::move(best->block);
+        capacity = best->capacity;
+        m_kept -= capacity;
+        m_blocks.erase(best);
+        return block;
+    }
+
+    // Keeps a block of a control's picture; the oldest kept go when the store is full.
+    void Give(TBlock block, std::size_t capacity) {
+        if (!block || capacity < kSmallestKept || capacity > kMostKept) return;
+        m_blocks.push_back({std::move(block), capacity});
+        m_kept += capacity;
+        while (m_kept > kMostKept) {
+            m_kept -= m_blocks.front().capacity;
+            m_blocks.erase(m_blocks.begin());
+        }
+    }
+
+    // Never freed: controls may still give blocks back during the program's end.
+    static TPixelStore& Instance() {
+        static TPixelStore* store = new TPixelStore;
+        return *store;
+    }
+
+private:
+    struct TKept {
+        TBlock block;
+        std::size_t capacity;
+    };
+    std::vector<TKept> m_blocks;
+    std::size_t m_kept = 0;
+};
+
 }  // namespace
 
 // The picture a windowed control paints into: a 32-bit top-down section selected into a memory
@@ -59,7 +113,10 @@ struct TWinControl::TPaintBuffer {
     std::size_t capacity = 0;
 
     TPaintBuffer(int width, int height) { Resize(width, height); }
-    ~TPaintBuffer() { Release(); }
+    ~TPaintBuffer() {
+        Release();
+        TPixelStore::Instance().Give(std::move(storage), capacity);
+    }
     TPaintBuffer(const TPaintBuffer&) = delete;
     TPaintBuffer& operator=(const TPaintBuffer&) = delete;
 
@@ -67,12 +124,15 @@ struct TWinControl::TPaintBuffer {
         Release();
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         if (pixels > capacity) {
-            storage.reset();
+            TPixelStore::Instance().Give(std::move(storage), capacity);
             capacity = 0;
-            // Room to grow: a window growing by steps keeps its memory for a while.
-            const std::size_t room = pixels + pixels / 2;
-            storage.reset(new (std::nothrow) std::uint32_t[room]);
-            if (storage) capacity = room;
+            storage = TPixelStore::Instance().Take(pixels, capacity);
+            if (!storage) {
+                // Room to grow: a window growing by steps keeps its memory for a while.
+                const std::size_t room = pixels + pixels / 2;
+                storage.reset(new (std::nothrow) std::uint32_t[room]);
+                if (storage) capacity = room;
+            }
         }
         if (storage) std::fill_n(storage.get(), pixels, 0u);
         bitmap = storage ? CreateTopDownSection32On(width, height, storage.get()) : nullptr;

@@ -435,6 +435,22 @@ TEST_F(PaintTest, UpdatePaintsTheAreasMarkedDueAndLeavesTheRestAsShown) {
     EXPECT_EQ(painted(12, 12), RGB(0, 255, 0));
 }
 
+// A control's picture may take the memory of a picture freed before: it still starts black.
+TEST_F(PaintTest, NewPictureStartsBlackInMemoryOfAFreedOne) {
+    for (int round = 0; round < 3; ++round) {
+        TTopLevel form{nullptr};
+        form.SetBounds(0, 0, 600, 500);  // above the smallest picture whose memory is kept
+        HDC dc = form.PaintDC();
+        EXPECT_EQ(GetPixel(dc, 599, 499), RGB(0, 0, 0)) << "round " << round;
+        EXPECT_EQ(GetPixel(dc, 300, 250), RGB(0, 0, 0)) << "round " << round;
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        const RECT whole{0, 0, 600, 500};
+        FillRect(dc, &whole, white);
+        DeleteObject(white);
+        ASSERT_EQ(GetPixel(dc, 300, 250), RGB(255, 255, 255));
+    }
+}
+
 TEST_F(PaintTest, PrintWithoutChildrenLeavesThemOut) {
     Scene scene;
     gditest::Canvas picture(60, -40, 32);

@@ -254,6 +254,27 @@ struct TBaseForm::TNCBuffer {
     TNCBuffer& operator=(const TNCBuffer&) = delete;
 };
 
+// The frame is drawn into one buffer that every form shares (painting is on the main thread and
+// one form's frame is finished before the next starts). Kept for the program's life: a buffer
+// made and freed with each window costs more in fresh memory than the drawing itself.
+const TBaseForm::TNCBuffer& TBaseForm::SharedNCBuffer(HDC dc, int width, int height, int depth) {
+    // Never freed: the program's end takes it, after the graphics layer may be gone.
+    static TNCBuffer* shared = nullptr;
+    if (shared && shared->width >= width && shared->height >= height &&
+        shared->bitsPerPixel == depth)
+        return *shared;
+    // Grown to cover the old size and the new one, rounded up to whole blocks of pixels: a window
+    // sized step by step makes it again only every few hundred pixels.
+    constexpr int kBlock = 256;
+    const auto roundUp = [](int side) { return (side + kBlock - 1) / kBlock * kBlock; };
+    const bool grows = shared && shared->bitsPerPixel == depth;
+    const int newWidth = roundUp(std::max(width, grows ? shared->width : 0));
+    const int newHeight = roundUp(std::max(height, grows ? shared->height : 0));
+    delete std::exchange(shared, nullptr);
+    shared = new TNCBuffer(dc, newWidth, newHeight, depth);
+    return *shared;
+}
+
 TBaseForm::TBaseForm(TComponent* owner)
     : TForm(owner),
       m_ncMetrics(std::make_unique<TNCMetrics>()),
@@ -1170,23 +1191,11 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     }
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    const int depth = DepthOf(dc);
-    if (!m_ncBuffer || m_ncBuffer->width < width || m_ncBuffer->height < height ||
-        m_ncBuffer->bitsPerPixel != depth) {
-        // Grown to cover the old size and the new one, rounded up to whole blocks of pixels: a
-        // window sized step by step makes it again only every few hundred pixels.
-        constexpr int kBlock = 256;
-        const auto roundUp = [](int side) { return (side + kBlock - 1) / kBlock * kBlock; };
-        const bool grows = m_ncBuffer && m_ncBuffer->bitsPerPixel == depth;
-        const int newWidth = roundUp(std::max(width, grows ? m_ncBuffer->width : 0));
-        const int newHeight = roundUp(std::max(height, grows ? m_ncBuffer->height : 0));
-        m_ncBuffer.reset();
-        m_ncBuffer = std::make_unique<TNCBuffer>(dc, newWidth, newHeight, depth);
-    }
+    const TNCBuffer& frameBuffer = SharedNCBuffer(dc, width, height, DepthOf(dc));
     HDC maskDC = CreateCompatibleDC(dc);
-    HGDIOBJ oldMask = SelectObject(maskDC, m_ncBuffer->mask);
+    HGDIOBJ oldMask = SelectObject(maskDC, frameBuffer.mask);
     HDC bufferDC = CreateCompatibleDC(dc);
-    HGDIOBJ oldBuffer = SelectObject(bufferDC, m_ncBuffer->buffer);
+    HGDIOBJ oldBuffer = SelectObject(bufferDC, frameBuffer.buffer);
     // Both are drawn as if they were exactly the size of `rect`.
     for (HDC target : {maskDC, bufferDC}) {
         SetWindowOrgEx(target, rect.left, rect.top, nullptr);
@@ -1209,7 +1218,7 @@ void TBaseForm::DrawNCArea(HDC dc, const TRect& rect, bool excludeClient, bool b
     SelectClipRgn(dc, nullptr);
     RestoreDC(dc, saved);
     // The buffer where the mask is black, the target kept where it is white.
-    MaskBlt(dc, rect.left, rect.top, width, height, bufferDC, rect.left, rect.top, m_ncBuffer->mask,
+    MaskBlt(dc, rect.left, rect.top, width, height, bufferDC, rect.left, rect.top, frameBuffer.mask,
             0, 0, MAKEROP4(DSTCOPY, SRCCOPY));
 
     SelectObject(bufferDC, oldBuffer);

@@ -399,7 +399,7 @@ private:
     std::unique_ptr<TNCScrollBar> m_ncScrollBar;
     // The bitmap and mask of buffered frame paints, kept from one paint to the next.
     struct TNCBuffer;
-    std::unique_ptr<TNCBuffer> m_ncBuffer;
+    static const TNCBuffer& SharedNCBuffer(HDC dc, int width, int height, int depth);
     TSkinItem* m_skinItem = nullptr;
 
     int m_storedClientWidth = 0;
