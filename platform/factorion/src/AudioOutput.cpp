@@ -1,0 +1,172 @@
+#include "AudioOutput.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/com/Trace.h"
+#include "win/codepage.h"
+
+namespace {
+
+// The limits the sound server accepts for a stream's format.
+constexpr int kMaxSampleRate = 384000;
+constexpr int kMaxChannels = 32;
+
+std::u16string PulseErrorText(int error) {
+    const char* text = pa_strerror(error);
+    return win::Utf8ToUtf16(text ? text : "unknown error");
+}
+
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    const char* choice = std::getenv("QUELLARY_AUDIO");
+    m_forceNull = choice && std::strcmp(choice, "null") == 0;
+}
+
+AudioOutput::~AudioOutput() {
+    Close();
+}
+
+bool AudioOutput::Open(int sampleRate, int channels) {
+    if (sampleRate <= 0 || sampleRate > kMaxSampleRate || channels <= 0 ||
+        channels > kMaxChannels) {
+        return false;
+    }
+    if (m_open && sampleRate == m_sampleRate && channels == m_channels &&
+        (m_onDevice || m_forceNull || m_deviceFailed)) {
+        return true;
+    }
+    if (m_open) {
+        // A new format follows what was written in the old one: let that be heard first.
+        if (m_onDevice) {
+            int error = 0;
+            pa_simple_drain(m_device, &error);
+        } else {
+            DrainNull();
+        }
+        Close();
+    }
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    m_open = true;
+    m_nullHeardAt = Clock::now().time_since_epoch().count();
+    if (!m_forceNull && !m_deviceFailed) OpenDevice();
+    return true;
+}
+
+bool AudioOutput::OpenDevice() {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = static_cast<uint32_t>(m_sampleRate);
+    spec.channels = static_cast<uint8_t>(m_channels);
+    const uint32_t frameBytes = static_cast<uint32_t>(m_channels) * sizeof(int16_t);
+    const auto bufferFrames = static_cast<uint32_t>(m_sampleRate * kBufferSeconds);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<uint32_t>(-1);
+    buffer.tlength = std::max<uint32_t>(bufferFrames, 1) * frameBytes;
+    buffer.prebuf = static_cast<uint32_t>(-1);
+    buffer.minreq = static_cast<uint32_t>(-1);
+    buffer.fragsize = static_cast<uint32_t>(-1);
+    int error = 0;
+    pa_simple* device = pa_simple_new(nullptr, "Quellary", PA_STREAM_PLAYBACK, nullptr, "Player",
+                                      &spec, nullptr, &buffer, &error);
+    if (!device) {
+        TRACE_LINE(u"No sound device (%s), playing %d Hz x %d without sound",
+                   PulseErrorText(error).c_str(), m_sampleRate, m_channels);
+        m_deviceFailed = true;
+        return false;
+    }
+    std::lock_guard lock(m_deviceLock);
+    m_device = device;
+    m_onDevice = true;
+    return true;
+}
+
+void AudioOutput::CloseDevice() {
+    std::lock_guard lock(m_deviceLock);
+    if (m_device) pa_simple_free(m_device);
+    m_device = nullptr;
+    m_onDevice = false;
+}
+
+void AudioOutput::SwitchToNull() {
+    CloseDevice();
+    m_deviceFailed = true;
+    m_nullHeardAt = Clock::now().time_since_epoch().count();
+}
+
+void AudioOutput::Write(const int16_t* samples, size_t frames) {
+    if (!m_open || !samples || frames == 0) return;
+    if (m_onDevice) {
+        int error = 0;
+        const size_t bytes = frames * static_cast<size_t>(m_channels) * sizeof(int16_t);
+        if (pa_simple_write(m_device, samples, bytes, &error) == 0) return;
+        TRACE_LINE(u"Writing to the sound device failed (%s), going on without sound",
+                   PulseErrorText(error).c_str());
+        SwitchToNull();
+    }
+    WriteNull(frames);
+}
+
+void AudioOutput::WriteNull(size_t frames) {
+    const Clock::time_point now = Clock::now();
+    // A listener that has heard everything waits for new sound from now on (an underrun).
+    const Clock::time_point heardAt =
+        std::max(now, Clock::time_point(Clock::duration(m_nullHeardAt.load())));
+    const auto length = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / m_sampleRate));
+    const Clock::time_point newHeardAt = heardAt + length;
+    m_nullHeardAt = newHeardAt.time_since_epoch().count();
+    const auto ahead =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBufferSeconds));
+    std::this_thread::sleep_until(newHeardAt - ahead);
+}
+
+void AudioOutput::DrainNull() {
+    std::this_thread::sleep_until(Clock::time_point(Clock::duration(m_nullHeardAt.load())));
+}
+
+double AudioOutput::LatencySeconds() {
+    if (m_onDevice) {
+        std::lock_guard lock(m_deviceLock);
+        if (m_device) {
+            int error = 0;
+            const pa_usec_t latency = pa_simple_get_latency(m_device, &error);
+            return latency == static_cast<pa_usec_t>(-1) ? 0.0 : latency / 1e6;
+        }
+    }
+    const Clock::time_point heardAt{Clock::duration(m_nullHeardAt.load())};
+    const Clock::time_point now = Clock::now();
+    return heardAt > now ? std::chrono::duration<double>(heardAt - now).count() : 0.0;
+}
+
+void AudioOutput::Flush() {
+    if (m_onDevice) {
+        int error = 0;
+        pa_simple_flush(m_device, &error);
+    }
+    m_nullHeardAt = Clock::now().time_since_epoch().count();
+}
+
+void AudioOutput::Close() {
+    CloseDevice();
+    m_open = false;
+    m_sampleRate = 0;
+    m_channels = 0;
+    m_nullHeardAt = 0;
+}
+
+void AudioOutput::RetryDevice() {
+    m_deviceFailed = false;
+}
+
+const char* AudioOutput::Kind() const {
+    return m_onDevice ? "pulse" : "null";
+}
