@@ -21,6 +21,12 @@ constexpr int kMostSkippedAtOnce = 250;
 
 std::atomic<IVideoWindowHost*> g_windowHost{nullptr};
 
+std::chrono::steady_clock::time_point WallTimeIn(double seconds) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(seconds));
+}
+
 PictureSize SampleSize(const MediaSample& sample) {
     if (sample.planar.layout == SAMPLE_LAYOUT_PLANAR)
         return {sample.planar.width, sample.planar.height};
@@ -314,7 +320,7 @@ HRESULT CMediaPlayer::StartPlay() {
     m_shown = 0;
     m_dropped = 0;
     m_position = from;
-    m_sound.Start(from, m_clock.Run(from));
+    m_sound.Start(from, m_clock.Run(from), true);
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -455,16 +461,15 @@ CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
             if (!ShowCurrent(time, true)) m_videoEnded = true;
             return Steady::now();
         }
-        return Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                   std::chrono::duration<double>(time - kShowEarly - now));
+        return WallTimeIn(time - kShowEarly - now);
     }
     // No frames left to show: the sound, when it goes on, carries the play and its reports.
     if (m_sound.HasStream() && !m_sound.Ended() && (stop < 0.0 || now < stop)) {
-        m_position = now;
-        if (ReportDue(now)) Report(PLAYER_REPORT_POSITION, now);
-        return Steady::now() +
-               std::chrono::duration_cast<Steady::duration>(
-                   std::chrono::duration<double>(m_lastReported + kReportSpacing - now));
+        // The sound is heard to its end a little after the clock passed its length.
+        const double position = std::min(now, RangeStop());
+        m_position = position;
+        if (ReportDue(position)) Report(PLAYER_REPORT_POSITION, position);
+        return WallTimeIn(std::max(kShowEarly, m_lastReported + kReportSpacing - now));
     }
     EndPlay();
     return Steady::now();

@@ -1,6 +1,7 @@
 #include "PlayerSound.h"
 
 #include <chrono>
+#include <utility>
 
 #include "InputDescription.h"
 #include "base/com/Trace.h"
@@ -36,10 +37,11 @@ double PlayerSound::Length() {
     return InputLength(m_stream.Get());
 }
 
-void PlayerSound::Start(double seconds, std::uint64_t generation) {
+void PlayerSound::Start(double seconds, std::uint64_t generation, bool retryDevice) {
     {
         std::lock_guard guard(m_lock);
         if (!m_hasStream) return;
+        m_retryPending = m_retryPending || retryDevice;
         m_playing = true;
         m_startPending = true;
         m_startAt = seconds;
@@ -68,18 +70,20 @@ void PlayerSound::Loop() {
         const double startAt = m_startAt;
         const std::uint64_t generation = m_generation;
         const std::uint64_t request = m_request;
+        const bool retry = std::exchange(m_retryPending, false);
         m_startPending = false;
         m_busy = true;
         lock.unlock();
+        bool more = true;
         if (restart) {
             m_output.Flush();
-            m_output.RetryDevice();
+            if (retry) m_output.RetryDevice();
             std::lock_guard streamGuard(m_streamLock);
-            if (m_stream) m_stream->Seek(startAt, 0);
+            // A time the sound does not reach (past its end) has nothing to play.
+            more = m_stream && m_stream->Seek(startAt, 0) >= 0.0;
             m_runStart = startAt;
             m_framesWritten = 0;
         }
-        bool more = true;
         // Writes until asked to do something else; each write blocks as the device does.
         while (more) {
             more = WriteNext(generation);

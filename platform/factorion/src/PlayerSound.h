@@ -31,8 +31,9 @@ public:
     bool HasStream() const;
     // The stream's length in seconds; 0 without one.
     double Length();
-    // Plays from `seconds`, anchoring the clock of `generation`; the device is tried again.
-    void Start(double seconds, std::uint64_t generation);
+    // Plays from `seconds`, anchoring the clock of `generation`; a device that failed is tried
+    // again when `retryDevice` is set (at every Play).
+    void Start(double seconds, std::uint64_t generation, bool retryDevice = false);
     // Stops writing and drops what the device still holds; returns once no write is under way.
     void Halt();
     // Whether the stream ran out since the last Start.
@@ -53,6 +54,7 @@ private:
     bool m_playing = false;
     bool m_busy = false;  // a write is under way
     bool m_startPending = false;
+    bool m_retryPending = false;
     double m_startAt = 0.0;
     std::uint64_t m_generation = 0;
     std::uint64_t m_request = 0;  // counts Start and Halt, so a stale write stops early
