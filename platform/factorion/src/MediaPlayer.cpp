@@ -316,6 +316,7 @@ HRESULT CMediaPlayer::StartPlay() {
     if (m_endReached || from < m_rangeStart || from >= RangeStop()) from = m_rangeStart;
     m_endReached = false;
     m_videoEnded = !m_video || !PositionVideo(from);
+    m_showNextFrame = true;
     m_reportedSince = false;
     m_shown = 0;
     m_dropped = 0;
@@ -348,6 +349,7 @@ HRESULT CMediaPlayer::PausePlay() {
 HRESULT CMediaPlayer::ResumePlay() {
     if (m_state != PLAYER_STATE_PAUSED) return S_FALSE;
     const double from = m_clock.Now();
+    m_showNextFrame = true;
     m_sound.Start(from, m_clock.Run(from));
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
@@ -362,6 +364,7 @@ void CMediaPlayer::SeekTo(double seconds) {
     if (state == PLAYER_STATE_PLAYING) {
         // Play goes on from there: the next frame is the one at the new time.
         m_videoEnded = !m_video || !PositionVideo(seconds);
+        m_showNextFrame = true;
         m_sound.Start(seconds, m_clock.Run(seconds));
         return;
     }
@@ -451,13 +454,15 @@ CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
             m_videoEnded = true;
             break;
         }
-        // Late by more than its duration: skipped without being decoded.
-        if (now - time > frameDuration) {
+        // Late by more than its duration: skipped without being decoded, unless it is the
+        // first since play started or moved, which shows where play is.
+        if (now - time > frameDuration && !m_showNextFrame) {
             ++m_dropped;
             if (!m_video->Next()) m_videoEnded = true;
             continue;
         }
         if (now >= time - kShowEarly) {
+            m_showNextFrame = false;
             if (!ShowCurrent(time, true)) m_videoEnded = true;
             return Steady::now();
         }

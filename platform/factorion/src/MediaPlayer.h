@@ -3,9 +3,10 @@
 //
 // From the first stream on, an engine thread pulls the video stream, shows each frame when the
 // clock reaches it (skipping frames that are late by more than their duration without decoding
-// them), makes every callback and carries out the public calls, which queue a command and wait at
-// most two seconds for it to be done (Redraw does not wait). A PlayerSound thread plays the
-// sound and drives the clock. Before the first stream, commands run on the caller's thread.
+// them, though never the first after a start or a seek), makes every callback and carries out the
+// public calls, which queue a command and wait at most two seconds for it to be done (Redraw does
+// not wait). A PlayerSound thread plays the sound and drives the clock. Before the first stream,
+// commands run on the caller's thread.
 #pragma once
 
 #include <atomic>
@@ -157,6 +158,7 @@ private:
     INT m_xratio = 0;
     INT m_yratio = 0;
     bool m_videoEnded = true;
+    bool m_showNextFrame = false;  // the next frame is shown however late
     double m_rangeStart = 0.0;
     double m_rangeStop = -1.0;  // not above the start: the whole length
     bool m_endReached = false;  // the next Play starts at the range's start

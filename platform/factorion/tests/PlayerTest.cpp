@@ -233,6 +233,54 @@ private:
     std::atomic<std::size_t> m_frames;
 };
 
+// A video stream whose frames wait at a gate the test opens: an engine stuck in a pull.
+class GatedStream final : public IMediaStream, public CBaseObject {
+public:
+    explicit GatedStream(ComPtr<CTestStream> inner) : m_inner(std::move(inner)) {}
+    void Close() {
+        std::lock_guard guard(m_lock);
+        m_open = false;
+    }
+    void Open() {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    bool WaitForAPullAtTheGate() {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, kPatience, [this] { return m_waiting; });
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        return AnswerQueryInterface(iid, out,
+                                    {{IID_IMediaStream, static_cast<IMediaStream*>(this)}});
+    }
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+    HRESULT GetStreamInfo(IStreamInfo** info) override { return m_inner->GetStreamInfo(info); }
+    HRESULT SetFormat(INT) override { return E_NOTIMPL; }
+    double Seek(double seconds, INT flag) override { return m_inner->Seek(seconds, flag); }
+    MediaSample* GetSample() override {
+        std::unique_lock lock(m_lock);
+        m_waiting = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        m_waiting = false;
+        return m_inner->GetSample();
+    }
+    INT Next() override { return m_inner->Next(); }
+    double Position() override { return m_inner->Position(); }
+
+private:
+    ComPtr<CTestStream> m_inner;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    bool m_waiting = false;
+};
+
 ComPtr<IMediaPlayer> MakePlayer() {
     ComPtr<IMediaPlayer> player;
     EXPECT_EQ(JQCreateInstance(&CLSID_MediaPlayer, nullptr, 0, &IID_IMediaPlayer, player.PutVoid()),
@@ -591,4 +639,70 @@ TEST_F(PlayerTest, ViewsAreNumberedAndRemovedAndLetterboxTheirFrames) {
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(m_views->RemoveView(2), S_OK);
     EXPECT_EQ(m_host.Windows(), 1u);
+}
+
+TEST_F(PlayerTest, PauseFreezesTheClockAndResumeGoesOnFromThere) {
+    ComPtr<CTestStream> video = NumberedFrames(64, 36, 50, 25.0);
+    video->RepeatTo(100000);
+    Open(video.Get(), nullptr);
+    ASSERT_EQ(m_player->Play(), S_OK);
+    ASSERT_TRUE(m_reports.WaitForPositions(3));
+    ASSERT_EQ(m_player->Pause(), S_OK);
+    const double paused = Position();
+    const INT frame = Shown();
+    EXPECT_EQ(frame, FrameAt(paused) % 50);
+    m_reports.Take();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // wall time the clock ignores
+    EXPECT_TRUE(m_reports.Take().empty());
+    EXPECT_EQ(Position(), paused);
+    EXPECT_EQ(m_player->Resume(), S_OK);
+    ASSERT_TRUE(m_reports.WaitForPositions(1));
+    const std::vector<double> positions = m_reports.Positions();
+    EXPECT_GT(positions.front(), paused);
+    EXPECT_LT(positions.front(), paused + 0.2);
+    EXPECT_EQ(m_player->Resume(), S_FALSE);  // not paused
+}
+
+TEST_F(PlayerTest, SoundLongerThanTheVideoCarriesPlayToItsEnd) {
+    ComPtr<CTestStream> video = NumberedFrames(64, 36, 5, 25.0);
+    ComPtr<CTestStream> sound =
+        CTestStream::Sound(8000, 1, 800, 6, [](INT, INT) { return std::int16_t{0}; });
+    Open(video.Get(), sound.Get());
+    EXPECT_DOUBLE_EQ(Duration(), 0.6);
+    ASSERT_EQ(m_player->Play(), S_OK);
+    ASSERT_TRUE(m_reports.WaitForEnd());
+    const std::vector<double> positions = m_reports.Positions();
+    ASSERT_FALSE(positions.empty());
+    EXPECT_GT(positions.back(), 0.5);
+    EXPECT_EQ(Shown(), 4);  // the last frame stays while the sound goes on
+    EXPECT_EQ(m_reports.Ends(), 1);
+}
+
+TEST_F(PlayerTest, RedrawShowsTheCurrentFrameAgainWithoutAReport) {
+    ComPtr<CTestStream> video = NumberedFrames(64, 36, 50, 25.0);
+    Open(video.Get(), nullptr);
+    ASSERT_EQ(m_player->Redraw(PLAYER_REDRAW_CURRENT), S_OK);
+    Duration();             // a command after it: the redraw has been carried out
+    EXPECT_EQ(Shown(), 0);  // the frame of the position, though none was shown before
+    ASSERT_EQ(m_player->Seek(0.8, 1), S_OK);
+    const int repaints = m_host.Invalidated();
+    ASSERT_EQ(m_player->Redraw(PLAYER_REDRAW_CURRENT), S_OK);
+    Duration();
+    EXPECT_EQ(m_host.Invalidated(), repaints + 1);
+    EXPECT_EQ(Shown(), 20);
+    EXPECT_DOUBLE_EQ(Position(), 0.8);
+    EXPECT_TRUE(m_reports.Take().empty());
+}
+
+TEST_F(PlayerTest, ACommandTheEngineCannotTakeInTimeFailsAndIsWithdrawn) {
+    ComPtr<GatedStream> video(new GatedStream(NumberedFrames(64, 36, 50, 25.0)));
+    Open(video.Get(), nullptr);
+    ASSERT_EQ(m_player->Seek(0.4, 1), S_OK);
+    video->Close();
+    ASSERT_EQ(m_player->Play(), S_OK);
+    ASSERT_TRUE(video->WaitForAPullAtTheGate());
+    EXPECT_EQ(m_player->Seek(1.2, 1), E_FAIL);  // after two seconds
+    video->Open();
+    ASSERT_EQ(m_player->Stop(), S_OK);
+    EXPECT_LT(Position(), 1.2);  // the seek never ran
 }
