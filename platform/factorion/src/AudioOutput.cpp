@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
 #include <pulse/error.h>
+#include <pulse/sample.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
@@ -13,9 +14,10 @@
 
 namespace {
 
-// The limits the sound server accepts for a stream's format.
-constexpr int kMaxSampleRate = 384000;
-constexpr int kMaxChannels = 32;
+// The limits the sound server accepts for a stream's format (the null output keeps to them too,
+// so a format behaves the same with and without a server).
+constexpr int kMaxSampleRate = static_cast<int>(PA_RATE_MAX);
+constexpr int kMaxChannels = static_cast<int>(PA_CHANNELS_MAX);
 
 std::u16string PulseErrorText(int error) {
     const char* text = pa_strerror(error);
@@ -62,7 +64,7 @@ bool AudioOutput::Open(int sampleRate, int channels) {
 
 bool AudioOutput::OpenDevice() {
     pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
+    spec.format = PA_SAMPLE_S16NE;
     spec.rate = static_cast<uint32_t>(m_sampleRate);
     spec.channels = static_cast<uint8_t>(m_channels);
     const uint32_t frameBytes = static_cast<uint32_t>(m_channels) * sizeof(int16_t);
