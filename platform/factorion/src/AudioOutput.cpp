@@ -1,22 +1,23 @@
 #include "AudioOutput.h"
 
 #include <pulse/error.h>
+#include <pulse/sample.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "base/com/Trace.h"
 #include "win/codepage.h"
 
 namespace {
 
-// The limits the sound server accepts for a stream's format.
-constexpr int kMaxSampleRate = 384000;
-constexpr int kMaxChannels = 32;
+// The limits the sound server accepts for a stream's format (the null output keeps to them too,
+// so a format behaves the same with and without a server).
+constexpr int kMaxSampleRate = static_cast<int>(PA_RATE_MAX);
+constexpr int kMaxChannels = static_cast<int>(PA_CHANNELS_MAX);
 
 std::u16string PulseErrorText(int error) {
     const char* text = pa_strerror(error);
@@ -56,14 +57,14 @@ bool AudioOutput::Open(int sampleRate, int channels) {
     m_sampleRate = sampleRate;
     m_channels = channels;
     m_open = true;
-    m_nullHeardAt = Clock::now().time_since_epoch().count();
+    ResetNull();
     if (!m_forceNull && !m_deviceFailed) OpenDevice();
     return true;
 }
 
 bool AudioOutput::OpenDevice() {
     pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
+    spec.format = PA_SAMPLE_S16NE;
     spec.rate = static_cast<uint32_t>(m_sampleRate);
     spec.channels = static_cast<uint8_t>(m_channels);
     const uint32_t frameBytes = static_cast<uint32_t>(m_channels) * sizeof(int16_t);
@@ -99,7 +100,7 @@ void AudioOutput::CloseDevice() {
 void AudioOutput::SwitchToNull() {
     CloseDevice();
     m_deviceFailed = true;
-    m_nullHeardAt = Clock::now().time_since_epoch().count();
+    ResetNull();
 }
 
 void AudioOutput::Write(const int16_t* samples, size_t frames) {
@@ -116,21 +117,31 @@ void AudioOutput::Write(const int16_t* samples, size_t frames) {
 }
 
 void AudioOutput::WriteNull(size_t frames) {
-    const Clock::time_point now = Clock::now();
-    // A listener that has heard everything waits for new sound from now on (an underrun).
-    const Clock::time_point heardAt =
-        std::max(now, Clock::time_point(Clock::duration(m_nullHeardAt.load())));
     const auto length = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(frames) / m_sampleRate));
-    const Clock::time_point newHeardAt = heardAt + length;
-    m_nullHeardAt = newHeardAt.time_since_epoch().count();
     const auto ahead =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBufferSeconds));
-    std::this_thread::sleep_until(newHeardAt - ahead);
+    std::unique_lock lock(m_nullLock);
+    // A listener that has heard everything waits for new sound from now on (an underrun).
+    m_nullHeardAt = std::max(m_nullHeardAt, Clock::now()) + length;
+    WaitForNull(lock, m_nullHeardAt - ahead);
 }
 
 void AudioOutput::DrainNull() {
-    std::this_thread::sleep_until(Clock::time_point(Clock::duration(m_nullHeardAt.load())));
+    std::unique_lock lock(m_nullLock);
+    WaitForNull(lock, m_nullHeardAt);
+}
+
+void AudioOutput::WaitForNull(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+    const uint64_t flushes = m_nullFlushes;
+    m_nullWake.wait_until(lock, until, [&] { return m_nullFlushes != flushes; });
+}
+
+void AudioOutput::ResetNull() {
+    std::lock_guard lock(m_nullLock);
+    m_nullHeardAt = Clock::now();
+    ++m_nullFlushes;
+    m_nullWake.notify_all();
 }
 
 double AudioOutput::LatencySeconds() {
@@ -142,17 +153,18 @@ double AudioOutput::LatencySeconds() {
             return latency == static_cast<pa_usec_t>(-1) ? 0.0 : latency / 1e6;
         }
     }
-    const Clock::time_point heardAt{Clock::duration(m_nullHeardAt.load())};
+    std::lock_guard lock(m_nullLock);
     const Clock::time_point now = Clock::now();
-    return heardAt > now ? std::chrono::duration<double>(heardAt - now).count() : 0.0;
+    return m_nullHeardAt > now ? std::chrono::duration<double>(m_nullHeardAt - now).count() : 0.0;
 }
 
 void AudioOutput::Flush() {
-    if (m_onDevice) {
+    {
+        std::lock_guard lock(m_deviceLock);
         int error = 0;
-        pa_simple_flush(m_device, &error);
+        if (m_device) pa_simple_flush(m_device, &error);
     }
-    m_nullHeardAt = Clock::now().time_since_epoch().count();
+    ResetNull();
 }
 
 void AudioOutput::Close() {
@@ -160,7 +172,7 @@ void AudioOutput::Close() {
     m_open = false;
     m_sampleRate = 0;
     m_channels = 0;
-    m_nullHeardAt = 0;
+    ResetNull();
 }
 
 void AudioOutput::RetryDevice() {

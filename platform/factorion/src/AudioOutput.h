@@ -4,13 +4,14 @@
 // the writes to the wall clock the way a device would, so the video keeps its clock; the device is
 // tried again at the next Open after RetryDevice. QUELLARY_AUDIO=null forces the null output.
 //
-// The player's audio thread owns an output: Open, Write, Flush, Close and RetryDevice come from
-// that one thread (or while it does not use the output); LatencySeconds and Kind may also be
-// called from another thread.
+// The player's audio thread owns an output: Open, Write, Close and RetryDevice come from that one
+// thread (or while it does not use the output). LatencySeconds, Flush and Kind may also be called
+// from another thread; a Flush ends a write that waits on the null output.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +51,8 @@ private:
     void SwitchToNull();
     void WriteNull(size_t frames);
     void DrainNull();
+    void WaitForNull(std::unique_lock<std::mutex>& lock, Clock::time_point until);
+    void ResetNull();
 
     bool m_forceNull = false;
     bool m_deviceFailed = false;  // until RetryDevice
@@ -57,13 +60,16 @@ private:
     int m_sampleRate = 0;
     int m_channels = 0;
 
-    // The device; its lifetime is guarded so that LatencySeconds from another thread never
-    // meets a connection being freed.
+    // The device; its lifetime is guarded so that LatencySeconds and Flush from another thread
+    // never meet a connection being freed.
     pa_simple* m_device = nullptr;
     std::mutex m_deviceLock;
     std::atomic<bool> m_onDevice{false};
 
-    // The null output: the moment everything written so far will have been heard, in
-    // steady-clock ticks.
-    std::atomic<Clock::rep> m_nullHeardAt{0};
+    // The null output: the moment everything written so far will have been heard; a flush
+    // moves it to now and wakes a waiting write.
+    std::mutex m_nullLock;
+    std::condition_variable m_nullWake;
+    Clock::time_point m_nullHeardAt;
+    uint64_t m_nullFlushes = 0;
 };
