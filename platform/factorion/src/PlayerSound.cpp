@@ -38,6 +38,9 @@ double PlayerSound::Length() {
 }
 
 void PlayerSound::Start(double seconds, std::uint64_t generation, bool retryDevice) {
+    // Ends a write under way at once: what it holds belongs to the time left. (Before the new
+    // run is asked for, so that no write of the new run is dropped.)
+    m_output.Flush();
     {
         std::lock_guard guard(m_lock);
         if (!m_hasStream) return;
@@ -58,6 +61,9 @@ void PlayerSound::Halt() {
     m_startPending = false;
     ++m_request;
     m_changed.notify_all();
+    lock.unlock();
+    m_output.Flush();
+    lock.lock();
     m_changed.wait(lock, [this] { return !m_busy; });
 }
 
