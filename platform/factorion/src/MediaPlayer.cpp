@@ -321,7 +321,7 @@ HRESULT CMediaPlayer::StartPlay() {
     m_shown = 0;
     m_dropped = 0;
     m_position = from;
-    m_sound.Start(from, m_clock.Run(from), true);
+    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()), true);
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -350,7 +350,7 @@ HRESULT CMediaPlayer::ResumePlay() {
     if (m_state != PLAYER_STATE_PAUSED) return S_FALSE;
     const double from = m_clock.Now();
     m_showNextFrame = true;
-    m_sound.Start(from, m_clock.Run(from));
+    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()));
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -365,7 +365,7 @@ void CMediaPlayer::SeekTo(double seconds) {
         // Play goes on from there: the next frame is the one at the new time.
         m_videoEnded = !m_video || !PositionVideo(seconds);
         m_showNextFrame = true;
-        m_sound.Start(seconds, m_clock.Run(seconds));
+        m_sound.Start(seconds, m_clock.Run(seconds, m_sound.HasStream()));
         return;
     }
     m_clock.Freeze(seconds);
