@@ -731,7 +731,8 @@ bool TMediaPlayer::EnterFullScreen() {
                                   screen.bottom - screen.top);
     m_savedViewBounds = view->BoundsRect();
     m_savedViewAlign = view->Align();
-    view->SetParent(m_fullScreenWindow);
+    // The engine keeps drawing into the window it made: it moves, keeping its handle.
+    SetParent(m_viewWindow, m_fullScreenWindow->Handle());
     view->SetAlign(alClient);
     m_fullScreenWindow->Show();
     m_fullScreen = true;
@@ -743,7 +744,7 @@ void TMediaPlayer::LeaveFullScreen() {
     m_fullScreen = false;
     if (TWinControl* view = ViewControl(); view && m_hostPanel) {
         view->SetAlign(m_savedViewAlign);
-        view->SetParent(m_hostPanel);
+        SetParent(m_viewWindow, m_hostPanel->Handle());
         view->SetBoundsRect(m_savedViewBounds);
     }
     delete std::exchange(m_fullScreenWindow, nullptr);
