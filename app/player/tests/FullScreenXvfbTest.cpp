@@ -6,8 +6,7 @@
 #include <QScreen>
 
 #include "PlayerFixture.h"
-#include "vcl/VideoWindow.h"
-#include "vcl/VideoWindowHost.h"
+#include "RealEngineFixture.h"
 
 namespace {
 
@@ -91,31 +90,7 @@ TEST_F(FullScreenTest, DestroyingThePlayerInFullScreenPutsTheViewBack) {
     EXPECT_EQ(view->Parent(), panel);
 }
 
-// With the engine's own view, made by the program's window host.
-class RealFullScreenTest : public vcltest::AppTest {
-protected:
-    void SetUp() override {
-        setenv("QUELLARY_AUDIO", "null", 1);
-        FCSetVideoWindowHost(&host);
-        form = new TForm(nullptr);
-        form->SetBounds(0, 0, 400, 300);
-        panel = new TPanel(form);
-        panel->SetParent(form);
-        panel->SetBounds(0, 0, 320, 180);
-        form->Show();
-        player = std::make_unique<TMediaPlayer>(Rect(0, 0, 320, 180), panel);
-    }
-    void TearDown() override {
-        player.reset();
-        delete form;
-        FCSetVideoWindowHost(nullptr);
-    }
-
-    TVideoWindowHost host;
-    TForm* form = nullptr;
-    TPanel* panel = nullptr;
-    std::unique_ptr<TMediaPlayer> player;
-};
+using RealFullScreenTest = RealEngineFixture;
 
 TEST_F(RealFullScreenTest, TheEnginesFrameWindowKeepsItsHandleInFullScreen) {
     const HWND view = player->ViewHandle();
@@ -129,7 +104,7 @@ TEST_F(RealFullScreenTest, TheEnginesFrameWindowKeepsItsHandleInFullScreen) {
     player->SetFullScreen(false);
     ASSERT_EQ(host.FrameWindow(view), window);
     EXPECT_EQ(window->Parent(), panel);
-    EXPECT_EQ(window->Width(), 320);
+    EXPECT_EQ(window->Width(), kViewWidth);
 }
 
 }  // namespace

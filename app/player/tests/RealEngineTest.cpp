@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
-#include "AppFixture.h"
+#include "RealEngineFixture.h"
 #include "TestStream.h"
-#include "factorion/Factorion.h"
-#include "player/MediaPlayer.h"
 #include "testsupport/ScratchFolder.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/VideoWindow.h"
-#include "vcl/VideoWindowHost.h"
 
 namespace {
 
@@ -25,26 +18,12 @@ struct Reports {
     void End(TObject*, double position, double) { ends.push_back(position); }
 };
 
-class RealEngineTest : public vcltest::AppTest {
+class RealEngineTest : public RealEngineFixture {
 protected:
     void SetUp() override {
-        setenv("QUELLARY_AUDIO", "null", 1);
-        FCSetVideoWindowHost(&host);
-        form = new TForm(nullptr);
-        form->SetBounds(0, 0, 400, 300);
-        panel = new TPanel(form);
-        panel->SetParent(form);
-        panel->SetBounds(0, 0, 320, 180);
-        form->Show();
-        player = std::make_unique<TMediaPlayer>(Rect(0, 0, 320, 180), panel);
+        RealEngineFixture::SetUp();
         player->OnPosition = TPlayerPositionEvent(&reports, &Reports::Position);
         player->OnEnd = TPlayerPositionEvent(&reports, &Reports::End);
-    }
-
-    void TearDown() override {
-        player.reset();
-        delete form;
-        FCSetVideoWindowHost(nullptr);
     }
 
     // `count` frames at 25 a second.
@@ -71,10 +50,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    TVideoWindowHost host;
-    TForm* form = nullptr;
-    TPanel* panel = nullptr;
-    std::unique_ptr<TMediaPlayer> player;
     Reports reports;
 };
 
