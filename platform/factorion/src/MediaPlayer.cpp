@@ -261,7 +261,13 @@ void CMediaPlayer::EngineLoop() {
             continue;
         }
         lock.unlock();
-        const Steady::time_point wake = Advance();
+        // A step that throws (no memory for a frame) stops play rather than the process.
+        const Steady::time_point wake =
+            win::GuardedCall(Steady::time_point::min(), [this] { return Advance(); });
+        if (wake == Steady::time_point::min()) {
+            TRACE_LINE(u"Play stopped: a frame could not be shown");
+            win::GuardedCall([this] { Halt(PLAYER_STATE_STOPPED); });
+        }
         lock.lock();
         if (m_queue.empty() && !m_quit && m_state == PLAYER_STATE_PLAYING)
             m_queueChanged.wait_until(lock, wake);
@@ -321,7 +327,7 @@ HRESULT CMediaPlayer::StartPlay() {
     m_shown = 0;
     m_dropped = 0;
     m_position = from;
-    m_sound.Start(from, m_clock.Run(from), true);
+    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()), true);
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -350,7 +356,7 @@ HRESULT CMediaPlayer::ResumePlay() {
     if (m_state != PLAYER_STATE_PAUSED) return S_FALSE;
     const double from = m_clock.Now();
     m_showNextFrame = true;
-    m_sound.Start(from, m_clock.Run(from));
+    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()));
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -365,7 +371,7 @@ void CMediaPlayer::SeekTo(double seconds) {
         // Play goes on from there: the next frame is the one at the new time.
         m_videoEnded = !m_video || !PositionVideo(seconds);
         m_showNextFrame = true;
-        m_sound.Start(seconds, m_clock.Run(seconds));
+        m_sound.Start(seconds, m_clock.Run(seconds, m_sound.HasStream()));
         return;
     }
     m_clock.Freeze(seconds);

@@ -2,7 +2,7 @@
 
 double PlayerClock::Now() const {
     std::lock_guard guard(m_lock);
-    if (!m_running) return m_anchor;
+    if (!m_running || m_held) return m_anchor;
     return m_anchor + std::chrono::duration<double>(Steady::now() - m_anchoredAt).count();
 }
 
@@ -18,9 +18,10 @@ void PlayerClock::Freeze(double seconds) {
     ++m_generation;
 }
 
-std::uint64_t PlayerClock::Run(double seconds) {
+std::uint64_t PlayerClock::Run(double seconds, bool waitForSound) {
     std::lock_guard guard(m_lock);
     m_running = true;
+    m_held = waitForSound;
     m_anchor = seconds;
     m_anchoredAt = Steady::now();
     return ++m_generation;
@@ -29,6 +30,7 @@ std::uint64_t PlayerClock::Run(double seconds) {
 void PlayerClock::Anchor(double seconds, std::uint64_t generation) {
     std::lock_guard guard(m_lock);
     if (!m_running || generation != m_generation) return;
+    m_held = false;
     m_anchor = seconds;
     m_anchoredAt = Steady::now();
 }

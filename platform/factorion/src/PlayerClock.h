@@ -2,6 +2,8 @@
 // time since (steady_clock); the sound thread re-anchors it after every write to the device's
 // position, so with sound it follows what is heard, and without sound, after the sound ended or
 // while the device is gone it goes on from the last value by the wall clock. Frozen, it stays.
+// A run with sound waits at its start for the sound's first anchor: a device that takes its time
+// to start playing holds the pictures back instead of letting them run ahead.
 //
 // Every Run and Freeze starts a new generation; an anchor from an older one (a write that was
 // under way when play was paused or moved) is ignored. Any thread.
@@ -17,8 +19,9 @@ public:
     bool Running() const;
     // Stops at `seconds`.
     void Freeze(double seconds);
-    // Runs from `seconds`; answers the generation the sound thread anchors with.
-    std::uint64_t Run(double seconds);
+    // Runs from `seconds` (held there until the first anchor when `waitForSound` is set);
+    // answers the generation the sound thread anchors with.
+    std::uint64_t Run(double seconds, bool waitForSound = false);
     // The device's position, heard now, from the sound thread of `generation`.
     void Anchor(double seconds, std::uint64_t generation);
 
@@ -27,6 +30,7 @@ private:
 
     mutable std::mutex m_lock;
     bool m_running = false;
+    bool m_held = false;
     double m_anchor = 0.0;
     Steady::time_point m_anchoredAt{};
     std::uint64_t m_generation = 0;

@@ -38,6 +38,9 @@ double PlayerSound::Length() {
 }
 
 void PlayerSound::Start(double seconds, std::uint64_t generation, bool retryDevice) {
+    // Ends a write under way at once: what it holds belongs to the time left. (Before the new
+    // run is asked for, so that no write of the new run is dropped.)
+    m_output.Flush();
     {
         std::lock_guard guard(m_lock);
         if (!m_hasStream) return;
@@ -58,6 +61,9 @@ void PlayerSound::Halt() {
     m_startPending = false;
     ++m_request;
     m_changed.notify_all();
+    lock.unlock();
+    m_output.Flush();
+    lock.lock();
     m_changed.wait(lock, [this] { return !m_busy; });
 }
 
@@ -92,10 +98,14 @@ void PlayerSound::Loop() {
         }
         lock.lock();
         if (!more) {
-            // The stream ran out: it has ended once what the device holds has been heard.
+            // The stream ran out: it has ended once what the device holds has been heard. The
+            // clock goes on from there (or from the start, when nothing was written at all).
             const auto heard = std::chrono::duration<double>(m_output.LatencySeconds());
             m_changed.wait_for(lock, heard, [&] { return m_quit || m_request != request; });
-            if (m_request == request) m_ended = true;
+            if (m_request == request) {
+                m_ended = true;
+                m_clock.Anchor(HeardPosition(), generation);
+            }
         }
         if (!m_playing) m_output.Flush();
         m_busy = false;
@@ -136,10 +146,13 @@ bool PlayerSound::WriteNext(std::uint64_t generation) {
     m_output.Open(rate, channels);
     m_output.Write(samples, frames);
     m_framesWritten += frames;
-    m_clock.Anchor(
-        m_runStart + static_cast<double>(m_framesWritten) / rate - m_output.LatencySeconds(),
-        generation);
+    m_clock.Anchor(HeardPosition(), generation);
     std::lock_guard streamGuard(m_streamLock);
     m_stream->Next();
     return true;
+}
+
+double PlayerSound::HeardPosition() {
+    const double written = m_rate > 0 ? static_cast<double>(m_framesWritten) / m_rate : 0.0;
+    return m_runStart + written - m_output.LatencySeconds();
 }

@@ -43,6 +43,8 @@ private:
     void Loop();
     // Writes one buffer; false when the stream has no more.
     bool WriteNext(std::uint64_t generation);
+    // Where the listener is: the run's start, plus what was written, less what is not heard yet.
+    double HeardPosition();
 
     PlayerClock& m_clock;
     AudioOutput m_output;

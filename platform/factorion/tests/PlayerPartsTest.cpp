@@ -2,6 +2,8 @@
 // generations and the frame drawer's placement.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "FrameDrawer.h"
@@ -84,6 +86,16 @@ TEST(PlayerClock, FrozenClockIgnoresAnchorsOfAnEarlierRun) {
     EXPECT_LT(clock.Now(), 9.0);
     clock.Anchor(9.0, second);
     EXPECT_GE(clock.Now(), 9.0);
+}
+
+TEST(PlayerClock, RunWithSoundWaitsAtItsStartForTheFirstAnchor) {
+    PlayerClock clock;
+    const std::uint64_t run = clock.Run(3.0, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.Now(), 3.0);
+    clock.Anchor(3.01, run);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(clock.Now(), 3.01);
 }
 
 TEST(FrameDrawer, DrawsThePictureIntoItsPlaceOnBlack) {
