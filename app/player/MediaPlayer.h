@@ -15,6 +15,7 @@
 // play, pause, resume, stop and seek answer false at once.
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <array>
@@ -33,6 +34,11 @@ class TFullScreenWindow;
 // PLAYER_REPORT_END.
 inline constexpr UINT WM_PLAYERNOTIFY = 3025;
 
+// The size a video shows at: the coded size widened (aspect x > y) or heightened to the display
+// aspect x:y, rounded; a display width less than 1 % above the coded width keeps the coded width.
+// Without an aspect (either part 0) the coded size.
+QSize VideoDisplaySize(int codedWidth, int codedHeight, int aspectX, int aspectY);
+
 // A crop rectangle in source pixels, fields in this order.
 struct TMPVCropRect {
     int Width = 0;
@@ -48,6 +54,7 @@ class TMPVFrameLine : public TCustomControl {
     Q_OBJECT
 public:
     TMPVFrameLine(TComponent* owner, int lineType);
+    ~TMPVFrameLine() override;
     int LineType() const { return m_lineType; }
 
 protected:
@@ -66,6 +73,7 @@ class TMPVResizeHandler : public TCustomControl {
     Q_OBJECT
 public:
     TMPVResizeHandler(TComponent* owner, TMPVCroper* croper, int handlerType);
+    ~TMPVResizeHandler() override;
     int HandlerType() const { return m_handlerType; }
     // The sizing cursor of a handle type (crSizeNWSE -8, crSizeNS -7, crSizeNESW -6, crSizeWE -9).
     static TCursor CursorOfType(int handlerType);
@@ -81,8 +89,8 @@ private:
     TMPVCroper* m_croper;
     int m_handlerType;
     bool m_pressed = false;
-    QPoint m_pressPoint;  // screen
-    QPoint m_lastPoint;   // screen
+    QPoint m_pressPoint;  // client coordinates of the press
+    QPoint m_lastScreen;  // the cursor's last screen position while pressed
 };
 
 // The crop rectangle over the view window: kept in source pixels, shown in window pixels through
@@ -94,8 +102,8 @@ public:
     static constexpr int HandleSize = 8;
 
     // Lines and handles are made as children of the view window's control (none when the view
-    // has no window of the program); `panel` owns them.
-    TMPVCroper(TWinControl* panel, HWND viewWindow);
+    // has no window of the program); the crop object owns them. Source size 0 x 0, hidden.
+    explicit TMPVCroper(HWND viewWindow);
     ~TMPVCroper() override;
 
     // The setters clamp to the source, update the controls and fire OnCropChange.
@@ -135,6 +143,8 @@ public:
 
     // Moves and repaints the lines and handles whose bounds changed.
     void UpdateControls();
+    // The view window changed size: the letterbox and scales follow, the crop stays.
+    void ViewResized();
     // Moves the crop by window pixels, kept inside the source; OnCropChanging.
     void MoveBy(int dx, int dy);
     // Moves the edges of handle type `handlerType` by window pixels (the ratio kept when set);
@@ -146,6 +156,7 @@ public:
     void EndDrag();
 
     HWND ViewWindow() const { return m_viewWindow; }
+    // Null when the view has no window, or once the view window took them down with it.
     TMPVFrameLine* Line(int lineType) const { return m_lines[lineType]; }
     TMPVResizeHandler* Handler(int handlerType) const { return m_handlers[handlerType]; }
 
@@ -156,11 +167,13 @@ public:
 
 private:
     void ComputeLetterbox();
-    void ApplyRatio(int handlerType);
+    void Changed(const TNotifyEvent& event);
+    // The room is how far the height and the width may grow.
+    void ApplyRatio(int handlerType, int heightRoom, int widthRoom);
     void Fire(const TNotifyEvent& event);
 
-    std::array<TMPVFrameLine*, 4> m_lines{};
-    std::array<TMPVResizeHandler*, 8> m_handlers{};
+    std::array<QPointer<TMPVFrameLine>, 4> m_lines;
+    std::array<QPointer<TMPVResizeHandler>, 8> m_handlers;
     HWND m_viewWindow;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
@@ -257,7 +270,7 @@ private:
     void HandleViewMessage(TMessage& message);
     void SetCropSourceFromStream(IMediaStream* video);
     TWinControl* ViewControl() const;
-    void EnterFullScreen();
+    bool EnterFullScreen();
     void LeaveFullScreen();
 
     TWinControl* m_hostPanel;
@@ -281,7 +294,9 @@ private:
     TWndMethod m_previousViewProc;
     bool m_viewSubclassed = false;
     TFullScreenWindow* m_fullScreenWindow = nullptr;
-    LONG m_savedStyle = 0;
+    // The view's place on the panel while it shows full screen.
+    TRect m_savedViewBounds{};
+    TAlign m_savedViewAlign = alNone;
 
     bool m_fullScreen = false;
     bool m_dblClickFullScreen = true;
@@ -292,5 +307,4 @@ private:
     QPoint m_lastMousePoint;
 
     TMPVCroper* m_croper = nullptr;
-    std::unique_ptr<TComponent> m_controlsOwner;
 };

@@ -351,6 +351,16 @@ HWND GetParent(HWND window) {
     return control->Parent()->Handle();
 }
 
+HWND SetParent(HWND window, HWND newParent) {
+    TWinControl* control = FindControl(window);
+    TWinControl* parent = FindControl(newParent);
+    if (!control || !parent || control == parent || control->ContainsControl(parent))
+        return nullptr;
+    const HWND previous = GetParent(window);
+    control->MoveKeepingHandle(parent);
+    return previous;
+}
+
 bool ShowWindow(HWND window, int command) {
     TWinControl* control = FindControl(window);
     if (!control) return false;

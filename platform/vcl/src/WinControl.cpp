@@ -175,7 +175,7 @@ void TWinControl::RemoveControl(TControl* control) {
     Perform(CM_CONTROLLISTCHANGE, WPARAM(control), 0);
     if (control->IsWindowed()) {
         auto* windowed = static_cast<TWinControl*>(control);
-        windowed->DestroyHandle();
+        if (!windowed->m_keepHandle) windowed->DestroyHandle();
         EraseFrom(m_winControls, control);
         EraseFrom(m_tabList, control);
     } else {
@@ -337,6 +337,17 @@ void TWinControl::DestroyHandle() {
     for (TWinControl* child : m_winControls) child->DestroyHandle();
     DestroyWnd();
     SetControlState(ControlState() & ~TControlState{csDestroyingHandle});
+}
+
+void TWinControl::MoveKeepingHandle(TWinControl* parent) {
+    m_keepHandle = true;
+    try {
+        SetParent(parent);
+    } catch (...) {
+        m_keepHandle = false;
+        throw;
+    }
+    m_keepHandle = false;
 }
 
 void TWinControl::RecreateWnd() {

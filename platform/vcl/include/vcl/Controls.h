@@ -632,6 +632,9 @@ public:
     void HandleNeeded();
     // Destroys the handle and, when the control needs one, makes a new one at once.
     void RecreateWnd();
+    // Moves the control under `parent` keeping its handle and its children's, as SetParent(HWND,
+    // HWND) does; the Parent property makes them anew.
+    void MoveKeepingHandle(TWinControl* parent);
 
     bool Showing() const override { return m_showing; }
     bool CanFocus() const;
@@ -847,6 +850,7 @@ private:
     bool m_parentBackground = false;
     bool m_doubleBuffered = false;
     bool m_ctl3D = true;
+    bool m_keepHandle = false;  // while MoveKeepingHandle changes the parent
     bool m_parentCtl3D = true;
     std::unique_ptr<TPaintBuffer> m_paintBuffer;
     // The area marked by Invalidate and InvalidateRect that no paint has covered yet.
