@@ -1,5 +1,6 @@
 #include "InterfaceSlots.h"
 #include "factorion/ConverterInterfaces.h"
+#include "factorion/PlayerInterfaces.h"
 #include "factorion/StageInterfaces.h"
 
 using namespace slots;
@@ -42,5 +43,25 @@ TEST(InterfaceSlots, ObjectFactoryConverterInterfaces) {
         SLOT(IMediaEncParam, SetStreamParams, 9),
 
         SLOT(ICheckEncParams, Check, 3),
+    });
+}
+
+TEST(InterfaceSlots, ObjectFactoryPlayerInterfaces) {
+    ExpectSlots({
+        SLOT(IMediaPlayer, GetDuration, 3),  SLOT(IMediaPlayer, SetRange, 4),
+        SLOT(IMediaPlayer, SetCallback, 5),  SLOT(IMediaPlayer, GetViewManager, 6),
+        SLOT(IMediaPlayer, GetState, 7),     SLOT(IMediaPlayer, Stop, 8),
+        SLOT(IMediaPlayer, Play, 9),         SLOT(IMediaPlayer, Pause, 10),
+        SLOT(IMediaPlayer, Resume, 11),      SLOT(IMediaPlayer, Seek, 12),
+        SLOT(IMediaPlayer, GetPosition, 13), SLOT(IMediaPlayer, Unused14, 14),
+        SLOT(IMediaPlayer, Unused15, 15),    SLOT(IMediaPlayer, Redraw, 16),
+        SLOT(IMediaPlayer, SaveFrame, 17),
+
+        SLOT(IPlayerViewMgr, CreateView, 3), SLOT(IPlayerViewMgr, GetViewCount, 4),
+        SLOT(IPlayerViewMgr, RemoveView, 5),
+
+        SLOT(IPlayerView, SetInput, 3),      SLOT(IPlayerView, GetIndex, 4),
+        SLOT(IPlayerView, Unused5, 5),       SLOT(IPlayerView, Unused8, 8),
+        SLOT(IPlayerView, GetWindow, 9),
     });
 }

@@ -36,14 +36,6 @@ PlanarFrame PlanesOf(const AVFrame& frame) {
             frame.linesize[1],    frame.linesize[2],    0};
 }
 
-// The length an input describes, 0 when it gives none.
-double InputLength(IMediaStream* stream) {
-    ComPtr<IStreamInfo> info;
-    if (!stream || FAILED(stream->GetStreamInfo(info.Put())) || !info) return 0.0;
-    const double length = info->GetLength();
-    return std::isfinite(length) && length > 0.0 ? length : 0.0;
-}
-
 bool IsPlanarFrame(const MediaSample& sample, INT width, INT height) {
     const PlanarFrame& planar = sample.planar;
     return sample.kind == SAMPLE_KIND_VIDEO && planar.layout == SAMPLE_LAYOUT_PLANAR &&

@@ -1,6 +1,7 @@
 #include "InputDescription.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "base/com/Bstr.h"
@@ -41,4 +42,11 @@ StreamDesc ReadStreamDesc(IStreamInfo* info) {
         desc.ExtraValue2 = source->GetExtraValue2();
     }
     return desc;
+}
+
+double InputLength(IMediaStream* stream) {
+    ComPtr<IStreamInfo> info;
+    if (!stream || FAILED(stream->GetStreamInfo(info.Put())) || !info) return 0.0;
+    const double length = info->GetLength();
+    return std::isfinite(length) && length > 0.0 ? length : 0.0;
 }

@@ -1,9 +1,10 @@
-// JQCreateInstance: makes the factory's objects from one table of class identifiers. The player
-// and the DVD helper are not made here yet: their identifiers answer CLASS_E_CLASSNOTAVAILABLE
-// like any unknown class.
+// JQCreateInstance: makes the factory's objects from one table of class identifiers; the DVD
+// helper is not made here yet: its identifier answers CLASS_E_CLASSNOTAVAILABLE like any unknown
+// class. FCSetVideoWindowHost installs the window host of the players' views.
 #include "AudioProcess.h"
 #include "CheckEncParams.h"
 #include "MediaConverter.h"
+#include "MediaPlayer.h"
 #include "VideoResizer.h"
 #include "VideoSlider.h"
 #include "VolumeSetting.h"
@@ -25,6 +26,7 @@ constexpr FactoryEntry kClasses[] = {
     {CLSID_VideoResizer, &Make<CVideoResizer>},     {CLSID_VideoSlider, &Make<CVideoSlider>},
     {CLSID_AudioProcess, &Make<CAudioProcess>},     {CLSID_VolumeSetting, &Make<CVolumeSetting>},
     {CLSID_MediaConverter, &Make<CMediaConverter>}, {CLSID_CheckEncParams, &Make<CCheckEncParams>},
+    {CLSID_MediaPlayer, &Make<CMediaPlayer>},
 };
 
 HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {
@@ -45,4 +47,8 @@ extern "C" FACTORION_API HRESULT JQCreateInstance(const GUID* clsid, IUnknown* o
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     return win::GuardedCall(E_OUTOFMEMORY, [&] { return CreateInstance(*clsid, *iid, out); });
+}
+
+extern "C" FACTORION_API void FCSetVideoWindowHost(IVideoWindowHost* host) {
+    SetPlayerWindowHost(host);
 }

@@ -351,14 +351,15 @@ HWND GetParent(HWND window) {
     return control->Parent()->Handle();
 }
 
-HWND SetParent(HWND window, HWND newParent) {
+HWND SetParent(HWND window, HWND parent) {
     TWinControl* control = FindControl(window);
-    TWinControl* parent = FindControl(newParent);
-    if (!control || !parent || control == parent || control->ContainsControl(parent))
-        return nullptr;
-    const HWND previous = GetParent(window);
-    control->MoveKeepingHandle(parent);
-    return previous;
+    TWinControl* target = parent ? FindControl(parent) : nullptr;
+    if (!control || (parent && !target)) return nullptr;
+    if (target && (target == control || control->ContainsControl(target))) return nullptr;
+    TWinControl* previous = control->Parent();
+    const HWND previousHandle = previous ? previous->Handle() : nullptr;
+    control->MoveWindowTo(target);
+    return previousHandle;
 }
 
 bool ShowWindow(HWND window, int command) {

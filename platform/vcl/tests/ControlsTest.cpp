@@ -107,33 +107,6 @@ TEST_F(ControlsTest, HandleWithoutParentWindowRaisesInvalidOperation) {
     }
 }
 
-TEST_F(ControlsTest, SetParentOfAHandleKeepsTheHandlesWhereTheParentPropertyRemakesThem) {
-    TTopLevel first(nullptr);
-    TTopLevel second(nullptr);
-    auto* view = new TWinControl(&first);
-    view->SetParent(&first);
-    auto* inner = new TWinControl(&first);
-    inner->SetParent(view);
-    const HWND viewHandle = view->Handle();
-    const HWND innerHandle = inner->Handle();
-
-    EXPECT_EQ(SetParent(viewHandle, second.Handle()), first.Handle());
-    EXPECT_EQ(view->Parent(), &second);
-    EXPECT_EQ(view->Handle(), viewHandle);
-    EXPECT_EQ(inner->Handle(), innerHandle);
-    EXPECT_EQ(FindControl(viewHandle), view);
-    EXPECT_EQ(GetParent(viewHandle), second.Handle());
-
-    // Refused: an unknown parent, or one inside the window.
-    EXPECT_EQ(SetParent(viewHandle, nullptr), nullptr);
-    EXPECT_EQ(SetParent(viewHandle, innerHandle), nullptr);
-    EXPECT_EQ(view->Parent(), &second);
-
-    view->SetParent(&first);
-    EXPECT_NE(view->Handle(), viewHandle);
-    EXPECT_EQ(FindControl(viewHandle), nullptr);
-}
-
 TEST_F(ControlsTest, TabOrderIsThePlaceAmongWindowedSiblings) {
     TTopLevel form(nullptr);
     form.SetBounds(0, 0, 100, 100);

@@ -62,11 +62,11 @@ bool IsWindowVisible(HWND window);
 bool IsWindowEnabled(HWND window);
 bool EnableWindow(HWND window, bool enable);  // answers whether the window was disabled before
 HWND GetParent(HWND window);
-// Moves a windowed control under another windowed control as the window system does: the window
-// keeps its handle, and its children theirs (setting the Parent property makes them anew).
-// Answers the previous parent's handle (null when it had none); null and nothing moved for an
-// unknown window or parent, or a parent inside the window.
-HWND SetParent(HWND window, HWND newParent);
+// Moves a windowed control into another windowed control (null: out of any, hidden), keeping its
+// handle (TWinControl::MoveWindowTo); answers the previous parent's handle. Null and nothing
+// changed for an unknown window or parent, or a parent inside the window itself. (Inside a
+// control's member functions, call it as ::SetParent: TControl::SetParent hides it.)
+HWND SetParent(HWND window, HWND parent);
 bool ShowWindow(HWND window, int command);  // answers whether it was visible before
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;

@@ -1,0 +1,184 @@
+#include "AudioOutput.h"
+
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/com/Trace.h"
+#include "win/codepage.h"
+
+namespace {
+
+// The limits the sound server accepts for a stream's format (the null output keeps to them too,
+// so a format behaves the same with and without a server).
+constexpr int kMaxSampleRate = static_cast<int>(PA_RATE_MAX);
+constexpr int kMaxChannels = static_cast<int>(PA_CHANNELS_MAX);
+
+std::u16string PulseErrorText(int error) {
+    const char* text = pa_strerror(error);
+    return win::Utf8ToUtf16(text ? text : "unknown error");
+}
+
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    const char* choice = std::getenv("QUELLARY_AUDIO");
+    m_forceNull = choice && std::strcmp(choice, "null") == 0;
+}
+
+AudioOutput::~AudioOutput() {
+    Close();
+}
+
+bool AudioOutput::Open(int sampleRate, int channels) {
+    if (sampleRate <= 0 || sampleRate > kMaxSampleRate || channels <= 0 ||
+        channels > kMaxChannels) {
+        return false;
+    }
+    if (m_open && sampleRate == m_sampleRate && channels == m_channels &&
+        (m_onDevice || m_forceNull || m_deviceFailed)) {
+        return true;
+    }
+    if (m_open) {
+        // A new format follows what was written in the old one: let that be heard first.
+        if (m_onDevice) {
+            int error = 0;
+            pa_simple_drain(m_device, &error);
+        } else {
+            DrainNull();
+        }
+        Close();
+    }
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    m_open = true;
+    ResetNull();
+    if (!m_forceNull && !m_deviceFailed) OpenDevice();
+    return true;
+}
+
+bool AudioOutput::OpenDevice() {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16NE;
+    spec.rate = static_cast<uint32_t>(m_sampleRate);
+    spec.channels = static_cast<uint8_t>(m_channels);
+    const uint32_t frameBytes = static_cast<uint32_t>(m_channels) * sizeof(int16_t);
+    const auto bufferFrames = static_cast<uint32_t>(m_sampleRate * kBufferSeconds);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<uint32_t>(-1);
+    buffer.tlength = std::max<uint32_t>(bufferFrames, 1) * frameBytes;
+    buffer.prebuf = static_cast<uint32_t>(-1);
+    buffer.minreq = static_cast<uint32_t>(-1);
+    buffer.fragsize = static_cast<uint32_t>(-1);
+    int error = 0;
+    pa_simple* device = pa_simple_new(nullptr, "Quellary", PA_STREAM_PLAYBACK, nullptr, "Player",
+                                      &spec, nullptr, &buffer, &error);
+    if (!device) {
+        TRACE_LINE(u"No sound device (%s), playing %d Hz x %d without sound",
+                   PulseErrorText(error).c_str(), m_sampleRate, m_channels);
+        m_deviceFailed = true;
+        return false;
+    }
+    std::lock_guard lock(m_deviceLock);
+    m_device = device;
+    m_onDevice = true;
+    return true;
+}
+
+void AudioOutput::CloseDevice() {
+    std::lock_guard lock(m_deviceLock);
+    if (m_device) pa_simple_free(m_device);
+    m_device = nullptr;
+    m_onDevice = false;
+}
+
+void AudioOutput::SwitchToNull() {
+    CloseDevice();
+    m_deviceFailed = true;
+    ResetNull();
+}
+
+void AudioOutput::Write(const int16_t* samples, size_t frames) {
+    if (!m_open || !samples || frames == 0) return;
+    if (m_onDevice) {
+        int error = 0;
+        const size_t bytes = frames * static_cast<size_t>(m_channels) * sizeof(int16_t);
+        if (pa_simple_write(m_device, samples, bytes, &error) == 0) return;
+        TRACE_LINE(u"Writing to the sound device failed (%s), going on without sound",
+                   PulseErrorText(error).c_str());
+        SwitchToNull();
+    }
+    WriteNull(frames);
+}
+
+void AudioOutput::WriteNull(size_t frames) {
+    const auto length = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / m_sampleRate));
+    const auto ahead =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBufferSeconds));
+    std::unique_lock lock(m_nullLock);
+    // A listener that has heard everything waits for new sound from now on (an underrun).
+    m_nullHeardAt = std::max(m_nullHeardAt, Clock::now()) + length;
+    WaitForNull(lock, m_nullHeardAt - ahead);
+}
+
+void AudioOutput::DrainNull() {
+    std::unique_lock lock(m_nullLock);
+    WaitForNull(lock, m_nullHeardAt);
+}
+
+void AudioOutput::WaitForNull(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+    const uint64_t flushes = m_nullFlushes;
+    m_nullWake.wait_until(lock, until, [&] { return m_nullFlushes != flushes; });
+}
+
+void AudioOutput::ResetNull() {
+    std::lock_guard lock(m_nullLock);
+    m_nullHeardAt = Clock::now();
+    ++m_nullFlushes;
+    m_nullWake.notify_all();
+}
+
+double AudioOutput::LatencySeconds() {
+    if (m_onDevice) {
+        std::lock_guard lock(m_deviceLock);
+        if (m_device) {
+            int error = 0;
+            const pa_usec_t latency = pa_simple_get_latency(m_device, &error);
+            return latency == static_cast<pa_usec_t>(-1) ? 0.0 : latency / 1e6;
+        }
+    }
+    std::lock_guard lock(m_nullLock);
+    const Clock::time_point now = Clock::now();
+    return m_nullHeardAt > now ? std::chrono::duration<double>(m_nullHeardAt - now).count() : 0.0;
+}
+
+void AudioOutput::Flush() {
+    {
+        std::lock_guard lock(m_deviceLock);
+        int error = 0;
+        if (m_device) pa_simple_flush(m_device, &error);
+    }
+    ResetNull();
+}
+
+void AudioOutput::Close() {
+    CloseDevice();
+    m_open = false;
+    m_sampleRate = 0;
+    m_channels = 0;
+    ResetNull();
+}
+
+void AudioOutput::RetryDevice() {
+    m_deviceFailed = false;
+}
+
+const char* AudioOutput::Kind() const {
+    return m_onDevice ? "pulse" : "null";
+}
