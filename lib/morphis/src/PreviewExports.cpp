@@ -15,7 +15,7 @@ std::atomic<CTransitionPreview*> g_preview{nullptr};
 
 // Previews whose windows could not be destroyed in time: their windows may still paint from
 // them, so they live on (reachable) until a later DeInitPreviewTransition destroys the windows.
-std::vector<CTransitionPreview*>* const g_retiredPreviews = new std::vector<CTransitionPreview*>;
+std::vector<CTransitionPreview*> g_retiredPreviews;
 
 // Runs a request on the preview; 0 when there is none or it has no manager or host.
 template <class Request>
@@ -48,9 +48,9 @@ std::int32_t InitPreviewTransition() {
 void DeInitPreviewTransition() {
     win::GuardedCall([] {
         // Previews retired earlier go now when their window thread takes the call.
-        std::vector<CTransitionPreview*>& retired = *g_retiredPreviews;
-        if (CTransitionPreview* preview = g_preview.exchange(nullptr)) retired.push_back(preview);
-        std::erase_if(retired, [](CTransitionPreview* preview) {
+        if (CTransitionPreview* preview = g_preview.exchange(nullptr))
+            g_retiredPreviews.push_back(preview);
+        std::erase_if(g_retiredPreviews, [](CTransitionPreview* preview) {
             if (!preview->TearDown()) return false;
             delete preview;
             return true;
