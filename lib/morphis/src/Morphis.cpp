@@ -51,6 +51,10 @@ void CopyParameters(const TransitionInfo* record, std::int32_t* param1, std::int
 
 }  // namespace
 
+CTransitionManager* CurrentTransitionManager() {
+    return g_manager.load();
+}
+
 extern "C" {
 
 std::int32_t InitMorphis(TransitionLogFn log) {

@@ -70,3 +70,6 @@ private:
     std::vector<std::unique_ptr<Module>> m_modules;
     bool m_moduleListRead = false;
 };
+
+// The manager the exports work on: null before InitMorphis and after DeInitMorphis.
+CTransitionManager* CurrentTransitionManager();

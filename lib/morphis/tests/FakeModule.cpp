@@ -5,6 +5,7 @@
 //   2 refuses registration     3 exports no RegisterTransition
 //   4 no lookup function       5 offers 12000 transitions
 //   6 a name without terminator whose last two units are a surrogate pair
+//   7 good, with an effect that records its position and total in the output's first two pixels
 // Its IDs start at the base of the type Morphis wrote into the registration block.
 #include <cstring>
 #include <string_view>
@@ -29,6 +30,16 @@ std::int32_t MarkOutput(const TransitionFrames* frames, const TransitionParam*, 
     return 7;
 }
 
+// Writes the position into the output's top-left pixel and the total into the next one.
+std::int32_t RecordPosition(const TransitionFrames* frames, const TransitionParam*,
+                            std::uint32_t position, std::uint32_t total) {
+    auto* row = static_cast<std::uint32_t*>(frames->output.pixels);
+    if (frames->output.width < 2) return 0;
+    row[0] = position;
+    row[1] = total;
+    return 1;
+}
+
 [[maybe_unused]] void Enumerate(TransitionAddFn add, void* context) {
     TransitionInfo info{};
     const int count = FAKE_BEHAVIOUR == 5 ? 12000 : 3;
@@ -48,7 +59,8 @@ std::int32_t MarkOutput(const TransitionFrames* frames, const TransitionParam*, 
 }
 
 [[maybe_unused]] TransitionEffectFn Lookup(std::int32_t id) {
-    return id >= g_baseId && id < g_baseId + 3 ? &MarkOutput : nullptr;
+    if (id < g_baseId || id >= g_baseId + 3) return nullptr;
+    return FAKE_BEHAVIOUR == 7 ? &RecordPosition : &MarkOutput;
 }
 
 }  // namespace

@@ -351,6 +351,17 @@ HWND GetParent(HWND window) {
     return control->Parent()->Handle();
 }
 
+HWND SetParent(HWND window, HWND parent) {
+    TWinControl* control = FindControl(window);
+    TWinControl* target = parent ? FindControl(parent) : nullptr;
+    if (!control || (parent && !target)) return nullptr;
+    if (target && (target == control || control->ContainsControl(target))) return nullptr;
+    TWinControl* previous = control->Parent();
+    const HWND previousHandle = previous ? previous->Handle() : nullptr;
+    control->MoveWindowTo(target);
+    return previousHandle;
+}
+
 bool ShowWindow(HWND window, int command) {
     TWinControl* control = FindControl(window);
     if (!control) return false;

@@ -175,7 +175,7 @@ void TWinControl::RemoveControl(TControl* control) {
     Perform(CM_CONTROLLISTCHANGE, WPARAM(control), 0);
     if (control->IsWindowed()) {
         auto* windowed = static_cast<TWinControl*>(control);
-        windowed->DestroyHandle();
+        if (!windowed->m_keepingHandle) windowed->DestroyHandle();
         EraseFrom(m_winControls, control);
         EraseFrom(m_tabList, control);
     } else {
@@ -337,6 +337,16 @@ void TWinControl::DestroyHandle() {
     for (TWinControl* child : m_winControls) child->DestroyHandle();
     DestroyWnd();
     SetControlState(ControlState() & ~TControlState{csDestroyingHandle});
+}
+
+void TWinControl::MoveWindowTo(TWinControl* parent) {
+    const bool keeping = std::exchange(m_keepingHandle, true);
+    struct TRestore {
+        bool& flag;
+        bool value;
+        ~TRestore() { flag = value; }
+    } restore{m_keepingHandle, keeping};
+    SetParent(parent);
 }
 
 void TWinControl::RecreateWnd() {
@@ -511,8 +521,12 @@ void ClipToArea(HDC dc, const QRegion& area, const QRect& bounds) {
 void TWinControl::paintEvent(QPaintEvent* event) {
     try {
         const QRegion& area = event->region();
+        // After ReleasePaintDC the picture is only shown, except where an area was marked for
+        // painting (Invalidate, InvalidateRect, a new size) and is painted as asked.
+        const QRegion due =
+            m_presentOnly && m_paintBuffer ? area.intersected(m_invalid) : QRegion(area);
         m_invalid -= area;
-        if (!m_presentOnly || !m_paintBuffer) {
+        if (!due.isEmpty()) {
             HDC dc = PaintDC();
             m_painting = true;
             const int saved = SaveDC(dc);
@@ -525,8 +539,8 @@ void TWinControl::paintEvent(QPaintEvent* event) {
                     painting = false;
                 }
             } end{m_painting, dc, saved};
-            // Only the area asked for is drawn: the picture elsewhere is still what was shown.
-            ClipToArea(dc, area, rect());
+            // Only the area due is drawn: the picture elsewhere is still what was shown.
+            ClipToArea(dc, due, rect());
             if (HasNonClientInset()) Perform(WM_NCPAINT, 1, 0);
             PaintClient(dc);
         }

@@ -14,12 +14,15 @@
 // and computes frames through these functions. A module is loaded only from a folder and a file
 // that neither group nor others may write.
 //
-// The preview window exports (InitPreviewTransition and its companions) belong to the main
-// program's window layer and are not part of this library yet.
+// The preview plays a transition between two picture files in a window docked into a window of
+// the program, through the window seam (base/media/VideoWindowHost.h): the program installs its
+// window host with SetTransitionPreviewHost, and the preview's window, timer and frame computation
+// then live on the host's window thread.
 #pragma once
 
 #include <cstdint>
 
+#include "base/media/VideoWindowHost.h"
 #include "morphis/TransitionRecords.h"
 
 #define MORPHIS_API __attribute__((visibility("default")))
@@ -80,4 +83,41 @@ MORPHIS_API std::int32_t RestoreTransitionConfig();
 MORPHIS_API std::int32_t CalcTransitionEffect(const TransitionFrames* frames,
                                               const TransitionParam* param, std::uint32_t position,
                                               std::uint32_t total);
+
+// --- Transition preview ----------------------------------------------------------------------
+// Order: InitMorphis, SetTransitionPreviewHost, InitPreviewTransition, ReadyToPlayTransition, then
+// Play, Pause, Stop and Seek in any order; DeInitPreviewTransition before DeInitMorphis and before
+// the host goes. The calls may come from any thread: each runs its window work on the host's
+// window thread (at once when called there), and answers 0 without effect when that thread does
+// not take it within 2000 ms. Times are in 100-ns units.
+
+// The window host previews made from now on use (null: none). The program sets it once, before
+// InitPreviewTransition, and keeps it alive until DeInitPreviewTransition has returned.
+MORPHIS_API void SetTransitionPreviewHost(IVideoWindowHost* host);
+
+// Makes the one preview object, bound to the current manager and window host. 1 when both were
+// there; otherwise 0, now and at every later call, until DeInitPreviewTransition removes it.
+MORPHIS_API std::int32_t InitPreviewTransition();
+// Destroys the preview's window on the window thread, then frees the preview.
+MORPHIS_API void DeInitPreviewTransition();
+
+// Docks the preview into `host` (a child window at the host's client size, taken when that host is
+// first given; a second call with the same host logs "Allready set play transition window....")
+// and prepares both pictures, fitted into that size on black; the window shows black and the
+// next play starts at frame 0. `rate` is in frames per second (0 means 20). 1 when both pictures
+// are prepared; 0 for a host that is not a window or a missing or unreadable picture, leaving the
+// pictures, rate and current frame of the last successful call.
+MORPHIS_API std::int32_t ReadyToPlayTransition(HWND host, const char16_t* pathA,
+                                               const char16_t* pathB, std::uint32_t rate);
+// Plays `transition` (its ID and parameters) over whole seconds of `duration`, one frame per
+// timer tick at the frame rate, from the current frame (where a pause or seek left it) through
+// the last frame, then stops at frame 0 without showing it. 0 for a null transition.
+MORPHIS_API std::int32_t PlayTransition(const TransitionParam* transition, std::int64_t duration);
+// Stops play and shows frame 0.
+MORPHIS_API std::int32_t StopTransition();
+// Stops play, keeping the current frame.
+MORPHIS_API std::int32_t PauseTransition();
+// Shows the frame at `time` (negative times frame 0; past the end, the last frame) and makes it
+// the current frame; returns once it is drawn.
+MORPHIS_API std::int32_t SeekTransitionTo(std::int64_t time);
 }

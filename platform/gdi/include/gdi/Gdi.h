@@ -30,6 +30,7 @@
 
 #include "win/bitmap.h"
 #include "win/comlite.h"
+#include "win/rect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,12 +67,6 @@ inline constexpr BYTE GetBValue(COLORREF color) {
 struct POINT {
     LONG x;
     LONG y;
-};
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
 };
 struct SIZE {
     LONG cx;

@@ -632,6 +632,11 @@ public:
     void HandleNeeded();
     // Destroys the handle and, when the control needs one, makes a new one at once.
     void RecreateWnd();
+    // Moves the control into `parent` (null: out of any, hidden) keeping its window handle and
+    // its children's, as the system's SetParent on a handle does: what was given the handle
+    // (timers, pending posts, a library holding it) keeps reaching the control. SetParent
+    // destroys the handle instead and makes a new one when it is needed again.
+    void MoveWindowTo(TWinControl* parent);
 
     bool Showing() const override { return m_showing; }
     bool CanFocus() const;
@@ -677,7 +682,8 @@ public:
 
     // The picture this control paints into and its device context (made on first use).
     HDC PaintDC();
-    // Shows what was drawn in PaintDC outside a paint, without painting the control again.
+    // Shows what was drawn in PaintDC outside a paint, without painting the control again
+    // (areas marked for painting and not yet painted are still painted).
     void ReleasePaintDC();
     // Paints erase, the control and its windowless children into `dc` at its origin.
     void PaintTo(HDC dc, int x, int y);
@@ -853,6 +859,7 @@ private:
     QRegion m_invalid;
     bool m_presentOnly = false;
     bool m_painting = false;
+    bool m_keepingHandle = false;
     TRect m_nonClientInset{0, 0, 0, 0};
     std::array<QScrollBar*, 2> m_scrollBars{nullptr, nullptr};
     std::array<SCROLLINFO, 2> m_scrollInfo{};

@@ -62,6 +62,11 @@ bool IsWindowVisible(HWND window);
 bool IsWindowEnabled(HWND window);
 bool EnableWindow(HWND window, bool enable);  // answers whether the window was disabled before
 HWND GetParent(HWND window);
+// Moves a windowed control into another windowed control (null: out of any, hidden), keeping its
+// handle (TWinControl::MoveWindowTo); answers the previous parent's handle. Null and nothing
+// changed for an unknown window or parent, or a parent inside the window itself. (Inside a
+// control's member functions, call it as ::SetParent: TControl::SetParent hides it.)
+HWND SetParent(HWND window, HWND parent);
 bool ShowWindow(HWND window, int command);  // answers whether it was visible before
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
