@@ -624,24 +624,25 @@ void TMediaPlayer::SetCropSourceSize(QSize size, bool swap) {
     m_croper->SetSourceSize(size.width(), size.height());
 }
 
-bool TMediaPlayer::Play() {
+bool TMediaPlayer::RunCommand(HRESULT (IMediaPlayer::*command)()) {
     if (!m_streamsOpened || !m_player) return false;
-    return SUCCEEDED(m_player->Play());
+    return SUCCEEDED((m_player.Get()->*command)());
+}
+
+bool TMediaPlayer::Play() {
+    return RunCommand(&IMediaPlayer::Play);
 }
 
 bool TMediaPlayer::Pause() {
-    if (!m_streamsOpened || !m_player) return false;
-    return SUCCEEDED(m_player->Pause());
+    return RunCommand(&IMediaPlayer::Pause);
 }
 
 bool TMediaPlayer::Resume() {
-    if (!m_streamsOpened || !m_player) return false;
-    return SUCCEEDED(m_player->Resume());
+    return RunCommand(&IMediaPlayer::Resume);
 }
 
 bool TMediaPlayer::Stop() {
-    if (!m_streamsOpened || !m_player) return false;
-    return SUCCEEDED(m_player->Stop());
+    return RunCommand(&IMediaPlayer::Stop);
 }
 
 // A stopped engine reports nothing after a seek, so the new time is told here, at once.

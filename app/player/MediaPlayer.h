@@ -265,6 +265,8 @@ public:
 
 private:
     static INT EngineCallback(void* user, INT code, intptr_t wParam, void* data);
+    // An engine command, false at once without streams.
+    bool RunCommand(HRESULT (IMediaPlayer::*command)());
     void NotifyWindowProc(TMessage& message);
     void ViewWindowProc(TMessage& message);
     void HandleViewMessage(TMessage& message);

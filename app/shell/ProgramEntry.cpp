@@ -9,6 +9,7 @@
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "factorion/Factorion.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "shell/MainForm.h"
@@ -17,6 +18,7 @@
 #include "transcora/Transcora.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "vcl/VideoWindowHost.h"
 
 namespace {
 
@@ -55,8 +57,12 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     return nullptr;
 }
 
-// The first start, from the start-up hook to the exit hook.
+// The first start, from the start-up hook to the exit hook. The players' frame windows come from
+// one window host, installed before the first window that can play and removed after the last
+// window has gone.
 int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) {
+    TVideoWindowHost videoWindowHost;
+    FCSetVideoWindowHost(&videoWindowHost);
     TCustomForm* mainForm = StartProgram(windows);
     if (mainForm) {
         instance.SetMainWindow(mainForm->Handle());
@@ -66,6 +72,7 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
         Application->Run();
     }
     EndProgram();
+    FCSetVideoWindowHost(nullptr);
     return mainForm ? 0 : 1;
 }
 

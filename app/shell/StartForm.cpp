@@ -1,16 +1,31 @@
 #include "shell/StartForm.h"
 
+#include <QFileInfo>
 #include <memory>
 
+#include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/PublishedFields.h"
 
-PUBLISH_FIELDS(TfrmStart, PUBLISHED_FIELD(pnlPlayerPlace), PUBLISHED_FIELD(cbNoShow));
+PUBLISH_FIELDS(TfrmStart, PUBLISHED_FIELD(cbNoShow));
 
 TfrmStart::TfrmStart(TComponent* owner) : TfrmBase(owner) {}
+
+void TfrmStart::InitControls() {
+    TfrmBase::InitControls();
+    fraPlayer = CreateSkinned<TfraPlayer>(this);
+    fraPlayer->SetBounds(kPlayerLeft, kPlayerTop, kPlayerWidth, kPlayerHeight);
+}
+
+void TfrmStart::WMAfterShow(TMessage&) {
+    if (TMediaPlayer* player = fraPlayer->MediaPlayer()) player->SetDblClickFullScreen(false);
+    if (!App) return;
+    const QString file = App->ProgramFolder + kWelcomeFile;
+    if (QFileInfo(file).isFile() && fraPlayer->PlayFile(file)) fraPlayer->Play();
+}
 
 void TfrmStart::SetAtStartup(bool atStartup) {
     cbNoShow->SetVisible(atStartup);

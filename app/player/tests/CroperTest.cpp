@@ -10,11 +10,23 @@
 
 namespace {
 
-using CroperTest = PlayerTest;
-
 TMPVCropRect Crop(int width, int height, int left, int top) {
     return TMPVCropRect{width, height, left, top};
 }
+
+class CroperTest : public PlayerTest {
+protected:
+    // The crop shown over the view, its events heard: 960 x 540 at (480, 270) of a 1920 x 1080
+    // source, 3 source pixels per window pixel; (160, 90) to (480, 270) in the window.
+    TMPVCroper& ShownCrop() {
+        TMPVCroper& croper = *player->Croper();
+        croper.SetSourceSize(1920, 1080);
+        croper.SetCropRect(Crop(960, 540, 480, 270));
+        croper.SetVisible(true);
+        events.Listen(*player);
+        return croper;
+    }
+};
 
 TEST(VideoDisplaySize, WidensOrHeightensToTheAspectWithAOnePercentTolerance) {
     struct Case {
@@ -77,11 +89,7 @@ TEST_F(CroperTest, TheSourceIsLetterboxedIntoTheView) {
 }
 
 TEST_F(CroperTest, LinesAndHandlesSitOnTheCropsEdgesAndPoints) {
-    TMPVCroper& croper = *player->Croper();
-    croper.SetSourceSize(1920, 1080);  // 3 source pixels per window pixel
-    croper.SetCropRect(Crop(960, 540, 480, 270));
-    croper.SetVisible(true);
-    // In the window: (160, 90) to (480, 270).
+    TMPVCroper& croper = ShownCrop();
     const TRect lines[4] = {Rect(160, 90, 161, 270), Rect(160, 90, 480, 91),
                             Rect(479, 90, 480, 270), Rect(160, 269, 480, 270)};
     for (int type = 0; type < 4; ++type) {
@@ -207,11 +215,7 @@ TEST_F(CroperTest, SettersClampToTheSourceAndFireWhileEventsAreEnabled) {
 }
 
 TEST_F(CroperTest, DraggingInsideTheCropOnTheViewMovesIt) {
-    TMPVCroper& croper = *player->Croper();
-    croper.SetSourceSize(1920, 1080);
-    croper.SetCropRect(Crop(960, 540, 480, 270));
-    croper.SetVisible(true);
-    events.Listen(*player);
+    TMPVCroper& croper = ShownCrop();
     TControl* view = View();
     view->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // outside the crop
     view->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
@@ -237,11 +241,7 @@ TEST_F(CroperTest, DraggingInsideTheCropOnTheViewMovesIt) {
 }
 
 TEST_F(CroperTest, DraggingAHandleResizesTheCrop) {
-    TMPVCroper& croper = *player->Croper();
-    croper.SetSourceSize(1920, 1080);
-    croper.SetCropRect(Crop(960, 540, 480, 270));
-    croper.SetVisible(true);
-    events.Listen(*player);
+    TMPVCroper& croper = ShownCrop();
     TControl* handler = croper.Handler(7);
     handler->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     EXPECT_EQ(events.cropBegins, 1);

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "PlayerFixture.h"
+#include "RealEngineFixture.h"
 
 namespace {
 
@@ -87,6 +88,23 @@ TEST_F(FullScreenTest, DestroyingThePlayerInFullScreenPutsTheViewBack) {
     player.reset();
     EXPECT_EQ(engine->view.data(), view);
     EXPECT_EQ(view->Parent(), panel);
+}
+
+using RealFullScreenTest = RealEngineFixture;
+
+TEST_F(RealFullScreenTest, TheEnginesFrameWindowKeepsItsHandleInFullScreen) {
+    const HWND view = player->ViewHandle();
+    ASSERT_NE(host.FrameWindow(view), nullptr);
+    player->SetFullScreen(true);
+    ASSERT_TRUE(player->FullScreen());
+    TVideoWindow* window = host.FrameWindow(view);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->Parent(), panel);
+    EXPECT_EQ(window->Width(), QGuiApplication::primaryScreen()->geometry().width());
+    player->SetFullScreen(false);
+    ASSERT_EQ(host.FrameWindow(view), window);
+    EXPECT_EQ(window->Parent(), panel);
+    EXPECT_EQ(window->Width(), kViewWidth);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ inline std::unique_ptr<TApp> MakeScratchApp(const QString& home, const QString& 
 inline void UseSkin(const QString& folder) {
     TKQSkinEngine& engine = *SkinEngine();
     engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml"),
-                           QStringLiteral("Main.xml")});
+                           QStringLiteral("Main.xml"), QStringLiteral("Player.xml")});
     engine.SetSkinFolder(QDir(folder).absolutePath());
     engine.Reload();
 }

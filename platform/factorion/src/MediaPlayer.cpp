@@ -261,7 +261,13 @@ void CMediaPlayer::EngineLoop() {
             continue;
         }
         lock.unlock();
-        const Steady::time_point wake = Advance();
+        // A step that throws (no memory for a frame) stops play rather than the process.
+        const Steady::time_point wake =
+            win::GuardedCall(Steady::time_point::min(), [this] { return Advance(); });
+        if (wake == Steady::time_point::min()) {
+            TRACE_LINE(u"Play stopped: a frame could not be shown");
+            win::GuardedCall([this] { Halt(PLAYER_STATE_STOPPED); });
+        }
         lock.lock();
         if (m_queue.empty() && !m_quit && m_state == PLAYER_STATE_PLAYING)
             m_queueChanged.wait_until(lock, wake);

@@ -12,10 +12,13 @@ struct Bounds {
     int32_t left, top, right, bottom;
 };
 
-std::uint64_t PackSize(int32_t width, int32_t height) {
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
-    return static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height);
+// Views larger than this draw nothing.
+constexpr std::int64_t kMaxViewSide = 16384;
+
+std::uint64_t PackSize(std::int64_t width, std::int64_t height) {
+    if (width < 0 || width > kMaxViewSide) width = 0;
+    if (height < 0 || height > kMaxViewSide) height = 0;
+    return static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint64_t>(height);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ HRESULT CPlayerView::Open(HWND parent, const RECT* bounds) {
     if (!bounds) return E_POINTER;
     Bounds rect;
     std::memcpy(&rect, bounds, sizeof rect);
-    SetViewSize(rect.right - rect.left, rect.bottom - rect.top);
+    m_size = PackSize(std::int64_t{rect.right} - rect.left, std::int64_t{rect.bottom} - rect.top);
     if (!m_host) return S_OK;
     return m_host->CreateFrameWindow(parent, bounds, this, &m_window);
 }

@@ -607,8 +607,14 @@ TEST_F(PlayerTest, ViewsAreNumberedAndRemovedAndLetterboxTheirFrames) {
     ASSERT_EQ(second->GetIndex(&index), S_OK);
     EXPECT_EQ(index, 2);
 
+    ComPtr<IPlayerView> huge;  // beyond any screen: it draws nothing
+    ASSERT_EQ(m_views->CreateView(nullptr, TestBounds{-5, 0, 100000, 100000}.AsRect(), huge.Put()),
+              S_OK);
     ASSERT_EQ(m_player->Seek(0.0, 1), S_OK);
     HWND window = nullptr;
+    ASSERT_EQ(huge->GetWindow(&window), S_OK);
+    EXPECT_FALSE(m_host.ReadFrame(window, [](const VideoFrameView&) {}));
+    ASSERT_EQ(m_views->RemoveView(3), S_OK);
     ASSERT_EQ(m_view->GetWindow(&window), S_OK);
     // 64 x 36 in 64 x 64: bars of 14 rows above and below.
     ASSERT_TRUE(m_host.ReadFrame(window, [](const VideoFrameView& frame) {

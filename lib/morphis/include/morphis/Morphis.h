@@ -98,20 +98,25 @@ MORPHIS_API void SetTransitionPreviewHost(IVideoWindowHost* host);
 // Makes the one preview object, bound to the current manager and window host. 1 when both were
 // there; otherwise 0, now and at every later call, until DeInitPreviewTransition removes it.
 MORPHIS_API std::int32_t InitPreviewTransition();
-// Destroys the preview's window on the window thread, then frees the preview.
+// Destroys the preview's window on the window thread, then frees the preview. When the window
+// thread does not take the call within 2000 ms the preview stops rendering and stays (its window
+// still paints its last frame) until a later DeInitPreviewTransition can destroy the window.
 MORPHIS_API void DeInitPreviewTransition();
 
 // Docks the preview into `host` (a child window at the host's client size, taken when that host is
 // first given; a second call with the same host logs "Allready set play transition window....")
 // and prepares both pictures, fitted into that size on black; the window shows black and the
 // next play starts at frame 0. `rate` is in frames per second (0 means 20). 1 when both pictures
-// are prepared; 0 for a host that is not a window or a missing or unreadable picture, leaving the
-// pictures, rate and current frame of the last successful call.
+// are prepared; 0 for a host that is not a window or a missing or unreadable picture (a missing
+// one logs "<A> or <B> don't exist..."), leaving the pictures, rate and current frame of the last
+// successful call.
 MORPHIS_API std::int32_t ReadyToPlayTransition(HWND host, const char16_t* pathA,
                                                const char16_t* pathB, std::uint32_t rate);
 // Plays `transition` (its ID and parameters) over whole seconds of `duration`, one frame per
 // timer tick at the frame rate, from the current frame (where a pause or seek left it) through
-// the last frame, then stops at frame 0 without showing it. 0 for a null transition.
+// the last frame, then stops at frame 0 without showing it. 0 for a null transition. Before the
+// first ReadyToPlayTransition there is no window: the transition and frame count are kept, and
+// nothing plays.
 MORPHIS_API std::int32_t PlayTransition(const TransitionParam* transition, std::int64_t duration);
 // Stops play and shows frame 0.
 MORPHIS_API std::int32_t StopTransition();
