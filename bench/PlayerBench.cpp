@@ -40,6 +40,7 @@
 #include "TestMedia.h"
 #include "avkit/Avkit.h"
 #include "enginor/EngineInterfaces.h"
+#include "win/rect.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -147,7 +148,7 @@ public:
     }
     ~Engine() { m_player->SetCallback(nullptr, nullptr); }
 
-    IMediaPlayer& Player() { return *m_player; }
+    IMediaPlayer& Player() { return *m_player.Get(); }
     // Waits for the report after `reports` (false after 60 s).
     bool WaitForReport(int reports) {
         std::unique_lock lock(m_lock);

@@ -17,6 +17,7 @@
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
 #include "enginor/EngineInterfaces.h"
+#include "kqcontrols/KQPanel.h"
 #include "morphis/Morphis.h"
 #include "player/PlayerFrame.h"
 #include "vcl/Application.h"
@@ -129,7 +130,7 @@ public:
         m_frame->OnPlayerPosition = TPlayerPositionEvent(this, &PlayWindow::Position);
         // The tool keeps the last frame at the end instead of the frame's own end handling.
         if (TMediaPlayer* player = Player())
-            player->OnEnd = TPlayerPositionEvent(this, &PlayWindow::Ended);
+            player->OnEnd = TPlayerPositionEvent(this, &PlayWindow::PlayerEnded);
     }
     ~PlayWindow() override {
         if (TMediaPlayer* player = Player()) player->OnEnd = {};
@@ -144,7 +145,7 @@ public:
 
 private:
     void Position(TObject*, double position, double) { m_record.Report(position); }
-    void Ended(TObject* sender, double position, double) {
+    void PlayerEnded(TObject* sender, double position, double) {
         m_ended = true;
         m_endPosition = position;
         m_record.End(position, static_cast<TMediaPlayer*>(sender)->State());
@@ -192,7 +193,10 @@ bool RunPlay(const PlayOptions& options, PlayRecord& record, std::string& error)
         return false;
     }
     const double duration = player->GetDuration();
-    const double from = std::min(options.seek.value_or(0.0), duration);
+    const double rate = counting ? counting->FrameRate() : 25.0;
+    // The player shows the frame at or before the time asked for, and plays on from its time.
+    double from = std::min(options.seek.value_or(0.0), duration);
+    if (counting) from = std::floor(from * rate + 1e-6) / rate;
     const bool plays = options.frames > 0 || options.seconds > 0.0 || !options.seek;
 
     if (!plays) {
@@ -204,7 +208,6 @@ bool RunPlay(const PlayOptions& options, PlayRecord& record, std::string& error)
     } else {
         double stop = duration;
         if (options.frames > 0) {
-            const double rate = counting ? counting->FrameRate() : 25.0;
             stop = from + (options.frames - 0.5) / rate;
         } else if (options.seconds > 0.0) {
             stop = from + options.seconds;
@@ -318,6 +321,12 @@ bool RunTransition(const PlayOptions& options, PlayRecord& record, std::string& 
     }
     const auto hundredNs = [](double seconds) { return std::llround(seconds * 1e7); };
     if (options.seek) {
+        // The preview takes the transition and its length from a play request: one that is
+        // stopped at once, before a tick can come, here on the window thread.
+        if (!PlayTransition(&param, hundredNs(options.duration)) || !StopTransition()) {
+            error = name + ": the preview does not take the transition";
+            return false;
+        }
         QElapsedTimer clock;
         clock.start();
         if (!SeekTransitionTo(hundredNs(*options.seek))) {

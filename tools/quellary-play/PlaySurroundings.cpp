@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "core/MoxResourceLib.h"
+#include "core/Startup.h"
 #include "factorion/Factorion.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/LanguageMgr.h"
@@ -13,7 +14,8 @@
 
 namespace quellaryplay {
 
-PlaySurroundings::PlaySurroundings() : m_host(std::make_unique<TVideoWindowHost>()) {
+PlaySurroundings::PlaySurroundings()
+    : m_units(std::make_unique<TProgramUnits>()), m_host(std::make_unique<TVideoWindowHost>()) {
     const QString program = QCoreApplication::applicationDirPath() + u'/';
     TKQSkinEngine& skin = *SkinEngine();
     skin.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml"),
@@ -40,6 +42,7 @@ PlaySurroundings::~PlaySurroundings() {
     ResourceLib = nullptr;
     m_host.reset();
     DoneApplication();
+    m_units.reset();
 }
 
 bool PlaySurroundings::Ready(std::string& error) const {

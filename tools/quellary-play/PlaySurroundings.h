@@ -1,12 +1,14 @@
 // What a quellary-play run needs around the player, made in this order and taken down in the
-// reverse: the program folder's default skin (with the player's parts) and English texts, the
-// resource library over the user's resource folder (or $QUELLARY_RESOURCE_DIR), and the window
-// host, installed in the object factory and in Morphis before any player or preview is made.
+// reverse: the program's units (imaging, skin), the program folder's default skin (with the
+// player's parts) and English texts, the resource library over the user's resource folder (or
+// $QUELLARY_RESOURCE_DIR), and the window host, installed in the object factory and in Morphis
+// before any player or preview is made.
 #pragma once
 
 #include <memory>
 #include <string>
 
+class TProgramUnits;
 class TVideoWindowHost;
 struct IVideoWindowHost;
 
@@ -24,6 +26,7 @@ public:
     TVideoWindowHost& Host() const { return *m_host; }
 
 private:
+    std::unique_ptr<TProgramUnits> m_units;
     std::string m_error;
     std::unique_ptr<TVideoWindowHost> m_host;
 };

@@ -13,6 +13,7 @@
 // without it the environment's QUELLARY_AUDIO holds.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -25,6 +26,14 @@ extern "C" {
 namespace {
 
 constexpr int kFailed = 1;
+
+// Qt's own notes (an offscreen window that cannot be raised, say) would break the one-line
+// failures too; only a fatal one is said, as the end of the run.
+void QtNote(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) return;
+    std::fprintf(stderr, "quellary-play: %s\n", message.toUtf8().constData());
+    std::abort();
+}
 
 int Fail(const std::string& line) {
     std::fprintf(stderr, "quellary-play: %s\n", line.c_str());
@@ -40,6 +49,7 @@ int main(int argc, char** argv) {
     if (!options) return Fail(error);
     // FFmpeg's own notes would break the one-line failures.
     av_log_set_level(AV_LOG_QUIET);
+    qInstallMessageHandler(&QtNote);
     QApplication application(argc, argv);
     quellaryplay::PlayRecord record;
     const bool played = options->mode == quellaryplay::PlayMode::Transition

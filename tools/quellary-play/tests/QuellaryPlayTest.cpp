@@ -42,7 +42,7 @@ int FrameNumberOf(const QImage& picture) {
     return testmedia::ReadFrameNumber(luma.data(), rgb.width(), rgb.width(), rgb.height());
 }
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::vector<std::string> out;
     std::vector<std::string> errors;
@@ -78,11 +78,11 @@ protected:
     }
 
     // Runs the tool with its log in the scratch folder.
-    Run Play(std::vector<std::string> words) const {
+    ToolRun Play(std::vector<std::string> words) const {
         const fs::path log = m_scratch / "play.log";
         fs::remove(log);
         words.insert(words.begin(), {"--log", log.string()});
-        Run run;
+        ToolRun run;
         const pid_t child = testsupport::StartProgram(QUELLARY_PLAY, words, m_scratch / "out.txt",
                                                       m_scratch / "err.txt");
         run.status = testsupport::WaitForProgram(child);
@@ -91,7 +91,7 @@ protected:
         if (fs::exists(log)) run.log = Lines(ReadFileBytes(log));
         return run;
     }
-    static const std::string& Summary(const Run& run) {
+    static const std::string& Summary(const ToolRun& run) {
         static const std::string none;
         return run.out.empty() ? none : run.out.back();
     }
@@ -99,7 +99,7 @@ protected:
         return QImage(QString::fromStdString((m_scratch / "shot.png").string()));
     }
     std::string ShotPath() const { return (m_scratch / "shot.png").string(); }
-    static std::vector<std::string> Starting(const Run& run, const std::string& word) {
+    static std::vector<std::string> Starting(const ToolRun& run, const std::string& word) {
         std::vector<std::string> lines;
         for (const std::string& line : run.log)
             if (line.rfind(word + ' ', 0) == 0) lines.push_back(line);
@@ -115,8 +115,8 @@ const std::regex kSummary(
 
 TEST_F(QuellaryPlay, PlaysFramesFromASeekAndKeepsTheLastOneShown) {
     const fs::path clip = Clip("numbered.mp4", 50);
-    const Run run = Play({"--audio", "null", "--size", "320x180", "--seek", "1", "--frames", "10",
-                          "--shot", ShotPath(), clip.string()});
+    const ToolRun run = Play({"--audio", "null", "--size", "320x180", "--seek", "1", "--frames",
+                              "10", "--shot", ShotPath(), clip.string()});
     ASSERT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.front());
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(Summary(run), summary, kSummary)) << Summary(run);
@@ -140,7 +140,7 @@ TEST_F(QuellaryPlay, PlaysFramesFromASeekAndKeepsTheLastOneShown) {
 
 TEST_F(QuellaryPlay, SeekAloneShowsThatFrameWithoutPlaying) {
     const fs::path clip = Clip("numbered.mp4", 25);
-    const Run run = Play({"--seek", "0.48", "--shot", ShotPath(), clip.string()});
+    const ToolRun run = Play({"--seek", "0.48", "--shot", ShotPath(), clip.string()});
     ASSERT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.front());
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(Summary(run), summary, kSummary)) << Summary(run);
@@ -153,7 +153,7 @@ TEST_F(QuellaryPlay, SeekAloneShowsThatFrameWithoutPlaying) {
 
 TEST_F(QuellaryPlay, PlaysAShortClipToItsEnd) {
     const fs::path clip = Clip("short.mp4", 10);
-    const Run run = Play({"--audio", "null", clip.string()});
+    const ToolRun run = Play({"--audio", "null", clip.string()});
     ASSERT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.front());
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(Summary(run), summary, kSummary)) << Summary(run);
@@ -169,8 +169,8 @@ TEST_F(QuellaryPlay, PlaysATransitionTickByTickAndSeeksIntoIt) {
     const fs::path blue = Picture("blue.png", Qt::blue);
     // The plain cut over one second at 10 frames per second: frames 0 to 10, one a tick, ending
     // on picture B.
-    Run run = Play({"--transition", "-1", red.string(), blue.string(), "--size", "160x120",
-                    "--duration", "1", "--fps", "10", "--shot", ShotPath()});
+    ToolRun run = Play({"--transition", "-1", red.string(), blue.string(), "--size", "160x120",
+                        "--duration", "1", "--fps", "10", "--shot", ShotPath()});
     ASSERT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.front());
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(Summary(run), summary, kSummary)) << Summary(run);
@@ -207,7 +207,7 @@ TEST_F(QuellaryPlay, SaysInOneLineWhatCannotPlay) {
              ": not pictures the preview can read"},
     };
     for (const auto& item : cases) {
-        const Run run = Play(item.words);
+        const ToolRun run = Play(item.words);
         EXPECT_EQ(run.status, 1) << item.line;
         EXPECT_EQ(run.errors, std::vector<std::string>{item.line});
         EXPECT_TRUE(run.out.empty()) << item.line;
@@ -274,7 +274,7 @@ TEST_F(QuellaryPlay, RefusesABadCommandLineNamingTheFileOrOptionAndTheCause) {
         EXPECT_EQ(error, item.error);
     }
     // The tool says it in one line and plays nothing.
-    const Run run = Play({"--size", "12x", clip});
+    const ToolRun run = Play({"--size", "12x", clip});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
               std::vector<std::string>{"quellary-play: --size: 12x is not WxH with sides from 1 "
