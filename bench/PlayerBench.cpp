@@ -15,8 +15,9 @@
 //   the 2-minute clip with its sound (standing in for a 5-minute file, which a run cannot afford),
 //   and 20 s of a 1080p25 slideshow timeline of 8 photos with the shipped theme's motions and
 //   transitions (standing in for 20 photos over 60 s). Counters: frames shown, dropped_pct, the
-//   largest and the mean drift of a shown frame's time from the play clock (ms). Goals: dropped
-//   at most 0.1 % (file) and 1 % (timeline), |drift| under 40 ms.
+//   largest and the mean drift of a shown frame's time from the play clock (ms; the tool's
+//   measure, PlayRecord.h). Goals: dropped at most 0.1 % (file) and 1 % (timeline), |drift| under
+//   40 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -375,8 +376,14 @@ void RealTimeTimelineOurs(benchmark::State& state) {
     PlayInRealTime(state, video.Get(), audio.Get(), 1.0);
 }
 
-BENCHMARK(PlayUnpacedOurs)->Name("PlayUnpaced1080To720/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(PlayUnpacedAnchor)->Name("PlayUnpaced1080To720/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayUnpacedOurs)
+    ->Name("PlayUnpaced1080To720/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayUnpacedAnchor)
+    ->Name("PlayUnpaced1080To720/anchor")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PausedSeekOurs)
     ->Name("PausedSeek1080p/ours")
     ->UseManualTime()
@@ -387,9 +394,14 @@ BENCHMARK(PausedSeekAnchor)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RealTimeFileOurs)->Name("RealTimeFile/ours")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RealTimeFileOurs)
+    ->Name("RealTimeFile/ours")
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(RealTimeTimelineOurs)
     ->Name("RealTimeTimeline/ours")
+    ->UseRealTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -82,9 +82,9 @@ INT CountingStream::Next() {
             const double elapsed = std::chrono::duration<double>(Steady::now() - m_armedAt).count();
             const double index = m_inner->Position();
             const double time = index / m_frameRate;
-            const double drift = m_timed ? (time - (m_clockStart + elapsed)) * 1000.0 : 0.0;
+            const double late = m_timed ? (m_clockStart + elapsed - time) * 1000.0 : 0.0;
             if (!m_frameShown) m_record.FirstFrame(elapsed * 1000.0);
-            m_record.Frame(std::llround(index), time, drift);
+            m_record.Frame(std::llround(index), time, late);
             m_frameShown = true;
         } else if (m_armed && m_frameShown) {
             m_record.Dropped();

@@ -4,8 +4,8 @@
 // frame shown after Arm, so the steps a seek takes to reach its frame are not drops. Everything
 // else passes through unchanged.
 //
-// The play clock is the wall clock from Arm at the position given there, as the player's clock
-// runs without a sound device; with one, its start latency shows in the drift.
+// A frame's lateness is taken by the wall clock from Arm at the position given there (PlayRecord
+// turns it into the drift from the player's clock).
 #pragma once
 
 #include <atomic>

@@ -24,16 +24,26 @@ std::string FormatSummary(const PlaySummary& summary) {
 }
 
 void PlayRecord::Add(std::string line) {
-    m_lines.push_back(std::move(line));
+    m_entries.push_back({std::move(line)});
 }
 
-void PlayRecord::Frame(long long index, double seconds, double driftMs) {
+void PlayRecord::Frame(long long index, double seconds, double lateMs) {
     std::lock_guard guard(m_lock);
-    Add(Printed("frame %lld %.3f %.1f", index, seconds, driftMs));
+    m_entries.push_back({Printed("frame %lld %.3f ", index, seconds), lateMs, true});
     ++m_summary.frames;
-    m_driftSum += driftMs;
-    m_summary.driftMaxMs = std::max(m_summary.driftMaxMs, std::fabs(driftMs));
-    m_summary.driftMeanMs = m_driftSum / m_summary.frames;
+}
+
+double PlayRecord::ClockLateMs() const {
+    double first = 0.0;
+    double least = INFINITY;
+    bool firstSeen = false;
+    for (const Entry& entry : m_entries) {
+        if (!entry.frame) continue;
+        if (firstSeen) least = std::min(least, entry.lateMs);
+        if (!firstSeen) first = entry.lateMs;
+        firstSeen = true;
+    }
+    return std::isfinite(least) ? least : first;
 }
 
 void PlayRecord::Dropped() {
@@ -73,12 +83,27 @@ void PlayRecord::SetEnd(bool end) {
 
 PlaySummary PlayRecord::Summary() const {
     std::lock_guard guard(m_lock);
-    return m_summary;
+    PlaySummary summary = m_summary;
+    const double clock = ClockLateMs();
+    double sum = 0.0;
+    for (const Entry& entry : m_entries) {
+        if (!entry.frame) continue;
+        const double drift = clock - entry.lateMs;
+        sum += drift;
+        summary.driftMaxMs = std::max(summary.driftMaxMs, std::fabs(drift));
+    }
+    if (summary.frames > 0) summary.driftMeanMs = sum / summary.frames;
+    return summary;
 }
 
 std::vector<std::string> PlayRecord::Lines() const {
     std::lock_guard guard(m_lock);
-    return m_lines;
+    const double clock = ClockLateMs();
+    std::vector<std::string> lines;
+    for (const Entry& entry : m_entries)
+        lines.push_back(entry.frame ? entry.line + Printed("%.1f", clock - entry.lateMs)
+                                    : entry.line);
+    return lines;
 }
 
 bool PlayRecord::WriteLog(const std::filesystem::path& file) const {

@@ -13,6 +13,13 @@
 // drift_max_ms is the drift farthest from 0 (its size), drift_mean_ms the mean drift (signed);
 // first_frame_ms the time from the command to the first frame shown; end 1 when play ran to the
 // end of what was given.
+//
+// The play clock: a frame is given with how late it came after its time by the wall clock from
+// the start of play. The player's clock starts when the sound does (or at once without sound),
+// and no frame but the first shows before that clock reaches it, so the clock is taken to run
+// as late as the least late of the later frames; a frame's drift is how much earlier (positive)
+// or later (negative) than that it showed. The first frame shows however late, to say where play
+// is: its drift counts too.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +44,8 @@ std::string FormatSummary(const PlaySummary& summary);
 
 class PlayRecord {
 public:
-    void Frame(long long index, double seconds, double driftMs);
+    // A frame shown `lateMs` after its time by the wall clock from the start of play.
+    void Frame(long long index, double seconds, double lateMs);
     void Dropped();
     void Report(double seconds);
     void End(double seconds, int state);
@@ -53,12 +61,18 @@ public:
     bool WriteLog(const std::filesystem::path& file) const;
 
 private:
+    struct Entry {
+        std::string line;     // the whole line, or for a frame its start
+        double lateMs = 0.0;  // a frame's
+        bool frame = false;
+    };
     void Add(std::string line);
+    // How late the play clock runs by the wall clock; under the lock.
+    double ClockLateMs() const;
 
     mutable std::mutex m_lock;
-    std::vector<std::string> m_lines;
+    std::vector<Entry> m_entries;
     PlaySummary m_summary;
-    double m_driftSum = 0.0;
 };
 
 }  // namespace quellaryplay

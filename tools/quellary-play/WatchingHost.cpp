@@ -81,7 +81,7 @@ void WatchingHost::Tick(void* self) {
     const double late = double(host.m_runClock.nsecsElapsed()) / 1e6 - due;
     if (host.m_ticks == 1) host.m_record.FirstFrame(double(host.m_runClock.nsecsElapsed()) / 1e6);
     host.m_record.Tick(host.m_ticks);
-    host.m_record.Frame(host.m_ticks - 1, (host.m_runTicks - 1) * host.m_period / 1000.0, -late);
+    host.m_record.Frame(host.m_ticks - 1, (host.m_runTicks - 1) * host.m_period / 1000.0, late);
     host.m_proc(host.m_context);
 }
 
