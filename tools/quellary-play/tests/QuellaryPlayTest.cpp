@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlayOptions.h"
+#include "PlayRecord.h"
 #include "TestMedia.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
@@ -280,6 +281,31 @@ TEST_F(QuellaryPlay, RefusesABadCommandLineNamingTheFileOrOptionAndTheCause) {
               std::vector<std::string>{"quellary-play: --size: 12x is not WxH with sides from 1 "
                                        "to 8192"});
     EXPECT_TRUE(run.out.empty());
+}
+
+// The player's clock runs as late as the least late frame after the first; drifts are taken from
+// it, the first frame's too.
+TEST(PlayRecord, TakesDriftsFromTheClockTheLaterFramesShow) {
+    quellaryplay::PlayRecord record;
+    record.FirstFrame(31.0);
+    record.Frame(12, 0.48, 30.0);
+    record.Report(0.48);
+    record.Frame(13, 0.52, 21.5);
+    record.Dropped();
+    record.Frame(15, 0.60, 20.0);
+    record.Frame(16, 0.64, 24.0);
+    record.End(0.64, 0);
+    record.SetEnd(true);
+    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"frame 12 0.480 -10.0", "report 0.480",
+                                                        "frame 13 0.520 -1.5", "frame 15 0.600 0.0",
+                                                        "frame 16 0.640 -4.0", "end 0.640 0"}));
+    EXPECT_EQ(quellaryplay::FormatSummary(record.Summary()),
+              "frames=4 dropped=1 drift_max_ms=10.0 drift_mean_ms=-3.9 first_frame_ms=31.0 end=1 "
+              "audio=null");
+    // A lone frame is on time.
+    quellaryplay::PlayRecord still;
+    still.Frame(3, 0.12, 0.0);
+    EXPECT_EQ(still.Lines(), std::vector<std::string>{"frame 3 0.120 0.0"});
 }
 
 TEST_F(QuellaryPlay, ReadsEachModeWithItsDefaults) {
