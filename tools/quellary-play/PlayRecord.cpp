@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace quellaryplay {
 namespace {
@@ -86,13 +87,14 @@ PlaySummary PlayRecord::Summary() const {
     PlaySummary summary = m_summary;
     const double clock = ClockLateMs();
     double sum = 0.0;
+    bool first = true;
     for (const Entry& entry : m_entries) {
-        if (!entry.frame) continue;
+        if (!entry.frame || std::exchange(first, false)) continue;
         const double drift = clock - entry.lateMs;
         sum += drift;
         summary.driftMaxMs = std::max(summary.driftMaxMs, std::fabs(drift));
     }
-    if (summary.frames > 0) summary.driftMeanMs = sum / summary.frames;
+    if (summary.frames > 1) summary.driftMeanMs = sum / (summary.frames - 1);
     return summary;
 }
 

@@ -10,16 +10,16 @@
 //   tick N                      the transition preview's N-th timer tick (from 1)
 // Summary (the last line of standard output):
 //   frames=N dropped=D drift_max_ms=X drift_mean_ms=Y first_frame_ms=Z end=0|1 audio=null|pulse
-// drift_max_ms is the drift farthest from 0 (its size), drift_mean_ms the mean drift (signed);
-// first_frame_ms the time from the command to the first frame shown; end 1 when play ran to the
-// end of what was given.
+// drift_max_ms is the drift farthest from 0 (its size), drift_mean_ms the mean drift (signed), both
+// over the frames after the first; first_frame_ms the time from the command to the first frame
+// shown; end 1 when play ran to the end of what was given.
 //
 // The play clock: a frame is given with how late it came after its time by the wall clock from
 // the start of play. The player's clock starts when the sound does (or at once without sound),
 // and no frame but the first shows before that clock reaches it, so the clock is taken to run
 // as late as the least late of the later frames; a frame's drift is how much earlier (positive)
 // or later (negative) than that it showed. The first frame shows however late, to say where play
-// is: its drift counts too.
+// is: its drift is logged, its delay is first_frame_ms.
 #pragma once
 
 #include <filesystem>

@@ -284,7 +284,7 @@ TEST_F(QuellaryPlay, RefusesABadCommandLineNamingTheFileOrOptionAndTheCause) {
 }
 
 // The player's clock runs as late as the least late frame after the first; drifts are taken from
-// it, the first frame's too.
+// it, and the summary's from the frames after the first, whose delay it says apart.
 TEST(PlayRecord, TakesDriftsFromTheClockTheLaterFramesShow) {
     quellaryplay::PlayRecord record;
     record.FirstFrame(31.0);
@@ -300,7 +300,7 @@ TEST(PlayRecord, TakesDriftsFromTheClockTheLaterFramesShow) {
                                                         "frame 13 0.520 -1.5", "frame 15 0.600 0.0",
                                                         "frame 16 0.640 -4.0", "end 0.640 0"}));
     EXPECT_EQ(quellaryplay::FormatSummary(record.Summary()),
-              "frames=4 dropped=1 drift_max_ms=10.0 drift_mean_ms=-3.9 first_frame_ms=31.0 end=1 "
+              "frames=4 dropped=1 drift_max_ms=4.0 drift_mean_ms=-1.8 first_frame_ms=31.0 end=1 "
               "audio=null");
     // A lone frame is on time.
     quellaryplay::PlayRecord still;
