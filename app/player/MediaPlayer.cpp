@@ -465,9 +465,9 @@ TMediaPlayer::~TMediaPlayer() {
     if (m_player) m_player->SetCallback(nullptr, nullptr);
     if (m_fullScreen) LeaveFullScreen();
     if (m_player) m_player->Stop();
-    delete m_croper;
     if (TWinControl* view = ViewControl(); view && m_viewSubclassed)
         view->WindowProc = m_previousViewProc;
+    delete std::exchange(m_croper, nullptr);
     DeallocateHWnd(m_notifyWindow);
     m_processInput.Reset();
     m_processOutput.Reset();

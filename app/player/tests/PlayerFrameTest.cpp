@@ -1,11 +1,12 @@
 // The preview player frame over a fake engine: its layout, opening streams, the play button's
 // two looks, the position bar moved by reports and seeking when the user moves it, dragging while
 // playing, the volume, the end of play (stop, or play again after a pause that Stop, Pause,
-// opening and destruction cancel) and the owner's callback.
+// opening and destruction cancel) and the owner's callback; once over the engine itself.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "player/PlayerFrame.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/VideoWindowHost.h"
 
 namespace playertest {
 namespace {
@@ -299,6 +301,45 @@ TEST_F(PlayerFrameTest, StopPauseOpeningAndDestructionCancelThePlayAgain) {
         QTest::qWait(3 * TfraPlayer::kReplayDelayMs);
         EXPECT_EQ(Plays(), plays);
     }
+}
+
+TEST_F(PlayerFrameTest, OverTheEngineItselfThePreviewReportsAndPlaysAgainAfterItsEnd) {
+    setenv("QUELLARY_AUDIO", "null", 1);
+    TVideoWindowHost windowHost;
+    FCSetVideoWindowHost(&windowHost);
+    TForm realHost(nullptr);
+    realHost.SetBounds(0, 0, 720, 460);
+    realHost.Show();
+    struct Listener {
+        double last = 0.0;
+        int reports = 0;
+        void Position(TObject*, double position, double) {
+            last = position;
+            ++reports;
+        }
+    } listener;
+    // No engine given: the object factory makes its own.
+    QPointer<TfraPlayer> real = MakeFrameOn(&realHost, nullptr);
+    real->OnPlayerPosition = TPlayerPositionEvent(&listener, &Listener::Position);
+    ComPtr<CTestStream> video = CTestStream::Planar(64, 36, 10, 25.0, [](INT frame, INT, INT) {
+        return Yuv{BYTE(16 + frame * 20), 128, 128};
+    });
+    EXPECT_TRUE(real->OpenStreams(video.Get(), nullptr));
+    EXPECT_NEAR(real->Duration(), 0.4, 0.05);
+    real->Play();
+    EXPECT_EQ(real->btnPlay->Tag(), 1);
+    EXPECT_TRUE(RunUntil([&] { return real->ReplayPending(); }));
+    EXPECT_GT(listener.reports, 0);
+    EXPECT_GT(real->vtbPlayer->Position(), 0);
+    // After the pause the preview plays again from the start.
+    EXPECT_TRUE(
+        RunUntil([&] { return !real->ReplayPending() && real->MediaPlayer()->IsPlaying(); }));
+    real->Stop();
+    EXPECT_FALSE(real->MediaPlayer()->IsPlaying());
+    EXPECT_EQ(real->vtbPlayer->Position(), 0);
+    delete real.data();
+    FCSetVideoWindowHost(nullptr);
+    unsetenv("QUELLARY_AUDIO");
 }
 
 }  // namespace

@@ -315,6 +315,15 @@ protected:
         }
         ASSERT_EQ(m_player->SetCallback(&Reports::Callback, &m_reports), S_OK);
     }
+    // Plays a stream that does not end in time for any test, until `reports` positions came.
+    ComPtr<CTestStream> PlayEndlessFrames(std::size_t reports) {
+        ComPtr<CTestStream> video = NumberedFrames(64, 36, 50, 25.0);
+        video->RepeatTo(100000);
+        Open(video.Get(), nullptr);
+        EXPECT_EQ(m_player->Play(), S_OK);
+        EXPECT_TRUE(m_reports.WaitForPositions(reports));
+        return video;
+    }
     INT Shown() {
         HWND window = nullptr;
         m_view->GetWindow(&window);
@@ -483,11 +492,7 @@ TEST_F(PlayerTest, ReportsOnePerShownFrameAtMostTwentyFiveASecond) {
 }
 
 TEST_F(PlayerTest, NoCallbackAfterItWasRemovedOrThePlayerReleased) {
-    ComPtr<CTestStream> video = NumberedFrames(64, 36, 50, 25.0);
-    video->RepeatTo(100000);
-    Open(video.Get(), nullptr);
-    ASSERT_EQ(m_player->Play(), S_OK);
-    ASSERT_TRUE(m_reports.WaitForPositions(2));
+    ComPtr<CTestStream> video = PlayEndlessFrames(2);
     ASSERT_EQ(m_player->SetCallback(nullptr, nullptr), S_OK);
     m_reports.Close();
     const double cleared = Position();
@@ -574,12 +579,8 @@ TEST_F(PlayerTest, SoundAloneDrivesTheClockToTheEnd) {
 }
 
 TEST_F(PlayerTest, ANewInputWhilePlayingStopsAndResetsPositionAndRange) {
-    ComPtr<CTestStream> first = NumberedFrames(64, 36, 50, 25.0);
-    first->RepeatTo(100000);
-    Open(first.Get(), nullptr);
+    ComPtr<CTestStream> first = PlayEndlessFrames(1);
     ASSERT_EQ(m_player->SetRange(0.4, 0.8), S_OK);
-    ASSERT_EQ(m_player->Play(), S_OK);
-    ASSERT_TRUE(m_reports.WaitForPositions(1));
     ComPtr<CTestStream> second = NumberedFrames(64, 36, 30, 25.0);
     ASSERT_EQ(m_view->SetInput(PLAYER_VIEW_VIDEO_PIN, second.Get()), S_OK);
     EXPECT_EQ(State(), PLAYER_STATE_STOPPED);
@@ -648,11 +649,7 @@ TEST_F(PlayerTest, ViewsAreNumberedAndRemovedAndLetterboxTheirFrames) {
 }
 
 TEST_F(PlayerTest, PauseFreezesTheClockAndResumeGoesOnFromThere) {
-    ComPtr<CTestStream> video = NumberedFrames(64, 36, 50, 25.0);
-    video->RepeatTo(100000);
-    Open(video.Get(), nullptr);
-    ASSERT_EQ(m_player->Play(), S_OK);
-    ASSERT_TRUE(m_reports.WaitForPositions(3));
+    ComPtr<CTestStream> video = PlayEndlessFrames(3);
     ASSERT_EQ(m_player->Pause(), S_OK);
     const double paused = Position();
     const INT frame = Shown();

@@ -126,4 +126,21 @@ TEST_F(WindowContextTest, AContextIsHandedOutFreshAndGivenBackAsItWas) {
     ReleaseDC(window, dc);
 }
 
+TEST_F(WindowContextTest, AnAreaMarkedForPaintingIsPaintedWhereAContextDrawingIsOnlyShown) {
+    Scene scene;
+    const HWND window = scene.panel->Handle();
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT whole{0, 0, 80, 60};
+    HDC dc = GetDC(window);
+    FillRect(dc, &whole, blue);
+    ReleaseDC(window, dc);
+    const RECT marked{0, 0, 10, 10};
+    InvalidateRect(window, &marked, true);
+    ASSERT_TRUE(scene.panel->Painted());
+    HDC picture = scene.panel->PaintDC();
+    EXPECT_EQ(GetPixel(picture, 5, 5), RGB(255, 255, 255)) << "painted by the panel";
+    EXPECT_EQ(GetPixel(picture, 20, 20), RGB(0, 0, 255)) << "the drawing, shown";
+    DeleteObject(blue);
+}
+
 }  // namespace
