@@ -102,7 +102,13 @@ void LibavcodecDecode(benchmark::State& state) {
     Report(state, frames);
 }
 
-BENCHMARK(StreamDecode)->Name("DecodeVideo1080p/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(LibavcodecDecode)->Name("DecodeVideo1080p/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamDecode)
+    ->Name("DecodeVideo1080p/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LibavcodecDecode)
+    ->Name("DecodeVideo1080p/anchor")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
