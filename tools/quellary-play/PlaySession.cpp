@@ -1,7 +1,5 @@
 #include "PlaySession.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSaveFile>
@@ -33,7 +31,7 @@ namespace fs = std::filesystem;
 
 // How long a run may take beyond what it plays before the tool gives up on it.
 constexpr int kGraceMs = 30000;
-// The timeline's slowest and fastest output sizes.
+// The smallest and the largest pictures a timeline makes, each side.
 constexpr int kSmallestTimelineSide = 16;
 constexpr int kLargestTimelineSide = 4096;
 
@@ -203,8 +201,12 @@ bool RunPlay(const PlayOptions& options, PlayRecord& record, std::string& error)
         // Only the seek: the player shows that frame and stays still.
         if (counting) counting->Arm(from, false);
         player->Seek(0, from);
-        WaitFor([&] { return !counting || counting->FrameShown(); }, kGraceMs);
+        const bool shown = WaitFor([&] { return !counting || counting->FrameShown(); }, kGraceMs);
         if (counting) counting->Disarm();
+        if (!shown) {
+            error = name + ": the player shows no frame at " + std::to_string(from) + " s";
+            return false;
+        }
     } else {
         double stop = duration;
         if (options.frames > 0) {
@@ -283,6 +285,16 @@ bool RunTransition(const PlayOptions& options, PlayRecord& record, std::string& 
     PlaySurroundings surroundings;
     if (!surroundings.Ready(error)) return false;
     WatchingHost host(surroundings.Host(), record);
+    // The window the preview docks into; it outlives the preview.
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBevelOuter(bvNone);
+    panel->SetBounds(0, 0, options.width, options.height);
+    form->SetClientWidth(options.width);
+    form->SetClientHeight(options.height);
+    form->Show();
+    Application->ProcessMessages();
     MorphisRun morphis(host);
     const std::string name = "--transition " + std::to_string(options.transitionId);
     if (!morphis.Ready()) {
@@ -298,15 +310,6 @@ bool RunTransition(const PlayOptions& options, PlayRecord& record, std::string& 
     param.id = options.transitionId;
     GetTransitionParameterByIndex(index, &param.param1, &param.param2);
 
-    auto form = std::make_unique<TForm>(nullptr);
-    auto* panel = new TPanel(form.get());
-    panel->SetParent(form.get());
-    panel->SetBevelOuter(bvNone);
-    panel->SetBounds(0, 0, options.width, options.height);
-    form->SetClientWidth(options.width);
-    form->SetClientHeight(options.height);
-    form->Show();
-    Application->ProcessMessages();
     if (!morphis.StartPreview()) {
         error = name + ": the preview cannot start";
         return false;
