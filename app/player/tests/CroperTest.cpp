@@ -181,6 +181,17 @@ TEST_F(CroperTest, ResizeByMovesTheHandlesEdgesWithinTheSourceAndTheRatio) {
     }
 }
 
+TEST_F(CroperTest, ATopLeftDragKeepingTheRatioStaysInsideTheSource) {
+    TMPVCroper& croper = *player->Croper();
+    croper.SetSourceSize(1920, 1080);
+    croper.SetCropRect(Crop(480, 270, 1200, 300));
+    croper.SetRatio(16.0 / 9.0);
+    croper.SetKeepRatio(true);
+    // The width grows to 1380: its height (776) does not fit above the bottom edge at 570.
+    croper.ResizeBy(0, -300, 0);
+    EXPECT_EQ(croper.GetCropRect(), Crop(1013, 570, 667, 0));
+}
+
 TEST_F(CroperTest, SettingTheRatioWhileKeepingItReshapesTheCrop) {
     TMPVCroper& croper = *player->Croper();
     croper.SetSourceSize(1920, 1080);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QTest>
 #include <algorithm>
@@ -74,15 +75,22 @@ private:
     int m_rowPixels = 0;
 };
 
-// Replaces a control's WindowProc as the player wrapper does, recording what passes it.
+// Replaces a control's WindowProc as the player wrapper does, recording what passes it, and
+// gives the previous one back when it goes.
 struct TWindowProcHook {
+    QPointer<TControl> control;
     TWndMethod previous;
     std::vector<UINT> seen;
     std::function<void()> afterPaint;
 
-    explicit TWindowProcHook(TControl& control) : previous(control.WindowProc) {
-        control.WindowProc = TWndMethod(this, &TWindowProcHook::WndProc);
+    explicit TWindowProcHook(TControl& hooked) : control(&hooked), previous(hooked.WindowProc) {
+        hooked.WindowProc = TWndMethod(this, &TWindowProcHook::WndProc);
     }
+    ~TWindowProcHook() {
+        if (control) control->WindowProc = previous;
+    }
+    TWindowProcHook(const TWindowProcHook&) = delete;
+    TWindowProcHook& operator=(const TWindowProcHook&) = delete;
     void WndProc(TMessage& message) {
         seen.push_back(message.Msg);
         previous(message);
