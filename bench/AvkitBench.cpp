@@ -12,19 +12,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "BenchSupport.h"
+#include "BenchVideo.h"
 #include "FileResource.h"
 #include "TestMedia.h"
 #include "avkit/Avkit.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -34,53 +28,12 @@ constexpr int kFrames = 250;     // 10 s
 constexpr int kPanPerFrame = 2;  // pixels the scene moves by from one frame to the next
 constexpr double kGoalRatio = 1.25;
 
-// The luma of a camera-like photo wide enough for the whole pan, and noise to lay over it.
-class PanningScene {
-public:
-    PanningScene()
-        : m_width(kWidth + kPanPerFrame * kFrames), m_luma(std::size_t(m_width) * kHeight) {
-        const OwnedPicture photo = bench::CameraLikePhoto(m_width, kHeight, 3);
-        for (int y = 0; y < kHeight; ++y) {
-            // Rows bottom-up in the picture, top-down in the frame.
-            const BYTE* row =
-                PixBits(photo.get()) + std::size_t(PixStride(photo.get())) * (kHeight - 1 - y);
-            for (int x = 0; x < m_width; ++x) {
-                const BYTE* pixel = row + 4 * x;
-                m_luma[std::size_t(y) * m_width + x] = static_cast<uint8_t>(
-                    ((66 * pixel[2] + 129 * pixel[1] + 25 * pixel[0] + 128) >> 8) + 16);
-            }
-        }
-        std::mt19937 random(5);
-        std::uniform_int_distribution<int> grain(-6, 6);
-        m_noise.resize(1 << 16);
-        for (int8_t& value : m_noise) value = static_cast<int8_t>(grain(random));
-    }
-
-    void Paint(int index, uint8_t* luma, int stride, int width, int height) const {
-        std::size_t next = std::size_t(index) * 7919;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* scene = m_luma.data() + std::size_t(y) * m_width + index * kPanPerFrame;
-            uint8_t* row = luma + std::size_t(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                const int level = scene[x] + m_noise[next++ & 0xFFFF];
-                row[x] = static_cast<uint8_t>(level < 16 ? 16 : level > 235 ? 235 : level);
-            }
-            next += 4099;
-        }
-    }
-
-private:
-    int m_width;
-    std::vector<uint8_t> m_luma;
-    std::vector<int8_t> m_noise;
-};
-
 class BenchClip {
 public:
     BenchClip()
         : m_path(std::filesystem::temp_directory_path() /
                  ("quellary-avkit-bench-" + std::to_string(getpid()) + ".mp4")) {
-        const PanningScene scene;
+        const bench::PanningScene scene(kWidth, kHeight, kFrames, kPanPerFrame);
         testmedia::VideoSpec spec;
         spec.width = kWidth;
         spec.height = kHeight;
@@ -136,49 +89,26 @@ void StreamDecode(benchmark::State& state) {
     Report(state, frames);
 }
 
-// The decoding loop of FFmpeg's own examples: read packets, send those of the video stream,
-// receive every frame, then drain the decoder.
+// FFmpeg's own decoding loop, reopening the file at every pass as the stream does.
 void LibavcodecDecode(benchmark::State& state) {
     if (!Clip().Error().empty()) return state.SkipWithError(Clip().Error().c_str());
     bench::Anchor(state, "libavcodec");
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
     int64_t frames = 0;
     for (auto _ : state) {
-        AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, Clip().Path().c_str(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(format, nullptr) < 0)
-            return state.SkipWithError("cannot open");
-        const AVCodec* codec = nullptr;
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        AVCodecContext* decoder = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
-        decoder->pkt_timebase = format->streams[index]->time_base;
-        decoder->thread_count = 0;
-        decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        avcodec_open2(decoder, codec, nullptr);
-        const auto drain = [&] {
-            while (avcodec_receive_frame(decoder, frame) >= 0) {
-                benchmark::DoNotOptimize(frame->data[0][0]);
-                ++frames;
-            }
-        };
-        while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
-            av_packet_unref(packet);
-            drain();
-        }
-        avcodec_send_packet(decoder, nullptr);
-        drain();
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        const int64_t decoded = bench::DecodeEveryFrame(Clip().Path());
+        if (decoded < 0) return state.SkipWithError("cannot open");
+        frames += decoded;
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
     Report(state, frames);
 }
 
-BENCHMARK(StreamDecode)->Name("DecodeVideo1080p/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(LibavcodecDecode)->Name("DecodeVideo1080p/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamDecode)
+    ->Name("DecodeVideo1080p/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LibavcodecDecode)
+    ->Name("DecodeVideo1080p/anchor")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

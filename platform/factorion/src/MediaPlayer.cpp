@@ -449,7 +449,7 @@ void CMediaPlayer::TakeSound(IMediaStream* stream) {
 }
 
 CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
-    const double now = m_clock.Now();
+    const double now = m_unpaced && m_video && !m_videoEnded ? FrameTime() : m_clock.Now();
     const double stop = m_rangeStop > m_rangeStart ? m_rangeStop : -1.0;
     const double frameDuration = 1.0 / m_frameRate;
     for (int skipped = 0; m_video && !m_videoEnded; ++skipped) {

@@ -66,6 +66,11 @@ public:
     // A view's video input: the stream every view shows.
     HRESULT SetVideoInput(IMediaStream* stream);
 
+    // Unpaced, play shows each frame as soon as it is pulled and drops none: the clock follows
+    // the frames instead of the wall clock or the sound. It measures the engine's own cost per
+    // frame (the benchmark); set it before Play.
+    void SetUnpaced(bool unpaced) { m_unpaced = unpaced; }
+
 private:
     using Steady = std::chrono::steady_clock;
 
@@ -169,6 +174,7 @@ private:
     unsigned m_shown = 0;
     unsigned m_dropped = 0;
     FrameDrawer m_drawer;
+    std::atomic<bool> m_unpaced{false};
 
     PlayerClock m_clock;
     PlayerSound m_sound{m_clock};
