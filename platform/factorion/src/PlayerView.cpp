@@ -1,16 +1,10 @@
 #include "PlayerView.h"
 
-#include <cstring>
-
 #include "MediaPlayer.h"
 #include "base/com/Guid.h"
+#include "win/rect.h"
 
 namespace {
-
-// The bounds as the caller lays them out: left, top, right, bottom, 32 bits each.
-struct Bounds {
-    int32_t left, top, right, bottom;
-};
 
 // Views larger than this draw nothing.
 constexpr std::int64_t kMaxViewSide = 16384;
@@ -66,9 +60,8 @@ void CPlayerView::UnlockFrame() {
 
 HRESULT CPlayerView::Open(HWND parent, const RECT* bounds) {
     if (!bounds) return E_POINTER;
-    Bounds rect;
-    std::memcpy(&rect, bounds, sizeof rect);
-    m_size = PackSize(std::int64_t{rect.right} - rect.left, std::int64_t{rect.bottom} - rect.top);
+    m_size = PackSize(std::int64_t{bounds->right} - bounds->left,
+                      std::int64_t{bounds->bottom} - bounds->top);
     if (!m_host) return S_OK;
     return m_host->CreateFrameWindow(parent, bounds, this, &m_window);
 }

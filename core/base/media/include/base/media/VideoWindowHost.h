@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "win/comlite.h"
+#include "win/rect.h"
 
 struct HWND__;
 using HWND = HWND__*;
-struct RECT;
 
 // One frame as a window shows it: 32-bit pixels in the byte order blue, green, red, alpha
 // (alpha 255), top-down rows of `stride` bytes. The window paints it unscaled at its top-left
