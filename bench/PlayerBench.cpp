@@ -11,13 +11,12 @@
 //   each timed from the call to the engine's report of the frame shown; beside av_seek_frame to
 //   the key frame before the time and decoding up to the frame, on a file kept open. Time: the
 //   median seek. Goal: at most 1.2 times the anchor's median + 5 ms.
-// RealTimeFile / RealTimeTimeline: play in real time with the null sound output: the first 20 s of
-//   the 2-minute clip with its sound (standing in for a 5-minute file, which a run cannot afford),
-//   and 20 s of a 1080p25 slideshow timeline of 8 photos with the shipped theme's motions and
-//   transitions (standing in for 20 photos over 60 s). Counters: frames shown, dropped_pct, the
-//   largest and the mean drift of a shown frame's time from the play clock (ms; the tool's
-//   measure, PlayRecord.h). Goals: dropped at most 0.1 % (file) and 1 % (timeline), |drift| under
-//   40 ms.
+// RealTimeFile / RealTimeTimeline: play in real time with the null sound output: a 5-minute clip
+//   with its sound, and 60 s of a 1080p25 slideshow timeline of 20 photos with the shipped
+//   theme's motions and transitions. Each runs once however many repetitions the others get: a
+//   run of that length is its own average. Counters: frames shown, dropped_pct, the largest and
+//   the mean drift of a shown frame's time from the play clock (ms; the tool's measure,
+//   PlayRecord.h). Goals: dropped at most 0.1 % (file) and 1 % (timeline), |drift| under 40 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -63,14 +62,16 @@ constexpr int kViewHeight = 720;
 constexpr int kUnpacedFrames = 10 * kRate;
 constexpr int kLongFrames = 120 * kRate;
 constexpr int kSeeks = 40;
-constexpr double kRealTimeSeconds = 20.0;
-constexpr int kTimelinePhotos = 8;
+constexpr int kFileFrames = 300 * kRate;
+constexpr double kTimelineSeconds = 60.0;
+constexpr int kTimelinePhotos = 20;
 
 // The clips, encoded once per run into a folder removed at exit.
 struct Clips {
     fs::path folder;
     fs::path unpaced;
     fs::path longClip;
+    fs::path fileClip;
     std::string error;
 
     Clips() {
@@ -78,6 +79,7 @@ struct Clips {
         fs::create_directories(folder);
         unpaced = folder / "camera.mp4";
         longClip = folder / "long.mp4";
+        fileClip = folder / "file.mp4";
         const bench::PanningScene scene(kWidth, kHeight, kUnpacedFrames, 2);
         testmedia::VideoSpec spec;
         spec.width = kWidth;
@@ -95,6 +97,8 @@ struct Clips {
         spec.preset = "ultrafast";
         spec.withSound = true;
         if (error.empty()) error = testmedia::WriteVideo(longClip.string(), spec);
+        spec.frames = kFileFrames;
+        if (error.empty()) error = testmedia::WriteVideo(fileClip.string(), spec);
         av_log_set_level(AV_LOG_ERROR);
     }
     ~Clips() {
@@ -158,7 +162,8 @@ public:
     }
     bool WaitForEnd() {
         std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(120), [&] { return m_ended; });
+        // Longer than the longest play (the 5-minute file) with room for a slow start.
+        return m_changed.wait_for(lock, std::chrono::seconds(400), [&] { return m_ended; });
     }
     int Reports() {
         std::lock_guard guard(m_lock);
@@ -314,10 +319,10 @@ void PausedSeekAnchor(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(median);
 }
 
-// Real-time play of `video` (through the counting stream) and `audio` for kRealTimeSeconds with
-// the null sound output; the counters of the run.
+// Real-time play of `video` (through the counting stream) and `audio` for `seconds` (0: all of
+// it) with the null sound output; the counters of the run.
 void PlayInRealTime(benchmark::State& state, IMediaStream* video, IMediaStream* audio,
-                    double droppedGoalPercent) {
+                    double seconds, double droppedGoalPercent) {
     setenv("QUELLARY_AUDIO", "null", 1);
     state.counters["goal_dropped_pct"] = droppedGoalPercent;
     state.counters["goal_drift_ms"] = 40.0;
@@ -327,7 +332,7 @@ void PlayInRealTime(benchmark::State& state, IMediaStream* video, IMediaStream* 
         counting.Attach(new quellaryplay::CountingStream(video, record));
         {
             Engine engine(counting.Get(), audio, false);
-            engine.Player().SetRange(0.0, kRealTimeSeconds);
+            engine.Player().SetRange(0.0, seconds);
             counting->Arm(0.0, true);
             engine.Player().Play();
             if (!engine.WaitForEnd()) return state.SkipWithError("play did not end");
@@ -344,9 +349,9 @@ void PlayInRealTime(benchmark::State& state, IMediaStream* video, IMediaStream* 
 
 void RealTimeFileOurs(benchmark::State& state) {
     if (!TheClips().error.empty()) return state.SkipWithError(TheClips().error.c_str());
-    const FileStreams streams = OpenStreams(TheClips().longClip);
+    const FileStreams streams = OpenStreams(TheClips().fileClip);
     if (!streams.video || !streams.audio) return state.SkipWithError("no streams");
-    PlayInRealTime(state, streams.video.Get(), streams.audio.Get(), 0.1);
+    PlayInRealTime(state, streams.video.Get(), streams.audio.Get(), 0.0, 0.1);
 }
 
 // A slideshow of the shipped "Simple" theme over camera-like photos, its timeline at 1080p25.
@@ -373,7 +378,7 @@ void RealTimeTimelineOurs(benchmark::State& state) {
         FAILED(timeline->GetVideoStream(video.Put())) || !video)
         return state.SkipWithError(reason.empty() ? "no timeline" : reason.c_str());
     timeline->GetAudioStream(audio.Put());
-    PlayInRealTime(state, video.Get(), audio.Get(), 1.0);
+    PlayInRealTime(state, video.Get(), audio.Get(), kTimelineSeconds, 1.0);
 }
 
 BENCHMARK(PlayUnpacedOurs)
@@ -398,11 +403,13 @@ BENCHMARK(RealTimeFileOurs)
     ->Name("RealTimeFile/ours")
     ->UseRealTime()
     ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(RealTimeTimelineOurs)
     ->Name("RealTimeTimeline/ours")
     ->UseRealTime()
     ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kSecond);
 
 }  // namespace
