@@ -1,5 +1,7 @@
 #include "shell/ProjectCommands.h"
 
+#include <QScopedValueRollback>
+
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/KQProj.h"
@@ -144,12 +146,17 @@ void TProjectCommands::LoadProj(const QString& path) {
     }
     NewProjectObject();
     SendUsageEvent(QStringLiteral("reedit1"));
-    TKQProj* project = m_project.get();
-    if (RunAsync([project, path] { return project->LoadFromFile(path); }))
+    if (LoadInBackground(path))
         Loaded(path);
     else
         LoadFailed();
     m_window.HideSnapshot();
+}
+
+bool TProjectCommands::LoadInBackground(const QString& path) {
+    const QScopedValueRollback loading(m_loading, true);
+    TKQProj* project = m_project.get();
+    return RunAsync([project, path] { return project->LoadFromFile(path); });
 }
 
 void TProjectCommands::Loaded(const QString& path) {
@@ -218,16 +225,18 @@ QString TProjectCommands::Caption() const {
 }
 
 void TProjectCommands::RefreshCaption() {
+    // The caption shows the project once it is loaded and the window takes commands again.
+    if (m_loading) return;
     const QString caption = Caption();
     if (m_window.WindowCaption() != caption) m_window.SetWindowCaption(caption);
 }
 
 bool TProjectCommands::CanSave() const {
-    return m_project && m_project->IsModified();
+    return !m_loading && m_project && m_project->IsModified();
 }
 
 bool TProjectCommands::CanSaveAs() const {
-    return m_project && m_project->HasTemplate();
+    return !m_loading && m_project && m_project->HasTemplate();
 }
 
 void TProjectCommands::PausePreview() {

@@ -104,16 +104,19 @@ public:
 private:
     void PausePreview();
     void Warn(const QString& text);
-    // The path the user chose in the save dialog (a valid name), or empty when cancelled.
     // The save dialog until it gives a valid name; the path with the project extension, or
     // empty when cancelled.
     QString AskSavePath();
     // Whether the user lets the save replace the existing file at `path`.
     bool ConfirmReplace(const QString& path);
     bool SaveAs(const QString& path);
+    // Reads `path` into the project on another thread behind the wait window.
+    bool LoadInBackground(const QString& path);
     void LoadFailed();
     void Loaded(const QString& path);
 
     TProjectWindow& m_window;
     std::unique_ptr<TKQProj> m_project;
+    // While a load fills the project on another thread, the idle updates leave it alone.
+    bool m_loading = false;
 };

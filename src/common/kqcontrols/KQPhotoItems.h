@@ -80,6 +80,10 @@ private:
     // The display generation of the view in which the item was last built (0: never): an item
     // built in the current generation is not asked for again until the generation moves on.
     std::uint64_t m_builtGeneration = 0;
+    // The generation in which the item's picture was last asked of the thumbnail thread: until
+    // the answer arrives (or the generation moves on) it is not asked for again, even between
+    // the thread's finishing it and the view's receiving it.
+    std::uint64_t m_requestedGeneration = 0;
     // A file found in use at its last build.
     bool m_inUse = false;
     // The file's entry in the large system icon list (the icon style), -1 when not looked up.

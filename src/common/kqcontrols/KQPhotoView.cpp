@@ -359,7 +359,9 @@ void TKQCustomPhotoView::InvalidateThumb(TKQPhotoItem* item) {
 
 void TKQCustomPhotoView::RebuildThumbs(bool sizeChanged) {
     DestroyInsertCaret();
+    // The thread's requests are dropped with it: they are asked for again.
     Items()->StopThread();
+    AdvanceGeneration();
     m_pending.clear();
     const bool bracket = Showing();
     if (bracket) Items()->BeginUpdate();
@@ -412,6 +414,8 @@ void TKQCustomPhotoView::QueueThumb(TKQPhotoItem* item) {
     const bool thumbnails = m_photoStyle == qvsThumbnail;
     if (thumbnails && !m_thumbImages) return;
     if (thumbnails && !item->Graphic() && !item->FileName().isEmpty()) {
+        if (item->m_requestedGeneration == m_generation) return;
+        item->m_requestedGeneration = m_generation;
         const TSize area = PictureArea();
         Items()->QueueFile(
             TThumbRequest{item->Id(), item->FileName(), QSize(area.cx, area.cy), m_thumbQuality});
@@ -505,6 +509,7 @@ void TKQCustomPhotoView::ThumbDecoded(const TThumbResult& result) {
     if (result.request.path != item->FileName() || item->Graphic() ||
         result.request.size != QSize(area.cx, area.cy) ||
         result.request.quality != m_thumbQuality) {
+        item->m_requestedGeneration = 0;
         const int index = Items()->IndexOf(item);
         if (index >= 0) InvalidateItem(index);
         return;

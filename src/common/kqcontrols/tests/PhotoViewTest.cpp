@@ -370,6 +370,34 @@ TEST_F(PhotoViewTest, QualityChangeRebuildsAtTheSameSize) {
     EXPECT_EQ(view.ThumbImages()->Count(), 4);
 }
 
+// A paint while a finished picture waits on its way to the view does not ask for it again.
+TEST_F(PhotoViewTest, AFinishedPictureOnItsWayIsNotAskedForAgain) {
+    std::atomic<int> finished{0};
+    TCountingDecoder decoder;
+    view.Items()->SetDecoder([&, decode = decoder.Function()](const TThumbRequest& request) {
+        TThumbResult result = decode(request);
+        ++finished;
+        return result;
+    });
+    view.Items()->AddFile(Jpeg(QStringLiteral("a.jpg"), Qt::yellow));
+    view.Items()->AddFile(Jpeg(QStringLiteral("b.jpg"), Qt::blue));
+    // The thread's results stay queued until CheckSynchronize runs them.
+    SetWakeMainThread([] {});
+    Show();
+    view.Invalidate();
+    for (int round = 0; round < 2000 && finished < 2; ++round) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_EQ(finished, 2);
+    view.Invalidate();
+    QApplication::processEvents();
+    SetWakeMainThread(nullptr);
+    ASSERT_TRUE(WaitBuilt());
+    Idle();
+    EXPECT_EQ(decoder.Count(), 2);
+}
+
 TEST_F(PhotoViewTest, MarginsShrinkThePictureArea) {
     TCountingDecoder decoder;
     view.Items()->SetDecoder(decoder.Function());
