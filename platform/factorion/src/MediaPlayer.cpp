@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "InputDescription.h"
 #include "base/com/Guid.h"
@@ -327,12 +328,28 @@ HRESULT CMediaPlayer::StartPlay() {
     m_shown = 0;
     m_dropped = 0;
     m_position = from;
-    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()), true);
+    BeginRun(from, true);
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
 
+void CMediaPlayer::BeginRun(double from, bool retryDevice) {
+    m_sound.Halt();
+    m_clock.Freeze(from);
+    m_runPending = true;
+    m_runFrom = from;
+    m_retryDevice = m_retryDevice || retryDevice;
+}
+
+void CMediaPlayer::StartRun() {
+    m_runPending = false;
+    if (m_video && !m_videoEnded && !m_prepared) m_prepared = m_video->GetSample();
+    const bool retryDevice = std::exchange(m_retryDevice, false);
+    m_sound.Start(m_runFrom, m_clock.Run(m_runFrom, m_sound.HasStream()), retryDevice);
+}
+
 void CMediaPlayer::Halt(INT state) {
+    m_runPending = false;
     m_sound.Halt();
     m_clock.Freeze(m_position);
     if (m_state == PLAYER_STATE_PLAYING)
@@ -356,7 +373,7 @@ HRESULT CMediaPlayer::ResumePlay() {
     if (m_state != PLAYER_STATE_PAUSED) return S_FALSE;
     const double from = m_clock.Now();
     m_showNextFrame = true;
-    m_sound.Start(from, m_clock.Run(from, m_sound.HasStream()));
+    BeginRun(from);
     m_state = PLAYER_STATE_PLAYING;
     return S_OK;
 }
@@ -371,7 +388,7 @@ void CMediaPlayer::SeekTo(double seconds) {
         // Play goes on from there: the next frame is the one at the new time.
         m_videoEnded = !m_video || !PositionVideo(seconds);
         m_showNextFrame = true;
-        m_sound.Start(seconds, m_clock.Run(seconds, m_sound.HasStream()));
+        BeginRun(seconds);
         return;
     }
     m_clock.Freeze(seconds);
@@ -426,6 +443,7 @@ void CMediaPlayer::ResetForNewInput() {
 void CMediaPlayer::TakeVideo(IMediaStream* stream) {
     ResetForNewInput();
     m_video = ComPtr<IMediaStream>(stream);
+    m_prepared = nullptr;
     m_videoEnded = !stream;
     m_hasFrame = false;
     m_frameRate = kDefaultFrameRate;
@@ -449,6 +467,7 @@ void CMediaPlayer::TakeSound(IMediaStream* stream) {
 }
 
 CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
+    if (m_runPending) StartRun();
     const double now = m_unpaced && m_video && !m_videoEnded ? FrameTime() : m_clock.Now();
     const double stop = m_rangeStop > m_rangeStart ? m_rangeStop : -1.0;
     const double frameDuration = 1.0 / m_frameRate;
@@ -510,6 +529,7 @@ double CMediaPlayer::FrameTime() {
 }
 
 bool CMediaPlayer::PositionVideo(double seconds) {
+    m_prepared = nullptr;
     double frame = std::floor(std::max(0.0, seconds) * m_frameRate + 1e-6);
     if (m_video->Seek(frame / m_frameRate, 0) < 0.0) {
         // Past the end: the last frame there is.
@@ -524,7 +544,8 @@ bool CMediaPlayer::PositionVideo(double seconds) {
 }
 
 bool CMediaPlayer::ShowCurrent(double seconds, bool report) {
-    MediaSample* sample = m_video->GetSample();
+    MediaSample* sample = std::exchange(m_prepared, nullptr);
+    if (!sample) sample = m_video->GetSample();
     if (!sample || !IsDrawableFrame(*sample)) return false;
     const PictureSize coded = SampleSize(*sample);
     const PictureSize display = DisplaySize(coded.width, coded.height, m_xratio, m_yratio);

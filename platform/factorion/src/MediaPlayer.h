@@ -119,6 +119,11 @@ private:
     void TakeSound(IMediaStream* stream);
     void ResetForNewInput();
 
+    // Play (re)starts at `from`: the engine's next step makes the first frame before the clock
+    // and the sound run, so that play opens with that frame on time rather than late by the time
+    // it takes to make (a first photo decoded, a clip's group of pictures decoded up to a seek).
+    void BeginRun(double from, bool retryDevice = false);
+    void StartRun();
     // One step of play; answers when to look again.
     Steady::time_point Advance();
     void EndPlay();
@@ -171,6 +176,11 @@ private:
     double m_shownTime = 0.0;
     bool m_reportedSince = false;  // since play started or moved
     double m_lastReported = 0.0;
+    bool m_runPending = false;  // BeginRun asked, StartRun not yet done
+    double m_runFrom = 0.0;
+    bool m_retryDevice = false;  // the next run tries the sound device again
+    // The current frame, made before the clock ran and shown next; the stream moving drops it.
+    MediaSample* m_prepared = nullptr;
     unsigned m_shown = 0;
     unsigned m_dropped = 0;
     FrameDrawer m_drawer;

@@ -666,6 +666,28 @@ TEST_F(PlayerTest, PauseFreezesTheClockAndResumeGoesOnFromThere) {
     EXPECT_EQ(m_player->Resume(), S_FALSE);  // not paused
 }
 
+// The clock starts once the frame play opens with is made: however long that takes (a photo
+// decoded, a clip decoded up to a seek), the frames after it are shown, not skipped as late.
+TEST_F(PlayerTest, PlayAndASeekWhilePlayingRunTheClockOnceTheirFirstFrameIsMade) {
+    ComPtr<GatedStream> video(new GatedStream(NumberedFrames(64, 36, 100, 25.0)));
+    Open(video.Get(), nullptr);
+    const auto secondPositionAfter = [&](const std::function<void()>& start) {
+        m_reports.Take();
+        video->Close();
+        start();
+        EXPECT_TRUE(video->WaitForAPullAtTheGate());
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the first frame takes a second
+        video->Open();
+        EXPECT_TRUE(m_reports.WaitForPositions(2));
+        const std::vector<double> positions = m_reports.Positions();
+        return positions.size() < 2 ? -1.0 : positions[1] - positions[0];
+    };
+    const double afterPlay = secondPositionAfter([&] { EXPECT_EQ(m_player->Play(), S_OK); });
+    EXPECT_LT(afterPlay, 0.5);
+    const double afterSeek = secondPositionAfter([&] { EXPECT_EQ(m_player->Seek(2.0, 0), S_OK); });
+    EXPECT_LT(afterSeek, 0.5);
+}
+
 TEST_F(PlayerTest, SoundLongerThanTheVideoCarriesPlayToItsEnd) {
     ComPtr<CTestStream> video = NumberedFrames(64, 36, 5, 25.0);
     ComPtr<CTestStream> sound =
