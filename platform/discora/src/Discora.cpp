@@ -167,11 +167,14 @@ struct Session {
     std::atomic<bool> cancelled{false};
     burn_drive_info* lockedDrive = nullptr;  // grabbed while the tray is locked
 
-    ~Session() {
+    ~Session() { ReleaseLockedDrive(false); }
+    // Ends the grab that TrayLock started, opening the tray when `eject`.
+    void ReleaseLockedDrive(bool eject) {
         if (lockedDrive == nullptr) return;
         std::lock_guard<std::mutex> guard(g_burnLock);
-        burn_drive_release(lockedDrive->drive, 0);
+        burn_drive_release(lockedDrive->drive, eject ? 1 : 0);
         burn_drive_info_free(lockedDrive);
+        lockedDrive = nullptr;
     }
     bool Pseudo() const { return letter == kPseudoLetter; }
 };
@@ -191,14 +194,17 @@ std::shared_ptr<Session> FindSession(DiscoraHandle handle) {
 // A grabbed optical drive for one run: the session's locked one, or one grabbed until the end.
 class DriveGrab {
 public:
-    explicit DriveGrab(Session& session) {
-        if (session.lockedDrive != nullptr) {
-            m_infos = session.lockedDrive;
+    explicit DriveGrab(Session& session) : DriveGrab(session.lockedDrive, session.address, true) {}
+    // `locked`: a drive already grabbed, used as it is; else the drive at `address` is grabbed
+    // (`load`: closing its tray) until the end.
+    DriveGrab(burn_drive_info* locked, std::string address, bool load) {
+        if (locked != nullptr) {
+            m_infos = locked;
             return;
         }
+        if (!StartLibburn()) return;
         std::lock_guard<std::mutex> guard(g_burnLock);
-        std::string address = session.address;
-        if (burn_drive_scan_and_grab(&m_infos, address.data(), 1) != 1) {
+        if (burn_drive_scan_and_grab(&m_infos, address.data(), load ? 1 : 0) != 1) {
             m_infos = nullptr;
             return;
         }
@@ -611,12 +617,7 @@ std::int32_t DVDBurn_TrayLock(DiscoraHandle handle, std::int32_t lock) {
         session->lockedDrive = grab.Keep();
         return DiscoraOk;
     }
-    if (session->lockedDrive != nullptr) {
-        std::lock_guard<std::mutex> guard(g_burnLock);
-        burn_drive_release(session->lockedDrive->drive, 0);
-        burn_drive_info_free(session->lockedDrive);
-        session->lockedDrive = nullptr;
-    }
+    session->ReleaseLockedDrive(false);
     return DiscoraOk;
 }
 
@@ -626,10 +627,7 @@ std::int32_t DVDBurn_Eject(DiscoraHandle handle) {
     std::lock_guard<std::mutex> run(session->runLock);
     if (session->Pseudo()) return PseudoFile() ? DiscoraOk : DiscoraDeviceNotReady;
     if (session->lockedDrive != nullptr) {
-        std::lock_guard<std::mutex> guard(g_burnLock);
-        burn_drive_release(session->lockedDrive->drive, 1);
-        burn_drive_info_free(session->lockedDrive);
-        session->lockedDrive = nullptr;
+        session->ReleaseLockedDrive(true);
         return DiscoraOk;
     }
     DriveGrab grab(*session);
@@ -689,20 +687,9 @@ std::int32_t DVDBurn_FromTreeToDisc(DiscoraHandle handle, const char16_t* folder
         TDiscSpace space{};
         if (PseudoDiscSpace(space) != DiscoraOk) return DiscoraSpaceFailed;
         if (space.AvailableSpace < *size) return DiscoraNoSpace;
-        if (!StartLibburn()) return DiscoraFailed;
-        burn_drive_info* infos = nullptr;
-        std::string address = "stdio:" + *path;
-        {
-            std::lock_guard<std::mutex> guard(g_burnLock);
-            if (burn_drive_scan_and_grab(&infos, address.data(), 0) != 1)
-                return DiscoraDeviceNotReady;
-        }
-        const std::int32_t result =
-            BurnFolder(*session, infos->drive, source, volume, *size, callback, user);
-        std::lock_guard<std::mutex> guard(g_burnLock);
-        burn_drive_release(infos->drive, 0);
-        burn_drive_info_free(infos);
-        return result;
+        DriveGrab grab(nullptr, "stdio:" + *path, false);
+        if (!grab.Drive()) return DiscoraDeviceNotReady;
+        return BurnFolder(*session, grab.Drive(), source, volume, *size, callback, user);
     }
     DriveGrab grab(*session);
     burn_drive* drive = grab.Drive();

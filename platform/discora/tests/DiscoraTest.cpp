@@ -36,6 +36,17 @@ std::int32_t Record(std::int32_t code, std::uint32_t user, std::int64_t* total,
     return 1;
 }
 
+// Cancels the run at its start event: DVDBurn_Cancel(g_cancelHandle).
+DiscoraHandle g_cancelHandle = 0;
+std::int32_t CancelAtStart(std::int32_t code, std::uint32_t user, std::int64_t* total,
+                           std::int64_t* done) {
+    Record(code, user, total, done);
+    if (code == DiscoraEventStart) {
+        EXPECT_EQ(DVDBurn_Cancel(g_cancelHandle), 0);
+    }
+    return 1;
+}
+
 fs::path Tool(const std::string& name) {
     for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"})
         if (fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
@@ -358,6 +369,31 @@ TEST_F(DiscoraPseudoDrive, BurnsWithEitherEngine) {
         DVDBurnDestroy(handle);
     }
     EXPECT_EQ(OpenFiles(), openBefore);
+}
+
+TEST_F(DiscoraPseudoDrive, CancelStopsARun) {
+    const fs::path folder = MakeDataFolder(m_scratch);
+    const fs::path out = m_scratch / "out";
+    fs::create_directories(out);
+    for (const bool image : {true, false}) {
+        SCOPED_TRACE(image ? "image" : "burn");
+        g_events.clear();
+        std::int32_t result;
+        if (image) {
+            g_cancelHandle = 0;
+            result = DVDBurn_FromTreeToImage(
+                WidePath(folder).c_str(), WidePath(out / "a.iso").c_str(), u"x", CancelAtStart, 0);
+        } else {
+            g_cancelHandle = DVDBurnCreate(0, u"Z:");
+            result = DVDBurn_FromTreeToDisc(g_cancelHandle, WidePath(folder).c_str(), u"x",
+                                            CancelAtStart, 1);
+            DVDBurnDestroy(g_cancelHandle);
+        }
+        EXPECT_EQ(result, DiscoraCancelled);
+        ASSERT_FALSE(g_events.empty());
+        EXPECT_NE(g_events.back().code, DiscoraEventEnd);
+    }
+    EXPECT_TRUE(FolderEntries(out).empty());
 }
 
 TEST_F(DiscoraPseudoDrive, RefusesADeviceNodeAndACancelledHandle) {
