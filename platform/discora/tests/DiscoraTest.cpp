@@ -229,6 +229,7 @@ TEST(DiscoraTest, PseudoDriveOnlyOverAFile) {
             EXPECT_EQ(DVDBurnDestroy(handle), DiscoraInvalidArgument);
         }
     }
+    EXPECT_EQ(JQBurnGetDeviceInformation(u"Z:", nullptr), DiscoraInvalidArgument);
     unsetenv("QUELLARY_PSEUDO_DRIVE");
     EXPECT_EQ(JQBurnGetDriveType(u"Z:"), 1);
     EXPECT_EQ(JQBurnGetDriveType(u"Z:ab"), 1);
@@ -322,6 +323,7 @@ TEST_F(DiscoraPseudoDrive, FailedImagesLeaveNoFile) {
     } cases[] = {
         {m_scratch / "missing", WidePath(m_scratch / "out" / "a.iso"), DiscoraInvalidArgument},
         {folder, u"relative.iso", DiscoraInvalidArgument},
+        {folder, WidePath(folder / "sub" / "self.iso"), DiscoraInvalidArgument},
         {m_scratch / "bad", WidePath(m_scratch / "out" / "a.iso"), DiscoraSizeFailed},
         {folder, WidePath(m_scratch / "out" / "taken.iso"), DiscoraImageFailed},
         {folder, WidePath(m_scratch / "nowhere" / "a.iso"), DiscoraImageFailed},
