@@ -26,6 +26,22 @@ constexpr TRates kOnlineRates{{2500000, 950000}, {128000, 96000}};
 constexpr std::int32_t kWMVStandardExtra = 1000000;
 constexpr std::int32_t kAVIAudio[2] = {192000, 128000};
 
+// The rates of an output mode; none for DVD, which has its own.
+const TRates* ModeRates(std::int32_t mode) {
+    if (mode == otFile) return &kFileRates;
+    if (mode == otYouTube || mode == otDevice) return &kOnlineRates;
+    return nullptr;
+}
+
+// The rate column of a quality choice: Standard, or HD for anything else.
+std::int32_t RateIndex(std::int32_t quality) {
+    return quality == vqStandard ? vqStandard : vqHD;
+}
+
+bool IsProfile(const TProfileItem* profile, std::int32_t id) {
+    return profile && profile->id == id;
+}
+
 constexpr std::int32_t kDVDRates[3] = {9112000, 7520000, 5120000};
 constexpr std::int32_t kDiscMegabytes[2] = {4700, 8500};
 constexpr QSize kPictureSizes[2] = {{1280, 720}, {640, 360}};
@@ -170,33 +186,19 @@ bool TOutputParams::FillEncParams(TEncParams& record) const {
 }
 
 std::int32_t TOutputParams::GetVideoBitrate() const {
-    const std::int32_t quality = Quality() == vqStandard ? vqStandard : vqHD;
-    switch (OutputType) {
-        case otFile: {
-            const bool wmv = FileProfile && FileProfile->id == kProfileIdWMV;
-            return kFileRates.video[quality] +
-                   (wmv && quality == vqStandard ? kWMVStandardExtra : 0);
-        }
-        case otYouTube:
-        case otDevice:
-            return kOnlineRates.video[quality];
-        default:
-            return 0;
-    }
+    const TRates* rates = ModeRates(OutputType);
+    if (!rates) return 0;
+    const std::int32_t quality = RateIndex(Quality());
+    const bool wmv = OutputType == otFile && IsProfile(FileProfile, kProfileIdWMV);
+    return rates->video[quality] + (wmv && quality == vqStandard ? kWMVStandardExtra : 0);
 }
 
 std::int32_t TOutputParams::GetAudioBitrate() const {
-    const std::int32_t quality = Quality() == vqStandard ? vqStandard : vqHD;
-    switch (OutputType) {
-        case otFile:
-            if (FileProfile && FileProfile->id == kProfileIdAVI) return kAVIAudio[quality];
-            return kFileRates.audio[quality];
-        case otYouTube:
-        case otDevice:
-            return kOnlineRates.audio[quality];
-        default:
-            return 0;
-    }
+    const TRates* rates = ModeRates(OutputType);
+    if (!rates) return 0;
+    const std::int32_t quality = RateIndex(Quality());
+    if (OutputType == otFile && IsProfile(FileProfile, kProfileIdAVI)) return kAVIAudio[quality];
+    return rates->audio[quality];
 }
 
 std::int32_t TOutputParams::GetDVDBitrate() const {
