@@ -218,14 +218,57 @@ private:
     TProfileCategoryList m_categories;
 };
 
-TEST(OutputParamsTest, SpecialRatesBelongToTheShippedWMVAndAVIProfiles) {
+// A language "TST" with the given body, current while it lives.
+class TestLanguage {
+public:
+    explicit TestLanguage(const std::string& body) {
+        std::filesystem::create_directories(m_folder / "Languages");
+        testsupport::WriteFileBytes(m_folder / "Languages" / "TST.xml",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<LanguageResource Id=\"TST\" name=\"Test\">" +
+                                        body + "</LanguageResource>");
+        m_loaded = LanguageMgr()->LoadLanguages(PathText(m_folder / "Languages") + "/*.xml") == 1 &&
+                   LanguageMgr()->SelectLanguage("TST");
+    }
+    ~TestLanguage() { LanguageMgr()->LoadLanguages(QString()); }
+    bool Loaded() const { return m_loaded; }
+
+private:
+    testsupport::ScratchFolder m_folder;
+    bool m_loaded = false;
+};
+
+TEST(OutputParamsTest, TranslatedShippedProfilesKeepTheirRates) {
+    TestLanguage language(
+        "<Formats>"
+        "<FormatInfo ID=\"3\"><name>Video fuer Windows</name></FormatInfo>"
+        "<FormatInfo ID=\"4\"><name>Windows-Medien</name></FormatInfo>"
+        "<FormatInfo ID=\"1\"><name>WMV</name></FormatInfo>"
+        "</Formats>");
+    ASSERT_TRUE(language.Loaded());
+    ASSERT_NE(kProfileIdWMV, 0);
+    ASSERT_NE(kProfileIdAVI, 0);
     ShippedProfiles shipped;
-    ASSERT_NE(shipped.Named("WMV"), nullptr);
-    ASSERT_NE(shipped.Named("AVI"), nullptr);
-    EXPECT_EQ(shipped.Named("WMV")->id, kProfileIdWMV);
-    EXPECT_EQ(shipped.Named("AVI")->id, kProfileIdAVI);
-    EXPECT_NE(kProfileIdWMV, 0);
-    EXPECT_NE(kProfileIdAVI, 0);
+    const struct {
+        const char* name;
+        std::int32_t id;
+        std::int32_t video, audio;  // at Standard
+    } cases[] = {
+        {"Windows-Medien", kProfileIdWMV, 2500000, 96000},
+        {"Video fuer Windows", kProfileIdAVI, 1500000, 128000},
+        {"WMV", 1, 1500000, 96000},  // another profile under that name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TProfileItem* profile = shipped.Named(QString::fromUtf8(c.name));
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->id, c.id);
+        TOutputParams params;
+        params.FileQuality = vqStandard;
+        params.FileProfile = profile;
+        EXPECT_EQ(params.GetVideoBitrate(), c.video);
+        EXPECT_EQ(params.GetAudioBitrate(), c.audio);
+    }
 }
 
 TEST(OutputParamsTest, BitRatesPerModeQualityAndProfile) {
@@ -500,18 +543,14 @@ TEST(OutputParamsTest, SpaceCheckReadsTheOutputFileSystem) {
 }
 
 TEST(OutputParamsTest, SpaceWarningNamesSizesAndMountPoint) {
-    testsupport::ScratchFolder folder;
-    std::filesystem::create_directories(folder / "Languages");
-    testsupport::WriteFileBytes(folder / "Languages" / "TST.xml",
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<LanguageResource Id=\"TST\" name=\"Test\"><Strings>"
-                                "<INF_FolderSpaceNotEnough>Folder full.</INF_FolderSpaceNotEnough>"
-                                "<INF_TempSpaceNotEnough>Temp full.</INF_TempSpaceNotEnough>"
-                                "<INF_DiskInfo>Need %s on %s, 100%% of %s free.</INF_DiskInfo>"
-                                "<INF_Available>Available: %s</INF_Available>"
-                                "</Strings></LanguageResource>");
-    ASSERT_EQ(LanguageMgr()->LoadLanguages(PathText(folder / "Languages") + "/*.xml"), 1);
-    ASSERT_TRUE(LanguageMgr()->SelectLanguage("TST"));
+    TestLanguage language(
+        "<Strings>"
+        "<INF_FolderSpaceNotEnough>Folder full.</INF_FolderSpaceNotEnough>"
+        "<INF_TempSpaceNotEnough>Temp full.</INF_TempSpaceNotEnough>"
+        "<INF_DiskInfo>Need %s on %s, 100%% of %s free.</INF_DiskInfo>"
+        "<INF_Available>Available: %s</INF_Available>"
+        "</Strings>");
+    ASSERT_TRUE(language.Loaded());
     TOutputParams params;
     TSpaceCheck check;
     check.Need = 1500LL << 20;
@@ -526,8 +565,8 @@ TEST(OutputParamsTest, SpaceWarningNamesSizesAndMountPoint) {
     EXPECT_EQ(params.SpaceWarning(check), "Temp full.\n\nNeed 1.46 GB on , 100% of 0 MB free.");
     g_fakeFree = 1536 << 20;
     params.DriveFreeSpace = &FakeFreeSpace;
-    EXPECT_EQ(params.AvailableText(PathText(folder.Path())), "Available: 1.50 GB");
-    LanguageMgr()->LoadLanguages(QString());
+    EXPECT_EQ(params.AvailableText(QStringLiteral("/")), "Available: 1.50 GB");
+    EXPECT_EQ(g_askedFolder, "/");
 }
 
 }  // namespace
