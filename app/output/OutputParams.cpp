@@ -73,6 +73,72 @@ double ContainerFactor(const QString& format) {
     return 1.0;
 }
 
+// The profile's container, codecs and converter codes; the fields it has no value for are set
+// as a fresh record holds them, every other byte stays.
+void CopyProfile(TEncParams& record, const TProfileItem& profile) {
+    record.Container = profile.FourCC;
+    record.VideoCodec = profile.VideoEncoder;
+    record.FrameRate = profile.FrameRate;
+    record.reserved28 = 0;
+    record.reserved32 = 0;
+    record.ResizeStyle = profile.ResizeStyle;
+    record.Interpolation = profile.Interpolation;
+    record.SourceFormat = MakeFourCC("YV12");
+    record.SourceBits = 12;
+    record.Formate = profile.Formate;
+    record.Norm = profile.Norm;
+    record.VideoCode = 0;
+    record.reserved64 = 0;
+    record.AudioCodec = profile.AudioEncoder;
+    record.SampleRate = profile.SampleRate;
+    record.Channels = profile.Channels;
+    record.reserved6264 = 0;
+    record.reserved6268 = 0;
+    record.BitsPerSample = 16;
+}
+
+// A fresh record: zero except the YV12 source and 16-bit samples.
+void InitRecord(TEncParams& record) {
+    std::memset(&record, 0, sizeof record);
+    record.SourceFormat = MakeFourCC("YV12");
+    record.SourceBits = 12;
+    record.BitsPerSample = 16;
+}
+
+// A fresh record with what the video-site and DVD outputs share: resize style 1, stereo.
+void ClearRecord(TEncParams& record) {
+    InitRecord(record);
+    record.ResizeStyle = 1;
+    record.Channels = 2;
+}
+
+// H.264 and AAC in an MP4 container at 29.97 frames per second.
+void FillSiteRecord(TEncParams& record) {
+    ClearRecord(record);
+    record.Container = MakeFourCC("AVC ");
+    record.VideoCodec = MakeFourCC("H264");
+    record.FrameRate = 29.97;
+    record.AudioCodec = MakeFourCC("AAC ");
+    record.SampleRate = 44100;
+}
+
+// DVD-Video: MPEG-2 at the TV standard's size and rate, AC-3 sound at 128 kbit/s.
+void FillDVDRecord(TEncParams& record, bool pal, std::int32_t videoBitrate) {
+    ClearRecord(record);
+    record.Container = MakeFourCC("mpg2");
+    record.VideoCodec = MakeFourCC("MP2V");
+    record.Width = 720;
+    record.Height = pal ? 576 : 480;
+    record.FrameRate = pal ? 25.0 : 30000.0 / 1001.0;
+    record.VideoBitrate = videoBitrate;
+    record.Formate = 8;
+    record.Norm = pal ? ENC_NORM_PAL : ENC_NORM_NTSC;
+    record.VideoCode = ENC_VIDEO_CODE_DVD;
+    record.AudioCodec = MakeFourCC("AC3 ");
+    record.SampleRate = 48000;
+    record.AudioBitrate = 128000;
+}
+
 QString MegabytesText(std::int64_t bytes) {
     return QString::number(bytes / kBytesPerMegabyte);
 }
@@ -84,10 +150,7 @@ TOutputParams::TOutputParams() : DriveFreeSpace(&GetDriveFreeSpace) {
 }
 
 void TOutputParams::InitEncParams() {
-    std::memset(&EncParams, 0, sizeof EncParams);
-    EncParams.SourceFormat = MakeFourCC("YV12");
-    EncParams.SourceBits = 12;
-    EncParams.BitsPerSample = 16;
+    InitRecord(EncParams);
 }
 
 std::int32_t TOutputParams::Quality() const {
@@ -121,67 +184,20 @@ bool TOutputParams::CanCreateOutput() const {
 
 bool TOutputParams::FillEncParams(TEncParams& record) const {
     if (!CanCreateOutput()) return false;
-    if (OutputType == otFile || OutputType == otDevice) {
-        const TProfileItem& profile = *ModeProfile();
-        record.Container = profile.FourCC;
-        record.VideoCodec = profile.VideoEncoder;
-        record.FrameRate = profile.FrameRate;
-        record.reserved28 = 0;
-        record.reserved32 = 0;
-        record.ResizeStyle = profile.ResizeStyle;
-        record.Interpolation = profile.Interpolation;
-        record.SourceFormat = MakeFourCC("YV12");
-        record.SourceBits = 12;
-        record.Formate = profile.Formate;
-        record.Norm = profile.Norm;
-        record.VideoCode = 0;
-        record.reserved64 = 0;
-        record.AudioCodec = profile.AudioEncoder;
-        record.SampleRate = profile.SampleRate;
-        record.Channels = profile.Channels;
-        record.reserved6264 = 0;
-        record.reserved6268 = 0;
-        record.BitsPerSample = 16;
-        // The mode's own picture size and bit rates replace the profile's.
-        const QSize size = PictureSize(Quality());
-        record.Width = size.width();
-        record.Height = size.height();
-        record.VideoBitrate = GetVideoBitrate();
-        record.AudioBitrate = GetAudioBitrate();
+    if (OutputType == otDVD) {
+        FillDVDRecord(record, TVStandard == 1, GetDVDBitrate());
         return true;
     }
-    std::memset(&record, 0, sizeof record);
-    record.SourceFormat = MakeFourCC("YV12");
-    record.SourceBits = 12;
-    record.ResizeStyle = 1;
-    record.Channels = 2;
-    record.BitsPerSample = 16;
-    if (OutputType == otYouTube) {
-        const QSize size = PictureSize(SiteQuality);
-        record.Container = MakeFourCC("AVC ");
-        record.VideoCodec = MakeFourCC("H264");
-        record.Width = size.width();
-        record.Height = size.height();
-        record.VideoBitrate = GetVideoBitrate();
-        record.FrameRate = 29.97;
-        record.AudioCodec = MakeFourCC("AAC ");
-        record.SampleRate = 44100;
-        record.AudioBitrate = GetAudioBitrate();
-        return true;
-    }
-    const bool pal = TVStandard == 1;
-    record.Container = MakeFourCC("mpg2");
-    record.VideoCodec = MakeFourCC("MP2V");
-    record.Width = 720;
-    record.Height = pal ? 576 : 480;
-    record.FrameRate = pal ? 25.0 : 30000.0 / 1001.0;
-    record.VideoBitrate = GetDVDBitrate();
-    record.Formate = 8;
-    record.Norm = pal ? ENC_NORM_PAL : ENC_NORM_NTSC;
-    record.VideoCode = ENC_VIDEO_CODE_DVD;
-    record.AudioCodec = MakeFourCC("AC3 ");
-    record.SampleRate = 48000;
-    record.AudioBitrate = 128000;
+    if (OutputType == otYouTube)
+        FillSiteRecord(record);
+    else
+        CopyProfile(record, *ModeProfile());
+    // The mode's own picture size and bit rates: a profile's are never used.
+    const QSize size = PictureSize(Quality());
+    record.Width = size.width();
+    record.Height = size.height();
+    record.VideoBitrate = GetVideoBitrate();
+    record.AudioBitrate = GetAudioBitrate();
     return true;
 }
 
