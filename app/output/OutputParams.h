@@ -90,8 +90,8 @@ public:
     // The output's size in bytes for a project of that many seconds.
     std::int64_t EstimateSize(double seconds) const;
     std::int64_t EstimateDVDSize(double seconds) const;
-    // The estimate, doubled for DVD and MPEG video (the converter writes a temporary stream
-    // beside the output); both values are written to the log in 1024-based megabytes.
+    // The estimate, doubled for DVD output and MPEG video; the estimate and the result are
+    // written to the log in whole 1024-based megabytes.
     std::int64_t NeededSpace(double seconds) const;
 
     // A size in megabytes of the divisor's base (1000 or 1024) as "29.5 MB" or "1.46 GB". On the
