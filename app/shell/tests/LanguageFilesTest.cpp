@@ -29,8 +29,14 @@
 namespace {
 
 // What a language file holds, by path: "Strings/KEY" and "Forms/form/component@Property" (with
-// "Forms/form" and "Forms/form@Property" for the form itself), each with its text.
+// "Forms/form" and "Forms/form@Property" for the form itself), each with its text. The output
+// profile sections repeat their tags, so their elements are told apart by ID:
+// "Formats/FormatInfo[1]/name" and "Profiles/category[1]@title".
 using TEntries = std::map<QString, QString>;
+
+bool IsProfileSection(const QString& section) {
+    return section == QLatin1String("Formats") || section == QLatin1String("Profiles");
+}
 
 TEntries ReadEntries(const QString& file) {
     QFile source(file);
@@ -43,10 +49,12 @@ TEntries ReadEntries(const QString& file) {
         if (reader.isEndElement()) path.removeLast();
         if (!reader.isStartElement()) continue;
         path.append(reader.name().toString());
+        const bool byId = path.size() == 3 && IsProfileSection(path[1]);
+        if (byId) path.last() += u'[' + reader.attributes().value(QLatin1String("ID")).toString() + u']';
         const QString here = path.mid(1).join(u'/');
         if (path.size() < 3) continue;
         EXPECT_FALSE(entries.count(here)) << "twice: " << here.toStdString();
-        if (path[1] == QLatin1String("Strings")) {
+        if (path[1] == QLatin1String("Strings") || (path.size() == 4 && IsProfileSection(path[1]))) {
             entries[here] = reader.readElementText();
             path.removeLast();
             continue;
@@ -110,7 +118,10 @@ TEST_F(LanguageFilesTest, EveryLanguageHoldsTheEnglishKeysAndFormEntriesWithText
         const TEntries entries = ReadEntries(file);
         EXPECT_EQ(Paths(entries), Paths(english));
         for (const auto& [path, text] : entries) {
-            const bool hasText = path.startsWith(QLatin1String("Strings/")) || path.contains(u'@');
+            const bool hasText = path.startsWith(QLatin1String("Strings/")) ||
+                                 path.contains(u'@') ||
+                                 (path.startsWith(QLatin1String("Formats/")) &&
+                                  path.count(u'/') == 2);
             EXPECT_TRUE(!hasText || !text.trimmed().isEmpty()) << path.toStdString();
         }
     }

@@ -246,3 +246,35 @@ void TStringList::SetCaseSensitive(bool caseSensitive) {
     TStrings::SetCaseSensitive(caseSensitive);
     if (m_sorted) Sort();
 }
+
+std::int32_t ExtractStrings(QStringView separators, QStringView whiteSpace, const QString& text,
+                            TStrings* strings) {
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    const auto endsEntry = [&](QChar c) { return isBreak(c) || separators.contains(c); };
+    std::int32_t added = 0;
+    strings->BeginUpdate();
+    try {
+        qsizetype position = 0;
+        while (position < text.size()) {
+            while (position < text.size() &&
+                   (isBreak(text[position]) || whiteSpace.contains(text[position])))
+                ++position;
+            const qsizetype start = position;
+            bool quoted = false;
+            while (position < text.size() && (quoted || !endsEntry(text[position]))) {
+                if (text[position] == u'"') quoted = !quoted;
+                ++position;
+            }
+            if (position > start) {
+                strings->Add(text.mid(start, position - start));
+                ++added;
+            }
+            ++position;
+        }
+    } catch (...) {
+        strings->EndUpdate();
+        throw;
+    }
+    strings->EndUpdate();
+    return added;
+}

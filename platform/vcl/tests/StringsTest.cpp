@@ -68,6 +68,32 @@ TEST(TStringList, TellsOnChange) {
     EXPECT_EQ(listener.changes, 2);
 }
 
+TEST(ExtractStrings, SplitsAtSeparatorsAndLineBreaksSkippingLeadingBlanksAndEmptyEntries) {
+    struct Case {
+        const char* text;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {" 640x480,, 1280x720", {"640x480", "1280x720"}},
+        {"a ,b", {"a ", "b"}},
+        {"one\r\ntwo\nthree,four", {"one", "two", "three", "four"}},
+        {R"(x,"a,b" c,y)", {"x", R"("a,b" c)", "y"}},
+        {R"("open, never closed)", {R"("open, never closed)"}},
+        {" , ,\n", {}},
+        {"", {}},
+    };
+    for (const Case& item : cases) {
+        TStringList list;
+        list.Add(QStringLiteral("kept"));
+        const std::int32_t added = ExtractStrings(u",", u" ", QString::fromUtf8(item.text), &list);
+        EXPECT_EQ(added, item.entries.size()) << item.text;
+        QStringList entries;
+        for (std::int32_t index = 1; index < list.Count(); ++index) entries.append(list.Get(index));
+        EXPECT_EQ(entries, item.entries) << item.text;
+        EXPECT_EQ(list.Get(0), QStringLiteral("kept"));
+    }
+}
+
 TEST(TPersistent, RaisesWhenNoCopyIsKnown) {
     TStringList list;
     TStringList* none = nullptr;

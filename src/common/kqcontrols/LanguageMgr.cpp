@@ -101,6 +101,30 @@ QString GetLangTextDef(const QString& key, const QString& defaultText) {
     return LanguageMgr()->GetText(key, defaultText);
 }
 
+QString FormatLangPattern(const QString& pattern, const QStringList& arguments) {
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype index = 0; index < pattern.size(); ++index) {
+        const QChar directive = index + 1 < pattern.size() ? pattern[index + 1] : QChar();
+        if (pattern[index] == u'%' && directive == u's') {
+            if (next < arguments.size()) result += arguments[next];
+            ++next;
+            ++index;
+        } else if (pattern[index] == u'%' && directive == u'%') {
+            result += u'%';
+            ++index;
+        } else {
+            result += pattern[index];
+        }
+    }
+    return result;
+}
+
+QString FormatLangText(const QString& key, const QStringList& arguments,
+                       const QString& defaultText) {
+    return FormatLangPattern(GetLangTextDef(key, defaultText), arguments);
+}
+
 bool TranslateForm(TComponent* form) {
     return LanguageMgr()->TranslateForm(form);
 }

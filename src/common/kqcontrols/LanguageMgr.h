@@ -67,6 +67,13 @@ std::int32_t LoadLanguages(const QString& mask);
 bool SelectLanguage(const QString& id);
 QString GetLangText(const QString& key);
 QString GetLangTextDef(const QString& key, const QString& defaultText);
+// A language text used as a printf-style pattern: each "%s" takes the next argument (empty once
+// they run out) and "%%" gives "%"; any other "%" directive is kept as it is, so a translated
+// text can never make the program read arguments it was not given.
+QString FormatLangPattern(const QString& pattern, const QStringList& arguments);
+// FormatLangPattern over the text of `key` (the default without a language or the key).
+QString FormatLangText(const QString& key, const QStringList& arguments,
+                       const QString& defaultText = QString());
 bool TranslateForm(TComponent* form);
 bool TranslateFrame(TComponent* container);
 bool TranslateAllForms();

@@ -430,3 +430,32 @@ TEST_F(LanguageTest, TranslateAllFormsAndFrames) {
 }
 
 }  // namespace
+
+TEST(FormatLangPatternTest, SubstitutesTextsInOrderAndKeepsOtherDirectives) {
+    struct Case {
+        const char* pattern;
+        QStringList arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s of %s", {"1", "2"}, "1 of 2"},
+        {"%s and %s", {"one"}, "one and "},
+        {"100%% of %s", {"C:"}, "100% of C:"},
+        {"%d files, %.1f MB, %s", {"x"}, "%d files, %.1f MB, x"},
+        {"%s%", {"50"}, "50%"},
+        {"%%s is %s", {"kept"}, "%s is kept"},
+        {"%s", {"%s %d"}, "%s %d"},
+        {"no directive", {"unused"}, "no directive"},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(FormatLangPattern(item.pattern, item.arguments), item.expected) << item.pattern;
+}
+
+TEST_F(LanguageTest, FormatLangTextFillsTheCurrentLanguagesTextOrTheDefault) {
+    WriteLanguage("de.xml", R"(Id="DEU" name="German")",
+                  R"(<Strings><INF_FREE>%s von %s frei (%d%%)</INF_FREE></Strings>)");
+    EXPECT_EQ(FormatLangText("INF_FREE", {"1 GB"}, "%s free"), "1 GB free");
+    Select("DEU");
+    EXPECT_EQ(FormatLangText("INF_FREE", {"1 GB", "4 GB", "9"}), "1 GB von 4 GB frei (%d%)");
+    EXPECT_EQ(FormatLangText("INF_NONE", {"x"}, "%s!"), "x!");
+}

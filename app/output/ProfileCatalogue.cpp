@@ -1,0 +1,457 @@
+#include "output/ProfileCatalogue.h"
+
+#include <QByteArray>
+#include <charconv>
+#include <string>
+
+#include "core/IniUtils.h"
+#include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/KQXmlException.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/XmlElements.h"
+#include "vcl/Graphics.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+// The platform's integer syntax (decimal or "$" hexadecimal); other text gives the default.
+std::int32_t ReadInteger(const QString& text, std::int32_t defaultValue) {
+    return IniTextToInteger(text, defaultValue);
+}
+
+// true or false in any case, or a number (0 false); other text gives the default.
+bool ReadBoolean(const QString& text, bool defaultValue) {
+    if (SameText(text, QStringLiteral("true"))) return true;
+    if (SameText(text, QStringLiteral("false"))) return false;
+    // Two different defaults come back only for text that is no number.
+    const std::int32_t number = ReadInteger(text, 0);
+    if (number != ReadInteger(text, 1)) return defaultValue;
+    return number != 0;
+}
+
+// A decimal number with "." whatever the locale; other text gives 0.
+double ReadNumber(const QString& text) {
+    const std::string ascii = text.trimmed().toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    return error == std::errc() && end == ascii.data() + ascii.size() ? value : 0.0;
+}
+
+// The direct element children of `node` named `name` (without ASCII case).
+template <class Visit>
+void ForEachNamed(IXMLNode* node, const QString& name, Visit visit) {
+    ForEachElement(node, [&](IXMLNode* child) {
+        if (SameText(child->NodeName(), name)) visit(child);
+    });
+}
+
+XmlPtr<IXMLNode> FindChild(IXMLNode* node, const QString& name) {
+    XmlPtr<IXMLNode> found;
+    ForEachNamed(node, name, [&found](IXMLNode* child) {
+        if (!found) found = XmlPtr<IXMLNode>(child);
+    });
+    return found;
+}
+
+QString ChildText(IXMLNode* node, const QString& name) {
+    const XmlPtr<IXMLNode> child = FindChild(node, name);
+    return child ? child->Text() : QString();
+}
+
+// Refills an option list from the text of the child `name`: entries split at ",".
+void ReadOptions(IXMLNode* node, const QString& name, TStringList& list) {
+    list.Clear();
+    ExtractStrings(u",", u" ", ChildText(node, name), &list);
+}
+
+// Puts each entry's four-character code beside it.
+void AttachCodes(TStringList& list) {
+    for (std::int32_t index = 0; index < list.Count(); ++index) {
+        const std::uintptr_t code = AnsiToFourCC(list.Get(index));
+        list.PutObject(index, reinterpret_cast<TObject*>(code));
+    }
+}
+
+// The root element of a catalogue file, or none when the file does not exist. A file that is
+// not read whole raises its parse error.
+XmlPtr<IXMLNode> LoadCatalogue(const QString& path) {
+    const XmlPtr<IXMLDocument> document = LoadXMLDocument(path);
+    if (!document) return {};
+    if (!WellFormed(document.Get())) {
+        const XmlPtr<IXMLParseError> error = document->ParseError();
+        XMLRaise(QStringLiteral("%1 (%2, line %3)").arg(error->Reason(), path).arg(error->Line()));
+    }
+    return document->GetDocumentElement();
+}
+
+// A section of the current language file, or none without a language.
+XmlPtr<IXMLNode> LanguageSection(const QString& name) {
+    TLanguageItem* language = LanguageMgr()->Current();
+    if (!language) return {};
+    return language->FindSection(name);
+}
+
+}  // namespace
+
+std::uint32_t AnsiToFourCC(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const QByteArray bytes = text.toUtf8();
+    std::uint32_t code = 0x20202020;
+    for (qsizetype index = 0; index < bytes.size() && index < 4; ++index) {
+        const std::uint32_t shift = 8 * static_cast<std::uint32_t>(index);
+        code = (code & ~(0xFFu << shift)) | (std::uint32_t(std::uint8_t(bytes[index])) << shift);
+    }
+    return code;
+}
+
+QString FourCCToStr(std::uint32_t code) {
+    char bytes[4];
+    for (int index = 0; index < 4; ++index) bytes[index] = char((code >> (8 * index)) & 0xFF);
+    return QString::fromUtf8(bytes, 4);
+}
+
+std::uint32_t OptionCode(const TStringList& list, std::int32_t index) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(list.GetObject(index)));
+}
+
+// TProfileItem
+
+TProfileItem::TProfileItem() = default;
+
+TProfileItem::~TProfileItem() = default;
+
+void TProfileItem::NameFromDescription() {
+    if (!name.isEmpty()) return;
+    name = description;
+    description.clear();
+}
+
+void TProfileItem::LoadFromNode(IXMLNode* node) {
+    id = ReadInteger(node->GetAttribute(QStringLiteral("id")), 0);
+    newid = ReadInteger(node->GetAttribute(QStringLiteral("newid")), 0);
+    Enabled = ReadBoolean(node->GetAttribute(QStringLiteral("Enabled")), true);
+    skip = ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false);
+    categoryid = ReadInteger(node->GetAttribute(QStringLiteral("categoryid")), 0);
+    FourCC = AnsiToFourCC(node->GetAttribute(QStringLiteral("FourCC")));
+    icon = node->GetAttribute(QStringLiteral("icon"));
+    Format = node->GetAttribute(QStringLiteral("Format"));
+
+    name = ChildText(node, QStringLiteral("name"));
+    description = ChildText(node, QStringLiteral("description"));
+    NameFromDescription();
+
+    const XmlPtr<IXMLNode> encoder = FindChild(node, QStringLiteral("EncParam"));
+    const auto integer = [&encoder](const char16_t* child) {
+        return encoder ? ReadInteger(ChildText(encoder.Get(), QString::fromUtf16(child)), 0) : 0;
+    };
+    const auto code = [&encoder](const char16_t* child) {
+        return encoder ? AnsiToFourCC(ChildText(encoder.Get(), QString::fromUtf16(child))) : 0u;
+    };
+    const auto boolean = [&encoder](const char16_t* child) {
+        return encoder && ReadBoolean(ChildText(encoder.Get(), QString::fromUtf16(child)), false);
+    };
+    Interpolation = integer(u"Interpolation");
+    ResizeStyle = integer(u"ResizeStyle");
+    SampleRate = integer(u"SampleRate");
+    Width = integer(u"Width");
+    Height = integer(u"Height");
+    AudioEncoder = code(u"AudioEncoder");
+    VideoEncoder = code(u"VideoEncoder");
+    Channels = integer(u"Channels");
+    FrameRate =
+        encoder ? ReadNumber(ChildText(encoder.Get(), QStringLiteral("FrameRate"))) / 1000 : 0.0;
+    AudioBitrate = integer(u"AudioBitrate");
+    VideoBitrate = integer(u"VideoBitrate");
+    Formate = integer(u"Formate");
+    Norm = integer(u"Norm");
+    VideoVBR = boolean(u"VideoVBR");
+    AudioVBR = boolean(u"AudioVBR");
+
+    ReadOptions(node, QStringLiteral("Resolution"), ResolutionList);
+    ReadOptions(node, QStringLiteral("FrameRate"), FrameRateList);
+    ReadOptions(node, QStringLiteral("VideoBitrate"), VideoBitrateList);
+    ReadOptions(node, QStringLiteral("AudioBitrate"), AudioBitrateList);
+    ReadOptions(node, QStringLiteral("SampleRate"), SampleRateList);
+    ReadOptions(node, QStringLiteral("Channel"), ChannelList);
+    ReadOptions(node, QStringLiteral("VideoEnclist"), VideoEncList);
+    AttachCodes(VideoEncList);
+    ReadOptions(node, QStringLiteral("AudioEnclist"), AudioEncList);
+    AttachCodes(AudioEncList);
+}
+
+// TProfileItemList
+
+TProfileItemList::TProfileItemList(IProfileOwner* owner)
+    : m_owner(owner), m_items(owner != nullptr) {}
+
+TProfileItemList::~TProfileItemList() = default;
+
+std::int32_t TProfileItemList::Add(TProfileItem* item) {
+    const std::int32_t index = m_items.Add(item);
+    Changed();
+    return index;
+}
+
+void TProfileItemList::Insert(std::int32_t index, TProfileItem* item) {
+    m_items.Insert(index, item);
+}
+
+void TProfileItemList::Delete(std::int32_t index) {
+    m_items.Delete(index);
+    Changed();
+}
+
+TProfileItem* TProfileItemList::Extract(TProfileItem* item) {
+    auto* extracted = static_cast<TProfileItem*>(m_items.Extract(item));
+    Changed();
+    return extracted;
+}
+
+void TProfileItemList::Clear() {
+    m_items.Clear();
+    Changed();
+}
+
+void TProfileItemList::Move(std::int32_t from, std::int32_t to) {
+    m_items.Move(from, to);
+}
+
+void TProfileItemList::BeginUpdate() {
+    ++m_updateCount;
+}
+
+void TProfileItemList::EndUpdate() {
+    if (m_updateCount <= 0) return;
+    if (--m_updateCount == 0) Changed();
+}
+
+void TProfileItemList::Changed() {
+    if (m_updateCount == 0 && OnChange) OnChange(this);
+}
+
+TProfileItem* TProfileItemList::Items(std::int32_t index) const {
+    return static_cast<TProfileItem*>(m_items.Items(index));
+}
+
+std::int32_t TProfileItemList::IndexOf(TProfileItem* item) const {
+    return m_items.IndexOf(item);
+}
+
+std::int32_t TProfileItemList::IndexOfId(std::int32_t id) const {
+    for (std::int32_t index = 0; index < Count(); ++index)
+        if (Items(index)->EffectiveId() == id) return index;
+    return -1;
+}
+
+TProfileItem* TProfileItemList::FindById(std::int32_t id) const {
+    const std::int32_t index = IndexOfId(id);
+    return index >= 0 ? Items(index) : nullptr;
+}
+
+std::int32_t TProfileItemList::IndexOfRawId(std::int32_t id, std::int32_t start) const {
+    for (std::int32_t index = std::max(start, 0); index < Count(); ++index)
+        if (Items(index)->id == id) return index;
+    return -1;
+}
+
+void TProfileItemList::LoadFromFile(const QString& path, bool honourSkip) {
+    BeginUpdate();
+    try {
+        Clear();
+        if (const XmlPtr<IXMLNode> root = LoadCatalogue(path)) {
+            const QStringList filter = m_owner ? m_owner->FourCCFilter() : QStringList();
+            const bool filtered = !filter.isEmpty();
+            ForEachNamed(root.Get(), QStringLiteral("FormatInfo"), [&](IXMLNode* node) {
+                if (filtered && !filter.contains(node->GetAttribute(QStringLiteral("FourCC"))))
+                    return;
+                if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
+                    return;
+                auto* item = new TProfileItem;
+                try {
+                    item->LoadFromNode(node);
+                } catch (...) {
+                    delete item;
+                    throw;
+                }
+                item->Custom = m_custom;
+                Add(item);
+            });
+        }
+        ApplyLanguage();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TProfileItemList::ApplyLanguage() {
+    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Formats"));
+    if (!section) return;
+    ForEachNamed(section.Get(), QStringLiteral("FormatInfo"), [this](IXMLNode* node) {
+        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
+        if (id == 0) return;
+        const QString name = ChildText(node, QStringLiteral("name"));
+        const QString description = ChildText(node, QStringLiteral("description"));
+        for (std::int32_t index = IndexOfRawId(id, 0); index >= 0;
+             index = IndexOfRawId(id, index + 1)) {
+            TProfileItem* item = Items(index);
+            if (!item->Custom && !name.isEmpty()) item->name = name;
+            if (!description.isEmpty()) item->description = description;
+            item->NameFromDescription();
+            item->ClearLayout();
+        }
+    });
+}
+
+// TProfileCategory
+
+TProfileCategory::TProfileCategory(IProfileOwner* owner) : Items(nullptr), Owner(owner) {}
+
+TProfileCategory::~TProfileCategory() = default;
+
+void TProfileCategory::LoadFromNode(IXMLNode* node) {
+    id = ReadInteger(node->GetAttribute(QStringLiteral("id")), 0);
+    title = node->GetAttribute(QStringLiteral("title"));
+    icon = node->GetAttribute(QStringLiteral("icon"));
+    Class = node->GetAttribute(QStringLiteral("class"));
+    const QString type = node->GetAttribute(QStringLiteral("type"));
+    if (SameText(type, QStringLiteral("all")))
+        Type = pctAll;
+    else if (SameText(type, QStringLiteral("custom")))
+        Type = pctCustom;
+    else if (SameText(type, QStringLiteral("recent")))
+        Type = pctRecent;
+    else
+        Type = pctNormal;
+    skip = ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false);
+    const QString color = node->GetAttribute(QStringLiteral("BackColor"));
+    BackColor = color.isEmpty() ? kNoBackColor : static_cast<std::uint32_t>(StringToColor(color));
+}
+
+void TProfileCategory::BuildItems() {
+    if (Built) return;
+    Items.Clear();
+    TProfileItemList* source = nullptr;
+    if (Owner && (Type == pctNormal || Type == pctAll)) source = Owner->ProfileList();
+    if (Owner && Type == pctCustom) source = Owner->CustomList();
+    if (source) {
+        TProfileCategoryList* categories = Owner->CategoryList();
+        for (std::int32_t index = 0; index < source->Count(); ++index) {
+            TProfileItem* item = source->Items(index);
+            if (Type == pctAll) {
+                if (item->categoryid == 0 ||
+                    (categories && categories->HasNormalCategory(item->categoryid)))
+                    Items.Add(item);
+            } else if (Type == pctCustom) {
+                item->categoryid = id;
+                Items.Add(item);
+            } else if (item->categoryid == id) {
+                Items.Add(item);
+            }
+        }
+        TProfileItemList* custom = Owner->CustomList();
+        if (Type == pctAll && !Owner->ShowCategory() && custom) {
+            for (std::int32_t index = 0; index < custom->Count(); ++index)
+                Items.Add(custom->Items(index));
+        }
+    }
+    Built = true;
+}
+
+void TProfileCategory::Rebuild() {
+    Built = false;
+    ResetLayout();
+    BuildItems();
+}
+
+void TProfileCategory::ResetLayout() {
+    LayoutDone = false;
+    LayoutHeight = 0;
+}
+
+void TProfileCategory::ResetLayoutAndShow() {
+    ResetLayout();
+    if (Owner && Owner->ShownCategory() == this) Owner->LayoutAgain();
+}
+
+// TProfileCategoryList
+
+TProfileCategoryList::TProfileCategoryList(IProfileOwner* owner) : m_owner(owner), m_items(true) {}
+
+TProfileCategoryList::~TProfileCategoryList() = default;
+
+std::int32_t TProfileCategoryList::Add(TProfileCategory* category) {
+    return m_items.Add(category);
+}
+
+void TProfileCategoryList::Clear() {
+    m_items.Clear();
+}
+
+TProfileCategory* TProfileCategoryList::Items(std::int32_t index) const {
+    return static_cast<TProfileCategory*>(m_items.Items(index));
+}
+
+std::int32_t TProfileCategoryList::IndexOf(TProfileCategory* category) const {
+    return m_items.IndexOf(category);
+}
+
+void TProfileCategoryList::LoadFromFile(const QString& path, bool honourSkip) {
+    Clear();
+    if (const XmlPtr<IXMLNode> root = LoadCatalogue(path)) {
+        ForEachNamed(root.Get(), QStringLiteral("category"), [&](IXMLNode* node) {
+            if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
+                return;
+            auto* category = new TProfileCategory(m_owner);
+            try {
+                category->LoadFromNode(node);
+            } catch (...) {
+                delete category;
+                throw;
+            }
+            Add(category);
+        });
+    }
+    ApplyLanguage();
+}
+
+void TProfileCategoryList::ApplyLanguage() {
+    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Profiles"));
+    if (!section) return;
+    ForEachNamed(section.Get(), QStringLiteral("category"), [this](IXMLNode* node) {
+        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
+        TProfileCategory* category = id != 0 ? FindById(id) : nullptr;
+        if (!category) return;
+        const QString title = node->GetAttribute(QStringLiteral("title"));
+        const QString className = node->GetAttribute(QStringLiteral("class"));
+        if (!title.isEmpty()) category->title = title;
+        if (!className.isEmpty()) category->Class = className;
+        category->ResetLayoutAndShow();
+    });
+}
+
+std::int32_t TProfileCategoryList::IndexOfId(std::int32_t id) const {
+    for (std::int32_t index = 0; index < Count(); ++index)
+        if (Items(index)->id == id) return index;
+    return -1;
+}
+
+TProfileCategory* TProfileCategoryList::FindById(std::int32_t id) const {
+    const std::int32_t index = IndexOfId(id);
+    return index >= 0 ? Items(index) : nullptr;
+}
+
+std::int32_t TProfileCategoryList::IndexOfType(std::uint8_t type) const {
+    for (std::int32_t index = 0; index < Count(); ++index)
+        if (Items(index)->Type == type) return index;
+    return -1;
+}
+
+bool TProfileCategoryList::HasNormalCategory(std::int32_t id) const {
+    for (std::int32_t index = 0; index < Count(); ++index) {
+        const TProfileCategory* category = Items(index);
+        if (category->Type == pctNormal && category->id == id) return true;
+    }
+    return false;
+}
