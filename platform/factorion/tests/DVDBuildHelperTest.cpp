@@ -415,6 +415,7 @@ TEST(DVDBuildHelper, ReleasingItDuringABuildKillsAndReapsDvdauthor) {
         if (fromAnotherThread) {
             std::thread building([&] { hr = Build(helper, scratch / "DVD"); });
             const bool reported = listener.WaitForProgress();
+            EXPECT_EQ(Build(helper, scratch / "second"), E_FAIL) << "one build at a time";
             ready.helper.Reset();
             building.join();
             EXPECT_TRUE(reported);
