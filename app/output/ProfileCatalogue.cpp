@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "core/IniUtils.h"
@@ -84,11 +85,25 @@ XmlPtr<IXMLNode> LoadCatalogue(const QString& path) {
     return document->GetDocumentElement();
 }
 
-// A section of the current language file, or none without a language.
-XmlPtr<IXMLNode> LanguageSection(const QString& name) {
+// Calls `visit` (element, ID) for each `tag` child with a non-zero ID of the current language's
+// section `section`; nothing without a language.
+template <class Visit>
+void ForEachOverlay(const QString& section, const QString& tag, Visit visit) {
     TLanguageItem* language = LanguageMgr()->Current();
-    if (!language) return {};
-    return language->FindSection(name);
+    const XmlPtr<IXMLNode> texts =
+        language ? language->FindSection(section) : XmlPtr<IXMLElement>();
+    ForEachNamed(texts.Get(), tag, [&visit](IXMLNode* node) {
+        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
+        if (id != 0) visit(node, id);
+    });
+}
+
+// A new profile or category read from its element (freed again when reading raises).
+template <class Element, class... Arguments>
+Element* LoadNew(IXMLNode* node, Arguments... arguments) {
+    auto element = std::make_unique<Element>(arguments...);
+    element->LoadFromNode(node);
+    return element.release();
 }
 
 }  // namespace
@@ -266,13 +281,7 @@ void TProfileItemList::LoadFromFile(const QString& path, bool honourSkip) {
                     return;
                 if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
                     return;
-                auto* item = new TProfileItem;
-                try {
-                    item->LoadFromNode(node);
-                } catch (...) {
-                    delete item;
-                    throw;
-                }
+                TProfileItem* item = LoadNew<TProfileItem>(node);
                 item->Custom = m_custom;
                 Add(item);
             });
@@ -286,22 +295,19 @@ void TProfileItemList::LoadFromFile(const QString& path, bool honourSkip) {
 }
 
 void TProfileItemList::ApplyLanguage() {
-    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Formats"));
-    if (!section) return;
-    ForEachNamed(section.Get(), QStringLiteral("FormatInfo"), [this](IXMLNode* node) {
-        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
-        if (id == 0) return;
-        const QString name = ChildText(node, QStringLiteral("name"));
-        const QString description = ChildText(node, QStringLiteral("description"));
-        for (std::int32_t index = IndexOfRawId(id, 0); index >= 0;
-             index = IndexOfRawId(id, index + 1)) {
-            TProfileItem* item = Items(index);
-            if (!item->Custom && !name.isEmpty()) item->name = name;
-            if (!description.isEmpty()) item->description = description;
-            item->NameFromDescription();
-            item->ClearLayout();
-        }
-    });
+    ForEachOverlay(QStringLiteral("Formats"), QStringLiteral("FormatInfo"),
+                   [this](IXMLNode* node, std::int32_t id) {
+                       const QString name = ChildText(node, QStringLiteral("name"));
+                       const QString description = ChildText(node, QStringLiteral("description"));
+                       for (std::int32_t index = IndexOfRawId(id, 0); index >= 0;
+                            index = IndexOfRawId(id, index + 1)) {
+                           TProfileItem* item = Items(index);
+                           if (!item->Custom && !name.isEmpty()) item->name = name;
+                           if (!description.isEmpty()) item->description = description;
+                           item->NameFromDescription();
+                           item->ClearLayout();
+                       }
+                   });
 }
 
 // TProfileCategory
@@ -403,32 +409,23 @@ void TProfileCategoryList::LoadFromFile(const QString& path, bool honourSkip) {
         ForEachNamed(root.Get(), QStringLiteral("category"), [&](IXMLNode* node) {
             if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
                 return;
-            auto* category = new TProfileCategory(m_owner);
-            try {
-                category->LoadFromNode(node);
-            } catch (...) {
-                delete category;
-                throw;
-            }
-            Add(category);
+            Add(LoadNew<TProfileCategory>(node, m_owner));
         });
     }
     ApplyLanguage();
 }
 
 void TProfileCategoryList::ApplyLanguage() {
-    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Profiles"));
-    if (!section) return;
-    ForEachNamed(section.Get(), QStringLiteral("category"), [this](IXMLNode* node) {
-        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
-        TProfileCategory* category = id != 0 ? FindById(id) : nullptr;
-        if (!category) return;
-        const QString title = node->GetAttribute(QStringLiteral("title"));
-        const QString className = node->GetAttribute(QStringLiteral("class"));
-        if (!title.isEmpty()) category->title = title;
-        if (!className.isEmpty()) category->Class = className;
-        category->ResetLayoutAndShow();
-    });
+    ForEachOverlay(QStringLiteral("Profiles"), QStringLiteral("category"),
+                   [this](IXMLNode* node, std::int32_t id) {
+                       TProfileCategory* category = FindById(id);
+                       if (!category) return;
+                       const QString title = node->GetAttribute(QStringLiteral("title"));
+                       const QString className = node->GetAttribute(QStringLiteral("class"));
+                       if (!title.isEmpty()) category->title = title;
+                       if (!className.isEmpty()) category->Class = className;
+                       category->ResetLayoutAndShow();
+                   });
 }
 
 std::int32_t TProfileCategoryList::IndexOfId(std::int32_t id) const {
