@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -30,12 +31,13 @@ bool ReadBoolean(const QString& text, bool defaultValue) {
     return number != 0;
 }
 
-// A decimal number with "." whatever the locale; other text gives 0.
+// A finite decimal number with "." whatever the locale; other text gives 0.
 double ReadNumber(const QString& text) {
     const std::string ascii = text.trimmed().toStdString();
     double value = 0.0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return error == std::errc() && end == ascii.data() + ascii.size() ? value : 0.0;
+    const bool whole = error == std::errc() && end == ascii.data() + ascii.size();
+    return whole && std::isfinite(value) ? value : 0.0;
 }
 
 // The direct element children of `node` named `name` (without ASCII case).
@@ -155,32 +157,26 @@ void TProfileItem::LoadFromNode(IXMLNode* node) {
     description = ChildText(node, QStringLiteral("description"));
     NameFromDescription();
 
+    // Without an EncParam child every value reads as empty text: zero, 0.0 and false.
     const XmlPtr<IXMLNode> encoder = FindChild(node, QStringLiteral("EncParam"));
-    const auto integer = [&encoder](const char16_t* child) {
-        return encoder ? ReadInteger(ChildText(encoder.Get(), QString::fromUtf16(child)), 0) : 0;
+    const auto value = [&encoder](const char16_t* child) {
+        return ChildText(encoder.Get(), QString::fromUtf16(child));
     };
-    const auto code = [&encoder](const char16_t* child) {
-        return encoder ? AnsiToFourCC(ChildText(encoder.Get(), QString::fromUtf16(child))) : 0u;
-    };
-    const auto boolean = [&encoder](const char16_t* child) {
-        return encoder && ReadBoolean(ChildText(encoder.Get(), QString::fromUtf16(child)), false);
-    };
-    Interpolation = integer(u"Interpolation");
-    ResizeStyle = integer(u"ResizeStyle");
-    SampleRate = integer(u"SampleRate");
-    Width = integer(u"Width");
-    Height = integer(u"Height");
-    AudioEncoder = code(u"AudioEncoder");
-    VideoEncoder = code(u"VideoEncoder");
-    Channels = integer(u"Channels");
-    FrameRate =
-        encoder ? ReadNumber(ChildText(encoder.Get(), QStringLiteral("FrameRate"))) / 1000 : 0.0;
-    AudioBitrate = integer(u"AudioBitrate");
-    VideoBitrate = integer(u"VideoBitrate");
-    Formate = integer(u"Formate");
-    Norm = integer(u"Norm");
-    VideoVBR = boolean(u"VideoVBR");
-    AudioVBR = boolean(u"AudioVBR");
+    Interpolation = ReadInteger(value(u"Interpolation"), 0);
+    ResizeStyle = ReadInteger(value(u"ResizeStyle"), 0);
+    SampleRate = ReadInteger(value(u"SampleRate"), 0);
+    Width = ReadInteger(value(u"Width"), 0);
+    Height = ReadInteger(value(u"Height"), 0);
+    AudioEncoder = AnsiToFourCC(value(u"AudioEncoder"));
+    VideoEncoder = AnsiToFourCC(value(u"VideoEncoder"));
+    Channels = ReadInteger(value(u"Channels"), 0);
+    FrameRate = ReadNumber(value(u"FrameRate")) / 1000;
+    AudioBitrate = ReadInteger(value(u"AudioBitrate"), 0);
+    VideoBitrate = ReadInteger(value(u"VideoBitrate"), 0);
+    Formate = ReadInteger(value(u"Formate"), 0);
+    Norm = ReadInteger(value(u"Norm"), 0);
+    VideoVBR = ReadBoolean(value(u"VideoVBR"), false);
+    AudioVBR = ReadBoolean(value(u"AudioVBR"), false);
 
     ReadOptions(node, QStringLiteral("Resolution"), ResolutionList);
     ReadOptions(node, QStringLiteral("FrameRate"), FrameRateList);

@@ -181,10 +181,11 @@ TEST_F(ProfileCatalogueTest, ValuesFollowTheIntegerBooleanAndNumberSyntaxOrTakeT
         double expectedFrameRate;
     };
     const Case cases[] = {
-        {"12", "TRUE", "25000", 12, true, 25.0},   {"$1F", "False", "29970", 31, false, 29.97},
-        {"-7", "5", "23976.5", -7, true, 23.9765}, {"0x10", "0", "30000", 16, false, 30.0},
-        {"abc", "maybe", "fast", 0, true, 0.0},    {"", "", "", 0, true, 0.0},
-        {"12.5", "yes", "25,000", 0, true, 0.0},
+        {"12", "TRUE", "25000", 12, true, 25.0},       {"$1F", "False", "29970", 31, false, 29.97},
+        {"-7", "5", "23976.5", -7, true, 23.9765},     {"0x10", "0", "30000", 16, false, 30.0},
+        {"abc", "maybe", "fast", 0, true, 0.0},        {"", "", "", 0, true, 0.0},
+        {"12.5", "yes", "25,000", 0, true, 0.0},       {"99999999999", "-1", "nan", 0, true, 0.0},
+        {"$FFFFFFFF", " false", "inf", -1, true, 0.0},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.id);
