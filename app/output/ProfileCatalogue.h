@@ -31,11 +31,6 @@ class TProfileCategoryList;
 // The colour of a category without a background colour (clNone).
 inline constexpr std::uint32_t kNoBackColor = 0x1FFFFFFF;
 
-// The shipped Local Files profiles that the output sizes single out, by their id in
-// "format.dat" (names may be translated; ids are not).
-inline constexpr std::int32_t kAviProfileId = 3;
-inline constexpr std::int32_t kWmvProfileId = 4;
-
 // A four-character code from its text: the text's first bytes in UTF-8 (at most four) over four
 // blanks, the first character in the lowest byte; an empty text gives 0.
 std::uint32_t AnsiToFourCC(const QString& text);

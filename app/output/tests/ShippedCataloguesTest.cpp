@@ -124,8 +124,9 @@ TEST_F(ShippedCataloguesTest, LocalFilesOfferTheSixFileTypesInVideoAudioAndAllCa
         EXPECT_EQ(item->Format, expected[index].format);
         EXPECT_TRUE(item->Enabled);
     }
-    EXPECT_EQ(profiles.FindById(kAviProfileId)->name, QStringLiteral("AVI"));
-    EXPECT_EQ(profiles.FindById(kWmvProfileId)->name, QStringLiteral("WMV"));
+    // The output sizes single these two out by id (kProfileIdAVI, kProfileIdWMV).
+    EXPECT_EQ(profiles.FindById(3)->name, QStringLiteral("AVI"));
+    EXPECT_EQ(profiles.FindById(4)->name, QStringLiteral("WMV"));
 
     TProfileCategoryList& categories = chooser->categories;
     ASSERT_GE(categories.IndexOfType(pctAll), 0);
@@ -248,7 +249,7 @@ TEST_F(ShippedCataloguesTest, LanguagesRenameProfilesAndCategoriesButKeepIdsCode
     std::unique_ptr<TChooser> devices(Devices());
     EXPECT_EQ(FixedParts(local->profiles), FixedParts(plainLocal->profiles));
     EXPECT_EQ(FixedParts(devices->profiles), FixedParts(plainDevices->profiles));
-    EXPECT_EQ(local->profiles.FindById(kWmvProfileId)->name, QStringLiteral("WMV"));
+    EXPECT_EQ(local->profiles.FindById(4)->name, QStringLiteral("WMV"));
     EXPECT_EQ(devices->profiles.FindById(101)->name, QStringLiteral("Telefon MP4 (H.264/AAC)"));
     EXPECT_EQ(devices->categories.FindById(13)->title, QStringLiteral("Fernseher"));
     EXPECT_EQ(local->categories.FindById(2)->Class, QStringLiteral("Audiodateien"));
