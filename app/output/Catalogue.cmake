@@ -3,3 +3,12 @@
 target_sources(QuellaryOutput PRIVATE ProfileCatalogue.h ProfileCatalogue.cpp)
 target_link_libraries(QuellaryOutput
   PUBLIC KQToolkit KQXml KQFoundation VclGraphics VclCore QuellaryCore)
+
+output_test(ProfileCatalogueTest
+  SOURCES tests/ProfileCatalogueTest.cpp tests/ShippedCataloguesTest.cpp
+  LINKS VclTestSupport)
+# The shipped catalogues, language files and notes are read where they are kept.
+if(TARGET ProfileCatalogueTest)
+  target_compile_definitions(ProfileCatalogueTest PRIVATE
+    SOURCE_FOLDER="${PROJECT_SOURCE_DIR}")
+endif()

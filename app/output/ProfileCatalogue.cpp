@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <charconv>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/IniUtils.h"
@@ -29,12 +31,13 @@ bool ReadBoolean(const QString& text, bool defaultValue) {
     return number != 0;
 }
 
-// A decimal number with "." whatever the locale; other text gives 0.
+// A finite decimal number with "." whatever the locale; other text gives 0.
 double ReadNumber(const QString& text) {
     const std::string ascii = text.trimmed().toStdString();
     double value = 0.0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return error == std::errc() && end == ascii.data() + ascii.size() ? value : 0.0;
+    const bool whole = error == std::errc() && end == ascii.data() + ascii.size();
+    return whole && std::isfinite(value) ? value : 0.0;
 }
 
 // The direct element children of `node` named `name` (without ASCII case).
@@ -84,11 +87,25 @@ XmlPtr<IXMLNode> LoadCatalogue(const QString& path) {
     return document->GetDocumentElement();
 }
 
-// A section of the current language file, or none without a language.
-XmlPtr<IXMLNode> LanguageSection(const QString& name) {
+// Calls `visit` (element, ID) for each `tag` child with a non-zero ID of the current language's
+// section `section`; nothing without a language.
+template <class Visit>
+void ForEachOverlay(const QString& section, const QString& tag, Visit visit) {
     TLanguageItem* language = LanguageMgr()->Current();
-    if (!language) return {};
-    return language->FindSection(name);
+    const XmlPtr<IXMLNode> texts =
+        language ? language->FindSection(section) : XmlPtr<IXMLElement>();
+    ForEachNamed(texts.Get(), tag, [&visit](IXMLNode* node) {
+        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
+        if (id != 0) visit(node, id);
+    });
+}
+
+// A new profile or category read from its element (freed again when reading raises).
+template <class Element, class... Arguments>
+Element* LoadNew(IXMLNode* node, Arguments... arguments) {
+    auto element = std::make_unique<Element>(arguments...);
+    element->LoadFromNode(node);
+    return element.release();
 }
 
 }  // namespace
@@ -140,32 +157,26 @@ void TProfileItem::LoadFromNode(IXMLNode* node) {
     description = ChildText(node, QStringLiteral("description"));
     NameFromDescription();
 
+    // Without an EncParam child every value reads as empty text: zero, 0.0 and false.
     const XmlPtr<IXMLNode> encoder = FindChild(node, QStringLiteral("EncParam"));
-    const auto integer = [&encoder](const char16_t* child) {
-        return encoder ? ReadInteger(ChildText(encoder.Get(), QString::fromUtf16(child)), 0) : 0;
+    const auto value = [&encoder](const char16_t* child) {
+        return ChildText(encoder.Get(), QString::fromUtf16(child));
     };
-    const auto code = [&encoder](const char16_t* child) {
-        return encoder ? AnsiToFourCC(ChildText(encoder.Get(), QString::fromUtf16(child))) : 0u;
-    };
-    const auto boolean = [&encoder](const char16_t* child) {
-        return encoder && ReadBoolean(ChildText(encoder.Get(), QString::fromUtf16(child)), false);
-    };
-    Interpolation = integer(u"Interpolation");
-    ResizeStyle = integer(u"ResizeStyle");
-    SampleRate = integer(u"SampleRate");
-    Width = integer(u"Width");
-    Height = integer(u"Height");
-    AudioEncoder = code(u"AudioEncoder");
-    VideoEncoder = code(u"VideoEncoder");
-    Channels = integer(u"Channels");
-    FrameRate =
-        encoder ? ReadNumber(ChildText(encoder.Get(), QStringLiteral("FrameRate"))) / 1000 : 0.0;
-    AudioBitrate = integer(u"AudioBitrate");
-    VideoBitrate = integer(u"VideoBitrate");
-    Formate = integer(u"Formate");
-    Norm = integer(u"Norm");
-    VideoVBR = boolean(u"VideoVBR");
-    AudioVBR = boolean(u"AudioVBR");
+    Interpolation = ReadInteger(value(u"Interpolation"), 0);
+    ResizeStyle = ReadInteger(value(u"ResizeStyle"), 0);
+    SampleRate = ReadInteger(value(u"SampleRate"), 0);
+    Width = ReadInteger(value(u"Width"), 0);
+    Height = ReadInteger(value(u"Height"), 0);
+    AudioEncoder = AnsiToFourCC(value(u"AudioEncoder"));
+    VideoEncoder = AnsiToFourCC(value(u"VideoEncoder"));
+    Channels = ReadInteger(value(u"Channels"), 0);
+    FrameRate = ReadNumber(value(u"FrameRate")) / 1000;
+    AudioBitrate = ReadInteger(value(u"AudioBitrate"), 0);
+    VideoBitrate = ReadInteger(value(u"VideoBitrate"), 0);
+    Formate = ReadInteger(value(u"Formate"), 0);
+    Norm = ReadInteger(value(u"Norm"), 0);
+    VideoVBR = ReadBoolean(value(u"VideoVBR"), false);
+    AudioVBR = ReadBoolean(value(u"AudioVBR"), false);
 
     ReadOptions(node, QStringLiteral("Resolution"), ResolutionList);
     ReadOptions(node, QStringLiteral("FrameRate"), FrameRateList);
@@ -266,13 +277,7 @@ void TProfileItemList::LoadFromFile(const QString& path, bool honourSkip) {
                     return;
                 if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
                     return;
-                auto* item = new TProfileItem;
-                try {
-                    item->LoadFromNode(node);
-                } catch (...) {
-                    delete item;
-                    throw;
-                }
+                TProfileItem* item = LoadNew<TProfileItem>(node);
                 item->Custom = m_custom;
                 Add(item);
             });
@@ -286,22 +291,19 @@ void TProfileItemList::LoadFromFile(const QString& path, bool honourSkip) {
 }
 
 void TProfileItemList::ApplyLanguage() {
-    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Formats"));
-    if (!section) return;
-    ForEachNamed(section.Get(), QStringLiteral("FormatInfo"), [this](IXMLNode* node) {
-        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
-        if (id == 0) return;
-        const QString name = ChildText(node, QStringLiteral("name"));
-        const QString description = ChildText(node, QStringLiteral("description"));
-        for (std::int32_t index = IndexOfRawId(id, 0); index >= 0;
-             index = IndexOfRawId(id, index + 1)) {
-            TProfileItem* item = Items(index);
-            if (!item->Custom && !name.isEmpty()) item->name = name;
-            if (!description.isEmpty()) item->description = description;
-            item->NameFromDescription();
-            item->ClearLayout();
-        }
-    });
+    ForEachOverlay(QStringLiteral("Formats"), QStringLiteral("FormatInfo"),
+                   [this](IXMLNode* node, std::int32_t id) {
+                       const QString name = ChildText(node, QStringLiteral("name"));
+                       const QString description = ChildText(node, QStringLiteral("description"));
+                       for (std::int32_t index = IndexOfRawId(id, 0); index >= 0;
+                            index = IndexOfRawId(id, index + 1)) {
+                           TProfileItem* item = Items(index);
+                           if (!item->Custom && !name.isEmpty()) item->name = name;
+                           if (!description.isEmpty()) item->description = description;
+                           item->NameFromDescription();
+                           item->ClearLayout();
+                       }
+                   });
 }
 
 // TProfileCategory
@@ -403,32 +405,23 @@ void TProfileCategoryList::LoadFromFile(const QString& path, bool honourSkip) {
         ForEachNamed(root.Get(), QStringLiteral("category"), [&](IXMLNode* node) {
             if (honourSkip && ReadBoolean(node->GetAttribute(QStringLiteral("skip")), false))
                 return;
-            auto* category = new TProfileCategory(m_owner);
-            try {
-                category->LoadFromNode(node);
-            } catch (...) {
-                delete category;
-                throw;
-            }
-            Add(category);
+            Add(LoadNew<TProfileCategory>(node, m_owner));
         });
     }
     ApplyLanguage();
 }
 
 void TProfileCategoryList::ApplyLanguage() {
-    const XmlPtr<IXMLNode> section = LanguageSection(QStringLiteral("Profiles"));
-    if (!section) return;
-    ForEachNamed(section.Get(), QStringLiteral("category"), [this](IXMLNode* node) {
-        const std::int32_t id = ReadInteger(node->GetAttribute(QStringLiteral("ID")), 0);
-        TProfileCategory* category = id != 0 ? FindById(id) : nullptr;
-        if (!category) return;
-        const QString title = node->GetAttribute(QStringLiteral("title"));
-        const QString className = node->GetAttribute(QStringLiteral("class"));
-        if (!title.isEmpty()) category->title = title;
-        if (!className.isEmpty()) category->Class = className;
-        category->ResetLayoutAndShow();
-    });
+    ForEachOverlay(QStringLiteral("Profiles"), QStringLiteral("category"),
+                   [this](IXMLNode* node, std::int32_t id) {
+                       TProfileCategory* category = FindById(id);
+                       if (!category) return;
+                       const QString title = node->GetAttribute(QStringLiteral("title"));
+                       const QString className = node->GetAttribute(QStringLiteral("class"));
+                       if (!title.isEmpty()) category->title = title;
+                       if (!className.isEmpty()) category->Class = className;
+                       category->ResetLayoutAndShow();
+                   });
 }
 
 std::int32_t TProfileCategoryList::IndexOfId(std::int32_t id) const {

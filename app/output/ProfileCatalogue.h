@@ -8,7 +8,7 @@
 // owns the lists is seen through IProfileOwner. Everything runs on the main thread.
 //
 //   TProfileItemList profiles(owner);
-//   profiles.LoadFromFile(ProgramFolder() + u"format.dat"_s, true);
+//   profiles.LoadFromFile(App->ProgramFolder + u"format.dat"_s, true);
 //   for (auto walk = profiles.GetEnumerator(); walk.MoveNext();) Use(walk.Current());
 #pragma once
 

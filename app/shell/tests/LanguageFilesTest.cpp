@@ -50,11 +50,13 @@ TEntries ReadEntries(const QString& file) {
         if (!reader.isStartElement()) continue;
         path.append(reader.name().toString());
         const bool byId = path.size() == 3 && IsProfileSection(path[1]);
-        if (byId) path.last() += u'[' + reader.attributes().value(QLatin1String("ID")).toString() + u']';
+        if (byId)
+            path.last() += u'[' + reader.attributes().value(QLatin1String("ID")).toString() + u']';
         const QString here = path.mid(1).join(u'/');
         if (path.size() < 3) continue;
         EXPECT_FALSE(entries.count(here)) << "twice: " << here.toStdString();
-        if (path[1] == QLatin1String("Strings") || (path.size() == 4 && IsProfileSection(path[1]))) {
+        if (path[1] == QLatin1String("Strings") ||
+            (path.size() == 4 && IsProfileSection(path[1]))) {
             entries[here] = reader.readElementText();
             path.removeLast();
             continue;
@@ -118,10 +120,9 @@ TEST_F(LanguageFilesTest, EveryLanguageHoldsTheEnglishKeysAndFormEntriesWithText
         const TEntries entries = ReadEntries(file);
         EXPECT_EQ(Paths(entries), Paths(english));
         for (const auto& [path, text] : entries) {
-            const bool hasText = path.startsWith(QLatin1String("Strings/")) ||
-                                 path.contains(u'@') ||
-                                 (path.startsWith(QLatin1String("Formats/")) &&
-                                  path.count(u'/') == 2);
+            const bool hasText =
+                path.startsWith(QLatin1String("Strings/")) || path.contains(u'@') ||
+                (path.startsWith(QLatin1String("Formats/")) && path.count(u'/') == 2);
             EXPECT_TRUE(!hasText || !text.trimmed().isEmpty()) << path.toStdString();
         }
     }

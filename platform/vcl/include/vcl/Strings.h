@@ -119,6 +119,7 @@ private:
 // Splits `text` into entries added to `strings` (not cleared) and answers how many were added:
 // an entry ends at one of `separators`, a line break or the end; blanks of `whiteSpace` and line
 // breaks before an entry are skipped; inside double quotes separators do not end the entry (the
-// quotes stay in it); empty entries are dropped. The entries are added between BeginUpdate and EndUpdate.
+// quotes stay in it); empty entries are dropped. The entries are added between BeginUpdate and
+// EndUpdate.
 std::int32_t ExtractStrings(QStringView separators, QStringView whiteSpace, const QString& text,
                             TStrings* strings);
