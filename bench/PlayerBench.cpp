@@ -17,12 +17,15 @@
 //   run of that length is its own average. Counters: frames shown, dropped_pct, the largest and
 //   the mean drift of a shown frame's time from the play clock (ms; the tool's measure,
 //   PlayRecord.h). Goals: dropped at most 0.1 % (file) and 1 % (timeline), |drift| under 40 ms.
+//   With PLAYERBENCH_LOG set to a folder, each run writes its frame log there as quellary-play
+//   does (realtime-SECONDS.log), to see where late frames fall.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -337,6 +340,9 @@ void PlayInRealTime(benchmark::State& state, IMediaStream* video, IMediaStream* 
             engine.Player().Play();
             if (!engine.WaitForEnd()) return state.SkipWithError("play did not end");
         }
+        if (const char* folder = std::getenv("PLAYERBENCH_LOG"))
+            record.WriteLog(fs::path(folder) /
+                            ("realtime-" + std::to_string(int(seconds)) + ".log"));
         const quellaryplay::PlaySummary summary = record.Summary();
         state.counters["frames"] = summary.frames;
         state.counters["dropped_pct"] =

@@ -88,7 +88,7 @@ void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, Pi
             start > timeMs + kDecodeAheadMs || !m_decodedAhead.emplace(clip.render, start).second)
             continue;
         const PictureSize size = SourceSizeOn(clip.settings, canvas);
-        RenderPool::Shared().Submit([clip, size] { DecodeStillAhead(clip, size); });
+        RenderPool::Background().Submit([clip, size] { DecodeStillAhead(clip, size); });
     }
     std::erase_if(m_decodedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
 }

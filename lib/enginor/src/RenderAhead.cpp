@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kSequenceBeforeAhead = 25;
+constexpr int kSequenceBeforeAhead = 1;
 
 }  // namespace
 

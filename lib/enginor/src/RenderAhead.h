@@ -1,6 +1,7 @@
 // RenderAhead: renders the frames of a timeline's video stream. The frame asked for is rendered
-// on the caller's thread unless it was rendered ahead; after 25 frames asked in sequence the
-// next three are rendered ahead on the render pool, each in a slot of its own (its own canvas
+// on the caller's thread unless it was rendered ahead; once a frame is asked right after the
+// one before (play, an export) the next three are rendered ahead on the render pool, so that
+// play keeps its pace from its second frame on, each in a slot of its own (its own canvas
 // and compositor, so a video shown in them is read by the slot's own decoder). Stop (called by
 // Seek, SetFormat, the stream's release and, through the service's render gate, by every engine
 // call that changes the model or hands out an object reached through a clip) drops the frames

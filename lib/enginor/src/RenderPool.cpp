@@ -6,6 +6,9 @@
 #include <exception>
 #include <memory>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kLargestDefault = 8;
@@ -21,8 +24,8 @@ RowBand BandOf(int rows, int count, int index, int alignment) {
     return {index, start(index), index + 1 == count ? rows : start(index + 1)};
 }
 
-RenderPool::RenderPool(int threads) {
-    for (int k = 0; k < threads; ++k) m_threads.emplace_back([this] { Work(); });
+RenderPool::RenderPool(int threads, Priority priority) {
+    for (int k = 0; k < threads; ++k) m_threads.emplace_back([this, priority] { Work(priority); });
 }
 
 RenderPool::~RenderPool() {
@@ -36,6 +39,11 @@ RenderPool::~RenderPool() {
 
 RenderPool& RenderPool::Shared() {
     static RenderPool pool(ConfiguredThreads());
+    return pool;
+}
+
+RenderPool& RenderPool::Background() {
+    static RenderPool pool(1, Priority::Background);
     return pool;
 }
 
@@ -106,7 +114,10 @@ void RenderPool::RunInBands(int rows, int alignment, const std::function<void(Ro
     RunEach(count, [&](int index) { work(BandOf(rows, count, index, alignment)); });
 }
 
-void RenderPool::Work() {
+void RenderPool::Work(Priority priority) {
+    // A thread may always lower its own priority (the nice value of the thread alone).
+    if (priority == Priority::Background)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     for (;;) {
         std::function<void()> task;
         {

@@ -1,7 +1,8 @@
 // RenderPool: the process's render threads, min(8, cores) of them, or as many as
 // $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
 // stills to decode ahead, the source pictures of a frame's clips, the two clips of a transition
-// and the row bands of whole-frame pixel loops; tasks start in the order given.
+// and the row bands of whole-frame pixel loops; tasks start in the order given. The stills
+// decoded ahead go to a background pool of one thread instead.
 // The threads are made on first use and joined when the library unloads (tasks not started by
 // then are dropped).
 #pragma once
@@ -26,12 +27,19 @@ RowBand BandOf(int rows, int count, int index, int alignment);
 
 class RenderPool {
 public:
-    explicit RenderPool(int threads);
+    // Normal: the threads that make the frames asked for and rendered ahead. Background: work
+    // done well ahead (the stills to come) at the lowest priority, so that on a busy or single
+    // core it takes only the time the frames leave over.
+    enum class Priority { Normal, Background };
+
+    explicit RenderPool(int threads, Priority priority = Priority::Normal);
     ~RenderPool();
     RenderPool(const RenderPool&) = delete;
     RenderPool& operator=(const RenderPool&) = delete;
 
     static RenderPool& Shared();
+    // One thread at the background priority.
+    static RenderPool& Background();
     // The thread count the shared pool has (the environment read once).
     static int ConfiguredThreads();
 
@@ -51,7 +59,7 @@ public:
     static constexpr int kMinBandRows = 32;
 
 private:
-    void Work();
+    void Work(Priority priority);
 
     std::mutex m_lock;
     std::condition_variable m_ready;

@@ -2,8 +2,11 @@
 // each, also from a pool thread and when one fails; how rows split, and that banded clearing,
 // copying and planar conversion give the bytes of the single calls.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -105,6 +108,22 @@ TEST(CanvasBandsTest, EachItemRunsOnceAlsoFromAPoolThreadAndAFailureComesBackAft
                      std::runtime_error);
         EXPECT_EQ(ran, 9) << "the other items still run";
     }
+}
+
+// The background pool's thread runs at the lowest priority; the normal pool's keep the
+// process's.
+TEST(CanvasBandsTest, TheBackgroundPoolRunsAtTheLowestPriority) {
+    const auto niceOfATask = [](RenderPool& pool) {
+        std::promise<int> nice;
+        pool.Submit(
+            [&] { nice.set_value(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))); });
+        return nice.get_future().get();
+    };
+    RenderPool normal(1);
+    RenderPool background(1, RenderPool::Priority::Background);
+    EXPECT_EQ(niceOfATask(normal), getpriority(PRIO_PROCESS, 0));
+    EXPECT_EQ(niceOfATask(background), 19);
+    EXPECT_EQ(niceOfATask(RenderPool::Background()), 19);
 }
 
 TEST(CanvasBandsTest, BandedLoopsGiveTheBytesOfTheSingleCalls) {

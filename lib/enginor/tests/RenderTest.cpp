@@ -390,7 +390,7 @@ TEST_F(RenderTest, SeekingToAFrameGivesTheFrameSteppingReaches) {
     ComPtr<IMediaStream> seeking = VideoOf(timeline.Get());
     ASSERT_DOUBLE_EQ(stepping->Seek(0.0, 0), 0.0);
     int compared = 0;
-    // Past 25 frames in sequence the stepping stream renders ahead on the pool.
+    // Stepping in sequence, the stream renders the next frames ahead on the pool.
     for (int frame = 0; frame < 100; ++frame) {
         const MediaSample* stepped = stepping->GetSample();
         ASSERT_TRUE(stepped) << frame;
@@ -454,7 +454,7 @@ TEST_F(RenderTest, OneRenderThreadAndFourGiveTheSameFrames) {
     ComPtr<ITimeline> timeline = Layered();
     const std::string file = (m_scratch / "layered.xml").string();
     SavedBytes(timeline.Get(), "layered.xml");
-    // Past 25 frames in sequence frames are also rendered ahead, sharing the clips' pictures.
+    // Frames asked in sequence are also rendered ahead, sharing the clips' pictures.
     std::string rendered[2];
     const char* threads[2] = {"1", "4"};
     for (int run = 0; run < 2; ++run) {
@@ -528,7 +528,7 @@ TEST_F(RenderTest, NoFrameIsInFlightAfterACallHandsOutAnObjectReachedThroughACli
                  {"Refresh", [&] { processor->Refresh(); }}};
     ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
     for (const auto& call : calls) {
-        // Past 25 frames in sequence the next ones are being rendered ahead.
+        // Stepping in sequence, the next frames are being rendered ahead.
         stream->Seek(0.0, 0);
         for (int frame = 0; frame < 30; ++frame) {
             ASSERT_TRUE(stream->GetSample()) << call.call;
