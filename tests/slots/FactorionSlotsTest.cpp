@@ -1,5 +1,6 @@
 #include "InterfaceSlots.h"
 #include "factorion/ConverterInterfaces.h"
+#include "factorion/DVDInterfaces.h"
 #include "factorion/PlayerInterfaces.h"
 #include "factorion/StageInterfaces.h"
 
@@ -63,5 +64,30 @@ TEST(InterfaceSlots, ObjectFactoryPlayerInterfaces) {
         SLOT(IPlayerView, SetInput, 3),      SLOT(IPlayerView, GetIndex, 4),
         SLOT(IPlayerView, Unused5, 5),       SLOT(IPlayerView, Unused8, 8),
         SLOT(IPlayerView, GetWindow, 9),
+    });
+}
+
+TEST(InterfaceSlots, ObjectFactoryDvdInterfaces) {
+    // The helper's operations sit at their number plus 2.
+    ExpectSlots({
+        SLOT(IDVDBuildHelper, GetVideoSettings, 6),
+        SLOT(IDVDBuildHelper, GetAudioSettings, 7),
+        SLOT(IDVDBuildHelper, SetChapterInterval, 9),
+        SLOT(IDVDBuildHelper, AddTitle, 15),
+        SLOT(IDVDBuildHelper, SetCallback, 17),
+        SLOT(IDVDBuildHelper, Build, 18),
+
+        SLOT(IDVDVideoSettings, SetTvStandard, 4),
+        SLOT(IDVDVideoSettings, SetVideoMode, 6),
+
+        SLOT(IDVDAudioSettings, SetFormat, 4),
+        SLOT(IDVDAudioSettings, SetChannels, 6),
+        SLOT(IDVDAudioSettings, SetSampleRate, 12),
+        SLOT(IDVDAudioSettings, SetLanguage, 14),
+
+        SLOT(IDVDTitle, GetFile, 3),
+
+        SLOT(IDVDBuildCallback, Progress, 3),
+        SLOT(IDVDBuildCallback, Finished, 4),
     });
 }

@@ -1,8 +1,8 @@
-// JQCreateInstance: makes the factory's objects from one table of class identifiers; the DVD
-// helper is not made here yet: its identifier answers CLASS_E_CLASSNOTAVAILABLE like any unknown
-// class. FCSetVideoWindowHost installs the window host of the players' views.
+// JQCreateInstance: makes the factory's objects from one table of class identifiers.
+// FCSetVideoWindowHost installs the window host of the players' views.
 #include "AudioProcess.h"
 #include "CheckEncParams.h"
+#include "DVDBuildHelper.h"
 #include "MediaConverter.h"
 #include "MediaPlayer.h"
 #include "VideoResizer.h"
@@ -26,7 +26,7 @@ constexpr FactoryEntry kClasses[] = {
     {CLSID_VideoResizer, &Make<CVideoResizer>},     {CLSID_VideoSlider, &Make<CVideoSlider>},
     {CLSID_AudioProcess, &Make<CAudioProcess>},     {CLSID_VolumeSetting, &Make<CVolumeSetting>},
     {CLSID_MediaConverter, &Make<CMediaConverter>}, {CLSID_CheckEncParams, &Make<CCheckEncParams>},
-    {CLSID_MediaPlayer, &Make<CMediaPlayer>},
+    {CLSID_MediaPlayer, &Make<CMediaPlayer>},       {CLSID_DVDBuildHelper, &Make<CDVDBuildHelper>},
 };
 
 HRESULT CreateInstance(const GUID& clsid, const GUID& iid, void** out) {

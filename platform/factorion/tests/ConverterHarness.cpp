@@ -121,6 +121,15 @@ TEncParams Record(const char* container, const char* video, const char* audio, I
     return params;
 }
 
+TEncParams DvdRecord(INT norm) {
+    TEncParams params = Record("mpg2", "MP2V", "AC3 ", 854, 484, 0.0, 48000, 2);
+    params.Norm = norm;
+    params.VideoCode = ENC_VIDEO_CODE_DVD;
+    params.VideoBitrate = 6000000;
+    params.AudioBitrate = 192000;
+    return params;
+}
+
 Conversion::Conversion() {
     av_log_set_level(AV_LOG_ERROR);
     EXPECT_EQ(JQCreateInstance(&CLSID_MediaConverter, nullptr, 0, &IID_IMediaConverter,

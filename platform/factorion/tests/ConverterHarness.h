@@ -54,6 +54,9 @@ private:
 // 800 kbit/s of video and 128 kbit/s of sound.
 TEncParams Record(const char* container, const char* video, const char* audio, INT width,
                   INT height, double rate, INT sampleRate, INT channels);
+// The record of a DVD output in the norm given (ENC_NORM_NTSC or ENC_NORM_PAL): MPEG-2 and AC-3
+// in a DVD program stream, as the output page fills it.
+TEncParams DvdRecord(INT norm);
 
 // The converter with its callbacks recorded.
 class Conversion {

@@ -58,15 +58,6 @@ const Profile kProfiles[] = {
     {"mp3", "out.mp3", Record("MP3 ", "", "MP3 ", 0, 0, 0.0, 44100, 2), "", "mp3", 0, 0, 0.0, true},
 };
 
-TEncParams DvdRecord(INT norm) {
-    TEncParams params = Record("mpg2", "MP2V", "AC3 ", 854, 484, 0.0, 48000, 2);
-    params.Norm = norm;
-    params.VideoCode = ENC_VIDEO_CODE_DVD;
-    params.VideoBitrate = 6000000;
-    params.AudioBitrate = 192000;
-    return params;
-}
-
 const Profile kDvdProfiles[] = {
     {"dvd-ntsc", "ntsc.mpg", DvdRecord(ENC_NORM_NTSC), "mpeg2video", "ac3", 720, 480,
      30000.0 / 1001.0, true},

@@ -1,7 +1,7 @@
 // Factorion, the object factory: it makes the player, the converter, the audio and video stages
 // and the DVD helper by class identifier. The program and the editing engine call it to build
 // their output and preview chains (the stage interfaces are in factorion/StageInterfaces.h, the
-// converter's in factorion/ConverterInterfaces.h).
+// converter's in factorion/ConverterInterfaces.h, the DVD helper's in factorion/DVDInterfaces.h).
 //
 // The original library exported its one function by ordinal; here it is exported by name:
 //
@@ -24,6 +24,8 @@ inline constexpr CLSID CLSID_MediaConverter = MakeGuid("7E55D7F9-454A-4D4C-BD2D-
 inline constexpr CLSID CLSID_CheckEncParams = MakeGuid("F1EB87E5-6940-42B6-B4CE-208AA7690020");
 // The player answers IMediaPlayer and IAudioInput (factorion/PlayerInterfaces.h).
 inline constexpr CLSID CLSID_MediaPlayer = MakeGuid("6487969C-8280-4371-B037-6FDD91321A3E");
+// The DVD helper answers IDVDBuildHelper (factorion/DVDInterfaces.h).
+inline constexpr CLSID CLSID_DVDBuildHelper = MakeGuid("A32D3037-CC0B-44B9-AE81-6C9F0C8BA553");
 
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
