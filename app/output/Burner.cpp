@@ -447,13 +447,20 @@ std::int32_t TJQBurner::BurnerCallback(std::int32_t event, std::uint32_t user, s
     TJQBurner* burner = g_callbackBurner.load();
     if (!burner) return 1;
     std::lock_guard lock(burner->m_progressLock);
-    if (burner->m_onProgress) burner->m_onProgress(event, user, total, done);
+    // A copy: the receiver may unhook itself while it runs.
+    const TBurnProgressEvent handler = burner->m_onProgress;
+    if (handler) handler(event, user, total, done);
     return 1;
 }
 
 void TJQBurner::SetOnProgress(const TBurnProgressEvent& handler) {
     std::lock_guard lock(m_progressLock);
     m_onProgress = handler;
+}
+
+void TJQBurner::ClearOnProgress(const TBurnProgressEvent& handler) {
+    std::lock_guard lock(m_progressLock);
+    if (m_onProgress == handler) m_onProgress = nullptr;
 }
 
 TBurnProgressEvent TJQBurner::OnProgress() const {

@@ -159,6 +159,8 @@ public:
     // Replaced and read under the burner's lock: once SetOnProgress has returned, the previous
     // handler is not running and is not called again.
     void SetOnProgress(const TBurnProgressEvent& handler);
+    // Unhooks `handler` when it is still the one set (a newer receiver stays).
+    void ClearOnProgress(const TBurnProgressEvent& handler);
     TBurnProgressEvent OnProgress() const;
 
     QString Folder;

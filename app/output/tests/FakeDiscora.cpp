@@ -112,7 +112,9 @@ std::int32_t BurnTree(DiscoraHandle handle, const char16_t* folder, const char16
         if (script.blockBurn) {
             script.burnWaiting = true;
             Fake().changed.notify_all();
-            Fake().changed.wait(lock, [&] { return Fake().script.cancelled.count(handle) > 0; });
+            Fake().changed.wait(lock, [&] {
+                return Fake().script.releaseBurn || Fake().script.cancelled.count(handle) > 0;
+            });
         }
         if (script.cancelled.count(handle)) return DiscoraCancelled;
         result = script.burnResults.count(engine) ? script.burnResults[engine] : 0;
@@ -173,6 +175,12 @@ bool WaitForBlockedBurn() {
     Lock lock(Fake().lock);
     return Fake().changed.wait_for(lock, std::chrono::seconds(10),
                                    [] { return Fake().script.burnWaiting; });
+}
+
+void ReleaseBurn() {
+    Lock lock(Fake().lock);
+    Fake().script.releaseBurn = true;
+    Fake().changed.notify_all();
 }
 
 const TDiscoraFunctions& Functions() {

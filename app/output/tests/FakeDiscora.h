@@ -49,7 +49,8 @@ struct Script {
     std::int32_t imageResult = 0;
     std::map<std::int32_t, std::int32_t> burnResults;  // by engine; 0 when absent
     bool refuseFallbackHandle = false;                 // DVDBurnCreate fails for engine 1
-    bool blockBurn = false;                            // a burn waits until its handle is cancelled
+    bool blockBurn = false;  // a burn waits until its handle is cancelled or it is released
+    bool releaseBurn = false;
     bool burnWaiting = false;
 
     DiscoraHandle nextHandle = 0x100;
@@ -69,6 +70,8 @@ void Reset();
 std::vector<std::string> Log();
 // Waits (bounded) until a burn is waiting to be cancelled.
 bool WaitForBlockedBurn();
+// Lets a blocked burn go on.
+void ReleaseBurn();
 const TDiscoraFunctions& Functions();
 
 }  // namespace fakediscora
