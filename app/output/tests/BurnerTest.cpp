@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,7 +17,6 @@
 #include "output/Burner.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/Strings.h"
-#include "vcltest/RunLoop.h"
 #include "vcltest/WidgetTest.h"
 
 namespace {
@@ -83,6 +88,15 @@ struct Receiver {
     ~Receiver() { DeallocateHWnd(window); }
     void WndProc(TMessage& message) { messages.push_back(message.Msg); }
 };
+
+// Runs the loop until `done`, for a minute at most (a bound against hanging, not a timing).
+bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 12000 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
 
 Lines Only(const Lines& lines, const std::vector<std::string>& prefixes) {
     Lines kept;
@@ -415,7 +429,7 @@ TEST_F(BurnerTest, BurnRunsOnItsThreadAndPostsItsFailureToTheOwner) {
         }
         progress.events.clear();
         EXPECT_EQ(burner.Burn(), c.started) << "row " << row;
-        EXPECT_TRUE(vcltest::RunLoopUntil([&] {
+        EXPECT_TRUE(RunUntil([&] {
             return !burner.Burning() && owner.messages.size() >= c.messages.size();
         })) << "row "
             << row;
@@ -486,6 +500,67 @@ TEST_F(BurnerTest, ChangingTheEngineOrDriveReplacesTheHandle) {
     EXPECT_FALSE(burner.HasHandle());  // "D:" is not a drive of the fake
     burner.DestroyHandle();
     EXPECT_EQ(fakediscora::Log().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The burner over libDiscora itself, on the pseudo drive "Z:" over a file.
+class BurnerOnThePseudoDrive : public vcltest::WidgetTest {
+protected:
+    BurnerOnThePseudoDrive() {
+        disc = scratch.filePath("disc.img");
+        setenv("QUELLARY_PSEUDO_DRIVE", disc.toUtf8().constData(), 1);
+        QDir(scratch.path()).mkpath("data/sub");
+        QFile file(scratch.filePath("data/sub/notes.txt"));
+        file.open(QIODevice::WriteOnly);
+        file.write("burned by the test");
+    }
+    ~BurnerOnThePseudoDrive() override {
+        FreeJQBurner();
+        unsetenv("QUELLARY_PSEUDO_DRIVE");
+    }
+
+    static QByteArray VolumeMark(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(0x8001)) return {};
+        return file.read(5);
+    }
+
+    QTemporaryDir scratch;
+    QString disc;
+};
+
+TEST_F(BurnerOnThePseudoDrive, BurnsAFolderAndWritesItsImage) {
+    TJQBurner* burner = JQBurner();
+    EXPECT_EQ(Texts(burner->Engines()), (Lines{"StarBurn", "WinBurn"}));
+    const Lines devices = Texts(burner->Devices());
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.back().substr(0, 2), "Z:");
+    burner->SetDevice("Z:");
+    ASSERT_TRUE(burner->HasHandle());
+    burner->RequiredSize = 1 << 20;
+    EXPECT_EQ(burner->GetDiscType(), dcrOK);
+
+    Receiver owner;
+    burner->OwnerWindow = owner.window;
+    burner->Folder = scratch.filePath("data");
+    burner->VolumeLabel = "Burnt";
+    ASSERT_TRUE(burner->Burn());
+    ASSERT_TRUE(RunUntil([&] { return !burner->Burning(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(burner->LastResult.load(), 0);
+    EXPECT_EQ(VolumeMark(disc), "CD001");
+    EXPECT_EQ(burner->GetDiscType(), dcrHasData);  // rewritable, now holding data
+
+    burner->ImageFile = scratch.filePath("disc.iso");
+    EXPECT_TRUE(burner->CreateImage());
+    EXPECT_EQ(VolumeMark(burner->ImageFile), "CD001");
+    burner->Folder = scratch.filePath("missing");
+    EXPECT_FALSE(burner->CreateImage());
+    EXPECT_NE(burner->LastResult.load(), 0);
 }
 
 }  // namespace

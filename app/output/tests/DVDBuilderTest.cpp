@@ -104,7 +104,7 @@ protected:
 
     // Waits for the burn thread without running the loop, so its posts stay queued.
     bool WaitForBurnEnd() {
-        for (int i = 0; i < 5000 && burner->Burning(); ++i)
+        for (int i = 0; i < 60000 && burner->Burning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return !burner->Burning();
     }
