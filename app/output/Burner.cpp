@@ -423,7 +423,7 @@ void TJQBurner::BurnThreadBody() {
     if (HasHandle()) LockTray(false);
     if (burned) {
         WriteLog("Finish Burn to disc!", llInfo);
-        EjectDisc();
+        if (HasHandle()) EjectDisc();
     } else if (!m_stopping.load()) {
         PostToOwner(WM_BURNFAILED);
     }
