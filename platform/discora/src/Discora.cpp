@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -366,6 +367,17 @@ bool IsAbsoluteFolder(const std::string& path) {
            S_ISDIR(info.st_mode);
 }
 
+// True when `path` lies inside `folder` (after resolving links): an image written there would
+// be read back into itself.
+bool IsInside(const std::string& path, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path place =
+        std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), error);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error) return true;
+    return std::mismatch(root.begin(), root.end(), place.begin(), place.end()).first == root.end();
+}
+
 // The burn of one folder onto the grabbed drive: genisoimage's stream is libburn's track.
 std::int32_t BurnFolder(Session& session, burn_drive* drive, const std::string& folder,
                         const std::string& label, std::int64_t size, DiscoraCallback callback,
@@ -713,7 +725,8 @@ std::int32_t DVDBurn_FromTreeToImage(const char16_t* folder, const char16_t* ima
     const std::uint64_t cancels = g_imageCancels;
     const std::string source = Utf8(folder);
     const std::string target = Utf8(imageFile);
-    if (!IsAbsoluteFolder(source) || target.empty() || target[0] != '/' || target.back() == '/')
+    if (!IsAbsoluteFolder(source) || target.empty() || target[0] != '/' || target.back() == '/' ||
+        IsInside(target, source))
         return DiscoraInvalidArgument;
     const std::string volume = Utf8(label);
     const std::optional<std::int64_t> size = IsoSize(source, volume);
