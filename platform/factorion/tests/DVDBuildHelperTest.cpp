@@ -119,22 +119,36 @@ HRESULT Build(IDVDBuildHelper* helper, const std::filesystem::path& folder) {
     return helper->Build(Bstr(WidePath(folder)).Get());
 }
 
-// A stand-in for dvdauthor found first on PATH while it lives: a shell script with `body`.
+// A helper set up as the builder sets it up, with `title` added.
+struct ReadyHelper {
+    explicit ReadyHelper(const std::filesystem::path& title, INT standard = DVD_TV_NTSC) {
+        SetUpAsBuilder(helper.Get(), &listener, standard);
+        EXPECT_EQ(AddTitle(helper.Get(), title), S_OK);
+    }
+    ComPtr<IDVDBuildHelper> helper = MakeHelper();
+    Listener listener;
+};
+
+// A stand-in for dvdauthor found first on PATH while it lives: a shell script with `body`; with
+// an empty body, PATH names only an empty folder, so there is no dvdauthor at all.
 class FakeDvdauthor {
 public:
-    FakeDvdauthor(const ScratchFolder& scratch, const std::string& body)
-        : m_folder(scratch / "bin") {
-        std::filesystem::create_directories(m_folder);
-        WriteFileBytes(m_folder / "dvdauthor", "#!/bin/sh\n" + body);
-        ::chmod((m_folder / "dvdauthor").c_str(), 0755);
+    FakeDvdauthor(const ScratchFolder& scratch, const std::string& body) {
+        const std::filesystem::path folder = scratch / (body.empty() ? "nothing" : "bin");
+        std::filesystem::create_directories(folder);
         const char* path = std::getenv("PATH");
         m_oldPath = path ? path : "/usr/bin:/bin";
-        ::setenv("PATH", (m_folder.string() + ":" + m_oldPath).c_str(), 1);
+        if (body.empty()) {
+            ::setenv("PATH", folder.c_str(), 1);
+            return;
+        }
+        WriteFileBytes(folder / "dvdauthor", "#!/bin/sh\n" + body);
+        ::chmod((folder / "dvdauthor").c_str(), 0755);
+        ::setenv("PATH", (folder.string() + ":" + m_oldPath).c_str(), 1);
     }
     ~FakeDvdauthor() { ::setenv("PATH", m_oldPath.c_str(), 1); }
 
 private:
-    std::filesystem::path m_folder;
     std::string m_oldPath;
 };
 
@@ -313,13 +327,12 @@ TEST(DVDBuildHelper, BuildRecordsDvdauthorsOutputAndWritesPrivateInstructions) {
                                     "printf 'INFO: reading\\n'\n"
                                     "printf 'ERR:  Cannot jump to chapter 2\\n' >&2\n"
                                     "exit 1\n");
-    ComPtr<IDVDBuildHelper> helper = MakeHelper();
-    Listener listener;
-    SetUpAsBuilder(helper.Get(), &listener, DVD_TV_PAL);
-    ASSERT_EQ(AddTitle(helper.Get(), title), S_OK);
+    ReadyHelper ready(title, DVD_TV_PAL);
+    IDVDBuildHelper* const helper = ready.helper.Get();
+    Listener& listener = ready.listener;
     const std::filesystem::path folder = scratch / "DVD";
 
-    EXPECT_EQ(Build(helper.Get(), scratch / "DVD/"), E_FAIL);
+    EXPECT_EQ(Build(helper, scratch / "DVD/"), E_FAIL);
 
     const std::filesystem::path instructions = scratch / "DVD.dvdauthor.xml";
     const std::filesystem::path log = scratch / "DVD.dvdauthor.log";
@@ -336,18 +349,17 @@ TEST(DVDBuildHelper, BuildRecordsDvdauthorsOutputAndWritesPrivateInstructions) {
     EXPECT_EQ(listener.Finishes(), (std::vector<std::array<INT, 2>>{{DVD_CALLBACK_BUILD, E_FAIL}}));
 
     // The titles were used up.
-    EXPECT_EQ(Build(helper.Get(), folder), E_FAIL);
+    EXPECT_EQ(Build(helper, folder), E_FAIL);
     EXPECT_EQ(listener.Finishes().size(), 2u);
 }
 
 TEST(DVDBuildHelper, BuildAnswersAndReportsWhatWentWrong) {
     ScratchFolder scratch;
-    std::filesystem::create_directories(scratch / "empty");
     struct Case {
         const char* name;
         // Changes the title after it was added; false when that cannot be arranged here.
         std::function<bool(const std::filesystem::path& title)> spoil;
-        std::string fake;  // dvdauthor's stand-in, or none on PATH at all when empty
+        std::string fake;  // the body of dvdauthor's stand-in
         HRESULT expected;
     };
     const auto keep = [](const std::filesystem::path&) { return true; };
@@ -364,20 +376,12 @@ TEST(DVDBuildHelper, BuildAnswersAndReportsWhatWentWrong) {
         SCOPED_TRACE(test.name);
         const std::filesystem::path title = scratch / "title.mpg";
         WriteFileBytes(title, "pack");
-        ComPtr<IDVDBuildHelper> helper = MakeHelper();
-        Listener listener;
-        SetUpAsBuilder(helper.Get(), &listener, DVD_TV_NTSC);
-        ASSERT_EQ(AddTitle(helper.Get(), title), S_OK);
+        ReadyHelper ready(title);
+        IDVDBuildHelper* const helper = ready.helper.Get();
+        Listener& listener = ready.listener;
         if (!test.spoil(title)) continue;  // root reads a locked file anyway
-        std::optional<FakeDvdauthor> fake;
-        const char* path = std::getenv("PATH");
-        const std::string oldPath = path ? path : "";
-        if (test.fake.empty())
-            ::setenv("PATH", (scratch / "empty").c_str(), 1);
-        else
-            fake.emplace(scratch, test.fake);
-        const HRESULT hr = Build(helper.Get(), scratch / "DVD");
-        if (test.fake.empty()) ::setenv("PATH", oldPath.c_str(), 1);
+        FakeDvdauthor fake(scratch, test.fake);
+        const HRESULT hr = Build(helper, scratch / "DVD");
         EXPECT_EQ(hr, test.expected);
         EXPECT_EQ(listener.Finishes(),
                   (std::vector<std::array<INT, 2>>{{DVD_CALLBACK_BUILD, test.expected}}));
@@ -404,23 +408,22 @@ TEST(DVDBuildHelper, ReleasingItDuringABuildKillsAndReapsDvdauthor) {
                                         "'\n"
                                         "printf 'STAT: VOBU 1 at 0MB, 1 PGCs\\r' >&2\n"
                                         "exec sleep 600\n");
-        ComPtr<IDVDBuildHelper> helper = MakeHelper();
-        Listener listener;
-        SetUpAsBuilder(helper.Get(), &listener, DVD_TV_NTSC);
-        ASSERT_EQ(AddTitle(helper.Get(), title), S_OK);
-        IDVDBuildHelper* const raw = helper.Get();
+        ReadyHelper ready(title);
+        IDVDBuildHelper* const helper = ready.helper.Get();
+        Listener& listener = ready.listener;
         HRESULT hr = S_OK;
         if (fromAnotherThread) {
-            std::thread building([&] { hr = Build(raw, scratch / "DVD"); });
-            ASSERT_TRUE(listener.WaitForProgress());
-            helper.Reset();
+            std::thread building([&] { hr = Build(helper, scratch / "DVD"); });
+            const bool reported = listener.WaitForProgress();
+            EXPECT_EQ(Build(helper, scratch / "second"), E_FAIL) << "one build at a time";
+            ready.helper.Reset();
             building.join();
+            EXPECT_TRUE(reported);
         } else {
-            listener.onProgress = [&] { helper.Reset(); };
-            hr = Build(raw, scratch / "DVD");
+            listener.onProgress = [&] { ready.helper.Reset(); };
+            hr = Build(helper, scratch / "DVD");
         }
         EXPECT_EQ(hr, E_ABORT);
-        EXPECT_FALSE(helper);
         EXPECT_TRUE(listener.Finishes().empty());
         const pid_t child = static_cast<pid_t>(std::stol(ReadFileBytes(pidFile)));
         // Neither running nor left as a zombie.
@@ -433,14 +436,13 @@ TEST(DVDBuildHelper, DvdauthorAuthorsAConvertedProgramStream) {
     ScratchFolder scratch;
     const std::filesystem::path mpeg = scratch / "movie.mpg";
     Convert(convertertest::DvdRecord(ENC_NORM_NTSC), mpeg, 2.0);
-    ComPtr<IDVDBuildHelper> helper = MakeHelper();
-    Listener listener;
-    SetUpAsBuilder(helper.Get(), &listener, DVD_TV_NTSC);
-    ASSERT_EQ(AddTitle(helper.Get(), mpeg), S_OK);
+    ReadyHelper ready(mpeg);
+    IDVDBuildHelper* const helper = ready.helper.Get();
+    Listener& listener = ready.listener;
     const std::filesystem::path folder = scratch / "DVD";
     std::filesystem::create_directories(folder);
 
-    ASSERT_EQ(Build(helper.Get(), folder), S_OK) << ReadFileBytes(scratch / "DVD.dvdauthor.log");
+    ASSERT_EQ(Build(helper, folder), S_OK) << ReadFileBytes(scratch / "DVD.dvdauthor.log");
 
     for (const char* file : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / "VIDEO_TS" / file)) << file;
@@ -460,12 +462,11 @@ TEST(DVDBuildHelper, DvdauthorRefusesAnMp4AndTheBuildFails) {
     ScratchFolder scratch;
     const std::filesystem::path mp4 = scratch / "movie.mp4";
     Convert(convertertest::Record("AVC ", "H264", "AAC ", 160, 90, 25.0, 44100, 2), mp4, 1.0);
-    ComPtr<IDVDBuildHelper> helper = MakeHelper();
-    Listener listener;
-    SetUpAsBuilder(helper.Get(), &listener, DVD_TV_NTSC);
-    ASSERT_EQ(AddTitle(helper.Get(), mp4), S_OK);
+    ReadyHelper ready(mp4);
+    IDVDBuildHelper* const helper = ready.helper.Get();
+    Listener& listener = ready.listener;
 
-    EXPECT_EQ(Build(helper.Get(), scratch / "DVD"), E_FAIL);
+    EXPECT_EQ(Build(helper, scratch / "DVD"), E_FAIL);
 
     EXPECT_EQ(listener.Finishes(), (std::vector<std::array<INT, 2>>{{DVD_CALLBACK_BUILD, E_FAIL}}));
     EXPECT_NE(ReadFileBytes(scratch / "DVD.dvdauthor.log").find("ERR:"), std::string::npos);

@@ -111,14 +111,16 @@ struct IDVDBuildHelper : IUnknown {
     virtual HRESULT Unused16() = 0;
     // The callback of later builds (null for none); not reference-counted.
     virtual HRESULT SetCallback(IDVDBuildCallback* callback) = 0;
-    // Authors the titles added since the last build into `folder` (which must exist) with
-    // dvdauthor, writing "<folder>.dvdauthor.xml" (its instructions) and "<folder>.dvdauthor.log"
-    // (everything dvdauthor printed) beside it, both readable by the user only. Returns S_OK
-    // when the folder holds the DVD; DVD_E_FILE_NOT_FOUND when a title's file or dvdauthor itself
-    // is missing, DVD_E_ACCESS_DENIED when a title cannot be read, E_POINTER for a null folder,
-    // E_INVALIDARG for an empty one or one with control characters, E_ABORT when the helper was
-    // released during the build, else E_FAIL (no titles, a build already going, dvdauthor
-    // failing). The callback hears Finished(3, result) at the end of every call, unless the
-    // helper was released. The titles are used up either way.
+    // Authors the titles added since the last build into `folder` with dvdauthor (which makes
+    // the folder when missing; its parent must exist), writing "<folder>.dvdauthor.xml" (its
+    // instructions) and "<folder>.dvdauthor.log" (everything dvdauthor printed, up to 1 MB)
+    // beside it, both readable by the user only. Returns S_OK when the folder holds the DVD;
+    // DVD_E_FILE_NOT_FOUND when a title's file, the parent folder or dvdauthor itself is missing,
+    // DVD_E_ACCESS_DENIED when a title cannot be read or the instructions cannot be written,
+    // E_POINTER for a null folder, E_INVALIDARG for an empty one or one with control
+    // characters, E_ABORT when the helper was released during the build, else E_FAIL (no
+    // titles, dvdauthor failing). The callback hears Finished(3, result) at the end of the call,
+    // unless the helper was released. The titles are used up either way. A call made while
+    // another build is going answers E_FAIL at once, reporting nothing and using nothing up.
     virtual HRESULT Build(BSTR folder) = 0;
 };
