@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,8 +16,9 @@
 #include "FakeDiscora.h"
 #include "output/Burner.h"
 #include "output/DVDBuilder.h"
+#include "testsupport/RunProgram.h"
+#include "testsupport/ScratchFolder.h"
 #include "vcl/Dispatcher.h"
-#include "vcltest/RunLoop.h"
 #include "vcltest/WidgetTest.h"
 
 namespace {
@@ -324,6 +327,93 @@ TEST_F(DVDBuilderTest, TheNewestBuilderReceivesTheBurnersEvents) {
     TJQBurner::BurnerCallback(DiscoraEventStart, kBurnUserBurn, &total, &done);
     EXPECT_EQ(secondEvents.events, (Lines{"start"}));
     EXPECT_TRUE(events.events.empty());
+}
+
+// ---- the real helper, dvdauthor and the disc library's pseudo drive ----
+
+using testsupport::ScratchFolder;
+
+std::filesystem::path Tool(const std::string& name) {
+    for (const char* folder : {"/usr/bin", "/usr/local/bin"})
+        if (std::filesystem::exists(std::filesystem::path(folder) / name))
+            return std::filesystem::path(folder) / name;
+    return name;
+}
+
+std::string VolumeMark(const std::filesystem::path& path) {
+    const std::string bytes = testsupport::ReadFileBytes(path);
+    return bytes.size() > 0x8006 ? bytes.substr(0x8001, 5) : std::string();
+}
+
+// A window that keeps the messages posted to it.
+struct Receiver {
+    std::vector<UINT> messages;
+    HWND window = AllocateHWnd(TWndMethod(this, &Receiver::WndProc));
+    ~Receiver() { DeallocateHWnd(window); }
+    void WndProc(TMessage& message) { messages.push_back(message.Msg); }
+};
+
+class DVDBuilderOnThePseudoDrive : public vcltest::WidgetTest {
+protected:
+    DVDBuilderOnThePseudoDrive() {
+        setenv("QUELLARY_PSEUDO_DRIVE", (scratch / "disc.img").c_str(), 1);
+    }
+    ~DVDBuilderOnThePseudoDrive() override {
+        FreeJQBurner();
+        unsetenv("QUELLARY_PSEUDO_DRIVE");
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_F(DVDBuilderOnThePseudoDrive, BuildsTheFolderWritesItsImageAndBurnsIt) {
+    const std::filesystem::path mpeg = scratch / "title.mpg";
+    ASSERT_EQ(testsupport::RunProgram(
+                  Tool("ffmpeg"),
+                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-f",
+                   "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "1", "-target", "ntsc-dvd",
+                   "-aspect", "16:9", "-y", mpeg.string()},
+                  "/dev/null"),
+              0);
+    TJQBurner* burner = JQBurner();
+    burner->SetDevice("Z:");
+    const std::filesystem::path dvd = scratch / "out" / "dvd";
+    burner->Folder = QString::fromStdString(dvd.string());
+    burner->VolumeLabel = "HOLIDAY";
+    burner->ImageFile = QString::fromStdString(dvd.string() + ".iso");
+    burner->RequiredSize = 1 << 20;
+
+    TDVDBuilder builder;
+    EventLog events;
+    events.Listen(builder);
+    builder.SetVideoStandard(DVD_TV_NTSC);
+    builder.SetVideoMode(DVD_VIDEO_WIDE_NO_PANSCAN);
+    ASSERT_EQ(builder.Build(QString::fromStdString(mpeg.string())), S_OK)
+        << testsupport::ReadFileBytes(dvd.string() + ".dvdauthor.log");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dvd / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.back(), "built 0");
+
+    events.events.clear();
+    ASSERT_TRUE(builder.CreateImage());
+    EXPECT_EQ(VolumeMark(dvd.string() + ".iso"), "CD001");
+    for (const std::string& event : events.events) EXPECT_EQ(event.rfind("image ", 0), 0u) << event;
+
+    Receiver owner;
+    burner->OwnerWindow = owner.window;
+    events.events.clear();
+    ASSERT_TRUE(builder.Burn());
+    for (int i = 0; i < 12000 && (burner->Burning() || events.events.empty() ||
+                                  events.events.back() != "finished");
+         ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.front(), "start");
+    EXPECT_EQ(events.events.back(), "finished");
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(VolumeMark(scratch / "disc.img"), "CD001");
 }
 
 }  // namespace
