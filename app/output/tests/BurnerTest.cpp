@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BurnTestSupport.h"
 #include "FakeDiscora.h"
 #include "output/Burner.h"
 #include "vcl/Dispatcher.h"
@@ -21,6 +22,9 @@
 
 namespace {
 
+using burntest::Receiver;
+using burntest::RunUntil;
+using burntest::VolumeMark;
 using fakediscora::Disc;
 using fakediscora::Drive;
 using fakediscora::Fake;
@@ -80,23 +84,6 @@ struct ProgressLog {
         return events;
     }
 };
-
-// A window that keeps the messages posted to it.
-struct Receiver {
-    std::vector<UINT> messages;
-    HWND window = AllocateHWnd(TWndMethod(this, &Receiver::WndProc));
-    ~Receiver() { DeallocateHWnd(window); }
-    void WndProc(TMessage& message) { messages.push_back(message.Msg); }
-};
-
-// Runs the loop until `done`, for a minute at most (a bound against hanging, not a timing).
-bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 12000 && !done(); ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 Lines Only(const Lines& lines, const std::vector<std::string>& prefixes) {
     Lines kept;
@@ -520,12 +507,6 @@ protected:
     ~BurnerOnThePseudoDrive() override {
         FreeJQBurner();
         unsetenv("QUELLARY_PSEUDO_DRIVE");
-    }
-
-    static QByteArray VolumeMark(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(0x8001)) return {};
-        return file.read(5);
     }
 
     QTemporaryDir scratch;

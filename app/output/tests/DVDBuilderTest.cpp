@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "BurnTestSupport.h"
 #include "FakeDVDHelper.h"
 #include "FakeDiscora.h"
 #include "output/Burner.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using burntest::Receiver;
+using burntest::RunUntil;
+using burntest::VolumeMark;
 using fakediscora::Disc;
 using fakediscora::Fake;
 using fakedvd::FakeHelper;
@@ -340,19 +344,6 @@ std::filesystem::path Tool(const std::string& name) {
     return name;
 }
 
-std::string VolumeMark(const std::filesystem::path& path) {
-    const std::string bytes = testsupport::ReadFileBytes(path);
-    return bytes.size() > 0x8006 ? bytes.substr(0x8001, 5) : std::string();
-}
-
-// A window that keeps the messages posted to it.
-struct Receiver {
-    std::vector<UINT> messages;
-    HWND window = AllocateHWnd(TWndMethod(this, &Receiver::WndProc));
-    ~Receiver() { DeallocateHWnd(window); }
-    void WndProc(TMessage& message) { messages.push_back(message.Msg); }
-};
-
 class DVDBuilderOnThePseudoDrive : public vcltest::WidgetTest {
 protected:
     DVDBuilderOnThePseudoDrive() {
@@ -396,24 +387,21 @@ TEST_F(DVDBuilderOnThePseudoDrive, BuildsTheFolderWritesItsImageAndBurnsIt) {
 
     events.events.clear();
     ASSERT_TRUE(builder.CreateImage());
-    EXPECT_EQ(VolumeMark(dvd.string() + ".iso"), "CD001");
+    EXPECT_EQ(VolumeMark(QString::fromStdString(dvd.string() + ".iso")), "CD001");
     for (const std::string& event : events.events) EXPECT_EQ(event.rfind("image ", 0), 0u) << event;
 
     Receiver owner;
     burner->OwnerWindow = owner.window;
     events.events.clear();
     ASSERT_TRUE(builder.Burn());
-    for (int i = 0; i < 12000 && (burner->Burning() || events.events.empty() ||
-                                  events.events.back() != "finished");
-         ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(RunUntil([&] {
+        return !burner->Burning() && !events.events.empty() && events.events.back() == "finished";
+    }));
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.front(), "start");
     EXPECT_EQ(events.events.back(), "finished");
     EXPECT_TRUE(owner.messages.empty());
-    EXPECT_EQ(VolumeMark(scratch / "disc.img"), "CD001");
+    EXPECT_EQ(VolumeMark(QString::fromStdString((scratch / "disc.img").string())), "CD001");
 }
 
 }  // namespace
