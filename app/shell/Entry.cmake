@@ -1,6 +1,8 @@
 # The program entry and the splash window.
 target_sources(QuellaryShell PRIVATE
   SplashForm.h SplashForm.cpp ProgramEntry.h ProgramEntry.cpp)
+# The start-up makes the disc burner before the encoder plug-ins are set up.
+target_link_libraries(QuellaryShell PUBLIC QuellaryOutput)
 
 # The program itself, build/Quellary/Quellary, with the version note its splash and about box
 # show.

@@ -12,6 +12,7 @@
 #include "factorion/Factorion.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "output/Burner.h"
 #include "shell/MainForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
@@ -36,14 +37,15 @@ void ShowFailure(const QString& message) {
     Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
 }
 
-// The data folders, the encoder plug-ins and the main window, behind the splash window; the
-// main window, or null when the start-up failed (its message shown).
+// The data folders, the disc burner, the encoder plug-ins and the main window, behind the splash
+// window; the main window, or null when the start-up failed (its message shown).
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     ShowSplash();
     std::exception_ptr failure;
     TCustomForm* mainForm = nullptr;
     try {
         App->InitDataFolders();
+        JQBurner();
         FCInitPlugins();
         mainForm = windows.CreateMainForm();
     } catch (...) {
@@ -86,8 +88,10 @@ TCustomForm* StartProgram(const TProgramWindows& windows) {
 }
 
 void EndProgram() {
-    // The windows go while the application object (and the project's resource library) lives.
+    // The windows go while the application object (and the project's resource library) lives;
+    // the burner outlives the windows that listen to it.
     DoneApplication();
+    FreeJQBurner();
     ExitProcHook();
 }
 
