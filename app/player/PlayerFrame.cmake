@@ -31,7 +31,7 @@ if(QUELLARY_TESTS AND XVFB_RUN)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   player_frame_test_setup(PlayerFrameXvfbTest)
   add_test(NAME PlayerFrameXvfbTest
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:PlayerFrameXvfbTest>)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24 -noreset" $<TARGET_FILE:PlayerFrameXvfbTest>)
   set_tests_properties(PlayerFrameXvfbTest PROPERTIES
     LABELS "player;xvfb" ENVIRONMENT "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:"
     RESOURCE_LOCK xvfb TIMEOUT 120)

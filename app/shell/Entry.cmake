@@ -22,7 +22,9 @@ endforeach()
 
 # The program on a real X server, started twice as a user starts it: the second start hands its
 # project to the first window and ends without a window. Registered only where xvfb-run and the
-# xcb library are installed; one X server at a time, no session bus.
+# xcb library are installed; one X server at a time, no session bus, and a server that does not
+# reset between the test's own short connections (the program's first connection could meet a
+# reset and fail).
 find_program(XVFB_RUN xvfb-run)
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
@@ -39,7 +41,7 @@ if(QUELLARY_TESTS AND XVFB_RUN AND TARGET PkgConfig::XCB)
   target_compile_definitions(ProgramXvfbTest PRIVATE
     QUELLARY_PROGRAM="$<TARGET_FILE:Quellary>" QUELLARY_CORE="$<TARGET_FILE:quellary-core>")
   add_test(NAME ProgramXvfbTest
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:ProgramXvfbTest>)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24 -noreset" $<TARGET_FILE:ProgramXvfbTest>)
   set_tests_properties(ProgramXvfbTest PROPERTIES
     LABELS xvfb ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:" RESOURCE_LOCK xvfb TIMEOUT 300)
 endif()

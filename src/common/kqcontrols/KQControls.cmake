@@ -128,17 +128,18 @@ if(QUELLARY_TESTS)
     target_compile_definitions(FormXvfbTest PRIVATE
       SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default")
     # One X server at a time (xvfb-run -a can pick one display for two servers started at once);
-    # no session bus.
+    # no session bus. Every X test runs its server with -noreset: a server that resets when its
+    # last client goes refuses a connection made meanwhile.
     set(form_xvfb_environment
       "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/vcl/tests/xvfb-leaks.supp")
     add_test(NAME FormXvfbTest
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:FormXvfbTest>
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:FormXvfbTest>
               --gtest_filter=-CompositedTest.*)
     set_tests_properties(FormXvfbTest PROPERTIES
       LABELS xvfb ENVIRONMENT "${form_xvfb_environment}" RESOURCE_LOCK xvfb TIMEOUT 240)
     if(XCOMPMGR)
       add_test(NAME FormXvfbCompositedTest
-        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:FormXvfbTest>
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:FormXvfbTest>
                 --gtest_filter=CompositedTest.*)
       set_tests_properties(FormXvfbCompositedTest PROPERTIES
         LABELS xvfb ENVIRONMENT "${form_xvfb_environment};XCOMPMGR=${XCOMPMGR}"
