@@ -65,45 +65,9 @@ DecodedStillPtr DecodedStillFor(const PlannedClip& clip, PictureSize size) {
     return path.empty() ? nullptr : StillCache::Shared().Get(path, box);
 }
 
-}  // namespace
-
-void DecodeStillAhead(const PlannedClip& clip, PictureSize size) {
-    DecodedStillFor(clip, size);
-}
-
-bool CaptionInsidePicture(const ClipSettings& settings) {
-    INT position = 0;
-    return settings.attributes.Get(u"CaptionPos", position) && position != 0;
-}
-
-bool CaptionShowsText(ICaptionResource* caption) {
-    return caption && caption->AreTitlesEmpty() == 0;
-}
-
-SourcePicture ClipPictureSource::Make(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size,
-                                      ClipFrame frame) {
-    const SourcePicture picture = clip.settings.kind == CLIP_VIDEO
-                                      ? VideoPicture(clip, sourceMs, size)
-                                      : StillPicture(clip, size);
-    if (!picture.picture) {
-        if (!m_traced)
-            TRACE_LINE(u"the source of a clip of kind %d gives no picture", clip.settings.kind);
-        m_traced = true;
-        return {};
-    }
-    return WithCaption(clip, picture, frame);
-}
-
-double ClipPictureSource::VideoRate(const PlannedClip& clip) {
-    return clip.settings.kind == CLIP_VIDEO ? Reader(clip).FrameRate() : 0.0;
-}
-
-VideoFrameReader& ClipPictureSource::Reader(const PlannedClip& clip) {
-    if (!m_video) m_video = std::make_unique<VideoFrameReader>(clip.settings.media.Get());
-    return *m_video;
-}
-
-SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSize size) {
+// The clip's S as a still at `size`: the one kept on the clip when it fits, else decoded, shaped,
+// given the clip's effect and kept.
+SourcePicture KeptStill(const PlannedClip& clip, PictureSize size) {
     ClipRenderState& state = *clip.render;
     const std::uint64_t revision = state.revision.load(std::memory_order_relaxed);
     ClipRenderState::KeptPicture& kept = state.still;
@@ -130,6 +94,51 @@ SourcePicture ClipPictureSource::StillPicture(const PlannedClip& clip, PictureSi
     kept = {size.width, size.height, revision, state.NewGeneration(),
             SharedPicture(std::move(shaped))};
     return {kept.picture.get(), kept.generation, kept.picture};
+}
+
+}  // namespace
+
+void PrepareClipAhead(const PlannedClip& clip, const ClipAhead& ahead) {
+    if (ahead.still) KeptStill(clip, ahead.sourceSize);
+    if (!ahead.caption) return;
+    // The caption keeps what it loads and lays out for a size; the scratch picture is dropped.
+    OwnedPicture scratch;
+    if (!SizePicture(scratch, ahead.captionSize.width, ahead.captionSize.height)) return;
+    std::lock_guard drawing(clip.render->drawing);
+    clip.settings.caption->RenderFrame(scratch.get(), static_cast<UINT>(ahead.firstFrame.index),
+                                       static_cast<UINT>(ahead.firstFrame.count));
+}
+
+bool CaptionInsidePicture(const ClipSettings& settings) {
+    INT position = 0;
+    return settings.attributes.Get(u"CaptionPos", position) && position != 0;
+}
+
+bool CaptionShowsText(ICaptionResource* caption) {
+    return caption && caption->AreTitlesEmpty() == 0;
+}
+
+SourcePicture ClipPictureSource::Make(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size,
+                                      ClipFrame frame) {
+    const SourcePicture picture = clip.settings.kind == CLIP_VIDEO
+                                      ? VideoPicture(clip, sourceMs, size)
+                                      : KeptStill(clip, size);
+    if (!picture.picture) {
+        if (!m_traced)
+            TRACE_LINE(u"the source of a clip of kind %d gives no picture", clip.settings.kind);
+        m_traced = true;
+        return {};
+    }
+    return WithCaption(clip, picture, frame);
+}
+
+double ClipPictureSource::VideoRate(const PlannedClip& clip) {
+    return clip.settings.kind == CLIP_VIDEO ? Reader(clip).FrameRate() : 0.0;
+}
+
+VideoFrameReader& ClipPictureSource::Reader(const PlannedClip& clip) {
+    if (!m_video) m_video = std::make_unique<VideoFrameReader>(clip.settings.media.Get());
+    return *m_video;
 }
 
 SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG sourceMs,

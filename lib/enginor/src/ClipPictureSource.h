@@ -37,7 +37,6 @@ public:
     double lastShownMs = 0.0;  // the stream time the clip was last drawn at
 
 private:
-    SourcePicture StillPicture(const PlannedClip& clip, PictureSize size);
     SourcePicture VideoPicture(const PlannedClip& clip, LONGLONG sourceMs, PictureSize size);
     SourcePicture WithCaption(const PlannedClip& clip, SourcePicture picture, ClipFrame frame);
     VideoFrameReader& Reader(const PlannedClip& clip);
@@ -52,9 +51,16 @@ private:
     bool m_traced = false;
 };
 
-// Decodes the still of a picture clip into the still cache for a source picture of `size`, as
-// StillPicture will ask for it (the next still, on the render pool, ahead of its time).
-void DecodeStillAhead(const PlannedClip& clip, PictureSize size);
+// What of a clip is made before it shows (on the background pool, ahead of its time), so that
+// its first frame neither decodes, shapes nor lays out a caption.
+struct ClipAhead {
+    bool still = false;  // a picture clip's S, kept on the clip as Make will ask for it
+    PictureSize sourceSize;
+    bool caption = false;     // the caption's first frame, drawn once to a scratch picture
+    PictureSize captionSize;  // the picture the caption will draw on
+    ClipFrame firstFrame{0, 1};
+};
+void PrepareClipAhead(const PlannedClip& clip, const ClipAhead& ahead);
 
 // Whether the clip's attached caption is drawn into S ("CaptionPos" not 0) rather than over the
 // frame.

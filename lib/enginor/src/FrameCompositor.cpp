@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double kDecoderIdleMs = 2000.0;
-constexpr double kDecodeAheadMs = 2000.0;
+constexpr double kPrepareAheadMs = 2000.0;
 constexpr DWORD kOpaqueBlack = 0xFF000000;
 
 INT ScaleOf(const ClipSettings& settings) {
@@ -26,6 +26,35 @@ PictureSize SourceSizeOn(const ClipSettings& settings, PixImage* target) {
     double ratioX = 1.0, ratioY = 1.0;
     settings.subPicture->GetSizeRatio(&ratioX, &ratioY);
     return SubPictureSize(PixWidth(target), PixHeight(target), ratioX, ratioY, ScaleOf(settings));
+}
+
+// Whether the clip overlaps the one before it on its track, so that it comes in by a transition.
+bool ComesInByTransition(const RenderPlan& plan, const PlannedClip& clip) {
+    return std::ranges::any_of(plan.clips, [&](const PlannedClip& other) {
+        return &other != &clip && other.track == clip.track && IsVisual(other.settings.kind) &&
+               other.position < clip.position && other.position + other.length > clip.position;
+    });
+}
+
+// What of the clip can be made before it shows, at the sizes it will be drawn at.
+ClipAhead ClipAheadOn(const PlannedClip& clip, double rate, PixImage* canvas) {
+    const ClipSettings& settings = clip.settings;
+    ClipAhead ahead;
+    ahead.firstFrame =
+        ClipFrameAt(clip.position, clip.length, static_cast<double>(clip.position), rate);
+    const PictureSize canvasSize{PixWidth(canvas), PixHeight(canvas)};
+    if (settings.kind == CLIP_CAPTION) {
+        ahead.caption = CaptionShowsText(settings.caption.Get());
+        ahead.captionSize = canvasSize;
+        return ahead;
+    }
+    if (!IsVisual(settings.kind) || !settings.subPicture) return ahead;
+    const PictureSize sourceSize = SourceSizeOn(settings, canvas);
+    ahead.still = settings.kind == CLIP_PICTURE;
+    ahead.sourceSize = sourceSize;
+    ahead.caption = CaptionShowsText(settings.caption.Get());
+    ahead.captionSize = CaptionInsidePicture(settings) ? sourceSize : canvasSize;
+    return ahead;
 }
 
 bool HasMetadata(ISubPicResource* subPicture) {
@@ -51,7 +80,7 @@ void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate
     for (INT track = 0; track < kVideoTrackCount; ++track) DrawTrack(plan, track, moment, canvas);
     m_prepared.clear();
     CloseUnusedSources(timeMs);
-    DecodeNextStills(plan, timeMs, canvas);
+    PrepareNextClips(plan, timeMs, rate, canvas);
 }
 
 void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs, double rate,
@@ -81,16 +110,24 @@ void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs, doub
     });
 }
 
-void FrameCompositor::DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas) {
+void FrameCompositor::PrepareNextClips(const RenderPlan& plan, double timeMs, double rate,
+                                       PixImage* canvas) {
     for (const PlannedClip& clip : plan.clips) {
         const double start = static_cast<double>(clip.position);
-        if (clip.settings.kind != CLIP_PICTURE || !clip.settings.subPicture || start <= timeMs ||
-            start > timeMs + kDecodeAheadMs || !m_decodedAhead.emplace(clip.render, start).second)
-            continue;
-        const PictureSize size = SourceSizeOn(clip.settings, canvas);
-        RenderPool::Background().Submit([clip, size] { DecodeStillAhead(clip, size); });
+        if (start <= timeMs || start > timeMs + kPrepareAheadMs) continue;
+        if (ComesInByTransition(plan, clip)) SizeTransitionPictures(canvas);
+        const ClipAhead ahead = ClipAheadOn(clip, rate, canvas);
+        if (!ahead.still && !ahead.caption) continue;
+        if (!m_preparedAhead.emplace(clip.render, start).second) continue;
+        RenderPool::Background().Submit([clip, ahead] { PrepareClipAhead(clip, ahead); });
     }
-    std::erase_if(m_decodedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
+    std::erase_if(m_preparedAhead, [&](const auto& entry) { return entry.second <= timeMs; });
+}
+
+bool FrameCompositor::SizeTransitionPictures(PixImage* canvas) {
+    const INT width = PixWidth(canvas);
+    const INT height = PixHeight(canvas);
+    return SizePicture(m_earlier, width, height) && SizePicture(m_later, width, height);
 }
 
 void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, const Moment& moment,
@@ -109,7 +146,9 @@ void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, const Moment&
 void FrameCompositor::DrawTransition(const PlannedClip& earlier, const PlannedClip& later,
                                      const Moment& moment, PixImage* canvas) {
     RenderPool& pool = RenderPool::Shared();
-    if (!CopyCanvas(pool, m_earlier, canvas) || !CopyCanvas(pool, m_later, canvas)) return;
+    if (!SizeTransitionPictures(canvas) || !CopyCanvas(pool, m_earlier, canvas) ||
+        !CopyCanvas(pool, m_later, canvas))
+        return;
     // A' and B' are separate pictures: the two clips draw at once.
     pool.RunEach(2, [&](int which) {
         if (which == 0)

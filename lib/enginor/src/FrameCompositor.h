@@ -45,11 +45,15 @@ private:
     double MetadataRate(const RenderPlan& plan, double timeMs, double rate);
     ClipPictureSource& SourceOf(const PlannedClip& clip);
     void CloseUnusedSources(double timeMs);
-    // Decodes the stills of picture clips that start within two seconds, on the render pool.
-    void DecodeNextStills(const RenderPlan& plan, double timeMs, PixImage* canvas);
+    // Readies what the clips that start within two seconds will draw, so that their first
+    // frames cost no more than the next: the source pictures of stills and the captions' first
+    // frames on the background pool, and this compositor's transition pictures here when a clip
+    // comes in by a transition.
+    void PrepareNextClips(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
+    bool SizeTransitionPictures(PixImage* canvas);
 
     std::unordered_map<ClipRenderStatePtr, ClipPictureSource> m_sources;
-    std::unordered_map<ClipRenderStatePtr, double> m_decodedAhead;  // by the clip's start
+    std::unordered_map<ClipRenderStatePtr, double> m_preparedAhead;  // by the clip's start
     // The frame being drawn's source pictures (held until it is drawn).
     std::unordered_map<const PlannedClip*, PreparedClip> m_prepared;
     OwnedPicture m_earlier;

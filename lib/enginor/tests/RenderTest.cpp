@@ -545,6 +545,29 @@ TEST_F(RenderTest, NoFrameIsInFlightAfterACallHandsOutAnObjectReachedThroughACli
     EXPECT_GE(effect.applied.load(), 4 * 30) << "the effect is applied in every frame";
 }
 
+TEST_F(RenderTest, APictureIsShapedBeforeItsFirstFrameAndOnceForItsFrames) {
+    WatchingEffect effect;
+    ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 3000, kGreen)));
+    ComPtr<IClip> picture = SolidPicture(timeline.Get(), 1, 1000);
+    ASSERT_EQ(QueryAs<IClipCaption>(picture.Get(), IID_IClipCaption)->SetEffect(&effect), S_OK);
+    ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
+    stream->Seek(0.0, 0);
+    // Playing towards the picture's start makes its shaped picture, with its effect, ahead.
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_TRUE(stream->GetSample());
+        stream->Next();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (effect.applied.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(effect.applied.load(), 1) << "made before the picture shows";
+    for (int frame = 10; frame < 40; ++frame) {
+        ASSERT_TRUE(stream->GetSample());
+        stream->Next();
+    }
+    EXPECT_EQ(effect.applied.load(), 1) << "its frames draw the picture made ahead";
+}
+
 TEST_F(RenderTest, AChangeThroughAHandedOutSubPictureShowsInTheNextFrameReadInSequence) {
     ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 4000, kGreen)));
     ComPtr<IClip> picture = SolidPicture(timeline.Get(), 1, 0);
