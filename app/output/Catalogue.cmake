@@ -6,8 +6,10 @@ target_link_libraries(QuellaryOutput
 
 output_test(ProfileCatalogueTest
   SOURCES tests/ProfileCatalogueTest.cpp tests/ShippedCataloguesTest.cpp
+    tests/ShippedTextsTest.cpp
   LINKS VclTestSupport)
-# The shipped catalogues, language files and notes are read where they are kept.
+# The shipped catalogues, language files, notes and the library's sources (for the language keys
+# it looks up) are read where they are kept.
 if(TARGET ProfileCatalogueTest)
   target_compile_definitions(ProfileCatalogueTest PRIVATE
     SOURCE_FOLDER="${PROJECT_SOURCE_DIR}")

@@ -1,8 +1,12 @@
 # The program entry and the splash window.
 target_sources(QuellaryShell PRIVATE
-  SplashForm.h SplashForm.cpp ProgramEntry.h ProgramEntry.cpp)
-# The start-up makes the disc burner before the encoder plug-ins are set up.
+  SplashForm.h SplashForm.cpp ProgramEntry.h ProgramEntry.cpp BurnerPrompt.h BurnerPrompt.cpp)
+# The start-up makes the disc burner before the encoder plug-ins are set up and binds its
+# questions to the program's message box.
 target_link_libraries(QuellaryShell PUBLIC QuellaryOutput)
+
+# The burner's questions: texts, flags, answers and the box's owner, through a box of the test's.
+shell_test(BurnerPromptTest SOURCES tests/BurnerPromptTest.cpp)
 
 # The program itself, build/Quellary/Quellary, with the version note its splash and about box
 # show.

@@ -13,6 +13,7 @@
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/Burner.h"
+#include "shell/BurnerPrompt.h"
 #include "shell/MainForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
@@ -37,15 +38,16 @@ void ShowFailure(const QString& message) {
     Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
 }
 
-// The data folders, the disc burner, the encoder plug-ins and the main window, behind the splash
-// window; the main window, or null when the start-up failed (its message shown).
+// The data folders, the disc burner (its questions asked in the program's message box), the
+// encoder plug-ins and the main window, behind the splash window; the main window, or null when
+// the start-up failed (its message shown).
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     ShowSplash();
     std::exception_ptr failure;
     TCustomForm* mainForm = nullptr;
     try {
         App->InitDataFolders();
-        JQBurner();
+        BindBurnerPrompt(*JQBurner());
         FCInitPlugins();
         mainForm = windows.CreateMainForm();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "output/Burner.h"
 #include "shell/ProgramEntry.h"
 #include "shell/SplashForm.h"
 #include "vcl/Application.h"
@@ -46,6 +47,7 @@ protected:
         windows.CreateMainForm = [this]() -> TCustomForm* {
             steps.append(SplashWindow() && SplashWindow()->Showing() ? "main behind splash"
                                                                      : "main");
+            burnerAsks = bool(JQBurner()->Prompt);
             TTestMainForm* form = nullptr;
             Application->CreateForm(form);
             mainForm = form;
@@ -62,6 +64,8 @@ protected:
     }
 
     QStringList steps;
+    // The disc burner made by the start-up asks its questions.
+    bool burnerAsks = false;
     QPointer<TTestMainForm> mainForm;
     TOpened& opened = g_opened = TOpened();
 };
@@ -70,6 +74,7 @@ TEST_F(ProgramEntryTest, TheWelcomeFollowsTheMainWindowAndTheProjectOpensOnceItS
     const QString project = WriteFile(QStringLiteral("Summer.VXP"), "<project/>");
     EXPECT_EQ(Run({project}), 0);
     EXPECT_EQ(steps, (QStringList{"main behind splash", "welcome"}));
+    EXPECT_TRUE(burnerAsks);
     EXPECT_EQ(opened.paths, QStringList{project});
     EXPECT_TRUE(opened.shown);
     EXPECT_EQ(SplashWindow(), nullptr);
