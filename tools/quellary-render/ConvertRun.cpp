@@ -7,6 +7,12 @@
 
 namespace quellaryrender {
 
+void RunEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 ConvertRun::ConvertRun() : m_converter(std::make_unique<TMediaConverter>()) {
     m_converter->OnProgress = TConvertProgressEvent(this, &ConvertRun::Progressed);
     m_converter->OnFinished = TNotifyEvent(this, &ConvertRun::Finished);
@@ -44,9 +50,7 @@ std::string ConvertRun::Start(const TEncParams& params, const QString& output, d
 }
 
 bool ConvertRun::Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    RunEventLoopFor(ms);
     return !m_ended;
 }
 

@@ -16,6 +16,10 @@
 
 namespace quellaryrender {
 
+// Runs the Qt event loop for `ms` milliseconds: the wrapper's, the builder's and the burner's
+// reports are delivered in it.
+void RunEventLoopFor(int ms);
+
 class ConvertRun : public TObject {
 public:
     ConvertRun();

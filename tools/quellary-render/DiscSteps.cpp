@@ -1,10 +1,8 @@
 #include "DiscSteps.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QTimer>
 
+#include "ConvertRun.h"
 #include "factorion/DVDInterfaces.h"
 #include "vcl/Strings.h"
 
@@ -23,12 +21,6 @@ const char* AnswerText(TBurnPromptAnswer answer) {
             return "No";
     }
     return "";
-}
-
-void RunLoopFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace
@@ -105,7 +97,7 @@ std::string DiscSteps::Burn(const volatile std::sig_atomic_t& interrupted) {
     if (!(BuilderHasFolder() ? m_builder->Burn() : burner->Burn()))
         return "the disc in " + burner->Device().toStdString() + " cannot be burned";
     while (!interrupted && (burner->Burning() || (!m_burnFinished && !m_burnFailed)))
-        RunLoopFor(50);
+        RunEventLoopFor(50);
     if (interrupted) return "interrupted";
     if (m_burnFinished && m_burnError.isEmpty()) return {};
     return "the burn on " + burner->Device().toStdString() + " failed" +

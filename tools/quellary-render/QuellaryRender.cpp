@@ -46,8 +46,8 @@ extern "C" {
 }
 
 #include <QCoreApplication>
-#include <QDir>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

@@ -264,6 +264,11 @@ TEST_F(QuellaryRender, DVDBecomesAFolderAnImageAndABurnedDisc) {
     ASSERT_EQ(renderer.Wait(), 0) << renderer.Errors() << renderer.Output();
     EXPECT_TRUE(fs::is_regular_file(folder / "VIDEO_TS" / "VIDEO_TS.IFO"));
     EXPECT_FALSE(fs::exists(m_out / "dvd.mpg"));  // the converted MPEG file is deleted
+    const themetest::VideoFacts title = themetest::ProbeVideo(folder / "VIDEO_TS" / "VTS_01_1.VOB");
+    EXPECT_EQ(title.videoCodec, "mpeg2video");
+    EXPECT_EQ(title.audioCodec, "ac3");
+    EXPECT_EQ(title.width, 720);
+    EXPECT_EQ(title.height, 576);
     const std::string output = renderer.Output();
     const std::string made[] = {"event BuildFinished 0", folder.string(), image.string(),
                                 "event BurnStart", "event BurnFinished"};
@@ -295,7 +300,9 @@ TEST_F(QuellaryRender, DVDBecomesAFolderAnImageAndABurnedDisc) {
         ASSERT_GE(lines.size(), test.lines.size()) << burn.Output();
         EXPECT_TRUE(std::equal(test.lines.begin(), test.lines.end(), lines.begin()))
             << burn.Output();
-        if (test.status == 0) EXPECT_EQ(lines.back(), "event BurnFinished");
+        if (test.status == 0) {
+            EXPECT_EQ(lines.back(), "event BurnFinished");
+        }
     }
     unsetenv("QUELLARY_PSEUDO_DRIVE");
 }
