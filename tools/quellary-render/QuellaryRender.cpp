@@ -360,6 +360,17 @@ std::int64_t FolderBytes(const fs::path& folder) {
     return bytes;
 }
 
+// The failed space check in the page's sizes (the page's own warning is a language's text).
+std::string NoSpaceText(const TOutputParams& params, const TSpaceCheck& space) {
+    const auto size = [&](std::int64_t bytes) {
+        return params.FormatSizeText(1024, double(std::max<std::int64_t>(bytes, 0)) / 1048576.0)
+            .toStdString();
+    };
+    if (space.Free < 0) return "the free space of the folder cannot be told";
+    return "not enough free space (needs " + size(space.Need) + ", " + size(space.Free) +
+           " free on " + space.Drive.toStdString() + ")";
+}
+
 // The burner's part of a DVD output, set as the output page sets it before converting.
 void SetUpBurner(const Arguments& arguments, std::int64_t requiredSize) {
     TJQBurner* burner = JQBurner();
@@ -372,6 +383,7 @@ void SetUpBurner(const Arguments& arguments, std::int64_t requiredSize) {
 
 // The DVD folder's steps after it was built (or when it existed): image, then burn.
 int FinishDisc(const Arguments& arguments, DiscSteps& steps) {
+    if (g_interrupted) return kInterrupted;
     if (!arguments.iso.empty()) {
         if (const std::string failed = steps.CreateImage(); !failed.empty()) return Fail(failed);
         std::printf("%s\n", arguments.iso.c_str());
@@ -399,7 +411,7 @@ int WriteExistingFolder(const Arguments& arguments) {
 
 int Render(const Arguments& arguments, OutputChoice& choice) {
     TOutputParams& params = choice.Params();
-    if (!choice.IsDVD() && arguments.width > 0) {
+    if (arguments.width > 0) {
         params.EncParams.Width = arguments.width;
         params.EncParams.Height = arguments.height;
     }
@@ -432,8 +444,7 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     // The sizes count the seconds asked for, the whole project's as the page counts them.
     const double duration = (arguments.to < 0.0 ? length : to) - arguments.from;
     const TSpaceCheck space = params.CheckSpace(Text(fs::absolute(output)), duration);
-    if (!space.Enough)
-        return Fail(output.string() + ": " + params.SpaceWarning(space).simplified().toStdString());
+    if (!space.Enough) return Fail(output.string() + ": " + NoSpaceText(params, space));
 
     std::unique_ptr<DiscSteps> steps;
     if (choice.IsDVD() && !arguments.dvdFolder.empty()) {
