@@ -1,12 +1,14 @@
 // The first slideshow end to end at 1920x1080, 25 fps, H.264 (x264 veryfast) with AAC music into
 // an MP4 file: 12-megapixel camera-like JPEGs and a music file through the shipped Simple theme
 // (each photo moved by its slot's motion, cross-fades, the opening and closing titles), built
-// through the project service and encoded through the converter exactly as quellary-render does
-// (RenderJob). Beside it in the same run, the ffmpeg program with one filter graph doing the same
-// work from the same files: each photo decoded, fitted into the frame and moved with zoompan for
-// its slot, the slots cross-faded with xfade, the same music looped and cut to the length, x264
-// veryfast at the same bit rate and AAC, as many frames as ours. Both sides start from the files
-// and end in a finished MP4 file; both use every core they are given.
+// through the project service and encoded through the output back end exactly as quellary-render
+// does (the Local Files MP4 profile from the catalogue, its record filled by the output page's
+// parameters at this size and rate, the converter wrapper). Beside it in the same run, the ffmpeg
+// program with one filter graph doing the same work from the same files: each photo decoded, fitted
+// into the frame and moved with zoompan for its slot, the slots cross-faded with xfade, the same
+// music looped and cut to the length, x264 veryfast at the same bit rate and AAC, as many frames as
+// ours. Both sides start from the files and end in a finished MP4 file; both use every core they
+// are given.
 //
 // The photo count is $BENCH_RENDER_PHOTOS (default 20); a full run takes minutes on a shared
 // machine, so fewer photos give a quicker reading of the same ratio. Run on the cores to use:
@@ -29,10 +31,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <QCoreApplication>
+
 #include "BenchSupport.h"
+#include "ConvertRun.h"
+#include "OutputChoice.h"
 #include "ProjectSource.h"
-#include "RenderJob.h"
-#include "RenderProfiles.h"
 #include "ResourceRoot.h"
 
 extern char** environ;
@@ -47,8 +51,7 @@ constexpr int kPhotoHeight = 3000;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRate = 25;
-constexpr int kFadeFrames = 25;     // the theme's cross-fades last a second
-constexpr double kEndMargin = 0.1;  // the renderer stops this far before the project's end
+constexpr int kFadeFrames = 25;  // the theme's cross-fades last a second
 
 int PhotoCount() {
     const char* text = std::getenv("BENCH_RENDER_PHOTOS");
@@ -60,8 +63,17 @@ fs::path Theme() {
     return fs::path(QUELLARY_PROGRAM_FOLDER) / "Templates" / "Simple";
 }
 
-// The photos and the music on disk, the resource folder the libraries read, and the project's
-// length, made once.
+// The Qt application whose event loop carries the converter wrapper's reports.
+QCoreApplication& Application() {
+    static int argc = 1;
+    static char name[] = "RenderBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
+// The photos and the music on disk, the resource folder the libraries read, the encoder record
+// and the project's length, made once.
 struct Fixture {
     fs::path folder;
     ThemeProject project;
@@ -85,13 +97,21 @@ struct Fixture {
                              bench::CameraLikePhoto(kPhotoWidth, kPhotoHeight, 100 + k).get());
             project.photos.push_back(path);
         }
-        params = *ProfileRecord("mp4", {kWidth, kHeight, double(kRate)});
+        Application();
+        OutputChoice choice(QStringLiteral(QUELLARY_PROGRAM_FOLDER "/"));
+        OutputOptions options;
+        options.profile = "mp4";
+        choice.Choose(options);
+        params = choice.Params().EncParams;
+        params.Width = kWidth;
+        params.Height = kHeight;
+        params.FrameRate = kRate;
         std::string reason;
         ComPtr<ITimeline> timeline;
         LONGLONG length = 0;
         const ComPtr<IHubrix> hubrix = BuildThemeProject(project, reason);
         if (hubrix && SUCCEEDED(hubrix->GetTimeline(timeline.Put()))) timeline->GetLength(&length);
-        seconds = double(length) / 1000.0 - kEndMargin;
+        seconds = double(length) / 1000.0 - kConvertEndMargin;
         frames = int(std::ceil(seconds * kRate));
     }
     ~Fixture() {
@@ -116,14 +136,15 @@ void RenderOurs(benchmark::State& state) {
             state.SkipWithError(("the project cannot be built: " + reason).c_str());
             return;
         }
-        RenderJob job;
-        reason = job.Start(timeline.Get(), {fixture.params, output});
-        RenderState ended = RenderState::Running;
-        while (reason.empty() &&
-               (ended = job.Wait(std::chrono::seconds(1))) == RenderState::Running)
+        ConvertRun run;
+        const double length = run.Prepare(timeline.Get(), QSize(kWidth, kHeight));
+        reason = run.Start(fixture.params, QString::fromStdString(output.string()), 0.0,
+                           length - kConvertEndMargin);
+        while (reason.empty() && run.Wait(1000))
             ;
-        if (!reason.empty() || ended != RenderState::Finished) {
-            state.SkipWithError(("the render failed: " + reason + job.FailureText()).c_str());
+        if (!reason.empty() || run.Failed()) {
+            state.SkipWithError(
+                ("the render failed: " + reason + run.FailureText().toStdString()).c_str());
             return;
         }
     }

@@ -12,8 +12,6 @@ namespace {
 
 TObjectFactory g_objectFactory = &JQCreateInstance;
 
-// The run ends this far before the project does.
-constexpr double kEndMargin = 0.1;
 // The preview's scale mode (averaging strong reductions).
 constexpr INT kPreviewScaleMode = 1;
 // The largest frame a preview is made of, each way.
@@ -224,12 +222,13 @@ bool TMediaConverter::Start() {
                       ResultText(QStringLiteral("The converter cannot be made"), m_creation));
         return false;
     }
-    const double stop = Duration - kEndMargin;
-    HRESULT hr = m_converter->SetRange(0.0, stop);
+    const double stop = Duration - kConvertEndMargin;
+    HRESULT hr = m_converter->SetRange(RangeStart, stop);
     if (FAILED(hr)) {
-        ReportFailure(
-            hr,
-            ResultText(QString::asprintf("The converter refuses the range 0 to %.1f s", stop), hr));
+        ReportFailure(hr,
+                      ResultText(QString::asprintf("The converter refuses the range %g to %.1f s",
+                                                   RangeStart, stop),
+                                 hr));
         return false;
     }
     hr = m_converter->Start();

@@ -34,6 +34,9 @@ inline constexpr UINT WM_CONVERTSTATE = 8226;     // WParam 1, LParam the report
 inline constexpr UINT WM_CONVERTFINISHED = 8227;  // WParam 0, LParam the report's data
 inline constexpr UINT WM_CONVERTFAILED = 8228;    // WParam the result code
 
+// A run ends this far before Duration (seconds).
+inline constexpr double kConvertEndMargin = 0.1;
+
 // The object factory objects are made with (JQCreateInstance's shape).
 using TObjectFactory = HRESULT (*)(const GUID* clsid, IUnknown* outer, uint32_t context,
                                    const GUID* iid, void** out);
@@ -95,8 +98,8 @@ public:
     bool SetPreviewSize(int width, int height);
 
     bool SetRange(double start, double stop);
-    // Converts 0 .. Duration - 0.1 seconds. False while a run is going; any other failure is
-    // also reported through OnFailed.
+    // Converts RangeStart .. Duration - 0.1 seconds. False while a run is going; any other failure
+    // is also reported through OnFailed.
     bool Start();
     bool Pause();
     bool Resume();
@@ -111,6 +114,9 @@ public:
     bool Finished() const { return m_finished.load(); }
 
     double Duration = 0.0;  // seconds of the project, set before Start
+    // Where the conversion begins, in seconds of the project: 0 for an output, later for a part
+    // of the project (the render tool's range).
+    double RangeStart = 0.0;
 
     TConvertProgressEvent OnProgress;
     TConvertPreviewEvent OnPreview;

@@ -1,17 +1,41 @@
-// quellary-render: renders a slideshow project into a video file before the program window
-// exists, through the project service, the editing engine and the object factory's converter,
-// wired as the program's output wires them.
+// quellary-render: makes a slideshow project's output from the command line, through the output
+// back end the program's output page uses: the profile catalogues beside the program (with a
+// language's texts), the encoder parameters and size rules (TOutputParams), the converter wrapper
+// (TMediaConverter) and, for a DVD, the DVD builder and the disc burner.
 //
 //   quellary-render PROJECT.vxp -o OUT [options]
 //   quellary-render --theme FOLDER --photos FILE... [--music FILE] -o OUT [options]
-//     --profile mp4|mov|avi|wmv|mpeg|mp3|dvd-ntsc|dvd-pal   default: from OUT's extension
-//     --size WxH      default 1280x720 (DVD: the standard's)
-//     --fps F         default 25 (DVD: the standard's)
-//     --range A:B     seconds of the project; default all of it
+//   quellary-render (PROJECT.vxp | --theme ...) --profile dvd-ntsc|dvd-pal --dvd-folder DIR
+//                   [--iso FILE] [--burn X: [--erase]] [--label TEXT] [--dvd-quality Q] [--disc D]
+//   quellary-render --dvd-folder DIR [--iso FILE] [--burn X: [--erase]] [--label TEXT]
+//   quellary-render --list-profiles | --list-drives | --estimate SECONDS [--profile ...]
 //
-// A progress bar shows on the terminal (plain lines when standard error is not one). Ctrl-C
-// stops the run and deletes the partial file. FFmpeg's own log is silenced. Exit status 0 only for
-// a complete file; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
+//     --profile NAME|ID    a Local Files profile by its Format without the dot (mp4, mov, avi, wmv,
+//                          mpg, mp3) or its id, or dvd-ntsc|dvd-pal; default: from OUT's extension
+//     --device ID          a Mobile Device profile by its id
+//     --quality hd|std     the HD or Standard choice of files and devices (default hd)
+//     --dvd-quality 0|1|2  high, medium or low DVD quality (default 0); --disc d5|d9 (default d5)
+//     --size WxH, --fps F  the file's picture size and rate instead of the profile's (not for DVD,
+//                          which has the standard's and renders at 854x484)
+//     --range A:B          converts seconds A to B of the project only; sizes count B - A
+//     --language NAME|FILE the profiles' texts of a language of the program folder (its Id or
+//                          name) or of a language file
+//     --dvd-folder DIR     after a DVD render, builds the DVD folder DIR from the MPEG file (-o, or
+//                          DIR.mpg) and deletes that file; without a project, DIR is an existing
+//                          folder to write or burn
+//     --iso FILE           writes the DVD folder into an ISO image (UDF bridge)
+//     --burn X:            burns the DVD folder onto drive X: (see --list-drives); the disc is
+//                          checked before converting, as the output page does
+//     --erase              answers Yes to the questions about erasing a disc; else Cancel or No
+//     --label TEXT         the disc's label (default "My DVD")
+//     --list-profiles      "file|device ID FORMAT CONTAINER/VIDEO/AUDIO "NAME"" per profile
+//     --list-drives        the writable drives
+//     --estimate SECONDS   the page's sizes for a project of that length, without rendering
+//
+// The disc steps print "event NAME ARGS" per DVD builder event and "ask KEY -> ANSWER" per
+// question. A progress bar shows on the terminal (plain lines when standard error is not one).
+// Ctrl-C stops the run and deletes the partial file. Exit status 0 only when every step
+// succeeded; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
 // 130 when interrupted. The resource library root is $QUELLARY_RESOURCE_DIR when set, else the
 // user's resource folder.
 #include <fcntl.h>
@@ -21,6 +45,9 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,12 +57,16 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "ConvertRun.h"
+#include "DiscSteps.h"
+#include "OutputChoice.h"
 #include "ProgressBar.h"
 #include "ProjectSource.h"
-#include "RenderJob.h"
-#include "RenderProfiles.h"
 #include "ResourceRoot.h"
 #include "ToolSupport.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "vcl/Application.h"
+#include "vcl/Exceptions.h"
 
 namespace {
 
@@ -45,6 +76,7 @@ using namespace quellaryrender;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kInterrupted = 130;
+constexpr int kMaxLabel = 15;  // characters of a DVD label, as the output page takes it
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -56,21 +88,47 @@ struct Arguments {
     fs::path project;
     ThemeProject theme;
     fs::path output;
-    std::string profile;
-    OutputShape shape;
-    double from = 0.0;
-    double to = -1.0;
+    OutputOptions choice;
+    std::string language;
+    int width = 0, height = 0;  // 0: the profile's
+    double frameRate = 0.0;     // 0: the profile's
+    double from = 0.0;          // seconds of the project
+    double to = -1.0;           // below 0: the project's end
+    double estimate = -1.0;     // below 0: none asked
+    bool listProfiles = false;
+    bool listDrives = false;
+    fs::path dvdFolder;
+    fs::path iso;
+    std::string drive;
+    std::string label = "My DVD";
+    bool erase = false;
+
+    bool HasProject() const { return !project.empty() || !theme.theme.empty(); }
+    bool Informs() const { return listProfiles || listDrives || estimate >= 0.0; }
+    bool DiscSteps() const { return !iso.empty() || !drive.empty(); }
 };
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: quellary-render PROJECT.vxp -o OUT [options]\n"
-                 "       quellary-render --theme FOLDER --photos FILE... [--music FILE] -o OUT "
-                 "[options]\n"
-                 "options: --profile %s (default: from OUT's extension)\n"
-                 "         --size WxH (default 1280x720)  --fps F (default 25)  --range A:B "
-                 "(seconds)\n",
-                 ProfileNames().c_str());
+    std::fprintf(
+        stderr,
+        "usage: quellary-render PROJECT.vxp -o OUT [options]\n"
+        "       quellary-render --theme FOLDER --photos FILE... [--music FILE] -o OUT [options]\n"
+        "       quellary-render (PROJECT.vxp | --theme ...) --profile dvd-ntsc|dvd-pal "
+        "--dvd-folder "
+        "DIR [--iso FILE] [--burn X: [--erase]] [--label TEXT]\n"
+        "       quellary-render --dvd-folder DIR [--iso FILE] [--burn X: [--erase]] [--label "
+        "TEXT]\n"
+        "       quellary-render --list-profiles | --list-drives | --estimate SECONDS [--profile "
+        "...]\n"
+        "options: --profile NAME|ID|dvd-ntsc|dvd-pal  --device ID  --quality hd|std\n"
+        "         --dvd-quality 0|1|2  --disc d5|d9  --size WxH  --fps F  --range A:B\n"
+        "         --language NAME|FILE\n");
+    return kUsage;
+}
+
+// A wrong choice of profile, device, language or drive: one line, no usage text.
+int WrongChoice(const std::string& line) {
+    std::fprintf(stderr, "quellary-render: %s\n", line.c_str());
     return kUsage;
 }
 
@@ -79,9 +137,43 @@ int Fail(const std::string& line) {
     return kFailed;
 }
 
+// Letters, digits and blanks, at most 15: what the page's label box accepts.
+bool ValidLabel(const std::string& label) {
+    return !label.empty() && label.size() <= kMaxLabel &&
+           std::all_of(label.begin(), label.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == ' ';
+           });
+}
+
+bool TakeFlag(const std::string& name, Arguments& parsed) {
+    if (name == "--list-profiles")
+        parsed.listProfiles = true;
+    else if (name == "--list-drives")
+        parsed.listDrives = true;
+    else if (name == "--erase")
+        parsed.erase = true;
+    else
+        return false;
+    return true;
+}
+
+// A choice among `names`, stored as its index.
+bool TakeIndex(const std::string& value, std::initializer_list<const char*> names, int& index) {
+    int at = 0;
+    for (const char* name : names) {
+        if (value == name) {
+            index = at;
+            return true;
+        }
+        ++at;
+    }
+    return false;
+}
+
 // One option with its value at `at`; false for an unknown option or a bad value.
 bool TakeOption(const std::vector<std::string>& words, std::size_t& at, Arguments& parsed) {
     const std::string& name = words[at];
+    if (TakeFlag(name, parsed)) return true;
     if (name == "--photos") {
         while (at + 1 < words.size() && words[at + 1].rfind('-', 0) != 0)
             parsed.theme.photos.emplace_back(words[++at]);
@@ -89,6 +181,8 @@ bool TakeOption(const std::vector<std::string>& words, std::size_t& at, Argument
     }
     if (at + 1 >= words.size()) return false;
     const std::string& value = words[++at];
+    if (value.empty()) return false;
+    OutputOptions& choice = parsed.choice;
     if (name == "-o")
         parsed.output = value;
     else if (name == "--theme")
@@ -96,19 +190,55 @@ bool TakeOption(const std::vector<std::string>& words, std::size_t& at, Argument
     else if (name == "--music")
         parsed.theme.music = value;
     else if (name == "--profile")
-        parsed.profile = value;
+        choice.profile = value;
+    else if (name == "--device")
+        choice.device = value;
+    else if (name == "--language")
+        parsed.language = value;
+    else if (name == "--dvd-folder")
+        parsed.dvdFolder = value;
+    else if (name == "--iso")
+        parsed.iso = value;
+    else if (name == "--burn")
+        parsed.drive = value;
+    else if (name == "--label") {
+        parsed.label = value;
+        return ValidLabel(value);
+    } else if (name == "--quality")
+        return TakeIndex(value, {"hd", "std"}, choice.quality);
+    else if (name == "--dvd-quality")
+        return TakeIndex(value, {"0", "1", "2"}, choice.dvdQuality);
+    else if (name == "--disc")
+        return TakeIndex(value, {"d5", "d9"}, choice.disc);
     else if (name == "--size")
-        return toolsupport::ParsePair(value, 'x', parsed.shape.width, parsed.shape.height) &&
-               parsed.shape.width > 0 && parsed.shape.height > 0;
+        return toolsupport::ParsePair(value, 'x', parsed.width, parsed.height) &&
+               parsed.width > 0 && parsed.height > 0;
     else if (name == "--fps")
-        return toolsupport::ParseNumber(value, parsed.shape.frameRate) &&
-               parsed.shape.frameRate > 0.0;
+        return toolsupport::ParseNumber(value, parsed.frameRate) && parsed.frameRate > 0.0;
     else if (name == "--range")
         return toolsupport::ParsePair(value, ':', parsed.from, parsed.to) && parsed.from >= 0.0 &&
                parsed.to > parsed.from;
+    else if (name == "--estimate")
+        return toolsupport::ParseNumber(value, parsed.estimate) && parsed.estimate >= 0.0;
     else
         return false;
-    return !value.empty();
+    return true;
+}
+
+// Whether the options fit together; the profile itself is checked against the catalogue later.
+bool Consistent(const Arguments& parsed) {
+    const bool fromProject = !parsed.project.empty();
+    const bool fromTheme = !parsed.theme.theme.empty();
+    const bool themeParts = !parsed.theme.photos.empty() || !parsed.theme.music.empty();
+    if (fromProject && fromTheme) return false;
+    if (fromTheme ? parsed.theme.photos.empty() : themeParts) return false;
+    if (parsed.erase && parsed.drive.empty()) return false;
+    if (!parsed.choice.profile.empty() && !parsed.choice.device.empty()) return false;
+    if (parsed.DiscSteps() && parsed.dvdFolder.empty()) return false;
+    if (parsed.Informs())
+        return !parsed.HasProject() && parsed.output.empty() && parsed.dvdFolder.empty();
+    if (!parsed.HasProject()) return !parsed.dvdFolder.empty() && parsed.DiscSteps();
+    return !parsed.output.empty() || !parsed.dvdFolder.empty();
 }
 
 std::optional<Arguments> Parse(const std::vector<std::string>& words) {
@@ -125,13 +255,38 @@ std::optional<Arguments> Parse(const std::vector<std::string>& words) {
             return std::nullopt;
         }
     }
-    // Either a project file or a theme with photos (and perhaps music), never both.
-    const bool fromProject = !parsed.project.empty();
-    const bool fromTheme = !parsed.theme.theme.empty();
-    const bool themeParts = !parsed.theme.photos.empty() || !parsed.theme.music.empty();
-    if (parsed.output.empty() || fromProject == fromTheme) return std::nullopt;
-    if (fromTheme ? parsed.theme.photos.empty() : themeParts) return std::nullopt;
+    if (!Consistent(parsed)) return std::nullopt;
+    parsed.choice.outputFile = parsed.output.string();
     return parsed;
+}
+
+QString Text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// A language of the program folder by its Id or name, or a language file.
+bool SelectLanguage(const std::string& wanted, const QString& programFolder) {
+    TLanguageMgr* languages = LanguageMgr();
+    const bool isFile = wanted.find('/') != std::string::npos ||
+                        QString::fromStdString(wanted).endsWith(".xml", Qt::CaseInsensitive);
+    const QString mask =
+        isFile ? Text(fs::absolute(wanted)) : programFolder + QStringLiteral("Languages/*.xml");
+    languages->LoadLanguages(mask);
+    const QString name = QString::fromStdString(wanted);
+    for (std::int32_t k = 0; k < languages->Languages()->Count(); ++k) {
+        const TLanguageItem* item = languages->Languages()->GetItem(k);
+        if (isFile || item->Id().compare(name, Qt::CaseInsensitive) == 0 ||
+            item->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return languages->SelectLanguage(item->Id());
+    }
+    return false;
+}
+
+void ListDrives() {
+    TJQBurner* burner = JQBurner();
+    if (const TStringList* devices = burner->Devices())
+        for (std::int32_t k = 0; k < devices->Count(); ++k)
+            std::printf("%s\n", devices->Get(k).toUtf8().constData());
 }
 
 ComPtr<IHubrix> BuildProject(const Arguments& arguments, std::string& reason) {
@@ -163,25 +318,25 @@ void DeletePartial(const fs::path& partial) {
     if (fs::is_regular_file(partial, error)) fs::remove(partial, error);
 }
 
-// Polls the run until it ends or the user interrupts it; the exit status.
-int Follow(RenderJob& job, const fs::path& partial, const fs::path& output) {
+// Follows the run until it ends or the user interrupts it; the exit status.
+int Follow(ConvertRun& run, double frames, const fs::path& partial, const fs::path& output) {
     ProgressBar bar(stderr, isatty(STDERR_FILENO) != 0);
     for (;;) {
-        const RenderState state = job.Wait(std::chrono::milliseconds(100));
+        const bool running = run.Wait(100);
         if (g_interrupted) {
-            job.Stop();
+            run.Stop();
             bar.Finish();
             DeletePartial(partial);
             Fail(output.string() + ": interrupted; the partial file is deleted");
             return kInterrupted;
         }
-        bar.Show(job.Progress(), job.Frame());
-        if (state == RenderState::Running) continue;
+        bar.Show(run.Progress(), int(frames * run.Progress() / 10000.0));
+        if (running) continue;
         bar.Finish();
-        job.Stop();
-        if (state == RenderState::Failed) {
+        run.Stop();
+        if (run.Failed()) {
             DeletePartial(partial);
-            return Fail(output.string() + ": " + job.FailureText());
+            return Fail(output.string() + ": " + run.FailureText().toStdString());
         }
         if (const int synced = SyncToDisk(partial); synced != 0) {
             DeletePartial(partial);
@@ -195,31 +350,153 @@ int Follow(RenderJob& job, const fs::path& partial, const fs::path& output) {
     }
 }
 
-int Render(const Arguments& arguments) {
-    const std::string profile =
-        arguments.profile.empty() ? ProfileForFile(arguments.output.string()) : arguments.profile;
-    std::optional<TEncParams> params = ProfileRecord(profile, arguments.shape);
-    if (!params)
-        return Fail(arguments.output.string() + ": no profile " +
-                    (profile.empty() ? "for this extension (use --profile)" : profile));
+// The bytes of the files under a folder: what a burn of it needs on the disc.
+std::int64_t FolderBytes(const fs::path& folder) {
+    std::int64_t bytes = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end;
+         walk.increment(error))
+        if (walk->is_regular_file(error)) bytes += std::int64_t(walk->file_size(error));
+    return bytes;
+}
+
+// The failed space check in the page's sizes (the page's own warning is a language's text).
+std::string NoSpaceText(const TOutputParams& params, const TSpaceCheck& space) {
+    const auto size = [&](std::int64_t bytes) {
+        return params.FormatSizeText(1024, double(std::max<std::int64_t>(bytes, 0)) / 1048576.0)
+            .toStdString();
+    };
+    if (space.Free < 0) return "the free space of the folder cannot be told";
+    return "not enough free space (needs " + size(space.Need) + ", " + size(space.Free) +
+           " free on " + space.Drive.toStdString() + ")";
+}
+
+// The burner's part of a DVD output, set as the output page sets it before converting.
+void SetUpBurner(const Arguments& arguments, std::int64_t requiredSize) {
+    TJQBurner* burner = JQBurner();
+    burner->EraseApproved = false;
+    burner->Folder = Text(fs::absolute(arguments.dvdFolder));
+    burner->VolumeLabel = QString::fromStdString(arguments.label);
+    burner->ImageFile = arguments.iso.empty() ? QString() : Text(fs::absolute(arguments.iso));
+    burner->RequiredSize = requiredSize;
+}
+
+// The DVD folder's steps after it was built (or when it existed): image, then burn.
+int FinishDisc(const Arguments& arguments, DiscSteps& steps) {
+    if (g_interrupted) return kInterrupted;
+    if (!arguments.iso.empty()) {
+        if (const std::string failed = steps.CreateImage(); !failed.empty()) return Fail(failed);
+        std::printf("%s\n", arguments.iso.c_str());
+    }
+    if (g_interrupted) return kInterrupted;
+    if (arguments.drive.empty()) return 0;
+    const std::string failed = steps.Burn(g_interrupted);
+    if (!g_interrupted) return failed.empty() ? 0 : Fail(failed);
+    Fail(arguments.drive + ": interrupted; the burn is cancelled");
+    return kInterrupted;
+}
+
+// An existing DVD folder written into an image or burned.
+int WriteExistingFolder(const Arguments& arguments) {
+    std::error_code error;
+    if (!fs::is_directory(arguments.dvdFolder, error))
+        return Fail(arguments.dvdFolder.string() + ": no such folder");
+    SetUpBurner(arguments, FolderBytes(arguments.dvdFolder));
+    DiscSteps steps(stdout, arguments.erase);
+    if (!arguments.drive.empty())
+        if (const std::string refused = DiscSteps::CheckDisc(); !refused.empty())
+            return Fail(refused);
+    return FinishDisc(arguments, steps);
+}
+
+int Render(const Arguments& arguments, OutputChoice& choice) {
+    TOutputParams& params = choice.Params();
+    if (arguments.width > 0) {
+        params.EncParams.Width = arguments.width;
+        params.EncParams.Height = arguments.height;
+    }
+    if (arguments.frameRate > 0.0) params.EncParams.FrameRate = arguments.frameRate;
+    const fs::path output = !arguments.output.empty()
+                                ? arguments.output
+                                : fs::path(arguments.dvdFolder.string() + ".mpg");
+    std::error_code error;
+    if (choice.IsDVD() && !arguments.dvdFolder.empty() && fs::exists(arguments.dvdFolder, error) &&
+        !fs::is_empty(arguments.dvdFolder, error))
+        return Fail(arguments.dvdFolder.string() + ": exists and is not empty");
     if (!toolsupport::InitializeResources())
         return Fail("no resource folder (set QUELLARY_RESOURCE_DIR to an absolute folder)");
     std::string reason;
     const ComPtr<IHubrix> hubrix = BuildProject(arguments, reason);
-    ComPtr<ITimeline> timeline;
     if (!hubrix) return Fail(reason);
+    ComPtr<ITimeline> timeline;
     if (FAILED(hubrix->GetTimeline(timeline.Put())) || !timeline)
         return Fail("the project has no timeline");
-    const fs::path partial = PartialFile(arguments.output);
-    RenderJob job;
-    reason = job.Start(timeline.Get(), {*params, partial, arguments.from, arguments.to});
+
+    ConvertRun run;
+    const double length = run.Prepare(timeline.Get(), params.RenderSize());
+    if (length <= 0.0) return Fail("the project is empty");
+    // The run ends where the converter would end the whole project.
+    const double to =
+        std::min(arguments.to < 0.0 ? length : arguments.to, length - kConvertEndMargin);
+    if (arguments.from >= to)
+        return Fail(output.string() + ": the range is not inside the project (" +
+                    QString::number(length, 'f', 1).toStdString() + " s)");
+    // The sizes count the seconds asked for, the whole project's as the page counts them.
+    const double duration = (arguments.to < 0.0 ? length : to) - arguments.from;
+    const TSpaceCheck space = params.CheckSpace(Text(fs::absolute(output)), duration);
+    if (!space.Enough) return Fail(output.string() + ": " + NoSpaceText(params, space));
+
+    std::unique_ptr<DiscSteps> steps;
+    if (choice.IsDVD() && !arguments.dvdFolder.empty()) {
+        SetUpBurner(arguments, params.EstimateDVDSize(duration));
+        steps = std::make_unique<DiscSteps>(stdout, arguments.erase);
+        if (!arguments.drive.empty())
+            if (const std::string refused = DiscSteps::CheckDisc(); !refused.empty())
+                return Fail(refused);
+    }
+
+    const fs::path partial = PartialFile(output);
+    reason = run.Start(params.EncParams, Text(partial), arguments.from, to);
     if (!reason.empty()) {
         DeletePartial(partial);
-        return Fail(arguments.output.string() + ": " + reason);
+        return Fail(output.string() + ": " + reason);
     }
-    const int status = Follow(job, partial, arguments.output);
-    if (status == 0) std::printf("%s\n", arguments.output.c_str());
-    return status;
+    const int status =
+        Follow(run, (to - arguments.from) * params.EncParams.FrameRate, partial, output);
+    if (status != 0) return status;
+    if (!steps) {
+        std::printf("%s\n", output.c_str());
+        return 0;
+    }
+    if (const std::string failed = steps->Build(Text(fs::absolute(output)), params.TVStandard);
+        !failed.empty())
+        return Fail(failed);
+    std::printf("%s\n", arguments.dvdFolder.c_str());
+    return FinishDisc(arguments, *steps);
+}
+
+int Run(const Arguments& arguments) {
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!arguments.language.empty() && !SelectLanguage(arguments.language, programFolder))
+        return WrongChoice("no language " + arguments.language);
+    OutputChoice choice(programFolder);
+    if (arguments.listProfiles) choice.ListProfiles(stdout);
+    if (arguments.listDrives) ListDrives();
+    if (arguments.estimate >= 0.0 || arguments.HasProject()) {
+        if (const std::string wrong = choice.Choose(arguments.choice); !wrong.empty())
+            return WrongChoice(wrong);
+        if (choice.IsDVD() && (arguments.width > 0 || arguments.frameRate > 0.0))
+            return WrongChoice("a DVD has the size and rate of its TV standard");
+        if (!choice.IsDVD() && !arguments.dvdFolder.empty())
+            return WrongChoice("--dvd-folder needs --profile dvd-ntsc or dvd-pal");
+    }
+    if (arguments.estimate >= 0.0) choice.PrintEstimate(stdout, arguments.estimate);
+    if (!arguments.drive.empty() &&
+        !DiscSteps::ChooseDrive(QString::fromStdString(arguments.drive)))
+        return WrongChoice("no writable drive " + arguments.drive + " (see --list-drives)");
+    if (arguments.HasProject()) return Render(arguments, choice);
+    if (!arguments.dvdFolder.empty()) return WriteExistingFolder(arguments);
+    return 0;
 }
 
 }  // namespace
@@ -235,5 +512,17 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    return Render(*arguments);
+    int status = kFailed;
+    {
+        QCoreApplication application(argc, argv);
+        try {
+            status = Run(*arguments);
+        } catch (const Exception& error) {
+            status = Fail(error.Message().toStdString());
+        }
+        std::fflush(stdout);
+        FreeJQBurner();
+        DoneApplication();
+    }
+    return status;
 }

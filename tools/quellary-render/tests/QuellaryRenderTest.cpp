@@ -1,12 +1,14 @@
 // quellary-render as a reviewer runs it: a theme with generated photos and a project file become
-// video files read back with libavformat; failures give one line naming the file and leave no
-// file behind; an interrupted run exits with 130 and deletes its partial file. Each test works
-// over a copy of the shipped resource folder with the shipped themes. The progress lines are
-// checked on their own.
+// video files read back with libavformat, and a DVD folder, its ISO image and a burn onto the
+// disc library's pseudo drive; the profile list and the size estimates; failures give one line
+// naming the file and leave no file behind; an interrupted run exits with 130 and deletes its
+// partial file. Each test works over a copy of the shipped resource folder with the shipped
+// themes. The progress lines are checked on their own.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -156,7 +158,8 @@ TEST_F(QuellaryRender, ProjectFileBecomesTheProfilesFile) {
     const fs::path project = m_in / "wedding.vxp";
     ASSERT_EQ(hubrix->SaveProject(testsupport::WidePath(project).c_str()), S_OK);
 
-    // The extension picks the profile; --profile names it for any file name.
+    // The extension picks the Local Files profile; --profile names it by Format or id for any
+    // file name, --device a device profile. The profiles' own rate is 29.97 frames per second.
     struct Case {
         const char* file;
         std::vector<std::string> options;
@@ -164,14 +167,15 @@ TEST_F(QuellaryRender, ProjectFileBecomesTheProfilesFile) {
         const char* audio;
         int width, height, frames;
     } const cases[] = {
-        {"wedding.wmv", {"--size", "160x90"}, "wmv2", "wmav2", 160, 90, 25},
+        {"wedding.wmv", {"--size", "160x90"}, "wmv2", "wmav2", 160, 90, 30},
         {"wedding.out",
-         {"--profile", "avi", "--size", "192x108", "--fps", "10"},
+         {"--profile", "3", "--size", "192x108", "--fps", "10"},
          "mpeg4",
          "mp3",
          192,
          108,
          10},
+        {"wedding.3gp", {"--device", "102", "--size", "176x144"}, "mpeg4", "aac", 176, 144, 30},
         {"wedding.mp3", {}, "", "mp3", 0, 0, 0},
     };
     for (const Case& test : cases) {
@@ -190,10 +194,124 @@ TEST_F(QuellaryRender, ProjectFileBecomesTheProfilesFile) {
     }
 }
 
+TEST_F(QuellaryRender, ListsEveryProfileWithItsCodesInTheChosenLanguage) {
+    Renderer english({"--list-profiles"}, m_scratch.Path());
+    ASSERT_EQ(english.Wait(), 0) << english.Errors();
+    const std::vector<std::string> lines = Lines(english.Output());
+    ASSERT_EQ(lines.size(), 13u) << english.Output();
+    EXPECT_EQ(lines[0], "file 1 mp4 AVC/H264/AAC \"MP4\"");
+    EXPECT_EQ(lines[5], "file 6 mp3 MP3/-/MP3 \"MP3\"");
+    EXPECT_EQ(lines[6], "device 101 mp4 AVC/H264/AAC \"Phone MP4 (H.264/AAC)\"");
+
+    // The language's overlay renames the profiles, by the program folder's Id or by a file.
+    const fs::path file = fs::path(QUELLARY_PROGRAM_FOLDER) / "Languages" / "DEU.xml";
+    for (const std::string& language : {std::string("deu"), file.string()}) {
+        Renderer german({"--list-profiles", "--language", language}, m_scratch.Path());
+        ASSERT_EQ(german.Wait(), 0) << german.Errors();
+        EXPECT_EQ(Lines(german.Output()).at(6),
+                  "device 101 mp4 AVC/H264/AAC \"Telefon MP4 (H.264/AAC)\"")
+            << language;
+    }
+}
+
+TEST_F(QuellaryRender, EstimatesAreTheOutputPagesNumbers) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        // (4000000 + 128000) x 60 / 8 bytes; 29.5 MB.
+        {{"--profile", "mp4", "--estimate", "60"},
+         {"estimate 30960000", "need 30960000", "label 29.5 MB"}},
+        // WMV Standard: 2500000 + 96000; the label scaled by 0.98.
+        {{"--profile", "wmv", "--quality", "std", "--estimate", "60"},
+         {"estimate 19470000", "need 19470000", "label 18.2 MB"}},
+        // AVI HD: audio 192000; MPEG video doubles the space needed.
+        {{"--profile", "avi", "--estimate", "60"},
+         {"estimate 31440000", "need 31440000", "label 29.8 MB"}},
+        {{"--profile", "mpg", "--estimate", "60"},
+         {"estimate 30960000", "need 61920000", "label 29.5 MB"}},
+        {{"--device", "101", "--estimate", "60"},
+         {"estimate 19710000", "need 19710000", "label 18.8 MB"}},
+        // DVD high quality, 600 s: 9112000 x 600 / 8 x 1.024 x 1.024, 717 MB on the gauge.
+        {{"--profile", "dvd-ntsc", "--estimate", "600"},
+         {"estimate 716596838", "need 1433193676", "label 683.4 MB", "gauge 717",
+          "capacity 717 MB/4.70 GB"}},
+        {{"--profile", "dvd-pal", "--dvd-quality", "2", "--disc", "d9", "--estimate", "600"},
+         {"estimate 402653184", "need 805306368", "label 384 MB", "gauge 403",
+          "capacity 403 MB/8.50 GB"}},
+    };
+    for (const Case& test : cases) {
+        Renderer renderer(test.options, m_scratch.Path());
+        ASSERT_EQ(renderer.Wait(), 0) << renderer.Errors();
+        EXPECT_EQ(Lines(renderer.Output()), test.lines) << ::testing::PrintToString(test.options);
+    }
+}
+
+TEST_F(QuellaryRender, DVDBecomesAFolderAnImageAndABurnedDisc) {
+    const fs::path disc = m_scratch / "disc.img";
+    setenv("QUELLARY_PSEUDO_DRIVE", disc.c_str(), 1);
+    Renderer drives({"--list-drives"}, m_scratch.Path());
+    ASSERT_EQ(drives.Wait(), 0);
+    EXPECT_EQ(drives.Output(), "Z:Quellary pseudo drive\n");
+
+    const fs::path folder = m_out / "dvd";
+    const fs::path image = m_out / "dvd.iso";
+    Renderer renderer(
+        With(ThemeArguments("Simple"),
+             {"--profile", "dvd-pal", "--range", "0:1", "--dvd-folder", folder.string(), "--iso",
+              image.string(), "--burn", "Z:", "--label", "Holiday 2026"}),
+        m_scratch.Path());
+    ASSERT_EQ(renderer.Wait(), 0) << renderer.Errors() << renderer.Output();
+    EXPECT_TRUE(fs::is_regular_file(folder / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    EXPECT_FALSE(fs::exists(m_out / "dvd.mpg"));  // the converted MPEG file is deleted
+    const themetest::VideoFacts title = themetest::ProbeVideo(folder / "VIDEO_TS" / "VTS_01_1.VOB");
+    EXPECT_EQ(title.videoCodec, "mpeg2video");
+    EXPECT_EQ(title.audioCodec, "ac3");
+    EXPECT_EQ(title.width, 720);
+    EXPECT_EQ(title.height, 576);
+    const std::string output = renderer.Output();
+    const std::string made[] = {"event BuildFinished 0", folder.string(), image.string(),
+                                "event BurnStart", "event BurnFinished"};
+    for (const std::string& line : made)
+        EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << " in\n" << output;
+    EXPECT_EQ(output.find("ask "), std::string::npos) << output;  // a blank disc asks nothing
+    // A DVD-Video image with the UDF bridge, and the same written onto the disc.
+    for (const fs::path& written : {image, disc}) {
+        const std::string bytes = ReadFileBytes(written).substr(0, 64 * 1024);
+        EXPECT_EQ(bytes.substr(32769, 5), "CD001") << written;
+        EXPECT_NE(bytes.find("NSR0"), std::string::npos) << written;
+    }
+
+    // The disc now holds data: without --erase the erase question is answered No and the disc is
+    // refused before anything runs; with it, the disc is erased and burned from the folder.
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {{}, 1, {"ask INF_DiscHasDataBefore -> No"}},
+        {{"--erase"}, 0, {"ask INF_DiscHasDataBefore -> Yes", "event Erasing", "event BurnStart"}},
+    };
+    for (const Case& test : cases) {
+        Renderer burn(With({"--dvd-folder", folder.string(), "--burn", "Z:"}, test.extra),
+                      m_scratch.Path());
+        EXPECT_EQ(burn.Wait(), test.status) << burn.Errors();
+        const std::vector<std::string> lines = Lines(burn.Output());
+        ASSERT_GE(lines.size(), test.lines.size()) << burn.Output();
+        EXPECT_TRUE(std::equal(test.lines.begin(), test.lines.end(), lines.begin()))
+            << burn.Output();
+        if (test.status == 0) {
+            EXPECT_EQ(lines.back(), "event BurnFinished");
+        }
+    }
+    unsetenv("QUELLARY_PSEUDO_DRIVE");
+}
+
 TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
     const std::string output = (m_out / "out.mp4").string();
     const std::string inFile = (m_in / "wide.jpg" / "out.mp4").string();
     const std::string noFolder = (m_out / "missing" / "out.mp4").string();
+    fs::create_directories(m_in / "full" / "VIDEO_TS");
     struct Case {
         std::vector<std::string> arguments;
         std::string named;  // what the line names
@@ -210,9 +328,14 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
          "not a theme"},
         {{(m_in / "absent.vxp").string(), "-o", output}, "absent.vxp", "no such file"},
         {{(m_in / "wide.jpg").string(), "-o", output}, "wide.jpg", "not a project"},
-        {With(ThemeArguments("Simple"), {"-o", (m_out / "out.xyz").string()}), "out.xyz",
-         "profile"},
         {With(ThemeArguments("Simple"), {"--range", "500:600", "-o", output}), output, "range"},
+        // A DVD folder is never built over an earlier one.
+        {With(ThemeArguments("Simple"),
+              {"--profile", "dvd-ntsc", "--dvd-folder", (m_in / "full").string()}),
+         (m_in / "full").string(), "not empty"},
+        {{"--dvd-folder", (m_in / "absent").string(), "--iso", (m_out / "x.iso").string()},
+         (m_in / "absent").string(),
+         "no such folder"},
     };
     for (const Case& test : cases) {
         Renderer renderer(test.arguments, m_scratch.Path());
@@ -223,6 +346,29 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
         EXPECT_NE(lines[0].find(test.named), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(test.cause), std::string::npos) << lines[0];
         EXPECT_TRUE(LeftFiles().empty()) << test.named;
+    }
+}
+
+TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
+    const std::string output = (m_out / "out.mp4").string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--profile", "mkv", "--estimate", "10"}, "no profile mkv (see --list-profiles)"},
+        {{"--profile", "77", "--estimate", "10"}, "no profile 77 (see --list-profiles)"},
+        {{"--device", "mp4", "--estimate", "10"}, "no device profile mp4 (see --list-profiles)"},
+        {With(ThemeArguments("Simple"), {"-o", (m_out / "out.xyz").string()}),
+         "no profile for " + (m_out / "out.xyz").string() + " (use --profile)"},
+        {With(ThemeArguments("Simple"),
+              {"--profile", "dvd-pal", "--size", "320x180", "-o", (m_out / "dvd.mpg").string()}),
+         "a DVD has the size and rate of its TV standard"},
+        {{"--list-profiles", "--language", "Klingon"}, "no language Klingon"},
+        {{"--dvd-folder", m_in.string(), "--burn", "Q:"},
+         "no writable drive Q: (see --list-drives)"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        Renderer renderer(arguments, m_scratch.Path());
+        EXPECT_EQ(renderer.Wait(), 2) << line;
+        EXPECT_EQ(renderer.Errors(), "quellary-render: " + line + "\n");
+        EXPECT_TRUE(LeftFiles().empty()) << line;
     }
 }
 
@@ -238,6 +384,15 @@ TEST_F(QuellaryRender, WrongArgumentsShowTheUsage) {
         {"project.vxp", "-o", "out.mp4", "--range", "5:2"},
         {"project.vxp", "-o", "out.mp4", "--fps", "0"},
         {"project.vxp", "-o", "out.mp4", "--speed", "2"},
+        {"project.vxp", "-o", "out.mp4", "--quality", "best"},
+        {"project.vxp", "-o", "out.mp4", "--profile", "mp4", "--device", "101"},
+        {"project.vxp", "-o", "out.mp4", "--iso", "out.iso"},
+        {"--dvd-folder", "dvd"},
+        {"--dvd-folder", "dvd", "--iso", "out.iso", "--label", "no/slash"},
+        {"--dvd-folder", "dvd", "--iso", "out.iso", "--label", "sixteen letters!"},
+        {"--dvd-folder", "dvd", "--iso", "out.iso", "--erase"},
+        {"--estimate", "-1", "--profile", "mp4"},
+        {"--estimate", "60", "--profile", "mp4", "project.vxp"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         Renderer renderer(arguments, m_scratch.Path());
