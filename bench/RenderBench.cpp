@@ -13,8 +13,6 @@
 //   BENCH_RENDER_PHOTOS=20 taskset -c 0-3 build-bench/bench/RenderBench
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,8 +32,6 @@ extern "C" {
 #include "RenderJob.h"
 #include "RenderProfiles.h"
 #include "ResourceRoot.h"
-
-extern char** environ;
 
 namespace {
 
@@ -197,23 +193,11 @@ std::vector<std::string> AnchorCommand(const Fixture& fixture, const fs::path& o
     return words;
 }
 
-int Run(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void RenderAnchor(benchmark::State& state) {
     Fixture& fixture = Shared();
     const std::vector<std::string> command = AnchorCommand(fixture, fixture.folder / "anchor.mp4");
     for (auto _ : state) {
-        if (Run(command) != 0) {
+        if (bench::RunProgram(command) != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
