@@ -20,13 +20,11 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <vector>
 
 #include "BenchSupport.h"
+#include "ConverterInput.h"
 #include "TestStream.h"
 #include "base/com/ComPtr.h"
 #include "factorion/ConverterInterfaces.h"
@@ -35,7 +33,6 @@ extern "C" {
 namespace {
 
 constexpr INT kFrames = 100;
-constexpr INT kPhotos = 4;
 constexpr double kGoalRatio = 1.0 / 0.95;
 
 struct EncoderSetting {
@@ -66,52 +63,25 @@ constexpr EncoderSetting kDvd{"mpg2",
                               ENC_VIDEO_CODE_DVD,
                               "converter-bench.mpg"};
 
-DWORD Code(const char* text) {
-    DWORD code = 0;
-    for (int index = 0; index < 4; ++index) code |= DWORD(BYTE(text[index])) << (8 * index);
-    return code;
-}
-
 // The record both sides encode by, as the parameter check leaves it.
 TEncParams CheckedRecord(const EncoderSetting& setting) {
     TEncParams params;
     std::memset(&params, 0, sizeof params);
-    params.Container = Code(setting.container);
-    params.VideoCodec = Code(setting.video);
+    params.Container = bench::FourCC(setting.container);
+    params.VideoCodec = bench::FourCC(setting.video);
     params.Width = setting.width;
     params.Height = setting.height;
     params.FrameRate = double(setting.rateNumerator) / setting.rateDenominator;
     params.VideoBitrate = setting.bitrate;
     params.Norm = setting.norm;
     params.VideoCode = setting.videoCode;
-    ComPtr<ICheckEncParams> check;
-    JQCreateInstance(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams, check.PutVoid());
-    check->Check(&params);
-    return params;
+    return bench::CheckedRecord(params);
 }
 
 // Four camera-like photos as planar frames of the encoder's size, presented as 100 frames.
 ComPtr<CTestStream> PhotoFrames(const EncoderSetting& setting) {
-    const INT width = setting.width;
-    const INT height = setting.height;
-    const INT chromaWidth = width / 2;
-    std::vector<std::vector<BYTE>> y(kPhotos), u(kPhotos), v(kPhotos);
-    for (INT photo = 0; photo < kPhotos; ++photo) {
-        const OwnedPicture picture = bench::CameraLikePhoto(width, height, unsigned(photo + 1));
-        y[photo].resize(std::size_t(width) * height);
-        u[photo].resize(std::size_t(chromaWidth) * height / 2);
-        v[photo].resize(u[photo].size());
-        PixToYuv420(y[photo].data(), width, u[photo].data(), chromaWidth, v[photo].data(),
-                    chromaWidth, picture.get());
-    }
-    ComPtr<CTestStream> stream = CTestStream::Planar(
-        width, height, kPhotos, double(setting.rateNumerator) / setting.rateDenominator,
-        [&](INT frame, INT x, INT row) {
-            const std::size_t chroma = std::size_t(row / 2) * chromaWidth + x / 2;
-            return Yuv{y[frame][std::size_t(row) * width + x], u[frame][chroma], v[frame][chroma]};
-        });
-    stream->RepeatTo(kFrames);
-    return stream;
+    return bench::PhotoFrames(setting.width, setting.height,
+                              double(setting.rateNumerator) / setting.rateDenominator, kFrames);
 }
 
 // Processor time of the whole process (every thread) in milliseconds.
@@ -132,48 +102,17 @@ void ReportProcessTime(benchmark::State& state, double startMilliseconds) {
                                    double(std::max<std::int64_t>(state.iterations(), 1));
 }
 
-// Waits for the converter's end.
-struct EndSignal {
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    bool failed = false;
-
-    static INT Callback(void* user, INT kind, INT code, void*) {
-        auto& self = *static_cast<EndSignal*>(user);
-        if (kind != CONVERT_KIND_EVENT || code == CONVERT_EVENT_STATE) return 1;
-        std::lock_guard guard(self.lock);
-        self.done = true;
-        self.failed = code == CONVERT_EVENT_FAILED;
-        self.ended.notify_all();
-        return 1;
-    }
-};
-
 void Converter(benchmark::State& state, const EncoderSetting& setting) {
     TEncParams params = CheckedRecord(setting);
     ComPtr<CTestStream> frames = PhotoFrames(setting);
     const std::filesystem::path output = std::filesystem::temp_directory_path() / setting.file;
     const double start = ProcessMilliseconds();
     for (auto _ : state) {
-        ComPtr<IMediaConverter> converter;
-        JQCreateInstance(&CLSID_MediaConverter, nullptr, 0, &IID_IMediaConverter,
-                         converter.PutVoid());
-        ComPtr<IMediaEncParam> encoder;
-        converter->GetEncParam(encoder.Put());
-        encoder->SetContainer(params.Container);
-        TEncStreamDesc video{params.VideoCodec, ENC_VIDEO_PART_SIZE, &params};
-        encoder->SetStreamParams(SAMPLE_KIND_VIDEO, &video);
-        converter->SetOutputFile(output.u16string().c_str());
-        ComPtr<IVideoInput> input;
-        converter->QueryInterface(IID_IVideoInput, input.PutVoid());
-        input->SetInput(frames.Get());
-        EndSignal signal;
-        converter->SetCallback(&EndSignal::Callback, &signal);
+        bench::ConverterEnd end;
+        const ComPtr<IMediaConverter> converter =
+            bench::BareConverter(params, output, frames.Get(), nullptr, end);
         converter->Start();
-        std::unique_lock guard(signal.lock);
-        signal.ended.wait(guard, [&] { return signal.done; });
-        if (signal.failed) state.SkipWithError("the conversion failed");
+        if (!end.Wait()) state.SkipWithError("the conversion failed");
     }
     ReportProcessTime(state, start);
     std::filesystem::remove(output);

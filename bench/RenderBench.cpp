@@ -15,8 +15,6 @@
 //   BENCH_RENDER_PHOTOS=20 taskset -c 0-3 build-bench/bench/RenderBench
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,8 +36,6 @@ extern "C" {
 #include "OutputChoice.h"
 #include "ProjectSource.h"
 #include "ResourceRoot.h"
-
-extern char** environ;
 
 namespace {
 
@@ -218,23 +214,11 @@ std::vector<std::string> AnchorCommand(const Fixture& fixture, const fs::path& o
     return words;
 }
 
-int Run(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void RenderAnchor(benchmark::State& state) {
     Fixture& fixture = Shared();
     const std::vector<std::string> command = AnchorCommand(fixture, fixture.folder / "anchor.mp4");
     for (auto _ : state) {
-        if (Run(command) != 0) {
+        if (bench::RunProgram(command) != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }

@@ -8,6 +8,7 @@ and goal_ms (at most that many milliseconds); a measure with both must meet both
 medians of the repetitions. A goal that is missed is marked with "MISSED".
 """
 import json
+import re
 import sys
 
 TO_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -50,8 +51,9 @@ def duration(milliseconds):
 
 
 def side(name):
-    # Measures timed by the wall clock carry "/real_time" after the side.
-    name = name.removesuffix("/real_time")
+    # Measures timed by the wall clock carry "/real_time" after the side, and measures with a
+    # fixed iteration count "/iterations:N" before that.
+    name = re.sub(r"(/iterations:\d+)?(/real_time)?$", "", name)
     measure, _, which = name.rpartition("/")
     return (measure, which) if which in ("ours", "anchor") else (name, "ours")
 

@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
 
 #include <cmath>
@@ -9,6 +12,8 @@
 #include <random>
 #include <vector>
 
+extern char** environ;
+
 namespace bench {
 
 void GoalRatio(benchmark::State& state, double ratio) {
@@ -17,6 +22,11 @@ void GoalRatio(benchmark::State& state, double ratio) {
 
 void GoalMilliseconds(benchmark::State& state, double milliseconds) {
     state.counters["goal_ms"] = milliseconds;
+}
+
+bool FixtureReady(benchmark::State& state, const std::string& failure) {
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    return failure.empty();
 }
 
 void Anchor(benchmark::State& state, const char* library) {
@@ -98,6 +108,59 @@ bool WriteJpeg(const std::string& path, PixImage* picture, int quality) {
     const bool closed = file && std::fclose(file) == 0;
     tjFree(jpeg);
     return written && closed;
+}
+
+int RunProgram(std::vector<std::string> words, bool quiet) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t child = 0;
+    int status = 0;
+    const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(child, &status, 0) == child;
+    posix_spawn_file_actions_destroy(&actions);
+    return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WriteDvdTitle(const std::string& path, int seconds) {
+    return RunProgram({"ffmpeg",  "-nostdin",
+                       "-v",      "error",
+                       "-f",      "lavfi",
+                       "-i",      "testsrc2=size=720x576:rate=25",
+                       "-f",      "lavfi",
+                       "-i",      "sine=frequency=440:sample_rate=48000",
+                       "-t",      std::to_string(seconds),
+                       "-target", "pal-dvd",
+                       "-aspect", "16:9",
+                       "-y",      path}) == 0;
+}
+
+std::string DvdauthorInstructions(const std::string& mpeg) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<dvdauthor>\n"
+           "  <vmgm>\n"
+           "    <menus>\n"
+           "      <video format=\"pal\"/>\n"
+           "    </menus>\n"
+           "  </vmgm>\n"
+           "  <titleset>\n"
+           "    <titles>\n"
+           "      <video format=\"pal\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n"
+           "      <audio format=\"ac3\" channels=\"2\" samplerate=\"48khz\" lang=\"en\"/>\n"
+           "      <pgc>\n"
+           "        <vob file=\"" +
+           mpeg +
+           "\"/>\n"
+           "      </pgc>\n"
+           "    </titles>\n"
+           "  </titleset>\n"
+           "</dvdauthor>\n";
 }
 
 }  // namespace bench

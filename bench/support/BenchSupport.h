@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "pixara/Pixara.h"
 
@@ -17,6 +18,10 @@ namespace bench {
 // The goal of our side of a measure, shown in the table's last column.
 void GoalRatio(benchmark::State& state, double ratio);
 void GoalMilliseconds(benchmark::State& state, double milliseconds);
+
+// False, with the run marked failed, when the benchmark's shared input could not be made
+// (`failure` says why; empty when it was made).
+bool FixtureReady(benchmark::State& state, const std::string& failure);
 
 // Names the library that the anchor side calls, in the table's anchor column.
 void Anchor(benchmark::State& state, const char* library);
@@ -29,5 +34,19 @@ OwnedPicture CameraLikePhoto(int width, int height, unsigned seed = 1);
 // `picture` as a JPEG file at `quality` (4:2:0), written with TurboJPEG; false when it cannot be
 // written. A 4000 x 3000 camera-like photo at quality 95 takes about 5 MB, as a camera's does.
 bool WriteJpeg(const std::string& path, PixImage* picture, int quality = 95);
+
+// Runs the program words[0] (found on PATH, no shell) with the other words as its arguments and
+// waits for it; its exit status, or -1 when it could not run or did not exit. `quiet` sends its
+// standard output and error to /dev/null.
+int RunProgram(std::vector<std::string> words, bool quiet = false);
+
+// `seconds` of PAL DVD video (16:9, a moving test picture) and AC-3 sound (a tone) as an MPEG-2
+// program stream made by ffmpeg -target pal-dvd; false when ffmpeg fails.
+bool WriteDvdTitle(const std::string& path, int seconds);
+
+// dvdauthor's instructions for `mpeg` as the one title of a PAL DVD without menus, 16:9 without
+// pan and scan, one AC-3 stereo track at 48 kHz in English: the text the object factory's DVD
+// helper writes for the DVD builder's settings.
+std::string DvdauthorInstructions(const std::string& mpeg);
 
 }  // namespace bench

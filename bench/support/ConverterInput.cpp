@@ -1,0 +1,86 @@
+#include "ConverterInput.h"
+
+#include <vector>
+
+#include "BenchSupport.h"
+#include "factorion/Factorion.h"
+
+namespace bench {
+
+DWORD FourCC(const char* text) {
+    DWORD code = 0;
+    for (int index = 0; index < 4; ++index) code |= DWORD(BYTE(text[index])) << (8 * index);
+    return code;
+}
+
+TEncParams CheckedRecord(TEncParams params) {
+    ComPtr<ICheckEncParams> check;
+    JQCreateInstance(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams, check.PutVoid());
+    if (check) check->Check(&params);
+    return params;
+}
+
+ComPtr<CTestStream> PhotoFrames(INT width, INT height, double rate, INT frames) {
+    constexpr INT kPhotos = 4;
+    const INT chromaWidth = width / 2;
+    std::vector<std::vector<BYTE>> y(kPhotos), u(kPhotos), v(kPhotos);
+    for (INT photo = 0; photo < kPhotos; ++photo) {
+        const OwnedPicture picture = CameraLikePhoto(width, height, unsigned(photo + 1));
+        y[photo].resize(std::size_t(width) * height);
+        u[photo].resize(std::size_t(chromaWidth) * height / 2);
+        v[photo].resize(u[photo].size());
+        PixToYuv420(y[photo].data(), width, u[photo].data(), chromaWidth, v[photo].data(),
+                    chromaWidth, picture.get());
+    }
+    ComPtr<CTestStream> stream =
+        CTestStream::Planar(width, height, kPhotos, rate, [&](INT frame, INT x, INT row) {
+            const std::size_t chroma = std::size_t(row / 2) * chromaWidth + x / 2;
+            return Yuv{y[frame][std::size_t(row) * width + x], u[frame][chroma], v[frame][chroma]};
+        });
+    stream->RepeatTo(std::size_t(frames));
+    return stream;
+}
+
+INT ConverterEnd::Callback(void* user, INT kind, INT code, void*) {
+    auto& self = *static_cast<ConverterEnd*>(user);
+    if (kind != CONVERT_KIND_EVENT || code == CONVERT_EVENT_STATE) return 1;
+    std::lock_guard guard(self.lock);
+    self.done = true;
+    self.failed = code == CONVERT_EVENT_FAILED;
+    self.ended.notify_all();
+    return 1;
+}
+
+bool ConverterEnd::Wait() {
+    std::unique_lock guard(lock);
+    ended.wait(guard, [&] { return done; });
+    return !failed;
+}
+
+ComPtr<IMediaConverter> BareConverter(const TEncParams& record, const std::filesystem::path& output,
+                                      IMediaStream* video, IMediaStream* audio, ConverterEnd& end) {
+    ComPtr<IMediaConverter> converter;
+    JQCreateInstance(&CLSID_MediaConverter, nullptr, 0, &IID_IMediaConverter, converter.PutVoid());
+    if (!converter) return converter;
+    // The parts' bytes are copied by SetStreamParams.
+    TEncParams copy = record;
+    BYTE* bytes = reinterpret_cast<BYTE*>(&copy);
+    TEncStreamDesc videoPart{copy.VideoCodec, ENC_VIDEO_PART_SIZE, bytes + ENC_VIDEO_PART_OFFSET};
+    TEncStreamDesc audioPart{copy.AudioCodec, ENC_AUDIO_PART_SIZE, bytes + ENC_AUDIO_PART_OFFSET};
+    ComPtr<IMediaEncParam> encoder;
+    converter->GetEncParam(encoder.Put());
+    encoder->SetContainer(copy.Container);
+    encoder->SetStreamParams(SAMPLE_KIND_VIDEO, &videoPart);
+    if (audio) encoder->SetStreamParams(SAMPLE_KIND_AUDIO, &audioPart);
+    converter->SetOutputFile(output.u16string().c_str());
+    ComPtr<IVideoInput> videoInput;
+    converter->QueryInterface(IID_IVideoInput, videoInput.PutVoid());
+    if (videoInput) videoInput->SetInput(video);
+    ComPtr<IAudioInput> audioInput;
+    if (audio && SUCCEEDED(converter->QueryInterface(IID_IAudioInput, audioInput.PutVoid())))
+        audioInput->SetInput(audio);
+    converter->SetCallback(&ConverterEnd::Callback, &end);
+    return converter;
+}
+
+}  // namespace bench
