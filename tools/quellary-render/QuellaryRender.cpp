@@ -18,8 +18,8 @@
 //     --size WxH, --fps F  the file's picture size and rate instead of the profile's (not for DVD,
 //                          which has the standard's and renders at 854x484)
 //     --range A:B          converts seconds A to B of the project only; sizes count B - A
-//     --language NAME|FILE the profiles' texts of a language of the program folder (its Id or
-//                          name) or of a language file
+//     --language NAME|FILE the texts of a language of the program folder (its Id or name) or of a
+//                          language file: profile names, warnings, questions; default ENG
 //     --dvd-folder DIR     after a DVD render, builds the DVD folder DIR from the MPEG file (-o, or
 //                          DIR.mpg) and deletes that file; without a project, DIR is an existing
 //                          folder to write or burn
@@ -122,7 +122,7 @@ int Usage() {
         "...]\n"
         "options: --profile NAME|ID|dvd-ntsc|dvd-pal  --device ID  --quality hd|std\n"
         "         --dvd-quality 0|1|2  --disc d5|d9  --size WxH  --fps F  --range A:B\n"
-        "         --language NAME|FILE\n");
+        "         --language NAME|FILE (default ENG)\n");
     return kUsage;
 }
 
@@ -360,15 +360,12 @@ std::int64_t FolderBytes(const fs::path& folder) {
     return bytes;
 }
 
-// The failed space check in the page's sizes (the page's own warning is a language's text).
+// The failed space check as one line of the page's warning.
 std::string NoSpaceText(const TOutputParams& params, const TSpaceCheck& space) {
-    const auto size = [&](std::int64_t bytes) {
-        return params.FormatSizeText(1024, double(std::max<std::int64_t>(bytes, 0)) / 1048576.0)
-            .toStdString();
-    };
     if (space.Free < 0) return "the free space of the folder cannot be told";
-    return "not enough free space (needs " + size(space.Need) + ", " + size(space.Free) +
-           " free on " + space.Drive.toStdString() + ")";
+    return params.SpaceWarning(space)
+        .replace(QStringLiteral("\n\n"), QStringLiteral(" "))
+        .toStdString();
 }
 
 // The burner's part of a DVD output, set as the output page sets it before converting.
@@ -477,8 +474,9 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
 
 int Run(const Arguments& arguments) {
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    if (!arguments.language.empty() && !SelectLanguage(arguments.language, programFolder))
-        return WrongChoice("no language " + arguments.language);
+    // The program's texts (warnings, questions) come from a language: English unless chosen.
+    const std::string language = arguments.language.empty() ? "ENG" : arguments.language;
+    if (!SelectLanguage(language, programFolder)) return WrongChoice("no language " + language);
     OutputChoice choice(programFolder);
     if (arguments.listProfiles) choice.ListProfiles(stdout);
     if (arguments.listDrives) ListDrives();
