@@ -7,11 +7,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "testsupport/FakeVideoSite.h"
 #include "testsupport/RunProgram.h"
@@ -44,10 +47,33 @@ Address Split(const std::string& url) {
             url.substr(slash)};
 }
 
-// One request on its own TLS connection, checked against the tests' authority; the answer is read
-// until the site closes.
-Reply Exchange(const std::filesystem::path& authority, const Address& address,
-               const std::string& method, const std::string& headers, const std::string& body) {
+// The answers in `bytes`, one after the other, each as long as its Content-Length says.
+std::vector<Reply> ParseReplies(std::string_view bytes) {
+    std::vector<Reply> replies;
+    std::size_t headEnd;
+    while (bytes.starts_with("HTTP/1.1 ") && (headEnd = bytes.find("\r\n\r\n")) != bytes.npos) {
+        Reply reply;
+        reply.status = std::stoi(std::string(bytes.substr(9, 3)));
+        for (std::size_t line = bytes.find("\r\n") + 2; line < headEnd;) {
+            const std::size_t end = bytes.find("\r\n", line);
+            const std::size_t colon = bytes.find(':', line);
+            std::string name(bytes.substr(line, colon - line));
+            for (char& c : name) c = static_cast<char>(std::tolower(c));
+            reply.headers[name] = bytes.substr(colon + 2, end - colon - 2);
+            line = end + 2;
+        }
+        const std::size_t length = std::stoul(reply.headers["content-length"]);
+        reply.body = bytes.substr(headEnd + 4, length);
+        bytes.remove_prefix(std::min(bytes.size(), headEnd + 4 + length));
+        replies.push_back(std::move(reply));
+    }
+    return replies;
+}
+
+// Requests written at once on one TLS connection, checked against `authority`; what comes back
+// is read until the site closes.
+std::vector<Reply> Converse(const std::filesystem::path& authority, const Address& address,
+                            const std::string& requests) {
     std::string host = address.host;
     if (host.front() == '[') host = host.substr(1, host.size() - 2);
     const int fd = testsupport::ConnectLoopback(host, address.port);
@@ -59,35 +85,31 @@ Reply Exchange(const std::filesystem::path& authority, const Address& address,
     std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(context.get()), SSL_free);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls.get()), host.c_str());
     SSL_set_fd(tls.get(), fd);
-    Reply reply;
+    std::string answer;
     if (SSL_connect(tls.get()) == 1) {
-        const std::string request = method + " " + address.target +
-                                    " HTTP/1.1\r\nHost: " + address.Authority() + "\r\n" + headers +
-                                    "Content-Length: " + std::to_string(body.size()) +
-                                    "\r\nConnection: close\r\n\r\n" + body;
-        SSL_write(tls.get(), request.data(), static_cast<int>(request.size()));
-        std::string answer;
+        SSL_write(tls.get(), requests.data(), static_cast<int>(requests.size()));
         char buffer[16384];
         int count;
         while ((count = SSL_read(tls.get(), buffer, sizeof buffer)) > 0)
             answer.append(buffer, count);
-        const std::size_t headEnd = answer.find("\r\n\r\n");
-        if (answer.starts_with("HTTP/1.1 ") && headEnd != std::string::npos) {
-            reply.status = std::stoi(answer.substr(9, 3));
-            std::size_t line = answer.find("\r\n") + 2;
-            while (line < headEnd) {
-                const std::size_t end = answer.find("\r\n", line);
-                const std::size_t colon = answer.find(':', line);
-                std::string name = answer.substr(line, colon - line);
-                for (char& c : name) c = static_cast<char>(std::tolower(c));
-                reply.headers[name] = answer.substr(colon + 2, end - colon - 2);
-                line = end + 2;
-            }
-            reply.body = answer.substr(headEnd + 4);
-        }
     }
     close(fd);
-    return reply;
+    return ParseReplies(answer);
+}
+
+std::string RequestText(const Address& address, const std::string& method,
+                        const std::string& headers, const std::string& body, bool last = true) {
+    return method + " " + address.target + " HTTP/1.1\r\nHost: " + address.Authority() + "\r\n" +
+           headers + "Content-Length: " + std::to_string(body.size()) + "\r\n" +
+           (last ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
+// One request on its own connection; status 0 when no answer came.
+Reply Exchange(const std::filesystem::path& authority, const Address& address,
+               const std::string& method, const std::string& headers, const std::string& body) {
+    std::vector<Reply> replies =
+        Converse(authority, address, RequestText(address, method, headers, body));
+    return replies.empty() ? Reply{} : replies.front();
 }
 
 std::string Entry(const std::string& title, const std::string& category, bool isPrivate) {
@@ -273,6 +295,22 @@ TEST_F(FakeVideoSiteTest, AnExpiredTokenIsRefusedUntilTheNextSignIn) {
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.body, "Error=TokenExpired\n");
     EXPECT_EQ(StartUpload(site, Token(site), entry).status, 200);
+}
+
+TEST_F(FakeVideoSiteTest, OneConnectionCarriesSeveralRequests) {
+    FakeVideoSite site(certificates);
+    Address feed = Split(site.FeedUrl());
+    Address missing = feed;
+    missing.target = "/nothing";
+    const auto replies = Converse(certificates.AuthorityFile(), feed,
+                                  RequestText(missing, "POST", "", "ignored", false) +
+                                      RequestText(feed, "GET", "", "", false) +
+                                      RequestText(missing, "GET", "Host: other\r\n", ""));
+    ASSERT_EQ(replies.size(), 3U);
+    EXPECT_EQ(replies[0].status, 405);
+    EXPECT_EQ(replies[1].status, 200);
+    EXPECT_EQ(replies[2].status, 400);  // a second Host line
+    EXPECT_EQ(site.Requests().at(0).bodyBytes, 7U);
 }
 
 TEST_F(FakeVideoSiteTest, FeedListsCategoriesSomeWithRegions) {
