@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
         testsupport::FakeVideoSite site(certificates, options);
         std::filesystem::copy_file(certificates.AuthorityFile(), folder / "ca.pem",
                                    std::filesystem::copy_options::overwrite_existing);
+        std::signal(SIGINT, Stop);
+        std::signal(SIGTERM, Stop);
         WriteFile(folder / "update.pub", site.UpdatePublicKey());
         WriteFile(folder / "port", site.Port() + "\n");  // last: its presence means ready
         std::cout << "login " << site.LoginUrl() << "\nupload " << site.UploadUrl() << "\nfeed "
                   << site.FeedUrl() << "\nupdate " << site.UpdateUrl() << std::endl;
 
-        std::signal(SIGINT, Stop);
-        std::signal(SIGTERM, Stop);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!g_stop && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
