@@ -222,7 +222,7 @@ LoopbackServer::LoopbackServer(ConnectionHandler handler, ServerOptions options)
     : m_handler(std::move(handler)),
       m_ipv6(options.ipv6),
       m_maxConnections(options.maxConnections),
-      m_deadline(Clock::now() + kWatchdog) {
+      m_deadline(Clock::now() + options.watchdog) {
     // A client that goes away mid-write must fail the write, not end the test program.
     signal(SIGPIPE, SIG_IGN);
     if (options.tls) m_tlsContext = MakeServerContext(*options.tls, options.tlsCipherSuites);

@@ -1,6 +1,7 @@
 // In-process network servers for tests: they listen only on 127.0.0.1 or ::1 at an ephemeral
 // port, serve a bounded number of connections, each on its own thread, optionally over TLS, and
-// end everything after a watchdog of 10 seconds so that no test can hang on them.
+// end everything after a watchdog (10 seconds unless the options say otherwise) so that no test
+// can hang on them.
 //
 // A server runs one handler per accepted connection. `Script` builds the common handler: replay
 // bytes (whole, or split into TCP segments at chosen offsets), pause, wait for the client's bytes
@@ -83,12 +84,11 @@ struct ServerOptions {
     int maxConnections = 4;
     std::optional<ServerIdentity> tls{};  // serve TLS with this identity
     std::string tlsCipherSuites{};        // TLS 1.3 suites to offer, OpenSSL's default when empty
+    std::chrono::seconds watchdog{10};    // everything ends this long after the start
 };
 
 class LoopbackServer {
 public:
-    static constexpr std::chrono::seconds kWatchdog{10};
-
     explicit LoopbackServer(ConnectionHandler handler, ServerOptions options = {});
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
