@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -15,6 +16,7 @@ namespace {
 
 const QString SystemSection = QStringLiteral("System");
 const QString HttpSection = QStringLiteral("Http");
+const QString DownloadedSection = QStringLiteral("DownloadedUpdate");
 const QString InvalidConfigKey = QStringLiteral("INF_LiveUpdateConfigInvalid");
 const QString NotConfiguredKey = QStringLiteral("INF_LiveUpdateNotConfigured");
 
@@ -163,4 +165,23 @@ bool SkipUpdateVersion(const TConfig& config, const QString& version) {
 bool ShouldShowUpdateReply(const TConfig& config, bool manual, const QString& latestVersion) {
     return !IsVersionSkipped(
         manual, config.ReadString(SystemSection, QStringLiteral("SkipVersion"), {}), latestVersion);
+}
+
+QString ReusableDownloadedSetup(const TConfig& config, const QString& currentVersion,
+                                const QString& latestVersion) {
+    const QString version = config.ReadString(DownloadedSection, QStringLiteral("Version"), {});
+    if (!IsNewerVersion(version, currentVersion) || IsNewerVersion(latestVersion, version))
+        return {};
+    const QString file = config.ReadString(DownloadedSection, QStringLiteral("SetupFile"), {});
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+}
+
+void RecordDownloadedSetup(const TConfig& config, const QString& confirm, const QString& version,
+                           const QString& setupFile) {
+    TIniBatch batch(config.FileName);
+    config.WriteString(DownloadedSection, QStringLiteral("ConfirmUrl"), confirm);
+    config.WriteString(DownloadedSection, QStringLiteral("Version"), version);
+    config.WriteBool(DownloadedSection, QStringLiteral("AutoInstall"), false);
+    config.WriteString(DownloadedSection, QStringLiteral("SetupFile"), setupFile);
+    batch.Commit();
 }

@@ -70,3 +70,13 @@ bool RecordUpdateCheckTime(const TConfig& config, TDateTime now);
 bool SkipUpdateVersion(const TConfig& config, const QString& version);
 // Whether the reply is shown: not when an automatic check finds the skipped version.
 bool ShouldShowUpdateReply(const TConfig& config, bool manual, const QString& latestVersion);
+
+// The setup downloaded before ([DownloadedUpdate] SetupFile) when it can be run instead of
+// downloading again: its version ([DownloadedUpdate] Version) is newer than the running one, not
+// older than the reply's latest, and the file still exists. Empty otherwise.
+QString ReusableDownloadedSetup(const TConfig& config, const QString& currentVersion,
+                                const QString& latestVersion);
+// Keeps a finished download: [DownloadedUpdate] ConfirmUrl, Version, AutoInstall (false) and
+// SetupFile. Raises EIniError when the settings cannot be written.
+void RecordDownloadedSetup(const TConfig& config, const QString& confirm, const QString& version,
+                           const QString& setupFile);

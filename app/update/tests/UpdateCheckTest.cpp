@@ -1,6 +1,10 @@
 // The check's decisions: version order, the skipped version, the period in days, the update
-// address (its pattern, its scrambling, https only) and the plan made from the settings.
+// address (its pattern, its scrambling, https only), the plan made from the settings and the
+// reuse of a setup downloaded before.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "testsupport/ScratchFolder.h"
 #include "update/UpdateCheck.h"
@@ -198,6 +202,35 @@ TEST_F(UpdatePlan, AFailedTimeWriteIsReportedNotRaised) {
     unwritable.Init(QString::fromStdString((m_scratch.Path() / "missing" / "x.ini").string()),
                     QStringLiteral("System"));
     EXPECT_FALSE(RecordUpdateCheckTime(unwritable, m_now));
+}
+
+TEST_F(UpdatePlan, ADownloadedSetupIsReusedOnlyWhenNewerThanTheProgramAndNotOlderThanTheReply) {
+    const auto setup = m_scratch.Path() / "setup.exe";
+    { std::ofstream(setup) << "setup"; }
+    const QString setupFile = QString::fromStdString(setup.string());
+    struct Case {
+        const char* downloaded;
+        const char* latest;
+        bool reused;
+    };
+    // The program is 2.0.1.9.
+    const Case cases[] = {
+        {"2.0.1.10", "2.0.1.10", true}, {"2.0.1.10", "2.0.1.9", true}, {"2.0.1.10", "2.0.2", false},
+        {"2.0.1.9", "2.0.1.9", false},  {"2.0.1", "2.0.1", false},     {"", "2.1", false},
+        {"2.1-beta", "2.0", false},
+    };
+    for (const Case& c : cases) {
+        RecordDownloadedSetup(m_config, "https://u.example/confirm", c.downloaded, setupFile);
+        EXPECT_EQ(ReusableDownloadedSetup(m_config, "2.0.1.9", c.latest),
+                  c.reused ? setupFile : QString())
+            << c.downloaded << " " << c.latest;
+    }
+    EXPECT_EQ(m_config.ReadString("DownloadedUpdate", "ConfirmUrl", {}),
+              "https://u.example/confirm");
+    EXPECT_FALSE(m_config.ReadBool("DownloadedUpdate", "AutoInstall", true));
+    RecordDownloadedSetup(m_config, {}, "2.1", setupFile);
+    std::filesystem::remove(setup);
+    EXPECT_TRUE(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1").isEmpty());
 }
 
 }  // namespace
