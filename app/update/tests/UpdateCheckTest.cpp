@@ -128,6 +128,16 @@ TEST(UpdateAddress, ScrambledAddressesRoundTripAndOtherValuesStandAsStored) {
     }
 }
 
+TEST(UpdateSettings, TheRecordOpensOnLiveUpdateIniOnlyWhenTheApplicationLeftItEmpty) {
+    const TConfig kept = DefaultConfig;
+    DefaultConfig = TConfig();
+    EXPECT_TRUE(UpdateConfig().FileName.endsWith("/LiveUpdate.ini"));
+    EXPECT_EQ(UpdateConfig().Section, "System");
+    DefaultConfig.Init("/somewhere/Quellary.ini", "System");
+    EXPECT_EQ(UpdateConfig().FileName, "/somewhere/Quellary.ini");
+    DefaultConfig = kept;
+}
+
 class UpdatePlan : public ::testing::Test {
 protected:
     void SetUp() override {
