@@ -79,7 +79,10 @@ QString ProgramFolder() {
 QString ProgramIniPath() {
     QString named = qEnvironmentVariable("QUELLARY_INI");
     if (!named.isEmpty()) return QFileInfo(named).absoluteFilePath();
-    const QString name = QStringLiteral("Quellary.ini");
+    return ProgramSettingsPath(QStringLiteral("Quellary.ini"));
+}
+
+QString ProgramSettingsPath(const QString& name) {
     QString folder = ProgramFolder();
     if (access(QFile::encodeName(folder).constData(), W_OK) == 0) return folder + u'/' + name;
     QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

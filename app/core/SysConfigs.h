@@ -51,3 +51,6 @@ extern TConfig DefaultConfig;
 // Where the program keeps its settings file (see the header's comment); the folder is created
 // when it is the per-user one.
 QString ProgramIniPath();
+// A settings file of that name beside the program when its folder is writable, else in
+// $XDG_CONFIG_HOME/Quellary/ (created).
+QString ProgramSettingsPath(const QString& name);
