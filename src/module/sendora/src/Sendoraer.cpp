@@ -1,7 +1,7 @@
 // The library's three exports.
+#include "sendora/Sendoraer.h"
 #include "UploaderImpl.h"
 #include "UploaderUtilities.h"
-#include "sendora/Sendoraer.h"
 
 extern "C" {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "jqcontrols/HttpText.h"
 #include "journa/Journa.h"
+#include "jqcontrols/HttpText.h"
 #include "win/codepage.h"
 #include "win/wideformat.h"
 
@@ -70,7 +70,8 @@ void WriteLog(const LogSite& site, const char16_t* format, ...) {
 }
 
 void AssertFailure(const LogSite& site, const char16_t* condition) {
-    const std::u16string line = FormatLogLine(site, u"Assert failure: " + std::u16string(condition));
+    const std::u16string line =
+        FormatLogLine(site, u"Assert failure: " + std::u16string(condition));
     Deliver(line);
     std::fputs(win::Utf16ToUtf8(line).c_str(), stderr);
     std::fflush(stderr);

@@ -29,20 +29,23 @@ constexpr const char* SourceFileName(const char* path) {
     return name;
 }
 
-#define SENDORA_SITE(function) LogSite{SourceFileName(__FILE__), __LINE__, function}
+#define SENDORA_SITE(function)                       \
+    LogSite {                                        \
+        SourceFileName(__FILE__), __LINE__, function \
+    }
 
 // A log line with a printf-style message (FormatWideString rules), cut at kMaxLogMessage units.
 #define SENDORA_LOG(function, ...) WriteLog(SENDORA_SITE(function), __VA_ARGS__)
 
 // Ends the process with "Assert failure: condition" when the condition does not hold.
-#define SENDORA_ASSERT(function, condition) \
-    do {                                    \
+#define SENDORA_ASSERT(function, condition)                                      \
+    do {                                                                         \
         if (!(condition)) AssertFailure(SENDORA_SITE(function), u"" #condition); \
     } while (0)
 
 // The same, for a check whose condition is worded apart from the code that tests it.
-#define SENDORA_ASSERT_AS(function, condition, text) \
-    do {                                             \
+#define SENDORA_ASSERT_AS(function, condition, text)                   \
+    do {                                                               \
         if (!(condition)) AssertFailure(SENDORA_SITE(function), text); \
     } while (0)
 

@@ -35,7 +35,8 @@ struct Recorder {
     bool Logged(const std::u16string& function, const std::u16string& message) {
         const std::u16string tail = function + u"() - " + message + u"\r\n";
         for (const std::u16string& line : LogLines()) {
-            if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            if (line.size() >= tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
                 return true;
         }
         return false;

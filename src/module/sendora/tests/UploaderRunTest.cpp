@@ -57,7 +57,8 @@ TEST_F(UploaderRun, RunWithoutServiceAddressesFailsTheSignIn) {
         Log().Clear();
         upload ? m_object->StartUpload() : m_object->StartLogin();
         m_object->WaitForFinish();
-        EXPECT_EQ(m_recorder.Reports(), (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
+        EXPECT_EQ(m_recorder.Reports(),
+                  (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
         ASSERT_EQ(Log().LogLines().size(), 1u);
         EXPECT_EQ(Log().LogLines()[0].rfind(u"UploaderImpl.cpp(", 0), 0u);
         EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Login failed."));
@@ -70,7 +71,8 @@ TEST_F(UploaderRun, RunWithAddressesSaysUploadingIsNotAvailable) {
     ASSERT_TRUE(m_object->SetServiceUrls(u"http://127.0.0.1:1/login", u"http://127.0.0.1:1/up"));
     m_object->StartUpload();
     m_object->WaitForFinish();
-    EXPECT_EQ(m_recorder.Reports(), (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
+    EXPECT_EQ(m_recorder.Reports(),
+              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Login", u"Uploading is not available yet."));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Login failed."));
     for (const std::u16string& line : Log().LogLines())
@@ -92,7 +94,8 @@ TEST_F(UploaderRun, CancelEndsAPausedRunAsCanceled) {
     user.paused.get_future().wait();
     EXPECT_NE(m_object->Cancel(), 0);
     m_object->WaitForFinish();
-    EXPECT_EQ(user.recorder.Reports(), (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
+    EXPECT_EQ(user.recorder.Reports(),
+              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
 }
 
@@ -104,6 +107,7 @@ TEST_F(UploaderRun, DestroyCancelsAndJoinsAPausedRun) {
     user.paused.get_future().wait();
     EXPECT_EQ(YTDestroyUploader(m_object), S_OK);
     m_object = nullptr;
-    EXPECT_EQ(user.recorder.Reports(), (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
+    EXPECT_EQ(user.recorder.Reports(),
+              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
 }
