@@ -3,11 +3,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <thread>
 
 #include "UploaderUtilities.h"
+#include "vcl/SyncObjs.h"
 
 template <class T>
 class Thread {
@@ -33,8 +33,7 @@ public:
 
     // True when the function has returned within the time-out.
     bool WaitFor(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(m_mutex);
-        return m_ended.wait_for(lock, timeout, [this] { return m_bEnded; });
+        return m_ended.WaitFor(static_cast<std::uint32_t>(timeout.count())) == wrSignaled;
     }
 
 private:
@@ -45,15 +44,11 @@ private:
         } catch (...) {
             // A run that could not go on (out of memory) simply ends.
         }
-        std::lock_guard lock(pThis->m_mutex);
-        pThis->m_bEnded = true;
-        pThis->m_ended.notify_all();
+        pThis->m_ended.SetEvent();
     }
 
     T* m_pUsrObj;
     Function m_pUsrFunc;
     std::thread m_hThread;
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_bEnded = false;
+    TEvent m_ended{true, false};
 };
