@@ -2,6 +2,13 @@
 
 #include "win/guard.h"
 
+namespace {
+
+// The uploader whose run the current thread works on; null on other threads.
+thread_local const UploaderImpl* t_pRunningUploader = nullptr;
+
+}  // namespace
+
 UploaderImpl::UploaderImpl() {
     m_status.Bind(this, &UploaderImpl::OnStatusChange);
     m_strAppName = GetThisAppName();
@@ -108,8 +115,13 @@ BOOL UploaderImpl::Cancel() {
 }
 
 void UploaderImpl::WaitForFinish() {
-    // Joins the worker; the caller is never the worker itself.
-    win::GuardedCall([&] { m_pUploaderThread.reset(); });
+    // The worker waiting for itself (from the progress callback or the log function) would block
+    // for ever.
+    if (t_pRunningUploader == this) {
+        SENDORA_LOG("UploaderImpl::WaitForFinish", u"The worker cannot wait for itself.");
+        return;
+    }
+    m_pUploaderThread.reset();
 }
 
 BOOL UploaderImpl::SetServiceUrls(LPCWSTR pszLoginUrl, LPCWSTR pszUploadUrl) {
@@ -148,6 +160,7 @@ void UploaderImpl::StartTask(std::int32_t nTask) {
 }
 
 void UploaderImpl::Process() {
+    t_pRunningUploader = this;
     m_status.SetStatus(STAGE_LOGIN, STATE_RUNNING);
     if (CheckPoint() && !Login()) SENDORA_LOG("UploaderImpl::Process", u"Login failed.");
     if (m_ctrl.IsCanceled()) {

@@ -49,6 +49,13 @@ BOOL PauseOnFirstReport(void* pUser, UploadReport* report) {
     return TRUE;
 }
 
+BOOL WaitFromTheWorker(void* pUser, UploadReport* report) {
+    auto* user = static_cast<PausingUser*>(pUser);
+    RecordReport(&user->recorder, report);
+    user->object->WaitForFinish();
+    return TRUE;
+}
+
 }  // namespace
 
 TEST_F(UploaderRun, RunWithoutServiceAddressesFailsTheSignIn) {
@@ -110,4 +117,15 @@ TEST_F(UploaderRun, DestroyCancelsAndJoinsAPausedRun) {
     EXPECT_EQ(user.recorder.Reports(),
               (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
+}
+
+TEST_F(UploaderRun, WaitingFromTheWorkerReturnsAtOnce) {
+    PausingUser user{m_object, {}, {}, false};
+    m_object->SetCallBack(&user, WaitFromTheWorker);
+    m_object->StartLogin();
+    m_object->WaitForFinish();
+    EXPECT_EQ(user.recorder.Reports(),
+              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
+    EXPECT_TRUE(
+        Log().Logged(u"UploaderImpl::WaitForFinish", u"The worker cannot wait for itself."));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "SendoraTestSupport.h"
 #include "UploaderImpl.h"
 #include "UploaderUtilities.h"
+#include "testsupport/ScratchFolder.h"
 
 using namespace sendora_test;
 
@@ -34,6 +36,21 @@ TEST(UploaderUtilities, LongMessageIsCutButTheLineKeepsItsFrame) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], prefix + std::u16string(c.kept, u'x') + u"\r\n") << c.length;
     }
+}
+
+TEST(UploaderUtilities, LogLinesReachTheTraceLogOnlyWhenAsked) {
+    testsupport::ScratchFolder folder;
+    const auto trace = folder / "trace.log";
+    const LogSite site{"UploaderImpl.cpp", 9, "UploaderImpl::Process"};
+    unsetenv("QUELLARY_TRACE");
+    WriteLog(site, u"Open internet failed.");
+    setenv("QUELLARY_TRACE", trace.c_str(), 1);
+    WriteLog(site, u"Login failed.");
+    unsetenv("QUELLARY_TRACE");
+    const std::string written = testsupport::ReadFileBytes(trace);
+    EXPECT_NE(written.find("LOG: UploaderImpl.cpp(9) : UploaderImpl::Process() - Login failed."),
+              std::string::npos);
+    EXPECT_EQ(written.find("Open internet failed."), std::string::npos);
 }
 
 TEST(UploaderUtilities, AppNameIsTheFileNameWithoutItsLastExtension) {
