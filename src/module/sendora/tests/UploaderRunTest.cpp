@@ -13,23 +13,6 @@ namespace {
 
 using Reports = std::vector<std::pair<int, int>>;
 
-class UploaderRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log().Clear();
-        ASSERT_EQ(YTSetLogFunction(RecordLogLine), S_OK);
-        ASSERT_EQ(YTCreateUploader(&m_object), S_OK);
-        m_object->SetCallBack(&m_recorder, RecordReport);
-    }
-    void TearDown() override {
-        if (m_object) {
-            EXPECT_EQ(YTDestroyUploader(m_object), S_OK);
-        }
-    }
-    Sendoraer* m_object = nullptr;
-    Recorder m_recorder;
-};
-
 // Pauses the uploader from its first report, so the worker waits at its next check point.
 struct PausingUser {
     Sendoraer* object;
@@ -55,6 +38,35 @@ BOOL WaitFromTheWorker(void* pUser, UploadReport* report) {
     user->object->WaitForFinish();
     return TRUE;
 }
+
+class UploaderRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log().Clear();
+        ASSERT_EQ(YTSetLogFunction(RecordLogLine), S_OK);
+        ASSERT_EQ(YTCreateUploader(&m_object), S_OK);
+        m_object->SetCallBack(&m_recorder, RecordReport);
+    }
+    void TearDown() override {
+        if (m_object) {
+            EXPECT_EQ(YTDestroyUploader(m_object), S_OK);
+        }
+    }
+    // Starts a sign-in whose first report pauses it, and returns once it has.
+    void StartPausedRun(PausingUser& user) {
+        m_object->SetCallBack(&user, PauseOnFirstReport);
+        m_object->StartLogin();
+        user.paused.get_future().wait();
+    }
+    static void ExpectCanceledRun(PausingUser& user) {
+        EXPECT_EQ(user.recorder.Reports(),
+                  (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
+        EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
+    }
+
+    Sendoraer* m_object = nullptr;
+    Recorder m_recorder;
+};
 
 }  // namespace
 
@@ -96,27 +108,19 @@ TEST_F(UploaderRun, CancelAndPauseWhileIdleDoNotHoldTheNextRun) {
 
 TEST_F(UploaderRun, CancelEndsAPausedRunAsCanceled) {
     PausingUser user{m_object, {}, {}, false};
-    m_object->SetCallBack(&user, PauseOnFirstReport);
-    m_object->StartLogin();
-    user.paused.get_future().wait();
+    StartPausedRun(user);
     EXPECT_NE(m_object->Cancel(), 0);
     m_object->WaitForFinish();
-    EXPECT_EQ(user.recorder.Reports(),
-              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
+    ExpectCanceledRun(user);
 }
 
 // Destroying waits its grace period for the paused run, then cancels it and joins the thread.
 TEST_F(UploaderRun, DestroyCancelsAndJoinsAPausedRun) {
     PausingUser user{m_object, {}, {}, false};
-    m_object->SetCallBack(&user, PauseOnFirstReport);
-    m_object->StartLogin();
-    user.paused.get_future().wait();
+    StartPausedRun(user);
     EXPECT_EQ(YTDestroyUploader(m_object), S_OK);
     m_object = nullptr;
-    EXPECT_EQ(user.recorder.Reports(),
-              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
+    ExpectCanceledRun(user);
 }
 
 TEST_F(UploaderRun, WaitingFromTheWorkerReturnsAtOnce) {
