@@ -1,0 +1,93 @@
+// The uploader behind `Sendoraer`: the settings of a sign-in or upload, the run control, and the
+// worker thread of the current or last run, which reports through the progress callback.
+//
+// Made by YTCreateUploader and destroyed by YTDestroyUploader only. The setters take no lock:
+// callers change settings while no run is active. Pause, Resume, Cancel and WaitForFinish may be
+// called from any thread. The site's HTTP layer is not part of the object yet, so a run cannot
+// sign in: it reports the sign-in stage failed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CtrlHelper.h"
+#include "Thread.h"
+#include "UploadEntryInfo.h"
+#include "UploadStatusT.h"
+#include "sendora/Sendoraer.h"
+
+class UploaderImpl final : public Sendoraer {
+public:
+    UploaderImpl();
+    // Waits up to kDestroyWait for a running worker, then cancels it and waits for it to end.
+    ~UploaderImpl();
+
+    UploaderImpl(const UploaderImpl&) = delete;
+    UploaderImpl& operator=(const UploaderImpl&) = delete;
+
+    void SetCallBack(void* pUser, SendoraCallBack fnCallBack_) override;
+    void SetDeveloperKey(LPCWSTR pszProductName, LPCWSTR pszDeveloperKey) override;
+    void SetAppName(LPCWSTR pszAppName) override;
+    void SetRetry(std::int32_t nTimeout, std::int32_t nDelay, std::int32_t nMaxTimes) override;
+    void SetAccount(LPCWSTR pszUsername, LPCWSTR pszPassword) override;
+    void SetFileName(LPCWSTR pszFilePath) override;
+    void SetTitle(LPCWSTR pszTitle) override;
+    void SetDescription(LPCWSTR pszDesc) override;
+    void SetKeywords(LPCWSTR pszKeywords) override;
+    void SetCategory(LPCWSTR pszLable) override;
+    void SetPrivate(std::int32_t bPrivate) override;
+    const char* GetVideoUrl() override;
+    void StartLogin() override;
+    void StartUpload() override;
+    BOOL Pause() override;
+    BOOL Resume() override;
+    BOOL Cancel() override;
+    void WaitForFinish() override;
+    BOOL SetServiceUrls(LPCWSTR pszLoginUrl, LPCWSTR pszUploadUrl) override;
+
+    // The video's description as the upload sends it, from the current settings.
+    UploadEntryInfo EntryInfo() const;
+
+    static constexpr std::chrono::milliseconds kDestroyWait{10000};
+
+private:
+    // Task codes of a run.
+    static constexpr std::int32_t kTaskLogin = 0;
+    static constexpr std::int32_t kTaskUpload = 1;
+
+    void StartTask(std::int32_t nTask);
+    // The run, on the worker thread.
+    void Process();
+    // Signs in to the site; false when it failed (the reason is logged).
+    bool Login();
+    // The check point of a run: waits while paused; false when the run is cancelled.
+    bool CheckPoint();
+    // Passes a change of stage or state to the progress callback.
+    void OnStatusChange(std::int32_t nStage, std::int32_t nState);
+
+    std::unique_ptr<Thread<UploaderImpl>> m_pUploaderThread;
+    SendoraCallBack m_fnCallBack = nullptr;
+    void* m_pUser = nullptr;
+    CtrlHelper m_ctrl;
+    std::u16string m_strAppName;
+    std::u16string m_strDeveloperKey;
+    std::u16string m_strUsername;
+    std::u16string m_strPassword;
+    std::u16string m_strFilePath;
+    std::u16string m_strTitle;
+    std::u16string m_strDesc;
+    std::u16string m_strKeywords;
+    std::u16string m_strLable;
+    std::int32_t m_bPrivate = 0;
+    std::string m_strVideoUrl;
+    std::int32_t m_nTask = kTaskUpload;
+    UploadStatusT<UploaderImpl> m_status;
+    std::int32_t m_nTimeout = 10000;
+    std::int32_t m_nDelay = 5000;
+    std::int32_t m_nMaxTimes = 5;
+    // The site's sign-in and upload addresses; empty until SetServiceUrls.
+    std::u16string m_strLoginUrl;
+    std::u16string m_strUploadUrl;
+};
