@@ -546,7 +546,9 @@ TEST_F(RenderTest, NoFrameIsInFlightAfterACallHandsOutAnObjectReachedThroughACli
 }
 
 TEST_F(RenderTest, APictureIsShapedBeforeItsFirstFrameAndOnceForItsFrames) {
-    WatchingEffect effect;
+    // Render tasks still queued when the test ends hold the clip and its effect: the effect,
+    // counted by no reference, outlives them.
+    static WatchingEffect effect;
     ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 3000, kGreen)));
     ComPtr<IClip> picture = SolidPicture(timeline.Get(), 1, 1000);
     ASSERT_EQ(QueryAs<IClipCaption>(picture.Get(), IID_IClipCaption)->SetEffect(&effect), S_OK);
