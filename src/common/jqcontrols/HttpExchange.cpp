@@ -120,9 +120,10 @@ bool THttpExchange::Begin(std::string_view method, std::string_view authority,
     for (const auto& [name, value] : lines) request += name + ": " + value + "\r\n";
     request += "\r\n";
 
-    if (m_cancelled) return Fail(THttpExchangeError::Cancelled);
     // A connection kept from the previous exchange is used as it is, unless that was cancelled.
+    // (Closed before the flag is read: a cancel that comes after the close holds on the socket.)
     if (m_connection.Socket().Cancelled()) m_connection.Close();
+    if (m_cancelled) return Fail(THttpExchangeError::Cancelled);
     bool connected = false;
     try {
         connected = m_connection.Connect();
@@ -224,7 +225,12 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
                                 });
     THttpConnectionSource source(m_connection);
     THttpBodyReader reader(source, m_timeout, kBodyBlock, nullptr);
-    const THttpBodyOutcome outcome = reader.Read(framing, decoder);
+    THttpBodyOutcome outcome = reader.Read(framing, decoder);
+    // A body without a length ends only with the connection: one that went quiet instead is cut.
+    if (outcome == THttpBodyOutcome::Complete && !framing.chunked && framing.contentLength < 0 &&
+        source.Stalled()) {
+        outcome = THttpBodyOutcome::TimedOut;
+    }
     const bool whole = outcome == THttpBodyOutcome::Complete && decoder.Finish();
     if (!whole) {
         body.clear();

@@ -161,13 +161,23 @@ TEST_P(HttpExchangeTest, CancelFromAnotherThreadEndsFinishPromptly) {
     EXPECT_EQ(exchange.LastError(), THttpExchangeError::Cancelled);
 }
 
-TEST_P(HttpExchangeTest, SilentServerTimesOut) {
+TEST_P(HttpExchangeTest, SilentServerTimesOutForTheReplyAndForItsBody) {
     auto server = Serve(Script().ReceiveUntil("\r\n\r\n").HoldOpen());
     THttpExchange exchange;
     exchange.SetTimeout(200);
     Aim(exchange, *server);
     ASSERT_TRUE(exchange.Begin("GET", Authority(*server), "/", {}, -1));
     EXPECT_EQ(exchange.Finish(), 0);
+    EXPECT_EQ(exchange.LastError(), THttpExchangeError::TimedOut);
+
+    // A body that runs to the end of the connection, and stops coming while it stays open.
+    auto quiet =
+        Serve(Script().ReceiveUntil("\r\n\r\n").Send(Response("200 OK", {}, "part")).HoldOpen());
+    Aim(exchange, *quiet);
+    ASSERT_TRUE(exchange.Begin("GET", Authority(*quiet), "/", {}, -1));
+    ASSERT_EQ(exchange.Finish(), 200);
+    std::string body;
+    EXPECT_FALSE(exchange.ReadBody(body, 100));
     EXPECT_EQ(exchange.LastError(), THttpExchangeError::TimedOut);
 }
 
