@@ -1,12 +1,16 @@
 // Sealink over OpenSSL 3: contexts that always verify, sessions that must be told the server
-// name, and results that tell a non-blocking caller what to wait for.
+// name, and results that tell a non-blocking caller what to wait for; and the file digest and
+// signature check of downloaded files, over OpenSSL's EVP interface.
 #include "sealink/Sealink.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -264,6 +268,54 @@ const char* LastErrorText(SealinkHandle handle) {
     return session ? session->lastError.c_str() : contextError.c_str();
 }
 
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+std::int32_t Sha256File(const char* path, std::uint8_t* out32) {
+    if (!path || !out32) return 0;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool good = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    static constexpr std::size_t kBlock = 64 * 1024;
+    const std::unique_ptr<unsigned char[]> block(good ? new (std::nothrow) unsigned char[kBlock]
+                                                      : nullptr);
+    good = good && block;
+    while (good) {
+        const ssize_t got = read(fd, block.get(), kBlock);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            good = got == 0;
+            break;
+        }
+        good = EVP_DigestUpdate(context.get(), block.get(), static_cast<size_t>(got)) == 1;
+    }
+    close(fd);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    good = good && EVP_DigestFinal_ex(context.get(), digest, &size) == 1 && size == 32;
+    ERR_clear_error();
+    if (!good) return 0;
+    std::memcpy(out32, digest, 32);
+    return 1;
+}
+
+std::int32_t VerifyEd25519(const std::uint8_t* publicKey32, const void* message,
+                           std::int32_t length, const std::uint8_t* signature64) {
+    if (!publicKey32 || !signature64 || length < 0 || (length > 0 && !message)) return 0;
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey32, 32), &EVP_PKEY_free);
+    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    // Ed25519 hashes the message itself: no digest is named, and the message goes in whole.
+    const bool valid =
+        key && context &&
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(context.get(), signature64, 64,
+                         static_cast<const unsigned char*>(length > 0 ? message : ""),
+                         static_cast<size_t>(length)) == 1;
+    ERR_clear_error();
+    return valid ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" SEALINK_API std::int32_t CreateSSLInterface(TSSLFunctions* table) {
@@ -284,5 +336,7 @@ extern "C" SEALINK_API std::int32_t CreateSSLInterface(TSSLFunctions* table) {
     table->SetHost = SetHost;
     table->Pending = Pending;
     table->LastErrorText = LastErrorText;
+    table->Sha256File = Sha256File;
+    table->VerifyEd25519 = VerifyEd25519;
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "AsciiText.h"
 #include "jqcontrols/HttpDates.h"
+#include "jqcontrols/HttpText.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ std::string DefaultPath(std::string_view requestPath) {
     const std::size_t slash = requestPath.rfind('/');
     if (requestPath.empty() || requestPath.front() != '/' || slash == 0) return "/";
     return std::string(requestPath.substr(0, slash));
-}
-
-// A byte that would break the Cookie header the value is sent back in.
-bool HasControlCharacter(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
-    }
-    return false;
 }
 
 struct CookieFields {
@@ -89,6 +82,7 @@ bool TCookieManager::SetCookie(std::string_view host, std::string_view text,
     CookieFields fields;
     if (!ReadCookieFields(text, fields)) return false;
     if (fields.value.size() > kMaxValueLength) return false;
+    // A control byte would break the Cookie header the value is sent back in.
     if (HasControlCharacter(fields.name) || HasControlCharacter(fields.value)) return false;
     const std::string requestHost = HostWithoutPort(host);
     std::string domain = LowerAscii(fields.domain);

@@ -7,6 +7,7 @@
 
 #include "AsciiText.h"
 #include "jqcontrols/CookieManager.h"
+#include "jqcontrols/HttpConnectionSource.h"
 #include "jqcontrols/HttpDates.h"
 #include "jqcontrols/HttpText.h"
 #include "kqcontrols/AnsiStringStream.h"
@@ -21,15 +22,6 @@ const std::string kBoundary = "---------------------------7d7da1b60556";
 void DebugOutput(const std::string& text) {
     const QString wide = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     OutputDebugStringW(reinterpret_cast<const char16_t*>(wide.utf16()));
-}
-
-// A control character in a URL would end the request line and start a header line of its own.
-bool HasControlCharacter(std::string_view url) {
-    for (char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) return true;
-    }
-    return false;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -85,32 +77,6 @@ bool IsToday(TDateTime date) {
 }
 
 }  // namespace
-
-// The connection as the body reader sees it. Receives wait on the socket itself, for the
-// reader's time-out, so a block that is already there costs one system call.
-class THTTPClient::BodySource : public THttpBodySource {
-public:
-    explicit BodySource(TKQTCPClient& connection)
-        : m_connection(connection), m_savedTimeout(connection.Socket().ReceiveTimeout) {}
-    ~BodySource() { m_connection.Socket().ReceiveTimeout = m_savedTimeout; }
-    BodySource(const BodySource&) = delete;
-    BodySource& operator=(const BodySource&) = delete;
-
-    int Receive(void* buffer, int count, int milliseconds) override {
-        // The socket takes 0 for no limit; the reader's 0 means not to wait.
-        m_connection.Socket().ReceiveTimeout = std::max(milliseconds, 1);
-        return m_connection.Receive(buffer, count);
-    }
-    bool Stalled() override {
-        TTcpClientEx& socket = m_connection.Socket();
-        return socket.Active() && !socket.Cancelled() &&
-               socket.Await(false, 0) == TTcpClientEx::Wait::TimedOut;
-    }
-
-private:
-    TKQTCPClient& m_connection;
-    const int m_savedTimeout;
-};
 
 THTTPClient::THTTPClient() {
     m_connection.SetPort("80");
@@ -364,22 +330,14 @@ bool THTTPClient::SendPartData(TStream& stream) {
 
 bool THTTPClient::WaitResponse() {
     if (m_connection.WaitForData(Timeout)) return true;
-    BodySource source(m_connection);
+    THttpConnectionSource source(m_connection);
     if (source.Stalled()) State = hsTimedOut;
     return false;
 }
 
 bool THTTPClient::ReadHeaders() {
     ResetResponse();
-    if (!WaitResponse()) return false;
-    for (;;) {
-        std::string line;
-        if (!m_connection.ReadLn(line, Timeout)) return false;
-        if (line.empty()) break;
-        if (!m_headers.Add(line)) return false;
-    }
-    // A response begins with its status line.
-    return !m_headers.Empty() && StartsWithNoCase(m_headers.Lines().front(), "HTTP/");
+    return WaitResponse() && ReadResponseHead(m_connection, m_headers, Timeout);
 }
 
 void THTTPClient::StoreCookies(const std::string& host, const std::string& path) {
@@ -407,7 +365,7 @@ bool THTTPClient::ReadBody(TStream& target) {
                                     const auto count = static_cast<std::int64_t>(size);
                                     return target.Write(bytes, count) == count;
                                 });
-    BodySource source(m_connection);
+    THttpConnectionSource source(m_connection);
     THttpBodyReader reader(
         source, Timeout, BufferSize,
         [this, chunked = framing.chunked](std::int64_t position, std::int64_t total) {

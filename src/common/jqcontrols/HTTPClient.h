@@ -129,8 +129,6 @@ public:
     std::int64_t MaxBodySize = kMaxMemoryBody;
 
 private:
-    class BodySource;
-
     bool RequestWithText(const std::string& url, const std::string& postText,
                          TDateTime ifModifiedSince, const THttpRange* range);
     bool RequestHop(const std::string& url, const std::vector<TMultiPartFormData>& parts,

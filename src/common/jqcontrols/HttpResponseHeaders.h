@@ -64,10 +64,11 @@ public:
     // Every Set-Cookie value, in order.
     std::vector<std::string> SetCookies() const;
 
-private:
-    // The value of the first line that is `name`, blanks and a colon; false when none is.
+    // The value of the first line that is `name`, blanks and a colon (ASCII case ignored), trimmed;
+    // false when none is.
     bool FindField(std::string_view name, std::string& value) const;
 
+private:
     std::vector<std::string> m_lines;
     std::size_t m_bytes = 0;
 };

@@ -16,6 +16,14 @@ bool IsLetterOrDigit(char c) {
 
 }  // namespace
 
+bool HasControlCharacter(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return true;
+    }
+    return false;
+}
+
 std::string EncodeSpaces(std::string_view url) {
     std::string encoded;
     encoded.reserve(url.size());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -26,11 +27,37 @@ std::string ExecutableFolder() {
     return executable.substr(0, executable.rfind('/'));
 }
 
+// Loads the library at `path` and fills the table from it; false, keeping nothing, when either
+// fails.
+bool LoadFrom(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return false;
+    auto create = reinterpret_cast<CreateSSLInterfaceFunction>(dlsym(module, "CreateSSLInterface"));
+    TSSLFunctions functions{};
+    if (!create || create(&functions) != 1) {
+        dlclose(module);
+        return false;
+    }
+    library = LoadedLibrary{module, create, functions};
+    return true;
+}
+
 }  // namespace
 
 std::string SSLLibraryPath() {
     std::lock_guard lock(loadLock);
     return overridePath.empty() ? ExecutableFolder() + "/libSealink.so" : overridePath;
+}
+
+std::string SSLLibraryBesideModule() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LoadFrom), &info) == 0 || !info.dli_fname) return {};
+    // The main program's own entry may be named as it was started; the library is loaded by an
+    // absolute path only.
+    char resolved[PATH_MAX];
+    if (!realpath(info.dli_fname, resolved)) return {};
+    const std::string module(resolved);
+    return module.substr(0, module.rfind('/')) + "/libSealink.so";
 }
 
 void SetSSLLibraryPath(const std::string& path) {
@@ -39,19 +66,13 @@ void SetSSLLibraryPath(const std::string& path) {
 }
 
 const TSSLFunctions* LoadSSLFunctions() {
-    const std::string path = SSLLibraryPath();
+    const std::string first = SSLLibraryPath();
+    const std::string beside = SSLLibraryBesideModule();
     std::lock_guard lock(loadLock);
     if (library.module) return &library.functions;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) return nullptr;
-    auto create = reinterpret_cast<CreateSSLInterfaceFunction>(dlsym(module, "CreateSSLInterface"));
-    TSSLFunctions functions{};
-    if (!create || create(&functions) != 1) {
-        dlclose(module);
-        return nullptr;
-    }
-    library = LoadedLibrary{module, create, functions};
-    return &library.functions;
+    if (LoadFrom(first)) return &library.functions;
+    if (!beside.empty() && beside != first && LoadFrom(beside)) return &library.functions;
+    return nullptr;
 }
 
 void UnloadSSLFunctions() {

@@ -1,8 +1,10 @@
 // The loader of the TLS library (libSealink.so): loaded with dlopen (RTLD_NOW | RTLD_LOCAL) by its
 // absolute path in the program folder when the first TLS session of the run is made, never
-// before. Its CreateSSLInterface fills the process-wide function table that TSSLClient calls.
-// Loading runs under a lock, so two download threads making the first TLS session at once load
-// it once; a load that failed is tried again at the next session.
+// before. When it is not there, the folder of the module that holds this loader is tried next
+// (a shared library with its own copy of the network stack, such as libSendora.so, finds the
+// copy beside itself). Its CreateSSLInterface fills the process-wide function table that TSSLClient
+// calls. Loading runs under a lock, so two download threads making the first TLS session at once
+// load it once; a load that failed is tried again at the next session.
 #pragma once
 
 #include <string>
@@ -15,7 +17,10 @@ const TSSLFunctions* LoadSSLFunctions();
 void UnloadSSLFunctions();
 bool SSLFunctionsLoaded();
 
-// Where the library is loaded from: libSealink.so in the folder of the running executable.
+// Where the library is looked for first: libSealink.so in the folder of the running executable.
 std::string SSLLibraryPath();
+// Where it is looked for next: libSealink.so in the folder of the executable or shared library
+// that holds this loader's code (empty when that cannot be told).
+std::string SSLLibraryBesideModule();
 // Another absolute path, for programs that run outside the program folder (the test suites).
 void SetSSLLibraryPath(const std::string& path);

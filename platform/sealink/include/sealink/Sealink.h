@@ -12,6 +12,10 @@
 // Handles are opaque machine words (pointers to the library's own records). Sessions work on
 // non-blocking sockets: read, write, peek and the handshake answer SealinkWantRead or
 // SealinkWantWrite when the socket must become readable or writable before the call is repeated.
+//
+// It also holds the program's two checks of downloaded files (slots 20 and 21), so that every
+// use of OpenSSL stays in this one library: the SHA-256 digest of a file and the check of an
+// Ed25519 signature.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +63,14 @@ struct TSSLFunctions {
     // 19: why the session's last call failed (empty when nothing failed); valid until the next
     // call on the session. A null session answers the calling thread's last context failure.
     const char* (*LastErrorText)(SealinkHandle session);
+    // 20: the SHA-256 digest of the file at `path` (UTF-8), read in blocks, into `out32` (32
+    // bytes); 1 on success, 0 when the file cannot be read (then `out32` is left as it was).
+    std::int32_t (*Sha256File)(const char* path, std::uint8_t* out32);
+    // 21: 1 when `signature64` (64 bytes) is a valid Ed25519 signature (RFC 8032) of the
+    // `length` bytes of `message` by `publicKey32` (32 raw bytes); 0 for any other case,
+    // including null arguments and a negative length.
+    std::int32_t (*VerifyEd25519)(const std::uint8_t* publicKey32, const void* message,
+                                  std::int32_t length, const std::uint8_t* signature64);
 };
 
 // Fills every slot of `table`; 1 on success, 0 for a null table.

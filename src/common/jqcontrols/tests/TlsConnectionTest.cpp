@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -218,6 +219,28 @@ TEST_F(TlsConnection, CancelEndsATlsWaitAndHandshakeAtOnce) {
     stuck.Cancel();
     EXPECT_FALSE(connecting.get());
     EXPECT_LT(steady_clock::now() - cancelled, prompt);
+}
+
+// A shared library with its own copy of the loader finds libSealink.so beside itself when the
+// program folder has none.
+TEST(SSLLoader, FindsTheLibraryBesideTheModuleThatHoldsTheLoader) {
+    testsupport::ScratchFolder scratch;
+    for (const bool besideIt : {true, false}) {
+        const std::filesystem::path folder = scratch / (besideIt ? "with" : "without");
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path probe = folder / "libProbe.so";
+        std::filesystem::copy_file(SSL_LOADER_PROBE, probe);
+        if (besideIt) std::filesystem::copy_file(SEALINK_LIBRARY, folder / "libSealink.so");
+        void* module = dlopen(probe.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto load = reinterpret_cast<int (*)()>(dlsym(module, "ProbeLoadSSL"));
+        ASSERT_NE(load, nullptr);
+        EXPECT_EQ(load(), besideIt ? 1 : 0);
+        dlclose(module);
+    }
+    // The test program's own copy names the folder of the test program.
+    EXPECT_EQ(std::filesystem::path(SSLLibraryBesideModule()).parent_path(),
+              std::filesystem::canonical("/proc/self/exe").parent_path());
 }
 
 }  // namespace
