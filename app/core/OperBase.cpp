@@ -41,6 +41,15 @@ std::uint8_t ReadByte(const QString& section, const QString& key) {
 
 }  // namespace
 
+const QString DefaultDeveloperKey = QStringLiteral(
+    "Qm7vTz2Lk9Rw4Xp1Nd8Hs3Jc6Fb0Gy5Ut-Ve_Wa2Ko7Mi4Lq9Pn1Rx8Sz3Tb6Uc0Vd5We-Xf_"
+    "Yg2Zh7Ai4Bj9Ck1Dl8Em3Fn6G");
+const QString DefaultLoginUrl =
+    QStringLiteral("https://video.example/youtube/accounts/ClientLogin");
+const QString DefaultUploadUrl =
+    QStringLiteral("https://video.example/resumable/feeds/api/users/default/uploads");
+const QString DefaultCategoryUrl = QStringLiteral("https://video.example/categories.cat");
+
 TLiveUpdate::TLiveUpdate(bool enabled) : Enabled(enabled) {
     Load();
 }
@@ -99,6 +108,10 @@ void TYouTube::Load() {
     Tags = AppConfig.ReadString(s, QStringLiteral("Tags"), QString());
     PersonalMovie = AppConfig.ReadBool(s, QStringLiteral("PersonalMovie"), true);
     VideoType = ReadByte(s, QStringLiteral("VideoType"));
+    DeveloperKey = ReadNonBlank(s, QStringLiteral("DeveloperKey"), DefaultDeveloperKey);
+    LoginUrl = ReadNonBlank(s, QStringLiteral("LoginUrl"), DefaultLoginUrl);
+    UploadUrl = ReadNonBlank(s, QStringLiteral("UploadUrl"), DefaultUploadUrl);
+    CategoryUrl = ReadNonBlank(s, QStringLiteral("CategoryUrl"), DefaultCategoryUrl);
     LoadAccounts();
 }
 

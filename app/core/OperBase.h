@@ -77,8 +77,17 @@ public:
     explicit TDevice(const TPathMgr& paths);
 };
 
+// The site's addresses and the developer key the uploads are sent with, when the settings name
+// none.
+extern const QString DefaultDeveloperKey;
+extern const QString DefaultLoginUrl;
+extern const QString DefaultUploadUrl;
+extern const QString DefaultCategoryUrl;
+
 // The video site's settings, section "YouTobe" (spelled so in the file), and its accounts,
-// section [Accounts]. Passwords are plain in memory and enciphered in the file.
+// section [Accounts]. Passwords are plain in memory and enciphered in the file. The site's
+// addresses and the developer key are read only: they are set by editing the file, a blank
+// value means the default, and Save leaves them as they stand.
 class TYouTube : public TOperBase {
 public:
     explicit TYouTube(const TPathMgr& paths);
@@ -101,6 +110,11 @@ public:
     QString Tags;
     bool PersonalMovie = true;
     std::uint8_t VideoType = 0;
+    // The key sent with every upload request; a secret, never logged.
+    QString DeveloperKey;
+    QString LoginUrl;
+    QString UploadUrl;
+    QString CategoryUrl;
 
 private:
     const TPathMgr& m_paths;

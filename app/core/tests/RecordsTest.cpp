@@ -173,6 +173,42 @@ TEST_F(RecordsTest, StoredValuesThatCannotServeFallBackToDefaults) {
     EXPECT_EQ(output.YouTube->Title, "");
 }
 
+TEST_F(RecordsTest, SiteAddressesAndKeyAreReadOnlySettingsWithDefaults) {
+    const std::string key(98, 'k');
+    const struct {
+        const char* what;
+        std::string ini;
+        std::string key, login, upload, categories;
+    } cases[] = {
+        {"none stored", "", DefaultDeveloperKey.toStdString(),
+         "https://video.example/youtube/accounts/ClientLogin",
+         "https://video.example/resumable/feeds/api/users/default/uploads",
+         "https://video.example/categories.cat"},
+        {"stored",
+         "[YouTobe]\nDeveloperKey=" + key +
+             "\nLoginUrl=https://a.example/in\nUploadUrl=https://b.example/up\n"
+             "CategoryUrl=https://c.example/cat\n",
+         key, "https://a.example/in", "https://b.example/up", "https://c.example/cat"},
+        {"blank", "[YouTobe]\nDeveloperKey= \nLoginUrl=\n", DefaultDeveloperKey.toStdString(),
+         DefaultLoginUrl.toStdString(), DefaultUploadUrl.toStdString(),
+         DefaultCategoryUrl.toStdString()},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.ini);
+        TOutput output(*paths);
+        const TYouTube& site = *output.YouTube;
+        EXPECT_EQ(site.DeveloperKey.toStdString(), c.key) << c.what;
+        EXPECT_EQ(site.LoginUrl.toStdString(), c.login) << c.what;
+        EXPECT_EQ(site.UploadUrl.toStdString(), c.upload) << c.what;
+        EXPECT_EQ(site.CategoryUrl.toStdString(), c.categories) << c.what;
+        output.YouTube->Save();
+        EXPECT_EQ(IniBytes().find("DeveloperKey=" + DefaultDeveloperKey.toStdString()),
+                  std::string::npos)
+            << c.what << ": the default key is not written to the file";
+    }
+    EXPECT_EQ(DefaultDeveloperKey.size(), 98);
+}
+
 TEST_F(RecordsTest, AccountsSplitAtTheFirstEqualsSign) {
     const QString key = SettingsCipherKey();
     WriteIni(
