@@ -339,6 +339,7 @@ TEST_F(SendoraerExTest, ASignInOfTheLibraryWithoutTheSiteEndsInOnFailed) {
         ASSERT_TRUE(RunLoopUntil([&] { return !events.seen.empty(); }));
     });
     EXPECT_EQ(events.seen, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(events.allOnMainThread);
     EXPECT_NE(log.find("Info: YouTube log: "), std::string::npos) << log;
     EXPECT_NE(log.find("Login failed."), std::string::npos) << log;
     EXPECT_EQ(log.find(kKey.toStdString()), std::string::npos) << log;
