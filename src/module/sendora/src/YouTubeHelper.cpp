@@ -123,25 +123,31 @@ std::string CYouTubeHelper::EscapeXmlText(std::u16string_view text) {
 }
 
 std::string CYouTubeHelper::MakeMetaDataXml(const UploadEntryInfo& info) {
-    std::string entry = "<?xml version='1.0' encoding='UTF-8'?><entry xmlns='";
-    entry += kAtomNamespace;
-    entry += "' xmlns:media='";
-    entry += kMediaNamespace;
-    entry += "' xmlns:yt='";
-    entry += kSiteNamespace;
-    entry += "'><media:group><media:title type='plain'>";
-    entry += EscapeXmlText(info.strTitle);
-    entry += "</media:title><media:description type='plain'>";
-    entry += EscapeXmlText(info.strDesc);
-    entry += "</media:description><media:category scheme='";
-    entry += kCategoryScheme;
-    entry += "'>";
-    entry += EscapeXmlText(info.strLable);
-    entry += "</media:category><media:keywords>";
-    entry += EscapeXmlText(info.strKeywords);
-    entry += "</media:keywords>";
-    if (info.bPrivate) entry += "<yt:private/>";
-    entry += "</media:group></entry>";
+    const std::string title = EscapeXmlText(info.strTitle);
+    const std::string description = EscapeXmlText(info.strDesc);
+    const std::string category = EscapeXmlText(info.strLable);
+    const std::string keywords = EscapeXmlText(info.strKeywords);
+    const std::string_view pieces[] = {"<?xml version='1.0' encoding='UTF-8'?><entry xmlns='",
+                                       kAtomNamespace,
+                                       "' xmlns:media='",
+                                       kMediaNamespace,
+                                       "' xmlns:yt='",
+                                       kSiteNamespace,
+                                       "'><media:group><media:title type='plain'>",
+                                       title,
+                                       "</media:title><media:description type='plain'>",
+                                       description,
+                                       "</media:description><media:category scheme='",
+                                       kCategoryScheme,
+                                       "'>",
+                                       category,
+                                       "</media:category><media:keywords>",
+                                       keywords,
+                                       "</media:keywords>",
+                                       info.bPrivate ? "<yt:private/>" : "",
+                                       "</media:group></entry>"};
+    std::string entry;
+    for (const std::string_view piece : pieces) entry += piece;
     if (entry.size() > kMaxEntryBytes) {
         SENDORA_LOG("CYouTubeHelper::MakeMetaDataXml",
                     u"The video's meta data takes %u bytes, more than the site takes (%u).",

@@ -133,9 +133,11 @@ TEST(YouTubeHelperEntry, EntryPastSixtyFourKibibytesIsRefused) {
     info.strDesc.assign(CYouTubeHelper::kMaxEntryBytes - overhead, u'x');
     EXPECT_EQ(CYouTubeHelper::MakeMetaDataXml(info).size(), CYouTubeHelper::kMaxEntryBytes);
     Log().Clear();
-    info.strDesc += u'&';
+    info.strDesc += u'x';
     EXPECT_EQ(CYouTubeHelper::MakeMetaDataXml(info), "");
-    EXPECT_EQ(Log().LogLines().size(), 1u);
+    EXPECT_TRUE(Log().Logged(u"CYouTubeHelper::MakeMetaDataXml",
+                             u"The video's meta data takes 65537 bytes, more than the site takes "
+                             u"(65536)."));
 }
 
 TEST(YouTubeHelperUpload, SlugIsTheFileNameWithUnsafeBytesEncoded) {
