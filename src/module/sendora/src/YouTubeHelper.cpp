@@ -62,11 +62,11 @@ CYouTubeHelper::CYouTubeHelper(std::u16string sourceName, std::u16string develop
       m_loginAddress(std::move(loginAddress)),
       m_uploadAddress(std::move(uploadAddress)) {}
 
-std::string CYouTubeHelper::MakeLoginForm(std::u16string_view account, std::u16string_view password,
-                                          std::u16string_view source) {
+std::string CYouTubeHelper::MakeLoginForm(std::u16string_view account,
+                                          std::u16string_view password) const {
     return "Email=" + FormURLEncode(win::Utf16ToUtf8(account)) +
            "&Passwd=" + FormURLEncode(win::Utf16ToUtf8(password)) +
-           "&service=youtube&source=" + FormURLEncode(win::Utf16ToUtf8(source));
+           "&service=youtube&source=" + FormURLEncode(win::Utf16ToUtf8(m_strSourceName));
 }
 
 RequestHead CYouTubeHelper::LoginRequest(std::size_t formLength) const {

@@ -37,10 +37,9 @@ public:
     CYouTubeHelper(std::u16string sourceName, std::u16string developerKey, SiteAddress loginAddress,
                    SiteAddress uploadAddress);
 
-    // The sign-in form: "Email=...&Passwd=...&service=youtube&source=...", each value's UTF-8
-    // bytes form-encoded.
-    static std::string MakeLoginForm(std::u16string_view account, std::u16string_view password,
-                                     std::u16string_view source);
+    // The sign-in form: "Email=...&Passwd=...&service=youtube&source=<source name>", each value's
+    // UTF-8 bytes form-encoded.
+    std::string MakeLoginForm(std::u16string_view account, std::u16string_view password) const;
     // The sign-in request for a form of `formLength` bytes.
     RequestHead LoginRequest(std::size_t formLength) const;
     // Takes the token from the answer's "Auth=" line and the site user from the "YouTubeUser="

@@ -59,10 +59,9 @@ TEST_F(YouTubeHelperSiteTest, SignInUploadBreakResumeAndFinish) {
     const auto login = ParseSiteAddress(site.LoginUrl());
     const auto upload = ParseSiteAddress(site.UploadUrl());
     ASSERT_TRUE(login && upload);
-    CYouTubeHelper helper(u"Quellary", u"fake-developer-key", *login, *upload);
+    CYouTubeHelper helper(u"Quellary Test", u"fake-developer-key", *login, *upload);
 
-    const std::string form =
-        CYouTubeHelper::MakeLoginForm(u"tester@example.com", u"p&ss=w+rd", u"Quellary Test");
+    const std::string form = helper.MakeLoginForm(u"tester@example.com", u"p&ss=w+rd");
     const Answer signedIn = Send(helper.LoginRequest(form.size()), form);
     ASSERT_EQ(signedIn.status, 200) << signedIn.body;
     ASSERT_EQ(helper.GetAuthTokenFromData(signedIn.body), 0);

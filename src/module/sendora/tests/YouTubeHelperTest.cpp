@@ -43,10 +43,11 @@ bool AnyLogLineHolds(const std::u16string& text) {
 }
 
 TEST(YouTubeHelperSignIn, FormValuesAreFormEncodedUtf8) {
-    EXPECT_EQ(CYouTubeHelper::MakeLoginForm(u"tester@example.com", u"p&ss=w+rd \u00e9", u"My App"),
+    CYouTubeHelper helper(u"My App", u"dev-key",
+                          Address("https://login.example/youtube/accounts/ClientLogin"), {});
+    EXPECT_EQ(helper.MakeLoginForm(u"tester@example.com", u"p&ss=w+rd \u00e9"),
               "Email=tester%40example.com&Passwd=p%26ss%3Dw%2Brd+%C3%A9&service=youtube&source=My+"
               "App");
-    const CYouTubeHelper helper = SignedInHelper();
     const RequestHead head = helper.LoginRequest(42);
     EXPECT_EQ(head.verb, "POST");
     EXPECT_EQ(head.address.path, "/youtube/accounts/ClientLogin");
