@@ -111,16 +111,15 @@ bool ParseURL(std::string_view url, TParsedURL& parts) {
     return true;
 }
 
-std::string URLEncode(std::string_view text) {
+std::string PercentEncode(std::string_view text, bool (*kept)(char), bool spaceAsPlus) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    static constexpr std::string_view kKept = "!$'()*-.@_";
     std::string encoded;
     encoded.reserve(text.size());
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (IsLetterOrDigit(c) || kKept.find(c) != std::string_view::npos) {
+        if (kept(c)) {
             encoded += c;
-        } else if (c == ' ') {
+        } else if (c == ' ' && spaceAsPlus) {
             encoded += '+';
         } else {
             encoded += '%';
@@ -129,6 +128,25 @@ std::string URLEncode(std::string_view text) {
         }
     }
     return encoded;
+}
+
+std::string URLEncode(std::string_view text) {
+    return PercentEncode(
+        text,
+        [](char c) {
+            return IsLetterOrDigit(c) ||
+                   std::string_view("!$'()*-.@_").find(c) != std::string_view::npos;
+        },
+        true);
+}
+
+std::string FormURLEncode(std::string_view text) {
+    return PercentEncode(
+        text,
+        [](char c) {
+            return IsLetterOrDigit(c) || std::string_view("*-._").find(c) != std::string_view::npos;
+        },
+        true);
 }
 
 std::string HTMLEncode(std::string_view text) {

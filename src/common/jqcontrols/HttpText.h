@@ -27,7 +27,13 @@ struct TParsedURL {
 // Splits an http or https URL; false for any other scheme or a broken IPv6 literal.
 bool ParseURL(std::string_view url, TParsedURL& parts);
 
+// Every byte `kept` refuses as "%XX" (upper-case hexadecimal digits), except a space as "+" when
+// `spaceAsPlus`.
+std::string PercentEncode(std::string_view text, bool (*kept)(char), bool spaceAsPlus);
 // A-Z, a-z, 0-9 and ! $ ' ( ) * - . @ _ kept, space as "+", every other byte "%XX".
 std::string URLEncode(std::string_view text);
+// A value of an application/x-www-form-urlencoded body: A-Z, a-z, 0-9 and * - . _ kept, space as
+// "+", every other byte "%XX".
+std::string FormURLEncode(std::string_view text);
 // "&", "<", ">" and the double quote as entities.
 std::string HTMLEncode(std::string_view text);

@@ -73,6 +73,12 @@ TEST(WebEncodings, UrlEncodingKeepsItsSetAndEscapesTheRest) {
     EXPECT_EQ(URLEncode(std::string("a\0b", 3)), "a%00b");
 }
 
+TEST(WebEncodings, FormEncodingKeepsOnlyLettersDigitsAndFourMarks) {
+    EXPECT_EQ(FormURLEncode("p&ss=w+rd 1"), "p%26ss%3Dw%2Brd+1");
+    EXPECT_EQ(FormURLEncode("AZaz09*-._"), "AZaz09*-._");
+    EXPECT_EQ(FormURLEncode("!$'()@~/\xc3\xa9"), "%21%24%27%28%29%40%7E%2F%C3%A9");
+}
+
 TEST(WebEncodings, HtmlEncodingEscapesFourCharacters) {
     EXPECT_EQ(HTMLEncode("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;'&lt;/a&gt;");
 }

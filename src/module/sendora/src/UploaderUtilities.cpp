@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "SiteAddress.h"
 #include "journa/Journa.h"
-#include "jqcontrols/HttpText.h"
 #include "win/codepage.h"
 #include "win/wideformat.h"
 
@@ -29,16 +29,6 @@ bool TraceEnabled() {
 void Deliver(const std::u16string& line) {
     if (TraceEnabled()) WriteTrace(u"LOG: %s", line.c_str());
     if (const SendoraLogFunction fnLog = g_fnLog.load()) fnLog(line.c_str());
-}
-
-bool EqualsAsciiNoCase(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -100,10 +90,5 @@ std::u16string GetThisAppName() {
 }
 
 bool IsServiceUrlAllowed(std::u16string_view url) {
-    const std::string address = win::Utf16ToUtf8(url);
-    TParsedURL parts;
-    if (!ParseURL(address, parts) || parts.host.empty()) return false;
-    if (EqualsAsciiNoCase(std::string_view(address).substr(0, 8), "https://")) return true;
-    return parts.host == "127.0.0.1" || parts.host == "::1" ||
-           EqualsAsciiNoCase(parts.host, "localhost");
+    return ParseSiteAddress(win::Utf16ToUtf8(url)).has_value();
 }

@@ -69,6 +69,6 @@ std::u16string AppNameFromPath(std::string_view executablePath);
 // The running executable's application name.
 std::u16string GetThisAppName();
 
-// True for an https address with a host, or an http one to the loopback host (127.0.0.1, [::1],
-// localhost): the only addresses the library sends an account's password to.
+// True for an address ParseSiteAddress takes: https with a host, or http to this computer
+// (127.0.0.0/8, [::1], localhost): the only addresses the library sends an account's password to.
 bool IsServiceUrlAllowed(std::u16string_view url);

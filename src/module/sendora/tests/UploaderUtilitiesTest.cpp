@@ -76,7 +76,10 @@ TEST(UploaderUtilities, OnlyHttpsOrLoopbackHttpServesTheSite) {
     };
     const Case cases[] = {
         {u"https://uploads.site.test/feeds/api", true},
-        {u"HTTPS://uploads.site.test", true},
+        {u"HTTPS://uploads.site.test/", true},
+        {u"https://uploads.site.test", false},
+        {u"http://127.0.0.2:8080/login", true},
+        {u"http://127.site.test/login", false},
         {u"http://127.0.0.1:8080/login", true},
         {u"http://[::1]/login", true},
         {u"http://localhost:3000/", true},
