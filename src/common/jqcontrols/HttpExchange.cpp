@@ -189,7 +189,7 @@ std::string THttpExchange::Header(std::string_view name) const {
     return value;
 }
 
-bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
+bool THttpExchange::ReadBody(std::string& body, std::int64_t cap, bool cut) {
     body.clear();
     if (m_step != Step::Reply || cap < 0) return Fail(THttpExchangeError::Refused);
     const std::string said = m_headers.GetHeader(THttpHeader::Connection);
@@ -210,13 +210,15 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
         return Fail(THttpExchangeError::BadReply);
     }
     framing.contentLength = framing.chunked ? -1 : length;
-    if (framing.contentLength > cap) return Fail(THttpExchangeError::TooLarge);
+    if (framing.contentLength > cap && !cut) return Fail(THttpExchangeError::TooLarge);
 
     bool tooLarge = false;
     THttpContentDecoder decoder(m_headers.ContentEncoding(),
                                 std::numeric_limits<std::int64_t>::max(),
                                 [&](const char* bytes, std::size_t size) {
-                                    if (static_cast<std::int64_t>(body.size() + size) > cap) {
+                                    const auto room = static_cast<std::size_t>(cap) - body.size();
+                                    if (size > room) {
+                                        if (cut) body.append(bytes, room);
                                         tooLarge = true;
                                         return false;
                                     }
@@ -230,6 +232,11 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
     if (outcome == THttpBodyOutcome::Complete && !framing.chunked && framing.contentLength < 0 &&
         source.Stalled()) {
         outcome = THttpBodyOutcome::TimedOut;
+    }
+    if (tooLarge && cut) {
+        m_step = Step::Idle;
+        m_connection.Close();
+        return true;
     }
     const bool whole = outcome == THttpBodyOutcome::Complete && decoder.Finish();
     if (!whole) {
