@@ -135,7 +135,8 @@ bool ProxyExcepted(std::string_view list, std::string_view host) {
 // connection cannot use, so the request fails rather than go around it.
 TKQProxyInfo EnvironmentProxy(const std::string& host, bool secure) {
     TKQProxyInfo info;
-    std::string url = secure ? Environment("https_proxy", "HTTPS_PROXY") : Environment("http_proxy", nullptr);
+    std::string url =
+        secure ? Environment("https_proxy", "HTTPS_PROXY") : Environment("http_proxy", nullptr);
     if (url.empty() || ProxyExcepted(Environment("no_proxy", "NO_PROXY"), host)) return info;
     std::string_view rest = url;
     info.Kind = 1;
@@ -297,7 +298,8 @@ std::int32_t HttpHandler::StartHttpRequest(HttpRequestInfo& info) {
         std::string accept;
         for (const char16_t* const* type = info.acceptTypes; *type; ++type)
             accept += (accept.empty() ? "" : ", ") + win::Utf16ToUtf8(*type);
-        if (!accept.empty() && !HasControlCharacter(accept)) m_headers.emplace_back("Accept", accept);
+        if (!accept.empty() && !HasControlCharacter(accept))
+            m_headers.emplace_back("Accept", accept);
     }
     // Always a fresh answer, never one from a cache on the way.
     m_headers.emplace_back("Cache-Control", "no-cache");

@@ -23,10 +23,10 @@
 
 // One request, filled by the protocol code.
 struct HttpRequestInfo {
-    std::u16string host;                           // server name or address ([::1] without brackets)
-    std::u16string path;                           // path and query
-    std::u16string verb;                           // "POST", "PUT", ...
-    bool secure = false;                           // HTTPS
+    std::u16string host;  // server name or address ([::1] without brackets)
+    std::u16string path;  // path and query
+    std::u16string verb;  // "POST", "PUT", ...
+    bool secure = false;  // HTTPS
     const char16_t* const* acceptTypes = nullptr;  // null-ended media types for "Accept", or null
     std::u16string user;      // not used: requests make no authentication of their own
     std::u16string password;  // not used, never sent nor traced
