@@ -16,18 +16,6 @@ constexpr int kBodyBlock = 16384;
 // The most bytes one send call is given.
 constexpr std::size_t kSendBlock = 1 << 20;
 
-// A method or header name: one or more token characters (RFC 9110, section 5.6.2).
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
-            return false;
-    }
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
@@ -95,7 +83,7 @@ bool THttpExchange::Begin(std::string_view method, std::string_view authority,
     m_length = length < 0 ? -1 : length;
     m_written = 0;
     m_headRequest = method == "HEAD";
-    if (!IsToken(method) || path.empty() || HasControlCharacter(path) ||
+    if (!IsHttpToken(method) || path.empty() || HasControlCharacter(path) ||
         path.find(' ') != std::string_view::npos || authority.empty() ||
         HasControlCharacter(authority)) {
         return Fail(THttpExchangeError::Refused);
@@ -104,7 +92,8 @@ bool THttpExchange::Begin(std::string_view method, std::string_view authority,
     if (m_length >= 0) lines.emplace_back("Content-Length", std::to_string(m_length));
     lines.emplace_back("Connection", "close");
     for (const auto& [name, value] : headers) {
-        if (!IsToken(name) || HasControlCharacter(value)) return Fail(THttpExchangeError::Refused);
+        if (!IsHttpToken(name) || HasControlCharacter(value))
+            return Fail(THttpExchangeError::Refused);
         const auto named = FindNamed(lines, name);
         if (value.empty()) {
             if (named != lines.end()) lines.erase(named);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "UploaderUtilities.h"
+#include "jqcontrols/AsciiText.h"
 #include "jqcontrols/HttpText.h"
 #include "jqcontrols/KQTCPProxy.h"
 #include "win/codepage.h"
@@ -37,30 +38,9 @@ constexpr int kHandleSize = static_cast<int>(sizeof(void*));
 
 constexpr const char* kStatusFunction = "HttpHandler::HandleWinINetStatusCallback";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
-bool IsTokenText(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
-            return false;
-    }
-    return true;
+    return text.size() >= tail.size() &&
+           SameTextAscii(text.substr(text.size() - tail.size()), tail);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -120,7 +100,7 @@ bool ProxyExcepted(std::string_view list, std::string_view host) {
         }
         while (!entry.empty() && entry.front() == '.') entry.remove_prefix(1);
         if (entry.empty()) continue;
-        if (EqualsNoCase(host, entry)) return true;
+        if (SameTextAscii(host, entry)) return true;
         if (host.size() > entry.size() && EndsWithNoCase(host, entry) &&
             host[host.size() - entry.size() - 1] == '.')
             return true;
@@ -142,9 +122,9 @@ TKQProxyInfo EnvironmentProxy(const std::string& host, bool secure) {
     info.Kind = 1;
     if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
         const std::string_view name = rest.substr(0, scheme);
-        if (EqualsNoCase(name, "socks5") || EqualsNoCase(name, "socks5h")) {
+        if (SameTextAscii(name, "socks5") || SameTextAscii(name, "socks5h")) {
             info.Kind = 2;
-        } else if (!EqualsNoCase(name, "http")) {
+        } else if (!SameTextAscii(name, "http")) {
             info.Kind = 255;
         }
         rest.remove_prefix(scheme + 3);
@@ -210,7 +190,7 @@ bool RequestInfoFromUrl(std::u16string_view url, HttpRequestInfo& info) {
         }
         if (port == 0 || port > 65535) return false;
     }
-    info.secure = EqualsNoCase(std::string_view(address).substr(0, 8), "https://");
+    info.secure = SameTextAscii(std::string_view(address).substr(0, 8), "https://");
     info.host = win::Utf8ToUtf16(parts.host);
     info.path = win::Utf8ToUtf16(parts.path);
     info.port = static_cast<std::uint16_t>(port);
@@ -283,7 +263,7 @@ std::int32_t HttpHandler::StartHttpRequest(HttpRequestInfo& info) {
     m_nStep = 2;
     const std::string verb = win::Utf16ToUtf8(info.verb);
     const std::string path = win::Utf16ToUtf8(info.path);
-    if (!IsTokenText(verb) || path.empty() || path.front() != '/' || HasControlCharacter(path) ||
+    if (!IsHttpToken(verb) || path.empty() || path.front() != '/' || HasControlCharacter(path) ||
         path.find(' ') != std::string::npos) {
         SENDORA_LOG("HttpHandler::StartHttpRequest", u"HttpOpenRequest to %s failed: [%d]",
                     pathTrace.c_str(), kErrorInvalidParameter);
@@ -325,12 +305,12 @@ BOOL HttpHandler::AddHttpRequestHeader(std::u16string_view text) {
         if (colon == std::string_view::npos) return FALSE;
         const std::string_view name = line.substr(0, colon);
         const std::string_view value = Trimmed(line.substr(colon + 1));
-        if (!IsTokenText(name) || HasControlCharacter(value)) return FALSE;
+        if (!IsHttpToken(name) || HasControlCharacter(value)) return FALSE;
         parsed.emplace_back(std::string(name), std::string(value));
     }
     for (auto& [name, value] : parsed) {
         auto same = m_headers.begin();
-        while (same != m_headers.end() && !EqualsNoCase(same->first, name)) ++same;
+        while (same != m_headers.end() && !SameTextAscii(same->first, name)) ++same;
         if (same != m_headers.end()) {
             same->second = std::move(value);
         } else {
@@ -389,6 +369,15 @@ std::int32_t HttpHandler::FailedCompletion(const char* function) {
     return -1;
 }
 
+std::int32_t HttpHandler::StepFailed(const char* function, const char16_t* ownLine,
+                                     std::uint32_t refusedError) {
+    // Refused before anything was sent: the step's own line. Otherwise the exchange ran and
+    // failed on the way, which the waiting step reports as its completion's status.
+    if (m_exchange.LastError() != THttpExchangeError::Refused) return FailedCompletion(function);
+    WriteLog(LogSite{SourceFileName(__FILE__), __LINE__, function}, ownLine, refusedError);
+    return -1;
+}
+
 std::int32_t HttpHandler::SendHttpRequest(std::uint64_t total) {
     SENDORA_ASSERT_AS("HttpHandler::SendHttpRequest", m_bRequest, u"m_hiRequest != NULL");
     if (!BeginStep("HttpHandler::SendHttpRequest", 2)) return -1;
@@ -408,12 +397,8 @@ std::int32_t HttpHandler::SendHttpRequest(std::uint64_t total) {
                          static_cast<std::int64_t>(total))) {
         return 0;
     }
-    if (m_exchange.LastError() == THttpExchangeError::Refused) {
-        SENDORA_LOG("HttpHandler::SendHttpRequest", u"SendHttpRequest failed: [%d]",
-                    kErrorInvalidParameter);
-        return -1;
-    }
-    return FailedCompletion("HttpHandler::SendHttpRequest");
+    return StepFailed("HttpHandler::SendHttpRequest", u"SendHttpRequest failed: [%d]",
+                      kErrorInvalidParameter);
 }
 
 std::int32_t HttpHandler::SendHttpRequestData(const void* bytes, std::uint32_t length) {
@@ -428,12 +413,8 @@ std::int32_t HttpHandler::SendHttpRequestData(const void* bytes, std::uint32_t l
     if (!BeginStep("HttpHandler::SendHttpRequestData", 2)) return -1;
     if (m_exchange.Write(std::string_view(static_cast<const char*>(bytes), length)))
         return static_cast<std::int32_t>(length);
-    if (m_exchange.LastError() == THttpExchangeError::Refused) {
-        SENDORA_LOG("HttpHandler::SendHttpRequestData", u"InternetWriteFile failed: [%d]",
-                    kErrorIncorrectHandleState);
-        return -1;
-    }
-    return FailedCompletion("HttpHandler::SendHttpRequestData");
+    return StepFailed("HttpHandler::SendHttpRequestData", u"InternetWriteFile failed: [%d]",
+                      kErrorIncorrectHandleState);
 }
 
 std::int32_t HttpHandler::EndHttpRequest() {
@@ -441,12 +422,8 @@ std::int32_t HttpHandler::EndHttpRequest() {
     if (!BeginStep("HttpHandler::EndHttpRequest", 2)) return -1;
     SENDORA_TRACE(kStatusFunction, u"RECEIVING_RESPONSE (%d)", 0);
     if (m_exchange.Finish() != 0) return 0;
-    if (m_exchange.LastError() == THttpExchangeError::Refused) {
-        SENDORA_LOG("HttpHandler::EndHttpRequest", u"HttpEndRequest failed: [%d]",
-                    kErrorIncorrectHandleState);
-        return -1;
-    }
-    return FailedCompletion("HttpHandler::EndHttpRequest");
+    return StepFailed("HttpHandler::EndHttpRequest", u"HttpEndRequest failed: [%d]",
+                      kErrorIncorrectHandleState);
 }
 
 std::int32_t HttpHandler::GetHttpRespStatusCode() {
@@ -483,7 +460,7 @@ std::int32_t HttpHandler::ReadHttpRespData(char* buffer) {
 std::int32_t HttpHandler::QueryHttpRespHeader(std::u16string_view name, std::u16string& value) {
     SENDORA_ASSERT_AS("HttpHandler::QueryHttpRespHeader", m_bRequest, u"m_hiRequest != NULL");
     const std::string field = win::Utf16ToUtf8(name);
-    const bool location = EqualsNoCase(field, "Location");
+    const bool location = SameTextAscii(field, "Location");
     std::string found;
     std::uint32_t error = kErrorHeaderNotFound;
     if (m_exchange.Status() == 0) {

@@ -94,6 +94,10 @@ private:
     // The outcome of a failed exchange step: a cancel, or an error (traced with its number);
     // logs "Failed status [n]." and answers -1.
     std::int32_t FailedCompletion(const char* function);
+    // A failed exchange step: `ownLine` (with `refusedError`) when the exchange refused it, else
+    // as FailedCompletion.
+    std::int32_t StepFailed(const char* function, const char16_t* ownLine,
+                            std::uint32_t refusedError);
     // Starts a step: false (after the log line) when a cancel holds.
     bool BeginStep(const char* function, std::int32_t nStep);
     // The platform's number for the exchange's last error.
