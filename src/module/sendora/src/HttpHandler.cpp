@@ -49,6 +49,15 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+// A header line for a trace line: the values that carry credentials, tokens or keys show as "***".
+std::u16string HeaderForTrace(const std::string& name, const std::string& value) {
+    bool secret = false;
+    for (const char* field :
+         {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie", "X-GData-Key"})
+        secret = secret || SameTextAscii(name, field);
+    return win::Utf8ToUtf16(name + ": " + (secret ? std::string("***") : value));
+}
+
 // A path for a trace line: its query may carry a token or a key, so only its presence shows.
 std::u16string PathForTrace(const std::u16string& path) {
     const std::size_t query = path.find(u'?');
@@ -309,6 +318,8 @@ BOOL HttpHandler::AddHttpRequestHeader(std::u16string_view text) {
         parsed.emplace_back(std::string(name), std::string(value));
     }
     for (auto& [name, value] : parsed) {
+        const std::u16string traced = HeaderForTrace(name, value);
+        SENDORA_TRACE("HttpHandler::AddHttpRequestHeader", u"%s", traced.c_str());
         auto same = m_headers.begin();
         while (same != m_headers.end() && !SameTextAscii(same->first, name)) ++same;
         if (same != m_headers.end()) {

@@ -9,8 +9,8 @@
 // begun after it fails too ("Failed status [2].").
 //
 // Trace lines (QUELLARY_TRACE) mark the connection's moments: name lookup and connect, each block
-// of reply bytes, the connection's close; they hold host names and paths without their query,
-// never a header value.
+// of reply bytes, the connection's close. They hold host names, paths without their query, and
+// the headers added, with the values that carry credentials, tokens or keys shown as "***".
 #pragma once
 
 #include <atomic>

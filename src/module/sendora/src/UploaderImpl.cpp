@@ -179,8 +179,8 @@ void UploaderImpl::Process() {
     m_status.SetState(STATE_FAILED);
 }
 
-// Signing in needs the site's addresses and the HTTP layer. The library has no HTTP layer yet, so
-// every sign-in fails; with the addresses set, the log says why.
+// Signing in needs the site's addresses and the site's protocol over the HTTP layer. The library
+// has no protocol yet, so every sign-in fails; with the addresses set, the log says why.
 bool UploaderImpl::Login() {
     if (!m_strLoginUrl.empty() && !m_strUploadUrl.empty())
         SENDORA_LOG("UploaderImpl::Login", u"Uploading is not available yet.");

@@ -188,6 +188,8 @@ TEST_F(HttpHandlerTest, WholeExchangePlainAndOverTls) {
         EXPECT_TRUE(Traced("CONNECTED_TO_SERVER ("));
         EXPECT_TRUE(Traced("RESPONSE_RECEIVED ["));
         EXPECT_TRUE(Traced("CONNECTION_CLOSED (0)"));
+        EXPECT_TRUE(Traced("Authorization: ***"));
+        EXPECT_TRUE(Traced("Content-Type: video/mp4"));
         EXPECT_FALSE(Traced("secret-token"));
         EXPECT_FALSE(Traced("hidden"));
     }
