@@ -356,6 +356,17 @@ TEST_F(HttpHandlerTest, EnvironmentProxyIsUsedUnlessExcepted) {
         EXPECT_EQ(proxy.Accepted(), expectedTunnels);
         unsetenv("no_proxy");
     }
+
+    // A SOCKS5 proxy with credentials, the password percent-encoded in the address.
+    testsupport::Socks5Behaviour socks;
+    socks.required = {"user", "p@ss"};
+    LoopbackServer socksProxy(testsupport::Socks5Proxy(socks));
+    setenv("https_proxy", ("socks5://user:p%40ss@127.0.0.1:" + socksProxy.Port()).c_str(), 1);
+    auto server = Serve(Script().ReceiveUntil("\r\n\r\n").Send(Reply("200 OK", {}, "via")),
+                        m_certificates.localhost);
+    Exchange(Aim(*server, true));
+    EXPECT_EQ(socksProxy.Accepted(), 1);
+    EXPECT_FALSE(Traced("p@ss"));
 }
 
 TEST(UploaderHttp, UploaderOwnsTheHandlerAndCancelReachesIt) {
