@@ -16,18 +16,6 @@ constexpr int kBodyBlock = 16384;
 // The most bytes one send call is given.
 constexpr std::size_t kSendBlock = 1 << 20;
 
-// A method or header name: one or more token characters (RFC 9110, section 5.6.2).
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
-            return false;
-    }
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
@@ -95,7 +83,7 @@ bool THttpExchange::Begin(std::string_view method, std::string_view authority,
     m_length = length < 0 ? -1 : length;
     m_written = 0;
     m_headRequest = method == "HEAD";
-    if (!IsToken(method) || path.empty() || HasControlCharacter(path) ||
+    if (!IsHttpToken(method) || path.empty() || HasControlCharacter(path) ||
         path.find(' ') != std::string_view::npos || authority.empty() ||
         HasControlCharacter(authority)) {
         return Fail(THttpExchangeError::Refused);
@@ -104,7 +92,8 @@ bool THttpExchange::Begin(std::string_view method, std::string_view authority,
     if (m_length >= 0) lines.emplace_back("Content-Length", std::to_string(m_length));
     lines.emplace_back("Connection", "close");
     for (const auto& [name, value] : headers) {
-        if (!IsToken(name) || HasControlCharacter(value)) return Fail(THttpExchangeError::Refused);
+        if (!IsHttpToken(name) || HasControlCharacter(value))
+            return Fail(THttpExchangeError::Refused);
         const auto named = FindNamed(lines, name);
         if (value.empty()) {
             if (named != lines.end()) lines.erase(named);
@@ -189,7 +178,7 @@ std::string THttpExchange::Header(std::string_view name) const {
     return value;
 }
 
-bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
+bool THttpExchange::ReadBody(std::string& body, std::int64_t cap, bool cut) {
     body.clear();
     if (m_step != Step::Reply || cap < 0) return Fail(THttpExchangeError::Refused);
     const std::string said = m_headers.GetHeader(THttpHeader::Connection);
@@ -210,13 +199,15 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
         return Fail(THttpExchangeError::BadReply);
     }
     framing.contentLength = framing.chunked ? -1 : length;
-    if (framing.contentLength > cap) return Fail(THttpExchangeError::TooLarge);
+    if (framing.contentLength > cap && !cut) return Fail(THttpExchangeError::TooLarge);
 
     bool tooLarge = false;
     THttpContentDecoder decoder(m_headers.ContentEncoding(),
                                 std::numeric_limits<std::int64_t>::max(),
                                 [&](const char* bytes, std::size_t size) {
-                                    if (static_cast<std::int64_t>(body.size() + size) > cap) {
+                                    const auto room = static_cast<std::size_t>(cap) - body.size();
+                                    if (size > room) {
+                                        if (cut) body.append(bytes, room);
                                         tooLarge = true;
                                         return false;
                                     }
@@ -230,6 +221,11 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap) {
     if (outcome == THttpBodyOutcome::Complete && !framing.chunked && framing.contentLength < 0 &&
         source.Stalled()) {
         outcome = THttpBodyOutcome::TimedOut;
+    }
+    if (tooLarge && cut) {
+        m_step = Step::Idle;
+        m_connection.Close();
+        return true;
     }
     const bool whole = outcome == THttpBodyOutcome::Complete && decoder.Finish();
     if (!whole) {

@@ -84,7 +84,9 @@ public:
     const THttpResponseHeaders& Headers() const { return m_headers; }
     // Reads the reply body (decoded when the server applied a content coding) into `body`; false
     // when it breaks off, times out, is cancelled, or passes `cap` bytes. Once per reply.
-    bool ReadBody(std::string& body, std::int64_t cap);
+    // With `cut`, a longer body is not a failure: its first `cap` bytes are kept and the
+    // connection, with the rest unread, is closed.
+    bool ReadBody(std::string& body, std::int64_t cap, bool cut = false);
 
     // Any thread: ends the present step and fails the later ones until ClearCancel.
     void Cancel();

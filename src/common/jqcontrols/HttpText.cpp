@@ -24,6 +24,17 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
+bool IsHttpToken(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 std::string EncodeSpaces(std::string_view url) {
     std::string encoded;
     encoded.reserve(url.size());

@@ -8,6 +8,8 @@
 // A byte below 0x20 or DEL: in a request line or header it would end the line and start one of its
 // own.
 bool HasControlCharacter(std::string_view text);
+// A method or header name: one or more token characters (RFC 9110, section 5.6.2).
+bool IsHttpToken(std::string_view text);
 // Every space as "%20"; nothing else changes.
 std::string EncodeSpaces(std::string_view url);
 // The text before the last "/" (the whole URL when it has none).

@@ -113,31 +113,36 @@ TEST_P(HttpExchangeTest, AnswersEveryStatusWithItsHeadersAndBody) {
     }
 }
 
-TEST_P(HttpExchangeTest, BodyOverTheCapFails) {
+TEST_P(HttpExchangeTest, BodyOverTheCapFailsOrIsCut) {
     const std::string chunked = "a\r\n0123456789\r\na\r\n0123456789\r\n0\r\n\r\n";
+    const std::string twice = "01234567890123456789";
     const struct {
         std::string reply;
         std::int64_t cap;
         bool read;
+        std::string whole;
     } cases[] = {
-        {Response("200 OK", {"Content-Length: 10"}, "0123456789"), 10, true},
-        {Response("200 OK", {"Content-Length: 10"}, "0123456789"), 9, false},
-        {Response("200 OK", {"Transfer-Encoding: chunked"}, chunked), 20, true},
-        {Response("200 OK", {"Transfer-Encoding: chunked"}, chunked), 15, false},
-        {Response("200 OK", {}, std::string(100, 'x')), 99, false},
+        {Response("200 OK", {"Content-Length: 10"}, "0123456789"), 10, true, "0123456789"},
+        {Response("200 OK", {"Content-Length: 10"}, "0123456789"), 9, false, "0123456789"},
+        {Response("200 OK", {"Transfer-Encoding: chunked"}, chunked), 20, true, twice},
+        {Response("200 OK", {"Transfer-Encoding: chunked"}, chunked), 15, false, twice},
+        {Response("200 OK", {}, std::string(100, 'x')), 99, false, std::string(100, 'x')},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cap);
-        auto server = Serve(Script().ReceiveUntil("\r\n\r\n").Send(c.reply));
-        THttpExchange exchange;
-        Aim(exchange, *server);
-        ASSERT_TRUE(exchange.Begin("GET", Authority(*server), "/", {}, -1));
-        ASSERT_EQ(exchange.Finish(), 200);
-        std::string body;
-        EXPECT_EQ(exchange.ReadBody(body, c.cap), c.read);
-        EXPECT_EQ(exchange.LastError(),
-                  c.read ? THttpExchangeError::None : THttpExchangeError::TooLarge);
-        EXPECT_EQ(body.empty(), !c.read);
+    for (const bool cut : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.cap << (cut ? " cut" : ""));
+            auto server = Serve(Script().ReceiveUntil("\r\n\r\n").Send(c.reply));
+            THttpExchange exchange;
+            Aim(exchange, *server);
+            ASSERT_TRUE(exchange.Begin("GET", Authority(*server), "/", {}, -1));
+            ASSERT_EQ(exchange.Finish(), 200);
+            std::string body;
+            const bool read = c.read || cut;
+            EXPECT_EQ(exchange.ReadBody(body, c.cap, cut), read);
+            EXPECT_EQ(exchange.LastError(),
+                      read ? THttpExchangeError::None : THttpExchangeError::TooLarge);
+            EXPECT_EQ(body, read ? c.whole.substr(0, static_cast<std::size_t>(c.cap)) : "");
+        }
     }
 }
 

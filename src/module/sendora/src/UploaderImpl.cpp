@@ -12,6 +12,12 @@ thread_local const UploaderImpl* t_pRunningUploader = nullptr;
 UploaderImpl::UploaderImpl() {
     m_status.Bind(this, &UploaderImpl::OnStatusChange);
     m_strAppName = GetThisAppName();
+    try {
+        m_pHttpHandler = std::make_unique<HttpHandler>(kHttpTimeout);
+    } catch (...) {
+    }
+    SENDORA_ASSERT_AS("UploaderImpl::UploaderImpl", m_pHttpHandler != nullptr,
+                      u"m_pHttpHandler.get() != NULL");
 }
 
 UploaderImpl::~UploaderImpl() {
@@ -109,9 +115,9 @@ BOOL UploaderImpl::Resume() {
 }
 
 BOOL UploaderImpl::Cancel() {
-    // The HTTP layer, once the object has one, is woken from its wait here as well.
+    // A worker waiting inside the HTTP layer is woken there as well.
     m_ctrl.Cancel();
-    return TRUE;
+    return m_pHttpHandler->Cancel();
 }
 
 void UploaderImpl::WaitForFinish() {
@@ -151,6 +157,7 @@ void UploaderImpl::StartTask(std::int32_t nTask) {
     m_nTask = nTask;
     m_ctrl.SetRun();
     m_ctrl.ClearCancel();
+    m_pHttpHandler->ClearCancel();
     try {
         m_pUploaderThread = std::make_unique<Thread<UploaderImpl>>(this, &UploaderImpl::Process);
     } catch (...) {
@@ -161,6 +168,7 @@ void UploaderImpl::StartTask(std::int32_t nTask) {
 
 void UploaderImpl::Process() {
     t_pRunningUploader = this;
+    m_pHttpHandler->SetTimeout(static_cast<std::uint32_t>(m_nTimeout));
     m_status.SetStatus(STAGE_LOGIN, STATE_RUNNING);
     if (CheckPoint() && !Login()) SENDORA_LOG("UploaderImpl::Process", u"Login failed.");
     if (m_ctrl.IsCanceled()) {
@@ -171,8 +179,8 @@ void UploaderImpl::Process() {
     m_status.SetState(STATE_FAILED);
 }
 
-// Signing in needs the site's addresses and the HTTP layer. The library has no HTTP layer yet, so
-// every sign-in fails; with the addresses set, the log says why.
+// Signing in needs the site's addresses and the site's protocol over the HTTP layer. The library
+// has no protocol yet, so every sign-in fails; with the addresses set, the log says why.
 bool UploaderImpl::Login() {
     if (!m_strLoginUrl.empty() && !m_strUploadUrl.empty())
         SENDORA_LOG("UploaderImpl::Login", u"Uploading is not available yet.");

@@ -3,8 +3,8 @@
 //
 // Made by YTCreateUploader and destroyed by YTDestroyUploader only. The setters take no lock:
 // callers change settings while no run is active. Pause, Resume, Cancel and WaitForFinish may be
-// called from any thread. The site's HTTP layer is not part of the object yet, so a run cannot
-// sign in: it reports the sign-in stage failed.
+// called from any thread. The object owns its HTTP layer; the site's protocol is not part of it
+// yet, so a run cannot sign in: it reports the sign-in stage failed.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CtrlHelper.h"
+#include "HttpHandler.h"
 #include "Thread.h"
 #include "UploadEntryInfo.h"
 #include "UploadStatusT.h"
@@ -51,6 +52,10 @@ public:
     UploadEntryInfo EntryInfo() const;
 
     static constexpr std::chrono::milliseconds kDestroyWait{10000};
+    // The time-out the HTTP layer is made with; each run sets the uploader's own.
+    static constexpr std::uint32_t kHttpTimeout = 30000;
+
+    HttpHandler& Http() { return *m_pHttpHandler; }
 
 private:
     // Task codes of a run.
@@ -71,6 +76,7 @@ private:
     SendoraCallBack m_fnCallBack = nullptr;
     void* m_pUser = nullptr;
     CtrlHelper m_ctrl;
+    std::unique_ptr<HttpHandler> m_pHttpHandler;
     std::u16string m_strAppName;
     std::u16string m_strDeveloperKey;
     std::u16string m_strUsername;

@@ -59,6 +59,17 @@ void WriteLog(const LogSite& site, const char16_t* format, ...) {
     }
 }
 
+void WriteTraceLine(const LogSite& site, const char16_t* format, ...) {
+    if (!TraceEnabled()) return;
+    char16_t message[kMaxTraceMessage + 1];
+    va_list args;
+    va_start(args, format);
+    FormatWideStringV(message, sizeof message / sizeof message[0], format, args);
+    va_end(args);
+    const std::u16string function = win::Utf8ToUtf16(site.function);
+    WriteTrace(u"%s() (%u) - %s", function.c_str(), site.line, message);
+}
+
 void AssertFailure(const LogSite& site, const char16_t* condition) {
     const std::u16string line =
         FormatLogLine(site, u"Assert failure: " + std::u16string(condition));

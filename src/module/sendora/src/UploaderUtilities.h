@@ -49,6 +49,14 @@ constexpr const char* SourceFileName(const char* path) {
         if (!(condition)) AssertFailure(SENDORA_SITE(function), text); \
     } while (0)
 
+// A trace line "function() (line) - message" with a printf-style message cut at kMaxTraceMessage
+// units: written to the trace log only when QUELLARY_TRACE is set, never to the log function.
+// Callers keep passwords, tokens and keys out of it.
+#define SENDORA_TRACE(function, ...) WriteTraceLine(SENDORA_SITE(function), __VA_ARGS__)
+
+// The longest message of a trace line, in UTF-16 units.
+inline constexpr std::size_t kMaxTraceMessage = 511;
+
 // The longest message of a log line, in UTF-16 units; the line itself is never cut.
 inline constexpr std::size_t kMaxLogMessage = 2047;
 
@@ -56,6 +64,8 @@ inline constexpr std::size_t kMaxLogMessage = 2047;
 std::u16string FormatLogLine(const LogSite& site, std::u16string_view message);
 
 void WriteLog(const LogSite& site, const char16_t* format, ...);
+
+void WriteTraceLine(const LogSite& site, const char16_t* format, ...);
 
 [[noreturn]] void AssertFailure(const LogSite& site, const char16_t* condition);
 
