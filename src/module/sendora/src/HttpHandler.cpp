@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "SiteAddress.h"
 #include "UploaderUtilities.h"
 #include "jqcontrols/AsciiText.h"
 #include "jqcontrols/HttpText.h"
@@ -187,22 +188,12 @@ bool HostAcceptable(std::string_view host) {
 }  // namespace
 
 bool RequestInfoFromUrl(std::u16string_view url, HttpRequestInfo& info) {
-    const std::string address = win::Utf16ToUtf8(url);
-    TParsedURL parts;
-    if (!ParseURL(address, parts) || parts.host.empty()) return false;
-    unsigned port = 0;
-    if (!parts.port.empty()) {
-        if (parts.port.size() > 5) return false;
-        for (char c : parts.port) {
-            if (c < '0' || c > '9') return false;
-            port = port * 10 + static_cast<unsigned>(c - '0');
-        }
-        if (port == 0 || port > 65535) return false;
-    }
-    info.secure = SameTextAscii(std::string_view(address).substr(0, 8), "https://");
-    info.host = win::Utf8ToUtf16(parts.host);
-    info.path = win::Utf8ToUtf16(parts.path);
-    info.port = static_cast<std::uint16_t>(port);
+    const std::optional<SiteAddress> address = ParseSiteAddress(win::Utf16ToUtf8(url));
+    if (!address) return false;
+    info.secure = address->secure;
+    info.host = win::Utf8ToUtf16(address->host);
+    info.path = win::Utf8ToUtf16(address->path);
+    info.port = address->port;
     return true;
 }
 

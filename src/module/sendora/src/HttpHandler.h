@@ -33,9 +33,9 @@ struct HttpRequestInfo {
     std::uint16_t port = 0;   // 0: the scheme's default, written back (443 or 80)
 };
 
-// Fills host, port, path (with the query) and secure from an http or https address such as a
-// Location header's; verb and the rest are left as they are. False for another scheme, a broken
-// address or a port outside 1..65535.
+// Fills host, port (the scheme's default when the address has none), path (with the query) and
+// secure from an address such as a Location header's, by the site-address rule (https, or http
+// to this computer only); verb and the rest are left as they are. False for anything else.
 bool RequestInfoFromUrl(std::u16string_view url, HttpRequestInfo& info);
 
 class HttpHandler {
