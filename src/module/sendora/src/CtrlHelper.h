@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "UploaderUtilities.h"
 #include "vcl/SyncObjs.h"
@@ -23,12 +24,19 @@ public:
     // Asks the worker to stop and wakes it from a pause.
     void Cancel() {
         m_bCancel.store(true);
+        m_cancelEvent.SetEvent();
         SetRun();
     }
-    void ClearCancel() { m_bCancel.store(false); }
+    void ClearCancel() {
+        m_bCancel.store(false);
+        m_cancelEvent.ResetEvent();
+    }
+    // Waits `milliseconds`, or less when the run is cancelled (a pause does not end it).
+    void Sleep(std::uint32_t milliseconds) { m_cancelEvent.WaitFor(milliseconds); }
     bool IsCanceled() const { return m_bCancel.load(); }
 
 private:
     TEvent m_runEvent{true, true};  // manual reset, created set
     std::atomic<bool> m_bCancel{false};
+    TEvent m_cancelEvent{true, false};
 };

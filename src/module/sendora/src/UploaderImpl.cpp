@@ -1,5 +1,17 @@
 #include "UploaderImpl.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "SiteAddress.h"
+#include "win/codepage.h"
 #include "win/guard.h"
 
 namespace {
@@ -167,24 +179,201 @@ void UploaderImpl::StartTask(std::int32_t nTask) {
 }
 
 void UploaderImpl::Process() {
+    constexpr const char* kFunction = "UploaderImpl::Process";
     t_pRunningUploader = this;
+    SENDORA_ASSERT_AS(kFunction, m_nTimeout > 0, u"uTimeout > 0");
     m_pHttpHandler->SetTimeout(static_cast<std::uint32_t>(m_nTimeout));
-    m_status.SetStatus(STAGE_LOGIN, STATE_RUNNING);
-    if (CheckPoint() && !Login()) SENDORA_LOG("UploaderImpl::Process", u"Login failed.");
+    const auto address = [](const std::u16string& url) {
+        return ParseSiteAddress(win::Utf16ToUtf8(url)).value_or(SiteAddress{});
+    };
+    CYouTubeHelper helper(m_pHttpHandler.get(), m_strAppName, m_strDeveloperKey,
+                          address(m_strLoginUrl), address(m_strUploadUrl));
+    const int result = Run(helper);
+    // A PUT left open by a cancel ends with the run.
+    m_pHttpHandler->CloseHttpRequest();
     if (m_ctrl.IsCanceled()) {
-        SENDORA_LOG("UploaderImpl::Process", u"User canceled uploading.");
+        SENDORA_LOG(kFunction, u"User canceled uploading.");
         m_status.SetState(STATE_CANCELED);
-        return;
+    } else if (result != 0) {
+        m_status.SetState(STATE_FAILED);
     }
-    m_status.SetState(STATE_FAILED);
 }
 
-// Signing in needs the site's addresses and the site's protocol over the HTTP layer. The library
-// has no protocol yet, so every sign-in fails; with the addresses set, the log says why.
-bool UploaderImpl::Login() {
-    if (!m_strLoginUrl.empty() && !m_strUploadUrl.empty())
-        SENDORA_LOG("UploaderImpl::Login", u"Uploading is not available yet.");
-    return false;
+int UploaderImpl::Run(CYouTubeHelper& helper) {
+    constexpr const char* kFunction = "UploaderImpl::Process";
+    m_status.SetStatus(STAGE_OPENINTERNET, STATE_RUNNING);
+    if (m_pHttpHandler->OpenInternet(m_strAppName) != 0) {
+        SENDORA_LOG(kFunction, u"Open internet failed.");
+        return -1;
+    }
+    m_status.SetState(STATE_DONE);
+    if (!CheckPoint()) {
+        SENDORA_LOG(kFunction, u"User canceled uploading.");
+        return -1;
+    }
+    m_status.SetStatus(STAGE_LOGIN, STATE_RUNNING);
+    if (helper.Login(m_strUsername, m_strPassword) != 0) {
+        SENDORA_LOG(kFunction, u"Login failed.");
+        return -1;
+    }
+    m_status.SetState(STATE_DONE);
+    if (m_nTask == kTaskLogin) return 0;
+    if (!CheckPoint()) return -1;
+    return Upload(helper);
+}
+
+namespace {
+
+// The video file, read as raw bytes.
+class VideoFile {
+public:
+    VideoFile() = default;
+    ~VideoFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // Never blocks on a FIFO: the size check refuses anything but a regular file.
+    bool Open(const std::string& path) {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        return m_fd >= 0;
+    }
+    // The size of a regular file, found at its end; -1 for anything else.
+    std::int64_t Size() const {
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+        const off_t end = ::lseek(m_fd, 0, SEEK_END);
+        return end < 0 ? -1 : std::int64_t{end};
+    }
+    bool Seek(std::uint32_t position) {
+        return ::lseek(m_fd, off_t{position}, SEEK_SET) == off_t{position};
+    }
+    std::uint32_t Position() const {
+        const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+        return position < 0 ? 0 : static_cast<std::uint32_t>(position);
+    }
+    // Bytes read, 0 at the end or on an error.
+    std::uint32_t Read(char* buffer, std::uint32_t count) {
+        for (;;) {
+            const ssize_t read = ::read(m_fd, buffer, count);
+            if (read >= 0) return static_cast<std::uint32_t>(read);
+            if (errno != EINTR) return 0;
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
+
+int UploaderImpl::Upload(CYouTubeHelper& helper) {
+    constexpr const char* kFunction = "UploaderImpl::Process";
+    m_status.SetStatus(STAGE_CHECKFILE, STATE_RUNNING);
+    const std::string path = win::Utf16ToUtf8(m_strFilePath);
+    std::error_code error;
+    if (m_strFilePath.empty() || !std::filesystem::exists(path, error)) {
+        SENDORA_LOG(kFunction, u"File not exist.[%s]", m_strFilePath.c_str());
+        return -1;
+    }
+    std::int64_t size = -1;
+    if (VideoFile probe; probe.Open(path)) size = probe.Size();
+    if (size < 0) {
+        SENDORA_LOG(kFunction, u"Get file size failed.[%s]", m_strFilePath.c_str());
+        return -1;
+    }
+    if (size == 0) {
+        SENDORA_LOG(kFunction, u"Invalid file size.[0 Byte, %s] ", m_strFilePath.c_str());
+        return -1;
+    }
+    if (size > std::int64_t{UINT32_MAX}) {
+        SENDORA_LOG(kFunction, u"File is too big.[%s]", m_strFilePath.c_str());
+        return -1;
+    }
+    VideoFile file;
+    if (!file.Open(path)) {
+        SENDORA_LOG(kFunction, u"Open file failed.[%s]", m_strFilePath.c_str());
+        return -1;
+    }
+    const auto fileSize = static_cast<std::uint32_t>(size);
+    m_status.SetState(STATE_DONE);
+    std::vector<char> buffer(kPieceBytes);
+    const UploadEntryInfo entry = EntryInfo();
+
+    for (std::int32_t attempt = 0; attempt <= m_nMaxTimes; ++attempt) {
+        if (!CheckPoint()) return -1;
+        if (attempt > 0) {
+            m_status.SetStatus(STAGE_RETRYWAIT, STATE_WAITING);
+            m_ctrl.Sleep(static_cast<std::uint32_t>(m_nDelay));
+            if (!CheckPoint()) {
+                SENDORA_LOG(kFunction, u"User canceled uploading.");
+                return -1;
+            }
+            SENDORA_LOG(kFunction, u"Retry to upload... [%d]", attempt);
+        }
+        m_status.SetStatus(STAGE_STARTREQUEST, STATE_RUNNING);
+        std::uint32_t start = 0;
+        if (helper.StartRequest_(entry, m_strFilePath, fileSize, start) != 0) {
+            SENDORA_LOG(kFunction, u"StartRequest failed.");
+            continue;
+        }
+        m_status.SetState(STATE_DONE);
+        m_status.SetStatus(STAGE_SENDDATA, STATE_RUNNING);
+        if (start < fileSize && !file.Seek(start)) {
+            SENDORA_LOG(kFunction, u"Seek file to [%u] bytes failed.", start);
+            return -1;
+        }
+        if (!CheckPoint()) {
+            SENDORA_LOG(kFunction, u"User canceled uploading.");
+            return -1;
+        }
+        // The site may already hold the whole file: nothing to send.
+        std::uint32_t sent = start;
+        bool sendFailed = false;
+        if (sent == fileSize) ReportProgress(sent, fileSize);
+        while (sent < fileSize) {
+            const std::uint32_t read =
+                file.Read(buffer.data(), std::min(kPieceBytes, fileSize - sent));
+            if (read == 0) {
+                SENDORA_LOG(kFunction, u"Read file error at [%u] bytes.", file.Position());
+                sendFailed = true;
+                break;
+            }
+            if (helper.SendData(buffer.data(), read) < 0) {
+                SENDORA_LOG(kFunction, u"Send data failed.");
+                sendFailed = true;
+                break;
+            }
+            sent += read;
+            ReportProgress(sent, fileSize);
+            if (sent == fileSize) {
+                SENDORA_TRACE(kFunction, u"Upload complete.");
+            } else if (!CheckPoint()) {
+                SENDORA_LOG(kFunction, u"User canceled uploading.");
+                return -1;
+            }
+        }
+        if (sendFailed) continue;
+        if (m_ctrl.IsCanceled()) return -1;
+        m_status.SetState(STATE_DONE);
+        if (!CheckPoint()) return -1;
+        m_status.SetStatus(STAGE_ENDREQUEST, STATE_RUNNING);
+        if (helper.EndRequest_() != 0) {
+            SENDORA_LOG(kFunction, u"EndRequest failed.");
+            continue;
+        }
+        m_strVideoUrl = helper.PlayerUrl();
+        m_status.SetState(STATE_DONE);
+        return 0;
+    }
+    return -1;
+}
+
+void UploaderImpl::ReportProgress(std::uint32_t uSent, std::uint32_t uTotal) {
+    if (!m_fnCallBack) return;
+    UploadReport report{STAGE_SENDDATA, STATE_RUNNING, uSent, uTotal};
+    m_fnCallBack(m_pUser, &report);
 }
 
 bool UploaderImpl::CheckPoint() {

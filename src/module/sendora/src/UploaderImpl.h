@@ -3,8 +3,8 @@
 //
 // Made by YTCreateUploader and destroyed by YTDestroyUploader only. The setters take no lock:
 // callers change settings while no run is active. Pause, Resume, Cancel and WaitForFinish may be
-// called from any thread. The object owns its HTTP layer; the site's protocol is not part of it
-// yet, so a run cannot sign in: it reports the sign-in stage failed.
+// called from any thread. The object owns its HTTP layer; each run speaks the site's protocol
+// through a CYouTubeHelper of its own.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "Thread.h"
 #include "UploadEntryInfo.h"
 #include "UploadStatusT.h"
+#include "YouTubeHelper.h"
 #include "sendora/Sendoraer.h"
 
 class UploaderImpl final : public Sendoraer {
@@ -61,12 +62,18 @@ private:
     // Task codes of a run.
     static constexpr std::int32_t kTaskLogin = 0;
     static constexpr std::int32_t kTaskUpload = 1;
+    // The file is read and sent in pieces of this many bytes.
+    static constexpr std::uint32_t kPieceBytes = 32768;
 
     void StartTask(std::int32_t nTask);
     // The run, on the worker thread.
     void Process();
-    // Signs in to the site; false when it failed (the reason is logged).
-    bool Login();
+    // Opens the HTTP session, signs in and, for an upload, sends the file: 0 or -1.
+    int Run(CYouTubeHelper& helper);
+    // The file checks and the attempts of an upload: 0 or -1.
+    int Upload(CYouTubeHelper& helper);
+    // One progress report of the sending.
+    void ReportProgress(std::uint32_t uSent, std::uint32_t uTotal);
     // The check point of a run: waits while paused; false when the run is cancelled.
     bool CheckPoint();
     // Passes a change of stage or state to the progress callback.

@@ -53,6 +53,26 @@ THttpHeaderList HeadersWithHost(const SiteAddress& address) {
     return {{"Host", address.authority}};
 }
 
+// The log lines of the steps of one kind of request.
+struct StepTexts {
+    const char16_t* start;
+    const char16_t* header;
+    const char16_t* send;
+    const char16_t* data;
+    const char16_t* end;
+};
+
+constexpr StepTexts kLoginTexts{u"Start http request failed.", u"AddHttpRequestHeader failed.",
+                                u"Send http request failed.", u"Send http request data failed.",
+                                u"End http request failed."};
+constexpr StepTexts kServiceTexts{u"StartHttpRequest() failed.", u"AddHttpRequestHeader failed.",
+                                  u"SendHttpRequest failed.", u"SendHttpRequestData failed.",
+                                  u"EndHttpRequest failed."};
+
+const StepTexts& TextsFor(std::string_view function) {
+    return function == "CYouTubeHelper::Login" ? kLoginTexts : kServiceTexts;
+}
+
 }  // namespace
 
 CYouTubeHelper::CYouTubeHelper(std::u16string sourceName, std::u16string developerKey,
@@ -61,6 +81,15 @@ CYouTubeHelper::CYouTubeHelper(std::u16string sourceName, std::u16string develop
       m_strDeveloperKey(std::move(developerKey)),
       m_loginAddress(std::move(loginAddress)),
       m_uploadAddress(std::move(uploadAddress)) {}
+
+CYouTubeHelper::CYouTubeHelper(HttpHandler* pHttpHandler, std::u16string sourceName,
+                               std::u16string developerKey, SiteAddress loginAddress,
+                               SiteAddress uploadAddress)
+    : CYouTubeHelper(std::move(sourceName), std::move(developerKey), std::move(loginAddress),
+                     std::move(uploadAddress)) {
+    SENDORA_ASSERT("CYouTubeHelper::CYouTubeHelper", pHttpHandler != NULL);
+    m_pHttpHandler = pHttpHandler;
+}
 
 std::string CYouTubeHelper::MakeLoginForm(std::u16string_view account,
                                           std::u16string_view password) const {
@@ -259,4 +288,237 @@ std::string CYouTubeHelper::GetPlayerUrl(std::string_view answer) {
         return {};
     }
     return win::Utf16ToUtf8(UnescapeXmlText(win::Utf8ToUtf16(answer.substr(begin, quote - begin))));
+}
+
+int CYouTubeHelper::OpenRequest(const RequestHead& head) {
+    SENDORA_ASSERT("CYouTubeHelper::OpenRequest", m_pHttpHandler != NULL);
+    HttpRequestInfo info;
+    info.host = win::Utf8ToUtf16(head.address.host);
+    info.path = win::Utf8ToUtf16(head.address.path);
+    info.verb = win::Utf8ToUtf16(head.verb);
+    info.secure = head.address.secure;
+    info.port = head.address.port;
+    if (info.host.empty() || m_pHttpHandler->StartHttpRequest(info) != 0) return -1;
+    std::string lines;
+    for (const auto& [name, value] : head.headers)
+        lines += (lines.empty() ? "" : "\r\n") + name + ": " + value;
+    if (!lines.empty() && !m_pHttpHandler->AddHttpRequestHeader(win::Utf8ToUtf16(lines))) {
+        m_pHttpHandler->CloseHttpRequest();
+        return -2;
+    }
+    return 0;
+}
+
+int CYouTubeHelper::Exchange(const char* function, const RequestHead& head, std::string_view body) {
+    const StepTexts& texts = TextsFor(function);
+    const LogSite site{SourceFileName(__FILE__), __LINE__, function};
+    const int opened = OpenRequest(head);
+    if (opened != 0) {
+        WriteLog(site, opened == -1 ? texts.start : texts.header);
+        return -1;
+    }
+    const char16_t* failure = nullptr;
+    if (m_pHttpHandler->SendHttpRequest(body.size()) != 0) {
+        failure = texts.send;
+    } else if (!body.empty() &&
+               m_pHttpHandler->SendHttpRequestData(body.data(), std::uint32_t(body.size())) !=
+                   std::int32_t(body.size())) {
+        failure = texts.data;
+    } else {
+        WriteTraceLine(site, u"End Request.");
+        if (m_pHttpHandler->EndHttpRequest() != 0) failure = texts.end;
+    }
+    if (failure) {
+        WriteLog(site, failure);
+        m_pHttpHandler->CloseHttpRequest();
+        return -1;
+    }
+    const std::int32_t status = m_pHttpHandler->GetHttpRespStatusCode();
+    if (status < 1) {
+        WriteLog(site, u"GetRequestStatusCode Failed.");
+        m_pHttpHandler->CloseHttpRequest();
+        return -1;
+    }
+    WriteTraceLine(site, u"HTTP Resp Status Code = %u", unsigned(status));
+    return status;
+}
+
+std::string CYouTubeHelper::ReadAnswer() {
+    std::string buffer(HttpHandler::kReplyBuffer, '\0');
+    const std::int32_t read = m_pHttpHandler->ReadHttpRespData(buffer.data());
+    buffer.resize(read > 0 ? std::size_t(read) : 0);
+    return buffer;
+}
+
+int CYouTubeHelper::Login(std::u16string_view account, std::u16string_view password) {
+    m_strAccount = account;
+    m_strPassword = password;
+    return SignIn();
+}
+
+int CYouTubeHelper::SignIn() {
+    const std::string form = MakeLoginForm(m_strAccount, m_strPassword);
+    const int status = Exchange("CYouTubeHelper::Login", LoginRequest(form.size()), form);
+    if (status < 0) return -1;
+    int result = -1;
+    if (status != 200) {
+        SENDORA_LOG("CYouTubeHelper::Login", u"Failed.");
+    } else if (const std::string answer = ReadAnswer(); answer.empty()) {
+        SENDORA_LOG("CYouTubeHelper::Login", u"Invalid receive length[%d]", 0);
+    } else {
+        const std::u16string traced = win::Utf8ToUtf16(TraceableLoginAnswer(answer));
+        SENDORA_TRACE("CYouTubeHelper::Login", u"Client Login Resp :\n%s", traced.c_str());
+        result = GetAuthTokenFromData(answer);
+        if (result != 0) SENDORA_LOG("CYouTubeHelper::Login", u"GetAuthTokenFromData failed.");
+    }
+    m_pHttpHandler->CloseHttpRequest();
+    return result;
+}
+
+int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
+                                            std::u16string_view filePath, std::string& location) {
+    constexpr const char* kFunction = "CYouTubeHelper::GetUploadUrlFromYouTube";
+    const std::string entry = MakeMetaDataXml(info);
+    if (entry.empty()) return -1;
+    const std::u16string traced = win::Utf8ToUtf16(entry);
+    SENDORA_TRACE(kFunction, u"Video Meta Data XML:\n%s\n", traced.c_str());
+    for (bool signedInAgain = false;; signedInAgain = true) {
+        const int status = Exchange(kFunction, UploadUrlRequest(filePath, entry.size()), entry);
+        if (status < 0) return -1;
+        if (status == 200) {
+            std::u16string value;
+            const bool found = m_pHttpHandler->QueryHttpRespHeader(u"Location", value) == 0;
+            m_pHttpHandler->CloseHttpRequest();
+            if (!found) {
+                SENDORA_LOG(kFunction, u"QueryHttpRespLocationHeader failed.");
+                return -1;
+            }
+            location = win::Utf16ToUtf8(value);
+            return 0;
+        }
+        SENDORA_LOG(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
+        const std::string answer = ReadAnswer();
+        m_pHttpHandler->CloseHttpRequest();
+        if (!answer.empty()) {
+            const std::u16string content = win::Utf8ToUtf16(answer);
+            SENDORA_LOG(kFunction, u"Response Content:\n %s", content.c_str());
+        }
+        // A refused token (expired): a fresh sign-in, then the request once more.
+        if (status == 401 && !signedInAgain) {
+            SENDORA_LOG(kFunction, u"The token was refused; signing in again.");
+            if (SignIn() == 0) continue;
+        }
+        SENDORA_LOG(kFunction, u"GetUploadUrlFromYouTube failed.");
+        return -1;
+    }
+}
+
+int CYouTubeHelper::GetUploadRange(std::uint32_t& start) {
+    constexpr const char* kFunction = "CYouTubeHelper::GetUploadRange";
+    start = 0;
+    const int status = Exchange(kFunction, RangeQueryRequest(), {});
+    if (status < 0) return -1;
+    int result = 0;
+    if (status == 308) {
+        std::u16string range;
+        if (m_pHttpHandler->QueryHttpRespHeader(u"range", range) != 0) {
+            // No Range: the site holds nothing of the file yet; the session goes on from 0.
+            SENDORA_TRACE(kFunction, u"no range header: resuming from 0");
+        } else {
+            SENDORA_TRACE(kFunction, u"get range header[%s]", range.c_str());
+            if (!ResumePositionFromRange(win::Utf16ToUtf8(range), m_pUploadInfo->fileSize, start)) {
+                // The site claims bytes the file does not have: the session is of no use.
+                SENDORA_LOG(kFunction, u"GetUploadRange failed. Range [%s] does not fit the file.",
+                            range.c_str());
+                m_pUploadInfo->location = SiteAddress{};
+                start = 0;
+                result = -2;
+            } else {
+                SENDORA_TRACE(kFunction, u"get upload resume position %u", start);
+            }
+        }
+    } else if (status == 201) {
+        // The site holds the whole file: its answer is the final one.
+        SENDORA_TRACE(kFunction, u"The site holds the whole file.");
+        TakePlayerUrl(ReadAnswer());
+        start = m_pUploadInfo->fileSize;
+    } else {
+        SENDORA_LOG(kFunction, u"GetUploadRange failed. Error Code: [%d].", status);
+        result = -1;
+    }
+    m_pHttpHandler->CloseHttpRequest();
+    return result;
+}
+
+int CYouTubeHelper::StartRequest_(const UploadEntryInfo& info, std::u16string_view filePath,
+                                  std::uint32_t fileSize, std::uint32_t& start) {
+    constexpr const char* kFunction = "CYouTubeHelper::StartRequest_";
+    if (!m_pUploadInfo) m_pUploadInfo = std::make_unique<UploadInfo>();
+    m_bComplete = false;
+    start = 0;
+    bool resumed = false;
+    if (CanResumeUpload(filePath, fileSize)) {
+        const int range = GetUploadRange(start);
+        if (range == -2) return -1;
+        resumed = range == 0;
+    }
+    if (!resumed) {
+        start = 0;
+        BeginNewUpload(filePath, fileSize);
+        std::string location;
+        if (GetUploadUrlFromYouTube(info, filePath, location) != 0) return -1;
+        if (!SetUploadAddress(location)) {
+            SENDORA_LOG(kFunction, u"The upload service gave an address that is not taken.");
+            return -1;
+        }
+    }
+    if (start == fileSize) {
+        m_bComplete = true;
+        return 0;
+    }
+    if (OpenRequest(UploadRequest(start)) != 0) return -1;
+    if (start > 0) SENDORA_TRACE(kFunction, u"Resuming a upload from %u/%u.", start, fileSize);
+    if (m_pHttpHandler->SendHttpRequest(fileSize - start) != 0) {
+        m_pHttpHandler->CloseHttpRequest();
+        return -1;
+    }
+    return 0;
+}
+
+int CYouTubeHelper::SendData(const void* bytes, std::uint32_t count) {
+    if (m_pHttpHandler->SendHttpRequestData(bytes, count) == std::int32_t(count)) return count;
+    SENDORA_TRACE("CYouTubeHelper::SendData", u"SendHttpRequestData failed.");
+    m_pHttpHandler->CloseHttpRequest();
+    return -1;
+}
+
+int CYouTubeHelper::EndRequest_() {
+    constexpr const char* kFunction = "CYouTubeHelper::EndRequest_";
+    if (m_bComplete) return 0;
+    SENDORA_TRACE(kFunction, u"Finish Uploading Video File To YouTube.");
+    if (m_pHttpHandler->EndHttpRequest() != 0) {
+        m_pHttpHandler->CloseHttpRequest();
+        return -1;
+    }
+    const std::int32_t status = m_pHttpHandler->GetHttpRespStatusCode();
+    SENDORA_TRACE(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
+    int result = -1;
+    if (status == 201) {
+        TakePlayerUrl(ReadAnswer());
+        result = 0;
+    } else {
+        SENDORA_LOG(kFunction, u"The uploading finished but not file created in server.");
+    }
+    m_pHttpHandler->CloseHttpRequest();
+    return result;
+}
+
+void CYouTubeHelper::TakePlayerUrl(std::string_view answer) {
+    m_strPlayerUrl.clear();
+    if (answer.empty()) return;
+    const std::u16string traced = win::Utf8ToUtf16(answer);
+    SENDORA_TRACE("CYouTubeHelper::EndRequest_", u"Upload Resp :\n%s", traced.c_str());
+    m_strPlayerUrl = GetPlayerUrl(answer);
+    const std::u16string player = win::Utf8ToUtf16(m_strPlayerUrl);
+    SENDORA_TRACE("CYouTubeHelper::EndRequest_", u"Player url: %s", player.c_str());
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "HttpHandler.h"
 #include "SiteAddress.h"
 #include "UploadEntryInfo.h"
 #include "UploadInfo.h"
@@ -36,6 +37,36 @@ public:
     // upload services' (the uploader's settings).
     CYouTubeHelper(std::u16string sourceName, std::u16string developerKey, SiteAddress loginAddress,
                    SiteAddress uploadAddress);
+    // A helper that also sends its requests, through `pHttpHandler` (not owned, not null).
+    CYouTubeHelper(HttpHandler* pHttpHandler, std::u16string sourceName,
+                   std::u16string developerKey, SiteAddress loginAddress,
+                   SiteAddress uploadAddress);
+
+    // The requests of a run; each answers 0 or -1 (logged) and leaves the handler's request
+    // closed, except StartRequest_, which leaves the PUT open for SendData and EndRequest_.
+
+    // Signs in and keeps the token and the site user. The account is kept for the run, so that
+    // an expired token can be renewed.
+    int Login(std::u16string_view account, std::u16string_view password);
+    // Asks the upload service for a session address (the Location of its 200 answer). A 401
+    // (expired token) signs in again once and repeats the request.
+    int GetUploadUrlFromYouTube(const UploadEntryInfo& info, std::u16string_view filePath,
+                                std::string& location);
+    // Opens the PUT for the file's bytes from `start` on: resumes the run's session where the
+    // site stands when it can, else opens a new one. `start` == `fileSize` means the site already
+    // holds the whole file: nothing is opened, and EndRequest_ finishes with the site's answer.
+    int StartRequest_(const UploadEntryInfo& info, std::u16string_view filePath,
+                      std::uint32_t fileSize, std::uint32_t& start);
+    // The range query: 0 with the byte to resume from (0 when the site holds nothing yet, the
+    // file size when it holds all of it); -1 when the query failed (a new session may follow);
+    // -2 when the site's range does not fit the file (the session is dropped).
+    int GetUploadRange(std::uint32_t& start);
+    // Sends bytes of the open PUT: the count, or -1 (the request is then closed).
+    int SendData(const void* bytes, std::uint32_t count);
+    // Ends the PUT and reads the site's final answer: 0 when the video was created.
+    int EndRequest_();
+    // The player address of the final answer; empty until EndRequest_ has read one.
+    const std::string& PlayerUrl() const { return m_strPlayerUrl; }
 
     // The sign-in form: "Email=...&Passwd=...&service=youtube&source=<source name>", each value's
     // UTF-8 bytes form-encoded.
@@ -86,6 +117,23 @@ public:
 private:
     // The session's address; asserts that the session has one.
     const SiteAddress& SessionAddress() const;
+    // Starts the request and adds its headers; 0 or -1 (the request closed).
+    int OpenRequest(const RequestHead& head);
+    // Starts, sends and ends a request with its whole body; 0, or -1 (logged, closed).
+    int Exchange(const char* function, const RequestHead& head, std::string_view body);
+    // The answer's body (at most HttpHandler::kMaxReply bytes); empty when it cannot be read.
+    std::string ReadAnswer();
+    // Signs in with the kept account.
+    int SignIn();
+    // Stores the player address of a final answer.
+    void TakePlayerUrl(std::string_view answer);
+
+    HttpHandler* m_pHttpHandler = nullptr;
+    std::u16string m_strAccount;
+    std::u16string m_strPassword;
+    std::string m_strPlayerUrl;
+    // The site answered that it holds the whole file: EndRequest_ sends nothing more.
+    bool m_bComplete = false;
 
     std::u16string m_strSourceName;
     std::u16string m_strDeveloperKey;

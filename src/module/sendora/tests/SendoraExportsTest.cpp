@@ -50,15 +50,16 @@ TEST(SendoraExports, TwoObjectsKeepTheirOwnSettings) {
     ASSERT_EQ(YTCreateUploader(&first), S_OK);
     ASSERT_EQ(YTCreateUploader(&second), S_OK);
     ASSERT_NE(first, second);
-    ASSERT_TRUE(first->SetServiceUrls(u"https://site.test/login", u"https://site.test/upload"));
+    // Nothing listens on port 1: the first object's sign-in fails at the connect.
+    ASSERT_TRUE(first->SetServiceUrls(u"http://127.0.0.1:1/login", u"http://127.0.0.1:1/up"));
 
     second->StartLogin();
     second->WaitForFinish();
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Login failed."));
-    EXPECT_FALSE(Log().Logged(u"UploaderImpl::Login", u"Uploading is not available yet."));
+    EXPECT_TRUE(Log().Logged(u"CYouTubeHelper::Login", u"Start http request failed."));
+    EXPECT_FALSE(Log().Logged(u"CYouTubeHelper::Login", u"Send http request failed."));
     first->StartLogin();
     first->WaitForFinish();
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Login", u"Uploading is not available yet."));
+    EXPECT_TRUE(Log().Logged(u"CYouTubeHelper::Login", u"Send http request failed."));
 
     EXPECT_EQ(YTDestroyUploader(first), S_OK);
     EXPECT_EQ(YTDestroyUploader(second), S_OK);

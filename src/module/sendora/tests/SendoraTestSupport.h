@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,13 +16,19 @@ namespace sendora_test {
 
 struct Recorder {
     std::mutex mutex;
-    std::vector<std::pair<int, int>> reports;
+    std::vector<std::pair<int, int>> reports;                       // changes of stage or state
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> progress;  // bytes sent, file size
     std::vector<std::u16string> logLines;
 
     void Clear() {
         std::lock_guard lock(mutex);
         reports.clear();
+        progress.clear();
         logLines.clear();
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Progress() {
+        std::lock_guard lock(mutex);
+        return progress;
     }
     std::vector<std::pair<int, int>> Reports() {
         std::lock_guard lock(mutex);
@@ -57,7 +64,11 @@ inline void RecordLogLine(const WCHAR* line) {
 inline BOOL RecordReport(void* pUser, UploadReport* report) {
     auto* recorder = static_cast<Recorder*>(pUser);
     std::lock_guard lock(recorder->mutex);
-    recorder->reports.emplace_back(report->nStage, report->nState);
+    if (report->uTotal != 0) {
+        recorder->progress.emplace_back(report->uSent, report->uTotal);
+    } else {
+        recorder->reports.emplace_back(report->nStage, report->nState);
+    }
     return TRUE;
 }
 

@@ -59,8 +59,9 @@ protected:
         user.paused.get_future().wait();
     }
     static void ExpectCanceledRun(PausingUser& user) {
-        EXPECT_EQ(user.recorder.Reports(),
-                  (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_CANCELED}}));
+        EXPECT_EQ(user.recorder.Reports(), (Reports{{STAGE_OPENINTERNET, STATE_RUNNING},
+                                                    {STAGE_OPENINTERNET, STATE_DONE},
+                                                    {STAGE_OPENINTERNET, STATE_CANCELED}}));
         EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"User canceled uploading."));
     }
 
@@ -70,30 +71,32 @@ protected:
 
 }  // namespace
 
+const Reports kFailedSignIn{{STAGE_OPENINTERNET, STATE_RUNNING},
+                            {STAGE_OPENINTERNET, STATE_DONE},
+                            {STAGE_LOGIN, STATE_RUNNING},
+                            {STAGE_LOGIN, STATE_FAILED}};
+
 TEST_F(UploaderRun, RunWithoutServiceAddressesFailsTheSignIn) {
     for (const bool upload : {false, true}) {
         m_recorder.Clear();
         Log().Clear();
         upload ? m_object->StartUpload() : m_object->StartLogin();
         m_object->WaitForFinish();
-        EXPECT_EQ(m_recorder.Reports(),
-                  (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
-        ASSERT_EQ(Log().LogLines().size(), 1u);
-        EXPECT_EQ(Log().LogLines()[0].rfind(u"UploaderImpl.cpp(", 0), 0u);
+        EXPECT_EQ(m_recorder.Reports(), kFailedSignIn);
+        EXPECT_TRUE(Log().Logged(u"CYouTubeHelper::Login", u"Start http request failed."));
         EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Login failed."));
         EXPECT_STREQ(m_object->GetVideoUrl(), "");
     }
 }
 
-TEST_F(UploaderRun, RunWithAddressesSaysUploadingIsNotAvailable) {
+TEST_F(UploaderRun, UnreachableSiteFailsTheSignInWithoutLoggingThePassword) {
     m_object->SetAccount(u"someone@site.test", u"secret-password");
+    m_object->SetRetry(2000, 1, 1);
     ASSERT_TRUE(m_object->SetServiceUrls(u"http://127.0.0.1:1/login", u"http://127.0.0.1:1/up"));
     m_object->StartUpload();
     m_object->WaitForFinish();
-    EXPECT_EQ(m_recorder.Reports(),
-              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Login", u"Uploading is not available yet."));
-    EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Login failed."));
+    EXPECT_EQ(m_recorder.Reports(), kFailedSignIn);
+    EXPECT_TRUE(Log().Logged(u"CYouTubeHelper::Login", u"Send http request failed."));
     for (const std::u16string& line : Log().LogLines())
         EXPECT_EQ(line.find(u"secret-password"), std::u16string::npos);
 }
@@ -103,7 +106,7 @@ TEST_F(UploaderRun, CancelAndPauseWhileIdleDoNotHoldTheNextRun) {
     m_object->Pause();
     m_object->StartLogin();
     m_object->WaitForFinish();
-    EXPECT_EQ(m_recorder.Reports().back(), std::pair(int{STAGE_LOGIN}, int{STATE_FAILED}));
+    EXPECT_EQ(m_recorder.Reports(), kFailedSignIn);
 }
 
 TEST_F(UploaderRun, CancelEndsAPausedRunAsCanceled) {
@@ -128,8 +131,7 @@ TEST_F(UploaderRun, WaitingFromTheWorkerReturnsAtOnce) {
     m_object->SetCallBack(&user, WaitFromTheWorker);
     m_object->StartLogin();
     m_object->WaitForFinish();
-    EXPECT_EQ(user.recorder.Reports(),
-              (Reports{{STAGE_LOGIN, STATE_RUNNING}, {STAGE_LOGIN, STATE_FAILED}}));
+    EXPECT_EQ(user.recorder.Reports(), kFailedSignIn);
     EXPECT_TRUE(
         Log().Logged(u"UploaderImpl::WaitForFinish", u"The worker cannot wait for itself."));
 }
