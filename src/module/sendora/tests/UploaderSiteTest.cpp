@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "UploaderImpl.h"
 #include "jqcontrols/SSLInterface.h"
 #include "testsupport/FakeVideoSite.h"
+#include "testsupport/LoopbackServer.h"
 #include "testsupport/ScratchFolder.h"
 #include "testsupport/TestCertificates.h"
 #include "win/codepage.h"
@@ -353,4 +355,121 @@ TEST_F(UploaderSite, PauseHoldsTheSendingUntilResume) {
     EXPECT_EQ(ProgressSeen().size(), 4u);
     ASSERT_EQ(site.Videos().size(), 1u);
     EXPECT_EQ(site.Videos()[0].bytes, video);
+}
+
+namespace {
+
+// A site on loopback http whose answers a test lists in advance, one per request; it keeps each
+// request's head and body size.
+class ScriptedSite {
+public:
+    std::string Url(std::string_view path) const {
+        return "http://127.0.0.1:" + m_server.Port() + std::string(path);
+    }
+    static std::string Answer(int status, std::string_view headers = {},
+                              std::string_view body = {}) {
+        return "HTTP/1.1 " + std::to_string(status) +
+               " X\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n" + std::string(headers) + "\r\n" + std::string(body);
+    }
+    void Add(std::string answer) {
+        std::lock_guard lock(m_mutex);
+        m_answers.push_back(std::move(answer));
+    }
+    // "VERB path Content-Range body-bytes" per request.
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void Serve(testsupport::ServerConnection& connection) {
+        std::string head;
+        if (!connection.ReceiveUntil("\r\n\r\n", head)) return;
+        const auto header = [&head](std::string_view name) {
+            const std::size_t at = head.find("\r\n" + std::string(name) + ": ");
+            if (at == std::string::npos) return std::string("-");
+            const std::size_t begin = at + name.size() + 4;
+            return head.substr(begin, head.find("\r\n", begin) - begin);
+        };
+        const std::string length = header("Content-Length");
+        std::string body;
+        if (length != "-" && length != "0" && !connection.ReceiveExactly(std::stoul(length), body))
+            return;
+        std::string answer = Answer(500);
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(head.substr(0, head.find(" HTTP/1.1")) + " " +
+                                 header("Content-Range") + " " + std::to_string(body.size()));
+            if (!m_answers.empty()) {
+                answer = m_answers.front();
+                m_answers.erase(m_answers.begin());
+            }
+        }
+        connection.Send(answer);
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_answers;
+    std::vector<std::string> m_requests;
+    testsupport::LoopbackServer m_server{
+        [this](testsupport::ServerConnection& connection) { Serve(connection); },
+        {.maxConnections = 16}};
+};
+
+}  // namespace
+
+// After a PUT whose answer was lost (500), the range query decides how the next attempt goes.
+TEST_F(UploaderSite, RangeAnswersAfterALostFinalAnswer) {
+    const std::string player = "<entry><media:player url='https://site.test/watch?v=7'/></entry>";
+    const struct {
+        const char* name;
+        std::vector<std::string> answers;   // from the range query on; "opened" and "created"
+                                            // stand for those answers
+        std::vector<std::string> requests;  // from the range query on
+    } cases[] = {
+        {"nothing held yet: the same session from 0",
+         {ScriptedSite::Answer(308), "created"},
+         {"PUT /s?id=1 bytes */* 0", "PUT /s?id=1 - 1000"}},
+        {"the whole file held: nothing more is sent",
+         {ScriptedSite::Answer(201, {}, player)},
+         {"PUT /s?id=1 bytes */* 0"}},
+        {"a range past the file: a new session",
+         {ScriptedSite::Answer(308, "Range: bytes=0-4999\r\n"), "opened", "created"},
+         {"PUT /s?id=1 bytes */* 0", "POST /up - ", "PUT /s?id=1 - 1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSite site;
+        const std::string created = ScriptedSite::Answer(201, {}, player);
+        const std::string opened =
+            ScriptedSite::Answer(200, "Location: " + site.Url("/s?id=1") + "\r\n");
+        for (const std::string& answer :
+             {ScriptedSite::Answer(200, {}, "Auth=t0k3n\nYouTubeUser=me\n"), opened,
+              ScriptedSite::Answer(500)})
+            site.Add(answer);
+        for (const std::string& answer : c.answers)
+            site.Add(answer == "opened" ? opened : answer == "created" ? created : answer);
+        m_video = Bytes(1000);
+        const std::filesystem::path path = m_scratch.Path() / "v.mp4";
+        std::ofstream(path, std::ios::binary) << m_video;
+        m_uploader = std::make_unique<UploaderImpl>();
+        m_uploader->SetCallBack(&m_watcher, Watch);
+        m_uploader->SetRetry(5000, 1, 3);
+        m_uploader->SetFileName(win::Utf8ToUtf16(path.string()).c_str());
+        ASSERT_TRUE(m_uploader->SetServiceUrls(win::Utf8ToUtf16(site.Url("/login")).c_str(),
+                                               win::Utf8ToUtf16(site.Url("/up")).c_str()));
+        m_watcher.recorder.Clear();
+        Run();
+        std::vector<std::string> requests = site.Requests();
+        ASSERT_GE(requests.size(), 3u);
+        EXPECT_EQ(requests[2], "PUT /s?id=1 - 1000");
+        requests.erase(requests.begin(), requests.begin() + 3);
+        for (std::string& request : requests)
+            if (request.starts_with("POST")) request = request.substr(0, request.rfind(' ') + 1);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(ReportsSeen().back(), std::pair(int{STAGE_ENDREQUEST}, int{STATE_DONE}));
+        EXPECT_EQ(ProgressSeen().back(), std::pair(std::uint32_t{1000}, std::uint32_t{1000}));
+        EXPECT_STREQ(m_uploader->GetVideoUrl(), "https://site.test/watch?v=7");
+    }
 }
