@@ -2,12 +2,14 @@
 // upload gives, the file checks, the pieces, the retries after a broken connection, busy answers
 // and an expired token, cancelling and pausing, and the log lines, which never hold a secret.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,19 +80,35 @@ protected:
         SetSSLLibraryPath(SEALINK_LIBRARY);
         Log().Clear();
         SetLogFunction(RecordLogLine);
+        setenv("QUELLARY_TRACE", m_trace.c_str(), 1);
     }
     void TearDown() override {
         m_uploader.reset();
         m_site.reset();
-        // Nothing secret in any log line of any run.
-        for (const std::u16string& line : Log().LogLines()) {
-            for (const std::u16string secret :
-                 {u"p&ss=w+rd", u"p%26ss", u"fake-developer-key", u"auth=", u"Auth="})
-                EXPECT_EQ(line.find(secret), std::u16string::npos) << win::Utf16ToUtf8(line);
+        unsetenv("QUELLARY_TRACE");
+        // Nothing secret in any log or trace line of any run: the account's password (plain or
+        // form-encoded), the developer key, a token (the scripted site's, or any value after
+        // "auth=", which the trace shows as "***").
+        std::string lines;
+        for (const std::u16string& line : Log().LogLines()) lines += win::Utf16ToUtf8(line);
+        lines += Traced();
+        EXPECT_NE(lines.find("HTTP Resp Status Code = "), std::string::npos);
+        for (const std::string_view secret :
+             {"p&ss=w+rd", "p%26ss", "fake-developer-key", "t0k3n", "auth=", "Auth="}) {
+            for (std::size_t at = lines.find(secret); at != std::string::npos;
+                 at = lines.find(secret, at + 1)) {
+                const bool hidden =
+                    secret.ends_with('=') && lines.compare(at + secret.size(), 3, "***") == 0;
+                EXPECT_TRUE(hidden) << lines.substr(at > 80 ? at - 80 : 0, 200);
+            }
         }
         UnloadSSLFunctions();
     }
 
+    std::string Traced() const {
+        std::ifstream trace(m_trace, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(trace), {});
+    }
     testsupport::FakeVideoSite& Site(testsupport::FakeVideoSiteOptions options = {}) {
         m_site = std::make_unique<testsupport::FakeVideoSite>(m_certificates, std::move(options));
         return *m_site;
@@ -142,6 +160,7 @@ protected:
 
     testsupport::ScratchFolder m_scratch;
     testsupport::TestCertificates m_certificates{m_scratch.Path()};
+    std::string m_trace = (m_scratch.Path() / "trace.log").string();
     Watcher m_watcher;
     std::unique_ptr<testsupport::FakeVideoSite> m_site;
     std::string m_video;
@@ -162,6 +181,7 @@ TEST_F(UploaderSite, UploadSignsInSendsPiecesAndKeepsThePlayerAddress) {
     EXPECT_EQ(site.Videos()[0].slug, "holiday film.mp4");
     EXPECT_EQ(std::string(m_uploader->GetVideoUrl()),
               "https://" + site.Authority() + "/watch?v=" + site.Videos()[0].id);
+    EXPECT_NE(Traced().find("Authorization: ***"), std::string::npos);
 }
 
 TEST_F(UploaderSite, SignInOnlyAndWrongPassword) {
