@@ -53,26 +53,6 @@ THttpHeaderList HeadersWithHost(const SiteAddress& address) {
     return {{"Host", address.authority}};
 }
 
-// The log lines of the steps of one kind of request.
-struct StepTexts {
-    const char16_t* start;
-    const char16_t* header;
-    const char16_t* send;
-    const char16_t* data;
-    const char16_t* end;
-};
-
-constexpr StepTexts kLoginTexts{u"Start http request failed.", u"AddHttpRequestHeader failed.",
-                                u"Send http request failed.", u"Send http request data failed.",
-                                u"End http request failed."};
-constexpr StepTexts kServiceTexts{u"StartHttpRequest() failed.", u"AddHttpRequestHeader failed.",
-                                  u"SendHttpRequest failed.", u"SendHttpRequestData failed.",
-                                  u"EndHttpRequest failed."};
-
-const StepTexts& TextsFor(std::string_view function) {
-    return function == "CYouTubeHelper::Login" ? kLoginTexts : kServiceTexts;
-}
-
 }  // namespace
 
 CYouTubeHelper::CYouTubeHelper(std::u16string sourceName, std::u16string developerKey,
@@ -81,6 +61,22 @@ CYouTubeHelper::CYouTubeHelper(std::u16string sourceName, std::u16string develop
       m_strDeveloperKey(std::move(developerKey)),
       m_loginAddress(std::move(loginAddress)),
       m_uploadAddress(std::move(uploadAddress)) {}
+
+// The log lines of the steps of one kind of request.
+struct CYouTubeHelper::StepTexts {
+    const char16_t* start;
+    const char16_t* header;
+    const char16_t* send;
+    const char16_t* data;
+    const char16_t* end;
+};
+
+const CYouTubeHelper::StepTexts CYouTubeHelper::kLoginTexts{
+    u"Start http request failed.", u"AddHttpRequestHeader failed.", u"Send http request failed.",
+    u"Send http request data failed.", u"End http request failed."};
+const CYouTubeHelper::StepTexts CYouTubeHelper::kServiceTexts{
+    u"StartHttpRequest() failed.", u"AddHttpRequestHeader failed.", u"SendHttpRequest failed.",
+    u"SendHttpRequestData failed.", u"EndHttpRequest failed."};
 
 CYouTubeHelper::CYouTubeHelper(HttpHandler* pHttpHandler, std::u16string sourceName,
                                std::u16string developerKey, SiteAddress loginAddress,
@@ -309,8 +305,8 @@ int CYouTubeHelper::OpenRequest(const RequestHead& head) {
     return 0;
 }
 
-int CYouTubeHelper::Exchange(const char* function, const RequestHead& head, std::string_view body) {
-    const StepTexts& texts = TextsFor(function);
+int CYouTubeHelper::Exchange(const char* function, const StepTexts& texts, const RequestHead& head,
+                             std::string_view body) {
     const LogSite site{SourceFileName(__FILE__), __LINE__, function};
     const int opened = OpenRequest(head);
     if (opened != 0) {
@@ -358,7 +354,8 @@ int CYouTubeHelper::Login(std::u16string_view account, std::u16string_view passw
 
 int CYouTubeHelper::SignIn() {
     const std::string form = MakeLoginForm(m_strAccount, m_strPassword);
-    const int status = Exchange("CYouTubeHelper::Login", LoginRequest(form.size()), form);
+    const int status =
+        Exchange("CYouTubeHelper::Login", kLoginTexts, LoginRequest(form.size()), form);
     if (status < 0) return -1;
     int result = -1;
     if (status != 200) {
@@ -383,7 +380,8 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
     const std::u16string traced = win::Utf8ToUtf16(entry);
     SENDORA_TRACE(kFunction, u"Video Meta Data XML:\n%s\n", traced.c_str());
     for (bool signedInAgain = false;; signedInAgain = true) {
-        const int status = Exchange(kFunction, UploadUrlRequest(filePath, entry.size()), entry);
+        const int status =
+            Exchange(kFunction, kServiceTexts, UploadUrlRequest(filePath, entry.size()), entry);
         if (status < 0) return -1;
         if (status == 200) {
             std::u16string value;
@@ -416,7 +414,7 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
 int CYouTubeHelper::GetUploadRange(std::uint32_t& start) {
     constexpr const char* kFunction = "CYouTubeHelper::GetUploadRange";
     start = 0;
-    const int status = Exchange(kFunction, RangeQueryRequest(), {});
+    const int status = Exchange(kFunction, kServiceTexts, RangeQueryRequest(), {});
     if (status < 0) return -1;
     int result = 0;
     if (status == 308) {

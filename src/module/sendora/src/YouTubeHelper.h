@@ -119,8 +119,14 @@ private:
     const SiteAddress& SessionAddress() const;
     // Starts the request and adds its headers; 0 or -1 (the request closed).
     int OpenRequest(const RequestHead& head);
-    // Starts, sends and ends a request with its whole body; 0, or -1 (logged, closed).
-    int Exchange(const char* function, const RequestHead& head, std::string_view body);
+    // The log lines of a request's steps: the sign-in's, and the upload service's and session's.
+    struct StepTexts;
+    static const StepTexts kLoginTexts;
+    static const StepTexts kServiceTexts;
+    // Starts, sends and ends a request with its whole body: the answer's status, or -1 (logged,
+    // the request closed).
+    int Exchange(const char* function, const StepTexts& texts, const RequestHead& head,
+                 std::string_view body);
     // The answer's body (at most HttpHandler::kMaxReply bytes); empty when it cannot be read.
     std::string ReadAnswer();
     // Signs in with the kept account.
