@@ -117,7 +117,8 @@ public:
 private:
     // The session's address; asserts that the session has one.
     const SiteAddress& SessionAddress() const;
-    // Starts the request and adds its headers; 0 or -1 (the request closed).
+    // Starts the request and adds its headers: 0; -1 when it cannot start, -2 when a header is
+    // refused (the request closed).
     int OpenRequest(const RequestHead& head);
     // The log lines of a request's steps: the sign-in's, and the upload service's and session's.
     struct StepTexts;
