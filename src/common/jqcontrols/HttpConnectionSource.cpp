@@ -14,7 +14,8 @@ THttpConnectionSource::~THttpConnectionSource() {
 int THttpConnectionSource::Receive(void* buffer, int count, int milliseconds) {
     // The socket takes 0 for no limit; the reader's 0 means not to wait.
     m_connection.Socket().ReceiveTimeout = std::max(milliseconds, 1);
-    return m_connection.Receive(buffer, count);
+    m_lastReceived = m_connection.Receive(buffer, count);
+    return m_lastReceived;
 }
 
 bool THttpConnectionSource::Stalled() {

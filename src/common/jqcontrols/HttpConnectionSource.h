@@ -19,10 +19,14 @@ public:
     int Receive(void* buffer, int count, int milliseconds) override;
     // True while the connection is open, not cancelled, and has nothing to read.
     bool Stalled() override;
+    // Whether the last receive ended because the peer closed the connection (TLS: its closing
+    // notice, which can come before the connection's own end).
+    bool PeerClosed() const { return m_lastReceived == 0; }
 
 private:
     TKQTCPClient& m_connection;
     const int m_savedTimeout;
+    int m_lastReceived = -1;
 };
 
 // Reads header lines into `headers` (which the caller has cleared) up to the empty line that ends

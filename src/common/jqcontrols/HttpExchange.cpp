@@ -217,10 +217,11 @@ bool THttpExchange::ReadBody(std::string& body, std::int64_t cap, bool cut) {
     THttpConnectionSource source(m_connection);
     THttpBodyReader reader(source, m_timeout, kBodyBlock, nullptr);
     THttpBodyOutcome outcome = reader.Read(framing, decoder);
-    // A body without a length ends only with the connection: one that went quiet instead is cut.
+    // A body without a length ends only with the connection: one that went quiet or failed
+    // instead is cut.
     if (outcome == THttpBodyOutcome::Complete && !framing.chunked && framing.contentLength < 0 &&
-        source.Stalled()) {
-        outcome = THttpBodyOutcome::TimedOut;
+        !source.PeerClosed()) {
+        outcome = source.Stalled() ? THttpBodyOutcome::TimedOut : THttpBodyOutcome::Incomplete;
     }
     if (tooLarge && cut) {
         m_step = Step::Idle;
