@@ -29,6 +29,10 @@ THttpHeaderList::iterator FindNamed(THttpHeaderList& list, std::string_view name
 
 THttpExchange::THttpExchange() {
     SetTimeout(m_timeout);
+    // The head and each piece of the body are sends of their own: with Nagle's algorithm a small
+    // body (a form, an entry) would wait for the server's delayed acknowledgement of the head,
+    // 40 ms on Linux, in every request.
+    m_connection.Socket().NoDelay = true;
 }
 
 THttpExchange::~THttpExchange() {

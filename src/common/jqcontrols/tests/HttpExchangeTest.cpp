@@ -2,6 +2,9 @@
 // pieces, every status answered with its headers, interim replies, body framing and cap, refused
 // header text, header replacement, no cookies, cancel, time-out and a proxy tunnel.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <memory>
@@ -65,6 +68,24 @@ TEST_P(HttpExchangeTest, PutSentInThreePiecesArrivesWholeWithItsLength) {
                                       "\r\nContent-Length: " + std::to_string(body.size()) +
                                       "\r\nConnection: close\r\nContent-Type: video/mp4\r\n\r\n" +
                                       body);
+}
+
+// The head and each piece leave in sends of their own: the socket must not hold a small body back
+// (Nagle's algorithm) until the server acknowledges the head.
+TEST_P(HttpExchangeTest, SendsWithoutWaitingForAcknowledgements) {
+    auto server =
+        Serve(Script().ReceiveUntil("form").Send(Response("200 OK", {"Content-Length: 0"})));
+    THttpExchange exchange;
+    Aim(exchange, *server);
+    ASSERT_TRUE(exchange.Begin("POST", Authority(*server), "/login", {}, 4));
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(exchange.Connection().Socket().Handle(), IPPROTO_TCP, TCP_NODELAY,
+                         &noDelay, &size),
+              0);
+    EXPECT_EQ(noDelay, 1);
+    EXPECT_TRUE(exchange.Write("form"));
+    EXPECT_EQ(exchange.Finish(), 200);
 }
 
 TEST_P(HttpExchangeTest, AnswersEveryStatusWithItsHeadersAndBody) {
