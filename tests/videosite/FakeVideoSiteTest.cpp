@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Address {
     std::string host;  // as in the URL: 127.0.0.1 or [::1]
     std::string port;
     std::string target;
+    bool tls = true;  // https
     std::string Authority() const { return host + ":" + port; }
 };
 
@@ -44,7 +46,7 @@ Address Split(const std::string& url) {
     const std::size_t slash = url.find('/', start);
     const std::size_t colon = url.rfind(':', slash);
     return {url.substr(start, colon - start), url.substr(colon + 1, slash - colon - 1),
-            url.substr(slash)};
+            url.substr(slash), url.starts_with("https://")};
 }
 
 // The answers in `bytes`, one after the other, each as long as its Content-Length says.
@@ -78,6 +80,15 @@ std::vector<Reply> Converse(const std::filesystem::path& authority, const Addres
     if (host.front() == '[') host = host.substr(1, host.size() - 2);
     const int fd = testsupport::ConnectLoopback(host, address.port);
     if (fd < 0) return {};
+    std::string answer;
+    if (!address.tls) {
+        send(fd, requests.data(), requests.size(), MSG_NOSIGNAL);
+        char buffer[16384];
+        for (long count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(count));
+        close(fd);
+        return ParseReplies(answer);
+    }
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
                                                               SSL_CTX_free);
     SSL_CTX_load_verify_locations(context.get(), authority.c_str(), nullptr);
@@ -85,7 +96,6 @@ std::vector<Reply> Converse(const std::filesystem::path& authority, const Addres
     std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(context.get()), SSL_free);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls.get()), host.c_str());
     SSL_set_fd(tls.get(), fd);
-    std::string answer;
     if (SSL_connect(tls.get()) == 1) {
         SSL_write(tls.get(), requests.data(), static_cast<int>(requests.size()));
         char buffer[16384];
@@ -273,6 +283,30 @@ TEST_F(FakeVideoSiteTest, DropAfterKeepsTheBytesThatArrived) {
     EXPECT_EQ(Put(session, "bytes */*", "").headers["range"], "bytes=0-999");
     EXPECT_EQ(Put(session, "bytes 1000-2999/3000", video.substr(1000)).status, 201);
     EXPECT_EQ(site.Videos().at(0).bytes, video);
+    EXPECT_EQ(site.Videos().at(0).received, 3000U);
+}
+
+TEST_F(FakeVideoSiteTest, PlainSiteCountsTheBytesItDoesNotKeep) {
+    FakeVideoSiteOptions options;
+    options.plainHttp = true;
+    options.keepVideoBytes = false;
+    options.dropAfter = 1000;
+    FakeVideoSite site(certificates, options);
+    EXPECT_TRUE(site.LoginUrl().starts_with("http://127.0.0.1:"));
+    const std::string session =
+        StartUpload(site, Token(site), Entry("Trip", "Music", false)).headers["location"];
+    EXPECT_TRUE(session.starts_with("http://127.0.0.1:")) << session;
+    const std::string video(3000, 'v');
+    EXPECT_EQ(Put(session, "", video).status, 0);
+    EXPECT_EQ(site.Videos().at(0).received, 1000U);
+    EXPECT_EQ(Put(session, "bytes */*", "").headers["range"], "bytes=0-999");
+    const Reply last = Put(session, "bytes 1000-2999/3000", video.substr(1000));
+    ASSERT_EQ(last.status, 201);
+    EXPECT_NE(last.body.find("<media:player url='http://" + site.Authority()), std::string::npos);
+    const auto videos = site.Videos();
+    EXPECT_EQ(videos.at(0).received, 3000U);
+    EXPECT_TRUE(videos.at(0).complete);
+    EXPECT_TRUE(videos.at(0).bytes.empty());
 }
 
 TEST_F(FakeVideoSiteTest, ServerErrorsComeFirstThenTheUploadStarts) {

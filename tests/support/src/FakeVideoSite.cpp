@@ -265,6 +265,7 @@ struct FakeVideoSite::State {
     bool dropped = false;
     std::ofstream requestLog;
 
+    const char* Scheme() const { return options.plainHttp ? "http://" : "https://"; }
     std::string SetupName() const { return "QuellarySetup-" + options.updateVersion + ".run"; }
 
     void MakeUpdate();
@@ -550,7 +551,7 @@ Response FakeVideoSite::State::StartUpload(const Request& request) {
         std::ofstream(VideoFile(video.id, ".video"), std::ios::binary);
     }
     Response response = Answer(200, "OK");
-    response.headers.emplace_back("Location", "https://" + sessionAuthority +
+    response.headers.emplace_back("Location", Scheme() + sessionAuthority +
                                                   std::string(kSessionPath) + video.id +
                                                   "?upload_id=" + video.id + "&kind=video");
     return response;
@@ -561,7 +562,7 @@ std::string FakeVideoSite::State::FinalEntry(const SiteVideo& video) const {
            "' xmlns:media='" + std::string(kMediaNamespace) + "' xmlns:yt='" +
            std::string(kSiteNamespace) + "'><id>tag:" + Lower(mainAuthority) +
            ",2008:video:" + video.id + "</id><title>" + EscapeXml(video.title) +
-           "</title><media:group><media:player url='https://" + mainAuthority +
+           "</title><media:group><media:player url='" + Scheme() + mainAuthority +
            "/watch?v=" + video.id + "'/><yt:videoid>" + video.id +
            "</yt:videoid></media:group></entry>";
 }
@@ -579,7 +580,7 @@ Response FakeVideoSite::State::Session(ServerConnection& connection, Request& re
     }
     const auto held = [this, index] {
         std::lock_guard lock(mutex);
-        return std::pair(videos[index].bytes.size(), videos[index].total);
+        return std::pair(videos[index].received, videos[index].total);
     };
     const auto answerState = [this, index] {
         std::lock_guard lock(mutex);
@@ -590,9 +591,9 @@ Response FakeVideoSite::State::Session(ServerConnection& connection, Request& re
             return created;
         }
         Response incomplete = Answer(308, "Resume Incomplete");
-        if (!video.bytes.empty())
+        if (video.received > 0)
             incomplete.headers.emplace_back("Range",
-                                            "bytes=0-" + std::to_string(video.bytes.size() - 1));
+                                            "bytes=0-" + std::to_string(video.received - 1));
         return incomplete;
     };
 
@@ -651,7 +652,8 @@ Response FakeVideoSite::State::Session(ServerConnection& connection, Request& re
         request.bodyReceived += piece.size();
         {
             std::lock_guard lock(mutex);
-            videos[index].bytes += piece;
+            videos[index].received += piece.size();
+            if (options.keepVideoBytes) videos[index].bytes += piece;
         }
         if (file.is_open()) file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (!whole) break;
@@ -665,7 +667,7 @@ Response FakeVideoSite::State::Session(ServerConnection& connection, Request& re
     {
         std::lock_guard lock(mutex);
         SiteVideo& video = videos[index];
-        video.complete = video.bytes.size() == video.total;
+        video.complete = video.received == video.total;
     }
     return answerState();
 }
@@ -695,10 +697,10 @@ Response FakeVideoSite::State::Feed() const {
 Response FakeVideoSite::State::Update() const {
     const std::string version = EscapeXml(options.updateVersion);
     const std::string reply =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UpdateInfo>\n<ExeUrl>https://" +
-        mainAuthority + "/setup/" + EscapeXml(SetupName()) + "</ExeUrl>\n<Confirm>https://" +
-        mainAuthority + "/confirm?version=" + version + "</Confirm>\n<ExeSha256>" + setupSha256 +
-        "</ExeSha256>\n<ExeSignature>" + setupSignature +
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UpdateInfo>\n<ExeUrl>" +
+        std::string(Scheme()) + mainAuthority + "/setup/" + EscapeXml(SetupName()) +
+        "</ExeUrl>\n<Confirm>" + Scheme() + mainAuthority + "/confirm?version=" + version +
+        "</Confirm>\n<ExeSha256>" + setupSha256 + "</ExeSha256>\n<ExeSignature>" + setupSignature +
         "</ExeSignature>\n<WhatNews>\n<Item><Version>" + version +
         "</Version><Text>Uploads resume where they stopped.\nCaptions show &lt;b&gt; &amp; "
         "friends literally.</Text></Item>\n<Item><Version>2.0.1.9</Version><Text>First "
@@ -720,8 +722,13 @@ FakeVideoSite::FakeVideoSite(const TestCertificates& certificates, FakeVideoSite
     }
     ServerOptions serverOptions;
     serverOptions.maxConnections = 100000;
-    serverOptions.tls = certificates.localhost;
+    if (!state.options.plainHttp) {
+        serverOptions.tls = certificates.localhost;
+        serverOptions.tlsCipherSuites = state.options.tlsCipherSuites;
+    }
     serverOptions.watchdog = state.options.lifetime;
+    // The site keeps its own record of the requests: the servers need not copy every byte.
+    serverOptions.recordReceived = false;
     // Handlers only start once the servers' authorities are known: each waits for `ready`.
     auto ready = std::make_shared<std::atomic<bool>>(false);
     const auto handler = [state = m_state, ready](bool sessions) {
@@ -748,19 +755,19 @@ std::string FakeVideoSite::Port() const {
 }
 
 std::string FakeVideoSite::LoginUrl() const {
-    return "https://" + Authority() + std::string(kLoginPath);
+    return m_state->Scheme() + Authority() + std::string(kLoginPath);
 }
 
 std::string FakeVideoSite::UploadUrl() const {
-    return "https://" + Authority() + std::string(kUploadPath);
+    return m_state->Scheme() + Authority() + std::string(kUploadPath);
 }
 
 std::string FakeVideoSite::FeedUrl() const {
-    return "https://" + Authority() + "/categories.cat";
+    return m_state->Scheme() + Authority() + "/categories.cat";
 }
 
 std::string FakeVideoSite::UpdateUrl() const {
-    return "https://" + Authority() + "/update?product=%s&version=%s&extra=%s";
+    return m_state->Scheme() + Authority() + "/update?product=%s&version=%s&extra=%s";
 }
 
 std::vector<SiteRequest> FakeVideoSite::Requests() const {

@@ -222,6 +222,7 @@ LoopbackServer::LoopbackServer(ConnectionHandler handler, ServerOptions options)
     : m_handler(std::move(handler)),
       m_ipv6(options.ipv6),
       m_maxConnections(options.maxConnections),
+      m_recordReceived(options.recordReceived),
       m_deadline(Clock::now() + options.watchdog) {
     // A client that goes away mid-write must fail the write, not end the test program.
     signal(SIGPIPE, SIG_IGN);
@@ -278,8 +279,9 @@ void LoopbackServer::Serve(int fd) {
         if (!ready) ++m_failedHandshakes;
     }
     {
-        ServerConnection connection(fd, tls, m_deadline,
-                                    [this](std::string_view bytes) { Record(bytes); });
+        ServerConnection::Recorder record;
+        if (m_recordReceived) record = [this](std::string_view bytes) { Record(bytes); };
+        ServerConnection connection(fd, tls, m_deadline, std::move(record));
         if (ready) m_handler(connection);
     }
     std::lock_guard lock(m_mutex);

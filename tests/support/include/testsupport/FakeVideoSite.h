@@ -2,7 +2,8 @@
 // service, the upload service that opens resumable upload sessions, the session addresses that
 // take the video's bytes in pieces, the category feed and the live-update reply with a setup
 // program signed by an Ed25519 key made when the site starts. Everything is served over TLS with
-// the tests' certificate authority; docs/upload.md describes the scheme it checks.
+// the tests' certificate authority (or, on demand, as plain HTTP); docs/upload.md describes the
+// scheme it checks.
 //
 // Faults on demand: closing a session's connection after a number of body bytes (the bytes that
 // arrived are kept), answering 503 to the first requests of the upload service and the sessions,
@@ -39,6 +40,9 @@ struct FakeVideoSiteOptions {
     bool tamperSetup = false;           // the served setup differs from the signed one
     std::chrono::seconds lifetime{20};  // the servers' watchdog
     std::filesystem::path folder{};     // when set: requests.log and videos/ are written there
+    bool plainHttp = false;             // serve plain HTTP; every address the site gives is http://
+    std::string tlsCipherSuites{};      // TLS 1.3 suites to offer, OpenSSL's default when empty
+    bool keepVideoBytes = true;         // false: a session's bytes are counted, not kept
 };
 
 // One request as the site received it.
@@ -56,8 +60,9 @@ struct SiteVideo {
     std::string title, description, keywords, category;  // entity references resolved
     bool isPrivate = false;
     std::string slug;
-    std::string bytes;      // the video's bytes received so far
-    std::size_t total = 0;  // announced size; 0 until the first PUT with a body
+    std::string bytes;         // the video's bytes received so far (empty unless kept)
+    std::size_t received = 0;  // how many bytes of the video the site holds
+    std::size_t total = 0;     // announced size; 0 until the first PUT with a body
     bool complete = false;
 };
 

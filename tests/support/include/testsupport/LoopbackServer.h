@@ -85,6 +85,7 @@ struct ServerOptions {
     std::optional<ServerIdentity> tls{};  // serve TLS with this identity
     std::string tlsCipherSuites{};        // TLS 1.3 suites to offer, OpenSSL's default when empty
     std::chrono::seconds watchdog{10};    // everything ends this long after the start
+    bool recordReceived = true;           // keep what clients send for Received()
 };
 
 class LoopbackServer {
@@ -102,7 +103,8 @@ public:
     // returns before the server's thread has judged the handshake.
     int FailedHandshakes(int atLeast = 0,
                          std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
-    // Everything handlers were sent by clients through ServerConnection reads, in order.
+    // Everything handlers were sent by clients through ServerConnection reads, in order (empty
+    // unless the options record it).
     std::string Received() const;
 
 private:
@@ -113,6 +115,7 @@ private:
     ConnectionHandler m_handler;
     bool m_ipv6;
     int m_maxConnections;
+    bool m_recordReceived;
     std::shared_ptr<void> m_tlsContext;
     int m_listener = -1;
     int m_port = 0;
