@@ -53,7 +53,7 @@ def duration(milliseconds):
 def side(name):
     # Measures timed by the wall clock carry "/real_time" after the side, and measures with a
     # fixed iteration count "/iterations:N" before that.
-    name = re.sub(r"(/iterations:\d+)?(/real_time)?$", "", name)
+    name = re.sub(r"(/iterations:\d+)?(/(real|manual)_time)?$", "", name)
     measure, _, which = name.rpartition("/")
     return (measure, which) if which in ("ours", "anchor") else (name, "ours")
 
