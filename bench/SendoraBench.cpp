@@ -9,8 +9,9 @@
 //
 // Resume cost: the same TLS upload with the site closing the connection once after
 // kDropAfterBytes; the library asks the site where it stands and sends the rest. Its counters
-// give the bytes it sent beyond the file's size and the number of attempts; the extra time is its
-// time against the clean upload's.
+// give the bytes it sent beyond the file's size (pieces lost with the connection), the attempts,
+// and the stall: the time from the first attempt's last piece to the second's first. The whole
+// extra time is its time against the clean upload's.
 #include <fcntl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -228,6 +229,9 @@ void UploadOurs(benchmark::State& state, bool tls, std::size_t dropAfter = 0) {
         std::string failure = upload.failure.empty() ? CheckReceived(site) : upload.failure;
         if (failure.empty() && dropAfter > 0 && upload.attempts < 2)
             failure = "the site's drop did not make a second attempt";
+        if (failure.empty() && upload.bytesSent < kFileBytes)
+            failure = "the progress reports account for " + std::to_string(upload.bytesSent) +
+                      " bytes sent, less than the file";
         if (!failure.empty()) {
             Fail(state, failure);
             break;
