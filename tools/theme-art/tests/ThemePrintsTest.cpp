@@ -319,8 +319,10 @@ int LinkAttributes(const std::string& text) {
     return count;
 }
 
-// The timeline of a project file loaded by the editing engine alone (S_OK: every clip whole).
-ComPtr<ITimeline> EngineAlone(const fs::path& file, ComPtr<IEditService>& service) {
+// The timeline of a project file loaded by the editing engine alone, which answers `expected`
+// (S_OK: every clip whole).
+ComPtr<ITimeline> EngineAlone(const fs::path& file, ComPtr<IEditService>& service,
+                              HRESULT expected = S_OK) {
     ComPtr<ITimeline> timeline;
     ComPtr<ISerialize> serialize;
     if (EngCreateEditService(service.Put()) != S_OK ||
@@ -329,7 +331,7 @@ ComPtr<ITimeline> EngineAlone(const fs::path& file, ComPtr<IEditService>& servic
         ADD_FAILURE() << "no engine";
         return {};
     }
-    EXPECT_EQ(serialize->LoadFromFile(WidePath(file).c_str()), S_OK);
+    EXPECT_EQ(serialize->LoadFromFile(WidePath(file).c_str()), expected);
     return timeline;
 }
 
@@ -360,7 +362,8 @@ std::vector<bool> PhotoLinks(ITimeline* timeline) {
 // A saved "Summer Holiday" project of six photos keeps each photo's link to its print: loaded by
 // the engine alone it renders what the project service renders (sampled at each photo's first,
 // middle and last frame: a mean difference under one level). The same file without the links,
-// as older files are, still loads whole, its photos drawn without their prints.
+// as older files are, still loads whole, its photos drawn without their prints; with its
+// background video moved away from the frame metadata, it loads with the photos unbound.
 TEST_F(ThemePrints, SavedProjectRendersTheSameThroughTheEngineAlone) {
     const fs::path folder = ShippedRoot() / "Summer Holiday";
     const ComPtr<IHubrix> hubrix = ProjectWithPhotos(folder, 6);
@@ -418,6 +421,21 @@ TEST_F(ThemePrints, SavedProjectRendersTheSameThroughTheEngineAlone) {
     EXPECT_EQ(PhotoLinks(unlinked.Get()), std::vector<bool>(6, false));
     Renderer withoutPrints(unlinked.Get());
     EXPECT_GT(MeanDifference(throughService.At(times[1]), withoutPrints.At(times[1])), 5.0);
+
+    const fs::path moved = m_scratch / "moved";
+    fs::create_directories(moved);
+    fs::copy_file(folder / "Background.wmv", moved / "Background.wmv");
+    const std::string video = (folder / "Background.wmv").string();
+    std::string movedText = text;
+    for (std::size_t at = movedText.find(video); at != std::string::npos;
+         at = movedText.find(video, at))
+        movedText.replace(at, video.size(), (moved / "Background.wmv").string());
+    std::ofstream(m_scratch / "moved.vxp", std::ios::binary) << movedText;
+    ComPtr<IEditService> movedService;
+    const ComPtr<ITimeline> withoutMetadata =
+        EngineAlone(m_scratch / "moved.vxp", movedService, S_FALSE);
+    ASSERT_TRUE(withoutMetadata);
+    EXPECT_EQ(PhotoLinks(withoutMetadata.Get()), std::vector<bool>(6, false));
 }
 
 }  // namespace
