@@ -10,6 +10,7 @@
 #include "Captions.h"
 #include "ClipFactory.h"
 #include "Effects.h"
+#include "FrameMetaDataLink.h"
 #include "SubPicture.h"
 #include "TimelineFile.h"
 #include "TimelineText.h"
@@ -357,6 +358,7 @@ HRESULT CTimelineReader::Read(TimelineDescription& description) {
                 m_complete = false;
         }
     }
+    if (!LinkFrameMetaData(description)) m_complete = false;
     return m_complete ? S_OK : S_FALSE;
 }
 

@@ -25,6 +25,9 @@ inline constexpr const WCHAR* kAttrOvertime = u"Overtime";
 inline constexpr const WCHAR* kAttrDefault = u"Default";
 inline constexpr const WCHAR* kAttrId = u"ID";
 inline constexpr const WCHAR* kAttrMetaData = u"MetaData";
+// On a photo's clip: the background video's frame its first frame lies on, where the layout bound
+// it to its slot of the frame metadata (-1 once unbound).
+inline constexpr const WCHAR* kAttrMetaDataOffset = u"MetaDataOffset";
 
 // Track indexes the bridge relies on (the engine's first list, then its second).
 inline constexpr INT kBackgroundTrack = 0;

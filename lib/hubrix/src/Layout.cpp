@@ -11,8 +11,19 @@ bool Suits(const ClipGroup& group, const CKQClipObj& item) {
     return item.IsCaption() == (group.contentType == CLIP_CAPTION);
 }
 
-void SetFrameMetaData(CKQClipObj& item, IMetaDataResource* metadata) {
-    if (ComPtr<ISubPicResource> subPicture = item.SubPicture()) subPicture->SetMetaData(metadata);
+// Binds the item's sub-picture to its slot of the frame metadata from `firstFrame` on (null
+// metadata: unbinds it) and records the binding's first frame on the item's clip, so that a
+// project file keeps it for the engine; a clip that was never bound gets no attribute.
+void SetFrameMetaData(CKQClipObj& item, IMetaDataResource* metadata, INT firstFrame = -1) {
+    ComPtr<ISubPicResource> subPicture = item.SubPicture();
+    if (!subPicture) return;
+    subPicture->SetMetaData(metadata);
+    IClip* clip = item.EngineClip();
+    INT recorded = 0;
+    if (metadata)
+        clip->SetIntAttribute(kAttrMetaDataOffset, firstFrame);
+    else if (clip->GetIntAttribute(kAttrMetaDataOffset, &recorded) == S_OK)
+        clip->SetIntAttribute(kAttrMetaDataOffset, -1);
 }
 
 // Whether the group's next group is the instance of its template successor.
@@ -49,8 +60,16 @@ INT FrameAt(LONGLONG milliseconds, double frameRate) {
     return static_cast<INT>(std::clamp(frame, 0.0, 2147483647.0));
 }
 
+// Where the frame shown at a time ends, in ms (rounded up, so it holds the whole frame).
+LONGLONG EndOfFrameAt(LONGLONG milliseconds, double frameRate) {
+    const double next = static_cast<double>(FrameAt(milliseconds, frameRate)) + 1.0;
+    return static_cast<LONGLONG>(std::ceil(next * 1000.0 / frameRate));
+}
+
 // Times the item from the frame metadata; false (nothing changed) when the metadata never shows
-// the placeholder's group or the template group has no background clip.
+// the placeholder's group or the template group has no background clip. The group's time range
+// ends where its last shown frame begins; the item's slot runs to the end of that frame, so no
+// frame shows the group's print without the item's photo on it.
 bool TimeWithMetaData(IMetaDataFile* metadata, CKQClipObj& item, ClipGroup& group,
                       ClipGroup& source, const GroupEntry& content) {
     const ComPtr<IClip> background = GetFirstTrackClip(source);
@@ -65,8 +84,9 @@ bool TimeWithMetaData(IMetaDataFile* metadata, CKQClipObj& item, ClipGroup& grou
     }
     const LONGLONG backgroundIn = TrimIn(background.Get());
     const LONGLONG offset = rangeStart - backgroundIn;
+    const LONGLONG shownEnd = EndOfFrameAt(rangeEnd, header->frameRate);
     const LONGLONG slotEnd =
-        FollowsAsInTemplate(group) ? rangeEnd : std::min(rangeEnd, TrimOut(background.Get()));
+        FollowsAsInTemplate(group) ? shownEnd : std::min(shownEnd, TrimOut(background.Get()));
     const LONGLONG slotLength = std::max<LONGLONG>(0, slotEnd - rangeStart);
     item.SetTiming(offset, slotLength);
     item.ApplyGroup();
@@ -75,7 +95,7 @@ bool TimeWithMetaData(IMetaDataFile* metadata, CKQClipObj& item, ClipGroup& grou
     ComPtr<IMetaDataResource> resource;
     if (SUCCEEDED(metadata->CreateResource(firstFrame, lastFrame, resource.Put())) && resource) {
         resource->SetGroup(frameId);
-        SetFrameMetaData(item, resource.Get());
+        SetFrameMetaData(item, resource.Get(), firstFrame);
     }
     return true;
 }

@@ -344,16 +344,20 @@ protected:
     }
 };
 
-// Group 1 is shown from frame 100 (4000 ms) to frame 224 (8960 ms); its background plays
-// template time 3000-8000.
-TEST_F(MetaDataTimingTest, ItemFollowedByItsTemplateSuccessorRunsToTheRangeEnd) {
+// Group 1 is shown from frame 100 (4000 ms) to frame 224 (8960 ms to 9000 ms); its background
+// plays template time 3000-8000. The item covers the last shown frame to its end, and its clip
+// records where its binding starts.
+TEST_F(MetaDataTimingTest, ItemFollowedByItsTemplateSuccessorRunsToTheEndOfTheLastShownFrame) {
     OpenWithMetaData(1, 100, 224);
     CKQClipObj* picture = AddPicture(1, 1);
     AddCaption(2, 2);
     LayOut();
     EXPECT_EQ(picture->Offset(), 1000);
-    EXPECT_EQ(picture->SlotLength(), 4960);
-    EXPECT_EQ(MetaDataFrames(picture), std::make_pair(100, 224));
+    EXPECT_EQ(picture->SlotLength(), 5000);
+    EXPECT_EQ(MetaDataFrames(picture), std::make_pair(100, 225));
+    INT offset = -1;
+    EXPECT_EQ(picture->EngineClip()->GetIntAttribute(u"MetaDataOffset", &offset), S_OK);
+    EXPECT_EQ(offset, 100);
 }
 
 TEST_F(MetaDataTimingTest, LastItemEndsAtItsBackgroundsTrimOut) {
@@ -375,11 +379,15 @@ TEST_F(MetaDataTimingTest, GroupTheMetaDataNeverShowsIsTimedWithoutIt) {
     ComPtr<IMetaDataResource> earlier;
     ASSERT_EQ(Project().metadata->CreateResource(3, 9, earlier.Put()), S_OK);
     ASSERT_EQ(picture->SubPicture()->SetMetaData(earlier.Get()), S_OK);
+    ASSERT_EQ(picture->EngineClip()->SetIntAttribute(u"MetaDataOffset", 3), S_OK);
     ASSERT_EQ(MetaDataFrames(picture), std::make_pair(3, 9));
     LayOut();
     EXPECT_EQ(picture->Offset(), 500);
     EXPECT_EQ(picture->SlotLength(), 4000);
     EXPECT_EQ(MetaDataFrames(picture), std::make_pair(-1, -1));
+    INT offset = 0;
+    EXPECT_EQ(picture->EngineClip()->GetIntAttribute(u"MetaDataOffset", &offset), S_OK);
+    EXPECT_EQ(offset, -1) << "the file no longer binds it";
 }
 
 }  // namespace
