@@ -13,8 +13,8 @@ constexpr const char* kOpeningTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0001}";
 constexpr const char* kCentredLines = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0003}";
 constexpr const char* kTheEnd = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0004}";
 constexpr const char* kLowerThird = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0005}";
-constexpr const char* kTurningTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0009}";
-constexpr const char* kTurningPhotoLine = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000A}";
+constexpr const char* kSoftTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0009}";
+constexpr const char* kSoftPhotoLine = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000A}";
 constexpr const char* kBouncingTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000B}";
 constexpr const char* kRollingTitle = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B000C}";
 
@@ -53,7 +53,7 @@ std::vector<Theme> MakeThemes() {
          {kTheEnd, {"The End"}}},
         {"Summer Holiday",
          "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0002}",
-         "Holiday prints drifting across a sunny table, rolling titles and lively music.",
+         "Holiday prints drifting across a sunny table, sliding titles and lively music.",
          "Travel",
          2,
          Look::Summer,
@@ -65,27 +65,22 @@ std::vector<Theme> MakeThemes() {
          {kRollingTitle, {"See you", "next summer"}}},
         {"Wedding",
          "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0003}",
-         "Soft light, photos in hearts and ovals, slow zooms, soft wipes and turning titles to "
-         "gentle music.",
+         "Soft light, photos in hearts and ovals, slow zooms, soft wipes and softly appearing "
+         "titles to gentle music.",
          "Celebrations",
          3,
          Look::Wedding,
          {66, 58, {0, 4, 5, 2, 3, 0, 3, 4}, 19, Lead::Bell, false, 37},
-         {kTurningTitle, {"Together", "Our wedding day"}},
+         {kSoftTitle, {"Together", "Our wedding day"}},
          {{kSlowZoomIn,
            "Heart.png",
            kSoftWipeLeftToRight,
            kSoftWipeWidth,
            0,
-           {kTurningPhotoLine, {""}}},
-          {kZoomOut,
-           "Oval.png",
-           kSoftWipeTopToBottom,
-           kSoftWipeWidth,
-           0,
-           {kTurningPhotoLine, {""}}}},
+           {kSoftPhotoLine, {""}}},
+          {kZoomOut, "Oval.png", kSoftWipeTopToBottom, kSoftWipeWidth, 0, {kSoftPhotoLine, {""}}}},
          {kCentredLines, {"Forever starts today"}},
-         {kTurningTitle, {"Thank you", "for sharing our day"}}},
+         {kSoftTitle, {"Thank you", "for sharing our day"}}},
         {"Birthday",
          "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0004}",
          "Colour and confetti, cube and page-turn transitions, bouncing titles and cheerful "
