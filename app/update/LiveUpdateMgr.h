@@ -28,6 +28,8 @@ using TUpdateResponseEvent =
 // other outcomes are the pool's: htsSuccess (1) a verified setup, whose path is handed over;
 // htsFailure (2) and htsTimedOut (3) a failed download, nothing kept.
 inline constexpr std::uint8_t kUpdateSetupRefused = 4;
+// The language text shown for kUpdateSetupRefused.
+inline constexpr char kUpdateVerifyFailedText[] = "INF_UpdateVerifyFailed";
 
 class TLiveUpdateMgr : public TObject {
 public:
@@ -62,6 +64,8 @@ private:
 
     TUpdateKey m_key;
     THttpGet m_http;
+    // Owns the download tasks, so that a new download or a request cancels only its own kind.
+    TObject m_downloads;
     THttpFileDoneEvent m_onDownloadDone;
     THttpProgressEvent m_onDownloadProgress;
     TUpdateResponse m_response;

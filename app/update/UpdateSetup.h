@@ -34,18 +34,18 @@ QByteArray UpdateSignedText(const QString& version, const QString& sha256Hex);
 // How a setup's check ended.
 enum class TSetupCheck {
     Verified,
-    Unreadable,          // the file cannot be read, or the crypto library cannot be loaded
-    BadDigestText,       // the reply's digest is not 64 hex digits
-    DigestMismatch,      // the file's digest differs from the reply's
-    BadSignatureText,    // the reply's signature is not the base64 of 64 bytes
-    SignatureMismatch,   // the signature does not verify with the key
+    Unreadable,         // the file cannot be read, or the crypto library cannot be loaded
+    BadDigestText,      // the reply's digest is not 64 hex digits
+    DigestMismatch,     // the file's digest differs from the reply's
+    BadSignatureText,   // the reply's signature is not the base64 of 64 bytes
+    SignatureMismatch,  // the signature does not verify with the key
 };
 
 // Checks the file at `path` against the reply's digest and signature for `version` with `key`.
 // `digest`, when given, receives the file's digest as lower-case hex (empty when unread).
-TSetupCheck VerifyUpdateSetup(const QString& path, const QString& version,
-                              const QString& sha256Hex, const QString& signatureBase64,
-                              const TUpdateKey& key, QString* digest = nullptr);
+TSetupCheck VerifyUpdateSetup(const QString& path, const QString& version, const QString& sha256Hex,
+                              const QString& signatureBase64, const TUpdateKey& key,
+                              QString* digest = nullptr);
 // A short English reason for a check that failed ("digest mismatch", ...); "verified" for a
 // good one. For logs and the command-line tool.
 QString SetupCheckText(TSetupCheck check);
