@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -230,6 +231,95 @@ TEST_F(UpdateWindowTest, TheVerifiedSetupIsOpenedOnlyWhenTheUserAgrees) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.front(),
               Setting(QStringLiteral("DownloadedUpdate"), QStringLiteral("SetupFile")));
+
+    // The setup kept from before still passes its check: it is opened without a download.
+    const auto setupRequests = [this] {
+        const auto requests = site->Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.target.rfind("/setup/", 0) == 0;
+        });
+    };
+    const auto downloads = setupRequests();
+    QueueMessageBoxAnswer(IDOK);
+    Check(true);
+    ASSERT_TRUE(WaitForPage(TUpdateMainForm::upWhatNew));
+    UpdateMainForm()->btnSetup->Click();
+    ASSERT_TRUE(WaitFor([] { return UpdateMainForm() == nullptr; }));
+    EXPECT_EQ(setupRequests(), downloads);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), opened.front());
+}
+
+TEST_F(UpdateWindowTest, ClosingWhileDownloadingAsksFirst) {
+    FakeVideoSiteOptions options;
+    options.slowMilliseconds = 300;
+    StartSite(options);
+    Check(true);
+    ASSERT_TRUE(WaitForPage(TUpdateMainForm::upWhatNew));
+    QPointer<TUpdateMainForm> window = UpdateMainForm();
+    window->btnSetup->Click();
+    ASSERT_TRUE(window->Downloading());
+    EXPECT_EQ(window->Page(), TUpdateMainForm::upCheck);
+    for (const int answer : {IDNO, IDYES}) {
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(answer);
+        window->Close();
+        ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+        EXPECT_EQ(AnsweredMessageBoxes().front().Text,
+                  GetLangText(QStringLiteral("INF_UpdateExit")));
+        EXPECT_EQ(AnsweredMessageBoxes().front().Caption, "Confirm");
+        EXPECT_EQ(window->Showing(), answer == IDNO);
+    }
+    ASSERT_TRUE(WaitFor([&window] { return window.isNull(); }));
+    EXPECT_EQ(UpdateMainForm(), nullptr);
+    EXPECT_TRUE(Setting(QStringLiteral("DownloadedUpdate"), QStringLiteral("SetupFile")).isEmpty());
+}
+
+TEST_F(UpdateWindowTest, DownloadProgressShowsTheSizesAndTheShare) {
+    UseAddress(QStringLiteral("https://127.0.0.1:1/update?%s&%s&%s"));
+    std::unique_ptr<TUpdateMainForm> window(CreateSkinned<TUpdateMainForm>(Application));
+    window->Manager().Response().ExeUrl = QStringLiteral("https://127.0.0.1:1/setup/Setup.run");
+    window->StartDownload();
+    ASSERT_EQ(window->Page(), TUpdateMainForm::upCheck);
+    const QString downloading = GetLangText(QStringLiteral("INF_UpdateDownloading"));
+    const struct {
+        std::int64_t done, total;
+        const char* sizes;
+        int position;
+    } cases[] = {
+        {0, 1000, "(downloaded 0B of 1000B)", 0},
+        {512, 1536, "(downloaded 512B of 1.5KB)", 33},
+        {3 << 20, 4 << 20, "(downloaded 3MB of 4MB)", 75},
+        {5368709120, 5368709120, "(downloaded 5GB of 5GB)", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes);
+        window->DownloadProgress(nullptr, c.done, c.total);
+        EXPECT_EQ(window->lblProgressMsg->Caption(), downloading + u' ' + QLatin1String(c.sizes));
+        EXPECT_EQ(window->ProgressBar->Position(), c.position);
+    }
+    window->DownloadProgress(nullptr, 10, 0);
+    EXPECT_EQ(window->ProgressBar->Position(), 100);
+}
+
+TEST_F(UpdateWindowTest, TheMarqueeBlockSlidesAcrossAndStartsAgain) {
+    TMarqueeProgressBar bar(nullptr);
+    bar.SetBounds(0, 0, 200, 16);
+    bar.SetMarquee(true);
+    ASSERT_TRUE(bar.Marquee());
+    const int start = bar.MarqueeOffset();
+    EXPECT_LT(start, 0);
+    bar.StepMarquee();
+    EXPECT_GT(bar.MarqueeOffset(), start);
+    int steps = 1;
+    while (bar.MarqueeOffset() > start && steps < 1000) {
+        bar.StepMarquee();
+        ++steps;
+    }
+    EXPECT_EQ(bar.MarqueeOffset(), start);
+    EXPECT_GT(steps, 100);
+    bar.SetMarquee(false);
+    EXPECT_FALSE(bar.Marquee());
 }
 
 TEST_F(UpdateWindowTest, ASetupThatFailsItsCheckIsNeitherKeptNorOpened) {
