@@ -127,6 +127,9 @@ TEST_F(UpdateWindowTest, ManualCheckOffersTheNewerVersionWithWhatIsNew) {
     Check(true);
     ASSERT_NE(UpdateMainForm(), nullptr);
     EXPECT_TRUE(UpdateMainForm()->Showing());
+    // Its own task-bar button (no owner window) and its icon.
+    EXPECT_EQ(GetWindow(UpdateMainForm()->Handle(), GW_OWNER), nullptr);
+    EXPECT_EQ(UpdateMainForm()->Icon()->Width(), 16);
     ASSERT_TRUE(WaitForPage(TUpdateMainForm::upWhatNew));
     TUpdateMainForm& window = *UpdateMainForm();
     EXPECT_TRUE(window.Showing());
