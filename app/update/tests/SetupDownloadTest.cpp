@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "TrustedSuite.h"
 #include "UpdateSigner.h"
 #include "jqcontrols/HttpTask.h"
 #include "jqcontrols/SSLInterface.h"
@@ -76,19 +77,8 @@ bool RunUntil(Ready ready) {
     return true;
 }
 
-class SetupDownloadTest : public ::testing::Test {
+class SetupDownloadTest : public updatetest::TrustedSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_scratch = std::make_unique<testsupport::ScratchFolder>();
-        s_certificates = std::make_unique<testsupport::TestCertificates>(s_scratch->Path());
-        s_certificates->TrustTestAuthority();
-        SetSSLLibraryPath(SEALINK_LIBRARY);
-    }
-    static void TearDownTestSuite() {
-        s_certificates.reset();
-        s_scratch.reset();
-    }
-
     void SetUp() override {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString(m_cache.Path())));
         m_savedOpener = SetShellOpener([this](const std::string&) {
@@ -124,15 +114,10 @@ protected:
                                 THttpProgressEvent(&events, &Events::Progress));
     }
 
-    static std::unique_ptr<testsupport::ScratchFolder> s_scratch;
-    static std::unique_ptr<testsupport::TestCertificates> s_certificates;
     testsupport::ScratchFolder m_cache;
     TShellOpener m_savedOpener;
     int m_opened = 0;
 };
-
-std::unique_ptr<testsupport::ScratchFolder> SetupDownloadTest::s_scratch;
-std::unique_ptr<testsupport::TestCertificates> SetupDownloadTest::s_certificates;
 
 TEST_F(SetupDownloadTest, ASignedSetupIsHandedOverPrivateAndNotExecutable) {
     testsupport::FakeVideoSite site(*s_certificates);
