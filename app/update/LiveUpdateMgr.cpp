@@ -53,12 +53,11 @@ public:
         const bool written = CloseFile();
         if (state == htsSuccess && !written) state = htsFailure;
         if (state == htsSuccess) {
-            const TSetupCheck check =
-                VerifyUpdateSetup(FileName, m_expected.version, m_expected.sha256,
-                                  m_expected.signature, m_expected.key);
-            if (check != TSetupCheck::Verified) {
+            m_check = VerifyUpdateSetup(FileName, m_expected.version, m_expected.sha256,
+                                        m_expected.signature, m_expected.key);
+            if (m_check != TSetupCheck::Verified) {
                 WriteLog(QStringLiteral("Live update: the downloaded setup was refused: ") +
-                             SetupCheckText(check),
+                             SetupCheckText(m_check),
                          llError);
                 state = kUpdateSetupRefused;
             }
@@ -78,6 +77,8 @@ public:
                (m_onFileDone && MatchHandler(key, m_onFileDone.Method()));
     }
 
+    TSetupCheck Check() const { return m_check; }
+
 private:
     // Closes the file once; false when its data could not be written out.
     bool CloseFile() {
@@ -93,9 +94,15 @@ private:
     Expected m_expected;
     THttpFileDoneEvent m_onFileDone;
     bool m_handedOver = false;
+    TSetupCheck m_check = TSetupCheck::Unreadable;
 };
 
 }  // namespace
+
+TSetupCheck DownloadedSetupCheck(const TObject* task) {
+    const auto* download = dynamic_cast<const TUpdateSetupTask*>(task);
+    return download ? download->Check() : TSetupCheck::Unreadable;
+}
 
 TLiveUpdateMgr::TLiveUpdateMgr(const TUpdateKey& key) : m_key(key) {}
 
@@ -120,11 +127,11 @@ bool TLiveUpdateMgr::Download(THttpFileDoneEvent onDone, THttpProgressEvent onPr
     m_http.CancelOwner(&m_downloads);
     const QString address = m_response.ExeUrl;
     if (!IsHttpsAddress(address)) return false;
+    const QString root = m_downloadRoot.isEmpty() ? UpdateDownloadRoot() : m_downloadRoot;
     QString path;
-    const int fd = CreateSetupFile(UpdateDownloadRoot(), SetupFileName(address), path);
+    const int fd = CreateSetupFile(root, SetupFileName(address), path);
     if (fd < 0) {
-        WriteLog(QStringLiteral("Live update: no file could be made for the setup under ") +
-                     UpdateDownloadRoot(),
+        WriteLog(QStringLiteral("Live update: no file could be made for the setup under ") + root,
                  llError);
         return false;
     }

@@ -31,6 +31,10 @@ inline constexpr std::uint8_t kUpdateSetupRefused = 4;
 // The language text shown for kUpdateSetupRefused.
 inline constexpr char kUpdateVerifyFailedText[] = "INF_UpdateVerifyFailed";
 
+// What the check of a setup download found, for its done handler's sender; Unreadable for any
+// other object, and for a download that failed before its check.
+TSetupCheck DownloadedSetupCheck(const TObject* task);
+
 class TLiveUpdateMgr : public TObject {
 public:
     // Setups are checked with `key`, by default the one the program is built with.
@@ -55,6 +59,9 @@ public:
     // handler of them is called and an unfinished file is deleted.
     void CancelDownload();
 
+    // Where downloads make their folders; UpdateDownloadRoot() unless set.
+    void SetDownloadRoot(const QString& root) { m_downloadRoot = root; }
+
     TUpdateResponse& Response() { return m_response; }
     const TUpdateKey& PublicKey() const { return m_key; }
     void SetPublicKey(const TUpdateKey& key) { m_key = key; }
@@ -63,6 +70,7 @@ private:
     void XMLDone(TObject* task, std::uint8_t state, IXMLDocument* document);
 
     TUpdateKey m_key;
+    QString m_downloadRoot;
     THttpGet m_http;
     // Owns the download tasks, so that a new download or a request cancels only its own kind.
     TObject m_downloads;
