@@ -85,7 +85,7 @@ public:
     TKQButton* btnClose = nullptr;
 
 private:
-    // Page 3 with the text of `key`; a window that never showed closes instead.
+    // Page 3 with `text`; a window that never showed (an automatic check) closes instead.
     void ShowInformation(const QString& text);
     void SetProgress(int position);
 
