@@ -1,6 +1,7 @@
 // quellary-update: the program's live update from the command line.
 //
 //   quellary-update --check URL [--product ID] [--version V] [--key FILE] [--download DIR]
+//                   [--shot FILE.png]
 //
 // asks the update service at URL (a pattern with three "%s" for the product identifier, the
 // version and an empty text, or a plain https address) and prints "current: V", "latest: V",
@@ -8,6 +9,8 @@
 // fresh folder inside DIR and checks it against the reply's digest and signature with the
 // program's key (--key: a file holding another one, as base64 text or 32 raw bytes); it prints
 // "verified: PATH sha256=HEX", or "refused: REASON" and leaves no file. The setup is never run.
+// --shot draws the update window offscreen, as a manual check shows it, into a PNG file and
+// prints "shot: FILE".
 //
 // Servers are trusted through the system's certificate store, which SSL_CERT_FILE replaces.
 // The exit status is 0 on success, 1 when the check or the download failed or was refused, 2 for
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "ToolSupport.h"
+#include "UpdateShot.h"
 #include "core/Global.h"
 #include "core/LinkMgr.h"
 #include "jqcontrols/HttpTask.h"
@@ -36,12 +40,13 @@ struct Options {
     QString version;
     QString keyFile;
     QString downloadFolder;
+    QString shotFile;
 };
 
 int Usage() {
     std::fputs(
         "usage: quellary-update --check URL [--product ID] [--version V] [--key FILE]\n"
-        "                       [--download DIR]\n",
+        "                       [--download DIR] [--shot FILE.png]\n",
         stderr);
     return 2;
 }
@@ -61,6 +66,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.keyFile = value;
         } else if (argument == "--download") {
             options.downloadFolder = value;
+        } else if (argument == "--shot") {
+            options.shotFile = value;
         } else {
             return false;
         }
@@ -190,6 +197,15 @@ int main(int argc, char** argv) {
     }
     PrintReply(manager.Response(), options.version);
     std::fflush(stdout);
+    if (!options.shotFile.isEmpty()) {
+        QString error;
+        if (!WriteUpdateWindowShot(address, options.version, key, options.shotFile, error)) {
+            Print(QStringLiteral("failed: ") + error);
+            return 1;
+        }
+        Print(QStringLiteral("shot: ") + options.shotFile);
+        std::fflush(stdout);
+    }
     if (options.downloadFolder.isEmpty()) return 0;
     return Download(manager, session, options.downloadFolder);
 }

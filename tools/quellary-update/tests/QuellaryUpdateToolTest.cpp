@@ -1,6 +1,6 @@
-// quellary-update against the fake site program: the printed reply, a verified download, and the
+// quellary-update against the fake site program: the printed reply, a verified download, the
 // refusals (a tampered setup, the program's own key, which did not sign the site's setup) that
-// leave no file.
+// leave no file, and the update window pictured.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -119,6 +119,17 @@ TEST_F(QuellaryUpdateToolTest, PrintsTheReplyAndKeepsOnlyAVerifiedSetup) {
     EXPECT_NE(builtIn.output.find("\nrefused: signature does not verify\n"), std::string::npos)
         << builtIn.output;
     EXPECT_TRUE(FilesIn(others).empty());
+
+    // The window as a manual check shows the offer, pictured offscreen.
+    const fs::path shot = m_scratch / "window.png";
+    const ToolRun pictured = Tool(
+        {"--check", site.Pattern(), "--version", "2.0.1.9", "--key", key, "--shot", shot.string()});
+    EXPECT_EQ(pictured.status, 0) << pictured.output;
+    EXPECT_NE(pictured.output.find("\nshot: " + shot.string() + "\n"), std::string::npos)
+        << pictured.output;
+    const std::string png = fs::exists(shot) ? ReadFileBytes(shot) : std::string();
+    EXPECT_EQ(png.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_GT(png.size(), 2000u);
 
     // Bad usage and a key file that holds no key.
     EXPECT_EQ(Tool({"--check"}).status, 2);
