@@ -9,10 +9,10 @@ target_link_libraries(QuellaryShell PUBLIC QuellaryOutput)
 shell_test(BurnerPromptTest SOURCES tests/BurnerPromptTest.cpp)
 
 # The program itself, build/Quellary/Quellary, with the version note its splash and about box
-# show.
+# show and its compiled-in resources (cursors, icons, pictures).
 quellary_tool(Quellary
   SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/../main.cpp" $<TARGET_OBJECTS:QuellaryVersionNote>
-  LINKS QuellaryShell)
+  LINKS QuellaryShell QuellaryProgramResources)
 
 # The entry's tests and the test of the shipped language and form files run against the built
 # program folder (its languages, skin, customization and shipped resources), as the program does.

@@ -17,6 +17,7 @@
 #include "shell/SettingsForm.h"
 #include "shell/ShellDialogs.h"
 #include "shell/StartForm.h"
+#include "update/LiveUpdate.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/Events.h"
@@ -58,7 +59,7 @@ PUBLISH_HANDLERS(TfrmKQMain, PUBLISHED_HANDLER(SkinFormCreate), PUBLISHED_HANDLE
                  PUBLISHED_HANDLER(actThemePageExecute), PUBLISHED_HANDLER(actFacebookExecute),
                  PUBLISHED_HANDLER(actTwitterExecute), PUBLISHED_HANDLER(actOpenRecentExecute),
                  PUBLISHED_HANDLER(actSettingsExecute), PUBLISHED_HANDLER(actAboutExecute),
-                 PUBLISHED_HANDLER(actWelcomeExecute));
+                 PUBLISHED_HANDLER(actWelcomeExecute), PUBLISHED_HANDLER(actUpdateExecute));
 
 namespace {
 
@@ -398,6 +399,11 @@ void TfrmKQMain::actSettingsExecute(TObject*) {
     ShowSettingsDialog();
 }
 
+void TfrmKQMain::actUpdateExecute(TObject*) {
+    CheckLiveUpdate(Application, true,
+                    QString::number(App ? App->GetProductID() : kDefaultProductID), {});
+}
+
 void TfrmKQMain::actAboutExecute(TObject*) {
     PausePlayer();
     ShowAboutDialog(this);
@@ -421,7 +427,10 @@ void TfrmKQMain::WMProjectChanged(TMessage&) {
 }
 
 void TfrmKQMain::WMAfterShow(TMessage&) {
-    actUpdate->SetVisible(App && App->LiveUpdate && App->LiveUpdate->Enabled);
+    const bool enabled = App && App->LiveUpdate && App->LiveUpdate->Enabled;
+    actUpdate->SetVisible(enabled);
+    if (enabled && App->LiveUpdate->AutoUpdate)
+        CheckLiveUpdate(Application, false, QString::number(App->GetProductID()), {});
 }
 
 void TfrmKQMain::WMRefreshCaption(TMessage&) {

@@ -8,7 +8,8 @@
 // list, and answers the program's messages:
 //
 //   1725 WM_PROJECTCHANGED   marks the project modified (once)
-//   1726 WM_AFTERSHOW        shows "Check for Update..." only while live update is enabled
+//   1726 WM_AFTERSHOW        shows "Check for Update..." only while live update is enabled, and
+//                            then, with automatic updates on, runs the automatic update check
 //   1729 WM_REFRESHCAPTION   the caption follows the project
 //   1730 WM_NEWPROJECT       a new project after the save question (result 1 when refused)
 //   1731 WM_OPENPROJECTFILE  opens the project file of the atom in lParam
@@ -147,6 +148,8 @@ public:
     void actTwitterExecute(TObject* sender);
     void actOpenRecentExecute(TObject* sender);
     void actSettingsExecute(TObject* sender);
+    // The manual update check.
+    void actUpdateExecute(TObject* sender);
     void actAboutExecute(TObject* sender);
     void actWelcomeExecute(TObject* sender);
 

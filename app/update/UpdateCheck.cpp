@@ -168,19 +168,27 @@ bool ShouldShowUpdateReply(const TConfig& config, bool manual, const QString& la
 }
 
 QString ReusableDownloadedSetup(const TConfig& config, const QString& currentVersion,
-                                const QString& latestVersion) {
+                                const QString& latestVersion, const TUpdateKey& key) {
     const QString version = config.ReadString(DownloadedSection, QStringLiteral("Version"), {});
     if (!IsNewerVersion(version, currentVersion) || IsNewerVersion(latestVersion, version))
         return {};
     const QString file = config.ReadString(DownloadedSection, QStringLiteral("SetupFile"), {});
-    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return {};
+    const TSetupCheck check = VerifyUpdateSetup(
+        file, version, config.ReadString(DownloadedSection, QStringLiteral("ExeSha256"), {}),
+        config.ReadString(DownloadedSection, QStringLiteral("ExeSignature"), {}), key);
+    if (check == TSetupCheck::Verified) return file;
+    Log(QStringLiteral("the kept setup is downloaded again: ") + SetupCheckText(check), llWarning);
+    return {};
 }
 
-void RecordDownloadedSetup(const TConfig& config, const QString& confirm, const QString& version,
+void RecordDownloadedSetup(const TConfig& config, const TUpdateResponse& reply,
                            const QString& setupFile) {
     TIniBatch batch(config.FileName);
-    config.WriteString(DownloadedSection, QStringLiteral("ConfirmUrl"), confirm);
-    config.WriteString(DownloadedSection, QStringLiteral("Version"), version);
+    config.WriteString(DownloadedSection, QStringLiteral("ConfirmUrl"), reply.Confirm);
+    config.WriteString(DownloadedSection, QStringLiteral("Version"), reply.LatestVersion());
+    config.WriteString(DownloadedSection, QStringLiteral("ExeSha256"), reply.ExeSha256);
+    config.WriteString(DownloadedSection, QStringLiteral("ExeSignature"), reply.ExeSignature);
     config.WriteBool(DownloadedSection, QStringLiteral("AutoInstall"), false);
     config.WriteString(DownloadedSection, QStringLiteral("SetupFile"), setupFile);
     batch.Commit();

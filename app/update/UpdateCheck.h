@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "core/SysConfigs.h"
+#include "update/UpdateResponse.h"
+#include "update/UpdateSetup.h"
 #include "vcl/DateTime.h"
 
 // The live update's settings record: DefaultConfig, opened on "LiveUpdate.ini" beside the
@@ -71,12 +73,15 @@ bool SkipUpdateVersion(const TConfig& config, const QString& version);
 // Whether the reply is shown: not when an automatic check finds the skipped version.
 bool ShouldShowUpdateReply(const TConfig& config, bool manual, const QString& latestVersion);
 
-// The setup downloaded before ([DownloadedUpdate] SetupFile) when it can be run instead of
+// The setup downloaded before ([DownloadedUpdate] SetupFile) when it can be opened instead of
 // downloading again: its version ([DownloadedUpdate] Version) is newer than the running one, not
-// older than the reply's latest, and the file still exists. Empty otherwise.
+// older than the reply's latest, the file still exists and it still passes its check with `key`
+// against the digest and signature kept with it ([DownloadedUpdate] ExeSha256, ExeSignature).
+// Empty otherwise.
 QString ReusableDownloadedSetup(const TConfig& config, const QString& currentVersion,
-                                const QString& latestVersion);
-// Keeps a finished download: [DownloadedUpdate] ConfirmUrl, Version, AutoInstall (false) and
-// SetupFile. Raises EIniError when the settings cannot be written.
-void RecordDownloadedSetup(const TConfig& config, const QString& confirm, const QString& version,
+                                const QString& latestVersion, const TUpdateKey& key);
+// Keeps a finished, verified download: [DownloadedUpdate] ConfirmUrl (the reply's Confirm),
+// Version (its latest version), ExeSha256, ExeSignature, AutoInstall (false) and SetupFile.
+// Raises EIniError when the settings cannot be written.
+void RecordDownloadedSetup(const TConfig& config, const TUpdateResponse& reply,
                            const QString& setupFile);

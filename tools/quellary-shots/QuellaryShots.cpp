@@ -5,7 +5,8 @@
 //
 //   quellary-shots --shots DIR          the client areas of the splash, main, settings, about
 //                                       and welcome windows as DIR/splash.png, main.png,
-//                                       settings.png, about.png, welcome.png, and all of them
+//                                       settings.png, about.png, welcome.png, the update
+//                                       window's pages as DIR/update-*.png, and all of them
 //                                       with their names on DIR/sheet.png (ShotsPictures.h)
 //   quellary-shots --script FILE --log FILE
 //                                       runs a script against the main window (ShotsScript.h)

@@ -8,11 +8,13 @@
 
 #include "GalleryFiles.h"
 #include "kqcontrols/KQSkinForm.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
+#include "update/UpdateMainForm.h"
 #include "vcl/Application.h"
 
 namespace {
@@ -44,6 +46,29 @@ QImage SplashPicture() {
     return picture;
 }
 
+// The update window on its three pages: the check under way (the marquee half across), an
+// offer of two versions with what is new, and the latest-version result.
+void AddUpdateWindowShots(std::vector<TWindowShot>& shots) {
+    constexpr int kMarqueeSteps = 120;
+    std::unique_ptr<TUpdateMainForm> window(CreateSkinned<TUpdateMainForm>(Application));
+    window->lblProgressMsg->SetCaption(GetLangText(QStringLiteral("INF_UpdateConnectServer")));
+    window->ProgressBar->SetMarquee(true);
+    for (int step = 0; step < kMarqueeSteps; ++step) window->ProgressBar->StepMarquee();
+    shots.push_back({QStringLiteral("update-check"), PictureOfShown(*window)});
+    window->ProgressBar->SetMarquee(false);
+    TUpdateResponse& reply = window->Manager().Response();
+    reply.ExeUrl = QStringLiteral("https://update.example/setup/QuellarySetup-2.1.0.0.run");
+    reply.Versions.Add(QStringLiteral("2.1.0.0"),
+                       QStringLiteral("Uploads resume where they stopped.\n"
+                                      "Captions show <b> & friends literally."));
+    reply.Versions.Add(QStringLiteral("2.0.1.9"), QStringLiteral("First release on Linux."));
+    window->ShowResponse();
+    shots.push_back({QStringLiteral("update-whatsnew"), PictureOfShown(*window)});
+    window->lblInformation->SetCaption(GetLangText(QStringLiteral("INF_UpdateLastVersion")));
+    window->ShowPage(TUpdateMainForm::upInformation);
+    shots.push_back({QStringLiteral("update-information"), PictureOfShown(*window)});
+}
+
 }  // namespace
 
 std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
@@ -57,6 +82,7 @@ std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
     shots.push_back({QStringLiteral("welcome"),
                      PictureOfNew<TfrmStart>(
                          Application, [](TfrmStart& dialog) { dialog.SetAtStartup(true); })});
+    AddUpdateWindowShots(shots);
     return shots;
 }
 

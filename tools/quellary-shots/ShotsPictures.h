@@ -14,7 +14,8 @@ struct TWindowShot {
 };
 
 // The splash window, the main window (as it shows), the settings dialog (filled from the
-// settings), the about box and the welcome window as at start-up, each made, shown and
+// settings), the about box, the welcome window as at start-up and the update window on its
+// three pages ("update-check", "update-whatsnew", "update-information"), each made, shown and
 // pictured in turn; the dialogs are shown without their modal loops and freed again.
 std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window);
 // The pictures one below the other on a white sheet, each under its name.

@@ -274,6 +274,23 @@ QImage FileIcon(FileKind kind) {
     return picture;
 }
 
+// The live update's window icon (16 x 16): a green disc with a white arrow pointing down onto a
+// white bar.
+QImage LiveUpdateIcon() {
+    QImage picture = Blank(16, 16);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(palette::kSuccess));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    Crisp(p);
+    p.setBrush(ToQColor(palette::kSurface));
+    p.drawRect(QRect(7, 3, 2, 5));
+    p.drawPolygon(QPolygon({QPoint(4, 8), QPoint(11, 8), QPoint(8, 11), QPoint(7, 11)}));
+    p.drawRect(QRect(4, 12, 8, 1));
+    return picture;
+}
+
 }  // namespace
 
 std::vector<LooseFile> SkinFolderFiles() {
@@ -327,6 +344,7 @@ std::vector<LooseFile> ProgramResourceFiles() {
     };
     for (const auto& [name, kind] : icons)
         files.push_back({QStringLiteral("icons/%1.png").arg(name), PngOf(FileIcon(kind))});
+    files.push_back({QStringLiteral("icons/JQLiveUpdate.png"), PngOf(LiveUpdateIcon())});
     return files;
 }
 

@@ -1,7 +1,7 @@
 // Pictures outside the skin items: the message box's icons, the effect grid's "no effect"
 // picture (files of the skin folder that the program loads by file name), and the program
-// resources (the cursors with their hot spots, the broken-photo picture, the generic file icons)
-// compiled into the QuellaryProgramResources library.
+// resources (the cursors with their hot spots, the broken-photo picture, the generic file icons,
+// the live update window's icon) compiled into the QuellaryProgramResources library.
 #pragma once
 
 #include <QByteArray>
@@ -32,7 +32,7 @@ std::vector<CursorPicture> Cursors();
 QByteArray CursorPng(const CursorPicture& cursor);
 
 // The program resources by their resource path below the folder: "cursors/<Name>.png",
-// "rcdata/PhotoError", "icons/<Name>.png".
+// "rcdata/PhotoError", "icons/<Name>.png" (the file icons, 32 x 32, and "JQLiveUpdate", 16 x 16).
 std::vector<LooseFile> ProgramResourceFiles();
 
 }  // namespace skingen

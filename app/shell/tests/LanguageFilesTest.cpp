@@ -24,6 +24,7 @@
 #include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
+#include "update/UpdateMainForm.h"
 #include "vcl/PropertyIndex.h"
 
 namespace {
@@ -98,6 +99,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
+        {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
     };
     return makers;
 }

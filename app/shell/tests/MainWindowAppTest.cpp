@@ -1,6 +1,6 @@
 // The main window with the application object of a scratch home: the update action's
-// visibility, the web actions' pages, and the about and welcome dialogs run over the window
-// (the welcome over the dimmed window).
+// visibility and its check, the web actions' pages, and the about and welcome dialogs run over the
+// window (the welcome over the dimmed window).
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -52,6 +52,18 @@ TEST_F(MainWindowAppTest, UpdateActionShowsOnlyWhileLiveUpdateIsEnabled) {
         EXPECT_EQ(window->actUpdate->Visible(), enabled);
         EXPECT_EQ(window->miUpdate->Visible(), enabled);
     }
+}
+
+// No update address ships: the command says so, and the check after the first show stays quiet.
+TEST_F(MainWindowAppTest, UpdateCommandRunsAManualCheck) {
+    auto window = ShownWindow();
+    window->Perform(WM_AFTERSHOW, 0, 0);
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+    QueueMessageBoxAnswer(IDOK);
+    window->actUpdate->Execute();
+    ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+    EXPECT_EQ(AnsweredMessageBoxes().front().Text,
+              GetLangText(QStringLiteral("INF_LiveUpdateNotConfigured")));
 }
 
 TEST_F(MainWindowAppTest, WebActionsOpenTheirPages) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "TrustedSuite.h"
 #include "jqcontrols/HttpTask.h"
 #include "jqcontrols/SSLInterface.h"
 #include "testsupport/LoopbackServer.h"
@@ -52,19 +53,8 @@ public:
     QString latest;
 };
 
-class LiveUpdateMgrTest : public ::testing::Test {
+class LiveUpdateMgrTest : public updatetest::TrustedSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_scratch = std::make_unique<testsupport::ScratchFolder>();
-        s_certificates = std::make_unique<testsupport::TestCertificates>(s_scratch->Path());
-        s_certificates->TrustTestAuthority();
-        SetSSLLibraryPath(SEALINK_LIBRARY);
-    }
-    static void TearDownTestSuite() {
-        s_certificates.reset();
-        s_scratch.reset();
-    }
-
     static ServerOptions Tls(const ServerIdentity& identity) {
         return ServerOptions{.tls = identity};
     }
@@ -80,13 +70,7 @@ protected:
         }
         return true;
     }
-
-    static std::unique_ptr<testsupport::ScratchFolder> s_scratch;
-    static std::unique_ptr<testsupport::TestCertificates> s_certificates;
 };
-
-std::unique_ptr<testsupport::ScratchFolder> LiveUpdateMgrTest::s_scratch;
-std::unique_ptr<testsupport::TestCertificates> LiveUpdateMgrTest::s_certificates;
 
 TEST_F(LiveUpdateMgrTest, AsksOverTlsAndHandsOverTheParsedReply) {
     LoopbackServer server(Answer("<Update><ExeUrl>https://u.example/setup.exe</ExeUrl><WhatNews>"

@@ -1,5 +1,5 @@
-// The language texts the live update looks up are in each shipped language, none with an
-// argument: every text is shown as it is.
+// The language texts the live update looks up are in each shipped language; only the download's
+// sizes and the setup question take arguments, the others are shown as they are.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,8 +15,12 @@ TEST(ShippedTextsTest, EveryKeyTheUpdateLibraryLooksUpIsInEachLanguage) {
          {"INF_LiveUpdateConfigInvalid", "INF_LiveUpdateNotConfigured", "INF_WhatsNew",
           "INF_UpdateVersion", "INF_UpdateNewVersion", "INF_UpdateNewVersions"})
         EXPECT_TRUE(keys.count(QLatin1String(known))) << known;
-    testsupport::ExpectKeysInEachLanguage(keys, {},
-                                          QStringLiteral(SOURCE_FOLDER "/data/Languages"));
+    for (const char* known : {"INF_UpdateConnectServer", "INF_UpdateLastVersion", "INF_SetupTips",
+                              "INF_UpdateExit", "INF_UpdateCaptionConfirm"})
+        EXPECT_TRUE(keys.count(QLatin1String(known))) << known;
+    testsupport::ExpectKeysInEachLanguage(
+        keys, {{QStringLiteral("INF_DownloadingPercent"), 2}, {QStringLiteral("INF_SetupTips"), 2}},
+        QStringLiteral(SOURCE_FOLDER "/data/Languages"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UpdateSigner.h"
+#include "jqcontrols/SSLInterface.h"
 #include "testsupport/ScratchFolder.h"
 #include "update/UpdateCheck.h"
 
@@ -214,10 +216,21 @@ TEST_F(UpdatePlan, AFailedTimeWriteIsReportedNotRaised) {
     EXPECT_FALSE(RecordUpdateCheckTime(unwritable, m_now));
 }
 
-TEST_F(UpdatePlan, ADownloadedSetupIsReusedOnlyWhenNewerThanTheProgramAndNotOlderThanTheReply) {
-    const auto setup = m_scratch.Path() / "setup.exe";
-    { std::ofstream(setup) << "setup"; }
+TEST_F(UpdatePlan, ADownloadedSetupIsReusedOnlyWhenNewerNotOlderThanTheReplyAndStillSigned) {
+    SetSSLLibraryPath(SEALINK_LIBRARY);
+    const updatetest::UpdateSigner signer;
+    const auto setup = m_scratch.Path() / "setup.run";
+    const std::string bytes = "setup";
+    { std::ofstream(setup) << bytes; }
     const QString setupFile = QString::fromStdString(setup.string());
+    // A reply offering `version` with the setup signed for it.
+    const auto reply = [&](const QString& version) {
+        TUpdateResponse response;
+        response.Versions.Add(version, {});
+        response.Confirm = QStringLiteral("https://u.example/confirm");
+        signer.SignSetup(QByteArray::fromStdString(bytes), version, response);
+        return response;
+    };
     struct Case {
         const char* downloaded;
         const char* latest;
@@ -230,17 +243,28 @@ TEST_F(UpdatePlan, ADownloadedSetupIsReusedOnlyWhenNewerThanTheProgramAndNotOlde
         {"2.1-beta", "2.0", false},
     };
     for (const Case& c : cases) {
-        RecordDownloadedSetup(m_config, "https://u.example/confirm", c.downloaded, setupFile);
-        EXPECT_EQ(ReusableDownloadedSetup(m_config, "2.0.1.9", c.latest),
+        RecordDownloadedSetup(m_config, reply(c.downloaded), setupFile);
+        EXPECT_EQ(ReusableDownloadedSetup(m_config, "2.0.1.9", c.latest, signer.PublicKey()),
                   c.reused ? setupFile : QString())
             << c.downloaded << " " << c.latest;
     }
     EXPECT_EQ(m_config.ReadString("DownloadedUpdate", "ConfirmUrl", {}),
               "https://u.example/confirm");
     EXPECT_FALSE(m_config.ReadBool("DownloadedUpdate", "AutoInstall", true));
-    RecordDownloadedSetup(m_config, {}, "2.1", setupFile);
+
+    // Kept, newer, present: reused only while it still verifies with the key.
+    RecordDownloadedSetup(m_config, reply("2.1"), setupFile);
+    EXPECT_EQ(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1", signer.PublicKey()), setupFile);
+    EXPECT_TRUE(
+        ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1", updatetest::UpdateSigner().PublicKey())
+            .isEmpty());
+    m_config.WriteString("DownloadedUpdate", "ExeSignature", {});
+    EXPECT_TRUE(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1", signer.PublicKey()).isEmpty());
+    RecordDownloadedSetup(m_config, reply("2.1"), setupFile);
+    { std::ofstream(setup, std::ios::app) << "changed"; }
+    EXPECT_TRUE(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1", signer.PublicKey()).isEmpty());
     std::filesystem::remove(setup);
-    EXPECT_TRUE(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1").isEmpty());
+    EXPECT_TRUE(ReusableDownloadedSetup(m_config, "2.0.1.9", "2.1", signer.PublicKey()).isEmpty());
 }
 
 }  // namespace

@@ -259,6 +259,10 @@ int TfrmMsgBox::Run() {
     lblText->SetCaption(MessageText.trimmed());
     SetUpButtons();
     LayOut();
+    if (OverOwner) {
+        SetPosition(poDesigned);
+        CenterWindow(OwnerWindow, Handle());
+    }
     if (TWinControl* owner = FindControl(OwnerWindow)) owner->window()->activateWindow();
     const int result = ShowModal();
     return ButtonSet() == 4 && result != IDYES ? IDNO : result;
@@ -282,7 +286,7 @@ QList<TAnsweredMessageBox>& AnsweredBoxes() {
 }
 
 int RunMessageBox(HWND owner, const QString& text, const QString& caption, UINT flags,
-                  const TLink* link, bool* noShow) {
+                  const TLink* link, bool* noShow, bool overOwner = false) {
     if (!QueuedAnswers().isEmpty()) {
         const int result = QueuedAnswers().takeFirst();
         AnsweredBoxes().append({text, caption, flags, result});
@@ -294,6 +298,7 @@ int RunMessageBox(HWND owner, const QString& text, const QString& caption, UINT 
     box->MessageText = text;
     box->OwnerWindow = owner;
     box->Flags = flags;
+    box->OverOwner = overOwner;
     if (link) {
         box->lblURL->SetCaption(link->Text);
         box->lblURL->SetHyperLink(link->Address);
@@ -326,6 +331,10 @@ int ShowMessageBox(HWND owner, const QString& text, const QString& caption, UINT
 
 int ShowAppMessageBox(HWND owner, const QString& text, UINT flags) {
     return ShowMessageBox(owner, text, Application->Title(), flags);
+}
+
+int ShowMessageBoxOverOwner(HWND owner, const QString& text, const QString& caption, UINT flags) {
+    return RunMessageBox(owner, text, caption, flags, nullptr, nullptr, true);
 }
 
 int ShowMessageBoxNoShow(HWND owner, const QString& text, const QString& caption, UINT flags,

@@ -16,8 +16,8 @@
 //
 // Keys: the default button has the focus when the box shows; Enter clicks the focused button,
 // else the default one; Esc answers Cancel (the Cancel button of Yes/No/Cancel, and also a plain
-// OK box), else clicks the second button when it shows. The box is always placed in the middle
-// of the screen's work area.
+// OK box), else clicks the second button when it shows. The box is placed in the middle of the
+// screen's work area, or, when asked (ShowMessageBoxOverOwner), centred over its owner window.
 #pragma once
 
 #include <QString>
@@ -55,6 +55,8 @@ public:
     QString MessageText;
     HWND OwnerWindow = nullptr;
     UINT Flags = MB_OK;
+    // Centred over OwnerWindow (the active form's monitor without one) instead of the screen.
+    bool OverOwner = false;
 
     // The handlers the form file names.
     void SkinFormCreate(TObject* sender);
@@ -112,6 +114,8 @@ const QList<TAnsweredMessageBox>& AnsweredMessageBoxes();
 
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, UINT flags);
 int ShowAppMessageBox(HWND owner, const QString& text, UINT flags);
+// The box centred over its owner window, kept inside the work area.
+int ShowMessageBoxOverOwner(HWND owner, const QString& text, const QString& caption, UINT flags);
 int ShowMessageBoxNoShow(HWND owner, const QString& text, const QString& caption, UINT flags,
                          bool& noShow);
 int ShowAppMessageBoxNoShow(HWND owner, const QString& text, UINT flags, bool& noShow);

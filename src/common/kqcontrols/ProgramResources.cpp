@@ -24,11 +24,11 @@ void HotSpotOf(const QImage& picture, DWORD& x, DWORD& y) {
     y = DWORD(std::clamp(py, 0, picture.height() - 1));
 }
 
-}  // namespace
-
-HCURSOR LoadCursorResource(const QString& name) {
-    if (name.isEmpty() || name.contains('/')) return nullptr;
-    QImage picture(QStringLiteral(":/cursors/%1.png").arg(name));
+// An icon or cursor handle of a resource picture: its 32-bit picture with alpha and a mask that
+// marks the fully transparent pixels; a cursor also takes the picture's hot spot. Null when the
+// picture is missing.
+HICON HandleOfPicture(const QString& resource, bool cursor) {
+    QImage picture(resource);
     if (picture.isNull()) return nullptr;
     picture = picture.convertToFormat(QImage::Format_ARGB32);
     const int width = picture.width();
@@ -53,13 +53,29 @@ HCURSOR LoadCursorResource(const QString& name) {
     }
     const HBITMAP colourBitmap = CreateBitmap(width, height, 1, 32, colour.data());
     const HBITMAP maskBitmap = CreateBitmap(width, height, 1, 1, mask.data());
-    ICONINFO info{FALSE, 0, 0, maskBitmap, colourBitmap};
-    HotSpotOf(picture, info.xHotspot, info.yHotspot);
-    const HCURSOR cursor =
+    ICONINFO info{cursor ? FALSE : TRUE, 0, 0, maskBitmap, colourBitmap};
+    if (cursor) HotSpotOf(picture, info.xHotspot, info.yHotspot);
+    const HICON handle =
         colourBitmap != nullptr && maskBitmap != nullptr ? CreateIconIndirect(&info) : nullptr;
     if (colourBitmap != nullptr) DeleteObject(colourBitmap);
     if (maskBitmap != nullptr) DeleteObject(maskBitmap);
-    return cursor;
+    return handle;
+}
+
+bool IsResourceName(const QString& name) {
+    return !name.isEmpty() && !name.contains('/');
+}
+
+}  // namespace
+
+HCURSOR LoadCursorResource(const QString& name) {
+    if (!IsResourceName(name)) return nullptr;
+    return HandleOfPicture(QStringLiteral(":/cursors/%1.png").arg(name), true);
+}
+
+HICON LoadIconResource(const QString& name) {
+    if (!IsResourceName(name)) return nullptr;
+    return HandleOfPicture(QStringLiteral(":/icons/%1.png").arg(name), false);
 }
 
 QByteArray LoadResourceData(const QString& type, const QString& name) {

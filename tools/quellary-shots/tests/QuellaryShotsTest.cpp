@@ -90,11 +90,10 @@ TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
     const struct {
         const char* name;
         QSize size;
-    } windows[] = {{"splash", {511, 255}},
-                   {"main", {1023, 685}},
-                   {"settings", {514, 311}},
-                   {"about", {494, 309}},
-                   {"welcome", {656, 449}}};
+    } windows[] = {{"splash", {511, 255}},          {"main", {1023, 685}},
+                   {"settings", {514, 311}},        {"about", {494, 309}},
+                   {"welcome", {656, 449}},         {"update-check", {440, 300}},
+                   {"update-whatsnew", {440, 300}}, {"update-information", {440, 300}}};
     int sheetHeight = kSheetMargin;
     for (const auto& window : windows) {
         SCOPED_TRACE(window.name);

@@ -361,6 +361,19 @@ TEST(SkinGenTest, ResourceDataLoadsByTypeAndName) {
             .isEmpty());
     for (const char* icon : {"Image", "Video", "Audio", "Text", "Folder", "Unknown"})
         EXPECT_FALSE(QImage(QStringLiteral(":/icons/%1.png").arg(icon)).isNull()) << icon;
+    const HICON update = LoadIconResource(QStringLiteral("JQLiveUpdate"));
+    ASSERT_NE(update, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(update, &info));
+    EXPECT_TRUE(info.fIcon);
+    BITMAP header{};
+    ASSERT_TRUE(GetObject(info.hbmColor, sizeof header, &header));
+    EXPECT_EQ(header.bmWidth, 16);
+    EXPECT_EQ(header.bmHeight, 16);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(update);
+    EXPECT_EQ(LoadIconResource(QStringLiteral("../cursors/DragClipUp")), nullptr);
 }
 
 TEST(SkinGenTest, LooseSkinPicturesHaveTheirSizes) {
