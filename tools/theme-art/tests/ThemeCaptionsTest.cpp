@@ -22,6 +22,7 @@
 
 #include "MediaFileList.h"
 #include "MediaryFixtures.h"
+#include "ScratchResources.h"
 #include "ShippedThemes.h"
 #include "TemplateFolder.h"
 #include "asseta/Asseta.h"
@@ -299,20 +300,12 @@ mediarytest::Pixel PhotoPixel(int index, int x, int y, int width, int height) {
 
 using Case = std::tuple<ShippedTheme, int>;
 
-class ThemeCaptions : public ::testing::TestWithParam<Case> {
+class ThemeCaptions : public ::testing::TestWithParam<Case>, protected ScratchResources {
 protected:
-    void SetUp() override {
-        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_scratch / "Resource",
-                 fs::copy_options::recursive);
-        setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
-        setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
-        CreateMoxResourceLibInstance(m_root.PutVoid());
-        ASSERT_TRUE(m_root);
-        ASSERT_GE(m_root->Initialize(), 0);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenResources()); }
     void TearDown() override {
         m_project.Reset();
-        if (m_root) m_root->Finalize();
+        CloseResources();
     }
 
     // The theme as a new project with the case's photos added after the opening.
@@ -337,8 +330,6 @@ protected:
         ASSERT_EQ(m_project->GetTimeline(m_timeline.Put()), S_OK);
     }
 
-    testsupport::ScratchFolder m_scratch;
-    ComPtr<IMoxResourceLib> m_root;
     ComPtr<IHubrix> m_project;
     ComPtr<ITimeline> m_timeline;
 };

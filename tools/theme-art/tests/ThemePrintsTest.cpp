@@ -15,6 +15,7 @@
 
 #include "MediaFileList.h"
 #include "MediaryFixtures.h"
+#include "ScratchResources.h"
 #include "ShippedThemes.h"
 #include "TemplateFolder.h"
 #include "asseta/Asseta.h"
@@ -143,20 +144,10 @@ std::vector<Case> Cases() {
 }
 
 // The engine and the project service over a copy of the shipped resource folder.
-class ThemePrints : public ::testing::Test {
+class ThemePrints : public ::testing::Test, protected ScratchResources {
 protected:
-    void SetUp() override {
-        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_scratch / "Resource",
-                 fs::copy_options::recursive);
-        setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
-        setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
-        CreateMoxResourceLibInstance(m_root.PutVoid());
-        ASSERT_TRUE(m_root);
-        ASSERT_GE(m_root->Initialize(), 0);
-    }
-    void TearDown() override {
-        if (m_root) m_root->Finalize();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenResources()); }
+    void TearDown() override { CloseResources(); }
 
     // A new project of the theme holding `photos` generated photos; null (with a failure) when
     // the theme does not open or a photo is refused.
@@ -182,9 +173,6 @@ protected:
         EXPECT_TRUE(list.Failed().empty());
         return hubrix;
     }
-
-    testsupport::ScratchFolder m_scratch;
-    ComPtr<IMoxResourceLib> m_root;
 };
 
 // A print of the frame metadata as the project shows it at a time: the background video's frame

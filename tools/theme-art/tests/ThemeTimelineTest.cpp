@@ -13,6 +13,7 @@
 
 #include "MediaFileList.h"
 #include "MediaryFixtures.h"
+#include "ScratchResources.h"
 #include "ShippedThemes.h"
 #include "TemplateFolder.h"
 #include "asseta/Asseta.h"
@@ -72,23 +73,17 @@ int ClipElements(const fs::path& file) {
 }
 
 // The engine over a copy of the shipped resource folder, as the program runs it.
-class ThemeTimeline : public ::testing::TestWithParam<ShippedTheme> {
+class ThemeTimeline : public ::testing::TestWithParam<ShippedTheme>, protected ScratchResources {
 protected:
     void SetUp() override {
-        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_scratch / "Resource",
-                 fs::copy_options::recursive);
-        setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
-        setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
-        CreateMoxResourceLibInstance(m_root.PutVoid());
-        ASSERT_TRUE(m_root);
-        ASSERT_GE(m_root->Initialize(), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenResources());
         ASSERT_EQ(EngCreateEditService(m_service.Put()), S_OK);
         ASSERT_EQ(m_service->GetTimeline(m_timeline.Put()), S_OK);
     }
     void TearDown() override {
         m_timeline.Reset();
         m_service.Reset();
-        if (m_root) m_root->Finalize();
+        CloseResources();
     }
 
     fs::path Folder() const { return ShippedRoot() / GetParam().folder; }
@@ -144,8 +139,6 @@ protected:
         return nullptr;
     }
 
-    testsupport::ScratchFolder m_scratch;
-    ComPtr<IMoxResourceLib> m_root;
     ComPtr<IEditService> m_service;
     ComPtr<ITimeline> m_timeline;
     std::vector<TemplateClip> m_clips;
