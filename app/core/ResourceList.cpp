@@ -33,8 +33,8 @@ int TResourceList::IndexOf(const QString& id) const {
 }
 
 void TResourceList::Sort() {
-    std::sort(m_items.begin(), m_items.end(),
-              [](const auto& a, const auto& b) { return a->OrderId < b->OrderId; });
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const auto& a, const auto& b) { return a->OrderId < b->OrderId; });
 }
 
 void TResourceList::Renumber() {
