@@ -68,6 +68,13 @@ bool FromQDateTime(const QDateTime& stamp, TDateTime& value) {
 
 }  // namespace
 
+bool TryTextToInteger(const QString& text, std::int32_t& value) {
+    std::int32_t parsed = 0;
+    if (!ParseInteger(text, parsed)) return false;
+    value = parsed;
+    return true;
+}
+
 std::int32_t IniTextToInteger(const QString& text, std::int32_t defaultValue) {
     std::int32_t value = 0;
     if (text.size() >= 3 && (text.startsWith(u"0x") || text.startsWith(u"0X"))) {

@@ -56,6 +56,9 @@ void IniFlush(const QString& file);
 
 // The text forms of integers and date-times, shared with the registry values.
 std::int32_t IniTextToInteger(const QString& text, std::int32_t defaultValue);
+// The platform's integer syntax alone (an optional sign, then decimal digits or "$" and up to
+// eight hexadecimal digits); false, `value` unchanged, for other text.
+bool TryTextToInteger(const QString& text, std::int32_t& value);
 QString IniDateTimeToText(TDateTime value);
 bool IniTextToDateTime(const QString& text, TDateTime& value);
 

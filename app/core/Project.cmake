@@ -7,7 +7,12 @@ target_sources(QuellaryCore PRIVATE
   MoxEvent.cpp MoxEvent.h
   MoxResourceLib.cpp MoxResourceLib.h
   ProjectMgr.cpp ProjectMgr.h
+  ResourceConfig.cpp ResourceConfig.h
+  ResourceItem.cpp ResourceItem.h
+  ResourceList.cpp ResourceList.h
   WideText.h)
+# Resource thumbnails are decoded through the program's GDI+ layer.
+target_link_libraries(QuellaryCore PUBLIC KQImaging)
 # The interfaces of the libraries whose resources the binding hands out (their headers only: the
 # objects come through the resource library root and the project service).
 foreach(library Scrivel Glyphos Kinetra Mediary Fxomat)
@@ -25,7 +30,8 @@ core_test(ProjectCoreTest
     tests/KQResourceTest.cpp
     tests/MoxResourceLibTest.cpp
     tests/ProjectFixture.cpp
-    tests/ProjectMgrTest.cpp)
+    tests/ProjectMgrTest.cpp
+    tests/ResourceConfigTest.cpp)
 if(TARGET ProjectCoreTest)
   add_dependencies(ProjectCoreTest ProgramData ShippedThemes Tumbla Gyrette)
   target_compile_definitions(ProjectCoreTest PRIVATE

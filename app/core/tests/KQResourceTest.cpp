@@ -178,6 +178,8 @@ TEST(TemplateNames, TheDisplayNameIsTheValueOfTheLanguagesEntry) {
         {"\"ENG=Summer Holiday\",DEU=Ferien", "ENG", "Summer Holiday"},
         {"ENG=\"Summer Holiday\"", "ENG", "Summer Holiday"},
         {"ENG=Summer Holiday", "ENG", "Summer"},
+        {"\"ENG=Happy Days\"", "eng", "Happy Days"},
+        {"ENG=Happy Days", "eng", "Happy"},
         {"ENG=Summer\tDEU=Sommer", "DEU", "Sommer"},
         {"\"ENG=Say \"\"Hi\"\"\"", "ENG", "Say \"Hi\""},
         {"ENG=Summer", "FRA", ""},

@@ -3,6 +3,8 @@
 // resource folder.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <filesystem>
 
@@ -208,6 +210,23 @@ TEST_F(RealBindingTest, ARefusedThemeFolderGivesAResourceOverNothing) {
     EXPECT_FALSE(refused->IsValid());
     EXPECT_TRUE(refused->GetId().isEmpty());
     EXPECT_TRUE(refused->GetName().isEmpty());
+}
+
+TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimelineArrives) {
+    const QString shipped = QString(QUELLARY_PROGRAM_FOLDER) + "/Templates/Simple/";
+    const QString folder = Scratch("Listed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteText(folder + "/Template.ini",
+              "<Template><Alians>Listed</Alians><GUID>{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0F0F}"
+              "</GUID><Description>ENG=Listed</Description><Type>1</Type></Template>");
+    const auto listed = ResourceLib->TemplateMgr()->AddTemplateFolder(folder);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->GetId(), "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0F0F}");
+    EXPECT_EQ(listed->GetFolder(), folder);
+    EXPECT_FALSE(listed->IsValid());
+    ASSERT_TRUE(QFile::copy(shipped + "Template.xml", folder + "/Template.xml"));
+    EXPECT_TRUE(listed->Reload());
+    EXPECT_TRUE(listed->IsValid());
 }
 
 }  // namespace
