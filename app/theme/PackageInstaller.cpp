@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -258,8 +259,9 @@ PackageResult ExtractPlan(zip_t* package, const PackagePlan& plan, int root) {
             parent.fd, slash == std::string::npos ? entry.path : entry.path.substr(slash + 1)));
         if (file.fd < 0) return {PackageError::WriteFailed, entry.path};
         if (PackageResult copied = CopyEntry(package, entry, file.fd); !copied) return copied;
-        if (::fsync(file.fd) != 0) return {PackageError::WriteFailed, entry.path};
     }
+    // Everything reaches the disk before the folder takes the old one's place.
+    if (::syncfs(root) != 0) return {PackageError::WriteFailed, {}};
     return {};
 }
 
