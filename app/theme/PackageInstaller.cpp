@@ -51,6 +51,8 @@ const char* PackageErrorText(PackageError error) {
             return "The theme's folder is a link or not a folder; it was left alone.";
         case PackageError::AliasFolderOther:
             return "A folder of that name belongs to another theme; it was left alone.";
+        case PackageError::OtherGuid:
+            return "The theme package holds another theme than the one being installed.";
         case PackageError::SwapFailed:
             return "The theme's folder cannot be replaced.";
         case PackageError::InvalidTemplate:
@@ -352,6 +354,9 @@ PackageResult UnzipPackage(const std::string& zipPath, const std::string& templa
             if (!CopyMissingFile(target, staging.path, name))
                 return {PackageError::WriteFailed, name};
     }
+
+    if (!SameTemplateGuid(ReadTemplateGuid(staging.path), guid))
+        return {PackageError::OtherGuid, "Template.ini"};
 
     if (state == AliasFolderState::Same) {
         if (!Exchange(staging.path, target)) return {PackageError::SwapFailed, {}};

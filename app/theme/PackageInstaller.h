@@ -30,6 +30,7 @@ enum class PackageError {
     BadAlias,          // the theme's name cannot be a folder name
     AliasFolderLink,   // the theme's folder is a symbolic link or no folder
     AliasFolderOther,  // the theme's folder belongs to another theme
+    OtherGuid,         // the package's description names another theme
     SwapFailed,        // the new folder cannot replace the old one
     InvalidTemplate,   // the installed folder is no usable theme
 };
@@ -79,14 +80,16 @@ PackageResult CopyEntry(zip_t* package, const PackageEntry& entry, int fd);
 
 struct InstallOptions {
     PackageLimits limits;
-    // Whether a folder now holds a usable theme; the caller asks the template library.
+    // Whether a folder now holds a usable theme; the caller asks the template library. Without
+    // it no package is accepted.
     std::function<bool(const std::string& folder)> isValidTemplate;
 };
 
 // Installs the package `zipPath` as the theme `alias` with GUID `guid` into `templatesFolder`:
 // the alias is checked first (ThemeAlias.h), then the package; it is extracted into a staging
 // folder "templatesFolder/.install-XXXXXX"; "Template.ini" and "Thumbnail.jpg" of the theme's
-// folder are copied in when the package lacks them; the staging folder then takes the theme
+// folder are copied in when the package lacks them; the description must then name `guid`; the
+// staging folder then takes the theme
 // folder's place and the old folder is removed. When the installed folder is no valid theme the
 // old one is put back. On every failure the theme's folder is left as it was and nothing of the
 // staging folder remains.

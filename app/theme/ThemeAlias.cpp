@@ -24,18 +24,13 @@ std::string ReadTemplateGuid(const std::string& folder) {
     return win::Utf16ToUtf8(description.GetElementDataByName(u"GUID"));
 }
 
-namespace {
-
-bool SameAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+bool SameTemplateGuid(std::string_view a, std::string_view b) {
+    if (a.empty() || a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
-    }
     return true;
 }
-
-}  // namespace
 
 AliasFolderState CheckThemeAliasFolder(const std::string& templatesFolder, const std::string& alias,
                                        const std::string& guid) {
@@ -44,6 +39,5 @@ AliasFolderState CheckThemeAliasFolder(const std::string& templatesFolder, const
     if (::lstat(folder.c_str(), &info) != 0) return AliasFolderState::Absent;
     if (!S_ISDIR(info.st_mode)) return AliasFolderState::Link;
     const std::string held = ReadTemplateGuid(folder);
-    return !held.empty() && SameAsciiCase(held, guid) ? AliasFolderState::Same
-                                                      : AliasFolderState::OtherTheme;
+    return SameTemplateGuid(held, guid) ? AliasFolderState::Same : AliasFolderState::OtherTheme;
 }

@@ -22,5 +22,8 @@ enum class AliasFolderState {
 AliasFolderState CheckThemeAliasFolder(const std::string& templatesFolder, const std::string& alias,
                                        const std::string& guid);
 
+// Whether two GUID texts name the same template (ASCII case ignored); never for an empty one.
+bool SameTemplateGuid(std::string_view a, std::string_view b);
+
 // The GUID the description "Template.ini" of a folder names; empty when it has none.
 std::string ReadTemplateGuid(const std::string& folder);

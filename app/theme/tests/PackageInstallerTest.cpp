@@ -328,15 +328,22 @@ TEST_F(PackageInstallerTest, SwapsOverAnExistingTheme) {
     EXPECT_FALSE(HasStagingFolder(Templates()));
 }
 
-TEST_F(PackageInstallerTest, AnInvalidThemeIsPutBack) {
+TEST_F(PackageInstallerTest, AnInvalidOrOtherThemeIsPutBack) {
     MakeOldTheme();
     const auto before = Snapshot(Theme());
+    ASSERT_TRUE(
+        MakeZip(Zip(), {{"Template.xml", kTimeline},
+                        {"Template.ini", Description("{99999999-0000-0000-0000-0000000000AA}")}}));
+    EXPECT_EQ(Install().error, PackageError::OtherGuid);
+    EXPECT_EQ(Snapshot(Theme()), before);
     ASSERT_TRUE(MakeZip(Zip(), {{"Readme.txt", "no timeline"}}));
     EXPECT_EQ(Install().error, PackageError::InvalidTemplate);
     EXPECT_EQ(Snapshot(Theme()), before);
     EXPECT_FALSE(HasStagingFolder(Templates()));
 
     fs::remove_all(Theme());
+    ASSERT_TRUE(
+        MakeZip(Zip(), {{"Readme.txt", "no timeline"}, {"Template.ini", Description(m_guid)}}));
     EXPECT_EQ(Install().error, PackageError::InvalidTemplate);
     EXPECT_FALSE(fs::exists(Theme()));
     EXPECT_FALSE(HasStagingFolder(Templates()));

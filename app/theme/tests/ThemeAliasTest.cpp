@@ -28,3 +28,10 @@ TEST(ThemeAlias, Table) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidThemeAlias(c.alias), c.valid) << c.alias;
 }
+
+TEST(ThemeAlias, SameGuid) {
+    EXPECT_TRUE(SameTemplateGuid("{ABCDEF01-0000}", "{abcdef01-0000}"));
+    EXPECT_FALSE(SameTemplateGuid("{ABCDEF01-0000}", "{ABCDEF02-0000}"));
+    EXPECT_FALSE(SameTemplateGuid("{ABCDEF01-0000}", "{ABCDEF01-0000 }"));
+    EXPECT_FALSE(SameTemplateGuid("", ""));
+}
