@@ -81,8 +81,9 @@ zip_source_t* WritePackage(std::string_view lines) {
                 zip_source_free(content);
             } else {
                 const auto at = static_cast<zip_uint64_t>(index);
-                zip_set_file_compression(writer, at, selector & 8 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                         0);
+                // Mostly stored: compressing is what makes writing slow.
+                zip_set_file_compression(writer, at, selector & 8 ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                         1);
                 zip_file_set_external_attributes(
                     writer, at, 0, selector & 16 ? ZIP_OPSYS_DOS : ZIP_OPSYS_UNIX,
                     static_cast<zip_uint32_t>(kTypes[selector & 7] | 0644) << 16);
