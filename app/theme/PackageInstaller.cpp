@@ -362,7 +362,11 @@ PackageResult UnzipPackage(const std::string& zipPath, const std::string& templa
         if (!Exchange(staging.path, target)) return {PackageError::SwapFailed, {}};
         // The staging path now holds the old folder.
         if (!options.isValidTemplate || !options.isValidTemplate(target)) {
-            if (!Exchange(staging.path, target)) return {PackageError::SwapFailed, {}};
+            if (!Exchange(staging.path, target)) {
+                // The old folder is kept under the staging name rather than removed.
+                staging.path.clear();
+                return {PackageError::SwapFailed, {}};
+            }
             return {PackageError::InvalidTemplate, {}};
         }
         return {};  // the old folder goes with the staging path
