@@ -227,11 +227,10 @@ void TUpdateMainForm::FormCloseQuery(TObject*, bool& canClose) {
     canClose = UpdateMessageBox(this, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// Closing frees the window once the event being handled is done. Not through caFree: its
-// release message would free the form inside the skin's own handling of that message.
+// Closing hides the window at once and frees it once the messages queued for it are done.
 void TUpdateMainForm::FormClose(TObject*, TCloseAction& action) {
-    action = caHide;
-    deleteLater();
+    Hide();
+    action = caFree;
 }
 
 TUpdateMainForm* UpdateMainForm() {

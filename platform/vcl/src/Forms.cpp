@@ -306,8 +306,10 @@ void TCustomForm::Release() {
     PostMessage(Handle(), CM_RELEASE, 0, 0);
 }
 
+// The message came through WindowProc, which hooks (a skin) may have replaced, and they go on
+// after this handler returns: the form goes once the message is back from all of them.
 void TCustomForm::CMRelease(TMessage&) {
-    delete this;
+    AfterQueuedMessage([form = QPointer<TCustomForm>(this)] { delete form.data(); });
 }
 
 void TCustomForm::SetModalResult(TModalResult value) {

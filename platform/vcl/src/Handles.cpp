@@ -609,8 +609,39 @@ bool FilterMessage(TMsg& message) {
     return handled;
 }
 
+namespace {
+
+// The work deferred until the queued message being delivered now is done; the innermost
+// delivery (a nested loop's) is the current one.
+std::vector<std::function<void()>>* g_afterMessage = nullptr;
+
+}  // namespace
+
 void DispatchQueuedMessage(TMsg& message) {
+    std::vector<std::function<void()>> after;
+    struct TDelivery {
+        std::vector<std::function<void()>>& after;
+        std::vector<std::function<void()>>* outer = std::exchange(g_afterMessage, &after);
+        // Also when a handler throws: the work was promised whatever the message's outcome.
+        ~TDelivery() {
+            g_afterMessage = outer;
+            for (auto& work : after) {
+                try {
+                    work();
+                } catch (...) {
+                    ApplicationHandleException(nullptr, std::current_exception());
+                }
+            }
+        }
+    } delivery{after};
     if (FilterMessage(message)) return;
     TMessage record{message.message, message.wParam, message.lParam, 0, message.family};
     SendOnMainThread(message.hwnd, record);
+}
+
+void AfterQueuedMessage(std::function<void()> work) {
+    if (g_afterMessage)
+        g_afterMessage->push_back(std::move(work));
+    else
+        work();
 }

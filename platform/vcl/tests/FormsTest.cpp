@@ -261,6 +261,33 @@ TEST_F(FormsTest, CloseActionsAndRelease) {
     }
 }
 
+// A hook that replaces a form's message method and, as skins do, goes on with the form after the
+// replaced method returns: it notes whether the form is still there then.
+struct TFormHook {
+    QPointer<TForm> Form;
+    TWndMethod Previous;
+    std::vector<std::string> Seen;
+    void Hooked(TMessage& message) {
+        const bool release = message.Msg == CM_RELEASE;
+        Previous(message);
+        if (release) Seen.push_back(Form ? "there" : "freed");
+    }
+};
+
+TEST_F(FormsTest, AReleasedFormIsFreedOnlyOnceTheHooksOnItsMessageMethodReturned) {
+    TFormHook hook;
+    QPointer<TForm> form = new TForm(nullptr);
+    hook.Form = form;
+    hook.Previous = form->WindowProc;
+    form->WindowProc = TWndMethod(&hook, &TFormHook::Hooked);
+    form->Show();
+    form->Release();
+    Application->ProcessMessages();
+    EXPECT_EQ(hook.Seen, std::vector<std::string>{"there"});
+    EXPECT_TRUE(form.isNull());
+    delete form.data();
+}
+
 TEST_F(FormsTest, AReleasedFormFreedFirstDropsTheReleaseMessage) {
     auto* form = new TForm(nullptr);
     form->Release();

@@ -82,9 +82,14 @@ void TSkinControl::AttachHandle(QWidget* window) {
 
 void TSkinControl::DoPaintNC(HDC) {}
 
+// A handler may free this object while the message is with it (its control freed by its own
+// message): the rest runs only while the object lives.
 void TSkinControl::WindowProcHook(TMessage& message) {
     if (!BeforeMessage(message)) return;
-    m_previous(message);
+    const std::weak_ptr<const bool> alive = m_alive;
+    const TWndMethod previous = m_previous;
+    previous(message);
+    if (alive.expired()) return;
     AfterMessage(message);
 }
 

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "gdi/Gdi.h"
 #include "kqcontrols/KQSkinEngine.h"
@@ -67,6 +68,8 @@ private:
     void WindowProcHook(TMessage& message);
     void Unhook();
 
+    // Shared only with the hook's weak references, which see the object gone.
+    const std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     QPointer<TKQSkinEngine> m_engine;
     QPointer<TWinControl> m_owner;
     QPointer<TWinControl> m_control;

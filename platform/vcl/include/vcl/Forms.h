@@ -6,7 +6,8 @@
 // paints. It starts hidden; Show and Hide change Visible; OnShow and OnHide follow its showing.
 // Close asks CloseQuery (OnCloseQuery), then OnClose decides what happens: hide (caHide, the
 // default), minimise, nothing (caNone) or free (caFree, through Release, which frees the form
-// once the messages already queued for it are done). Closing the main form ends the application.
+// once the messages already queued for it are done and its release message is back from every
+// hook on its WindowProc). Closing the main form ends the application.
 //
 // ShowModal shows the form application-modal and runs a loop of its own until ModalResult is
 // set (a button's ModalResult, Close giving mrCancel, a worker's synchronised call); CloseQuery

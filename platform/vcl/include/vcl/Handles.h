@@ -340,6 +340,12 @@ bool FilterMessage(TMsg& message);
 // procedure; nothing when the receiver is gone. Main thread only.
 void DispatchQueuedMessage(TMsg& message);
 
+// Runs `work` once the message being delivered from the queue now has come back from its
+// receiver's window procedure and from every hook that replaced it (a form freeing itself on its
+// release message); at once when no queued message is being delivered. Work deferred inside a
+// nested loop runs when the nested loop's message is done. Main thread only.
+void AfterQueuedMessage(std::function<void()> work);
+
 // Looks at the posted messages not yet delivered, oldest first, for the first one to `window`
 // (null: any window) whose number lies in filterMin .. filterMax (both 0: any number); with
 // PM_REMOVE it is taken out of the queue and will not be delivered. Only posts are queued here:

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "kqcontrols/KQXmlDocument.h"
 #include "testsupport/ScratchFolder.h"
 #include "vcl/Graphics.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/StockClasses.h"
 
 namespace skinformtest {
@@ -734,6 +738,50 @@ TEST_F(SkinFormTest, AReloadSendsSkinChangesDownTheFormAndLoadsTheSkinAgain) {
     EXPECT_TRUE(form->DrawsFrame());
     EXPECT_EQ(form->ClientWidth(), clientWidth);
     EXPECT_EQ(form->ClientHeight(), clientHeight);
+}
+
+// --- freeing ---
+
+// A form freed by its own release message: its skin hooks the form's message method, so the
+// form must still be there when that hook gets the message back.
+struct TFreeOnClose {
+    QPointer<TSkinForm> Form;
+    void Closing(TObject*, TCloseAction& action) { action = caFree; }
+    void Clicked(TObject*) { Form->Close(); }
+};
+
+TEST_F(SkinFormTest, AFormClosedWithCaFreeIsFreedAfterItsSkinsHookIsDone) {
+    const struct {
+        const char* What;
+        std::function<void(TSkinForm&, TButton&)> Close;
+    } cases[] = {
+        {"a button's click",
+         [](TSkinForm&, TButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }},
+        {"the close box",
+         [](TSkinForm& form, TButton&) {
+             const TRect box = form.CloseButton()->Bounds();
+             const QPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+             QTest::mousePress(&form, Qt::LeftButton, {}, at);
+             QTest::mouseRelease(&form, Qt::LeftButton, {}, at);
+         }},
+        {"a release message sent straight to it",
+         [](TSkinForm& form, TButton&) { form.Perform(CM_RELEASE, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFreeOnClose handlers;
+        handlers.Form = MakeForm(QStringLiteral("frmPlain"), 200, 150).release();
+        ASSERT_TRUE(handlers.Form->DrawsFrame());
+        handlers.Form->OnClose = TCloseEvent(&handlers, &TFreeOnClose::Closing);
+        auto* button = new TButton(handlers.Form);
+        button->SetParent(handlers.Form);
+        button->SetBounds(10, 10, 80, 25);
+        button->OnClick = TNotifyEvent(&handlers, &TFreeOnClose::Clicked);
+        c.Close(*handlers.Form, *button);
+        Application->ProcessMessages();
+        EXPECT_TRUE(handlers.Form.isNull());
+        delete handlers.Form.data();
+    }
 }
 
 }  // namespace
