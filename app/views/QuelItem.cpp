@@ -109,6 +109,9 @@ void TQuelItem::DrawProgress(TCanvas* canvas, const TRect& rect, int percent) {
     TGPTextureBrush* brush = m_view->ProgressBrush();
     const int clamped = std::clamp(percent, 0, 100);
     if (!brush || clamped == 0) return;
+    // The fill picture has the ring's size: anchored at the square, the pie uncovers it in place.
+    brush->ResetTransform();
+    brush->TranslateTransform(REAL(left), REAL(top));
     std::unique_ptr<TGPGraphics> graphics(TGPGraphics::FromHDC(canvas->Handle()));
     graphics->SetSmoothingMode(SmoothingModeAntiAlias);
     graphics->FillPie(brush, REAL(left), REAL(top), REAL(kProgressSize), REAL(kProgressSize), -90,

@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kFramePartId = 0;
 constexpr int kProgressPartId = 4;
-// Where the circle's fill picture sits against the square it fills.
-constexpr REAL kProgressTextureX = -2;
-constexpr REAL kProgressTextureY = 23;
 constexpr TColor kEmptyCaptionColor = TColor(0x00918E88);  // RGB(136, 142, 145)
 
 }  // namespace
@@ -272,7 +269,6 @@ void TQuelView::LoadSkin() {
             m_progressBrush =
                 std::make_unique<TGPTextureBrush>(&picture, WrapModeTile, cut.left, cut.top,
                                                   cut.right - cut.left, cut.bottom - cut.top);
-            m_progressBrush->TranslateTransform(kProgressTextureX, kProgressTextureY);
         } catch (const Exception&) {
             m_progressBrush.reset();
             WriteTrace(u"[QuelView] progress picture unreadable: %s",

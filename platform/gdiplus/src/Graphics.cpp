@@ -377,6 +377,14 @@ GpStatus GdipTranslateTextureTransform(GpTexture* brush, REAL dx, REAL dy, Matri
     });
 }
 
+GpStatus GdipResetTextureTransform(GpTexture* brush) {
+    return Guarded([&] {
+        if (brush == nullptr || !brush->texture) return InvalidParameter;
+        brush->transform.reset();
+        return Ok;
+    });
+}
+
 GpStatus GdipCloneBrush(GpBrush* brush, GpBrush** clone) {
     return Guarded([&] {
         if (brush == nullptr || clone == nullptr) return InvalidParameter;

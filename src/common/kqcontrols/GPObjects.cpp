@@ -468,6 +468,10 @@ void TGPTextureBrush::TranslateTransform(REAL dx, REAL dy) {
     CheckStatus(GdipTranslateTextureTransform(m_native, dx, dy, MatrixOrderAppend));
 }
 
+void TGPTextureBrush::ResetTransform() {
+    CheckStatus(GdipResetTextureTransform(m_native));
+}
+
 TGPGraphics* TGPGraphics::FromHDC(HDC dc) {
     GpGraphics* native = nullptr;
     Raise(GdipCreateFromHDC(dc, &native));

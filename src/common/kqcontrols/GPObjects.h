@@ -204,6 +204,8 @@ public:
     TGPTextureBrush(TGPImage* image, WrapMode wrap, int x, int y, int width, int height);
     // Moves the picture by (dx, dy) after its present transformation.
     void TranslateTransform(REAL dx, REAL dy);
+    // The picture back at the origin.
+    void ResetTransform();
 };
 
 class TGPGraphics : public TGdiplusBase {

@@ -322,5 +322,6 @@ GpStatus GdipCreateTexture2I(GpImage* image, WrapMode wrap, INT x, INT y, INT wi
                              GpTexture** brush);
 // Moves a texture brush's picture by (dx, dy) (appended to its transformation).
 GpStatus GdipTranslateTextureTransform(GpTexture* brush, REAL dx, REAL dy, MatrixOrder order);
+GpStatus GdipResetTextureTransform(GpTexture* brush);
 GpStatus GdipCloneBrush(GpBrush* brush, GpBrush** clone);
 GpStatus GdipDeleteBrush(GpBrush* brush);
