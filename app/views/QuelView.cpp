@@ -216,20 +216,18 @@ bool TQuelView::DoMouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos)
 
 // ---- selection and focus ----
 
-void TQuelView::WndProc(TMessage& message) {
-    const UINT msg = message.Msg;
-    if (message.Family == mfWindow &&
-        (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) && CanFocus())
-        SetFocus();
-    TScrollControl::WndProc(message);
+void TQuelView::TakeFocusOnPress() {
+    if (CanFocus() && !Focused()) SetFocus();
 }
 
 void TQuelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TakeFocusOnPress();
     TScrollControl::MouseDown(button, shift, x, y);
     SelectOnly(nullptr);
 }
 
 void TQuelView::ItemPressed(TQuelItem* item) {
+    TakeFocusOnPress();
     m_lastItem = item;
     if (!item->Selected()) SelectOnly(item);
 }

@@ -176,7 +176,8 @@ TEST_F(QuelViewTest, PressesSelectOneCellAndThePressOutsideClearsIt) {
     view->OnItemDblClick = TQuelItemEvent(&owner, &Owner::DoubleClicked);
     TQuelItem* first = view->Items(0);
     TQuelItem* second = view->Items(1);
-    QTest::mouseClick(view, Qt::LeftButton, {}, At(first, 100, 50));
+    QTest::mouseClick(view, Qt::RightButton, {}, At(first, 100, 50));
+    EXPECT_TRUE(view->Focused());
     EXPECT_TRUE(first->Selected());
     EXPECT_EQ(view->Selected(), first);
     EXPECT_EQ(view->LastItem(), first);

@@ -121,7 +121,6 @@ public:
 protected:
     void Paint() override;
     void Resize() override;
-    void WndProc(TMessage& message) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos) override;
     void ScrollBarChanged() override;
@@ -141,7 +140,10 @@ private:
     void UpdateScrollBar();
     // The scroll bar and the layout after the cells changed (not inside an update).
     void ItemsChanged();
-    // A press on a cell: it becomes LastItem and the only selected cell.
+    // Any button's press on the board or a cell focuses the board.
+    void TakeFocusOnPress();
+    // A press on a cell: the board takes the focus; the cell becomes LastItem and, unless it is
+    // selected already, the only selected cell.
     void ItemPressed(TQuelItem* item);
     void SelectOnly(TQuelItem* item);
     int MaxScroll() const;
