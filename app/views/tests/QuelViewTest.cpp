@@ -51,6 +51,9 @@ struct Owner {
     std::vector<TQuelItem*> doubleClicks;
     void Clicked(TObject*, TQuelItem*, int tag) { clicks.push_back(tag); }
     void DoubleClicked(TObject*, TQuelItem* item) { doubleClicks.push_back(item); }
+    void Hint(TObject*, TQuelItem*, QString& hint, int tag) {
+        hint = QStringLiteral("hint %1").arg(tag);
+    }
 };
 
 // A window that deletes posted cells, as the theme page does.
@@ -209,6 +212,12 @@ TEST_F(QuelViewTest, ButtonsShowClickAndIgnoreReleasesOutside) {
     EXPECT_EQ(Edges(hover->ShownRect()), Edges(hover->BoundsRect()));
     EXPECT_TRUE(hover->Hot);
     EXPECT_EQ(item->HintButton(), hover);
+    EXPECT_EQ(item->Hint(), QString());  // no OnItemBtnShowHint yet
+    view->OnItemBtnShowHint = TQuelItemBtnTextEvent(&owner, &Owner::Hint);
+    QTest::mouseMove(view, At(item, 20, 140));
+    EXPECT_EQ(item->Hint(), QStringLiteral("hint 1"));  // each button its own hint
+    QTest::mouseMove(view, At(item, 150, 140));
+    EXPECT_EQ(item->Hint(), QStringLiteral("hint 2"));
     QTest::mouseClick(view, Qt::LeftButton, {}, At(item, 150, 140));
     EXPECT_EQ(owner.clicks, std::vector<int>{2});
     // Pressed, moved out and released outside: no click.
