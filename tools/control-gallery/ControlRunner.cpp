@@ -61,6 +61,7 @@ private:
 
 TControlRunner::TControlRunner() {
     RegisterControlClasses();
+    RegisterQuelView();
     m_previousOpener = SetShellOpener([this](const std::string& argument) {
         m_handed = QString::fromStdString(argument);
         return true;
@@ -124,6 +125,8 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
             return Fill(words);
         case TControlVerb::Parts:
             return LogParts(words);
+        case TControlVerb::Layout:
+            return LogLayout(words);
     }
 }
 
@@ -245,6 +248,7 @@ void TControlRunner::Fill(const TScriptCommand& command) {
     RequireForm(command);
     TControl& control = Control(command, command.Names[0]);
     const int count = command.Numbers[0];
+    if (auto* board = dynamic_cast<TQuelView*>(&control)) return FillBoard(*board, count);
     const bool memo = dynamic_cast<TMemo*>(&control) != nullptr;
     QStringList texts;
     texts.reserve(count);
@@ -264,6 +268,110 @@ void TControlRunner::Fill(const TScriptCommand& command) {
     }
     items->Clear();
     for (const QString& text : texts) items->Add(text);
+}
+
+// ---- theme boards ----
+
+namespace {
+
+// The text button of a filled board's cells: its rectangle in the caption row and its skin part.
+constexpr TRect kUseButton{149, 136, 220, 158};
+constexpr int kUseButtonTag = 1;
+constexpr int kTextButtonPart = 2;
+
+TColor Rgb(int red, int green, int blue) {
+    return TColor(RGB(BYTE(red), BYTE(green), BYTE(blue)));
+}
+
+}  // namespace
+
+void TControlRunner::FillBoard(TQuelView& board, int count) {
+    board.OnDrawItem = TQuelDrawItemEvent(this, &TControlRunner::DrawBoardItem);
+    board.OnItemBtnPartId = TQuelItemBtnPartIdEvent(this, &TControlRunner::BoardButtonPart);
+    board.OnItemBtnDrawText = TQuelItemBtnTextEvent(this, &TControlRunner::BoardButtonText);
+    board.OnItemBtnClk = TQuelItemBtnClkEvent(this, &TControlRunner::BoardButtonClicked);
+    board.OnItemDblClick = TQuelItemEvent(this, &TControlRunner::BoardItemDoubleClicked);
+    board.BeginUpdate();
+    while (board.Count() > 0) board.Delete(board.Count() - 1);
+    for (int i = 1; i <= count; ++i) {
+        TQuelItem* item = board.AddItem(0);
+        item->SetCaption(QStringLiteral("Item %1").arg(i));
+        item->AddButton(kUseButton, kUseButtonTag);
+    }
+    board.EndUpdate();
+}
+
+// A sky darkening upwards in the index's hue, a sun and two hills.
+void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect) {
+    auto* board = static_cast<TQuelView*>(sender);
+    const int index = board->IndexOf(item);
+    TCanvas* canvas = item->Canvas();
+    const QColor hue = QColor::fromHsv((index * 47) % 360, 120, 230);
+    canvas->Brush().SetStyle(bsSolid);
+    canvas->Pen().SetStyle(psClear);
+    const int height = rect.bottom - rect.top;
+    for (int band = 0; band < height; band += 4) {
+        const QColor sky = hue.darker(100 + (height - band) * 40 / height);
+        canvas->Brush().SetColor(Rgb(sky.red(), sky.green(), sky.blue()));
+        canvas->FillRect(TRect{rect.left, rect.top + band, rect.right,
+                               std::min(rect.top + band + 4, rect.bottom)});
+    }
+    canvas->Brush().SetColor(Rgb(255, 236, 160));
+    canvas->Ellipse(rect.right - 50, rect.top + 14, rect.right - 22, rect.top + 42);
+    const QColor hill = hue.darker(220);
+    canvas->Brush().SetColor(Rgb(hill.red(), hill.green(), hill.blue()));
+    canvas->Polygon({{rect.left, rect.bottom},
+                     {rect.left + 70, rect.top + 60},
+                     {rect.left + 150, rect.bottom}});
+    canvas->Polygon({{rect.left + 100, rect.bottom},
+                     {rect.left + 170, rect.top + 75},
+                     {rect.right, rect.top + 95},
+                     {rect.right, rect.bottom}});
+    canvas->Pen().SetStyle(psSolid);
+    if (index % 4 == 3) item->DrawProgress(canvas, rect, (index * 8) % 100);
+}
+
+void TControlRunner::BoardButtonPart(TObject*, TQuelItem*, int& partId, int tag) {
+    if (tag == kUseButtonTag) partId = kTextButtonPart;
+}
+
+void TControlRunner::BoardButtonText(TObject*, TQuelItem*, QString& text, int tag) {
+    if (tag == kUseButtonTag) text = QStringLiteral("Use");
+}
+
+void TControlRunner::BoardButtonClicked(TObject* sender, TQuelItem* item, int tag) {
+    LogEvent(sender, QStringLiteral("OnItemBtnClk item=%1 tag=%2")
+                         .arg(static_cast<TQuelView*>(sender)->IndexOf(item))
+                         .arg(tag));
+}
+
+void TControlRunner::BoardItemDoubleClicked(TObject* sender, TQuelItem* item) {
+    LogEvent(sender, QStringLiteral("OnItemDblClick item=%1")
+                         .arg(static_cast<TQuelView*>(sender)->IndexOf(item)));
+}
+
+void TControlRunner::LogLayout(const TScriptCommand& command) {
+    RequireForm(command);
+    auto* board = dynamic_cast<TQuelView*>(&Control(command, command.Names[0]));
+    if (!board) {
+        RaiseScriptError(command.Line,
+                         QStringLiteral("%1 is no theme board").arg(command.Names[0]));
+    }
+    LogLine(QStringLiteral("layout %1 columns=%2 spacing=%3")
+                .arg(board->Name())
+                .arg(board->Columns())
+                .arg(board->Spacing()));
+    for (int i = 0; i < board->Count(); ++i) {
+        TQuelItem* item = board->Items(i);
+        if (item->Parent() != board) continue;
+        LogLine(QStringLiteral("item %1 %2 %3,%4,%5,%6")
+                    .arg(board->Name())
+                    .arg(i)
+                    .arg(item->Left())
+                    .arg(item->Top())
+                    .arg(item->Width())
+                    .arg(item->Height()));
+    }
 }
 
 // ---- properties ----

@@ -26,6 +26,14 @@
 //   EVENT NAME PreviewPositionChange pos=N        ... the position it is offered (not refused)
 //   EVENT NAME OnCutRangeChanging|OnCutRangeChange pointer=cpCutStart|cpCutEnd
 //   parts NAME thumb=L,T,R,B cutstart=L,T,R,B cutend=L,T,R,B   a track bar's `parts` line
+//   layout NAME columns=C spacing=S                a theme board's `layout` line, then one line
+//   item NAME I L,T,W,H                            for each cell laid out (index and bounds)
+//   EVENT NAME OnItemBtnClk item=I tag=T           a board cell's button clicked
+//   EVENT NAME OnItemDblClick item=I               a board cell double-clicked
+//
+// A filled theme board draws generated thumbnails (a sky and hills in a colour of the cell's
+// index); every fourth cell shows the download circle at (index x 8) mod 100 percent, and every
+// cell has a text button "Use" (tag 1) in the caption row.
 //
 // Hyperlink labels get no logging OnClick (so their click opens the link) unless a `control` or
 // `set` line gives them OnClick=log. While the runner lives, nothing reaches the shell: the
@@ -44,6 +52,7 @@
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "vcl/StdCtrls.h"
+#include "views/QuelView.h"
 
 class TControlRunner : public TGalleryRunner {
 public:
@@ -73,8 +82,17 @@ private:
     // A track bar's parts, a scroll bar control's bar or a control's skinned window bars.
     void LogParts(const TScriptCommand& command);
     void Deactivate();
-    // NAME's items (list and combo boxes) or lines (memos) become N numbered texts.
+    // NAME's items (list and combo boxes) or lines (memos) become N numbered texts; a theme
+    // board's cells become N numbered cells.
     void Fill(const TScriptCommand& command);
+    void FillBoard(TQuelView& board, int count);
+    void LogLayout(const TScriptCommand& command);
+    // The filled board's answers and events.
+    void DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect);
+    void BoardButtonPart(TObject* sender, TQuelItem* item, int& partId, int tag);
+    void BoardButtonText(TObject* sender, TQuelItem* item, QString& text, int tag);
+    void BoardButtonClicked(TObject* sender, TQuelItem* item, int tag);
+    void BoardItemDoubleClicked(TObject* sender, TQuelItem* item);
     // Takes OnClick=log out of the properties; whether it was there.
     static bool TakeClickLogging(std::vector<TScriptProperty>& properties);
     // Gives the control the logging OnClick unless it is a hyperlink label without OnClick=log.

@@ -7,7 +7,7 @@ namespace {
 
 // The control gallery's own commands, in the widget gallery's pattern words; the verbs in the
 // same order.
-constexpr std::array<const char*, 13> kPatterns{{
+constexpr std::array<const char*, 14> kPatterns{{
     "key NAME KEYS",
     "press NAME",
     "press NAME DX DY",
@@ -21,8 +21,9 @@ constexpr std::array<const char*, 13> kPatterns{{
     "deactivate",
     "fill NAME N",
     "parts NAME",
+    "layout NAME",
 }};
-constexpr std::array<TControlVerb, 13> kVerbs{{
+constexpr std::array<TControlVerb, 14> kVerbs{{
     TControlVerb::Key,
     TControlVerb::Press,
     TControlVerb::Press,
@@ -36,6 +37,7 @@ constexpr std::array<TControlVerb, 13> kVerbs{{
     TControlVerb::Deactivate,
     TControlVerb::Fill,
     TControlVerb::Parts,
+    TControlVerb::Layout,
 }};
 
 bool IsOwnCommand(const QString& word) {

@@ -13,8 +13,10 @@
 //   set NAME Prop=Value...   published properties set by path (OnClick=log: logging clicks)
 //   get NAME Prop...         published properties logged by path
 //   deactivate               the application loses the activation
-//   fill NAME N              a list's items or a memo's lines become N numbered texts
+//   fill NAME N              a list's items or a memo's lines become N numbered texts; a theme
+//                            board gets N cells with generated thumbnails and a text button
 //   parts NAME               the geometry of NAME's bars or track logged (ControlRunner.h)
+//   layout NAME              a theme board's metrics and shown cells logged (ControlRunner.h)
 //
 // Every other line is a widget gallery line.
 #pragma once
@@ -38,6 +40,7 @@ enum class TControlVerb {
     Deactivate,
     Fill,
     Parts,
+    Layout,
 };
 
 struct TControlCommand {

@@ -5,6 +5,7 @@
 #include "gdiplus/GdiPlus.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <cstdint>
 #include <new>
@@ -102,6 +103,7 @@ struct GpBrush {
     ARGB color = 0;
     std::optional<QImage> texture;
     WrapMode wrap = WrapModeTile;
+    QTransform transform;  // of the texture
 };
 
 namespace gdiplus {

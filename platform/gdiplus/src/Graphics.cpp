@@ -13,6 +13,14 @@ using namespace gdiplus;
 
 namespace {
 
+// The Qt brush of a solid or texture brush.
+QBrush FillOf(const GpBrush& brush) {
+    if (!brush.texture) return QBrush(QColor::fromRgba(brush.color));
+    QBrush fill(*brush.texture);
+    fill.setTransform(brush.transform);
+    return fill;
+}
+
 void Prepare(QPainter& painter, const GpGraphicsState& state) {
     constexpr SmoothingMode kHighQuality = 2;
     constexpr SmoothingMode kAntiAlias = 4;
@@ -251,10 +259,24 @@ GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y,
                            REAL height) {
     return Guarded([&] {
         if (graphics == nullptr || brush == nullptr) return InvalidParameter;
-        const QBrush fill =
-            brush->texture ? QBrush(*brush->texture) : QBrush(QColor::fromRgba(brush->color));
+        const QBrush fill = FillOf(*brush);
         return PaintOn(graphics, [&](QPainter& painter) {
             painter.fillRect(QRectF(x, y, width, height), fill);
+        });
+    });
+}
+
+// Qt measures angles counter-clockwise in sixteenths of a degree, GDI+ clockwise in degrees.
+GpStatus GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height,
+                     REAL startAngle, REAL sweepAngle) {
+    return Guarded([&] {
+        if (graphics == nullptr || brush == nullptr) return InvalidParameter;
+        const QBrush fill = FillOf(*brush);
+        return PaintOn(graphics, [&](QPainter& painter) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawPie(QRectF(x, y, width, height), qRound(-startAngle * 16),
+                            qRound(-sweepAngle * 16));
         });
     });
 }
@@ -328,7 +350,7 @@ GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorA
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
     return Guarded([&] {
         if (brush == nullptr) return InvalidParameter;
-        *brush = new GpBrush{color, std::nullopt, WrapModeTile};
+        *brush = new GpBrush{color, std::nullopt, WrapModeTile, QTransform()};
         return Ok;
     });
 }
@@ -340,7 +362,25 @@ GpStatus GdipCreateTexture2I(GpImage* image, WrapMode wrap, INT x, INT y, INT wi
             return InvalidParameter;
         const QRect part(x, y, width, height);
         if (!image->Pixels().rect().contains(part)) return OutOfMemory;
-        *brush = new GpBrush{0, image->Argb().copy(part), wrap};
+        *brush = new GpBrush{0, image->Argb().copy(part), wrap, QTransform()};
+        return Ok;
+    });
+}
+
+GpStatus GdipTranslateTextureTransform(GpTexture* brush, REAL dx, REAL dy, MatrixOrder order) {
+    return Guarded([&] {
+        if (brush == nullptr || !brush->texture) return InvalidParameter;
+        const QTransform move = QTransform::fromTranslate(dx, dy);
+        brush->transform =
+            order == MatrixOrderAppend ? brush->transform * move : move * brush->transform;
+        return Ok;
+    });
+}
+
+GpStatus GdipResetTextureTransform(GpTexture* brush) {
+    return Guarded([&] {
+        if (brush == nullptr || !brush->texture) return InvalidParameter;
+        brush->transform.reset();
         return Ok;
     });
 }

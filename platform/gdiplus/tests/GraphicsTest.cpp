@@ -151,3 +151,41 @@ TEST_F(Drawing, PictureOnAContextBlendsOverTheColourOfAGdiFill) {
     DeleteDC(dc);
     DeleteObject(section);
 }
+
+// A two-pixel texture (red, green) moved one pixel right starts with green at x 0; reset, with
+// red. A quarter pie from twelve o'clock clockwise covers the top-right quarter only, and with
+// antialiasing its round edge is blended.
+TEST_F(Drawing, TextureTranslatesAndPieSweepsClockwise) {
+    const ImageHolder tile = ImageOf({0xFFFF0000, 0xFF00FF00}, 2);
+    GpTexture* texture = nullptr;
+    ASSERT_EQ(GdipCreateTexture2I(tile.get(), WrapModeTile, 0, 0, 2, 1, &texture), Ok);
+    ImageHolder strip = NewImage(2, 1);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(strip.get(), &graphics), Ok);
+    ASSERT_EQ(GdipTranslateTextureTransform(texture, 1, 0, MatrixOrderAppend), Ok);
+    ASSERT_EQ(GdipFillRectangle(graphics, texture, 0, 0, 2, 1), Ok);
+    EXPECT_EQ(Pixels(strip.get()), (std::vector<ARGB>{0xFF00FF00, 0xFFFF0000}));
+    ASSERT_EQ(GdipResetTextureTransform(texture), Ok);
+    ASSERT_EQ(GdipFillRectangle(graphics, texture, 0, 0, 2, 1), Ok);
+    EXPECT_EQ(Pixels(strip.get()), (std::vector<ARGB>{0xFFFF0000, 0xFF00FF00}));
+    GdipDeleteGraphics(graphics);
+
+    ImageHolder square = NewImage(40, 40);
+    ASSERT_EQ(GdipGetImageGraphicsContext(square.get(), &graphics), Ok);
+    GpSolidFill* white = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0xFFFFFFFF, &white), Ok);
+    ASSERT_EQ(GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias), Ok);
+    ASSERT_EQ(GdipFillPie(graphics, white, 0, 0, 40, 40, -90, 90), Ok);
+    GdipDeleteGraphics(graphics);
+    const std::vector<ARGB> pixels = Pixels(square.get());
+    const auto alpha = [&](int x, int y) { return pixels[std::size_t(y * 40 + x)] >> 24; };
+    EXPECT_EQ(alpha(30, 10), 0xFFu);  // top right
+    EXPECT_EQ(alpha(10, 10), 0u);     // top left
+    EXPECT_EQ(alpha(30, 30), 0u);     // bottom right
+    int blended = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) blended += alpha(x, y) > 0 && alpha(x, y) < 0xFF;
+    EXPECT_GT(blended, 10);
+    GdipDeleteBrush(white);
+    GdipDeleteBrush(texture);
+}

@@ -464,6 +464,14 @@ TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrap, int x, int y, i
                                     &m_native));
 }
 
+void TGPTextureBrush::TranslateTransform(REAL dx, REAL dy) {
+    CheckStatus(GdipTranslateTextureTransform(m_native, dx, dy, MatrixOrderAppend));
+}
+
+void TGPTextureBrush::ResetTransform() {
+    CheckStatus(GdipResetTextureTransform(m_native));
+}
+
 TGPGraphics* TGPGraphics::FromHDC(HDC dc) {
     GpGraphics* native = nullptr;
     Raise(GdipCreateFromHDC(dc, &native));
@@ -489,6 +497,16 @@ void TGPGraphics::CheckStatus(GpStatus status) {
 
 void TGPGraphics::Clear(ARGB color) {
     CheckStatus(GdipGraphicsClear(m_native, color));
+}
+
+void TGPGraphics::SetSmoothingMode(SmoothingMode mode) {
+    CheckStatus(GdipSetSmoothingMode(m_native, mode));
+}
+
+void TGPGraphics::FillPie(TGPBrush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                          REAL sweepAngle) {
+    CheckStatus(GdipFillPie(m_native, brush ? brush->Native() : nullptr, x, y, width, height,
+                            startAngle, sweepAngle));
 }
 
 void TGPGraphics::FillRectangle(TGPBrush* brush, REAL x, REAL y, REAL width, REAL height) {

@@ -202,6 +202,10 @@ public:
 class TGPTextureBrush : public TGPBrush {
 public:
     TGPTextureBrush(TGPImage* image, WrapMode wrap, int x, int y, int width, int height);
+    // Moves the picture by (dx, dy) after its present transformation.
+    void TranslateTransform(REAL dx, REAL dy);
+    // The picture back at the origin.
+    void ResetTransform();
 };
 
 class TGPGraphics : public TGdiplusBase {
@@ -213,7 +217,11 @@ public:
     void CheckStatus(GpStatus status);
 
     void Clear(ARGB color);
+    void SetSmoothingMode(SmoothingMode mode);
     void FillRectangle(TGPBrush* brush, REAL x, REAL y, REAL width, REAL height);
+    // The pie of the ellipse in the rectangle, angles in degrees clockwise from three o'clock.
+    void FillPie(TGPBrush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                 REAL sweepAngle);
     void DrawImage(TGPImage* image, REAL x, REAL y, REAL width, REAL height);
     void DrawImage(TGPImage* image, int x, int y, int width, int height);
     void DrawImage(TGPImage* image, const GpRect& dest, int sourceX, int sourceY, int sourceWidth,

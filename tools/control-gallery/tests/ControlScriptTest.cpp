@@ -31,6 +31,7 @@ TEST(ControlScript, ReadsItsOwnCommandsAndPassesTheOthersOn) {
         {"deactivate", TControlVerb::Deactivate, {}, {}, 0},
         {"fill lstCountries 40", TControlVerb::Fill, {"lstCountries"}, {40}, 0},
         {"parts lstItems", TControlVerb::Parts, {"lstItems"}, {}, 0},
+        {"layout qvThemes", TControlVerb::Layout, {"qvThemes"}, {}, 0},
         {"form 200 100", TControlVerb::Gallery, {}, {200, 100}, 0},
         {"control TKQButton btnGo frmGallery Caption=Go",
          TControlVerb::Gallery,

@@ -102,6 +102,8 @@ enum InterpolationMode {
     InterpolationModeHighQualityBicubic = 7,
 };
 using SmoothingMode = INT;
+inline constexpr SmoothingMode SmoothingModeAntiAlias = 4;
+enum MatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 using PixelOffsetMode = INT;
 enum ColorAdjustType { ColorAdjustTypeDefault = 0 };
 enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0 };
@@ -292,6 +294,9 @@ GpStatus GdipSaveGraphics(GpGraphics* graphics, GraphicsState* state);
 GpStatus GdipRestoreGraphics(GpGraphics* graphics, GraphicsState state);
 GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width,
                            REAL height);
+// A pie of the ellipse in the rectangle from startAngle sweeping sweepAngle degrees clockwise.
+GpStatus GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height,
+                     REAL startAngle, REAL sweepAngle);
 GpStatus GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width,
                            REAL height);
 GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
@@ -315,5 +320,8 @@ GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorA
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
 GpStatus GdipCreateTexture2I(GpImage* image, WrapMode wrap, INT x, INT y, INT width, INT height,
                              GpTexture** brush);
+// Moves a texture brush's picture by (dx, dy) (appended to its transformation).
+GpStatus GdipTranslateTextureTransform(GpTexture* brush, REAL dx, REAL dy, MatrixOrder order);
+GpStatus GdipResetTextureTransform(GpTexture* brush);
 GpStatus GdipCloneBrush(GpBrush* brush, GpBrush** clone);
 GpStatus GdipDeleteBrush(GpBrush* brush);

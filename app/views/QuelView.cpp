@@ -1,0 +1,286 @@
+#include "views/QuelView.h"
+
+#include <algorithm>
+
+#include "gdi/Gdi.h"
+#include "journa/Journa.h"
+#include "kqcontrols/GPObjects.h"
+#include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/KQSkinItems.h"
+#include "vcl/ClassRegistry.h"
+
+namespace {
+
+constexpr int kFramePartId = 0;
+constexpr int kProgressPartId = 4;
+constexpr TColor kEmptyCaptionColor = TColor(0x00918E88);  // RGB(136, 142, 145)
+
+}  // namespace
+
+TQuelMetrics CalcQuelMetrics(int width, int itemWidth, int count) {
+    TQuelMetrics metrics;
+    if (itemWidth > 0 && width >= itemWidth) {
+        metrics.Columns = width / itemWidth;
+        metrics.Spacing = (width % itemWidth) / metrics.Columns;
+    }
+    const int items = std::max(count, 0);
+    metrics.Rows = items / metrics.Columns + (items % metrics.Columns != 0 ? 1 : 0);
+    return metrics;
+}
+
+int QuelColumnLeft(int column, int itemWidth, int spacing) {
+    return column * (itemWidth + spacing) + (spacing - spacing / 2);
+}
+
+TQuelView::TQuelView(TComponent* owner) : TScrollControl(owner) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+    LoadSkin();
+}
+
+// The cells go before the windowed control's teardown, which would free its children itself.
+TQuelView::~TQuelView() {
+    m_lastItem = nullptr;
+    m_items.clear();
+}
+
+void TQuelView::SetSkinName(const QString& value) {
+    if (value == m_skinName) return;
+    m_skinName = value;
+    LoadSkin();
+}
+
+void TQuelView::SetItemWidth(int value) {
+    if (value == m_itemWidth || value <= 0) return;
+    m_itemWidth = value;
+    CalcMetrics();
+    ItemsChanged();
+}
+
+void TQuelView::SetItemHeight(int value) {
+    if (value == m_itemHeight || value <= 0) return;
+    m_itemHeight = value;
+    ItemsChanged();
+}
+
+// ---- cells ----
+
+TQuelItem* TQuelView::AddItem(int group) {
+    m_items.push_back(std::make_unique<TQuelItem>(this, group));
+    TQuelItem* item = m_items.back().get();
+    ItemsChanged();
+    return item;
+}
+
+void TQuelView::Delete(int index) {
+    if (index < 0 || index >= Count()) return;
+    TQuelItem* item = Items(index);
+    if (m_lastItem == item) m_lastItem = nullptr;
+    item->SetVisible(false);
+    m_items.erase(m_items.begin() + index);
+    ItemsChanged();
+}
+
+void TQuelView::Remove(TQuelItem* item) {
+    Delete(IndexOf(item));
+}
+
+int TQuelView::IndexOf(const TQuelItem* item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[std::size_t(i)].get() == item) return i;
+    return -1;
+}
+
+void TQuelView::EndUpdate() {
+    if (m_updateCount == 0) return;
+    if (--m_updateCount > 0) return;
+    CalcMetrics();
+    UpdateScrollBar();
+    LayoutItems();
+}
+
+TQuelItem* TQuelView::Selected() const {
+    for (const auto& item : m_items)
+        if (item->Selected()) return item.get();
+    return nullptr;
+}
+
+void TQuelView::PostDelete(HWND receiver, TQuelItem* item) {
+    if (!item || IndexOf(item) < 0) return;
+    PostMessage(receiver, WM_ITEMNOTIFY, WPARAM(this), LPARAM(item->Serial()), mfPrivate);
+}
+
+bool TQuelView::DeletePosted(LPARAM serial) {
+    const auto found = std::find_if(m_items.begin(), m_items.end(), [serial](const auto& item) {
+        return item->Serial() == std::uint64_t(serial);
+    });
+    if (found == m_items.end()) {
+        WriteTrace(u"[QuelView] dropped a posted deletion: the cell is gone");
+        return false;
+    }
+    BeginUpdate();
+    Delete(int(found - m_items.begin()));
+    EndUpdate();
+    return true;
+}
+
+void TQuelView::ItemsChanged() {
+    if (m_updateCount > 0) return;
+    UpdateScrollBar();
+    LayoutItems();
+}
+
+// ---- metrics, scrolling and layout ----
+
+void TQuelView::CalcMetrics() {
+    m_metrics = CalcQuelMetrics(Width(), m_itemWidth, Count());
+}
+
+int TQuelView::ScrollPosition() const {
+    return ScrollBar() ? ScrollBar()->Position() : 0;
+}
+
+int TQuelView::MaxScroll() const {
+    return std::max(ContentSize() - ViewSize(), 0);
+}
+
+void TQuelView::UpdateScrollBar() {
+    TKQScrollBar* bar = ScrollBar();
+    if (!bar) return;
+    const int content = ContentSize();
+    const int view = ViewSize();
+    if (content - view < bar->Position()) bar->SetPosition(std::max(content - view, 0));
+    const bool enabled = view < content;
+    bar->SetEnabled(enabled);
+    if (!enabled) return;
+    bar->SetPageSize(0);
+    bar->SetMax(content - 1);
+    bar->SetPageSize(view);
+}
+
+void TQuelView::LayoutItems() {
+    for (int i = ControlCount() - 1; i >= 0; --i) {
+        TControl* control = Controls(i);
+        if (control->IsWindowed()) continue;
+        control->SetVisible(false);
+        control->SetParent(nullptr);
+    }
+    const int position = ScrollPosition();
+    const int columns = m_metrics.Columns;
+    for (int row = 0; row < m_metrics.Rows; ++row) {
+        const int top = row * m_itemHeight;
+        if (top + m_itemHeight <= position) continue;
+        if (top >= position + ViewSize()) break;
+        const int last = std::min((row + 1) * columns, Count());
+        for (int index = row * columns; index < last; ++index) {
+            TQuelItem* item = Items(index);
+            const int left = QuelColumnLeft(index - row * columns, m_itemWidth, m_metrics.Spacing);
+            item->SetBounds(left, top - position, m_itemWidth, m_itemHeight);
+            item->SetParent(this);
+            item->SetVisible(true);
+        }
+    }
+    Invalidate();
+}
+
+void TQuelView::Resize() {
+    TScrollControl::Resize();
+    CalcMetrics();
+    UpdateScrollBar();
+    LayoutItems();
+}
+
+void TQuelView::ScrollBarChanged() {
+    UpdateScrollBar();
+    LayoutItems();
+}
+
+void TQuelView::ScrollPositionChanged() {
+    LayoutItems();
+}
+
+void TQuelView::DoScroll(TScrollCode code, int& position) {
+    TScrollControl::DoScroll(code, position);
+    if (CanFocus()) SetFocus();
+    position = std::min(position, MaxScroll());
+}
+
+bool TQuelView::DoMouseWheel(TShiftState shift, int wheelDelta, QPoint mousePos) {
+    if (TScrollControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    if (m_lastItem && m_lastItem->IsBusy()) return false;
+    TKQScrollBar* bar = ScrollBar();
+    if (!bar) return false;
+    const int step = (wheelDelta / WHEEL_DELTA) * 3 * bar->SmallChange();
+    bar->SetPosition(std::clamp(bar->Position() - step, 0, MaxScroll()));
+    return true;
+}
+
+// ---- selection and focus ----
+
+void TQuelView::TakeFocusOnPress() {
+    if (CanFocus() && !Focused()) SetFocus();
+}
+
+void TQuelView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TakeFocusOnPress();
+    TScrollControl::MouseDown(button, shift, x, y);
+    SelectOnly(nullptr);
+}
+
+void TQuelView::ItemPressed(TQuelItem* item) {
+    TakeFocusOnPress();
+    m_lastItem = item;
+    if (!item->Selected()) SelectOnly(item);
+}
+
+void TQuelView::SelectOnly(TQuelItem* item) {
+    for (const auto& each : m_items) each->SetSelected(each.get() == item);
+}
+
+// ---- painting and skin ----
+
+void TQuelView::Paint() {
+    if (!m_items.empty() || Caption().isEmpty()) return;
+    TRect rect = ClientRect();
+    rect = TRect{rect.left + 5, rect.top + 5, rect.right + 5, rect.bottom + 5};
+    Canvas()->Font().Assign(Font());
+    DrawQuelText(Canvas(), rect, Caption(), kEmptyCaptionColor, DT_CENTER);
+}
+
+void TQuelView::LoadSkin() {
+    m_skinItem = nullptr;
+    m_framePart = nullptr;
+    m_progressPart = nullptr;
+    m_progressBrush.reset();
+    TKQSkinEngine* engine = SkinEngine();
+    if (engine) m_skinItem = engine->FindItem(m_skinName);
+    if (m_skinItem) {
+        m_framePart = m_skinItem->GetPart(kFramePartId);
+        m_progressPart = m_skinItem->GetPart(kProgressPartId);
+    }
+    TSkinItemState* fill = m_progressPart ? m_progressPart->GetState(1) : nullptr;
+    const TSkinImageRef* ref = m_progressPart ? m_progressPart->GetImageRef() : nullptr;
+    if (fill && ref && ref->HasImage() && !(ComponentState() & csDesigning)) {
+        const QString path = engine->Reader()->ImagePath(ref->Name, ref->Folder);
+        try {
+            TGPBitmap picture(path);
+            const TRect& cut = fill->GetImageRect();
+            m_progressBrush =
+                std::make_unique<TGPTextureBrush>(&picture, WrapModeTile, cut.left, cut.top,
+                                                  cut.right - cut.left, cut.bottom - cut.top);
+        } catch (const Exception&) {
+            m_progressBrush.reset();
+            WriteTrace(u"[QuelView] progress picture unreadable: %s",
+                       reinterpret_cast<const char16_t*>(path.utf16()));
+        }
+    }
+    Invalidate();
+}
+
+void TQuelView::CMSkinChanged(TMessage& message) {
+    TScrollControl::Dispatch(message);
+    LoadSkin();
+}
+
+void RegisterQuelView() {
+    RegisterClasses({ClassOf<TQuelView>()});
+}

@@ -1,0 +1,51 @@
+// TQuelItemBtn: an overlay button of a board cell (a theme board item or a storyboard cell). The
+// button keeps its rectangle, tag and mouse state; everything else it asks of the control that
+// holds it with WM_ITEMNOTIFY (family mfPrivate, the tag in LParam): whether it may show
+// (wParam 1, answer 1 = yes), that it was clicked (wParam 2) and which skin part draws it
+// (wParam 3, answer a TSkinItemPart* or 0).
+#pragma once
+
+#include <QString>
+
+#include "vcl/Controls.h"
+
+class TSkinItemPart;
+
+inline constexpr UINT WM_ITEMNOTIFY = 2024;
+inline constexpr WPARAM kItemNotifyVisible = 1;
+inline constexpr WPARAM kItemNotifyClick = 2;
+inline constexpr WPARAM kItemNotifyPartId = 3;
+
+// Text colours of board cells and their buttons: light on dark (selected, pressed) and dark.
+inline constexpr TColor kQuelLightText = TColor(0x00F3EEE7);  // RGB(231, 238, 243)
+inline constexpr TColor kQuelDarkText = TColor(0x00444444);   // RGB(68, 68, 68)
+
+// Draws one line of `text` in `rect` (DT_ alignment flags): transparent, bold, in `color`, with
+// an ellipsis when too long.
+void DrawQuelText(TCanvas* canvas, const TRect& rect, const QString& text, TColor color,
+                  UINT alignment);
+
+class TQuelItemBtn : public TObject {
+public:
+    TQuelItemBtn(TControl* owner, const TRect& rect, int tag);
+
+    TControl* Owner = nullptr;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Tag = 0;
+    bool Pressed = false;  // the left button went down on it and has not come up yet
+    bool Hot = false;      // the mouse is over it
+    int State = 0;         // 0 normal, 2 pressed with the mouse inside
+
+    TRect BoundsRect() const { return TRect{Left, Top, Right, Bottom}; }
+    // The rectangle as shown: empty when the owner does not let the button show.
+    TRect ShownRect() const;
+    // The skin part the owner draws the button with, or null.
+    TSkinItemPart* SkinPart() const;
+    // Paints the face, then `text` when not empty, on the owner's canvas.
+    void Paint(TCanvas* canvas, const QString& text) const;
+    // Notifies the owner of a click.
+    void Clicked() const;
+};
