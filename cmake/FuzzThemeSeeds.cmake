@@ -1,0 +1,31 @@
+# cmake -DTHEMES=<Templates folder> -DCORPUS=<corpus folder> -P FuzzThemeSeeds.cmake
+# Seeds the theme fuzz targets from the themes of a Templates folder: corpus/templatefolder gets
+# each theme's Template.xml and Template.ini joined by the separator line the template fuzzer
+# splits at, corpus/timelinefile each Template.xml, corpus/framemetadata each VideoData.flg.
+file(GLOB themes LIST_DIRECTORIES true "${THEMES}/*")
+set(count 0)
+foreach(theme IN LISTS themes)
+  if(NOT EXISTS "${theme}/Template.xml")
+    continue()
+  endif()
+  get_filename_component(name "${theme}" NAME)
+  string(MAKE_C_IDENTIFIER "${name}" seed)
+  file(READ "${theme}/Template.xml" xml)
+  file(MAKE_DIRECTORY "${CORPUS}/templatefolder" "${CORPUS}/timelinefile" "${CORPUS}/framemetadata")
+  file(COPY_FILE "${theme}/Template.xml" "${CORPUS}/timelinefile/${seed}.xml")
+  if(EXISTS "${theme}/Template.ini")
+    file(READ "${theme}/Template.ini" ini)
+    file(WRITE "${CORPUS}/templatefolder/${seed}" "${xml}\n===Template.ini===\n${ini}")
+  else()
+    file(WRITE "${CORPUS}/templatefolder/${seed}" "${xml}")
+  endif()
+  if(EXISTS "${theme}/VideoData.flg")
+    file(COPY_FILE "${theme}/VideoData.flg" "${CORPUS}/framemetadata/${seed}.flg")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "No themes in ${THEMES}: build the target ShippedThemes first, or set "
+                      "QUELLARY_FUZZ_THEMES to a Templates folder")
+endif()
+message(STATUS "Seeded the theme fuzz targets from ${count} themes")
