@@ -2,6 +2,7 @@
 target_sources(QuellaryCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ZEBCustomizationClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OnlineService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HelperProtocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZEBProductClient.cpp)
 target_link_libraries(QuellaryCore PUBLIC Toolbin)
@@ -19,4 +20,5 @@ add_custom_target(ProgramCustomization ALL DEPENDS "${customization_target}")
 core_test(LinksTest SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CustomizationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HelperClientTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineServiceTest.cpp
   LINKS VclTestSupport)

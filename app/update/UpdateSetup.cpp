@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/OnlineService.h"
 #include "jqcontrols/SSLInterface.h"
 #include "kqcontrols/WideFileUtils.h"
 
@@ -129,10 +130,7 @@ QString SetupCheckText(TSetupCheck check) {
 }
 
 QString UpdateDownloadRoot() {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || !cache.startsWith(u'/'))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    return cache + QStringLiteral("/Quellary/Update");
+    return UserCacheFolder() + QStringLiteral("/Update");
 }
 
 QString SetupFileName(const QString& exeUrl) {
