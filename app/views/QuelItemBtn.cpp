@@ -92,6 +92,11 @@ void DrawQuelText(TCanvas* canvas, const TRect& rect, const QString& text, TColo
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (units.empty() || width <= 0 || height <= 0) return;
+    // A line the clip hides wholly (a cell mostly scrolled out of view) is not drawn at all.
+    RECT shown{};
+    if (GetClipBox(dc, &shown) == NULLREGION || shown.right <= rect.left ||
+        shown.left >= rect.right || shown.bottom <= rect.top || shown.top >= rect.bottom)
+        return;
     TBitmap* picture = TextPictures().Find(dc, font, units, COLORREF(color), format, width, height);
     const RECT area{rect.left, rect.top, rect.left + width,
                     rect.top + (picture ? picture->Height() : height)};

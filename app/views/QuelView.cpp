@@ -172,6 +172,8 @@ void TQuelView::LayoutItems() {
             if (Items(index) == control) return true;
         return false;
     };
+    // One alignment pass at the end instead of one for each cell changed.
+    DisableAlign();
     for (int i = ControlCount() - 1; i >= 0; --i) {
         TControl* control = Controls(i);
         if (control->IsWindowed() || inView(control)) continue;
@@ -186,6 +188,7 @@ void TQuelView::LayoutItems() {
         if (item->Parent() != this) item->SetParent(this);
         item->SetVisible(true);
     }
+    EnableAlign();
     Invalidate();
 }
 
