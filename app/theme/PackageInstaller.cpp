@@ -261,9 +261,9 @@ PackageResult ExtractPlan(zip_t* package, const PackagePlan& plan, int root) {
             parent.fd, slash == std::string::npos ? entry.path : entry.path.substr(slash + 1)));
         if (file.fd < 0) return {PackageError::WriteFailed, entry.path};
         if (PackageResult copied = CopyEntry(package, entry, file.fd); !copied) return copied;
+        // The disk starts on the file while the next entries are extracted.
+        ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    // Everything reaches the disk before the folder takes the old one's place.
-    if (::syncfs(root) != 0) return {PackageError::WriteFailed, {}};
     return {};
 }
 
@@ -348,6 +348,8 @@ PackageResult UnzipPackage(const std::string& zipPath, const std::string& templa
         if (root.fd < 0) return {PackageError::WriteFailed, {}};
         if (PackageResult extracted = ExtractPlan(package.get(), plan, root.fd); !extracted)
             return extracted;
+        // Everything reaches the disk before the folder takes the old one's place.
+        if (::syncfs(root.fd) != 0) return {PackageError::WriteFailed, {}};
     }
     if (state == AliasFolderState::Same) {
         for (const char* name : {"Template.ini", "Thumbnail.jpg"})

@@ -157,28 +157,38 @@ void TQuelView::UpdateScrollBar() {
     bar->SetPageSize(view);
 }
 
+// Only the cells that come into view are parented and shown, and only those that leave it are
+// hidden and unparented: a scroll by a row moves most of the shown cells and changes a row's.
 void TQuelView::LayoutItems() {
+    const int position = ScrollPosition();
+    const int columns = m_metrics.Columns;
+    const int firstRow = std::max(position / m_itemHeight, 0);
+    const int endRow =
+        std::min((position + ViewSize() + m_itemHeight - 1) / m_itemHeight, m_metrics.Rows);
+    const int first = std::min(firstRow * columns, Count());
+    const int end = std::clamp(endRow * columns, first, Count());
+    const auto inView = [&](const TControl* control) {
+        for (int index = first; index < end; ++index)
+            if (Items(index) == control) return true;
+        return false;
+    };
+    // One alignment pass at the end instead of one for each cell changed.
+    DisableAlign();
     for (int i = ControlCount() - 1; i >= 0; --i) {
         TControl* control = Controls(i);
-        if (control->IsWindowed()) continue;
+        if (control->IsWindowed() || inView(control)) continue;
         control->SetVisible(false);
         control->SetParent(nullptr);
     }
-    const int position = ScrollPosition();
-    const int columns = m_metrics.Columns;
-    for (int row = 0; row < m_metrics.Rows; ++row) {
-        const int top = row * m_itemHeight;
-        if (top + m_itemHeight <= position) continue;
-        if (top >= position + ViewSize()) break;
-        const int last = std::min((row + 1) * columns, Count());
-        for (int index = row * columns; index < last; ++index) {
-            TQuelItem* item = Items(index);
-            const int left = QuelColumnLeft(index - row * columns, m_itemWidth, m_metrics.Spacing);
-            item->SetBounds(left, top - position, m_itemWidth, m_itemHeight);
-            item->SetParent(this);
-            item->SetVisible(true);
-        }
+    for (int index = first; index < end; ++index) {
+        TQuelItem* item = Items(index);
+        const int row = index / columns;
+        const int left = QuelColumnLeft(index - row * columns, m_itemWidth, m_metrics.Spacing);
+        item->SetBounds(left, row * m_itemHeight - position, m_itemWidth, m_itemHeight);
+        if (item->Parent() != this) item->SetParent(this);
+        item->SetVisible(true);
     }
+    EnableAlign();
     Invalidate();
 }
 

@@ -4,21 +4,18 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "testsupport/FakeVideoSite.h"
-#include "testsupport/RunProgram.h"
+#include "testsupport/FakeVideoSiteProgram.h"
 #include "testsupport/ScratchFolder.h"
 #include "testsupport/TestCertificates.h"
 
@@ -420,14 +417,9 @@ TEST_F(FakeVideoSiteTest, UpdateSetupVerifiesUnlessTampered) {
 
 TEST_F(FakeVideoSiteTest, ProgramLeavesWhatAClientNeedsInItsFolder) {
     const auto folder = scratch / "site";
-    const pid_t child = testsupport::StartProgram(
-        FAKE_VIDEO_SITE, {"--dir", folder.string(), "--seconds", "20", "--account", "a@b.c:pw"},
-        scratch / "out.txt", scratch / "errors.txt");
-    ASSERT_GT(child, 0);
-    for (int i = 0; i < 400 && !std::filesystem::exists(folder / "port"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::string port = testsupport::ReadFileBytes(folder / "port");
-    if (!port.empty()) port.pop_back();
+    testsupport::FakeVideoSiteProgram program(FAKE_VIDEO_SITE, folder, {"--account", "a@b.c:pw"});
+    ASSERT_TRUE(program.Ready()) << program.Errors();
+    const std::string port = program.Port();
     const Address feed{"127.0.0.1", port, "/categories.cat"};
     const Address login{"127.0.0.1", port, "/youtube/accounts/ClientLogin"};
     EXPECT_EQ(Exchange(folder / "ca.pem", feed, "GET", "", "").status, 200);
@@ -436,8 +428,7 @@ TEST_F(FakeVideoSiteTest, ProgramLeavesWhatAClientNeedsInItsFolder) {
                        "Email=a%40b.c&Passwd=pw&service=youtube&source=Q")
                   .status,
               200);
-    kill(child, SIGTERM);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(program.Stop(), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "update.pub").size(), 32U);
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "requests.log"),
               "GET\t/categories.cat\t-\t0\nPOST\t/youtube/accounts/ClientLogin\t-\t48\n");

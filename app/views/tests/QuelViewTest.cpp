@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -292,6 +296,70 @@ TEST_F(QuelViewTest, ProgressFillsClockwiseFromTwelve) {
     EXPECT_GT(rightChanged, 100);
     EXPECT_EQ(leftChanged, 0);
     EXPECT_EQ(overDiffers, 0);
+}
+
+// A line drawn on a light surface `width` x 30 pixels in bold dark text through DrawQuelText, or
+// directly with DrawText, optionally with a clip that cuts it.
+std::unique_ptr<stocktest::TPixels> TextShot(const QString& text, UINT alignment, bool direct,
+                                             const TRect* clip) {
+    constexpr int kWidth = 120;
+    auto pixels = std::make_unique<stocktest::TPixels>(kWidth, 30);
+    TCanvas canvas(pixels->DC());
+    canvas.Brush().SetColor(TColor(0x00F0E0D0));
+    canvas.FillRect(TRect{0, 0, kWidth, 30});
+    if (clip) IntersectClipRect(pixels->DC(), clip->left, clip->top, clip->right, clip->bottom);
+    const TRect rect{4, 3, kWidth - 4, 60};
+    if (!direct) {
+        DrawQuelText(&canvas, rect, text, kQuelDarkText, alignment);
+        return pixels;
+    }
+    canvas.Font().SetStyle(TFontStyles{fsBold});
+    SelectObject(pixels->DC(), canvas.Font().Handle());
+    SetBkMode(pixels->DC(), TRANSPARENT);
+    SetTextColor(pixels->DC(), COLORREF(kQuelDarkText));
+    RECT box{rect.left, rect.top, rect.right, rect.bottom};
+    const std::u16string units = text.toStdU16String();
+    DrawText(pixels->DC(), reinterpret_cast<const WCHAR*>(units.c_str()), int(units.size()), &box,
+             alignment | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    return pixels;
+}
+
+// The largest difference of a colour channel between two shots, and how many pixels the text
+// changed in the first.
+std::pair<int, int> Compare(const stocktest::TPixels& a, const stocktest::TPixels& b) {
+    int largest = 0, inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const COLORREF p = a.At(x, y), q = b.At(x, y);
+            inked += p != RGB(0xD0, 0xE0, 0xF0);
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest,
+                                   std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return {largest, inked};
+}
+
+TEST_F(QuelViewTest, TextDrawnAgainLooksAsDrawnDirectly) {
+    const TRect clip{0, 0, 60, 12};  // cuts the line through the middle
+    const struct {
+        const char* text;
+        UINT alignment;
+        const TRect* clip;
+    } cases[] = {{"Alpine & Lakes", DT_LEFT, nullptr},
+                 {"A caption far too long for its box, ending in dots", DT_LEFT, nullptr},
+                 {"Use", DT_CENTER, nullptr},
+                 {"Alpine & Lakes", DT_LEFT, &clip}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const auto direct = TextShot(text, c.alignment, true, c.clip);
+        // The first time makes the text's picture, the second draws the one kept.
+        for (int time = 1; time <= 2; ++time) {
+            const auto [largest, inked] =
+                Compare(*TextShot(text, c.alignment, false, c.clip), *direct);
+            EXPECT_LE(largest, 2) << c.text << ", time " << time;
+            EXPECT_GT(inked, 40) << c.text;
+        }
+    }
 }
 
 TEST_F(QuelViewTest, EmptyBoardPaintsItsCaptionNearTheTop) {

@@ -3,17 +3,15 @@
 // leave no file, and the update window pictured.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "testsupport/FakeVideoSiteProgram.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -22,37 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 
-// The fake site program, serving until it is freed.
-class SiteProgram {
-public:
-    SiteProgram(const fs::path& folder, bool tamper) : m_folder(folder) {
-        std::vector<std::string> arguments{"--dir", folder.string(), "--seconds", "60"};
-        if (tamper) arguments.push_back("--tamper-setup");
-        fs::create_directories(folder);
-        m_child = testsupport::StartProgram(FAKE_VIDEO_SITE, arguments, folder / "site.out",
-                                            folder / "site.err");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (m_child > 0 && !fs::exists(folder / "port") &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ~SiteProgram() {
-        if (m_child > 0) {
-            ::kill(m_child, SIGTERM);
-            testsupport::WaitForProgram(m_child);
-        }
-    }
-    bool Ready() const { return m_child > 0 && fs::exists(m_folder / "port"); }
-    std::string Pattern() const {
-        std::string port = ReadFileBytes(m_folder / "port");
-        while (!port.empty() && port.back() == '\n') port.pop_back();
-        return "https://127.0.0.1:" + port + "/update?product=%s&version=%s&extra=%s";
-    }
-    fs::path File(const char* name) const { return m_folder / name; }
-
-private:
-    fs::path m_folder;
-    pid_t m_child = -1;
+// The fake site program, serving until it is freed; a tampered one serves a setup that does not
+// match its signature.
+struct SiteProgram : testsupport::FakeVideoSiteProgram {
+    SiteProgram(const fs::path& folder, bool tamper)
+        : FakeVideoSiteProgram(
+              FAKE_VIDEO_SITE, folder,
+              tamper ? std::vector<std::string>{"--tamper-setup"} : std::vector<std::string>{}) {}
+    std::string Pattern() const { return Url() + "/update?product=%s&version=%s&extra=%s"; }
 };
 
 struct ToolRun {

@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testsupport/FakeVideoSiteProgram.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -37,42 +39,26 @@ std::string LastLine(const std::string& text) {
 
 class QuellaryUploadToolTest : public ::testing::Test {
 protected:
-    ~QuellaryUploadToolTest() override { StopSite(); }
-
     // Starts the site with `faults` and trusts its authority in the tools started afterwards.
     void StartSite(const std::vector<std::string>& faults = {}) {
-        StopSite();
-        m_siteFolder = scratch / ("site" + std::to_string(++m_sites));
-        std::vector<std::string> arguments = {"--dir",     m_siteFolder.string(),
-                                              "--account", kAccount + ":" + kPassword,
-                                              "--seconds", "60"};
+        std::vector<std::string> arguments = {"--account", kAccount + ":" + kPassword};
         arguments.insert(arguments.end(), faults.begin(), faults.end());
-        m_site = testsupport::StartProgram(FAKE_VIDEO_SITE, arguments, scratch / "site.out",
-                                           scratch / "site.err");
-        ASSERT_GT(m_site, 0);
-        for (int i = 0; i < 800 && !fs::exists(m_siteFolder / "port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        m_port = ReadFileBytes(m_siteFolder / "port");
-        ASSERT_FALSE(m_port.empty()) << ReadFileBytes(scratch / "site.err");
-        m_port.pop_back();
-        setenv("SSL_CERT_FILE", (m_siteFolder / "ca.pem").c_str(), 1);
+        m_site.reset();
+        m_site = std::make_unique<testsupport::FakeVideoSiteProgram>(
+            FAKE_VIDEO_SITE, scratch / ("site" + std::to_string(++m_sites)), arguments);
+        ASSERT_TRUE(m_site->Ready()) << m_site->Errors();
+        setenv("SSL_CERT_FILE", m_site->File("ca.pem").c_str(), 1);
         unsetenv("SSL_CERT_DIR");
     }
-    void StopSite() {
-        if (m_site <= 0) return;
-        kill(m_site, SIGTERM);
-        testsupport::WaitForProgram(m_site);
-        m_site = -1;
-    }
 
-    std::string Site() const { return "https://127.0.0.1:" + m_port; }
-    std::string RequestLog() const { return ReadFileBytes(m_siteFolder / "requests.log"); }
+    std::string Site() const { return m_site->Url(); }
+    std::string RequestLog() const { return ReadFileBytes(m_site->File("requests.log")); }
     // The bytes the site stored for the video whose address ends `out`.
     std::string StoredVideo(const std::string& out) const {
         const std::string line = LastLine(out);
         const std::size_t id = line.find("?v=");
         if (id == std::string::npos) return {};
-        return ReadFileBytes(m_siteFolder / "videos" / (line.substr(id + 3) + ".video"));
+        return ReadFileBytes(m_site->File("videos") / (line.substr(id + 3) + ".video"));
     }
 
     // A file of `size` bytes that differ from their neighbours.
@@ -122,10 +108,8 @@ protected:
     testsupport::ScratchFolder scratch;
 
 private:
-    pid_t m_site = -1;
+    std::unique_ptr<testsupport::FakeVideoSiteProgram> m_site;
     int m_sites = 0;
-    fs::path m_siteFolder;
-    std::string m_port;
 };
 
 TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
