@@ -14,6 +14,7 @@
 #include "vcl/ClassRegistry.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "views/QuelItemBtn.h"
 
 namespace {
 
@@ -43,17 +44,6 @@ void FrameInside(TCanvas* canvas, const TRect& rect, int width, TColor color) {
     canvas->Brush().SetStyle(bsSolid);
     canvas->Brush().SetColor(color);
     for (int i = 0; i < width; ++i) canvas->FrameRect(Deflated(rect, i));
-}
-
-void DrawLine(TCanvas* canvas, const TRect& rect, const QString& text, TColor color, UINT format) {
-    HDC dc = canvas->Handle();
-    SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, canvas->Font().Handle());
-    SetTextColor(dc, ColorToRGB(color));
-    RECT box{rect.left, rect.top, rect.right, rect.bottom};
-    const std::u16string units = text.toStdU16String();
-    DrawText(dc, reinterpret_cast<const WCHAR*>(units.c_str()), int(units.size()), &box,
-             format | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // The view's own drag: the count picture follows the mouse.
@@ -215,9 +205,9 @@ void TResItem::Paint() {
     TCanvas* canvas = Canvas();
     const TItemParams* params = m_view->ItemParams();
     canvas->Font().Assign(params->Font());
-    DrawLine(canvas, GetCaptionRect(), Caption(),
-             m_selected ? params->ActiveColor() : params->Font()->Color(),
-             DT_CENTER | DT_END_ELLIPSIS);
+    DrawLineText(canvas, GetCaptionRect(), Caption(),
+                 m_selected ? params->ActiveColor() : params->Font()->Color(),
+                 DT_CENTER | DT_END_ELLIPSIS);
     const TRect box = params->ImageBox();
     const int inner = params->InnerBorderWidth();
     const int outer = params->OuterBorderWidth();
@@ -259,17 +249,13 @@ void TResItem::MouseLeave() {
 
 // ---- band and veil ----
 
-TResCrop::TResCrop(TResView* view) : TGraphicControl(view), m_view(view) {
+TResOverlay::TResOverlay(TResView* view) : TGraphicControl(view), m_view(view) {
     SetVisible(false);
 }
 
 void TResCrop::Paint() {
     if (BandRect.right <= BandRect.left || BandRect.bottom <= BandRect.top) return;
     FrameInside(Canvas(), BandRect, 1, kBandColor);
-}
-
-TResCover::TResCover(TResView* view) : TGraphicControl(view), m_view(view) {
-    SetVisible(false);
 }
 
 void TResCover::Paint() {
@@ -669,8 +655,8 @@ void TResView::LayoutItems() {
         item->SetParent(this);
         item->SetVisible(true);
     }
-    for (TGraphicControl* top :
-         {static_cast<TGraphicControl*>(m_crop), static_cast<TGraphicControl*>(m_cover)}) {
+    for (TResOverlay* top :
+         {static_cast<TResOverlay*>(m_crop), static_cast<TResOverlay*>(m_cover)}) {
         top->SetBoundsRect(ClientRect());
         top->SetParent(this);
         top->SetVisible(true);
@@ -1035,8 +1021,8 @@ void TResView::BuildDragImage() {
     canvas->FillRect(TRect{0, 0, width, height});
     canvas->Font().Assign(m_itemParams->Font());
     canvas->Font().SetStyle(TFontStyles{fsBold});
-    DrawLine(canvas, TRect{0, 0, width, height}, QString::number(SelectedCount()), clBlack,
-             DT_CENTER | DT_VCENTER);
+    DrawLineText(canvas, TRect{0, 0, width, height}, QString::number(SelectedCount()), clBlack,
+                 DT_CENTER | DT_VCENTER);
     m_dragImages = std::make_unique<TDragImageList>(nullptr);
     m_dragImages->SetWidth(width);
     m_dragImages->SetHeight(height);
@@ -1076,7 +1062,7 @@ void TResView::Paint() {
     if (m_boxBorderWidth > 0) FrameInside(canvas, client, m_boxBorderWidth, m_boxBorderColor);
     if (Count() > 0 || Caption().isEmpty()) return;
     canvas->Font().Assign(Font());
-    DrawLine(canvas, client, Caption(), Font()->Color(), DT_CENTER | DT_VCENTER);
+    DrawLineText(canvas, client, Caption(), Font()->Color(), DT_CENTER | DT_VCENTER);
 }
 
 void TResView::CMEnabledChanged(TMessage& message) {

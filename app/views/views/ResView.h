@@ -198,40 +198,42 @@ struct TResItemList {
     std::vector<TResItem*> Visible;
 };
 
-// The rubber band: paints its rectangle over the items; never takes the mouse.
-class TResCrop : public TGraphicControl {
+// A layer over the items that never takes the mouse, put on top by every layout.
+class TResOverlay : public TGraphicControl {
     Q_OBJECT
 public:
-    explicit TResCrop(TResView* view);
+    explicit TResOverlay(TResView* view);
+
+protected:
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(CM_HITTEST, mfWindow, CMHitTest)
+    END_MESSAGE_MAP(TGraphicControl)
+
+    TResView* m_view;
+
+private:
+    void CMHitTest(TMessage& message) { message.Result = 0; }
+};
+
+// The rubber band: paints its rectangle over the items.
+class TResCrop : public TResOverlay {
+    Q_OBJECT
+public:
+    using TResOverlay::TResOverlay;
     TRect BandRect{0, 0, 0, 0};
 
 protected:
     void Paint() override;
-    BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(CM_HITTEST, mfWindow, CMHitTest)
-    END_MESSAGE_MAP(TGraphicControl)
-
-private:
-    void CMHitTest(TMessage& message) { message.Result = 0; }
-    TResView* m_view;
 };
 
-// The veil: black at alpha 127 over the whole client area of a disabled view; never takes the
-// mouse.
-class TResCover : public TGraphicControl {
+// The veil: black at alpha 127 over the whole client area of a disabled view.
+class TResCover : public TResOverlay {
     Q_OBJECT
 public:
-    explicit TResCover(TResView* view);
+    using TResOverlay::TResOverlay;
 
 protected:
     void Paint() override;
-    BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(CM_HITTEST, mfWindow, CMHitTest)
-    END_MESSAGE_MAP(TGraphicControl)
-
-private:
-    void CMHitTest(TMessage& message) { message.Result = 0; }
-    TResView* m_view;
 };
 
 // The rename edit: one centred line over the caption. Typing renames the item as it goes; Enter
