@@ -141,6 +141,12 @@ TEST_F(ResViewTest, ItemSizeFollowsPictureAndBorders) {
     view->ItemParams()->SetOuterBorderWidth(4);
     EXPECT_EQ(view->ItemParams()->ItemWidth(), 90);
     EXPECT_NE(params->SkinPart(), nullptr);  // the default skin's "ResItem"
+    view->ItemParams()->SetSkinName(QStringLiteral("NoSuchItem(2)"));
+    EXPECT_EQ(params->SkinPart(), nullptr);
+    view->ItemParams()->SetSkinName(QStringLiteral("ResItem"));
+    SkinEngine()->Reload();  // the old parts go: the view looks its part up again
+    BroadcastSkinChanged(form);
+    EXPECT_EQ(params->SkinPart(), SkinEngine()->FindPart(QStringLiteral("ResItem"), 0));
 }
 
 TEST_F(ResViewTest, LaysOutOnlyTheRowsInViewAndScrollsByRows) {
