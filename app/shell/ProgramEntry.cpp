@@ -21,6 +21,7 @@
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
 #include "vcl/VideoWindowHost.h"
+#include "views/ResPlayer.h"
 
 namespace {
 
@@ -91,9 +92,10 @@ TCustomForm* StartProgram(const TProgramWindows& windows) {
 
 void EndProgram() {
     // The windows go while the application object (and the project's resource library) lives;
-    // the burner outlives the windows that listen to it.
+    // the burner outlives the windows that listen to it, the resource player the grids it shows in.
     DoneApplication();
     FreeJQBurner();
+    FreeResPlayer();
     ExitProcHook();
 }
 

@@ -80,6 +80,18 @@ TTextPictures& TextPictures() {
 
 }  // namespace
 
+void DrawLineText(TCanvas* canvas, const TRect& rect, const QString& text, TColor color,
+                  UINT format) {
+    HDC dc = canvas->Handle();
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, canvas->Font().Handle());
+    SetTextColor(dc, ColorToRGB(color));
+    RECT box{rect.left, rect.top, rect.right, rect.bottom};
+    const std::u16string units = text.toStdU16String();
+    DrawText(dc, reinterpret_cast<const WCHAR*>(units.c_str()), int(units.size()), &box,
+             format | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void DrawQuelText(TCanvas* canvas, const TRect& rect, const QString& text, TColor color,
                   UINT alignment) {
     canvas->Font().SetStyle(TFontStyles{fsBold});

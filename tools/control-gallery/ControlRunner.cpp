@@ -62,6 +62,7 @@ private:
 TControlRunner::TControlRunner() {
     RegisterControlClasses();
     RegisterQuelView();
+    RegisterResView();
     m_previousOpener = SetShellOpener([this](const std::string& argument) {
         m_handed = QString::fromStdString(argument);
         return true;
@@ -249,6 +250,7 @@ void TControlRunner::Fill(const TScriptCommand& command) {
     TControl& control = Control(command, command.Names[0]);
     const int count = command.Numbers[0];
     if (auto* board = dynamic_cast<TQuelView*>(&control)) return FillBoard(*board, count);
+    if (auto* grid = dynamic_cast<TResView*>(&control)) return FillGrid(*grid, count);
     const bool memo = dynamic_cast<TMemo*>(&control) != nullptr;
     QStringList texts;
     texts.reserve(count);
@@ -301,14 +303,14 @@ void TControlRunner::FillBoard(TQuelView& board, int count) {
     board.EndUpdate();
 }
 
-// A sky darkening upwards in the index's hue, a sun and two hills.
-void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect) {
-    auto* board = static_cast<TQuelView*>(sender);
-    const int index = board->IndexOf(item);
-    TCanvas* canvas = item->Canvas();
+namespace {
+
+// A sky darkening upwards in the index's hue, a sun and two hills, scaled to the rectangle.
+void DrawLandscape(TCanvas* canvas, const TRect& rect, int index) {
     const QColor hue = QColor::fromHsv((index * 47) % 360, 120, 230);
     canvas->Brush().SetStyle(bsSolid);
     canvas->Pen().SetStyle(psClear);
+    const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     for (int band = 0; band < height; band += 4) {
         const QColor sky = hue.darker(100 + (height - band) * 40 / height);
@@ -316,19 +318,24 @@ void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect
         canvas->FillRect(TRect{rect.left, rect.top + band, rect.right,
                                std::min(rect.top + band + 4, rect.bottom)});
     }
+    const auto x = [&](int per214) { return rect.left + width * per214 / 214; };
+    const auto y = [&](int per120) { return rect.top + height * per120 / 120; };
     canvas->Brush().SetColor(Rgb(255, 236, 160));
-    canvas->Ellipse(rect.right - 50, rect.top + 14, rect.right - 22, rect.top + 42);
+    canvas->Ellipse(x(164), y(14), x(192), y(14) + (x(192) - x(164)));
     const QColor hill = hue.darker(220);
     canvas->Brush().SetColor(Rgb(hill.red(), hill.green(), hill.blue()));
-    canvas->Polygon({{rect.left, rect.bottom},
-                     {rect.left + 70, rect.top + 60},
-                     {rect.left + 150, rect.bottom}});
-    canvas->Polygon({{rect.left + 100, rect.bottom},
-                     {rect.left + 170, rect.top + 75},
-                     {rect.right, rect.top + 95},
-                     {rect.right, rect.bottom}});
+    canvas->Polygon({{rect.left, rect.bottom}, {x(70), y(60)}, {x(150), rect.bottom}});
+    canvas->Polygon(
+        {{x(100), rect.bottom}, {x(170), y(75)}, {rect.right, y(95)}, {rect.right, rect.bottom}});
     canvas->Pen().SetStyle(psSolid);
-    if (index % 4 == 3) item->DrawProgress(canvas, rect, (index * 8) % 100);
+}
+
+}  // namespace
+
+void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect) {
+    const int index = static_cast<TQuelView*>(sender)->IndexOf(item);
+    DrawLandscape(item->Canvas(), rect, index);
+    if (index % 4 == 3) item->DrawProgress(item->Canvas(), rect, (index * 8) % 100);
 }
 
 void TControlRunner::BoardButtonPart(TObject*, TQuelItem*, int& partId, int tag) {
@@ -350,9 +357,41 @@ void TControlRunner::BoardItemDoubleClicked(TObject* sender, TQuelItem* item) {
                          .arg(static_cast<TQuelView*>(sender)->IndexOf(item)));
 }
 
+// ---- resource grids ----
+
+void TControlRunner::FillGrid(TResView& grid, int count) {
+    grid.OnDrawItem = TResItemEvent(this, &TControlRunner::DrawGridItem);
+    grid.OnDblClick = TResItemEvent(this, &TControlRunner::GridItemDoubleClicked);
+    grid.OnEdited = TResItemEvent(this, &TControlRunner::GridItemEdited);
+    grid.BeginUpdate();
+    grid.Clear();
+    for (int i = 1; i <= count; ++i)
+        grid.AddItem(0)->SetCaption(QStringLiteral("Effect %1").arg(i));
+    grid.EndUpdate();
+}
+
+void TControlRunner::DrawGridItem(TObject* sender, TResItem* item) {
+    DrawLandscape(item->Canvas(), item->GetImageRect(),
+                  static_cast<TResView*>(sender)->IndexOf(item));
+}
+
+void TControlRunner::GridItemDoubleClicked(TObject* sender, TResItem* item) {
+    LogEvent(
+        sender,
+        QStringLiteral("OnDblClick item=%1").arg(static_cast<TResView*>(sender)->IndexOf(item)));
+}
+
+void TControlRunner::GridItemEdited(TObject* sender, TResItem* item) {
+    LogEvent(sender, QStringLiteral("OnEdited item=%1 text=%2")
+                         .arg(static_cast<TResView*>(sender)->IndexOf(item))
+                         .arg(item->Caption()));
+}
+
 void TControlRunner::LogLayout(const TScriptCommand& command) {
     RequireForm(command);
-    auto* board = dynamic_cast<TQuelView*>(&Control(command, command.Names[0]));
+    TControl& control = Control(command, command.Names[0]);
+    if (auto* grid = dynamic_cast<TResView*>(&control)) return LogGridLayout(*grid);
+    auto* board = dynamic_cast<TQuelView*>(&control);
     if (!board) {
         RaiseScriptError(command.Line,
                          QStringLiteral("%1 is no theme board").arg(command.Names[0]));
@@ -366,6 +405,24 @@ void TControlRunner::LogLayout(const TScriptCommand& command) {
         if (item->Parent() != board) continue;
         LogLine(QStringLiteral("item %1 %2 %3,%4,%5,%6")
                     .arg(board->Name())
+                    .arg(i)
+                    .arg(item->Left())
+                    .arg(item->Top())
+                    .arg(item->Width())
+                    .arg(item->Height()));
+    }
+}
+
+void TControlRunner::LogGridLayout(TResView& grid) {
+    LogLine(QStringLiteral("layout %1 columns=%2 spacing=%3")
+                .arg(grid.Name())
+                .arg(grid.Columns().Count)
+                .arg(grid.Columns().Gap));
+    for (int i = 0; i < grid.Count(); ++i) {
+        TResItem* item = grid.Items(i);
+        if (item->Parent() != &grid) continue;
+        LogLine(QStringLiteral("item %1 %2 %3,%4,%5,%6")
+                    .arg(grid.Name())
                     .arg(i)
                     .arg(item->Left())
                     .arg(item->Top())

@@ -53,6 +53,7 @@
 #include "kqcontrols/WideFileUtils.h"
 #include "vcl/StdCtrls.h"
 #include "views/QuelView.h"
+#include "views/ResView.h"
 
 class TControlRunner : public TGalleryRunner {
 public:
@@ -83,10 +84,16 @@ private:
     void LogParts(const TScriptCommand& command);
     void Deactivate();
     // NAME's items (list and combo boxes) or lines (memos) become N numbered texts; a theme
-    // board's cells become N numbered cells.
+    // board's cells and a resource grid's items become N numbered ones.
     void Fill(const TScriptCommand& command);
     void FillBoard(TQuelView& board, int count);
+    void FillGrid(TResView& grid, int count);
     void LogLayout(const TScriptCommand& command);
+    void LogGridLayout(TResView& grid);
+    // The filled grid's pictures and events.
+    void DrawGridItem(TObject* sender, TResItem* item);
+    void GridItemDoubleClicked(TObject* sender, TResItem* item);
+    void GridItemEdited(TObject* sender, TResItem* item);
     // The filled board's answers and events.
     void DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect);
     void BoardButtonPart(TObject* sender, TQuelItem* item, int& partId, int tag);

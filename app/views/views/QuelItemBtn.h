@@ -20,6 +20,9 @@ inline constexpr WPARAM kItemNotifyPartId = 3;
 inline constexpr TColor kQuelLightText = TColor(0x00F3EEE7);  // RGB(231, 238, 243)
 inline constexpr TColor kQuelDarkText = TColor(0x00444444);   // RGB(68, 68, 68)
 
+// Draws one line of `text` in `rect` with the canvas's font (DT_ flags): transparent, in `color`.
+void DrawLineText(TCanvas* canvas, const TRect& rect, const QString& text, TColor color,
+                  UINT format);
 // Draws one line of `text` in `rect` (DT_ alignment flags): transparent, bold, in `color`, with
 // an ellipsis when too long.
 void DrawQuelText(TCanvas* canvas, const TRect& rect, const QString& text, TColor color,
