@@ -9,7 +9,8 @@ if(NOT TARGET QuellaryNetTestSupport)
   set(_support "${CMAKE_CURRENT_LIST_DIR}")
   add_library(QuellaryNetTestSupport STATIC
     ${_support}/src/LoopbackServer.cpp ${_support}/src/TestCertificates.cpp
-    ${_support}/src/TestProxies.cpp ${_support}/src/SiteHttp.cpp ${_support}/src/FakeVideoSite.cpp)
+    ${_support}/src/TestProxies.cpp ${_support}/src/SiteHttp.cpp ${_support}/src/SiteProgram.cpp
+    ${_support}/src/FakeVideoSite.cpp)
   target_include_directories(QuellaryNetTestSupport PUBLIC ${_support}/include)
   target_link_libraries(QuellaryNetTestSupport PUBLIC OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 endif()
