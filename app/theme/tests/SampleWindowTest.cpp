@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -291,6 +293,28 @@ TEST_F(SampleWindowTest, AnOnlineSampleIsDownloadedThenPlayed) {
     window->btnStop->Click();
     EXPECT_EQ(window->PlayState(), spsStopped);
     EXPECT_EQ(window->vtbPlayer->Position(), 0);
+}
+
+// A slow site: the status line shows the download's percentage; a window closed meanwhile
+// leaves the download to end without it.
+TEST_F(SampleWindowTest, ASlowDownloadShowsItsPercentage) {
+    testsupport::FakeThemeSiteOptions options{s_scratch->Path() / "Lakes"};
+    const std::size_t pieces = s_site->SampleBytes().size() / 8192 + 1;
+    options.slowMilliseconds = int(std::max<std::size_t>(50, 4000 / pieces));
+    FakeThemeSite slow(*s_certificates, options);
+    auto window = ShowWindow(501, QString::fromStdString(slow.SampleUrl(502)));
+    ASSERT_TRUE(WaitFor([&] { return window->PlayState() == spsBuffering; }));
+    const QRegularExpression percentage(QStringLiteral("^Buffering: (\\d+)%$"));
+    QRegularExpressionMatch shown;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = percentage.match(window->lblStatus->Caption());
+        return shown.hasMatch();
+    }));
+    EXPECT_LE(shown.captured(1).toInt(), 100);
+    window.reset();
+    QTest::qWait(200);
+    window = ShowWindow(501, QString::fromStdString(slow.SampleUrl(502)));
+    EXPECT_TRUE(WaitFor([&] { return window->PlayState() == spsPlaying; }, 20));
 }
 
 TEST_F(SampleWindowTest, CommentsArePostedAndAFailedPostIsShown) {
