@@ -57,15 +57,29 @@ bool IsAddress(const QString& video) {
     return video.contains(QStringLiteral("://"));
 }
 
-// The comment post: one task whose done handler gets the request's outcome (0: a 2xx answer).
+// The comment post: one task whose done handler gets the answer's outcome, 0 for any 2xx status
+// (the client itself takes only 200 and 206), 1 otherwise.
 class TCommentTask : public THttpTask {
 public:
     TCommentTask(const std::string& url, const std::string& form, TObject* owner,
-                 THttpDoneEvent onDone)
-        : THttpTask(url, form, new TAnsiStringStream, {}, owner) {
+                 THttpDoneEvent onSent)
+        : THttpTask(url, form, new TAnsiStringStream, {}, owner), m_onSent(onSent) {
         OwnsStream = true;
-        OnDone = onDone;
     }
+
+    bool Execute(THTTPClient& client) override {
+        THttpTask::Execute(client);
+        const bool accepted = client.StatusCode >= 200 && client.StatusCode < 300;
+        std::uint8_t result = accepted ? 0 : 1;
+        DeliverOnMainThread([this, &result] { m_onSent(this, result); });
+        return accepted;
+    }
+    bool IsOwnedBy(const TMethod& key) const override {
+        return THttpTask::IsOwnedBy(key) || MatchHandler(key, m_onSent.Method());
+    }
+
+private:
+    THttpDoneEvent m_onSent;
 };
 
 }  // namespace
