@@ -12,7 +12,6 @@
 #include "core/MainWindowMessages.h"
 #include "core/MoxResourceLib.h"
 #include "core/OnlineService.h"
-#include "jqcontrols/HttpGet.h"
 #include "jqcontrols/HttpThreadPool.h"
 #include "jqcontrols/WebBrowser.h"
 #include "kqcontrols/AnsiStringStream.h"
@@ -118,8 +117,12 @@ TfrmPopupPlayer::TfrmPopupPlayer(TComponent* owner) : TfrmBase(owner) {
 }
 
 TfrmPopupPlayer::~TfrmPopupPlayer() {
-    // Downloads and the comment post still running report to nobody.
-    HttpCancelOwner(this);
+    // Downloads and the comment post still running report to nobody. Their handlers hold this
+    // window as the class they are methods of, which is not where its TObject part lies, so the
+    // key names it the same way (HttpCancelOwner would pass the TObject part).
+    TMethod handlersOfThisWindow;
+    handlersOfThisWindow.Data = this;
+    GetHttpThreadPool().Cancel(handlersOfThisWindow);
     if (m_player) {
         m_player->OnPosition = {};
         m_player->OnEnd = {};
