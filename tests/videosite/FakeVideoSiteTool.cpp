@@ -2,44 +2,22 @@
 // the upload client. It makes a certificate authority, serves the site on 127.0.0.1 for a number
 // of seconds and leaves in its folder what a client needs to reach it: ca.pem, port and
 // update.pub, then the request log and the uploaded videos.
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "testsupport/FakeVideoSite.h"
+#include "testsupport/SiteProgram.h"
 #include "testsupport/TestCertificates.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void Stop(int) {
-    g_stop = 1;
-}
 
 int Usage() {
     std::cerr << "usage: fake-video-site --dir D [--account A:P] [--drop-after N] [--fail-5xx N]\n"
                  "       [--slow MS] [--expire-token] [--redirect] [--crlf] [--update-version V]\n"
                  "       [--tamper-setup] [--seconds S]\n";
     return 2;
-}
-
-bool Number(const char* text, long long low, long long high, long long& value) {
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
-}
-
-// Written beside and renamed, so that a reader never sees a half-written file.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    std::ofstream(temporary, std::ios::binary) << bytes;
-    std::filesystem::rename(temporary, path);
 }
 
 }  // namespace
@@ -73,13 +51,16 @@ int main(int argc, char** argv) {
             ++i;
         } else if (flag == "--update-version") {
             options.updateVersion = value, ++i;
-        } else if (flag == "--drop-after" && Number(value, 1, 1LL << 40, number)) {
+        } else if (flag == "--drop-after" &&
+                   testsupport::ParseProgramNumber(value, 1, 1LL << 40, number)) {
             options.dropAfter = static_cast<std::size_t>(number), ++i;
-        } else if (flag == "--fail-5xx" && Number(value, 0, 1000000, number)) {
+        } else if (flag == "--fail-5xx" &&
+                   testsupport::ParseProgramNumber(value, 0, 1000000, number)) {
             options.fail5xx = static_cast<int>(number), ++i;
-        } else if (flag == "--slow" && Number(value, 0, 60000, number)) {
+        } else if (flag == "--slow" && testsupport::ParseProgramNumber(value, 0, 60000, number)) {
             options.slowMilliseconds = static_cast<int>(number), ++i;
-        } else if (flag == "--seconds" && Number(value, 1, 24 * 3600, number)) {
+        } else if (flag == "--seconds" &&
+                   testsupport::ParseProgramNumber(value, 1, 24 * 3600, number)) {
             seconds = number, ++i;
         } else {
             return Usage();
@@ -96,16 +77,13 @@ int main(int argc, char** argv) {
         testsupport::FakeVideoSite site(certificates, options);
         std::filesystem::copy_file(certificates.AuthorityFile(), folder / "ca.pem",
                                    std::filesystem::copy_options::overwrite_existing);
-        std::signal(SIGINT, Stop);
-        std::signal(SIGTERM, Stop);
-        WriteFile(folder / "update.pub", site.UpdatePublicKey());
-        WriteFile(folder / "port", site.Port() + "\n");  // last: its presence means ready
+        testsupport::CatchStopSignals();
+        testsupport::WriteFileWhole(folder / "update.pub", site.UpdatePublicKey());
+        testsupport::WriteFileWhole(folder / "port",
+                                    site.Port() + "\n");  // last: its presence means ready
         std::cout << "login " << site.LoginUrl() << "\nupload " << site.UploadUrl() << "\nfeed "
                   << site.FeedUrl() << "\nupdate " << site.UpdateUrl() << std::endl;
-
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!g_stop && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::ServeUntilStopped(seconds);
     } catch (const std::exception& error) {
         std::cerr << "fake-video-site: " << error.what() << "\n";
         return 1;

@@ -63,7 +63,7 @@ class THTTPClient : public TObject {
 public:
     static constexpr int kMaxRedirects = 10;
     // The longest decoded body RequestToStream and RequestText take by default, and the one
-    // DownloadToFile takes.
+    // DownloadToFile takes by default.
     static constexpr std::int64_t kMaxMemoryBody = std::int64_t(256) << 20;
     static constexpr std::int64_t kMaxFileBody = std::int64_t(1) << 30;
 
@@ -127,6 +127,8 @@ public:
     bool AcceptCompressed = true;
     // The most decoded body bytes one request writes to its target.
     std::int64_t MaxBodySize = kMaxMemoryBody;
+    // The most decoded body bytes DownloadToFile writes to its file.
+    std::int64_t MaxFileBodySize = kMaxFileBody;
 
 private:
     bool RequestWithText(const std::string& url, const std::string& postText,
