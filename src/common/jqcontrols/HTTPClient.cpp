@@ -430,7 +430,7 @@ bool THTTPClient::DownloadToFile(const std::string& url, const std::string& post
     if (replacement.Open(path) != 0) return false;
     TReplacementStream stream(replacement);
     const std::int64_t limit = MaxBodySize;
-    MaxBodySize = kMaxFileBody;
+    MaxBodySize = MaxFileBodySize;
     const bool done = RequestToStream(url, postText, stream, since, range);
     MaxBodySize = limit;
     if (!done) return false;

@@ -63,7 +63,7 @@ class THTTPClient : public TObject {
 public:
     static constexpr int kMaxRedirects = 10;
     // The longest decoded body RequestToStream and RequestText take by default, and the one
-    // DownloadToFile takes.
+    // DownloadToFile takes by default.
     static constexpr std::int64_t kMaxMemoryBody = std::int64_t(256) << 20;
     static constexpr std::int64_t kMaxFileBody = std::int64_t(1) << 30;
 
@@ -125,8 +125,10 @@ public:
     bool KeepAlive = true;
     bool Reused = false;
     bool AcceptCompressed = true;
-    // The most decoded body bytes one request writes to its target.
+    // The most decoded body bytes one request writes to its target, and one download to a file
+    // (a longer body fails the request).
     std::int64_t MaxBodySize = kMaxMemoryBody;
+    std::int64_t MaxFileBodySize = kMaxFileBody;
 
 private:
     bool RequestWithText(const std::string& url, const std::string& postText,
