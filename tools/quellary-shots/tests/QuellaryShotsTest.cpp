@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ScratchHome.h"
@@ -90,10 +91,15 @@ TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
     const struct {
         const char* name;
         QSize size;
-    } windows[] = {{"splash", {511, 255}},          {"main", {1023, 685}},
-                   {"settings", {514, 311}},        {"about", {494, 309}},
-                   {"welcome", {656, 449}},         {"update-check", {440, 300}},
-                   {"update-whatsnew", {440, 300}}, {"update-information", {440, 300}}};
+    } windows[] = {{"splash", {511, 255}},
+                   {"main", {1023, 685}},
+                   {"theme", {998, 623}},
+                   {"settings", {514, 311}},
+                   {"about", {494, 309}},
+                   {"welcome", {656, 449}},
+                   {"update-check", {440, 300}},
+                   {"update-whatsnew", {440, 300}},
+                   {"update-information", {440, 300}}};
     int sheetHeight = kSheetMargin;
     for (const auto& window : windows) {
         SCOPED_TRACE(window.name);
@@ -144,6 +150,24 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
               QStringList({"caption Quellary - Unbenannt *", "closed yes",
                            "caption Quellary - Unbenannt *"}));
     EXPECT_TRUE(QFile::exists(copy));
+}
+
+// A shipped theme picked on the theme page starts the project and shows the make page.
+TEST_F(QuellaryShotsTest, ThemePageStartsAProjectFromAShippedTheme) {
+    ASSERT_EQ(RunScript({"page themes", "click qvTheme 0 Simple", "project",
+                         "click qvTheme 1 Simple", "project", "boards"}),
+              0)
+        << errors.toStdString() << log.join(u'\n').toStdString();
+    const QStringList projects = log.filter(QStringLiteral("project template="));
+    EXPECT_EQ(projects, QStringList({"project template= page=0", "project template=Simple page=1"}))
+        << log.join(u'\n').toStdString();
+    const QStringList items = log.filter(QRegularExpression(QStringLiteral("^item qvTheme ")));
+    EXPECT_GE(items.size(), 4) << log.join(u'\n').toStdString();
+    for (const QString& item : items)
+        EXPECT_TRUE(item.contains(" installed=1 progress=-1 ")) << item.toStdString();
+    EXPECT_TRUE(items.contains(
+        QRegularExpression(QStringLiteral("^item qvTheme \\d+ installed=1 progress=-1 Simple$"))))
+        << log.join(u'\n').toStdString();
 }
 
 // The whole script is read before its first line runs, so a bad line stops it before anything
