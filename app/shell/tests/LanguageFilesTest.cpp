@@ -24,6 +24,7 @@
 #include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
+#include "theme/ThemePage.h"
 #include "update/UpdateMainForm.h"
 #include "vcl/PropertyIndex.h"
 
@@ -89,6 +90,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
     static const std::map<QString, std::function<TComponent*()>> makers = {
         {"TfraBase", [] { return CreateSkinned<TfraBase>(nullptr); }},
         {"TfraPlayer", [] { return CreateSkinned<TfraPlayer>(nullptr); }},
+        {"TfraTheme", [] { return CreateSkinned<TfraTheme>(nullptr); }},
         {"TfrmBase", [] { return CreateSkinned<TfrmBase>(nullptr); }},
         {"TfrmErrorInfo", [] { return CreateSkinned<TfrmErrorInfo>(nullptr); }},
         {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},
