@@ -1,5 +1,7 @@
 #include "testsupport/FakeVideoSite.h"
 
+#include "SiteHttp.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -16,6 +18,9 @@
 #include <utility>
 
 namespace testsupport {
+
+using namespace sitehttp;
+
 namespace {
 
 constexpr std::string_view kLoginPath = "/youtube/accounts/ClientLogin";
@@ -25,7 +30,6 @@ constexpr std::string_view kAtomNamespace = "http://www.w3.org/2005/Atom";
 constexpr std::string_view kMediaNamespace = "http://search.yahoo.com/mrss/";
 constexpr std::string_view kSiteNamespace = "http://gdata.youtube.com/schemas/2007";
 constexpr std::string_view kCategoryScheme = "http://gdata.youtube.com/schemas/2007/categories.cat";
-constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxFormOrEntry = 64 * 1024;
 constexpr std::size_t kMaxVideo = std::size_t{1} << 30;
 constexpr std::size_t kPiece = 32768;
@@ -44,18 +48,6 @@ constexpr Category kCategories[] = {
     {"Movies", "Movies", nullptr},
     {"Trailers", "Trailers", nullptr},
 };
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return std::string(text);
-}
 
 std::string Hex(const unsigned char* bytes, std::size_t count) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -81,32 +73,6 @@ std::string Base64(std::string_view bytes) {
                                        static_cast<int>(bytes.size()));
     encoded.resize(static_cast<std::size_t>(length));
     return encoded;
-}
-
-std::string EscapeXml(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // Character data of the entry: no markup, and "&" only as one of the five entities.
@@ -135,35 +101,6 @@ std::optional<std::string> UnescapeXml(std::string_view text) {
     return plain;
 }
 
-// Decodes one value of an application/x-www-form-urlencoded body.
-std::optional<std::string> FormDecode(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            plain += ' ';
-        } else if (text[i] == '%') {
-            unsigned value = 0;
-            if (i + 2 >= text.size()) return std::nullopt;
-            const auto [end, error] =
-                std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-            if (error != std::errc() || end != text.data() + i + 3) return std::nullopt;
-            plain += static_cast<char>(value);
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
-    return plain;
-}
-
-std::optional<std::size_t> ParseSize(std::string_view text) {
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 struct ContentRange {
     std::size_t first = 0, last = 0, size = 0;
 };
@@ -181,65 +118,6 @@ std::optional<ContentRange> ParseContentRange(std::string_view text) {
     const auto size = ParseSize(text.substr(over + 1));
     if (!first || !last || !size || *first > *last || *last >= *size) return std::nullopt;
     return ContentRange{*first, *last, *size};
-}
-
-struct Request {
-    std::string method, target, path, query;
-    std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;                            // except for session PUTs, which stream theirs
-    std::size_t contentLength = 0;
-    std::size_t bodyReceived = 0;
-
-    std::string Header(const std::string& name) const {
-        const auto found = headers.find(name);
-        return found == headers.end() ? std::string() : found->second;
-    }
-    bool Has(const std::string& name) const { return headers.count(name) != 0; }
-};
-
-struct Response {
-    int status = 200;
-    std::string reason = "OK";
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    std::string contentType = "text/plain";
-    bool drop = false;  // close without an answer
-};
-
-Response Answer(int status, std::string reason, std::string body = {}) {
-    Response response;
-    response.status = status;
-    response.reason = std::move(reason);
-    response.body = std::move(body);
-    return response;
-}
-
-bool ParseHead(const std::string& head, Request& request) {
-    std::size_t lineEnd = head.find("\r\n");
-    const std::string line = head.substr(0, lineEnd);
-    const std::size_t first = line.find(' ');
-    const std::size_t second = line.find(' ', first + 1);
-    if (first == std::string::npos || second == std::string::npos ||
-        line.substr(second + 1) != "HTTP/1.1")
-        return false;
-    request.method = line.substr(0, first);
-    request.target = line.substr(first + 1, second - first - 1);
-    if (request.target.empty() || request.target.front() != '/') return false;
-    const std::size_t question = request.target.find('?');
-    request.path = request.target.substr(0, question);
-    if (question != std::string::npos) request.query = request.target.substr(question + 1);
-    while (lineEnd + 2 < head.size()) {
-        const std::size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        if (lineEnd == start) break;
-        const std::string header = head.substr(start, lineEnd - start);
-        const std::size_t colon = header.find(':');
-        if (colon == std::string::npos || colon == 0) return false;
-        const std::string name = Lower(header.substr(0, colon));
-        if (request.headers.count(name) && name != "cookie") return false;  // no repeated fields
-        request.headers[name] = Trim(std::string_view(header).substr(colon + 1));
-    }
-    return true;
 }
 
 }  // namespace
@@ -341,46 +219,13 @@ void FakeVideoSite::State::Record(const Request& request) {
 }
 
 void FakeVideoSite::State::Serve(ServerConnection& connection, const std::string& authority) {
-    for (;;) {
-        std::string head;
-        if (!connection.ReceiveUntil("\r\n\r\n", head) || head.size() > kMaxHead) return;
-        Request request;
-        Response response;
-        bool close = false;
-        if (!ParseHead(head, request)) {
-            response = Answer(400, "Bad Request", "malformed request head\n");
-            close = true;
-        } else if (request.Has("transfer-encoding")) {
-            response = Answer(411, "Length Required", "bodies carry a Content-Length\n");
-            close = true;
-        } else {
-            const auto length = request.Has("content-length")
-                                    ? ParseSize(request.Header("content-length"))
-                                    : std::optional<std::size_t>(0);
-            if (!length) {
-                response = Answer(400, "Bad Request", "bad Content-Length\n");
-                close = true;
-            } else {
-                request.contentLength = *length;
-                if (Lower(request.Header("expect")) == "100-continue")
-                    connection.Send("HTTP/1.1 100 Continue\r\n\r\n");
-                response = Dispatch(connection, request, authority);
-                close = Lower(request.Header("connection")) == "close";
-            }
-        }
-        if (!request.method.empty()) Record(request);
-        if (response.drop) return;
-        // A body the handler did not read would be taken for the next request.
-        if (request.bodyReceived < request.contentLength) close = true;
-        Pause();
-        std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-                            "\r\nContent-Type: " + response.contentType +
-                            "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\n";
-        for (const auto& [name, value] : response.headers) bytes += name + ": " + value + "\r\n";
-        bytes += close ? "Connection: close\r\n\r\n" : "\r\n";
-        bytes += response.body;
-        if (!connection.Send(bytes) || close) return;
-    }
+    ServeHooks hooks;
+    hooks.dispatch = [this, &authority](ServerConnection& peer, Request& request) {
+        return Dispatch(peer, request, authority);
+    };
+    hooks.record = [this](const Request& request, const Response&) { Record(request); };
+    hooks.beforeAnswer = [this] { Pause(); };
+    ServeConnection(connection, hooks);
 }
 
 Response FakeVideoSite::State::Dispatch(ServerConnection& connection, Request& request,
@@ -396,14 +241,7 @@ Response FakeVideoSite::State::Dispatch(ServerConnection& connection, Request& r
     if (sessions && sessionAuthority != mainAuthority) return Answer(404, "Not Found");
 
     // Every other request has a small body, read whole.
-    if (request.contentLength > kMaxFormOrEntry) return Answer(413, "Payload Too Large");
-    if (!connection.ReceiveExactly(request.contentLength, request.body)) {
-        request.bodyReceived = request.body.size();
-        Response dropped;
-        dropped.drop = true;
-        return dropped;
-    }
-    request.bodyReceived = request.body.size();
+    if (auto refused = ReadBody(connection, request, kMaxFormOrEntry)) return *refused;
 
     if (request.path == kLoginPath) {
         if (request.method != "POST") return Answer(405, "Method Not Allowed");
@@ -440,19 +278,12 @@ Response FakeVideoSite::State::Dispatch(ServerConnection& connection, Request& r
 Response FakeVideoSite::State::SignIn(const Request& request) {
     if (!Lower(request.Header("content-type")).starts_with("application/x-www-form-urlencoded"))
         return Answer(400, "Bad Request", "Error=BadRequest\n");
+    const auto parsed = ParseForm(request.body);
+    if (!parsed) return Answer(400, "Bad Request", "Error=BadRequest\n");
     std::map<std::string, std::string> fields;
-    std::string_view form = request.body;
-    while (!form.empty()) {
-        const std::size_t amp = form.find('&');
-        const std::string_view pair = form.substr(0, amp);
-        const std::size_t equals = pair.find('=');
-        const auto name = FormDecode(pair.substr(0, equals));
-        const auto value =
-            FormDecode(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
-        if (!name || !value || fields.count(*name))
+    for (const auto& [name, value] : *parsed) {
+        if (!fields.emplace(name, value).second)
             return Answer(400, "Bad Request", "Error=BadRequest\n");
-        fields[*name] = *value;
-        form = amp == std::string_view::npos ? "" : form.substr(amp + 1);
     }
     if (fields["service"] != "youtube" || fields["source"].empty())
         return Answer(400, "Bad Request", "Error=BadRequest\n");
