@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "ProjectFixture.h"
@@ -20,6 +25,7 @@
 #include "core/PathMgr.h"
 #include "core/ProjectMgr.h"
 #include "core/SysConfigs.h"
+#include "jqcontrols/SSLInterface.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -27,6 +33,8 @@
 #include "shell/MainForm.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ThemeMainPage.h"
+#include "testsupport/FakeThemeSite.h"
+#include "testsupport/TestCertificates.h"
 #include "theme/ThemeAlias.h"
 #include "theme/ThemeMgr.h"
 #include "theme/ThemePage.h"
@@ -342,6 +350,96 @@ TEST_F(OnlineThemePageTest, ARefusedPackageLeavesTheThemeOnline) {
     EXPECT_EQ(QString::fromStdString(
                   ReadTemplateGuid((TemplatesFolder() + QStringLiteral("Lakes")).toStdString())),
               QLatin1String(kLakesGuid));
+}
+
+// The theme page against the fake theme site: what it lists, installs and refuses.
+class SiteThemePageTest : public ThemePageTest {
+protected:
+    void SetUp() override {
+        ThemePageTest::SetUp();
+        SetSSLLibraryPath(SEALINK_LIBRARY);
+        QDir().mkpath(Scratch(QStringLiteral("ca")));
+        certificates = std::make_unique<testsupport::TestCertificates>(
+            Scratch(QStringLiteral("ca")).toStdString());
+        certificates->TrustTestAuthority();
+        testsupport::FakeThemeSiteOptions options;
+        options.themeFolder = QUELLARY_PROGRAM_FOLDER "/Templates/Simple";
+        options.lifetime = std::chrono::seconds(120);
+        site = std::make_unique<testsupport::FakeThemeSite>(*certificates, options);
+        AppConfig.WriteString(QStringLiteral("Online"), QStringLiteral("ServiceUrl"),
+                              QString::fromStdString(site->ServiceUrl()));
+    }
+    void TearDown() override {
+        ThemePageTest::TearDown();
+        site.reset();
+    }
+    // Handles messages until `done`, at most 60 s.
+    static bool WaitUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 60000) return false;
+            Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+        return true;
+    }
+    TResourceItem* Online(const QString& hint) {
+        TQuelView* board = Page().qvOnline;
+        for (int i = 0; i < board->Count(); ++i)
+            if (board->Items(i)->Hint() == hint)
+                return static_cast<TResourceItem*>(board->Items(i)->Data);
+        return nullptr;
+    }
+
+    std::unique_ptr<testsupport::TestCertificates> certificates;
+    std::unique_ptr<testsupport::FakeThemeSite> site;
+};
+
+TEST_F(SiteThemePageTest, ListedThemesGetAFolderAndThumbnailAndAnInstalledOneSurvivesARestart) {
+    const QString alpine = QStringLiteral("Alpine & Lakes");
+    TfraTheme& page = OpenWindow();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Online(alpine) && Online(alpine)->GetThumbnail()->Handle(); }));
+    const QString folder = TemplatesFolder() + alpine;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("Template.ini"), QStringLiteral("Thumbnail.jpg")}));
+    EXPECT_EQ(Online(alpine)->ZebID, 501);
+    // The theme whose name cannot be a folder name is never listed.
+    ASSERT_TRUE(WaitUntil([&] { return page.qvOnline->Count() >= 5; }));
+    EXPECT_EQ(page.qvOnline->Count(), 5);
+    page.ClickItemButton(page.qvOnline, Select(page.qvOnline, alpine, true), kOnlineDownloadBtn);
+    ASSERT_TRUE(WaitUntil([&] { return Items(page.qvTheme).contains(alpine); }));
+    EXPECT_FALSE(Items(page.qvOnline, true).contains(alpine));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Template.xml")));
+    CloseWindow();
+    TfraTheme& again = OpenWindow();
+    EXPECT_TRUE(Items(again.qvTheme).contains(alpine));
+    EXPECT_FALSE(Items(again.qvOnline, true).contains(alpine));
+}
+
+TEST_F(SiteThemePageTest, FaultyPackagesAreRefusedAndStayOnline) {
+    TfraTheme& page = OpenWindow();
+    const QStringList faulty{QStringLiteral("Slip"), QStringLiteral("Link"),
+                             QStringLiteral("Bomb")};
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(faulty.begin(), faulty.end(),
+                           [&](const QString& name) { return Online(name); });
+    }));
+    for (int i = 0; i < faulty.size(); ++i) QueueMessageBoxAnswer(IDOK);
+    for (const QString& name : faulty)
+        page.ClickItemButton(page.qvOnline, Select(page.qvOnline, name, true), kOnlineDownloadBtn);
+    ASSERT_TRUE(WaitUntil([&] { return AnsweredMessageBoxes().size() == faulty.size(); }));
+    for (const QString& name : faulty) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(Online(name)->Progress, -1);
+        EXPECT_FALSE(Items(page.qvTheme).contains(name));
+        EXPECT_FALSE(QFileInfo::exists(TemplatesFolder() + name + QStringLiteral("/Template.xml")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(TemplatesFolder() + QStringLiteral("../escaped.txt")));
+    for (const QString& text : Texts())
+        EXPECT_TRUE(text.startsWith(Key("INF_ThemeUnpackFailed").section(u'"', 0, 0)))
+            << text.toStdString();
 }
 
 }  // namespace
