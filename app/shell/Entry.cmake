@@ -23,6 +23,10 @@ foreach(test SplashTest EntryTest LanguageFilesTest)
     target_compile_definitions(${test} PRIVATE PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
   endif()
 endforeach()
+# The language files also name the forms of the theme page's windows.
+if(TARGET LanguageFilesTest)
+  target_link_libraries(LanguageFilesTest PRIVATE QuellaryTheme)
+endif()
 
 # The program on a real X server, started twice as a user starts it: the second start hands its
 # project to the first window and ends without a window. Registered only where xvfb-run and the

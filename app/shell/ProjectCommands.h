@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/MainMessages.h"
+#include "core/MainWindowMessages.h"
 #include "vcl/Handles.h"
 
 class TComponent;

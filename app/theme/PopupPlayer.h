@@ -125,6 +125,7 @@ private:
     void DownloadDone(TObject* sender, std::uint8_t state, const QString& fileName);
     // Opens a file in the player and plays it; false when it gives no stream or does not play.
     bool PlayFile(const QString& fileName);
+    void PlayerPosition(TObject* sender, double position, double duration);
     void PlayerEnd(TObject* sender, double position, double duration);
     void CommentSent(TObject* sender, std::uint8_t& result);
     void ShowPlayLook(bool playing);

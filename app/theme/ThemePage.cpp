@@ -7,7 +7,7 @@
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/KQProj.h"
-#include "core/MainMessages.h"
+#include "core/MainWindowMessages.h"
 #include "core/MoxResourceLib.h"
 #include "core/Notifications.h"
 #include "core/OnlineService.h"
@@ -450,12 +450,20 @@ void TfraTheme::qvOnlineItemBtnDrawText(TObject*, TQuelItem* item, QString& text
                                                : KeyText("INF_ItemDownBtn");
 }
 
-void TfraTheme::qvThemeItemBtnClk(TObject*, TQuelItem*, int tag) {
-    if (tag == kThemeUseBtn) actNextBtn->Execute();
+void TfraTheme::qvThemeItemBtnClk(TObject*, TQuelItem* item, int tag) {
+    if (tag == kThemeUseBtn) {
+        actNextBtn->Execute();
+    } else if (tag == kThemePlayBtn) {
+        PlaySample(qvTheme, item);
+    }
 }
 
 void TfraTheme::qvOnlineItemBtnClk(TObject*, TQuelItem* item, int tag) {
-    if (tag == kOnlineDownloadBtn) ToggleDownload(item);
+    if (tag == kOnlineDownloadBtn) {
+        ToggleDownload(item);
+    } else if (tag == kThemePlayBtn) {
+        PlaySample(qvOnline, item);
+    }
 }
 
 void TfraTheme::qvThemeDblClick(TObject*, TQuelItem*) {

@@ -216,6 +216,9 @@ private:
 
     // Themes in use.
     bool UseTheme(TResourceItem* item);
+    // The theme's sample video in the sample window; its use answer uses (qvTheme) or, after a
+    // question, downloads (qvOnline) the theme.
+    void PlaySample(TQuelView* board, TQuelItem* item);
     // Projects.
     bool LoadProject(const QString& path);
     void DeleteProject(TQuelItem* item);

@@ -24,6 +24,7 @@
 #include "shell/SettingsForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
+#include "theme/PopupPlayer.h"
 #include "theme/ThemePage.h"
 #include "update/UpdateMainForm.h"
 #include "vcl/PropertyIndex.h"
@@ -99,6 +100,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
         {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
         {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
+        {"TfrmPopupPlayer", [] { return CreateSkinned<TfrmPopupPlayer>(nullptr); }},
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},

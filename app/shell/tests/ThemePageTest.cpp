@@ -45,14 +45,16 @@
 
 namespace {
 
-// A theme description as the online service's themes get it before their package arrives.
-QByteArray Description(const QString& alias, const QString& guid) {
+// A theme description as the online service's themes get it before their package arrives;
+// its names by language ("ENG=alias" when none are given).
+QByteArray Description(const QString& alias, const QString& guid,
+                       const QString& names = QString()) {
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Template>"
-               "<Alians>%1</Alians><GUID>%2</GUID><Description>ENG=%1</Description>"
+               "<Alians>%1</Alians><GUID>%2</GUID><Description>%3</Description>"
                "<Version>1</Version><Type>0</Type><TypeCaption>Online</TypeCaption>"
                "</Template>\r\n")
-        .arg(alias, guid)
+        .arg(alias, guid, names.isEmpty() ? QStringLiteral("ENG=") + alias : names)
         .toUtf8();
 }
 
@@ -149,14 +151,15 @@ protected:
                   Description(alias, guid));
     }
     // A copy of a shipped theme in the data folder under another name and GUID.
-    QString CopiedTheme(const QString& shipped, const QString& alias, const QString& guid) {
+    QString CopiedTheme(const QString& shipped, const QString& alias, const QString& guid,
+                        const QString& names = QString()) {
         const QString from = QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/") + shipped;
         const QString to = TemplatesFolder() + alias;
         QDir().mkpath(to);
         for (const QString& name : QDir(from).entryList(QDir::Files))
             QFile::copy(from + u'/' + name, to + u'/' + name);
         QFile::remove(to + QStringLiteral("/Template.ini"));
-        WriteText(to + QStringLiteral("/Template.ini"), Description(alias, guid));
+        WriteText(to + QStringLiteral("/Template.ini"), Description(alias, guid, names));
         return to;
     }
 
@@ -257,6 +260,18 @@ TEST_F(ThemePageTest, AThemeThatFailsMovesToTheOnlineBoard) {
     EXPECT_EQ(Items(page.qvOnline, true), QStringList{QStringLiteral("Copy")});
     EXPECT_FALSE(window->Project()->HasTemplate());
     EXPECT_EQ(window->CurrentPage(), kThemePage);
+}
+
+TEST_F(ThemePageTest, ALanguageChangeRenamesTheThemes) {
+    CopiedTheme(QStringLiteral("Simple"), QStringLiteral("Copy"),
+                QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"),
+                QStringLiteral("ENG=Lakeside,DEU=Seeufer"));
+    TfraTheme& page = OpenWindow();
+    ASSERT_TRUE(Items(page.qvTheme).contains(QStringLiteral("Lakeside")));
+    app->SetDefLanguage(QStringLiteral("DEU"));
+    SendMessage(page.Handle(), WM_LANGUAGECHANGED, 0, 0);
+    EXPECT_TRUE(Items(page.qvTheme).contains(QStringLiteral("Seeufer")));
+    EXPECT_FALSE(Items(page.qvTheme).contains(QStringLiteral("Lakeside")));
 }
 
 TEST_F(ThemePageTest, DeletingAllKeepsTheOpenProjectAndSaysSoOnce) {

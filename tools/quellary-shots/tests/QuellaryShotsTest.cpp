@@ -176,8 +176,8 @@ TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
     const QString site = Path(QStringLiteral("site"));
     QProcess server;
     server.start(QStringLiteral(FAKE_THEME_SITE),
-                 {"--dir", site, "--from", QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"),
-                  "--seconds", "170"});
+                 {"--dir", site, "--from",
+                  QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"), "--seconds", "170"});
     QFile port(site + QStringLiteral("/port"));
     for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
     ASSERT_TRUE(port.open(QIODevice::ReadOnly));
@@ -196,10 +196,11 @@ TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
     EXPECT_TRUE(log.contains(QRegularExpression(
         QStringLiteral("^item qvTheme \\d+ installed=1 progress=-1 Alpine & Lakes$"))))
         << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log.contains(QRegularExpression(
-        QStringLiteral("^item qvOnline \\d+ installed=0 progress=-1 Slip$"))))
+    EXPECT_TRUE(log.contains(
+        QRegularExpression(QStringLiteral("^item qvOnline \\d+ installed=0 progress=-1 Slip$"))))
         << log.join(u'\n').toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("item qvOnline ")).size(), 4) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("item qvOnline ")).size(), 4)
+        << log.join(u'\n').toStdString();
 }
 
 // The whole script is read before its first line runs, so a bad line stops it before anything

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -293,6 +294,25 @@ TEST_F(HttpPool, FileProgressArrivesOnTheMainThreadUpToTheTotal) {
     ASSERT_FALSE(recorder.progress.empty());
     EXPECT_EQ(recorder.progress.back(), std::make_pair(std::int64_t(300000), std::int64_t(300000)));
     EXPECT_EQ(testsupport::ReadFileBytes(scratch / "package.bin"), body);
+}
+
+// A file task's cap: a body over it fails the task and leaves no file; one at it arrives.
+TEST_F(HttpPool, FileOverTheTasksCapFailsAndLeavesNoFile) {
+    testsupport::ScratchFolder scratch;
+    const std::string body(5000, 'c');
+    LoopbackServer server(ServeByRequest([&](const std::string&) { return KeptResponse(body); }));
+    Recorder recorder;
+    for (const std::int64_t cap : {std::int64_t(4999), std::int64_t(5000)}) {
+        const QString file = QString::fromStdString((scratch / std::to_string(cap)).string());
+        auto* task = new THttpGetFileTask(Url(server, "/sample.wmv"), {}, file, &recorder,
+                                          recorder.OnFile(), {});
+        task->MaxBytes = cap;
+        GetHttpThreadPool().AddTask(task);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return recorder.states.size() == 2; }));
+    EXPECT_EQ(recorder.states, (std::vector<int>{htsFailure, htsSuccess}));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "4999"));
+    EXPECT_EQ(testsupport::ReadFileBytes(scratch / "5000"), body);
 }
 
 TEST_F(HttpPool, ExceptionInsideATaskFailsItAndTheWorkerGoesOn) {
