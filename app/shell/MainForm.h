@@ -49,9 +49,6 @@
 class TfrmMask;
 
 inline constexpr UINT WM_REFRESHCAPTION = 1729;
-inline constexpr UINT WM_SHOWTHEMEPAGE = 1745;
-inline constexpr UINT WM_SHOWMAKEPAGE = 1746;
-inline constexpr UINT WM_SHOWOUTPUTPAGE = 1747;
 
 // The page area's distance from the client's left and top, and what its width and height leave
 // of the client's.

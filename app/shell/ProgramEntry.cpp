@@ -17,6 +17,7 @@
 #include "shell/MainForm.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
+#include "shell/ThemeMainPage.h"
 #include "transcora/Transcora.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
@@ -100,6 +101,7 @@ void EndProgram() {
 }
 
 TProgramWindows ProgramWindows() {
+    RegisterProgramPages();
     TProgramWindows windows;
     windows.CreateMainForm = []() -> TCustomForm* {
         TfrmKQMain* mainForm = nullptr;

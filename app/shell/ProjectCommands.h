@@ -13,15 +13,13 @@
 #include <QString>
 #include <memory>
 
+#include "core/MainWindowMessages.h"
 #include "vcl/Handles.h"
 
 class TComponent;
 class TKQProj;
 class TMenuItem;
 class TObject;
-
-// Posted or sent by the theme page before it starts a project; result 1 means refused.
-inline constexpr UINT WM_NEWPROJECT = 1730;
 
 // What the project commands need of the main window. The page calls reach the page frames that
 // exist and do nothing for the others.

@@ -74,7 +74,13 @@ void AddUpdateWindowShots(std::vector<TWindowShot>& shots) {
 std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
     std::vector<TWindowShot> shots;
     shots.push_back({QStringLiteral("splash"), SplashPicture()});
-    shots.push_back({QStringLiteral("main"), PictureOfShown(window)});
+    const QImage main = PictureOfShown(window);
+    shots.push_back({QStringLiteral("main"), main});
+    if (TMainPage* themes = window.Page(kThemePage)) {
+        const TWinControl* frame = themes->Frame();
+        shots.push_back({QStringLiteral("theme"),
+                         main.copy(frame->Left(), frame->Top(), frame->Width(), frame->Height())});
+    }
     shots.push_back({QStringLiteral("settings"),
                      PictureOfNew<TfrmSettings>(
                          Application, [](TfrmSettings& dialog) { dialog.InitDialog(); })});

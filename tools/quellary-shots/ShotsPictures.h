@@ -13,7 +13,8 @@ struct TWindowShot {
     QImage Picture;
 };
 
-// The splash window, the main window (as it shows), the settings dialog (filled from the
+// The splash window, the main window (as it shows) and its theme page alone ("theme"), the
+// settings dialog (filled from the
 // settings), the about box, the welcome window as at start-up and the update window on its
 // three pages ("update-check", "update-whatsnew", "update-information"), each made, shown and
 // pictured in turn; the dialogs are shown without their modal loops and freed again.

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <stdexcept>
 
 #include "core/KQProj.h"
@@ -16,6 +18,8 @@
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
 #include "shell/ShellDialogs.h"
+#include "shell/ThemeMainPage.h"
+#include "theme/ThemePage.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
 
@@ -25,6 +29,8 @@ namespace {
 constexpr int kWatchInterval = 10;
 // Rounds of queued messages and idle work a line gets to rest.
 constexpr int kSettleRounds = 3;
+// How long a `wait` line waits.
+constexpr qint64 kWaitMs = 60000;
 // Marks a window the watcher has handled.
 const char* const kSeenProperty = "quellaryShotsSeen";
 
@@ -80,6 +86,11 @@ void Settings(TfrmSettings& dialog, const QString& word) {
     Refuse(QStringLiteral("no language %1 in the settings dialog").arg(value));
 }
 
+// The text an item shows: its caption, or the hint of an online theme.
+QString ItemText(TQuelView* board, TQuelItem* item) {
+    return board->Name() == u"qvOnline" ? item->Hint() : item->Caption();
+}
+
 }  // namespace
 
 TShotsRunner::TShotsRunner(TfrmKQMain& window) : m_window(&window) {
@@ -128,6 +139,32 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LogIni(names[0], names[1]);
         case TShotsVerb::Close:
             return CloseWindow();
+        case TShotsVerb::Page:
+            return ShowThemePage(names.front());
+        case TShotsVerb::Boards:
+            return LogBoards();
+        case TShotsVerb::Click:
+            return ClickItem(names.front(), command.Words.Numbers.front(), names.mid(1).join(u' '));
+        case TShotsVerb::DblClick:
+            return DblClickItem(names.front(), names.mid(1).join(u' '));
+        case TShotsVerb::WaitOnline: {
+            const int count = command.Words.Numbers.front();
+            return WaitFor(QStringLiteral("%1 online themes").arg(count),
+                           [this, count] { return ThemePage().qvOnline->Count() == count; });
+        }
+        case TShotsVerb::WaitInstalled: {
+            const QString text = names.join(u' ');
+            return WaitFor(QStringLiteral("%1 installed").arg(text), [this, text] {
+                TQuelView* board = ThemePage().qvTheme;
+                for (int i = 0; i < board->Count(); ++i)
+                    if (board->Items(i)->Caption() == text) return true;
+                return false;
+            });
+        }
+        case TShotsVerb::WaitRefused:
+            return WaitRefused(names.join(u' '));
+        case TShotsVerb::Project:
+            return LogProject();
     }
 }
 
@@ -196,6 +233,95 @@ void TShotsRunner::CloseWindow() {
     m_closed = !m_window || !m_window->Showing() || Application->Terminated();
     LogAnsweredBoxes();
     m_log << QStringLiteral("closed %1").arg(m_closed ? "yes" : "no");
+}
+
+TfraTheme& TShotsRunner::ThemePage() {
+    auto* page = dynamic_cast<TThemeMainPage*>(m_window->Page(kThemePage));
+    if (!page) Refuse(QStringLiteral("the main window has no theme page"));
+    return *page->ThemeFrame();
+}
+
+TQuelView* TShotsRunner::Board(const QString& name) {
+    TfraTheme& page = ThemePage();
+    if (name == u"qvTheme") return page.qvTheme;
+    if (name == u"qvOnline") return page.qvOnline;
+    return page.qvProject;
+}
+
+TQuelItem* TShotsRunner::FindItem(TQuelView* board, const QString& text) {
+    for (int i = 0; i < board->Count(); ++i) {
+        if (ItemText(board, board->Items(i)) == text) return board->Items(i);
+    }
+    Refuse(QStringLiteral("no item %1 on %2").arg(text, board->Name()));
+}
+
+void TShotsRunner::ShowThemePage(const QString& tab) {
+    TfraTheme& page = ThemePage();
+    m_window->ShowPage(kThemePage);
+    page.SetPage(tab == u"projects" ? 1 : 0);
+}
+
+void TShotsRunner::LogBoards() {
+    for (TQuelView* board : {ThemePage().qvTheme, ThemePage().qvOnline, ThemePage().qvProject}) {
+        for (int i = 0; i < board->Count(); ++i) {
+            TQuelItem* item = board->Items(i);
+            auto* resource = static_cast<TResourceItem*>(item->Data);
+            TKQTemplateResource* theme = TfraTheme::ThemeOf(resource);
+            m_log << QStringLiteral("item %1 %2 installed=%3 progress=%4 %5")
+                         .arg(board->Name())
+                         .arg(i)
+                         .arg(theme && theme->IsValid() ? 1 : 0)
+                         .arg(resource ? resource->Progress : -1)
+                         .arg(ItemText(board, item));
+        }
+    }
+}
+
+void TShotsRunner::ClickItem(const QString& name, int tag, const QString& text) {
+    TQuelView* board = Board(name);
+    TQuelItem* item = FindItem(board, text);
+    for (int i = 0; i < board->Count(); ++i) board->Items(i)->SetSelected(board->Items(i) == item);
+    if (tag == 0) return;
+    if (board == ThemePage().qvOnline) m_downloadMark = m_log.size();
+    ThemePage().ClickItemButton(board, item, tag);
+}
+
+void TShotsRunner::DblClickItem(const QString& name, const QString& text) {
+    TQuelView* board = Board(name);
+    TQuelItem* item = FindItem(board, text);
+    for (int i = 0; i < board->Count(); ++i) board->Items(i)->SetSelected(board->Items(i) == item);
+    if (board->OnItemDblClick) board->OnItemDblClick(board, item);
+}
+
+void TShotsRunner::WaitFor(const QString& what, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kWaitMs) Refuse(QStringLiteral("gave up waiting for ") + what);
+        Application->ProcessMessages();
+        QThread::msleep(5);
+    }
+}
+
+void TShotsRunner::WaitRefused(const QString& text) {
+    WaitFor(QStringLiteral("%1 refused").arg(text), [this, text] {
+        LogAnsweredBoxes();
+        const bool told =
+            m_log.indexOf(QStringLiteral("message INF_ThemeUnpackFailed"), m_downloadMark) >= 0;
+        TQuelView* board = ThemePage().qvOnline;
+        for (int i = 0; i < board->Count(); ++i) {
+            auto* resource = static_cast<TResourceItem*>(board->Items(i)->Data);
+            if (board->Items(i)->Hint() == text && resource) return told && resource->Progress < 0;
+        }
+        return false;
+    });
+}
+
+void TShotsRunner::LogProject() {
+    TKQProj* project = m_window->Project();
+    m_log << QStringLiteral("project template=%1 page=%2")
+                 .arg(project ? project->GetTemplateName() : QString())
+                 .arg(m_window->CurrentPage());
 }
 
 void TShotsRunner::Settle() {

@@ -10,6 +10,12 @@
 //   menu NAME: A|B|...       the captions of the menu's visible items
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
+//   item BOARD INDEX installed=0|1 progress=P TEXT
+//                            an item of the theme page's boards (`boards`): whether its theme
+//                            is usable, its download percentage (-1: none) and its text (the
+//                            caption; on qvOnline the hint)
+//   project template=NAME page=N
+//                            the open project's theme and the window's page (`project`)
 //   caption TEXT             after every line, once the window is idle again: its title
 #pragma once
 
@@ -27,6 +33,9 @@ class TfrmMsgBox;
 class TfrmSettings;
 class TCustomForm;
 class TPopupMenu;
+class TQuelItem;
+class TQuelView;
+class TfraTheme;
 
 class TShotsRunner {
 public:
@@ -46,6 +55,19 @@ private:
     void LogMenu(const QString& name);
     void LogIni(const QString& section, const QString& key);
     void CloseWindow();
+    // The theme page; refused when the window has none.
+    TfraTheme& ThemePage();
+    TQuelView* Board(const QString& name);
+    // The board's item whose text is `text`; refused when none.
+    TQuelItem* FindItem(TQuelView* board, const QString& text);
+    void ShowThemePage(const QString& tab);
+    void LogBoards();
+    void ClickItem(const QString& board, int tag, const QString& text);
+    void DblClickItem(const QString& board, const QString& text);
+    // Handles messages until `done` answers true; refused after 60 s.
+    void WaitFor(const QString& what, const std::function<bool()>& done);
+    void WaitRefused(const QString& text);
+    void LogProject();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);
     // Handles what is queued and the idle work until the window rests, then logs its caption.
@@ -64,6 +86,8 @@ private:
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
     bool m_closed = false;
+    // The log's length when the last download was started from qvOnline.
+    qsizetype m_downloadMark = 0;
     // What the running `settings` line does with the dialog once it shows.
     std::function<void(TfrmSettings&)> m_settingsDriver;
     bool m_settingsShown = false;

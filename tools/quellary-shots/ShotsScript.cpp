@@ -8,7 +8,7 @@
 namespace {
 
 // The commands in the widget gallery's pattern words; the verbs in the same order.
-constexpr std::array<const char*, 10> kPatterns{{
+constexpr std::array<const char*, 18> kPatterns{{
     "open PATH",
     "action NAME",
     "answer ANSWER",
@@ -19,8 +19,16 @@ constexpr std::array<const char*, 10> kPatterns{{
     "menu NAME",
     "ini SECTION KEY",
     "close",
+    "page NAME",
+    "boards",
+    "click BOARD N NAMES",
+    "dblclick BOARD NAMES",
+    "wait online N",
+    "wait installed NAMES",
+    "wait refused NAMES",
+    "project",
 }};
-constexpr std::array<TShotsVerb, 10> kVerbs{{
+constexpr std::array<TShotsVerb, 18> kVerbs{{
     TShotsVerb::Open,
     TShotsVerb::Action,
     TShotsVerb::Answer,
@@ -31,10 +39,20 @@ constexpr std::array<TShotsVerb, 10> kVerbs{{
     TShotsVerb::Menu,
     TShotsVerb::Ini,
     TShotsVerb::Close,
+    TShotsVerb::Page,
+    TShotsVerb::Boards,
+    TShotsVerb::Click,
+    TShotsVerb::DblClick,
+    TShotsVerb::WaitOnline,
+    TShotsVerb::WaitInstalled,
+    TShotsVerb::WaitRefused,
+    TShotsVerb::Project,
 }};
 
 const QStringList kAnswers{"yes", "no", "cancel", "ok"};
 const QStringList kMenus{"pmFiles", "pmHelp"};
+const QStringList kPages{"themes", "projects"};
+const QStringList kBoards{"qvTheme", "qvOnline", "qvProject"};
 const QStringList kSettingsFlags{"default", "reset"};
 const QStringList kSettingsValues{"lang", "period", "temp"};
 const QStringList kSettingsEndings{"ok", "cancel"};
@@ -67,6 +85,11 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kMenus, "the menu", words.Line);
         case TShotsVerb::Settings:
             return CheckSettingsWords(words.Names, words.Line);
+        case TShotsVerb::Page:
+            return CheckChoice(words.Names.front(), kPages, "the page", words.Line);
+        case TShotsVerb::Click:
+        case TShotsVerb::DblClick:
+            return CheckChoice(words.Names.front(), kBoards, "the board", words.Line);
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;

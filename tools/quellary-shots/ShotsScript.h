@@ -16,6 +16,17 @@
 //   ini SECTION KEY      the settings file's value is logged
 //   close                the main window is closed (its questions take the queued answers);
 //                        once it has closed, a further line is refused
+//   page themes|projects the main window shows its theme page on that tab
+//   boards               the theme page's boards are logged, item by item
+//   click BOARD TAG TEXT the item of the board (qvTheme, qvOnline, qvProject) whose text is
+//                        TEXT (the caption; on qvOnline the hint) is selected and its button
+//                        TAG clicked (TAG 0: the item's body only)
+//   dblclick BOARD TEXT  the same item is double-clicked
+//   wait online N        up to 60 s for qvOnline to hold N items
+//   wait installed TEXT  up to 60 s for qvTheme to hold the theme TEXT
+//   wait refused TEXT    up to 60 s for the theme TEXT's package to be refused (it stays on
+//                        qvOnline, its download ended)
+//   project              the open project's theme and the window's page are logged
 #pragma once
 
 #include <QString>
@@ -35,6 +46,14 @@ enum class TShotsVerb {
     Menu,
     Ini,
     Close,
+    Page,
+    Boards,
+    Click,
+    DblClick,
+    WaitOnline,
+    WaitInstalled,
+    WaitRefused,
+    Project,
 };
 
 struct TShotsCommand {

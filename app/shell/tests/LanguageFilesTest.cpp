@@ -25,6 +25,7 @@
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
 #include "theme/PopupPlayer.h"
+#include "theme/ThemePage.h"
 #include "update/UpdateMainForm.h"
 #include "vcl/PropertyIndex.h"
 
@@ -90,6 +91,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
     static const std::map<QString, std::function<TComponent*()>> makers = {
         {"TfraBase", [] { return CreateSkinned<TfraBase>(nullptr); }},
         {"TfraPlayer", [] { return CreateSkinned<TfraPlayer>(nullptr); }},
+        {"TfraTheme", [] { return CreateSkinned<TfraTheme>(nullptr); }},
         {"TfrmBase", [] { return CreateSkinned<TfrmBase>(nullptr); }},
         {"TfrmErrorInfo", [] { return CreateSkinned<TfrmErrorInfo>(nullptr); }},
         {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},

@@ -125,9 +125,9 @@ public:
     bool KeepAlive = true;
     bool Reused = false;
     bool AcceptCompressed = true;
-    // The most decoded body bytes one request writes to its target.
+    // The most decoded body bytes one request writes to its target, and one download to a file
+    // (a longer body fails the request).
     std::int64_t MaxBodySize = kMaxMemoryBody;
-    // The most decoded body bytes DownloadToFile writes to its file.
     std::int64_t MaxFileBodySize = kMaxFileBody;
 
 private:

@@ -26,8 +26,10 @@ void THttpGet::CancelByProgressHandler(const TMethod& handler) {
     CancelByDoneHandler(handler);
 }
 
-bool HttpGetXML(const std::string& url, THttpXMLDoneEvent onXMLDone) {
-    return GetHttpThreadPool().AddTask(new THttpGetXMLTask(url, {}, onXMLDone), true);
+bool HttpGetXML(const std::string& url, THttpXMLDoneEvent onXMLDone, std::int64_t maxBodySize) {
+    auto* task = new THttpGetXMLTask(url, {}, onXMLDone);
+    task->MaxBodySize = maxBodySize;
+    return GetHttpThreadPool().AddTask(task, true);
 }
 
 void HttpCancelOwner(TObject* owner) {

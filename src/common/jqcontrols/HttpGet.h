@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 #include "jqcontrols/HttpTask.h"
@@ -28,6 +29,7 @@ public:
     void CancelByProgressHandler(const TMethod& handler);
 };
 
-// Queues an XML download whose handler's object identifies it for cancelling. True.
-bool HttpGetXML(const std::string& url, THttpXMLDoneEvent onXMLDone);
+// Queues an XML download whose handler's object identifies it for cancelling; a reply longer
+// than `maxBodySize` bytes (when not 0) fails. True.
+bool HttpGetXML(const std::string& url, THttpXMLDoneEvent onXMLDone, std::int64_t maxBodySize = 0);
 void HttpCancelOwner(TObject* owner);

@@ -113,12 +113,26 @@ void THttpTask::RelayProgress(TObject* sender, std::int64_t position, std::int64
 
 // A request that raises (a SOCKS5 refusal, a file error) fails the task; the worker goes on.
 bool THttpTask::RunRequest(THTTPClient& client) {
-    try {
-        if (Stream) return client.RequestToStream(URL, PostText, *Stream);
-        return !FileName.isEmpty() && client.DownloadToFile(URL, PostText, FileName, true, true);
-    } catch (...) {
-        return false;
+    const std::int64_t memoryLimit = client.MaxBodySize;
+    const std::int64_t fileLimit = client.MaxFileBodySize;
+    if (MaxBodySize > 0) {
+        client.MaxBodySize = MaxBodySize;
+        client.MaxFileBodySize = MaxBodySize;
     }
+    bool done;
+    try {
+        if (Stream) {
+            done = client.RequestToStream(URL, PostText, *Stream);
+        } else {
+            done =
+                !FileName.isEmpty() && client.DownloadToFile(URL, PostText, FileName, true, true);
+        }
+    } catch (...) {
+        done = false;
+    }
+    client.MaxBodySize = memoryLimit;
+    client.MaxFileBodySize = fileLimit;
+    return done;
 }
 
 bool THttpTask::Execute(THTTPClient& client) {

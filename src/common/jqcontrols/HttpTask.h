@@ -64,6 +64,9 @@ public:
     THttpProgressEvent OnProgress;
     std::uint8_t Result = 0;
     THTTPClient* Client = nullptr;
+    // The most decoded body bytes the request takes, into its stream or its file; 0 leaves the
+    // worker client's own limits.
+    std::int64_t MaxBodySize = 0;
 
 protected:
     // The state the XML and file handlers receive for the request's outcome.

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "ScratchHome.h"
 
@@ -90,10 +92,15 @@ TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
     const struct {
         const char* name;
         QSize size;
-    } windows[] = {{"splash", {511, 255}},          {"main", {1023, 685}},
-                   {"settings", {514, 311}},        {"about", {494, 309}},
-                   {"welcome", {656, 449}},         {"update-check", {440, 300}},
-                   {"update-whatsnew", {440, 300}}, {"update-information", {440, 300}}};
+    } windows[] = {{"splash", {511, 255}},
+                   {"main", {1023, 685}},
+                   {"theme", {998, 623}},
+                   {"settings", {514, 311}},
+                   {"about", {494, 309}},
+                   {"welcome", {656, 449}},
+                   {"update-check", {440, 300}},
+                   {"update-whatsnew", {440, 300}},
+                   {"update-information", {440, 300}}};
     int sheetHeight = kSheetMargin;
     for (const auto& window : windows) {
         SCOPED_TRACE(window.name);
@@ -144,6 +151,56 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
               QStringList({"caption Quellary - Unbenannt *", "closed yes",
                            "caption Quellary - Unbenannt *"}));
     EXPECT_TRUE(QFile::exists(copy));
+}
+
+// A shipped theme picked on the theme page starts the project and shows the make page.
+TEST_F(QuellaryShotsTest, ThemePageStartsAProjectFromAShippedTheme) {
+    ASSERT_EQ(RunScript({"page themes", "click qvTheme 0 Simple", "project",
+                         "click qvTheme 1 Simple", "project", "boards"}),
+              0)
+        << errors.toStdString() << log.join(u'\n').toStdString();
+    const QStringList projects = log.filter(QStringLiteral("project template="));
+    EXPECT_EQ(projects, QStringList({"project template= page=0", "project template=Simple page=1"}))
+        << log.join(u'\n').toStdString();
+    const QStringList items = log.filter(QRegularExpression(QStringLiteral("^item qvTheme ")));
+    EXPECT_GE(items.size(), 4) << log.join(u'\n').toStdString();
+    for (const QString& item : items)
+        EXPECT_TRUE(item.contains(" installed=1 progress=-1 ")) << item.toStdString();
+    EXPECT_TRUE(items.contains(
+        QRegularExpression(QStringLiteral("^item qvTheme \\d+ installed=1 progress=-1 Simple$"))))
+        << log.join(u'\n').toStdString();
+}
+
+// Online themes of the fake theme site: one installs, one with a faulty package is refused.
+TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
+    const QString site = Path(QStringLiteral("site"));
+    QProcess server;
+    server.start(QStringLiteral(FAKE_THEME_SITE),
+                 {"--dir", site, "--from",
+                  QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"), "--seconds", "170"});
+    QFile port(site + QStringLiteral("/port"));
+    for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    QFile ini(Path(QStringLiteral("Quellary.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Online]\nServiceUrl=https://127.0.0.1:" + port.readAll().trimmed() + "\n");
+    ini.close();
+    environment.insert(QStringLiteral("SSL_CERT_FILE"), site + QStringLiteral("/ca.pem"));
+    const int code = RunScript({"page themes", "wait online 5", "click qvOnline 1 Alpine & Lakes",
+                                "wait installed Alpine & Lakes", "click qvOnline 1 Slip",
+                                "wait refused Slip", "boards"});
+    server.kill();
+    server.waitForFinished();
+    ASSERT_EQ(code, 0) << errors.toStdString() << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("message ")), QStringList{"message INF_ThemeUnpackFailed"});
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        QStringLiteral("^item qvTheme \\d+ installed=1 progress=-1 Alpine & Lakes$"))))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(
+        QRegularExpression(QStringLiteral("^item qvOnline \\d+ installed=0 progress=-1 Slip$"))))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("item qvOnline ")).size(), 4)
+        << log.join(u'\n').toStdString();
 }
 
 // The whole script is read before its first line runs, so a bad line stops it before anything

@@ -1,4 +1,5 @@
-// TList, the VCL's list of untyped pointers, and TQueue, the first-in first-out queue over one.
+// TList, the VCL's list of untyped pointers, TObjList<T>, a typed list of objects that may own
+// them, and TQueue, the first-in first-out queue over a TList.
 // Every change that puts a non-null item in or takes one out is reported to the virtual Notify,
 // after the list has changed: added, extracted (taken out without being deleted) or deleted
 // (removed by Delete, Remove, Clear or a smaller count), which is how owning lists free what
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 
 #include "vcl/Object.h"
 
@@ -63,6 +65,40 @@ private:
     // A deque, so inserting at the front (as TQueue does for every push) takes constant time.
     std::deque<void*> m_items;
     std::int32_t m_capacity = 0;
+};
+
+// A list of objects of class T. A list made owning frees each object deleted from it (Delete,
+// Remove, Clear, a smaller count, Put over it) and those it holds when it is freed; Extract hands
+// an object out without freeing it. A list that does not own its objects never frees them.
+template <class T>
+class TObjList : public TList {
+    static_assert(std::is_base_of_v<TObject, T>, "TObjList holds TObject descendants");
+
+public:
+    explicit TObjList(bool ownsObjects = true) : m_ownsObjects(ownsObjects) {}
+    ~TObjList() override { Clear(); }
+
+    bool OwnsObjects() const { return m_ownsObjects; }
+    void SetOwnsObjects(bool value) { m_ownsObjects = value; }
+
+    T* Get(std::int32_t index) const { return static_cast<T*>(TList::Get(index)); }
+    T* operator[](std::int32_t index) const { return Get(index); }
+    void Put(std::int32_t index, T* item) { TList::Put(index, item); }
+    T* First() const { return Get(0); }
+    T* Last() const { return Get(Count() - 1); }
+    std::int32_t Add(T* item) { return TList::Add(item); }
+    void Insert(std::int32_t index, T* item) { TList::Insert(index, item); }
+    std::int32_t Remove(T* item) { return TList::Remove(item); }
+    T* Extract(T* item) { return static_cast<T*>(TList::Extract(item)); }
+    std::int32_t IndexOf(const T* item) const { return TList::IndexOf(const_cast<T*>(item)); }
+
+protected:
+    void Notify(void* item, TListNotification action) override {
+        if (m_ownsObjects && action == lnDeleted) delete static_cast<T*>(item);
+    }
+
+private:
+    bool m_ownsObjects;
 };
 
 // A first-in first-out queue: Push inserts at index 0 of its list, Pop and Peek take the last
