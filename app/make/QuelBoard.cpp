@@ -609,7 +609,8 @@ void TQuelBoard::ClipDblClick(TQuelClip* clip) {
 void TQuelBoard::ClipSelected(TQuelClip* clip) {
     const bool selected = clip->Selected();
     if (OnSelectItem) OnSelectItem(this, clip, selected);
-    if (!m_silent && !m_pending && HandleAllocated()) {
+    // Posting needs the window: made now unless the board is not placed on one yet.
+    if (!m_silent && !m_pending && (HandleAllocated() || Parent())) {
         m_pending = true;
         PostMessage(Handle(), WM_SELECTIONCHANGED, 0, 0, mfPrivate);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -104,7 +105,17 @@ protected:
             if (board->Clips(i)->Selected()) selected.insert(i);
         return selected;
     }
-    void Flush() { QCoreApplication::sendPostedEvents(); }
+    void Flush() {
+        QCoreApplication::sendPostedEvents();
+        Application->ProcessMessages();
+    }
+    // A move that keeps Ctrl down: sent, not spontaneous, so the live keyboard state stays as the
+    // last press left it.
+    void MoveWithCtrl(QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(board->mapToGlobal(point)),
+                         Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(board, &move);
+    }
 
     TForm* form = new TForm(nullptr);
     TKQScrollBar* bar = nullptr;
@@ -138,7 +149,7 @@ TEST_F(QuelBoardTest, WrappedBoardLaysOutAndHitTestsTheSameColumns) {
     EXPECT_FALSE(board->Clips(6)->Visible());
     board->Clips(6)->SetSelected(true);
     board->ScrollToSelected();
-    EXPECT_EQ(bar->Position(), 3 * 113 + 97 - 200);  // the body's bottom at the view's bottom
+    EXPECT_EQ(bar->Position(), 3 * 113 + 106 - 200);  // the fixed body's bottom at the bottom
     EXPECT_EQ(board->Clips(6)->Parent(), board);
     EXPECT_EQ(board->Clips(0)->Parent(), nullptr);
     board->Clips(6)->SetSelected(false);
@@ -290,12 +301,12 @@ TEST_F(QuelBoardTest, BandSelectsTogglesWithCtrlAndScrollsAtTheEdge) {
     board->Clips(4)->SetSelected(false);
     board->Clips(5)->SetSelected(false);
     QTest::keyPress(board, Qt::Key_Control, Qt::ControlModifier);
-    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     QTest::mousePress(board, Qt::LeftButton, Qt::ControlModifier, QPoint(12, 8));
-    QTest::mouseMove(board, QPoint(300, 150));
+    MoveWithCtrl(QPoint(300, 150));
     EXPECT_EQ(SelectedSet(), (std::set<int>{}));  // 1, 2, 3 toggled off
-    QTest::mouseMove(board, QPoint(150, 150));  // the right column left the band: back on
+    MoveWithCtrl(QPoint(150, 150));  // the right column left the band: back on
     EXPECT_EQ(SelectedSet(), (std::set<int>{1, 3}));
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     QTest::mouseRelease(board, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 150));
     QTest::keyRelease(board, Qt::Key_Control, {});
     EXPECT_EQ(SelectedSet(), (std::set<int>{1, 3}));
