@@ -457,8 +457,7 @@ void TQuelBoard::LayoutClips() {
             if (top > position + Height()) break;
             const int last = std::min((row + 1) * columns, Count());
             for (int index = row * columns; index < last; ++index)
-                place(Clips(index),
-                      m_metrics.Margin + (index - row * columns) * kQuelCellWidth,
+                place(Clips(index), m_metrics.Margin + (index - row * columns) * kQuelCellWidth,
                       top - position);
         }
     }

@@ -51,8 +51,8 @@
 #include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
-#include "vcl/StdCtrls.h"
 #include "make/QuelBoard.h"
+#include "vcl/StdCtrls.h"
 #include "views/QuelView.h"
 
 class TControlRunner : public TGalleryRunner {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
 #include <array>
@@ -30,12 +30,10 @@ TEST(QuelBoardMetrics, ColumnsMarginAndRows) {
         TQuelBoardMetrics expected;
     } cases[] = {
         {368, 5, {2, 62, 3}},  // (368 - 4) div 122 = 2, (368 - 244) div 2 = 62
-        {368, 4, {2, 62, 2}},
-        {126, 1, {1, 2, 1}},
-        {125, 3, {1, 1, 3}},   // no whole column: one anyway
-        {100, 3, {1, 0, 3}},   // narrower than a cell: no negative margin
-        {0, 2, {1, 0, 2}},
-        {-5, 2, {1, 0, 2}},
+        {368, 4, {2, 62, 2}}, {126, 1, {1, 2, 1}},
+        {125, 3, {1, 1, 3}},  // no whole column: one anyway
+        {100, 3, {1, 0, 3}},  // narrower than a cell: no negative margin
+        {0, 2, {1, 0, 2}},    {-5, 2, {1, 0, 2}},
         {800, 0, {6, 34, 0}},
     };
     for (const auto& c : cases)
@@ -134,7 +132,7 @@ TEST_F(QuelBoardTest, WrappedBoardLaysOutAndHitTestsTheSameColumns) {
         EXPECT_EQ(clip->Left(), 62 + (i % 2) * 122) << i;
         EXPECT_EQ(clip->Top(), (i / 2) * 113) << i;
     }
-    EXPECT_EQ(Edges(board->GetClipRect(0)), Edges(TRect{62, 7, 184, 106}));   // kind 1
+    EXPECT_EQ(Edges(board->GetClipRect(0)), Edges(TRect{62, 7, 184, 106}));     // kind 1
     EXPECT_EQ(Edges(board->GetClipRect(3)), Edges(TRect{184, 129, 306, 210}));  // kind 0
     EXPECT_EQ(board->ControlAtPos(QPoint(190, 130), false), board->Clips(3));
     EXPECT_EQ(board->ControlAtPos(QPoint(190, 125), false), nullptr);  // above its body
@@ -219,9 +217,15 @@ TEST_F(QuelBoardTest, PressesSelectAsTheRulesSay) {
          {{2, L, none}, {5, L, ctrl}, {3, L, both}},
          {2, 3, 4, 5}},
         {"Ctrl+Shift from an unselected anchor clears between the ends",
-         {{1, L, none}, {2, L, ctrl}, {3, L, ctrl}, {4, L, ctrl}, {4, L, ctrl, 70}, {1, L, both, 70}},
+         {{1, L, none},
+          {2, L, ctrl},
+          {3, L, ctrl},
+          {4, L, ctrl},
+          {4, L, ctrl, 70},
+          {1, L, both, 70}},
          {1}},
-        {"right press selects an unselected cell alone", {{2, L, none}, {4, Qt::RightButton, none}},
+        {"right press selects an unselected cell alone",
+         {{2, L, none}, {4, Qt::RightButton, none}},
          {4}},
         {"right press keeps a selection it falls in",
          {{2, L, none}, {4, L, ctrl}, {4, Qt::RightButton, none, 70}},
@@ -304,7 +308,7 @@ TEST_F(QuelBoardTest, BandSelectsTogglesWithCtrlAndScrollsAtTheEdge) {
     QTest::mousePress(board, Qt::LeftButton, Qt::ControlModifier, QPoint(12, 8));
     MoveWithCtrl(QPoint(300, 150));
     EXPECT_EQ(SelectedSet(), (std::set<int>{}));  // 1, 2, 3 toggled off
-    MoveWithCtrl(QPoint(150, 150));  // the right column left the band: back on
+    MoveWithCtrl(QPoint(150, 150));               // the right column left the band: back on
     EXPECT_EQ(SelectedSet(), (std::set<int>{1, 3}));
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     QTest::mouseRelease(board, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 150));
