@@ -11,6 +11,7 @@
 #include "vcl/Application.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/DragDrop.h"
+#include "views/QuelView.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ TScreenCursor g_dragClipUp("DragClipUp");
 std::uint64_t NextId() {
     static std::uint64_t id = 0;
     return ++id;
-}
-
-bool Holds(const TRect& rect, QPoint point) {
-    return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
-           point.y() < rect.bottom;
 }
 
 bool IsEmpty(const TRect& rect) {
@@ -103,9 +99,7 @@ void TQuelClip::SetSelected(bool value) {
 }
 
 bool TQuelClip::IsBusy() const {
-    if (m_pressed || Dragging() || m_board->Moving()) return true;
-    return std::any_of(m_buttons.begin(), m_buttons.end(),
-                       [](const auto& button) { return button->Pressed; });
+    return m_pressed || Dragging() || m_board->Moving() || AnyQuelButtonPressed(m_buttons);
 }
 
 TQuelItemBtn* TQuelClip::AddButton(const TRect& rect, int tag) {
@@ -114,9 +108,7 @@ TQuelItemBtn* TQuelClip::AddButton(const TRect& rect, int tag) {
 }
 
 TQuelItemBtn* TQuelClip::ButtonAt(QPoint point) const {
-    for (const auto& button : m_buttons)
-        if (Holds(button->ShownRect(), point)) return button.get();
-    return nullptr;
+    return QuelButtonAt(m_buttons, point);
 }
 
 TRect TQuelClip::BodyRect() const {
@@ -161,7 +153,7 @@ void TQuelClip::WMItemNotify(TMessage& message) {
 
 void TQuelClip::CMHitTest(TMessage& message) {
     const QPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-    message.Result = Holds(BodyRect(), point) ? 1 : 0;
+    message.Result = QuelRectHolds(BodyRect(), point) ? 1 : 0;
 }
 
 void TQuelClip::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -200,31 +192,13 @@ void TQuelClip::MouseMove(TShiftState shift, int x, int y) {
         }
         return;
     }
-    const QPoint point(x, y);
-    for (const auto& button : m_buttons) {
-        const bool inside = Holds(button->ShownRect(), point);
-        if (inside)
-            button->Hot = true;
-        else if (!button->Pressed)
-            button->Hot = false;
-        if (button->Pressed) button->State = inside ? 2 : 0;
-    }
+    TrackQuelButtons(m_buttons, QPoint(x, y));
     Invalidate();
 }
 
 void TQuelClip::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TGraphicControl::MouseUp(button, shift, x, y);
-    if (button != mbLeft) return;
-    const auto held = std::find_if(m_buttons.begin(), m_buttons.end(),
-                                   [](const auto& each) { return each->Pressed; });
-    if (held != m_buttons.end()) {
-        TQuelItemBtn* released = held->get();
-        released->Pressed = false;
-        released->State = 0;
-        Invalidate();
-        if (Holds(released->ShownRect(), QPoint(x, y))) released->Clicked();
-        return;
-    }
+    if (button != mbLeft || ReleaseQuelButtons(m_buttons, QPoint(x, y))) return;
     m_board->ClipMouseUp(this, shift);
 }
 
@@ -416,17 +390,7 @@ void TQuelBoard::CalcMetrics() {
 }
 
 void TQuelBoard::UpdateScrollBar() {
-    TKQScrollBar* bar = ScrollBar();
-    if (!bar) return;
-    const int content = ContentSize();
-    const int view = ViewSize();
-    if (bar->Position() > content - view) bar->SetPosition(std::max(content - view, 0));
-    const bool enabled = view < content;
-    bar->SetEnabled(enabled);
-    if (!enabled) return;
-    bar->SetPageSize(0);
-    bar->SetMax(content - 1);
-    bar->SetPageSize(view);
+    FitBoardScrollBar(ScrollBar(), ContentSize(), ViewSize());
 }
 
 void TQuelBoard::LayoutClips() {
@@ -764,7 +728,7 @@ void TQuelBoard::FindDropPosition(int x, int y) {
             const TRect body = GetClipRect(i);
             const int top = body.top - BodyTop(Clips(i)->Kind());
             const TRect slot{body.left, top, body.left + kQuelCellWidth, top + kQuelCellHeight};
-            if (!Holds(slot, QPoint(x, y))) continue;
+            if (!QuelRectHolds(slot, QPoint(x, y))) continue;
             int index = i;
             int edge = slot.left;
             if (i == 0 || (i != Count() - 1 && x >= slot.left + kQuelCellWidth / 2)) {

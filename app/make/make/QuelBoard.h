@@ -120,7 +120,7 @@ private:
     TQuelBoard* m_board;
     int m_kind;
     std::uint64_t m_id;
-    std::vector<std::unique_ptr<TQuelItemBtn>> m_buttons;
+    TQuelItemBtns m_buttons;
     bool m_selected = false;
     bool m_hot = false;
     bool m_pressed = false;
