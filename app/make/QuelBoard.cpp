@@ -316,8 +316,10 @@ void TQuelBoard::EndUpdate() {
     ScrollToSelected();
 }
 
+// The rows follow the count too, so a cell added outside an update is laid out at once.
 void TQuelBoard::ClipsChanged() {
     if (m_updateCount > 0) return;
+    CalcMetrics();
     UpdateScrollBar();
     LayoutClips();
 }

@@ -170,6 +170,8 @@ class TQuelBoard : public TScrollControl {
     Q_PROPERTY(bool AcceptFiles READ AcceptFiles WRITE SetAcceptFiles)
 public:
     explicit TQuelBoard(TComponent* owner);
+    // Frees the cells without telling OnDeletion (the owner may be going already): an owner that
+    // keeps data per cell calls Clear first.
     ~TQuelBoard() override;
 
     QString SkinName() const { return m_skinName; }
@@ -183,7 +185,8 @@ public:
     // ---- owner operations ----
     // A new hidden cell at the end; outside an update the bar and the layout follow.
     TQuelClip* AddClip(int kind);
-    // Frees the cell (nothing for an index out of range).
+    // Frees the cell (nothing for an index out of range); its destructor fires OnDeletion after
+    // the anchor, focus and fixed-cell references to it are cleared.
     void Delete(int index);
     // Frees every cell, the last first, inside an update.
     void Clear();

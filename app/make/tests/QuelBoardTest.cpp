@@ -154,6 +154,13 @@ TEST_F(QuelBoardTest, WrappedBoardLaysOutAndHitTestsTheSameColumns) {
     board->Clips(1)->SetSelected(true);
     board->ScrollToSelected();
     EXPECT_EQ(bar->Position(), 16);  // the body's top at the view's top
+
+    // A cell added outside an update starts a new row at once.
+    board->AddClip(0);
+    EXPECT_EQ(board->Metrics().Rows, 4);
+    board->AddClip(0);
+    EXPECT_EQ(board->Metrics().Rows, 5);
+    EXPECT_EQ(bar->Max(), 5 * 113 - 1);
 }
 
 TEST_F(QuelBoardTest, HorizontalBarGivesOneRowAndNoBarLaysOutNothing) {
