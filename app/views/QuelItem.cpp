@@ -18,11 +18,6 @@ std::uint64_t NextSerial() {
     return ++serial;
 }
 
-bool Holds(const TRect& rect, QPoint point) {
-    return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
-           point.y() < rect.bottom;
-}
-
 }  // namespace
 
 TQuelItem::TQuelItem(TQuelView* view, int group)
@@ -39,9 +34,7 @@ TQuelItemBtn* TQuelItem::AddButton(const TRect& rect, int tag) {
 }
 
 TQuelItemBtn* TQuelItem::ButtonAt(QPoint point) const {
-    for (const auto& button : m_buttons)
-        if (Holds(button->ShownRect(), point)) return button.get();
-    return nullptr;
+    return QuelButtonAt(m_buttons, point);
 }
 
 void TQuelItem::SetSelected(bool value) {
@@ -51,9 +44,7 @@ void TQuelItem::SetSelected(bool value) {
 }
 
 bool TQuelItem::IsBusy() const {
-    if (m_bodyDragging || Dragging()) return true;
-    return std::any_of(m_buttons.begin(), m_buttons.end(),
-                       [](const auto& button) { return button->Pressed; });
+    return m_bodyDragging || Dragging() || AnyQuelButtonPressed(m_buttons);
 }
 
 TRect TQuelItem::ThumbRect() const {
@@ -146,7 +137,7 @@ void TQuelItem::WMItemNotify(TMessage& message) {
 
 void TQuelItem::CMHitTest(TMessage& message) {
     const QPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-    message.Result = Holds(ThumbRect(), point) ? 1 : 0;
+    message.Result = QuelRectHolds(ThumbRect(), point) ? 1 : 0;
 }
 
 // ---- mouse ----
@@ -178,31 +169,14 @@ void TQuelItem::MouseMove(TShiftState shift, int x, int y) {
     TGraphicControl::MouseMove(shift, x, y);
     if (m_bodyDragging) return;
     const QPoint point(x, y);
-    for (const auto& button : m_buttons) {
-        const bool inside = Holds(button->ShownRect(), point);
-        if (inside)
-            button->Hot = true;
-        else if (!button->Pressed)
-            button->Hot = false;
-        if (button->Pressed) button->State = inside ? 2 : 0;
-    }
+    TrackQuelButtons(m_buttons, point);
     Invalidate();
     HintButtonChanged(ButtonAt(point));
 }
 
 void TQuelItem::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TGraphicControl::MouseUp(button, shift, x, y);
-    const auto held = std::find_if(m_buttons.begin(), m_buttons.end(),
-                                   [](const auto& each) { return each->Pressed; });
-    if (held != m_buttons.end()) {
-        TQuelItemBtn* released = held->get();
-        released->Pressed = false;
-        released->State = 0;
-        const bool inside = Holds(released->ShownRect(), QPoint(x, y));
-        Invalidate();
-        if (inside) released->Clicked();
-        return;
-    }
+    if (ReleaseQuelButtons(m_buttons, QPoint(x, y))) return;
     if (button == mbLeft) m_bodyDragging = false;
 }
 

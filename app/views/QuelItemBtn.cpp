@@ -172,3 +172,42 @@ void TQuelItemBtn::Paint(TCanvas* canvas, const QString& text) const {
     const TRect textRect{rect.left + 2, rect.top + 4, rect.right - 2, rect.bottom + 4};
     DrawQuelText(canvas, textRect, text, down ? kQuelLightText : kQuelDarkText, DT_CENTER);
 }
+
+bool QuelRectHolds(const TRect& rect, QPoint point) {
+    return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top &&
+           point.y() < rect.bottom;
+}
+
+TQuelItemBtn* QuelButtonAt(const TQuelItemBtns& buttons, QPoint point) {
+    for (const auto& button : buttons)
+        if (QuelRectHolds(button->ShownRect(), point)) return button.get();
+    return nullptr;
+}
+
+bool AnyQuelButtonPressed(const TQuelItemBtns& buttons) {
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const auto& button) { return button->Pressed; });
+}
+
+void TrackQuelButtons(const TQuelItemBtns& buttons, QPoint point) {
+    for (const auto& button : buttons) {
+        const bool inside = QuelRectHolds(button->ShownRect(), point);
+        if (inside)
+            button->Hot = true;
+        else if (!button->Pressed)
+            button->Hot = false;
+        if (button->Pressed) button->State = inside ? 2 : 0;
+    }
+}
+
+bool ReleaseQuelButtons(const TQuelItemBtns& buttons, QPoint point) {
+    const auto held = std::find_if(buttons.begin(), buttons.end(),
+                                   [](const auto& each) { return each->Pressed; });
+    if (held == buttons.end()) return false;
+    TQuelItemBtn* released = held->get();
+    released->Pressed = false;
+    released->State = 0;
+    if (released->Owner) released->Owner->Invalidate();
+    if (QuelRectHolds(released->ShownRect(), point)) released->Clicked();
+    return true;
+}

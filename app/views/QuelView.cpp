@@ -143,18 +143,20 @@ int TQuelView::MaxScroll() const {
     return std::max(ContentSize() - ViewSize(), 0);
 }
 
-void TQuelView::UpdateScrollBar() {
-    TKQScrollBar* bar = ScrollBar();
+void FitBoardScrollBar(TKQScrollBar* bar, int contentSize, int viewSize) {
     if (!bar) return;
-    const int content = ContentSize();
-    const int view = ViewSize();
-    if (content - view < bar->Position()) bar->SetPosition(std::max(content - view, 0));
-    const bool enabled = view < content;
+    if (contentSize - viewSize < bar->Position())
+        bar->SetPosition(std::max(contentSize - viewSize, 0));
+    const bool enabled = viewSize < contentSize;
     bar->SetEnabled(enabled);
     if (!enabled) return;
     bar->SetPageSize(0);
-    bar->SetMax(content - 1);
-    bar->SetPageSize(view);
+    bar->SetMax(contentSize - 1);
+    bar->SetPageSize(viewSize);
+}
+
+void TQuelView::UpdateScrollBar() {
+    FitBoardScrollBar(ScrollBar(), ContentSize(), ViewSize());
 }
 
 // Only the cells that come into view are parented and shown, and only those that leave it are

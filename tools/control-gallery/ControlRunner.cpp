@@ -63,6 +63,7 @@ TControlRunner::TControlRunner() {
     RegisterControlClasses();
     RegisterQuelView();
     RegisterResView();
+    RegisterQuelBoard();
     m_previousOpener = SetShellOpener([this](const std::string& argument) {
         m_handed = QString::fromStdString(argument);
         return true;
@@ -251,6 +252,7 @@ void TControlRunner::Fill(const TScriptCommand& command) {
     const int count = command.Numbers[0];
     if (auto* board = dynamic_cast<TQuelView*>(&control)) return FillBoard(*board, count);
     if (auto* grid = dynamic_cast<TResView*>(&control)) return FillGrid(*grid, count);
+    if (auto* board = dynamic_cast<TQuelBoard*>(&control)) return FillStoryboard(*board, count);
     const bool memo = dynamic_cast<TMemo*>(&control) != nullptr;
     QStringList texts;
     texts.reserve(count);
@@ -391,6 +393,8 @@ void TControlRunner::LogLayout(const TScriptCommand& command) {
     RequireForm(command);
     TControl& control = Control(command, command.Names[0]);
     if (auto* grid = dynamic_cast<TResView*>(&control)) return LogGridLayout(*grid);
+    if (auto* storyboard = dynamic_cast<TQuelBoard*>(&control))
+        return LogStoryboardLayout(*storyboard);
     auto* board = dynamic_cast<TQuelView*>(&control);
     if (!board) {
         RaiseScriptError(command.Line,
@@ -428,6 +432,77 @@ void TControlRunner::LogGridLayout(TResView& grid) {
                     .arg(item->Top())
                     .arg(item->Width())
                     .arg(item->Height()));
+    }
+}
+
+// ---- storyboards ----
+
+namespace {
+
+// The caption button of a filled storyboard's clips: bottom right of the body, skin part 2.
+constexpr TRect kCaptionButton{92, 72, 115, 95};
+constexpr int kCaptionButtonTag = 2;
+
+}  // namespace
+
+void TControlRunner::FillStoryboard(TQuelBoard& board, int count) {
+    board.OnDrawItem = TQBDrawItemEvent(this, &TControlRunner::DrawStoryboardItem);
+    board.OnItemBtnPartId = TQBItemBtnPartIdEvent(this, &TControlRunner::StoryboardButtonPart);
+    board.OnMoveDrop = TQBMoveDropEvent(this, &TControlRunner::StoryboardMoveDrop);
+    board.OnSelectChange = TNotifyEvent(this, &TControlRunner::StoryboardSelectChange);
+    // Scripts cannot name a component in a property: a board without a bar takes the first
+    // scroll bar beside it.
+    TWinControl* parent = board.Parent();
+    for (int i = 0; parent && !board.ScrollBar() && i < parent->ControlCount(); ++i)
+        if (auto* bar = dynamic_cast<TKQScrollBar*>(parent->Controls(i))) board.SetScrollBar(bar);
+    board.BeginUpdate();
+    board.Clear();
+    for (int i = 0; i < count; ++i) {
+        const bool end = i == 0 || i == count - 1;
+        TQuelClip* clip = board.AddClip(end ? 1 : 0);
+        if (!end) clip->AddButton(kCaptionButton, kCaptionButtonTag);
+    }
+    board.EndUpdate();
+}
+
+void TControlRunner::DrawStoryboardItem(TObject* sender, TQuelClip* clip, const TRect& rect) {
+    DrawLandscape(clip->Canvas(), rect, static_cast<TQuelBoard*>(sender)->IndexOf(clip));
+}
+
+void TControlRunner::StoryboardButtonPart(TObject*, TQuelClip*, int tag, int& partId) {
+    if (tag == kCaptionButtonTag) partId = kCaptionButtonTag;
+}
+
+void TControlRunner::StoryboardMoveDrop(TObject* sender, int index) {
+    LogEvent(sender, QStringLiteral("OnMoveDrop index=%1").arg(index));
+}
+
+void TControlRunner::StoryboardSelectChange(TObject* sender) {
+    auto* board = static_cast<TQuelBoard*>(sender);
+    QStringList selected;
+    for (int i = 0; i < board->Count(); ++i)
+        if (board->Clips(i)->Selected()) selected << QString::number(i);
+    LogEvent(sender, QStringLiteral("OnSelectChange selected=%1").arg(selected.join(u',')));
+}
+
+void TControlRunner::LogStoryboardLayout(TQuelBoard& board) {
+    const TQuelBoardMetrics& metrics = board.Metrics();
+    LogLine(QStringLiteral("layout %1 columns=%2 margin=%3 rows=%4")
+                .arg(board.Name())
+                .arg(metrics.Columns)
+                .arg(metrics.Margin)
+                .arg(metrics.Rows));
+    for (int i = 0; i < board.Count(); ++i) {
+        TQuelClip* clip = board.Clips(i);
+        if (clip->Parent() != &board) continue;
+        LogLine(QStringLiteral("clip %1 %2 kind=%3 %4,%5,%6,%7")
+                    .arg(board.Name())
+                    .arg(i)
+                    .arg(clip->Kind())
+                    .arg(clip->Left())
+                    .arg(clip->Top())
+                    .arg(clip->Width())
+                    .arg(clip->Height()));
     }
 }
 

@@ -77,7 +77,7 @@ private:
     TQuelView* m_view;
     int m_group;
     std::uint64_t m_serial;
-    std::vector<std::unique_ptr<TQuelItemBtn>> m_buttons;
+    TQuelItemBtns m_buttons;
     bool m_bodyDragging = false;
     QPoint m_down;
     bool m_selected = false;

@@ -5,7 +5,10 @@
 // (wParam 3, answer a TSkinItemPart* or 0).
 #pragma once
 
+#include <QPoint>
 #include <QString>
+#include <memory>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -52,3 +55,17 @@ public:
     // Notifies the owner of a click.
     void Clicked() const;
 };
+
+// The overlay buttons of one cell, owned by it.
+using TQuelItemBtns = std::vector<std::unique_ptr<TQuelItemBtn>>;
+// Whether the rectangle holds the point (right and bottom edges outside).
+bool QuelRectHolds(const TRect& rect, QPoint point);
+// The first button whose shown rectangle holds the point (cell coordinates), or null.
+TQuelItemBtn* QuelButtonAt(const TQuelItemBtns& buttons, QPoint point);
+bool AnyQuelButtonPressed(const TQuelItemBtns& buttons);
+// The mouse moved to `point`: a button under it turns hot, one it left cools unless held, and a
+// held button shows pressed only while the mouse is over it.
+void TrackQuelButtons(const TQuelItemBtns& buttons, QPoint point);
+// A left release at `point`: the held button lets go and reports its click when released over
+// itself. Whether a button was held.
+bool ReleaseQuelButtons(const TQuelItemBtns& buttons, QPoint point);

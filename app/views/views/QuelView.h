@@ -39,6 +39,9 @@ struct TQuelMetrics {
 TQuelMetrics CalcQuelMetrics(int width, int itemWidth, int count);
 // The left edge of column `column` with that spacing.
 int QuelColumnLeft(int column, int itemWidth, int spacing);
+// A board's bar follows its content and view sizes: the position comes back within the content,
+// the bar is enabled only when the content is larger than the view, and then spans it.
+void FitBoardScrollBar(TKQScrollBar* bar, int contentSize, int viewSize);
 
 class TQuelView : public TScrollControl {
     Q_OBJECT
