@@ -439,11 +439,10 @@ void TDownloadThemeThread::ProcessItem(TJob& job) {
                                                                 : state;
         }
         m_status = status;
+        // The bit goes before the report, so the report's handler sees the step done.
+        if (done) ClearCurrentFlags(step);
         ReportState(job, stage, status);
-        if (done) {
-            ClearCurrentFlags(step);
-            break;
-        }
+        if (done) break;
         if (++failures >= 3 || Terminated() || CurrentFlags() == 0) break;
     }
     ++m_processed;
