@@ -139,8 +139,8 @@ const char kGuidB[] = "{6F1C2A10-0000-4000-8000-00000000000B}";
 const char kGuidC[] = "{6F1C2A10-0000-4000-8000-00000000000C}";
 
 std::string Detail(const std::string& root, const std::string& guid, const std::string& alias) {
-    return "<" + root + "><guid>" + guid + "</guid><alians>" + alias + "</alians><Alians>" +
-           alias + "</Alians><GUID>" + guid +
+    return "<" + root + "><guid>" + guid + "</guid><alians>" + alias + "</alians><Alians>" + alias +
+           "</Alians><GUID>" + guid +
            "</GUID><Description>Lakes &amp; hills</Description><Version>2</Version>"
            "<Type>1</Type><TypeCaption>Travel</TypeCaption></" +
            root + ">";
@@ -153,8 +153,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", (m_scratch / "config").string().c_str());
         AppConfig.Init(QString::fromStdString((m_scratch / "Quellary.ini").string()),
                        QStringLiteral("System"));
-        AppConfig.WriteString("Online", "ServiceUrl",
-                              QString::fromStdString(service.Url("")));
+        AppConfig.WriteString("Online", "ServiceUrl", QString::fromStdString(service.Url("")));
     }
     ~ThemeMgrTest() override {
         AppConfig.Init(QString(), QString());
@@ -180,28 +179,42 @@ protected:
 };
 
 TEST_F(ThemeMgrTest, ListAndDetailRepliesMakeTheItemsTheServiceAnnounces) {
-    const std::string list = "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
-                             "&category_id=93";
-    service.Answer(
-        list,
-        "<list><note>skipped</note>"
-        "<item group_name='" + std::string(kGuidA) + "' id='500'><src>" + service.Url("/old.xml") +
-            "</src></item>"
-            "<item group_name='" + kGuidC + "' id='503'><src>" + service.Url("/c.xml") +
-            "</src><preview>http://cdn.example/c.jpg</preview></item>"
-            "<item group_name='{D}' id='504'><src>" + service.Url("/d.xml") + "</src></item>"
-            "<item group_name='{E}' id='505'><src>" + service.Url("/e.xml") + "</src></item>"
-            // Not a decimal id, no key: each of these items alone is skipped.
-            "<item group_name='" + kGuidB + "' id='0x1F'><src>" + service.Url("/b.xml") +
-            "</src></item>"
-            "<item id='506'><src>" + service.Url("/f.xml") + "</src></item>"
-            // Keys differing in case are one theme; the later entry's values win.
-            "<ITEM GROUP_NAME='" + QString(kGuidA).toLower().toStdString() + "' ID='501'>"
-            "<preview>" + service.Url("/a.jpg") + "</preview>"
-            "<attachment>https://cdn.example/a.zip</attachment>"
-            "<download>http://cdn.example/count?a</download><src>" + service.Url("/a.xml") +
-            "</src></ITEM>"
-            "</list>");
+    const std::string list =
+        "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
+        "&category_id=93";
+    service.Answer(list,
+                   "<list><note>skipped</note>"
+                   "<item group_name='" +
+                       std::string(kGuidA) + "' id='500'><src>" + service.Url("/old.xml") +
+                       "</src></item>"
+                       "<item group_name='" +
+                       kGuidC + "' id='503'><src>" + service.Url("/c.xml") +
+                       "</src><preview>http://cdn.example/c.jpg</preview></item>"
+                       "<item group_name='{D}' id='504'><src>" +
+                       service.Url("/d.xml") +
+                       "</src></item>"
+                       "<item group_name='{E}' id='505'><src>" +
+                       service.Url("/e.xml") +
+                       "</src></item>"
+                       // Not a decimal id, no key: each of these items alone is skipped.
+                       "<item group_name='" +
+                       kGuidB + "' id='0x1F'><src>" + service.Url("/b.xml") +
+                       "</src></item>"
+                       "<item id='506'><src>" +
+                       service.Url("/f.xml") +
+                       "</src></item>"
+                       // Keys differing in case are one theme; the later entry's values win.
+                       "<ITEM GROUP_NAME='" +
+                       QString(kGuidA).toLower().toStdString() +
+                       "' ID='501'>"
+                       "<preview>" +
+                       service.Url("/a.jpg") +
+                       "</preview>"
+                       "<attachment>https://cdn.example/a.zip</attachment>"
+                       "<download>http://cdn.example/count?a</download><src>" +
+                       service.Url("/a.xml") +
+                       "</src></ITEM>"
+                       "</list>");
     // The requests of one host are answered in turn, so A's details (the last) come after all
     // others.
     service.Answer("/c.xml", Detail("theme", kGuidC, "Wrong root"));
@@ -243,11 +256,11 @@ TEST_F(ThemeMgrTest, ListAndDetailRepliesMakeTheItemsTheServiceAnnounces) {
 }
 
 TEST_F(ThemeMgrTest, SampleListKeepsKeysAndFetchableVideos) {
-    const std::string list = "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
-                             "&category_id=95";
+    const std::string list =
+        "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
+        "&category_id=95";
     service.Answer(list, "<list><item group_name='{A}'><src>" + service.Url("/a.mp4") +
-                             "</src></item><item group_name='{a}'><src>" +
-                             service.Url("/a2.mp4") +
+                             "</src></item><item group_name='{a}'><src>" + service.Url("/a2.mp4") +
                              "</src></item><item group_name='{B}'><src>http://cdn.example/b.mp4"
                              "</src></item><item><src>" +
                              service.Url("/none.mp4") + "</src></item></list>");
@@ -259,8 +272,9 @@ TEST_F(ThemeMgrTest, SampleListKeepsKeysAndFetchableVideos) {
 }
 
 TEST_F(ThemeMgrTest, ListsLongerThanTheCapAreIgnored) {
-    const std::string list = "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
-                             "&category_id=95";
+    const std::string list =
+        "/interface.php?m=online_res&mode=res_list&product_id=1001&type_id=27"
+        "&category_id=95";
     const auto item = [&](const char* key) {
         return "<item group_name='" + std::string(key) + "'><src>" + service.Url("/a.mp4") +
                "</src></item>";
@@ -376,12 +390,14 @@ TEST_F(ThemeMgrTest, TheDescriptionFileIsIndentedUtf8WithCrLf) {
               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<Template>\r\n"
               "  <Alians>Caf\xC3\xA9</Alians>\r\n"
-              "  <GUID>" + std::string(kGuidA) + "</GUID>\r\n"
-              "  <Description>Lakes &amp; hills</Description>\r\n"
-              "  <Version>2</Version>\r\n"
-              "  <Type>1</Type>\r\n"
-              "  <TypeCaption>Travel</TypeCaption>\r\n"
-              "</Template>");
+              "  <GUID>" +
+                  std::string(kGuidA) +
+                  "</GUID>\r\n"
+                  "  <Description>Lakes &amp; hills</Description>\r\n"
+                  "  <Version>2</Version>\r\n"
+                  "  <Type>1</Type>\r\n"
+                  "  <TypeCaption>Travel</TypeCaption>\r\n"
+                  "</Template>");
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ bool THttpTask::RunRequest(THTTPClient& client) {
         if (Stream) {
             done = client.RequestToStream(URL, PostText, *Stream);
         } else {
-            done = !FileName.isEmpty() && client.DownloadToFile(URL, PostText, FileName, true, true);
+            done =
+                !FileName.isEmpty() && client.DownloadToFile(URL, PostText, FileName, true, true);
         }
     } catch (...) {
         done = false;

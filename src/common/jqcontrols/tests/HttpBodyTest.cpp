@@ -211,8 +211,8 @@ TEST(HttpBody, DownloadsToFilesAreCappedAndKeepTheOldFile) {
     testsupport::WriteFileBytes(path, "old");
     THTTPClient client;
     client.MaxFileBodySize = 4000;
-    EXPECT_FALSE(client.DownloadFile(Url(server, "/"), QString::fromStdString(path.string()),
-                                     false, false));
+    EXPECT_FALSE(
+        client.DownloadFile(Url(server, "/"), QString::fromStdString(path.string()), false, false));
     EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
 }
 
