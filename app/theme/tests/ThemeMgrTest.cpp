@@ -24,22 +24,14 @@
 #include "theme/SampleMgr.h"
 #include "theme/ThemeMgr.h"
 #include "vcl/Dispatcher.h"
+#include "vcltest/RunLoop.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using testsupport::LoopbackServer;
 using testsupport::ServerConnection;
-
-// Runs the main thread's queue until `done` holds or ten seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        CheckSynchronize(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using vcltest::PumpSynchronizeUntil;
 
 // Waits, without running the main thread's queue, until `done` holds or ten seconds pass.
 bool WaitUntil(const std::function<bool()>& done) {
@@ -225,7 +217,7 @@ TEST_F(ThemeMgrTest, ListAndDetailRepliesMakeTheItemsTheServiceAnnounces) {
     TThemeMgr mgr;
     Recorder recorder(mgr);
     ASSERT_TRUE(mgr.Refresh());
-    ASSERT_TRUE(PumpUntil([&] { return !recorder.loaded.empty(); }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return !recorder.loaded.empty(); }));
 
     EXPECT_EQ(recorder.loaded, std::vector<std::string>{kGuidA});
     ASSERT_EQ(mgr.Items.Count(), 4);  // A, C, D and E
@@ -266,7 +258,7 @@ TEST_F(ThemeMgrTest, SampleListKeepsKeysAndFetchableVideos) {
                              service.Url("/none.mp4") + "</src></item></list>");
     TSampleMgr mgr;
     ASSERT_TRUE(mgr.Refresh());
-    ASSERT_TRUE(PumpUntil([&] { return mgr.Items.Count() == 2; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return mgr.Items.Count() == 2; }));
     EXPECT_EQ(mgr.FindItem("{A}")->Src.toStdString(), service.Url("/a2.mp4"));
     EXPECT_TRUE(mgr.FindItem("{b}")->Src.isEmpty());
 }
@@ -286,7 +278,7 @@ TEST_F(ThemeMgrTest, ListsLongerThanTheCapAreIgnored) {
     AppConfig.WriteString("Online", "ServiceUrl", QString::fromStdString(service.Url("/second")));
     mgr.Refresh();
     // The requests of one host are answered in turn: the long list's handler has run first.
-    ASSERT_TRUE(PumpUntil([&] { return mgr.Items.Count() > 0; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return mgr.Items.Count() > 0; }));
     EXPECT_EQ(mgr.Items.Count(), 1);
     EXPECT_NE(mgr.FindItem("{Small}"), nullptr);
 }
@@ -299,7 +291,8 @@ TEST_F(ThemeMgrTest, StepsWithoutAnAddressAreDroppedWithoutARequest) {
         TThemeItem* item = Theme(mgr, preview, "");
         item->RequestDownload(kThemeStepThumbnail | kThemeStepPackage);
         // An idle thread ends by itself and clears the process-wide reference.
-        ASSERT_TRUE(PumpUntil([] { return DownloadThemeThread() == nullptr; })) << preview;
+        ASSERT_TRUE(PumpSynchronizeUntil([] { return DownloadThemeThread() == nullptr; }))
+            << preview;
         EXPECT_EQ(item->Flags.load(), 0) << preview;
         EXPECT_TRUE(recorder.states.empty()) << preview;
     }
@@ -314,7 +307,7 @@ TEST_F(ThemeMgrTest, TwoPushesFetchTheThumbnailThenThePackage) {
     TThemeItem* item = Theme(mgr, service.Url("/a.jpg"), service.Url("/a.zip"));
     item->RequestDownload(kThemeStepThumbnail);
     item->RequestDownload(kThemeStepPackage);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.states.size() == 2; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return recorder.states.size() == 2; }));
     EXPECT_EQ(recorder.states, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
     EXPECT_EQ(service.Requests(), (std::vector<std::string>{"/a.jpg", "/a.zip"}));
     EXPECT_EQ(FileBytes(item->GetThumbnailPath()), "thumbnail bytes");
@@ -329,7 +322,7 @@ TEST_F(ThemeMgrTest, AThumbnailFetchedTodayIsTakenWithoutARequest) {
     ASSERT_TRUE(item->EnsureFolder());
     testsupport::WriteFileBytes(item->GetThumbnailPath().toStdString(), "cached");
     item->RequestDownload(kThemeStepThumbnail);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.states.size() == 1; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return recorder.states.size() == 1; }));
     EXPECT_EQ(recorder.states.front(), std::make_pair(0, 0));
     EXPECT_EQ(service.Accepted(), 0);
     EXPECT_EQ(FileBytes(item->GetThumbnailPath()), "cached");
@@ -343,7 +336,7 @@ TEST_F(ThemeMgrTest, ACancelDuringAStepEndsItWithStatusThree) {
     item->RequestDownload(kThemeStepPackage);
     ASSERT_TRUE(WaitUntil([] { return DownloadThemeThread()->Position() > 0; }));
     item->CancelDownload();
-    ASSERT_TRUE(PumpUntil([&] { return DownloadThemeThread()->Processed() == 1; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return DownloadThemeThread()->Processed() == 1; }));
     // One failed attempt reported, none tried again.
     EXPECT_EQ(recorder.states, (std::vector<std::pair<int, int>>{{1, 3}}));
     EXPECT_EQ(item->Flags.load(), 0);
@@ -359,7 +352,7 @@ TEST_F(ThemeMgrTest, ReportsForAFreedItemAreDropped) {
     // A progress report is queued for the main thread, which has not run it yet.
     ASSERT_TRUE(WaitUntil([] { return DownloadThemeThread()->Position() > 0; }));
     mgr.Items.Remove(item);
-    ASSERT_TRUE(PumpUntil([&] { return DownloadThemeThread()->Processed() == 1; }));
+    ASSERT_TRUE(PumpSynchronizeUntil([&] { return DownloadThemeThread()->Processed() == 1; }));
     EXPECT_EQ(recorder.progress, 0);
     EXPECT_TRUE(recorder.states.empty());
 }
