@@ -19,8 +19,8 @@ namespace {
 TDownloadThemeThread* g_downloadThread = nullptr;
 
 // The names of the description entries, in the order they are kept and written.
-const char* const kDetailNames[] = {"Alians", "GUID", "Description", "Version", "Type",
-                                    "TypeCaption"};
+const char* const kDetailNames[] = {"Alians",  "GUID", "Description",
+                                    "Version", "Type", "TypeCaption"};
 
 QString CacheFolderOf(const QString& alias) {
     if (!IsValidThemeAlias(alias.toStdString())) return {};
@@ -374,18 +374,23 @@ void TDownloadThemeThread::Execute() {
             Signal.WaitFor(IdleTimeout);
             m_waiting = false;
             // Idle for the whole time, or woken with nothing left to do (a cancel took it): the
-            // thread ends, taking no more work.
+            // thread ends, taking no more work from now on.
             Queue.LockList();
-            if (Queue.Count() == 0) Terminate();
+            if (Queue.Count() == 0) StopAccepting();
             Queue.UnlockList();
         } catch (...) {
             HandleException();
-            Terminate();
+            StopAccepting();
         }
     }
+    StopAccepting();
+}
+
+void TDownloadThemeThread::StopAccepting() {
     Queue.LockList();
     m_accepting = false;
     m_current = nullptr;
+    Terminate();
     Queue.UnlockList();
 }
 
@@ -428,22 +433,21 @@ void TDownloadThemeThread::ProcessItem(TJob& job) {
     for (int failures = 0;;) {
         m_position = 0;
         m_total = 0;
-        const bool done = !m_cancelCurrent && !Terminated() && RunStep(job, stage) &&
-                          !m_cancelCurrent;
+        const bool done =
+            !m_cancelCurrent && !Terminated() && RunStep(job, stage) && !m_cancelCurrent;
         std::uint8_t status = hsCompleted;
         if (!done) {
             const std::uint8_t state = Client.GetState();
             // A request that completed but whose file could not be written is a failure too.
-            status = m_cancelCurrent || Terminated() ? std::uint8_t(hsClosed)
+            status = m_cancelCurrent || Terminated()            ? std::uint8_t(hsClosed)
                      : state == hsCompleted || state > hsClosed ? std::uint8_t(hsBusy)
                                                                 : state;
         }
         m_status = status;
+        // The bit goes before the report, so the report's handler sees the step done.
+        if (done) ClearCurrentFlags(step);
         ReportState(job, stage, status);
-        if (done) {
-            ClearCurrentFlags(step);
-            break;
-        }
+        if (done) break;
         if (++failures >= 3 || Terminated() || CurrentFlags() == 0) break;
     }
     ++m_processed;
@@ -473,8 +477,7 @@ bool TDownloadThemeThread::RunStep(const TJob& job, std::uint8_t stage) {
     }
 }
 
-void TDownloadThemeThread::ReportState(const TJob& job, std::uint8_t stage,
-                                       std::uint8_t status) {
+void TDownloadThemeThread::ReportState(const TJob& job, std::uint8_t stage, std::uint8_t status) {
     Synchronize([life = job.Life, stage, status] {
         TThemeItem* item = nullptr;
         TThemeMgr* mgr = ReportTarget(life, item);

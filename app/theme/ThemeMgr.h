@@ -55,8 +55,8 @@ using TThemeItemStateEvent =
 // procedure (Sender: TObject; Item: TThemeItem; Stage: Byte; Position, Total: Integer) of object.
 // Total is 0 while the size of the download is unknown.
 using TThemeItemProgressEvent =
-    TMethodEvent<void(TObject* sender, TThemeItem* item, std::uint8_t stage,
-                      std::int32_t position, std::int32_t total)>;
+    TMethodEvent<void(TObject* sender, TThemeItem* item, std::uint8_t stage, std::int32_t position,
+                      std::int32_t total)>;
 
 // What the download thread's reports hold of an item: the item while it lives, cleared by its
 // destructor, so that a report that arrives later finds nothing.
@@ -204,6 +204,8 @@ private:
     void ReportState(const TJob& job, std::uint8_t stage, std::uint8_t status);
     void ClientProgress(TObject* sender, std::int64_t position, std::int64_t total);
     void ThreadTerminated(TObject* sender);
+    // Under the queue lock: no push is taken from now on, and the thread ends.
+    void StopAccepting();
 
     TThemeItem* m_current = nullptr;
     std::atomic<bool> m_cancelCurrent{false};

@@ -85,6 +85,45 @@ TEST(TList, MovesAndExchanges) {
     EXPECT_EQ(list.Get(1), &b);
 }
 
+// Notes its name in `freed` when it is freed.
+class Tracked : public TObject {
+public:
+    Tracked(std::string name, std::vector<std::string>& freed)
+        : m_name(std::move(name)), m_freed(freed) {}
+    ~Tracked() override { m_freed.push_back(m_name); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_freed;
+};
+
+TEST(TObjList, AnOwningListFreesWhatLeavesItExceptByExtract) {
+    std::vector<std::string> freed;
+    auto* kept = new Tracked("extracted", freed);
+    {
+        TObjList<Tracked> list;
+        for (const char* name : {"deleted", "removed", "replaced", "left"})
+            list.Add(new Tracked(name, freed));
+        list.Add(kept);
+        list.Delete(0);
+        EXPECT_EQ(list.Remove(list[0]), 0);
+        list.Put(0, new Tracked("put", freed));
+        EXPECT_EQ(list.Extract(kept), kept);
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.IndexOf(kept), -1);
+        EXPECT_EQ(freed, (std::vector<std::string>{"deleted", "removed", "replaced"}));
+    }
+    EXPECT_EQ(freed, (std::vector<std::string>{"deleted", "removed", "replaced", "left", "put"}));
+    {
+        TObjList<Tracked> borrowed(false);
+        borrowed.Add(kept);
+        borrowed.Clear();
+        borrowed.Add(kept);
+    }
+    EXPECT_EQ(freed.size(), 5u);
+    delete kept;
+}
+
 TEST(TQueue, PushesAtTheFrontAndPopsTheOldest) {
     TQueue queue;
     for (std::string* item : {&a, &b, &c}) queue.Push(item);

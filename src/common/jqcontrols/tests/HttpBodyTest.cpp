@@ -3,6 +3,7 @@
 // them: chunk-size lines, the content decoder and the header lookups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "jqcontrols/HttpResponseHeaders.h"
 #include "kqcontrols/AnsiStringStream.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/ScratchFolder.h"
 
 using httpfixtures::Compress;
 using httpfixtures::ListText;
@@ -195,6 +197,23 @@ TEST(HttpBody, DecodedBodiesAreCapped) {
     TAnsiStringStream target;
     EXPECT_FALSE(client.RequestToStream(Url(server, "/"), {}, target));
     EXPECT_LE(target.DataString().size(), 200000);
+}
+
+TEST(HttpBody, DownloadsToFilesAreCappedAndKeepTheOldFile) {
+    const std::string body(5000, 'z');
+    LoopbackServer server(
+        Script()
+            .ReceiveUntil("\r\n\r\n")
+            .Send(Response("200 OK", {"Content-Length: " + std::to_string(body.size())}, body))
+            .Handler());
+    testsupport::ScratchFolder folder;
+    const std::filesystem::path path = folder / "thumbnail.jpg";
+    testsupport::WriteFileBytes(path, "old");
+    THTTPClient client;
+    client.MaxFileBodySize = 4000;
+    EXPECT_FALSE(
+        client.DownloadFile(Url(server, "/"), QString::fromStdString(path.string()), false, false));
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
 }
 
 TEST(ChunkSizeLine, ParsesOrRefusesEachForm) {

@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+
+#include "vcl/Dispatcher.h"
 
 namespace vcltest {
 
@@ -18,6 +21,18 @@ inline bool RunLoopUntil(const std::function<bool()>& done) {
         loop.exec();
     }
     return done();
+}
+
+// Runs only the main thread's synchronisation queue (no event loop, so no application is needed)
+// until `done` or `limit` passes.
+inline bool PumpSynchronizeUntil(const std::function<bool()>& done,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        CheckSynchronize(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace vcltest
