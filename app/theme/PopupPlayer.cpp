@@ -189,7 +189,7 @@ void TfrmPopupPlayer::StartDownload() {
     auto* task = new THttpGetFileTask(Video.toStdString(), {}, target, this,
                                       THttpFileDoneEvent(this, &TfrmPopupPlayer::DownloadDone),
                                       THttpProgressEvent(this, &TfrmPopupPlayer::DownloadProgress));
-    task->MaxBytes = kMaxSampleBytes;
+    task->MaxBodySize = kMaxSampleBytes;
     m_percent = 0;
     PlayStateChanged(spsBuffering);
     GetHttpThreadPool().AddTask(task);

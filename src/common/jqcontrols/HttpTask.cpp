@@ -190,10 +190,7 @@ THttpGetFileTask::THttpGetFileTask(std::string url, std::string postText, QStrin
 }
 
 bool THttpGetFileTask::Execute(THTTPClient& client) {
-    const std::int64_t savedCap = client.MaxFileBodySize;
-    client.MaxFileBodySize = MaxBytes;
     const bool done = !FileName.isEmpty() && THttpTask::Execute(client);
-    client.MaxFileBodySize = savedCap;
     State = StateOf(done, client);
     if (OnFileDone) DeliverOnMainThread([this] { OnFileDone(this, State, FileName); });
     return done;

@@ -106,6 +106,4 @@ public:
 
     THttpFileDoneEvent OnFileDone;
     std::uint8_t State = 0;
-    // The most bytes the file may take; a longer body fails the download.
-    std::int64_t MaxBytes = THTTPClient::kMaxFileBody;
 };

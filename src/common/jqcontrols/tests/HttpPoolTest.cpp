@@ -306,7 +306,7 @@ TEST_F(HttpPool, FileOverTheTasksCapFailsAndLeavesNoFile) {
         const QString file = QString::fromStdString((scratch / std::to_string(cap)).string());
         auto* task = new THttpGetFileTask(Url(server, "/sample.wmv"), {}, file, &recorder,
                                           recorder.OnFile(), {});
-        task->MaxBytes = cap;
+        task->MaxBodySize = cap;
         GetHttpThreadPool().AddTask(task);
     }
     ASSERT_TRUE(PumpUntil([&] { return recorder.states.size() == 2; }));
