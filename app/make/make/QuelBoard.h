@@ -35,9 +35,6 @@ class TQuelClip;
 class TSkinItem;
 class TSkinItemPart;
 
-// Posted by the board to itself (family mfPrivate) after its selection changed.
-inline constexpr UINT WM_SELECTIONCHANGED = 1125;
-
 using TQBSelectItemEvent = TMethodEvent<void(TObject*, TQuelClip*, bool)>;
 using TQBDrawItemEvent = TMethodEvent<void(TObject*, TQuelClip*, const TRect&)>;
 using TQBDropFilesEvent = TMethodEvent<void(TObject*, const QStringList&)>;

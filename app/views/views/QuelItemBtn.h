@@ -15,6 +15,9 @@
 class TSkinItemPart;
 
 inline constexpr UINT WM_ITEMNOTIFY = 2024;
+// Posted by a storyboard or a resource view to itself (family mfPrivate) once per burst of
+// selection changes.
+inline constexpr UINT WM_SELECTIONCHANGED = 1125;
 inline constexpr WPARAM kItemNotifyVisible = 1;
 inline constexpr WPARAM kItemNotifyClick = 2;
 inline constexpr WPARAM kItemNotifyPartId = 3;

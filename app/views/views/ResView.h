@@ -26,6 +26,7 @@
 #include "kqcontrols/KQScrollBar.h"
 #include "vcl/DragDrop.h"
 #include "vcl/StdCtrls.h"
+#include "views/QuelItemBtn.h"
 
 class TDragImageList;
 class TResItem;
@@ -34,7 +35,6 @@ class TResourceItem;
 class TSkinItemPart;
 
 inline constexpr UINT WM_EDITDONE = 1124;
-inline constexpr UINT WM_SELECTIONCHANGED = 1125;
 inline constexpr std::uintptr_t kResBandTimer = 1;
 inline constexpr std::uintptr_t kResRenameTimer = 2;
 
