@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "core/KQProj.h"
+#include "core/PageMessages.h"
 #include "core/SingleInstance.h"
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQLabel.h"
@@ -48,11 +49,6 @@
 class TfrmMask;
 
 inline constexpr UINT WM_REFRESHCAPTION = 1729;
-inline constexpr UINT WM_SHOWTHEMEPAGE = 1745;
-inline constexpr UINT WM_SHOWMAKEPAGE = 1746;
-inline constexpr UINT WM_SHOWOUTPUTPAGE = 1747;
-inline constexpr UINT WM_SHOWMASK = 1748;
-inline constexpr UINT WM_HIDEMASK = 1749;
 
 // The page area's distance from the client's left and top, and what its width and height leave
 // of the client's.
