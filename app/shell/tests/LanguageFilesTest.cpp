@@ -17,6 +17,7 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "make/MakeFrame.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -89,6 +90,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
     static const std::map<QString, std::function<TComponent*()>> makers = {
         {"TfraBase", [] { return CreateSkinned<TfraBase>(nullptr); }},
         {"TfraPlayer", [] { return CreateSkinned<TfraPlayer>(nullptr); }},
+        {"TfraMake", [] { return CreateSkinned<TfraMake>(nullptr); }},
         {"TfrmBase", [] { return CreateSkinned<TfrmBase>(nullptr); }},
         {"TfrmErrorInfo", [] { return CreateSkinned<TfrmErrorInfo>(nullptr); }},
         {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},
