@@ -11,7 +11,6 @@ app_library_test(MakePageTest QuellaryMake make
     tests/MakeRulesTest.cpp
     tests/MakePageFixture.h
     tests/MakePageTest.cpp
-    tests/MakeRenderTemp.cpp
     ../core/tests/ProjectFixture.cpp
   LINKS KQSkinTestSupport VclTestSupport FactorionTestStream AvkitTestMedia QuellaryTestSupport
     Qt6::Test)
