@@ -8,7 +8,7 @@
 namespace {
 
 // The commands in the widget gallery's pattern words; the verbs in the same order.
-constexpr std::array<const char*, 10> kPatterns{{
+constexpr std::array<const char*, 20> kPatterns{{
     "open PATH",
     "action NAME",
     "answer ANSWER",
@@ -19,8 +19,18 @@ constexpr std::array<const char*, 10> kPatterns{{
     "menu NAME",
     "ini SECTION KEY",
     "close",
+    "theme NAME",
+    "page NAME",
+    "files NAMES",
+    "drop NAMES",
+    "key NAME",
+    "music NAMES",
+    "play NAME",
+    "seek NAME",
+    "pause",
+    "shot NAME",
 }};
-constexpr std::array<TShotsVerb, 10> kVerbs{{
+constexpr std::array<TShotsVerb, 20> kVerbs{{
     TShotsVerb::Open,
     TShotsVerb::Action,
     TShotsVerb::Answer,
@@ -31,6 +41,16 @@ constexpr std::array<TShotsVerb, 10> kVerbs{{
     TShotsVerb::Menu,
     TShotsVerb::Ini,
     TShotsVerb::Close,
+    TShotsVerb::Theme,
+    TShotsVerb::Page,
+    TShotsVerb::Files,
+    TShotsVerb::Drop,
+    TShotsVerb::Key,
+    TShotsVerb::Music,
+    TShotsVerb::Play,
+    TShotsVerb::Seek,
+    TShotsVerb::Pause,
+    TShotsVerb::Shot,
 }};
 
 const QStringList kAnswers{"yes", "no", "cancel", "ok"};
@@ -38,6 +58,9 @@ const QStringList kMenus{"pmFiles", "pmHelp"};
 const QStringList kSettingsFlags{"default", "reset"};
 const QStringList kSettingsValues{"lang", "period", "temp"};
 const QStringList kSettingsEndings{"ok", "cancel"};
+const QStringList kPages{"theme", "make", "output"};
+const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
+const QStringList kMusicWords{"default", "local", "volume"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -58,6 +81,13 @@ void CheckSettingsWords(const QStringList& words, int line) {
     }
 }
 
+// A time in seconds, not negative.
+void CheckSeconds(const QString& word, int line) {
+    bool ok = false;
+    if (word.toDouble(&ok) >= 0.0 && ok) return;
+    RaiseScriptError(line, QStringLiteral("'%1' is no time in seconds").arg(word));
+}
+
 void CheckWords(const TShotsCommand& command) {
     const TScriptCommand& words = command.Words;
     switch (command.Verb) {
@@ -67,6 +97,18 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kMenus, "the menu", words.Line);
         case TShotsVerb::Settings:
             return CheckSettingsWords(words.Names, words.Line);
+        case TShotsVerb::Page:
+            return CheckChoice(words.Names.front(), kPages, "the page", words.Line);
+        case TShotsVerb::Key:
+            return CheckChoice(words.Names.front(), kKeys, "the key", words.Line);
+        case TShotsVerb::Music:
+            CheckChoice(words.Names.front(), kMusicWords, "the music word", words.Line);
+            if (words.Names.size() != (words.Names.front() == u"default" ? 1 : 2))
+                RaiseScriptError(words.Line, "music takes default, local PATH or volume N");
+            return;
+        case TShotsVerb::Play:
+        case TShotsVerb::Seek:
+            return CheckSeconds(words.Names.front(), words.Line);
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;

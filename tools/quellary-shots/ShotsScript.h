@@ -16,6 +16,18 @@
 //   ini SECTION KEY      the settings file's value is logged
 //   close                the main window is closed (its questions take the queued answers);
 //                        once it has closed, a further line is refused
+//
+// The make page:
+//   theme NAME           a new project of the installed theme whose folder is NAME (or the
+//                        theme folder's whole path), the make page shown
+//   page NAME            the page theme, make or output is shown
+//   files PATHS          the next file dialog answers these files, or `cancel`
+//   drop PATHS           the paths are dropped on the storyboard
+//   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
+//   music WORDS          `default`, `local PATH` (the file dialog answers PATH) or `volume N`
+//   play S, seek S       the preview plays from, or moves to, S seconds
+//   pause                the preview pauses
+//   shot NAME            the main window's picture as NAME.png in the --shots folder
 #pragma once
 
 #include <QString>
@@ -35,6 +47,16 @@ enum class TShotsVerb {
     Menu,
     Ini,
     Close,
+    Theme,
+    Page,
+    Files,
+    Drop,
+    Key,
+    Music,
+    Play,
+    Seek,
+    Pause,
+    Shot,
 };
 
 struct TShotsCommand {
