@@ -62,6 +62,7 @@ private:
 TControlRunner::TControlRunner() {
     RegisterControlClasses();
     RegisterQuelView();
+    RegisterQuelBoard();
     m_previousOpener = SetShellOpener([this](const std::string& argument) {
         m_handed = QString::fromStdString(argument);
         return true;
@@ -249,6 +250,7 @@ void TControlRunner::Fill(const TScriptCommand& command) {
     TControl& control = Control(command, command.Names[0]);
     const int count = command.Numbers[0];
     if (auto* board = dynamic_cast<TQuelView*>(&control)) return FillBoard(*board, count);
+    if (auto* board = dynamic_cast<TQuelBoard*>(&control)) return FillStoryboard(*board, count);
     const bool memo = dynamic_cast<TMemo*>(&control) != nullptr;
     QStringList texts;
     texts.reserve(count);
@@ -301,11 +303,10 @@ void TControlRunner::FillBoard(TQuelView& board, int count) {
     board.EndUpdate();
 }
 
-// A sky darkening upwards in the index's hue, a sun and two hills.
-void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect) {
-    auto* board = static_cast<TQuelView*>(sender);
-    const int index = board->IndexOf(item);
-    TCanvas* canvas = item->Canvas();
+namespace {
+
+// A sky darkening upwards in the index's hue, a sun and two hills, scaled to the rectangle.
+void DrawLandscape(TCanvas* canvas, const TRect& rect, int index) {
     const QColor hue = QColor::fromHsv((index * 47) % 360, 120, 230);
     canvas->Brush().SetStyle(bsSolid);
     canvas->Pen().SetStyle(psClear);
@@ -316,19 +317,25 @@ void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect
         canvas->FillRect(TRect{rect.left, rect.top + band, rect.right,
                                std::min(rect.top + band + 4, rect.bottom)});
     }
+    const int width = rect.right - rect.left;
+    const auto x = [&](int at) { return rect.left + at * width / 214; };
+    const auto y = [&](int at) { return rect.top + at * height / 120; };
     canvas->Brush().SetColor(Rgb(255, 236, 160));
-    canvas->Ellipse(rect.right - 50, rect.top + 14, rect.right - 22, rect.top + 42);
+    canvas->Ellipse(x(164), y(14), x(192), y(14) + (x(192) - x(164)));
     const QColor hill = hue.darker(220);
     canvas->Brush().SetColor(Rgb(hill.red(), hill.green(), hill.blue()));
-    canvas->Polygon({{rect.left, rect.bottom},
-                     {rect.left + 70, rect.top + 60},
-                     {rect.left + 150, rect.bottom}});
-    canvas->Polygon({{rect.left + 100, rect.bottom},
-                     {rect.left + 170, rect.top + 75},
-                     {rect.right, rect.top + 95},
-                     {rect.right, rect.bottom}});
+    canvas->Polygon({{rect.left, rect.bottom}, {x(70), y(60)}, {x(150), rect.bottom}});
+    canvas->Polygon(
+        {{x(100), rect.bottom}, {x(170), y(75)}, {rect.right, y(95)}, {rect.right, rect.bottom}});
     canvas->Pen().SetStyle(psSolid);
-    if (index % 4 == 3) item->DrawProgress(canvas, rect, (index * 8) % 100);
+}
+
+}  // namespace
+
+void TControlRunner::DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect) {
+    const int index = static_cast<TQuelView*>(sender)->IndexOf(item);
+    DrawLandscape(item->Canvas(), rect, index);
+    if (index % 4 == 3) item->DrawProgress(item->Canvas(), rect, (index * 8) % 100);
 }
 
 void TControlRunner::BoardButtonPart(TObject*, TQuelItem*, int& partId, int tag) {
@@ -352,7 +359,10 @@ void TControlRunner::BoardItemDoubleClicked(TObject* sender, TQuelItem* item) {
 
 void TControlRunner::LogLayout(const TScriptCommand& command) {
     RequireForm(command);
-    auto* board = dynamic_cast<TQuelView*>(&Control(command, command.Names[0]));
+    TControl& control = Control(command, command.Names[0]);
+    if (auto* storyboard = dynamic_cast<TQuelBoard*>(&control))
+        return LogStoryboardLayout(*storyboard);
+    auto* board = dynamic_cast<TQuelView*>(&control);
     if (!board) {
         RaiseScriptError(command.Line,
                          QStringLiteral("%1 is no theme board").arg(command.Names[0]));
@@ -371,6 +381,77 @@ void TControlRunner::LogLayout(const TScriptCommand& command) {
                     .arg(item->Top())
                     .arg(item->Width())
                     .arg(item->Height()));
+    }
+}
+
+// ---- storyboards ----
+
+namespace {
+
+// The caption button of a filled storyboard's clips: bottom right of the body, skin part 2.
+constexpr TRect kCaptionButton{92, 72, 115, 95};
+constexpr int kCaptionButtonTag = 2;
+
+}  // namespace
+
+void TControlRunner::FillStoryboard(TQuelBoard& board, int count) {
+    board.OnDrawItem = TQBDrawItemEvent(this, &TControlRunner::DrawStoryboardItem);
+    board.OnItemBtnPartId = TQBItemBtnPartIdEvent(this, &TControlRunner::StoryboardButtonPart);
+    board.OnMoveDrop = TQBMoveDropEvent(this, &TControlRunner::StoryboardMoveDrop);
+    board.OnSelectChange = TNotifyEvent(this, &TControlRunner::StoryboardSelectChange);
+    // Scripts cannot name a component in a property: a board without a bar takes the first
+    // scroll bar beside it.
+    TWinControl* parent = board.Parent();
+    for (int i = 0; parent && !board.ScrollBar() && i < parent->ControlCount(); ++i)
+        if (auto* bar = dynamic_cast<TKQScrollBar*>(parent->Controls(i))) board.SetScrollBar(bar);
+    board.BeginUpdate();
+    board.Clear();
+    for (int i = 0; i < count; ++i) {
+        const bool end = i == 0 || i == count - 1;
+        TQuelClip* clip = board.AddClip(end ? 1 : 0);
+        if (!end) clip->AddButton(kCaptionButton, kCaptionButtonTag);
+    }
+    board.EndUpdate();
+}
+
+void TControlRunner::DrawStoryboardItem(TObject* sender, TQuelClip* clip, const TRect& rect) {
+    DrawLandscape(clip->Canvas(), rect, static_cast<TQuelBoard*>(sender)->IndexOf(clip));
+}
+
+void TControlRunner::StoryboardButtonPart(TObject*, TQuelClip*, int tag, int& partId) {
+    if (tag == kCaptionButtonTag) partId = kCaptionButtonTag;
+}
+
+void TControlRunner::StoryboardMoveDrop(TObject* sender, int index) {
+    LogEvent(sender, QStringLiteral("OnMoveDrop index=%1").arg(index));
+}
+
+void TControlRunner::StoryboardSelectChange(TObject* sender) {
+    auto* board = static_cast<TQuelBoard*>(sender);
+    QStringList selected;
+    for (int i = 0; i < board->Count(); ++i)
+        if (board->Clips(i)->Selected()) selected << QString::number(i);
+    LogEvent(sender, QStringLiteral("OnSelectChange selected=%1").arg(selected.join(u',')));
+}
+
+void TControlRunner::LogStoryboardLayout(TQuelBoard& board) {
+    const TQuelBoardMetrics& metrics = board.Metrics();
+    LogLine(QStringLiteral("layout %1 columns=%2 margin=%3 rows=%4")
+                .arg(board.Name())
+                .arg(metrics.Columns)
+                .arg(metrics.Margin)
+                .arg(metrics.Rows));
+    for (int i = 0; i < board.Count(); ++i) {
+        TQuelClip* clip = board.Clips(i);
+        if (clip->Parent() != &board) continue;
+        LogLine(QStringLiteral("clip %1 %2 kind=%3 %4,%5,%6,%7")
+                    .arg(board.Name())
+                    .arg(i)
+                    .arg(clip->Kind())
+                    .arg(clip->Left())
+                    .arg(clip->Top())
+                    .arg(clip->Width())
+                    .arg(clip->Height()));
     }
 }
 

@@ -51,6 +51,7 @@
 #include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "make/QuelBoard.h"
 #include "vcl/StdCtrls.h"
 #include "views/QuelView.h"
 
@@ -83,10 +84,19 @@ private:
     void LogParts(const TScriptCommand& command);
     void Deactivate();
     // NAME's items (list and combo boxes) or lines (memos) become N numbered texts; a theme
-    // board's cells become N numbered cells.
+    // board's cells become N numbered cells; a storyboard's cells become a fixed opening, N - 2
+    // clips with a caption button and a fixed closing (and a storyboard without a scroll bar
+    // takes the first one beside it).
     void Fill(const TScriptCommand& command);
     void FillBoard(TQuelView& board, int count);
+    void FillStoryboard(TQuelBoard& board, int count);
     void LogLayout(const TScriptCommand& command);
+    void LogStoryboardLayout(TQuelBoard& board);
+    // The filled storyboard's answers and events.
+    void DrawStoryboardItem(TObject* sender, TQuelClip* clip, const TRect& rect);
+    void StoryboardButtonPart(TObject* sender, TQuelClip* clip, int tag, int& partId);
+    void StoryboardMoveDrop(TObject* sender, int index);
+    void StoryboardSelectChange(TObject* sender);
     // The filled board's answers and events.
     void DrawBoardItem(TObject* sender, TQuelItem* item, const TRect& rect);
     void BoardButtonPart(TObject* sender, TQuelItem* item, int& partId, int tag);
