@@ -182,6 +182,7 @@ void TfraMake::InitFrame() {
 
 void TfraMake::FrameShow() {
     TfraBase::FrameShow();
+    UpdateStoryboardInfo();
     if (HandleAllocated()) SetTimer(Handle(), kFocusTimerId, 1000);
 }
 

@@ -15,8 +15,8 @@
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
-#include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/LanguageItem.h"
@@ -272,7 +272,8 @@ void TShotsRunner::Shot(const QString& name) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
     QDir().mkpath(m_shots);
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
-    if (!ClientAreaPicture(*m_window).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!ClientAreaPicture(*m_window).save(file))
+        Refuse(QStringLiteral("cannot write %1").arg(file));
 }
 
 void TShotsRunner::LogMakePage() {

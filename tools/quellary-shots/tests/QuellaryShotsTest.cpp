@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "ScratchHome.h"
 
@@ -172,14 +172,10 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
     const QString shots = Path(QStringLiteral("shots"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
-    const QStringList lines{"theme Simple",
-                            "files " + first + " " + second,
-                            "action actAddMedia",
-                            "drop " + Path(QStringLiteral("drop")),
-                            "answer yes",
-                            "key Delete",
-                            "music volume 30",
-                            "play 0",
+    const QStringList lines{"theme Simple",       "files " + first + " " + second,
+                            "action actAddMedia", "drop " + Path(QStringLiteral("drop")),
+                            "answer yes",         "key Delete",
+                            "music volume 30",    "play 0",
                             "shot make"};
     QFile script(Path(QStringLiteral("make.qss")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
