@@ -646,6 +646,7 @@ void TfraMake::Expand() {
     sbQuelBoard->SetAlign(alNone);
     sbQuelBoard->SetKind(sbVertical);
     sbQuelBoard->SetAlign(alRight);
+    QuelBoard->Margins()->SetBottom(kExpandedBottomMargin);
     QuelBoard->SetAlignWithMargins(true);
     btnExpand->SetSkinName(QStringLiteral("BtnCloseMedia"));
     QuelBoard->BeginUpdate();

@@ -4,14 +4,14 @@
 // muting, a refused music file, next without clips and the editor hooks.
 #include "MakePageFixture.h"
 
-#include <QTimer>
+#include "ErrorListAnswer.h"
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "TestMedia.h"
 #include "core/Global.h"
-#include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -23,23 +23,7 @@
 namespace maketest {
 namespace {
 
-// Closes the error list once it shows and keeps what it listed.
-void AnswerErrorList(QStringList& listed) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, &listed] {
-        for (int i = 0; i < Screen->FormCount(); ++i) {
-            auto* form = dynamic_cast<TfrmErrorInfo*>(Screen->Forms(i));
-            if (!form || !form->Showing()) continue;
-            listed = form->Texts;
-            form->Close();
-            poll->deleteLater();
-            poll->stop();
-            return;
-        }
-    });
-    poll->start();
-}
+using shelltest::AnswerErrorList;
 
 TEST_F(MakePageTest, AddedPhotosGoAfterTheFirstCellWhenItIsSelected) {
     OpenProject({Photo(QStringLiteral("old.png"))});
