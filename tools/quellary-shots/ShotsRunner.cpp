@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -190,6 +192,18 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return MakePage().PausePlayer();
         case TShotsVerb::Shot:
             return Shot(names.front());
+        case TShotsVerb::Click:
+            return ClickCell(command.Words.Numbers.front(), names.value(0), false);
+        case TShotsVerb::DblClick:
+            return ClickCell(command.Words.Numbers.front(), QString(), true);
+        case TShotsVerb::Expand:
+            return MakePage().btnExpandClick(nullptr);
+        case TShotsVerb::Next:
+            return MakePage().btnNextClick(nullptr);
+        case TShotsVerb::Prev:
+            return MakePage().btnPrevClick(nullptr);
+        case TShotsVerb::Wait:
+            return Wait();
     }
 }
 
@@ -274,6 +288,40 @@ void TShotsRunner::Shot(const QString& name) {
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
     if (!ClientAreaPicture(*m_window).save(file))
         Refuse(QStringLiteral("cannot write %1").arg(file));
+}
+
+void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    if (index < 0 || index >= board->Count()) Refuse(QStringLiteral("no cell %1").arg(index));
+    const TRect body = board->GetClipRect(index);
+    const QPoint at((body.left + body.right) / 2, (body.top + body.bottom) / 2);
+    if (!board->rect().contains(at)) Refuse(QStringLiteral("cell %1 is not in view").arg(index));
+    const Qt::MouseButton button = how == u"right" ? Qt::RightButton : Qt::LeftButton;
+    const Qt::KeyboardModifiers modifiers = how == u"ctrl"    ? Qt::ControlModifier
+                                            : how == u"shift" ? Qt::ShiftModifier
+                                                              : Qt::NoModifier;
+    // A right click's menu pops up and closes with nothing chosen.
+    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
+    const QPointF local(at);
+    const QPointF global(board->mapToGlobal(at));
+    const auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, local, global, button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+        QCoreApplication::sendEvent(board, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+    }
+    SetMenuRunner({});
+}
+
+void TShotsRunner::Wait() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 250) Application->ProcessMessages();
 }
 
 void TShotsRunner::LogMakePage() {

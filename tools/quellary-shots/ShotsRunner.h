@@ -71,6 +71,9 @@ private:
     void Play(double seconds);
     void Seek(double seconds);
     void Shot(const QString& name);
+    // Presses and releases a mouse button over the body of cell `index`.
+    void ClickCell(int index, const QString& how, bool twice);
+    void Wait();
     void LogMakePage();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);

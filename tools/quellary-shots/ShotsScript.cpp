@@ -8,19 +8,24 @@
 namespace {
 
 // The commands in the widget gallery's pattern words; the verbs in the same order.
-constexpr std::array<const char*, 20> kPatterns{{
-    "open PATH",   "action NAME", "answer ANSWER", "file PATH",       "settings NAMES",
-    "recent N",    "modify",      "menu NAME",     "ini SECTION KEY", "close",
-    "theme NAME",  "page NAME",   "files NAMES",   "drop NAMES",      "key NAME",
-    "music NAMES", "play NAME",   "seek NAME",     "pause",           "shot NAME",
-}};
-constexpr std::array<TShotsVerb, 20> kVerbs{{
-    TShotsVerb::Open,     TShotsVerb::Action, TShotsVerb::Answer, TShotsVerb::File,
-    TShotsVerb::Settings, TShotsVerb::Recent, TShotsVerb::Modify, TShotsVerb::Menu,
-    TShotsVerb::Ini,      TShotsVerb::Close,  TShotsVerb::Theme,  TShotsVerb::Page,
-    TShotsVerb::Files,    TShotsVerb::Drop,   TShotsVerb::Key,    TShotsVerb::Music,
-    TShotsVerb::Play,     TShotsVerb::Seek,   TShotsVerb::Pause,  TShotsVerb::Shot,
-}};
+constexpr auto kPatterns = std::to_array<const char*>({
+    "open PATH",   "action NAME",  "answer ANSWER", "file PATH",       "settings NAMES",
+    "recent N",    "modify",       "menu NAME",     "ini SECTION KEY", "close",
+    "theme NAME",  "page NAME",    "files NAMES",   "drop NAMES",      "key NAME",
+    "music NAMES", "play NAME",    "seek NAME",     "pause",           "shot NAME",
+    "click N",     "click N NAME", "dblclick N",    "expand",          "next",
+    "prev",        "wait",
+});
+constexpr auto kVerbs = std::to_array<TShotsVerb>({
+    TShotsVerb::Open,     TShotsVerb::Action, TShotsVerb::Answer,   TShotsVerb::File,
+    TShotsVerb::Settings, TShotsVerb::Recent, TShotsVerb::Modify,   TShotsVerb::Menu,
+    TShotsVerb::Ini,      TShotsVerb::Close,  TShotsVerb::Theme,    TShotsVerb::Page,
+    TShotsVerb::Files,    TShotsVerb::Drop,   TShotsVerb::Key,      TShotsVerb::Music,
+    TShotsVerb::Play,     TShotsVerb::Seek,   TShotsVerb::Pause,    TShotsVerb::Shot,
+    TShotsVerb::Click,    TShotsVerb::Click,  TShotsVerb::DblClick, TShotsVerb::Expand,
+    TShotsVerb::Next,     TShotsVerb::Prev,   TShotsVerb::Wait,
+});
+static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
 const QStringList kAnswers{"yes", "no", "cancel", "ok"};
 const QStringList kMenus{"pmFiles", "pmHelp"};
@@ -30,6 +35,7 @@ const QStringList kSettingsEndings{"ok", "cancel"};
 const QStringList kPages{"theme", "make", "output"};
 const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
 const QStringList kMusicWords{"default", "local", "volume"};
+const QStringList kClickWords{"ctrl", "shift", "right"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -74,6 +80,10 @@ void CheckWords(const TShotsCommand& command) {
             CheckChoice(words.Names.front(), kMusicWords, "the music word", words.Line);
             if (words.Names.size() != (words.Names.front() == u"default" ? 1 : 2))
                 RaiseScriptError(words.Line, "music takes default, local PATH or volume N");
+            return;
+        case TShotsVerb::Click:
+            if (!words.Names.isEmpty())
+                CheckChoice(words.Names.front(), kClickWords, "the click word", words.Line);
             return;
         case TShotsVerb::Play:
         case TShotsVerb::Seek:

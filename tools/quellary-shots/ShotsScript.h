@@ -23,10 +23,16 @@
 //   page NAME            the page theme, make or output is shown
 //   files PATHS          the next file dialog answers these files, or `cancel`
 //   drop PATHS           the paths are dropped on the storyboard
+//   click I [MOD]        cell I (from 0) is clicked, with ctrl or shift held, or with the
+//                        right button (its menu pops up and closes unchosen)
+//   dblclick I           cell I is double-clicked
+//   expand               the storyboard is expanded or collapsed
+//   next, prev           the page's next or previous step
 //   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
 //   music WORDS          `default`, `local PATH` (the file dialog answers PATH) or `volume N`
 //   play S, seek S       the preview plays from, or moves to, S seconds
 //   pause                the preview pauses
+//   wait                 the window runs for a quarter of a second
 //   shot NAME            the main window's picture as NAME.png in the --shots folder
 #pragma once
 
@@ -57,6 +63,12 @@ enum class TShotsVerb {
     Seek,
     Pause,
     Shot,
+    Click,
+    DblClick,
+    Expand,
+    Next,
+    Prev,
+    Wait,
 };
 
 struct TShotsCommand {

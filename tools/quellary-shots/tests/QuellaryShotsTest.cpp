@@ -154,8 +154,8 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
 }
 
 // The make page driven as a user drives it: a new project of a theme, photos added through the
-// file dialog, a folder dropped (its own files only), the dropped photo deleted, the music made
-// quieter, the preview played and the window pictured.
+// file dialog, cells clicked, a folder dropped (its own files only), the dropped photo deleted,
+// the music made quieter, the preview played and the window pictured.
 TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
     const QRgb red = qRgb(200, 80, 40);
     const auto photo = [this](const QString& name, QRgb colour) {
@@ -173,7 +173,8 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
     const QStringList lines{"theme Simple",       "files " + first + " " + second,
-                            "action actAddMedia", "drop " + Path(QStringLiteral("drop")),
+                            "action actAddMedia", "click 1",
+                            "click 2 ctrl",       "drop " + Path(QStringLiteral("drop")),
                             "answer yes",         "key Delete",
                             "music volume 30",    "play 0",
                             "shot make"};
@@ -194,11 +195,13 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
     ASSERT_EQ(boards.size(), lines.size()) << all.toStdString();
     EXPECT_EQ(boards[0], "board count=2 selected=0 kinds=11 order=-,-");
     EXPECT_EQ(boards[2], "board count=4 selected=1,2 kinds=1001 order=-,first.png,SECOND.PNG,-");
+    EXPECT_TRUE(boards[3].startsWith("board count=4 selected=1 ")) << all.toStdString();
+    EXPECT_TRUE(boards[4].startsWith("board count=4 selected=1,2 ")) << all.toStdString();
     EXPECT_TRUE(log.contains("drop index=3")) << all.toStdString();
-    EXPECT_EQ(boards[3],
+    EXPECT_EQ(boards[5],
               "board count=5 selected=3 kinds=10001 order=-,first.png,SECOND.PNG,third.png,-");
     EXPECT_TRUE(log.contains("message INF_ConfirmDelete")) << all.toStdString();
-    EXPECT_TRUE(boards[5].endsWith("order=-,first.png,SECOND.PNG,-")) << all.toStdString();
+    EXPECT_TRUE(boards[7].endsWith("order=-,first.png,SECOND.PNG,-")) << all.toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music Music.mp3 volume=30 modified=1");
     EXPECT_TRUE(log.filter(QStringLiteral("player ")).last().startsWith("player state=playing"));
     EXPECT_TRUE(log.filter(QStringLiteral("info ")).last().startsWith("info Clips: 4"));
