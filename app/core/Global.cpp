@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,10 @@
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
+#include "vcl/Menus.h"
 
 namespace {
 
@@ -56,7 +59,31 @@ bool EmptyOpenFolder(int folder) {
     return ok;
 }
 
+QStringList RunOpenDialog(const QString& filter, const QString& folder, TOpenOptions options) {
+    TOpenDialog dialog(nullptr);
+    dialog.SetOptions(options);
+    dialog.SetFilter(filter.trimmed());
+    if (!folder.isEmpty() && QDir(folder).exists()) dialog.SetInitialDir(folder);
+    if (!dialog.Execute()) return {};
+    return dialog.Files();
+}
+
 }  // namespace
+
+QString SelectOpenFile(const QString& filter, const QString& folder) {
+    const QStringList files = RunOpenDialog(filter, folder, ofFileMustExist);
+    return files.isEmpty() ? QString() : files.front();
+}
+
+QStringList SelectOpenFiles(const QString& filter, const QString& folder) {
+    return RunOpenDialog(filter, folder,
+                         ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofEnableSizing);
+}
+
+void PopupMenuUnder(TControl* button, TPopupMenu* menu) {
+    const QPoint at = button->ClientToScreen(QPoint(0, button->Height()));
+    menu->Popup(at.x(), at.y());
+}
 
 QString Translate(const QString& key) {
     return GetLangText(key);

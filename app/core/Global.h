@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/AppLog.h"
@@ -18,6 +19,7 @@
 
 class TComponent;
 class TControl;
+class TPopupMenu;
 struct IMediaStream;
 
 // The project file extension, with its dot.
@@ -27,6 +29,15 @@ inline constexpr char kProjectExt[] = ".vxp";
 QString Translate(const QString& key);
 // Translates a form, or any other container as a frame.
 void LocalizeForm(TComponent* control);
+
+// The open dialog for one existing file, starting in `folder` when it exists; the chosen path,
+// or empty when cancelled. Filters are the VCL's "Projects|*.vxp|Pictures|*.jpg;*.png" text;
+// their patterns match names without regard to case.
+QString SelectOpenFile(const QString& filter, const QString& folder);
+// The open dialog for several existing files; the chosen paths, or none when cancelled.
+QStringList SelectOpenFiles(const QString& filter, const QString& folder);
+// Pops the menu up at the screen point of the button's bottom-left corner.
+void PopupMenuUnder(TControl* button, TPopupMenu* menu);
 
 // A rounded rectangle over the control's client area, `inset` pixels inside each edge, with
 // corners of `corner` pixels (a window's shape: see SetWindowRgn).

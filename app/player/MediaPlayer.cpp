@@ -451,6 +451,7 @@ TMediaPlayer::TMediaPlayer(const TRect& viewRect, TWinControl* hostPanel) : m_ho
         m_previousViewProc = view->WindowProc;
         view->WindowProc = TWndMethod(this, &TMediaPlayer::ViewWindowProc);
         m_viewSubclassed = true;
+        m_subclassedView = view;
     }
     m_croper = new TMPVCroper(m_viewWindow);
     if (m_player) {
@@ -465,8 +466,8 @@ TMediaPlayer::~TMediaPlayer() {
     if (m_player) m_player->SetCallback(nullptr, nullptr);
     if (m_fullScreen) LeaveFullScreen();
     if (m_player) m_player->Stop();
-    if (TWinControl* view = ViewControl(); view && m_viewSubclassed)
-        view->WindowProc = m_previousViewProc;
+    // The control itself, not its window: a view whose window was made anew keeps its procedure.
+    if (m_subclassedView && m_viewSubclassed) m_subclassedView->WindowProc = m_previousViewProc;
     delete std::exchange(m_croper, nullptr);
     DeallocateHWnd(m_notifyWindow);
     m_processInput.Reset();

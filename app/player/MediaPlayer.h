@@ -295,6 +295,7 @@ private:
     HWND m_notifyWindow = nullptr;
     TWndMethod m_previousViewProc;
     bool m_viewSubclassed = false;
+    QPointer<TWinControl> m_subclassedView;
     TFullScreenWindow* m_fullScreenWindow = nullptr;
     // The view's place on the panel while it shows full screen.
     TRect m_savedViewBounds{};

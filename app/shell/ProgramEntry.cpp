@@ -15,6 +15,7 @@
 #include "output/Burner.h"
 #include "shell/BurnerPrompt.h"
 #include "shell/MainForm.h"
+#include "shell/MakePage.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
 #include "shell/ThemeMainPage.h"
@@ -104,6 +105,7 @@ TProgramWindows ProgramWindows() {
     RegisterProgramPages();
     TProgramWindows windows;
     windows.CreateMainForm = []() -> TCustomForm* {
+        if (!MainPageFactory(kMakePage)) RegisterMainPage(kMakePage, MakeMakePage);
         TfrmKQMain* mainForm = nullptr;
         Application->CreateForm(mainForm);
         return mainForm;

@@ -8,7 +8,6 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "vcl/CaptureLoss.h"
 #include "vcl/Controls.h"
-#include "vcl/Menus.h"
 
 namespace {
 
@@ -85,15 +84,6 @@ HWND OwnerHandle(TWinControl* owner) {
     return owner ? owner->Handle() : nullptr;
 }
 
-QStringList RunOpenDialog(const QString& filter, const QString& folder, TOpenOptions options) {
-    TOpenDialog dialog(nullptr);
-    dialog.SetOptions(options);
-    dialog.SetFilter(filter.trimmed());
-    dialog.SetInitialDir(ExistingFolderOrEmpty(folder));
-    if (!dialog.Execute()) return {};
-    return dialog.Files();
-}
-
 }  // namespace
 
 bool SelectFolder(TWinControl* owner, QString& folder) {
@@ -115,16 +105,6 @@ bool SelectWritableFolder(TWinControl* owner, QString& folder) {
     return false;
 }
 
-QString SelectOpenFile(const QString& filter, const QString& folder) {
-    const QStringList files = RunOpenDialog(filter, folder, ofFileMustExist);
-    return files.isEmpty() ? QString() : files.front();
-}
-
-QStringList SelectOpenFiles(const QString& filter, const QString& folder) {
-    return RunOpenDialog(filter, folder,
-                         ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofEnableSizing);
-}
-
 QString SelectSaveFile(const TSaveFileRequest& request) {
     TSaveDialog dialog(nullptr);
     dialog.SetOptions(ofHideReadOnly | ofOverwritePrompt | ofEnableSizing);
@@ -134,11 +114,6 @@ QString SelectSaveFile(const TSaveFileRequest& request) {
     dialog.SetFileName(request.FileName);
     if (!dialog.Execute()) return {};
     return dialog.FileName();
-}
-
-void PopupMenuUnder(TControl* button, TPopupMenu* menu) {
-    const QPoint at = button->ClientToScreen(QPoint(0, button->Height()));
-    menu->Popup(at.x(), at.y());
 }
 
 void QueueDialogAnswer(const QString& path) {

@@ -1,6 +1,6 @@
 // The dialog helpers of the program's windows: choosing a folder (any, or one the program may
-// write to), choosing files to open, choosing a file to save under, and popping a menu up under
-// a button. Main thread only.
+// write to) and choosing a file to save under; the open dialogs and the menu under a button come
+// from core/Global.h. Main thread only.
 //
 // Folder paths come back with a trailing "/". File filters are the VCL's
 // "Projects|*.vxp|Pictures|*.jpg;*.png" text, shown as Qt name filters.
@@ -15,10 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/Global.h"
 #include "vcl/Dialogs.h"
 
-class TControl;
-class TPopupMenu;
 class TWinControl;
 
 // The folder dialog (Qt's own, titled with "INF_SelectDirectory"), starting in `folder` when it
@@ -30,12 +29,6 @@ bool SelectFolder(TWinControl* owner, QString& folder);
 // opens again. False when cancelled.
 bool SelectWritableFolder(TWinControl* owner, QString& folder);
 
-// The open dialog for one existing file, starting in `folder` when it exists; the chosen path,
-// or empty when cancelled.
-QString SelectOpenFile(const QString& filter, const QString& folder);
-// The open dialog for several existing files; the chosen paths, or none when cancelled.
-QStringList SelectOpenFiles(const QString& filter, const QString& folder);
-
 // What the save dialog asks.
 struct TSaveFileRequest {
     QString Filter;
@@ -46,9 +39,6 @@ struct TSaveFileRequest {
 // The save dialog, which asks before a file is overwritten; the chosen path, or empty when
 // cancelled.
 QString SelectSaveFile(const TSaveFileRequest& request);
-
-// Pops the menu up at the screen point of the button's bottom-left corner.
-void PopupMenuUnder(TControl* button, TPopupMenu* menu);
 
 // Queued answers for the next dialogs: a path, several paths, or a cancel.
 void QueueDialogAnswer(const QString& path);

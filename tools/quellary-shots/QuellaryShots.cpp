@@ -70,7 +70,7 @@ int Run(const TOptions& options, TfrmKQMain& window) {
         return 1;
     }
     if (options.Script.isEmpty()) return 0;
-    TShotsRunner runner(window);
+    TShotsRunner runner(window, options.Shots);
     if (RunScriptFile(
             options.Script, options.Log,
             [&](const QString& script) { runner.Run(ParseShotsScript(script)); },

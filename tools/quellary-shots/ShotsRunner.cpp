@@ -1,20 +1,33 @@
 #include "ShotsRunner.h"
 
+#include "GalleryFiles.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
 
 #include "core/KQProj.h"
+#include "core/KQResource.h"
+#include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
+#include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
+#include "make/MakeFrame.h"
+#include "make/QuelBoard.h"
+#include "player/PlayerFrame.h"
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
 #include "shell/ShellDialogs.h"
@@ -91,9 +104,38 @@ QString ItemText(TQuelView* board, TQuelItem* item) {
     return board->Name() == u"qvOnline" ? item->Hint() : item->Caption();
 }
 
+// The installed theme whose folder has the name, or is the path; none when no theme fits.
+std::unique_ptr<TKQTemplateResource> ThemeOf(const QString& name) {
+    TKQTemplateMgr* templates = ResourceLib ? ResourceLib->TemplateMgr() : nullptr;
+    if (!templates) return {};
+    const QString path = QDir::cleanPath(name);
+    for (INT index = 0; index < templates->GetCount(); ++index) {
+        std::unique_ptr<TResourceBase> resource = templates->GetResource(index);
+        auto* theme = dynamic_cast<TKQTemplateResource*>(resource.get());
+        if (!theme) continue;
+        const QString folder = QDir::cleanPath(theme->GetFolder());
+        if (QFileInfo(folder).fileName() != name && folder != path) continue;
+        resource.release();
+        return std::unique_ptr<TKQTemplateResource>(theme);
+    }
+    return {};
+}
+
+QString PlayerStateName(TMediaPlayer* player) {
+    if (!player) return QStringLiteral("none");
+    if (player->IsPlaying()) return QStringLiteral("playing");
+    if (player->IsPaused()) return QStringLiteral("paused");
+    return QStringLiteral("stopped");
+}
+
+QString Seconds(double value) {
+    return QString::number(value, 'f', 2);
+}
+
 }  // namespace
 
-TShotsRunner::TShotsRunner(TfrmKQMain& window) : m_window(&window) {
+TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots)
+    : m_window(&window), m_shots(shots) {
     m_watcher.setInterval(kWatchInterval);
     QObject::connect(&m_watcher, &QTimer::timeout, [this] { Watch(); });
     m_watcher.start();
@@ -139,13 +181,11 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LogIni(names[0], names[1]);
         case TShotsVerb::Close:
             return CloseWindow();
-        case TShotsVerb::Page:
-            return ShowThemePage(names.front());
-        case TShotsVerb::Boards:
+                case TShotsVerb::Boards:
             return LogBoards();
-        case TShotsVerb::Click:
+        case TShotsVerb::BoardClick:
             return ClickItem(names.front(), command.Words.Numbers.front(), names.mid(1).join(u' '));
-        case TShotsVerb::DblClick:
+        case TShotsVerb::BoardDblClick:
             return DblClickItem(names.front(), names.mid(1).join(u' '));
         case TShotsVerb::WaitOnline: {
             const int count = command.Words.Numbers.front();
@@ -165,15 +205,190 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return WaitRefused(names.join(u' '));
         case TShotsVerb::Project:
             return LogProject();
+        case TShotsVerb::Theme:
+            return OpenTheme(names.front());
+        case TShotsVerb::Page:
+            if (names.front() == u"themes" || names.front() == u"projects")
+                return ShowThemePage(names.front());
+            return ShowPage(names.front());
+        case TShotsVerb::Files:
+            return names.size() == 1 && names.front() == u"cancel" ? QueueDialogCancel()
+                                                                   : QueueDialogFiles(names);
+        case TShotsVerb::Drop:
+            return Drop(names);
+        case TShotsVerb::Key:
+            return PressKey(names.front());
+        case TShotsVerb::Music:
+            return Music(names);
+        case TShotsVerb::Play:
+            return Play(names.front().toDouble());
+        case TShotsVerb::Seek:
+            return Seek(names.front().toDouble());
+        case TShotsVerb::Pause:
+            return MakePage().PausePlayer();
+        case TShotsVerb::Shot:
+            return Shot(names.front());
+        case TShotsVerb::Click:
+            return ClickCell(command.Words.Numbers.front(), names.value(0), false);
+        case TShotsVerb::DblClick:
+            return ClickCell(command.Words.Numbers.front(), QString(), true);
+        case TShotsVerb::Expand:
+            return MakePage().btnExpandClick(nullptr);
+        case TShotsVerb::Next:
+            return MakePage().btnNextClick(nullptr);
+        case TShotsVerb::Prev:
+            return MakePage().btnPrevClick(nullptr);
+        case TShotsVerb::Wait:
+            return Wait();
     }
 }
 
 void TShotsRunner::RunAction(const QString& name) {
     auto* action = dynamic_cast<TAction*>(m_window->FindComponent(name));
-    if (!action || action->ActionList() != m_window->alMain) {
-        Refuse(QStringLiteral("no action %1 in alMain").arg(name));
+    if (action && action->ActionList() == m_window->alMain) {
+        action->Execute();
+        return;
+    }
+    TMainPage* make = m_window->Page(kMakePage);
+    auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
+    action = page ? dynamic_cast<TAction*>(page->FindComponent(name)) : nullptr;
+    if (!action || action->ActionList() != page->alMake) {
+        Refuse(QStringLiteral("no action %1 in alMain or alMake").arg(name));
     }
     action->Execute();
+}
+
+TfraMake& TShotsRunner::MakePage() const {
+    TMainPage* make = m_window->Page(kMakePage);
+    auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
+    if (!page) Refuse(QStringLiteral("the window has no make page"));
+    return *page;
+}
+
+void TShotsRunner::OpenTheme(const QString& name) {
+    const std::unique_ptr<TKQTemplateResource> theme = ThemeOf(name);
+    if (!theme) Refuse(QStringLiteral("no installed theme %1").arg(name));
+    m_window->Commands()->NewProject();
+    if (!m_window->Project() || !m_window->Project()->OpenTemplate(theme.get()))
+        Refuse(QStringLiteral("the theme %1 cannot be opened").arg(name));
+    m_window->ShowPage(kMakePage);
+}
+
+void TShotsRunner::ShowPage(const QString& name) {
+    const QStringList pages{QStringLiteral("theme"), QStringLiteral("make"),
+                            QStringLiteral("output")};
+    m_window->ShowPage(int(pages.indexOf(name)));
+}
+
+void TShotsRunner::Drop(const QStringList& paths) {
+    TfraMake& page = MakePage();
+    m_log << QStringLiteral("drop index=%1").arg(page.GetInsertIndex());
+    if (page.QuelBoard->OnDropFiles) page.QuelBoard->OnDropFiles(page.QuelBoard, paths);
+}
+
+void TShotsRunner::PressKey(const QString& key) {
+    TfraMake& page = MakePage();
+    const bool all = key == u"Ctrl+A";
+    const int code = all ? Qt::Key_A : key == u"Space" ? Qt::Key_Space : Qt::Key_Delete;
+    page.QuelBoard->SetFocus();
+    QKeyEvent press(QEvent::KeyPress, code, all ? Qt::ControlModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(page.QuelBoard, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, all ? Qt::ControlModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(page.QuelBoard, &release);
+}
+
+void TShotsRunner::Music(const QStringList& words) {
+    TfraMake& page = MakePage();
+    if (words.front() == u"default") return page.btnDefaultMusicClick(nullptr);
+    if (words.front() == u"local") {
+        QueueDialogAnswer(words[1]);
+        return page.btnLocalMusicClick(nullptr);
+    }
+    page.vtbVolume->SetPosition(words[1].toInt());
+}
+
+void TShotsRunner::Play(double seconds) {
+    TfraMake& page = MakePage();
+    Seek(seconds);
+    page.Player()->Play();
+}
+
+void TShotsRunner::Seek(double seconds) {
+    TMediaPlayer* player = MakePage().Player()->MediaPlayer();
+    if (!player || !player->Seek(0, seconds)) Refuse(QStringLiteral("the preview cannot seek"));
+}
+
+void TShotsRunner::Shot(const QString& name) {
+    if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
+    QDir().mkpath(m_shots);
+    const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
+    if (!ClientAreaPicture(*m_window).save(file))
+        Refuse(QStringLiteral("cannot write %1").arg(file));
+}
+
+void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    if (index < 0 || index >= board->Count()) Refuse(QStringLiteral("no cell %1").arg(index));
+    const TRect body = board->GetClipRect(index);
+    const QPoint at((body.left + body.right) / 2, (body.top + body.bottom) / 2);
+    if (!board->rect().contains(at)) Refuse(QStringLiteral("cell %1 is not in view").arg(index));
+    const Qt::MouseButton button = how == u"right" ? Qt::RightButton : Qt::LeftButton;
+    const Qt::KeyboardModifiers modifiers = how == u"ctrl"    ? Qt::ControlModifier
+                                            : how == u"shift" ? Qt::ShiftModifier
+                                                              : Qt::NoModifier;
+    // A right click's menu pops up and closes with nothing chosen.
+    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
+    const QPointF local(at);
+    const QPointF global(board->mapToGlobal(at));
+    const auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, local, global, button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+        QCoreApplication::sendEvent(board, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+    }
+    SetMenuRunner({});
+}
+
+void TShotsRunner::Wait() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 250) Application->ProcessMessages();
+}
+
+void TShotsRunner::LogMakePage() {
+    TMainPage* make = m_window ? m_window->Page(kMakePage) : nullptr;
+    auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
+    if (!page || !page->Visible()) return;
+    TQuelBoard* board = page->QuelBoard;
+    QStringList selected;
+    QString kinds;
+    QStringList order;
+    for (int i = 0; i < board->Count(); ++i) {
+        TQuelClip* cell = board->Clips(i);
+        if (cell->Selected()) selected << QString::number(i);
+        kinds += QString::number(cell->Kind());
+        const QString file = cell->Clip ? cell->Clip->GetSourceFile() : QString();
+        order << (file.isEmpty() ? QStringLiteral("-") : QFileInfo(file).fileName());
+    }
+    m_log << QStringLiteral("board count=%1 selected=%2 kinds=%3 order=%4")
+                 .arg(board->Count())
+                 .arg(selected.join(u','), kinds, order.join(u','));
+    TMediaPlayer* player = page->Player()->MediaPlayer();
+    m_log << QStringLiteral("player state=%1 pos=%2 duration=%3")
+                 .arg(PlayerStateName(player), Seconds(player ? player->Position() : 0.0),
+                      Seconds(page->Player()->Duration()));
+    m_log << QStringLiteral("info ") + page->lblBottom->Caption();
+    TKQProj* project = page->Project();
+    TBkAudioClip* music = project ? project->BkAudio() : nullptr;
+    m_log << QStringLiteral("music %1 volume=%2 modified=%3")
+                 .arg(page->lblMusicName->Caption())
+                 .arg(music ? music->GetVolume() : 0)
+                 .arg(project && project->IsModified() ? 1 : 0);
 }
 
 void TShotsRunner::RunSettings(const QStringList& words) {
@@ -331,6 +546,7 @@ void TShotsRunner::Settle() {
     }
     LogAnsweredBoxes();
     if (m_window) m_log << QStringLiteral("caption ") + m_window->Caption();
+    LogMakePage();
 }
 
 void TShotsRunner::Watch() {

@@ -17,6 +17,19 @@
 //   project template=NAME page=N
 //                            the open project's theme and the window's page (`project`)
 //   caption TEXT             after every line, once the window is idle again: its title
+//
+// and while the make page shows, after every line:
+//
+//   board count=N selected=I,... kinds=K... order=NAME,...
+//                            the storyboard's cells: the selected positions, each cell's kind
+//                            (0 a user's clip, 1 a theme's cell) and its media file's name ("-"
+//                            for a caption)
+//   player state=S pos=P duration=D
+//                            the preview: stopped, playing or paused, and its times in seconds
+//   info TEXT                the storyboard's information line
+//   music NAME volume=V modified=0|1
+//                            the music's shown name and volume, and whether the project changed
+//   drop index=I             (drop lines) where the dropped files go
 #pragma once
 
 #include <QPointer>
@@ -28,6 +41,7 @@
 
 #include "ShotsScript.h"
 
+class TfraMake;
 class TfrmKQMain;
 class TfrmMsgBox;
 class TfrmSettings;
@@ -39,7 +53,8 @@ class TfraTheme;
 
 class TShotsRunner {
 public:
-    explicit TShotsRunner(TfrmKQMain& window);
+    // `shots` is the folder `shot` lines write to (none: they are refused).
+    TShotsRunner(TfrmKQMain& window, const QString& shots = {});
     ~TShotsRunner();
     TShotsRunner(const TShotsRunner&) = delete;
     TShotsRunner& operator=(const TShotsRunner&) = delete;
@@ -68,6 +83,20 @@ private:
     void WaitFor(const QString& what, const std::function<bool()>& done);
     void WaitRefused(const QString& text);
     void LogProject();
+    // The make page's lines.
+    TfraMake& MakePage() const;
+    void OpenTheme(const QString& name);
+    void ShowPage(const QString& name);
+    void Drop(const QStringList& paths);
+    void PressKey(const QString& key);
+    void Music(const QStringList& words);
+    void Play(double seconds);
+    void Seek(double seconds);
+    void Shot(const QString& name);
+    // Presses and releases a mouse button over the body of cell `index`.
+    void ClickCell(int index, const QString& how, bool twice);
+    void Wait();
+    void LogMakePage();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);
     // Handles what is queued and the idle work until the window rests, then logs its caption.
@@ -82,6 +111,7 @@ private:
     void LogMessage(const QString& text);
 
     QPointer<TfrmKQMain> m_window;
+    QString m_shots;
     QStringList m_log;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;

@@ -8,54 +8,46 @@
 namespace {
 
 // The commands in the widget gallery's pattern words; the verbs in the same order.
-constexpr std::array<const char*, 18> kPatterns{{
-    "open PATH",
-    "action NAME",
-    "answer ANSWER",
-    "file PATH",
-    "settings NAMES",
-    "recent N",
-    "modify",
-    "menu NAME",
-    "ini SECTION KEY",
-    "close",
-    "page NAME",
-    "boards",
-    "click BOARD N NAMES",
-    "dblclick BOARD NAMES",
-    "wait online N",
-    "wait installed NAMES",
-    "wait refused NAMES",
-    "project",
-}};
-constexpr std::array<TShotsVerb, 18> kVerbs{{
-    TShotsVerb::Open,
-    TShotsVerb::Action,
-    TShotsVerb::Answer,
-    TShotsVerb::File,
-    TShotsVerb::Settings,
-    TShotsVerb::Recent,
-    TShotsVerb::Modify,
-    TShotsVerb::Menu,
-    TShotsVerb::Ini,
-    TShotsVerb::Close,
-    TShotsVerb::Page,
-    TShotsVerb::Boards,
-    TShotsVerb::Click,
-    TShotsVerb::DblClick,
-    TShotsVerb::WaitOnline,
-    TShotsVerb::WaitInstalled,
-    TShotsVerb::WaitRefused,
-    TShotsVerb::Project,
-}};
+constexpr auto kPatterns = std::to_array<const char*>({
+    "open PATH",       "action NAME",          "answer ANSWER",
+    "file PATH",       "settings NAMES",       "recent N",
+    "modify",          "menu NAME",            "ini SECTION KEY",
+    "close",           "page NAME",            "boards",
+    "click BOARD N NAMES", "dblclick BOARD NAMES", "wait online N",
+    "wait installed NAMES", "wait refused NAMES", "project",
+    "theme NAME",      "files NAMES",          "drop NAMES",
+    "key NAME",        "music NAMES",          "play NAME",
+    "seek NAME",       "pause",                "shot NAME",
+    "click N",         "click N NAME",         "dblclick N",
+    "expand",          "next",                 "prev",
+    "wait",
+});
+constexpr auto kVerbs = std::to_array<TShotsVerb>({
+    TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
+    TShotsVerb::File,          TShotsVerb::Settings,      TShotsVerb::Recent,
+    TShotsVerb::Modify,        TShotsVerb::Menu,          TShotsVerb::Ini,
+    TShotsVerb::Close,         TShotsVerb::Page,          TShotsVerb::Boards,
+    TShotsVerb::BoardClick,    TShotsVerb::BoardDblClick, TShotsVerb::WaitOnline,
+    TShotsVerb::WaitInstalled, TShotsVerb::WaitRefused,   TShotsVerb::Project,
+    TShotsVerb::Theme,         TShotsVerb::Files,         TShotsVerb::Drop,
+    TShotsVerb::Key,           TShotsVerb::Music,         TShotsVerb::Play,
+    TShotsVerb::Seek,          TShotsVerb::Pause,         TShotsVerb::Shot,
+    TShotsVerb::Click,         TShotsVerb::Click,         TShotsVerb::DblClick,
+    TShotsVerb::Expand,        TShotsVerb::Next,          TShotsVerb::Prev,
+    TShotsVerb::Wait,
+});
+static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
 const QStringList kAnswers{"yes", "no", "cancel", "ok"};
 const QStringList kMenus{"pmFiles", "pmHelp"};
-const QStringList kPages{"themes", "projects"};
 const QStringList kBoards{"qvTheme", "qvOnline", "qvProject"};
 const QStringList kSettingsFlags{"default", "reset"};
 const QStringList kSettingsValues{"lang", "period", "temp"};
 const QStringList kSettingsEndings{"ok", "cancel"};
+const QStringList kPages{"theme", "make", "output", "themes", "projects"};
+const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
+const QStringList kMusicWords{"default", "local", "volume"};
+const QStringList kClickWords{"ctrl", "shift", "right"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -76,6 +68,13 @@ void CheckSettingsWords(const QStringList& words, int line) {
     }
 }
 
+// A time in seconds, not negative.
+void CheckSeconds(const QString& word, int line) {
+    bool ok = false;
+    if (word.toDouble(&ok) >= 0.0 && ok) return;
+    RaiseScriptError(line, QStringLiteral("'%1' is no time in seconds").arg(word));
+}
+
 void CheckWords(const TShotsCommand& command) {
     const TScriptCommand& words = command.Words;
     switch (command.Verb) {
@@ -87,9 +86,23 @@ void CheckWords(const TShotsCommand& command) {
             return CheckSettingsWords(words.Names, words.Line);
         case TShotsVerb::Page:
             return CheckChoice(words.Names.front(), kPages, "the page", words.Line);
-        case TShotsVerb::Click:
-        case TShotsVerb::DblClick:
+        case TShotsVerb::BoardClick:
+        case TShotsVerb::BoardDblClick:
             return CheckChoice(words.Names.front(), kBoards, "the board", words.Line);
+        case TShotsVerb::Key:
+            return CheckChoice(words.Names.front(), kKeys, "the key", words.Line);
+        case TShotsVerb::Music:
+            CheckChoice(words.Names.front(), kMusicWords, "the music word", words.Line);
+            if (words.Names.size() != (words.Names.front() == u"default" ? 1 : 2))
+                RaiseScriptError(words.Line, "music takes default, local PATH or volume N");
+            return;
+        case TShotsVerb::Click:
+            if (!words.Names.isEmpty())
+                CheckChoice(words.Names.front(), kClickWords, "the click word", words.Line);
+            return;
+        case TShotsVerb::Play:
+        case TShotsVerb::Seek:
+            return CheckSeconds(words.Names.front(), words.Line);
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;

@@ -16,7 +16,10 @@
 //   ini SECTION KEY      the settings file's value is logged
 //   close                the main window is closed (its questions take the queued answers);
 //                        once it has closed, a further line is refused
-//   page themes|projects the main window shows its theme page on that tab
+//   page NAME            the page theme, make or output is shown; `themes` and `projects`
+//                        show the theme page on that tab
+//
+// The theme page:
 //   boards               the theme page's boards are logged, item by item
 //   click BOARD TAG TEXT the item of the board (qvTheme, qvOnline, qvProject) whose text is
 //                        TEXT (the caption; on qvOnline the hint) is selected and its button
@@ -27,6 +30,23 @@
 //   wait refused TEXT    up to 60 s for the theme TEXT's package to be refused (it stays on
 //                        qvOnline, its download ended)
 //   project              the open project's theme and the window's page are logged
+//
+// The make page:
+//   theme NAME           a new project of the installed theme whose folder is NAME (or the
+//                        theme folder's whole path), the make page shown
+//   files PATHS          the next file dialog answers these files, or `cancel`
+//   drop PATHS           the paths are dropped on the storyboard
+//   click I [MOD]        cell I (from 0) is clicked, with ctrl or shift held, or with the
+//                        right button (its menu pops up and closes unchosen)
+//   dblclick I           cell I is double-clicked
+//   expand               the storyboard is expanded or collapsed
+//   next, prev           the page's next or previous step
+//   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
+//   music WORDS          `default`, `local PATH` (the file dialog answers PATH) or `volume N`
+//   play S, seek S       the preview plays from, or moves to, S seconds
+//   pause                the preview pauses
+//   wait                 the window runs for a quarter of a second
+//   shot NAME            the main window's picture as NAME.png in the --shots folder
 #pragma once
 
 #include <QString>
@@ -48,12 +68,27 @@ enum class TShotsVerb {
     Close,
     Page,
     Boards,
-    Click,
-    DblClick,
+    BoardClick,
+    BoardDblClick,
     WaitOnline,
     WaitInstalled,
     WaitRefused,
     Project,
+    Theme,
+    Files,
+    Drop,
+    Key,
+    Music,
+    Play,
+    Seek,
+    Pause,
+    Shot,
+    Click,
+    DblClick,
+    Expand,
+    Next,
+    Prev,
+    Wait,
 };
 
 struct TShotsCommand {

@@ -17,6 +17,7 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "make/MakeFrame.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -92,6 +93,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfraBase", [] { return CreateSkinned<TfraBase>(nullptr); }},
         {"TfraPlayer", [] { return CreateSkinned<TfraPlayer>(nullptr); }},
         {"TfraTheme", [] { return CreateSkinned<TfraTheme>(nullptr); }},
+        {"TfraMake", [] { return CreateSkinned<TfraMake>(nullptr); }},
         {"TfrmBase", [] { return CreateSkinned<TfrmBase>(nullptr); }},
         {"TfrmErrorInfo", [] { return CreateSkinned<TfrmErrorInfo>(nullptr); }},
         {"TfrmMsgBox", [] { return CreateSkinned<TfrmMsgBox>(nullptr); }},

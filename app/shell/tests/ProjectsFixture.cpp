@@ -1,5 +1,6 @@
 #include "ProjectsFixture.h"
 
+#include "ErrorListAnswer.h"
 #include "ScratchApp.h"
 
 #include <QDir>
@@ -84,20 +85,7 @@ QString ShellProjectsTest::Text(const char* key, const QString& argument) {
 }
 
 void ShellProjectsTest::AnswerErrorList(QStringList& listed) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, &listed] {
-        for (int i = 0; i < Screen->FormCount(); ++i) {
-            auto* form = dynamic_cast<TfrmErrorInfo*>(Screen->Forms(i));
-            if (!form || !form->Showing()) continue;
-            listed = form->Texts;
-            form->Close();
-            poll->deleteLater();
-            poll->stop();
-            return;
-        }
-    });
-    poll->start();
+    shelltest::AnswerErrorList(listed);
 }
 
 }  // namespace shelltest

@@ -1,5 +1,6 @@
 #include "vcl/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -52,6 +53,8 @@ void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request)
                                                                   : QFileDialog::ExistingFile);
     }
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.options & ofOverwritePrompt));
+    // Patterns match names whatever their case: a camera's IMG_0001.JPG is a "*.jpg" picture.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!request.nameFilters.isEmpty()) {
         dialog.setNameFilters(request.nameFilters);
         const int index = std::clamp(request.filterIndex, 0, int(request.nameFilters.size()) - 1);

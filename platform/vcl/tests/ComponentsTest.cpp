@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,32 @@ TEST_F(ComponentsTest, FileDialogsTranslateFiltersAndAnswers) {
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.selectedNameFilter(), "All (*.*)");
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// A camera's upper-case names pass lower-case patterns: the dialog lists IMG_0001.JPG under
+// "*.jpg" and leaves a text file out.
+TEST_F(ComponentsTest, FileDialogPatternsMatchNamesWhateverTheirCase) {
+    QTemporaryDir folder;
+    for (const char* name : {"IMG_0001.JPG", "note.txt"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialogRequest request;
+    request.nameFilters = NameFilters("Pictures|*.jpg;*.png");
+    request.initialDir = folder.path();
+    ConfigureFileDialog(dialog, request);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(folder.path());
+    ASSERT_TRUE(RunUntil([&] { return model->rowCount(root) > 0; }));
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex item = model->index(row, 0, root);
+        if (model->flags(item) & Qt::ItemIsEnabled) listed << model->fileName(item);
+    }
+    EXPECT_EQ(listed, QStringList{"IMG_0001.JPG"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 
 #include "ScratchHome.h"
 
@@ -117,6 +118,7 @@ TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     const QString summer = MakeProject(QStringLiteral("Summer"));
     const QString copy = Path(QStringLiteral("Copy.vxp"));
+    const QStringList makePageLines{"board ", "player ", "info ", "music "};
     const QString untitled = QStringLiteral("caption Quellary - Untitled *");
     // A missing project's box has no queued answer: it shows and takes its default button.
     ASSERT_EQ(RunScript({"open " + Path(QStringLiteral("Missing.vxp")), "open " + summer, "modify",
@@ -125,6 +127,11 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
                          "ini System DefLanguage", "menu pmHelp", "close"}),
               0)
         << errors.toStdString() << log.join(u'\n').toStdString();
+    // The make page's own lines (it shows with an opened project) are not looked at here.
+    log.removeIf([&makePageLines](const QString& line) {
+        return std::any_of(makePageLines.begin(), makePageLines.end(),
+                           [&line](const QString& start) { return line.startsWith(start); });
+    });
     const QStringList expected{
         "message INF_ProjFileLost",
         untitled,
@@ -201,6 +208,69 @@ TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
         << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("item qvOnline ")).size(), 4)
         << log.join(u'\n').toStdString();
+}
+
+// The make page driven as a user drives it: a new project of a theme, photos added through the
+// file dialog, cells clicked, a folder dropped (its own files only), the dropped photo deleted,
+// the music made quieter, the preview played and the window pictured.
+TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
+    const QRgb red = qRgb(200, 80, 40);
+    const auto photo = [this](const QString& name, QRgb colour) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(colour);
+        EXPECT_TRUE(picture.save(Path(name)));
+        return Path(name);
+    };
+    const QString first = photo(QStringLiteral("first.png"), red);
+    const QString second = photo(QStringLiteral("SECOND.PNG"), qRgb(40, 160, 60));
+    QDir().mkpath(Path(QStringLiteral("drop/deeper")));
+    photo(QStringLiteral("drop/third.png"), qRgb(40, 60, 200));
+    photo(QStringLiteral("drop/deeper/fourth.png"), qRgb(0, 0, 0));
+    const QString shots = Path(QStringLiteral("shots"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    const QStringList lines{"theme Simple",       "files " + first + " " + second,
+                            "action actAddMedia", "click 1",
+                            "click 2 ctrl",       "drop " + Path(QStringLiteral("drop")),
+                            "answer yes",         "key Delete",
+                            "music volume 30",    "play 0",
+                            "shot make"};
+    QFile script(Path(QStringLiteral("make.qss")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(lines.join(u'\n').toUtf8());
+    script.close();
+    const QString logPath = Path(QStringLiteral("make.log"));
+    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS),
+                  {"--script", script.fileName(), "--log", logPath, "--shots", shots}),
+              0)
+        << errors.toStdString();
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    log = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QString all = log.join(u'\n');
+    const auto boards = log.filter(QStringLiteral("board "));
+    ASSERT_EQ(boards.size(), lines.size()) << all.toStdString();
+    EXPECT_EQ(boards[0], "board count=2 selected=0 kinds=11 order=-,-");
+    EXPECT_EQ(boards[2], "board count=4 selected=1,2 kinds=1001 order=-,first.png,SECOND.PNG,-");
+    EXPECT_TRUE(boards[3].startsWith("board count=4 selected=1 ")) << all.toStdString();
+    EXPECT_TRUE(boards[4].startsWith("board count=4 selected=1,2 ")) << all.toStdString();
+    EXPECT_TRUE(log.contains("drop index=3")) << all.toStdString();
+    EXPECT_EQ(boards[5],
+              "board count=5 selected=3 kinds=10001 order=-,first.png,SECOND.PNG,third.png,-");
+    EXPECT_TRUE(log.contains("message INF_ConfirmDelete")) << all.toStdString();
+    EXPECT_TRUE(boards[7].endsWith("order=-,first.png,SECOND.PNG,-")) << all.toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music Music.mp3 volume=30 modified=1");
+    EXPECT_TRUE(log.filter(QStringLiteral("player ")).last().startsWith("player state=playing"));
+    EXPECT_TRUE(log.filter(QStringLiteral("info ")).last().startsWith("info Clips: 4"));
+
+    const QImage picture(QDir(shots).filePath(QStringLiteral("make.png")));
+    ASSERT_EQ(picture.size(), QSize(1023, 685));
+    bool thumbnail = false;
+    for (int y = picture.height() / 2; y < picture.height() && !thumbnail; ++y) {
+        for (int x = 0; x < picture.width() && !thumbnail; ++x)
+            thumbnail = picture.pixel(x, y) == red;
+    }
+    EXPECT_TRUE(thumbnail) << "the first photo's cell shows in the storyboard";
 }
 
 // The whole script is read before its first line runs, so a bad line stops it before anything

@@ -1,0 +1,773 @@
+#include "make/MakeFrame.h"
+
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+
+#include "core/App.h"
+#include "core/Global.h"
+#include "core/KQClip.h"
+#include "core/KQProj.h"
+#include "core/Notifications.h"
+#include "core/MainWindowMessages.h"
+#include "core/PathMgr.h"
+#include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQControlClasses.h"
+#include "kqcontrols/KQErrorInfo.h"
+#include "kqcontrols/KQImgList.h"
+#include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQProcessForm.h"
+#include "kqcontrols/KQScrollBar.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "kqcontrols/KQVideoTrackBar.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "make/MakeRules.h"
+#include "make/QuelBoard.h"
+#include "player/PlayerFrame.h"
+#include "vcl/Application.h"
+#include "vcl/Dispatcher.h"
+#include "vcl/Events.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/PublishedFields.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Thread.h"
+
+PUBLISH_FIELDS(TfraMake, PUBLISHED_FIELD(pnlPlayer), PUBLISHED_FIELD(pnlStoryBoard),
+               PUBLISHED_FIELD(pnlTool), PUBLISHED_FIELD(pnlToolBack), PUBLISHED_FIELD(btnAddMedia),
+               PUBLISHED_FIELD(btnAddSubTitle), PUBLISHED_FIELD(btnEdit),
+               PUBLISHED_FIELD(btnDelete), PUBLISHED_FIELD(btnExpand),
+               PUBLISHED_FIELD(pnlMusicBack), PUBLISHED_FIELD(lblMusicName),
+               PUBLISHED_FIELD(btnMusic), PUBLISHED_FIELD(pnlGuide), PUBLISHED_FIELD(btnPrev),
+               PUBLISHED_FIELD(btnNext), PUBLISHED_FIELD(pnlQuelBoard),
+               PUBLISHED_FIELD(sbQuelBoard), PUBLISHED_FIELD(QuelBoard), PUBLISHED_FIELD(lblBottom),
+               PUBLISHED_FIELD(pnlEditMusic), PUBLISHED_FIELD(btnDefaultMusic),
+               PUBLISHED_FIELD(btnLocalMusic), PUBLISHED_FIELD(lblVolume),
+               PUBLISHED_FIELD(vtbVolume), PUBLISHED_FIELD(ilFlag), PUBLISHED_FIELD(alMake),
+               PUBLISHED_FIELD(actAddMedia), PUBLISHED_FIELD(actAddSubTitle),
+               PUBLISHED_FIELD(actAddText), PUBLISHED_FIELD(actEdit), PUBLISHED_FIELD(actDelete),
+               PUBLISHED_FIELD(actMute), PUBLISHED_FIELD(pmMake), PUBLISHED_FIELD(miAddMedia),
+               PUBLISHED_FIELD(miAddSubtitle), PUBLISHED_FIELD(miAddText), PUBLISHED_FIELD(miEdit),
+               PUBLISHED_FIELD(miDelete), PUBLISHED_FIELD(N1), PUBLISHED_FIELD(miMute));
+PUBLISH_HANDLERS(TfraMake, PUBLISHED_HANDLER(QuelBoardSelectChange),
+                 PUBLISHED_HANDLER(QuelBoardSelectItem), PUBLISHED_HANDLER(QuelBoardDrawItem),
+                 PUBLISHED_HANDLER(QuelBoardDropFiles), PUBLISHED_HANDLER(QuelBoardItemBtnClk),
+                 PUBLISHED_HANDLER(QuelBoardItemBtnPartId), PUBLISHED_HANDLER(QuelBoardMoveDrop),
+                 PUBLISHED_HANDLER(QuelBoardDeletion), PUBLISHED_HANDLER(QuelBoardDblClick),
+                 PUBLISHED_HANDLER(QuelBoardStartMove), PUBLISHED_HANDLER(QuelBoardKeyDown),
+                 PUBLISHED_HANDLER(actAddMediaExecute), PUBLISHED_HANDLER(actAddSubTitleExecute),
+                 PUBLISHED_HANDLER(actAddTextExecute), PUBLISHED_HANDLER(actAddTextUpdate),
+                 PUBLISHED_HANDLER(actEditExecute), PUBLISHED_HANDLER(actEditUpdate),
+                 PUBLISHED_HANDLER(actDeleteExecute), PUBLISHED_HANDLER(actDeleteUpdate),
+                 PUBLISHED_HANDLER(actMuteExecute), PUBLISHED_HANDLER(actMuteUpdate),
+                 PUBLISHED_HANDLER(pmMakePopup), PUBLISHED_HANDLER(btnExpandClick),
+                 PUBLISHED_HANDLER(btnMusicClick), PUBLISHED_HANDLER(btnDefaultMusicClick),
+                 PUBLISHED_HANDLER(btnLocalMusicClick), PUBLISHED_HANDLER(vtbVolumeChanging),
+                 PUBLISHED_HANDLER(btnPrevClick), PUBLISHED_HANDLER(btnNextClick),
+                 PUBLISHED_HANDLER(pnlPlayerResize), PUBLISHED_HANDLER(pnlToolResize));
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Item groups and clip kinds as the project service answers them.
+constexpr INT kOpeningGroup = 0;
+constexpr INT kReplaceableGroup = 1;
+constexpr INT kClosingGroup = 2;
+constexpr INT kVideoClip = 6;
+constexpr INT kPictureClip = 7;
+// The caption button every cell carries, and the skin part it draws with.
+constexpr int kCaptionButtonTag = 1;
+constexpr int kCaptionButtonPart = 2;
+// The longest caption text the editor takes from the storyboard.
+constexpr int kCaptionLimit = 50;
+// The storyboard's bottom margin while expanded.
+constexpr int kExpandedBottomMargin = 17;
+// The flag images of a cell.
+constexpr int kVideoFlag = 0;
+constexpr int kCaptionFlag = 1;
+
+bool IsMedia(INT mediaType) {
+    return mediaType == kVideoClip || mediaType == kPictureClip;
+}
+
+// The worker that runs the project's AddMediaFiles; an exception it raises is kept as the
+// thread's FatalException.
+class TAddMediaThread final : public TThread {
+public:
+    explicit TAddMediaThread(std::function<void()> work) : TThread(true), m_work(std::move(work)) {}
+
+protected:
+    void Execute() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+// The hourglass for the life of the guard.
+class TBusyCursor {
+public:
+    TBusyCursor() { Screen->SetCursor(crHourGlass); }
+    ~TBusyCursor() { Screen->SetCursor(crDefault); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// The usage report of one added picture or video.
+void ReportAddedMedia(TKQClip* clip) {
+    const QString file = clip->GetSourceFile();
+    SendUsageEventValue(QStringLiteral("format"), QFileInfo(file).suffix().toUpper());
+    if (clip->GetMediaType() == kPictureClip) {
+        SendUsageEvent(QStringLiteral("filetype_p"));
+        int width = 0;
+        int height = 0;
+        GetPictureSize(file, width, height);
+        SendUsageEventValue(QStringLiteral("resolution"),
+                            QStringLiteral("%1x%2").arg(width).arg(height));
+        return;
+    }
+    SendUsageEvent(QStringLiteral("filetype_v"));
+    const LONGLONG minutes = clip->GetDuration() / 1000 / 60;
+    SendUsageEvent(minutes <= 1    ? QStringLiteral("long_1")
+                   : minutes <= 5  ? QStringLiteral("long_2")
+                   : minutes <= 10 ? QStringLiteral("long_3")
+                                   : QStringLiteral("long_4"));
+}
+
+}  // namespace
+
+TfraMake::TfraMake(TComponent* owner) : TfraBase(owner) {
+    RegisterControlClasses();
+    RegisterQuelBoard();
+    MediaAdder = [](TKQProj& project, IAddClipsParams* files, int index) {
+        return project.AddMediaFiles(files, index);
+    };
+}
+
+TfraMake::~TfraMake() {
+    if (m_player) m_player->OnPlayerPosition = {};
+    // The cells go before the page's members their deletion handler reads.
+    if (QuelBoard) {
+        QuelBoard->OnSelectChange = {};
+        QuelBoard->OnSelectItem = {};
+        QuelBoard->Clear();
+    }
+}
+
+void TfraMake::InitFrame() {
+    TfraBase::InitFrame();
+    QuelBoard->OnSelectChange = TNotifyEvent(this, &TfraMake::QuelBoardSelectChange);
+    QuelBoard->OnSelectItem = TQBSelectItemEvent(this, &TfraMake::QuelBoardSelectItem);
+    QuelBoard->OnDrawItem = TQBDrawItemEvent(this, &TfraMake::QuelBoardDrawItem);
+    QuelBoard->OnDropFiles = TQBDropFilesEvent(this, &TfraMake::QuelBoardDropFiles);
+    QuelBoard->OnItemBtnClk = TQBItemBtnClkEvent(this, &TfraMake::QuelBoardItemBtnClk);
+    QuelBoard->OnItemBtnPartId = TQBItemBtnPartIdEvent(this, &TfraMake::QuelBoardItemBtnPartId);
+    QuelBoard->OnMoveDrop = TQBMoveDropEvent(this, &TfraMake::QuelBoardMoveDrop);
+    QuelBoard->OnDeletion = TQBDeletedEvent(this, &TfraMake::QuelBoardDeletion);
+    QuelBoard->OnDblClick = TQBDblClickEvent(this, &TfraMake::QuelBoardDblClick);
+    QuelBoard->OnStartMove = TNotifyEvent(this, &TfraMake::QuelBoardStartMove);
+    QuelBoard->OnKeyDown = TKeyEvent(this, &TfraMake::QuelBoardKeyDown);
+    m_player = CreateSkinned<TfraPlayer>(this);
+    m_player->SetParent(pnlPlayer);
+    m_player->SetAlign(alNone);
+    m_player->OnPlayerPosition = TPlayerPositionEvent(this, &TfraMake::SyncSelectionToPosition);
+    pnlEditMusic->SetVisible(false);
+    pnlEditMusic->SetTag(TKQPanel::kPopupTag);
+    pnlEditMusic->SetControler(btnMusic);
+    pnlPlayerResize(pnlPlayer);
+    pnlToolResize(pnlTool);
+}
+
+void TfraMake::FrameShow() {
+    TfraBase::FrameShow();
+    UpdateStoryboardInfo();
+    if (HandleAllocated()) SetTimer(Handle(), kFocusTimerId, 1000);
+}
+
+void TfraMake::WMTimer(TMessage& message) {
+    if (message.WParam != kFocusTimerId) return TfraBase::Dispatch(message);
+    KillTimer(Handle(), kFocusTimerId);
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->Enabled() && QuelBoard->CanFocus()) QuelBoard->SetFocus();
+}
+
+void TfraMake::WMLanguageChanged(TMessage& message) {
+    TfraBase::Dispatch(message);
+    if (message.WParam == 0) UpdateStoryboardInfo();
+}
+
+// ---- the project ----
+
+void TfraMake::SetProject(TKQProj* project) {
+    CloseTextEditor();
+    m_project = project;
+    if (!project) {
+        QuelBoard->Clear();
+        return;
+    }
+    if (TBkAudioClip* music = project->BkAudio()) {
+        ShowMusicName();
+        vtbVolume->SetPosition(music->GetVolume());
+    }
+    double start = 0.0;
+    if (project->StreamsAttached()) {
+        if (m_player->MediaPlayer()) start = m_player->MediaPlayer()->Position();
+    } else {
+        project->SetStreamsAttached(true);
+        m_player->HandleNeeded();
+        const ComPtr<IMediaStream> audio = project->GetAudioStream();
+        const ComPtr<IMediaStream> video = project->GetVideoStream();
+        m_player->OpenStreams(video.Get(), audio.Get());
+        RebuildStoryboard();
+        // An empty storyboard has no first cell to start at.
+        if (QuelBoard->Count() > 0 && QuelBoard->Clips(0)->Clip)
+            start = double(QuelBoard->Clips(0)->Clip->GetPreviewTime()) / 1000.0;
+    }
+    project->SetDefaultVideoSettings();
+    SeekPlayer(start);
+    if (m_expanded) btnExpandClick(btnExpand);
+}
+
+void TfraMake::LeavePage() {
+    PausePlayer();
+    CloseTextEditor();
+}
+
+void TfraMake::PausePlayer() {
+    TMediaPlayer* player = m_player ? m_player->MediaPlayer() : nullptr;
+    if (!player || player->IsPaused()) return;
+    m_player->Pause();
+    ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, false);
+}
+
+void TfraMake::CloseTextEditor() {
+    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form->ClassName() == u"TfrmEditText" && form->HandleAllocated())
+            SendMessage(form->Handle(), WM_CLOSE, 0, 0);
+    }
+}
+
+void TfraMake::TakeSnapshot() {
+    TMediaPlayer* player = m_player ? m_player->MediaPlayer() : nullptr;
+    if (!player || !App || !App->PathMgr) return;
+    const QString file = App->PathMgr->GetTempPath() + QStringLiteral("Snapshot.png");
+    SnapshotParams params{};
+    params.format = SNAPSHOT_FORMAT_PNG;
+    player->SaveSnapshot(params, file);
+    if (!QFileInfo(file).isFile()) return;
+    m_player->pnlPlayView->SetVisible(false);
+    m_player->imgFrame->Picture()->LoadFromFile(file);
+    m_player->imgFrame->SetVisible(true);
+}
+
+void TfraMake::HideSnapshot() {
+    if (!m_player) return;
+    m_player->imgFrame->Picture()->SetGraphic(nullptr);
+    m_player->imgFrame->SetVisible(false);
+    m_player->pnlPlayView->SetVisible(true);
+}
+
+void TfraMake::HideMusicPanel() {
+    if (pnlEditMusic->Visible()) pnlEditMusic->SetVisible(false);
+}
+
+// ---- the storyboard ----
+
+int TfraMake::GetInsertIndex() const {
+    std::vector<bool> selected;
+    for (int i = 0; i < QuelBoard->Count(); ++i)
+        selected.push_back(QuelBoard->Clips(i)->Selected());
+    return InsertIndexOf(selected);
+}
+
+void TfraMake::RebuildStoryboard() {
+    FillStoryboard(true);
+}
+
+void TfraMake::FillStoryboard(bool whole) {
+    // An open caption editor writes into a wrapper the rebuild frees.
+    CloseTextEditor();
+    QuelBoard->BeginUpdate();
+    QuelBoard->Clear();
+    const int count = m_project ? m_project->GetClipCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<TKQClip> clip = m_project->GetClip(i);
+        const INT group = clip->GetGroupType();
+        const int kind = group == kOpeningGroup || group == kClosingGroup ? 1 : 0;
+        TQuelClip* cell = QuelBoard->AddClip(kind);
+        const bool marked = clip->IsMarked();
+        cell->Clip = clip.release();
+        if (marked) cell->SetSelected(true);
+        cell->AddButton(kind == 0 ? TRect(99, 16, 122, 39) : TRect(99, 7, 122, 30),
+                        kCaptionButtonTag);
+    }
+    QuelBoard->EndUpdate();
+    if (!whole) return;
+    m_player->RefreshDuration();
+    UpdateStoryboardInfo();
+}
+
+void TfraMake::UpdateStoryboardInfo() {
+    if (!Showing()) return;
+    lblBottom->SetCaption(Format(Translate(QStringLiteral("INF_StoryBoardInfo")),
+                                 {QuelBoard->Count(), FormatSeconds(m_player->Duration())}));
+}
+
+TKQClip* TfraMake::SelectedClip() const {
+    TQuelClip* cell = QuelBoard->Selected();
+    return cell ? cell->Clip : nullptr;
+}
+
+bool TfraMake::OneMiddleSelected() const {
+    const int index = QuelBoard->SelectedIndex();
+    return QuelBoard->SelCount() == 1 && index >= 1 && index <= QuelBoard->Count() - 2;
+}
+
+void TfraMake::QuelBoardSelectChange(TObject*) {
+    if (m_adding || !m_player->MediaPlayer()) return;
+    const int count = QuelBoard->Count();
+    TQuelClip* cell = QuelBoard->Selected();
+    if (!cell && count >= 2) {
+        if (QuelBoard->Clips(0)->Selected())
+            cell = QuelBoard->Clips(0);
+        else if (QuelBoard->Clips(count - 1)->Selected())
+            cell = QuelBoard->Clips(count - 1);
+    }
+    if (!cell || !cell->Clip) return;
+    m_positionEvent = false;
+    const double t = std::min(double(cell->Clip->GetPreviewTime()) / 1000.0, m_player->Duration());
+    SeekPlayer(t);
+    WaitForSeekReport();
+}
+
+void TfraMake::WaitForSeekReport() {
+    TMediaPlayer* player = m_player->MediaPlayer();
+    const Clock::time_point start = Clock::now();
+    // A player that never reports (no streams, a failed seek) must not hold the window.
+    while (!m_positionEvent) {
+        if (Clock::now() - start >= std::chrono::milliseconds(kSeekWaitMs)) {
+            WriteLog(QStringLiteral("TfraMake: the player did not report its seek within %1 ms")
+                         .arg(kSeekWaitMs),
+                     llWarning);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSeekWaitStepMs));
+        if (m_positionEvent) return;
+        const bool playing = player->IsPlaying();
+        if (ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, !playing)) return;
+    }
+}
+
+void TfraMake::SeekPlayer(double seconds) {
+    if (TMediaPlayer* player = m_player->MediaPlayer()) player->Seek(0, seconds);
+}
+
+void TfraMake::SyncSelectionToPosition(TObject*, double position, double) {
+    m_positionEvent = true;
+    const int count = QuelBoard->Count();
+    if (count == 0 || m_adding) return;
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < count; ++i) {
+        TKQClip* clip = QuelBoard->Clips(i)->Clip;
+        times.push_back(clip ? clip->GetPreviewTime() : 0);
+    }
+    const int n = CellAtPosition(times, position);
+    if (n < 0 || QuelBoard->Clips(n)->Selected()) return;
+    QuelBoard->BeginUpdate();
+    QuelBoard->SetSilent(true);
+    QuelBoard->ClearSelection();
+    QuelBoard->Clips(n)->SetSelected(true);
+    QuelBoard->SetSilent(false);
+    QuelBoard->EndUpdate();
+}
+
+void TfraMake::QuelBoardSelectItem(TObject*, TQuelClip* item, bool selected) {
+    if (item->Clip) item->Clip->SetMarked(selected);
+}
+
+void TfraMake::QuelBoardDrawItem(TObject*, TQuelClip* item, const TRect& rect) {
+    TKQClip* clip = item->Clip;
+    // While media are added the worker owns the project: thumbnails are read afterwards.
+    if (!clip || m_adding) return;
+    TCanvas* canvas = item->Canvas();
+    if (TBitmap* thumbnail = clip->GetThumbnail(); thumbnail && !thumbnail->Empty()) {
+        SetStretchBltMode(canvas->Handle(), HALFTONE);
+        canvas->StretchDraw(rect, thumbnail);
+    }
+    if (clip->GetMediaType() == kVideoClip)
+        ilFlag->Draw(canvas, rect.left, rect.bottom - 16, kVideoFlag, true);
+    TCaptionClip* caption = clip->CaptionPart();
+    if (caption && !caption->AllTextsEmpty())
+        ilFlag->Draw(canvas, rect.right - 16, rect.bottom - 16, kCaptionFlag, true);
+}
+
+void TfraMake::QuelBoardItemBtnPartId(TObject*, TQuelClip*, int tag, int& skinPartId) {
+    if (tag == kCaptionButtonTag) skinPartId = kCaptionButtonPart;
+}
+
+void TfraMake::QuelBoardDeletion(TObject*, TQuelClip* item) {
+    delete item->Clip;
+    item->Clip = nullptr;
+}
+
+void TfraMake::QuelBoardStartMove(TObject*) {
+    PausePlayer();
+}
+
+void TfraMake::QuelBoardMoveDrop(TObject*, int index) {
+    // A release before any drop position was found, or outside the middle, moves nothing.
+    if (!m_project || index < 1 || index > QuelBoard->Count() - 1) return;
+    m_project->MoveMarked(index);
+    RebuildStoryboard();
+}
+
+void TfraMake::QuelBoardKeyDown(TObject*, WORD& key, TShiftState) {
+    if (key == VK_SPACE && !m_expanded) {
+        m_player->btnPlayClick(m_player->btnPlay);
+    } else if (key == VK_DELETE) {
+        actDelete->Execute();
+    }
+}
+
+void TfraMake::QuelBoardDblClick(TObject*, TQuelClip*) {
+    actEdit->Execute();
+}
+
+void TfraMake::QuelBoardItemBtnClk(TObject*, TQuelClip* item, int) {
+    ShowTextEditorFor(item);
+}
+
+void TfraMake::ShowTextEditorFor(TQuelClip* cell) {
+    TKQClip* clip = cell ? cell->Clip : nullptr;
+    TCaptionClip* caption = clip ? clip->CaptionPart() : nullptr;
+    if (!caption || caption->GetTitleCount() < 1 || !Editors.ShowTextEditor) return;
+    if (m_player->MediaPlayer() && m_player->MediaPlayer()->IsPlaying()) m_player->Pause();
+    const QPoint at = pnlStoryBoard->ClientToScreen(QPoint(Left(), pnlTool->Height() + Top()));
+    Editors.ShowTextEditor(m_player, clip, QuelBoard, kCaptionLimit, at.x() + cell->Left(),
+                           at.y() + cell->Top() - 6);
+    QuelBoard->ClearSelection();
+    cell->SetSelected(true);
+}
+
+// ---- adding ----
+
+void TfraMake::QuelBoardDropFiles(TObject*, const QStringList& list) {
+    PausePlayer();
+    AddMediaFiles(ExpandDroppedPaths(list));
+}
+
+void TfraMake::actAddMediaExecute(TObject*) {
+    PausePlayer();
+    const QString folder = App && App->PathMgr ? App->PathMgr->GetMediaPath() : QString();
+    AddMediaFiles(SelectOpenFiles(Translate(QStringLiteral("VF_MediaFileFilter")), folder));
+}
+
+void TfraMake::AddMediaFiles(const QStringList& files) {
+    if (files.isEmpty() || !m_project || m_adding) return;
+    Application->ProcessMessages();
+    TBusyCursor busy;
+    ComPtr<TAddClipsParams> params(new TAddClipsParams(files));
+    TProcessGuard progress(GetParentForm(this), Translate(QStringLiteral("INF_LoadMedia")));
+    if (progress.Window()) progress->SetMax(int(files.size()));
+    if (App && App->PathMgr) App->PathMgr->SetMediaPath(QFileInfo(files.front()).path() + u'/');
+    const int index = GetInsertIndex();
+    QuelBoard->ClearSelection();
+
+    TAddMediaThread* worker = nullptr;
+    Clock::time_point lastRefresh = Clock::now();
+    // On the worker: the progress goes to the main thread queued; now and then the worker waits
+    // while the storyboard shows what was added so far.
+    params->OnProgressEvent = [this, &worker, &lastRefresh, list = params](int handled, int,
+                                                                           const QString& file) {
+        Queue([list, handled, file] {
+            TfrmProcess* window = ProcessWindow();
+            if (!window) return;
+            window->SetText(QFileInfo(file).fileName());
+            window->SetPosition(handled + 1);
+            if (window->Cancelled()) list->Cancel();
+        });
+        if (Clock::now() - lastRefresh < std::chrono::milliseconds(kAddRefreshMs)) return;
+        TThread::Synchronize(worker, [this] {
+            QuelBoard->SetSilent(true);
+            FillStoryboard(false);
+            QuelBoard->SetSilent(false);
+        });
+        lastRefresh = Clock::now();
+    };
+    TKQProj& project = *m_project;
+    TAddMediaThread thread([&] { MediaAdder(project, params.Get(), index); });
+    worker = &thread;
+    m_adding = true;
+    thread.Start();
+    while (!thread.Finished()) {
+        if (TfrmProcess* window = ProcessWindow(); window && window->Cancelled()) params->Cancel();
+        Application->ProcessMessages();
+        CheckSynchronize(std::chrono::milliseconds(10));
+    }
+    thread.WaitFor();
+    CheckSynchronize();
+    m_adding = false;
+    params->OnProgressEvent = nullptr;
+    if (std::exception_ptr error = thread.FatalException()) {
+        RebuildStoryboard();
+        std::rethrow_exception(error);
+    }
+    RebuildStoryboard();
+    for (int i = 0; i < QuelBoard->Count(); ++i) {
+        TQuelClip* cell = QuelBoard->Clips(i);
+        if (!cell->Selected() || !cell->Clip || !IsMedia(cell->Clip->GetMediaType())) continue;
+        if (files.contains(cell->Clip->GetSourceFile())) ReportAddedMedia(cell->Clip);
+    }
+    HideProcess();
+    const QStringList failed = params->FailedFiles();
+    if (!failed.isEmpty()) ShowErrorList(failed, QStringLiteral("INF_FileCantImported"));
+}
+
+void TfraMake::actAddSubTitleExecute(TObject*) {
+    if (!m_project) return;
+    PausePlayer();
+    const int index = GetInsertIndex();
+    QuelBoard->ClearSelection();
+    if (!m_project->InsertTextClip(0, index)) return;
+    SendUsageEvent(QStringLiteral("textclip1"));
+    RebuildStoryboard();
+}
+
+// ---- editing ----
+
+void TfraMake::actAddTextExecute(TObject*) {
+    ShowTextEditorFor(QuelBoard->Selected());
+}
+
+void TfraMake::actAddTextUpdate(TObject*) {
+    actAddText->SetEnabled(Editors.ShowTextEditor && QuelBoard->Selected() != nullptr);
+}
+
+void TfraMake::actEditUpdate(TObject*) {
+    TKQClip* clip = SelectedClip();
+    actEdit->SetEnabled(Editors.ShowMediaEditor && OneMiddleSelected() && clip &&
+                        IsMedia(clip->GetMediaType()));
+}
+
+void TfraMake::actEditExecute(TObject*) {
+    TKQClip* clip = SelectedClip();
+    if (!clip || !IsMedia(clip->GetMediaType()) || !Editors.ShowMediaEditor || !m_project) return;
+    SendToMainWindow(WM_SHOWMASK);
+    PausePlayer();
+    TakeSnapshot();
+    TMediaPlayer* player = m_player->MediaPlayer();
+    const double position = player ? player->Position() : 0.0;
+    if (player) {
+        player->Stop();
+        ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, false);
+    }
+    try {
+        Editors.ShowMediaEditor(QuelBoard, clip);
+    } catch (...) {
+        HideSnapshot();
+        m_player->Repaint();
+        SendToMainWindow(WM_HIDEMASK);
+        throw;
+    }
+    Application->ProcessMessages();
+    m_project->SetDefaultVideoSettings();
+    SeekPlayer(position);
+    QuelBoard->BeginUpdate();
+    QuelBoard->EndUpdate();
+    m_project->SetModified();
+    HideSnapshot();
+    m_player->Repaint();
+    SendToMainWindow(WM_HIDEMASK);
+}
+
+void TfraMake::actDeleteUpdate(TObject*) {
+    TQuelClip* cell = QuelBoard->Selected();
+    actDelete->SetEnabled(QuelBoard->SelCount() >= 1 && cell && cell->Clip &&
+                          cell->Clip->GetGroupType() == kReplaceableGroup);
+}
+
+void TfraMake::actDeleteExecute(TObject*) {
+    if (!QuelBoard->Selected() || !m_project) return;
+    if (GetConfirmDelete()) {
+        bool noShow = false;
+        const int answer =
+            ShowAppMessageBoxNoShow(Handle(), Translate(QStringLiteral("INF_ConfirmDelete")),
+                                    MB_YESNO | MB_ICONQUESTION, noShow);
+        SetConfirmDelete(!noShow);
+        if (answer == IDNO) return;
+    }
+    PausePlayer();
+    m_project->DeleteMarked();
+    RebuildStoryboard();
+}
+
+void TfraMake::actMuteUpdate(TObject*) {
+    TKQClip* clip = SelectedClip();
+    if (!clip) return;
+    TAudioClip* audio = clip->AudioPart();
+    actMute->SetEnabled(audio != nullptr);
+    const bool muted = audio && audio->GetVolume() <= 0;
+    TranslateAction(actMute,
+                    muted ? QStringLiteral("alMake/actUnMute") : QStringLiteral("alMake/actMute"));
+}
+
+void TfraMake::actMuteExecute(TObject*) {
+    TKQClip* clip = SelectedClip();
+    TAudioClip* audio = clip ? clip->AudioPart() : nullptr;
+    if (!audio || !m_project) return;
+    audio->SetVolume(audio->GetVolume() <= 0 ? 100 : 0);
+    m_project->SetModified();
+}
+
+void TfraMake::pmMakePopup(TObject*) {
+    TKQClip* clip = SelectedClip();
+    miMute->SetVisible(OneMiddleSelected() && clip && clip->GetMediaType() == kVideoClip);
+}
+
+// ---- expanding ----
+
+void TfraMake::btnExpandClick(TObject*) {
+    if (m_expanded)
+        Collapse();
+    else
+        Expand();
+}
+
+void TfraMake::Expand() {
+    PausePlayer();
+    m_expanded = true;
+    UpdateStoryboardInfo();
+    pnlPlayer->SetVisible(false);
+    m_savedBoardHeight = pnlStoryBoard->Height();
+    pnlStoryBoard->SetAlign(alClient);
+    sbQuelBoard->SetAlign(alNone);
+    sbQuelBoard->SetKind(sbVertical);
+    sbQuelBoard->SetAlign(alRight);
+    QuelBoard->Margins()->SetBottom(kExpandedBottomMargin);
+    QuelBoard->SetAlignWithMargins(true);
+    btnExpand->SetSkinName(QStringLiteral("BtnCloseMedia"));
+    QuelBoard->BeginUpdate();
+    QuelBoard->EndUpdate();
+}
+
+void TfraMake::Collapse() {
+    m_expanded = false;
+    TCustomForm* form = GetParentForm(this);
+    if (form) form->setUpdatesEnabled(false);
+    pnlStoryBoard->SetAlign(alBottom);
+    pnlStoryBoard->SetHeight(m_savedBoardHeight);
+    if (form) form->setUpdatesEnabled(true);
+    sbQuelBoard->SetAlign(alNone);
+    sbQuelBoard->SetKind(sbHorizontal);
+    sbQuelBoard->SetAlign(alBottom);
+    QuelBoard->SetAlignWithMargins(false);
+    pnlPlayer->SetVisible(true);
+    btnExpand->SetSkinName(QStringLiteral("BtnOpenMedia"));
+    QuelBoard->BeginUpdate();
+    QuelBoard->EndUpdate();
+}
+
+// ---- music ----
+
+void TfraMake::ShowMusicName() {
+    TBkAudioClip* music = m_project ? m_project->BkAudio() : nullptr;
+    if (!music) return;
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font().Assign(lblMusicName->Font());
+    lblMusicName->SetCaption(
+        MusicNameOf(music->GetMusicFile(), lblMusicName->Width(),
+                    [&measure](const QString& text) { return measure.Canvas()->TextWidth(text); }));
+}
+
+void TfraMake::btnMusicClick(TObject*) {
+    if (pnlEditMusic->Visible())
+        pnlEditMusic->SetVisible(false);
+    else
+        ShowMusicPanel();
+}
+
+void TfraMake::ShowMusicPanel() {
+    if (Parent() && pnlEditMusic->Parent() != Parent()) pnlEditMusic->SetParent(Parent());
+    const int width = pnlEditMusic->ClientWidth();
+    pnlEditMusic->setMask(MakeBalloonRegion(width, pnlEditMusic->ClientHeight()));
+    const QPoint button = btnMusic->ClientToScreen(QPoint(0, 0));
+    const QPoint inParent = pnlEditMusic->Parent()->ScreenToClient(button);
+    const QPoint page = pnlEditMusic->Parent()->ScreenToClient(ClientToScreen(QPoint(0, 0)));
+    pnlEditMusic->SetLeft(page.x() + pnlTool->ClientWidth() - width - 4);
+    pnlEditMusic->SetTop(inParent.y() - pnlEditMusic->Height() - 4);
+    const int volumeLeft = lblVolume->Left() + lblVolume->Width() + 4;
+    vtbVolume->SetBounds(volumeLeft, vtbVolume->Top(), width - volumeLeft - 4, vtbVolume->Height());
+    pnlEditMusic->SetVisible(true);
+    pnlEditMusic->BringToFront();
+}
+
+void TfraMake::SetMusicVolumeFromBar() {
+    if (TBkAudioClip* music = m_project ? m_project->BkAudio() : nullptr)
+        music->SetVolume(vtbVolume->Position());
+}
+
+void TfraMake::btnDefaultMusicClick(TObject*) {
+    pnlEditMusic->SetVisible(false);
+    TBkAudioClip* music = m_project ? m_project->BkAudio() : nullptr;
+    if (!music) return;
+    PausePlayer();
+    music->RestoreDefault();
+    ShowMusicName();
+    SetMusicVolumeFromBar();
+}
+
+void TfraMake::btnLocalMusicClick(TObject*) {
+    PausePlayer();
+    const QString folder = App && App->PathMgr ? App->PathMgr->GetMusicPath() : QString();
+    const QString file = SelectOpenFile(Translate(QStringLiteral("VF_AudioFilter")), folder);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    pnlEditMusic->SetVisible(false);
+    if (App && App->PathMgr) App->PathMgr->SetMusicPath(QFileInfo(file).path() + u'/');
+    TBkAudioClip* music = m_project ? m_project->BkAudio() : nullptr;
+    if (music && music->SetMusicFile(file)) {
+        SendUsageEvent(QStringLiteral("changemusic1"));
+        ShowMusicName();
+        SetMusicVolumeFromBar();
+        if (TMediaPlayer* player = m_player->MediaPlayer()) SeekPlayer(player->Position());
+        return;
+    }
+    ShowAppMessageBox(Handle(), Translate(QStringLiteral("INF_InvalidAudio")), MB_ICONWARNING);
+}
+
+void TfraMake::vtbVolumeChanging(TObject*) {
+    SetMusicVolumeFromBar();
+    vtbVolume->SetHint(Format(Translate(QStringLiteral("INF_Volume")), {vtbVolume->Position()}) +
+                       u'%');
+}
+
+// ---- navigation and layout ----
+
+void TfraMake::SendToMainWindow(UINT message) {
+    TCustomForm* main = Application->MainForm();
+    if (main && main->HandleAllocated()) SendMessage(main->Handle(), message, 0, 0);
+}
+
+void TfraMake::btnPrevClick(TObject*) {
+    SendUsageEvent(QStringLiteral("backtheme1"));
+    SendToMainWindow(WM_SHOWTHEMEPAGE);
+}
+
+void TfraMake::btnNextClick(TObject*) {
+    if (m_project && m_project->GetClipCount() > 0) return SendToMainWindow(WM_SHOWOUTPUTPAGE);
+    ShowAppMessageBox(Handle(), Translate(QStringLiteral("INF_ProjIsEmpty")), MB_ICONINFORMATION);
+}
+
+void TfraMake::pnlPlayerResize(TObject*) {
+    if (!m_player) return;
+    const int height = pnlPlayer->Height() - 15;
+    const int width = int(Round((height - 48) * 16.0 / 9.0)) + 12;
+    m_player->SetBounds(int(Round((pnlPlayer->Width() - width) / 2.0)), 5, width, height);
+}
+
+void TfraMake::pnlToolResize(TObject*) {
+    btnExpand->SetLeft((pnlTool->ClientWidth() - btnExpand->Width()) / 2);
+}

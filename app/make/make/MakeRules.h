@@ -1,0 +1,38 @@
+// The make page's rules that need no window: which files a shell drop adds, where added media go
+// in the storyboard, which cell the player's position falls in, the music pop-up's balloon
+// outline and the music name shown on the tool bar. The page (TfraMake) applies them.
+#pragma once
+
+#include <QRegion>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The files a drop of these paths adds, in drop order: a folder gives the files directly inside
+// it (one level, in byte order of their names, dot files too; sub-folders and links to folders
+// are skipped), anything else stands for itself.
+QStringList ExpandDroppedPaths(const QStringList& paths);
+
+// Where added media go, by the selected state of every cell in order: 1 when cell 0 is
+// selected; else after the last selected cell among positions Count-2 down to 1; else Count-1
+// (before the last cell). 0 for an empty storyboard.
+int InsertIndexOf(const std::vector<bool>& selected);
+
+// The cell that shows the player's position (seconds), by the cells' preview times in
+// milliseconds: the position is taken 40 ms on and rounded to whole milliseconds; before the
+// first time cell 0, from the last time the last cell, else the cell whose time range holds it.
+// -1 without cells.
+int CellAtPosition(const std::vector<std::int64_t>& previewTimes, double position);
+
+// The music pop-up's outline for a client area of width x height: a rounded rectangle of
+// width + 1 by height - 4 with 5 x 5 corners and, below it, a small triangle pointing down at
+// x = width - 24 (towards the music button).
+QRegion MakeBalloonRegion(int width, int height);
+
+// The name after the last "/" of the path, whole when `measure` finds it fits `limit` pixels,
+// else its longest beginning that fits with "..." followed by "..." (a surrogate pair is never
+// split).
+QString MusicNameOf(const QString& path, int limit,
+                    const std::function<int(const QString&)>& measure);

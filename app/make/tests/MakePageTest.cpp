@@ -1,0 +1,233 @@
+// The make page over a real project of the Simple theme and the fake player engine: adding media
+// (at the insertion index, with failures, cancelled, with a raising bridge), the project's answers
+// while media are added, the selection following playback, the bounded wait for a seek report,
+// muting, a refused music file, next without clips and the editor hooks.
+#include "MakePageFixture.h"
+
+#include "ErrorListAnswer.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "TestMedia.h"
+#include "core/Global.h"
+#include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQProcessForm.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Dispatcher.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Thread.h"
+
+namespace maketest {
+namespace {
+
+using shelltest::AnswerErrorList;
+
+}  // namespace
+
+// The caption editor as the page finds it: a top-level form of this class name.
+class TfrmEditText : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
+
+namespace {
+
+TEST_F(MakePageTest, AddedPhotosGoAfterTheFirstCellWhenItIsSelected) {
+    OpenProject({Photo(QStringLiteral("old.png"))});
+    const QStringList before = CellFiles();
+    SelectOnly(0);
+    const QStringList photos{Photo(QStringLiteral("a.png")), Photo(QStringLiteral("b.jpg"))};
+    page->AddMediaFiles(photos);
+
+    QStringList expected = before;
+    expected.insert(1, photos[1]);
+    expected.insert(1, photos[0]);
+    EXPECT_EQ(CellFiles(), expected);
+    EXPECT_TRUE(host->Enabled());
+    EXPECT_EQ(ProcessWindow(), nullptr);
+}
+
+TEST_F(MakePageTest, FilesTheProjectRefusesAreListedAndTheOthersAdded) {
+    OpenProject({});
+    const int cells = Board()->Count();
+    const QString bad = Scratch(QStringLiteral("bad.png"));
+    WriteText(bad, "not a picture");
+    QStringList listed;
+    AnswerErrorList(listed);
+    page->AddMediaFiles({Photo(QStringLiteral("good.png")), bad});
+
+    EXPECT_EQ(Board()->Count(), cells + 1);
+    EXPECT_EQ(listed, QStringList{bad});
+    EXPECT_TRUE(host->Enabled());
+}
+
+TEST_F(MakePageTest, ClosingTheProgressWindowCancelsTheAdd) {
+    OpenProject({});
+    const QStringList before = CellFiles();
+    page->MediaAdder = [](TKQProj& target, IAddClipsParams* files, int index) {
+        TThread::Synchronize(nullptr, [] { ProcessWindow()->btnCancel->Click(); });
+        INT cancelled = 0;
+        for (int i = 0; i < 2000 && !cancelled; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            files->GetCancelled(&cancelled);
+        }
+        return target.AddMediaFiles(files, index);
+    };
+    page->AddMediaFiles({Photo(QStringLiteral("a.png")), Photo(QStringLiteral("b.png"))});
+
+    EXPECT_EQ(CellFiles(), before);
+    EXPECT_TRUE(host->Enabled());
+    EXPECT_EQ(ProcessWindow(), nullptr);
+}
+
+TEST_F(MakePageTest, ARaisingBridgeLeavesTheWindowEnabled) {
+    OpenProject({});
+    page->MediaAdder = [](TKQProj&, IAddClipsParams*, int) -> bool {
+        throw std::runtime_error("bridge failed");
+    };
+    EXPECT_THROW(page->AddMediaFiles({Photo(QStringLiteral("a.png"))}), std::runtime_error);
+    EXPECT_TRUE(host->Enabled());
+    EXPECT_EQ(ProcessWindow(), nullptr);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(MakePageTest, TheProjectAnswersTheItemsAddedSoFarDuringProgress) {
+    project = ThemeProject();
+    const int index = project->GetClosingIndex();
+    const int before = project->GetClipCount();
+    const QStringList photos{Photo(QStringLiteral("1.png")), Photo(QStringLiteral("2.png")),
+                             Photo(QStringLiteral("3.png"))};
+    ComPtr<TAddClipsParams> files(new TAddClipsParams(photos));
+    QStringList seen;
+    files->OnProgressEvent = [&](int, int, const QString&) {
+        QStringList added;
+        const int count = project->GetClipCount();
+        for (int i = index; i < index + count - before; ++i)
+            added << project->GetClip(i)->GetSourceFile();
+        seen << added.join(u',');
+    };
+    ASSERT_TRUE(project->AddMediaFiles(files.Get(), index));
+    // The list is walked from its end, each file inserted at the index.
+    EXPECT_EQ(seen, QStringList({photos[2], photos[1] + u',' + photos[2], photos.join(u',')}));
+}
+
+TEST_F(MakePageTest, PlaybackSelectsTheCellItShowsWithoutSeekingBack) {
+    OpenProject({Photo(QStringLiteral("a.png")), Photo(QStringLiteral("b.png"))});
+    ASSERT_GE(Board()->Count(), 3);
+    const LONGLONG target = Board()->Clips(2)->Clip->GetPreviewTime();
+    ASSERT_GT(target, Board()->Clips(1)->Clip->GetPreviewTime());
+    const std::size_t seeks = engine->seeks.size();
+
+    // 30 ms before the cell's time: the page looks 40 ms ahead.
+    page->SyncSelectionToPosition(nullptr, double(target) / 1000.0 - 0.03, 0.0);
+    Deliver();
+
+    EXPECT_EQ(Board()->SelectedIndex(), 2);
+    EXPECT_EQ(engine->seeks.size(), seeks);
+    EXPECT_TRUE(Board()->Clips(2)->Clip->IsMarked());
+}
+
+TEST_F(MakePageTest, ASelectionChangeStopsWaitingForAPlayerThatNeverReports) {
+    OpenProject({Photo(QStringLiteral("a.png"))});
+    engine->failing = true;
+    const std::size_t seeks = engine->seeks.size();
+    SelectOnly(1);
+    // The seek was asked for; the page came back although no report followed.
+    EXPECT_EQ(engine->seeks.size(), seeks + 1);
+    EXPECT_EQ(Board()->SelectedIndex(), 1);
+}
+
+TEST_F(MakePageTest, MuteSwitchesAVideoBetweenSilentAndFullVolume) {
+    testmedia::VideoSpec spec;
+    spec.withSound = true;
+    spec.frames = 25;
+    const QString video = Scratch(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(testmedia::WriteVideo(video.toStdString(), spec), "");
+    OpenProject({video});
+    const int cell = int(CellFiles().indexOf(video));
+    ASSERT_GT(cell, 0);
+    SelectOnly(cell);
+    TAudioClip* audio = Board()->Clips(cell)->Clip->AudioPart();
+    ASSERT_NE(audio, nullptr);
+    audio->SetVolume(0);
+
+    page->actMute->Execute();
+    EXPECT_EQ(audio->GetVolume(), 100);
+    page->actMute->Execute();
+    EXPECT_EQ(audio->GetVolume(), 0);
+    EXPECT_TRUE(project->IsModified());
+}
+
+TEST_F(MakePageTest, ARefusedMusicFileLeavesTheMusicAsItWas) {
+    OpenProject({});
+    ASSERT_NE(project->BkAudio(), nullptr);
+    const QString music = project->BkAudio()->GetMusicFile();
+    const QString bad = Scratch(QStringLiteral("noise.mp3"));
+    WriteText(bad, "not a sound");
+    SetFileDialogRunner([bad](const TFileDialogRequest&) {
+        TFileDialogAnswer answer;
+        answer.accepted = true;
+        answer.files = {bad};
+        return answer;
+    });
+    QueueMessageBoxAnswer(IDOK);
+    page->btnLocalMusicClick(nullptr);
+    SetFileDialogRunner({});
+
+    ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+    EXPECT_EQ(AnsweredMessageBoxes().front().Text, Translate(QStringLiteral("INF_InvalidAudio")));
+    EXPECT_EQ(project->BkAudio()->GetMusicFile(), music);
+}
+
+TEST_F(MakePageTest, NextWithoutClipsAsksForMedia) {
+    project = std::make_unique<TKQProj>();
+    page->SetProject(project.get());
+    ASSERT_EQ(Board()->Count(), 0);
+    QueueMessageBoxAnswer(IDOK);
+    page->btnNextClick(nullptr);
+    ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+    EXPECT_EQ(AnsweredMessageBoxes().front().Text, Translate(QStringLiteral("INF_ProjIsEmpty")));
+}
+
+TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises) {
+    const QString photo = Photo(QStringLiteral("a.png"));
+    OpenProject({photo});
+    const int cell = int(CellFiles().indexOf(photo));
+    ASSERT_GT(cell, 0);
+    SelectOnly(cell);
+    page->actEdit->Update();
+    page->actAddText->Update();
+    EXPECT_FALSE(page->actEdit->Enabled());
+    EXPECT_FALSE(page->actAddText->Enabled());
+
+    QList<TKQClip*> edited;
+    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
+    page->Editors.ShowTextEditor = [](TfraPlayer*, TKQClip*, TQuelBoard*, int, int, int) {};
+    page->actEdit->Execute();
+    EXPECT_EQ(edited, QList<TKQClip*>{Board()->Clips(cell)->Clip});
+
+    page->Editors.ShowMediaEditor = [](TQuelBoard*, TKQClip*) {
+        throw std::runtime_error("editor failed");
+    };
+    EXPECT_THROW(page->actEdit->Execute(), std::runtime_error);
+    EXPECT_TRUE(page->Player()->pnlPlayView->Visible());
+    EXPECT_FALSE(page->Player()->imgFrame->Visible());
+}
+
+TEST_F(MakePageTest, ARebuildClosesTheOpenCaptionEditorFirst) {
+    OpenProject({Photo(QStringLiteral("a.png"))});
+    TfrmEditText editor(nullptr);
+    editor.Show();
+    ASSERT_TRUE(editor.Visible());
+    page->RebuildStoryboard();
+    EXPECT_FALSE(editor.Visible());
+}
+
+}  // namespace
+}  // namespace maketest
+
+#include "MakePageTest.moc"
