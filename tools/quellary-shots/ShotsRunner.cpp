@@ -181,7 +181,7 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LogIni(names[0], names[1]);
         case TShotsVerb::Close:
             return CloseWindow();
-                case TShotsVerb::Boards:
+        case TShotsVerb::Boards:
             return LogBoards();
         case TShotsVerb::BoardClick:
             return ClickItem(names.front(), command.Words.Numbers.front(), names.mid(1).join(u' '));
