@@ -486,6 +486,8 @@ void TSkinForm::ApplySkinItem(TSkinItem* item, bool wasActive) {
 }
 
 void TSkinForm::ApplyButtonPart(TCaptionButton* button, int partId, TSkinItem* item) {
+    // A reloaded skin freed the items the button's own part pointed into.
+    button->SkinPart().ResolvePart();
     button->SetFormPart(item ? item->GetPart(partId) : nullptr);
     const TSkinItemPart* part = button->Part();
     button->SetVisible(part && part->Position.IsSet() && part->Visible);

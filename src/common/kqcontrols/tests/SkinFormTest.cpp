@@ -729,9 +729,16 @@ TEST_F(SkinFormTest, AReloadSendsSkinChangesDownTheFormAndLoadsTheSkinAgain) {
     const int clientWidth = form->ClientWidth();
     const int clientHeight = form->ClientHeight();
     EXPECT_EQ(loads.Count, 1);
+    // A caption button with a part of its own finds it again in the reloaded skin (the old one
+    // is freed by then).
+    form->CloseButton()->SetSkinName(QStringLiteral("SkinForm(6)"));
+    const TSkinItemPart* closeBefore = form->CloseButton()->Part();
+    ASSERT_NE(closeBefore, nullptr);
     const TSkinItem* before = form->SkinItem();
     ASSERT_TRUE(SkinEngine()->Reload());
     EXPECT_EQ(loads.Count, 2);
+    EXPECT_NE(form->CloseButton()->Part(), nullptr);
+    EXPECT_NE(form->CloseButton()->Part(), closeBefore);
     EXPECT_GE(probe->SkinChanges, 1);
     ASSERT_NE(form->SkinItem(), nullptr);
     EXPECT_NE(form->SkinItem(), before);
