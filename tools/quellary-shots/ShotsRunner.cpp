@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
+#include <utility>
 
 #include "core/KQProj.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
+#include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQVideoTrackBar.h"
@@ -32,6 +35,7 @@
 #include "shell/SettingsForm.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ThemeMainPage.h"
+#include "theme/PopupPlayer.h"
 #include "theme/ThemePage.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
@@ -42,8 +46,9 @@ namespace {
 constexpr int kWatchInterval = 10;
 // Rounds of queued messages and idle work a line gets to rest.
 constexpr int kSettleRounds = 3;
-// How long a `wait` line waits.
-constexpr qint64 kWaitMs = 60000;
+// How long the sample window gets to start playing, and a comment to be posted.
+constexpr qint64 kSamplePlayMs = 30000;
+constexpr qint64 kCommentMs = 10000;
 // Marks a window the watcher has handled.
 const char* const kSeenProperty = "quellaryShotsSeen";
 
@@ -184,7 +189,10 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Boards:
             return LogBoards();
         case TShotsVerb::BoardClick:
-            return ClickItem(names.front(), command.Words.Numbers.front(), names.mid(1).join(u' '));
+            m_sampleError.clear();
+            ClickItem(names.front(), command.Words.Numbers.front(), names.mid(1).join(u' '));
+            if (!m_sampleError.isEmpty()) Refuse(m_sampleError);
+            return;
         case TShotsVerb::BoardDblClick:
             return DblClickItem(names.front(), names.mid(1).join(u' '));
         case TShotsVerb::WaitOnline: {
@@ -205,6 +213,11 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return WaitRefused(names.join(u' '));
         case TShotsVerb::Project:
             return LogProject();
+        case TShotsVerb::SamplePlay:
+        case TShotsVerb::SampleComment:
+        case TShotsVerb::SampleClose:
+            m_sampleLines.push_back(command);
+            return;
         case TShotsVerb::Theme:
             return OpenTheme(names.front());
         case TShotsVerb::Page:
@@ -354,10 +367,73 @@ void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
     SetMenuRunner({});
 }
 
-void TShotsRunner::Wait() {
+void TShotsRunner::Wait(qint64 ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 250) Application->ProcessMessages();
+    while (clock.elapsed() < ms) Application->ProcessMessages();
+}
+
+void TShotsRunner::RunSampleLines(TfrmPopupPlayer& player) {
+    const std::vector<TShotsCommand> lines = std::exchange(m_sampleLines, {});
+    for (const TShotsCommand& line : lines) {
+        try {
+            if (!player.Showing()) Refuse(QStringLiteral("the sample window is closed"));
+            const QStringList& names = line.Words.Names;
+            if (line.Verb == TShotsVerb::SamplePlay) {
+                SamplePlay(player, names.front().toDouble());
+            } else if (line.Verb == TShotsVerb::SampleComment) {
+                SampleComment(player, names.join(u' '));
+            } else if (names.front() == u"ok") {
+                return player.btnOk->Click();
+            } else {
+                return player.Close();
+            }
+        } catch (...) {
+            m_sampleError = QStringLiteral("line %1: %2")
+                                .arg(line.Words.Line)
+                                .arg(ExceptionMessage(std::current_exception()));
+            break;
+        }
+    }
+    if (player.Showing()) player.SetModalResult(mrCancel);
+}
+
+void TShotsRunner::SamplePlay(TfrmPopupPlayer& player, double seconds) {
+    WaitFor(
+        QStringLiteral("the sample to play"),
+        [&player] { return player.PlayState() == spsPlaying; }, kSamplePlayMs);
+    Wait(qint64(seconds * 1000));
+    if (!m_shots.isEmpty()) {
+        QDir().mkpath(m_shots);
+        const QString file = QDir(m_shots).filePath(QStringLiteral("sample.png"));
+        if (!ClientAreaPicture(player).save(file))
+            Refuse(QStringLiteral("cannot write %1").arg(file));
+    }
+    TMediaPlayer* video = player.Player();
+    m_log << QStringLiteral("sample state=%1 position=%2 duration=%3 display=%4 client=%5,%6")
+                 .arg(player.PlayState())
+                 .arg(Seconds(video ? video->Position() : 0.0),
+                      Seconds(video ? video->GetDuration() : 0.0), player.lblDisplay->Caption())
+                 .arg(player.ClientWidth())
+                 .arg(player.ClientHeight());
+}
+
+void TShotsRunner::SampleComment(TfrmPopupPlayer& player, const QString& text) {
+    player.lblStatus->SetCaption(QString());
+    player.edtComment->SetText(text);
+    player.btnSend->Click();
+    // A post ends with the row emptied (sent) or a status (failed); a blank comment or a theme
+    // without a service id posts nothing.
+    if (player.ZebId != 0 && !text.trimmed().isEmpty()) {
+        WaitFor(
+            QStringLiteral("the comment to be posted"),
+            [&player] {
+                return player.edtComment->Text().isEmpty() ||
+                       !player.lblStatus->Caption().isEmpty();
+            },
+            kCommentMs);
+    }
+    m_log << QStringLiteral("sample comment status=") + player.lblStatus->Caption();
 }
 
 void TShotsRunner::LogMakePage() {
@@ -508,11 +584,11 @@ void TShotsRunner::DblClickItem(const QString& name, const QString& text) {
     if (board->OnItemDblClick) board->OnItemDblClick(board, item);
 }
 
-void TShotsRunner::WaitFor(const QString& what, const std::function<bool()>& done) {
+void TShotsRunner::WaitFor(const QString& what, const std::function<bool()>& done, qint64 limitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > kWaitMs) Refuse(QStringLiteral("gave up waiting for ") + what);
+        if (clock.elapsed() > limitMs) Refuse(QStringLiteral("gave up waiting for ") + what);
         Application->ProcessMessages();
         QThread::msleep(5);
     }
@@ -573,6 +649,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
+    if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
     form.SetModalResult(mrCancel);
 }
 

@@ -16,6 +16,12 @@
 //                            caption; on qvOnline the hint)
 //   project template=NAME page=N
 //                            the open project's theme and the window's page (`project`)
+//   dialog TfrmPopupPlayer   the sample video window, then its queued `sample` lines:
+//   sample state=N position=P duration=D display=TEXT client=W,H
+//                            (`sample play`) the window's play state, the video's times in
+//                            seconds, its time display and its client size
+//   sample comment status=TEXT
+//                            (`sample comment`) the status line once the post ended
 //   caption TEXT             after every line, once the window is idle again: its title
 //
 // and while the make page shows, after every line:
@@ -50,6 +56,7 @@ class TPopupMenu;
 class TQuelItem;
 class TQuelView;
 class TfraTheme;
+class TfrmPopupPlayer;
 
 class TShotsRunner {
 public:
@@ -79,8 +86,8 @@ private:
     void LogBoards();
     void ClickItem(const QString& board, int tag, const QString& text);
     void DblClickItem(const QString& board, const QString& text);
-    // Handles messages until `done` answers true; refused after 60 s.
-    void WaitFor(const QString& what, const std::function<bool()>& done);
+    // Handles messages until `done` answers true; refused after `limitMs`.
+    void WaitFor(const QString& what, const std::function<bool()>& done, qint64 limitMs = 60000);
     void WaitRefused(const QString& text);
     void LogProject();
     // The make page's lines.
@@ -95,7 +102,12 @@ private:
     void Shot(const QString& name);
     // Presses and releases a mouse button over the body of cell `index`.
     void ClickCell(int index, const QString& how, bool twice);
-    void Wait();
+    void Wait(qint64 ms = 250);
+    // The queued `sample` lines against the sample window that showed; what goes wrong is kept
+    // for the line that showed the window, and the window is cancelled.
+    void RunSampleLines(TfrmPopupPlayer& player);
+    void SamplePlay(TfrmPopupPlayer& player, double seconds);
+    void SampleComment(TfrmPopupPlayer& player, const QString& text);
     void LogMakePage();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);
@@ -121,6 +133,9 @@ private:
     // What the running `settings` line does with the dialog once it shows.
     std::function<void(TfrmSettings&)> m_settingsDriver;
     bool m_settingsShown = false;
+    // The `sample` lines waiting for the next sample window, and why the last ones failed.
+    std::vector<TShotsCommand> m_sampleLines;
+    QString m_sampleError;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
 };

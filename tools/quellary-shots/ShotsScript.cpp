@@ -27,6 +27,9 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "wait installed NAMES",
     "wait refused NAMES",
     "project",
+    "sample play NAME",
+    "sample comment NAMES",
+    "sample NAME",
     "theme NAME",
     "files NAMES",
     "drop NAMES",
@@ -51,6 +54,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Close,         TShotsVerb::Page,          TShotsVerb::Boards,
     TShotsVerb::BoardClick,    TShotsVerb::BoardDblClick, TShotsVerb::WaitOnline,
     TShotsVerb::WaitInstalled, TShotsVerb::WaitRefused,   TShotsVerb::Project,
+    TShotsVerb::SamplePlay,    TShotsVerb::SampleComment, TShotsVerb::SampleClose,
     TShotsVerb::Theme,         TShotsVerb::Files,         TShotsVerb::Drop,
     TShotsVerb::Key,           TShotsVerb::Music,         TShotsVerb::Play,
     TShotsVerb::Seek,          TShotsVerb::Pause,         TShotsVerb::Shot,
@@ -70,6 +74,7 @@ const QStringList kPages{"theme", "make", "output", "themes", "projects"};
 const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
 const QStringList kMusicWords{"default", "local", "volume"};
 const QStringList kClickWords{"ctrl", "shift", "right"};
+const QStringList kSampleEndings{"ok", "close"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -122,6 +127,10 @@ void CheckWords(const TShotsCommand& command) {
             if (!words.Names.isEmpty())
                 CheckChoice(words.Names.front(), kClickWords, "the click word", words.Line);
             return;
+        case TShotsVerb::SampleClose:
+            return CheckChoice(words.Names.front(), kSampleEndings, "the sample ending",
+                               words.Line);
+        case TShotsVerb::SamplePlay:
         case TShotsVerb::Play:
         case TShotsVerb::Seek:
             return CheckSeconds(words.Names.front(), words.Line);

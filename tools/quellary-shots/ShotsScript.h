@@ -31,6 +31,16 @@
 //                        qvOnline, its download ended)
 //   project              the open project's theme and the window's page are logged
 //
+// The sample video window (a theme item's play button, tag 2, shows it). These lines wait for
+// the next sample window and run in their order once it shows; without a closing line it is
+// cancelled after them:
+//   sample play S        up to 30 s for the video to play, then S seconds of playing; the
+//                        window's play state, times, time display and client size are logged
+//                        (and pictured as sample.png in the --shots folder)
+//   sample comment TEXT  TEXT is written in the comment row and sent; once the post ended (up
+//                        to 10 s) the status line is logged
+//   sample ok|close      the window closes with its use button, or with its close box
+//
 // The make page:
 //   theme NAME           a new project of the installed theme whose folder is NAME (or the
 //                        theme folder's whole path), the make page shown
@@ -74,6 +84,9 @@ enum class TShotsVerb {
     WaitInstalled,
     WaitRefused,
     Project,
+    SamplePlay,
+    SampleComment,
+    SampleClose,
     Theme,
     Files,
     Drop,

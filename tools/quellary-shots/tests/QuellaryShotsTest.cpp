@@ -54,15 +54,34 @@ protected:
         return project;
     }
 
+    // Starts the fake theme site in the folder "site", serving the shipped theme Simple, and
+    // points the program's settings and certificates at it.
+    void StartThemeSite(QProcess& server) {
+        const QString site = Path(QStringLiteral("site"));
+        server.start(
+            QStringLiteral(FAKE_THEME_SITE),
+            {"--dir", site, "--from", QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"),
+             "--seconds", "170"});
+        QFile port(site + QStringLiteral("/port"));
+        for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
+        ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+        QFile ini(Path(QStringLiteral("Quellary.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Online]\nServiceUrl=https://127.0.0.1:" + port.readAll().trimmed() + "\n");
+        ini.close();
+        environment.insert(QStringLiteral("SSL_CERT_FILE"), site + QStringLiteral("/ca.pem"));
+    }
+
     // Runs the script's lines; answers the exit code and leaves the log's lines in `log`.
-    int RunScript(const QStringList& lines) {
+    int RunScript(const QStringList& lines, const QStringList& arguments = {}) {
         QFile script(Path(QStringLiteral("run.qss")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(lines.join(u'\n').toUtf8());
         script.close();
         const QString logPath = Path(QStringLiteral("run.log"));
         const int code =
-            Run(QStringLiteral(QUELLARY_SHOTS), {"--script", script.fileName(), "--log", logPath});
+            Run(QStringLiteral(QUELLARY_SHOTS),
+                QStringList{"--script", script.fileName(), "--log", logPath} + arguments);
         QFile file(logPath);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         log = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -180,19 +199,8 @@ TEST_F(QuellaryShotsTest, ThemePageStartsAProjectFromAShippedTheme) {
 
 // Online themes of the fake theme site: one installs, one with a faulty package is refused.
 TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
-    const QString site = Path(QStringLiteral("site"));
     QProcess server;
-    server.start(QStringLiteral(FAKE_THEME_SITE),
-                 {"--dir", site, "--from",
-                  QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"), "--seconds", "170"});
-    QFile port(site + QStringLiteral("/port"));
-    for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
-    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
-    QFile ini(Path(QStringLiteral("Quellary.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Online]\nServiceUrl=https://127.0.0.1:" + port.readAll().trimmed() + "\n");
-    ini.close();
-    environment.insert(QStringLiteral("SSL_CERT_FILE"), site + QStringLiteral("/ca.pem"));
+    ASSERT_NO_FATAL_FAILURE(StartThemeSite(server));
     const int code = RunScript({"page themes", "wait online 5", "click qvOnline 1 Alpine & Lakes",
                                 "wait installed Alpine & Lakes", "click qvOnline 1 Slip",
                                 "wait refused Slip", "boards"});
@@ -208,6 +216,34 @@ TEST_F(QuellaryShotsTest, ThemePageInstallsAnOnlineThemeAndRefusesAFaultyOne) {
         << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("item qvOnline ")).size(), 4)
         << log.join(u'\n').toStdString();
+}
+
+// A shipped theme's sample video played in the sample window, pictured while it plays, and the
+// theme used from there: the make page follows.
+TEST_F(QuellaryShotsTest, SampleWindowPlaysAThemesVideoAndUsesTheTheme) {
+    QProcess server;
+    ASSERT_NO_FATAL_FAILURE(StartThemeSite(server));
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code = RunScript(
+        {"page themes", "sample play 1", "sample ok", "click qvTheme 2 Simple", "project"},
+        {"--shots", shots});
+    server.kill();
+    server.waitForFinished();
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("dialog TfrmPopupPlayer")) << all;
+    const QRegularExpressionMatch played =
+        QRegularExpression(QStringLiteral("^sample state=(\\d+) position=\\S+ duration=(\\S+) "
+                                          "display=.+ client=\\d+,\\d+$"),
+                           QRegularExpression::MultilineOption)
+            .match(log.join(u'\n'));
+    ASSERT_TRUE(played.hasMatch()) << all;
+    EXPECT_EQ(played.captured(1), "3") << all;
+    EXPECT_GT(played.captured(2).toDouble(), 0.0) << all;
+    EXPECT_TRUE(log.filter(QStringLiteral("project ")).last().endsWith(" page=1")) << all;
+    const QImage picture(shots + QStringLiteral("/sample.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(HasSeveralColours(picture));
 }
 
 // The make page driven as a user drives it: a new project of a theme, photos added through the
@@ -284,6 +320,7 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"answer perhaps", "line 3: the answer must be one of yes no cancel ok, not 'perhaps'"},
         {"settings lang=DEU", "line 3: the last settings word must be one of ok cancel"},
         {"recent 0", "line 3: recent counts from 1"},
+        {"sample stop", "line 3: the sample ending must be one of ok close, not 'stop'"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
