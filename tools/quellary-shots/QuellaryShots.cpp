@@ -23,9 +23,11 @@
 #include "ShotsPictures.h"
 #include "ShotsRunner.h"
 #include "core/Startup.h"
+#include "factorion/Factorion.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramEntry.h"
 #include "vcl/Application.h"
+#include "vcl/VideoWindowHost.h"
 
 namespace {
 
@@ -94,11 +96,15 @@ int main(int argc, char** argv) {
     int result = 1;
     {
         const TProgramUnits units;
+        // The players' videos are drawn in frame windows from one host, as in the program.
+        TVideoWindowHost videoWindowHost;
+        FCSetVideoWindowHost(&videoWindowHost);
         TProgramWindows windows = ProgramWindows();
         windows.ReportFailure = Fail;
         auto* window = dynamic_cast<TfrmKQMain*>(StartProgram(windows));
         if (window) result = Run(options, *window);
         EndProgram();
+        FCSetVideoWindowHost(nullptr);
     }
     return result;
 }

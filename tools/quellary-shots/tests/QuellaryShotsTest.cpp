@@ -243,7 +243,9 @@ TEST_F(QuellaryShotsTest, SampleWindowPlaysAThemesVideoAndUsesTheTheme) {
     EXPECT_TRUE(log.filter(QStringLiteral("project ")).last().endsWith(" page=1")) << all;
     const QImage picture(shots + QStringLiteral("/sample.png"));
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(HasSeveralColours(picture));
+    // The middle of the play view: the video's frame, not an empty view.
+    EXPECT_TRUE(HasSeveralColours(picture.copy(picture.width() / 4, picture.height() / 8,
+                                               picture.width() / 2, picture.height() / 4)));
 }
 
 // The make page driven as a user drives it: a new project of a theme, photos added through the
