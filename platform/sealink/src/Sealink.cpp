@@ -86,8 +86,11 @@ bool IsIpLiteral(const char* name) {
     return inet_pton(AF_INET, name, address) == 1 || inet_pton(AF_INET6, name, address) == 1;
 }
 
+// OpenSSL's own clean-up at exit is left out: it would run before the program's static
+// objects are destroyed, so a download worker still ending then would use a torn-down library,
+// and the per-thread states of workers ending after it would never be freed.
 std::int32_t LibraryStartup() {
-    return OPENSSL_init_ssl(0, nullptr) == 1 ? 1 : 0;
+    return OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 ? 1 : 0;
 }
 
 SealinkHandle ClientMethod() {
