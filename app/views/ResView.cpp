@@ -18,6 +18,11 @@
 
 namespace {
 
+// Answers CM_HINTSHOWPAUSE with the application's normal pause.
+void AskNormalHintPause(TMessage& message) {
+    *reinterpret_cast<int*>(message.LParam) = Application->HintPause();
+}
+
 constexpr UINT kRenameDelay = 100;
 constexpr UINT kBandInterval = 50;
 constexpr int kPanelShowDelay = 200;
@@ -169,6 +174,10 @@ TResItem::TResItem(TResView* view, std::uint16_t kind)
 }
 
 TResItem::~TResItem() = default;
+
+void TResItem::CMHintShowPause(TMessage& message) {
+    AskNormalHintPause(message);
+}
 
 void TResItem::SetData(TResourceItem* value) {
     if (value == m_data) return;
@@ -426,6 +435,13 @@ void TResPanel::WindowProc(TMessage& message) {
         case CM_MOUSELEAVE:
             if (m_previousProc) m_previousProc(message);
             if (!m_pressed) m_view->PanelLeft();
+            return;
+        case CM_HINTSHOW:
+            if (!Busy()) break;
+            message.Result = 1;
+            return;
+        case CM_HINTSHOWPAUSE:
+            AskNormalHintPause(message);
             return;
         default:
             break;

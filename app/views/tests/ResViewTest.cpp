@@ -383,6 +383,17 @@ TEST_F(ResViewTest, PanelWindowComesFromTheOwnerAndGoesBack) {
     // A press on the panel selects its item.
     QTest::mouseClick(supplied, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(view->Items(1)->Selected());
+    // The panel and the items wait the full hint pause, and show no hint while pressed.
+    for (TControl* control : {static_cast<TControl*>(supplied), (TControl*)view->Items(0)}) {
+        int pause = 1;
+        control->Perform(CM_HINTSHOWPAUSE, 1, LPARAM(&pause));
+        EXPECT_EQ(pause, Application->HintPause());
+    }
+    THintInfo info;
+    EXPECT_EQ(supplied->Perform(CM_HINTSHOW, 0, LPARAM(&info)), 0);
+    QTest::mousePress(supplied, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(supplied->Perform(CM_HINTSHOW, 0, LPARAM(&info)), 1);
+    QTest::mouseRelease(supplied, Qt::LeftButton, {}, QPoint(5, 5));
     supplied->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_GE(owner.panelLeaves, 1);
     EXPECT_FALSE(supplied->Visible());

@@ -180,11 +180,15 @@ protected:
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(CM_HINTSHOW, mfWindow, CMHintShow)
+    MESSAGE_HANDLER(CM_HINTSHOWPAUSE, mfWindow, CMHintShowPause)
     END_MESSAGE_MAP(TGraphicControl)
 
 private:
     friend class TResView;
     void CMHintShow(TMessage& message) { message.Result = Busy() ? 1 : 0; }
+    // Items sit side by side: moving between them waits the full pause, so hints do not flicker
+    // from item to item.
+    static void CMHintShowPause(TMessage& message);
 
     TResView* m_view;
     std::uint16_t m_kind;

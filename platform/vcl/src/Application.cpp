@@ -456,7 +456,12 @@ void TApplication::HintMouseMove(TControl* control, QPoint screenPos) {
     const bool wasShowing = m_hintActive;
     CancelHint();
     m_hintControl = hintControl;
-    if (hintControl) m_hintTimer.start(wasShowing ? m_hintShortPause : m_hintPause);
+    if (!hintControl) return;
+    // Moving on from a showing hint normally takes the short pause; the control may ask for
+    // another one (WParam: whether a hint was showing, LParam: the pause in ms to change).
+    int pause = wasShowing ? m_hintShortPause : m_hintPause;
+    hintControl->Perform(CM_HINTSHOWPAUSE, wasShowing ? 1 : 0, LPARAM(&pause));
+    m_hintTimer.start(std::max(0, pause));
 }
 
 void TApplication::HintTimerExpired() {

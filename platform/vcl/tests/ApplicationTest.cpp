@@ -265,6 +265,46 @@ TEST_F(ApplicationTest, CmHintShowMayChangeOrRefuseTheHint) {
     }
 }
 
+// Moving from a showing hint to another control takes the short pause unless the control asks
+// for another one through CM_HINTSHOWPAUSE.
+class TPausingControl : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int askedPause = -1;  // -1: keeps the pause it is offered
+    std::vector<WPARAM> showing;
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == CM_HINTSHOWPAUSE) {
+            showing.push_back(message.WParam);
+            if (askedPause >= 0) *reinterpret_cast<int*>(message.LParam) = askedPause;
+            return;
+        }
+        TGraphicControl::Dispatch(message);
+    }
+};
+
+TEST_F(ApplicationTest, CmHintShowPauseMayLengthenTheShortPause) {
+    for (int asked : {-1, 60000}) {
+        THintFixture f;
+        Application->SetHintPause(1);
+        Application->SetHintShortPause(1);
+        auto* next = new TPausingControl(&f.form);
+        next->SetBounds(100, 10, 50, 20);
+        next->SetParent(&f.form);
+        next->SetHint("next");
+        next->SetShowHint(true);
+        next->askedPause = asked;
+        f.MoveTo({20, 15});
+        ASSERT_TRUE(RunUntil([] { return Application->HintWindow() != nullptr; }));
+        f.MoveTo({110, 15});
+        ASSERT_EQ(next->showing, std::vector<WPARAM>{1}) << asked;
+        const bool shown = RunUntil([] {
+            return Application->HintWindow() && Application->HintWindow()->Caption() == "next";
+        });
+        EXPECT_EQ(shown, asked < 0) << asked;
+        Application->CancelHint();
+    }
+}
+
 TEST_F(ApplicationTest, StockCursorsAndTheScreenCursor) {
     const std::vector<std::pair<TCursor, Qt::CursorShape>> stock = {
         {crDefault, Qt::ArrowCursor},

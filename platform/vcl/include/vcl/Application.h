@@ -11,9 +11,11 @@
 // receiver whose messages pass the HookMainWindow hooks first.
 //
 // Hints: moving the mouse onto a control with ShowHint and a hint starts a pause of HintPause
-// ms; then the control gets CM_HINTSHOW (a non-zero answer cancels), OnShowHint may change the
-// text, and a window of HintWindowClass shows the short part of the hint (before "|") below the
-// cursor. An empty text shows nothing. The long part goes to Application.Hint (OnHint).
+// ms (HintShortPause when a hint was showing; the control may change it through
+// CM_HINTSHOWPAUSE, whose LParam points to the pause as an int); then the control gets CM_HINTSHOW
+// (a non-zero answer cancels), OnShowHint may change the text, and a window of HintWindowClass
+// shows the short part of the hint (before "|") below the cursor. An empty text shows nothing. The
+// long part goes to Application.Hint (OnHint).
 //
 // Activation: the application is active while one of its windows is; OnActivate and
 // OnDeactivate follow it, and losing it posts CM_DEACTIVATE to the application window, where
