@@ -248,6 +248,25 @@ TEST_F(QuellaryShotsTest, SampleWindowPlaysAThemesVideoAndUsesTheTheme) {
                                                picture.width() / 2, picture.height() / 4)));
 }
 
+// An online theme's sample opened from the online board: a comment typed there is posted to the
+// service (which records it), and the window closes.
+TEST_F(QuellaryShotsTest, SampleWindowPostsACommentOnAnOnlineTheme) {
+    QProcess server;
+    ASSERT_NO_FATAL_FAILURE(StartThemeSite(server));
+    const int code = RunScript({"page themes", "wait online 5", "sample comment Lovely & calm",
+                                "sample close", "click qvOnline 2 Alpine & Lakes"});
+    server.kill();
+    server.waitForFinished();
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("dialog TfrmPopupPlayer")) << all;
+    EXPECT_TRUE(log.contains("sample comment status=")) << all;
+    QFile comments(Path(QStringLiteral("site/comments.log")));
+    ASSERT_TRUE(comments.open(QIODevice::ReadOnly)) << all;
+    EXPECT_EQ(comments.readAll().toStdString(),
+              "200\tzeb_id=501\tt_name=Alpine & Lakes\tcomment=Lovely & calm\n");
+}
+
 // The make page driven as a user drives it: a new project of a theme, photos added through the
 // file dialog, cells clicked, a folder dropped (its own files only), the dropped photo deleted,
 // the music made quieter, the preview played and the window pictured.
