@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "theme/ThemeAlias.h"
 
@@ -298,23 +299,40 @@ struct ZipCloser {
     void operator()(zip_t* package) const { zip_discard(package); }
 };
 
-// The staging folder is removed when the installation ends, whatever it then holds.
-struct StagingFolder {
-    std::string path;
-    ~StagingFolder() {
-        if (!path.empty()) RemoveTree(path);
-    }
-};
-
 bool Exchange(const std::string& a, const std::string& b) {
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
 }  // namespace
 
-PackageResult UnzipPackage(const std::string& zipPath, const std::string& templatesFolder,
+StagedPackage::StagedPackage(StagedPackage&& other) noexcept {
+    *this = std::move(other);
+}
+
+StagedPackage& StagedPackage::operator=(StagedPackage&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_templatesFolder = std::move(other.m_templatesFolder);
+        m_alias = std::move(other.m_alias);
+        m_guid = std::move(other.m_guid);
+        m_folder = std::exchange(other.m_folder, {});
+    }
+    return *this;
+}
+
+StagedPackage::~StagedPackage() {
+    Discard();
+}
+
+void StagedPackage::Discard() {
+    if (!m_folder.empty()) RemoveTree(m_folder);
+    m_folder.clear();
+}
+
+PackageResult StagePackage(const std::string& zipPath, const std::string& templatesFolder,
                            const std::string& alias, const std::string& guid,
-                           const InstallOptions& options) {
+                           const PackageLimits& limits, StagedPackage* staged) {
+    staged->Discard();
     if (!IsValidThemeAlias(alias)) return {PackageError::BadAlias, {}};
     const AliasFolderState state = CheckThemeAliasFolder(templatesFolder, alias, guid);
     if (state == AliasFolderState::Link) return {PackageError::AliasFolderLink, {}};
@@ -330,21 +348,20 @@ PackageResult UnzipPackage(const std::string& zipPath, const std::string& templa
                     : PackageError::NotAZip,
                 {}};
     PackagePlan plan;
-    if (PackageResult planned = PlanPackage(package.get(), options.limits, &plan); !planned)
-        return planned;
+    if (PackageResult planned = PlanPackage(package.get(), limits, &plan); !planned) return planned;
     struct statvfs space {};
     if (::statvfs(templatesFolder.c_str(), &space) != 0) return {PackageError::WriteFailed, {}};
     if (plan.totalBytes > uint64_t{space.f_bavail} * space.f_frsize)
         return {PackageError::NoSpace, {}};
 
-    StagingFolder staging;
+    StagedPackage staging;
     std::string pattern = templatesFolder + "/.install-XXXXXX";
     if (!::mkdtemp(pattern.data())) return {PackageError::WriteFailed, {}};
-    staging.path = pattern;
-    ::chmod(staging.path.c_str(), 0755);
+    staging.m_folder = pattern;
+    ::chmod(staging.m_folder.c_str(), 0755);
     {
         FdCloser root(
-            ::open(staging.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            ::open(staging.m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (root.fd < 0) return {PackageError::WriteFailed, {}};
         if (PackageResult extracted = ExtractPlan(package.get(), plan, root.fd); !extracted)
             return extracted;
@@ -353,33 +370,61 @@ PackageResult UnzipPackage(const std::string& zipPath, const std::string& templa
     }
     if (state == AliasFolderState::Same) {
         for (const char* name : {"Template.ini", "Thumbnail.jpg"})
-            if (!CopyMissingFile(target, staging.path, name))
+            if (!CopyMissingFile(target, staging.m_folder, name))
                 return {PackageError::WriteFailed, name};
     }
-
-    if (!SameTemplateGuid(ReadTemplateGuid(staging.path), guid))
+    if (!SameTemplateGuid(ReadTemplateGuid(staging.m_folder), guid))
         return {PackageError::OtherGuid, "Template.ini"};
 
+    staging.m_templatesFolder = templatesFolder;
+    staging.m_alias = alias;
+    staging.m_guid = guid;
+    *staged = std::move(staging);
+    return {};
+}
+
+PackageResult CommitPackage(StagedPackage& staged,
+                            const std::function<bool(const std::string& folder)>& isValidTemplate) {
+    if (!staged.Staged()) return {PackageError::NoPackage, {}};
+    // The theme's folder may have changed since the package was staged.
+    const AliasFolderState state =
+        CheckThemeAliasFolder(staged.m_templatesFolder, staged.m_alias, staged.m_guid);
+    if (state == AliasFolderState::Link) return {PackageError::AliasFolderLink, {}};
+    if (state == AliasFolderState::OtherTheme) return {PackageError::AliasFolderOther, {}};
+    const std::string target = staged.m_templatesFolder + "/" + staged.m_alias;
+
     if (state == AliasFolderState::Same) {
-        if (!Exchange(staging.path, target)) return {PackageError::SwapFailed, {}};
+        if (!Exchange(staged.m_folder, target)) return {PackageError::SwapFailed, {}};
         // The staging path now holds the old folder.
-        if (!options.isValidTemplate || !options.isValidTemplate(target)) {
-            if (!Exchange(staging.path, target)) {
+        if (!isValidTemplate || !isValidTemplate(target)) {
+            if (!Exchange(staged.m_folder, target)) {
                 // The old folder is kept under the staging name rather than removed.
-                staging.path.clear();
+                staged.m_folder.clear();
                 return {PackageError::SwapFailed, {}};
             }
             return {PackageError::InvalidTemplate, {}};
         }
-        return {};  // the old folder goes with the staging path
+        staged.Discard();  // the old folder goes with the staging path
+        return {};
     }
-    if (::renameat2(AT_FDCWD, staging.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
-        0)
+    if (::renameat2(AT_FDCWD, staged.m_folder.c_str(), AT_FDCWD, target.c_str(),
+                    RENAME_NOREPLACE) != 0)
         return {PackageError::SwapFailed, {}};
-    if (!options.isValidTemplate || !options.isValidTemplate(target)) {
+    staged.m_folder.clear();
+    if (!isValidTemplate || !isValidTemplate(target)) {
         RemoveTree(target);
         return {PackageError::InvalidTemplate, {}};
     }
-    staging.path.clear();
     return {};
+}
+
+PackageResult UnzipPackage(const std::string& zipPath, const std::string& templatesFolder,
+                           const std::string& alias, const std::string& guid,
+                           const InstallOptions& options) {
+    StagedPackage staged;
+    if (PackageResult result =
+            StagePackage(zipPath, templatesFolder, alias, guid, options.limits, &staged);
+        !result)
+        return result;
+    return CommitPackage(staged, options.isValidTemplate);
 }

@@ -85,14 +85,52 @@ struct InstallOptions {
     std::function<bool(const std::string& folder)> isValidTemplate;
 };
 
-// Installs the package `zipPath` as the theme `alias` with GUID `guid` into `templatesFolder`:
-// the alias is checked first (ThemeAlias.h), then the package; it is extracted into a staging
-// folder "templatesFolder/.install-XXXXXX"; "Template.ini" and "Thumbnail.jpg" of the theme's
-// folder are copied in when the package lacks them; the description must then name `guid`; the
-// staging folder then takes the theme
-// folder's place and the old folder is removed. When the installed folder is no valid theme the
-// old one is put back. On every failure the theme's folder is left as it was and nothing of the
-// staging folder remains.
+// A package extracted, synced and checked in its staging folder
+// "templatesFolder/.install-XXXXXX", waiting to take the theme folder's place. Dropping it (or
+// Discard) removes the staging folder. Movable, not copyable.
+class StagedPackage {
+public:
+    StagedPackage() = default;
+    StagedPackage(StagedPackage&& other) noexcept;
+    StagedPackage& operator=(StagedPackage&& other) noexcept;
+    StagedPackage(const StagedPackage&) = delete;
+    StagedPackage& operator=(const StagedPackage&) = delete;
+    ~StagedPackage();
+
+    bool Staged() const { return !m_folder.empty(); }
+    const std::string& Folder() const { return m_folder; }
+    void Discard();
+
+private:
+    friend PackageResult StagePackage(const std::string&, const std::string&, const std::string&,
+                                      const std::string&, const PackageLimits&, StagedPackage*);
+    friend PackageResult CommitPackage(StagedPackage&,
+                                       const std::function<bool(const std::string&)>&);
+
+    std::string m_templatesFolder;
+    std::string m_alias;
+    std::string m_guid;
+    std::string m_folder;
+};
+
+// The slow half of an installation, which may run on any thread: the alias is checked first
+// (ThemeAlias.h), then the package; it is extracted into a staging folder and synced to disk;
+// "Template.ini" and "Thumbnail.jpg" of the theme's folder are copied in when the package lacks
+// them; the description must then name `guid`. On failure nothing of the staging folder remains
+// and the theme's folder is untouched.
+PackageResult StagePackage(const std::string& zipPath, const std::string& templatesFolder,
+                           const std::string& alias, const std::string& guid,
+                           const PackageLimits& limits, StagedPackage* staged);
+
+// The quick half, on the thread that owns the template library: the theme's folder is checked
+// again (it may have changed meanwhile), the staging folder takes its place and the old folder
+// is removed. When `isValidTemplate` (required: without it nothing is accepted) finds the
+// installed folder no usable theme, the old one is put back. On every failure the theme's
+// folder is left as it was and the staging folder is removed.
+PackageResult CommitPackage(StagedPackage& staged,
+                            const std::function<bool(const std::string& folder)>& isValidTemplate);
+
+// Both halves at once.
 PackageResult UnzipPackage(const std::string& zipPath, const std::string& templatesFolder,
                            const std::string& alias, const std::string& guid,
                            const InstallOptions& options);

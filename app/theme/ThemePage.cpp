@@ -124,7 +124,8 @@ TfraTheme::~TfraTheme() {
     if (m_themeList && qvTheme) RenumberThemes();
     if (m_projectList) m_projectList->Renumber();
     SaveConfig();
-    // The manager first: it stops the download thread, whose reports name resource items.
+    // The stager and the manager first: their workers' reports name resource items.
+    m_stager.reset();
     m_themeMgr.reset();
     m_sampleMgr.reset();
     // Boards keep pointers to the resource items: they forget them before the lists go.

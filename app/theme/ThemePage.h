@@ -21,6 +21,7 @@
 
 #include "core/ResourceConfig.h"
 #include "kqcontrols/KQBaseFrame.h"
+#include "theme/PackageStager.h"
 #include "views/QuelView.h"
 
 class TAction;
@@ -245,7 +246,9 @@ private:
     void ThemeProgress(TObject* sender, TThemeItem* theme, std::uint8_t stage,
                        std::int32_t position, std::int32_t total);
     void ThumbnailArrived(TThemeItem* theme, TResourceItem* item);
-    void PackageArrived(TThemeItem* theme, TResourceItem* item);
+    // A downloaded package is staged off the main thread; PackageStaged swaps it in.
+    void PackageArrived(TThemeItem* theme);
+    void PackageStaged(TPackageStager::Job& job);
     // After a failed package download: ten checks of the connection, one per tick.
     void StartConnectionChecks();
     void ConnectionCheckTick(TObject* sender);
@@ -256,6 +259,7 @@ private:
     std::unique_ptr<TResourceConfig> m_config;
     std::unique_ptr<TThemeMgr> m_themeMgr;
     std::unique_ptr<TSampleMgr> m_sampleMgr;
+    std::unique_ptr<TPackageStager> m_stager;
     int m_page = 0;
     bool m_downloadingAll = false;
     bool m_deletingAll = false;

@@ -15,6 +15,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "theme/PackageInstaller.h"
+#include "theme/PackageStager.h"
 #include "theme/SampleMgr.h"
 #include "theme/ThemeAlias.h"
 #include "theme/ThemeMgr.h"
@@ -64,6 +65,8 @@ void TfraTheme::CreateOnlineItems() {
     m_themeMgr->OnItemState = TThemeItemStateEvent(this, &TfraTheme::ItemState);
     m_themeMgr->OnProgress = TThemeItemProgressEvent(this, &TfraTheme::ThemeProgress);
     m_sampleMgr = std::make_unique<TSampleMgr>();
+    m_stager =
+        std::make_unique<TPackageStager>([this](TPackageStager::Job& job) { PackageStaged(job); });
     m_checkTimer = new TTimer(this);
     m_checkTimer->SetEnabled(false);
     m_checkTimer->SetInterval(kConnectionCheckMs);
@@ -243,7 +246,7 @@ void TfraTheme::ItemState(TObject*, TThemeItem* theme, std::uint8_t stage, std::
     if (stage == kThemeStageThumbnail && status == 0) {
         ThumbnailArrived(theme, item);
     } else if (stage == kThemeStagePackage && status == 0) {
-        PackageArrived(theme, item);
+        PackageArrived(theme);
     } else if (stage == kThemeStagePackage) {
         StartConnectionChecks();
     }
@@ -260,19 +263,28 @@ void TfraTheme::ThumbnailArrived(TThemeItem* theme, TResourceItem* item) {
     RepaintOnline(item);
 }
 
-void TfraTheme::PackageArrived(TThemeItem* theme, TResourceItem* item) {
-    const QString zip = theme->GetZipPath();
-    InstallOptions options;
-    options.isValidTemplate = RegisterInstalledTheme;
-    const PackageResult installed = UnzipPackage(ToPath(zip), ToPath(TemplatesFolder()),
-                                                 ToPath(theme->Alias), ToPath(theme->Key), options);
-    WideDeleteFile(zip);
+void TfraTheme::PackageArrived(TThemeItem* theme) {
+    if (m_stager->Staging(theme->Key)) return;
+    auto job = std::make_unique<TPackageStager::Job>();
+    job->key = theme->Key;
+    job->zip = theme->GetZipPath();
+    job->templatesFolder = ToPath(TemplatesFolder());
+    job->alias = ToPath(theme->Alias);
+    m_stager->Stage(std::move(job));
+}
+
+void TfraTheme::PackageStaged(TPackageStager::Job& job) {
+    PackageResult installed = job.result;
+    if (installed) installed = CommitPackage(job.staged, RegisterInstalledTheme);
+    WideDeleteFile(job.zip);
+    TResourceItem* item = ThemeResource(job.key);
+    if (!item) return;
     item->DropThumbnail();
     item->Progress = -1;
     if (!installed) {
         const QString why = QString::fromUtf8(PackageErrorText(installed.error));
         WriteTrace(u"[Theme] the package of %s was refused: %s",
-                   reinterpret_cast<const char16_t*>(theme->Alias.utf16()),
+                   reinterpret_cast<const char16_t*>(QString::fromStdString(job.alias).utf16()),
                    reinterpret_cast<const char16_t*>(why.utf16()));
         RepaintOnline(item);
         ShowAppMessageBox(Handle(), Format(KeyText("INF_ThemeUnpackFailed"), {DisplayName(item)}),
@@ -287,7 +299,7 @@ void TfraTheme::PackageArrived(TThemeItem* theme, TResourceItem* item) {
     qvTheme->BeginUpdate();
     AddThemeItem(item);
     qvTheme->EndUpdate();
-    theme->RequestDownload(kThemeStepNotice);
+    if (TThemeItem* theme = m_themeMgr->FindItem(job.key)) theme->RequestDownload(kThemeStepNotice);
 }
 
 void TfraTheme::ThemeProgress(TObject*, TThemeItem* theme, std::uint8_t stage,

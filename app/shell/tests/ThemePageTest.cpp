@@ -109,6 +109,17 @@ protected:
     static void Deliver() {
         for (int i = 0; i < 3; ++i) Application->ProcessMessages();
     }
+    // Handles messages until `done`, at most 60 s.
+    static bool WaitUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 60000) return false;
+            Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+        return true;
+    }
     static QStringList Texts() {
         QStringList texts;
         for (const TAnsweredMessageBox& box : AnsweredMessageBoxes()) texts << box.Text;
@@ -356,7 +367,8 @@ TEST_F(OnlineThemePageTest, ARefusedPackageLeavesTheThemeOnline) {
     LakesItem()->Progress = 40;
     QueueMessageBoxAnswer(IDOK);
     page.ThemeMgr()->OnItemState(page.ThemeMgr(), theme, kThemeStagePackage, 0);
-    Deliver();
+    // The package is staged off the main thread; the answer comes back to it.
+    ASSERT_TRUE(WaitUntil([] { return !AnsweredMessageBoxes().empty(); }));
     EXPECT_EQ(Texts(),
               QStringList{Format(Key("INF_ThemeUnpackFailed"), {QStringLiteral("Lakes")})});
     EXPECT_FALSE(QFileInfo::exists(theme->GetZipPath()));
@@ -387,17 +399,6 @@ protected:
     void TearDown() override {
         ThemePageTest::TearDown();
         site.reset();
-    }
-    // Handles messages until `done`, at most 60 s.
-    static bool WaitUntil(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > 60000) return false;
-            Application->ProcessMessages();
-            QThread::msleep(5);
-        }
-        return true;
     }
     TResourceItem* Online(const QString& hint) {
         TQuelView* board = Page().qvOnline;

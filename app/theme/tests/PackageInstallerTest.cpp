@@ -369,4 +369,43 @@ TEST_F(PackageInstallerTest, TheThemeFolderMustBeThisThemes) {
     EXPECT_FALSE(HasStagingFolder(Templates()));
 }
 
+// A package staged while the theme's folder stood one way and committed after it changed: the
+// commit judges the folder as it is then, and a staged package that is dropped leaves nothing.
+TEST_F(PackageInstallerTest, ACommitChecksTheThemeFolderAgain) {
+    ASSERT_TRUE(MakeZip(Zip(), GoodEntries()));
+    const auto stage = [this](StagedPackage* staged) {
+        return StagePackage(Zip().string(), Templates().string(), "Lakes", m_guid, m_options.limits,
+                            staged);
+    };
+    {
+        StagedPackage staged;
+        ASSERT_TRUE(stage(&staged));
+        ASSERT_TRUE(fs::is_directory(staged.Folder()));
+        EXPECT_FALSE(fs::exists(Theme()));
+    }
+    EXPECT_FALSE(HasStagingFolder(Templates()));
+
+    // Absent when staged, another theme's by the commit.
+    StagedPackage staged;
+    ASSERT_TRUE(stage(&staged));
+    MakeOldTheme();
+    WriteFileBytes(Theme() / "Template.ini", Description("{99999999-0000-0000-0000-000000000000}"));
+    const auto other = Snapshot(Theme());
+    EXPECT_EQ(CommitPackage(staged, m_options.isValidTemplate).error,
+              PackageError::AliasFolderOther);
+    EXPECT_EQ(Snapshot(Theme()), other);
+
+    // This theme's when staged, gone by the commit: installed as a first install.
+    fs::remove_all(Theme());
+    MakeOldTheme();
+    ASSERT_TRUE(stage(&staged));
+    fs::remove_all(Theme());
+    ASSERT_TRUE(CommitPackage(staged, m_options.isValidTemplate));
+    EXPECT_EQ(Snapshot(Theme()).at("Pictures/b.jpg").first, std::string(3000, 'b'));
+    EXPECT_FALSE(staged.Staged());
+    EXPECT_EQ(CommitPackage(staged, m_options.isValidTemplate).error, PackageError::NoPackage);
+    staged.Discard();
+    EXPECT_FALSE(HasStagingFolder(Templates()));
+}
+
 }  // namespace
