@@ -84,6 +84,9 @@ void THttpTask::Cancel() {
 }
 
 bool THttpTask::IsOwnedBy(const TMethod& key) const {
+    // An owner key names the tasks made for that owner too, also those whose handlers are not
+    // methods of it (a lambda's delivery, a handler of another object).
+    if (Owner && IsEmptyCode(key) && key.Data == Owner) return true;
     return (OnDone && MatchHandler(key, OnDone.Method())) ||
            (OnProgress && MatchHandler(key, OnProgress.Method()));
 }

@@ -1,5 +1,6 @@
 #include "testsupport/TestCertificates.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -112,6 +113,10 @@ ServerIdentity WriteLeaf(const std::filesystem::path& folder, const std::string&
 
 TestCertificates::TestCertificates(const std::filesystem::path& folder)
     : m_authority(folder / "test-authority.pem") {
+    // The first start of OpenSSL in the process decides whether it cleans up at exit. Like the
+    // program's TLS layer, tests leave that out: it would run before the download pool's workers
+    // end, whose per-thread states would then never be freed.
+    Require(OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1, "OPENSSL_init_crypto");
     const Authority authority = MakeAuthority("Quellary Test Authority");
     const Authority stranger = MakeAuthority("Untrusted Authority");
     WritePem(m_authority, authority.cert.get(), nullptr);

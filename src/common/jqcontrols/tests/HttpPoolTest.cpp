@@ -342,6 +342,14 @@ TEST(HttpCancelKey, MatchesHandlersAsOwnersAndMethods) {
     anyObject.Data = nullptr;
     EXPECT_TRUE(MatchHandler(anyObject, b.OnXML().Method()));
     EXPECT_TRUE(IsEmptyKey(TMethod{}));
+    // A task made for an owner belongs to it even when no handler is a method of it.
+    TObject holder;
+    THttpTask task("http://127.0.0.1:9/", {}, nullptr, {}, &holder);
+    TMethod holderKey;
+    holderKey.Data = &holder;
+    EXPECT_TRUE(task.IsOwnedBy(holderKey));
+    EXPECT_FALSE(task.IsOwnedBy(owner));
+    EXPECT_FALSE(task.IsOwnedBy(a.OnXML().Method()));
 }
 
 }  // namespace
