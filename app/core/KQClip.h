@@ -1,8 +1,9 @@
 // The wrappers the storyboard and the editors use instead of the project service's item
 // interfaces: TKQClip (one storyboard item with its engine clip, its sound and its caption; it
-// caches the thumbnail and the duration), TBkAudioClip (the project's background music; every
-// change marks the project modified), TAudioClip (the sound of an item), TCaptionClip and
-// TCaptionTitle (a caption and its titles, with a blank-and-restore of all texts).
+// keeps the thumbnail its owner's worker built and caches the duration), TBkAudioClip (the
+// project's background music; every change marks the project modified), TAudioClip (the sound of an
+// item), TCaptionClip and TCaptionTitle (a caption and its titles, with a blank-and-restore of all
+// texts).
 //
 // A call the interface under a wrapper refuses leaves the wrapper's answer at its default
 // (media type 7, volume 100, empty text, 0 for times); no exception is raised. Main thread only.
