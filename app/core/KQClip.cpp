@@ -1,7 +1,7 @@
 #include "core/KQClip.h"
 
-#include <cstdlib>
-#include <cstring>
+// Ahead of the toolkit's headers, whose FrameRect function would hide the record of that name.
+#include "overlet/OverletInterfaces.h"
 
 #include "core/KQProj.h"
 #include "core/WideText.h"
@@ -12,9 +12,6 @@
 #include "vcl/Graphics.h"
 
 namespace {
-
-// The largest thumbnail side taken from the engine (its thumbnails are 160 x 90).
-constexpr LONG kMaxThumbnailSide = 4096;
 
 // The window that hears caption edits: the application's main form.
 HWND MainWindow() {
@@ -183,40 +180,41 @@ void TKQClip::SetMarked(bool marked) {
 }
 
 TBitmap* TKQClip::GetThumbnail() {
-    if (!m_thumbnail) BuildThumbnail();
+    if (!m_thumbnail && OnThumbnailWanted) OnThumbnailWanted(false);
     return m_thumbnail.get();
 }
 
 void TKQClip::RefreshThumbnail() {
     m_thumbnail.reset();
-    BuildThumbnail();
+    if (OnThumbnailWanted) OnThumbnailWanted(true);
 }
 
-// The engine's 32-bit picture (rows bottom-up unless its height is negative) copied into a
-// 32-bit bitmap with top-down rows.
-void TKQClip::BuildThumbnail() {
-    m_thumbnail = std::make_unique<TBitmap>();
-    m_thumbnail->SetPixelFormat(pf32bit);
-    const BITMAPINFOHEADER* header = nullptr;
-    const BYTE* bits = nullptr;
-    if (!m_engineClip || FAILED(m_engineClip->GetThumbnail(&header, &bits)) || !header || !bits)
-        return;
-    const LONG width = header->biWidth;
-    const LONG height = std::abs(header->biHeight);
-    if (header->biBitCount != 32 || width <= 0 || height == 0 || width > kMaxThumbnailSide ||
-        height > kMaxThumbnailSide)
-        return;
-    m_thumbnail->SetSize(width, height);
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    for (LONG row = 0; row < height; ++row) {
-        const LONG source = header->biHeight > 0 ? height - 1 - row : row;
-        std::memcpy(m_thumbnail->ScanLine(row), bits + stride * static_cast<std::size_t>(source),
-                    stride);
-    }
+void TKQClip::SetThumbnail(std::unique_ptr<TBitmap> thumbnail) {
+    m_thumbnail = std::move(thumbnail);
+}
+
+std::unique_ptr<TBitmap> TKQClip::TakeThumbnail() {
+    return std::move(m_thumbnail);
 }
 
 bool TKQClip::RefreshClip() {
     return m_videoProcessor && SUCCEEDED(m_videoProcessor->Refresh());
+}
+
+bool GetClipVideoSize(IClip* clip, int& width, int& height) {
+    width = 0;
+    height = 0;
+    ComPtr<IMoxResource> resource;
+    ComPtr<ISubPicResource> subPicture;
+    if (!clip || FAILED(clip->GetResource(resource.Put())) || !resource ||
+        FAILED(resource.As(IID_ISubPicResource, subPicture)) || !subPicture)
+        return false;
+    INT sourceWidth = 0;
+    INT sourceHeight = 0;
+    if (FAILED(subPicture->GetSourceSize(&sourceWidth, &sourceHeight))) return false;
+    width = sourceWidth;
+    height = sourceHeight;
+    return true;
 }
 
 TBkAudioClip::TBkAudioClip(TKQProj* project, IKQBkAudioClip* music)

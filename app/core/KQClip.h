@@ -1,8 +1,9 @@
 // The wrappers the storyboard and the editors use instead of the project service's item
 // interfaces: TKQClip (one storyboard item with its engine clip, its sound and its caption; it
-// caches the thumbnail and the duration), TBkAudioClip (the project's background music; every
-// change marks the project modified), TAudioClip (the sound of an item), TCaptionClip and
-// TCaptionTitle (a caption and its titles, with a blank-and-restore of all texts).
+// keeps the thumbnail its owner's worker built and caches the duration), TBkAudioClip (the
+// project's background music; every change marks the project modified), TAudioClip (the sound of an
+// item), TCaptionClip and TCaptionTitle (a caption and its titles, with a blank-and-restore of all
+// texts).
 //
 // A call the interface under a wrapper refuses leaves the wrapper's answer at its default
 // (media type 7, volume 100, empty text, 0 for times); no exception is raised. Main thread only.
@@ -10,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -98,10 +100,20 @@ public:
     LONGLONG GetDuration();  // the engine clip's source length, read once
     bool IsMarked();
     void SetMarked(bool marked);
-    // The item's picture as a 32-bit bitmap (top-down rows), built on first use; owned by the
-    // clip. Empty when the engine gives none.
+    // The item's picture as a 32-bit bitmap (top-down rows), owned by the clip; empty when the
+    // engine gives none. Thumbnails are built off the main thread: when none is stored yet this
+    // answers null and asks OnThumbnailWanted for one, which arrives through SetThumbnail.
     TBitmap* GetThumbnail();
+    // Drops the stored thumbnail and asks for a new one (after an edit).
     void RefreshThumbnail();
+    void SetThumbnail(std::unique_ptr<TBitmap> thumbnail);
+    // The stored thumbnail, or null; asks for nothing.
+    TBitmap* Thumbnail() const { return m_thumbnail.get(); }
+    // Hands the stored thumbnail over (null when none); the clip then has none.
+    std::unique_ptr<TBitmap> TakeThumbnail();
+    // Asks whoever builds this clip's thumbnails for one; `outdated` (from RefreshThumbnail) says
+    // that a picture being built already is out of date. Without it nothing is built.
+    std::function<void(bool outdated)> OnThumbnailWanted;
     // Asks the engine clip to drop what it made from its source; false without a processor or
     // when it refuses.
     bool RefreshClip();
@@ -112,7 +124,6 @@ public:
     IClip* EngineClip() const { return m_engineClip.Get(); }
 
 private:
-    void BuildThumbnail();
     ComPtr<ICaptionResource> FindCaption();
 
     ComPtr<IKQClip> m_item;
@@ -123,6 +134,10 @@ private:
     std::unique_ptr<TAudioClip> m_audioPart;
     std::unique_ptr<TCaptionClip> m_captionPart;
 };
+
+// The size in pixels of a video or picture clip's source, read through the engine clip's
+// sub-picture resource; false with 0 x 0 when the clip has none or it does not answer.
+bool GetClipVideoSize(IClip* clip, int& width, int& height);
 
 // The project's background music.
 class TBkAudioClip {

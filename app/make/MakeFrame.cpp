@@ -1,7 +1,9 @@
 #include "make/MakeFrame.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "core/App.h"
@@ -23,6 +25,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "make/ClipThumbs.h"
 #include "make/MakeRules.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
@@ -115,6 +118,34 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+// The thumbnail worker builds only in the adding worker's turns while the guard lives.
+// Made before the adding worker, so that on an early way out it goes after the worker has ended.
+class TThumbsPaused {
+public:
+    explicit TThumbsPaused(TClipThumbs& thumbs) : m_thumbs(&thumbs) { m_thumbs->SetPaused(true); }
+    ~TThumbsPaused() { End(); }
+    TThumbsPaused(const TThumbsPaused&) = delete;
+    TThumbsPaused& operator=(const TThumbsPaused&) = delete;
+    void End() {
+        if (m_thumbs) std::exchange(m_thumbs, nullptr)->SetPaused(false);
+    }
+
+private:
+    TClipThumbs* m_thumbs;
+};
+
+// A 32-bit bitmap with the picture's rows; an empty one for a null picture.
+std::unique_ptr<TBitmap> BitmapOf(const QImage& picture) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf32bit);
+    if (picture.isNull()) return bitmap;
+    const QImage rows = picture.convertToFormat(QImage::Format_ARGB32);
+    bitmap->SetSize(rows.width(), rows.height());
+    for (int row = 0; row < rows.height(); ++row)
+        std::memcpy(bitmap->ScanLine(row), rows.constScanLine(row), std::size_t(rows.width()) * 4);
+    return bitmap;
+}
+
 // The usage report of one added picture or video.
 void ReportAddedMedia(TKQClip* clip) {
     const QString file = clip->GetSourceFile();
@@ -129,6 +160,11 @@ void ReportAddedMedia(TKQClip* clip) {
         return;
     }
     SendUsageEvent(QStringLiteral("filetype_v"));
+    int width = 0;
+    int height = 0;
+    GetClipVideoSize(clip->EngineClip(), width, height);
+    SendUsageEventValue(QStringLiteral("resolution"),
+                        QStringLiteral("r%1x%2").arg(width).arg(height));
     const LONGLONG minutes = clip->GetDuration() / 1000 / 60;
     SendUsageEvent(minutes <= 1    ? QStringLiteral("long_1")
                    : minutes <= 5  ? QStringLiteral("long_2")
@@ -144,15 +180,19 @@ TfraMake::TfraMake(TComponent* owner) : TfraBase(owner) {
     MediaAdder = [](TKQProj& project, IAddClipsParams* files, int index) {
         return project.AddMediaFiles(files, index);
     };
+    m_thumbs = std::make_unique<TClipThumbs>(
+        [this](std::uint64_t id, const QImage& picture) { ThumbnailArrived(id, picture); });
 }
 
 TfraMake::~TfraMake() {
     if (m_player) m_player->OnPlayerPosition = {};
+    m_thumbs->Stop();
     // The cells go before the page's members their deletion handler reads.
     if (QuelBoard) {
         QuelBoard->OnSelectChange = {};
         QuelBoard->OnSelectItem = {};
         QuelBoard->Clear();
+        QuelBoard->OnLayout = {};
     }
 }
 
@@ -169,6 +209,7 @@ void TfraMake::InitFrame() {
     QuelBoard->OnDblClick = TQBDblClickEvent(this, &TfraMake::QuelBoardDblClick);
     QuelBoard->OnStartMove = TNotifyEvent(this, &TfraMake::QuelBoardStartMove);
     QuelBoard->OnKeyDown = TKeyEvent(this, &TfraMake::QuelBoardKeyDown);
+    QuelBoard->OnLayout = TNotifyEvent(this, &TfraMake::QuelBoardLayout);
     m_player = CreateSkinned<TfraPlayer>(this);
     m_player->SetParent(pnlPlayer);
     m_player->SetAlign(alNone);
@@ -290,6 +331,17 @@ void TfraMake::RebuildStoryboard() {
 void TfraMake::FillStoryboard(bool whole) {
     // An open caption editor writes into a wrapper the rebuild frees.
     CloseTextEditor();
+    // While media are added the clips already shown keep their pictures (nothing edits them
+    // meanwhile); the holders keep their engine clips alive, so an address cannot come back.
+    std::vector<std::pair<ComPtr<IClip>, std::unique_ptr<TBitmap>>> shown;
+    if (!whole) {
+        for (int i = 0; i < QuelBoard->Count(); ++i) {
+            TKQClip* clip = QuelBoard->Clips(i)->Clip;
+            if (clip && clip->EngineClip())
+                if (std::unique_ptr<TBitmap> picture = clip->TakeThumbnail())
+                    shown.emplace_back(ComPtr<IClip>(clip->EngineClip()), std::move(picture));
+        }
+    }
     QuelBoard->BeginUpdate();
     QuelBoard->Clear();
     const int count = m_project ? m_project->GetClipCount() : 0;
@@ -299,6 +351,12 @@ void TfraMake::FillStoryboard(bool whole) {
         const int kind = group == kOpeningGroup || group == kClosingGroup ? 1 : 0;
         TQuelClip* cell = QuelBoard->AddClip(kind);
         const bool marked = clip->IsMarked();
+        for (auto& [engineClip, picture] : shown)
+            if (picture && engineClip.Get() == clip->EngineClip())
+                clip->SetThumbnail(std::move(picture));
+        clip->OnThumbnailWanted = [this, id = cell->Id(), wrapper = clip.get()](bool outdated) {
+            RequestThumbnail(id, wrapper, outdated);
+        };
         cell->Clip = clip.release();
         if (marked) cell->SetSelected(true);
         cell->AddButton(kind == 0 ? TRect(99, 16, 122, 39) : TRect(99, 7, 122, 30),
@@ -390,13 +448,15 @@ void TfraMake::QuelBoardSelectItem(TObject*, TQuelClip* item, bool selected) {
 
 void TfraMake::QuelBoardDrawItem(TObject*, TQuelClip* item, const TRect& rect) {
     TKQClip* clip = item->Clip;
-    // While media are added the worker owns the project: thumbnails are read afterwards.
-    if (!clip || m_adding) return;
+    if (!clip) return;
     TCanvas* canvas = item->Canvas();
+    // Without a stored thumbnail the cell keeps its empty face until the worker's arrives.
     if (TBitmap* thumbnail = clip->GetThumbnail(); thumbnail && !thumbnail->Empty()) {
         SetStretchBltMode(canvas->Handle(), HALFTONE);
         canvas->StretchDraw(rect, thumbnail);
     }
+    // While media are added the adding worker owns the project: the flags are read afterwards.
+    if (m_adding) return;
     if (clip->GetMediaType() == kVideoClip)
         ilFlag->Draw(canvas, rect.left, rect.bottom - 16, kVideoFlag, true);
     TCaptionClip* caption = clip->CaptionPart();
@@ -409,8 +469,41 @@ void TfraMake::QuelBoardItemBtnPartId(TObject*, TQuelClip*, int tag, int& skinPa
 }
 
 void TfraMake::QuelBoardDeletion(TObject*, TQuelClip* item) {
+    m_thumbs->Drop(item->Id());
     delete item->Clip;
     item->Clip = nullptr;
+}
+
+void TfraMake::QuelBoardLayout(TObject*) {
+    std::vector<std::uint64_t> inView;
+    std::vector<TKQClip*> wanted;
+    for (int i = 0; i < QuelBoard->Count(); ++i) {
+        TQuelClip* cell = QuelBoard->Clips(i);
+        if (!cell->Visible()) continue;
+        inView.push_back(cell->Id());
+        if (cell->Clip) wanted.push_back(cell->Clip);
+    }
+    m_thumbs->KeepOnly(inView);
+    // The newest request goes first: the leftmost cell is asked for last.
+    for (auto clip = wanted.rbegin(); clip != wanted.rend(); ++clip) (*clip)->GetThumbnail();
+}
+
+void TfraMake::RequestThumbnail(std::uint64_t cellId, TKQClip* clip, bool outdated) {
+    if (IClip* engineClip = clip->EngineClip())
+        m_thumbs->Request(cellId, engineClip, outdated);
+    else
+        clip->SetThumbnail(BitmapOf(QImage()));
+}
+
+void TfraMake::ThumbnailArrived(std::uint64_t cellId, const QImage& picture) {
+    for (int i = 0; i < QuelBoard->Count(); ++i) {
+        TQuelClip* cell = QuelBoard->Clips(i);
+        if (cell->Id() != cellId) continue;
+        if (!cell->Clip) return;
+        cell->Clip->SetThumbnail(BitmapOf(picture));
+        cell->Invalidate();
+        return;
+    }
 }
 
 void TfraMake::QuelBoardStartMove(TObject*) {
@@ -495,9 +588,12 @@ void TfraMake::AddMediaFiles(const QStringList& files) {
             FillStoryboard(false);
             QuelBoard->SetSilent(false);
         });
+        // The cells just laid out are queued: their thumbnails are built while this waits.
+        m_thumbs->Lend(std::chrono::milliseconds(kThumbTurnMs));
         lastRefresh = Clock::now();
     };
     TKQProj& project = *m_project;
+    TThumbsPaused thumbsPaused(*m_thumbs);
     TAddMediaThread thread([&] { MediaAdder(project, params.Get(), index); });
     worker = &thread;
     m_adding = true;
@@ -508,6 +604,7 @@ void TfraMake::AddMediaFiles(const QStringList& files) {
         CheckSynchronize(std::chrono::milliseconds(10));
     }
     thread.WaitFor();
+    thumbsPaused.End();
     CheckSynchronize();
     m_adding = false;
     params->OnProgressEvent = nullptr;

@@ -5,11 +5,12 @@ target_link_libraries(QuellaryMake PUBLIC QuellaryPlayer)
 
 # The rules, and the page offscreen over a project of the shipped Simple theme (a copy of the
 # shipped resource folder), the default skin, the shipped texts and the player tests' fake
-# engine.
+# engine, with its thumbnail worker.
 app_library_test(MakePageTest QuellaryMake make
   SOURCES
     tests/MakeRulesTest.cpp
     tests/MakePageFixture.h
+    tests/ClipThumbsTest.cpp
     tests/MakePageTest.cpp
     ../core/tests/ProjectFixture.cpp
   LINKS KQSkinTestSupport VclTestSupport FactorionTestStream AvkitTestMedia QuellaryTestSupport

@@ -432,6 +432,7 @@ void TQuelBoard::LayoutClips() {
     m_dragFrame->SetParent(this);
     m_dragFrame->SetVisible(true);
     Invalidate();
+    if (OnLayout) OnLayout(this);
 }
 
 TRect TQuelBoard::GetClipRect(int index) const {

@@ -1,10 +1,9 @@
-// The clip wrappers over a shipped theme's project: item queries, the thumbnail's rows, marks,
+// The clip wrappers over a shipped theme's project: item queries, the thumbnail requests, marks,
 // the caption's blank-and-restore with its messages, the music and an item's sound.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
 #include <memory>
+#include <vector>
 
 #include "ProjectFixture.h"
 #include "core/KQProj.h"
@@ -85,36 +84,26 @@ TEST_F(KQClipTest, APhotoItemAnswersFromItsItemAndEngineClip) {
     }
 }
 
-TEST_F(KQClipTest, TheThumbnailIsA32BitBitmapWithItsTopRowFirst) {
-    const auto project = ThemeProject();
-    QImage picture(160, 90, QImage::Format_RGB32);
-    picture.fill(QColor(255, 0, 0));
-    for (int y = 45; y < 90; ++y)
-        for (int x = 0; x < 160; ++x) picture.setPixelColor(x, y, QColor(0, 0, 255));
-    const QString photo = Scratch("halves.png");
-    ASSERT_TRUE(picture.save(photo));
-    const auto clip = PhotoItem(*project, photo);
-    ASSERT_TRUE(clip);
-    TBitmap* thumbnail = clip->GetThumbnail();
-    ASSERT_NE(thumbnail, nullptr);
-    EXPECT_EQ(clip->GetThumbnail(), thumbnail) << "built once";
-    ASSERT_EQ(thumbnail->PixelFormat(), pf32bit);
-    ASSERT_GT(thumbnail->Width(), 0);
-    ASSERT_GT(thumbnail->Height(), 20);
-    const auto pixel = [&](int row) {
-        const auto* bytes = static_cast<const BYTE*>(thumbnail->ScanLine(row));
-        const int x = thumbnail->Width() / 2;
-        return QColor(bytes[4 * x + 2], bytes[4 * x + 1], bytes[4 * x]);
-    };
-    const QColor top = pixel(5);
-    const QColor bottom = pixel(thumbnail->Height() - 6);
-    EXPECT_GT(top.red(), 200);
-    EXPECT_LT(top.blue(), 60);
-    EXPECT_GT(bottom.blue(), 200);
-    EXPECT_LT(bottom.red(), 60);
-    const int width = thumbnail->Width();
-    clip->RefreshThumbnail();
-    EXPECT_EQ(clip->GetThumbnail()->Width(), width) << "built again";
+TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshSaysTheOldOneIsOutOfDate) {
+    TKQClip clip(nullptr);
+    std::vector<bool> asked;
+    EXPECT_EQ(clip.GetThumbnail(), nullptr) << "nobody to ask";
+    clip.OnThumbnailWanted = [&](bool outdated) { asked.push_back(outdated); };
+    EXPECT_EQ(clip.GetThumbnail(), nullptr);
+    EXPECT_EQ(asked, std::vector<bool>{false});
+
+    auto stored = std::make_unique<TBitmap>();
+    TBitmap* thumbnail = stored.get();
+    clip.SetThumbnail(std::move(stored));
+    EXPECT_EQ(clip.GetThumbnail(), thumbnail);
+    EXPECT_EQ(asked.size(), 1u) << "a stored thumbnail is not asked for";
+
+    clip.RefreshThumbnail();
+    EXPECT_EQ(clip.Thumbnail(), nullptr);
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    clip.SetThumbnail(std::make_unique<TBitmap>());
+    EXPECT_NE(clip.TakeThumbnail(), nullptr);
+    EXPECT_EQ(clip.Thumbnail(), nullptr);
 }
 
 TEST_F(KQClipTest, AWrapperOverNothingAnswersItsDefaults) {
@@ -128,8 +117,6 @@ TEST_F(KQClipTest, AWrapperOverNothingAnswersItsDefaults) {
     EXPECT_FALSE(clip.RefreshClip());
     EXPECT_EQ(clip.AudioPart(), nullptr);
     EXPECT_EQ(clip.CaptionPart(), nullptr);
-    ASSERT_NE(clip.GetThumbnail(), nullptr);
-    EXPECT_TRUE(clip.GetThumbnail()->Empty());
 
     TCaptionClip caption(nullptr);
     EXPECT_EQ(caption.GetTitleCount(), 0);

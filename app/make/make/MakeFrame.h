@@ -14,11 +14,20 @@
 // the progress window shows; progress reaches the main thread queued, and at most every 250 ms
 // the worker waits while the page rebuilds the storyboard from what was added so far (the
 // project is only touched from the main thread while the worker waits). Main thread only.
+//
+// Thumbnails come from the page's thumbnail worker (TClipThumbs): a cell without one shows its
+// empty face and queues its build; the cells in view are queued at each layout, and requests of
+// cells out of view or gone are dropped. While media are added the thumbnail worker is paused
+// and builds only in the turn the adding worker lends it right after each storyboard refresh
+// (at most kThumbTurnMs), so only one of the two is inside the engine at a time; the refresh
+// keeps the thumbnails of the clips that were already shown.
 #pragma once
 
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "kqcontrols/KQBaseFrame.h"
 #include "vcl/ActnList.h"
@@ -26,6 +35,8 @@
 
 struct IAddClipsParams;
 class TfraPlayer;
+class QImage;
+class TClipThumbs;
 class TKQButton;
 class TKQClip;
 class TKQLabel;
@@ -58,6 +69,8 @@ public:
     static constexpr int kSeekWaitMs = 1000;
     // The step of that wait.
     static constexpr int kSeekWaitStepMs = 50;
+    // The longest turn the adding worker lends the thumbnail worker after each refresh.
+    static constexpr int kThumbTurnMs = 100;
     // The frame's window timer that focuses the storyboard after the page shows.
     static constexpr std::uintptr_t kFocusTimerId = 1;
 
@@ -78,6 +91,7 @@ public:
     // ---- the page's own steps ----
     TKQProj* Project() const { return m_project; }
     TfraPlayer* Player() const { return m_player; }
+    TClipThumbs* Thumbs() const { return m_thumbs.get(); }
     int GetInsertIndex() const;
     void RebuildStoryboard();
     void UpdateStoryboardInfo();
@@ -107,6 +121,7 @@ public:
     void QuelBoardDblClick(TObject* sender, TQuelClip* item);
     void QuelBoardStartMove(TObject* sender);
     void QuelBoardKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    void QuelBoardLayout(TObject* sender);
     void actAddMediaExecute(TObject* sender);
     void actAddSubTitleExecute(TObject* sender);
     void actAddTextExecute(TObject* sender);
@@ -197,9 +212,14 @@ private:
     void Expand();
     void SetMusicVolumeFromBar();
     void ShowTextEditorFor(TQuelClip* cell);
+    // Queues the build of the cell's thumbnail; a clip without an engine clip gets an empty one.
+    void RequestThumbnail(std::uint64_t cellId, TKQClip* clip, bool outdated);
+    // Stores an arrived thumbnail in the cell's clip; nothing when the cell is gone.
+    void ThumbnailArrived(std::uint64_t cellId, const QImage& picture);
 
     TKQProj* m_project = nullptr;
     TfraPlayer* m_player = nullptr;
+    std::unique_ptr<TClipThumbs> m_thumbs;
     std::atomic<bool> m_positionEvent{false};
     bool m_adding = false;
     bool m_expanded = false;

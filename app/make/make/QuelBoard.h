@@ -251,6 +251,8 @@ public:
     TQBDeletedEvent OnDeletion;
     TQBDblClickEvent OnDblClick;
     TNotifyEvent OnStartMove;
+    // After each layout: the cells in view are those now Visible.
+    TNotifyEvent OnLayout;
 
 protected:
     void Paint() override;
