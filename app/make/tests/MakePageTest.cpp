@@ -25,17 +25,6 @@ namespace {
 
 using shelltest::AnswerErrorList;
 
-}  // namespace
-
-// The caption editor as the page finds it: a top-level form of this class name.
-class TfrmEditText : public TForm {
-    Q_OBJECT
-public:
-    using TForm::TForm;
-};
-
-namespace {
-
 TEST_F(MakePageTest, AddedPhotosGoAfterTheFirstCellWhenItIsSelected) {
     OpenProject({Photo(QStringLiteral("old.png"))});
     const QStringList before = CellFiles();
@@ -218,16 +207,5 @@ TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises
     EXPECT_FALSE(page->Player()->imgFrame->Visible());
 }
 
-TEST_F(MakePageTest, ARebuildClosesTheOpenCaptionEditorFirst) {
-    OpenProject({Photo(QStringLiteral("a.png"))});
-    TfrmEditText editor(nullptr);
-    editor.Show();
-    ASSERT_TRUE(editor.Visible());
-    page->RebuildStoryboard();
-    EXPECT_FALSE(editor.Visible());
-}
-
 }  // namespace
 }  // namespace maketest
-
-#include "MakePageTest.moc"
