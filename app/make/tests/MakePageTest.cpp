@@ -194,8 +194,16 @@ TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises
     EXPECT_FALSE(page->actAddText->Enabled());
 
     QList<TKQClip*> edited;
-    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
     page->Editors.ShowTextEditor = [](TfraPlayer*, TKQClip*, TQuelBoard*, int, int, int) {};
+    page->actEdit->Update();
+    page->actAddText->Update();
+    EXPECT_FALSE(page->actEdit->Enabled()) << "until both editors are there";
+    EXPECT_FALSE(page->actAddText->Enabled());
+    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
+    page->actEdit->Update();
+    page->actAddText->Update();
+    EXPECT_TRUE(page->actEdit->Enabled());
+    EXPECT_TRUE(page->actAddText->Enabled());
     page->actEdit->Execute();
     EXPECT_EQ(edited, QList<TKQClip*>{Board()->Clips(cell)->Clip});
 
