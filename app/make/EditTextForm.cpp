@@ -1,5 +1,7 @@
 #include "make/EditTextForm.h"
 
+#include <utility>
+
 #include "core/Global.h"
 #include "core/KQClip.h"
 #include "kqcontrols/KQButton.h"
