@@ -21,53 +21,29 @@ private:
     IVideoFrameSource& m_source;
 };
 
-TShotsVideoHost::TShotsVideoHost(IVideoWindowHost& host) : m_host(host) {}
+TShotsVideoHost::TShotsVideoHost(IVideoWindowHost& host) : ForwardingVideoHost(host) {}
 
 TShotsVideoHost::~TShotsVideoHost() = default;
 
 HRESULT TShotsVideoHost::CreateFrameWindow(HWND parent, const RECT* bounds,
                                            IVideoFrameSource* source, HWND* window) {
-    if (!source || !window) return m_host.CreateFrameWindow(parent, bounds, source, window);
+    if (!source || !window)
+        return ForwardingVideoHost::CreateFrameWindow(parent, bounds, source, window);
     auto timed = std::make_unique<TTimedSource>(*this, *source);
-    const HRESULT result = m_host.CreateFrameWindow(parent, bounds, timed.get(), window);
+    const HRESULT result =
+        ForwardingVideoHost::CreateFrameWindow(parent, bounds, timed.get(), window);
     if (result >= 0) m_sources[*window] = std::move(timed);
     return result;
 }
 
 void TShotsVideoHost::DestroyFrameWindow(HWND window) {
-    m_host.DestroyFrameWindow(window);
+    ForwardingVideoHost::DestroyFrameWindow(window);
     m_sources.erase(window);
 }
 
 void TShotsVideoHost::Invalidate(HWND window) {
     m_lastRequest = Clock::now().time_since_epoch().count();
-    m_host.Invalidate(window);
-}
-
-bool TShotsVideoHost::IsWindow(HWND window) {
-    return m_host.IsWindow(window);
-}
-
-HRESULT TShotsVideoHost::GetClientSize(HWND window, int32_t* width, int32_t* height) {
-    return m_host.GetClientSize(window, width, height);
-}
-
-HRESULT TShotsVideoHost::SetBounds(HWND window, const RECT* bounds) {
-    return m_host.SetBounds(window, bounds);
-}
-
-HRESULT TShotsVideoHost::StartTimer(HWND window, uint32_t periodMs, VideoWindowProc proc,
-                                    void* context) {
-    return m_host.StartTimer(window, periodMs, proc, context);
-}
-
-void TShotsVideoHost::StopTimer(HWND window) {
-    m_host.StopTimer(window);
-}
-
-HRESULT TShotsVideoHost::CallOnWindowThread(VideoWindowProc proc, void* context,
-                                            uint32_t timeoutMs) {
-    return m_host.CallOnWindowThread(proc, context, timeoutMs);
+    ForwardingVideoHost::Invalidate(window);
 }
 
 TShotsVideoHost::Clock::time_point TShotsVideoHost::LastFrameRequest() const {

@@ -12,28 +12,19 @@
 #include <map>
 #include <memory>
 
-#include "base/media/VideoWindowHost.h"
+#include "ForwardingVideoHost.h"
 
-class TShotsVideoHost final : public IVideoWindowHost {
+class TShotsVideoHost final : public toolsupport::ForwardingVideoHost {
 public:
     using Clock = std::chrono::steady_clock;
 
     explicit TShotsVideoHost(IVideoWindowHost& host);
     ~TShotsVideoHost();
-    TShotsVideoHost(const TShotsVideoHost&) = delete;
-    TShotsVideoHost& operator=(const TShotsVideoHost&) = delete;
 
     HRESULT CreateFrameWindow(HWND parent, const RECT* bounds, IVideoFrameSource* source,
                               HWND* window) override;
     void DestroyFrameWindow(HWND window) override;
     void Invalidate(HWND window) override;
-    bool IsWindow(HWND window) override;
-    HRESULT GetClientSize(HWND window, int32_t* width, int32_t* height) override;
-    HRESULT SetBounds(HWND window, const RECT* bounds) override;
-    HRESULT StartTimer(HWND window, uint32_t periodMs, VideoWindowProc proc,
-                       void* context) override;
-    void StopTimer(HWND window) override;
-    HRESULT CallOnWindowThread(VideoWindowProc proc, void* context, uint32_t timeoutMs) override;
 
     // When a renderer last asked a frame window for a repaint (the epoch before any).
     Clock::time_point LastFrameRequest() const;
@@ -43,7 +34,6 @@ public:
 private:
     class TTimedSource;
 
-    IVideoWindowHost& m_host;
     std::atomic<Clock::rep> m_lastRequest{0};
     std::map<HWND, std::unique_ptr<TTimedSource>> m_sources;
 };
