@@ -253,6 +253,8 @@ TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots, TShotsVideo
 
 TShotsRunner::~TShotsRunner() {
     SetMenuRunner({});
+    // The window outlives the runner: the page draws its cells itself again.
+    if (m_hookedPage) m_hookedPage->QuelBoard->OnDrawItem = m_pageDrawItem;
 }
 
 void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {

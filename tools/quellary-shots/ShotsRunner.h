@@ -188,7 +188,7 @@ private:
     std::optional<QStringList> m_fileChoice;
     QString m_dialogError;
     // The make page hooked, its own cell drawing, and what its adding worker reports.
-    QPointer<QObject> m_hookedPage;
+    QPointer<TfraMake> m_hookedPage;
     TQBDrawItemEvent m_pageDrawItem;
     std::shared_ptr<TAddWatch> m_add;
     std::optional<Clock::time_point> m_addStart;

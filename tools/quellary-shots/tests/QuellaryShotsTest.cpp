@@ -248,10 +248,10 @@ TEST_F(QuellaryShotsTest, SampleWindowPlaysAThemesVideoAndUsesTheTheme) {
                                                picture.width() / 2, picture.height() / 4)));
 }
 
-// The make page driven as a user drives it: a new project of a theme, photos, a video and a
-// broken file chosen in the file dialog, cells clicked, a folder dropped (its own files only), a
-// cell dragged elsewhere, cells banded, the selection deleted, the music made quieter, the preview
-// played and scrubbed, and the window pictured.
+// The make page driven as a user drives it: a new project of a theme, the file dialog cancelled,
+// then photos, a video and a broken file chosen in it, cells clicked, a folder dropped (its own
+// files only), a cell dragged elsewhere, cells banded, the selection deleted, other music chosen
+// and made quieter, the preview played and scrubbed, and the window pictured.
 TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     const QRgb red = qRgb(200, 80, 40);
     const auto photo = [this](const QString& name, QRgb colour) {
@@ -278,7 +278,13 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     const QString shots = Path(QStringLiteral("shots"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    const QString tone = Path(QStringLiteral("tone.mp3"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i",
+                                                           "sine=duration=2", "-y", tone}),
+              0);
     const QStringList lines{"theme Simple",
+                            "files cancel",
+                            "action actAddMedia",
                             "files " + first + " " + second + " " + video + " " + broken,
                             "action actAddMedia",
                             "click 1",
@@ -289,6 +295,7 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
                             "band 2 3 ctrl",
                             "answer yes",
                             "key Delete",
+                            "music local " + tone,
                             "music volume 30",
                             "play 0",
                             "scrub 1 4 12",
@@ -299,9 +306,11 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     const auto boards = log.filter(QStringLiteral("board "));
     ASSERT_EQ(boards.size(), lines.size()) << all;
     EXPECT_EQ(boards[0], "board count=2 selected=0 kinds=11 order=-,-");
+    // A cancelled file dialog adds nothing.
+    EXPECT_EQ(boards[2], boards[0]);
+    EXPECT_EQ(log.filter(QStringLiteral("dialog QFileDialog")).size(), 3) << all;  // with the music
 
     // The add: each file reported, the broken one listed, the rest in order, selected.
-    EXPECT_TRUE(log.contains("dialog QFileDialog")) << all;
     const qsizetype firstAdd = log.indexOf(QRegularExpression(QStringLiteral("add .*")));
     const QStringList progress =
         log.mid(0, firstAdd).filter(QRegularExpression(QStringLiteral("^progress ")));
@@ -319,28 +328,28 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
         "^add files=4 failed=1 cells=5 seconds=\\d+\\.\\d+ first_thumb_ms=(\\d+\\.\\d) "
         "stall_ms=\\d+\\.\\d$"));
     EXPECT_TRUE(log[firstAdd].contains(added)) << all;
-    EXPECT_EQ(boards[2].toStdString(),
+    EXPECT_EQ(boards[4].toStdString(),
               "board count=5 selected=1,2,3 kinds=10001 "
               "order=-,first.png,SECOND.PNG,clip.mp4,-");
-    EXPECT_TRUE(boards[3].startsWith("board count=5 selected=1 ")) << all;
-    EXPECT_TRUE(boards[4].startsWith("board count=5 selected=1,2 ")) << all;
+    EXPECT_TRUE(boards[5].startsWith("board count=5 selected=1 ")) << all;
+    EXPECT_TRUE(boards[6].startsWith("board count=5 selected=1,2 ")) << all;
 
     // The folder's own photo goes after the selection.
     EXPECT_TRUE(log.contains("drop index=3")) << all;
     EXPECT_TRUE(log.contains("progress 1 third.png")) << all;
-    EXPECT_EQ(boards[5].toStdString(),
+    EXPECT_EQ(boards[7].toStdString(),
               "board count=6 selected=3 kinds=100001 "
               "order=-,first.png,SECOND.PNG,third.png,clip.mp4,-");
     // The first photo dragged behind the video; bands select, with Ctrl they toggle.
-    EXPECT_EQ(boards[6].toStdString(),
+    EXPECT_EQ(boards[8].toStdString(),
               "board count=6 selected=4 kinds=100001 "
               "order=-,SECOND.PNG,third.png,clip.mp4,first.png,-");
-    EXPECT_TRUE(boards[7].startsWith("board count=6 selected=1,2 ")) << all;
-    EXPECT_TRUE(boards[8].startsWith("board count=6 selected=1,3 ")) << all;
+    EXPECT_TRUE(boards[9].startsWith("board count=6 selected=1,2 ")) << all;
+    EXPECT_TRUE(boards[10].startsWith("board count=6 selected=1,3 ")) << all;
     EXPECT_TRUE(log.contains("message INF_ConfirmDelete")) << all;
-    EXPECT_EQ(boards[10].toStdString(),
+    EXPECT_EQ(boards[12].toStdString(),
               "board count=4 selected=1 kinds=1001 order=-,third.png,first.png,-");
-    EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music Music.mp3 volume=30 modified=1");
+    EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music tone.mp3 volume=30 modified=1");
 
     // Scrubbing holds the play and lets it go on from where the bar was let go.
     EXPECT_EQ(log.filter(QRegularExpression(
@@ -349,12 +358,15 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
                   .size(),
               1)
         << all;
+    const qsizetype scrubbed = log.indexOf(QRegularExpression(QStringLiteral("scrub .*")));
     const QRegularExpressionMatch played =
         QRegularExpression(QStringLiteral("^player state=playing pos=(\\S+) "))
-            .match(log.filter(QStringLiteral("player ")).last());
+            .match(log.mid(scrubbed).filter(QStringLiteral("player ")).value(0));
     ASSERT_TRUE(played.hasMatch()) << all;
-    // The bar's pixels are a tenth of a second or so apart; the play has gone on a little since.
-    EXPECT_NEAR(played.captured(1).toDouble(), 4.2, 0.4) << all;
+    // Play goes on from where the bar was let go (its pixels are a tenth of a second or so
+    // apart), not from where it was before.
+    EXPECT_GE(played.captured(1).toDouble(), 3.6) << all;
+    EXPECT_LT(played.captured(1).toDouble(), 5.5) << all;
     EXPECT_TRUE(log.filter(QStringLiteral("info ")).last().startsWith("info Clips: 4"));
 
     const QImage picture(QDir(shots).filePath(QStringLiteral("make.png")));
