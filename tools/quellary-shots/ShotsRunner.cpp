@@ -644,8 +644,8 @@ void TShotsRunner::ChooseFiles(QFileDialog& dialog) {
         typed << (here ? info.fileName() : info.absoluteFilePath());
         if (here) listed << info.fileName();
     }
-    // As a user, the names are typed once the folder's files are listed (the dialog then picks
-    // them in the list, which decides their order).
+    // As a user, the names are typed once the folder's files are listed, so what the dialog
+    // makes of them (it picks them in the list too) does not hang on how fast it listed them.
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
     QElapsedTimer listing;
     listing.start();
