@@ -30,9 +30,6 @@ constexpr std::uintptr_t kBandTimer = 2;
 constexpr int kDropSearchStep = 10;
 constexpr int kWheelLines = 3;
 constexpr TColor kMarkerColor = TColor(0x0000FF);
-// How far the mouse moves with the button down, in x or in y, before a drag starts: the classic
-// desktop's fixed drag threshold.
-constexpr int kDragThreshold = 4;
 
 TScreenCursor g_dragClipDown("DragClipDown");
 TScreenCursor g_dragClipUp("DragClipUp");
@@ -183,7 +180,7 @@ void TQuelClip::MouseMove(TShiftState shift, int x, int y) {
     if (m_pressed) {
         const int dx = std::abs(x - m_pressPoint.x());
         const int dy = std::abs(y - m_pressPoint.y());
-        const bool far = dx >= kDragThreshold || dy >= kDragThreshold;
+        const bool far = dx >= GetSystemMetrics(SM_CXDRAG) || dy >= GetSystemMetrics(SM_CYDRAG);
         if (far && m_kind == 0 && m_selected && !m_board->Moving()) {
             m_board->m_pressChanged = true;
             m_board->m_movePoint = QPoint(Left() + x, Top() + y);

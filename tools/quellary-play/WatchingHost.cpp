@@ -5,7 +5,7 @@
 namespace quellaryplay {
 
 WatchingHost::WatchingHost(TVideoWindowHost& host, PlayRecord& record)
-    : m_host(host), m_record(record) {}
+    : ForwardingVideoHost(host), m_record(record) {}
 
 QImage WatchingHost::Picture() const {
     VideoFrameView frame{};
@@ -18,7 +18,7 @@ QImage WatchingHost::Picture() const {
 
 HRESULT WatchingHost::CreateFrameWindow(HWND parent, const RECT* bounds, IVideoFrameSource* source,
                                         HWND* window) {
-    const HRESULT made = m_host.CreateFrameWindow(parent, bounds, source, window);
+    const HRESULT made = ForwardingVideoHost::CreateFrameWindow(parent, bounds, source, window);
     if (SUCCEEDED(made)) {
         m_window = *window;
         m_source = source;
@@ -32,23 +32,7 @@ void WatchingHost::DestroyFrameWindow(HWND window) {
         m_source = nullptr;
         m_timerRunning = false;
     }
-    m_host.DestroyFrameWindow(window);
-}
-
-void WatchingHost::Invalidate(HWND window) {
-    m_host.Invalidate(window);
-}
-
-bool WatchingHost::IsWindow(HWND window) {
-    return m_host.IsWindow(window);
-}
-
-HRESULT WatchingHost::GetClientSize(HWND window, int32_t* width, int32_t* height) {
-    return m_host.GetClientSize(window, width, height);
-}
-
-HRESULT WatchingHost::SetBounds(HWND window, const RECT* bounds) {
-    return m_host.SetBounds(window, bounds);
+    ForwardingVideoHost::DestroyFrameWindow(window);
 }
 
 HRESULT WatchingHost::StartTimer(HWND window, uint32_t periodMs, VideoWindowProc proc,
@@ -58,18 +42,15 @@ HRESULT WatchingHost::StartTimer(HWND window, uint32_t periodMs, VideoWindowProc
     m_period = periodMs;
     m_runTicks = 0;
     m_runClock.start();
-    const HRESULT started = m_host.StartTimer(window, periodMs, &WatchingHost::Tick, this);
+    const HRESULT started =
+        ForwardingVideoHost::StartTimer(window, periodMs, &WatchingHost::Tick, this);
     m_timerRunning = SUCCEEDED(started);
     return started;
 }
 
 void WatchingHost::StopTimer(HWND window) {
     if (window == m_window) m_timerRunning = false;
-    m_host.StopTimer(window);
-}
-
-HRESULT WatchingHost::CallOnWindowThread(VideoWindowProc proc, void* context, uint32_t timeoutMs) {
-    return m_host.CallOnWindowThread(proc, context, timeoutMs);
+    ForwardingVideoHost::StopTimer(window);
 }
 
 void WatchingHost::Tick(void* self) {

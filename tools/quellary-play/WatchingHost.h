@@ -8,14 +8,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include "ForwardingVideoHost.h"
 #include "PlayRecord.h"
-#include "base/media/VideoWindowHost.h"
 
 class TVideoWindowHost;
 
 namespace quellaryplay {
 
-class WatchingHost final : public IVideoWindowHost {
+class WatchingHost final : public toolsupport::ForwardingVideoHost {
 public:
     WatchingHost(TVideoWindowHost& host, PlayRecord& record);
 
@@ -27,19 +27,13 @@ public:
     HRESULT CreateFrameWindow(HWND parent, const RECT* bounds, IVideoFrameSource* source,
                               HWND* window) override;
     void DestroyFrameWindow(HWND window) override;
-    void Invalidate(HWND window) override;
-    bool IsWindow(HWND window) override;
-    HRESULT GetClientSize(HWND window, int32_t* width, int32_t* height) override;
-    HRESULT SetBounds(HWND window, const RECT* bounds) override;
     HRESULT StartTimer(HWND window, uint32_t periodMs, VideoWindowProc proc,
                        void* context) override;
     void StopTimer(HWND window) override;
-    HRESULT CallOnWindowThread(VideoWindowProc proc, void* context, uint32_t timeoutMs) override;
 
 private:
     static void Tick(void* self);
 
-    TVideoWindowHost& m_host;
     PlayRecord& m_record;
     HWND m_window = nullptr;
     IVideoFrameSource* m_source = nullptr;

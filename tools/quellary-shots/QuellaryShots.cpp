@@ -22,6 +22,7 @@
 #include "GalleryFiles.h"
 #include "ShotsPictures.h"
 #include "ShotsRunner.h"
+#include "ShotsVideoHost.h"
 #include "core/Startup.h"
 #include "factorion/Factorion.h"
 #include "shell/MainForm.h"
@@ -62,7 +63,7 @@ void Fail(const QString& message) {
     std::fprintf(stderr, "quellary-shots: %s\n", message.toUtf8().constData());
 }
 
-int Run(const TOptions& options, TfrmKQMain& window) {
+int Run(const TOptions& options, TfrmKQMain& window, TShotsVideoHost& frames) {
     QString error;
     window.Show();
     Application->ProcessMessages();
@@ -72,7 +73,7 @@ int Run(const TOptions& options, TfrmKQMain& window) {
         return 1;
     }
     if (options.Script.isEmpty()) return 0;
-    TShotsRunner runner(window, options.Shots);
+    TShotsRunner runner(window, options.Shots, &frames);
     if (RunScriptFile(
             options.Script, options.Log,
             [&](const QString& script) { runner.Run(ParseShotsScript(script)); },
@@ -96,13 +97,15 @@ int main(int argc, char** argv) {
     int result = 1;
     {
         const TProgramUnits units;
-        // The players' videos are drawn in frame windows from one host, as in the program.
+        // The players' videos are drawn in frame windows from one host, as in the program; the
+        // tool's host in front of it times the frames.
         TVideoWindowHost videoWindowHost;
-        FCSetVideoWindowHost(&videoWindowHost);
+        TShotsVideoHost frames(videoWindowHost);
+        FCSetVideoWindowHost(&frames);
         TProgramWindows windows = ProgramWindows();
         windows.ReportFailure = Fail;
         auto* window = dynamic_cast<TfrmKQMain*>(StartProgram(windows));
-        if (window) result = Run(options, *window);
+        if (window) result = Run(options, *window, frames);
         EndProgram();
         FCSetVideoWindowHost(nullptr);
     }

@@ -2,17 +2,32 @@
 
 #include "GalleryFiles.h"
 
+#include <QtTest/qtestmouse.h>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <QThread>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
+
+#include "ShotsKeyboard.h"
+#include "ShotsVideoHost.h"
 
 #include "core/KQProj.h"
 #include "core/KQResource.h"
@@ -21,6 +36,7 @@
 #include "core/SysConfigs.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQEdit.h"
+#include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQVideoTrackBar.h"
@@ -51,6 +67,17 @@ constexpr qint64 kSamplePlayMs = 30000;
 constexpr qint64 kCommentMs = 10000;
 // Marks a window the watcher has handled.
 const char* const kSeenProperty = "quellaryShotsSeen";
+// The mouse of a drag, a band or a scrub moves at most this far at a time (pixels).
+constexpr int kMouseStep = 10;
+// A rubber band starts this far above a cell's body, on the board itself.
+constexpr int kBesideBody = 4;
+// A scrub moves the bar at 60 Hz.
+constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
+// How long a scrub's last frames, an add's first thumbnail, a file dialog's listing and its Open
+// button are waited for at most.
+constexpr auto kScrubSettle = std::chrono::seconds(3);
+constexpr auto kFirstThumbWait = std::chrono::seconds(5);
+constexpr qint64 kOpenButtonMs = 2000;
 
 // A command the window refuses; the script line's number is added to the message.
 [[noreturn]] void Refuse(const QString& message) {
@@ -137,10 +164,88 @@ QString Seconds(double value) {
     return QString::number(value, 'f', 2);
 }
 
+double MsBetween(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+QString Ms(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+// The nearest-rank value at `fraction` (0 to 1) of the values; 0 for none.
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto rank = std::size_t(std::ceil(fraction * double(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+// The points after `from` up to `to`, at most `step` pixels apart along either axis.
+std::vector<QPoint> MousePath(QPoint from, QPoint to, int step) {
+    const QPoint delta = to - from;
+    const int longest = std::max(std::abs(delta.x()), std::abs(delta.y()));
+    const int steps = std::max(1, (longest + step - 1) / step);
+    std::vector<QPoint> path;
+    for (int i = 1; i <= steps; ++i)
+        path.emplace_back(from.x() + delta.x() * i / steps, from.y() + delta.y() * i / steps);
+    return path;
+}
+
+QPoint Centre(const TRect& rect) {
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// A few pixels of the middle of a cell's thumbnail rectangle (clear of the flag corners), as the
+// cell's canvas holds them.
+std::vector<COLORREF> ThumbSample(TQuelClip& cell, const TRect& rect) {
+    constexpr int kColumns = 4;
+    constexpr int kRows = 3;
+    std::vector<COLORREF> sample;
+    HDC dc = cell.Canvas()->Handle();
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            sample.push_back(
+                GetPixel(dc, rect.left + (rect.right - rect.left) * column / (kColumns + 1),
+                         rect.top + (rect.bottom - rect.top) * row / (kRows + 1)));
+        }
+    }
+    return sample;
+}
+
+// Ctrl held down for the life of the guard where the program reads the live keyboard.
+class TControlKeyHold {
+public:
+    explicit TControlKeyHold(bool hold) : m_held(hold) {
+        if (hold && !HoldControlKey(true))
+            Refuse(QStringLiteral("Ctrl cannot be held on this X server (no XTest)"));
+    }
+    ~TControlKeyHold() {
+        if (m_held) HoldControlKey(false);
+    }
+    TControlKeyHold(const TControlKeyHold&) = delete;
+    TControlKeyHold& operator=(const TControlKeyHold&) = delete;
+
+private:
+    bool m_held;
+};
+
 }  // namespace
 
-TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots)
-    : m_window(&window), m_shots(shots) {
+// What the make page's adding worker reports, shared with it.
+struct TShotsRunner::TAddWatch {
+    std::mutex Lock;
+    bool Ran = false;
+    QStringList Files;
+    int Failed = 0;
+    Clock::time_point Started;
+    Clock::time_point Ended;
+    // Reports not logged yet: the position shown and the file's name.
+    std::vector<std::pair<int, QString>> Progress;
+};
+
+TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots, TShotsVideoHost* frames)
+    : m_window(&window), m_shots(shots), m_frames(frames), m_add(std::make_shared<TAddWatch>()) {
     m_watcher.setInterval(kWatchInterval);
     QObject::connect(&m_watcher, &QTimer::timeout, [this] { Watch(); });
     m_watcher.start();
@@ -148,6 +253,8 @@ TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots)
 
 TShotsRunner::~TShotsRunner() {
     SetMenuRunner({});
+    // The window outlives the runner: the page draws its cells itself again.
+    if (m_hookedPage) m_hookedPage->QuelBoard->OnDrawItem = m_pageDrawItem;
 }
 
 void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
@@ -155,7 +262,16 @@ void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
         if (m_closed || !m_window || !m_window->Showing()) {
             RaiseScriptError(command.Words.Line, QStringLiteral("the main window is closed"));
         }
-        RunScriptLine(command.Words.Line, [&] { Dispatch(command); });
+        RunScriptLine(command.Words.Line, [&] {
+            HookMakePage();
+            m_addStart.reset();
+            m_firstThumb.reset();
+            m_stallProbe.Start();
+            Dispatch(command);
+            CheckDialogErrors();
+            FinishAdd();
+            m_stallProbe.Stop();
+        });
         Settle();
     }
 }
@@ -225,8 +341,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
                 return ShowThemePage(names.front());
             return ShowPage(names.front());
         case TShotsVerb::Files:
-            return names.size() == 1 && names.front() == u"cancel" ? QueueDialogCancel()
-                                                                   : QueueDialogFiles(names);
+            m_fileChoice = names;
+            return;
         case TShotsVerb::Drop:
             return Drop(names);
         case TShotsVerb::Key:
@@ -253,6 +369,14 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return MakePage().btnPrevClick(nullptr);
         case TShotsVerb::Wait:
             return Wait();
+        case TShotsVerb::Band:
+            return Band(command.Words.Numbers[0], command.Words.Numbers[1], !names.isEmpty());
+        case TShotsVerb::Drag:
+            return Drag(command.Words.Numbers[0], command.Words.Numbers[1],
+                        names.front() == u"after",
+                        command.Words.Numbers.size() > 2 ? command.Words.Numbers[2] : 0);
+        case TShotsVerb::Scrub:
+            return Scrub(names[0].toDouble(), names[1].toDouble(), command.Words.Numbers.front());
     }
 }
 
@@ -296,6 +420,7 @@ void TShotsRunner::ShowPage(const QString& name) {
 void TShotsRunner::Drop(const QStringList& paths) {
     TfraMake& page = MakePage();
     m_log << QStringLiteral("drop index=%1").arg(page.GetInsertIndex());
+    BeginAdd();
     if (page.QuelBoard->OnDropFiles) page.QuelBoard->OnDropFiles(page.QuelBoard, paths);
 }
 
@@ -314,7 +439,7 @@ void TShotsRunner::Music(const QStringList& words) {
     TfraMake& page = MakePage();
     if (words.front() == u"default") return page.btnDefaultMusicClick(nullptr);
     if (words.front() == u"local") {
-        QueueDialogAnswer(words[1]);
+        m_fileChoice = QStringList{words[1]};
         return page.btnLocalMusicClick(nullptr);
     }
     page.vtbVolume->SetPosition(words[1].toInt());
@@ -341,10 +466,7 @@ void TShotsRunner::Shot(const QString& name) {
 
 void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
     TQuelBoard* board = MakePage().QuelBoard;
-    if (index < 0 || index >= board->Count()) Refuse(QStringLiteral("no cell %1").arg(index));
-    const TRect body = board->GetClipRect(index);
-    const QPoint at((body.left + body.right) / 2, (body.top + body.bottom) / 2);
-    if (!board->rect().contains(at)) Refuse(QStringLiteral("cell %1 is not in view").arg(index));
+    const QPoint at = Centre(CellBody(index));
     const Qt::MouseButton button = how == u"right" ? Qt::RightButton : Qt::LeftButton;
     const Qt::KeyboardModifiers modifiers = how == u"ctrl"    ? Qt::ControlModifier
                                             : how == u"shift" ? Qt::ShiftModifier
@@ -365,6 +487,298 @@ void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
         send(QEvent::MouseButtonRelease);
     }
     SetMenuRunner({});
+}
+
+TRect TShotsRunner::CellBody(int index) const {
+    TQuelBoard* board = MakePage().QuelBoard;
+    if (index < 0 || index >= board->Count()) Refuse(QStringLiteral("no cell %1").arg(index));
+    const TRect body = board->GetClipRect(index);
+    if (!board->rect().contains(Centre(body)))
+        Refuse(QStringLiteral("cell %1 is not in view").arg(index));
+    return body;
+}
+
+void TShotsRunner::SendMouse(QWidget& widget, QPoint point, QEvent::Type type,
+                             Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    QWidget* top = widget.window();
+    QWindow* window = top->windowHandle();
+    if (!window) Refuse(QStringLiteral("the window has no window of the window system"));
+    // Time stamps go forward, and two presses are never close enough for a double-click.
+    m_mouseTime =
+        std::max(m_mouseTime + 1, qint64(QDateTime::currentMSecsSinceEpoch() & 0x3fffffff));
+    if (type == QEvent::MouseButtonPress) {
+        m_mouseTime += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+        m_mouseButtons |= button;
+    } else if (type == QEvent::MouseButtonRelease) {
+        m_mouseButtons &= ~Qt::MouseButtons(button);
+    }
+    qt_handleMouseEvent(window, QPointF(widget.mapTo(top, point)),
+                        QPointF(widget.mapToGlobal(point)), m_mouseButtons, button, type, modifiers,
+                        int(m_mouseTime));
+}
+
+void TShotsRunner::MoveMouse(QWidget& widget, QPoint from, QPoint to,
+                             Qt::KeyboardModifiers modifiers) {
+    for (const QPoint& point : MousePath(from, to, kMouseStep)) {
+        SendMouse(widget, point, QEvent::MouseMove, Qt::NoButton, modifiers);
+        Application->ProcessMessages();
+    }
+}
+
+void TShotsRunner::Band(int from, int to, bool ctrl) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    const TRect start = CellBody(from);
+    const QPoint press((start.left + start.right) / 2, start.top - kBesideBody);
+    const QPoint release = Centre(CellBody(to));
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const TControlKeyHold hold(ctrl);
+    SendMouse(*board, press, QEvent::MouseMove, Qt::NoButton, modifiers);
+    SendMouse(*board, press, QEvent::MouseButtonPress, Qt::LeftButton, modifiers);
+    MoveMouse(*board, press, release, modifiers);
+    SendMouse(*board, release, QEvent::MouseButtonRelease, Qt::LeftButton, modifiers);
+}
+
+void TShotsRunner::Drag(int from, int to, bool after, int holdMs) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    const QPoint press = Centre(CellBody(from));
+    const TRect target = CellBody(to);
+    const int quarter = (target.right - target.left) / 4;
+    const QPoint drop(after ? target.right - quarter : target.left + quarter, Centre(target).y());
+    SendMouse(*board, press, QEvent::MouseMove);
+    SendMouse(*board, press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*board, press, drop);
+    if (holdMs > 0) Wait(holdMs);
+    SendMouse(*board, drop, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void TShotsRunner::Scrub(double from, double to, int steps) {
+    if (!m_frames) Refuse(QStringLiteral("scrub needs the tool's frame timing"));
+    TfraPlayer* player = MakePage().Player();
+    TKQVideoTrackBar* bar = player->vtbPlayer;
+    const double duration = player->Duration();
+    if (duration <= 0.0 || bar->Max() <= 0 || !bar->Showing())
+        Refuse(QStringLiteral("the preview has no position bar to scrub"));
+    // The pixel whose bar position is nearest to the second.
+    const auto xOf = [bar, duration](double seconds) {
+        const int wanted = int(std::lround(std::min(seconds, duration) * bar->Max() / duration));
+        int best = 0;
+        for (int x = 1; x < bar->Width(); ++x) {
+            if (std::abs(bar->PositionAtX(x) - wanted) < std::abs(bar->PositionAtX(best) - wanted))
+                best = x;
+        }
+        return best;
+    };
+    const int y = bar->Height() / 2;
+    const int start = xOf(from);
+    const int end = xOf(to);
+
+    // A move is answered by the first frame drawn that was asked for after it.
+    std::vector<Clock::time_point> moved;
+    std::vector<double> latencies;
+    std::size_t answered = 0;
+    m_frames->OnFrameDrawn = [&] {
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point request = m_frames->LastFrameRequest();
+        for (; answered < moved.size() && moved[answered] <= request; ++answered)
+            latencies.push_back(MsBetween(moved[answered], now));
+    };
+    struct TForget {
+        TShotsVideoHost* frames;
+        ~TForget() { frames->OnFrameDrawn = nullptr; }
+    } forget{m_frames};
+
+    m_stallProbe.Start();
+    SendMouse(*bar, QPoint(start, y), QEvent::MouseMove);
+    SendMouse(*bar, QPoint(start, y), QEvent::MouseButtonPress, Qt::LeftButton);
+    Clock::time_point next = Clock::now() + kScrubPeriod;
+    int x = start;
+    for (int step = 1; step <= steps; ++step) {
+        while (Clock::now() < next) {
+            Application->ProcessMessages();
+            QThread::usleep(200);
+        }
+        next += kScrubPeriod;
+        const int previous = x;
+        x = start + (end - start) * step / steps;
+        const Clock::time_point now = Clock::now();
+        SendMouse(*bar, QPoint(x, y), QEvent::MouseMove);
+        // Only a move to another bar position asks for a new frame.
+        if (bar->PositionAtX(x) != bar->PositionAtX(previous)) moved.push_back(now);
+        Application->ProcessMessages();
+    }
+    const Clock::time_point last = Clock::now();
+    while (answered < moved.size() && Clock::now() - last < kScrubSettle) {
+        Application->ProcessMessages();
+        QThread::usleep(200);
+    }
+    const Clock::time_point gaveUp = Clock::now();
+    for (; answered < moved.size(); ++answered)
+        latencies.push_back(MsBetween(moved[answered], gaveUp));
+    SendMouse(*bar, QPoint(end, y), QEvent::MouseButtonRelease, Qt::LeftButton);
+    m_stallProbe.Stop();
+    if (latencies.empty()) Refuse(QStringLiteral("the scrub did not move the position bar"));
+    m_log << QStringLiteral("scrub median_ms=%1 p95_ms=%2 stall_ms=%3")
+                 .arg(Ms(Percentile(latencies, 0.5)), Ms(Percentile(latencies, 0.95)),
+                      Ms(m_stallProbe.StallMs()));
+}
+
+void TShotsRunner::ChooseFiles(QFileDialog& dialog) {
+    const QStringList files = *std::exchange(m_fileChoice, std::nullopt);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+    if (!name || !name->isVisible() || !open || !cancel) {
+        m_dialogError = QStringLiteral("the file dialog has no name row to type into");
+        return dialog.reject();
+    }
+    if (files == QStringList{QStringLiteral("cancel")}) return cancel->click();
+    // The dialog goes to the first file's folder; names elsewhere are typed with their path.
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    dialog.setDirectory(folder);
+    QStringList typed;
+    QStringList listed;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        const bool here = info.absolutePath() == folder;
+        typed << (here ? info.fileName() : info.absoluteFilePath());
+        if (here) listed << info.fileName();
+    }
+    // As a user, the names are typed once the folder's files are listed, so what the dialog
+    // makes of them (it picks them in the list too) does not hang on how fast it listed them.
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QElapsedTimer listing;
+    listing.start();
+    while (list && listing.elapsed() < kOpenButtonMs) {
+        QStringList shown;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        if (std::all_of(listed.begin(), listed.end(),
+                        [&shown](const QString& file) { return shown.contains(file); }))
+            break;
+        Application->ProcessMessages();
+        QThread::msleep(1);
+    }
+    name->setFocus();
+    name->setText(typed.size() == 1 ? typed.front()
+                                    : u'"' + typed.join(QStringLiteral("\" \"")) + u'"');
+    QElapsedTimer clock;
+    clock.start();
+    while (!open->isEnabled() && clock.elapsed() < kOpenButtonMs) Application->ProcessMessages();
+    if (!open->isEnabled()) {
+        m_dialogError = QStringLiteral("the file dialog does not take %1").arg(name->text());
+        return cancel->click();
+    }
+    BeginAdd();
+    open->click();
+    if (dialog.isVisible()) {
+        m_dialogError = QStringLiteral("the file dialog did not accept %1").arg(name->text());
+        dialog.reject();
+    }
+}
+
+void TShotsRunner::CheckDialogErrors() {
+    if (!m_dialogError.isEmpty()) Refuse(std::exchange(m_dialogError, QString()));
+}
+
+void TShotsRunner::HookMakePage() {
+    TMainPage* make = m_window ? m_window->Page(kMakePage) : nullptr;
+    auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
+    if (!page || m_hookedPage == page) return;
+    m_hookedPage = page;
+    m_pageDrawItem = page->QuelBoard->OnDrawItem;
+    page->QuelBoard->OnDrawItem = TQBDrawItemEvent(this, &TShotsRunner::BoardDrawItem);
+    // On the adding worker: what it was given, its progress reports and its end.
+    page->MediaAdder = [adder = page->MediaAdder, watch = m_add](
+                           TKQProj& project, IAddClipsParams* files, int index) {
+        auto* list = dynamic_cast<TAddClipsParams*>(files);
+        if (!list) return adder(project, files, index);
+        {
+            const std::lock_guard lock(watch->Lock);
+            watch->Files = list->Files();
+            watch->Started = Clock::now();
+        }
+        list->OnProgressEvent = [watch, shown = std::move(list->OnProgressEvent)](
+                                    int handled, int count, const QString& file) {
+            {
+                const std::lock_guard lock(watch->Lock);
+                watch->Progress.emplace_back(handled + 1, QFileInfo(file).fileName());
+            }
+            if (shown) shown(handled, count, file);
+        };
+        struct TEnd {
+            TAddWatch& watch;
+            TAddClipsParams& list;
+            ~TEnd() {
+                const std::lock_guard lock(watch.Lock);
+                watch.Ran = true;
+                watch.Failed = int(list.FailedFiles().size());
+                watch.Ended = Clock::now();
+            }
+        } end{*watch, *list};
+        return adder(project, files, index);
+    };
+}
+
+void TShotsRunner::BeginAdd() {
+    m_addStart = Clock::now();
+    m_firstThumb.reset();
+    m_stallProbe.Start();
+}
+
+void TShotsRunner::FlushAddProgress() {
+    const std::lock_guard lock(m_add->Lock);
+    for (const auto& [position, name] : m_add->Progress)
+        m_log << QStringLiteral("progress %1 %2").arg(position).arg(name);
+    m_add->Progress.clear();
+}
+
+void TShotsRunner::FinishAdd() {
+    FlushAddProgress();
+    TAddWatch add;
+    {
+        const std::lock_guard lock(m_add->Lock);
+        if (!m_add->Ran) return;
+        m_add->Ran = false;
+        add.Files = m_add->Files;
+        add.Failed = m_add->Failed;
+        add.Started = m_add->Started;
+        add.Ended = m_add->Ended;
+    }
+    const Clock::time_point start = m_addStart.value_or(add.Started);
+    // The first new cell may be painted once the line is over.
+    const Clock::time_point limit = Clock::now() + kFirstThumbWait;
+    while (!m_firstThumb && Clock::now() < limit) {
+        Application->ProcessMessages();
+        QThread::msleep(1);
+    }
+    m_log << QStringLiteral(
+                 "add files=%1 failed=%2 cells=%3 seconds=%4 first_thumb_ms=%5 "
+                 "stall_ms=%6")
+                 .arg(add.Files.size())
+                 .arg(add.Failed)
+                 .arg(MakePage().QuelBoard->Count())
+                 .arg(QString::number(MsBetween(start, add.Ended) / 1000.0, 'f', 2),
+                      m_firstThumb ? Ms(MsBetween(start, *m_firstThumb)) : QStringLiteral("-1"),
+                      Ms(m_stallProbe.StallMs()));
+    const std::lock_guard lock(m_add->Lock);
+    m_add->Files.clear();
+}
+
+// The page draws the cell; when that put a thumbnail into a cell of the last add's files, the
+// first such moment is the add's first thumbnail.
+void TShotsRunner::BoardDrawItem(TObject* sender, TQuelClip* item, const TRect& rect) {
+    bool watching = !m_firstThumb;
+    if (watching) {
+        const std::lock_guard lock(m_add->Lock);
+        watching = !m_add->Files.isEmpty();
+    }
+    const std::vector<COLORREF> before =
+        watching ? ThumbSample(*item, rect) : std::vector<COLORREF>();
+    if (m_pageDrawItem) m_pageDrawItem(sender, item, rect);
+    if (!watching || ThumbSample(*item, rect) == before || !item->Clip) return;
+    const std::lock_guard lock(m_add->Lock);
+    if (m_add->Files.contains(item->Clip->GetSourceFile())) m_firstThumb = Clock::now();
 }
 
 void TShotsRunner::Wait(qint64 ms) {
@@ -633,12 +1047,18 @@ void TShotsRunner::Watch() {
         form->setProperty(kSeenProperty, true);
         QTimer::singleShot(0, form, [this, form] { Handle(*form); });
     }
-    // A dialog of Qt's own (a file dialog without a queued answer) is closed unanswered.
+    FlushAddProgress();
+    // A dialog of Qt's own is closed unanswered, unless it is a file dialog a `files` line chose
+    // for.
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dialog && !dialog->property(kSeenProperty).toBool()) {
         dialog->setProperty(kSeenProperty, true);
         m_log << QStringLiteral("dialog ") + QString::fromLatin1(dialog->metaObject()->className());
-        QTimer::singleShot(0, dialog, &QDialog::reject);
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files && m_fileChoice)
+            QTimer::singleShot(0, files, [this, files] { ChooseFiles(*files); });
+        else
+            QTimer::singleShot(0, dialog, &QDialog::reject);
     }
 }
 
@@ -646,6 +1066,12 @@ void TShotsRunner::Handle(TCustomForm& form) {
     if (auto* box = dynamic_cast<TfrmMsgBox*>(&form)) return AnswerShownBox(*box);
     if (dynamic_cast<TWaitForm*>(&form)) return;
     LogAnsweredBoxes();
+    if (auto* errors = dynamic_cast<TfrmErrorInfo*>(&form)) {
+        FlushAddProgress();
+        m_log
+            << QStringLiteral("errorlist %1 %2").arg(errors->CaptionKey).arg(errors->Texts.size());
+        return form.SetModalResult(mrCancel);
+    }
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);

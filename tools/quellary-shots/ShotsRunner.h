@@ -4,9 +4,12 @@
 //   message KEY              a message box, by the language key of its text (the current
 //                            language's strings, "%s"-style fields matching any text); a box
 //                            without a queued answer shows and takes its default button
-//   dialog CLASS             a modal window (not a message box nor the wait window); one the
-//                            line does not drive is closed with Cancel, and a dialog of Qt's
-//                            own (a file dialog without a queued answer) is rejected
+//   dialog CLASS             a modal window (not a message box, the wait window nor the error
+//                            list); one the line does not drive is closed with Cancel, and a
+//                            dialog of Qt's own (a file dialog no `files` line chose for) is
+//                            rejected
+//   errorlist KEY N          the error list window, by the language key of its heading and its
+//                            number of entries; it is closed
 //   menu NAME: A|B|...       the captions of the menu's visible items
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
@@ -36,16 +39,36 @@
 //   music NAME volume=V modified=0|1
 //                            the music's shown name and volume, and whether the project changed
 //   drop index=I             (drop lines) where the dropped files go
+//   progress N NAME          each progress report of an add: the position the progress window
+//                            shows and the file's name
+//   add files=N failed=M cells=C seconds=S first_thumb_ms=F stall_ms=L
+//                            after a line that added media: the files handed to the add, those
+//                            it could not import, the storyboard's cells afterwards, the seconds
+//                            from the start of the add (the file dialog's Open click, or the
+//                            drop) to the end of its worker, the milliseconds until the first
+//                            new cell was painted with its thumbnail (-1: none within 5 s) and
+//                            the main thread's longest stall meanwhile
+//   scrub median_ms=M p95_ms=P stall_ms=L
+//                            (scrub lines) of the moves that moved the bar, the median and 95th
+//                            percentile time from the move to the first frame drawn that was
+//                            rendered after it (a move still unanswered 3 s after the last one
+//                            counts the time waited), and the longest stall of the main thread
 #pragma once
 
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "LoopLatencyProbe.h"
 #include "ShotsScript.h"
+#include "make/QuelBoard.h"
 
 class TfraMake;
 class TfrmKQMain;
@@ -57,11 +80,15 @@ class TQuelItem;
 class TQuelView;
 class TfraTheme;
 class TfrmPopupPlayer;
+class TShotsVideoHost;
+class QFileDialog;
+class QWidget;
 
 class TShotsRunner {
 public:
-    // `shots` is the folder `shot` lines write to (none: they are refused).
-    TShotsRunner(TfrmKQMain& window, const QString& shots = {});
+    // `shots` is the folder `shot` lines write to (none: they are refused); `frames` the window
+    // host that times the preview's frames (none: `scrub` lines are refused).
+    TShotsRunner(TfrmKQMain& window, const QString& shots = {}, TShotsVideoHost* frames = nullptr);
     ~TShotsRunner();
     TShotsRunner(const TShotsRunner&) = delete;
     TShotsRunner& operator=(const TShotsRunner&) = delete;
@@ -102,6 +129,32 @@ private:
     void Shot(const QString& name);
     // Presses and releases a mouse button over the body of cell `index`.
     void ClickCell(int index, const QString& how, bool twice);
+    // The body of cell `index` in board coordinates; refused when there is no such cell or it
+    // is not in view.
+    TRect CellBody(int index) const;
+    // Mouse input handed to the window system's window of `widget` (the point in the widget's
+    // coordinates), so that Qt's grabs, the board's capture and the control under the mouse
+    // decide who gets it, as for a user's mouse.
+    void SendMouse(QWidget& widget, QPoint point, QEvent::Type type,
+                   Qt::MouseButton button = Qt::NoButton, Qt::KeyboardModifiers modifiers = {});
+    // Moves the mouse from `from` to `to` at most 10 pixels at a time, the window handling what
+    // each move caused before the next.
+    void MoveMouse(QWidget& widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
+    void Band(int from, int to, bool ctrl);
+    void Drag(int from, int to, bool after, int holdMs);
+    void Scrub(double from, double to, int steps);
+    // The `files` choice typed into the shown file dialog, which is then accepted (or cancelled).
+    void ChooseFiles(QFileDialog& dialog);
+    // What a dialog driver could not do, refused for the line that opened the dialog.
+    void CheckDialogErrors();
+    // Puts the runner between the make page and its adding worker and cell drawing.
+    void HookMakePage();
+    // The user's step that starts an add (the Open click, the drop): the add's clocks start.
+    void BeginAdd();
+    // After a line: the `add` line when the line added media.
+    void FinishAdd();
+    void FlushAddProgress();
+    void BoardDrawItem(TObject* sender, TQuelClip* item, const TRect& rect);
     void Wait(qint64 ms = 250);
     // The queued `sample` lines against the sample window that showed; what goes wrong is kept
     // for the line that showed the window, and the window is cancelled.
@@ -122,8 +175,25 @@ private:
     void LogAnsweredBoxes();
     void LogMessage(const QString& text);
 
+    using Clock = std::chrono::steady_clock;
+    struct TAddWatch;
+
     QPointer<TfrmKQMain> m_window;
     QString m_shots;
+    TShotsVideoHost* m_frames = nullptr;
+    // The mouse buttons held and the time stamp of the last mouse event sent.
+    Qt::MouseButtons m_mouseButtons;
+    qint64 m_mouseTime = 0;
+    // The files the next file dialog gets (`cancel`: it is cancelled), and what went wrong.
+    std::optional<QStringList> m_fileChoice;
+    QString m_dialogError;
+    // The make page hooked, its own cell drawing, and what its adding worker reports.
+    QPointer<TfraMake> m_hookedPage;
+    TQBDrawItemEvent m_pageDrawItem;
+    std::shared_ptr<TAddWatch> m_add;
+    std::optional<Clock::time_point> m_addStart;
+    std::optional<Clock::time_point> m_firstThumb;
+    toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;

@@ -46,6 +46,11 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "next",
     "prev",
     "wait",
+    "band N N",
+    "band N N NAME",
+    "drag N N NAME",
+    "drag N N NAME hold MS",
+    "scrub NAME NAME N",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -60,7 +65,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Seek,          TShotsVerb::Pause,         TShotsVerb::Shot,
     TShotsVerb::Click,         TShotsVerb::Click,         TShotsVerb::DblClick,
     TShotsVerb::Expand,        TShotsVerb::Next,          TShotsVerb::Prev,
-    TShotsVerb::Wait,
+    TShotsVerb::Wait,          TShotsVerb::Band,          TShotsVerb::Band,
+    TShotsVerb::Drag,          TShotsVerb::Drag,          TShotsVerb::Scrub,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -75,6 +81,8 @@ const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
 const QStringList kMusicWords{"default", "local", "volume"};
 const QStringList kClickWords{"ctrl", "shift", "right"};
 const QStringList kSampleEndings{"ok", "close"};
+const QStringList kDragSides{"before", "after"};
+const QStringList kBandWords{"ctrl"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -134,6 +142,18 @@ void CheckWords(const TShotsCommand& command) {
         case TShotsVerb::Play:
         case TShotsVerb::Seek:
             return CheckSeconds(words.Names.front(), words.Line);
+        case TShotsVerb::Band:
+            if (!words.Names.isEmpty())
+                CheckChoice(words.Names.front(), kBandWords, "the band word", words.Line);
+            return;
+        case TShotsVerb::Drag:
+            return CheckChoice(words.Names.front(), kDragSides, "the drag side", words.Line);
+        case TShotsVerb::Scrub:
+            CheckSeconds(words.Names[0], words.Line);
+            CheckSeconds(words.Names[1], words.Line);
+            if (words.Numbers.front() < 1)
+                RaiseScriptError(words.Line, "scrub takes 1 step or more");
+            return;
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;

@@ -44,17 +44,28 @@
 // The make page:
 //   theme NAME           a new project of the installed theme whose folder is NAME (or the
 //                        theme folder's whole path), the make page shown
-//   files PATHS          the next file dialog answers these files, or `cancel`
+//   files PATHS          the next open dialog (Qt's own) has these files typed into its name
+//                        row and is accepted, or with `cancel` is cancelled
 //   drop PATHS           the paths are dropped on the storyboard
 //   click I [MOD]        cell I (from 0) is clicked, with ctrl or shift held, or with the
 //                        right button (its menu pops up and closes unchosen)
 //   dblclick I           cell I is double-clicked
+// The band, drag and scrub lines' mouse reaches the window as the window system's input does
+// (Qt's grabs and the storyboard's capture apply); cells must be in view.
+//   band I J [ctrl]      a rubber band drawn with the mouse from beside cell I's body to the
+//                        middle of cell J's, Ctrl held if given (on an X server at its
+//                        keyboard, where the storyboard reads it)
+//   drag I J before|after [hold MS]
+//                        cell I pressed and the mouse moved in 10-pixel steps to the left or
+//                        right half of cell J, held there MS ms, then released
 //   expand               the storyboard is expanded or collapsed
 //   next, prev           the page's next or previous step
 //   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
-//   music WORDS          `default`, `local PATH` (the file dialog answers PATH) or `volume N`
+//   music WORDS          `default`, `local PATH` (PATH typed into the open dialog) or `volume N`
 //   play S, seek S       the preview plays from, or moves to, S seconds
 //   pause                the preview pauses
+//   scrub FROM TO STEPS  the preview's position bar pressed at second FROM and dragged to second
+//                        TO in STEPS moves at 60 Hz, then released
 //   wait                 the window runs for a quarter of a second
 //   shot NAME            the main window's picture as NAME.png in the --shots folder
 #pragma once
@@ -102,6 +113,9 @@ enum class TShotsVerb {
     Next,
     Prev,
     Wait,
+    Band,
+    Drag,
+    Scrub,
 };
 
 struct TShotsCommand {

@@ -127,6 +127,8 @@ int GetSystemMetrics(int index) {
             return 3;
         case SM_CXSIZEFRAME:
         case SM_CYSIZEFRAME:
+        case SM_CXDRAG:
+        case SM_CYDRAG:
             return 4;
         case SM_CXEDGE:
         case SM_CYEDGE:

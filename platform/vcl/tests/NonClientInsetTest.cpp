@@ -257,6 +257,8 @@ TEST_F(NonClientInsetTest, SystemMetricsAreTheClassicTable) {
         {SM_CXHSCROLL, 16},
         {SM_CYVTHUMB, 16},
         {SM_CXEDGE, 2},
+        {SM_CXDRAG, 4},
+        {SM_CYDRAG, 4},
         {SM_CXSCREEN, primary->geometry().width()},
         {SM_CYSCREEN, primary->geometry().height()},
         {9999, 0},

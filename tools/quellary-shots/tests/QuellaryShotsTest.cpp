@@ -267,15 +267,16 @@ TEST_F(QuellaryShotsTest, SampleWindowPostsACommentOnAnOnlineTheme) {
               "200\tzeb_id=501\tt_name=Alpine & Lakes\tcomment=Lovely & calm\n");
 }
 
-// The make page driven as a user drives it: a new project of a theme, photos added through the
-// file dialog, cells clicked, a folder dropped (its own files only), the dropped photo deleted,
-// the music made quieter, the preview played and the window pictured.
-TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
+// The make page driven as a user drives it: a new project of a theme, the file dialog cancelled,
+// then photos, a video and a broken file chosen in it, cells clicked, a folder dropped (its own
+// files only), a cell dragged elsewhere, cells banded, the selection deleted, other music chosen
+// and made quieter, the preview played and scrubbed, and the window pictured.
+TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     const QRgb red = qRgb(200, 80, 40);
     const auto photo = [this](const QString& name, QRgb colour) {
         QImage picture(320, 180, QImage::Format_RGB32);
         picture.fill(colour);
-        EXPECT_TRUE(picture.save(Path(name)));
+        EXPECT_TRUE(picture.save(Path(name), "PNG"));
         return Path(name);
     };
     const QString first = photo(QStringLiteral("first.png"), red);
@@ -283,41 +284,108 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDeletesAndPlays) {
     QDir().mkpath(Path(QStringLiteral("drop/deeper")));
     photo(QStringLiteral("drop/third.png"), qRgb(40, 60, 200));
     photo(QStringLiteral("drop/deeper/fourth.png"), qRgb(0, 0, 0));
+    const QString video = Path(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
+                                 "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
+              0);
+    const QString broken = Path(QStringLiteral("broken.png"));
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("\x89PNG\r\n\x1a\n not a picture after all");
+    brokenFile.close();
     const QString shots = Path(QStringLiteral("shots"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
-    const QStringList lines{"theme Simple",       "files " + first + " " + second,
-                            "action actAddMedia", "click 1",
-                            "click 2 ctrl",       "drop " + Path(QStringLiteral("drop")),
-                            "answer yes",         "key Delete",
-                            "music volume 30",    "play 0",
+    const QString tone = Path(QStringLiteral("tone.mp3"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i",
+                                                           "sine=duration=2", "-y", tone}),
+              0);
+    const QStringList lines{"theme Simple",
+                            "files cancel",
+                            "action actAddMedia",
+                            "files " + first + " " + second + " " + video + " " + broken,
+                            "action actAddMedia",
+                            "click 1",
+                            "click 2 ctrl",
+                            "drop " + Path(QStringLiteral("drop")),
+                            "drag 1 4 after hold 50",
+                            "band 1 2",
+                            "band 2 3 ctrl",
+                            "answer yes",
+                            "key Delete",
+                            "music local " + tone,
+                            "music volume 30",
+                            "play 0",
+                            "scrub 1 4 12",
                             "shot make"};
-    QFile script(Path(QStringLiteral("make.qss")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(lines.join(u'\n').toUtf8());
-    script.close();
-    const QString logPath = Path(QStringLiteral("make.log"));
-    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS),
-                  {"--script", script.fileName(), "--log", logPath, "--shots", shots}),
-              0)
-        << errors.toStdString();
-    QFile file(logPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    log = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    const QString all = log.join(u'\n');
+    const int code = RunScript(lines, {"--shots", shots});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
     const auto boards = log.filter(QStringLiteral("board "));
-    ASSERT_EQ(boards.size(), lines.size()) << all.toStdString();
+    ASSERT_EQ(boards.size(), lines.size()) << all;
     EXPECT_EQ(boards[0], "board count=2 selected=0 kinds=11 order=-,-");
-    EXPECT_EQ(boards[2], "board count=4 selected=1,2 kinds=1001 order=-,first.png,SECOND.PNG,-");
-    EXPECT_TRUE(boards[3].startsWith("board count=4 selected=1 ")) << all.toStdString();
-    EXPECT_TRUE(boards[4].startsWith("board count=4 selected=1,2 ")) << all.toStdString();
-    EXPECT_TRUE(log.contains("drop index=3")) << all.toStdString();
-    EXPECT_EQ(boards[5],
-              "board count=5 selected=3 kinds=10001 order=-,first.png,SECOND.PNG,third.png,-");
-    EXPECT_TRUE(log.contains("message INF_ConfirmDelete")) << all.toStdString();
-    EXPECT_TRUE(boards[7].endsWith("order=-,first.png,SECOND.PNG,-")) << all.toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music Music.mp3 volume=30 modified=1");
-    EXPECT_TRUE(log.filter(QStringLiteral("player ")).last().startsWith("player state=playing"));
+    // A cancelled file dialog adds nothing.
+    EXPECT_EQ(boards[2], boards[0]);
+    EXPECT_EQ(log.filter(QStringLiteral("dialog QFileDialog")).size(), 3) << all;  // with the music
+
+    // The add: each file reported, the broken one listed, the rest in order, selected.
+    const qsizetype firstAdd = log.indexOf(QRegularExpression(QStringLiteral("add .*")));
+    const QStringList progress =
+        log.mid(0, firstAdd).filter(QRegularExpression(QStringLiteral("^progress ")));
+    ASSERT_EQ(progress.size(), 4) << all;
+    QStringList reported;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(progress[i].startsWith(QStringLiteral("progress %1 ").arg(i + 1))) << all;
+        reported << progress[i].section(u' ', 2);
+    }
+    reported.sort();
+    EXPECT_EQ(reported, QStringList({"SECOND.PNG", "broken.png", "clip.mp4", "first.png"}));
+    EXPECT_EQ(log.filter(QStringLiteral("errorlist ")),
+              QStringList{"errorlist INF_FileCantImported 1"});
+    const QRegularExpression added(QStringLiteral(
+        "^add files=4 failed=1 cells=5 seconds=\\d+\\.\\d+ first_thumb_ms=(\\d+\\.\\d) "
+        "stall_ms=\\d+\\.\\d$"));
+    EXPECT_TRUE(log[firstAdd].contains(added)) << all;
+    EXPECT_EQ(boards[4].toStdString(),
+              "board count=5 selected=1,2,3 kinds=10001 "
+              "order=-,first.png,SECOND.PNG,clip.mp4,-");
+    EXPECT_TRUE(boards[5].startsWith("board count=5 selected=1 ")) << all;
+    EXPECT_TRUE(boards[6].startsWith("board count=5 selected=1,2 ")) << all;
+
+    // The folder's own photo goes after the selection.
+    EXPECT_TRUE(log.contains("drop index=3")) << all;
+    EXPECT_TRUE(log.contains("progress 1 third.png")) << all;
+    EXPECT_EQ(boards[7].toStdString(),
+              "board count=6 selected=3 kinds=100001 "
+              "order=-,first.png,SECOND.PNG,third.png,clip.mp4,-");
+    // The first photo dragged behind the video; bands select, with Ctrl they toggle.
+    EXPECT_EQ(boards[8].toStdString(),
+              "board count=6 selected=4 kinds=100001 "
+              "order=-,SECOND.PNG,third.png,clip.mp4,first.png,-");
+    EXPECT_TRUE(boards[9].startsWith("board count=6 selected=1,2 ")) << all;
+    EXPECT_TRUE(boards[10].startsWith("board count=6 selected=1,3 ")) << all;
+    EXPECT_TRUE(log.contains("message INF_ConfirmDelete")) << all;
+    EXPECT_EQ(boards[12].toStdString(),
+              "board count=4 selected=1 kinds=1001 order=-,third.png,first.png,-");
+    EXPECT_EQ(log.filter(QStringLiteral("music ")).last(), "music tone.mp3 volume=30 modified=1");
+
+    // Scrubbing holds the play and lets it go on from where the bar was let go.
+    EXPECT_EQ(log.filter(QRegularExpression(
+                             QStringLiteral("^scrub median_ms=\\d+\\.\\d p95_ms=\\d+\\.\\d "
+                                            "stall_ms=\\d+\\.\\d$")))
+                  .size(),
+              1)
+        << all;
+    const qsizetype scrubbed = log.indexOf(QRegularExpression(QStringLiteral("scrub .*")));
+    const QRegularExpressionMatch played =
+        QRegularExpression(QStringLiteral("^player state=playing pos=(\\S+) "))
+            .match(log.mid(scrubbed).filter(QStringLiteral("player ")).value(0));
+    ASSERT_TRUE(played.hasMatch()) << all;
+    // Play goes on from where the bar was let go (its pixels are a tenth of a second or so
+    // apart), not from where it was before.
+    EXPECT_GE(played.captured(1).toDouble(), 3.6) << all;
+    EXPECT_LT(played.captured(1).toDouble(), 5.5) << all;
     EXPECT_TRUE(log.filter(QStringLiteral("info ")).last().startsWith("info Clips: 4"));
 
     const QImage picture(QDir(shots).filePath(QStringLiteral("make.png")));
@@ -342,6 +410,8 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"settings lang=DEU", "line 3: the last settings word must be one of ok cancel"},
         {"recent 0", "line 3: recent counts from 1"},
         {"sample stop", "line 3: the sample ending must be one of ok close, not 'stop'"},
+        {"drag 1 2 middle", "line 3: the drag side must be one of before after, not 'middle'"},
+        {"scrub 1 2 0", "line 3: scrub takes 1 step or more"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);

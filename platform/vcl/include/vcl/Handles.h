@@ -268,6 +268,9 @@ inline constexpr int SM_CYFRAME = SM_CYSIZEFRAME;
 inline constexpr int SM_CXEDGE = 45;
 inline constexpr int SM_CYEDGE = 46;
 inline constexpr int SM_CYSMCAPTION = 51;
+// How far the mouse moves with a button down, in x or in y, before a drag starts.
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
 int GetSystemMetrics(int index);
 // The fixed caret blink time (530 ms) and double-click time (500 ms) of the classic desktop.
 UINT GetCaretBlinkTime();
