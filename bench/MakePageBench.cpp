@@ -14,7 +14,8 @@
 //   project timeline's own video stream (ITimeline::GetVideoStream) seeking to the same times,
 //   each frame pulled and turned into ARGB with libyuv. Goals: median at most 1.5 times the
 //   anchor's + 16 ms, stall under 50 ms, the release position's frame last. Both sides run after
-//   one pass of the anchor has filled the engine's picture cache.
+//   one pass of the anchor has filled the engine's picture cache, and the storyboard, which
+//   follows the position, has stored every cell's thumbnail.
 // MakeAdd100x12MP: 100 generated camera-like 12-megapixel JPEGs added through the page's
 //   AddMediaFiles (as the add button does) before the closing cell, timed until every cell in
 //   view has painted its stored thumbnail; beside TurboJPEG decoding each file whole and
@@ -243,6 +244,20 @@ struct TMakeWindow {
         return true;
     }
     TQuelBoard* Board() const { return page->QuelBoard; }
+    // Scrolls the storyboard one cell on (back to the start past the end) and repaints it.
+    void ScrollOneCell() {
+        TKQScrollBar* bar = page->sbQuelBoard;
+        const int next = bar->Position() + kQuelCellWidth;
+        bar->SetPosition(next > bar->Max() - bar->PageSize() + 1 ? 0 : next);
+        Board()->Repaint();
+    }
+    // One pass through the storyboard stores every thumbnail, as a board the user has looked
+    // through holds them.
+    void StoreEveryThumbnail() {
+        page->sbQuelBoard->SetPosition(0);
+        do ScrollOneCell();
+        while (page->sbQuelBoard->Position() != 0);
+    }
     void Deliver() {
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
@@ -250,8 +265,6 @@ struct TMakeWindow {
 };
 
 // ---- scrolling the storyboard ----
-
-constexpr int kCellStep = kQuelCellWidth;
 
 // Fills the page's project to 500 cells with small photos: the theme puts a cell of its own
 // between some of them, so they are added a few at a time, and a photo that overshoots is
@@ -280,21 +293,10 @@ void BoardScroll(benchmark::State& state) {
     TMakeWindow window;
     if (!window.Open({}) || !FillTo500Cells(window))
         return state.SkipWithError("the project cannot be made");
-    TQuelBoard* board = window.Board();
-    TKQScrollBar* bar = window.page->sbQuelBoard;
-    const int last = bar->Max() - bar->PageSize() + 1;
-    const auto step = [&] {
-        const int next = bar->Position() + kCellStep;
-        bar->SetPosition(next > last ? 0 : next);
-        board->Repaint();
-    };
-    // One pass stores every thumbnail, as a board the user has looked through holds them.
-    bar->SetPosition(0);
-    do step();
-    while (bar->Position() != 0);
-    for (auto _ : state) step();
+    window.StoreEveryThumbnail();
+    for (auto _ : state) window.ScrollOneCell();
     bench::RepaintRate(state);
-    state.counters["board_width"] = board->Width();
+    state.counters["board_width"] = window.Board()->Width();
     bench::GoalRatio(state, 1.0);
 }
 BENCHMARK(BoardScroll)->Name("MakeBoardScroll500/ours")->UseRealTime();
@@ -338,7 +340,7 @@ void QtBoardScroll(benchmark::State& state) {
     list->setModel(&model);
     form.show();
     WaitForExposure(form);
-    bench::ItemViewScrolls(state, *list, *list->horizontalScrollBar(), kCellStep);
+    bench::ItemViewScrolls(state, *list, *list->horizontalScrollBar(), kQuelCellWidth);
     bench::Anchor(state, "QListView");
 }
 BENCHMARK(QtBoardScroll)->Name("MakeBoardScroll500/anchor")->UseRealTime();
@@ -402,6 +404,9 @@ struct TScrubWindow : TMakeWindow {
         engine->Play();
         engine->Pause();
         RunUntil([&] { return engine->IsPaused(); }, 5.0);
+        // The cells the selection brings into view show stored thumbnails: the scrub measures
+        // the player, not the storyboard's first drawing of each cell.
+        StoreEveryThumbnail();
         plan = ScrubPlan(player->vtbPlayer->Max(), player->Duration());
         TimelineSeeks(plan.seconds);
         anchor = TimelineSeeks(plan.seconds);
