@@ -19,7 +19,6 @@
 #include <QImageReader>
 #include <QListView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -61,11 +60,6 @@ QImage StoredThumb(int index, QSize box) {
     return picture;
 }
 
-void RatePerSecond(benchmark::State& state, const char* name) {
-    state.counters[name] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 // A form filled by a photo view of 160 x 120 thumbnails.
 struct TPhotoForm {
     TForm form{nullptr};
@@ -102,7 +96,7 @@ void PhotoViewScroll(benchmark::State& state) {
         if (!view->Scroll(0, row)) view->Scroll(0, -view->ViewOrigin().y());
         view->Repaint();
     }
-    RatePerSecond(state, "repaints/s");
+    bench::RepaintRate(state);
     bench::GoalRatio(state, 1.0);
 }
 BENCHMARK(PhotoViewScroll)->Name("ThumbScroll2000x160x120/ours")->UseRealTime();
@@ -139,14 +133,8 @@ void QtListViewScroll(benchmark::State& state) {
     }
     qt.form.show();
     WaitForExposure(qt.form);
-    qt.list->viewport()->repaint();
-    QScrollBar* bar = qt.list->verticalScrollBar();
-    const int row = qt.list->gridSize().height();
-    for (auto _ : state) {
-        bar->setValue(bar->value() + row > bar->maximum() ? 0 : bar->value() + row);
-        qt.list->viewport()->repaint();
-    }
-    RatePerSecond(state, "repaints/s");
+    bench::ItemViewScrolls(state, *qt.list, *qt.list->verticalScrollBar(),
+                           qt.list->gridSize().height());
     bench::Anchor(state, "QListView");
 }
 BENCHMARK(QtListViewScroll)->Name("ThumbScroll2000x160x120/anchor")->UseRealTime();

@@ -19,7 +19,6 @@
 
 #include <QListView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStandardItemModel>
 
 #include <chrono>
@@ -121,11 +120,6 @@ struct TThemeBoard {
     }
 };
 
-void RatePerSecond(benchmark::State& state) {
-    state.counters["repaints/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void ThemeBoardScroll(benchmark::State& state) {
     Skin();
     TThemeBoard board;
@@ -138,7 +132,7 @@ void ThemeBoardScroll(benchmark::State& state) {
         board.bar->SetPosition(next > last ? 0 : next);
         board.view->Repaint();
     }
-    RatePerSecond(state);
+    bench::RepaintRate(state);
     bench::GoalRatio(state, 1.0);
 }
 BENCHMARK(ThemeBoardScroll)->Name("ThemeBoardScroll300/ours")->UseRealTime();
@@ -165,14 +159,7 @@ void QtThemeListScroll(benchmark::State& state) {
     list->setModel(&model);
     form.show();
     WaitForExposure(form);
-    list->viewport()->repaint();
-    QScrollBar* bar = list->verticalScrollBar();
-    for (auto _ : state) {
-        const int next = bar->value() + kCell.height();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        list->viewport()->repaint();
-    }
-    RatePerSecond(state);
+    bench::ItemViewScrolls(state, *list, *list->verticalScrollBar(), kCell.height());
     bench::Anchor(state, "QListView");
 }
 BENCHMARK(QtThemeListScroll)->Name("ThemeBoardScroll300/anchor")->UseRealTime();

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
+#include <QImageReader>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 
 namespace {
@@ -126,14 +126,11 @@ double GetMaxStreamDuration(IMediaStream* first, IMediaStream* second) {
 }
 
 void GetPictureSize(const QString& file, int& width, int& height) {
-    try {
-        TPicture picture;
-        picture.LoadFromFile(file);
-        if (!picture.Graphic()) return;
-        width = picture.Width();
-        height = picture.Height();
-    } catch (...) {
-    }
+    // The header is enough: the usage report of each added photo must not decode it whole.
+    const QSize size = QImageReader(file).size();
+    if (!size.isValid()) return;
+    width = size.width();
+    height = size.height();
 }
 
 bool IsProjectFile(const QString& path) {

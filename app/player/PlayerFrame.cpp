@@ -214,7 +214,7 @@ void TfraPlayer::vtbPlayerPreviewPositionChange(TObject*, const int position, bo
     // A bar without width has no positions to stand for.
     const int maximum = vtbPlayer->Max();
     if (maximum <= 0) return;
-    m_player->Seek(0, position * m_duration / maximum);
+    m_player->Seek(PLAYER_SEEK_SCRUB, position * m_duration / maximum);
     handled = true;
 }
 

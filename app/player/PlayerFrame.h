@@ -8,8 +8,10 @@
 // The play button has two looks: tag 0 shows "BtnPlay" (hint INF_Play), tag 1 while playing
 // shows "BtnPause" (hint INF_Pause). The position bar's maximum is its client width at set-up;
 // the frame moves it from the position reports (with the updating flag set, so that the move
-// does not seek), and a user's move of the bar seeks the player while it does not play; holding
-// the thumb pauses play and releasing it resumes what it paused.
+// does not seek), and a user's move of the bar seeks the player while it does not play (a
+// scrubbing seek: the window does not wait for the frame, and the engine skips the places the
+// drag passed while it was busy); holding the thumb pauses play and releasing it resumes what it
+// paused.
 //
 // Full screen (the player's view in a window of its own) takes the control bar along: it lies
 // over the bottom of the view, slides in (upwards) while the mouse is in its place and out

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -100,6 +101,37 @@ TEST_F(GlobalTest, LockedSizesVersionsAndFreeSpace) {
     EXPECT_GT(free, 0);
     EXPECT_EQ(free > 0, GetDriveFreeSpace(scratch.path()) > 0);
     EXPECT_EQ(GetSystemDrive(), QStringLiteral("/"));
+}
+
+TEST_F(GlobalTest, PictureSizesComeFromThePicturesAndFailuresChangeNothing) {
+    QTemporaryDir scratch;
+    struct TCase {
+        const char* name;
+        int width, height;  // of the picture written; 0: a text file under that name
+        int expectedWidth, expectedHeight;
+    };
+    const TCase cases[] = {
+        {"photo.jpg", 640, 480, 640, 480},
+        {"tall.png", 30, 70, 30, 70},
+        {"text.jpg", 0, 0, -1, -1},
+        {"none.jpg", -1, -1, -1, -1},  // no file
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = scratch.filePath(QLatin1String(c.name));
+        if (c.width > 0) {
+            QImage picture(c.width, c.height, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            ASSERT_TRUE(picture.save(file));
+        } else if (c.width == 0) {
+            WriteFile(file, "not a picture");
+        }
+        int width = -1;
+        int height = -1;
+        GetPictureSize(file, width, height);
+        EXPECT_EQ(width, c.expectedWidth);
+        EXPECT_EQ(height, c.expectedHeight);
+    }
 }
 
 TEST_F(GlobalTest, EmptyFolderRemovesContentsButNeverFollowsLinks) {

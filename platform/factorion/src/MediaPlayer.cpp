@@ -119,9 +119,19 @@ HRESULT CMediaPlayer::Resume() {
     return Submit(Order::Resume);
 }
 
-HRESULT CMediaPlayer::Seek(double seconds, INT) {
+HRESULT CMediaPlayer::Seek(double seconds, INT flag) {
     if (std::isnan(seconds)) return E_INVALIDARG;
-    return Submit(Order::Seek, seconds);
+    return win::GuardedCall([&] {
+        {
+            // A scrubbing seek the engine has not begun gives way to the newer seek.
+            std::lock_guard guard(m_queueLock);
+            if (!m_queue.empty() && m_queue.back()->order == Order::Seek && m_queue.back()->scrub)
+                m_queue.pop_back();
+        }
+        auto command = std::make_shared<Command>(Order::Seek, seconds);
+        command->scrub = flag == PLAYER_SEEK_SCRUB;
+        return Submit(command, !command->scrub);
+    });
 }
 
 HRESULT CMediaPlayer::GetPosition(double* seconds) {

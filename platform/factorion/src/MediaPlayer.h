@@ -4,9 +4,10 @@
 // From the first stream on, an engine thread pulls the video stream, shows each frame when the
 // clock reaches it (skipping frames that are late by more than their duration without decoding
 // them, though never the first after a start or a seek), makes every callback and carries out the
-// public calls, which queue a command and wait at most two seconds for it to be done (Redraw does
-// not wait). A PlayerSound thread plays the sound and drives the clock. Before the first stream,
-// commands run on the caller's thread.
+// public calls, which queue a command and wait at most two seconds for it to be done (Redraw and a
+// scrubbing seek do not wait; a scrubbing seek not yet begun gives way to the next seek, so a
+// position bar dragged over slow frames shows the newest place). A PlayerSound thread plays the
+// sound and drives the clock. Before the first stream, commands run on the caller's thread.
 #pragma once
 
 #include <atomic>
@@ -97,6 +98,7 @@ private:
         std::u16string path;
         HRESULT result = S_OK;
         double value = 0.0;
+        bool scrub = false;  // a seek nobody waits for
         bool done = false;
     };
 

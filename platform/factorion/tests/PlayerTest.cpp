@@ -731,3 +731,23 @@ TEST_F(PlayerTest, ACommandTheEngineCannotTakeInTimeFailsAndIsWithdrawn) {
     ASSERT_EQ(m_player->Stop(), S_OK);
     EXPECT_LT(Position(), 1.2);  // the seek never ran
 }
+
+// Scrubbing seeks made while the engine is busy return at once; those it has not begun give way
+// to the newest, which alone is shown and reported.
+TEST_F(PlayerTest, ScrubbingSeeksTheEngineHasNotBegunGiveWayToTheNewest) {
+    ComPtr<GatedStream> video(new GatedStream(NumberedFrames(64, 36, 50, 25.0)));
+    Open(video.Get(), nullptr);
+    ASSERT_EQ(m_player->Play(), S_OK);
+    ASSERT_EQ(m_player->Pause(), S_OK);
+    m_reports.Take();
+    video->Close();
+    ASSERT_EQ(m_player->Seek(0.4, PLAYER_SEEK_SCRUB), S_OK);
+    ASSERT_TRUE(video->WaitForAPullAtTheGate());  // the engine is making the frame at 0.4
+    for (const double seconds : {0.8, 1.2, 1.6})
+        ASSERT_EQ(m_player->Seek(seconds, PLAYER_SEEK_SCRUB), S_OK);
+    video->Open();
+    Duration();  // a waiting call: the seeks before it are done
+    EXPECT_EQ(m_reports.Positions(), (std::vector<double>{0.4, 1.6}));
+    EXPECT_EQ(Shown(), 40);
+    EXPECT_DOUBLE_EQ(Position(), 1.6);
+}

@@ -40,6 +40,8 @@ inline constexpr INT PLAYER_STATE_PAUSED = 2;
 
 // IMediaPlayer::Redraw's argument: the current frame.
 inline constexpr INT PLAYER_REDRAW_CURRENT = -1;
+// Seek's flag for the seeks of a dragged position bar.
+inline constexpr INT PLAYER_SEEK_SCRUB = 2;
 
 // IMediaPlayer::SaveFrame's parameters: 24 bytes, zero but for the format.
 struct SnapshotParams {
@@ -67,9 +69,10 @@ struct IMediaPlayer : IUnknown {
     virtual HRESULT Play() = 0;
     virtual HRESULT Pause() = 0;
     virtual HRESULT Resume() = 0;
-    // Shows the frame at `seconds`, clamped to the range; the flag is not interpreted. Paused,
-    // it reports the position once; stopped, it reports nothing; playing, play goes on from
-    // there.
+    // Shows the frame at `seconds`, clamped to the range. Paused, it reports the position once;
+    // stopped, it reports nothing; playing, play goes on from there. With PLAYER_SEEK_SCRUB it
+    // returns at once and is dropped when the next seek comes before the engine began it (the
+    // calls after it still see it done); any other flag waits for it.
     virtual HRESULT Seek(double seconds, INT flag) = 0;
     virtual HRESULT GetPosition(double* seconds) = 0;
     virtual HRESULT Unused14() = 0;  // E_NOTIMPL
