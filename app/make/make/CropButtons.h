@@ -1,0 +1,41 @@
+// Where the media editor's two crop buttons ("Cancel" and "Done") float: beside the crop
+// rectangle's bottom-right corner, below it and to its left when there is room, else to its
+// right and above it. The editor moves the buttons there after each change of the crop overlay;
+// it needs no window.
+#pragma once
+
+#include "make/ClipOrientation.h"
+
+// The crop and the view it is drawn in, in the dialog's coordinates.
+struct TCropButtonsInput {
+    // The crop rectangle in the overlay's picture coordinates.
+    TCropRect Crop;
+    // Picture pixels per view pixel, across and down.
+    double ScaleX = 1.0;
+    double ScaleY = 1.0;
+    // The view's left, top and bottom, and the picture's offset inside the view.
+    int ViewLeft = 0;
+    int ViewTop = 0;
+    int ViewBottom = 0;
+    int LetterboxX = 0;
+    int LetterboxY = 0;
+    // The size of each button.
+    int ButtonWidth = 0;
+    int ButtonHeight = 0;
+};
+
+// The top-left corners of the two buttons.
+struct TCropButtonsPlace {
+    int CancelLeft = 0;
+    int CancelTop = 0;
+    int DoneLeft = 0;
+    int DoneTop = 0;
+    bool operator==(const TCropButtonsPlace&) const = default;
+};
+
+// With the crop's bottom-right corner at (x, y) in the dialog: "Cancel" at
+// (x - 2 x width - 4, y + 4) with "Done" 4 pixels to its right, ending at x; when that left is
+// negative or that top lies below the view's bottom less a button's height, "Cancel" at
+// (x + 4, y - 2 x height - 4, not above 0) with "Done" 4 pixels below it. A scale that is not
+// positive counts as 1.
+TCropButtonsPlace PlaceCropButtons(const TCropButtonsInput& input);
