@@ -1,0 +1,280 @@
+// The media editor over a project of the Simple theme on the make page's storyboard, its player
+// on the fake engine: the strip's thumbnail sizes, committing a trimmed video (the group
+// re-applied, usage events only on change), effects, reset, the rotation gate, a dialog that
+// raises and a video whose duration reads 0.
+#include "MakePageFixture.h"
+
+#include <stdexcept>
+
+#include "TestMedia.h"
+#include "core/KQClip.h"
+#include "core/KQResource.h"
+#include "core/Notifications.h"
+#include "enginor/EngineInterfaces.h"
+#include "fxomat/EffectInterfaces.h"
+#include "kqcontrols/KQPhotoView.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "make/EditMedia.h"
+#include "player/MediaPlayer.h"
+#include "views/ResView.h"
+
+namespace maketest {
+namespace {
+
+class EditMediaTest : public MakePageTest {
+protected:
+    void SetUp() override {
+        MakePageTest::SetUp();
+        editorEngine = ComPtr<FakeEngine>(new FakeEngine());
+    }
+    void TearDown() override {
+        SetMediaEditorRunner({});
+        editorEngine.Reset();
+        MakePageTest::TearDown();
+    }
+
+    // A 20-second video (64 x 48, 5 frames a second) in the scratch folder.
+    QString Video() {
+        testmedia::VideoSpec spec;
+        spec.width = 64;
+        spec.height = 48;
+        spec.framesPerSecond = 5;
+        spec.frames = 100;
+        spec.keyFrameInterval = 5;
+        const QString video = Scratch(QStringLiteral("clip.mp4"));
+        EXPECT_EQ(testmedia::WriteVideo(video.toStdString(), spec), "");
+        return video;
+    }
+    TKQClip* CellClip(const QString& file) {
+        const int cell = int(CellFiles().indexOf(file));
+        return cell > 0 ? Board()->Clips(cell)->Clip : nullptr;
+    }
+    // Runs the editor on `clip` with `act` as its modal part; the fake engine reports the
+    // duration (seconds) given. Usage events go to `events`.
+    bool RunEditor(TKQClip* clip, double duration, const std::function<int(TfrmEditMedia&)>& act) {
+        editorEngine->duration = duration;
+        SetMediaEditorRunner([&](TfrmEditMedia& dialog) {
+            dialog.ReportUsage = [this](const QString& name) { events << name; };
+            return act(dialog);
+        });
+        FakeEngine::Next() = editorEngine.Get();
+        struct TNoMoreFake {
+            ~TNoMoreFake() { FakeEngine::Next() = nullptr; }
+        } noMoreFake;
+        return ShowMediaEditor(Board(), clip);
+    }
+    static std::pair<LONGLONG, LONGLONG> Trims(TKQClip* clip) {
+        LONGLONG in = -1;
+        LONGLONG out = -1;
+        clip->EngineClip()->GetTrimIn(&in);
+        clip->EngineClip()->GetTrimOut(&out);
+        return {in, out};
+    }
+    static ComPtr<IVideoClipProcessor> ProcessorOf(TKQClip* clip) {
+        ComPtr<IVideoClipProcessor> processor;
+        clip->EngineClip()->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid());
+        return processor;
+    }
+    static QString EffectName(TKQClip* clip) {
+        ComPtr<IClipCaption> caption;
+        ComPtr<IEffectResource> effect;
+        clip->EngineClip()->QueryInterface(IID_IClipCaption, caption.PutVoid());
+        if (!caption || FAILED(caption->GetEffect(effect.Put())) || !effect) return {};
+        return TResourceBase(effect.Get()).GetName();
+    }
+
+    ComPtr<FakeEngine> editorEngine;
+    QStringList events;
+};
+
+TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
+    struct Case {
+        int clips;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{4, 166, 98}, Case{5, 137, 82}, Case{6, 135, 81}}) {
+        OpenProject({});
+        int media = 0;
+        for (int i = 0; i < Board()->Count(); ++i) {
+            const INT type = Board()->Clips(i)->Clip->GetMediaType();
+            media += type == CLIP_VIDEO || type == CLIP_PICTURE;
+        }
+        ASSERT_LE(media, c.clips);
+        QStringList photos;
+        for (int i = media; i < c.clips; ++i) photos << Photo(QStringLiteral("p%1.png").arg(i));
+        OpenProject(photos);
+        TKQClip* clip = CellClip(photos.value(0));
+        ASSERT_NE(clip, nullptr);
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            EXPECT_EQ(dialog.pvMedia->Items()->Count(), c.clips);
+            EXPECT_EQ(dialog.pvMedia->ThumbWidth(), c.width) << c.clips;
+            EXPECT_EQ(dialog.pvMedia->ThumbHeight(), c.height) << c.clips;
+            EXPECT_TRUE(dialog.pvMedia->Selected()) << "the edited clip is selected";
+            return mrCancel;
+        });
+    }
+}
+
+TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
+    const QString video = Video();
+    OpenProject({video});
+    TKQClip* clip = CellClip(video);
+    ASSERT_NE(clip, nullptr);
+    const LONGLONG slot = clip->GetSlotLength();
+    const LONGLONG length = clip->GetDuration();
+    ASSERT_GT(length, slot + 4000);
+    const double duration = double(length) / 1000.0;
+    int cutStart = 0;
+    int max = 0;
+    const bool ok = RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+        EXPECT_EQ(Trims(clip), std::make_pair(LONGLONG(0), length)) << "the whole source";
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        max = bar->Max();
+        EXPECT_EQ(bar->CutStartPos(), 0);
+        EXPECT_NEAR(bar->CutEndPos(), double(slot) / double(length) * max, 1.0);
+        // The start dragged a quarter along: the end follows at the slot's length.
+        bar->SetCutStartPos(max / 4);
+        cutStart = bar->CutStartPos();
+        EXPECT_EQ(cutStart, max / 4);
+        EXPECT_NEAR(bar->CutEndPos() - cutStart, double(slot) / double(length) * max, 1.0);
+        // The start cannot pass the slot's length before the end (the bar moves the start no
+        // further than the end at each step).
+        for (int step = 0; step < 8; ++step) bar->SetCutStartPos(max);
+        EXPECT_NEAR(bar->CutStartPos(), double(length - slot) / double(length) * max, 1.0);
+        bar->SetCutStartPos(cutStart);
+        dialog.btnOk->Click();
+        return dialog.ModalResult();
+    });
+    EXPECT_TRUE(ok);
+    const auto [in, out] = Trims(clip);
+    ASSERT_GT(max, 0);
+    EXPECT_NEAR(double(in), double(cutStart) / max * double(length), 1.0);
+    EXPECT_EQ(out - in, slot);
+    EXPECT_EQ(events, QStringList{QStringLiteral("trim1")});
+
+    events.clear();
+    RunEditor(clip, duration, [](TfrmEditMedia&) { return mrCancel; });
+    EXPECT_EQ(Trims(clip), std::make_pair(in, out)) << "an unchanged cut keeps the trims";
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
+    const QString video = Video();
+    OpenProject({video});
+    TKQClip* clip = CellClip(video);
+    ASSERT_NE(clip, nullptr);
+    const auto before = Trims(clip);
+    EXPECT_THROW(RunEditor(clip, double(clip->GetDuration()) / 1000.0,
+                           [&](TfrmEditMedia&) -> int {
+                               EXPECT_EQ(Trims(clip).second, clip->GetDuration());
+                               throw std::runtime_error("lost");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(Trims(clip), before);
+}
+
+TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
+    const QString video = Video();
+    OpenProject({video});
+    TKQClip* clip = CellClip(video);
+    ASSERT_NE(clip, nullptr);
+    const auto before = Trims(clip);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        EXPECT_EQ(bar->CutStartPos(), 0);
+        EXPECT_EQ(bar->CutEndPos(), bar->Max());
+        bar->SetCutEndPos(bar->Max() / 2);
+        EXPECT_EQ(bar->CutStartPos(), 0) << "the trim rule does nothing";
+        dialog.Player()->OnPosition(nullptr, 3.0, 0.0);
+        return mrCancel;
+    });
+    EXPECT_EQ(Trims(clip).second - Trims(clip).first, before.second - before.first);
+}
+
+TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
+    const QString photo = Photo(QStringLiteral("a.png"));
+    OpenProject({photo});
+    TKQClip* clip = CellClip(photo);
+    ASSERT_NE(clip, nullptr);
+    QString applied;
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_GT(dialog.rvEffect->Count(), 2);
+        EXPECT_EQ(dialog.NoneItem()->Caption(), Translate(QStringLiteral("INF_None")));
+        EXPECT_TRUE(dialog.NoneItem()->Selected());
+        dialog.rvEffect->Items(2)->SetSelected(true);
+        applied = EffectName(clip);
+        EXPECT_FALSE(applied.isEmpty());
+        dialog.ApplyEffectItem(dialog.rvEffect->Items(2));
+        EXPECT_EQ(EffectName(clip), applied) << "the same name changes nothing";
+        return mrOk;
+    });
+    EXPECT_EQ(EffectName(clip), applied);
+    EXPECT_EQ(events, QStringList{QStringLiteral("effect1")});
+
+    events.clear();
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_TRUE(dialog.rvEffect->Items(2)->Selected()) << "the clip's effect is selected";
+        dialog.NoneItem()->SetSelected(true);
+        EXPECT_EQ(EffectName(clip), QString());
+        return mrOk;
+    });
+    EXPECT_EQ(events, QStringList{QStringLiteral("effect1")});
+}
+
+TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    OpenProject({photo});
+    TKQClip* clip = CellClip(photo);
+    ASSERT_NE(clip, nullptr);
+    SetConfirmResetEffect(true);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.ChangeOrientation(ocRotateAnticlockwise);
+        dialog.ChangeOrientation(ocFlipHorizontal);
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        const ClipOrientation turned = dialog.Orientation();
+        EXPECT_NE(turned, ClipOrientation{});
+
+        QueueMessageBoxAnswer(IDNO);
+        dialog.btnReset->Click();
+        EXPECT_EQ(dialog.Orientation(), turned) << "No keeps everything";
+
+        QueueMessageBoxAnswer(IDYES);
+        dialog.btnReset->Click();
+        EXPECT_EQ(AnsweredMessageBoxes().size(), 2);
+        EXPECT_EQ(AnsweredMessageBoxes().back().Text,
+                  Translate(QStringLiteral("INF_ResetAllOperation")));
+        EXPECT_EQ(dialog.Orientation(), ClipOrientation{});
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::cc4x3);
+        EXPECT_TRUE(dialog.DisplayCrop().IsEmpty());
+        EXPECT_EQ(EffectName(clip), QString());
+        EXPECT_TRUE(dialog.NoneItem()->Selected());
+        return mrOk;
+    });
+    EXPECT_FALSE(GetConfirmResetEffect()) << "Yes with the box left ticked stops the asking";
+}
+
+TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    OpenProject({photo});
+    TKQClip* clip = CellClip(photo);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        TfrmEditMedia::Clock::time_point now{};
+        dialog.Now = [&now] { return now; };
+        dialog.btnRotationL->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0}));
+        now += std::chrono::milliseconds(499);
+        dialog.btnRotationL->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0})) << "too soon";
+        dialog.btnHorzFlip->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{270, 2})) << "flips are not gated";
+        now += std::chrono::milliseconds(1);
+        dialog.btnRotationR->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{270, 2}.Changed(ocRotateClockwise)));
+        return mrCancel;
+    });
+}
+
+}  // namespace
+}  // namespace maketest
