@@ -13,6 +13,8 @@
 #include "enginor/EngineInterfaces.h"
 #include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/KQPhotoView.h"
+#include "kqcontrols/KQRadioButton.h"
+#include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "make/EditMedia.h"
 #include "player/MediaPlayer.h"
@@ -25,6 +27,9 @@ class EditMediaTest : public MakePageTest {
 protected:
     void SetUp() override {
         MakePageTest::SetUp();
+        // The editor's skin items, as the program preloads them.
+        SkinEngine()->AddPreload(QStringLiteral("Editor.xml"));
+        SkinEngine()->Reload();
         editorEngine = ComPtr<FakeEngine>(new FakeEngine());
     }
     void TearDown() override {
