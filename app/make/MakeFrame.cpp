@@ -543,13 +543,14 @@ void TfraMake::actAddTextExecute(TObject*) {
 }
 
 void TfraMake::actAddTextUpdate(TObject*) {
-    actAddText->SetEnabled(Editors.ShowTextEditor && QuelBoard->Selected() != nullptr);
+    actAddText->SetEnabled(Editors.ShowMediaEditor && Editors.ShowTextEditor &&
+                           QuelBoard->Selected() != nullptr);
 }
 
 void TfraMake::actEditUpdate(TObject*) {
     TKQClip* clip = SelectedClip();
-    actEdit->SetEnabled(Editors.ShowMediaEditor && OneMiddleSelected() && clip &&
-                        IsMedia(clip->GetMediaType()));
+    actEdit->SetEnabled(Editors.ShowMediaEditor && Editors.ShowTextEditor && OneMiddleSelected() &&
+                        clip && IsMedia(clip->GetMediaType()));
 }
 
 void TfraMake::actEditExecute(TObject*) {

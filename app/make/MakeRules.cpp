@@ -62,17 +62,27 @@ int CellAtPosition(const std::vector<std::int64_t>& previewTimes, double positio
     return -1;
 }
 
-QRegion MakeBalloonRegion(int width, int height) {
+QRegion BalloonRegion(int width, int height, int corner, const QPolygon& pointer) {
     QRegion balloon;
-    const HRGN rounded = CreateRoundRectRgn(0, 0, width + 1, height - 4, 5, 5);
+    const HRGN rounded = CreateRoundRectRgn(0, 0, width + 1, height - 4, corner, corner);
     for (const RECT& rect : RegionRects(rounded))
         balloon += QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
     DeleteObject(rounded);
+    return balloon + QRegion(pointer);
+}
+
+QRegion MakeBalloonRegion(int width, int height) {
     const int x = width - 24;
     const int bottom = height - 7;
-    balloon +=
-        QRegion(QPolygon({QPoint(x, bottom), QPoint(x + 11, bottom), QPoint(x + 6, height)}));
-    return balloon;
+    return BalloonRegion(
+        width, height, 5,
+        QPolygon({QPoint(x, bottom), QPoint(x + 11, bottom), QPoint(x + 6, height)}));
+}
+
+QRegion MakeTextEditorRegion(int width, int height) {
+    return BalloonRegion(
+        width, height, 9,
+        QPolygon({QPoint(24, height - 6), QPoint(34, height - 6), QPoint(29, height - 1)}));
 }
 
 QString MusicNameOf(const QString& path, int limit,

@@ -6,5 +6,6 @@
 
 #include "shell/MainPage.h"
 
-// The make page's frame, made on the window and placed in its page area.
+// The make page's frame, made on the window and placed in its page area, with the caption text
+// editor installed.
 std::unique_ptr<TMainPage> MakeMakePage(TfrmKQMain& window);

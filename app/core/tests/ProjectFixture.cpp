@@ -22,6 +22,7 @@ void ProjectFixture::SetUp() {
     fs::copy(shipped, m_scratch / "Resource", fs::copy_options::recursive);
     setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
     setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
+    AdjustResources(QString::fromStdString((m_scratch / "Resource").string()));
     ResourceLib = new TMoxResourceLib;
     m_owner = AllocateHWnd(TWndMethod(this, &ProjectFixture::OwnerProc));
 }

@@ -35,6 +35,10 @@ protected:
     // The shipped theme whose folder has this name, through the binding's template manager.
     std::unique_ptr<TKQTemplateResource> ThemeNamed(const QString& name) const;
 
+    // Called with the scratch copy of the resource folder before the resource library reads
+    // it; a test adds or changes resources there.
+    virtual void AdjustResources(const QString& folder) { (void)folder; }
+
     // A hidden window that counts the project-changed messages it receives.
     HWND Owner() const { return m_owner; }
     // Delivers what is queued and answers the project-changed messages received since the last

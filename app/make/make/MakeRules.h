@@ -3,6 +3,7 @@
 // outline and the music name shown on the tool bar. The page (TfraMake) applies them.
 #pragma once
 
+#include <QPolygon>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,17 @@ int InsertIndexOf(const std::vector<bool>& selected);
 // -1 without cells.
 int CellAtPosition(const std::vector<std::int64_t>& previewTimes, double position);
 
-// The music pop-up's outline for a client area of width x height: a rounded rectangle of
-// width + 1 by height - 4 with 5 x 5 corners and, below it, a small triangle pointing down at
-// x = width - 24 (towards the music button).
+// A balloon's outline for a client area of width x height: a rounded rectangle of width + 1 by
+// height - 4 with corner x corner corners, joined with the pointer's triangle.
+QRegion BalloonRegion(int width, int height, int corner, const QPolygon& pointer);
+
+// The music pop-up's outline: a balloon with 5 x 5 corners and, below it, a small triangle
+// pointing down at x = width - 24 (towards the music button).
 QRegion MakeBalloonRegion(int width, int height);
+
+// The caption text editor's outline: a balloon with 9 x 9 corners and a small triangle at its
+// bottom left, (24, height - 6), (34, height - 6), (29, height - 1), pointing down at the cell.
+QRegion MakeTextEditorRegion(int width, int height);
 
 // The name after the last "/" of the path, whole when `measure` finds it fits `limit` pixels,
 // else its longest beginning that fits with "..." followed by "..." (a surrogate pair is never

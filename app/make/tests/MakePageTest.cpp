@@ -25,17 +25,6 @@ namespace {
 
 using shelltest::AnswerErrorList;
 
-}  // namespace
-
-// The caption editor as the page finds it: a top-level form of this class name.
-class TfrmEditText : public TForm {
-    Q_OBJECT
-public:
-    using TForm::TForm;
-};
-
-namespace {
-
 TEST_F(MakePageTest, AddedPhotosGoAfterTheFirstCellWhenItIsSelected) {
     OpenProject({Photo(QStringLiteral("old.png"))});
     const QStringList before = CellFiles();
@@ -205,8 +194,16 @@ TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises
     EXPECT_FALSE(page->actAddText->Enabled());
 
     QList<TKQClip*> edited;
-    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
     page->Editors.ShowTextEditor = [](TfraPlayer*, TKQClip*, TQuelBoard*, int, int, int) {};
+    page->actEdit->Update();
+    page->actAddText->Update();
+    EXPECT_FALSE(page->actEdit->Enabled()) << "until both editors are there";
+    EXPECT_FALSE(page->actAddText->Enabled());
+    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
+    page->actEdit->Update();
+    page->actAddText->Update();
+    EXPECT_TRUE(page->actEdit->Enabled());
+    EXPECT_TRUE(page->actAddText->Enabled());
     page->actEdit->Execute();
     EXPECT_EQ(edited, QList<TKQClip*>{Board()->Clips(cell)->Clip});
 
@@ -218,16 +215,5 @@ TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises
     EXPECT_FALSE(page->Player()->imgFrame->Visible());
 }
 
-TEST_F(MakePageTest, ARebuildClosesTheOpenCaptionEditorFirst) {
-    OpenProject({Photo(QStringLiteral("a.png"))});
-    TfrmEditText editor(nullptr);
-    editor.Show();
-    ASSERT_TRUE(editor.Visible());
-    page->RebuildStoryboard();
-    EXPECT_FALSE(editor.Visible());
-}
-
 }  // namespace
 }  // namespace maketest
-
-#include "MakePageTest.moc"

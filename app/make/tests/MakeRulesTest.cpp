@@ -78,6 +78,18 @@ TEST(MakeRulesTest, BalloonIsARoundedBoxWithATipTowardsTheButton) {
     EXPECT_FALSE(balloon.contains(QPoint(10, height - 3)));         // beside the tip
 }
 
+TEST(MakeRulesTest, TextEditorBalloonPointsDownAtItsBottomLeft) {
+    const int width = 345;
+    const int height = 125;
+    const QRegion balloon = MakeTextEditorRegion(width, height);
+    EXPECT_TRUE(balloon.contains(QPoint(width / 2, height / 2)));
+    EXPECT_TRUE(balloon.contains(QPoint(width - 1, 60)));
+    EXPECT_FALSE(balloon.contains(QPoint(1, 1)));            // a 9 x 9 corner
+    EXPECT_TRUE(balloon.contains(QPoint(29, height - 2)));   // the tip
+    EXPECT_FALSE(balloon.contains(QPoint(60, height - 2)));  // beside the tip
+    EXPECT_FALSE(balloon.contains(QPoint(29, height)));
+}
+
 TEST(MakeRulesTest, MusicNameIsShortenedToTheLabel) {
     const auto measure = [](const QString& text) { return int(text.size()) * 7; };
     EXPECT_EQ(MusicNameOf(QStringLiteral("/music/Song.mp3"), 200, measure),

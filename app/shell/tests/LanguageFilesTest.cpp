@@ -17,6 +17,7 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
@@ -101,6 +102,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmSplash", [] { return CreateSkinned<TfrmSplash>(nullptr); }},
         {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
         {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
+        {"TfrmEditText", [] { return CreateSkinned<TfrmEditText>(nullptr); }},
         {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
         {"TfrmPopupPlayer", [] { return CreateSkinned<TfrmPopupPlayer>(nullptr); }},
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
