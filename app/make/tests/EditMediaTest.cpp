@@ -12,10 +12,11 @@
 #include "core/Notifications.h"
 #include "enginor/EngineInterfaces.h"
 #include "fxomat/EffectInterfaces.h"
+#include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQRadioButton.h"
-#include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinButton.h"
+#include "kqcontrols/KQSkinEngine.h"
 #include "make/EditMedia.h"
 #include "player/MediaPlayer.h"
 #include "views/ResView.h"
@@ -277,6 +278,107 @@ TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
         now += std::chrono::milliseconds(1);
         dialog.btnRotationR->Click();
         EXPECT_EQ(dialog.Orientation(), (ClipOrientation{270, 2}.Changed(ocRotateClockwise)));
+        return mrCancel;
+    });
+}
+
+}  // namespace
+}  // namespace maketest
+
+namespace maketest {
+namespace {
+
+TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSource) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    OpenProject({photo});
+    TKQClip* clip = CellClip(photo);
+    ASSERT_NE(clip, nullptr);
+    const bool ok = RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        TMPVCroper* croper = dialog.Player()->Croper();
+        EXPECT_TRUE(croper->Visible());
+        EXPECT_TRUE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.btnRotationL->Enabled()) << "the tools wait while cropping";
+        EXPECT_TRUE(dialog.btnApplyCrop->Visible());
+        dialog.rb16x9->Click();
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::cc16x9);
+        for (int handle = 0; handle < 8; ++handle) {
+            croper->BeginDrag();
+            croper->ResizeBy(handle, handle % 2 ? -9 : 7, handle < 4 ? 11 : -6);
+            croper->EndDrag();
+            const TMPVCropRect crop = croper->GetCropRect();
+            EXPECT_NEAR(double(crop.Width) / crop.Height, 16.0 / 9.0, 0.05) << handle;
+            const TCropRect display = dialog.DisplayCrop();
+            EXPECT_EQ(display.Width(), crop.Width) << "the display rectangle follows";
+        }
+        const TCropRect display = dialog.DisplayCrop();
+        dialog.btnApplyCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_TRUE(dialog.StateOf(clip)->Cropped);
+        EXPECT_TRUE(dialog.btnRotationL->Enabled());
+        EXPECT_FALSE(dialog.pnlCrop->Visible());
+        TCropRect source;
+        ProcessorOf(clip)->GetCropRect(&source.Left, &source.Top, &source.Right, &source.Bottom);
+        EXPECT_EQ(source, display) << "unturned, the display is the source";
+        return mrOk;
+    });
+    EXPECT_TRUE(ok);
+    TCropRect kept;
+    ProcessorOf(clip)->GetCropRect(&kept.Left, &kept.Top, &kept.Right, &kept.Bottom);
+    EXPECT_NEAR(double(kept.Width()) / kept.Height(), 16.0 / 9.0, 0.05);
+}
+
+TEST_F(EditMediaTest, CancelAndNoCropLeaveTheWholePictureAndTheEffectComesBack) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    OpenProject({photo});
+    TKQClip* clip = CellClip(photo);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        const QString effect = EffectName(clip);
+        EXPECT_FALSE(effect.isEmpty());
+        dialog.btnCrop->Click();
+        EXPECT_EQ(EffectName(clip), QString()) << "cropping shows the picture without effect";
+        dialog.btnCancelCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.Player()->Croper()->Visible());
+        EXPECT_FALSE(dialog.btnCancelCrop->Visible());
+
+        dialog.btnCrop->Click();
+        dialog.rbNoCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.Player()->Croper()->Visible());
+        EXPECT_EQ(EffectName(clip), effect) << "leaving the crop brings the effect back";
+        TCropRect source;
+        ProcessorOf(clip)->GetCropRect(&source.Left, &source.Top, &source.Right, &source.Bottom);
+        EXPECT_EQ(source, (TCropRect{0, 0, 320, 200}));
+        return mrOk;
+    });
+}
+
+TEST_F(EditMediaTest, AnotherClipOfTheStripIsLoadedAfterTheCurrentOneIsCommitted) {
+    const QString first = Photo(QStringLiteral("a.png"), 320, 200);
+    const QString second = Photo(QStringLiteral("b.png"), 200, 320);
+    OpenProject({first, second});
+    TKQClip* one = CellClip(first);
+    TKQClip* two = CellClip(second);
+    ASSERT_TRUE(one && two);
+    RunEditor(one, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        dialog.btnCrop->Click();
+        EXPECT_TRUE(events.isEmpty());
+        TKQPhotoItem* other = nullptr;
+        for (int i = 0; i < dialog.pvMedia->Items()->Count(); ++i) {
+            auto* item = static_cast<TKQPhotoItem*>(dialog.pvMedia->Items()->GetItem(i));
+            if (Board()->Clips(int(item->UserData()))->Clip == two) other = item;
+        }
+        EXPECT_NE(other, nullptr);
+        if (!other) return int(mrCancel);
+        other->SetSelected(true);
+        EXPECT_EQ(dialog.CurrentClip(), two);
+        EXPECT_TRUE(dialog.StateOf(two)->CropEditing) << "crop mode carries over";
+        EXPECT_EQ(events, QStringList{QStringLiteral("effect1")})
+            << "the first clip's effect was committed";
         return mrCancel;
     });
 }
