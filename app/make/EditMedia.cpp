@@ -29,6 +29,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "make/BusyCursor.h"
 #include "make/ClipSourceSize.h"
 #include "make/CropButtons.h"
 #include "make/QuelBoard.h"
@@ -161,15 +162,6 @@ TBitmap* LoadNonePicture() {
         return nullptr;
     }
 }
-
-// The hourglass for the life of the guard.
-class TBusyCursor {
-public:
-    TBusyCursor() { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(crDefault); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // Sets a flag for the life of the guard and puts back what it was.
 class TFlagScope {

@@ -23,6 +23,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "make/BusyCursor.h"
 #include "make/MakeRules.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
@@ -104,15 +105,6 @@ protected:
 
 private:
     std::function<void()> m_work;
-};
-
-// The hourglass for the life of the guard.
-class TBusyCursor {
-public:
-    TBusyCursor() { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(crDefault); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
 // The usage report of one added picture or video.

@@ -51,6 +51,11 @@ protected:
         EXPECT_EQ(testmedia::WriteVideo(video.toStdString(), spec), "");
         return video;
     }
+    // The project with these files, and the clip of `file` (null when it has none).
+    TKQClip* OpenWith(const QStringList& files, const QString& file) {
+        OpenProject(files);
+        return CellClip(file);
+    }
     TKQClip* CellClip(const QString& file) {
         const int cell = int(CellFiles().indexOf(file));
         return cell > 0 ? Board()->Clips(cell)->Clip : nullptr;
@@ -124,8 +129,7 @@ TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
 
 TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
     const QString video = Video();
-    OpenProject({video});
-    TKQClip* clip = CellClip(video);
+    TKQClip* clip = OpenWith({video}, video);
     ASSERT_NE(clip, nullptr);
     const LONGLONG slot = clip->GetSlotLength();
     const LONGLONG length = clip->GetDuration();
@@ -167,8 +171,7 @@ TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
 
 TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
     const QString video = Video();
-    OpenProject({video});
-    TKQClip* clip = CellClip(video);
+    TKQClip* clip = OpenWith({video}, video);
     ASSERT_NE(clip, nullptr);
     const auto before = Trims(clip);
     EXPECT_THROW(RunEditor(clip, double(clip->GetDuration()) / 1000.0,
@@ -182,8 +185,7 @@ TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
 
 TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
     const QString video = Video();
-    OpenProject({video});
-    TKQClip* clip = CellClip(video);
+    TKQClip* clip = OpenWith({video}, video);
     ASSERT_NE(clip, nullptr);
     const auto before = Trims(clip);
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
@@ -200,8 +202,7 @@ TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
 
 TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
     const QString photo = Photo(QStringLiteral("a.png"));
-    OpenProject({photo});
-    TKQClip* clip = CellClip(photo);
+    TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
     QString applied;
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
@@ -230,8 +231,7 @@ TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
 
 TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
     const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
-    OpenProject({photo});
-    TKQClip* clip = CellClip(photo);
+    TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
     SetConfirmResetEffect(true);
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
@@ -262,8 +262,7 @@ TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
 
 TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
     const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
-    OpenProject({photo});
-    TKQClip* clip = CellClip(photo);
+    TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
         TfrmEditMedia::Clock::time_point now{};
@@ -290,8 +289,7 @@ namespace {
 
 TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSource) {
     const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
-    OpenProject({photo});
-    TKQClip* clip = CellClip(photo);
+    TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
     const bool ok = RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
         dialog.btnCrop->Click();
@@ -330,8 +328,7 @@ TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSourc
 
 TEST_F(EditMediaTest, CancelAndNoCropLeaveTheWholePictureAndTheEffectComesBack) {
     const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
-    OpenProject({photo});
-    TKQClip* clip = CellClip(photo);
+    TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
         dialog.rvEffect->Items(1)->SetSelected(true);
