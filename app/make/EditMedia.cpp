@@ -232,7 +232,11 @@ void TfrmEditMedia::InitDialog() {
         croper->OnCropEnd = TNotifyEvent(this, &TfrmEditMedia::CropEnd);
     }
     if (Clip) LoadClip(Clip);
+}
+
+void TfrmEditMedia::WMAfterShow(TMessage&) {
     if (m_clipItem) m_clipItem->MakeVisible(false);
+    if (pvMedia->CanFocus()) pvMedia->SetFocus();
 }
 
 void TfrmEditMedia::FillStrip() {

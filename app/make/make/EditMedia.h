@@ -170,10 +170,13 @@ public:
 protected:
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_CUTDRAGGED, mfPrivate, WMCutDragged)
+    MESSAGE_HANDLER(WM_AFTERSHOW, mfWindow, WMAfterShow)
     END_MESSAGE_MAP(TfrmBase)
 
 private:
     void WMCutDragged(TMessage& message);
+    // Once on screen: the edited clip's strip item in view and the strip focused.
+    void WMAfterShow(TMessage& message);
     void FillStrip();
     void FillEffects();
     IVideoClipProcessor* Processor() const;

@@ -382,3 +382,53 @@ TEST_F(EditMediaTest, AnotherClipOfTheStripIsLoadedAfterTheCurrentOneIsCommitted
 
 }  // namespace
 }  // namespace maketest
+
+namespace maketest {
+namespace {
+
+TEST_F(EditMediaTest, OkWritesTheCropOfAClipStillCroppingAndCancelGivesTheSavedCropBack) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    const auto crop = [&] {
+        TCropRect rect;
+        ProcessorOf(clip)->GetCropRect(&rect.Left, &rect.Top, &rect.Right, &rect.Bottom);
+        return rect;
+    };
+    const auto dragCorner = [](TfrmEditMedia& dialog) {
+        TMPVCroper* croper = dialog.Player()->Croper();
+        croper->BeginDrag();
+        croper->ResizeBy(7, -40, -30);
+        croper->EndDrag();
+    };
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        dragCorner(dialog);
+        dialog.btnApplyCrop->Click();
+        return mrOk;
+    });
+    const TCropRect saved = crop();
+    ASSERT_LT(saved.Width(), 320);
+
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        EXPECT_EQ(crop(), (TCropRect{0, 0, 320, 200})) << "cropping shows the whole picture";
+        dragCorner(dialog);
+        return mrCancel;
+    });
+    EXPECT_EQ(crop(), saved);
+
+    TCropRect display;
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        dragCorner(dialog);
+        display = dialog.DisplayCrop();
+        dialog.btnOk->Click();
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(crop(), display);
+    EXPECT_NE(crop(), saved);
+}
+
+}  // namespace
+}  // namespace maketest
