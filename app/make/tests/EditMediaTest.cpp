@@ -19,6 +19,7 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "make/EditMedia.h"
 #include "player/MediaPlayer.h"
+#include "vcl/SysUtils.h"
 #include "views/ResView.h"
 
 namespace maketest {
@@ -40,8 +41,9 @@ protected:
     }
 
     // A 20-second video (64 x 48, 5 frames a second) in the scratch folder.
-    QString Video() {
+    QString Video(bool withSound = false) {
         testmedia::VideoSpec spec;
+        spec.withSound = withSound;
         spec.width = 64;
         spec.height = 48;
         spec.framesPerSecond = 5;
@@ -428,6 +430,30 @@ TEST_F(EditMediaTest, OkWritesTheCropOfAClipStillCroppingAndCancelGivesTheSavedC
     });
     EXPECT_EQ(crop(), display);
     EXPECT_NE(crop(), saved);
+}
+
+}  // namespace
+}  // namespace maketest
+
+namespace maketest {
+namespace {
+
+TEST_F(EditMediaTest, TheVolumeBarSetsTheSoundOfAVideoThatHasOne) {
+    const QString video = Video(true);
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->AudioPart(), nullptr);
+    clip->AudioPart()->SetVolume(80);
+    RunEditor(clip, double(clip->GetDuration()) / 1000.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_TRUE(dialog.vtbVolume->Enabled());
+        EXPECT_EQ(dialog.vtbVolume->Position(), 80);
+        dialog.vtbVolume->SetPosition(30);
+        EXPECT_EQ(clip->AudioPart()->GetVolume(), 30);
+        EXPECT_EQ(dialog.vtbVolume->Hint(),
+                  Format(Translate(QStringLiteral("INF_Volume")), {30}) + u'%');
+        return mrOk;
+    });
+    EXPECT_EQ(clip->AudioPart()->GetVolume(), 30);
 }
 
 }  // namespace
