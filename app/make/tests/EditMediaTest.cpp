@@ -88,6 +88,11 @@ protected:
         clip->EngineClip()->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid());
         return processor;
     }
+    static TCropRect CropOf(TKQClip* clip) {
+        TCropRect rect;
+        ProcessorOf(clip)->GetCropRect(&rect.Left, &rect.Top, &rect.Right, &rect.Bottom);
+        return rect;
+    }
     static QString EffectName(TKQClip* clip) {
         ComPtr<IClipCaption> caption;
         ComPtr<IEffectResource> effect;
@@ -283,12 +288,6 @@ TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
     });
 }
 
-}  // namespace
-}  // namespace maketest
-
-namespace maketest {
-namespace {
-
 TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSource) {
     const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
     TKQClip* clip = OpenWith({photo}, photo);
@@ -317,14 +316,11 @@ TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSourc
         EXPECT_TRUE(dialog.StateOf(clip)->Cropped);
         EXPECT_TRUE(dialog.btnRotationL->Enabled());
         EXPECT_FALSE(dialog.pnlCrop->Visible());
-        TCropRect source;
-        ProcessorOf(clip)->GetCropRect(&source.Left, &source.Top, &source.Right, &source.Bottom);
-        EXPECT_EQ(source, display) << "unturned, the display is the source";
+        EXPECT_EQ(CropOf(clip), display) << "unturned, the display is the source";
         return mrOk;
     });
     EXPECT_TRUE(ok);
-    TCropRect kept;
-    ProcessorOf(clip)->GetCropRect(&kept.Left, &kept.Top, &kept.Right, &kept.Bottom);
+    const TCropRect kept = CropOf(clip);
     EXPECT_NEAR(double(kept.Width()) / kept.Height(), 16.0 / 9.0, 0.05);
 }
 
@@ -348,9 +344,7 @@ TEST_F(EditMediaTest, CancelAndNoCropLeaveTheWholePictureAndTheEffectComesBack) 
         EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
         EXPECT_FALSE(dialog.Player()->Croper()->Visible());
         EXPECT_EQ(EffectName(clip), effect) << "leaving the crop brings the effect back";
-        TCropRect source;
-        ProcessorOf(clip)->GetCropRect(&source.Left, &source.Top, &source.Right, &source.Bottom);
-        EXPECT_EQ(source, (TCropRect{0, 0, 320, 200}));
+        EXPECT_EQ(CropOf(clip), (TCropRect{0, 0, 320, 200}));
         return mrOk;
     });
 }
@@ -382,21 +376,11 @@ TEST_F(EditMediaTest, AnotherClipOfTheStripIsLoadedAfterTheCurrentOneIsCommitted
     });
 }
 
-}  // namespace
-}  // namespace maketest
-
-namespace maketest {
-namespace {
-
 TEST_F(EditMediaTest, OkWritesTheCropOfAClipStillCroppingAndCancelGivesTheSavedCropBack) {
     const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
     TKQClip* clip = OpenWith({photo}, photo);
     ASSERT_NE(clip, nullptr);
-    const auto crop = [&] {
-        TCropRect rect;
-        ProcessorOf(clip)->GetCropRect(&rect.Left, &rect.Top, &rect.Right, &rect.Bottom);
-        return rect;
-    };
+    const auto crop = [&] { return CropOf(clip); };
     const auto dragCorner = [](TfrmEditMedia& dialog) {
         TMPVCroper* croper = dialog.Player()->Croper();
         croper->BeginDrag();
@@ -431,12 +415,6 @@ TEST_F(EditMediaTest, OkWritesTheCropOfAClipStillCroppingAndCancelGivesTheSavedC
     EXPECT_EQ(crop(), display);
     EXPECT_NE(crop(), saved);
 }
-
-}  // namespace
-}  // namespace maketest
-
-namespace maketest {
-namespace {
 
 TEST_F(EditMediaTest, TheVolumeBarSetsTheSoundOfAVideoThatHasOne) {
     const QString video = Video(true);
