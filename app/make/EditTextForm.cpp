@@ -1,5 +1,7 @@
 #include "make/EditTextForm.h"
 
+#include <utility>
+
 #include "core/Global.h"
 #include "core/KQClip.h"
 #include "kqcontrols/KQButton.h"
@@ -74,7 +76,7 @@ void TfrmEditText::Setup(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, i
     SetHeight(count > 1 ? count * kLineStep + kExtraHeight : kSingleLineHeight);
     for (int index = 1; index < count; ++index) AddLine(index);
     beTextEnter(beText);
-    setMask(MakeTextEditorRegion(ClientWidth(), ClientHeight()));
+    UpdateFormRegion(true);
     const int shift = clip && clip->GetGroupType() == kReplaceableGroup ? kReplaceableShift : 0;
     SetBounds(x - kPointerLeft - shift, y - Height() - kPointerAbove, Width(), Height());
 }
@@ -104,6 +106,11 @@ void TfrmEditText::AddLine(int index) {
     edit->OnEnter = beText->OnEnter;
     edit->OnButtonClick = beText->OnButtonClick;
     m_lines.push_back({label, edit});
+}
+
+void TfrmEditText::UpdateFormRegion(bool redraw) {
+    setMask(MakeTextEditorRegion(ClientWidth(), ClientHeight()));
+    if (redraw) Invalidate();
 }
 
 TKQButtonEdit* TfrmEditText::Line(int index) const {

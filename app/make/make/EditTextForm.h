@@ -62,6 +62,11 @@ public:
     TKQLabel* lblCharCount = nullptr;
     TKQButton* btnOk = nullptr;
 
+protected:
+    // The window takes the balloon's outline (a rounded box with the pointer) for its size,
+    // whatever shape the skin gives forms.
+    void UpdateFormRegion(bool redraw) override;
+
 private:
     struct TLine {
         TKQLabel* Label;
