@@ -274,8 +274,17 @@ TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
     RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
         TfrmEditMedia::Clock::time_point now{};
         dialog.Now = [&now] { return now; };
+        IClip* engine = clip->EngineClip();
+        engine->SetIntAttribute(u"CropRatio", TfrmEditMedia::cc4x3);
+        engine->SetIntAttribute(u"left", 10);
+        engine->SetIntAttribute(u"top", 20);
+        engine->SetIntAttribute(u"right", 50);
+        engine->SetIntAttribute(u"bottom", 40);
         dialog.btnRotationL->Click();
         EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0}));
+        // The 96 x 64 picture turned shows 64 x 96; the crop turns with it.
+        EXPECT_EQ(dialog.DisplayCrop(), (TCropRect{20, 46, 40, 86}));
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::ccCustomize);
         now += std::chrono::milliseconds(499);
         dialog.btnRotationL->Click();
         EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0})) << "too soon";
