@@ -25,6 +25,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "make/BusyCursor.h"
 #include "make/ClipThumbs.h"
 #include "make/MakeRules.h"
 #include "make/QuelBoard.h"
@@ -107,15 +108,6 @@ protected:
 
 private:
     std::function<void()> m_work;
-};
-
-// The hourglass for the life of the guard.
-class TBusyCursor {
-public:
-    TBusyCursor() { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(crDefault); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
 // The thumbnail worker builds only in the adding worker's turns while the guard lives.

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "shell/MainForm.h"
@@ -12,6 +13,9 @@ class TMakePage final : public TMainPage {
 public:
     explicit TMakePage(TfrmKQMain& window) : m_frame(CreateSkinned<TfraMake>(&window)) {
         m_frame->SetParent(&window);
+        m_frame->Editors.ShowMediaEditor = [](TQuelBoard* board, TKQClip* clip) {
+            ShowMediaEditor(board, clip);
+        };
         m_frame->Editors.ShowTextEditor = ShowTextEditor;
         m_frame->SetBounds(kPageLeft, kPageTop, window.ClientWidth() - kPageWidthLess,
                            window.ClientHeight() - kPageHeightLess);

@@ -17,6 +17,7 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "player/PlayerFrame.h"
@@ -102,6 +103,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmSplash", [] { return CreateSkinned<TfrmSplash>(nullptr); }},
         {"TfrmSettings", [] { return CreateSkinned<TfrmSettings>(nullptr); }},
         {"TfrmAbout", [] { return CreateSkinned<TfrmAbout>(nullptr); }},
+        {"TfrmEditMedia", [] { return CreateSkinned<TfrmEditMedia>(nullptr); }},
         {"TfrmEditText", [] { return CreateSkinned<TfrmEditText>(nullptr); }},
         {"TfrmStart", [] { return CreateSkinned<TfrmStart>(nullptr); }},
         {"TfrmPopupPlayer", [] { return CreateSkinned<TfrmPopupPlayer>(nullptr); }},

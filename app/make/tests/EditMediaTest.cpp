@@ -1,0 +1,447 @@
+// The media editor over a project of the Simple theme on the make page's storyboard, its player
+// on the fake engine: the strip's thumbnail sizes, committing a trimmed video (the group
+// re-applied, usage events only on change), effects, reset, the rotation gate, a dialog that
+// raises and a video whose duration reads 0.
+#include "MakePageFixture.h"
+
+#include <stdexcept>
+
+#include "TestMedia.h"
+#include "core/KQClip.h"
+#include "core/KQResource.h"
+#include "core/Notifications.h"
+#include "enginor/EngineInterfaces.h"
+#include "fxomat/EffectInterfaces.h"
+#include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQPhotoView.h"
+#include "kqcontrols/KQRadioButton.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "kqcontrols/KQSkinEngine.h"
+#include "make/EditMedia.h"
+#include "player/MediaPlayer.h"
+#include "vcl/SysUtils.h"
+#include "views/ResView.h"
+
+namespace maketest {
+namespace {
+
+class EditMediaTest : public MakePageTest {
+protected:
+    void SetUp() override {
+        MakePageTest::SetUp();
+        // The editor's skin items, as the program preloads them.
+        SkinEngine()->AddPreload(QStringLiteral("Editor.xml"));
+        SkinEngine()->Reload();
+        editorEngine = ComPtr<FakeEngine>(new FakeEngine());
+    }
+    void TearDown() override {
+        SetMediaEditorRunner({});
+        editorEngine.Reset();
+        MakePageTest::TearDown();
+    }
+
+    // A 20-second video (64 x 48, 5 frames a second) in the scratch folder.
+    QString Video(bool withSound = false) {
+        testmedia::VideoSpec spec;
+        spec.withSound = withSound;
+        spec.width = 64;
+        spec.height = 48;
+        spec.framesPerSecond = 5;
+        spec.frames = 100;
+        spec.keyFrameInterval = 5;
+        const QString video = Scratch(QStringLiteral("clip.mp4"));
+        EXPECT_EQ(testmedia::WriteVideo(video.toStdString(), spec), "");
+        return video;
+    }
+    // The project with these files, and the clip of `file` (null when it has none).
+    TKQClip* OpenWith(const QStringList& files, const QString& file) {
+        OpenProject(files);
+        return CellClip(file);
+    }
+    TKQClip* CellClip(const QString& file) {
+        const int cell = int(CellFiles().indexOf(file));
+        return cell > 0 ? Board()->Clips(cell)->Clip : nullptr;
+    }
+    // Runs the editor on `clip` with `act` as its modal part; the fake engine reports the
+    // duration (seconds) given. Usage events go to `events`.
+    bool RunEditor(TKQClip* clip, double duration, const std::function<int(TfrmEditMedia&)>& act) {
+        editorEngine->duration = duration;
+        SetMediaEditorRunner([&](TfrmEditMedia& dialog) {
+            dialog.ReportUsage = [this](const QString& name) { events << name; };
+            return act(dialog);
+        });
+        FakeEngine::Next() = editorEngine.Get();
+        struct TNoMoreFake {
+            ~TNoMoreFake() { FakeEngine::Next() = nullptr; }
+        } noMoreFake;
+        return ShowMediaEditor(Board(), clip);
+    }
+    static std::pair<LONGLONG, LONGLONG> Trims(TKQClip* clip) {
+        LONGLONG in = -1;
+        LONGLONG out = -1;
+        clip->EngineClip()->GetTrimIn(&in);
+        clip->EngineClip()->GetTrimOut(&out);
+        return {in, out};
+    }
+    static ComPtr<IVideoClipProcessor> ProcessorOf(TKQClip* clip) {
+        ComPtr<IVideoClipProcessor> processor;
+        clip->EngineClip()->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid());
+        return processor;
+    }
+    static TCropRect CropOf(TKQClip* clip) {
+        TCropRect rect;
+        ProcessorOf(clip)->GetCropRect(&rect.Left, &rect.Top, &rect.Right, &rect.Bottom);
+        return rect;
+    }
+    static QString EffectName(TKQClip* clip) {
+        ComPtr<IClipCaption> caption;
+        ComPtr<IEffectResource> effect;
+        clip->EngineClip()->QueryInterface(IID_IClipCaption, caption.PutVoid());
+        if (!caption || FAILED(caption->GetEffect(effect.Put())) || !effect) return {};
+        return TResourceBase(effect.Get()).GetName();
+    }
+
+    ComPtr<FakeEngine> editorEngine;
+    QStringList events;
+};
+
+TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
+    struct Case {
+        int clips;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{4, 166, 98}, Case{5, 137, 82}, Case{6, 135, 81}}) {
+        OpenProject({});
+        int media = 0;
+        for (int i = 0; i < Board()->Count(); ++i) {
+            const INT type = Board()->Clips(i)->Clip->GetMediaType();
+            media += type == CLIP_VIDEO || type == CLIP_PICTURE;
+        }
+        ASSERT_LE(media, c.clips);
+        QStringList photos;
+        for (int i = media; i < c.clips; ++i) photos << Photo(QStringLiteral("p%1.png").arg(i));
+        OpenProject(photos);
+        TKQClip* clip = CellClip(photos.value(0));
+        ASSERT_NE(clip, nullptr);
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            EXPECT_EQ(dialog.pvMedia->Items()->Count(), c.clips);
+            EXPECT_EQ(dialog.pvMedia->ThumbWidth(), c.width) << c.clips;
+            EXPECT_EQ(dialog.pvMedia->ThumbHeight(), c.height) << c.clips;
+            EXPECT_TRUE(dialog.pvMedia->Selected()) << "the edited clip is selected";
+            return mrCancel;
+        });
+    }
+}
+
+TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    const LONGLONG slot = clip->GetSlotLength();
+    const LONGLONG length = clip->GetDuration();
+    ASSERT_GT(length, slot + 4000);
+    const double duration = double(length) / 1000.0;
+    int cutStart = 0;
+    int max = 0;
+    const bool ok = RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+        EXPECT_EQ(Trims(clip), std::make_pair(LONGLONG(0), length)) << "the whole source";
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        max = bar->Max();
+        EXPECT_EQ(bar->CutStartPos(), 0);
+        EXPECT_NEAR(bar->CutEndPos(), double(slot) / double(length) * max, 1.0);
+        // The start dragged a quarter along: the end follows at the slot's length.
+        bar->SetCutStartPos(max / 4);
+        cutStart = bar->CutStartPos();
+        EXPECT_EQ(cutStart, max / 4);
+        EXPECT_NEAR(bar->CutEndPos() - cutStart, double(slot) / double(length) * max, 1.0);
+        // The start cannot pass the slot's length before the end (the bar moves the start no
+        // further than the end at each step).
+        for (int step = 0; step < 8; ++step) bar->SetCutStartPos(max);
+        EXPECT_NEAR(bar->CutStartPos(), double(length - slot) / double(length) * max, 1.0);
+        bar->SetCutStartPos(cutStart);
+        dialog.btnOk->Click();
+        return dialog.ModalResult();
+    });
+    EXPECT_TRUE(ok);
+    const auto [in, out] = Trims(clip);
+    ASSERT_GT(max, 0);
+    EXPECT_NEAR(double(in), double(cutStart) / max * double(length), 1.0);
+    EXPECT_EQ(out - in, slot);
+    EXPECT_EQ(events, QStringList{QStringLiteral("trim1")});
+
+    events.clear();
+    RunEditor(clip, duration, [](TfrmEditMedia&) { return mrCancel; });
+    EXPECT_EQ(Trims(clip), std::make_pair(in, out)) << "an unchanged cut keeps the trims";
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    const auto before = Trims(clip);
+    EXPECT_THROW(RunEditor(clip, double(clip->GetDuration()) / 1000.0,
+                           [&](TfrmEditMedia&) -> int {
+                               EXPECT_EQ(Trims(clip).second, clip->GetDuration());
+                               throw std::runtime_error("lost");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(Trims(clip), before);
+}
+
+TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    const auto before = Trims(clip);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        EXPECT_EQ(bar->CutStartPos(), 0);
+        EXPECT_EQ(bar->CutEndPos(), bar->Max());
+        bar->SetCutEndPos(bar->Max() / 2);
+        EXPECT_EQ(bar->CutStartPos(), 0) << "the trim rule does nothing";
+        dialog.Player()->OnPosition(nullptr, 3.0, 0.0);
+        return mrCancel;
+    });
+    EXPECT_EQ(Trims(clip).second - Trims(clip).first, before.second - before.first);
+}
+
+TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
+    const QString photo = Photo(QStringLiteral("a.png"));
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    QString applied;
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_GT(dialog.rvEffect->Count(), 2);
+        EXPECT_EQ(dialog.NoneItem()->Caption(), Translate(QStringLiteral("INF_None")));
+        EXPECT_TRUE(dialog.NoneItem()->Selected());
+        dialog.rvEffect->Items(2)->SetSelected(true);
+        applied = EffectName(clip);
+        EXPECT_FALSE(applied.isEmpty());
+        dialog.ApplyEffectItem(dialog.rvEffect->Items(2));
+        EXPECT_EQ(EffectName(clip), applied) << "the same name changes nothing";
+        return mrOk;
+    });
+    EXPECT_EQ(EffectName(clip), applied);
+    EXPECT_EQ(events, QStringList{QStringLiteral("effect1")});
+
+    events.clear();
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_TRUE(dialog.rvEffect->Items(2)->Selected()) << "the clip's effect is selected";
+        dialog.NoneItem()->SetSelected(true);
+        EXPECT_EQ(EffectName(clip), QString());
+        return mrOk;
+    });
+    EXPECT_EQ(events, QStringList{QStringLiteral("effect1")});
+}
+
+TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    SetConfirmResetEffect(true);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.ChangeOrientation(ocRotateAnticlockwise);
+        dialog.ChangeOrientation(ocFlipHorizontal);
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        const ClipOrientation turned = dialog.Orientation();
+        EXPECT_NE(turned, ClipOrientation{});
+
+        QueueMessageBoxAnswer(IDNO);
+        dialog.btnReset->Click();
+        EXPECT_EQ(dialog.Orientation(), turned) << "No keeps everything";
+
+        QueueMessageBoxAnswer(IDYES);
+        dialog.btnReset->Click();
+        EXPECT_EQ(AnsweredMessageBoxes().size(), 2);
+        EXPECT_EQ(AnsweredMessageBoxes().back().Text,
+                  Translate(QStringLiteral("INF_ResetAllOperation")));
+        EXPECT_EQ(dialog.Orientation(), ClipOrientation{});
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::cc4x3);
+        EXPECT_TRUE(dialog.DisplayCrop().IsEmpty());
+        EXPECT_EQ(EffectName(clip), QString());
+        EXPECT_TRUE(dialog.NoneItem()->Selected());
+        return mrOk;
+    });
+    EXPECT_FALSE(GetConfirmResetEffect()) << "Yes with the box left ticked stops the asking";
+}
+
+TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        TfrmEditMedia::Clock::time_point now{};
+        dialog.Now = [&now] { return now; };
+        IClip* engine = clip->EngineClip();
+        engine->SetIntAttribute(u"CropRatio", TfrmEditMedia::cc4x3);
+        engine->SetIntAttribute(u"left", 10);
+        engine->SetIntAttribute(u"top", 20);
+        engine->SetIntAttribute(u"right", 50);
+        engine->SetIntAttribute(u"bottom", 40);
+        dialog.btnRotationL->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0}));
+        // The 96 x 64 picture turned shows 64 x 96; the crop turns with it.
+        EXPECT_EQ(dialog.DisplayCrop(), (TCropRect{20, 46, 40, 86}));
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::ccCustomize);
+        now += std::chrono::milliseconds(499);
+        dialog.btnRotationL->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{90, 0})) << "too soon";
+        dialog.btnHorzFlip->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{270, 2})) << "flips are not gated";
+        now += std::chrono::milliseconds(1);
+        dialog.btnRotationR->Click();
+        EXPECT_EQ(dialog.Orientation(), (ClipOrientation{270, 2}.Changed(ocRotateClockwise)));
+        return mrCancel;
+    });
+}
+
+TEST_F(EditMediaTest, SixteenByNineHoldsWhileEachHandleDragsAndDoneCropsTheSource) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    const bool ok = RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        TMPVCroper* croper = dialog.Player()->Croper();
+        EXPECT_TRUE(croper->Visible());
+        EXPECT_TRUE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.btnRotationL->Enabled()) << "the tools wait while cropping";
+        EXPECT_TRUE(dialog.btnApplyCrop->Visible());
+        dialog.rb16x9->Click();
+        EXPECT_EQ(dialog.CropChoice(), TfrmEditMedia::cc16x9);
+        for (int handle = 0; handle < 8; ++handle) {
+            croper->BeginDrag();
+            croper->ResizeBy(handle, handle % 2 ? -9 : 7, handle < 4 ? 11 : -6);
+            croper->EndDrag();
+            const TMPVCropRect crop = croper->GetCropRect();
+            EXPECT_NEAR(double(crop.Width) / crop.Height, 16.0 / 9.0, 0.05) << handle;
+            const TCropRect display = dialog.DisplayCrop();
+            EXPECT_EQ(display.Width(), crop.Width) << "the display rectangle follows";
+        }
+        const TCropRect display = dialog.DisplayCrop();
+        dialog.btnApplyCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_TRUE(dialog.StateOf(clip)->Cropped);
+        EXPECT_TRUE(dialog.btnRotationL->Enabled());
+        EXPECT_FALSE(dialog.pnlCrop->Visible());
+        EXPECT_EQ(CropOf(clip), display) << "unturned, the display is the source";
+        return mrOk;
+    });
+    EXPECT_TRUE(ok);
+    const TCropRect kept = CropOf(clip);
+    EXPECT_NEAR(double(kept.Width()) / kept.Height(), 16.0 / 9.0, 0.05);
+}
+
+TEST_F(EditMediaTest, CancelAndNoCropLeaveTheWholePictureAndTheEffectComesBack) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        const QString effect = EffectName(clip);
+        EXPECT_FALSE(effect.isEmpty());
+        dialog.btnCrop->Click();
+        EXPECT_EQ(EffectName(clip), QString()) << "cropping shows the picture without effect";
+        dialog.btnCancelCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.Player()->Croper()->Visible());
+        EXPECT_FALSE(dialog.btnCancelCrop->Visible());
+
+        dialog.btnCrop->Click();
+        dialog.rbNoCrop->Click();
+        EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
+        EXPECT_FALSE(dialog.Player()->Croper()->Visible());
+        EXPECT_EQ(EffectName(clip), effect) << "leaving the crop brings the effect back";
+        EXPECT_EQ(CropOf(clip), (TCropRect{0, 0, 320, 200}));
+        return mrOk;
+    });
+}
+
+TEST_F(EditMediaTest, AnotherClipOfTheStripIsLoadedAfterTheCurrentOneIsCommitted) {
+    const QString first = Photo(QStringLiteral("a.png"), 320, 200);
+    const QString second = Photo(QStringLiteral("b.png"), 200, 320);
+    OpenProject({first, second});
+    TKQClip* one = CellClip(first);
+    TKQClip* two = CellClip(second);
+    ASSERT_TRUE(one && two);
+    RunEditor(one, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.rvEffect->Items(1)->SetSelected(true);
+        dialog.btnCrop->Click();
+        EXPECT_TRUE(events.isEmpty());
+        TKQPhotoItem* other = nullptr;
+        for (int i = 0; i < dialog.pvMedia->Items()->Count(); ++i) {
+            auto* item = static_cast<TKQPhotoItem*>(dialog.pvMedia->Items()->GetItem(i));
+            if (Board()->Clips(int(item->UserData()))->Clip == two) other = item;
+        }
+        EXPECT_NE(other, nullptr);
+        if (!other) return int(mrCancel);
+        other->SetSelected(true);
+        EXPECT_EQ(dialog.CurrentClip(), two);
+        EXPECT_TRUE(dialog.StateOf(two)->CropEditing) << "crop mode carries over";
+        EXPECT_EQ(events, QStringList{QStringLiteral("effect1")})
+            << "the first clip's effect was committed";
+        return mrCancel;
+    });
+}
+
+TEST_F(EditMediaTest, OkWritesTheCropOfAClipStillCroppingAndCancelGivesTheSavedCropBack) {
+    const QString photo = Photo(QStringLiteral("a.png"), 320, 200);
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    const auto crop = [&] { return CropOf(clip); };
+    const auto dragCorner = [](TfrmEditMedia& dialog) {
+        TMPVCroper* croper = dialog.Player()->Croper();
+        croper->BeginDrag();
+        croper->ResizeBy(7, -40, -30);
+        croper->EndDrag();
+    };
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        dragCorner(dialog);
+        dialog.btnApplyCrop->Click();
+        return mrOk;
+    });
+    const TCropRect saved = crop();
+    ASSERT_LT(saved.Width(), 320);
+
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        EXPECT_EQ(crop(), (TCropRect{0, 0, 320, 200})) << "cropping shows the whole picture";
+        dragCorner(dialog);
+        return mrCancel;
+    });
+    EXPECT_EQ(crop(), saved);
+
+    TCropRect display;
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        dragCorner(dialog);
+        display = dialog.DisplayCrop();
+        dialog.btnOk->Click();
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(crop(), display);
+    EXPECT_NE(crop(), saved);
+}
+
+TEST_F(EditMediaTest, TheVolumeBarSetsTheSoundOfAVideoThatHasOne) {
+    const QString video = Video(true);
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->AudioPart(), nullptr);
+    clip->AudioPart()->SetVolume(80);
+    RunEditor(clip, double(clip->GetDuration()) / 1000.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_TRUE(dialog.vtbVolume->Enabled());
+        EXPECT_EQ(dialog.vtbVolume->Position(), 80);
+        dialog.vtbVolume->SetPosition(30);
+        EXPECT_EQ(clip->AudioPart()->GetVolume(), 30);
+        EXPECT_EQ(dialog.vtbVolume->Hint(),
+                  Format(Translate(QStringLiteral("INF_Volume")), {30}) + u'%');
+        return mrOk;
+    });
+    EXPECT_EQ(clip->AudioPart()->GetVolume(), 30);
+}
+
+}  // namespace
+}  // namespace maketest
