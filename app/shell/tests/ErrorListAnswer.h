@@ -2,6 +2,7 @@
 // is closed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTimer>
 
@@ -13,7 +14,9 @@ namespace shelltest {
 // From the loop: closes the next error list that shows and keeps its texts in `listed`, which
 // must outlive that.
 inline void AnswerErrorList(QStringList& listed) {
-    auto* poll = new QTimer;
+    // Owned by the application too: a deletion deferred inside the list's modal loop may never
+    // come round when the test only processes events afterwards.
+    auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, &listed] {
         for (int i = 0; i < Screen->FormCount(); ++i) {
