@@ -358,12 +358,116 @@ QImage GlyphMask(Glyph glyph, QSize size) {
         case Glyph::Device:
             box(0.25, 0.05, 0.5, 0.9);
             break;
+        case Glyph::RotateLeft:
+        case Glyph::RotateRight:
+        case Glyph::FlipHorz:
+        case Glyph::FlipVert:
+            break;  // drawn smooth by SmoothGlyphMask
+    }
+    p.end();
+    return mask;
+}
+
+bool IsSmooth(Glyph glyph) {
+    return glyph == Glyph::RotateLeft || glyph == Glyph::RotateRight || glyph == Glyph::FlipHorz ||
+           glyph == Glyph::FlipVert;
+}
+
+// Draws a smooth glyph antialiased in white on a transparent image of the cell's size: its
+// alpha is the glyph's cover of each pixel. The anticlockwise arrow is the clockwise one's
+// mirror image and the vertical mirror is the horizontal one turned a quarter about the centre,
+// so each pair matches exactly.
+QImage SmoothGlyphMask(Glyph glyph, QSize size) {
+    if (glyph == Glyph::RotateLeft)
+        return SmoothGlyphMask(Glyph::RotateRight, size).mirrored(true, false);
+    QImage mask(size, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor ink(255, 255, 255);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    const double s = std::min(size.width(), size.height()) * 0.7;  // the glyph box
+    if (glyph == Glyph::RotateRight) {
+        // Three quarters of a ring, open at the lower right, its arrow head turning downwards.
+        const double radius = s * 0.36;
+        const double width = std::max(1.5, s * 0.12);
+        const double endAngle = -40.0;  // degrees, counterclockwise from three o'clock
+        const double startAngle = 205.0;
+        const QRectF ring(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        QPainterPath arc;
+        arc.arcMoveTo(ring, startAngle);
+        arc.arcTo(ring, startAngle, endAngle - startAngle);
+        p.setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arc);
+        const double theta = endAngle * M_PI / 180.0;
+        const QPointF end(centre.x() + radius * std::cos(theta),
+                          centre.y() - radius * std::sin(theta));
+        const QPointF along(std::sin(theta), std::cos(theta));  // the clockwise tangent
+        const QPointF across(-along.y(), along.x());
+        const double length = s * 0.42;
+        const double half = s * 0.27;
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF{end + along * (length * 0.65),
+                                end - along * (length * 0.35) + across * half,
+                                end - along * (length * 0.35) - across * half});
+    } else {
+        // Across a vertical axis; the vertical mirror turns the painter a quarter first.
+        if (glyph == Glyph::FlipVert) {
+            p.translate(centre);
+            p.rotate(90);
+            p.translate(-centre);
+        }
+        const double half = s / 2;
+        const double gap = std::max(1.5, s * 0.1);
+        const double depth = s * 0.36;
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (double y = centre.y() - half; y < centre.y() + half; y += 3)
+            p.drawRect(QRectF(centre.x() - 0.75, y, 1.5, std::min(2.0, centre.y() + half - y)));
+        p.drawPolygon(QPolygonF{QPointF(centre.x() - gap - depth, centre.y() - half * 0.8),
+                                QPointF(centre.x() - gap, centre.y()),
+                                QPointF(centre.x() - gap - depth, centre.y() + half * 0.8)});
+        // The mirrored triangle is drawn as an outline: the picture's reflection.
+        const double pen = std::max(1.2, s * 0.08);
+        p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        const double inset = pen / 2;
+        p.drawPolygon(QPolygonF{
+            QPointF(centre.x() + gap + depth - inset, centre.y() - half * 0.8 + inset * 1.8),
+            QPointF(centre.x() + gap + inset * 1.2, centre.y()),
+            QPointF(centre.x() + gap + depth - inset, centre.y() + half * 0.8 - inset * 1.8)});
     }
     p.end();
     return mask;
 }
 
 void PaintGlyph(QImage& sheet, const QRect& cell, Glyph glyph, Colour colour) {
+    if (IsSmooth(glyph)) {
+        // Blend the glyph's cover onto the picture under it; over a transparent ground a pixel
+        // is the glyph's when at least half covered, so alpha pictures keep whole alpha values.
+        const QImage mask = SmoothGlyphMask(glyph, cell.size());
+        for (int y = 0; y < cell.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            auto* row = reinterpret_cast<QRgb*>(sheet.scanLine(cell.top() + y)) + cell.left();
+            for (int x = 0; x < cell.width(); ++x) {
+                const int cover = qAlpha(from[x]);
+                if (cover == 0) continue;
+                if (qAlpha(row[x]) != 255) {
+                    if (cover >= 128) row[x] = Argb(colour);
+                    continue;
+                }
+                const auto mix = [cover](int under, int over) {
+                    return (over * cover + under * (255 - cover) + 127) / 255;
+                };
+                row[x] =
+                    qRgba(mix(qRed(row[x]), RedOf(colour)), mix(qGreen(row[x]), GreenOf(colour)),
+                          mix(qBlue(row[x]), BlueOf(colour)), 255);
+            }
+        }
+        return;
+    }
     const QImage mask = GlyphMask(glyph, cell.size());
     for (int y = 0; y < cell.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(mask.constScanLine(y));

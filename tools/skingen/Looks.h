@@ -3,7 +3,9 @@
 // builders that pair a look with its margins, fill and transparency. Every picture is drawn
 // without antialiasing, pixel for pixel, so the same table gives the same bytes on every run, and
 // so every stretch of a framed face is exact: corners lie inside the margins, edges and centres
-// are made of constant rows and columns.
+// are made of constant rows and columns. The smooth glyphs (curved arrows, mirrors) are the one
+// exception: they are antialiased and blended onto the opaque face under them, so their pictures
+// keep whole alpha values.
 #pragma once
 
 #include "SkinDesign.h"
@@ -78,6 +80,11 @@ enum class Glyph {
     Disc,
     Upload,
     Device,
+    // Smooth glyphs.
+    RotateLeft,   // a curved arrow turning anticlockwise
+    RotateRight,  // a curved arrow turning clockwise
+    FlipHorz,     // two triangles facing each other across a vertical dashed axis
+    FlipVert,     // the same across a horizontal axis
 };
 
 // Painters.

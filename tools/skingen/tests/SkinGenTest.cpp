@@ -440,6 +440,36 @@ TEST(SkinGenTest, OppositeArrowsAreMirrorImages) {
     }
 }
 
+// The media editor's anticlockwise arrow is the mirror image of its clockwise one in every
+// state, and its smooth signs are blended: the face holds colours between face and sign.
+TEST(SkinGenTest, RotateArrowsAreMirrorImagesAndSmooth) {
+    const SkinLayout layout = LayOut(Design());
+    const auto face = [&](const char* name) {
+        const auto found =
+            std::find_if(layout.items.begin(), layout.items.end(),
+                         [&](const ItemLayout& item) { return item.spec->name == name; });
+        EXPECT_NE(found, layout.items.end()) << name;
+        return found;
+    };
+    const auto left = face("BtnRotateLeft");
+    const auto right = face("BtnRotateRight");
+    ASSERT_NE(left, layout.items.end());
+    ASSERT_NE(right, layout.items.end());
+    const PartSpec& part = left->spec->parts[0];
+    ASSERT_EQ(part.states, 4);
+    for (int state = 0; state < part.states; ++state) {
+        const QImage anticlockwise =
+            layout.sheets.at(left->parts[0].image).copy(left->parts[0].StateRect(part, state));
+        const QImage clockwise = layout.sheets.at(right->parts[0].image)
+                                     .copy(right->parts[0].StateRect(right->spec->parts[0], state));
+        EXPECT_EQ(anticlockwise, clockwise.mirrored(true, false)) << "state " << state;
+        std::set<QRgb> colours;
+        for (int y = 0; y < clockwise.height(); ++y)
+            for (int x = 0; x < clockwise.width(); ++x) colours.insert(clockwise.pixel(x, y));
+        EXPECT_GT(colours.size(), 8u) << "state " << state;
+    }
+}
+
 // Every state of a part looks different from the others.
 TEST(SkinGenTest, StatesOfAPartLookDifferent) {
     const SkinLayout layout = LayOut(Design());
