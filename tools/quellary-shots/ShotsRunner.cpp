@@ -29,21 +29,27 @@
 #include "ShotsKeyboard.h"
 #include "ShotsVideoHost.h"
 
+#include "base/com/ComPtr.h"
+#include "core/KQClip.h"
 #include "core/KQProj.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
+#include "enginor/EngineInterfaces.h"
+#include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
+#include "make/EditMedia.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
@@ -55,6 +61,7 @@
 #include "theme/ThemePage.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
+#include "views/ResView.h"
 
 namespace {
 
@@ -377,6 +384,21 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
                         command.Words.Numbers.size() > 2 ? command.Words.Numbers[2] : 0);
         case TShotsVerb::Scrub:
             return Scrub(names[0].toDouble(), names[1].toDouble(), command.Words.Numbers.front());
+        case TShotsVerb::Edit:
+            m_editorError.clear();
+            m_editorShown = false;
+            ClickCell(command.Words.Numbers.front(), QString(), true);
+            if (!m_editorError.isEmpty()) Refuse(m_editorError);
+            if (!m_editorShown) Refuse(QStringLiteral("the media editor did not show"));
+            return;
+        case TShotsVerb::EditorRotate:
+        case TShotsVerb::EditorFlip:
+        case TShotsVerb::EditorVolume:
+        case TShotsVerb::EditorEffect:
+        case TShotsVerb::EditorShot:
+        case TShotsVerb::EditorClose:
+            m_editorLines.push_back(command);
+            return;
     }
 }
 
@@ -457,11 +479,14 @@ void TShotsRunner::Seek(double seconds) {
 }
 
 void TShotsRunner::Shot(const QString& name) {
+    SavePicture(*m_window, name);
+}
+
+void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
     QDir().mkpath(m_shots);
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
-    if (!ClientAreaPicture(*m_window).save(file))
-        Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!ClientAreaPicture(control).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
 }
 
 void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
@@ -850,6 +875,135 @@ void TShotsRunner::SampleComment(TfrmPopupPlayer& player, const QString& text) {
     m_log << QStringLiteral("sample comment status=") + player.lblStatus->Caption();
 }
 
+void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
+    m_editorShown = true;
+    m_lastRotation.reset();
+    const std::vector<TShotsCommand> lines = std::exchange(m_editorLines, {});
+    try {
+        LogEditorClip(editor);
+        for (const TShotsCommand& line : lines) {
+            if (!editor.Showing()) Refuse(QStringLiteral("the media editor is closed"));
+            try {
+                RunEditorLine(editor, line);
+            } catch (...) {
+                Refuse(QStringLiteral("line %1: %2")
+                           .arg(line.Words.Line)
+                           .arg(ExceptionMessage(std::current_exception())));
+            }
+            if (line.Verb == TShotsVerb::EditorClose) break;
+            LogEditorClip(editor);
+        }
+    } catch (...) {
+        m_editorError = ExceptionMessage(std::current_exception());
+    }
+    if (editor.ModalResult() == mrNone) editor.SetModalResult(mrCancel);
+    m_log << QStringLiteral("dialog closed result=%1").arg(editor.ModalResult());
+}
+
+void TShotsRunner::RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& line) {
+    const QString word = line.Words.Names.value(0);
+    switch (line.Verb) {
+        case TShotsVerb::EditorRotate:
+            return EditorRotate(editor, word == u"right",
+                                line.Words.Numbers.empty()
+                                    ? std::nullopt
+                                    : std::optional<int>(line.Words.Numbers.front()));
+        case TShotsVerb::EditorFlip:
+            return (word == u"h" ? editor.btnHorzFlip : editor.btnVertFlip)->Click();
+        case TShotsVerb::EditorVolume:
+            if (!editor.vtbVolume->Enabled()) Refuse(QStringLiteral("the clip has no sound"));
+            return editor.vtbVolume->SetPosition(line.Words.Numbers.front());
+        case TShotsVerb::EditorEffect: {
+            const int index = line.Words.Numbers.front();
+            if (index >= editor.rvEffect->Count())
+                Refuse(QStringLiteral("the effect grid has no item %1").arg(index));
+            if (!editor.rvEffect->Enabled()) Refuse(QStringLiteral("the effect grid is disabled"));
+            return editor.rvEffect->Items(index)->SetSelected(true);
+        }
+        case TShotsVerb::EditorShot:
+            // The editor's player draws a changed frame on its own time.
+            Wait();
+            return SavePicture(editor, word);
+        default:
+            break;
+    }
+    if (word == u"ok") return editor.btnOk->Click();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &release);
+    if (editor.ModalResult() == mrNone) Refuse(QStringLiteral("Esc did not close the editor"));
+}
+
+void TShotsRunner::EditorRotate(TfrmEditMedia& editor, bool right, std::optional<int> afterMs) {
+    TKQSkinButton* button = right ? editor.btnRotationR : editor.btnRotationL;
+    if (!button->Enabled()) Refuse(QStringLiteral("the rotation buttons are disabled"));
+    if (m_lastRotation) {
+        const Clock::duration gap = afterMs ? Clock::duration(std::chrono::milliseconds(*afterMs))
+                                            : Clock::duration(TfrmEditMedia::kRotationGap);
+        const Clock::time_point due = *m_lastRotation + gap;
+        while (Clock::now() <= due) {
+            Application->ProcessMessages();
+            QThread::msleep(1);
+        }
+    }
+    m_lastRotation = Clock::now();
+    button->Click();
+}
+
+void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
+    TKQClip* clip = editor.CurrentClip();
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) Refuse(QStringLiteral("the media editor has no clip"));
+    int cell = -1;
+    for (int i = 0; editor.Board && i < editor.Board->Count(); ++i) {
+        if (editor.Board->Clips(i)->Clip == clip) cell = i;
+    }
+    ComPtr<IVideoClipProcessor> processor;
+    engine->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid());
+    TCropRect crop;
+    INT width = 0;
+    INT height = 0;
+    if (processor) {
+        processor->GetCropRect(&crop.Left, &crop.Top, &crop.Right, &crop.Bottom);
+        processor->GetFrameSize(&width, &height);
+    }
+    ComPtr<IClipCaption> caption;
+    ComPtr<IEffectResource> effect;
+    INT effectId = 0;
+    if (SUCCEEDED(engine->QueryInterface(IID_IClipCaption, caption.PutVoid())) && caption &&
+        SUCCEEDED(caption->GetEffect(effect.Put())) && effect)
+        effect->GetEffectId(&effectId);
+    LONGLONG trimIn = 0;
+    LONGLONG trimOut = 0;
+    engine->GetTrimIn(&trimIn);
+    engine->GetTrimOut(&trimOut);
+    const auto rect = [](const TCropRect& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    };
+    const ClipOrientation orientation = editor.Orientation();
+    const TClipEditState* state = editor.StateOf(clip);
+    TAudioClip* audio = clip->AudioPart();
+    m_log << QStringLiteral(
+                 "clip %1 kind=%2 angle=%3 flip=%4 crop=%5 display=%6 ratio=%7 editing=%8 "
+                 "cropped=%9 effect=%10 trim=%11,%12 slot=%13 volume=%14 frame=%15,%16")
+                 .arg(cell)
+                 .arg(clip->GetMediaType() == CLIP_VIDEO ? "video" : "photo")
+                 .arg(orientation.Angle)
+                 .arg(orientation.Flip)
+                 .arg(rect(crop), rect(editor.DisplayCrop()))
+                 .arg(editor.CropChoice())
+                 .arg(state && state->CropEditing ? 1 : 0)
+                 .arg(state && state->Cropped ? 1 : 0)
+                 .arg(effectId)
+                 .arg(trimIn)
+                 .arg(trimOut)
+                 .arg(clip->GetSlotLength())
+                 .arg(audio ? audio->GetVolume() : 0)
+                 .arg(width)
+                 .arg(height);
+}
+
 void TShotsRunner::LogMakePage() {
     TMainPage* make = m_window ? m_window->Page(kMakePage) : nullptr;
     auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
@@ -1076,6 +1230,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
+    if (auto* editor = dynamic_cast<TfrmEditMedia*>(&form)) return RunEditorLines(*editor);
     form.SetModalResult(mrCancel);
 }
 

@@ -51,6 +51,14 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "drag N N NAME",
     "drag N N NAME hold MS",
     "scrub NAME NAME N",
+    "edit N",
+    "editor rotate NAME",
+    "editor rotate NAME after MS",
+    "editor flip NAME",
+    "editor volume N",
+    "editor effect N",
+    "editor shot NAME",
+    "editor NAME",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -67,6 +75,9 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Expand,        TShotsVerb::Next,          TShotsVerb::Prev,
     TShotsVerb::Wait,          TShotsVerb::Band,          TShotsVerb::Band,
     TShotsVerb::Drag,          TShotsVerb::Drag,          TShotsVerb::Scrub,
+    TShotsVerb::Edit,          TShotsVerb::EditorRotate,  TShotsVerb::EditorRotate,
+    TShotsVerb::EditorFlip,    TShotsVerb::EditorVolume,  TShotsVerb::EditorEffect,
+    TShotsVerb::EditorShot,    TShotsVerb::EditorClose,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -83,6 +94,9 @@ const QStringList kClickWords{"ctrl", "shift", "right"};
 const QStringList kSampleEndings{"ok", "close"};
 const QStringList kDragSides{"before", "after"};
 const QStringList kBandWords{"ctrl"};
+const QStringList kRotations{"left", "right"};
+const QStringList kFlips{"h", "v"};
+const QStringList kEditorEndings{"ok", "esc"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -153,6 +167,17 @@ void CheckWords(const TShotsCommand& command) {
             CheckSeconds(words.Names[1], words.Line);
             if (words.Numbers.front() < 1)
                 RaiseScriptError(words.Line, "scrub takes 1 step or more");
+            return;
+        case TShotsVerb::EditorRotate:
+            return CheckChoice(words.Names.front(), kRotations, "the rotation", words.Line);
+        case TShotsVerb::EditorFlip:
+            return CheckChoice(words.Names.front(), kFlips, "the flip", words.Line);
+        case TShotsVerb::EditorClose:
+            return CheckChoice(words.Names.front(), kEditorEndings, "the editor ending",
+                               words.Line);
+        case TShotsVerb::EditorVolume:
+            if (words.Numbers.front() > 100)
+                RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");
             return;
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");

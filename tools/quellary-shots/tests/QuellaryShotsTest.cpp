@@ -398,6 +398,65 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     EXPECT_TRUE(thumbnail) << "the first photo's cell shows in the storyboard";
 }
 
+// The media editor opened on a photo by a double-click: the queued lines turn it right and give
+// it the grid's first effect, and OK keeps both; on a video with sound, the volume is set and Esc
+// leaves.
+TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 80, 40));
+    const QString photo = Path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(picture.save(photo));
+    const QString video = Path(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25", "-f", "lavfi",
+                   "-i", "sine=duration=1", "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
+              0);
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code = RunScript(
+        {"theme Simple", "files " + photo + " " + video, "action actAddMedia",
+         "editor rotate right", "editor rotate left after 100", "editor effect 1",
+         "editor shot editor", "editor ok", "edit 1", "editor volume 40", "editor esc", "edit 2"},
+        {"--shots", shots});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList clips = log.filter(QRegularExpression(QStringLiteral("^clip ")));
+    ASSERT_EQ(clips.size(), 7) << all;
+    const QRegularExpression line(
+        QStringLiteral("^clip (\\d+) kind=(\\w+) angle=(\\d+) flip=(\\d+) crop=\\S+ display=\\S+ "
+                       "ratio=\\d+ editing=0 cropped=0 effect=(\\d+) trim=\\d+,\\d+ slot=\\d+ "
+                       "volume=(\\d+) frame=(\\d+),(\\d+)$"));
+    QList<QRegularExpressionMatch> matches;
+    for (const QString& clip : clips) {
+        matches << line.match(clip);
+        ASSERT_TRUE(matches.last().hasMatch()) << clip.toStdString();
+    }
+    // Opened at the photo's size, rotated a quarter turn (a turn back within the editor's gap
+    // is ignored), given an effect, pictured.
+    EXPECT_EQ(matches[0].captured(1), "1");
+    EXPECT_EQ(matches[0].captured(2), "photo");
+    EXPECT_EQ(matches[0].captured(3), "0");
+    EXPECT_EQ(matches[0].captured(5), "0");
+    EXPECT_EQ(matches[1].captured(3), "270") << all;
+    EXPECT_EQ(matches[0].captured(7) + u',' + matches[0].captured(8), "320,180");
+    EXPECT_EQ(matches[2].captured(0), matches[1].captured(0)) << all;
+    EXPECT_NE(matches[3].captured(5), "0") << all;
+    EXPECT_EQ(matches[4].captured(0), matches[3].captured(0));
+    EXPECT_TRUE(log.contains("dialog TfrmEditMedia")) << all;
+    EXPECT_EQ(log.filter(QStringLiteral("dialog closed ")),
+              QStringList({"dialog closed result=1", "dialog closed result=2"}))
+        << all;
+    // The video: its sound's volume follows the bar.
+    EXPECT_EQ(matches[5].captured(1), "2");
+    EXPECT_EQ(matches[5].captured(2), "video");
+    EXPECT_EQ(matches[6].captured(6), "40") << all;
+    const qsizetype closed = log.indexOf(QStringLiteral("dialog closed result=1"));
+    EXPECT_TRUE(log.value(closed + 1).startsWith("caption ")) << all;
+    EXPECT_TRUE(log.value(closed + 2).startsWith("board count=4 ")) << all;
+    const QImage shot(QDir(shots).filePath(QStringLiteral("editor.png")));
+    EXPECT_EQ(shot.size(), QSize(819, 578));
+}
+
 // The whole script is read before its first line runs, so a bad line stops it before anything
 // happened.
 TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
@@ -412,6 +471,11 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"sample stop", "line 3: the sample ending must be one of ok close, not 'stop'"},
         {"drag 1 2 middle", "line 3: the drag side must be one of before after, not 'middle'"},
         {"scrub 1 2 0", "line 3: scrub takes 1 step or more"},
+        {"editor rotate up", "line 3: the rotation must be one of left right, not 'up'"},
+        {"editor flip x", "line 3: the flip must be one of h v, not 'x'"},
+        {"editor close", "line 3: the editor ending must be one of ok esc, not 'close'"},
+        {"editor volume 101", "line 3: the editor's volume goes from 0 to 100"},
+        {"editor rotate left after -1", "line 3: MS must be from 0 to 60000"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
