@@ -43,6 +43,7 @@
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
@@ -396,7 +397,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::EditorVolume:
         case TShotsVerb::EditorEffect:
         case TShotsVerb::EditorShot:
-        case TShotsVerb::EditorClose:
+        case TShotsVerb::EditorCrop:
+        case TShotsVerb::EditorRatio:
+        case TShotsVerb::EditorButton:
             m_editorLines.push_back(command);
             return;
     }
@@ -890,7 +893,7 @@ void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
                            .arg(line.Words.Line)
                            .arg(ExceptionMessage(std::current_exception())));
             }
-            if (line.Verb == TShotsVerb::EditorClose) break;
+            if (editor.ModalResult() != mrNone) break;
             LogEditorClip(editor);
         }
     } catch (...) {
@@ -924,8 +927,23 @@ void TShotsRunner::RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& lin
             // The editor's player draws a changed frame on its own time.
             Wait();
             return SavePicture(editor, word);
+        case TShotsVerb::EditorCrop:
+            return editor.btnCrop->Click();
+        case TShotsVerb::EditorRatio: {
+            TKQRadioButton* choice = word == u"free"   ? editor.rbCustomize
+                                     : word == u"16:9" ? editor.rb16x9
+                                     : word == u"4:3"  ? editor.rb4x3
+                                                       : editor.rbNoCrop;
+            if (!choice->Showing()) Refuse(QStringLiteral("the crop row is hidden"));
+            return choice->Click();
+        }
         default:
             break;
+    }
+    if (word == u"done" || word == u"cancelcrop") {
+        TKQButton* button = word == u"done" ? editor.btnApplyCrop : editor.btnCancelCrop;
+        if (!button->Showing()) Refuse(QStringLiteral("the crop's buttons are hidden"));
+        return button->Click();
     }
     if (word == u"ok") return editor.btnOk->Click();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -1002,6 +1020,21 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                  .arg(audio ? audio->GetVolume() : 0)
                  .arg(width)
                  .arg(height);
+    if (clip->GetMediaType() == CLIP_VIDEO) {
+        const TKQVideoTrackBar* bar = editor.vtbProgress;
+        m_log << QStringLiteral("cut start=%1 end=%2 max=%3 duration=%4")
+                     .arg(bar->CutStartPos())
+                     .arg(bar->CutEndPos())
+                     .arg(bar->Max())
+                     .arg(Seconds(editor.Duration()));
+    }
+    if (editor.btnCancelCrop->Visible()) {
+        m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4")
+                     .arg(editor.btnCancelCrop->Left())
+                     .arg(editor.btnCancelCrop->Top())
+                     .arg(editor.btnApplyCrop->Left())
+                     .arg(editor.btnApplyCrop->Top());
+    }
 }
 
 void TShotsRunner::LogMakePage() {

@@ -34,6 +34,11 @@
 //                            the editor crops it now and has cropped it, its effect's id (0:
 //                            none), its trims and slot length in engine time, its sound volume
 //                            (0 without sound) and the processor's frame size
+//   cut start=S end=E max=M duration=SECONDS
+//                            (a video) the trim bar's cut range and maximum, and the length
+//                            the editor's player gives
+//   cropbuttons cancel=X,Y done=X,Y
+//                            (while they show) where the crop's Cancel and Done buttons are
 //   dialog closed result=R   the editor's modal result as it closes
 //   caption TEXT             after every line, once the window is idle again: its title
 //

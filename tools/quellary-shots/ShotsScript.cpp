@@ -58,6 +58,8 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "editor volume N",
     "editor effect N",
     "editor shot NAME",
+    "editor crop",
+    "editor ratio NAME",
     "editor NAME",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
@@ -77,7 +79,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Drag,          TShotsVerb::Drag,          TShotsVerb::Scrub,
     TShotsVerb::Edit,          TShotsVerb::EditorRotate,  TShotsVerb::EditorRotate,
     TShotsVerb::EditorFlip,    TShotsVerb::EditorVolume,  TShotsVerb::EditorEffect,
-    TShotsVerb::EditorShot,    TShotsVerb::EditorClose,
+    TShotsVerb::EditorShot,    TShotsVerb::EditorCrop,    TShotsVerb::EditorRatio,
+    TShotsVerb::EditorButton,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -96,7 +99,8 @@ const QStringList kDragSides{"before", "after"};
 const QStringList kBandWords{"ctrl"};
 const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
-const QStringList kEditorEndings{"ok", "esc"};
+const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
+const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -172,9 +176,11 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kRotations, "the rotation", words.Line);
         case TShotsVerb::EditorFlip:
             return CheckChoice(words.Names.front(), kFlips, "the flip", words.Line);
-        case TShotsVerb::EditorClose:
-            return CheckChoice(words.Names.front(), kEditorEndings, "the editor ending",
+        case TShotsVerb::EditorButton:
+            return CheckChoice(words.Names.front(), kEditorButtons, "the editor button",
                                words.Line);
+        case TShotsVerb::EditorRatio:
+            return CheckChoice(words.Names.front(), kCropRatios, "the crop ratio", words.Line);
         case TShotsVerb::EditorVolume:
             if (words.Numbers.front() > 100)
                 RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");

@@ -79,6 +79,11 @@
 //   editor volume N      the volume bar moved to N (0 to 100)
 //   editor effect N      the effect grid's item N selected (0: None)
 //   editor shot NAME     the editor's picture as NAME.png in the --shots folder
+//   editor crop          the crop button clicked (the crop row shows or hides)
+//   editor ratio free|16:9|4:3|none
+//                        the crop row's choice clicked
+//   editor done|cancelcrop
+//                        the crop's Done or Cancel button clicked
 //   editor ok|esc        the editor closes with its OK button, or with Esc
 #pragma once
 
@@ -134,7 +139,9 @@ enum class TShotsVerb {
     EditorVolume,
     EditorEffect,
     EditorShot,
-    EditorClose,
+    EditorCrop,
+    EditorRatio,
+    EditorButton,
 };
 
 struct TShotsCommand {
