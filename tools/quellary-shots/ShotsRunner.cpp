@@ -39,6 +39,7 @@
 #include "enginor/EngineInterfaces.h"
 #include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
@@ -51,6 +52,7 @@
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
 #include "make/EditMedia.h"
+#include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
@@ -402,6 +404,15 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::EditorButton:
             m_editorLines.push_back(command);
             return;
+        case TShotsVerb::Caption:
+            OpenTextEditor(command.Words.Numbers.front());
+            return LogTextEditor();
+        case TShotsVerb::TypeText:
+        case TShotsVerb::ClearLine:
+        case TShotsVerb::TextKey:
+        case TShotsVerb::Deactivate:
+            DriveTextEditor(command);
+            return LogTextEditor();
     }
 }
 
@@ -1034,6 +1045,80 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                      .arg(editor.btnCancelCrop->Top())
                      .arg(editor.btnApplyCrop->Left())
                      .arg(editor.btnApplyCrop->Top());
+    }
+}
+
+void TShotsRunner::OpenTextEditor(int cell) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    CellBody(cell);
+    if (!board->OnItemBtnClk) Refuse(QStringLiteral("the storyboard has no caption button"));
+    board->OnItemBtnClk(board, board->Clips(cell), 0);
+    m_textCell = cell;
+    m_textEditor = nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        auto* editor = dynamic_cast<TfrmEditText*>(Screen->Forms(i));
+        if (editor && editor->Showing()) m_textEditor = editor;
+    }
+    if (!m_textEditor) Refuse(QStringLiteral("cell %1 opened no text editor").arg(cell));
+}
+
+TfrmEditText& TShotsRunner::TextEditor() {
+    if (!m_textEditor || !m_textEditor->Showing()) Refuse(QStringLiteral("no text editor is open"));
+    return *m_textEditor;
+}
+
+void TShotsRunner::DriveTextEditor(const TShotsCommand& command) {
+    TfrmEditText& editor = TextEditor();
+    const QStringList& names = command.Words.Names;
+    if (command.Verb == TShotsVerb::Deactivate) {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(&editor, &deactivate);
+        return Application->ProcessMessages();
+    }
+    if (command.Verb == TShotsVerb::TextKey) {
+        // The key closes the editor, whose line may be gone before the key's release.
+        const QPointer<QWidget> focused =
+            editor.focusWidget() ? editor.focusWidget() : static_cast<QWidget*>(&editor);
+        const int key = names.front() == u"Return" ? Qt::Key_Return : Qt::Key_Escape;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        if (focused && focused->isVisible()) QCoreApplication::sendEvent(focused, &release);
+        return;
+    }
+    const int index = command.Words.Numbers.front();
+    TKQButtonEdit* line = editor.Line(index);
+    if (!line) Refuse(QStringLiteral("the text editor has no line %1").arg(index));
+    if (command.Verb == TShotsVerb::ClearLine) {
+        if (line->OnButtonClick) line->OnButtonClick(line);
+        return;
+    }
+    if (line->CanFocus()) line->SetFocus();
+    line->SetText(names.join(u' '));
+}
+
+void TShotsRunner::LogTextEditor() {
+    Application->ProcessMessages();
+    if (m_textEditor && m_textEditor->Showing()) {
+        TfrmEditText& editor = *m_textEditor;
+        m_log << QStringLiteral("texteditor lines=%1 height=%2 left=%3 top=%4 count=%5")
+                     .arg(editor.LineCount())
+                     .arg(editor.Height())
+                     .arg(editor.Left())
+                     .arg(editor.Top())
+                     .arg(editor.lblCharCount->Caption());
+    } else {
+        m_log << QStringLiteral("texteditor closed");
+    }
+    TQuelBoard* board = MakePage().QuelBoard;
+    TKQClip* clip =
+        m_textCell >= 0 && m_textCell < board->Count() ? board->Clips(m_textCell)->Clip : nullptr;
+    TCaptionClip* caption = clip ? clip->CaptionPart() : nullptr;
+    for (int k = 0; caption && k < caption->GetTitleCount(); ++k) {
+        m_log << QStringLiteral("title %1 %2 %3")
+                     .arg(m_textCell)
+                     .arg(k)
+                     .arg(caption->GetTitle(k)->GetText());
     }
 }
 

@@ -40,6 +40,11 @@
 //   cropbuttons cancel=X,Y done=X,Y
 //                            (while they show) where the crop's Cancel and Done buttons are
 //   dialog closed result=R   the editor's modal result as it closes
+//   texteditor lines=N height=H left=L top=T count=TEXT
+//                            after a `caption` line and the lines that drive its text editor:
+//                            the editor's lines, height, place and count line, or
+//   texteditor closed        once it has gone or hidden; then
+//   title I K TEXT           the text of each title K of cell I's caption
 //   caption TEXT             after every line, once the window is idle again: its title
 //
 // and while the make page shows, after every line:
@@ -97,6 +102,7 @@ class TQuelView;
 class TfraTheme;
 class TfrmPopupPlayer;
 class TfrmEditMedia;
+class TfrmEditText;
 class TShotsVideoHost;
 class QFileDialog;
 class QWidget;
@@ -183,6 +189,11 @@ private:
     void RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& line);
     void EditorRotate(TfrmEditMedia& editor, bool right, std::optional<int> afterMs);
     void LogEditorClip(TfrmEditMedia& editor);
+    // The caption text editor's lines.
+    void OpenTextEditor(int cell);
+    TfrmEditText& TextEditor();
+    void DriveTextEditor(const TShotsCommand& command);
+    void LogTextEditor();
     // The picture of `control` as NAME.png in the --shots folder.
     void SavePicture(TWinControl& control, const QString& name);
     void LogMakePage();
@@ -236,6 +247,9 @@ private:
     QString m_editorError;
     bool m_editorShown = false;
     std::optional<Clock::time_point> m_lastRotation;
+    // The caption text editor the last `caption` line opened, and its cell.
+    QPointer<TfrmEditText> m_textEditor;
+    int m_textCell = -1;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
 };

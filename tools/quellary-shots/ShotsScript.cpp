@@ -61,6 +61,11 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "editor crop",
     "editor ratio NAME",
     "editor NAME",
+    "caption N",
+    "type N NAMES",
+    "clearline N",
+    "textkey NAME",
+    "deactivate",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -80,7 +85,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Edit,          TShotsVerb::EditorRotate,  TShotsVerb::EditorRotate,
     TShotsVerb::EditorFlip,    TShotsVerb::EditorVolume,  TShotsVerb::EditorEffect,
     TShotsVerb::EditorShot,    TShotsVerb::EditorCrop,    TShotsVerb::EditorRatio,
-    TShotsVerb::EditorButton,
+    TShotsVerb::EditorButton,  TShotsVerb::Caption,       TShotsVerb::TypeText,
+    TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -100,6 +106,7 @@ const QStringList kBandWords{"ctrl"};
 const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
+const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
@@ -179,6 +186,8 @@ void CheckWords(const TShotsCommand& command) {
         case TShotsVerb::EditorButton:
             return CheckChoice(words.Names.front(), kEditorButtons, "the editor button",
                                words.Line);
+        case TShotsVerb::TextKey:
+            return CheckChoice(words.Names.front(), kTextKeys, "the text key", words.Line);
         case TShotsVerb::EditorRatio:
             return CheckChoice(words.Names.front(), kCropRatios, "the crop ratio", words.Line);
         case TShotsVerb::EditorVolume:

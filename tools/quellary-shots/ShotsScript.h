@@ -85,6 +85,14 @@
 //   editor done|cancelcrop
 //                        the crop's Done or Cancel button clicked
 //   editor ok|esc        the editor closes with its OK button, or with Esc
+//
+// The caption text editor (TfrmEditText), which shows without holding the script:
+//   caption I            cell I's caption button is pressed, which opens the text editor
+//   type K TEXT          TEXT is written into the editor's line K (from 0)
+//   clearline K          line K's button, which empties it, is clicked
+//   textkey Return|Escape
+//                        the key is pressed in the editor
+//   deactivate           the editor loses the activation
 #pragma once
 
 #include <QString>
@@ -142,6 +150,11 @@ enum class TShotsVerb {
     EditorCrop,
     EditorRatio,
     EditorButton,
+    Caption,
+    TypeText,
+    ClearLine,
+    TextKey,
+    Deactivate,
 };
 
 struct TShotsCommand {

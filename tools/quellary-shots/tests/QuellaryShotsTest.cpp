@@ -480,6 +480,28 @@ TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
     EXPECT_EQ(shot.size(), QSize(819, 578));
 }
 
+// A theme cell's caption button opens the text editor over its two titles: typing writes a
+// title at once, Enter closes the editor and so does losing the activation.
+TEST_F(QuellaryShotsTest, CaptionEditorWritesTheTitlesAndCloses) {
+    const int code = RunScript({"theme Simple", "caption 0", "type 1 Second", "type 0 Hello there",
+                                "textkey Return", "caption 0", "deactivate"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList editors = log.filter(QRegularExpression(QStringLiteral("^texteditor ")));
+    ASSERT_EQ(editors.size(), 6) << all;
+    const QRegularExpression shown(QStringLiteral(
+        "^texteditor lines=2 height=98 left=-?\\d+ top=-?\\d+ count=(\\d+) / 50 \\w+$"));
+    EXPECT_EQ(shown.match(editors[1]).captured(1), "6") << all;
+    EXPECT_EQ(shown.match(editors[2]).captured(1), "11") << all;
+    EXPECT_EQ(editors[3], "texteditor closed");
+    EXPECT_TRUE(shown.match(editors[4]).hasMatch()) << all;
+    EXPECT_EQ(editors[5], "texteditor closed");
+    const QStringList titles = log.filter(QRegularExpression(QStringLiteral("^title ")));
+    ASSERT_EQ(titles.size(), 12) << all;
+    EXPECT_EQ(titles[3], "title 0 1 Second");
+    EXPECT_EQ(titles.mid(10), QStringList({"title 0 0 Hello there", "title 0 1 Second"}));
+}
+
 // The whole script is read before its first line runs, so a bad line stops it before anything
 // happened.
 TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
@@ -498,6 +520,7 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"editor flip x", "line 3: the flip must be one of h v, not 'x'"},
         {"editor close",
          "line 3: the editor button must be one of ok esc done cancelcrop, not 'close'"},
+        {"textkey Tab", "line 3: the text key must be one of Return Escape, not 'Tab'"},
         {"editor ratio 3:2", "line 3: the crop ratio must be one of free 16:9 4:3 none"},
         {"editor volume 101", "line 3: the editor's volume goes from 0 to 100"},
         {"editor rotate left after -1", "line 3: MS must be from 0 to 60000"},
