@@ -29,21 +29,30 @@
 #include "ShotsKeyboard.h"
 #include "ShotsVideoHost.h"
 
+#include "base/com/ComPtr.h"
+#include "core/KQClip.h"
 #include "core/KQProj.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
+#include "enginor/EngineInterfaces.h"
+#include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQRadioButton.h"
+#include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
+#include "make/EditMedia.h"
+#include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
@@ -55,6 +64,7 @@
 #include "theme/ThemePage.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
+#include "views/ResView.h"
 
 namespace {
 
@@ -377,6 +387,32 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
                         command.Words.Numbers.size() > 2 ? command.Words.Numbers[2] : 0);
         case TShotsVerb::Scrub:
             return Scrub(names[0].toDouble(), names[1].toDouble(), command.Words.Numbers.front());
+        case TShotsVerb::Edit:
+            m_editorError.clear();
+            m_editorShown = false;
+            ClickCell(command.Words.Numbers.front(), QString(), true);
+            if (!m_editorError.isEmpty()) Refuse(m_editorError);
+            if (!m_editorShown) Refuse(QStringLiteral("the media editor did not show"));
+            return;
+        case TShotsVerb::EditorRotate:
+        case TShotsVerb::EditorFlip:
+        case TShotsVerb::EditorVolume:
+        case TShotsVerb::EditorEffect:
+        case TShotsVerb::EditorShot:
+        case TShotsVerb::EditorCrop:
+        case TShotsVerb::EditorRatio:
+        case TShotsVerb::EditorButton:
+            m_editorLines.push_back(command);
+            return;
+        case TShotsVerb::Caption:
+            OpenTextEditor(command.Words.Numbers.front());
+            return LogTextEditor();
+        case TShotsVerb::TypeText:
+        case TShotsVerb::ClearLine:
+        case TShotsVerb::TextKey:
+        case TShotsVerb::Deactivate:
+            DriveTextEditor(command);
+            return LogTextEditor();
     }
 }
 
@@ -457,11 +493,14 @@ void TShotsRunner::Seek(double seconds) {
 }
 
 void TShotsRunner::Shot(const QString& name) {
+    SavePicture(*m_window, name);
+}
+
+void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
     QDir().mkpath(m_shots);
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
-    if (!ClientAreaPicture(*m_window).save(file))
-        Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!ClientAreaPicture(control).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
 }
 
 void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
@@ -850,6 +889,239 @@ void TShotsRunner::SampleComment(TfrmPopupPlayer& player, const QString& text) {
     m_log << QStringLiteral("sample comment status=") + player.lblStatus->Caption();
 }
 
+void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
+    m_editorShown = true;
+    m_lastRotation.reset();
+    const std::vector<TShotsCommand> lines = std::exchange(m_editorLines, {});
+    try {
+        LogEditorClip(editor);
+        for (const TShotsCommand& line : lines) {
+            if (!editor.Showing()) Refuse(QStringLiteral("the media editor is closed"));
+            try {
+                RunEditorLine(editor, line);
+            } catch (...) {
+                Refuse(QStringLiteral("line %1: %2")
+                           .arg(line.Words.Line)
+                           .arg(ExceptionMessage(std::current_exception())));
+            }
+            if (editor.ModalResult() != mrNone) break;
+            LogEditorClip(editor);
+        }
+    } catch (...) {
+        m_editorError = ExceptionMessage(std::current_exception());
+    }
+    if (editor.ModalResult() == mrNone) editor.SetModalResult(mrCancel);
+    m_log << QStringLiteral("dialog closed result=%1").arg(editor.ModalResult());
+}
+
+void TShotsRunner::RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& line) {
+    const QString word = line.Words.Names.value(0);
+    switch (line.Verb) {
+        case TShotsVerb::EditorRotate:
+            return EditorRotate(editor, word == u"right",
+                                line.Words.Numbers.empty()
+                                    ? std::nullopt
+                                    : std::optional<int>(line.Words.Numbers.front()));
+        case TShotsVerb::EditorFlip:
+            return (word == u"h" ? editor.btnHorzFlip : editor.btnVertFlip)->Click();
+        case TShotsVerb::EditorVolume:
+            if (!editor.vtbVolume->Enabled()) Refuse(QStringLiteral("the clip has no sound"));
+            return editor.vtbVolume->SetPosition(line.Words.Numbers.front());
+        case TShotsVerb::EditorEffect: {
+            const int index = line.Words.Numbers.front();
+            if (index >= editor.rvEffect->Count())
+                Refuse(QStringLiteral("the effect grid has no item %1").arg(index));
+            if (!editor.rvEffect->Enabled()) Refuse(QStringLiteral("the effect grid is disabled"));
+            return editor.rvEffect->Items(index)->SetSelected(true);
+        }
+        case TShotsVerb::EditorShot:
+            // The editor's player draws a changed frame on its own time.
+            Wait();
+            return SavePicture(editor, word);
+        case TShotsVerb::EditorCrop:
+            return editor.btnCrop->Click();
+        case TShotsVerb::EditorRatio: {
+            TKQRadioButton* choice = word == u"free"   ? editor.rbCustomize
+                                     : word == u"16:9" ? editor.rb16x9
+                                     : word == u"4:3"  ? editor.rb4x3
+                                                       : editor.rbNoCrop;
+            if (!choice->Showing()) Refuse(QStringLiteral("the crop row is hidden"));
+            return choice->Click();
+        }
+        default:
+            break;
+    }
+    if (word == u"done" || word == u"cancelcrop") {
+        TKQButton* button = word == u"done" ? editor.btnApplyCrop : editor.btnCancelCrop;
+        if (!button->Showing()) Refuse(QStringLiteral("the crop's buttons are hidden"));
+        return button->Click();
+    }
+    if (word == u"ok") return editor.btnOk->Click();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &release);
+    if (editor.ModalResult() == mrNone) Refuse(QStringLiteral("Esc did not close the editor"));
+}
+
+void TShotsRunner::EditorRotate(TfrmEditMedia& editor, bool right, std::optional<int> afterMs) {
+    TKQSkinButton* button = right ? editor.btnRotationR : editor.btnRotationL;
+    if (!button->Enabled()) Refuse(QStringLiteral("the rotation buttons are disabled"));
+    if (m_lastRotation) {
+        const Clock::duration gap = afterMs ? Clock::duration(std::chrono::milliseconds(*afterMs))
+                                            : Clock::duration(TfrmEditMedia::kRotationGap);
+        const Clock::time_point due = *m_lastRotation + gap;
+        while (Clock::now() <= due) {
+            Application->ProcessMessages();
+            QThread::msleep(1);
+        }
+    }
+    m_lastRotation = Clock::now();
+    button->Click();
+}
+
+void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
+    TKQClip* clip = editor.CurrentClip();
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) Refuse(QStringLiteral("the media editor has no clip"));
+    int cell = -1;
+    for (int i = 0; editor.Board && i < editor.Board->Count(); ++i) {
+        if (editor.Board->Clips(i)->Clip == clip) cell = i;
+    }
+    ComPtr<IVideoClipProcessor> processor;
+    engine->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid());
+    TCropRect crop;
+    INT width = 0;
+    INT height = 0;
+    if (processor) {
+        processor->GetCropRect(&crop.Left, &crop.Top, &crop.Right, &crop.Bottom);
+        processor->GetFrameSize(&width, &height);
+    }
+    ComPtr<IClipCaption> caption;
+    ComPtr<IEffectResource> effect;
+    INT effectId = 0;
+    if (SUCCEEDED(engine->QueryInterface(IID_IClipCaption, caption.PutVoid())) && caption &&
+        SUCCEEDED(caption->GetEffect(effect.Put())) && effect)
+        effect->GetEffectId(&effectId);
+    LONGLONG trimIn = 0;
+    LONGLONG trimOut = 0;
+    engine->GetTrimIn(&trimIn);
+    engine->GetTrimOut(&trimOut);
+    const auto rect = [](const TCropRect& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    };
+    const ClipOrientation orientation = editor.Orientation();
+    const TClipEditState* state = editor.StateOf(clip);
+    TAudioClip* audio = clip->AudioPart();
+    m_log << QStringLiteral(
+                 "clip %1 kind=%2 angle=%3 flip=%4 crop=%5 display=%6 ratio=%7 editing=%8 "
+                 "cropped=%9 effect=%10 trim=%11,%12 slot=%13 volume=%14 frame=%15,%16")
+                 .arg(cell)
+                 .arg(clip->GetMediaType() == CLIP_VIDEO ? "video" : "photo")
+                 .arg(orientation.Angle)
+                 .arg(orientation.Flip)
+                 .arg(rect(crop), rect(editor.DisplayCrop()))
+                 .arg(editor.CropChoice())
+                 .arg(state && state->CropEditing ? 1 : 0)
+                 .arg(state && state->Cropped ? 1 : 0)
+                 .arg(effectId)
+                 .arg(trimIn)
+                 .arg(trimOut)
+                 .arg(clip->GetSlotLength())
+                 .arg(audio ? audio->GetVolume() : 0)
+                 .arg(width)
+                 .arg(height);
+    if (clip->GetMediaType() == CLIP_VIDEO) {
+        const TKQVideoTrackBar* bar = editor.vtbProgress;
+        m_log << QStringLiteral("cut start=%1 end=%2 max=%3 duration=%4")
+                     .arg(bar->CutStartPos())
+                     .arg(bar->CutEndPos())
+                     .arg(bar->Max())
+                     .arg(Seconds(editor.Duration()));
+    }
+    if (editor.btnCancelCrop->Visible()) {
+        m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4")
+                     .arg(editor.btnCancelCrop->Left())
+                     .arg(editor.btnCancelCrop->Top())
+                     .arg(editor.btnApplyCrop->Left())
+                     .arg(editor.btnApplyCrop->Top());
+    }
+}
+
+void TShotsRunner::OpenTextEditor(int cell) {
+    TQuelBoard* board = MakePage().QuelBoard;
+    CellBody(cell);
+    if (!board->OnItemBtnClk) Refuse(QStringLiteral("the storyboard has no caption button"));
+    board->OnItemBtnClk(board, board->Clips(cell), 0);
+    m_textCell = cell;
+    m_textEditor = nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        auto* editor = dynamic_cast<TfrmEditText*>(Screen->Forms(i));
+        if (editor && editor->Showing()) m_textEditor = editor;
+    }
+    if (!m_textEditor) Refuse(QStringLiteral("cell %1 opened no text editor").arg(cell));
+}
+
+TfrmEditText& TShotsRunner::TextEditor() {
+    if (!m_textEditor || !m_textEditor->Showing()) Refuse(QStringLiteral("no text editor is open"));
+    return *m_textEditor;
+}
+
+void TShotsRunner::DriveTextEditor(const TShotsCommand& command) {
+    TfrmEditText& editor = TextEditor();
+    const QStringList& names = command.Words.Names;
+    if (command.Verb == TShotsVerb::Deactivate) {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(&editor, &deactivate);
+        return Application->ProcessMessages();
+    }
+    if (command.Verb == TShotsVerb::TextKey) {
+        // The key closes the editor, whose line may be gone before the key's release.
+        const QPointer<QWidget> focused =
+            editor.focusWidget() ? editor.focusWidget() : static_cast<QWidget*>(&editor);
+        const int key = names.front() == u"Return" ? Qt::Key_Return : Qt::Key_Escape;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        if (focused && focused->isVisible()) QCoreApplication::sendEvent(focused, &release);
+        return;
+    }
+    const int index = command.Words.Numbers.front();
+    TKQButtonEdit* line = editor.Line(index);
+    if (!line) Refuse(QStringLiteral("the text editor has no line %1").arg(index));
+    if (command.Verb == TShotsVerb::ClearLine) {
+        if (line->OnButtonClick) line->OnButtonClick(line);
+        return;
+    }
+    if (line->CanFocus()) line->SetFocus();
+    line->SetText(names.join(u' '));
+}
+
+void TShotsRunner::LogTextEditor() {
+    Application->ProcessMessages();
+    if (m_textEditor && m_textEditor->Showing()) {
+        TfrmEditText& editor = *m_textEditor;
+        m_log << QStringLiteral("texteditor lines=%1 height=%2 left=%3 top=%4 count=%5")
+                     .arg(editor.LineCount())
+                     .arg(editor.Height())
+                     .arg(editor.Left())
+                     .arg(editor.Top())
+                     .arg(editor.lblCharCount->Caption());
+    } else {
+        m_log << QStringLiteral("texteditor closed");
+    }
+    TQuelBoard* board = MakePage().QuelBoard;
+    TKQClip* clip =
+        m_textCell >= 0 && m_textCell < board->Count() ? board->Clips(m_textCell)->Clip : nullptr;
+    TCaptionClip* caption = clip ? clip->CaptionPart() : nullptr;
+    for (int k = 0; caption && k < caption->GetTitleCount(); ++k) {
+        m_log << QStringLiteral("title %1 %2 %3")
+                     .arg(m_textCell)
+                     .arg(k)
+                     .arg(caption->GetTitle(k)->GetText());
+    }
+}
+
 void TShotsRunner::LogMakePage() {
     TMainPage* make = m_window ? m_window->Page(kMakePage) : nullptr;
     auto* page = make ? dynamic_cast<TfraMake*>(make->Frame()) : nullptr;
@@ -1076,6 +1348,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
+    if (auto* editor = dynamic_cast<TfrmEditMedia*>(&form)) return RunEditorLines(*editor);
     form.SetModalResult(mrCancel);
 }
 

@@ -25,6 +25,26 @@
 //                            seconds, its time display and its client size
 //   sample comment status=TEXT
 //                            (`sample comment`) the status line once the post ended
+//   dialog TfrmEditMedia     the media editor (`edit`), then after it showed and after each of
+//                            its queued `editor` lines but the closing one:
+//   clip I kind=photo|video angle=A flip=F crop=L,T,R,B display=L,T,R,B ratio=R editing=0|1
+//        cropped=0|1 effect=ID trim=IN,OUT slot=S volume=V frame=W,H
+//                            the clip being edited: its cell, its orientation, the processor's
+//                            crop in source pixels, the shown crop and its ratio choice, whether
+//                            the editor crops it now and has cropped it, its effect's id (0:
+//                            none), its trims and slot length in engine time, its sound volume
+//                            (0 without sound) and the processor's frame size
+//   cut start=S end=E max=M duration=SECONDS
+//                            (a video) the trim bar's cut range and maximum, and the length
+//                            the editor's player gives
+//   cropbuttons cancel=X,Y done=X,Y
+//                            (while they show) where the crop's Cancel and Done buttons are
+//   dialog closed result=R   the editor's modal result as it closes
+//   texteditor lines=N height=H left=L top=T count=TEXT
+//                            after a `caption` line and the lines that drive its text editor:
+//                            the editor's lines, height, place and count line, or
+//   texteditor closed        once it has gone or hidden; then
+//   title I K TEXT           the text of each title K of cell I's caption
 //   caption TEXT             after every line, once the window is idle again: its title
 //
 // and while the make page shows, after every line:
@@ -75,11 +95,14 @@ class TfrmKQMain;
 class TfrmMsgBox;
 class TfrmSettings;
 class TCustomForm;
+class TWinControl;
 class TPopupMenu;
 class TQuelItem;
 class TQuelView;
 class TfraTheme;
 class TfrmPopupPlayer;
+class TfrmEditMedia;
+class TfrmEditText;
 class TShotsVideoHost;
 class QFileDialog;
 class QWidget;
@@ -161,6 +184,18 @@ private:
     void RunSampleLines(TfrmPopupPlayer& player);
     void SamplePlay(TfrmPopupPlayer& player, double seconds);
     void SampleComment(TfrmPopupPlayer& player, const QString& text);
+    // The queued `editor` lines against the media editor that showed, as RunSampleLines.
+    void RunEditorLines(TfrmEditMedia& editor);
+    void RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& line);
+    void EditorRotate(TfrmEditMedia& editor, bool right, std::optional<int> afterMs);
+    void LogEditorClip(TfrmEditMedia& editor);
+    // The caption text editor's lines.
+    void OpenTextEditor(int cell);
+    TfrmEditText& TextEditor();
+    void DriveTextEditor(const TShotsCommand& command);
+    void LogTextEditor();
+    // The picture of `control` as NAME.png in the --shots folder.
+    void SavePicture(TWinControl& control, const QString& name);
     void LogMakePage();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);
@@ -206,6 +241,15 @@ private:
     // The `sample` lines waiting for the next sample window, and why the last ones failed.
     std::vector<TShotsCommand> m_sampleLines;
     QString m_sampleError;
+    // The `editor` lines waiting for the next media editor, why the last ones failed, whether
+    // one showed for the running line, and when the last rotation was clicked.
+    std::vector<TShotsCommand> m_editorLines;
+    QString m_editorError;
+    bool m_editorShown = false;
+    std::optional<Clock::time_point> m_lastRotation;
+    // The caption text editor the last `caption` line opened, and its cell.
+    QPointer<TfrmEditText> m_textEditor;
+    int m_textCell = -1;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
 };

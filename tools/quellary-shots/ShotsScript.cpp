@@ -51,6 +51,21 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "drag N N NAME",
     "drag N N NAME hold MS",
     "scrub NAME NAME N",
+    "edit N",
+    "editor rotate NAME",
+    "editor rotate NAME after MS",
+    "editor flip NAME",
+    "editor volume N",
+    "editor effect N",
+    "editor shot NAME",
+    "editor crop",
+    "editor ratio NAME",
+    "editor NAME",
+    "caption N",
+    "type N NAMES",
+    "clearline N",
+    "textkey NAME",
+    "deactivate",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -67,6 +82,11 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Expand,        TShotsVerb::Next,          TShotsVerb::Prev,
     TShotsVerb::Wait,          TShotsVerb::Band,          TShotsVerb::Band,
     TShotsVerb::Drag,          TShotsVerb::Drag,          TShotsVerb::Scrub,
+    TShotsVerb::Edit,          TShotsVerb::EditorRotate,  TShotsVerb::EditorRotate,
+    TShotsVerb::EditorFlip,    TShotsVerb::EditorVolume,  TShotsVerb::EditorEffect,
+    TShotsVerb::EditorShot,    TShotsVerb::EditorCrop,    TShotsVerb::EditorRatio,
+    TShotsVerb::EditorButton,  TShotsVerb::Caption,       TShotsVerb::TypeText,
+    TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -83,6 +103,11 @@ const QStringList kClickWords{"ctrl", "shift", "right"};
 const QStringList kSampleEndings{"ok", "close"};
 const QStringList kDragSides{"before", "after"};
 const QStringList kBandWords{"ctrl"};
+const QStringList kRotations{"left", "right"};
+const QStringList kFlips{"h", "v"};
+const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
+const QStringList kTextKeys{"Return", "Escape"};
+const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -153,6 +178,21 @@ void CheckWords(const TShotsCommand& command) {
             CheckSeconds(words.Names[1], words.Line);
             if (words.Numbers.front() < 1)
                 RaiseScriptError(words.Line, "scrub takes 1 step or more");
+            return;
+        case TShotsVerb::EditorRotate:
+            return CheckChoice(words.Names.front(), kRotations, "the rotation", words.Line);
+        case TShotsVerb::EditorFlip:
+            return CheckChoice(words.Names.front(), kFlips, "the flip", words.Line);
+        case TShotsVerb::EditorButton:
+            return CheckChoice(words.Names.front(), kEditorButtons, "the editor button",
+                               words.Line);
+        case TShotsVerb::TextKey:
+            return CheckChoice(words.Names.front(), kTextKeys, "the text key", words.Line);
+        case TShotsVerb::EditorRatio:
+            return CheckChoice(words.Names.front(), kCropRatios, "the crop ratio", words.Line);
+        case TShotsVerb::EditorVolume:
+            if (words.Numbers.front() > 100)
+                RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");
             return;
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");

@@ -68,6 +68,31 @@
 //                        TO in STEPS moves at 60 Hz, then released
 //   wait                 the window runs for a quarter of a second
 //   shot NAME            the main window's picture as NAME.png in the --shots folder
+//
+// The media editor (TfrmEditMedia). `editor` lines wait for the next media editor and run in
+// their order once it shows; without a closing line it is cancelled after them:
+//   edit I               cell I is double-clicked, which opens the media editor on its clip
+//   editor rotate left|right [after MS]
+//                        the rotation button clicked once the editor's gap between rotations
+//                        has passed since the last one, or MS ms after it
+//   editor flip h|v      the horizontal or vertical flip button clicked
+//   editor volume N      the volume bar moved to N (0 to 100)
+//   editor effect N      the effect grid's item N selected (0: None)
+//   editor shot NAME     the editor's picture as NAME.png in the --shots folder
+//   editor crop          the crop button clicked (the crop row shows or hides)
+//   editor ratio free|16:9|4:3|none
+//                        the crop row's choice clicked
+//   editor done|cancelcrop
+//                        the crop's Done or Cancel button clicked
+//   editor ok|esc        the editor closes with its OK button, or with Esc
+//
+// The caption text editor (TfrmEditText), which shows without holding the script:
+//   caption I            cell I's caption button is pressed, which opens the text editor
+//   type K TEXT          TEXT is written into the editor's line K (from 0)
+//   clearline K          line K's button, which empties it, is clicked
+//   textkey Return|Escape
+//                        the key is pressed in the editor
+//   deactivate           the editor loses the activation
 #pragma once
 
 #include <QString>
@@ -116,6 +141,20 @@ enum class TShotsVerb {
     Band,
     Drag,
     Scrub,
+    Edit,
+    EditorRotate,
+    EditorFlip,
+    EditorVolume,
+    EditorEffect,
+    EditorShot,
+    EditorCrop,
+    EditorRatio,
+    EditorButton,
+    Caption,
+    TypeText,
+    ClearLine,
+    TextKey,
+    Deactivate,
 };
 
 struct TShotsCommand {

@@ -398,6 +398,110 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     EXPECT_TRUE(thumbnail) << "the first photo's cell shows in the storyboard";
 }
 
+// The media editor opened on a photo by a double-click: the queued lines turn it right and give
+// it the grid's first effect, and OK keeps both; on a video with sound, the volume is set and Esc
+// leaves; the photo again is cropped at 16:9 and the crop applied.
+TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 80, 40));
+    const QString photo = Path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(picture.save(photo));
+    const QString video = Path(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25", "-f", "lavfi",
+                   "-i", "sine=duration=1", "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
+              0);
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code = RunScript(
+        {"theme Simple", "files " + photo + " " + video, "action actAddMedia",
+         "editor rotate right", "editor rotate left after 100", "editor effect 1",
+         "editor shot editor", "editor ok", "edit 1", "editor volume 40", "editor esc", "edit 2",
+         "editor crop", "editor ratio 16:9", "editor done", "editor ok", "edit 1"},
+        {"--shots", shots});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList clips = log.filter(QRegularExpression(QStringLiteral("^clip ")));
+    ASSERT_EQ(clips.size(), 11) << all;
+    const QRegularExpression line(
+        QStringLiteral("^clip (\\d+) kind=(\\w+) angle=(\\d+) flip=(\\d+) crop=\\S+ display=\\S+ "
+                       "ratio=\\d+ editing=0 cropped=0 effect=(\\d+) trim=\\d+,\\d+ slot=\\d+ "
+                       "volume=(\\d+) frame=(\\d+),(\\d+)$"));
+    QList<QRegularExpressionMatch> matches;
+    for (const QString& clip : clips.mid(0, 7)) {
+        matches << line.match(clip);
+        ASSERT_TRUE(matches.last().hasMatch()) << clip.toStdString();
+    }
+    // Opened at the photo's size, rotated a quarter turn (a turn back within the editor's gap
+    // is ignored), given an effect, pictured.
+    EXPECT_EQ(matches[0].captured(1), "1");
+    EXPECT_EQ(matches[0].captured(2), "photo");
+    EXPECT_EQ(matches[0].captured(3), "0");
+    EXPECT_EQ(matches[0].captured(5), "0");
+    EXPECT_EQ(matches[1].captured(3), "270") << all;
+    EXPECT_EQ(matches[0].captured(7) + u',' + matches[0].captured(8), "320,180");
+    EXPECT_EQ(matches[2].captured(0), matches[1].captured(0)) << all;
+    EXPECT_NE(matches[3].captured(5), "0") << all;
+    EXPECT_EQ(matches[4].captured(0), matches[3].captured(0));
+    EXPECT_TRUE(log.contains("dialog TfrmEditMedia")) << all;
+    EXPECT_EQ(
+        log.filter(QStringLiteral("dialog closed ")),
+        QStringList({"dialog closed result=1", "dialog closed result=2", "dialog closed result=1"}))
+        << all;
+    // The video: its sound's volume follows the bar.
+    EXPECT_EQ(matches[5].captured(1), "2");
+    EXPECT_EQ(matches[5].captured(2), "video");
+    EXPECT_EQ(matches[6].captured(6), "40") << all;
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^cut start=0 end=\\d+ max=\\d+ "
+                                                           "duration=1.00$")))
+                  .size(),
+              2)
+        << all;
+    // The crop of the turned photo: the buttons show while it is edited; Done keeps the 16:9
+    // choice and crops the source (upright) to it.
+    EXPECT_TRUE(clips[8].contains(" editing=1 cropped=0 ")) << all;
+    EXPECT_TRUE(clips[9].contains(" ratio=1 editing=1 ")) << all;
+    EXPECT_TRUE(clips[9].contains(" display=0,0,180,101 ")) << all;
+    EXPECT_TRUE(clips[10].contains(" crop=0,0,101,180 ")) << all;
+    EXPECT_TRUE(clips[10].endsWith(" frame=101,180")) << all;
+    EXPECT_TRUE(clips[10].contains(" ratio=1 editing=0 cropped=1 ")) << all;
+    const qsizetype cropped = log.indexOf(clips[10]);
+    EXPECT_EQ(log.mid(log.indexOf(clips[8]), cropped - log.indexOf(clips[8]))
+                  .filter(QRegularExpression(QStringLiteral("^cropbuttons cancel=\\d+,\\d+ "
+                                                            "done=\\d+,\\d+$")))
+                  .size(),
+              2)
+        << all;
+    EXPECT_FALSE(log.value(cropped + 1).startsWith("cropbuttons ")) << all;
+    const qsizetype closed = log.indexOf(QStringLiteral("dialog closed result=1"));
+    EXPECT_TRUE(log.value(closed + 1).startsWith("caption ")) << all;
+    EXPECT_TRUE(log.value(closed + 2).startsWith("board count=4 ")) << all;
+    const QImage shot(QDir(shots).filePath(QStringLiteral("editor.png")));
+    EXPECT_EQ(shot.size(), QSize(819, 578));
+}
+
+// A theme cell's caption button opens the text editor over its two titles: typing writes a
+// title at once, Enter closes the editor and so does losing the activation.
+TEST_F(QuellaryShotsTest, CaptionEditorWritesTheTitlesAndCloses) {
+    const int code = RunScript({"theme Simple", "caption 0", "type 1 Second", "type 0 Hello there",
+                                "textkey Return", "caption 0", "deactivate"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList editors = log.filter(QRegularExpression(QStringLiteral("^texteditor ")));
+    ASSERT_EQ(editors.size(), 6) << all;
+    const QRegularExpression shown(QStringLiteral(
+        "^texteditor lines=2 height=98 left=-?\\d+ top=-?\\d+ count=(\\d+) / 50 \\w+$"));
+    EXPECT_EQ(shown.match(editors[1]).captured(1), "6") << all;
+    EXPECT_EQ(shown.match(editors[2]).captured(1), "11") << all;
+    EXPECT_EQ(editors[3], "texteditor closed");
+    EXPECT_TRUE(shown.match(editors[4]).hasMatch()) << all;
+    EXPECT_EQ(editors[5], "texteditor closed");
+    const QStringList titles = log.filter(QRegularExpression(QStringLiteral("^title ")));
+    ASSERT_EQ(titles.size(), 12) << all;
+    EXPECT_EQ(titles[3], "title 0 1 Second");
+    EXPECT_EQ(titles.mid(10), QStringList({"title 0 0 Hello there", "title 0 1 Second"}));
+}
+
 // The whole script is read before its first line runs, so a bad line stops it before anything
 // happened.
 TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
@@ -412,6 +516,14 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"sample stop", "line 3: the sample ending must be one of ok close, not 'stop'"},
         {"drag 1 2 middle", "line 3: the drag side must be one of before after, not 'middle'"},
         {"scrub 1 2 0", "line 3: scrub takes 1 step or more"},
+        {"editor rotate up", "line 3: the rotation must be one of left right, not 'up'"},
+        {"editor flip x", "line 3: the flip must be one of h v, not 'x'"},
+        {"editor close",
+         "line 3: the editor button must be one of ok esc done cancelcrop, not 'close'"},
+        {"textkey Tab", "line 3: the text key must be one of Return Escape, not 'Tab'"},
+        {"editor ratio 3:2", "line 3: the crop ratio must be one of free 16:9 4:3 none"},
+        {"editor volume 101", "line 3: the editor's volume goes from 0 to 100"},
+        {"editor rotate left after -1", "line 3: MS must be from 0 to 60000"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
