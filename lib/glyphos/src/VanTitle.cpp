@@ -121,6 +121,7 @@ void CVanTitle::DropRecords(Character& c) {
 }
 
 INT CVanTitle::SetText(const WCHAR* text) {
+    const std::lock_guard lock(m_lock);
     return win::GuardedCall(0, [&] {
         if (!text) return 0;
         if (m_text == text) return 1;
@@ -178,6 +179,7 @@ INT CVanTitle::StyleCharacter(Character& character, CStylePool<Record>& pool, IN
 }
 
 INT CVanTitle::SetFont(const TitleFont* font) {
+    const std::lock_guard lock(m_lock);
     return win::GuardedCall(0, [&] {
         TitleFont clean;
         if (!font || !CleanFont(*font, &clean)) return 0;
@@ -186,12 +188,14 @@ INT CVanTitle::SetFont(const TitleFont* font) {
 }
 
 INT CVanTitle::SetFill(const TitleFill* fill) {
+    const std::lock_guard lock(m_lock);
     if (!fill) return 0;
     return win::GuardedCall(
         0, [&] { return StyleEveryCharacter(m_fills, &Character::fill, m_defaultFill, *fill); });
 }
 
 INT CVanTitle::SetShadow(const TitleShadow* shadow) {
+    const std::lock_guard lock(m_lock);
     if (!shadow || !UsableShadow(*shadow)) return 0;
     return win::GuardedCall(0, [&] {
         return StyleEveryCharacter(m_shadows, &Character::shadow, m_defaultShadow, *shadow);
@@ -199,6 +203,7 @@ INT CVanTitle::SetShadow(const TitleShadow* shadow) {
 }
 
 INT CVanTitle::SetBorder(const TitleBorder* border) {
+    const std::lock_guard lock(m_lock);
     if (!border || !UsableBorder(*border)) return 0;
     return win::GuardedCall(0, [&] {
         return StyleEveryCharacter(m_borders, &Character::border, m_defaultBorder, *border);
@@ -206,6 +211,7 @@ INT CVanTitle::SetBorder(const TitleBorder* border) {
 }
 
 INT CVanTitle::SetRowSpace(INT space) {
+    const std::lock_guard lock(m_lock);
     if (!UsableSpace(space)) return 0;
     for (Line& line : m_lines)
         for (Character& c : line.characters) c.rowSpace = space;
@@ -214,6 +220,7 @@ INT CVanTitle::SetRowSpace(INT space) {
 }
 
 INT CVanTitle::SetLineSpace(INT space) {
+    const std::lock_guard lock(m_lock);
     if (!UsableSpace(space)) return 0;
     for (Line& line : m_lines) line.lineSpace = space;
     m_changed = 1;
@@ -221,6 +228,7 @@ INT CVanTitle::SetLineSpace(INT space) {
 }
 
 INT CVanTitle::SetAlign(INT align) {
+    const std::lock_guard lock(m_lock);
     if (!UsableAlign(align)) return 0;
     for (Line& line : m_lines) line.align = align;
     m_changed = 1;
@@ -228,6 +236,7 @@ INT CVanTitle::SetAlign(INT align) {
 }
 
 INT CVanTitle::SetChar(INT line, INT index, INT code) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c) return 0;
     c->code = code;
@@ -236,6 +245,7 @@ INT CVanTitle::SetChar(INT line, INT index, INT code) {
 }
 
 INT CVanTitle::SetCharRowSpace(INT line, INT index, INT space) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c || !UsableSpace(space)) return 0;
     c->rowSpace = space;
@@ -244,6 +254,7 @@ INT CVanTitle::SetCharRowSpace(INT line, INT index, INT space) {
 }
 
 INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c || !font) return 0;
     return win::GuardedCall(0, [&] {
@@ -254,6 +265,7 @@ INT CVanTitle::SetCharFont(INT line, INT index, const TitleFont* font) {
 }
 
 INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c || !fill) return 0;
     return win::GuardedCall(0,
@@ -261,6 +273,7 @@ INT CVanTitle::SetCharFill(INT line, INT index, const TitleFill* fill) {
 }
 
 INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c || !shadow || !UsableShadow(*shadow)) return 0;
     return win::GuardedCall(
@@ -268,6 +281,7 @@ INT CVanTitle::SetCharShadow(INT line, INT index, const TitleShadow* shadow) {
 }
 
 INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) {
+    const std::lock_guard lock(m_lock);
     Character* c = Find(line, index);
     if (!c || !border || !UsableBorder(*border)) return 0;
     return win::GuardedCall(
@@ -275,6 +289,7 @@ INT CVanTitle::SetCharBorder(INT line, INT index, const TitleBorder* border) {
 }
 
 INT CVanTitle::SetLineSpaceAt(INT line, INT space) {
+    const std::lock_guard lock(m_lock);
     if (line < 0 || line >= GetLineCount() || !UsableSpace(space)) return 0;
     m_lines[static_cast<std::size_t>(line)].lineSpace = space;
     m_changed = 1;
@@ -282,6 +297,7 @@ INT CVanTitle::SetLineSpaceAt(INT line, INT space) {
 }
 
 INT CVanTitle::SetAlignAt(INT line, INT align) {
+    const std::lock_guard lock(m_lock);
     if (line < 0 || line >= GetLineCount() || !UsableAlign(align)) return 0;
     m_lines[static_cast<std::size_t>(line)].align = align;
     m_changed = 1;
@@ -303,6 +319,7 @@ void CVanTitle::SplitLine(INT line, INT pos) {
 }
 
 INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) {
+    const std::lock_guard lock(m_lock);
     return win::GuardedCall(0, [&] {
         if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
         if (ch == u'\n') {
@@ -338,6 +355,7 @@ INT CVanTitle::InsertChar(INT line, INT pos, WCHAR ch) {
 }
 
 INT CVanTitle::DeleteChar(INT line, INT pos) {
+    const std::lock_guard lock(m_lock);
     return win::GuardedCall(0, [&] {
         if (line < 0 || line >= GetLineCount() || pos < 0 || pos > GetCharCount(line)) return 0;
         if (pos == 0) {
@@ -358,6 +376,7 @@ INT CVanTitle::DeleteChar(INT line, INT pos) {
 }
 
 INT CVanTitle::GetChar(INT line, INT index, WCHAR* out) {
+    const std::lock_guard lock(m_lock);
     const Character* c = Find(line, index);
     if (!c || !out) return 0;
     *out = static_cast<WCHAR>(c->code);
@@ -365,6 +384,7 @@ INT CVanTitle::GetChar(INT line, INT index, WCHAR* out) {
 }
 
 INT CVanTitle::GetCharRowSpace(INT line, INT index, INT* out) {
+    const std::lock_guard lock(m_lock);
     const Character* c = Find(line, index);
     if (!c || !out) return 0;
     *out = c->rowSpace;
@@ -372,6 +392,7 @@ INT CVanTitle::GetCharRowSpace(INT line, INT index, INT* out) {
 }
 
 INT CVanTitle::GetCharFont(INT line, INT index, TitleFont* out) {
+    const std::lock_guard lock(m_lock);
     if (!out) return 0;
     const Character* c = Find(line, index);
     if (!c) return CopyRecord(&m_defaultFont, out, 1);
@@ -379,6 +400,7 @@ INT CVanTitle::GetCharFont(INT line, INT index, TitleFont* out) {
 }
 
 INT CVanTitle::GetCharFill(INT line, INT index, TitleFill* out) {
+    const std::lock_guard lock(m_lock);
     if (!out) return 0;
     const Character* c = Find(line, index);
     if (!c) return CopyRecord(&m_defaultFill, out, 1);
@@ -386,6 +408,7 @@ INT CVanTitle::GetCharFill(INT line, INT index, TitleFill* out) {
 }
 
 INT CVanTitle::GetCharShadow(INT line, INT index, TitleShadow* out) {
+    const std::lock_guard lock(m_lock);
     if (!out) return 0;
     const Character* c = Find(line, index);
     if (!c) return CopyRecord(&m_defaultShadow, out, 1);
@@ -393,6 +416,7 @@ INT CVanTitle::GetCharShadow(INT line, INT index, TitleShadow* out) {
 }
 
 INT CVanTitle::GetCharBorder(INT line, INT index, TitleBorder* out) {
+    const std::lock_guard lock(m_lock);
     if (!out) return 0;
     const Character* c = Find(line, index);
     if (!c) return CopyRecord(&m_defaultBorder, out, 1);
@@ -400,20 +424,24 @@ INT CVanTitle::GetCharBorder(INT line, INT index, TitleBorder* out) {
 }
 
 INT CVanTitle::GetLineSpace(INT line) {
+    const std::lock_guard lock(m_lock);
     if (line < 0 || line >= GetLineCount()) return 0;
     return m_lines[static_cast<std::size_t>(line)].lineSpace;
 }
 
 INT CVanTitle::GetAlign(INT line) {
+    const std::lock_guard lock(m_lock);
     if (line < 0 || line >= GetLineCount()) return 0;
     return m_lines[static_cast<std::size_t>(line)].align;
 }
 
 INT CVanTitle::GetLineCount() {
+    const std::lock_guard lock(m_lock);
     return static_cast<INT>(m_lines.size());
 }
 
 INT CVanTitle::GetCharCount(INT line) {
+    const std::lock_guard lock(m_lock);
     if (line < 0 || line >= GetLineCount()) return 0;
     return static_cast<INT>(m_lines[static_cast<std::size_t>(line)].characters.size());
 }
@@ -471,6 +499,7 @@ void CVanTitle::MeasureLine(Line& line) {
 }
 
 INT CVanTitle::Layout() {
+    const std::lock_guard lock(m_lock);
     return win::GuardedCall(0, [&] {
         if (!m_changed) return 1;
         std::int64_t width = 0, height = 0;
@@ -507,6 +536,7 @@ INT CVanTitle::Layout() {
 }
 
 INT CVanTitle::GetSize(INT* width, INT* height) {
+    const std::lock_guard lock(m_lock);
     Layout();
     if (width) *width = m_width;
     if (height) *height = m_height;
@@ -514,10 +544,12 @@ INT CVanTitle::GetSize(INT* width, INT* height) {
 }
 
 const WCHAR* CVanTitle::GetText() {
+    const std::lock_guard lock(m_lock);
     return m_text.c_str();
 }
 
 void CVanTitle::Render(PixImage* image, INT x, INT y) {
+    const std::lock_guard lock(m_lock);
     win::GuardedCall([&] {
         if (!image) return;
         Layout();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
     const Character* CharacterAt(INT line, INT index) const;
 
 private:
+    // A caption is edited on the main thread while the preview renders it on the player's
+    // thread: every call of the interface holds this lock (Render lays out through Layout).
+    std::recursive_mutex m_lock;
+
     struct Line {
         std::vector<Character> characters;
         INT lineSpace = 0;
