@@ -1,5 +1,7 @@
 #include "make/EditTextForm.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <utility>
 
 #include "core/Global.h"
@@ -14,7 +16,6 @@
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
 #include "vcl/Application.h"
-#include "vcl/Dispatcher.h"
 #include "vcl/Events.h"
 #include "vcl/PublishedFields.h"
 #include "vcl/SysUtils.h"
@@ -123,17 +124,19 @@ TKQLabel* TfrmEditText::LineLabel(int index) const {
 
 void TfrmEditText::FreeExtraLines() {
     // A key or click of an extra line may be what hides the balloon: the lines go once that
-    // event is done.
+    // event is done (from the event loop; a queued call on the main thread would run at once).
     while (m_lines.size() > 1) {
         const TLine line = m_lines.back();
         m_lines.pop_back();
         line.Label->SetVisible(false);
         line.Edit->SetVisible(false);
         line.Edit->OnChange = {};
-        Queue([label = QPointer<TKQLabel>(line.Label), edit = QPointer<TKQButtonEdit>(line.Edit)] {
-            delete label.data();
-            delete edit.data();
-        });
+        QTimer::singleShot(
+            0, this,
+            [label = QPointer<TKQLabel>(line.Label), edit = QPointer<TKQButtonEdit>(line.Edit)] {
+                delete label.data();
+                delete edit.data();
+            });
     }
 }
 

@@ -481,25 +481,29 @@ TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
 }
 
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
-// title at once, Enter closes the editor and so does losing the activation.
+// title at once, a line's button empties it while the preview renders it, Enter in the second
+// line closes the editor and so does losing the activation.
 TEST_F(QuellaryShotsTest, CaptionEditorWritesTheTitlesAndCloses) {
-    const int code = RunScript({"theme Simple", "caption 0", "type 1 Second", "type 0 Hello there",
-                                "textkey Return", "caption 0", "deactivate"});
+    const int code = RunScript({"theme Simple", "caption 0", "type 0 Hello there", "clearline 0",
+                                "type 0 Hello there", "type 1 Second", "textkey Return",
+                                "caption 0", "deactivate"});
     const std::string all = log.join(u'\n').toStdString();
     ASSERT_EQ(code, 0) << errors.toStdString() << all;
     const QStringList editors = log.filter(QRegularExpression(QStringLiteral("^texteditor ")));
-    ASSERT_EQ(editors.size(), 6) << all;
+    ASSERT_EQ(editors.size(), 8) << all;
     const QRegularExpression shown(QStringLiteral(
         "^texteditor lines=2 height=98 left=-?\\d+ top=-?\\d+ count=(\\d+) / 50 \\w+$"));
-    EXPECT_EQ(shown.match(editors[1]).captured(1), "6") << all;
-    EXPECT_EQ(shown.match(editors[2]).captured(1), "11") << all;
-    EXPECT_EQ(editors[3], "texteditor closed");
-    EXPECT_TRUE(shown.match(editors[4]).hasMatch()) << all;
-    EXPECT_EQ(editors[5], "texteditor closed");
+    QStringList counts;
+    for (const QString& line : editors.mid(0, 5)) counts << shown.match(line).captured(1);
+    // Typed, emptied by the line's button and typed again, then the second line.
+    EXPECT_EQ(counts, QStringList({"8", "11", "0", "11", "6"})) << all;
+    EXPECT_EQ(editors[5], "texteditor closed");  // Return in the second line
+    EXPECT_TRUE(shown.match(editors[6]).hasMatch()) << all;
+    EXPECT_EQ(editors[7], "texteditor closed");
     const QStringList titles = log.filter(QRegularExpression(QStringLiteral("^title ")));
-    ASSERT_EQ(titles.size(), 12) << all;
-    EXPECT_EQ(titles[3], "title 0 1 Second");
-    EXPECT_EQ(titles.mid(10), QStringList({"title 0 0 Hello there", "title 0 1 Second"}));
+    ASSERT_EQ(titles.size(), 16) << all;
+    EXPECT_EQ(titles[4], "title 0 0 ");
+    EXPECT_EQ(titles.mid(14), QStringList({"title 0 0 Hello there", "title 0 1 Second"}));
 }
 
 // The whole script is read before its first line runs, so a bad line stops it before anything
