@@ -30,6 +30,7 @@
 #include "ShotsVideoHost.h"
 
 #include "base/com/ComPtr.h"
+#include "core/Global.h"
 #include "core/KQClip.h"
 #include "core/KQProj.h"
 #include "core/KQResource.h"
@@ -875,18 +876,18 @@ void TShotsRunner::SampleComment(TfrmPopupPlayer& player, const QString& text) {
     player.lblStatus->SetCaption(QString());
     player.edtComment->SetText(text);
     player.btnSend->Click();
-    // A post ends with the row emptied (sent) or a status (failed); a blank comment or a theme
-    // without a service id posts nothing.
+    // A post ends with the row emptied (sent) or the failure in the status line (which also
+    // shows the sample's buffering meanwhile); a blank comment or a theme without a service id
+    // posts nothing.
+    const QString failed = Translate(QStringLiteral("INF_CommentFailed"));
+    const auto hasFailed = [&player, &failed] { return player.lblStatus->Caption() == failed; };
     if (player.ZebId != 0 && !text.trimmed().isEmpty()) {
         WaitFor(
             QStringLiteral("the comment to be posted"),
-            [&player] {
-                return player.edtComment->Text().isEmpty() ||
-                       !player.lblStatus->Caption().isEmpty();
-            },
+            [&player, &hasFailed] { return player.edtComment->Text().isEmpty() || hasFailed(); },
             kCommentMs);
     }
-    m_log << QStringLiteral("sample comment status=") + player.lblStatus->Caption();
+    m_log << QStringLiteral("sample comment status=") + (hasFailed() ? failed : QString());
 }
 
 void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
