@@ -1087,6 +1087,7 @@ void TProfilePane::Dispatch(TMessage& message) {
             return;
         }
     }
+    if (message.Family == mfWindow && ForwardToChild(message)) return;
     if (message.Family == mfWindow) {
         switch (message.Msg) {
             case WM_VSCROLL:
@@ -1117,6 +1118,25 @@ void TProfilePane::Dispatch(TMessage& message) {
         }
     }
     TCustomControl::Dispatch(message);
+}
+
+// While the drop-down pane holds the capture every mouse message comes to it: the windowless
+// child under the cursor (a button) gets its own, and hears the mouse enter and leave.
+bool TProfilePane::ForwardToChild(TMessage& message) {
+    const bool mouse = message.Msg == WM_MOUSEMOVE || message.Msg == WM_LBUTTONDOWN ||
+                       message.Msg == WM_LBUTTONUP || message.Msg == WM_LBUTTONDBLCLK;
+    if (!mouse || GetCaptureControl() != this) return false;
+    const QPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    TControl* child = ControlAtPos(at, false);
+    if (message.Msg == WM_MOUSEMOVE && child != m_mouseChild) {
+        if (m_mouseChild) m_mouseChild->Perform(CM_MOUSELEAVE, 0, 0);
+        m_mouseChild = child;
+        if (child) child->Perform(CM_MOUSEENTER, 0, 0);
+    }
+    if (!child) return false;
+    const QPoint local = at - QPoint(child->Left(), child->Top());
+    message.Result = child->Perform(message.Msg, message.WParam, MAKELPARAM(local.x(), local.y()));
+    return true;
 }
 
 void TProfilePane::WMVScroll(TMessage& message) {

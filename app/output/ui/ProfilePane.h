@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -257,7 +258,8 @@ private:
     void WMFormTranslated(TMessage& message);
     void CMHintShow(TMessage& message);
     void CMShowingChanged(TMessage& message);
-    void PassPressToScrollBar(QPoint client);
+    void PassPressToScrollBar(QPoint window);
+    bool ForwardToChild(TMessage& message);
 
     TProfileCategoryList m_categories;
     TProfileItemList m_items;
@@ -310,6 +312,7 @@ private:
     int m_itemRowHeight = 0;
     std::vector<TRowLayout> m_rows;
     QPoint m_lastCursor{-1, -1};
+    QPointer<TControl> m_mouseChild;
     bool m_closing = false;
     bool m_pendingScroll = false;
     bool m_passingToBar = false;

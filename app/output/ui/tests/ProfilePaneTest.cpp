@@ -17,6 +17,8 @@
 #include "AppFixture.h"
 #include "StockTestSupport.h"
 #include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/KQSkinItems.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePane.h"
 #include "output/ui/ProfilePaneEx.h"
@@ -429,6 +431,100 @@ TEST_F(ProfilePaneTest, TheEmbeddedPaneStaysShownAfterAChoice) {
     EXPECT_TRUE(pane->Visible());
     EXPECT_EQ(events.seen.back(), QStringLiteral("change"));
     pane->SetParent(nullptr);
+}
+
+TEST_F(ProfilePaneTest, TheCategoryButtonsScrollTheColumnByRowsWhenClickedInTheDropDown) {
+    QByteArray categories = "<Categories>";
+    for (int id = 1; id <= 12; ++id)
+        categories += QStringLiteral(R"(<category id="%1" title="C%1" />)").arg(id).toUtf8();
+    WriteFile(QStringLiteral("profile.dat"), (categories + "</Categories>").constData());
+    auto pane = MakePane<TProfilePane>();
+    pane->DropDownAt(0, 0, 212, 400);
+    const int visible = pane->VisibleCateRows();
+    ASSERT_LT(visible, 12);
+    EXPECT_FALSE(pane->CateUpButton()->Enabled());
+    EXPECT_TRUE(pane->CateDownButton()->Enabled());
+    const TAssociateSkinButton* down = pane->CateDownButton();
+    const QPoint at(down->Left() + 5, down->Top() + 5);
+    for (int i = 0; i < 20; ++i) Click(*pane, at);
+    EXPECT_TRUE(pane->Visible());
+    EXPECT_EQ(pane->CateScroll(), (12 - visible) * pane->CateRowHeight());
+    EXPECT_FALSE(pane->CateDownButton()->Enabled());
+    EXPECT_TRUE(pane->CateUpButton()->Enabled());
+    // The wheel over the column scrolls it by the delta in pixels.
+    const QPoint column = pane->ClientToScreen(QPoint(10, 10));
+    pane->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 30), MAKELPARAM(column.x(), column.y()));
+    EXPECT_EQ(pane->CateScroll(), (12 - visible) * pane->CateRowHeight() - 30);
+    pane->Close();
+}
+
+TEST_F(ProfilePaneTest, TheLargeIconHintIsTheFocusedDescriptionAtItsCell) {
+    auto pane = MakePane<TProfilePane>(false);
+    pane->SetViewStyle(vsLargeIcon);
+    THintInfo info;
+    EXPECT_EQ(pane->Perform(CM_HINTSHOW, 0, LPARAM(&info)), 1);
+    const TRect cell = pane->ItemRect(0);
+    pane->HitTest(cell.left + 2, cell.top + 2, true);
+    ASSERT_EQ(pane->FocusIndex(), 0);
+    EXPECT_EQ(pane->Perform(CM_HINTSHOW, 0, LPARAM(&info)), 0);
+    EXPECT_EQ(info.HintStr, QStringLiteral("H.264 picture and AAC sound"));
+    EXPECT_EQ(info.HintPos, pane->ClientToScreen(QPoint(cell.left, cell.bottom)));
+    EXPECT_EQ(info.CursorRect.top, cell.top);
+    EXPECT_EQ(info.CursorRect.right, cell.right);
+    EXPECT_EQ(info.HintMaxWidth, pane->ClientRect().right);
+}
+
+TEST_F(ProfilePaneTest, ATranslationRetitlesAndWidensThePaneAndTheEditFollows) {
+    QTemporaryDir languages;
+    QFile file(languages.filePath(QStringLiteral("de.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<LanguageResource Id="DEU" name="German">
+  <Formats><FormatInfo ID="6"><name>MP3-Ton</name></FormatInfo></Formats>
+  <Profiles><category ID="2" title="Tonformate mit einem sehr langen Namen im Deutschen" />
+  </Profiles></LanguageResource>)");
+    file.close();
+    LanguageMgr()->LoadLanguages(languages.path() + QStringLiteral("/*.xml"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage(QStringLiteral("DEU")));
+
+    TTestForm form(600, 400);
+    auto* edit = new TJQProfileEdit(&form);
+    edit->SetParent(&form);
+    TProfilePane* pane = edit->Pane();
+    pane->LoadFromFiles(Path("profile.dat"), Path("format.dat"), QString());
+    pane->SetSelectedId(6);
+    EXPECT_EQ(edit->Text(), QStringLiteral("MP3-Ton"));
+    LanguageMgr()->LoadLanguages(QString());
+    pane->LoadFromFiles(Path("profile.dat"), Path("format.dat"), QString());
+    pane->SetSelectedId(0);
+    pane->SetSelectedId(6);
+    ASSERT_EQ(edit->Text(), QStringLiteral("MP3"));
+    const int narrow = pane->CateColumnWidth();
+
+    LanguageMgr()->LoadLanguages(languages.path() + QStringLiteral("/*.xml"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage(QStringLiteral("DEU")));
+    edit->Perform(WM_FORMTRANSLATED, 7, LPARAM(LanguageMgr()->Current()), mfToolkit);
+    EXPECT_EQ(edit->Text(), QStringLiteral("MP3-Ton"));
+    EXPECT_EQ(pane->CategoryList()->Items(1)->title,
+              QStringLiteral("Tonformate mit einem sehr langen Namen im Deutschen"));
+    EXPECT_GT(pane->CateColumnWidth(), narrow);
+    EXPECT_GE(pane->Width(), pane->CateColumnWidth() + 2 * 4);
+    LanguageMgr()->LoadLanguages(QString());
+}
+
+TEST_F(ProfilePaneTest, ASkinChangeLooksTheIconItemsUpAgain) {
+    SkinEngine()->SetSkinFolder(QString());
+    SkinEngine()->Reload();
+    TProfilePane pane(nullptr);
+    pane.SetCateImagesSkin(QStringLiteral("FormatCategory"));
+    pane.SetItemImagesSkin(QStringLiteral("FormatImage"));
+    EXPECT_EQ(pane.CateImages(), nullptr);
+    SkinEngine()->SetSkinFolder(QStringLiteral(SKIN_FOLDER));
+    SkinEngine()->Reload();
+    pane.Perform(CM_SKINCHANGED, 0, 0, mfToolkit);
+    ASSERT_NE(pane.CateImages(), nullptr);
+    EXPECT_NE(pane.ItemImages(), nullptr);
+    EXPECT_NE(pane.CateImages()->GetSlice(QStringLiteral("audio")), nullptr);
 }
 
 class ProfileEditTest : public ProfilePaneTest {};
