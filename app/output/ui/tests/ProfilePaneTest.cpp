@@ -19,9 +19,12 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/XMLReader.h"
+#include "output/ui/GaugeBar.h"
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePane.h"
 #include "output/ui/ProfilePaneEx.h"
+#include "vcl/StockClasses.h"
 
 namespace {
 
@@ -588,20 +591,49 @@ TEST_F(ProfileEditTest, NearTheBottomAPaneDroppingDownOpensAbove) {
     EXPECT_LE(pane->Top() + pane->Height(), desktop.y() + desktop.height());
 }
 
-TEST_F(ProfileEditTest, TheEditAdoptsThePaneItsFormDeclares) {
+TEST_F(ProfileEditTest, AFormFileSetsThePropertiesAndTheEditAdoptsThePaneItDeclares) {
+    RegisterStockClasses();
+    RegisterGaugeBar();
+    RegisterJQProfileEdit();
+    RegisterProfilePaneEx();
+    WriteFile(QStringLiteral("page.xfm"), R"xfm(<xform>
+  <TWinControl Name="page">
+    <TJQProfileEdit Name="edProfile" Left="10" Top="10" Width="300" Height="22"
+                    PopupDirection="wpdDown"/>
+    <TProfilePane Name="ProfilePaneF" ShowCategory="False" ViewStyle="vsLargeIcon"
+                  ItemIconWidth="80" CateImagesSkin="FormatCategory"/>
+    <TJQProfileEdit Name="edOther" Left="10" Top="40" Width="300" Height="22"/>
+    <TProfilePaneEx Name="ProfilePaneDevice" Left="10" Top="80" Width="400" Height="212"
+                    ShowCategory="False" ViewStyle="vsLargeIcon" ItemIconWidth="72"/>
+    <TGaugeBar Name="gbDVDSize" Left="10" Top="300" Width="400" GaugeMode="gmD9"
+               VideoSize="5000" SkinName="GaugeBar(0)"/>
+  </TWinControl>
+</xform>)xfm");
     TTestForm form(600, 400);
-    auto* declared = new TProfilePane(&form);
-    declared->SetName(QStringLiteral("ProfilePaneF"));
-    declared->SetParent(&form);
-    auto* edit = new TJQProfileEdit(&form);
-    edit->SetParent(&form);
-    edit->Loaded();
+    TComponent* instance = &form;
+    ASSERT_TRUE(ReadXFormFile(Path("page.xfm"), instance));
+    auto* edit = dynamic_cast<TJQProfileEdit*>(form.FindComponent(QStringLiteral("edProfile")));
+    auto* declared =
+        dynamic_cast<TProfilePane*>(form.FindComponent(QStringLiteral("ProfilePaneF")));
+    auto* other = dynamic_cast<TJQProfileEdit*>(form.FindComponent(QStringLiteral("edOther")));
+    auto* device =
+        dynamic_cast<TProfilePaneEx*>(form.FindComponent(QStringLiteral("ProfilePaneDevice")));
+    auto* gauge = dynamic_cast<TGaugeBar*>(form.FindComponent(QStringLiteral("gbDVDSize")));
+    ASSERT_TRUE(edit && declared && other && device && gauge);
+    EXPECT_EQ(edit->PopupDirection(), wpdDown);
     EXPECT_EQ(edit->Pane(), declared);
     EXPECT_EQ(declared->Parent(), nullptr);
-    // A second edit does not take the adopted pane.
-    auto* other = new TJQProfileEdit(&form);
-    other->Loaded();
+    EXPECT_FALSE(declared->ShowCategory());
+    EXPECT_EQ(declared->ViewStyle(), vsLargeIcon);
+    EXPECT_EQ(declared->ItemIconWidth(), 80);
+    EXPECT_EQ(declared->CateImagesSkin(), QStringLiteral("FormatCategory"));
+    // The second edit makes a pane of its own.
     EXPECT_NE(other->Pane(), declared);
+    EXPECT_EQ(device->Parent(), &form);
+    EXPECT_EQ(device->ItemIconWidth(), 72);
+    EXPECT_EQ(gauge->GaugeMode(), gmD9);
+    EXPECT_EQ(gauge->VideoSize(), 5000);
+    EXPECT_EQ(gauge->Scale().FullScale, 8500);
 }
 
 }  // namespace
