@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -421,6 +423,26 @@ TEST_F(ProfilePaneTest, TheDropDownStaysOnTheDesktopAndClosesOnAPressOutside) {
     SetCaptureControl(nullptr);
     EXPECT_FALSE(pane->Visible());
     EXPECT_EQ(events.seen, (std::vector<QString>{QStringLiteral("close")}));
+}
+
+TEST_F(ProfilePaneTest, APressOnTheScrollBarOfTheDropDownScrollsWithoutClosing) {
+    auto pane = MakePane<TProfilePane>(false);
+    pane->DropDownAt(0, 0, 212, 400);
+    ASSERT_TRUE(pane->ScrollBarVisible(SB_VERT));
+    QScrollBar* bar = pane->ScrollBar(SB_VERT);
+    // Near the bar's bottom end, below the thumb: a page down.
+    const QPoint onBar =
+        bar->geometry().center() + QPoint(0, bar->height() / 2 - 24) - pane->ClientOffset();
+    pane->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onBar.x(), onBar.y()));
+    EXPECT_TRUE(pane->Visible());
+    EXPECT_GT(pane->ItemScroll(), 0);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
+    EXPECT_EQ(GetCaptureControl(), pane.get());
+    EXPECT_TRUE(events.seen.empty() || events.seen.back() != QStringLiteral("close"));
+    pane->Close();
 }
 
 TEST_F(ProfilePaneTest, TheEmbeddedPaneStaysShownAfterAChoice) {
