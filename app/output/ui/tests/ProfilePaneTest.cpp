@@ -269,6 +269,11 @@ TEST_F(ProfilePaneTest, AnUnknownIdentifierSelectsNoRowButIsKept) {
     EXPECT_EQ(pane->ItemIndex(), -1);
     EXPECT_EQ(pane->SelectedItem(), nullptr);
     EXPECT_EQ(events.seen.back(), QStringLiteral("selection"));
+    // A profile of no category: the stand-alone "all" category shows it.
+    pane->SetSelectedId(7);
+    EXPECT_EQ(pane->CateIndex(), -1);
+    EXPECT_EQ(pane->ActiveCategory(), pane->AllCategory());
+    EXPECT_EQ(pane->ItemIndex(), 4);
 }
 
 TEST_F(ProfilePaneTest, CategoryLayoutNumbers) {
