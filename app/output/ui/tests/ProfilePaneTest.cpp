@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -450,16 +451,28 @@ TEST_F(ProfilePaneTest, APressOnTheScrollBarOfTheDropDownScrollsWithoutClosing) 
     pane->Close();
 }
 
-TEST_F(ProfilePaneTest, TheEmbeddedPaneStaysShownAfterAChoice) {
+TEST_F(ProfilePaneTest, TheEmbeddedPaneTakesTheFocusAndKeysAndStaysShownAfterAChoice) {
     auto pane = MakePane<TProfilePaneEx>();
     TTestForm form(600, 400);
     pane->SetParent(&form);
     pane->SetVisible(true);
+    form.SetVisible(true);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     pane->SetCateIndex(0);
-    Click(*pane, Centre(pane->ItemRect(0)));
+    const TRect mp4 = pane->ItemRect(0);
+    QTest::mouseClick(pane.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(mp4.left + 5, mp4.top + 5) + pane->ClientOffset());
     EXPECT_EQ(pane->SelectedId(), 1);
     EXPECT_TRUE(pane->Visible());
+    EXPECT_TRUE(pane->Focused());
     EXPECT_EQ(events.seen.back(), QStringLiteral("change"));
+    // Arrows and Enter reach the pane as keys.
+    QTest::keyClick(pane.get(), Qt::Key_Down);
+    EXPECT_EQ(pane->FocusIndex(), 1);
+    QTest::keyClick(pane.get(), Qt::Key_Return);
+    EXPECT_EQ(pane->SelectedId(), 2);
+    EXPECT_TRUE(pane->Visible());
     pane->SetParent(nullptr);
 }
 
@@ -601,6 +614,28 @@ TEST_F(ProfileEditTest, TheEditShowsTheChoiceAndDropsThePaneBelowOrAbove) {
     Key(*pane, VK_RETURN);
     EXPECT_EQ(edits.seen.back(), QStringLiteral("change"));
     EXPECT_FALSE(pane->Visible());
+}
+
+TEST_F(ProfileEditTest, RealClicksDropThePaneAndChooseAProfile) {
+    TTestForm form(600, 400);
+    form.SetBounds(100, 100, 600, 400);
+    auto* edit = new TJQProfileEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 250, 22);
+    edit->SetPopupDirection(wpdDown);
+    TProfilePane* pane = edit->Pane();
+    pane->LoadFromFiles(Path("profile.dat"), Path("format.dat"), QString());
+    form.SetVisible(true);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    ASSERT_TRUE(pane->Visible());
+    EXPECT_EQ(GetCaptureControl(), pane);
+    const TRect mov = pane->ItemRect(1);
+    QTest::mouseClick(
+        pane, Qt::LeftButton, Qt::NoModifier,
+        QPoint((mov.left + mov.right) / 2, (mov.top + mov.bottom) / 2) + pane->ClientOffset());
+    EXPECT_FALSE(pane->Visible());
+    EXPECT_EQ(edit->Text(), QStringLiteral("MOV"));
+    EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
 TEST_F(ProfileEditTest, NearTheBottomAPaneDroppingDownOpensAbove) {
