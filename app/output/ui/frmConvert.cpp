@@ -190,8 +190,7 @@ TfrmConvert::~TfrmConvert() {
     // The builder goes first: it unhooks itself from the burner, whose burn may outlive us.
     m_builder.reset();
     m_uploader.reset();
-    TJQBurner* burner = JQBurner();
-    if (burner->OwnerWindow == Handle()) burner->OwnerWindow = nullptr;
+    if (m_burner && m_burner->OwnerWindow == Handle()) m_burner->OwnerWindow = nullptr;
 }
 
 void TfrmConvert::Setup(TMediaConverter* converter, TOutput* output) {
@@ -225,7 +224,8 @@ void TfrmConvert::Setup(TMediaConverter* converter, TOutput* output) {
         m_builder->OnBurnError = TDVDBurnErrorEvent(this, &TfrmConvert::OnBurnError);
     }
     // 3. The burner's messages come here.
-    JQBurner()->OwnerWindow = Handle();
+    m_burner = JQBurner();
+    m_burner->OwnerWindow = Handle();
     // 4. The steps.
     m_completedSteps = 0;
     m_stepCount = 1;
@@ -531,7 +531,7 @@ void TfrmConvert::OnBurnProgress(std::int32_t percent) {
 }
 
 void TfrmConvert::OnBurnFinished() {
-    if (m_state == csBurning && m_burnError.isEmpty()) Finish();
+    if (m_state == csBurning) Finish();
 }
 
 // The burn thread still runs when the error is reported: the window keeps the text and waits for
@@ -612,7 +612,7 @@ void TfrmConvert::OpenResult() {
         return;
     }
     const QString output = m_converter->OutputFile();
-    const QString burnFolder = JQBurner()->Folder;
+    const QString burnFolder = m_burner->Folder;
     if (!output.isEmpty() && QFileInfo(output).isFile()) {
         m_services.ShowItem(output);
     } else if (!burnFolder.isEmpty() && QFileInfo(burnFolder).isDir()) {

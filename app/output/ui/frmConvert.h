@@ -183,6 +183,8 @@ private:
     TConvertServices m_services;
     std::unique_ptr<TSendoraerEx> m_uploader;
     std::unique_ptr<TDVDBuilder> m_builder;
+    // The burner whose messages come here (set up by Setup).
+    TJQBurner* m_burner = nullptr;
     TConvertState m_state = csFinished;
     QString m_resultFolder;
     std::int32_t m_completedSteps = 0;
