@@ -1,6 +1,5 @@
 #include "output/ui/frmConvert.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 
 #include "core/AppLog.h"
 #include "core/Global.h"
-#include "core/LinkMgr.h"
 #include "core/OperBase.h"
 #include "core/SysConfigs.h"
 #include "kqcontrols/KQComboBox.h"
@@ -23,10 +21,10 @@
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/LanguageMgr.h"
-#include "kqcontrols/WideFileUtils.h"
 #include "output/Burner.h"
 #include "output/MediaConverter.h"
 #include "output/OutputParams.h"
+#include "output/ui/OutputActions.h"
 #include "pixara/Pixara.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/Application.h"
@@ -117,17 +115,8 @@ TConvertServices DefaultConvertServices() {
         return std::make_unique<TSendoraerEx>(site);
     };
     services.DVDHelperFactory = &JQCreateInstance;
-    services.FinishSound = [] { QApplication::beep(); };
     services.ShutDown = [] {};
     services.Share = [](const QString&, const QString&) {};
-    services.OpenAddress = [](const QString& address) { OpenUrlInBrowserWindow(address, true); };
-    services.ShowItem = [](const QString& path) {
-        WideShellExecute(0, QStringLiteral("open"), QFileInfo(path).absolutePath(), {}, {},
-                         SW_SHOWNORMAL);
-    };
-    services.OpenFolder = [](const QString& folder) {
-        WideShellExecute(0, QStringLiteral("open"), folder, {}, {}, SW_SHOWNORMAL);
-    };
     return services;
 }
 
@@ -144,12 +133,8 @@ void SetConvertServices(const TConvertServices& services) {
     take(current.Connected, services.Connected, defaults.Connected);
     take(current.MakeUploader, services.MakeUploader, defaults.MakeUploader);
     take(current.DVDHelperFactory, services.DVDHelperFactory, defaults.DVDHelperFactory);
-    take(current.FinishSound, services.FinishSound, defaults.FinishSound);
     take(current.ShutDown, services.ShutDown, defaults.ShutDown);
     take(current.Share, services.Share, defaults.Share);
-    take(current.OpenAddress, services.OpenAddress, defaults.OpenAddress);
-    take(current.ShowItem, services.ShowItem, defaults.ShowItem);
-    take(current.OpenFolder, services.OpenFolder, defaults.OpenFolder);
 }
 
 QString UsableVideoUrl(const QString& address) {
@@ -576,7 +561,7 @@ void TfrmConvert::Finish() {
         m_resultFolder = m_output->DVD->DVDFolder;
     switch (cbFinished->ItemIndex()) {
         case faSound:
-            m_services.FinishSound();
+            OutputActions().PlayFinishSound();
             break;
         case faShutDown:
             m_services.ShutDown();
@@ -608,17 +593,17 @@ bool TfrmConvert::SetPaused(bool paused) {
 
 void TfrmConvert::OpenResult() {
     if (m_resultFolder.isEmpty()) {
-        if (!m_videoUrl.isEmpty()) m_services.OpenAddress(m_videoUrl);
+        if (!m_videoUrl.isEmpty()) OutputActions().OpenUrl(m_videoUrl);
         return;
     }
     const QString output = m_converter->OutputFile();
     const QString burnFolder = m_burner->Folder;
     if (!output.isEmpty() && QFileInfo(output).isFile()) {
-        m_services.ShowItem(output);
+        OutputActions().ShowFile(output);
     } else if (!burnFolder.isEmpty() && QFileInfo(burnFolder).isDir()) {
-        m_services.ShowItem(burnFolder);
+        OutputActions().ShowFile(burnFolder);
     } else if (QFileInfo(m_resultFolder).isDir()) {
-        m_services.OpenFolder(m_resultFolder);
+        OutputActions().OpenFolder(m_resultFolder);
     } else {
         QString folder = m_resultFolder;
         while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);

@@ -49,7 +49,8 @@ enum TConvertState : std::uint8_t {
 // The finish actions of cbFinished, in list order.
 enum TFinishAction : std::int32_t { faSound = 0, faShutDown = 1, faNothing = 2 };
 
-// What the window reaches outside itself: the program's own by default; tests put recorders.
+// What the window reaches outside itself besides the output actions (OutputActions()): the
+// program's own by default; tests put their own.
 struct TConvertServices {
     // Whether the upload can start (IsInternetConnected).
     std::function<bool()> Connected;
@@ -57,16 +58,9 @@ struct TConvertServices {
     std::function<std::unique_ptr<TSendoraerEx>(const TYouTube& site)> MakeUploader;
     // The DVD helper the builder is made with.
     TDVDHelperFactory DVDHelperFactory = &JQCreateInstance;
-    // The finish action's sound, and the shut-down count-down.
-    std::function<void()> FinishSound;
+    // The shut-down count-down, and the share dialog with the two share addresses.
     std::function<void()> ShutDown;
-    // The share dialog with the two share addresses.
     std::function<void(const QString& first, const QString& second)> Share;
-    // Opening the result: a web address, a file or folder shown selected in the file manager, a
-    // folder opened.
-    std::function<void(const QString& address)> OpenAddress;
-    std::function<void(const QString& path)> ShowItem;
-    std::function<void(const QString& folder)> OpenFolder;
 };
 // The services the windows made afterwards use; `services` with empty members keeps those.
 const TConvertServices& ConvertServices();

@@ -32,6 +32,7 @@
 #include "kqcontrols/LanguageMgr.h"
 #include "output/MediaConverter.h"
 #include "output/OutputParams.h"
+#include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/ExtCtrls.h"
@@ -113,15 +114,14 @@ protected:
                 TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl}, kFakeExports);
         };
         services.DVDHelperFactory = &fakedvd::Create;
-        services.FinishSound = [this] { actions << QStringLiteral("sound"); };
         services.ShutDown = [this] { actions << QStringLiteral("shutdown"); };
         services.Share = [this](const QString& first, const QString& second) {
             actions << QStringLiteral("share ") + first + u' ' + second;
         };
-        services.OpenAddress = [this](const QString& url) { actions << "open " + url; };
-        services.ShowItem = [this](const QString& path) { actions << "show " + path; };
-        services.OpenFolder = [this](const QString& path) { actions << "folder " + path; };
         SetConvertServices(services);
+        auto recorded = std::make_unique<TRecordedOutputActions>();
+        recorded->OnAction = [this](const QString& line) { actions << line; };
+        SetOutputActions(std::move(recorded));
 
         output = std::make_unique<TOutput>(*App->PathMgr);
         output->HasVideo = true;
@@ -133,6 +133,7 @@ protected:
         converter.reset();
         output.reset();
         SetConvertServices(DefaultConvertServices());
+        SetOutputActions(nullptr);
         FreeJQBurner();
         SetJQBurnerDiscora(nullptr);
         fakedvd::Current() = nullptr;
