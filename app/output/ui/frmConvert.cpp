@@ -328,13 +328,9 @@ void TfrmConvert::DrawPreview(TObject*, PixImage* image) {
 }
 
 void TfrmConvert::pbPreviewPaint(TObject*) {
-    TCanvas* canvas = pbPreview->Canvas();
-    if (pbPreview->Visible() && m_hasVideo && m_preview && !m_preview->Empty()) {
-        canvas->StretchDraw(pbPreview->ClientRect(), m_preview.get());
-        return;
-    }
-    canvas->Brush().SetColor(pbPreview->Color());
-    canvas->FillRect(pbPreview->ClientRect());
+    // Without a frame to show the box draws nothing, and the picture under it shows through.
+    if (pbPreview->Visible() && m_hasVideo && m_preview && !m_preview->Empty())
+        pbPreview->Canvas()->StretchDraw(pbPreview->ClientRect(), m_preview.get());
 }
 
 // ---- the end of the conversion ----
