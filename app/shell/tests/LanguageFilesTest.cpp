@@ -21,6 +21,9 @@
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
+#include "output/ui/frmVideoStandard.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -112,6 +115,9 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
         {"TfrmConvert", [] { return CreateSkinned<TfrmConvert>(nullptr); }},
+        {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
+        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
+        {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},
     };
     return makers;
 }

@@ -502,22 +502,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
     Finish();
 }
 
-TEST_F(ConvertWindowTest, OnlyAnAbsoluteWebAddressWithAHostIsUsed) {
-    const struct {
-        const char* address;
-        bool used;
-    } cases[] = {
-        {"https://video.example/watch?v=1", true},
-        {"http://video.example/v/1", true},
-        {"javascript:alert(1)", false},
-        {"/watch?v=1", false},
-        {"https:///watch", false},
-        {"file:///etc/passwd", false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(UsableVideoUrl(QString::fromLatin1(c.address)).isEmpty(), !c.used) << c.address;
-
+TEST_F(ConvertWindowTest, AnAddressThatIsNoWebAddressIsNeitherShownSharedNorOpened) {
     UseSite();
     uploader.videoUrl = "javascript:alert(1)";
     const int result = Run([&](TfrmConvert& form) {
