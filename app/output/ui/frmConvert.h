@@ -62,7 +62,8 @@ struct TConvertServices {
     std::function<void()> ShutDown;
     std::function<void(const QString& first, const QString& second)> Share;
 };
-// The services the windows made afterwards use; `services` with empty members keeps those.
+// The services the windows made afterwards use; an empty member of `services` takes the
+// program's own.
 const TConvertServices& ConvertServices();
 void SetConvertServices(const TConvertServices& services);
 // The program's own services.
