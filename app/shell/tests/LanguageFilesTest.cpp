@@ -20,6 +20,10 @@
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
+#include "output/ui/frmVideoStandard.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -110,6 +114,10 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
+        {"TfrmConvert", [] { return CreateSkinned<TfrmConvert>(nullptr); }},
+        {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
+        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
+        {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},
     };
     return makers;
 }
