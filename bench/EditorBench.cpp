@@ -25,9 +25,14 @@
 //   shows; the anchor makes the same cropped frame anew. Goal: at most 1.5 times + 16 ms.
 // CaptionKey: a keystroke in the caption text editor opened by a photo cell's caption button
 //   (a letter, then a backspace, in turn), until the make page's paused player shows the frame
-//   again. Goal: at most 1.5 times the anchor + 16 ms.
+//   again. The anchor is the photo clip's own frame with its caption drawn in, at the clip's size
+//   (the page's player shows the project's frame at its view's size). Goal: at most 1.5 times
+//   the anchor + 16 ms.
 // The last four also report the main thread's longest stall (stall_ms, the tools' shared
 // LoopLatencyProbe) from the action until the picture settled; goal below 50 ms.
+//
+// The waits sleep between events as the program's event loop does, so that they take no
+// processor time from the engine's threads.
 //
 // One session opens the page and the editor once and measures every sample of every measure;
 // each benchmark run takes the next session's medians, so that repetitions (scripts/bench) get
