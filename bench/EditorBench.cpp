@@ -92,6 +92,7 @@ constexpr int kRotations = 4;
 constexpr int kCrops = 4;
 constexpr int kKeystrokes = 6;
 constexpr double kQuietMs = 300.0;
+constexpr double kSettleMs = 1000.0;
 constexpr double kShowSeconds = 20.0;
 constexpr double kStallGoalMs = 50.0;
 constexpr double kOpenExtraMs = 150.0;
@@ -242,16 +243,17 @@ std::optional<double> ShownAfter(const TFrameWatch& watch, HWND window, Clock::t
     return Milliseconds(*shown - start);
 }
 
-// Runs the main thread until `window` drew nothing for kQuietMs.
+// Runs the main thread until `window` drew nothing for kSettleMs, long enough for a frame the
+// engine is still making on a busy machine to arrive before the next step.
 void Settle(const TFrameWatch& watch, HWND window) {
+    WaitUntil([] { return false; }, kSettleMs / 1000.0);
     WaitUntil(
         [&] {
             for (auto drawn = watch.drawings.rbegin(); drawn != watch.drawings.rend(); ++drawn)
-                if (drawn->window == window) return MsSince(drawn->at) >= kQuietMs;
+                if (drawn->window == window) return MsSince(drawn->at) >= kSettleMs;
             return true;
         },
         kShowSeconds);
-    WaitUntil([] { return false; }, kQuietMs / 1000.0);
 }
 
 // One timed action: the time until `window` shows a new picture and the longest stall meanwhile.
