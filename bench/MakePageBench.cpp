@@ -28,60 +28,45 @@
 // the page).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QImage>
 #include <QListView>
-#include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "LoopLatencyProbe.h"
-#include "ScratchApp.h"
+#include "MakePageScope.h"
 #include "SkinBenchScope.h"
 #include "core/KQClip.h"
 #include "core/KQProj.h"
-#include "core/MoxResourceLib.h"
-#include "factorion/Factorion.h"
 #include "kqcontrols/KQScrollBar.h"
 #include "kqcontrols/KQVideoTrackBar.h"
-#include "kqcontrols/LanguageMgr.h"
 #include "libyuv/convert_argb.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
 #include "player/PlayerFrame.h"
-#include "vcl/Dispatcher.h"
-#include "vcl/Forms.h"
-#include "vcl/VideoWindowHost.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using bench::WaitForExposure;
+using makebench::Clock;
+using makebench::MsSince;
+using makebench::Percentile;
+using makebench::RunUntil;
 
-constexpr int kWindowWidth = 1023;
-constexpr int kWindowHeight = 685;
 constexpr int kPhotoWidth = 4000;
 constexpr int kPhotoHeight = 3000;
 constexpr int kBoardCells = 500;
@@ -90,17 +75,6 @@ constexpr double kMovePeriodMs = 1000.0 / 60.0;
 constexpr QSize kAnchorThumb(160, 90);
 constexpr double kStallGoalMs = 50.0;
 
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::ceil(fraction * double(values.size()))) - 1;
-    return values[std::min(at, values.size() - 1)];
-}
-
 int PhotoCount() {
     const char* count = std::getenv("MAKEPAGEBENCH_PHOTOS");
     return count && std::atoi(count) > 0 ? std::atoi(count) : 100;
@@ -108,65 +82,15 @@ int PhotoCount() {
 
 // ---- what every measure stands on ----
 
-// The application object over a scratch home with the shipped texts (English), the default
-// skin, a copy of the shipped resource folder with its library binding, the silent sound output,
-// and the generated photos: made once for the run.
-struct TPageScope {
-    QTemporaryDir scratch;
-    std::unique_ptr<TApp> app;
+// The page's application and the generated photos: made once for the run.
+struct TPageScope : makebench::TMakePageScope {
     QStringList photos;       // the 12-megapixel JPEGs
     QStringList smallPhotos;  // enough small ones to fill the 500 cells
-    std::string failure;
 
     TPageScope() {
-        bench::Skin();
-        const QString home = scratch.filePath(QStringLiteral("home/"));
-        const QString program = scratch.filePath(QStringLiteral("program/"));
-        app = shelltest::MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
-        App = app.get();
-        shelltest::UseSkin(QStringLiteral(SHIPPED_SKIN));
-        LoadLanguages(program + QStringLiteral("Languages/*.xml"));
-        if (!SelectLanguage(QStringLiteral("ENG"))) failure = "no English texts";
-        const fs::path root = scratch.path().toStdString();
-        std::error_code error;
-        fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", root / "Resource",
-                 fs::copy_options::recursive, error);
-        if (error) failure = "cannot copy the resource folder";
-        setenv("QUELLARY_RESOURCE_DIR", (root / "Resource").c_str(), 1);
-        setenv("QUELLARY_TRACE", (root / "trace.txt").c_str(), 1);
-        setenv("QUELLARY_AUDIO", "null", 1);
-        ResourceLib = new TMoxResourceLib;
         photos = MakePhotos(QStringLiteral("photo%1.jpg"), PhotoCount(), kPhotoWidth, kPhotoHeight);
         smallPhotos = MakePhotos(QStringLiteral("small%1.jpg"), kBoardCells, 320, 180);
         if (photos.isEmpty() || smallPhotos.isEmpty()) failure = "cannot write the photos";
-    }
-    ~TPageScope() {
-        delete ResourceLib;
-        ResourceLib = nullptr;
-        App = nullptr;
-        app.reset();
-    }
-
-    // `count` distinct camera-like photos, written by a few threads; empty when one could not be
-    // written.
-    QStringList MakePhotos(const QString& pattern, int count, int width, int height) {
-        QStringList paths;
-        for (int index = 0; index < count; ++index)
-            paths << scratch.filePath(pattern.arg(index, 3, 10, QLatin1Char('0')));
-        std::atomic<int> next{0};
-        std::atomic<bool> written{true};
-        std::vector<std::thread> writers;
-        for (int thread = 0; thread < 3; ++thread)
-            writers.emplace_back([&] {
-                for (int index = next++; index < count; index = next++) {
-                    OwnedPicture picture =
-                        bench::CameraLikePhoto(width, height, unsigned(index + 1));
-                    if (!bench::WriteJpeg(paths[index].toStdString(), picture.get(), 95))
-                        written = false;
-                }
-            });
-        for (std::thread& writer : writers) writer.join();
-        return written ? paths : QStringList();
     }
 };
 
@@ -175,75 +99,8 @@ TPageScope& Scope() {
     return scope;
 }
 
-std::unique_ptr<TKQTemplateResource> SimpleTheme() {
-    TKQTemplateMgr* templates = ResourceLib ? ResourceLib->TemplateMgr() : nullptr;
-    for (INT index = 0; templates && index < templates->GetCount(); ++index) {
-        std::unique_ptr<TResourceBase> resource = templates->GetResource(index);
-        auto* theme = dynamic_cast<TKQTemplateResource*>(resource.get());
-        if (theme && QFileInfo(theme->GetFolder()).fileName() == u"Simple") {
-            resource.release();
-            return std::unique_ptr<TKQTemplateResource>(theme);
-        }
-    }
-    return {};
-}
-
-// Runs the main thread (Qt's events and the dispatcher's queue) until `done` or `seconds` passed;
-// false on the time-out.
-template <class Done>
-bool RunUntil(Done done, double seconds = 120.0) {
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (MsSince(start) > seconds * 1000.0) return false;
-        CheckSynchronize();
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-// The main window: the page filling a form, its player on the real engine through the program's
-// window host, and the project the page shows.
-struct TMakeWindow {
-    TVideoWindowHost videoHost;
-    std::unique_ptr<TForm> form;
-    QPointer<TfraMake> page;
-    std::unique_ptr<TKQProj> project;
-
-    TMakeWindow() {
-        FCSetVideoWindowHost(&videoHost);
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, kWindowWidth, kWindowHeight);
-        page = CreateSkinned<TfraMake>(form.get());
-        page->SetParent(form.get());
-        page->SetAlign(alClient);
-        page->Player()->HandleNeeded();
-        form->Show();
-        WaitForExposure(*form);
-    }
-    ~TMakeWindow() {
-        delete page.data();
-        form.reset();
-        project.reset();
-        FCSetVideoWindowHost(nullptr);
-    }
-
-    // A new project of the Simple theme with `photos` before its closing cell, added by the
-    // project directly, handed to the page; false when it cannot be made.
-    bool Open(const QStringList& photos) {
-        const std::unique_ptr<TKQTemplateResource> theme = SimpleTheme();
-        auto made = std::make_unique<TKQProj>();
-        made->SetOwnerWindow(form->Handle());
-        if (!theme || !made->OpenTemplate(theme.get())) return false;
-        if (!photos.isEmpty()) {
-            ComPtr<TAddClipsParams> files(new TAddClipsParams(photos));
-            if (!made->AddMediaFiles(files.Get(), made->GetClosingIndex())) return false;
-        }
-        page->SetProject(made.get());
-        project = std::move(made);
-        RunUntil([] { return true; });
-        return true;
-    }
-    TQuelBoard* Board() const { return page->QuelBoard; }
+// The main window with the page, and stepping through its storyboard.
+struct TMakeWindow : makebench::TMakePageWindow {
     // Scrolls the storyboard one cell on (back to the start past the end) and repaints it.
     void ScrollOneCell() {
         TKQScrollBar* bar = page->sbQuelBoard;
@@ -257,10 +114,6 @@ struct TMakeWindow {
         page->sbQuelBoard->SetPosition(0);
         do ScrollOneCell();
         while (page->sbQuelBoard->Position() != 0);
-    }
-    void Deliver() {
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents();
     }
 };
 
@@ -339,7 +192,7 @@ void QtBoardScroll(benchmark::State& state) {
     }
     list->setModel(&model);
     form.show();
-    WaitForExposure(form);
+    bench::WaitForExposure(form);
     bench::ItemViewScrolls(state, *list, *list->horizontalScrollBar(), kQuelCellWidth);
     bench::Anchor(state, "QListView");
 }

@@ -4,8 +4,9 @@ other counters our side reports (jitter, peak memory).
 
 Benchmarks are named "<measure>/ours" and "<measure>/anchor" (the anchor's label names its
 library); our side may carry the counter goal_ratio (at most that many times the anchor's time)
-and goal_ms (at most that many milliseconds); a measure with both must meet both. Times are the
-medians of the repetitions. A goal that is missed is marked with "MISSED".
+and goal_ms (at most that many milliseconds), and for any of its counters NAME a counter goal_NAME
+(NAME at most that much); a measure with several goals must meet them all. Times are the medians
+of the repetitions. A measure with goals is marked "PASS" when it meets them, else "MISSED".
 """
 import json
 import re
@@ -75,7 +76,14 @@ def main(paths):
         if ours and ours["goal_ms"]:
             goals.append(f"<= {ours['goal_ms']:.4g} ms")
             missed = missed or ours["ms"] > ours["goal_ms"]
+        # A counter "goal_NAME" is the most the counter NAME may reach.
+        for key, limit in (ours["counters"].items() if ours else ()):
+            name = key[len("goal_"):]
+            if key.startswith("goal_") and name in ours["counters"]:
+                goals.append(f"{name} <= {limit:.4g}")
+                missed = missed or ours["counters"][name] > limit
         goal = ", ".join(goals)
+        verdict = ("  MISSED" if missed else "  PASS") if goals else ""
         counters = " ".join(f"{key}={value:.4g}" for key, value in
                             (ours["counters"].items() if ours else ()))
         print(f"{measure:48} "
@@ -83,7 +91,7 @@ def main(paths):
               f"{duration(anchor['ms'] if anchor else None):>12} "
               f"{(anchor['label'] if anchor else ''):16} "
               f"{(f'{ratio:.2f}' if ratio is not None else ''):>6}  "
-              f"{goal}{'  MISSED' if missed else ''}"
+              f"{goal}{verdict}"
               f"{'  ' + counters if counters else ''}")
 
 if __name__ == "__main__":

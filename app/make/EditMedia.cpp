@@ -15,6 +15,7 @@
 #include "core/ResourceItem.h"
 #include "core/ResourceList.h"
 #include "enginor/EngineInterfaces.h"
+#include "factorion/PlayerInterfaces.h"
 #include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/BmpUtils.h"
 #include "kqcontrols/GPObjects.h"
@@ -554,7 +555,10 @@ void TfrmEditMedia::PlayerEnd(TObject*, double, double) {
 void TfrmEditMedia::vtbProgressChange(TObject*) {
     if (m_seeking || Playing() || vtbProgress->Max() <= 0) return;
     const double position = vtbProgress->Position() * m_duration / vtbProgress->Max();
-    m_player->Seek(0, position);
+    // The engine makes the frame on its own thread: the bar, and a clip being loaded, do not
+    // wait for it (a 12-megapixel photo takes a good part of a second), and a newer place
+    // supersedes one not yet begun.
+    m_player->Seek(PLAYER_SEEK_SCRUB, position);
     ShowTimes(position);
 }
 

@@ -207,6 +207,25 @@ TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
     EXPECT_EQ(Trims(clip).second - Trims(clip).first, before.second - before.first);
 }
 
+TEST_F(EditMediaTest, TheBarSeeksWithoutWaitingForTheFrame) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, double(clip->GetDuration()) / 1000.0, [&](TfrmEditMedia& dialog) {
+        EXPECT_EQ(editorEngine->seekFlags, std::vector<INT>{PLAYER_SEEK_SCRUB})
+            << "loading the clip shows its first frame";
+        // The bar moved by the user, as its change handler hears it.
+        dialog.vtbProgress->SetPosition(dialog.vtbProgress->Max() / 2);
+        dialog.vtbProgressChange(dialog.vtbProgress);
+        EXPECT_EQ(editorEngine->seekFlags.size(), 2u);
+        EXPECT_EQ(editorEngine->seekFlags.back(), PLAYER_SEEK_SCRUB);
+        EXPECT_NEAR(editorEngine->seeks.back(), dialog.Duration() / 2, 0.2);
+        dialog.btnStop->Click();
+        EXPECT_EQ(editorEngine->seekFlags.back(), 0) << "Stop seeks back to 0 and waits";
+        return mrCancel;
+    });
+}
+
 TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
     const QString photo = Photo(QStringLiteral("a.png"));
     TKQClip* clip = OpenWith({photo}, photo);

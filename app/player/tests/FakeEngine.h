@@ -77,9 +77,10 @@ public:
     HRESULT Play() override { return Record("Play", PLAYER_STATE_PLAYING); }
     HRESULT Pause() override { return Record("Pause", PLAYER_STATE_PAUSED); }
     HRESULT Resume() override { return Record("Resume", PLAYER_STATE_PLAYING); }
-    HRESULT Seek(double seconds, INT) override {
+    HRESULT Seek(double seconds, INT flag) override {
         calls.push_back("Seek");
         seeks.push_back(seconds);
+        seekFlags.push_back(flag);
         return failing ? E_FAIL : S_OK;
     }
     HRESULT GetPosition(double* seconds) override {
@@ -150,6 +151,7 @@ public:
     void* user = nullptr;
     std::vector<std::string> calls;
     std::vector<double> seeks;
+    std::vector<INT> seekFlags;  // beside seeks
     std::vector<INT> redraws;
     ComPtr<IMediaStream> videoInput;
     ComPtr<IMediaStream> audioInput;
