@@ -79,9 +79,8 @@ __m128i DivideWordsBy255(__m128i x) {
 // the multiplier / 2^16 (at most 2^16, which keeps them).
 __m128i SilhouetteWords(__m128i picture, __m128i outline, const std::uint32_t multiplier) {
     const __m128i most = _mm_set1_epi16(255);
-    const __m128i bordered = DivideWordsBy255(
-        _mm_add_epi16(_mm_mullo_epi16(picture, most),
-                      _mm_mullo_epi16(outline, _mm_sub_epi16(most, picture))));
+    const __m128i bordered = DivideWordsBy255(_mm_add_epi16(
+        _mm_mullo_epi16(picture, most), _mm_mullo_epi16(outline, _mm_sub_epi16(most, picture))));
     return multiplier == 65536
                ? bordered
                : _mm_mulhi_epu16(bordered, _mm_set1_epi16(static_cast<short>(multiplier)));
@@ -239,8 +238,8 @@ bool InFrameDrawing::Shadow(const Layout& layout, const SubPicSettings& settings
     return true;
 }
 
-void InFrameDrawing::Compose(PixImage* target, const Layout& layout,
-                             const SubPicSettings& settings, bool shadow) {
+void InFrameDrawing::Compose(PixImage* target, const Layout& layout, const SubPicSettings& settings,
+                             bool shadow) {
     auto* frame = reinterpret_cast<std::uint32_t*>(PixBits(target));
     const auto* moved = reinterpret_cast<const std::uint32_t*>(PixBits(m_moved.get()));
     m_rows.resize(3 * std::size_t(layout.width));
@@ -275,9 +274,9 @@ void InFrameDrawing::Compose(PixImage* target, const Layout& layout,
             INT end = x;
             while (end + 8 <= last && opaque(end)) end += 8;
             if (end > x) {
-                const std::uint32_t* from =
-                    moved + std::size_t(pictureRow - layout.margin) * layout.width +
-                    (x - layout.left - layout.margin);
+                const std::uint32_t* from = moved +
+                                            std::size_t(pictureRow - layout.margin) * layout.width +
+                                            (x - layout.left - layout.margin);
                 std::memcpy(frameRow + x, from, std::size_t(end - x) * 4);
                 x = end;
                 continue;
@@ -320,12 +319,11 @@ void InFrameDrawing::DrawEdges(std::uint32_t* frameRow, INT row, INT x0, INT x1,
         const bool inside = column >= 0 && column < width;
         const std::uint32_t alpha = inside ? alphas[column] : 0;
         // A pixel the cut leaves is inside the moved picture.
-        picturePixels[k] =
-            alpha ? (moved[std::size_t(pictureRow - layout.margin) * layout.width + column -
-                           layout.margin] &
-                     0x00FFFFFF) |
-                        alpha << 24
-                  : 0;
+        picturePixels[k] = alpha ? (moved[std::size_t(pictureRow - layout.margin) * layout.width +
+                                          column - layout.margin] &
+                                    0x00FFFFFF) |
+                                       alpha << 24
+                                 : 0;
         if (outline) outlinePixels[k] = inside ? colour | std::uint32_t{outline[column]} << 24 : 0;
     }
     if (outline) {

@@ -33,10 +33,10 @@ public:
 private:
     // Where the planes lie: the bordered picture is the moved one grown by `margin` on each side.
     struct Layout {
-        INT width, height;       // the frame (and the moved picture)
-        INT margin;              // the border's size, 0 without a border
+        INT width, height;  // the frame (and the moved picture)
+        INT margin;         // the border's size, 0 without a border
         INT planeWidth, planeHeight;
-        INT left, row;           // the bordered picture's first pixel on the frame
+        INT left, row;  // the bordered picture's first pixel on the frame
         INT shadowLeft, shadowRow;
     };
 

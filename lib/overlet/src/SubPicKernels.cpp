@@ -139,8 +139,8 @@ SilhouetteAlphas SilhouetteScale(INT percent) {
     for (std::uint32_t a = 0; a < 256; ++a)
         alphas.table[a] = static_cast<BYTE>(static_cast<INT>(a) * percent / 100);
     // The percentages from 0 to 255 have an exact multiplier.
-    alphas.multiplier = static_cast<std::uint32_t>(
-        (std::clamp(percent, 0, 255) * std::uint64_t{65536} + 99) / 100);
+    alphas.multiplier =
+        static_cast<std::uint32_t>((std::clamp(percent, 0, 255) * std::uint64_t{65536} + 99) / 100);
     alphas.exact = true;
     for (std::uint32_t a = 0; a < 256; ++a)
         alphas.exact = alphas.exact && ((a * alphas.multiplier) >> 16) == alphas.table[a];

@@ -32,8 +32,7 @@ INT Blur(PixImage* target, PixImage* source, INT radius) {
 }
 
 INT BlurPlane(BYTE* target, const BYTE* source, INT width, INT height, INT radius) {
-    if (!target || !source || target == source || width <= 0 || height <= 0 || radius < 0)
-        return 0;
+    if (!target || !source || target == source || width <= 0 || height <= 0 || radius < 0) return 0;
     if (radius >= width || radius >= height) radius = std::min(width, height) - 1;
     if (radius == 0) {
         std::memcpy(target, source, static_cast<std::size_t>(width) * height);

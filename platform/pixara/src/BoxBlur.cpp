@@ -239,9 +239,9 @@ struct PixelsOfColour {
         std::memcpy(out + 4 * x, &pixel, 4);
     }
     void StoreFour(BYTE* out, INT x, __m128i alphas) const {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
-                         _mm_or_si128(_mm_slli_epi32(alphas, 24),
-                                      _mm_set1_epi32(static_cast<int>(colour))));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 4 * x),
+            _mm_or_si128(_mm_slli_epi32(alphas, 24), _mm_set1_epi32(static_cast<int>(colour))));
     }
     void Fill(BYTE* out, INT first, INT last, BYTE alpha) const {
         for (INT x = first; x < last; ++x) Store(out, x, alpha);
@@ -267,8 +267,8 @@ template <class Out>
 void AlphaRow(const std::int32_t* prefix, INT base, INT first, INT last, INT width, INT radius,
               const float* inverse, const Out& output, BYTE* out) {
     auto store = [&](INT x) {
-        const std::int32_t total = prefix[std::min(width, x + radius + 1) - base] -
-                                   prefix[std::max(0, x - radius) - base];
+        const std::int32_t total =
+            prefix[std::min(width, x + radius + 1) - base] - prefix[std::max(0, x - radius) - base];
         output.Store(out, x, static_cast<std::uint32_t>(static_cast<float>(total) * inverse[x]));
     };
     // Columns firstWhole .. lastWhole - 1 have their whole window inside the row.
@@ -449,7 +449,9 @@ void BoxBlur(const PixelView& source, const PixelView& target, INT radius) {
         const INT width = source.width;
         BlurAlphaPlane(
             alphas.data(), width, source.height, radius, PixelsOfColour{colour},
-            [&](INT) { return RowPlan{0, width, width, width, 0}; },
+            [&](INT) {
+                return RowPlan{0, width, width, width, 0};
+            },
             [&](INT row) { return target.Row(row); });
         return;
     }

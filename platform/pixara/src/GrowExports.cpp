@@ -1,5 +1,6 @@
-// PixGrow, PixGrowPlane and PixOutline: the kernels of Grow.h for pictures and planes. The outline's alpha is made before
-// the target is sized, so the target may be the source and a failure leaves it as it was.
+// PixGrow, PixGrowPlane and PixOutline: the kernels of Grow.h for pictures and planes. The
+// outline's alpha is made before the target is sized, so the target may be the source and a failure
+// leaves it as it was.
 #include <algorithm>
 
 #include "Grow.h"
