@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "MaskResourceObj.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr INT kFlipModes = 3;
+// Wider borders and farther shadows take the pipeline, whose drawing checks every size.
+constexpr INT kLargestBorder = 512;
+constexpr INT kFarthestShadow = 65536;
 constexpr std::uint64_t kEightOpaque = ~std::uint64_t{0};
 
 // x / 255 rounded, exact for 0 <= x <= 65535: the image library's blending rounds so.
@@ -117,15 +121,17 @@ bool InFrameDrawing::Suits(const SubPicSettings& settings) {
            (settings.flipMode < 1 || settings.flipMode > kFlipModes) &&
            !settings.colourKey.enable && !settings.photoFrame && settings.photoFrameFile.empty() &&
            !settings.glare &&
-           (!border.enable ||
-            (border.colourBegin == border.colourEnd && border.blur == 0 && border.size >= 0)) &&
-           (!settings.shadow.enable || settings.shadow.blur >= 0);
+           (!border.enable || (border.colourBegin == border.colourEnd && border.blur == 0 &&
+                               border.size >= 0 && border.size <= kLargestBorder)) &&
+           (!settings.shadow.enable ||
+            (settings.shadow.blur >= 0 && std::abs(settings.shadow.distance) <= kFarthestShadow));
 }
 
 HRESULT InFrameDrawing::Draw(PixImage* target, PixImage* source, INT index, INT count,
                              const SubPicSettings& settings) {
     auto* mask = dynamic_cast<CMaskResourceObj*>(settings.mask.Get());
     const INT width = PixWidth(target), height = PixHeight(target);
+    if (PixBitCount(target) != 32 || PixStride(target) != 4 * width) return S_FALSE;
     const BYTE* maskAlphas = mask ? mask->StillMaskAlphas(width, height) : nullptr;
     if (!maskAlphas) return S_FALSE;
     const std::vector<subpic::RowSpan>& spans = mask->StillMaskSpans();

@@ -20,12 +20,13 @@
 class InFrameDrawing {
 public:
     // Whether the settings are ones this drawing renders: a still mask, no flip, colour key, photo
-    // frame or glare, no border or one of one colour without blur, any shadow blur of 0 or more.
+    // frame or glare, no border or one of one colour without blur and of a usual size, a shadow
+    // blur of 0 or more at a usual distance.
     static bool Suits(const SubPicSettings& settings);
 
     // Draws frame `index` of `count` of `source` onto `target`: S_OK; E_FAIL when the motion
-    // cannot move the picture; S_FALSE, having drawn nothing, when the mask's picture cannot be
-    // had at the frame's size.
+    // cannot move the picture; S_FALSE, having drawn nothing, for a frame that is not a plain
+    // 32-bit picture or when the mask's picture cannot be had at the frame's size.
     HRESULT Draw(PixImage* target, PixImage* source, INT index, INT count,
                  const SubPicSettings& settings);
     void Release();
