@@ -3,7 +3,8 @@
 // with a 6-pixel border and a shadow 10 pixels away blurred by 6, moved by the shipped "Slow zoom
 // in" motion onto a 1080p frame; beside it, the same motion's DoMotion of the same picture onto
 // the same frame, which is the part of the work a sub-picture without mask, border and shadow
-// does. One thread each, each drawing into a frame it reuses. A masked sub-picture with a motion
+// does. One thread each, each drawing into a frame it reuses, after a first frame that is not
+// timed (it loads the mask and makes the caches). A masked sub-picture with a motion
 // works in frame space: every frame moves the picture, then masks, borders and shadows the moved
 // picture, so the whole pipeline runs per frame. Reported as time per frame. Run with
 // scripts/bench OverletBench.
@@ -85,6 +86,10 @@ void SubPictureFrames(benchmark::State& state) {
     subPicture->SetShadow(1, 10, 6, 60, 0x000000, 7);
     OwnedPicture frame = NewPicture(kWidth, kHeight);
     PixFill(frame.get(), 0xFF000000);
+    // The first frame loads and scales the mask and makes the caches; the frames after it are
+    // what a running video pays.
+    if (FAILED(subPicture->Render(frame.get(), picture.get(), 0, kFrames)))
+        throw std::runtime_error("no first frame");
     int index = 0;
     for (auto _ : state) {
         if (FAILED(subPicture->Render(frame.get(), picture.get(), index, kFrames))) {

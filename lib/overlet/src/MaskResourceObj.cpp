@@ -23,13 +23,6 @@ bool LoadsAsPicture(const std::u16string& path) {
     return picture && PixLoad(picture.get(), path.c_str());
 }
 
-// A sample's alpha a under the mask alpha m, m (a + 1) / 256 truncated: opaque pixels take the
-// mask, transparent ones stay, partly transparent ones are scaled by it. Without branches, so
-// that the loops over whole pictures run on vectors.
-std::uint32_t MaskedAlpha(std::uint32_t a, std::uint32_t m) {
-    return (m * (a + 1)) >> 8;
-}
-
 }  // namespace
 
 ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
@@ -174,7 +167,8 @@ HRESULT CMaskResourceObj::GetMaskParams(MaskParams* params) {
 HRESULT CMaskResourceObj::ApplyMask(PixImage* target, PixImage* source, INT index, INT) {
     if (!target || !source || !PixBits(source)) return E_FAIL;
     return win::GuardedCall([&] {
-        if (m_kind == kMaskStill && ScaledMaskFor(source)) return ApplyStill(target, source);
+        if (m_kind == kMaskStill && ScaledMaskFor(PixWidth(source), PixHeight(source)))
+            return ApplyStill(target, source);
         // What cannot be masked is handed on whole: a still mask whose picture cannot be had
         // answers E_FAIL rather than making the picture vanish.
         if (!PixCopy(target, source)) return E_FAIL;
@@ -183,16 +177,27 @@ HRESULT CMaskResourceObj::ApplyMask(PixImage* target, PixImage* source, INT inde
     });
 }
 
-bool CMaskResourceObj::ScaledMaskFor(PixImage* source) {
-    const INT width = PixWidth(source), height = PixHeight(source);
+const BYTE* CMaskResourceObj::StillMaskAlphas(INT width, INT height) {
+    return m_kind == kMaskStill && ScaledMaskFor(width, height) ? m_scaledAlphas.data() : nullptr;
+}
+
+bool CMaskResourceObj::ScaledMaskFor(INT width, INT height) {
     if (m_scaledMask && PixWidth(m_scaledMask.get()) == width &&
         PixHeight(m_scaledMask.get()) == height)
         return true;
     m_scaledMask.reset();
+    m_scaledAlphas.clear();
+    m_scaledSpans.clear();
     OwnedPicture loaded(PixCreate());
     if (!loaded || !PixLoad(loaded.get(), m_path.c_str())) return false;
     OwnedPicture scaled = NewPicture(width, height);
     if (!scaled || !PixScale(loaded.get(), scaled.get(), 0)) return false;
+    const std::size_t count = std::size_t(width) * height;
+    std::vector<BYTE> alphas(count);
+    const BYTE* pixels = PixBits(scaled.get());
+    for (std::size_t i = 0; i < count; ++i) alphas[i] = pixels[4 * i + 3];
+    m_scaledSpans = subpic::CoveredSpans(scaled.get());
+    m_scaledAlphas = std::move(alphas);
     m_scaledMask = std::move(scaled);
     return true;
 }
@@ -205,7 +210,7 @@ HRESULT CMaskResourceObj::ApplyStill(PixImage* target, PixImage* source) {
     const std::uint32_t* mask = reinterpret_cast<const std::uint32_t*>(PixBits(m_scaledMask.get()));
     const std::size_t count = std::size_t(width) * height;
     for (std::size_t i = 0; i < count; ++i)
-        to[i] = (from[i] & 0x00FFFFFFu) | MaskedAlpha(from[i] >> 24, mask[i] >> 24) << 24;
+        to[i] = (from[i] & 0x00FFFFFFu) | subpic::MaskedAlpha(from[i] >> 24, mask[i] >> 24) << 24;
     return S_OK;
 }
 
@@ -266,6 +271,8 @@ const MediaSample* CMaskResourceObj::TakeFrame(INT index) {
 
 HRESULT CMaskResourceObj::ReleaseCache() {
     m_scaledMask.reset();
+    m_scaledAlphas = {};
+    m_scaledSpans.clear();
     m_animationStream.Reset();
     m_currentSample = nullptr;
     m_advancePending = false;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "SubPicKernels.h"
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
 #include "overlet/OverletInterfaces.h"
@@ -45,6 +47,11 @@ public:
     HRESULT ReleaseCache() override;
 
     INT Kind() const { return m_kind; }
+    // A still mask's alphas scaled to width x height (rows one after another), null for another
+    // kind or a picture that cannot be had; and the columns of each row that it lets something
+    // through.
+    const BYTE* StillMaskAlphas(INT width, INT height);
+    const std::vector<subpic::RowSpan>& StillMaskSpans() const { return m_scaledSpans; }
     INT FrameCount() const { return m_frameCount; }
 
 private:
@@ -54,7 +61,7 @@ private:
     HRESULT ApplyStill(PixImage* target, PixImage* source);
     HRESULT ApplyAnimated(PixImage* target, PixImage* source, INT index);
     // The mask picture at the source's size, loaded and scaled when missing or of another size.
-    bool ScaledMaskFor(PixImage* source);
+    bool ScaledMaskFor(INT width, INT height);
     // The video frame for `index`, or null when none can be taken.
     const MediaSample* TakeFrame(INT index);
     bool OpenAnimationStream();
@@ -66,6 +73,8 @@ private:
     std::u16string m_path;
     MaskParams m_params{1, 75, 0.5f, 0.5f, 0.75f, 1.0f};
     OwnedPicture m_scaledMask;
+    std::vector<BYTE> m_scaledAlphas;
+    std::vector<subpic::RowSpan> m_scaledSpans;
     ComPtr<IThumbnail> m_thumbnail;
     ComPtr<IMoxResource> m_animationSource;
     ComPtr<IMediaStream> m_animationStream;

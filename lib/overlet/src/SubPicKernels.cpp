@@ -52,7 +52,7 @@ float GradientPosition(INT type, float c, float r, float w, float h) {
 
 // Every pixel the colour (0x00BBGGRR), alpha 0.
 void FillFlat(PixImage* picture, DWORD colour) {
-    const std::uint32_t pixel = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    const std::uint32_t pixel = PixelColour(colour);
     std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(PixBits(picture));
     std::fill(pixels, pixels + std::size_t(PixWidth(picture)) * PixHeight(picture), pixel);
 }
@@ -108,52 +108,78 @@ void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type) {
     }
 }
 
+std::vector<RowSpan> CoveredSpans(PixImage* picture) {
+    const INT width = PixWidth(picture), height = PixHeight(picture);
+    std::vector<RowSpan> spans(std::max(height, 0), RowSpan{0, 0});
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(PixBits(picture));
+    if (!pixels) return spans;
+    for (INT row = 0; row < height; ++row) {
+        const std::uint32_t* line = pixels + std::size_t(row) * width;
+        INT first = 0, last = width;
+        while (first < last && line[first] >> 24 == 0) ++first;
+        while (last > first && line[last - 1] >> 24 == 0) --last;
+        spans[row] = {first, last};
+    }
+    return spans;
+}
+
+RoundedAlphas ScaledAlphas(INT percent) {
+    RoundedAlphas alphas{};
+    const double factor = percent / 100.0;
+    alphas.kept = true;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        alphas.table[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
+        alphas.kept = alphas.kept && alphas.table[a] == a;
+    }
+    return alphas;
+}
+
+SilhouetteAlphas SilhouetteScale(INT percent) {
+    SilhouetteAlphas alphas{};
+    for (std::uint32_t a = 0; a < 256; ++a)
+        alphas.table[a] = static_cast<BYTE>(static_cast<INT>(a) * percent / 100);
+    // The percentages from 0 to 255 have an exact multiplier.
+    alphas.multiplier =
+        static_cast<std::uint32_t>((std::clamp(percent, 0, 255) * std::uint64_t{65536} + 99) / 100);
+    alphas.exact = true;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        alphas.exact = alphas.exact && ((a * alphas.multiplier) >> 16) == alphas.table[a];
+    return alphas;
+}
+
 void TakeOutlineAlpha(PixImage* picture, PixImage* outline, INT alphaPercent) {
     auto* pixels = reinterpret_cast<std::uint32_t*>(PixBits(picture));
     const auto* shape = reinterpret_cast<const std::uint32_t*>(PixBits(outline));
     if (!pixels || !shape) return;
     // Every alpha the outline can have, scaled once.
-    const double factor = alphaPercent / 100.0;
-    std::array<std::uint32_t, 256> scaled{};
-    bool kept = true;
-    for (std::uint32_t a = 0; a < 256; ++a) {
-        scaled[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
-        kept = kept && scaled[a] == a;
-    }
+    const RoundedAlphas scaled = ScaledAlphas(alphaPercent);
     const std::size_t count = std::size_t(PixWidth(picture)) * PixHeight(picture);
     constexpr std::uint32_t kColours = 0x00FFFFFF;
     // At full opacity the outline's alpha is taken as it is, without looking every pixel up;
     // from itself, the picture stays as it is.
-    if (kept && pixels == shape) return;
-    if (kept)
+    if (scaled.kept && pixels == shape) return;
+    if (scaled.kept)
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = (pixels[i] & kColours) | (shape[i] & ~kColours);
     else
         for (std::size_t i = 0; i < count; ++i)
-            pixels[i] = (pixels[i] & kColours) | scaled[shape[i] >> 24] << 24;
+            pixels[i] = (pixels[i] & kColours) | scaled.table[shape[i] >> 24] << 24;
 }
 
 bool MakeSilhouette(PixImage* silhouette, PixImage* picture, DWORD colour, INT alphaPercent) {
     const INT width = PixWidth(picture), height = PixHeight(picture);
     if (!SizedLike(silhouette, width, height)) return false;
-    std::array<std::uint32_t, 256> alphas{};
-    for (std::uint32_t a = 0; a < 256; ++a)
-        alphas[a] = static_cast<BYTE>(static_cast<INT>(a) * alphaPercent / 100);
-    const std::uint32_t bgr = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    const SilhouetteAlphas alphas = SilhouetteScale(alphaPercent);
+    const std::uint32_t bgr = PixelColour(colour);
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(PixBits(silhouette));
     const auto* shape = reinterpret_cast<const std::uint32_t*>(PixBits(picture));
     const std::size_t count = std::size_t(width) * height;
-    // Worked out by a multiplication where that gives every alpha exactly (the percentages from
-    // 0 to 255 do), so that the loop runs on vectors; else looked up.
-    const std::uint32_t multiplier = static_cast<std::uint32_t>(
-        (std::clamp(alphaPercent, 0, 255) * std::uint64_t{65536} + 99) / 100);
-    bool exact = true;
-    for (std::uint32_t a = 0; a < 256; ++a) exact = exact && ((a * multiplier) >> 16) == alphas[a];
-    if (exact)
+    const std::uint32_t multiplier = alphas.multiplier;
+    if (alphas.exact)
         for (std::size_t i = 0; i < count; ++i)
             out[i] = bgr | ((shape[i] >> 24) * multiplier) >> 16 << 24;
     else
-        for (std::size_t i = 0; i < count; ++i) out[i] = bgr | alphas[shape[i] >> 24] << 24;
+        for (std::size_t i = 0; i < count; ++i) out[i] = bgr | alphas.table[shape[i] >> 24] << 24;
     return true;
 }
 

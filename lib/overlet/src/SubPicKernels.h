@@ -5,6 +5,10 @@
 // Colours are 0x00BBGGRR (red in the lowest byte).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "pixara/Pixara.h"
 #include "win/comlite.h"
 
@@ -21,6 +25,44 @@ bool ApplyColourKey(PixImage* target, PixImage* source, DWORD colour, INT level)
 // rows, 2 up, 3 along the columns, 1 back, 5 and 6 along one diagonal, 7 and 4 along the other;
 // a flat fill when the colours are equal), alpha 0. Other kinds leave the picture as it was.
 void FillGradient(PixImage* picture, DWORD begin, DWORD end, INT type);
+
+// The pixel word of a colour (0x00BBGGRR): its blue, green and red bytes, alpha 0.
+inline std::uint32_t PixelColour(DWORD colour) {
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
+// A sample's alpha a under the mask alpha m, m (a + 1) / 256 truncated: opaque pixels take the
+// mask, transparent ones stay, partly transparent ones are scaled by it. Without branches, so
+// that the loops over whole pictures run on vectors.
+inline std::uint32_t MaskedAlpha(std::uint32_t a, std::uint32_t m) {
+    return (m * (a + 1)) >> 8;
+}
+
+// The columns first .. last - 1 of a row; first == last: none.
+struct RowSpan {
+    INT first;
+    INT last;
+};
+// For each row of the picture, the columns from its first to its last pixel whose alpha is not 0.
+std::vector<RowSpan> CoveredSpans(PixImage* picture);
+
+// Every alpha a scaled to a x percent / 100, rounded, as a table; `kept` tells whether the table
+// keeps every alpha as it is.
+struct RoundedAlphas {
+    std::array<std::uint32_t, 256> table;
+    bool kept;
+};
+RoundedAlphas ScaledAlphas(INT percent);
+
+// A silhouette's alpha from the picture's, a x percent / 100 truncated to a byte: as a table,
+// and as (a x multiplier) >> 16 where that gives every alpha exactly (`exact`), so that loops
+// run on vectors.
+struct SilhouetteAlphas {
+    std::array<std::uint32_t, 256> table;
+    std::uint32_t multiplier;
+    bool exact;
+};
+SilhouetteAlphas SilhouetteScale(INT percent);
 
 // Each pixel's alpha becomes the outline's alpha times `alphaPercent` / 100, rounded. Both
 // pictures have the same size; they may be the same picture.

@@ -69,6 +69,14 @@ HRESULT SubPicRenderer::Render(PixImage* target, PixImage* source, INT index, IN
         settings.dirty = true;
     if (settings.mask && MaskParamsChanged()) settings.dirty = true;
     const bool inFrame = settings.mask && settings.motion && !settings.metadata;
+    if (inFrame && InFrameDrawing::Suits(settings)) {
+        const HRESULT drawn = m_inFrame.Draw(target, source, index, count, settings);
+        if (drawn != S_FALSE) {
+            // The pipeline's pictures are not made: a placement of another kind rebuilds them.
+            settings.dirty = true;
+            return drawn;
+        }
+    }
     if (settings.dirty) {
         PixImage* input = inFrame ? MoveIntoFrame(target, source, index, count) : source;
         if (!input) return E_FAIL;
@@ -88,6 +96,7 @@ void SubPicRenderer::ReleaseCache() {
           &m_photoFrame, &m_shadow, &m_glare, &m_softened, &m_stretched})
         picture->reset();
     if (m_settings.glare) m_settings.glare->ReleaseCache();
+    m_inFrame.Release();
     m_working = nullptr;
     m_hasShadow = false;
     m_builtFrom = {0, 0};

@@ -8,7 +8,8 @@
 //   in the shadow's direction); nothing when the frame hides the group;
 // - masked, with a motion: the source is first moved by the motion into a frame-sized picture,
 //   which the pipeline then works on (the mask scaled to the frame); the result is drawn centred
-//   on the frame, its shadow at the shadow's offset in pixels;
+//   on the frame, its shadow at the shadow's offset in pixels. For a still mask and the usual
+//   border and shadow, InFrameDrawing draws the same pixels in one pass, without the pictures;
 // - with a motion: the cached result is moved by the motion, its shadow first by the motion's
 //   path shifted in the shadow's direction;
 // - otherwise the cached result is composed over the frame.
@@ -16,6 +17,7 @@
 // owns its renderer and calls it under its own lock.
 #pragma once
 
+#include "InFrameDrawing.h"
 #include "SubPicKernels.h"
 #include "SubPicSettings.h"
 #include "framelog/FlgFormat.h"
@@ -60,6 +62,7 @@ private:
     subpic::Direction ShadowOffset() const;
 
     SubPicSettings& m_settings;
+    InFrameDrawing m_inFrame;
     OwnedPicture m_moved;
     OwnedPicture m_flip;
     OwnedPicture m_colourKey;

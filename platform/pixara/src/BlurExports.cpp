@@ -1,6 +1,8 @@
-// PixBlur: the box blur of BoxBlur.h for pictures, with the radius cut to the picture's size,
-// radius 0 as a copy, and blurring in place through a new buffer.
+// PixBlur and PixBlurPlane: the box blur of BoxBlur.h for pictures and alpha planes, with the
+// radius cut to the picture's size, radius 0 as a copy, and pictures blurred in place through a
+// new buffer.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "BoxBlur.h"
@@ -29,8 +31,23 @@ INT Blur(PixImage* target, PixImage* source, INT radius) {
     return 1;
 }
 
+INT BlurPlane(BYTE* target, const BYTE* source, INT width, INT height, INT radius) {
+    if (!target || !source || target == source || width <= 0 || height <= 0 || radius < 0) return 0;
+    if (radius >= width || radius >= height) radius = std::min(width, height) - 1;
+    if (radius == 0) {
+        std::memcpy(target, source, static_cast<std::size_t>(width) * height);
+        return 1;
+    }
+    BoxBlurPlane(source, target, width, height, radius);
+    return 1;
+}
+
 }  // namespace
 
 extern "C" INT PixBlur(PixImage* target, PixImage* source, INT radius) {
     return win::GuardedCall(0, [&] { return Blur(target, source, radius); });
+}
+
+extern "C" INT PixBlurPlane(BYTE* target, const BYTE* source, INT width, INT height, INT radius) {
+    return win::GuardedCall(0, [&] { return BlurPlane(target, source, width, height, radius); });
 }

@@ -230,55 +230,209 @@ void PrefixSums(const std::uint16_t* columns, INT width, std::int32_t* prefix) {
     for (; x < width; ++x) prefix[x + 1] = prefix[x] + columns[x];
 }
 
-// One row of the alpha-only blur: the window totals from the prefix sums, divided by the inverse
-// of each pixel's count, as the alpha of pixels of the one colour.
-void AlphaRow(const std::int32_t* prefix, INT width, INT radius, const float* inverse,
-              std::uint32_t colour, BYTE* out) {
-    auto store = [&](INT x, std::int32_t total) {
-        const std::uint32_t pixel =
-            colour | static_cast<std::uint32_t>(static_cast<float>(total) * inverse[x]) << 24;
+// Where the alpha-only blur writes its means: pixels of one colour, or bytes of a plane.
+struct PixelsOfColour {
+    std::uint32_t colour;
+
+    void Store(BYTE* out, INT x, std::uint32_t alpha) const {
+        const std::uint32_t pixel = colour | alpha << 24;
         std::memcpy(out + 4 * x, &pixel, 4);
-    };
-    const INT firstWhole = std::min(radius, width), lastWhole = width - radius - 1;
-    INT x = 0;
-    for (; x < firstWhole; ++x) store(x, prefix[std::min(width, x + radius + 1)]);
-    const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
-    for (; x + 4 <= lastWhole + 1; x += 4) {
-        const __m128i totals = _mm_sub_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x + radius + 1)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x - radius)));
-        const __m128i alphas = _mm_slli_epi32(Quotients(totals, inverse + x), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(alphas, colours));
     }
-    for (; x < width; ++x)
-        store(x, prefix[std::min(width, x + radius + 1)] - prefix[std::max(0, x - radius)]);
+    void StoreFour(BYTE* out, INT x, __m128i alphas) const {
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 4 * x),
+            _mm_or_si128(_mm_slli_epi32(alphas, 24), _mm_set1_epi32(static_cast<int>(colour))));
+    }
+    void Fill(BYTE* out, INT first, INT last, BYTE alpha) const {
+        for (INT x = first; x < last; ++x) Store(out, x, alpha);
+    }
+};
+
+struct PlaneBytes {
+    void Store(BYTE* out, INT x, std::uint32_t alpha) const { out[x] = static_cast<BYTE>(alpha); }
+    void StoreFour(BYTE* out, INT x, __m128i alphas) const {
+        const __m128i words = _mm_packs_epi32(alphas, alphas);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out + x, &bytes, 4);
+    }
+    void Fill(BYTE* out, INT first, INT last, BYTE alpha) const {
+        if (first < last) std::memset(out + first, alpha, static_cast<std::size_t>(last - first));
+    }
+};
+
+// The means of columns first .. last - 1 of a row: the window totals from the prefix sums of the
+// column sums (prefix[k] holds the sum of columns base .. base + k - 1, for every column the
+// windows reach), divided by the inverse of each pixel's count.
+template <class Out>
+void AlphaRow(const std::int32_t* prefix, INT base, INT first, INT last, INT width, INT radius,
+              const float* inverse, const Out& output, BYTE* out) {
+    auto store = [&](INT x) {
+        const std::int32_t total =
+            prefix[std::min(width, x + radius + 1) - base] - prefix[std::max(0, x - radius) - base];
+        output.Store(out, x, static_cast<std::uint32_t>(static_cast<float>(total) * inverse[x]));
+    };
+    // Columns firstWhole .. lastWhole - 1 have their whole window inside the row.
+    const INT firstWhole = std::clamp(radius, first, last);
+    const INT lastWhole = std::clamp(width - radius, firstWhole, last);
+    INT x = first;
+    for (; x < firstWhole; ++x) store(x);
+    for (; x + 4 <= lastWhole; x += 4) {
+        const __m128i totals = _mm_sub_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x + radius + 1 - base)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + x - radius - base)));
+        output.StoreFour(out, x, Quotients(totals, inverse + x));
+    }
+    for (; x < last; ++x) store(x);
 }
 
-// The blur of a picture whose pixels share one colour, which the mean keeps: only the alpha
-// plane is blurred, with column sums kept as the rows go by and a row's window totals taken
-// from their prefix sums. Every window holds at most kSinglePrecisionCount pixels.
-void BlurAlphaPlane(const std::vector<BYTE>& alphas, std::uint32_t colour, const PixelView& target,
-                    INT radius) {
-    const INT width = target.width, height = target.height;
+// What one row of means needs: columns first .. last - 1 may be non-zero, and the means of
+// constantFirst .. constantLast - 1 among them all equal `value` (their windows hold nothing
+// else); the others are 0.
+struct RowPlan {
+    INT first, last;
+    INT constantFirst, constantLast;
+    BYTE value;
+};
+
+// The blur of an alpha plane (width x height bytes, rows one after another), with column sums
+// kept as the rows go by and each part of a row that plan(r) leaves to work out taken from the
+// prefix sums of that part; row(r) is where row r of the means goes. Every window holds at most
+// kSinglePrecisionCount pixels.
+template <class Out, class Plans, class Rows>
+void BlurAlphaPlane(const BYTE* alphas, INT width, INT height, INT radius, const Out& output,
+                    Plans plan, Rows row) {
     std::vector<std::uint16_t> columns(width, 0);
     std::vector<std::int32_t> prefix(static_cast<std::size_t>(width) + 4);
     std::vector<float> inverse(width);
-    auto alphaRow = [&](INT row) {
-        return row >= 0 && row < height ? alphas.data() + static_cast<std::size_t>(row) * width
-                                        : nullptr;
+    auto alphaRow = [&](INT r) {
+        return r >= 0 && r < height ? alphas + static_cast<std::size_t>(r) * width : nullptr;
     };
-    for (INT row = 0; row < std::min(radius, height); ++row)
-        MoveDown(columns.data(), alphaRow(row), nullptr, width);
+    // Works out columns first .. last - 1 from the prefix sums of the columns their windows reach.
+    auto means = [&](INT first, INT last, BYTE* out) {
+        if (first >= last) return;
+        const INT base = std::max(0, first - radius);
+        PrefixSums(columns.data() + base, std::min(width, last + radius) - base, prefix.data());
+        AlphaRow(prefix.data(), base, first, last, width, radius, inverse.data(), output, out);
+    };
+    for (INT r = 0; r < std::min(radius, height); ++r)
+        MoveDown(columns.data(), alphaRow(r), nullptr, width);
     INT rowsIn = 0;
-    for (INT row = 0; row < height; ++row) {
-        MoveDown(columns.data(), alphaRow(row + radius), alphaRow(row - radius - 1), width);
-        if (const INT covered = Covered(row, radius, height); covered != rowsIn) {
+    for (INT r = 0; r < height; ++r) {
+        MoveDown(columns.data(), alphaRow(r + radius), alphaRow(r - radius - 1), width);
+        if (const INT covered = Covered(r, radius, height); covered != rowsIn) {
             rowsIn = covered;
             for (INT x = 0; x < width; ++x)
                 inverse[x] = InverseRoundedUp(rowsIn * Covered(x, radius, width));
         }
-        PrefixSums(columns.data(), width, prefix.data());
-        AlphaRow(prefix.data(), width, radius, inverse.data(), colour, target.Row(row));
+        const RowPlan part = plan(r);
+        BYTE* out = row(r);
+        output.Fill(out, 0, part.first, 0);
+        means(part.first, part.constantFirst, out);
+        output.Fill(out, part.constantFirst, part.constantLast, part.value);
+        means(part.constantLast, part.last, out);
+        output.Fill(out, part.last, width, 0);
+    }
+}
+
+// Each row of a plane: the columns from its first to its last non-zero byte, and the run of equal
+// bytes around the middle of those (a shape's inside, where the blur keeps the value).
+struct RowShape {
+    INT first, last;
+    INT runFirst, runLast;
+    BYTE value;
+};
+
+// Eight bytes as one word, for comparing eight at a time.
+std::uint64_t EightAt(const BYTE* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+RowShape ShapeOfRow(const BYTE* row, INT width) {
+    RowShape shape{0, width, 0, 0, 0};
+    INT& first = shape.first;
+    INT& last = shape.last;
+    while (first + 8 <= last && EightAt(row + first) == 0) first += 8;
+    while (first < last && row[first] == 0) ++first;
+    while (last - 8 >= first && EightAt(row + last - 8) == 0) last -= 8;
+    while (last > first && row[last - 1] == 0) --last;
+    if (first == last) return shape;
+    const INT middle = (first + last) / 2;
+    shape.value = row[middle];
+    const std::uint64_t same = 0x0101010101010101ull * shape.value;
+    INT& runFirst = shape.runFirst;
+    INT& runLast = shape.runLast;
+    runFirst = middle, runLast = middle + 1;
+    while (runFirst - 8 >= first && EightAt(row + runFirst - 8) == same) runFirst -= 8;
+    while (runFirst > first && row[runFirst - 1] == shape.value) --runFirst;
+    while (runLast + 8 <= last && EightAt(row + runLast) == same) runLast += 8;
+    while (runLast < last && row[runLast] == shape.value) ++runLast;
+    return shape;
+}
+
+// Widest window (in rows) for which the rows' shapes are combined; past it every row is worked
+// out whole.
+constexpr INT kPlannedRadius = 64;
+
+// The plan of each row of means from the shapes of the rows its windows cover: nothing outside
+// their non-zero columns grown by the radius, and the value of their common run where every
+// window of the run shrunk by the radius lies inside it.
+RowPlan PlanFromShapes(const std::vector<RowShape>& shapes, INT r, INT radius, INT width) {
+    const INT height = static_cast<INT>(shapes.size());
+    if (radius > kPlannedRadius) return {0, width, width, width, 0};
+    INT first = width, last = 0, runFirst = 0, runLast = width;
+    bool sameRun = true;
+    const BYTE value = shapes[std::clamp(r, 0, height - 1)].value;
+    for (INT j = std::max(0, r - radius); j <= std::min(height - 1, r + radius); ++j) {
+        const RowShape& shape = shapes[j];
+        if (shape.first == shape.last) {
+            sameRun = false;
+            continue;
+        }
+        first = std::min(first, shape.first), last = std::max(last, shape.last);
+        sameRun = sameRun && shape.value == value && shape.runFirst < shape.runLast;
+        runFirst = std::max(runFirst, shape.runFirst), runLast = std::min(runLast, shape.runLast);
+    }
+    if (first >= last) return {0, 0, 0, 0, 0};
+    first = std::max(0, first - radius), last = std::min(width, last + radius);
+    runFirst = std::clamp(runFirst + radius, first, last);
+    runLast = std::clamp(runLast - radius, runFirst, last);
+    if (!sameRun || runFirst >= runLast) return {first, last, last, last, 0};
+    return {first, last, runFirst, runLast, value};
+}
+
+// The blur of an alpha plane whose windows are too large for single precision: 32-bit column
+// sums, 64-bit window totals and exact integer division.
+void BlurLargePlane(const BYTE* alphas, BYTE* target, INT width, INT height, INT radius) {
+    ColumnSums<std::uint32_t> columns(width, radius);
+    std::uint32_t* sums = columns.Pixel(0);
+    auto alphaRow = [&](INT r) {
+        return r >= 0 && r < height ? alphas + static_cast<std::size_t>(r) * width : nullptr;
+    };
+    std::vector<ExactDivider> dividers;
+    INT rowsIn = 0;
+    for (INT r = 0; r <= std::min(radius, height - 1); ++r)
+        for (INT x = 0; x < width; ++x) sums[4 * x] += alphaRow(r)[x];
+    for (INT r = 0; r < height; ++r) {
+        if (r > 0) {
+            const BYTE* entering = alphaRow(r + radius);
+            const BYTE* leaving = alphaRow(r - radius - 1);
+            for (INT x = 0; x < width; ++x)
+                sums[4 * x] += (entering ? entering[x] : 0) - (leaving ? leaving[x] : 0);
+        }
+        if (const INT covered = Covered(r, radius, height); covered != rowsIn) {
+            rowsIn = covered;
+            PrepareRow(rowsIn, width, radius, dividers);
+        }
+        std::uint64_t total = 0;
+        for (INT index = 0; index <= 2 * radius; ++index) total += columns.Slot(index)[0];
+        BYTE* out = target + static_cast<std::size_t>(r) * width;
+        for (INT x = 0; x < width; ++x) {
+            total += columns.Slot(x + 2 * radius + 1)[0];
+            total -= columns.Slot(x)[0];
+            out[x] = static_cast<BYTE>(dividers[Covered(x, radius, width)].Divide(total));
+        }
     }
 }
 
@@ -292,7 +446,13 @@ void BoxBlur(const PixelView& source, const PixelView& target, INT radius) {
     std::vector<BYTE> alphas;
     std::uint32_t colour = 0;
     if (largestCount <= kSinglePrecisionCount && AlphasOfOneColour(source, alphas, colour)) {
-        BlurAlphaPlane(alphas, colour, target, radius);
+        const INT width = source.width;
+        BlurAlphaPlane(
+            alphas.data(), width, source.height, radius, PixelsOfColour{colour},
+            [&](INT) {
+                return RowPlan{0, width, width, width, 0};
+            },
+            [&](INT row) { return target.Row(row); });
         return;
     }
     // With radius < width, height, a window of at most 8192 pixels is at most 179 rows high, so
@@ -301,4 +461,20 @@ void BoxBlur(const PixelView& source, const PixelView& target, INT radius) {
         BlurWith<std::uint16_t, std::vector<float>>(source, target, radius);
     else
         BlurWith<std::uint32_t, std::vector<ExactDivider>>(source, target, radius);
+}
+
+void BoxBlurPlane(const BYTE* source, BYTE* target, INT width, INT height, INT radius) {
+    const std::uint64_t largestCount = static_cast<std::uint64_t>(Covered(radius, radius, width)) *
+                                       Covered(radius, radius, height);
+    if (largestCount > kSinglePrecisionCount) {
+        BlurLargePlane(source, target, width, height, radius);
+        return;
+    }
+    std::vector<RowShape> shapes(height);
+    for (INT row = 0; row < height; ++row)
+        shapes[row] = ShapeOfRow(source + static_cast<std::size_t>(row) * width, width);
+    BlurAlphaPlane(
+        source, width, height, radius, PlaneBytes{},
+        [&](INT row) { return PlanFromShapes(shapes, row, radius, width); },
+        [&](INT row) { return target + static_cast<std::size_t>(row) * width; });
 }

@@ -10,3 +10,7 @@
 // Blurs `source` into `target`, a different picture of the same size, with a radius of at least
 // 1 and below both sides of the picture. Allocates its sums (std::bad_alloc when memory is short).
 void BoxBlur(const PixelView& source, const PixelView& target, INT radius);
+
+// The same blur of a plane of width x height bytes, rows one after another, into another plane
+// of that size.
+void BoxBlurPlane(const BYTE* source, BYTE* target, INT width, INT height, INT radius);

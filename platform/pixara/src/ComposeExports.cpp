@@ -87,6 +87,12 @@ INT PixCompose(PixImage* output, PixImage* top, PixImage* bottom) {
     return win::GuardedCall(0, [&] { return Compose(output, top, bottom); });
 }
 
+INT PixBlendRow(BYTE* target, const BYTE* source, INT count) {
+    if (!target || !source || count < 0) return 0;
+    BlendRowOver(target, source, count, 255);
+    return 1;
+}
+
 INT PixBlend(PixImage* target, PixImage* source, INT opacity) {
     return win::GuardedCall(
         0, [&] { return Draw(target, source, 0, 0, kWhole, kWhole, 0, 0, opacity, 100); });

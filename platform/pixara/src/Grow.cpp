@@ -267,6 +267,10 @@ void WriteAlphas(BYTE* pixels, INT count, const BYTE* alphas) {
 
 }  // namespace
 
+void GrowAlphaPlane(BYTE* plane, INT width, INT height, INT n) {
+    if (n > 0 && width > 0 && height > 0) GrowPlane({plane, width, height}, n);
+}
+
 void GrowAlpha(const PixelView& view, INT n) {
     if (n <= 0) return;
     std::vector<BYTE> alpha(static_cast<std::size_t>(view.width) * view.height);

@@ -11,6 +11,11 @@
 // Allocates a working copy of the alpha (std::bad_alloc when memory is short).
 void GrowAlpha(const PixelView& view, INT n);
 
+// Grows a plane of width x height bytes, rows one after another, by the disc of radius n >= 0
+// in place, as GrowAlpha grows a picture's alpha. Allocates its working rows (std::bad_alloc when
+// memory is short).
+void GrowAlphaPlane(BYTE* plane, INT width, INT height, INT n);
+
 // The alpha of an outline of `source` grown by `size`: a plane of (w + 2 size) x (h + 2 size)
 // bytes, rows one after another, holding the source's alpha placed at (size, size) and grown as
 // by GrowAlpha. std::bad_alloc when memory is short.

@@ -1,5 +1,6 @@
-// PixGrow and PixOutline: the kernels of Grow.h for pictures. The outline's alpha is made before
-// the target is sized, so the target may be the source and a failure leaves it as it was.
+// PixGrow, PixGrowPlane and PixOutline: the kernels of Grow.h for pictures and planes. The
+// outline's alpha is made before the target is sized, so the target may be the source and a failure
+// leaves it as it was.
 #include <algorithm>
 
 #include "Grow.h"
@@ -36,6 +37,14 @@ INT PixGrow(PixImage* image, INT n) {
         PixelView view;
         if (!ViewOf32(image, view) || n < 0) return 0;
         if (n > 0) GrowAlpha(view, n);
+        return 1;
+    });
+}
+
+INT PixGrowPlane(BYTE* plane, INT width, INT height, INT n) {
+    return win::GuardedCall(0, [&] {
+        if (!plane || width <= 0 || height <= 0 || n < 0) return 0;
+        GrowAlphaPlane(plane, width, height, n);
         return 1;
     });
 }

@@ -2,6 +2,7 @@
 // conversion preview's names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,88 @@ TEST(PixOutline, GivesTheGrownShapeInOneColourOnALargerPicture) {
     ASSERT_TRUE(PixOutline(outline.get(), source.get(), 255, 0, 0, 128, 0));
     EXPECT_EQ(PixelAt(outline.get(), 0, 0), (Rgba{255, 0, 0, 128}));
     EXPECT_EQ(PixOutline(outline.get(), source.get(), 255, 0, 0, 128, -1), 0);
+}
+
+namespace {
+
+// Planes of alphas: a soft-edged oval of one value with a hole, and noise with empty rows.
+std::vector<std::vector<BYTE>> TestPlanes(int width, int height) {
+    std::vector<BYTE> oval(std::size_t(width) * height, 0), noise(oval.size(), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - width / 2.0) / (width * 0.4),
+                         dy = (y - height / 2.0) / (height * 0.4);
+            const double inside = (1 - dx * dx - dy * dy) * 8;
+            const bool hole = x > width / 2 + 5 && x < width / 2 + 9 && y > 10 && y < 20;
+            oval[std::size_t(y) * width + x] =
+                hole ? 40 : static_cast<BYTE>(std::clamp(inside, 0.0, 1.0) * 153);
+            if (y > 4)
+                noise[std::size_t(y) * width + x] = static_cast<BYTE>((x * 73 + y * 151) ^ (x * y));
+        }
+    return {oval, noise};
+}
+
+// A picture of one colour whose alphas are the plane's.
+Picture PlanePicture(const std::vector<BYTE>& plane, int width, int height) {
+    TestImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.At(x, y) = {20, 40, 60, plane[std::size_t(y) * width + x]};
+    return ToPicture(image);
+}
+
+}  // namespace
+
+TEST(PixPlanes, GrowAndBlurAsThePicturesAlphaAndRefuseBadArguments) {
+    constexpr int kWidth = 97, kHeight = 61;
+    for (const std::vector<BYTE>& plane : TestPlanes(kWidth, kHeight)) {
+        for (const INT n : {0, 3}) {
+            std::vector<BYTE> grown = plane;
+            Picture picture = PlanePicture(plane, kWidth, kHeight);
+            ASSERT_TRUE(PixGrowPlane(grown.data(), kWidth, kHeight, n));
+            ASSERT_TRUE(PixGrow(picture.get(), n));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(grown[std::size_t(y) * kWidth + x], PixelAt(picture.get(), x, y).a)
+                        << "grown by " << n << " at " << x << ", " << y;
+        }
+        // Radii of every path: small windows, wide ones, and one cut to the picture's size.
+        for (const INT radius : {0, 1, 6, 45, 70, 500}) {
+            std::vector<BYTE> blurred(plane.size());
+            Picture picture = PlanePicture(plane, kWidth, kHeight);
+            ASSERT_TRUE(PixBlurPlane(blurred.data(), plane.data(), kWidth, kHeight, radius));
+            ASSERT_TRUE(PixBlur(picture.get(), picture.get(), radius));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(blurred[std::size_t(y) * kWidth + x], PixelAt(picture.get(), x, y).a)
+                        << "radius " << radius << " at " << x << ", " << y;
+        }
+    }
+    std::vector<BYTE> plane(16, 1), other(16, 0);
+    EXPECT_EQ(PixGrowPlane(nullptr, 4, 4, 1), 0);
+    EXPECT_EQ(PixGrowPlane(plane.data(), 4, 4, -1), 0);
+    EXPECT_EQ(PixBlurPlane(plane.data(), plane.data(), 4, 4, 1), 0);
+    EXPECT_EQ(PixBlurPlane(other.data(), nullptr, 4, 4, 1), 0);
+    EXPECT_EQ(PixBlurPlane(other.data(), plane.data(), 0, 4, 1), 0);
+    EXPECT_EQ(PixBlurPlane(other.data(), plane.data(), 4, 4, -1), 0);
+}
+
+TEST(PixBlendRow, BlendsAsPixDrawDraws) {
+    constexpr int kCount = 67;
+    TestImage under(kCount, 1), over(kCount, 1);
+    for (int x = 0; x < kCount; ++x) {
+        // Opaque, clear and translucent pixels on both sides, in runs and alone.
+        const BYTE underAlpha = x < 20 ? 255 : x < 30 ? 0 : static_cast<BYTE>(x * 37);
+        const BYTE overAlpha = x % 9 == 0 ? 0 : x < 40 ? static_cast<BYTE>(x * 29) : 255;
+        under.At(x, 0) = {static_cast<BYTE>(x * 3), static_cast<BYTE>(x * 5), 77, underAlpha};
+        over.At(x, 0) = {200, static_cast<BYTE>(x * 7), static_cast<BYTE>(x * 11), overAlpha};
+    }
+    Picture drawn = ToPicture(under), source = ToPicture(over), row = ToPicture(under);
+    ASSERT_TRUE(PixDraw(drawn.get(), source.get(), 0, 0, -1, -1, 0, 0, 100, 100));
+    ASSERT_TRUE(PixBlendRow(PixBits(row.get()), PixBits(source.get()), kCount));
+    EXPECT_EQ(std::memcmp(PixBits(row.get()), PixBits(drawn.get()), 4 * kCount), 0);
+    EXPECT_EQ(PixBlendRow(nullptr, PixBits(source.get()), kCount), 0);
+    EXPECT_EQ(PixBlendRow(PixBits(row.get()), PixBits(source.get()), -1), 0);
 }
 
 TEST(PixMaskFrame, MasksByLumaOrByTheAlphaPlane) {

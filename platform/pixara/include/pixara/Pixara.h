@@ -52,6 +52,8 @@
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
 //   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
 //   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
+//   (name)    PixGrowPlane, PixBlurPlane, PixBlendRow, this system's own: the growing, blurring
+//             and blending rules on alpha planes and pixel rows, for callers that fuse steps
 #pragma once
 
 #include "win/bitmap.h"
@@ -273,6 +275,20 @@ PIXARA_API INT PixGrow(PixImage* image, INT n);
 // placed at (size, size) and grown as by PixGrow, times the colour's alpha / 255.
 PIXARA_API INT PixOutline(PixImage* target, PixImage* source, INT red, INT green, INT blue,
                           INT alpha, INT size);
+
+// Alpha planes and pixel rows, for callers that draw several steps in one pass without the
+// pictures between them. A plane is width x height bytes, rows one after another.
+
+// Grows the plane's covered (non-zero) area by n pixels in place, as PixGrow grows an alpha.
+PIXARA_API INT PixGrowPlane(BYTE* plane, INT width, INT height, INT n);
+
+// target, a plane of the same size, becomes source blurred as PixBlur blurs each byte, with the
+// same treatment of the radius. target must not be source.
+PIXARA_API INT PixBlurPlane(BYTE* target, const BYTE* source, INT width, INT height, INT radius);
+
+// Draws `count` source pixels over as many target pixels of a row, fully opaque, by the rule
+// PixDraw draws with.
+PIXARA_API INT PixBlendRow(BYTE* target, const BYTE* source, INT count);
 
 // target becomes source masked by a video frame, drawn over base: the mask is the frame's alpha
 // plane when it has one, else its luma mapped from studio range (16 -> 0, 235 -> 255), scaled to
