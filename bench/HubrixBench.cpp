@@ -4,13 +4,17 @@
 // music), and adding the 200 photos to a new project (AddMediaFiles).
 //
 // The anchor of LoadProject is the engine loading the same file into a fresh timeline: the floor
-// of any way of opening it. The service's own share is the difference; its goal is 0.3 s beside
-// 1 s for the whole. The theme (opening and closing captions, a picture group and a caption group
-// that repeat, music), the photos and the project are written once per run into a temporary
-// folder over a copy of the shipped resource folder, as the program's first start would.
+// of any way of opening it; the service's own share is the difference. The whole has a goal of
+// 0.3 s. LoadProjectPerPhoto puts the same load, per photo, beside making the same clips: adding
+// the 200 photos to a new project of the theme, per photo (the theme opened untimed); its ratio
+// is what reading a photo's clips back costs in times making them. The theme (opening and
+// closing captions, a picture group and a caption group that repeat, music), the photos and the
+// project are written once per run into a temporary folder over a copy of the shipped resource
+// folder, as the program's first start would.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPhotos = 200;
-constexpr double kGoalLoadMilliseconds = 1000;
+constexpr double kGoalLoadMilliseconds = 300;
+// The per-photo measures count a fraction of each run, too little for the library to pick a
+// number of runs by; this many whole runs give a steady figure.
+constexpr int kPerPhotoRuns = 5;
 constexpr const char* kCaption = "{3C1E0B52-7A44-4D1B-9E60-0C2A5F1B0001}";
 
 std::string Clip(int track, int kind, long long at, long long length, const std::string& source,
@@ -193,6 +200,53 @@ void LoadProjectAnchor(benchmark::State& state) {
     }
 }
 
+// Runs `prepare` untimed and then `step` once per iteration, and counts the wall-clock time of
+// `step` divided by the photos. Each returns null, or why the run failed.
+template <class Prepare, class Step>
+void TimePerPhoto(benchmark::State& state, Prepare prepare, Step step) {
+    for (auto _ : state) {
+        const char* failure = prepare();
+        const auto start = std::chrono::steady_clock::now();
+        if (!failure) failure = step();
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        if (failure) return state.SkipWithError(failure);
+        state.SetIterationTime(taken.count() / kPhotos);
+    }
+}
+
+void LoadProjectPerPhoto(benchmark::State& state) {
+    if (!Project().Error().empty()) return state.SkipWithError(Project().Error().c_str());
+    ComPtr<IHubrix> hubrix;
+    if (FAILED(CreateKQServiceInstance(hubrix.Put())))
+        return state.SkipWithError("no project service");
+    TimePerPhoto(
+        state, []() -> const char* { return nullptr; },
+        [&]() -> const char* {
+            return FAILED(hubrix->LoadProject(Project().ProjectFile().c_str()))
+                       ? "LoadProject failed"
+                       : nullptr;
+        });
+}
+
+void MakeProjectPerPhoto(benchmark::State& state) {
+    if (!Project().Error().empty()) return state.SkipWithError(Project().Error().c_str());
+    bench::Anchor(state, "adding the photos");
+    ComPtr<IHubrix> hubrix;
+    if (FAILED(CreateKQServiceInstance(hubrix.Put())))
+        return state.SkipWithError("no project service");
+    TimePerPhoto(
+        state,
+        [&]() -> const char* {
+            return FAILED(hubrix->OpenTemplate(Project().Theme())) ? "the theme does not open"
+                                                                   : nullptr;
+        },
+        [&]() -> const char* {
+            toolsupport::MediaFileList list(Project().Photos());
+            hubrix->AddMediaFiles(&list, 1);
+            return list.Failed().empty() ? nullptr : "a photo was not added";
+        });
+}
+
 void AddMediaFiles(benchmark::State& state) {
     if (!Project().Error().empty()) return state.SkipWithError(Project().Error().c_str());
     ComPtr<IHubrix> hubrix;
@@ -213,4 +267,14 @@ void AddMediaFiles(benchmark::State& state) {
 
 BENCHMARK(LoadProject)->Name("LoadProject200Photos/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadProjectAnchor)->Name("LoadProject200Photos/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadProjectPerPhoto)
+    ->Name("LoadProjectPerPhoto/ours")
+    ->UseManualTime()
+    ->Iterations(kPerPhotoRuns)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MakeProjectPerPhoto)
+    ->Name("LoadProjectPerPhoto/anchor")
+    ->UseManualTime()
+    ->Iterations(kPerPhotoRuns)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(AddMediaFiles)->Name("AddMediaFiles200Photos/ours")->Unit(benchmark::kMillisecond);

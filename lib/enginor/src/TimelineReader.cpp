@@ -2,8 +2,15 @@
 // called but the XML document, so a file that is unusable as a whole is refused before any
 // library is asked for anything), then each record is made into a clip's settings by calling the
 // media-file, sub-picture, caption and effect libraries.
+//
+// Clips over the same file share one media resource, made once per read: opening a media file
+// probes it (FFmpeg for sound and video, a decode for a picture's thumbnails), which costs far
+// more than the clip itself, and a theme repeats its background pictures and music in every
+// group. Clones of a clip share their resource in the same way, so a timeline read back holds
+// what the timeline that was written held.
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,6 +105,9 @@ private:
     bool BuildMediaClip(ClipRecord& record);
     bool MakeCaption(const CaptionSource& source, ComPtr<ICaptionResource>& caption) const;
     std::u16string ResolvePath(std::u16string text) const;
+    // The media resource of the file at the resolved `path`, made on its first use in this read;
+    // null when the media-file manager cannot make one (tried again for every clip over it).
+    ComPtr<IAVFileResource> MediaFile(const std::u16string& path);
 
     std::u16string m_path;
     std::u16string m_folder;
@@ -106,6 +116,7 @@ private:
     std::size_t m_clipCount = 0;
     bool m_complete = true;
     ComPtr<IAVFileResourceMgr> m_mediaFiles;
+    std::unordered_map<std::u16string, ComPtr<IAVFileResource>> m_opened;  // by resolved path
 };
 
 template <class Integer>
@@ -281,6 +292,16 @@ std::u16string CTimelineReader::ResolvePath(std::u16string text) const {
     return relative ? m_folder + u'/' + text : text;
 }
 
+ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path) {
+    if (const auto found = m_opened.find(path); found != m_opened.end()) return found->second;
+    if (!m_mediaFiles) m_mediaFiles = MediaFiles();
+    ComPtr<IAVFileResource> media;
+    if (!m_mediaFiles || FAILED(m_mediaFiles->CreateFromFile(path.c_str(), media.Put())) || !media)
+        return {};
+    m_opened.emplace(path, media);
+    return media;
+}
+
 bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
     ClipSettings& s = record.entry.settings;
     if (record.source.empty()) {
@@ -288,11 +309,9 @@ bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
         return false;
     }
     const std::u16string path = ResolvePath(record.source);
-    if (!m_mediaFiles) m_mediaFiles = MediaFiles();
-    ComPtr<IAVFileResource> media;
+    const ComPtr<IAVFileResource> media = MediaFile(path);
     INT type = -1;
-    if (!m_mediaFiles || FAILED(m_mediaFiles->CreateFromFile(path.c_str(), media.Put())) ||
-        !media) {
+    if (!media) {
         TRACE_LINE(u"%s cannot be opened; its clip is dropped", path.c_str());
         m_reportMissing(path);
         return false;

@@ -151,6 +151,54 @@ TEST_F(TimelineFileTest, AMissingSourceRaisesOneEventAndTheOtherClipsLoad) {
     EXPECT_TRUE(after.codes.empty());
 }
 
+// Clips over one file share the media resource made for it, as clones do, and keep sub-pictures
+// of their own; the next load opens the file again and sees what it holds then.
+TEST_F(TimelineFileTest, ClipsOverOneFileShareItsResourceForOneLoad) {
+    ASSERT_TRUE(SubPicturesAvailable()) << "the root made no sub-picture manager";
+    SoundFile("music.wav", 1000);
+    SoundFile("other.wav", 1000);
+    PictureFile("photo.png");
+    const std::string sound = "<Clip Kind=\"1\" Position=\"0\" TrimIn=\"0\" TrimOut=\"100\">";
+    const std::string picture =
+        "<Clip Kind=\"7\" Position=\"0\" TrimIn=\"0\" TrimOut=\"100\"><Source>photo.png"
+        "</Source></Clip>\r\n";
+    const std::string text =
+        "<TimeLineProgram>\r\n<Track Index=\"1\">\r\n" + picture + picture +
+        "</Track>\r\n<Track Index=\"7\">\r\n" + sound + "<Source>music.wav</Source></Clip>\r\n" +
+        sound + "<Source>other.wav</Source></Clip>\r\n" + sound +
+        "<Source>music.wav</Source></Clip>\r\n</Track>\r\n</TimeLineProgram>\r\n";
+    auto resources = [](ITrack* track) {
+        std::vector<ComPtr<IMoxResource>> resources;
+        for (const ComPtr<IClip>& clip : ClipsOf(track)) {
+            resources.emplace_back();
+            EXPECT_EQ(clip->GetResource(resources.back().Put()), S_OK);
+        }
+        return resources;
+    };
+    ComPtr<ITimeline> first = NewTimeline();
+    ASSERT_EQ(LoadText(first.Get(), "shared.xml", text), S_OK);
+    const auto pictures = resources(Track(first.Get(), 1).Get());
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(pictures[0].Get(), pictures[1].Get()) << "each picture clip has its own sub-picture";
+    const auto sounds = resources(Track(first.Get(), 7).Get());
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0].Get(), sounds[2].Get());
+    EXPECT_NE(sounds[0].Get(), sounds[1].Get());
+
+    fs::copy_file(SoundFile("longer.wav", 2500), m_scratch / "music.wav",
+                  fs::copy_options::overwrite_existing);
+    ComPtr<ITimeline> second = NewTimeline();
+    ASSERT_EQ(Load(second.Get(), m_scratch / "shared.xml"), S_OK);
+    const auto reloaded = resources(Track(second.Get(), 7).Get());
+    ASSERT_EQ(reloaded.size(), 3u);
+    EXPECT_NE(reloaded[0].Get(), sounds[0].Get());
+    ComPtr<IMediaInfo> info;
+    ASSERT_EQ(
+        QueryAs<IAVFileResource>(reloaded[0].Get(), IID_IAVFileResource)->GetMediaInfo(info.Put()),
+        S_OK);
+    EXPECT_DOUBLE_EQ(info->GetLength(), 2.5);
+}
+
 TEST_F(TimelineFileTest, HostileFilesChangeNothing) {
     ComPtr<ITimeline> timeline = MadeTimeline();
     const std::string before = SavedBytes(timeline.Get(), "before.xml");
