@@ -20,6 +20,9 @@
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
+#include "output/ui/frmVideoStandard.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -110,6 +113,9 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
+        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
+        {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
+        {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},
     };
     return makers;
 }
