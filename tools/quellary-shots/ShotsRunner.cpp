@@ -35,6 +35,7 @@
 #include "core/KQProj.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
+#include "core/Notifications.h"
 #include "core/SingleInstance.h"
 #include "core/SysConfigs.h"
 #include "enginor/EngineInterfaces.h"
@@ -45,6 +46,7 @@
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
@@ -56,6 +58,7 @@
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
+#include "player/MediaPlayer.h"
 #include "player/PlayerFrame.h"
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
@@ -80,6 +83,8 @@ constexpr qint64 kCommentMs = 10000;
 const char* const kSeenProperty = "quellaryShotsSeen";
 // The mouse of a drag, a band or a scrub moves at most this far at a time (pixels).
 constexpr int kMouseStep = 10;
+// How long a clip the editor plays may take to show its first frames.
+constexpr qint64 kPlayStartMs = 10000;
 // A rubber band starts this far above a cell's body, on the board itself.
 constexpr int kBesideBody = 4;
 // A scrub moves the bar at 60 Hz.
@@ -403,6 +408,12 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::EditorCrop:
         case TShotsVerb::EditorRatio:
         case TShotsVerb::EditorButton:
+        case TShotsVerb::EditorStrip:
+        case TShotsVerb::EditorCut:
+        case TShotsVerb::EditorPlay:
+        case TShotsVerb::EditorHandle:
+        case TShotsVerb::EditorMove:
+        case TShotsVerb::EditorReset:
             m_editorLines.push_back(command);
             return;
         case TShotsVerb::Caption:
@@ -540,6 +551,12 @@ TRect TShotsRunner::CellBody(int index) const {
 
 void TShotsRunner::SendMouse(QWidget& widget, QPoint point, QEvent::Type type,
                              Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    // A control without a window of its own gets its mouse from its parent, where it sits at
+    // its Left and Top (its own widget is never placed).
+    if (auto* control = dynamic_cast<TGraphicControl*>(&widget); control && control->Parent()) {
+        return SendMouse(*control->Parent(), point + QPoint(control->Left(), control->Top()), type,
+                         button, modifiers);
+    }
     QWidget* top = widget.window();
     QWindow* window = top->windowHandle();
     if (!window) Refuse(QStringLiteral("the window has no window of the window system"));
@@ -941,6 +958,20 @@ void TShotsRunner::RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& lin
             return SavePicture(editor, word);
         case TShotsVerb::EditorCrop:
             return editor.btnCrop->Click();
+        case TShotsVerb::EditorStrip:
+            return EditorStrip(editor, line.Words.Numbers.front());
+        case TShotsVerb::EditorCut:
+            return EditorCut(editor, word == u"start", line.Words.Names[1].toDouble());
+        case TShotsVerb::EditorPlay:
+            return EditorPlay(editor, word.toDouble());
+        case TShotsVerb::EditorHandle:
+            return EditorCropDrag(editor, CropHandleNames().indexOf(word),
+                                  QPoint(line.Words.Numbers[0], line.Words.Numbers[1]));
+        case TShotsVerb::EditorMove:
+            return EditorCropDrag(editor, std::nullopt,
+                                  QPoint(line.Words.Numbers[0], line.Words.Numbers[1]));
+        case TShotsVerb::EditorReset:
+            return EditorReset(editor, word == u"yes");
         case TShotsVerb::EditorRatio: {
             TKQRadioButton* choice = word == u"free"   ? editor.rbCustomize
                                      : word == u"16:9" ? editor.rb16x9
@@ -979,6 +1010,107 @@ void TShotsRunner::EditorRotate(TfrmEditMedia& editor, bool right, std::optional
     }
     m_lastRotation = Clock::now();
     button->Click();
+}
+
+void TShotsRunner::EditorStrip(TfrmEditMedia& editor, int item) {
+    TKQPhotoView* strip = editor.pvMedia;
+    if (item >= strip->Items()->Count())
+        Refuse(QStringLiteral("the strip has no item %1").arg(item));
+    strip->MakeItemVisible(item, false);
+    Application->ProcessMessages();
+    const QPoint at = Centre(strip->ItemRect(item, drIcon));
+    SendMouse(*strip, at, QEvent::MouseMove);
+    SendMouse(*strip, at, QEvent::MouseButtonPress, Qt::LeftButton);
+    SendMouse(*strip, at, QEvent::MouseButtonRelease, Qt::LeftButton);
+    Application->ProcessMessages();
+}
+
+// The handle is pressed where the position thumb does not cover it (the thumb takes a press
+// first), dragged to the pixel whose cut position is nearest to the share, and released.
+void TShotsRunner::EditorCut(TfrmEditMedia& editor, bool start, double share) {
+    TKQVideoTrackBar* bar = editor.vtbProgress;
+    if (!bar->Showing() || !bar->ShowCuts() || bar->Max() <= 0)
+        Refuse(QStringLiteral("the trim bar shows no cut handles"));
+    const int part = start ? 2 : 3;
+    const TRect handle = start ? bar->GetCutStartRect() : bar->GetCutEndRect();
+    const TRect thumb = bar->GetThumbRect();
+    // The uncovered point of the handle nearest to its centre.
+    std::optional<QPoint> press;
+    const QPoint centre = Centre(handle);
+    for (int y = handle.top; y < handle.bottom; ++y) {
+        for (int x = handle.left; x < handle.right; ++x) {
+            if (PtInRect(&thumb, POINT{x, y})) continue;
+            if (!press ||
+                (QPoint(x, y) - centre).manhattanLength() < (*press - centre).manhattanLength())
+                press = QPoint(x, y);
+        }
+    }
+    if (!press) Refuse(QStringLiteral("the position thumb covers the cut handle"));
+    const int wanted = int(std::lround(share * bar->Max()));
+    int target = 0;
+    for (int x = 1; x < bar->Width(); ++x) {
+        if (std::abs(bar->CutPositionAtX(part, x) - wanted) <
+            std::abs(bar->CutPositionAtX(part, target) - wanted))
+            target = x;
+    }
+    const QPoint release(target, press->y());
+    SendMouse(*bar, *press, QEvent::MouseMove);
+    SendMouse(*bar, *press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*bar, *press, release);
+    SendMouse(*bar, release, QEvent::MouseButtonRelease, Qt::LeftButton);
+    // The editor applies the trim rule once more from a posted message.
+    Application->ProcessMessages();
+}
+
+void TShotsRunner::EditorPlay(TfrmEditMedia& editor, double seconds) {
+    TMediaPlayer* player = editor.Player();
+    if (!player || !editor.btnPlay->Enabled()) Refuse(QStringLiteral("the editor cannot play"));
+    const double start = player->Position();
+    if (!player->IsPlaying()) editor.btnPlay->Click();
+    if (!player->IsPlaying()) Refuse(QStringLiteral("the editor's clip did not start playing"));
+    Wait(std::llround(seconds * 1000.0));
+    // A busy machine may take longer to show the first frames; the clip plays until it moved.
+    WaitFor(
+        QStringLiteral("the editor's clip to play"),
+        [player, start] { return !player->IsPlaying() || player->Position() > start; },
+        kPlayStartMs);
+    if (player->IsPlaying()) editor.btnPlay->Click();
+    m_log << QStringLiteral("play position=%1").arg(Seconds(player->Position()));
+}
+
+// A handle is dragged on its own control, pressed in the middle of the part that shows (a
+// handle on the crop's edge sticks half out of the view, where it is cut off); the crop
+// rectangle is dragged on the view window from its centre. Both travel in steps, as a hand
+// would.
+void TShotsRunner::EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by) {
+    TMPVCroper* croper = editor.Player() ? editor.Player()->Croper() : nullptr;
+    if (!croper || !croper->Visible()) Refuse(QStringLiteral("the crop rectangle is hidden"));
+    QWidget* target = nullptr;
+    QPoint press;
+    if (handle) {
+        target = croper->Handler(*handle);
+        if (target) press = target->visibleRegion().boundingRect().center();
+    } else {
+        target = FindControl(croper->ViewWindow());
+        if (target) press = Centre(croper->WindowRect());
+    }
+    if (!target) Refuse(QStringLiteral("the crop rectangle has no window to drag"));
+    const QPoint release = press + by;
+    SendMouse(*target, press, QEvent::MouseMove);
+    SendMouse(*target, press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*target, press, release);
+    SendMouse(*target, release, QEvent::MouseButtonRelease, Qt::LeftButton);
+    Application->ProcessMessages();
+}
+
+void TShotsRunner::EditorReset(TfrmEditMedia& editor, bool yes) {
+    if (!editor.btnReset->Enabled()) Refuse(QStringLiteral("the reset button is disabled"));
+    if (GetConfirmResetEffect()) {
+        QueueMessageBoxAnswer(yes ? IDYES : IDNO);
+    } else if (!yes) {
+        Refuse(QStringLiteral("the reset asks nothing (its question was turned off)"));
+    }
+    editor.btnReset->Click();
 }
 
 void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {

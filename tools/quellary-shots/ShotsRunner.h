@@ -188,6 +188,12 @@ private:
     void RunEditorLines(TfrmEditMedia& editor);
     void RunEditorLine(TfrmEditMedia& editor, const TShotsCommand& line);
     void EditorRotate(TfrmEditMedia& editor, bool right, std::optional<int> afterMs);
+    void EditorStrip(TfrmEditMedia& editor, int item);
+    void EditorCut(TfrmEditMedia& editor, bool start, double share);
+    void EditorPlay(TfrmEditMedia& editor, double seconds);
+    // Drags crop handle `handle` (0-7), or the crop rectangle itself without one, by `by`.
+    void EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by);
+    void EditorReset(TfrmEditMedia& editor, bool yes);
     void LogEditorClip(TfrmEditMedia& editor);
     // The caption text editor's lines.
     void OpenTextEditor(int cell);

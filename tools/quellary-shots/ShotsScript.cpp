@@ -60,6 +60,12 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "editor shot NAME",
     "editor crop",
     "editor ratio NAME",
+    "editor strip N",
+    "editor cut NAME NAME",
+    "editor play NAME",
+    "editor handle NAME DX DY",
+    "editor move DX DY",
+    "editor reset NAME",
     "editor NAME",
     "caption N",
     "type N NAMES",
@@ -85,6 +91,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Edit,          TShotsVerb::EditorRotate,  TShotsVerb::EditorRotate,
     TShotsVerb::EditorFlip,    TShotsVerb::EditorVolume,  TShotsVerb::EditorEffect,
     TShotsVerb::EditorShot,    TShotsVerb::EditorCrop,    TShotsVerb::EditorRatio,
+    TShotsVerb::EditorStrip,   TShotsVerb::EditorCut,     TShotsVerb::EditorPlay,
+    TShotsVerb::EditorHandle,  TShotsVerb::EditorMove,    TShotsVerb::EditorReset,
     TShotsVerb::EditorButton,  TShotsVerb::Caption,       TShotsVerb::TypeText,
     TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
 });
@@ -108,6 +116,18 @@ const QStringList kFlips{"h", "v"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
 const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
+const QStringList kCutHandles{"start", "end"};
+const QStringList kResetAnswers{"yes", "no"};
+
+}  // namespace
+
+// The crop handles in the order of their types (top-left 0 ... bottom-right 7).
+const QStringList& CropHandleNames() {
+    static const QStringList names{"tl", "tm", "tr", "ml", "mr", "bl", "bm", "br"};
+    return names;
+}
+
+namespace {
 
 void CheckChoice(const QString& word, const QStringList& choices, const char* what, int line) {
     if (choices.contains(word)) return;
@@ -133,6 +153,14 @@ void CheckSeconds(const QString& word, int line) {
     bool ok = false;
     if (word.toDouble(&ok) >= 0.0 && ok) return;
     RaiseScriptError(line, QStringLiteral("'%1' is no time in seconds").arg(word));
+}
+
+// A share of a bar's width, from 0 to 1.
+void CheckFraction(const QString& word, int line) {
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (ok && value >= 0.0 && value <= 1.0) return;
+    RaiseScriptError(line, QStringLiteral("'%1' is no share of the bar from 0 to 1").arg(word));
 }
 
 void CheckWords(const TShotsCommand& command) {
@@ -190,6 +218,16 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kTextKeys, "the text key", words.Line);
         case TShotsVerb::EditorRatio:
             return CheckChoice(words.Names.front(), kCropRatios, "the crop ratio", words.Line);
+        case TShotsVerb::EditorCut:
+            CheckChoice(words.Names[0], kCutHandles, "the cut handle", words.Line);
+            return CheckFraction(words.Names[1], words.Line);
+        case TShotsVerb::EditorPlay:
+            return CheckSeconds(words.Names.front(), words.Line);
+        case TShotsVerb::EditorHandle:
+            return CheckChoice(words.Names.front(), CropHandleNames(), "the crop handle",
+                               words.Line);
+        case TShotsVerb::EditorReset:
+            return CheckChoice(words.Names.front(), kResetAnswers, "the reset answer", words.Line);
         case TShotsVerb::EditorVolume:
             if (words.Numbers.front() > 100)
                 RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");

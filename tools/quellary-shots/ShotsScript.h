@@ -85,6 +85,17 @@
 //   editor done|cancelcrop
 //                        the crop's Done or Cancel button clicked
 //   editor ok|esc        the editor closes with its OK button, or with Esc
+//   editor strip I       the strip's item I clicked (the current clip is committed, I loads)
+//   editor cut start|end X
+//                        the trim bar's start or end cut handle dragged to X (0 to 1) of the
+//                        bar's width
+//   editor play S        the play button clicked, the clip played for S seconds, then paused;
+//                        logs `play position=SECONDS`
+//   editor handle tl|tm|tr|ml|mr|bl|bm|br DX DY
+//                        the crop's handle dragged by DX, DY window pixels
+//   editor move DX DY    the crop rectangle dragged by DX, DY window pixels from its centre
+//   editor reset yes|no  the reset button clicked and its question answered (a question turned
+//                        off answers yes by itself, so `no` is refused then)
 //
 // The caption text editor (TfrmEditText), which shows without holding the script:
 //   caption I            cell I's caption button is pressed, which opens the text editor
@@ -96,6 +107,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -150,6 +162,12 @@ enum class TShotsVerb {
     EditorCrop,
     EditorRatio,
     EditorButton,
+    EditorStrip,
+    EditorCut,
+    EditorPlay,
+    EditorHandle,
+    EditorMove,
+    EditorReset,
     Caption,
     TypeText,
     ClearLine,
@@ -162,6 +180,9 @@ struct TShotsCommand {
     // The line's words after the command word (names and numbers in order).
     TScriptCommand Words;
 };
+
+// The crop handles' words (tl tm tr ml mr bl bm br) in the order of their handle types.
+const QStringList& CropHandleNames();
 
 // The message box answer an `answer` word stands for (IDYES ...).
 int MessageBoxAnswerOf(const QString& word);

@@ -20,6 +20,7 @@
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/frmConvert.h"
 #include "output/ui/frmShare.h"
 #include "output/ui/frmTurnOffComputer.h"
 #include "output/ui/frmVideoStandard.h"
@@ -113,8 +114,9 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
-        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
+        {"TfrmConvert", [] { return CreateSkinned<TfrmConvert>(nullptr); }},
         {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
+        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
         {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},
     };
     return makers;

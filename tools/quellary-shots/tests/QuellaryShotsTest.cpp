@@ -480,6 +480,161 @@ TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
     EXPECT_EQ(shot.size(), QSize(819, 578));
 }
 
+// A photo, and an 8-second video with sound in a shorter slot, in the Simple theme's cells 1
+// and 2; answers the script's first lines that add them.
+QStringList AddPhotoAndLongVideo(const QString& folder) {
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 80, 40));
+    const QString photo = folder + QStringLiteral("/photo.png");
+    EXPECT_TRUE(picture.save(photo));
+    const QString video = folder + QStringLiteral("/clip.mp4");
+    EXPECT_EQ(QProcess::execute(
+                  QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25", "-f", "lavfi",
+                   "-i", "sine=duration=8", "-t", "8", "-pix_fmt", "yuv420p", "-y", video}),
+              0);
+    return {"theme Simple", "files " + photo + " " + video, "action actAddMedia"};
+}
+
+// The trim bar's handles and the crop's handles dragged by hand: a cut range keeps the slot's
+// length, the strip switches clips, the handles and the rectangle move the crop, and Reset
+// asks first.
+TEST_F(QuellaryShotsTest, MediaEditorTrimsAndCropsByHandAndResets) {
+    const int code =
+        RunScript(AddPhotoAndLongVideo(scratch.path()) +
+                  QStringList{"editor cut start 0.3", "editor play 0.3", "editor cut end 0.9",
+                              "editor strip 0", "editor crop", "editor ratio free",
+                              "editor handle br -30 -20", "editor handle tl 10 10",
+                              "editor move 5 5", "editor done", "editor reset no",
+                              "editor reset yes", "editor strip 1", "editor ok", "edit 2"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    // The video fills 225 of the bar's 300 (its 6-second slot of 8 seconds): the start handle
+    // pulls the range along until the end meets the bar's end, the end handle pushes it back;
+    // back from the photo, the range is read again from the trims the switch committed.
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^cut "))).join(u'|'),
+              "cut start=0 end=225 max=300 duration=8.00|"
+              "cut start=75 end=300 max=300 duration=8.00|"
+              "cut start=75 end=300 max=300 duration=8.00|"
+              "cut start=45 end=270 max=300 duration=8.00|"
+              "cut start=45 end=270 max=300 duration=8.00")
+        << all;
+    const QRegularExpression played(QStringLiteral("^play position=(\\d+\\.\\d+)$"));
+    const QStringList plays = log.filter(played);
+    ASSERT_EQ(plays.size(), 1) << all;
+    EXPECT_GT(played.match(plays.front()).captured(1).toDouble(), 0.0) << all;
+    const QStringList photo = log.filter(QRegularExpression(QStringLiteral("^clip 1 ")));
+    ASSERT_EQ(photo.size(), 9) << all;
+    const auto display = [&photo](int i) {
+        return photo[i].section(QStringLiteral(" display="), 1).section(u' ', 0, 0);
+    };
+    EXPECT_EQ(display(2), "0,0,320,180") << all;
+    // A handle is pulled by the mouse's travel in window pixels; the view shows the photo
+    // smaller than its pixels, so the crop moves further in source pixels.
+    const auto edges = [&display](int i) {
+        QList<int> values;
+        for (const QString& value : display(i).split(u',')) values << value.toInt();
+        return values;
+    };
+    EXPECT_EQ(edges(3).mid(0, 2), QList<int>({0, 0})) << all;  // bottom-right pulled in
+    EXPECT_LT(edges(3)[2], 320) << all;
+    EXPECT_LT(edges(3)[3], 180) << all;
+    EXPECT_GT(edges(4)[0], 0) << all;  // top-left pushed in, the other corner kept
+    EXPECT_EQ(edges(4).mid(2), edges(3).mid(2)) << all;
+    const int dx = edges(5)[0] - edges(4)[0];  // the whole rectangle moved
+    EXPECT_GT(dx, 0) << all;
+    EXPECT_EQ(edges(5),
+              QList<int>({edges(4)[0] + dx, edges(4)[1] + dx, edges(4)[2] + dx, edges(4)[3] + dx}))
+        << all;
+    EXPECT_TRUE(photo[6].contains(" crop=" + display(5) + " ")) << all;
+    EXPECT_TRUE(photo[6].contains(" cropped=1 ")) << all;
+    EXPECT_EQ(photo[7], photo[6]) << all;  // No to the question keeps the crop
+    EXPECT_TRUE(
+        photo[8].contains(" crop=0,0,320,180 display=0,0,0,0 ratio=2 editing=0 "
+                          "cropped=0 "))
+        << all;
+    EXPECT_EQ(log.filter(QStringLiteral("message INF_ResetAllOperation")).size(), 2) << all;
+}
+
+// The program's main path, as a user walks it: a theme, two photos and a video from the file
+// dialog, the video dragged to the front, trimmed and made quieter, a photo turned, cropped to
+// 16:9 and given an effect, the opening caption written, the preview played, the project saved
+// under a new name. The saved file holds every edit.
+TEST_F(QuellaryShotsTest, MainPathScriptMakesEditsPreviewsAndSavesAProject) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    QStringList lines = AddPhotoAndLongVideo(scratch.path());
+    QImage second(320, 240, QImage::Format_RGB32);
+    second.fill(qRgb(40, 60, 200));
+    ASSERT_TRUE(second.save(Path(QStringLiteral("second.png"))));
+    lines[1] += u' ' + Path(QStringLiteral("second.png"));
+    const QString saved = Path(QStringLiteral("Summer.vxp"));
+    const QString shots = Path(QStringLiteral("shots"));
+    lines << QStringList{"click 2",
+                         "drag 2 1 before",
+                         "editor cut start 0.5",
+                         "editor volume 40",
+                         "editor play 0.3",
+                         "editor ok",
+                         "edit 1",
+                         "editor rotate right",
+                         "editor crop",
+                         "editor ratio 16:9",
+                         "editor done",
+                         "editor effect 2",
+                         "editor shot editor",
+                         "editor ok",
+                         "edit 2",
+                         "caption 0",
+                         "type 0 Summer at the lake",
+                         "textkey Return",
+                         "play 0",
+                         "wait",
+                         "pause",
+                         "shot make",
+                         "file " + saved,
+                         "action actSaveAs"};
+    const int code = RunScript(lines, {"--shots", shots});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(
+        log.contains("board count=5 selected=1 kinds=10001 "
+                     "order=-,clip.mp4,photo.png,second.png,-"))
+        << all;
+    EXPECT_TRUE(log.contains("cut start=38 end=300 max=300 duration=8.00")) << all;
+    EXPECT_EQ(log.filter(QStringLiteral("dialog closed result=1")).size(), 2) << all;
+    EXPECT_FALSE(log.filter(QRegularExpression(QStringLiteral(
+                                "^clip 2 kind=photo angle=270 flip=0 crop=0,0,101,180 "
+                                "display=0,0,180,101 ratio=1 editing=0 cropped=1 effect=2 ")))
+                     .isEmpty())
+        << all;
+    EXPECT_TRUE(log.contains("title 0 0 Summer at the lake")) << all;
+    EXPECT_TRUE(log.contains("texteditor closed")) << all;
+    EXPECT_FALSE(
+        log.filter(QRegularExpression(QStringLiteral("^player state=paused pos=0\\.[1-9]")))
+            .isEmpty())
+        << all;
+    EXPECT_TRUE(log.contains("caption Quellary - " + saved)) << all;
+
+    EXPECT_EQ(QImage(QDir(shots).filePath(QStringLiteral("editor.png"))).size(), QSize(819, 578));
+    EXPECT_TRUE(HasSeveralColours(QImage(QDir(shots).filePath(QStringLiteral("make.png")))));
+
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString project = QString::fromUtf8(file.readAll());
+    const auto has = [&project](const char* pattern) {
+        return QRegularExpression(QLatin1String(pattern)).match(project).hasMatch();
+    };
+    // The video: second 1 of its 8 in the first media slot (7 seconds long), at 40 % volume.
+    EXPECT_TRUE(has(R"(<Clip Kind="6" Position="5000" TrimIn="1000" TrimOut="8000" )")) << all;
+    EXPECT_TRUE(has(R"(<Audio Volume="40" )"));
+    // The photo: turned, cropped to 16:9, with the second effect.
+    EXPECT_TRUE(has(R"(<Attr Name="CropRatio" Value="1"/>)"));
+    EXPECT_TRUE(has(R"(<Video CropL="0" CropT="0" CropR="101" CropB="180" Flip="0" Angle="270" )"));
+    EXPECT_TRUE(has(R"(<Effect Id="2" )"));
+    EXPECT_TRUE(project.contains(QStringLiteral("Summer at the lake")));
+}
+
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
 // title at once, a line's button empties it while the preview renders it, Enter in the second
 // line closes the editor and so does losing the activation.
@@ -528,6 +683,11 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"editor ratio 3:2", "line 3: the crop ratio must be one of free 16:9 4:3 none"},
         {"editor volume 101", "line 3: the editor's volume goes from 0 to 100"},
         {"editor rotate left after -1", "line 3: MS must be from 0 to 60000"},
+        {"editor cut middle 0.5", "line 3: the cut handle must be one of start end, not 'middle'"},
+        {"editor cut end 1.5", "line 3: '1.5' is no share of the bar from 0 to 1"},
+        {"editor handle xx 1 1", "line 3: the crop handle must be one of tl tm tr ml mr bl bm br"},
+        {"editor reset maybe", "line 3: the reset answer must be one of yes no, not 'maybe'"},
+        {"editor play soon", "line 3: 'soon' is no time in seconds"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
