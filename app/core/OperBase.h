@@ -105,6 +105,8 @@ public:
     QString Password;
     TStringList AccountPasswords;
     QString Category;
+    // The category's term as the site's feed names it (not saved; the output page sets it).
+    QString CategoryTerm;
     QString Title;
     QString Description;
     QString Tags;
@@ -162,6 +164,9 @@ public:
 
     // 0 file, 1 video site, 2 disc, 3 mobile device.
     std::int32_t OutputType = 0;
+    // Whether the output being made has a picture (not saved; the output page sets it for the
+    // progress window, which shows frames only then).
+    bool HasVideo = false;
     std::unique_ptr<TDevice> Device;
     std::unique_ptr<TFormat> Format;
     std::unique_ptr<TYouTube> YouTube;

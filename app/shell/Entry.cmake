@@ -23,9 +23,9 @@ foreach(test SplashTest EntryTest LanguageFilesTest)
     target_compile_definitions(${test} PRIVATE PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
   endif()
 endforeach()
-# The language files also name the forms of the theme page's windows.
+# The language files also name the forms of the theme page's windows and the output page's.
 if(TARGET LanguageFilesTest)
-  target_link_libraries(LanguageFilesTest PRIVATE QuellaryTheme)
+  target_link_libraries(LanguageFilesTest PRIVATE QuellaryTheme QuellaryOutputUi)
 endif()
 
 # The program on a real X server, started twice as a user starts it: the second start hands its

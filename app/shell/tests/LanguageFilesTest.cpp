@@ -20,6 +20,7 @@
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/frmConvert.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -110,6 +111,7 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmKQMain", [] { return CreateSkinned<TfrmKQMain>(nullptr); }},
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
+        {"TfrmConvert", [] { return CreateSkinned<TfrmConvert>(nullptr); }},
     };
     return makers;
 }

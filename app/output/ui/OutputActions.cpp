@@ -1,0 +1,24 @@
+#include "output/ui/OutputActions.h"
+
+#include <utility>
+
+#include "output/ui/DesktopOutputActions.h"
+
+namespace {
+
+std::unique_ptr<TOutputActions>& Installed() {
+    static std::unique_ptr<TOutputActions> actions;
+    return actions;
+}
+
+}  // namespace
+
+TOutputActions& OutputActions() {
+    std::unique_ptr<TOutputActions>& actions = Installed();
+    if (!actions) actions = std::make_unique<TDesktopOutputActions>();
+    return *actions;
+}
+
+std::unique_ptr<TOutputActions> SetOutputActions(std::unique_ptr<TOutputActions> actions) {
+    return std::exchange(Installed(), std::move(actions));
+}

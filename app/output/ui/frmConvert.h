@@ -1,0 +1,198 @@
+// TfrmConvert: the modal progress window of one output. Once shown it starts the output page's
+// converter and shows the step, the step's and the total progress and the frames being encoded;
+// then, by output mode, it uploads the file to the video site, or builds the DVD folder, writes
+// the image file and burns the disc. At the end it offers to open the result and performs the
+// finish action chosen in its list (a sound, the shut-down count-down, nothing). Pause, resume and
+// cancel work while the conversion or the upload runs; the DVD steps cannot be interrupted.
+//
+// RunConvertDialog is what the output page calls. The window creates and frees the uploader or
+// the DVD builder of its output, becomes the burner's owner window while it lives, and detaches
+// itself from the converter (which the page owns) when it goes.
+//
+// Failures end the window with Cancel and leave no half-made product: a failed or cancelled
+// conversion deletes its partial file, and the finish action runs only after a complete output.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "kqcontrols/KQBaseDialog.h"
+#include "output/Burner.h"
+#include "output/DVDBuilder.h"
+#include "vcl/Graphics.h"
+
+class TMediaConverter;
+class TOutput;
+class TSendoraerEx;
+class TYouTube;
+class TKQComboBox;
+class TKQLabel;
+class TKQPanel;
+class TKQProgressBar;
+class TKQSkinImage;
+class TPaintBox;
+class PixImage;
+
+// What the window is doing: 0 finished, 1 converting, 2 uploading, 3 DVD files, 4 image file,
+// 5 burning.
+enum TConvertState : std::uint8_t {
+    csFinished = 0,
+    csConverting = 1,
+    csUploading = 2,
+    csDVDFiles = 3,
+    csImageFile = 4,
+    csBurning = 5,
+};
+
+// The finish actions of cbFinished, in list order.
+enum TFinishAction : std::int32_t { faSound = 0, faShutDown = 1, faNothing = 2 };
+
+// What the window reaches outside itself besides the output actions (OutputActions()): the
+// program's own by default; tests put their own.
+struct TConvertServices {
+    // Whether the upload can start (IsInternetConnected).
+    std::function<bool()> Connected;
+    // The uploader of the video-site mode.
+    std::function<std::unique_ptr<TSendoraerEx>(const TYouTube& site)> MakeUploader;
+    // The DVD helper the builder is made with.
+    TDVDHelperFactory DVDHelperFactory = &JQCreateInstance;
+    // The shut-down count-down, and the share dialog with the two share addresses.
+    std::function<void()> ShutDown;
+    std::function<void(const QString& first, const QString& second)> Share;
+};
+// The services the windows made afterwards use; `services` with empty members keeps those.
+const TConvertServices& ConvertServices();
+void SetConvertServices(const TConvertServices& services);
+// The program's own services.
+TConvertServices DefaultConvertServices();
+
+// The video's address as the site gave it, when it is an absolute http or https address with a
+// host; otherwise empty.
+QString UsableVideoUrl(const QString& address);
+// The two share addresses of a video: `facebook` and `twitter` are the share pages
+// ("https://host/path"), each given the video's address and the text percent-encoded.
+std::pair<QString, QString> ShareAddresses(const QString& facebook, const QString& twitter,
+                                           const QString& videoUrl, const QString& text);
+// The total bar's position: the step's part of its own share, plus a full share per completed
+// step; the step's position itself with fewer than two steps.
+int TotalProgress(int stepPosition, int stepCount, int completedSteps, int totalMax);
+
+class TfrmConvert : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmConvert(TComponent* owner);
+    ~TfrmConvert() override;
+
+    // Attaches the converter's events and, by mode, makes the uploader or the DVD builder; counts
+    // the steps and lays the window out for them.
+    void Setup(TMediaConverter* converter, TOutput* output);
+    // Starts the conversion (on the window's after-show message).
+    void StartConvert();
+    // Pause and resume while converting or uploading; afterwards opens the result.
+    void DoOK() override;
+
+    // The handlers the form file names.
+    void SkinFormCloseQuery(TObject* sender, bool& canClose);
+    void pbPreviewPaint(TObject* sender);
+
+    TConvertState State() const { return m_state; }
+    int StepCount() const { return m_stepCount; }
+    int CompletedSteps() const { return m_completedSteps; }
+    bool Paused() const;
+    const QString& ResultFolder() const { return m_resultFolder; }
+    const QString& VideoUrl() const { return m_videoUrl; }
+    // The kept copy of the last preview drawn (empty before the first).
+    TBitmap* Preview() const { return m_preview.get(); }
+    TDVDBuilder* Builder() const { return m_builder.get(); }
+    TSendoraerEx* Uploader() const { return m_uploader.get(); }
+
+    TKQLabel* lblDescription = nullptr;
+    TKQLabel* lblStep = nullptr;
+    TKQProgressBar* pbStep = nullptr;
+    TKQLabel* lblTotal = nullptr;
+    TKQProgressBar* pbTotal = nullptr;
+    TKQPanel* pnlPreview = nullptr;
+    TKQSkinImage* imgPreview = nullptr;
+    TPaintBox* pbPreview = nullptr;
+    TKQLabel* lblAddress = nullptr;
+    TKQLabel* lblUrl = nullptr;
+    TKQLabel* lblFinishdo = nullptr;
+    TKQComboBox* cbFinished = nullptr;
+
+protected:
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_AFTERSHOW, mfWindow, WMAfterShow)
+    MESSAGE_HANDLER(WM_DISCREFUSED, mfWindow, WMDiscRefused)
+    MESSAGE_HANDLER(WM_BURNFAILED, mfWindow, WMBurnFailed)
+    END_MESSAGE_MAP(TfrmBase)
+
+private:
+    void WMAfterShow(TMessage& message);
+    void WMDiscRefused(TMessage& message);
+    void WMBurnFailed(TMessage& message);
+
+    void SetState(TConvertState state);
+    void SetStepText(const QString& key);
+    void SetStepPosition(int position);
+    void ProcessPending();
+    // Ends the window with `result` (its state 0 lets the close query pass).
+    void CloseWith(TModalResult result);
+    // A failure: state 0, the message as a box with `flags`, and the window ends with Cancel.
+    void Fail(const QString& text, UINT flags);
+    // Deletes the converter's output file (a part of a video that never finished).
+    void DeletePartialFile();
+
+    // The converter's events.
+    void SetProgress(TObject* sender, int progress);
+    void DrawPreview(TObject* sender, PixImage* image);
+    void OnConvertFinished(TObject* sender);
+    void OnConvertFailed(TObject* sender, HRESULT hr, const QString& text);
+
+    // The upload.
+    void StartUpload();
+    void OnUploadProgress(std::int32_t percent);
+    void OnUploadFinished(TObject* sender);
+    void OnUploadFailed(TObject* sender);
+
+    // The DVD steps.
+    void StartBuildDVD();
+    void OnBuildProgress(std::int32_t done, std::int32_t total, std::int32_t extra);
+    void OnBuildFinished(std::int32_t value);
+    void OnImageProgress(std::int32_t percent, std::int32_t totalLowByte);
+    void OnErasing();
+    void OnBurnStart();
+    void OnBurnProgress(std::int32_t percent);
+    void OnBurnFinished();
+    void OnBurnError(const QString& text);
+    void StartBurn();
+
+    void Finish();
+    void OpenResult();
+    bool SetPaused(bool paused);
+
+    TMediaConverter* m_converter = nullptr;
+    TOutput* m_output = nullptr;
+    TConvertServices m_services;
+    std::unique_ptr<TSendoraerEx> m_uploader;
+    std::unique_ptr<TDVDBuilder> m_builder;
+    // The burner whose messages come here (set up by Setup).
+    TJQBurner* m_burner = nullptr;
+    TConvertState m_state = csFinished;
+    QString m_resultFolder;
+    std::int32_t m_completedSteps = 0;
+    std::int32_t m_stepCount = 1;
+    bool m_hasVideo = false;
+    std::unique_ptr<TBitmap> m_preview;
+    QString m_videoUrl;
+    // The build reported its end (the builder calls back inside Build).
+    bool m_buildFinished = false;
+    // The text of the burn error reported in this burn, and whether its failure was asked.
+    QString m_burnError;
+    bool m_burnFailureAsked = false;
+};
+
+// Runs one output under the progress window; true when it closed with OK. The main window is
+// disabled while it runs (and enabled again, also when an exception passes).
+bool RunConvertDialog(TMediaConverter* converter, TOutput* output);
