@@ -196,9 +196,11 @@ void TProfilePane::ListChanged(TObject*) {
     if (TProfileCategory* active = ActiveCategory()) active->BuildItems();
 }
 
+// Without an active category of the column (none, or no category holds the selected profile)
+// the stand-alone "all" category shows.
 TProfileCategory* TProfilePane::ActiveCategory() const {
-    if (!m_showCategory) return m_allCategory.get();
-    if (m_cateIndex < 0 || m_cateIndex >= m_categories.Count()) return nullptr;
+    if (!m_showCategory || m_cateIndex < 0 || m_cateIndex >= m_categories.Count())
+        return m_allCategory.get();
     return m_categories.Items(m_cateIndex);
 }
 
@@ -239,14 +241,8 @@ void TProfilePane::SetSelectedId(int id) {
         }
     }
     TProfileCategory* category = ActiveCategory();
-    if (!category) {
-        // No category has the item: the "all" category lists it.
-        m_allCategory->BuildItems();
-        category = m_allCategory.get();
-    }
     category->BuildItems();
     m_itemIndex = item ? category->Items.IndexOf(item) : -1;
-    m_selectedId = id;
     if (Showing()) {
         ScrollIntoView(m_itemIndex);
     } else {

@@ -98,7 +98,8 @@ public:
     // Container codes a loaded item file keeps (all when empty); the program leaves it empty.
     void SetFourCCFilter(const QStringList& filter);
 
-    // The category whose items show: the active one, or the "all" category without the column.
+    // The category whose items show: the active one, or the stand-alone "all" category without
+    // the column or without an active category.
     TProfileCategory* ActiveCategory() const;
     TProfileCategory* AllCategory() const { return m_allCategory.get(); }
 

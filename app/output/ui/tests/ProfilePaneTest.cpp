@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -19,9 +22,12 @@
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinItems.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/XMLReader.h"
+#include "output/ui/GaugeBar.h"
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePane.h"
 #include "output/ui/ProfilePaneEx.h"
+#include "vcl/StockClasses.h"
 
 namespace {
 
@@ -264,6 +270,11 @@ TEST_F(ProfilePaneTest, AnUnknownIdentifierSelectsNoRowButIsKept) {
     EXPECT_EQ(pane->ItemIndex(), -1);
     EXPECT_EQ(pane->SelectedItem(), nullptr);
     EXPECT_EQ(events.seen.back(), QStringLiteral("selection"));
+    // A profile of no category: the stand-alone "all" category shows it.
+    pane->SetSelectedId(7);
+    EXPECT_EQ(pane->CateIndex(), -1);
+    EXPECT_EQ(pane->ActiveCategory(), pane->AllCategory());
+    EXPECT_EQ(pane->ItemIndex(), 4);
 }
 
 TEST_F(ProfilePaneTest, CategoryLayoutNumbers) {
@@ -420,16 +431,48 @@ TEST_F(ProfilePaneTest, TheDropDownStaysOnTheDesktopAndClosesOnAPressOutside) {
     EXPECT_EQ(events.seen, (std::vector<QString>{QStringLiteral("close")}));
 }
 
-TEST_F(ProfilePaneTest, TheEmbeddedPaneStaysShownAfterAChoice) {
+TEST_F(ProfilePaneTest, APressOnTheScrollBarOfTheDropDownScrollsWithoutClosing) {
+    auto pane = MakePane<TProfilePane>(false);
+    pane->DropDownAt(0, 0, 212, 400);
+    ASSERT_TRUE(pane->ScrollBarVisible(SB_VERT));
+    QScrollBar* bar = pane->ScrollBar(SB_VERT);
+    // Near the bar's bottom end, below the thumb: a page down.
+    const QPoint onBar =
+        bar->geometry().center() + QPoint(0, bar->height() / 2 - 24) - pane->ClientOffset();
+    pane->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onBar.x(), onBar.y()));
+    EXPECT_TRUE(pane->Visible());
+    EXPECT_GT(pane->ItemScroll(), 0);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
+    EXPECT_EQ(GetCaptureControl(), pane.get());
+    EXPECT_TRUE(events.seen.empty() || events.seen.back() != QStringLiteral("close"));
+    pane->Close();
+}
+
+TEST_F(ProfilePaneTest, TheEmbeddedPaneTakesTheFocusAndKeysAndStaysShownAfterAChoice) {
     auto pane = MakePane<TProfilePaneEx>();
     TTestForm form(600, 400);
     pane->SetParent(&form);
     pane->SetVisible(true);
+    form.SetVisible(true);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     pane->SetCateIndex(0);
-    Click(*pane, Centre(pane->ItemRect(0)));
+    const TRect mp4 = pane->ItemRect(0);
+    QTest::mouseClick(pane.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(mp4.left + 5, mp4.top + 5) + pane->ClientOffset());
     EXPECT_EQ(pane->SelectedId(), 1);
     EXPECT_TRUE(pane->Visible());
+    EXPECT_TRUE(pane->Focused());
     EXPECT_EQ(events.seen.back(), QStringLiteral("change"));
+    // Arrows and Enter reach the pane as keys.
+    QTest::keyClick(pane.get(), Qt::Key_Down);
+    EXPECT_EQ(pane->FocusIndex(), 1);
+    QTest::keyClick(pane.get(), Qt::Key_Return);
+    EXPECT_EQ(pane->SelectedId(), 2);
+    EXPECT_TRUE(pane->Visible());
     pane->SetParent(nullptr);
 }
 
@@ -573,6 +616,28 @@ TEST_F(ProfileEditTest, TheEditShowsTheChoiceAndDropsThePaneBelowOrAbove) {
     EXPECT_FALSE(pane->Visible());
 }
 
+TEST_F(ProfileEditTest, RealClicksDropThePaneAndChooseAProfile) {
+    TTestForm form(600, 400);
+    form.SetBounds(100, 100, 600, 400);
+    auto* edit = new TJQProfileEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 250, 22);
+    edit->SetPopupDirection(wpdDown);
+    TProfilePane* pane = edit->Pane();
+    pane->LoadFromFiles(Path("profile.dat"), Path("format.dat"), QString());
+    form.SetVisible(true);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    ASSERT_TRUE(pane->Visible());
+    EXPECT_EQ(GetCaptureControl(), pane);
+    const TRect mov = pane->ItemRect(1);
+    QTest::mouseClick(
+        pane, Qt::LeftButton, Qt::NoModifier,
+        QPoint((mov.left + mov.right) / 2, (mov.top + mov.bottom) / 2) + pane->ClientOffset());
+    EXPECT_FALSE(pane->Visible());
+    EXPECT_EQ(edit->Text(), QStringLiteral("MOV"));
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 TEST_F(ProfileEditTest, NearTheBottomAPaneDroppingDownOpensAbove) {
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     TTestForm form(300, 100);
@@ -588,20 +653,49 @@ TEST_F(ProfileEditTest, NearTheBottomAPaneDroppingDownOpensAbove) {
     EXPECT_LE(pane->Top() + pane->Height(), desktop.y() + desktop.height());
 }
 
-TEST_F(ProfileEditTest, TheEditAdoptsThePaneItsFormDeclares) {
+TEST_F(ProfileEditTest, AFormFileSetsThePropertiesAndTheEditAdoptsThePaneItDeclares) {
+    RegisterStockClasses();
+    RegisterGaugeBar();
+    RegisterJQProfileEdit();
+    RegisterProfilePaneEx();
+    WriteFile(QStringLiteral("page.xfm"), R"xfm(<xform>
+  <TWinControl Name="page">
+    <TJQProfileEdit Name="edProfile" Left="10" Top="10" Width="300" Height="22"
+                    PopupDirection="wpdDown"/>
+    <TProfilePane Name="ProfilePaneF" ShowCategory="False" ViewStyle="vsLargeIcon"
+                  ItemIconWidth="80" CateImagesSkin="FormatCategory"/>
+    <TJQProfileEdit Name="edOther" Left="10" Top="40" Width="300" Height="22"/>
+    <TProfilePaneEx Name="ProfilePaneDevice" Left="10" Top="80" Width="400" Height="212"
+                    ShowCategory="False" ViewStyle="vsLargeIcon" ItemIconWidth="72"/>
+    <TGaugeBar Name="gbDVDSize" Left="10" Top="300" Width="400" GaugeMode="gmD9"
+               VideoSize="5000" SkinName="GaugeBar(0)"/>
+  </TWinControl>
+</xform>)xfm");
     TTestForm form(600, 400);
-    auto* declared = new TProfilePane(&form);
-    declared->SetName(QStringLiteral("ProfilePaneF"));
-    declared->SetParent(&form);
-    auto* edit = new TJQProfileEdit(&form);
-    edit->SetParent(&form);
-    edit->Loaded();
+    TComponent* instance = &form;
+    ASSERT_TRUE(ReadXFormFile(Path("page.xfm"), instance));
+    auto* edit = dynamic_cast<TJQProfileEdit*>(form.FindComponent(QStringLiteral("edProfile")));
+    auto* declared =
+        dynamic_cast<TProfilePane*>(form.FindComponent(QStringLiteral("ProfilePaneF")));
+    auto* other = dynamic_cast<TJQProfileEdit*>(form.FindComponent(QStringLiteral("edOther")));
+    auto* device =
+        dynamic_cast<TProfilePaneEx*>(form.FindComponent(QStringLiteral("ProfilePaneDevice")));
+    auto* gauge = dynamic_cast<TGaugeBar*>(form.FindComponent(QStringLiteral("gbDVDSize")));
+    ASSERT_TRUE(edit && declared && other && device && gauge);
+    EXPECT_EQ(edit->PopupDirection(), wpdDown);
     EXPECT_EQ(edit->Pane(), declared);
     EXPECT_EQ(declared->Parent(), nullptr);
-    // A second edit does not take the adopted pane.
-    auto* other = new TJQProfileEdit(&form);
-    other->Loaded();
+    EXPECT_FALSE(declared->ShowCategory());
+    EXPECT_EQ(declared->ViewStyle(), vsLargeIcon);
+    EXPECT_EQ(declared->ItemIconWidth(), 80);
+    EXPECT_EQ(declared->CateImagesSkin(), QStringLiteral("FormatCategory"));
+    // The second edit makes a pane of its own.
     EXPECT_NE(other->Pane(), declared);
+    EXPECT_EQ(device->Parent(), &form);
+    EXPECT_EQ(device->ItemIconWidth(), 72);
+    EXPECT_EQ(gauge->GaugeMode(), gmD9);
+    EXPECT_EQ(gauge->VideoSize(), 5000);
+    EXPECT_EQ(gauge->Scale().FullScale, 8500);
 }
 
 }  // namespace
