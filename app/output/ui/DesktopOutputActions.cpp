@@ -60,13 +60,6 @@ void PlayWave(const TPcmWave& wave) {
 
 }  // namespace
 
-bool IsBrowserAddress(const QString& url) {
-    const QUrl address(url, QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    return address.isValid() && (scheme == u"http" || scheme == u"https") &&
-           !address.host().isEmpty();
-}
-
 TDesktopOutputActions::TDesktopOutputActions() : m_soundFile(GetExeRelativePath(kFinishSound)) {}
 
 TDesktopOutputActions::TDesktopOutputActions(const QDBusConnection& bus, const QString& soundFile)
@@ -99,7 +92,6 @@ bool TDesktopOutputActions::PowerOff(QString& reason) {
         if (reply.type() == QDBusMessage::ReplyMessage) return true;
         reason = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
     }
-    LogRefusal(QStringLiteral("power off refused: ") + reason);
     return false;
 }
 

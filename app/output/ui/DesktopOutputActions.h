@@ -9,7 +9,8 @@
 //   file's URI) when one owns that bus name and answers; else the file's folder is opened.
 // - Folders and addresses: opened by WideShellExecute (xdg-open with one argument); only http
 //   and https addresses with a host are opened.
-// Refusals and failures are written to the run's log.
+// Failures to show or open are written to the run's log; a refused power off is the caller's to
+// log and show.
 #pragma once
 
 #include <QDBusConnection>
@@ -48,6 +49,3 @@ private:
     QString m_soundFile;
     std::thread m_sound;
 };
-
-// Whether `url` is an absolute http or https address with a host.
-bool IsBrowserAddress(const QString& url);

@@ -3,9 +3,11 @@
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_sources(QuellaryOutputUi PRIVATE
   OutputActions.h OutputActions.cpp DesktopOutputActions.h DesktopOutputActions.cpp
-  RecordedOutputActions.h RecordedOutputActions.cpp PcmWave.h PcmWave.cpp)
+  RecordedOutputActions.h RecordedOutputActions.cpp PcmWave.h PcmWave.cpp
+  frmTurnOffComputer.h frmTurnOffComputer.cpp frmShare.h frmShare.cpp
+  frmVideoStandard.h frmVideoStandard.cpp)
 # The chime plays through the player's sound output (linked from the object factory's code).
-target_link_libraries(QuellaryOutputUi PUBLIC Qt6::Widgets Qt6::DBus KQFoundation QuellaryCore
+target_link_libraries(QuellaryOutputUi PUBLIC Qt6::Widgets Qt6::DBus KQControls KQFoundation QuellaryCore
   PRIVATE FactorionCore)
 
 # A test of the output windows (offscreen).
@@ -30,4 +32,12 @@ endfunction()
 output_ui_test(OutputActionsTest SOURCES tests/OutputActionsTest.cpp)
 if(TARGET OutputActionsTest)
   add_dependencies(OutputActionsTest FinishChime)
+endif()
+
+# The three dialogs over a scratch application with the shipped texts and skin, their actions
+# recorded: the count-down on a stepped timer, shutting down and its refusal, the share pages'
+# addresses and buttons, the country rows and the remembered row.
+output_ui_test(OutputDialogsTest SOURCES tests/OutputDialogsTest.cpp)
+if(TARGET OutputDialogsTest)
+  target_include_directories(OutputDialogsTest PRIVATE "${PROJECT_SOURCE_DIR}/app/shell/tests")
 endif()

@@ -1,5 +1,6 @@
 #include "output/ui/OutputActions.h"
 
+#include <QUrl>
 #include <utility>
 
 #include "output/ui/DesktopOutputActions.h"
@@ -12,6 +13,13 @@ std::unique_ptr<TOutputActions>& Installed() {
 }
 
 }  // namespace
+
+bool IsBrowserAddress(const QString& url) {
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && (scheme == u"http" || scheme == u"https") &&
+           !address.host().isEmpty();
+}
 
 TOutputActions& OutputActions() {
     std::unique_ptr<TOutputActions>& actions = Installed();

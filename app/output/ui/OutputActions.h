@@ -27,6 +27,9 @@ public:
     virtual void OpenUrl(const QString& url) = 0;
 };
 
+// Whether `url` is an absolute http or https address with a host (what OpenUrl opens).
+bool IsBrowserAddress(const QString& url);
+
 // The installed actions (the desktop's until others are installed).
 TOutputActions& OutputActions();
 // Installs `actions` (null puts the desktop's back, made again when next asked for) and answers

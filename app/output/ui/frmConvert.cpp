@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "core/AppLog.h"
 #include "core/Global.h"
 #include "core/OperBase.h"
-#include "core/SysConfigs.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQLabel.h"
@@ -25,6 +23,8 @@
 #include "output/MediaConverter.h"
 #include "output/OutputParams.h"
 #include "output/ui/OutputActions.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
 #include "pixara/Pixara.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/Application.h"
@@ -58,9 +58,6 @@ constexpr UINT kCancelQuestion = MB_YESNO | MB_ICONINFORMATION;
 constexpr UINT kBurnQuestion = MB_YESNO | MB_ICONWARNING;
 constexpr UINT kFailure = MB_OK | MB_ICONERROR;
 
-const QString kFacebookShare = QStringLiteral("https://www.facebook.com/sharer.php");
-const QString kTwitterShare = QStringLiteral("https://twitter.com/intent/tweet");
-
 struct TStateLook {
     const char* stepKey;  // null: the step text stays
     const char* picture;
@@ -88,19 +85,6 @@ QString Reason(const QString& text) {
     return text.isEmpty() ? QString() : u'\n' + text;
 }
 
-// A share page from the settings when it is an https address with a host, else the default.
-QString SharePage(const QString& key, const QString& fallback) {
-    const QString page = AppConfig.ReadString(QStringLiteral("Share"), key, fallback);
-    const QUrl url(page, QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
-        return page;
-    return fallback;
-}
-
-QString Encoded(const QString& text) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 TConvertServices& Services() {
     static TConvertServices services = DefaultConvertServices();
     return services;
@@ -115,8 +99,10 @@ TConvertServices DefaultConvertServices() {
         return std::make_unique<TSendoraerEx>(site);
     };
     services.DVDHelperFactory = &JQCreateInstance;
-    services.ShutDown = [] {};
-    services.Share = [](const QString&, const QString&) {};
+    services.ShutDown = [] { ShowTurnOffDialog(); };
+    services.Share = [](const QString& first, const QString& second) {
+        ShowShareDialog(first, second);
+    };
     return services;
 }
 
@@ -135,23 +121,6 @@ void SetConvertServices(const TConvertServices& services) {
     take(current.DVDHelperFactory, services.DVDHelperFactory, defaults.DVDHelperFactory);
     take(current.ShutDown, services.ShutDown, defaults.ShutDown);
     take(current.Share, services.Share, defaults.Share);
-}
-
-QString UsableVideoUrl(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return QString();
-    return address;
-}
-
-std::pair<QString, QString> ShareAddresses(const QString& facebook, const QString& twitter,
-                                           const QString& videoUrl, const QString& text) {
-    const QString url = Encoded(videoUrl);
-    const QString words = Encoded(text);
-    return {facebook + QStringLiteral("?u=") + url + QStringLiteral("&t=") + words,
-            twitter + QStringLiteral("?url=") + url + QStringLiteral("&text=") + words};
 }
 
 int TotalProgress(int stepPosition, int stepCount, int completedSteps, int totalMax) {
@@ -328,13 +297,9 @@ void TfrmConvert::DrawPreview(TObject*, PixImage* image) {
 }
 
 void TfrmConvert::pbPreviewPaint(TObject*) {
-    TCanvas* canvas = pbPreview->Canvas();
-    if (pbPreview->Visible() && m_hasVideo && m_preview && !m_preview->Empty()) {
-        canvas->StretchDraw(pbPreview->ClientRect(), m_preview.get());
-        return;
-    }
-    canvas->Brush().SetColor(pbPreview->Color());
-    canvas->FillRect(pbPreview->ClientRect());
+    // Without a frame to show the box draws nothing, and the picture under it shows through.
+    if (pbPreview->Visible() && m_hasVideo && m_preview && !m_preview->Empty())
+        pbPreview->Canvas()->StretchDraw(pbPreview->ClientRect(), m_preview.get());
 }
 
 // ---- the end of the conversion ----
@@ -408,7 +373,7 @@ void TfrmConvert::OnUploadProgress(std::int32_t percent) {
 void TfrmConvert::OnUploadFinished(TObject*) {
     if (m_state != csUploading) return;
     const QString reported = m_uploader->GetVideoUrl();
-    m_videoUrl = UsableVideoUrl(reported);
+    m_videoUrl = IsBrowserAddress(reported) ? reported : QString();
     if (m_videoUrl.isEmpty()) {
         WriteLog(
             QStringLiteral("The site gave no usable address for the video: [%1]").arg(reported),
@@ -422,11 +387,8 @@ void TfrmConvert::OnUploadFinished(TObject*) {
     }
     Finish();
     if (m_videoUrl.isEmpty()) return;
-    const QString text = LangText("INF_YouTubeShareText");
-    const auto [first, second] =
-        ShareAddresses(SharePage(QStringLiteral("FacebookUrl"), kFacebookShare),
-                       SharePage(QStringLiteral("TwitterUrl"), kTwitterShare), m_videoUrl, text);
-    m_services.Share(first, second);
+    const TShareAddresses shares = MakeShareAddresses(m_videoUrl, LangText("INF_YouTubeShareText"));
+    m_services.Share(shares.FirstSite, shares.SecondSite);
     if (TCustomForm* main = Application->MainForm()) main->SetEnabled(false);
     BringToFront();
 }

@@ -62,19 +62,13 @@ struct TConvertServices {
     std::function<void()> ShutDown;
     std::function<void(const QString& first, const QString& second)> Share;
 };
-// The services the windows made afterwards use; `services` with empty members keeps those.
+// The services the windows made afterwards use; an empty member of `services` takes the
+// program's own.
 const TConvertServices& ConvertServices();
 void SetConvertServices(const TConvertServices& services);
 // The program's own services.
 TConvertServices DefaultConvertServices();
 
-// The video's address as the site gave it, when it is an absolute http or https address with a
-// host; otherwise empty.
-QString UsableVideoUrl(const QString& address);
-// The two share addresses of a video: `facebook` and `twitter` are the share pages
-// ("https://host/path"), each given the video's address and the text percent-encoded.
-std::pair<QString, QString> ShareAddresses(const QString& facebook, const QString& twitter,
-                                           const QString& videoUrl, const QString& text);
 // The total bar's position: the step's part of its own share, plus a full share per completed
 // step; the step's position itself with fewer than two steps.
 int TotalProgress(int stepPosition, int stepCount, int completedSteps, int totalMax);

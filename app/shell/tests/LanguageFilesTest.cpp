@@ -25,6 +25,9 @@
 #include "make/MakeFrame.h"
 #include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
+#include "output/ui/frmVideoStandard.h"
 #include "player/PlayerFrame.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
@@ -126,6 +129,9 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
              App->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
              return CreateSkinned<TfraOutput>(nullptr);
          }},
+        {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
+        {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
+        {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},
     };
     return makers;
 }

@@ -6,6 +6,7 @@
 // QUELLARY_SHOTS=<folder> also saves the window converting, finished and failed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include "output/ui/frmConvert.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 
 namespace {
 
@@ -500,22 +502,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
     Finish();
 }
 
-TEST_F(ConvertWindowTest, OnlyAnAbsoluteWebAddressWithAHostIsUsed) {
-    const struct {
-        const char* address;
-        bool used;
-    } cases[] = {
-        {"https://video.example/watch?v=1", true},
-        {"http://video.example/v/1", true},
-        {"javascript:alert(1)", false},
-        {"/watch?v=1", false},
-        {"https:///watch", false},
-        {"file:///etc/passwd", false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(UsableVideoUrl(QString::fromLatin1(c.address)).isEmpty(), !c.used) << c.address;
-
+TEST_F(ConvertWindowTest, AnAddressThatIsNoWebAddressIsNeitherShownSharedNorOpened) {
     UseSite();
     uploader.videoUrl = "javascript:alert(1)";
     const int result = Run([&](TfrmConvert& form) {
@@ -667,6 +654,44 @@ TEST_F(ConvertWindowTest, AFailedBurnAsksOncePerBurnAndNoEndsWithCancel) {
                             [](const std::string& line) { return line.rfind("burn ", 0) == 0; }),
               4);
     EXPECT_TRUE(actions.isEmpty());
+}
+
+// The output page's call: the window runs modally over a disabled main form, is freed
+// afterwards, and answers whether it closed with OK.
+TEST_F(ConvertWindowTest, RunConvertDialogAnswersOkOnlyForAFinishedOutput) {
+    TForm* mainForm = nullptr;
+    Application->CreateForm(mainForm);
+    ASSERT_EQ(Application->MainForm(), mainForm);
+    TForm& main = *mainForm;
+    main.Show();
+    UseFile();
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "cancelled");
+        QPointer<TfrmConvert> seen;
+        Later([&] {
+            RunUntil([&] {
+                seen = qobject_cast<TfrmConvert*>(QApplication::activeModalWidget());
+                return seen && seen->State() == csConverting;
+            });
+            ASSERT_TRUE(seen);
+            EXPECT_FALSE(main.Enabled());
+            if (finish) {
+                ConvertFinished();
+                RunUntil([&] { return seen->State() == csFinished; });
+                seen->btnOk->Click();
+            } else {
+                QueueMessageBoxAnswer(IDYES);
+                seen->btnCancel->Click();
+            }
+        });
+        EXPECT_EQ(RunConvertDialog(converter.get(), output.get()), finish);
+        EXPECT_TRUE(main.Enabled());
+        EXPECT_TRUE(seen.isNull());
+        converter = std::make_unique<TMediaConverter>();
+        converter->Duration = 10.0;
+        SetOutputFile(outputFile);
+    }
+    main.Hide();  // the application frees it
 }
 
 }  // namespace

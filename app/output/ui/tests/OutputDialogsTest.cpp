@@ -1,0 +1,334 @@
+// The finish, share and TV-standard dialogs over a scratch application with the shipped texts
+// and skin, the output actions recorded instead of carried out.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "ScratchApp.h"
+#include "core/SysConfigs.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "output/ui/RecordedOutputActions.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
+#include "output/ui/frmVideoStandard.h"
+#include "vcl/StockClasses.h"
+#include "vcltest/QtPrinters.h"
+
+namespace {
+
+// The showing dialog of class T, or null.
+template <class T>
+T* ShowingForm() {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Showing()) return form;
+    }
+    return nullptr;
+}
+
+int RightOf(const TControl* control) {
+    return control->Left() + control->Width();
+}
+
+class OutputDialogsTest : public vcltest::AppTest {
+protected:
+    OutputDialogsTest() {
+        RegisterStockClasses();
+        home = scratch.path() + QStringLiteral("/home/");
+        program = scratch.path() + QStringLiteral("/program/");
+        app = shelltest::MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
+        App = app.get();
+        shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
+        SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
+        SkinEngine()->Reload();
+        QDir().mkpath(program + QStringLiteral("Skin/Default"));
+        QFile::copy(QStringLiteral(SKIN_FOLDER "/Information.png"),
+                    program + TfrmTurnOffComputer::kInfoPicture);
+        auto recorder = std::make_unique<TRecordedOutputActions>();
+        actions = recorder.get();
+        previousActions = SetOutputActions(std::move(recorder));
+    }
+    ~OutputDialogsTest() override {
+        ClearMessageBoxAnswers();
+        SetOutputActions(std::move(previousActions));
+        App = nullptr;
+        app.reset();
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "QUELLARY_INI"})
+            unsetenv(name);
+    }
+
+    template <class T>
+    static std::unique_ptr<T> Make() {
+        auto dialog = std::unique_ptr<T>(CreateSkinned<T>(Application));
+        dialog->InitDialog();
+        return dialog;
+    }
+
+    // The count-down, shown modally, with its timer stepped by the test alone; `act` runs once
+    // 59 shows. Answers the modal result.
+    int RunCountDown(TfrmTurnOffComputer& dialog, std::function<void()> act) {
+        dialog.tmr->SetInterval(24 * 3600 * 1000);
+        Later([&dialog, act = std::move(act)] {
+            EXPECT_TRUE(RunUntil([&] { return dialog.lblTimes->Caption() == u"59"; }));
+            act();
+        });
+        return dialog.ShowModal();
+    }
+
+    QString Setting(const QString& section, const QString& key) {
+        return AppConfig.ReadString(section, key, QStringLiteral("missing"));
+    }
+
+    QTemporaryDir scratch;
+    QString home;
+    QString program;
+    std::unique_ptr<TApp> app;
+    TRecordedOutputActions* actions = nullptr;
+    std::unique_ptr<TOutputActions> previousActions;
+};
+
+TEST_F(OutputDialogsTest, TheCountDownShowsFiftyNineAtOnceAndPowersOffAtZero) {
+    auto dialog = Make<TfrmTurnOffComputer>();
+    EXPECT_EQ(dialog->Caption(), QStringLiteral("Mission Completed!"));
+    EXPECT_EQ(dialog->lblTimes->Caption(), QStringLiteral("60"));
+    EXPECT_FALSE(dialog->imgInfo->Picture()->Graphic() == nullptr);
+    const int result = RunCountDown(*dialog, [&] {
+        EXPECT_TRUE(dialog->tmr->Enabled());
+        for (int step = 0; step < 58; ++step) dialog->tmrTimer(dialog->tmr);
+        EXPECT_EQ(dialog->lblTimes->Caption(), QStringLiteral("1"));
+        EXPECT_TRUE(actions->Lines.isEmpty());
+        dialog->tmrTimer(dialog->tmr);
+        EXPECT_EQ(dialog->lblTimes->Caption(), QStringLiteral("0"));
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(actions->Lines, QStringList{QStringLiteral("poweroff")});
+    EXPECT_FALSE(dialog->tmr->Enabled());
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+}
+
+TEST_F(OutputDialogsTest, EveryOtherWayOfClosingStopsTheCountDownAndLeavesTheComputerOn) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmTurnOffComputer&)> close;
+    };
+    const std::vector<Case> cases = {
+        {"Cancel", [](TfrmTurnOffComputer& d) { d.btnCancel->Click(); }},
+        {"Esc", [](TfrmTurnOffComputer& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close button", [](TfrmTurnOffComputer& d) { d.Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Make<TfrmTurnOffComputer>();
+        EXPECT_NE(RunCountDown(*dialog, [&] { c.close(*dialog); }), mrOk);
+        EXPECT_FALSE(dialog->tmr->Enabled());
+        dialog->tmrTimer(dialog->tmr);
+        EXPECT_EQ(dialog->SecondsLeft(), 59);
+        EXPECT_TRUE(actions->Lines.isEmpty());
+    }
+}
+
+TEST_F(OutputDialogsTest, ShutDownPowersOffAtOnceAndARefusalIsShownWithItsReason) {
+    auto dialog = Make<TfrmTurnOffComputer>();
+    EXPECT_EQ(RunCountDown(*dialog, [&] { dialog->btnOk->Click(); }), mrOk);
+    EXPECT_EQ(actions->Lines, QStringList{QStringLiteral("poweroff")});
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+
+    actions->PowerOffSucceeds = false;
+    actions->RefusalReason = QStringLiteral("Operation inhibited by \"backup\"");
+    QueueMessageBoxAnswer(IDOK);
+    dialog = Make<TfrmTurnOffComputer>();
+    EXPECT_EQ(RunCountDown(*dialog, [&] { dialog->btnOk->Click(); }), mrOk);
+    ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+    EXPECT_EQ(AnsweredMessageBoxes()[0].Text,
+              QStringLiteral("The computer could not be shut down: Operation inhibited by "
+                             "\"backup\""));
+    EXPECT_EQ(AnsweredMessageBoxes()[0].Flags & 0xF0, MB_ICONWARNING);
+}
+
+TEST_F(OutputDialogsTest, TheSecondsFollowTheHintLineAndTheDialogWidensForThem) {
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QString::fromLatin1(language)));
+        auto dialog = Make<TfrmTurnOffComputer>();
+        EXPECT_GE(dialog->lblTimes->Left(), RightOf(dialog->lblHint) + 5);
+        EXPECT_GE(dialog->lblSeconds->Left(), RightOf(dialog->lblTimes) + 5);
+        EXPECT_GE(dialog->ClientWidth(), RightOf(dialog->lblSeconds) + 12);
+        EXPECT_GE(dialog->ClientWidth(), 460);
+    }
+    // A hint longer than the dialog pushes both labels right and widens it to hold them.
+    auto dialog = Make<TfrmTurnOffComputer>();
+    dialog->lblHint->SetCaption(QString(QStringLiteral("shut down ")).repeated(8));
+    dialog->InitControls();
+    EXPECT_EQ(dialog->lblTimes->Left(), RightOf(dialog->lblHint) + 5);
+    EXPECT_EQ(dialog->lblSeconds->Left(), RightOf(dialog->lblTimes) + 5);
+    EXPECT_EQ(dialog->ClientWidth(), RightOf(dialog->lblSeconds) + 12);
+}
+
+TEST_F(OutputDialogsTest, AMissingInformationSignFailsTheSetUp) {
+    ASSERT_TRUE(QFile::remove(program + TfrmTurnOffComputer::kInfoPicture));
+    std::unique_ptr<TfrmTurnOffComputer> dialog(CreateSkinned<TfrmTurnOffComputer>(Application));
+    EXPECT_ANY_THROW(dialog->InitDialog());
+}
+
+TEST_F(OutputDialogsTest, ShareAddressesEncodeBothValuesOnTheConfiguredHttpsPages) {
+    const QString video = QStringLiteral("https://youtu.be/a b?x=1&y=2#top");
+    const QString text = QStringLiteral("Look: ü & 100% <new>!~");
+    const QString encodedVideo =
+        QStringLiteral("https%3A%2F%2Fyoutu.be%2Fa%20b%3Fx%3D1%26y%3D2%23top");
+    const QString encodedText = QStringLiteral("Look%3A%20%C3%BC%20%26%20100%25%20%3Cnew%3E%21~");
+    TShareAddresses addresses = MakeShareAddresses(video, text);
+    EXPECT_EQ(addresses.FirstSite, QStringLiteral("https://www.facebook.com/sharer.php?u=") +
+                                       encodedVideo + QStringLiteral("&t=") + encodedText);
+    EXPECT_EQ(addresses.SecondSite, QStringLiteral("https://twitter.com/intent/tweet?url=") +
+                                        encodedVideo + QStringLiteral("&text=") + encodedText);
+
+    struct Case {
+        const char* setting;
+        const char* page;  // null: the default
+    };
+    const std::vector<Case> cases = {
+        {"https://share.example.org/post", "https://share.example.org/post?"},
+        {"https://share.example.org/post?lang=de", "https://share.example.org/post?lang=de&"},
+        {"http://share.example.org/post", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"https:///post", nullptr},
+        {"share.example.org/post", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        AppConfig.WriteString(QStringLiteral("Share"), QStringLiteral("FacebookUrl"),
+                              QString::fromLatin1(c.setting));
+        AppConfig.WriteString(QStringLiteral("Share"), QStringLiteral("TwitterUrl"),
+                              QString::fromLatin1(c.setting));
+        addresses = MakeShareAddresses(QStringLiteral("https://v.example/1"), QStringLiteral("x"));
+        const QString first = c.page ? QString::fromLatin1(c.page)
+                                     : QStringLiteral("https://www.facebook.com/sharer.php?");
+        const QString second = c.page ? QString::fromLatin1(c.page)
+                                      : QStringLiteral("https://twitter.com/intent/tweet?");
+        EXPECT_EQ(addresses.FirstSite, first + QStringLiteral("u=https%3A%2F%2Fv.example%2F1&t=x"));
+        EXPECT_EQ(addresses.SecondSite,
+                  second + QStringLiteral("url=https%3A%2F%2Fv.example%2F1&text=x"));
+    }
+}
+
+TEST_F(OutputDialogsTest, EachSiteButtonOpensItsPageAndTheDialogStaysUntilOk) {
+    auto dialog = Make<TfrmShare>();
+    EXPECT_EQ(dialog->ClientWidth(), 444);
+    EXPECT_EQ(dialog->ClientHeight(), 126);
+    EXPECT_FALSE(dialog->btnCancel->Visible());
+    EXPECT_EQ(dialog->btnFacebook->SkinName(), QStringLiteral("BtnShareFacebook"));
+    EXPECT_EQ(dialog->btnTwitter->SkinName(), QStringLiteral("BtnShareTwitter"));
+    const TShareAddresses addresses =
+        MakeShareAddresses(QStringLiteral("https://v.example/1"), QStringLiteral("Mine"));
+    dialog->SetAddresses(addresses.FirstSite, addresses.SecondSite);
+    Later([&] {
+        dialog->btnTwitter->Click();
+        dialog->btnFacebook->Click();
+        EXPECT_TRUE(dialog->Showing());
+        dialog->btnOk->Click();
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(actions->Lines, QStringList({QStringLiteral("open ") + addresses.SecondSite,
+                                           QStringLiteral("open ") + addresses.FirstSite}));
+}
+
+// The list's texts, in order.
+QStringList Rows(const TfrmVideoStandard& dialog) {
+    QStringList rows;
+    for (int i = 0; i < dialog.lbCountry->Items()->Count(); ++i)
+        rows.append(dialog.lbCountry->Items()->Get(i));
+    return rows;
+}
+
+TEST_F(OutputDialogsTest, TheCountryListHoldsEightyFourRowsAndNineteenNtscCountries) {
+    auto dialog = Make<TfrmVideoStandard>();
+    EXPECT_EQ(dialog->ClientWidth(), 297);
+    EXPECT_EQ(dialog->ClientHeight(), 365);
+    EXPECT_FALSE(dialog->btnCancel->Visible());
+    const QStringList rows = Rows(*dialog);
+    ASSERT_EQ(rows.size(), kCountryCount);
+    EXPECT_EQ(rows.front(), QStringLiteral("Algeria"));
+    EXPECT_EQ(rows[78], QStringLiteral("USA"));
+    EXPECT_EQ(rows.back(), QStringLiteral("Yemen"));
+    QStringList ntsc;
+    for (int i = -1; i <= 96; ++i) {
+        if (IsNtscCountry(i)) ntsc.append(rows.value(i, QStringLiteral("beyond")));
+    }
+    EXPECT_EQ(ntsc, QStringList({"Bolivia", "Canada", "Chile", "China (Taiwan)", "Colombia",
+                                 "Congo", "Costa Rica", "El Salvador", "Guatemala", "Japan",
+                                 "Korea", "Mexico", "Panama", "Peru", "Philippines", "Puerto Rico",
+                                 "Trinidad", "USA", "Venezuela"}));
+
+    dialog.reset();  // a second dialog alive at once would have another name
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("DEU")));
+    const auto germanDialog = Make<TfrmVideoStandard>();
+    EXPECT_EQ(germanDialog->Caption(), QStringLiteral("Länderliste"));
+    const QStringList german = Rows(*germanDialog);
+    ASSERT_EQ(german.size(), kCountryCount);
+    EXPECT_EQ(german[26], QStringLiteral("Deutschland"));
+    EXPECT_EQ(german[4], QStringLiteral("Österreich"));
+    EXPECT_EQ(german[78], QStringLiteral("USA"));
+}
+
+TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
+    struct Case {
+        const char* name;
+        int stored;  // -2: nothing stored yet
+        int preselected;
+        int chosen;  // -1: the list's selection left as it is
+        std::int32_t answer;
+        const char* remembered;
+    };
+    const std::vector<Case> cases = {
+        {"first use, Algeria", -2, 0, -1, 0, "0"},
+        {"USA", -2, 0, 78, 1, "78"},
+        {"USA again", 78, 78, -1, 1, "78"},
+        {"Canada by double-click", 0, 0, 9, 1, "9"},
+        {"a row beyond the list", 84, -1, -1, 0, "-1"},
+        {"a negative row", -5, -1, -1, 0, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QStringLiteral("SelectCountryId");
+        if (c.stored == -2)
+            AppConfig.EraseSection(QStringLiteral("System"));
+        else
+            AppConfig.WriteInteger(QStringLiteral("System"), key, c.stored);
+        std::int32_t answer = 7;
+        Later([&] {
+            auto* dialog = ShowingForm<TfrmVideoStandard>();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->lbCountry->ItemIndex(), c.preselected);
+            if (c.chosen >= 0) dialog->lbCountry->SetItemIndex(c.chosen);
+            if (std::string(c.name).find("double") != std::string::npos)
+                dialog->lbCountryDblClick(dialog->lbCountry);
+            else
+                dialog->btnOk->Click();
+        });
+        EXPECT_TRUE(ShowVideoStandardDialog(answer));
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(Setting(QStringLiteral("System"), key), QString::fromLatin1(c.remembered));
+    }
+}
+
+TEST_F(OutputDialogsTest, CancellingTheCountryListAnswersNothing) {
+    AppConfig.WriteInteger(QStringLiteral("System"), QStringLiteral("SelectCountryId"), 78);
+    std::int32_t answer = 7;
+    Later([] { QTest::keyClick(ShowingForm<TfrmVideoStandard>(), Qt::Key_Escape); });
+    EXPECT_FALSE(ShowVideoStandardDialog(answer));
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(Setting(QStringLiteral("System"), QStringLiteral("SelectCountryId")),
+              QStringLiteral("78"));
+}
+
+}  // namespace
