@@ -1,7 +1,8 @@
 // TfrmTurnOffComputer: the shut-down count-down the progress window opens when the user chose to
 // shut the computer down once the output is finished. From the moment it shows it counts 60
-// seconds down (59 shows at once) and then powers the computer off; "Shut Down" does it at once,
-// Cancel (or any other way of closing) stops the count-down and leaves the computer running.
+// seconds down (59 shows at once), then powers the computer off and closes with OK, as "Shut
+// Down" does at once; Cancel (or any other way of closing) stops the count-down and leaves the
+// computer running.
 //
 // Powering off goes through OutputActions() and is never forced; when the system refuses, the
 // reason is logged and shown ("INF_ShutDownFailed"), and the dialog closes as after "Shut Down".
