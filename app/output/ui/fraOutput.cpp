@@ -41,6 +41,7 @@
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePaneEx.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmVideoStandard.h"
 #include "upload/SendoraerEx.h"
 #include "upload/YouTubeCategories.h"
 #include "vcl/Application.h"
@@ -155,6 +156,15 @@ int QualityOf(const TKQRadioButton* standard) {
     return standard->Checked() ? vqStandard : vqHD;
 }
 
+// A file or device record from its tab.
+void SaveFileRecord(TFormat& record, int profileIndex, const TKQEdit* name,
+                    const TKQRadioButton* standard, const TKQButtonEdit* folder) {
+    record.ProfileIndex = profileIndex;
+    record.VideoName = name->Text();
+    record.VideoType = QualityOf(standard);
+    record.VideoFolder = folder->Text();
+}
+
 void CheckQuality(TKQRadioButton* hd, TKQRadioButton* standard, int quality) {
     (quality == vqStandard ? standard : hd)->SetChecked(true);
 }
@@ -189,6 +199,12 @@ TOutputPageServices DefaultOutputPageServices() {
         return std::make_unique<TSendoraerEx>(site);
     };
     services.RunConvert = RunConvertDialog;
+    services.ChooseTVStandard = [](TWinControl*, bool& ntsc) {
+        std::int32_t answer = 0;
+        if (!ShowVideoStandardDialog(answer)) return false;
+        ntsc = answer == 1;
+        return true;
+    };
     return services;
 }
 
@@ -362,19 +378,13 @@ void TfraOutput::SaveSettings() {
 }
 
 void TfraOutput::SaveFormat() {
-    TFormat& format = *Output().Format;
-    format.ProfileIndex = peFormat->Pane()->ItemIndex();
-    format.VideoName = edtFormatName->Text();
-    format.VideoType = QualityOf(rbFormatStd);
-    format.VideoFolder = beFormatOutput->Text();
+    SaveFileRecord(*Output().Format, peFormat->Pane()->ItemIndex(), edtFormatName, rbFormatStd,
+                   beFormatOutput);
 }
 
 void TfraOutput::SaveDevice() {
-    TDevice& device = *Output().Device;
-    device.ProfileIndex = ppDevice->ItemIndex();
-    device.VideoName = edtDeviceName->Text();
-    device.VideoType = QualityOf(rbDeviceStd);
-    device.VideoFolder = beDeviceOutput->Text();
+    SaveFileRecord(*Output().Device, ppDevice->ItemIndex(), edtDeviceName, rbDeviceStd,
+                   beDeviceOutput);
 }
 
 void TfraOutput::SaveSite() {

@@ -68,8 +68,9 @@ struct TOutputPageServices {
     std::function<bool(TMediaConverter* converter, TOutput* output)> RunConvert;
 };
 
-// The page's services by default: the uploader of the site, RunConvertDialog, the connectivity
-// rule; the folder, settings and TV-standard choices are left for the program to fill.
+// The page's services by default: the uploader of the site, RunConvertDialog, the TV-standard
+// dialog, the connectivity rule; the folder and settings choices are the main window's, which
+// the program fills in.
 TOutputPageServices DefaultOutputPageServices();
 // Whether the video site can be reached (see TOutputPageServices::Connected).
 bool IsSiteReachable(const TYouTube& site);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "AppFixture.h"
 #include "FakeDiscora.h"
@@ -23,6 +24,7 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQPageControl.h"
 #include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinImage.h"
@@ -450,6 +452,23 @@ TEST_F(OutputFrameTest, TextRulesOfTheBoxes) {
     frame->edtDVDLabel->SetText(QString());
     frame->edtDVDLabelExit(frame->edtDVDLabel);
     EXPECT_EQ(frame->edtDVDLabel->Text(), " ");
+}
+
+TEST_F(OutputFrameTest, TVStandardHelpChecksTheAnsweredStandard) {
+    ShowMode(frame->btnDVD);
+    std::optional<bool> answer = false;
+    frame->Services.ChooseTVStandard = [&answer](TWinControl*, bool& ntsc) {
+        if (answer) ntsc = *answer;
+        return answer.has_value();
+    };
+    frame->btnTVSHelpClick(frame->btnTVSHelp);
+    EXPECT_TRUE(frame->rbPal->Checked());
+    answer.reset();
+    frame->btnTVSHelpClick(frame->btnTVSHelp);
+    EXPECT_TRUE(frame->rbPal->Checked());
+    answer = true;
+    frame->btnTVSHelpClick(frame->btnTVSHelp);
+    EXPECT_TRUE(frame->rbNtsc->Checked());
 }
 
 // Each mode shows its own tab beside its pressed button with the marker centred on it; the
