@@ -14,6 +14,7 @@
 #include "AppFixture.h"
 #include "FakeDiscora.h"
 #include "ScratchApp.h"
+#include "core/Global.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
 #include "kqcontrols/KQButton.h"
@@ -452,6 +453,16 @@ TEST_F(OutputFrameTest, TextRulesOfTheBoxes) {
     frame->edtDVDLabel->SetText(QString());
     frame->edtDVDLabelExit(frame->edtDVDLabel);
     EXPECT_EQ(frame->edtDVDLabel->Text(), " ");
+}
+
+TEST_F(OutputFrameTest, ALoopbackSiteCountsAsReachable) {
+    TYouTube& site = *App->Output->YouTube;
+    site.LoginUrl = QStringLiteral("http://127.0.0.1:8123/login");
+    EXPECT_TRUE(IsSiteReachable(site));
+    site.LoginUrl = QStringLiteral("https://[::1]/login");
+    EXPECT_TRUE(IsSiteReachable(site));
+    site.LoginUrl = QStringLiteral("https://video.example/login");
+    EXPECT_EQ(IsSiteReachable(site), IsInternetConnected());
 }
 
 TEST_F(OutputFrameTest, TVStandardHelpChecksTheAnsweredStandard) {
