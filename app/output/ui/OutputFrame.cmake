@@ -15,3 +15,21 @@ if(TARGET OutputFrameTest)
   target_compile_definitions(OutputFrameTest PRIVATE
     OUTPUT_DATA_FOLDER="${PROJECT_SOURCE_DIR}/data/output")
 endif()
+
+# The create button over a project of a shipped theme (a copy of the shipped resource folder).
+app_library_test(OutputCreateTest QuellaryOutputUi output
+  SOURCES tests/OutputCreateTest.cpp ../../core/tests/ProjectFixture.cpp
+    ../tests/FakeDiscora.h ../tests/FakeDiscora.cpp
+  LINKS KQSkinTestSupport VclTestSupport QuellaryTestSupport Qt6::Test)
+if(TARGET OutputCreateTest)
+  target_include_directories(OutputCreateTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+    "${PROJECT_SOURCE_DIR}/app/core/tests" "${PROJECT_SOURCE_DIR}/app/shell/tests"
+    "${PROJECT_SOURCE_DIR}/app/output/tests")
+  add_dependencies(OutputCreateTest DefaultSkin ProgramData ProgramTexts ShippedThemes Tumbla
+    Gyrette)
+  target_compile_definitions(OutputCreateTest PRIVATE
+    SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default"
+    LANGUAGE_FOLDER="${PROJECT_SOURCE_DIR}/data/Languages"
+    QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}"
+    OUTPUT_DATA_FOLDER="${PROJECT_SOURCE_DIR}/data/output")
+endif()
