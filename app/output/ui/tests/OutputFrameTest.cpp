@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQEdit.h"
+#include "kqcontrols/KQHintWindow.h"
 #include "kqcontrols/KQMemo.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQPageControl.h"
@@ -453,6 +455,43 @@ TEST_F(OutputFrameTest, TextRulesOfTheBoxes) {
     frame->edtDVDLabel->SetText(QString());
     frame->edtDVDLabelExit(frame->edtDVDLabel);
     EXPECT_EQ(frame->edtDVDLabel->Text(), " ");
+}
+
+TEST_F(OutputFrameTest, DeletingAnAccountSelectsTheNextSavedOne) {
+    TYouTube& site = *App->Output->YouTube;
+    StoreVerifiedAccount(site, QStringLiteral("second"), QStringLiteral("p2"));
+    StoreVerifiedAccount(site, QStringLiteral("first"), QStringLiteral("p1"));
+    frame->cbAccount->Items()->Assign(&site.AccountNames);
+    frame->cbAccount->SetItemIndex(0);
+    frame->cbAccountChange(frame->cbAccount);
+    EXPECT_EQ(frame->edtPassword->Text(), "p1");
+    EXPECT_TRUE(frame->btnDeleteAccount->Enabled());
+    frame->btnDeleteAccountClick(frame->btnDeleteAccount);
+    EXPECT_EQ(site.AccountNames.Count(), 1);
+    EXPECT_EQ(frame->cbAccount->Text(), "second");
+    EXPECT_EQ(frame->edtPassword->Text(), "p2");
+    EXPECT_TRUE(site.Account.isEmpty());
+    frame->btnDeleteAccountClick(frame->btnDeleteAccount);
+    EXPECT_EQ(frame->cbAccount->Items()->Count(), 0);
+    EXPECT_TRUE(frame->cbAccount->Text().isEmpty());
+    EXPECT_FALSE(frame->btnDeleteAccount->Enabled());
+}
+
+// The balloon comes 21 pixels below the caret and goes at the next key.
+TEST_F(OutputFrameTest, TheBalloonShowsBelowTheCaretUntilTheNextKey) {
+    ShowMode(frame->btnFormat);
+    frame->edtFormatName->SetText(QStringLiteral("Holiday"));
+    frame->edtFormatName->SetSelStart(3);
+    char16_t key = u'*';
+    frame->NameKeyPress(frame->edtFormatName, key);
+    TKQHintWindow* hint = frame->Hint();
+    ASSERT_NE(hint, nullptr);
+    QLineEdit* editor = frame->edtFormatName->Editor();
+    const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(hint->pos(), editor->mapToGlobal(caret.topLeft()) + QPoint(0, 21));
+    key = u'x';
+    frame->NameKeyPress(frame->edtFormatName, key);
+    EXPECT_EQ(frame->Hint(), nullptr);
 }
 
 TEST_F(OutputFrameTest, ALoopbackSiteCountsAsReachable) {
