@@ -27,16 +27,16 @@ void LogRefusal(const QString& text) {
     WriteLog(QStringLiteral("Output actions: ") + text, llWarning);
 }
 
-bool ShellOpen(const QString& target) {
+void ShellOpen(const QString& target) {
     const std::intptr_t result =
         WideShellExecute(0, QStringLiteral("open"), target, QString(), QString(), SW_SHOWNORMAL);
-    if (result > 32) return true;
-    LogRefusal(QStringLiteral("could not open \"%1\" (%2)").arg(target).arg(result));
-    return false;
+    if (result <= 32)
+        LogRefusal(QStringLiteral("could not open \"%1\" (%2)").arg(target).arg(result));
 }
 
-void BeepOnMainThread() {
-    QCoreApplication* application = QCoreApplication::instance();
+// The window system's beep, on the main thread; nothing without a widget application.
+void Beep() {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application) return;
     QMetaObject::invokeMethod(
         application, [] { QApplication::beep(); }, Qt::QueuedConnection);
@@ -47,7 +47,7 @@ void BeepOnMainThread() {
 void PlayWave(const TPcmWave& wave) {
     AudioOutput output;
     if (!output.Open(wave.SampleRate, wave.Channels) || std::strcmp(output.Kind(), "pulse") != 0) {
-        BeepOnMainThread();
+        Beep();
         return;
     }
     output.Write(wave.Samples.data(), wave.Frames());
@@ -101,7 +101,7 @@ void TDesktopOutputActions::PlayFinishSound() {
     TPcmWave wave;
     if (!file.open(QIODevice::ReadOnly) || !ReadPcmWave(file.read(kMaxPcmWaveBytes + 4096), wave)) {
         LogRefusal(QStringLiteral("no chime in \"%1\"").arg(m_soundFile));
-        QApplication::beep();
+        Beep();
         return;
     }
     m_sound = std::thread([wave = std::move(wave)] { PlayWave(wave); });

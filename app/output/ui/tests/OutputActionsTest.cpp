@@ -104,7 +104,6 @@ protected:
 
     // The bus with logind and the file manager registered as asked.
     void OfferServices(bool login, bool fileManager) {
-        if (!bus.Running()) GTEST_SKIP() << "no dbus-daemon";
         QDBusConnection services = bus.Services();
         ASSERT_TRUE(services.isConnected());
         if (login) {
@@ -129,7 +128,15 @@ protected:
     TShellOpener previousOpener;
 };
 
-TEST_F(OutputActionsTest, PowerOffAsksLogindInteractively) {
+// The tests that need the private bus (skipped where dbus-daemon is not installed).
+class DesktopBusTest : public OutputActionsTest {
+protected:
+    void SetUp() override {
+        if (!bus.Running()) GTEST_SKIP() << "no dbus-daemon";
+    }
+};
+
+TEST_F(DesktopBusTest, PowerOffAsksLogindInteractively) {
     OfferServices(true, false);
     QString reason;
     EXPECT_TRUE(Actions().PowerOff(reason));
@@ -137,7 +144,7 @@ TEST_F(OutputActionsTest, PowerOffAsksLogindInteractively) {
     EXPECT_TRUE(reason.isEmpty());
 }
 
-TEST_F(OutputActionsTest, ARefusedPowerOffAnswersLogindsReason) {
+TEST_F(DesktopBusTest, ARefusedPowerOffAnswersLogindsReason) {
     OfferServices(true, false);
     logind.refusal = QStringLiteral("Operation inhibited by \"backup\"");
     QString reason;
@@ -145,7 +152,7 @@ TEST_F(OutputActionsTest, ARefusedPowerOffAnswersLogindsReason) {
     EXPECT_EQ(reason, logind.refusal);
 }
 
-TEST_F(OutputActionsTest, PowerOffWithoutLogindOrWithoutABusFails) {
+TEST_F(DesktopBusTest, PowerOffWithoutLogindOrWithoutABusFails) {
     OfferServices(false, false);
     QString reason;
     EXPECT_FALSE(Actions().PowerOff(reason));
@@ -157,7 +164,7 @@ TEST_F(OutputActionsTest, PowerOffWithoutLogindOrWithoutABusFails) {
         << reason.toStdString();
 }
 
-TEST_F(OutputActionsTest, AFileIsShownByTheFileManagerWithItsEncodedUri) {
+TEST_F(DesktopBusTest, AFileIsShownByTheFileManagerWithItsEncodedUri) {
     OfferServices(false, true);
     const QString file = scratch.filePath(QStringLiteral("My Film #1.mp4"));
     Actions().ShowFile(file);
@@ -167,7 +174,7 @@ TEST_F(OutputActionsTest, AFileIsShownByTheFileManagerWithItsEncodedUri) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(OutputActionsTest, WithoutAFileManagerTheFilesFolderIsOpened) {
+TEST_F(DesktopBusTest, WithoutAFileManagerTheFilesFolderIsOpened) {
     OfferServices(false, false);
     const QString file = scratch.filePath(QStringLiteral("Film.mp4"));
     Actions().ShowFile(file);

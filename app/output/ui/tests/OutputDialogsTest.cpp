@@ -286,16 +286,17 @@ TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
         int stored;  // -2: nothing stored yet
         int preselected;
         int chosen;  // -1: the list's selection left as it is
+        bool doubleClick;
         std::int32_t answer;
         const char* remembered;
     };
     const std::vector<Case> cases = {
-        {"first use, Algeria", -2, 0, -1, 0, "0"},
-        {"USA", -2, 0, 78, 1, "78"},
-        {"USA again", 78, 78, -1, 1, "78"},
-        {"Canada by double-click", 0, 0, 9, 1, "9"},
-        {"a row beyond the list", 84, -1, -1, 0, "-1"},
-        {"a negative row", -5, -1, -1, 0, "-1"},
+        {"first use, Algeria", -2, 0, -1, false, 0, "0"},
+        {"USA", -2, 0, 78, false, 1, "78"},
+        {"USA again", 78, 78, -1, false, 1, "78"},
+        {"Canada by double-click", 0, 0, 9, true, 1, "9"},
+        {"a row beyond the list", 84, -1, -1, false, 0, "-1"},
+        {"a negative row", -5, -1, -1, true, 0, "-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +311,7 @@ TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->lbCountry->ItemIndex(), c.preselected);
             if (c.chosen >= 0) dialog->lbCountry->SetItemIndex(c.chosen);
-            if (std::string(c.name).find("double") != std::string::npos)
+            if (c.doubleClick)
                 dialog->lbCountryDblClick(dialog->lbCountry);
             else
                 dialog->btnOk->Click();
