@@ -545,6 +545,7 @@ TEST_F(OutputFrameTest, EachModeShowsItsTab) {
         if (shots)
             frame->grab().save(QString::fromLocal8Bit(shots) + "/output-" + names[mode] + ".png");
     }
+    EXPECT_EQ(frame->ppDevice->Height(), 361);
     // The translated quality list keeps the record's choice.
     EXPECT_EQ(frame->cbDVDQuality->ItemIndex(), App->Output->DVD->VideoQuality);
     EXPECT_TRUE(frame->HasBurner());
