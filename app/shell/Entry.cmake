@@ -23,7 +23,8 @@ foreach(test SplashTest EntryTest LanguageFilesTest)
     target_compile_definitions(${test} PRIVATE PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
   endif()
 endforeach()
-# The language files also name the forms of the theme page's windows and the output page's.
+# The language files also name the forms of the theme page's windows, the output page and the
+# output windows.
 if(TARGET LanguageFilesTest)
   target_link_libraries(LanguageFilesTest PRIVATE QuellaryTheme QuellaryOutputUi)
 endif()

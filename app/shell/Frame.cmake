@@ -2,7 +2,7 @@
 # its menus, actions and messages.
 target_sources(QuellaryShell PRIVATE
   MainPage.h MainPage.cpp MakePage.h MakePage.cpp MaskForm.h MaskForm.cpp MainForm.h MainForm.cpp
-  ThemeMainPage.h ThemeMainPage.cpp)
+  ThemeMainPage.h ThemeMainPage.cpp OutputPage.h OutputPage.cpp)
 shell_test(MainFormTest
   SOURCES tests/MainFormTest.cpp tests/MainWindowAppTest.cpp)
 

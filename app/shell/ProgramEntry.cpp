@@ -16,6 +16,7 @@
 #include "shell/BurnerPrompt.h"
 #include "shell/MainForm.h"
 #include "shell/MakePage.h"
+#include "shell/OutputPage.h"
 #include "shell/SplashForm.h"
 #include "shell/StartForm.h"
 #include "shell/ThemeMainPage.h"
@@ -106,6 +107,7 @@ TProgramWindows ProgramWindows() {
     TProgramWindows windows;
     windows.CreateMainForm = []() -> TCustomForm* {
         if (!MainPageFactory(kMakePage)) RegisterMainPage(kMakePage, MakeMakePage);
+        if (!MainPageFactory(kOutputPage)) RegisterMainPage(kOutputPage, MakeOutputPage);
         TfrmKQMain* mainForm = nullptr;
         Application->CreateForm(mainForm);
         return mainForm;

@@ -133,5 +133,7 @@ void TSendoraerEx::WndProc(TMessage& message) {
         if (OnProgress) OnProgress(static_cast<std::int32_t>(message.LParam));
     } else if (state == STATE_FAILED) {
         if (OnFailed) OnFailed(this);
+    } else if (state == STATE_CANCELED) {
+        if (OnCanceled) OnCanceled(this);
     }
 }

@@ -88,6 +88,7 @@ public:
     TNotifyEvent OnFinished;          // the upload has ended and the site has the video
     TNotifyEvent OnFailed;            // the run failed (sign-in or upload)
     TNotifyEvent OnLogin;             // the sign-in succeeded
+    TNotifyEvent OnCanceled;          // the run ended by cancellation (no other event comes)
 
 private:
     static BOOL UploadProgressCallback(void* user, UploadReport* report);

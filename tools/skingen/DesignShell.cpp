@@ -180,6 +180,8 @@ const Row kRows[] = {
      "TfrmShare second site's button"},
     {"ImgSign", "Output", Kind::Sign, 12, 20, 1, Glyph::ArrowRight,
      "TfraOutput imgSign (marker beside the chosen mode)"},
+    {"BtnRefreshSign", "Output", Kind::Sign, 20, 20, 4, Glyph::Rotate,
+     "TfraOutput btnReflash and btnReflashDriver glyph"},
     {"PnlOutputArea", "Output", Kind::Panel, 24, 24, 1, Glyph::Star, "TfraOutput pnlShare"},
     {"ImgTaskFinish", "Output", Kind::Picture, 176, 99, 1, Glyph::Check,
      "TfrmConvert imgPreview: finished"},

@@ -165,6 +165,8 @@ void TGaugeBar::LoadSkin() {
 void TGaugeBar::Loaded() {
     TGraphicControl::Loaded();
     LoadSkin();
+    // The form's bounds were set while loading, when no resize is reported.
+    Rescale();
 }
 
 void TGaugeBar::Resize() {

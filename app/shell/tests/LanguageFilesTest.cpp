@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include <set>
 
 #include "EntryFixture.h"
+#include "core/OperBase.h"
+#include "core/PathMgr.h"
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQErrorInfo.h"
@@ -20,6 +23,7 @@
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
 #include "output/ui/frmShare.h"
 #include "output/ui/frmTurnOffComputer.h"
@@ -115,6 +119,16 @@ const std::map<QString, std::function<TComponent*()>>& FormMakers() {
         {"TfrmMask", [] { return new TfrmMask(nullptr); }},
         {"TUpdateMainForm", [] { return CreateSkinned<TUpdateMainForm>(nullptr); }},
         {"TfrmConvert", [] { return CreateSkinned<TfrmConvert>(nullptr); }},
+        {"TfraOutput",
+         [] {
+             // The page reads the output records, which the program makes with its data folder.
+             static QTemporaryDir data;
+             if (!App->PathMgr) App->PathMgr = std::make_unique<TPathMgr>(data.path() + u'/');
+             if (!App->Output) App->Output = std::make_unique<TOutput>(*App->PathMgr);
+             // The page loads the site's categories while it is made: from a closed local port.
+             App->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
+             return CreateSkinned<TfraOutput>(nullptr);
+         }},
         {"TfrmShare", [] { return CreateSkinned<TfrmShare>(nullptr); }},
         {"TfrmTurnOffComputer", [] { return CreateSkinned<TfrmTurnOffComputer>(nullptr); }},
         {"TfrmVideoStandard", [] { return CreateSkinned<TfrmVideoStandard>(nullptr); }},

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,17 @@
 #include "ProgramDialogsFixture.h"
 #include "core/Global.h"
 #include "core/KQProj.h"
+#include "core/OperBase.h"
+#include "kqcontrols/KQEdit.h"
+#include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "output/ui/fraOutput.h"
 #include "shell/MainForm.h"
 #include "shell/MaskForm.h"
+#include "shell/OutputPage.h"
 #include "vcl/StockClasses.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -271,6 +278,32 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
         EXPECT_EQ(Edges(window->pnlWebBack2->BoundsRect()),
                   Edges(TRect{0, frame->Height() - 24 - 18, 150, frame->Height() - 18}));
     }
+}
+
+// The program's output page: shown in the page area, its settings stored when it is left. The
+// window's picture is written when OUTPUT_PAGE_SHOT names a file.
+TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft) {
+    UseTestPages({kThemePage, kMakePage});
+    RegisterMainPage(kOutputPage, MakeOutputPage);
+    // The program preloads the output windows' skin file too.
+    SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
+    SkinEngine()->Reload();
+    app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
+    auto window = MakeWindow();
+    window->Commands()->NewProjectObject();
+    window->Show();
+    window->ShowPage(kOutputPage);
+    auto* page = dynamic_cast<TfraOutput*>(window->Page(kOutputPage)->Frame());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->Visible());
+    EXPECT_EQ(page->Parent(), window.get());
+    EXPECT_EQ(page->pnlShare->Left(),
+              int(Round((page->ClientWidth() - page->pnlShare->Width()) / 2.0)));
+    page->edtFormatName->SetText(QStringLiteral("Summer"));
+    if (const char* shot = std::getenv("OUTPUT_PAGE_SHOT"))
+        window->grab().save(QString::fromLocal8Bit(shot));
+    window->ShowPage(kThemePage);
+    EXPECT_EQ(app->Output->Format->VideoName, "Summer");
 }
 
 TEST_F(MainFormTest, NewProjectGoesToTheThemesTabWithTheNewProject) {

@@ -133,12 +133,14 @@ struct Events : TObject {
     void Finished(TObject*) { Note("finished"); }
     void Login(TObject*) { Note("login"); }
     void Failed(TObject*) { Note("failed"); }
+    void Canceled(TObject*) { Note("canceled"); }
     void Progress(std::int32_t percent) { Note("progress " + std::to_string(percent)); }
 
     void Bind(TSendoraerEx& wrapper) {
         wrapper.OnFinished = TNotifyEvent(this, &Events::Finished);
         wrapper.OnLogin = TNotifyEvent(this, &Events::Login);
         wrapper.OnFailed = TNotifyEvent(this, &Events::Failed);
+        wrapper.OnCanceled = TNotifyEvent(this, &Events::Canceled);
         wrapper.OnProgress = TUploadProgressEvent(this, &Events::Progress);
     }
 };
@@ -207,8 +209,8 @@ TEST_F(SendoraerExTest, EachReportRaisesItsEventOnTheMainThread) {
         {STATE_FAILED, STAGE_LOGIN, 0, 0, "failed"},
         {STATE_FAILED, STAGE_SENDDATA, 3, 8, "failed"},
         {STATE_RUNNING, STAGE_LOGIN, 0, 0, ""},
-        {STATE_CANCELED, STAGE_SENDDATA, 0, 0, ""},
-        {STATE_CANCELED, STAGE_LOGIN, 0, 0, ""},
+        {STATE_CANCELED, STAGE_SENDDATA, 0, 0, "canceled"},
+        {STATE_CANCELED, STAGE_LOGIN, 0, 0, "canceled"},
         {STATE_DONE, STAGE_SENDDATA, 0, 0, ""},
         {STATE_DONE, STAGE_CHECKFILE, 0, 0, ""},
         {STATE_WAITING, STAGE_RETRYWAIT, 0, 0, ""},

@@ -1,0 +1,69 @@
+// The output page's rules that need no window: what its text boxes accept, the hint lines they
+// show, the saved accounts of the video site, the usage events of an output and the throttle of
+// the category reload. TfraOutput (fraOutput.h) applies them to its controls.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+
+class TYouTube;
+
+// The nine characters a file name cannot hold, in the order the hint lists them.
+inline constexpr char16_t kFileNameBadChars[] = u"\\/:*?\"<>|";
+// The longest texts, in UTF-8 bytes, of the video's title and description.
+inline constexpr int kTitleBytes = 100;
+inline constexpr int kDescriptionBytes = 5000;
+// The longest DVD label, in characters.
+inline constexpr int kDVDLabelLength = 15;
+// The saved accounts of the video site kept at most.
+inline constexpr int kSavedAccounts = 10;
+// The longest project the site takes, in seconds.
+inline constexpr double kLongestUpload = 900.0;
+
+bool IsFileNameBadChar(char16_t c);
+// The text without the characters a file name cannot hold.
+QString StripFileNameChars(const QString& text);
+// The hint of a refused file-name character: the message, then under it, centred by blanks, the
+// nine characters separated by single blanks.
+QString InvalidFileCharHint(const QString& message);
+
+// The text without "<" and ">".
+QString StripAngleBrackets(const QString& text);
+// The text cut so that its UTF-8 form has at most `bytes` bytes, never inside a character (the
+// cut moves back over continuation bytes, and a surrogate pair stays whole).
+QString CutToUtf8Bytes(const QString& text, int bytes);
+
+// What a key typed into the DVD label does.
+enum class TDVDLabelKey { Accept, TooLong, Invalid };
+TDVDLabelKey DVDLabelKey(char16_t key, int length, bool hasSelection);
+
+// Stores an account whose sign-in succeeded: a non-blank account becomes the record's account
+// with its password; a name not saved yet goes first into the saved lists (at most
+// kSavedAccounts, the oldest go), a saved one gets its password. Answers whether the name was new.
+bool StoreVerifiedAccount(TYouTube& site, const QString& account, const QString& password);
+// Removes a saved account and its password; false when it was not saved.
+bool RemoveSavedAccount(TYouTube& site, const QString& account);
+
+// The usage event of an output mode (0-3); a device output by its profile's name.
+QString ModeUsageEvent(int outputType, const QString& deviceName);
+// The usage event of a project's length in seconds.
+QString LengthUsageEvent(double seconds);
+
+// "YYYY-MM-DD-HHMMSS" of a local time.
+QString DVDStamp(const QDateTime& time);
+
+// Lets an action run at most once per interval, on a monotonic clock.
+class TRepeatGuard {
+public:
+    explicit TRepeatGuard(std::chrono::milliseconds interval) : m_interval(interval) {}
+    // True (and remembered) when more than the interval passed since the last time it was true.
+    bool Pass(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+
+private:
+    std::chrono::milliseconds m_interval;
+    std::chrono::steady_clock::time_point m_last{};
+    bool m_ever = false;
+};

@@ -1,0 +1,133 @@
+// The output page's create button over a project of the shipped Simple theme with two photos:
+// the checks pass, the mode's record is saved, and the converter handed to the progress window
+// (recorded, not run) carries the output file, the project's streams and its length.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "FakeDiscora.h"
+#include "ProjectFixture.h"
+#include "ScratchApp.h"
+#include "core/KQProj.h"
+#include "core/OperBase.h"
+#include "core/PathMgr.h"
+#include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonEdit.h"
+#include "kqcontrols/KQEdit.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "output/Burner.h"
+#include "output/MediaConverter.h"
+#include "output/ui/fraOutput.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+class OutputCreateTest : public coretest::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        const QString program = Scratch(QStringLiteral("program/"));
+        app = shelltest::MakeScratchApp(Scratch(QStringLiteral("home/")), program,
+                                        QStringLiteral(LANGUAGE_FOLDER));
+        App = app.get();
+        for (const char* name :
+             {"profile.dat", "format.dat", "Deviceprofile.dat", "Deviceformat.dat"})
+            QFile::copy(QStringLiteral(OUTPUT_DATA_FOLDER "/") + QLatin1String(name),
+                        program + QLatin1String(name));
+        shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
+        ASSERT_GE(LoadLanguages(program + QStringLiteral("Languages/*.xml")), 2);
+        ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+        ClearMessageBoxAnswers();
+        fakediscora::Reset();
+        SetJQBurnerDiscora(&fakediscora::Functions());
+        app->Output = std::make_unique<TOutput>(*app->PathMgr);
+        app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
+        folder = Scratch(QStringLiteral("videos/"));
+        QDir().mkpath(folder);
+        app->Output->Format->VideoFolder = folder;
+        app->Output->Format->VideoName = QStringLiteral("Holiday");
+        host = std::make_unique<TForm>(nullptr);
+        host->SetBounds(0, 0, 900, 600);
+        frame = CreateSkinned<TfraOutput>(host.get());
+        frame->SetParent(host.get());
+        frame->Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
+            outputFile = converter->OutputFile();
+            duration = converter->Duration;
+            hasVideo = output->HasVideo;
+            return true;
+        };
+        host->Show();
+    }
+    void TearDown() override {
+        delete frame.data();
+        host.reset();
+        project.reset();
+        FreeJQBurner();
+        SetJQBurnerDiscora(nullptr);
+        ClearMessageBoxAnswers();
+        FinalizeProjectBridge();
+        app.reset();
+        App = nullptr;
+        ProjectFixture::TearDown();
+    }
+
+    std::unique_ptr<TApp> app;
+    std::unique_ptr<TForm> host;
+    QPointer<TfraOutput> frame;
+    std::unique_ptr<TKQProj> project;
+    QString folder;
+    QString outputFile;
+    double duration = -1.0;
+    bool hasVideo = false;
+};
+
+TEST_F(OutputCreateTest, CreateHandsTheProjectToTheProgressWindowAndSavesTheMode) {
+    project = ThemeProject();
+    ASSERT_NE(project, nullptr);
+    frame->SetProject(project.get());
+    ASSERT_GT(frame->Duration(), 0.0);
+    frame->btnFormatClick(frame->btnFormat);
+    ASSERT_TRUE(frame->btnCreate->Enabled());
+    frame->btnCreateClick(frame->btnCreate);
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+    EXPECT_EQ(outputFile, frame->GetOutputFileName());
+    EXPECT_TRUE(outputFile.startsWith(folder + QStringLiteral("Holiday.")));
+    EXPECT_DOUBLE_EQ(duration, frame->Duration());
+    EXPECT_TRUE(hasVideo);
+    EXPECT_EQ(frame->btnCreate->Tag(), 0);
+    EXPECT_EQ(App->Output->OutputType, 0);
+    // The mode's record was written to the settings.
+    TOutput reread(*App->PathMgr);
+    EXPECT_EQ(reread.Format->VideoName, "Holiday");
+    EXPECT_EQ(reread.Format->VideoFolder, folder);
+}
+
+TEST_F(OutputCreateTest, ADVDOutputPreparesTheBurnerWithAStampedFolderAndImage) {
+    const QString dvd = Scratch(QStringLiteral("dvd/"));
+    QDir().mkpath(dvd);
+    project = ThemeProject();
+    frame->SetProject(project.get());
+    frame->btnFormatClick(frame->btnDVD);
+    frame->beDVDFolder->SetText(dvd);
+    frame->edtDVDLabel->SetText(QStringLiteral("Summer"));
+    frame->btnCreateClick(frame->btnCreate);
+    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+    EXPECT_EQ(outputFile, dvd + QStringLiteral("Slide.mpg"));
+    const TJQBurner& burner = *JQBurner();
+    const QString stamp = burner.Folder.mid(dvd.size());
+    EXPECT_TRUE(burner.Folder.startsWith(dvd));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{6}$")).match(stamp).hasMatch())
+        << stamp.toStdString();
+    EXPECT_EQ(burner.ImageFile, dvd + stamp + QStringLiteral(".iso"));
+    EXPECT_EQ(burner.VolumeLabel, "Summer");
+    EXPECT_FALSE(burner.EraseApproved);
+    EXPECT_EQ(burner.RequiredSize, frame->Params().EstimateDVDSize(frame->Duration()));
+}
+
+}  // namespace
