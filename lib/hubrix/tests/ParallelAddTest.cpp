@@ -51,12 +51,11 @@ protected:
             const bool large = index % 2 == 0;
             const fs::path file = m_scratch / ("photo-" + std::to_string(index) + ".jpg");
             if (!fs::exists(file))
-                mediarytest::WritePicture(file, large ? 1040 : 320, large ? 780 : 240,
-                                          [index](int x, int y) {
-                                              return mediarytest::Pixel{
-                                                  BYTE(x * (index + 1)), BYTE(y * 3 + index),
+                mediarytest::WritePicture(
+                    file, large ? 1040 : 320, large ? 780 : 240, [index](int x, int y) {
+                        return mediarytest::Pixel{BYTE(x * (index + 1)), BYTE(y * 3 + index),
                                                   BYTE(index * 10), 255};
-                                          });
+                    });
             names.emplace_back(WidePath(file));
         }
         const fs::path broken = m_scratch / "broken.jpg";
@@ -94,7 +93,8 @@ protected:
         Outcome outcome{list.progress, list.failed, Describe(), {}, 0};
         const fs::path saved = m_scratch / (std::string("project-") + threads + ".vxp");
         EXPECT_EQ(m_hubrix->SaveProject(WidePath(saved).c_str()), S_OK);
-        static const std::regex kGuid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+        static const std::regex kGuid(
+            "\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
         outcome.project = std::regex_replace(ReadFileBytes(saved), kGuid, "{guid}");
         outcome.copiesMade = CopiesOnDisk() - copiesBefore;
         ExpectLaidOut();
@@ -105,13 +105,15 @@ protected:
         const fs::path folder = m_scratch / "home" / "Documents" / "Quellary" / "ImageSaved";
         std::error_code error;
         std::size_t count = 0;
-        for (const auto& entry : fs::directory_iterator(folder, error)) count += entry.is_regular_file();
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            count += entry.is_regular_file();
         return count;
     }
 
     ComPtr<IKQTemplate> m_theme;
 
-    static void ExpectSame(const Outcome& parallel, const Outcome& sequential, const std::string& what) {
+    static void ExpectSame(const Outcome& parallel, const Outcome& sequential,
+                           const std::string& what) {
         EXPECT_EQ(parallel.progress, sequential.progress) << what;
         EXPECT_EQ(parallel.failed, sequential.failed) << what;
         EXPECT_EQ(parallel.storyboard, sequential.storyboard) << what;
@@ -133,10 +135,13 @@ TEST_F(ParallelAddTest, WorkersGiveWhatOneAfterAnotherGives) {
               (Names{std::nullopt, WidePath(m_scratch / "missing.jpg"),
                      WidePath(m_scratch / "song.wav"), WidePath(m_scratch / "broken.jpg")}))
         << "the last file is handled first";
-    EXPECT_EQ(std::count(sequential.storyboard.begin(), sequential.storyboard.end(), "photo-4.jpg"), 2);
-    EXPECT_EQ(std::count(sequential.storyboard.begin(), sequential.storyboard.end(), "clip.mp4"), 1);
+    EXPECT_EQ(std::count(sequential.storyboard.begin(), sequential.storyboard.end(), "photo-4.jpg"),
+              2);
+    EXPECT_EQ(std::count(sequential.storyboard.begin(), sequential.storyboard.end(), "clip.mp4"),
+              1);
     EXPECT_EQ(sequential.copiesMade, 13u) << "12 large photos, one of them twice";
-    for (const char* threads : {"2", "3", "8"}) ExpectSame(Add(names, threads), sequential, threads);
+    for (const char* threads : {"2", "3", "8"})
+        ExpectSame(Add(names, threads), sequential, threads);
 }
 
 TEST_F(ParallelAddTest, CancelKeepsOnlyTheFilesTakenBeforeIt) {
@@ -162,7 +167,8 @@ TEST_F(ParallelAddTest, PhotoFailingMidBatchIsReportedInItsPlace) {
     ExpectSame(parallel, sequential, "8 workers");
     ASSERT_EQ(parallel.failed.size(), 5u);
     EXPECT_EQ(parallel.failed[3], WidePath(truncated)) << "after the files behind it in the list";
-    EXPECT_EQ(std::count(parallel.storyboard.begin(), parallel.storyboard.end(), "truncated.jpg"), 0);
+    EXPECT_EQ(std::count(parallel.storyboard.begin(), parallel.storyboard.end(), "truncated.jpg"),
+              0);
 }
 
 }  // namespace

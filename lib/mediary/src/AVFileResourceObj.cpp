@@ -518,8 +518,7 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
             scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
         else
             scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
-        scaled =
-            ScaledPicture(picture, std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
+        scaled = ScaledPicture(picture, std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
         if (!scaled) return E_FAIL;
         picture = scaled.get();
         const HRESULT hr = WriteSavedCopy(picture);

@@ -174,8 +174,8 @@ bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPictu
     if (!stored.Create(width, height, 32)) return false;
     const bool decoded =
         cmyk ? DecodeCmyk(handle.get(), data, size, stored, flags)
-            : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
-                            width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
+             : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
+                             width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
     if (!decoded) return false;
     whole = upright;
     if (orientation == 1) {

@@ -83,7 +83,8 @@ TEST(OrderedWorkTest, StopEndsTheBatchWithinTheWorkersReach) {
         int threads;
         int stopAfter;
     };
-    for (const Case& c : {Case{1, 0}, Case{1, 3}, Case{4, 0}, Case{4, 1}, Case{4, 9}, Case{8, 29}}) {
+    for (const Case& c :
+         {Case{1, 0}, Case{1, 3}, Case{4, 0}, Case{4, 1}, Case{4, 9}, Case{8, 29}}) {
         constexpr int kCount = 30;
         BatchRecord record(kCount);
         EXPECT_EQ(RunInOrder(kCount, c.threads, record.Steps(c.threads, c.stopAfter)), c.stopAfter);
@@ -125,9 +126,9 @@ TEST(OrderedWorkTest, ThreadCountComesFromTheSettingOrTheCores) {
         const char* setting;
         int threads;
     };
-    for (const Case& c : {Case{nullptr, cores}, Case{"1", 1}, Case{"3", 3}, Case{"64", 64},
-                          Case{"0", cores}, Case{"65", cores}, Case{"-2", cores},
-                          Case{"4x", cores}, Case{"", cores}}) {
+    for (const Case& c :
+         {Case{nullptr, cores}, Case{"1", 1}, Case{"3", 3}, Case{"64", 64}, Case{"0", cores},
+          Case{"65", cores}, Case{"-2", cores}, Case{"4x", cores}, Case{"", cores}}) {
         if (c.setting)
             setenv("QUELLARY_ADD_THREADS", c.setting, 1);
         else
