@@ -1,27 +1,35 @@
 // Milliseconds per media file added to the media-file manager (CreateFromFile, then Add): a
 // camera-like 12-megapixel JPEG photo of about 5 MB (decoding, the 1024 x 768 scaled copy written
-// as a bitmap, both thumbnails), 10, 50 and 100 such photos into one manager (the cost must grow
-// linearly; the 100 also report their peak memory), and a 1080p H.264 video (probing, opening the
-// decoder, picking both thumbnails). The media are made once per run in a temporary folder, with
-// the shipped settings' sizes; resources are removed and released outside the timing, which
-// deletes the photos' scaled copies again.
+// as a bitmap, both thumbnails), the same photo through `mediary-tool add` (a process of its own),
+// 10, 50 and 100 such photos into one manager one after another and on the add workers (made side
+// by side, added in order, as the project service adds them; the 100 also report their peak
+// memory), and a 1080p H.264 video (probing, opening the decoder, picking both thumbnails). The
+// media are made once per run in a temporary folder, with the shipped settings' sizes; resources
+// are removed and released outside the timing, which deletes the photos' scaled copies again.
 //
 // No library adds a photo as the manager does. The photo's anchor is TurboJPEG decoding the same
 // file at full size into a reused buffer: the floor for any way of adding it that decodes it whole.
+// The anchor of many photos is TurboJPEG's reduced decoding of each (the reduction the manager
+// uses for the saved size) one after another, divided by the number of workers: the floor for
+// adding them on that many cores.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "TestMedia.h"
+#include "base/com/OrderedWork.h"
 #include "mediary/Mediary.h"
 #include "pixara/Pixara.h"
 #include "win/codepage.h"
@@ -32,6 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPhotos = 100;  // the most photos one measure adds
 constexpr double kGoalMillisecondsPerPhoto = 60;
+constexpr double kGoalMillisecondsFor100OnEight = 2000;
 
 std::string PhotoName(int index) {
     return "photo-" + std::to_string(index) + ".jpg";
@@ -96,16 +105,27 @@ const BenchMedia& Media() {
     return media;
 }
 
-// Adds the files to the manager; false when one cannot be added.
-bool AddFiles(const std::vector<std::u16string>& files, std::vector<IAVFileResource*>& added) {
+// Adds the files to the manager in order, made by `threads` workers; false when one cannot be
+// added.
+bool AddFiles(const std::vector<std::u16string>& files, std::vector<IAVFileResource*>& added,
+              int threads = 1) {
     IAVFileResourceMgr* manager = Media().Manager();
-    for (const std::u16string& file : files) {
-        IAVFileResource* resource = nullptr;
-        if (FAILED(manager->CreateFromFile(file.c_str(), &resource))) return false;
-        manager->Add(resource);
-        added.push_back(resource);
-    }
-    return true;
+    std::vector<IAVFileResource*> made(files.size(), nullptr);
+    std::vector<HRESULT> results(files.size(), E_FAIL);
+    OrderedWorkSteps steps;
+    steps.proceed = [] { return true; };
+    steps.make = [&](int index) {
+        const auto at = static_cast<std::size_t>(index);
+        results[at] = manager->CreateFromFile(files[at].c_str(), &made[at]);
+    };
+    steps.take = [&](int index) {
+        const auto at = static_cast<std::size_t>(index);
+        if (FAILED(results[at])) return;
+        manager->Add(made[at]);
+        added.push_back(made[at]);
+    };
+    RunInOrder(static_cast<int>(files.size()), threads, steps);
+    return added.size() == files.size();
 }
 
 void RemoveAll(std::vector<IAVFileResource*>& added) {
@@ -125,28 +145,36 @@ long long StatusKilobytes(const char* field) {
 }
 
 // The peak memory of adding the files, in MB above what was resident before: freed memory is
-// handed back to the system first (malloc_trim), the peak is reset to the resident size
-// (clear_refs 5), and the peak after adding is read. Untimed, before the measure's iterations.
-// -1 when the peak cannot be reset or read.
-double PeakMegabytesOfAdding(const std::vector<std::u16string>& files) {
+// handed back to the system first (malloc_trim), then a sampler reads the resident size every
+// millisecond while the files are added (the kernel's own peak misses memory the workers' heaps
+// give back by madvise). Untimed, before the measure's iterations. -1 when it cannot be read.
+double PeakMegabytesOfAdding(const std::vector<std::u16string>& files, int threads) {
     malloc_trim(0);
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    if (!(clearRefs << "5" << std::flush)) return -1;
     const long long before = StatusKilobytes("VmRSS:");
+    std::atomic<bool> adding{true};
+    std::atomic<long long> peak{before};
+    std::thread sampler([&] {
+        while (adding.load()) {
+            peak = std::max(peak.load(), StatusKilobytes("VmRSS:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     std::vector<IAVFileResource*> added;
-    const bool addedAll = AddFiles(files, added);
-    const long long peak = StatusKilobytes("VmHWM:");
+    const bool addedAll = AddFiles(files, added, threads);
+    adding = false;
+    sampler.join();
     RemoveAll(added);
-    return addedAll && before >= 0 && peak >= 0 ? double(peak - before) / 1024 : -1;
+    return addedAll && before >= 0 ? double(peak.load() - before) / 1024 : -1;
 }
 
 // Times adding the files, once per iteration.
-void MeasureAdding(benchmark::State& state, const std::vector<std::u16string>& files) {
+void MeasureAdding(benchmark::State& state, const std::vector<std::u16string>& files,
+                   int threads = 1) {
     if (!Media().Error().empty()) return state.SkipWithError(Media().Error().c_str());
     std::vector<IAVFileResource*> added;
     added.reserve(files.size());
     for (auto _ : state) {
-        const bool addedAll = AddFiles(files, added);
+        const bool addedAll = AddFiles(files, added, threads);
         state.PauseTiming();
         RemoveAll(added);
         state.ResumeTiming();
@@ -177,14 +205,75 @@ void AddPhoto12MpAnchor(benchmark::State& state) {
             return state.SkipWithError("cannot decode the photo");
 }
 
-// `count` different photo files into one manager; the goal grows with the count.
-void AddPhotos(benchmark::State& state, int count) {
+// One photo through `mediary-tool add` into a list of its own, a process per iteration; the list
+// and the scaled copy are removed outside the timing.
+void AddPhoto12MpTool(benchmark::State& state) {
+    if (!bench::FixtureReady(state, Media().Error())) return;
+    bench::GoalMilliseconds(state, kGoalMillisecondsPerPhoto);
+    const std::string folder = Media().File("tool");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        state.ResumeTiming();
+        if (bench::RunProgram({MEDIARY_TOOL, "add", folder, Media().File(PhotoName(0))}, true) != 0)
+            return state.SkipWithError("mediary-tool add failed");
+    }
+    fs::remove_all(folder);
+}
+
+std::vector<std::u16string> PhotoFiles(int count) {
     std::vector<std::u16string> files;
     for (int index = 0; index < count; ++index) files.push_back(Media().WideFile(PhotoName(index)));
+    return files;
+}
+
+// `count` different photo files into one manager, one after another.
+void AddPhotosSequential(benchmark::State& state, int count) {
     bench::GoalMilliseconds(state, kGoalMillisecondsPerPhoto * count);
+    MeasureAdding(state, PhotoFiles(count), 1);
+}
+
+// The same on the add workers; the goal for 100 photos on 8 cores is 2 s.
+void AddPhotosParallel(benchmark::State& state, int count) {
+    const std::vector<std::u16string> files = PhotoFiles(count);
+    const int workers = OrderedWorkThreads();
+    state.counters["workers"] = workers;
+    bench::GoalMilliseconds(state, kGoalMillisecondsFor100OnEight * count / kPhotos);
     if (count == kPhotos && Media().Error().empty())
-        state.counters["peak_MB"] = PeakMegabytesOfAdding(files);
-    MeasureAdding(state, files);
+        state.counters["peak_MB"] = PeakMegabytesOfAdding(files, workers);
+    MeasureAdding(state, files, workers);
+}
+
+// TurboJPEG's reduced decoding of each photo file (read from disk as the manager reads it) into a
+// reused buffer, one after another; the time shown is divided by the add workers.
+void AddPhotosAnchor(benchmark::State& state, int count) {
+    if (!bench::FixtureReady(state, Media().Error())) return;
+    bench::Anchor(state, "libjpeg-turbo / workers");
+    const int workers = OrderedWorkThreads();
+    state.counters["workers"] = workers;
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+    std::vector<unsigned char> pixels;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int index = 0; index < count; ++index) {
+            std::ifstream file(Media().File(PhotoName(index)), std::ios::binary);
+            const std::vector<unsigned char> jpeg{std::istreambuf_iterator<char>(file), {}};
+            int width = 0, height = 0, subsampling = 0, colourspace = 0;
+            if (tjDecompressHeader3(handle.get(), jpeg.data(), jpeg.size(), &width, &height,
+                                    &subsampling, &colourspace) != 0)
+                return state.SkipWithError("cannot read the photo");
+            // Half size: the most a 4000 x 3000 photo is reduced for a 1024 x 768 copy.
+            width = TJSCALED(width, (tjscalingfactor{1, 2}));
+            height = TJSCALED(height, (tjscalingfactor{1, 2}));
+            pixels.resize(std::size_t(width) * height * 4);
+            if (tjDecompress2(handle.get(), jpeg.data(), jpeg.size(), pixels.data(), width,
+                              width * 4, height, TJPF_BGRA, TJFLAG_BOTTOMUP) != 0)
+                return state.SkipWithError("cannot decode the photo");
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / workers);
+    }
 }
 
 void AddVideo1080p(benchmark::State& state) {
@@ -194,11 +283,22 @@ void AddVideo1080p(benchmark::State& state) {
 // The table reads each measure's real time; the names stay as registered (no "/real_time").
 BENCHMARK(AddPhoto12Mp)->Name("AddPhoto12Mp/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(AddPhoto12MpAnchor)->Name("AddPhoto12Mp/anchor")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AddPhotos, 10, 10)->Name("Add10Photos12Mp/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AddPhotos, 50, 50)->Name("Add50Photos12Mp/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AddPhotos, 100, 100)
-    ->Name("Add100Photos12Mp/ours")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AddPhoto12MpTool)->Name("AddPhoto12MpTool/ours")->Unit(benchmark::kMillisecond);
+#define QUELLARY_PHOTO_BATCH(count)                      \
+    BENCHMARK_CAPTURE(AddPhotosSequential, count, count) \
+        ->Name("Add" #count "Photos12Mp/sequential")     \
+        ->Unit(benchmark::kMillisecond);                 \
+    BENCHMARK_CAPTURE(AddPhotosParallel, count, count)   \
+        ->Name("Add" #count "Photos12Mp/ours")           \
+        ->Unit(benchmark::kMillisecond);                 \
+    BENCHMARK_CAPTURE(AddPhotosAnchor, count, count)     \
+        ->Name("Add" #count "Photos12Mp/anchor")         \
+        ->UseManualTime()                                \
+        ->Unit(benchmark::kMillisecond)
+QUELLARY_PHOTO_BATCH(10);
+QUELLARY_PHOTO_BATCH(50);
+QUELLARY_PHOTO_BATCH(100);
+#undef QUELLARY_PHOTO_BATCH
 BENCHMARK(AddVideo1080p)->Name("AddVideo1080p/ours")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "Layout.h"
 #include "base/com/Bstr.h"
+#include "base/com/OrderedWork.h"
 #include "base/com/Trace.h"
 #include "overlet/OverletInterfaces.h"
 #include "win/guard.h"
@@ -52,6 +54,21 @@ ComPtr<CKQClipObj> ItemOverFile(IEditService* service, IAVFileResource* file) {
     ComPtr<IClip> sound = MakeClip(service, CLIP_SOUND, file);
     if (!video || !sound) return {};
     return ComPtr<CKQClipObj>(new CKQClipObj(video.Get(), sound.Get()));
+}
+
+// A file of the list being added: its name as given (a copy) and the resource made for it.
+struct PendingFile {
+    Bstr name;
+    bool named = false;
+    ComPtr<IAVFileResource> resource;
+};
+
+// Lets go of a resource that never reached the storyboard; a picture's scaled copy goes with it.
+void DiscardResource(ComPtr<IAVFileResource>& resource) {
+    ComPtr<IImageFileResource> image;
+    if (resource && SUCCEEDED(resource.As(IID_IImageFileResource, image)) && image)
+        image->MarkRemoved();
+    resource.Reset();
 }
 
 ComPtr<ICaptionResource> FirstCaptionOf(IScrivel* captions) {
@@ -211,7 +228,12 @@ ComPtr<CKQClipObj> CreateClipForFile(CHubrixObj& hubrix, LPCWSTR path) {
     ComPtr<IAVFileResourceMgr> files = hubrix.MediaFileManager();
     ComPtr<IAVFileResource> file;
     if (!files || !path || FAILED(files->CreateFromFile(path, file.Put())) || !file) return {};
-    ComPtr<CKQClipObj> item = ItemOverFile(hubrix.Service(), file.Get());
+    return ClipOverFile(hubrix, file.Get());
+}
+
+ComPtr<CKQClipObj> ClipOverFile(CHubrixObj& hubrix, IAVFileResource* file) {
+    if (!file) return {};
+    ComPtr<CKQClipObj> item = ItemOverFile(hubrix.Service(), file);
     if (!item) return {};
     FitSixteenByNine(item->EngineClip());
     AttachCaption(hubrix, *item.Get());
@@ -280,26 +302,51 @@ CKQClipObj* PickFocusClip(const ProjectState& project) {
     return nullptr;
 }
 
+// The files are handled last first, each put at `index`, so they end up in the list's order. Their
+// resources are made side by side on the add workers; each is turned into an item, inserted,
+// reported and counted on this thread in that order, so the storyboard, the failures and the
+// progress are those of making them one after another. A cancel is honoured before each file is
+// inserted; resources made ahead of it are discarded with their scaled copies.
 HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
     if (!files) return E_FAIL;
     return win::GuardedCall([&]() -> HRESULT {
         INT count = 0;
         files->GetFileCount(&count);
-        for (INT i = count - 1; i >= 0; --i) {
+        std::vector<PendingFile> pending(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::size_t at = 0; at < pending.size(); ++at) {
+            LPCWSTR name = nullptr;
+            files->GetFileName(count - 1 - static_cast<INT>(at), &name);
+            pending[at].named = name != nullptr;
+            pending[at].name = Bstr(name ? std::u16string_view(name) : std::u16string_view());
+            if (name && !pending[at].name) return E_OUTOFMEMORY;
+        }
+        const ComPtr<IAVFileResourceMgr> manager = MediaFileManager();
+        OrderedWorkSteps steps;
+        steps.proceed = [&] {
             INT cancelled = 0;
             files->GetCancelled(&cancelled);
-            if (cancelled) break;
-            LPCWSTR name = nullptr;
-            files->GetFileName(i, &name);
-            Bstr copy(name ? std::u16string_view(name) : std::u16string_view());
-            if (name && !copy) return E_OUTOFMEMORY;
-            const ComPtr<CKQClipObj> item = CreateClipForFile(*this, name);
+            return !cancelled;
+        };
+        steps.make = [&](int at) {
+            PendingFile& file = pending[static_cast<std::size_t>(at)];
+            if (manager && file.named)
+                manager->CreateFromFile(file.name.Get(), file.resource.Put());
+        };
+        steps.take = [&](int at) {
+            PendingFile& file = pending[static_cast<std::size_t>(at)];
+            const ComPtr<CKQClipObj> item = ClipOverFile(*this, file.resource.Get());
             if (!InsertClip(m_project, item.Get(), index)) {
+                BSTR name = file.named ? file.name.Get() : nullptr;
                 TRACE_LINE(u"%s cannot be added", name ? name : u"(no name)");
-                files->AddFailed(name ? copy.Get() : nullptr);
+                files->AddFailed(name);
+                DiscardResource(file.resource);
             }
-            files->OnProgress(count - i - 1);
-        }
+            file.resource.Reset();
+            files->OnProgress(at);
+        };
+        const int taken = RunInOrder(count, OrderedWorkThreads(), steps);
+        for (std::size_t at = static_cast<std::size_t>(taken); at < pending.size(); ++at)
+            DiscardResource(pending[at].resource);
         if (m_project.music) {
             INT volume = 100;
             m_project.music->GetVolume(&volume);

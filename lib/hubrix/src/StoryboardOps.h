@@ -9,6 +9,8 @@
 // A storyboard item for a picture or video file, fitted into a 16:9 frame and given a caption;
 // null when the file cannot be made a picture or video clip.
 ComPtr<CKQClipObj> CreateClipForFile(CHubrixObj& hubrix, LPCWSTR path);
+// The same for a media-file resource already made; null for none.
+ComPtr<CKQClipObj> ClipOverFile(CHubrixObj& hubrix, IAVFileResource* file);
 // Gives the item the caption of the template's first picture slot, or the caption library's
 // first caption when the template has none.
 void AttachCaption(CHubrixObj& hubrix, CKQClipObj& item);

@@ -5,7 +5,9 @@
 // resource it makes. Its IEventHandle is the library's process-wide listener list.
 //
 // The library's create function makes one and keeps a reference of its own until the library is
-// unloaded. No lock: used by one thread at a time.
+// unloaded. No lock: used by one thread at a time, but for CreateFromFile, which reads only what
+// Initialize set and may run on several threads at once (the add workers make photos side by
+// side).
 //
 // The class and its files keep the misspelling "Resouorce" on purpose: trace lines carry the file
 // and class name as the design spells them, and whoever reads or filters those lines looks for

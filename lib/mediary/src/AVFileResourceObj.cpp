@@ -490,14 +490,18 @@ void CAVFileResourceObj::ReleaseThumbnails() {
 
 // A picture larger than the saved size is loaded only as large as its scaled copy needs (a large
 // photo decodes faster and into a quarter of the memory or less); the copy and the thumbnails
-// made from it keep the sizes the whole picture gives them.
+// made from it keep the sizes the whole picture gives them. The decode goes into a buffer of the
+// thread's own, kept for the next photo the thread loads (the add workers load many of one size).
 HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
     const INT savedWidth = m_thumbInfo.ImgSavedWidth;
     const INT savedHeight = m_thumbInfo.ImgSavedHeight;
     INT width = 0;
     INT height = 0;
-    OwnedPicture picture = LoadPictureFileToFit(source, savedWidth, savedHeight, width, height);
-    if (!picture) return E_FAIL;
+    thread_local OwnedPicture decodeBuffer;
+    if (!LoadPictureFileToFit(source, savedWidth, savedHeight, decodeBuffer, width, height))
+        return E_FAIL;
+    OwnedPicture scaled;
+    PixImage* picture = decodeBuffer.get();
     if (source == m_filePath) {
         m_imgWidth = width;
         m_imgHeight = height;
@@ -514,13 +518,13 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
             scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
         else
             scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
-        picture =
-            ScaledPicture(picture.get(), std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
-        if (!picture) return E_FAIL;
-        const HRESULT hr = WriteSavedCopy(picture.get());
+        scaled = ScaledPicture(picture, std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
+        if (!scaled) return E_FAIL;
+        picture = scaled.get();
+        const HRESULT hr = WriteSavedCopy(picture);
         if (FAILED(hr)) return hr;
     }
-    return makeThumbnails ? SetThumbnailsFrom(picture.get()) : S_OK;
+    return makeThumbnails ? SetThumbnailsFrom(picture) : S_OK;
 }
 
 // Both thumbnails show the picture flattened on black. When they have the same size the clip

@@ -30,23 +30,25 @@ OwnedPicture LoadPictureFile(const std::u16string& path) {
     return picture;
 }
 
-OwnedPicture LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
-                                  INT& wholeWidth, INT& wholeHeight) {
-    OwnedPicture picture;
+bool LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
+                          OwnedPicture& picture, INT& wholeWidth, INT& wholeHeight) {
+    OwnedPicture bitmap;
     INT whole[2] = {};
-    if (LoadOwnBitmap(path, picture)) {
-        if (picture) {
-            whole[0] = PixWidth(picture.get());
-            whole[1] = PixHeight(picture.get());
+    bool loaded = false;
+    if (LoadOwnBitmap(path, bitmap)) {
+        loaded = bitmap != nullptr;
+        if (loaded) {
+            whole[0] = PixWidth(bitmap.get());
+            whole[1] = PixHeight(bitmap.get());
+            picture = std::move(bitmap);
         }
     } else {
-        picture.reset(PixCreate());
-        if (picture && !PixLoadToFit(picture.get(), path.c_str(), boxWidth, boxHeight, whole))
-            picture.reset();
+        if (!picture) picture.reset(PixCreate());
+        loaded = picture && PixLoadToFit(picture.get(), path.c_str(), boxWidth, boxHeight, whole);
     }
     wholeWidth = whole[0];
     wholeHeight = whole[1];
-    return picture;
+    return loaded;
 }
 
 OwnedPicture FlattenedOnBlack(PixImage* picture) {

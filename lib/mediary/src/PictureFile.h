@@ -14,10 +14,12 @@ OwnedPicture LoadPictureFile(const std::u16string& path);
 
 // The same, for a caller that fits the picture into a boxWidth x boxHeight box keeping its aspect
 // ratio: a JPEG may come reduced (the image library's PixLoadToFit), never below the size of its
-// fit. `wholeWidth` and `wholeHeight` receive the size of the whole picture, as LoadPictureFile
-// would give it.
-OwnedPicture LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
-                                  INT& wholeWidth, INT& wholeHeight);
+// fit. It is loaded into `picture` (made when null), the caller's decode buffer: photo after photo
+// of one size reuse its memory. `wholeWidth` and `wholeHeight` receive the size of the whole
+// picture, as LoadPictureFile would give it. False when neither reader can read the file; the
+// picture's pixels are then not to be used.
+bool LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
+                          OwnedPicture& picture, INT& wholeWidth, INT& wholeHeight);
 
 // A new picture of the same size: opaque black with the picture drawn over it.
 OwnedPicture FlattenedOnBlack(PixImage* picture);

@@ -49,7 +49,9 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture);
 // leaves the upright picture at least as wide as `box` or at least as high, so that fitting it
 // into the box never enlarges it; whole when no reduction does (a box of 0 x 0 asks for it
 // whole). The same files are accepted and refused as by DecodeJpeg; `whole` receives the upright
-// size of the whole picture.
+// size of the whole picture. When `picture` already holds a 32-bit buffer of exactly the size an
+// upright RGB picture decodes to, the decode goes into that buffer (no new memory); a failure
+// then leaves the buffer's size but not its pixels.
 bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                      PictureSize& whole);
 bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);

@@ -83,7 +83,15 @@ INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size
     PictureSize whole;
     const INT loaded =
         LoadInto(image, path, [&](const BYTE* data, std::size_t bytes, CPicture& decoded) {
-            return DecodePictureToFit(data, bytes, PictureSize{width, height}, decoded, whole);
+            // A JPEG may decode into the picture's own buffer (DecodeJpegToFit takes a buffer of
+            // the size it decodes to); anything else leaves the picture's buffers as they were.
+            if (SniffFormat(data, bytes) != PictureFormat::Jpeg)
+                return DecodePictureToFit(data, bytes, PictureSize{width, height}, decoded, whole);
+            SwapBuffers(decoded, *image);
+            if (DecodePictureToFit(data, bytes, PictureSize{width, height}, decoded, whole))
+                return true;
+            SwapBuffers(*image, decoded);
+            return false;
         });
     if (loaded) {
         size[0] = whole.width;

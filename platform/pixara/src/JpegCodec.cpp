@@ -66,6 +66,14 @@ bool DecodeCmyk(tjhandle handle, const BYTE* data, std::size_t size, CPicture& p
     return true;
 }
 
+// True when the picture already holds a 32-bit buffer of width x height pixels with the stride
+// this library gives it, into which a decode can go directly.
+bool HasBuffer32(PixImage& picture, int width, int height) {
+    PictureShape shape;
+    return ShapeOf(&picture, shape) && shape.width == width && shape.height == height &&
+           shape.bits == 32 && shape.stride == RowBytes(width, 32);
+}
+
 // The most TurboJPEG's scaled decoding may reduce an upright picture by for `box`: the smallest
 // of 1/8, 1/4 and 1/2 that leaves it at least as wide as the box or at least as high (then its
 // fit into the box, limited by that side, is no larger than the reduced picture); 1/1 when none
@@ -153,14 +161,21 @@ bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPictu
     const tjscalingfactor scale = ReductionToFit(upright, box);
     width = TJSCALED(width, scale);
     height = TJSCALED(height, scale);
+    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
+    if (orientation == 1 && !cmyk && HasBuffer32(picture, width, height)) {
+        if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), picture.m_pixels,
+                          width, picture.m_stride, height, TJPF_BGRA, flags) != 0)
+            return false;
+        whole = upright;
+        return true;
+    }
     CPicture stored;
     if (!stored.Create(width, height, 32)) return false;
-    const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     const bool decoded =
-        colourspace == TJCS_CMYK || colourspace == TJCS_YCCK
-            ? DecodeCmyk(handle.get(), data, size, stored, flags)
-            : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
-                            width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
+        cmyk ? DecodeCmyk(handle.get(), data, size, stored, flags)
+             : tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), stored.m_pixels,
+                             width, stored.m_stride, height, TJPF_BGRA, flags) == 0;
     if (!decoded) return false;
     whole = upright;
     if (orientation == 1) {

@@ -354,6 +354,38 @@ TEST(PixLoadToFit, RefusesWhatPixLoadRefusesAndBoxesWithoutPixels) {
     EXPECT_EQ(PixLoadToFit(Picture(PixCreate()).get(), nullptr, 16, 12, whole), 0);
 }
 
+// Photo after photo of one size into one picture: the picture's buffer takes each decode, which
+// gives the pixels a fresh picture gets; a decode to another size, or a failing one, does not use
+// it (a failing decode of the same size keeps the size).
+TEST(PixLoadToFit, LoadingAgainAtTheSameSizeReusesThePicturesBuffer) {
+    testsupport::ScratchFolder scratch;
+    const std::string first = EncodeJpeg(Quarters(400, 300));
+    const std::string second = EncodeJpeg(StoredAsCamera(Quarters(400, 300), 3));  // turned
+    testsupport::WriteFileBytes(scratch / "first.jpg", first);
+    testsupport::WriteFileBytes(scratch / "second.jpg", second);
+    testsupport::WriteFileBytes(scratch / "small.jpg", EncodeJpeg(Quarters(40, 30)));
+    testsupport::WriteFileBytes(scratch / "truncated.jpg", first.substr(0, first.size() / 2));
+    INT whole[2] = {};
+    Picture picture(PixCreate());
+    ASSERT_EQ(PixLoadToFit(picture.get(), Wide(scratch / "first.jpg").c_str(), 100, 75, whole), 1);
+    const BYTE* buffer = PixBits(picture.get());
+    ASSERT_EQ(PixLoadToFit(picture.get(), Wide(scratch / "second.jpg").c_str(), 100, 75, whole), 1);
+    EXPECT_EQ(PixBits(picture.get()), buffer) << "the same buffer";
+    Picture fresh(PixCreate());
+    ASSERT_EQ(PixLoadToFit(fresh.get(), Wide(scratch / "second.jpg").c_str(), 100, 75, whole), 1);
+    EXPECT_EQ(
+        std::memcmp(PixBits(picture.get()), PixBits(fresh.get()),
+                    static_cast<std::size_t>(PixStride(fresh.get())) * PixHeight(fresh.get())),
+        0);
+    EXPECT_EQ(PixLoadToFit(picture.get(), Wide(scratch / "truncated.jpg").c_str(), 100, 75, whole),
+              0);
+    EXPECT_EQ(PixWidth(picture.get()), 100);
+    EXPECT_EQ(PixHeight(picture.get()), 75);
+    ASSERT_EQ(PixLoadToFit(picture.get(), Wide(scratch / "small.jpg").c_str(), 100, 75, whole), 1);
+    EXPECT_EQ(PixWidth(picture.get()), 40);
+    ExpectCorners(picture.get(), Quarters(40, 30), 8, "a smaller photo");
+}
+
 TEST(PixSave, WritesTheFormatItsExtensionNamesAndReadsBack) {
     testsupport::ScratchFolder scratch;
     Picture original = ToPicture(TranslucentQuarters());

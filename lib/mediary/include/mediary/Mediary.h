@@ -42,7 +42,8 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
     // when the stream factory is missing; MEDIARY_E_SAVED_IMAGE when a large picture's scaled copy
     // cannot be written; the stream factory's code when the file cannot be probed; E_FAIL when
-    // the file has no usable length or picture.
+    // the file has no usable length or picture. Several threads may call it at once (not while
+    // Initialize runs); the resource it makes is then the calling thread's until handed on.
     virtual HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) = 0;
     // A new resource from the text of one list entry (ResourceItem), not put into the list; the
     // file's content is not read. E_POINTER for a null argument; E_FAIL for a damaged entry or one

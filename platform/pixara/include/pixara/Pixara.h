@@ -175,7 +175,10 @@ PIXARA_API INT PixLoad(PixImage* image, LPCWSTR path);
 // least as high (so that fitting it into the box never enlarges it): a picture that fits the box
 // whole, and every other format, loads whole. size[0] and size[1] receive the width and height of
 // the whole upright picture, as PixLoad would give them. Fails as PixLoad does, and for a null
-// size or a box below 1 x 1, leaving the picture and size as they were.
+// size or a box below 1 x 1, leaving the picture and size as they were. A picture loaded again
+// and again (photo after photo of one camera) keeps its memory: an upright JPEG that reduces to
+// the picture's present 32-bit size is decoded into the picture's own buffer, so a failure of
+// such a load keeps the picture's size but not its pixels.
 PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size);
 
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
