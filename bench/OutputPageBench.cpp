@@ -219,14 +219,15 @@ TRun RunWindow(TOutputScope& scope) {
     bool previewed = false;
     scope.actions->OnAction = [&](const QString& line) {
         if (line != u"sound") return;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* window = qobject_cast<TfrmConvert*>(widget);
-                    window && window->isVisible()) {
-                    previewed = window->Preview() && !window->Preview()->Empty();
-                    window->DoOK();
-                }
-        });
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<TfrmConvert*>(widget);
+            if (!window || !window->isVisible()) continue;
+            // The click comes from the window's loop, and goes with the window.
+            QTimer::singleShot(0, window, [window, &previewed] {
+                previewed = window->Preview() && !window->Preview()->Empty();
+                window->DoOK();
+            });
+        }
     };
     // A box would wait for an answer: one queued answer takes it, and the run fails.
     ClearMessageBoxAnswers();
