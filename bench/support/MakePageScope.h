@@ -132,6 +132,20 @@ inline std::unique_ptr<TKQTemplateResource> SimpleTheme() {
     return {};
 }
 
+// A new project of the Simple theme with `files` before its closing cell, added by the project
+// directly, owned by `owner`; null when it cannot be made.
+inline std::unique_ptr<TKQProj> OpenSimpleProject(const QStringList& files, HWND owner) {
+    const std::unique_ptr<TKQTemplateResource> theme = SimpleTheme();
+    auto made = std::make_unique<TKQProj>();
+    made->SetOwnerWindow(owner);
+    if (!theme || !made->OpenTemplate(theme.get())) return {};
+    if (!files.isEmpty()) {
+        ComPtr<TAddClipsParams> added(new TAddClipsParams(files));
+        if (!made->AddMediaFiles(added.Get(), made->GetClosingIndex())) return {};
+    }
+    return made;
+}
+
 // Runs the main thread (Qt's events and the dispatcher's queue) until `done` or `seconds` passed;
 // false on the time-out.
 template <class Done>
@@ -196,14 +210,8 @@ struct TMakePageWindow {
     // A new project of the Simple theme with `files` before its closing cell, added by the
     // project directly, handed to the page; false when it cannot be made.
     bool Open(const QStringList& files) {
-        const std::unique_ptr<TKQTemplateResource> theme = SimpleTheme();
-        auto made = std::make_unique<TKQProj>();
-        made->SetOwnerWindow(form->Handle());
-        if (!theme || !made->OpenTemplate(theme.get())) return false;
-        if (!files.isEmpty()) {
-            ComPtr<TAddClipsParams> added(new TAddClipsParams(files));
-            if (!made->AddMediaFiles(added.Get(), made->GetClosingIndex())) return false;
-        }
+        std::unique_ptr<TKQProj> made = OpenSimpleProject(files, form->Handle());
+        if (!made) return false;
         page->SetProject(made.get());
         project = std::move(made);
         RunUntil([] { return true; });
