@@ -7,7 +7,7 @@ target_link_libraries(QuellaryOutputUi PUBLIC QuellaryOutput QuellaryUpload KQCo
 # uploader of its own and recorded output actions.
 output_ui_test(ConvertWindowTest
   SOURCES tests/ConvertWindowTest.cpp ../tests/FakeConverter.h ../tests/FakeConverter.cpp
-    ../tests/FakeDiscora.h ../tests/FakeDiscora.cpp ../tests/FakeDVDHelper.h
+    ../tests/FakeDiscora.h ../tests/FakeDiscora.cpp ../tests/FakeDVDHelper.h tests/FakeUploader.h
   LINKS FactorionTestStream)
 if(TARGET ConvertWindowTest)
   target_include_directories(ConvertWindowTest PRIVATE

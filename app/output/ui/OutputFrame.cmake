@@ -6,7 +6,7 @@ target_link_libraries(QuellaryOutputUi PUBLIC QuellaryOutput QuellaryUpload KQCo
 
 # The page over the shipped profiles, a scratch application, recorded services and an uploader of
 # the test's own.
-output_ui_test(OutputFrameTest SOURCES tests/OutputFrameTest.cpp
+output_ui_test(OutputFrameTest SOURCES tests/OutputFrameTest.cpp tests/FakeUploader.h
   ../tests/FakeDiscora.h ../tests/FakeDiscora.cpp)
 if(TARGET OutputFrameTest)
   target_include_directories(OutputFrameTest PRIVATE

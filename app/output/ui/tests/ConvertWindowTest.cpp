@@ -21,6 +21,7 @@
 #include "FakeConverter.h"
 #include "FakeDVDHelper.h"
 #include "FakeDiscora.h"
+#include "FakeUploader.h"
 #include "ScratchApp.h"
 #include "core/OperBase.h"
 #include "kqcontrols/KQButton.h"
@@ -42,53 +43,7 @@
 namespace {
 
 using fakeconverter::FakeWorld;
-
-// An uploader that records its calls; the test sends its reports.
-struct FakeUploader : Sendoraer {
-    void* user = nullptr;
-    SendoraCallBack callBack = nullptr;
-    QStringList calls;
-    std::string videoUrl;
-
-    void Report(std::int32_t stage, std::int32_t state, std::uint32_t sent = 0,
-                std::uint32_t total = 0) {
-        UploadReport report{stage, state, sent, total};
-        callBack(user, &report);
-    }
-    void Call(const QString& line) { calls << line; }
-    static QString Text(LPCWSTR text) { return QString::fromUtf16(text); }
-
-    void SetCallBack(void* pUser, SendoraCallBack fn) override { user = pUser, callBack = fn; }
-    void SetDeveloperKey(LPCWSTR, LPCWSTR) override {}
-    void SetAppName(LPCWSTR) override {}
-    void SetRetry(std::int32_t, std::int32_t, std::int32_t) override {}
-    void SetAccount(LPCWSTR name, LPCWSTR) override { Call("account " + Text(name)); }
-    void SetFileName(LPCWSTR path) override { Call("file " + QFileInfo(Text(path)).fileName()); }
-    void SetTitle(LPCWSTR text) override { Call("title " + Text(text)); }
-    void SetDescription(LPCWSTR text) override { Call("description " + Text(text)); }
-    void SetKeywords(LPCWSTR text) override { Call("keywords " + Text(text)); }
-    void SetCategory(LPCWSTR text) override { Call("category " + Text(text)); }
-    void SetPrivate(std::int32_t flag) override { Call(QStringLiteral("private %1").arg(flag)); }
-    const char* GetVideoUrl() override { return videoUrl.c_str(); }
-    void StartLogin() override { Call("StartLogin"); }
-    void StartUpload() override { Call("StartUpload"); }
-    BOOL Pause() override { return Call("Pause"), TRUE; }
-    BOOL Resume() override { return Call("Resume"), TRUE; }
-    BOOL Cancel() override { return Call("Cancel"), TRUE; }
-    void WaitForFinish() override {}
-    BOOL SetServiceUrls(LPCWSTR, LPCWSTR) override { return TRUE; }
-};
-
-FakeUploader* g_uploader = nullptr;
-
-const TSendoraExports kFakeExports = {
-    [](Sendoraer** object) -> HRESULT {
-        *object = g_uploader;
-        return S_OK;
-    },
-    [](Sendoraer*) -> HRESULT { return S_OK; },
-    [](SendoraLogFunction) -> HRESULT { return S_OK; },
-};
+using fakeuploader::FakeUploader;
 
 class ConvertWindowTest : public vcltest::AppTest {
 protected:
@@ -108,12 +63,13 @@ protected:
         fakediscora::Reset();
         SetJQBurnerDiscora(&fakediscora::Functions());
         fakedvd::Current() = &helper;
-        g_uploader = &uploader;
+        fakeuploader::Current() = &uploader;
         TConvertServices services;
         services.Connected = [this] { return online; };
         services.MakeUploader = [](const TYouTube& site) {
             return std::make_unique<TSendoraerEx>(
-                TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl}, kFakeExports);
+                TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl},
+                fakeuploader::FakeUploaderExports());
         };
         services.DVDHelperFactory = &fakedvd::Create;
         services.ShutDown = [this] { actions << QStringLiteral("shutdown"); };
@@ -139,7 +95,7 @@ protected:
         FreeJQBurner();
         SetJQBurnerDiscora(nullptr);
         fakedvd::Current() = nullptr;
-        g_uploader = nullptr;
+        fakeuploader::Current() = nullptr;
         TMediaConverter::SetObjectFactory(nullptr);
         ClearMessageBoxAnswers();
         app.reset();

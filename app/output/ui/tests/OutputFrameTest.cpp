@@ -14,6 +14,7 @@
 
 #include "AppFixture.h"
 #include "FakeDiscora.h"
+#include "FakeUploader.h"
 #include "ScratchApp.h"
 #include "core/Global.h"
 #include "core/OperBase.h"
@@ -113,49 +114,9 @@ TEST(OutputPageRulesTest, ReloadAtMostOncePer750Milliseconds) {
 
 // ---- the page ----
 
-// An uploader that records its sign-ins; the test sends its reports.
-struct FakeUploader : Sendoraer {
-    void* user = nullptr;
-    SendoraCallBack callBack = nullptr;
-    int logins = 0;
-    QString account;
+using fakeuploader::FakeUploader;
 
-    void Report(std::int32_t stage, std::int32_t state) {
-        UploadReport report{stage, state, 0, 0};
-        callBack(user, &report);
-    }
-    void SetCallBack(void* pUser, SendoraCallBack fn) override { user = pUser, callBack = fn; }
-    void SetDeveloperKey(LPCWSTR, LPCWSTR) override {}
-    void SetAppName(LPCWSTR) override {}
-    void SetRetry(std::int32_t, std::int32_t, std::int32_t) override {}
-    void SetAccount(LPCWSTR name, LPCWSTR) override { account = QString::fromUtf16(name); }
-    void SetFileName(LPCWSTR) override {}
-    void SetTitle(LPCWSTR) override {}
-    void SetDescription(LPCWSTR) override {}
-    void SetKeywords(LPCWSTR) override {}
-    void SetCategory(LPCWSTR) override {}
-    void SetPrivate(std::int32_t) override {}
-    const char* GetVideoUrl() override { return ""; }
-    void StartLogin() override { ++logins; }
-    void StartUpload() override {}
-    BOOL Pause() override { return TRUE; }
-    BOOL Resume() override { return TRUE; }
-    BOOL Cancel() override { return TRUE; }
-    void WaitForFinish() override {}
-    BOOL SetServiceUrls(LPCWSTR, LPCWSTR) override { return TRUE; }
-};
-
-FakeUploader* g_uploader = nullptr;
 std::int64_t g_freeBytes = 0;
-
-const TSendoraExports kFakeExports = {
-    [](Sendoraer** object) -> HRESULT {
-        *object = g_uploader;
-        return S_OK;
-    },
-    [](Sendoraer*) -> HRESULT { return S_OK; },
-    [](SendoraLogFunction) -> HRESULT { return S_OK; },
-};
 
 class OutputFrameTest : public vcltest::AppTest {
 protected:
@@ -176,7 +137,7 @@ protected:
         ClearMessageBoxAnswers();
         fakediscora::Reset();
         SetJQBurnerDiscora(&fakediscora::Functions());
-        g_uploader = &uploader;
+        fakeuploader::Current() = &uploader;
 
         app->Output = std::make_unique<TOutput>(*App->PathMgr);
         TOutput& output = *app->Output;
@@ -195,7 +156,8 @@ protected:
         frame->Services.MakeUploader = [this](const TYouTube& site) {
             ++uploaders;
             return std::make_unique<TSendoraerEx>(
-                TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl}, kFakeExports);
+                TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl},
+                fakeuploader::FakeUploaderExports());
         };
         frame->Services.RunConvert = [this](TMediaConverter*, TOutput*) {
             return ++converts, true;
@@ -335,7 +297,7 @@ TEST_F(OutputFrameTest, UploadLengthIsCheckedBeforeAnySignIn) {
     EXPECT_EQ(uploaders, 0);
     Later([this] { uploader.Report(STAGE_LOGIN, STATE_DONE); });
     EXPECT_TRUE(frame->CheckUpload(900.0));
-    EXPECT_EQ(uploader.logins, 1);
+    EXPECT_EQ(uploader.calls.count(QStringLiteral("StartLogin")), 1);
 }
 
 // The account check's wait ends at the sign-in, a failure, the end of the run, or the page's end.
