@@ -72,6 +72,13 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "clearline N",
     "textkey NAME",
     "deactivate",
+    "mode NAME",
+    "profile NAMES",
+    "quality NAME",
+    "folder PATH",
+    "labels",
+    "create",
+    "create NAMES",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -95,6 +102,9 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::EditorHandle,  TShotsVerb::EditorMove,    TShotsVerb::EditorReset,
     TShotsVerb::EditorButton,  TShotsVerb::Caption,       TShotsVerb::TypeText,
     TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
+    TShotsVerb::Mode,          TShotsVerb::Profile,       TShotsVerb::Quality,
+    TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
+    TShotsVerb::Create,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -118,6 +128,7 @@ const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
 const QStringList kCutHandles{"start", "end"};
 const QStringList kResetAnswers{"yes", "no"};
+const QStringList kQualities{"hd", "std"};
 
 }  // namespace
 
@@ -161,6 +172,21 @@ void CheckFraction(const QString& word, int line) {
     const double value = word.toDouble(&ok);
     if (ok && value >= 0.0 && value <= 1.0) return;
     RaiseScriptError(line, QStringLiteral("'%1' is no share of the bar from 0 to 1").arg(word));
+}
+
+// `create`: NAME=VALUE words, each name once, each value one of its name's.
+void CheckCreateWords(const QStringList& words, int line) {
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        CheckChoice(name, CreateOptionNames(), "a create word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        const QStringList& values = CreateOptionValues(name);
+        CheckChoice(word.section(u'=', 1), values, qPrintable(name + QStringLiteral("'s value")),
+                    line);
+    }
 }
 
 void CheckWords(const TShotsCommand& command) {
@@ -232,6 +258,13 @@ void CheckWords(const TShotsCommand& command) {
             if (words.Numbers.front() > 100)
                 RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");
             return;
+        case TShotsVerb::Mode:
+            return CheckChoice(words.Names.front(), OutputModeNames(), "the output mode",
+                               words.Line);
+        case TShotsVerb::Quality:
+            return CheckChoice(words.Names.front(), kQualities, "the quality", words.Line);
+        case TShotsVerb::Create:
+            return CheckCreateWords(words.Names, words.Line);
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;
@@ -241,6 +274,22 @@ void CheckWords(const TShotsCommand& command) {
 }
 
 }  // namespace
+
+const QStringList& OutputModeNames() {
+    static const QStringList names{"file", "youtube", "dvd", "device"};
+    return names;
+}
+
+const QStringList& CreateOptionNames() {
+    static const QStringList names{"finish", "result"};
+    return names;
+}
+
+const QStringList& CreateOptionValues(const QString& name) {
+    static const QStringList finishes{"sound", "shutdown", "nothing"};
+    static const QStringList results{"open", "close"};
+    return name == u"finish" ? finishes : results;
+}
 
 int MessageBoxAnswerOf(const QString& word) {
     const std::array<int, 4> answers{IDYES, IDNO, IDCANCEL, IDOK};

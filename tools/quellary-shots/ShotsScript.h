@@ -104,6 +104,21 @@
 //   textkey Return|Escape
 //                        the key is pressed in the editor
 //   deactivate           the editor loses the activation
+//
+// The output page (`page output` shows it):
+//   mode file|youtube|dvd|device
+//                        the mode's button clicked
+//   profile NAME|ID      the profile chooser of the mode (Local Files: the drop-down, which
+//                        drops down; Mobile Device: the page's pane) made to show the profile's
+//                        category, and the profile's cell clicked; logs `profile id=ID NAME`
+//   quality hd|std       the mode's quality button clicked (not for DVD)
+//   folder DIR           the mode's folder box's browse button clicked, the folder dialog
+//                        answering DIR (not for the video site)
+//   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
+//   create [finish=sound|shutdown|nothing] [result=open|close]
+//                        Create clicked; the progress window's finish list set to the choice
+//                        (sound when not given); once it has finished, its Open button (the
+//                        default) or its Close button clicked
 #pragma once
 
 #include <QString>
@@ -173,6 +188,12 @@ enum class TShotsVerb {
     ClearLine,
     TextKey,
     Deactivate,
+    Mode,
+    Profile,
+    Quality,
+    Folder,
+    Labels,
+    Create,
 };
 
 struct TShotsCommand {
@@ -183,6 +204,13 @@ struct TShotsCommand {
 
 // The crop handles' words (tl tm tr ml mr bl bm br) in the order of their handle types.
 const QStringList& CropHandleNames();
+
+// The output modes' words (file youtube dvd device) in the order of the page's modes.
+const QStringList& OutputModeNames();
+// The `create` line's option names (finish result) and the values one of them takes, the
+// values in the order of what they choose (finish: the progress window's finish list).
+const QStringList& CreateOptionNames();
+const QStringList& CreateOptionValues(const QString& name);
 
 // The message box answer an `answer` word stands for (IDYES ...).
 int MessageBoxAnswerOf(const QString& word);

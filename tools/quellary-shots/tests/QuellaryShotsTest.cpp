@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -635,6 +636,81 @@ TEST_F(QuellaryShotsTest, MainPathScriptMakesEditsPreviewsAndSavesAProject) {
     EXPECT_TRUE(project.contains(QStringLiteral("Summer at the lake")));
 }
 
+// The output page as a user walks it: the Simple theme with a generated photo, the MP4 profile
+// clicked in the chooser, HD, the folder browsed to, Create. The progress window converts in one
+// step (no total bar), tells each tenth, chimes and shows the file; nothing starts on the desktop.
+// The file is H.264 and AAC at 1280 x 720 and as long as the project, less the converter's end
+// margin of a tenth of a second, within a frame.
+TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    QImage photo(160, 120, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 80, 40));
+    const QString picture = Path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(picture));
+    const QString folder = Path(QStringLiteral("videos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code = RunScript({"theme Simple", "files " + picture, "action actAddMedia",
+                                "page output", "mode file", "profile MP4", "quality hd",
+                                "folder " + folder, "labels", "create"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("profile id=1 MP4")) << all;
+    EXPECT_TRUE(log.contains("label lblFormatResolutionValue 1280 x 720")) << all;
+    const QRegularExpression created(QStringLiteral("^create mode=file duration=(\\d+\\.\\d+)$"));
+    const QStringList creates = log.filter(created);
+    ASSERT_EQ(creates.size(), 1) << all;
+    const double duration = created.match(creates.front()).captured(1).toDouble();
+    EXPECT_GT(duration, 1.0) << all;
+
+    // The window's lines from Create to its end, in order.
+    const qsizetype from = log.indexOf(creates.front());
+    QStringList window;
+    for (qsizetype i = from + 1; i < log.size() && !log[i].startsWith(u"caption "); ++i)
+        if (!log[i].startsWith(u"dialog ")) window << log[i];
+    const QString file = folder + QStringLiteral("/My Video.mp4");
+    ASSERT_GE(window.size(), 8) << all;
+    EXPECT_EQ(window.mid(0, 3).join(u'|'), "state 1|step Step: Converting the video|progress 0 0")
+        << all;
+    const QStringList ending = window.mid(window.size() - 7);
+    EXPECT_EQ(ending.mid(0, 5).join(u'|'),
+              "state 0|step Step: Completed|progress 100 100|action sound|action show " + file)
+        << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^convert result=ok steps=1 previews=[1-9]\\d* seconds="))
+            .match(ending[5])
+            .hasMatch())
+        << all;
+    EXPECT_EQ(ending[6],
+              QStringLiteral("output %1 bytes=%2").arg(file).arg(QFileInfo(file).size()));
+    // A progress line for each tenth of the step, rising, the total bar hidden at 0.
+    int last = -1;
+    int tenths = 0;
+    for (const QString& line : window.mid(3, window.size() - 10)) {
+        const QStringList words = line.split(u' ');
+        ASSERT_EQ(words.size(), 3) << all;
+        ASSERT_EQ(words[0], "progress") << all;
+        EXPECT_EQ(words[2], "0") << all;
+        EXPECT_GT(words[1].toInt() / 10, last / 10) << all;
+        last = words[1].toInt();
+        ++tenths;
+    }
+    EXPECT_EQ(tenths, 10) << all;
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
+                 "-of", "compact=p=0:nk=1", file});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QStringList streams =
+        QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(streams.size(), 3) << streams.join(u'|').toStdString();
+    EXPECT_EQ(streams[0], "h264|1280|720");
+    EXPECT_EQ(streams[1], "aac");
+    const double frame = 1001.0 / 30000.0;
+    EXPECT_NEAR(streams[2].toDouble(), duration - 0.1, frame) << all;
+}
+
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
 // title at once, a line's button empties it while the preview renders it, Enter in the second
 // line closes the editor and so does losing the activation.
@@ -688,6 +764,12 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"editor handle xx 1 1", "line 3: the crop handle must be one of tl tm tr ml mr bl bm br"},
         {"editor reset maybe", "line 3: the reset answer must be one of yes no, not 'maybe'"},
         {"editor play soon", "line 3: 'soon' is no time in seconds"},
+        {"mode tape", "line 3: the output mode must be one of file youtube dvd device, not 'tape'"},
+        {"quality best", "line 3: the quality must be one of hd std, not 'best'"},
+        {"create finish=reboot",
+         "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
+        {"create result=open result=close", "line 3: result= given twice"},
+        {"create when=now", "line 3: a create word must be one of finish result, not 'when'"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
