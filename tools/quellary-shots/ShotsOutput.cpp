@@ -1,6 +1,9 @@
 // The output page's script lines: the mode, profile, quality and folder chosen as a user chooses
 // them, the labels logged, and Create run under a watched progress window.
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <cmath>
 
@@ -11,6 +14,7 @@
 #include "core/KQProj.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
+#include "kqcontrols/KQCheckBox.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPageControl.h"
@@ -25,6 +29,7 @@
 #include "output/ui/ProfilePaneEx.h"
 #include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmVideoStandard.h"
 #include "shell/MainForm.h"
 #include "shell/ShellDialogs.h"
 #include "vcl/Application.h"
@@ -280,4 +285,99 @@ void TShotsRunner::ObserveConvert() {
     QTimer::singleShot(0, &window, [&window, open = watch.Open] {
         (open ? window.btnOk : window.btnCancel)->Click();
     });
+}
+
+void TShotsRunner::TypeInto(const QString& name, const QString& text) {
+    TfraOutput& page = OutputPage();
+    auto* box = dynamic_cast<TEdit*>(page.FindComponent(name));
+    if (!box) Refuse(QStringLiteral("the output page has no edit box %1").arg(name));
+    if (!box->CanFocus()) Refuse(QStringLiteral("the box %1 cannot take the focus").arg(name));
+    box->SetFocus();
+    box->SelectAll();
+    for (const QChar character : text) {
+        const bool shown = page.Hint() != nullptr;
+        const QString before = page.HintText();
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = box->Editor();
+        const int key = character.isLetterOrNumber() ? QChar(character.toUpper()).unicode()
+                                                     : character.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(target, &release);
+        Application->ProcessMessages();
+        if (page.Hint() && (!shown || page.HintText() != before))
+            m_log << QStringLiteral("hint ") + page.HintText();
+    }
+}
+
+void TShotsRunner::LeaveBox(const QString& name) {
+    TfraOutput& page = OutputPage();
+    auto* box = dynamic_cast<TWinControl*>(page.FindComponent(name));
+    if (!box || !box->Focused()) Refuse(QStringLiteral("the box %1 has not the focus").arg(name));
+    TCustomForm* form = GetParentForm(box);
+    if (form) form->SelectNext(box, true, true);
+    if (box->Focused()) Refuse(QStringLiteral("the focus did not leave %1").arg(name));
+}
+
+void TShotsRunner::ChooseDvd(const QStringList& words) {
+    TfraOutput& page = OutputPage();
+    if (page.pcOutput->ActivePageIndex() != otDVD)
+        Refuse(QStringLiteral("dvd needs the DVD mode (mode dvd)"));
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        const QString value = word.section(u'=', 1);
+        if (name == u"label") {
+            TypeInto(page.edtDVDLabel->Name(), value);
+        } else if (name == u"standard") {
+            (value == u"ntsc" ? page.rbNtsc : page.rbPal)->Click();
+        } else if (name == u"quality") {
+            page.cbDVDQuality->SetItemIndex(value.toInt());
+            if (page.cbDVDQuality->OnChange) page.cbDVDQuality->OnChange(page.cbDVDQuality);
+        } else if (name == u"disc") {
+            (value == u"d5" ? page.rbD5 : page.rbD9)->Click();
+        } else if (name == u"folder") {
+            OutputFolder(value);
+        } else if (name == u"iso") {
+            if (page.cbCreateIso->Checked() != (value == u"yes")) page.cbCreateIso->Click();
+        } else if (value == u"no") {
+            if (page.cbBurnDVD->Checked()) page.cbBurnDVD->Click();
+        } else {
+            ChooseBurner(page, value);
+        }
+        Settle();
+    }
+}
+
+void TShotsRunner::ChooseBurner(TfraOutput& page, const QString& drive) {
+    if (!page.cbBurnDVD->Enabled()) Refuse(QStringLiteral("there is no burner to burn with"));
+    if (!page.cbBurnDVD->Checked()) page.cbBurnDVD->Click();
+    TStrings* drives = page.cbDVDBurner->Items();
+    for (int i = 0; i < drives->Count(); ++i) {
+        if (!drives->Get(i).startsWith(drive)) continue;
+        page.cbDVDBurner->SetItemIndex(i);
+        if (page.cbDVDBurner->OnChange) page.cbDVDBurner->OnChange(page.cbDVDBurner);
+        return;
+    }
+    Refuse(QStringLiteral("no burner %1 among %2").arg(drive, drives->Text()));
+}
+
+void TShotsRunner::AskCountry(int row) {
+    TfraOutput& page = OutputPage();
+    if (page.pcOutput->ActivePageIndex() != otDVD)
+        Refuse(QStringLiteral("country needs the DVD mode (mode dvd)"));
+    m_country = row;
+    page.btnTVSHelp->Click();
+    const bool asked = !m_country;
+    m_country.reset();
+    if (!asked) Refuse(QStringLiteral("the TV-standard dialog did not show"));
+}
+
+void TShotsRunner::AnswerCountry(TCustomForm& form) {
+    auto* dialog = dynamic_cast<TfrmVideoStandard*>(&form);
+    if (!dialog) return form.SetModalResult(mrCancel);
+    dialog->lbCountry->SetItemIndex(*m_country);
+    m_country.reset();
+    dialog->btnOk->Click();
+    m_log << QStringLiteral("tvstandard answer=%1").arg(dialog->Answer());
 }

@@ -448,6 +448,14 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LogOutputLabels();
         case TShotsVerb::Create:
             return CreateOutput(names);
+        case TShotsVerb::TypeBox:
+            return TypeInto(names.front(), names.mid(1).join(u' '));
+        case TShotsVerb::Leave:
+            return LeaveBox(names.front());
+        case TShotsVerb::Dvd:
+            return ChooseDvd(names);
+        case TShotsVerb::Country:
+            return AskCountry(command.Words.Numbers.front());
     }
 }
 
@@ -1508,6 +1516,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
     if (auto* editor = dynamic_cast<TfrmEditMedia*>(&form)) return RunEditorLines(*editor);
     // The progress window of a `create` line runs its output; ObserveConvert ends it.
     if (m_convert && dynamic_cast<TfrmConvert*>(&form)) return ObserveConvert();
+    if (m_country) return AnswerCountry(form);
     form.SetModalResult(mrCancel);
 }
 

@@ -51,6 +51,8 @@
 //   gauge MB D5|D9 ticks=X:MB,...
 //                            (`labels` on DVD) the disc gauge's expected size, disc type and
 //                            ticks (pixel position and value)
+//   hint TEXT                (`type`, `dvd label=`) the hint the page showed for a refused key
+//   tvstandard answer=N      (`country`) the TV-standard dialog's answer, 1 NTSC or 0 PAL
 //   create mode=MODE duration=SECONDS
 //                            (`create`) Create is clicked in this mode for a project this long;
 //                            then, when the progress window shows (`dialog TfrmConvert`):
@@ -231,6 +233,14 @@ private:
     void OutputFolder(const QString& folder);
     void LogOutputLabels();
     void CreateOutput(const QStringList& words);
+    // Focuses the page's edit box, selects its text and types `text` key by key.
+    void TypeInto(const QString& box, const QString& text);
+    void LeaveBox(const QString& box);
+    void ChooseDvd(const QStringList& words);
+    void ChooseBurner(TfraOutput& page, const QString& drive);
+    void AskCountry(int row);
+    // The `country` line's answer to the TV-standard dialog that showed.
+    void AnswerCountry(TCustomForm& form);
     // Runs the output page's converter under the progress window as the program does, watching
     // the window; true when it ended with OK.
     bool RunConvertWatched(TMediaConverter* converter, TOutput* output);
@@ -299,5 +309,7 @@ private:
     // The progress window of the running `create` line (null when none runs), and the output
     // actions the recorded ones replaced.
     TConvertWatch* m_convert = nullptr;
+    // The country row the next TV-standard dialog answers (none: it is cancelled).
+    std::optional<int> m_country;
     std::unique_ptr<TOutputActions> m_desktopActions;
 };

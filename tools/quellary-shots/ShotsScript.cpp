@@ -1,5 +1,6 @@
 #include "ShotsScript.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <array>
 
@@ -68,7 +69,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "editor reset NAME",
     "editor NAME",
     "caption N",
-    "type N NAMES",
+    "type NAMES",
     "clearline N",
     "textkey NAME",
     "deactivate",
@@ -79,6 +80,10 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "labels",
     "create",
     "create NAMES",
+    "leave NAME",
+    "dvd",
+    "dvd NAMES",
+    "country N",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -104,7 +109,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
     TShotsVerb::Mode,          TShotsVerb::Profile,       TShotsVerb::Quality,
     TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
-    TShotsVerb::Create,
+    TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
+    TShotsVerb::Dvd,           TShotsVerb::Country,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -189,6 +195,48 @@ void CheckCreateWords(const QStringList& words, int line) {
     }
 }
 
+// `type`: a line number of the caption editor, or a box of the output page, then the text.
+void SplitTypeLine(TShotsCommand& command) {
+    TScriptCommand& words = command.Words;
+    if (words.Names.size() < 2)
+        RaiseScriptError(words.Line, "type takes a line number or a box, and a text");
+    bool number = false;
+    const int line = words.Names.front().toInt(&number);
+    if (!number) {
+        command.Verb = TShotsVerb::TypeBox;
+        return;
+    }
+    if (line < 0) RaiseScriptError(words.Line, "the caption editor's lines count from 0");
+    words.Numbers = {line};
+    words.Names.removeFirst();
+}
+
+// `dvd`: NAME=VALUE words, each name once; label= and folder= take any text.
+void CheckDvdWords(const QStringList& words, int line) {
+    static const QStringList names{"label", "standard", "quality", "disc", "folder", "burn", "iso"};
+    static const QStringList standards{"ntsc", "pal"};
+    static const QStringList qualities{"0", "1", "2"};
+    static const QStringList discs{"d5", "d9"};
+    static const QStringList isos{"yes", "no"};
+    static const QRegularExpression drive(QStringLiteral("^([A-Z]:|no)$"));
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        const QString value = word.section(u'=', 1);
+        CheckChoice(name, names, "a dvd word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        if (name == u"standard") CheckChoice(value, standards, "the standard", line);
+        if (name == u"quality") CheckChoice(value, qualities, "the DVD quality", line);
+        if (name == u"disc") CheckChoice(value, discs, "the disc", line);
+        if (name == u"iso") CheckChoice(value, isos, "iso's value", line);
+        if (name == u"burn" && !drive.match(value).hasMatch())
+            RaiseScriptError(line,
+                             QStringLiteral("burn takes a drive (X:) or no, not '%1'").arg(value));
+    }
+}
+
 void CheckWords(const TShotsCommand& command) {
     const TScriptCommand& words = command.Words;
     switch (command.Verb) {
@@ -265,6 +313,12 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kQualities, "the quality", words.Line);
         case TShotsVerb::Create:
             return CheckCreateWords(words.Names, words.Line);
+        case TShotsVerb::Dvd:
+            return CheckDvdWords(words.Names, words.Line);
+        case TShotsVerb::Country:
+            if (words.Numbers.front() >= 84)
+                RaiseScriptError(words.Line, "the country list has rows 0 to 83");
+            return;
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;
@@ -300,6 +354,7 @@ std::optional<TShotsCommand> ParseShotsLine(const QString& line, int lineNumber)
     std::optional<TScriptMatch> match = MatchScriptLine(line, lineNumber, kPatterns);
     if (!match) return std::nullopt;
     TShotsCommand command{kVerbs[match->Pattern], std::move(match->Command)};
+    if (command.Verb == TShotsVerb::TypeText) SplitTypeLine(command);
     CheckWords(command);
     return command;
 }

@@ -119,6 +119,16 @@
 //                        Create clicked; the progress window's finish list set to the choice
 //                        (sound when not given); once it has finished, its Open button (the
 //                        default) or its Close button clicked
+//   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
+//                        its text selected and TEXT typed key by key; a key the page refuses
+//                        logs the hint it shows (`hint TEXT`)
+//   leave BOX            the focus moves from BOX to the next control
+//   dvd [label=TEXT] [standard=ntsc|pal] [quality=0-2] [disc=d5|d9] [folder=DIR] [burn=X:|no]
+//       [iso=yes|no]     the DVD mode's choices made as a user makes them: the label typed,
+//                        the buttons clicked, the quality and the burner picked in their lists
+//                        (burn=no clears the burn box), the folder browsed to
+//   country N            the TV-standard help button clicked and row N (from 0) of its country
+//                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
 #pragma once
 
 #include <QString>
@@ -194,6 +204,10 @@ enum class TShotsVerb {
     Folder,
     Labels,
     Create,
+    TypeBox,
+    Leave,
+    Dvd,
+    Country,
 };
 
 struct TShotsCommand {

@@ -711,6 +711,66 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     EXPECT_NEAR(streams[2].toDouble(), duration - 0.1, frame) << all;
 }
 
+// The DVD mode as a user walks it: the TV-standard help asked twice (row 78 is an NTSC country,
+// row 0 is not), a label with a refused character (the page's hint), the label typed again,
+// PAL, the lowest quality, a single-layer disc, a folder, burning to the pseudo drive Z: and an
+// image. The window runs its four steps, the total bar taking a quarter per step; the folder,
+// the image and the disc hold the DVD with its label.
+TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    const QString disc = Path(QStringLiteral("disc.img"));
+    environment.insert(QStringLiteral("QUELLARY_PSEUDO_DRIVE"), disc);
+    QImage photo(160, 120, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 160, 80));
+    const QString picture = Path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(picture));
+    const QString folder = Path(QStringLiteral("dvd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode dvd",
+         "country 78", "country 0",
+         "dvd label=MY+DISC standard=pal quality=0 disc=d5 folder=" + folder + " burn=Z: iso=yes",
+         "type edtDVDLabel Holiday 2026", "leave edtDVDLabel", "labels", "create finish=nothing"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_EQ(log.filter(QStringLiteral("tvstandard ")).join(u'|'),
+              "tvstandard answer=1|tvstandard answer=0")
+        << all;
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^hint "))).join(u'|'),
+              "hint The character \"+\" cannot be used in a DVD label. Use letters, digits and "
+              "blanks.")
+        << all;
+    const QStringList gauges = log.filter(QRegularExpression(QStringLiteral("^gauge ")));
+    ASSERT_EQ(gauges.size(), 1) << all;
+    EXPECT_TRUE(gauges.front().contains(" D5 ticks=0:0,")) << all;
+
+    // The window's states in order, and the total bar at a quarter after the conversion.
+    QStringList states = log.filter(QRegularExpression(QStringLiteral("^state ")));
+    EXPECT_EQ(states.join(u'|'), "state 1|state 3|state 4|state 5|state 0") << all;
+    EXPECT_TRUE(log.contains("progress 100 25")) << all;
+    EXPECT_TRUE(log.contains("progress 100 100")) << all;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^convert result=ok steps=4 previews=[1-9]"))
+                    .match(log.filter(QStringLiteral("convert ")).value(0))
+                    .hasMatch())
+        << all;
+    EXPECT_TRUE(log.filter(QStringLiteral("action sound")).isEmpty()) << all;
+    const QStringList shown = log.filter(QStringLiteral("action show "));
+    ASSERT_EQ(shown.size(), 1) << all;
+    const QString made = shown.front().mid(12);
+    EXPECT_TRUE(QFileInfo(made + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size() > 0) << all;
+
+    // The image and the pseudo drive's disc carry the label.
+    for (const QString& image : {made + QStringLiteral(".iso"), disc}) {
+        QProcess info;
+        info.start(QStringLiteral("isoinfo"), {"-d", "-i", image});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QStringLiteral("Volume id: Holiday 2026")))
+            << image.toStdString();
+    }
+}
+
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
 // title at once, a line's button empties it while the preview renders it, Enter in the second
 // line closes the editor and so does losing the activation.
@@ -770,6 +830,11 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
          "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
         {"create result=open result=close", "line 3: result= given twice"},
         {"create when=now", "line 3: a create word must be one of finish result, not 'when'"},
+        {"dvd disc=d7", "line 3: the disc must be one of d5 d9, not 'd7'"},
+        {"dvd burn=drive", "line 3: burn takes a drive (X:) or no, not 'drive'"},
+        {"dvd iso=yes iso=no", "line 3: iso= given twice"},
+        {"country 84", "line 3: the country list has rows 0 to 83"},
+        {"type edtTitle", "line 3: type takes a line number or a box, and a text"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
