@@ -1,6 +1,7 @@
 // The output page's script lines: the mode, profile, quality and folder chosen as a user chooses
 // them, the labels logged, and Create run under a watched progress window.
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "output/ui/ProfilePaneEx.h"
 #include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
 #include "output/ui/frmVideoStandard.h"
 #include "shell/MainForm.h"
 #include "shell/ShellDialogs.h"
@@ -55,8 +57,8 @@ int ProfileIndex(TProfileCategory* category, const QString& text) {
 // the watch passes on after counting them.
 class TShotsRunner::TConvertWatch {
 public:
-    TConvertWatch(TShotsRunner& runner, TFinishAction finish, bool open)
-        : Runner(runner), Finish(finish), Open(open) {}
+    TConvertWatch(TShotsRunner& runner, TFinishAction finish, bool open, QStringList share)
+        : Runner(runner), Finish(finish), Open(open), Share(std::move(share)) {}
 
     void Attach(TMediaConverter& converter) {
         Converter = &converter;
@@ -73,11 +75,14 @@ public:
     TShotsRunner& Runner;
     const TFinishAction Finish;
     const bool Open;
+    // The share dialog's sites to click.
+    const QStringList Share;
     TMediaConverter* Converter = nullptr;
     QPointer<TfrmConvert> Window;
     int Previews = 0;
     int LastState = -1;
     QString LastStep;
+    QString LastUrl;
     int LastTenth = -1;
     bool Clicked = false;
 
@@ -202,13 +207,15 @@ void TShotsRunner::CreateOutput(const QStringList& words) {
     TfraOutput& page = OutputPage();
     TFinishAction finish = faSound;
     bool open = true;
+    QStringList share;
     for (const QString& word : words) {
         const QString name = word.section(u'=', 0, 0);
         const qsizetype value = CreateOptionValues(name).indexOf(word.section(u'=', 1));
         if (name == u"finish") finish = TFinishAction(value);
         if (name == u"result") open = value == 0;
+        if (name == u"share") share = word.section(u'=', 1).split(u',');
     }
-    TConvertWatch watch(*this, finish, open);
+    TConvertWatch watch(*this, finish, open, share);
     m_convert = &watch;
     const auto programs = page.Services.RunConvert;
     page.Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
@@ -269,6 +276,10 @@ void TShotsRunner::ObserveConvert() {
     if (window.lblStep->Caption() != watch.LastStep) {
         watch.LastStep = window.lblStep->Caption();
         m_log << QStringLiteral("step ") + watch.LastStep;
+    }
+    if (window.lblUrl->Visible() && window.lblUrl->Caption() != watch.LastUrl) {
+        watch.LastUrl = window.lblUrl->Caption();
+        m_log << QStringLiteral("url ") + watch.LastUrl;
     }
     const int max = std::max(1, window.pbStep->Max());
     const int tenth = window.pbStep->Position() * 10 / max;
@@ -380,4 +391,36 @@ void TShotsRunner::AnswerCountry(TCustomForm& form) {
     m_country.reset();
     dialog->btnOk->Click();
     m_log << QStringLiteral("tvstandard answer=%1").arg(dialog->Answer());
+}
+
+void TShotsRunner::ChooseSite(const QStringList& words) {
+    TfraOutput& page = OutputPage();
+    if (page.pcOutput->ActivePageIndex() != otYouTube)
+        Refuse(QStringLiteral("youtube needs the video site mode (mode youtube)"));
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        const QString value = word.section(u'=', 1);
+        if (name == u"account") {
+            page.cbAccount->SetText(value);
+            if (page.cbAccount->OnChange) page.cbAccount->OnChange(page.cbAccount);
+        } else if (name == u"password-file") {
+            QFile file(value);
+            if (!file.open(QIODevice::ReadOnly))
+                Refuse(QStringLiteral("cannot read the password file %1").arg(value));
+            TypeInto(page.edtPassword->Name(), QString::fromUtf8(file.readLine()).trimmed());
+        } else if (name == u"title") {
+            TypeInto(page.edtTitle->Name(), value);
+        } else if (name == u"tags") {
+            TypeInto(page.edtTags->Name(), value);
+        } else if (page.cbPrivate->Checked() != (value == u"yes")) {
+            page.cbPrivate->Click();
+        }
+        Settle();
+    }
+}
+
+void TShotsRunner::AnswerShare(TfrmShare& dialog) {
+    for (const QString& site : m_convert->Share)
+        (site == u"facebook" ? dialog.btnFacebook : dialog.btnTwitter)->Click();
+    dialog.btnOk->Click();
 }

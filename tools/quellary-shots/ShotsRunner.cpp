@@ -61,6 +61,7 @@
 #include "make/QuelBoard.h"
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
 #include "player/MediaPlayer.h"
 #include "player/PlayerFrame.h"
 #include "shell/MainForm.h"
@@ -454,6 +455,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LeaveBox(names.front());
         case TShotsVerb::Dvd:
             return ChooseDvd(names);
+        case TShotsVerb::Youtube:
+            return ChooseSite(names);
         case TShotsVerb::Country:
             return AskCountry(command.Words.Numbers.front());
     }
@@ -1516,6 +1519,8 @@ void TShotsRunner::Handle(TCustomForm& form) {
     if (auto* editor = dynamic_cast<TfrmEditMedia*>(&form)) return RunEditorLines(*editor);
     // The progress window of a `create` line runs its output; ObserveConvert ends it.
     if (m_convert && dynamic_cast<TfrmConvert*>(&form)) return ObserveConvert();
+    if (auto* share = dynamic_cast<TfrmShare*>(&form); share && m_convert)
+        return AnswerShare(*share);
     if (m_country) return AnswerCountry(form);
     form.SetModalResult(mrCancel);
 }

@@ -61,6 +61,7 @@
 //   step TEXT                each step text it shows
 //   progress STEP TOTAL      its step bar and total bar each time the step bar passes another
 //                            tenth
+//   url URL                  the address of the uploaded video the window shows
 //   action poweroff|sound|open URL|show PATH|folder PATH
 //                            what the output asked of the desktop (recorded: nothing starts)
 //   convert result=ok|cancel steps=N previews=N seconds=S
@@ -126,6 +127,7 @@ class TfrmPopupPlayer;
 class TfrmEditMedia;
 class TfrmEditText;
 class TfraOutput;
+class TfrmShare;
 class TMediaConverter;
 class TOutput;
 class TShotsVideoHost;
@@ -237,6 +239,7 @@ private:
     void TypeInto(const QString& box, const QString& text);
     void LeaveBox(const QString& box);
     void ChooseDvd(const QStringList& words);
+    void ChooseSite(const QStringList& words);
     void ChooseBurner(TfraOutput& page, const QString& drive);
     void AskCountry(int row);
     // The `country` line's answer to the TV-standard dialog that showed.
@@ -247,6 +250,8 @@ private:
     // Logs what the progress window changed since the last call, and once it has finished
     // clicks the result button the `create` line chose.
     void ObserveConvert();
+    // The `create` line's answer to the share dialog: its sites' buttons, then OK.
+    void AnswerShare(TfrmShare& dialog);
     // The picture of `control` as NAME.png in the --shots folder.
     void SavePicture(TWinControl& control, const QString& name);
     void LogMakePage();

@@ -84,6 +84,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "dvd",
     "dvd NAMES",
     "country N",
+    "youtube NAMES",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -110,7 +111,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Mode,          TShotsVerb::Profile,       TShotsVerb::Quality,
     TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
-    TShotsVerb::Dvd,           TShotsVerb::Country,
+    TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -190,8 +191,10 @@ void CheckCreateWords(const QStringList& words, int line) {
             RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
         seen << name;
         const QStringList& values = CreateOptionValues(name);
-        CheckChoice(word.section(u'=', 1), values, qPrintable(name + QStringLiteral("'s value")),
-                    line);
+        const QString value = word.section(u'=', 1);
+        // share= takes a comma list of its values.
+        for (const QString& part : name == u"share" ? value.split(u',') : QStringList{value})
+            CheckChoice(part, values, qPrintable(name + QStringLiteral("'s value")), line);
     }
 }
 
@@ -235,6 +238,25 @@ void CheckDvdWords(const QStringList& words, int line) {
             RaiseScriptError(line,
                              QStringLiteral("burn takes a drive (X:) or no, not '%1'").arg(value));
     }
+}
+
+// `youtube`: NAME=VALUE words, each name once, account= and password-file= given.
+void CheckYoutubeWords(const QStringList& words, int line) {
+    static const QStringList names{"account", "password-file", "title", "tags", "private"};
+    static const QStringList answers{"yes", "no"};
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        CheckChoice(name, names, "a youtube word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        if (name == u"private")
+            CheckChoice(word.section(u'=', 1), answers, "private's value", line);
+    }
+    if (!seen.contains(QStringLiteral("account")) ||
+        !seen.contains(QStringLiteral("password-file")))
+        RaiseScriptError(line, "youtube takes account= and password-file=");
 }
 
 void CheckWords(const TShotsCommand& command) {
@@ -315,6 +337,8 @@ void CheckWords(const TShotsCommand& command) {
             return CheckCreateWords(words.Names, words.Line);
         case TShotsVerb::Dvd:
             return CheckDvdWords(words.Names, words.Line);
+        case TShotsVerb::Youtube:
+            return CheckYoutubeWords(words.Names, words.Line);
         case TShotsVerb::Country:
             if (words.Numbers.front() >= 84)
                 RaiseScriptError(words.Line, "the country list has rows 0 to 83");
@@ -335,14 +359,16 @@ const QStringList& OutputModeNames() {
 }
 
 const QStringList& CreateOptionNames() {
-    static const QStringList names{"finish", "result"};
+    static const QStringList names{"finish", "result", "share"};
     return names;
 }
 
 const QStringList& CreateOptionValues(const QString& name) {
     static const QStringList finishes{"sound", "shutdown", "nothing"};
     static const QStringList results{"open", "close"};
-    return name == u"finish" ? finishes : results;
+    static const QStringList sites{"facebook", "twitter"};
+    if (name == u"finish") return finishes;
+    return name == u"result" ? results : sites;
 }
 
 int MessageBoxAnswerOf(const QString& word) {

@@ -115,10 +115,11 @@
 //   folder DIR           the mode's folder box's browse button clicked, the folder dialog
 //                        answering DIR (not for the video site)
 //   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
-//   create [finish=sound|shutdown|nothing] [result=open|close]
+//   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
 //                        Create clicked; the progress window's finish list set to the choice
-//                        (sound when not given); once it has finished, its Open button (the
-//                        default) or its Close button clicked
+//                        (sound when not given); after an upload the share dialog's buttons
+//                        of the sites given clicked, then its OK; once the window has
+//                        finished, its Open button (the default) or its Close button clicked
 //   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
 //                        its text selected and TEXT typed key by key; a key the page refuses
 //                        logs the hint it shows (`hint TEXT`)
@@ -127,6 +128,10 @@
 //       [iso=yes|no]     the DVD mode's choices made as a user makes them: the label typed,
 //                        the buttons clicked, the quality and the burner picked in their lists
 //                        (burn=no clears the burn box), the folder browsed to
+//   youtube account=A password-file=F [title=TEXT] [tags=TEXT] [private=yes|no]
+//                        the video site mode's account written in its box, the password (the
+//                        first line of file F, never logged) typed, the title and tags typed and
+//                        the private box set
 //   country N            the TV-standard help button clicked and row N (from 0) of its country
 //                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
 #pragma once
@@ -208,6 +213,7 @@ enum class TShotsVerb {
     Leave,
     Dvd,
     Country,
+    Youtube,
 };
 
 struct TShotsCommand {
@@ -221,7 +227,7 @@ const QStringList& CropHandleNames();
 
 // The output modes' words (file youtube dvd device) in the order of the page's modes.
 const QStringList& OutputModeNames();
-// The `create` line's option names (finish result) and the values one of them takes, the
+// The `create` line's option names (finish result share) and the values one of them takes, the
 // values in the order of what they choose (finish: the progress window's finish list).
 const QStringList& CreateOptionNames();
 const QStringList& CreateOptionValues(const QString& name);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 
 #include "ScratchHome.h"
@@ -771,6 +772,82 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     }
 }
 
+// The video site mode against the fake video site: the account and the password from its file,
+// a title, tags and the private box. Create converts, signs in, uploads (two steps), shows the
+// video's address; the share dialog's two sites are clicked and the result opens the video. The
+// site keeps the video with its title, tags and privacy; the password never reaches the log.
+TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
+    const std::string account = "tester@example.com";
+    const std::string password = "s3cret pass";
+    const QString site = Path(QStringLiteral("site"));
+    QProcess server;
+    server.start(QStringLiteral(FAKE_VIDEO_SITE),
+                 {"--dir", site, "--account", QString::fromStdString(account + ":" + password),
+                  "--seconds", "170"});
+    QFile port(site + QStringLiteral("/port"));
+    for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QString address = "https://127.0.0.1:" + QString::fromUtf8(port.readAll().trimmed());
+    QFile ini(Path(QStringLiteral("Quellary.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[YouTobe]\nDeveloperKey=fake-developer-key\nLoginUrl=" + address +
+               "/youtube/accounts/ClientLogin\nUploadUrl=" + address +
+               "/resumable/feeds/api/users/default/uploads\nCategoryUrl=" + address +
+               "/categories.cat\n")
+                  .toUtf8());
+    ini.close();
+    environment.insert(QStringLiteral("SSL_CERT_FILE"), site + QStringLiteral("/ca.pem"));
+    QFile secret(Path(QStringLiteral("password")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray::fromStdString(password) + "\nnot the password\n");
+    secret.close();
+    QImage photo(160, 120, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 80, 200));
+    const QString picture = Path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(picture));
+
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode youtube",
+         "youtube account=" + QString::fromStdString(account) +
+             " password-file=" + secret.fileName() + " title=Lake tags=summer,lake private=yes",
+         "create finish=nothing share=facebook,twitter"});
+    server.kill();
+    server.waitForFinished();
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_FALSE(log.join(u'\n').contains(QString::fromStdString(password))) << all;
+    EXPECT_FALSE(errors.contains(QString::fromStdString(password)));
+
+    const QString video = address + QStringLiteral("/watch?v=QV0001");
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^state "))).join(u'|'),
+              "state 1|state 2|state 0")
+        << all;
+    EXPECT_TRUE(log.contains("url " + video)) << all;
+    EXPECT_TRUE(log.contains("progress 100 50")) << all;
+    const QStringList actions = log.filter(QRegularExpression(QStringLiteral("^action ")));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(video));
+    ASSERT_EQ(actions.size(), 3) << all;
+    EXPECT_TRUE(actions[0].startsWith(
+        "action open https://www.facebook.com/sharer.php?u=" + encoded + "&t="))
+        << all;
+    EXPECT_TRUE(actions[1].startsWith(
+        "action open https://twitter.com/intent/tweet?url=" + encoded + "&text="))
+        << all;
+    EXPECT_EQ(actions[2], "action open " + video) << all;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^convert result=ok steps=2 previews=[1-9]"))
+                    .match(log.filter(QStringLiteral("convert ")).value(0))
+                    .hasMatch())
+        << all;
+
+    QFile entry(site + QStringLiteral("/videos/QV0001.xml"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString metadata = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<media:title type='plain'>Lake</media:title>")));
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<media:keywords>summer,lake</media:keywords>")));
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<yt:private/>")));
+    EXPECT_GT(QFileInfo(site + QStringLiteral("/videos/QV0001.video")).size(), 10000);
+}
+
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
 // title at once, a line's button empties it while the preview renders it, Enter in the second
 // line closes the editor and so does losing the activation.
@@ -835,6 +912,9 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"dvd iso=yes iso=no", "line 3: iso= given twice"},
         {"country 84", "line 3: the country list has rows 0 to 83"},
         {"type edtTitle", "line 3: type takes a line number or a box, and a text"},
+        {"create share=facebook,mastodon",
+         "line 3: share's value must be one of facebook twitter, not 'mastodon'"},
+        {"youtube account=a", "line 3: youtube takes account= and password-file="},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
