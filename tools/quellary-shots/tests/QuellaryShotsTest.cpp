@@ -906,7 +906,7 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"create finish=reboot",
          "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
         {"create result=open result=close", "line 3: result= given twice"},
-        {"create when=now", "line 3: a create word must be one of finish result, not 'when'"},
+        {"create when=now", "line 3: a create word must be one of finish result share, not 'when'"},
         {"dvd disc=d7", "line 3: the disc must be one of d5 d9, not 'd7'"},
         {"dvd burn=drive", "line 3: burn takes a drive (X:) or no, not 'drive'"},
         {"dvd iso=yes iso=no", "line 3: iso= given twice"},
