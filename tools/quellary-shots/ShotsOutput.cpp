@@ -31,6 +31,7 @@
 #include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
 #include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
 #include "output/ui/frmVideoStandard.h"
 #include "shell/MainForm.h"
 #include "shell/ShellDialogs.h"
@@ -57,8 +58,13 @@ int ProfileIndex(TProfileCategory* category, const QString& text) {
 // the watch passes on after counting them.
 class TShotsRunner::TConvertWatch {
 public:
-    TConvertWatch(TShotsRunner& runner, TFinishAction finish, bool open, QStringList share)
-        : Runner(runner), Finish(finish), Open(open), Share(std::move(share)) {}
+    TConvertWatch(TShotsRunner& runner, TFinishAction finish, bool open, QStringList share,
+                  bool shutDownNow)
+        : Runner(runner),
+          Finish(finish),
+          Open(open),
+          Share(std::move(share)),
+          ShutDownNow(shutDownNow) {}
 
     void Attach(TMediaConverter& converter) {
         Converter = &converter;
@@ -77,6 +83,8 @@ public:
     const bool Open;
     // The share dialog's sites to click.
     const QStringList Share;
+    // The count-down's answer: Shut Down, or Cancel.
+    const bool ShutDownNow;
     TMediaConverter* Converter = nullptr;
     QPointer<TfrmConvert> Window;
     int Previews = 0;
@@ -85,6 +93,7 @@ public:
     QString LastUrl;
     int LastTenth = -1;
     bool Clicked = false;
+    bool PreviewPictured = false;
 
 private:
     void Progress(TObject* sender, int progress) {
@@ -124,6 +133,10 @@ void TShotsRunner::OutputMode(const QString& name) {
     const std::array<TKQSkinButton*, 4> buttons{page.btnFormat, page.btnOnline, page.btnDVD,
                                                 page.btnDevice};
     buttons[std::size_t(OutputModeNames().indexOf(name))]->Click();
+    if (!m_shots.isEmpty()) {
+        Settle();
+        SavePicture(page, QStringLiteral("output-") + name);
+    }
 }
 
 void TShotsRunner::ChooseProfile(const QString& text) {
@@ -149,6 +162,10 @@ void TShotsRunner::ChooseProfile(const QString& text) {
         Refuse(QStringLiteral("no profile %1 in the chooser").arg(text));
     }
     pane->ScrollIntoView(index);
+    if (!m_shots.isEmpty()) {
+        Settle();
+        SavePicture(*pane, QStringLiteral("profiles"));
+    }
     const QPoint at = Centre(pane->ItemRect(index));
     SendMouse(*pane, at, QEvent::MouseMove);
     SendMouse(*pane, at, QEvent::MouseButtonPress, Qt::LeftButton);
@@ -208,14 +225,16 @@ void TShotsRunner::CreateOutput(const QStringList& words) {
     TFinishAction finish = faSound;
     bool open = true;
     QStringList share;
+    bool shutDownNow = false;
     for (const QString& word : words) {
         const QString name = word.section(u'=', 0, 0);
         const qsizetype value = CreateOptionValues(name).indexOf(word.section(u'=', 1));
         if (name == u"finish") finish = TFinishAction(value);
         if (name == u"result") open = value == 0;
         if (name == u"share") share = word.section(u'=', 1).split(u',');
+        if (name == u"shutdown") shutDownNow = value == 0;
     }
-    TConvertWatch watch(*this, finish, open, share);
+    TConvertWatch watch(*this, finish, open, share, shutDownNow);
     m_convert = &watch;
     const auto programs = page.Services.RunConvert;
     page.Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
@@ -289,10 +308,16 @@ void TShotsRunner::ObserveConvert() {
                      .arg(window.pbStep->Position())
                      .arg(window.pbTotal->Position());
     }
+    if (watch.Previews > 0 && !watch.PreviewPictured) {
+        watch.PreviewPictured = true;
+        window.Repaint();
+        PictureDialog(window, QStringLiteral("convert"));
+    }
     const bool finished = window.State() == csFinished && window.btnOk->Enabled() &&
                           window.btnOk->Caption() == GetLangText(QStringLiteral("INF_OpenFolder"));
     if (!finished || watch.Clicked) return;
     watch.Clicked = true;
+    PictureDialog(window, QStringLiteral("finished"));
     QTimer::singleShot(0, &window, [&window, open = watch.Open] {
         (open ? window.btnOk : window.btnCancel)->Click();
     });
@@ -388,6 +413,7 @@ void TShotsRunner::AnswerCountry(TCustomForm& form) {
     auto* dialog = dynamic_cast<TfrmVideoStandard*>(&form);
     if (!dialog) return form.SetModalResult(mrCancel);
     dialog->lbCountry->SetItemIndex(*m_country);
+    PictureDialog(*dialog, QStringLiteral("tvstandard"));
     m_country.reset();
     dialog->btnOk->Click();
     m_log << QStringLiteral("tvstandard answer=%1").arg(dialog->Answer());
@@ -420,7 +446,22 @@ void TShotsRunner::ChooseSite(const QStringList& words) {
 }
 
 void TShotsRunner::AnswerShare(TfrmShare& dialog) {
+    PictureDialog(dialog, QStringLiteral("share"));
     for (const QString& site : m_convert->Share)
         (site == u"facebook" ? dialog.btnFacebook : dialog.btnTwitter)->Click();
     dialog.btnOk->Click();
+}
+
+void TShotsRunner::AnswerShutDown(TfrmTurnOffComputer& dialog) {
+    PictureDialog(dialog, QStringLiteral("shutdown"));
+    (m_convert->ShutDownNow ? dialog.btnOk : dialog.btnCancel)->Click();
+}
+
+void TShotsRunner::PictureDialog(TWinControl& control, const QString& name) {
+    if (m_shots.isEmpty()) return;
+    try {
+        SavePicture(control, name);
+    } catch (const std::exception& error) {
+        m_dialogError = QString::fromUtf8(error.what());
+    }
 }

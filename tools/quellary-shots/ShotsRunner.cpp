@@ -62,6 +62,7 @@
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
 #include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
 #include "player/MediaPlayer.h"
 #include "player/PlayerFrame.h"
 #include "shell/MainForm.h"
@@ -1521,6 +1522,8 @@ void TShotsRunner::Handle(TCustomForm& form) {
     if (m_convert && dynamic_cast<TfrmConvert*>(&form)) return ObserveConvert();
     if (auto* share = dynamic_cast<TfrmShare*>(&form); share && m_convert)
         return AnswerShare(*share);
+    if (auto* count = dynamic_cast<TfrmTurnOffComputer*>(&form); count && m_convert)
+        return AnswerShutDown(*count);
     if (m_country) return AnswerCountry(form);
     form.SetModalResult(mrCancel);
 }

@@ -128,6 +128,7 @@ class TfrmEditMedia;
 class TfrmEditText;
 class TfraOutput;
 class TfrmShare;
+class TfrmTurnOffComputer;
 class TMediaConverter;
 class TOutput;
 class TShotsVideoHost;
@@ -252,6 +253,10 @@ private:
     void ObserveConvert();
     // The `create` line's answer to the share dialog: its sites' buttons, then OK.
     void AnswerShare(TfrmShare& dialog);
+    // The `create` line's answer to the shut-down count-down.
+    void AnswerShutDown(TfrmTurnOffComputer& dialog);
+    // A dialog's picture with --shots (a failure is kept for the line that showed it).
+    void PictureDialog(TWinControl& control, const QString& name);
     // The picture of `control` as NAME.png in the --shots folder.
     void SavePicture(TWinControl& control, const QString& name);
     void LogMakePage();

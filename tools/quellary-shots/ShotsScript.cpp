@@ -359,7 +359,7 @@ const QStringList& OutputModeNames() {
 }
 
 const QStringList& CreateOptionNames() {
-    static const QStringList names{"finish", "result", "share"};
+    static const QStringList names{"finish", "result", "share", "shutdown"};
     return names;
 }
 
@@ -367,7 +367,9 @@ const QStringList& CreateOptionValues(const QString& name) {
     static const QStringList finishes{"sound", "shutdown", "nothing"};
     static const QStringList results{"open", "close"};
     static const QStringList sites{"facebook", "twitter"};
+    static const QStringList shutdowns{"now", "cancel"};
     if (name == u"finish") return finishes;
+    if (name == u"shutdown") return shutdowns;
     return name == u"result" ? results : sites;
 }
 

@@ -116,10 +116,18 @@
 //                        answering DIR (not for the video site)
 //   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
 //   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
+//          [shutdown=now|cancel]
 //                        Create clicked; the progress window's finish list set to the choice
 //                        (sound when not given); after an upload the share dialog's buttons
-//                        of the sites given clicked, then its OK; once the window has
-//                        finished, its Open button (the default) or its Close button clicked
+//                        of the sites given clicked, then its OK; the shut-down count-down
+//                        answered with Shut Down (`now`) or Cancel (the default); once the
+//                        window has finished, its Open button (the default) or its Close
+//                        button clicked
+// With --shots the output lines picture what they show, client areas: `mode` the page as
+// output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
+// down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
+// window at its first preview (convert.png) and once finished (finished.png), the share dialog
+// (share.png) and the count-down (shutdown.png).
 //   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
 //                        its text selected and TEXT typed key by key; a key the page refuses
 //                        logs the hint it shows (`hint TEXT`)
@@ -227,8 +235,8 @@ const QStringList& CropHandleNames();
 
 // The output modes' words (file youtube dvd device) in the order of the page's modes.
 const QStringList& OutputModeNames();
-// The `create` line's option names (finish result share) and the values one of them takes, the
-// values in the order of what they choose (finish: the progress window's finish list).
+// The `create` line's option names (finish result share shutdown) and the values one of them takes,
+// the values in the order of what they choose (finish: the progress window's finish list).
 const QStringList& CreateOptionNames();
 const QStringList& CreateOptionValues(const QString& name);
 

@@ -637,11 +637,12 @@ TEST_F(QuellaryShotsTest, MainPathScriptMakesEditsPreviewsAndSavesAProject) {
     EXPECT_TRUE(project.contains(QStringLiteral("Summer at the lake")));
 }
 
-// The output page as a user walks it: the Simple theme with a generated photo, the MP4 profile
-// clicked in the chooser, HD, the folder browsed to, Create. The progress window converts in one
-// step (no total bar), tells each tenth, chimes and shows the file; nothing starts on the desktop.
-// The file is H.264 and AAC at 1280 x 720 and as long as the project, less the converter's end
-// margin of a tenth of a second, within a frame.
+// The output page as a user walks it: the Simple theme with a generated photo, each mode shown,
+// the MP4 profile clicked in the chooser, HD, the folder browsed to, Create with the shut-down
+// chosen. The progress window converts in one step (no total bar), tells each tenth, counts down
+// to the power-off and shows the file; nothing starts on the desktop. The file is H.264 and AAC
+// at 1280 x 720 and as long as the project, less the converter's end margin of a tenth of a
+// second, within a frame. Every window on the way is pictured.
 TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
@@ -651,9 +652,12 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     ASSERT_TRUE(photo.save(picture));
     const QString folder = Path(QStringLiteral("videos"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const int code = RunScript({"theme Simple", "files " + picture, "action actAddMedia",
-                                "page output", "mode file", "profile MP4", "quality hd",
-                                "folder " + folder, "labels", "create"});
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode device",
+         "mode youtube", "mode dvd", "country 78", "mode file", "profile MP4", "quality hd",
+         "folder " + folder, "labels", "create finish=shutdown shutdown=now"},
+        {"--shots", shots});
     const std::string all = log.join(u'\n').toStdString();
     ASSERT_EQ(code, 0) << errors.toStdString() << all;
     EXPECT_TRUE(log.contains("profile id=1 MP4")) << all;
@@ -675,7 +679,7 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
         << all;
     const QStringList ending = window.mid(window.size() - 7);
     EXPECT_EQ(ending.mid(0, 5).join(u'|'),
-              "state 0|step Step: Completed|progress 100 100|action sound|action show " + file)
+              "state 0|step Step: Completed|progress 100 100|action poweroff|action show " + file)
         << all;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^convert result=ok steps=1 previews=[1-9]\\d* seconds="))
@@ -710,6 +714,23 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     EXPECT_EQ(streams[1], "aac");
     const double frame = 1001.0 / 30000.0;
     EXPECT_NEAR(streams[2].toDouble(), duration - 0.1, frame) << all;
+
+    const struct {
+        const char* name;
+        QSize size;
+    } pictures[] = {
+        {"output-file", {998, 623}},   {"output-youtube", {998, 623}}, {"output-dvd", {998, 623}},
+        {"output-device", {998, 623}}, {"profiles", {382, 210}},       {"tvstandard", {297, 365}},
+        {"convert", {559, 149}},       {"finished", {559, 149}},       {"shutdown", {460, 109}}};
+    for (const auto& shot : pictures) {
+        SCOPED_TRACE(shot.name);
+        const QImage image(QDir(shots).filePath(QLatin1String(shot.name) + ".png"));
+        EXPECT_EQ(image.size(), shot.size);
+        EXPECT_TRUE(HasSeveralColours(image));
+    }
+    // The preview of the first frame sits left of the bars; the finished window shows its sign.
+    EXPECT_NE(QImage(QDir(shots).filePath(QStringLiteral("convert.png"))),
+              QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
 }
 
 // The DVD mode as a user walks it: the TV-standard help asked twice (row 78 is an NTSC country,
@@ -810,7 +831,8 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
         {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode youtube",
          "youtube account=" + QString::fromStdString(account) +
              " password-file=" + secret.fileName() + " title=Lake tags=summer,lake private=yes",
-         "create finish=nothing share=facebook,twitter"});
+         "create finish=nothing share=facebook,twitter"},
+        {"--shots", Path(QStringLiteral("shots"))});
     server.kill();
     server.waitForFinished();
     const std::string all = log.join(u'\n').toStdString();
@@ -846,6 +868,7 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     EXPECT_TRUE(metadata.contains(QStringLiteral("<media:keywords>summer,lake</media:keywords>")));
     EXPECT_TRUE(metadata.contains(QStringLiteral("<yt:private/>")));
     EXPECT_GT(QFileInfo(site + QStringLiteral("/videos/QV0001.video")).size(), 10000);
+    EXPECT_TRUE(HasSeveralColours(QImage(Path(QStringLiteral("shots/share.png")))));
 }
 
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
@@ -906,7 +929,8 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"create finish=reboot",
          "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
         {"create result=open result=close", "line 3: result= given twice"},
-        {"create when=now", "line 3: a create word must be one of finish result share, not 'when'"},
+        {"create when=now",
+         "line 3: a create word must be one of finish result share shutdown, not 'when'"},
         {"dvd disc=d7", "line 3: the disc must be one of d5 d9, not 'd7'"},
         {"dvd burn=drive", "line 3: burn takes a drive (X:) or no, not 'drive'"},
         {"dvd iso=yes iso=no", "line 3: iso= given twice"},
