@@ -128,6 +128,13 @@ TfraOutput& TShotsRunner::OutputPage() const {
     return *page;
 }
 
+TfraOutput& TShotsRunner::OutputPageIn(int mode) const {
+    TfraOutput& page = OutputPage();
+    if (page.pcOutput->ActivePageIndex() != mode)
+        Refuse(QStringLiteral("the line needs the mode %1 (mode %1)").arg(OutputModeNames()[mode]));
+    return page;
+}
+
 void TShotsRunner::OutputMode(const QString& name) {
     TfraOutput& page = OutputPage();
     const std::array<TKQSkinButton*, 4> buttons{page.btnFormat, page.btnOnline, page.btnDVD,
@@ -357,9 +364,7 @@ void TShotsRunner::LeaveBox(const QString& name) {
 }
 
 void TShotsRunner::ChooseDvd(const QStringList& words) {
-    TfraOutput& page = OutputPage();
-    if (page.pcOutput->ActivePageIndex() != otDVD)
-        Refuse(QStringLiteral("dvd needs the DVD mode (mode dvd)"));
+    TfraOutput& page = OutputPageIn(otDVD);
     for (const QString& word : words) {
         const QString name = word.section(u'=', 0, 0);
         const QString value = word.section(u'=', 1);
@@ -399,9 +404,7 @@ void TShotsRunner::ChooseBurner(TfraOutput& page, const QString& drive) {
 }
 
 void TShotsRunner::AskCountry(int row) {
-    TfraOutput& page = OutputPage();
-    if (page.pcOutput->ActivePageIndex() != otDVD)
-        Refuse(QStringLiteral("country needs the DVD mode (mode dvd)"));
+    TfraOutput& page = OutputPageIn(otDVD);
     m_country = row;
     page.btnTVSHelp->Click();
     const bool asked = !m_country;
@@ -420,9 +423,7 @@ void TShotsRunner::AnswerCountry(TCustomForm& form) {
 }
 
 void TShotsRunner::ChooseSite(const QStringList& words) {
-    TfraOutput& page = OutputPage();
-    if (page.pcOutput->ActivePageIndex() != otYouTube)
-        Refuse(QStringLiteral("youtube needs the video site mode (mode youtube)"));
+    TfraOutput& page = OutputPageIn(otYouTube);
     for (const QString& word : words) {
         const QString name = word.section(u'=', 0, 0);
         const QString value = word.section(u'=', 1);

@@ -230,6 +230,8 @@ private:
     void LogTextEditor();
     // The output page's lines (ShotsOutput.cpp).
     TfraOutput& OutputPage() const;
+    // The output page, refused unless it shows mode `mode` (a TOutputType).
+    TfraOutput& OutputPageIn(int mode) const;
     void OutputMode(const QString& name);
     void ChooseProfile(const QString& text);
     void OutputQuality(bool hd);

@@ -56,6 +56,15 @@ protected:
         return project;
     }
 
+    // A small photo of one colour, photo.png in the scratch folder.
+    QString SavePhoto(QRgb colour) {
+        QImage photo(160, 120, QImage::Format_RGB32);
+        photo.fill(colour);
+        const QString picture = Path(QStringLiteral("photo.png"));
+        EXPECT_TRUE(photo.save(picture));
+        return picture;
+    }
+
     // Starts the fake theme site in the folder "site", serving the shipped theme Simple, and
     // points the program's settings and certificates at it.
     void StartThemeSite(QProcess& server) {
@@ -646,10 +655,7 @@ TEST_F(QuellaryShotsTest, MainPathScriptMakesEditsPreviewsAndSavesAProject) {
 TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
-    QImage photo(160, 120, QImage::Format_RGB32);
-    photo.fill(qRgb(200, 80, 40));
-    const QString picture = Path(QStringLiteral("photo.png"));
-    ASSERT_TRUE(photo.save(picture));
+    const QString picture = SavePhoto(qRgb(200, 80, 40));
     const QString folder = Path(QStringLiteral("videos"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString shots = Path(QStringLiteral("shots"));
@@ -743,10 +749,7 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
     const QString disc = Path(QStringLiteral("disc.img"));
     environment.insert(QStringLiteral("QUELLARY_PSEUDO_DRIVE"), disc);
-    QImage photo(160, 120, QImage::Format_RGB32);
-    photo.fill(qRgb(40, 160, 80));
-    const QString picture = Path(QStringLiteral("photo.png"));
-    ASSERT_TRUE(photo.save(picture));
+    const QString picture = SavePhoto(qRgb(40, 160, 80));
     const QString folder = Path(QStringLiteral("dvd"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const int code = RunScript(
@@ -822,10 +825,7 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write(QByteArray::fromStdString(password) + "\nnot the password\n");
     secret.close();
-    QImage photo(160, 120, QImage::Format_RGB32);
-    photo.fill(qRgb(40, 80, 200));
-    const QString picture = Path(QStringLiteral("photo.png"));
-    ASSERT_TRUE(photo.save(picture));
+    const QString picture = SavePhoto(qRgb(40, 80, 200));
 
     const int code = RunScript(
         {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode youtube",
