@@ -93,6 +93,10 @@ public:
     QString LastUrl;
     int LastTenth = -1;
     bool Clicked = false;
+    // Where the step is paused (and for how long) or cancelled, in % of the step.
+    std::optional<int> PauseAt;
+    int PauseMs = 0;
+    std::optional<int> CancelAt;
     bool PreviewPictured = false;
 
 private:
@@ -242,6 +246,14 @@ void TShotsRunner::CreateOutput(const QStringList& words) {
         if (name == u"shutdown") shutDownNow = value == 0;
     }
     TConvertWatch watch(*this, finish, open, share, shutDownNow);
+    for (const QString& word : words) {
+        const QString value = word.section(u'=', 1);
+        if (word.startsWith(u"pause=")) {
+            watch.PauseAt = value.section(u':', 0, 0).toInt();
+            watch.PauseMs = value.section(u':', 1).toInt();
+        }
+        if (word.startsWith(u"cancel=")) watch.CancelAt = value.toInt();
+    }
     m_convert = &watch;
     const auto programs = page.Services.RunConvert;
     page.Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
@@ -277,6 +289,8 @@ bool TShotsRunner::RunConvertWatched(TMediaConverter* converter, TOutput* output
     window.reset();
     if (main) main->SetEnabled(true);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The questions the window asked, answered from the queue, come before its end.
+    LogAnsweredBoxes();
     m_log << QStringLiteral("convert result=%1 steps=%2 previews=%3 seconds=%4")
                  .arg(ok ? u"ok" : u"cancel")
                  .arg(steps)
@@ -315,6 +329,7 @@ void TShotsRunner::ObserveConvert() {
                      .arg(window.pbStep->Position())
                      .arg(window.pbTotal->Position());
     }
+    InterruptStep();
     if (watch.Previews > 0 && !watch.PreviewPictured) {
         watch.PreviewPictured = true;
         window.Repaint();
@@ -464,5 +479,30 @@ void TShotsRunner::PictureDialog(TWinControl& control, const QString& name) {
         SavePicture(control, name);
     } catch (const std::exception& error) {
         m_dialogError = QString::fromUtf8(error.what());
+    }
+}
+
+void TShotsRunner::InterruptStep() {
+    TConvertWatch& watch = *m_convert;
+    TfrmConvert& window = *watch.Window;
+    if (window.State() != csConverting && window.State() != csUploading) return;
+    const int percent = window.pbStep->Position() * 100 / std::max(1, window.pbStep->Max());
+    if (watch.PauseAt && percent >= *watch.PauseAt) {
+        m_log << QStringLiteral("pause %1").arg(percent);
+        watch.PauseAt.reset();
+        QPointer<TfrmConvert> alive(&window);
+        QTimer::singleShot(0, &window, [this, alive, ms = watch.PauseMs] {
+            if (!alive) return;
+            alive->btnOk->Click();
+            QTimer::singleShot(ms, alive, [this, alive] {
+                m_log << QStringLiteral("resume");
+                alive->btnOk->Click();
+            });
+        });
+    }
+    if (watch.CancelAt && percent >= *watch.CancelAt) {
+        m_log << QStringLiteral("cancel %1").arg(percent);
+        watch.CancelAt.reset();
+        QTimer::singleShot(0, &window, [&window] { window.btnCancel->Click(); });
     }
 }

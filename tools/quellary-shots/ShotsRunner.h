@@ -61,6 +61,9 @@
 //   step TEXT                each step text it shows
 //   progress STEP TOTAL      its step bar and total bar each time the step bar passes another
 //                            tenth
+//   pause P, resume, cancel P
+//                            (`create pause=`, `cancel=`) the step's percentage where Pause or
+//                            Cancel is clicked, and Resume clicked
 //   url URL                  the address of the uploaded video the window shows
 //   action poweroff|sound|open URL|show PATH|folder PATH
 //                            what the output asked of the desktop (recorded: nothing starts)
@@ -253,6 +256,8 @@ private:
     // Logs what the progress window changed since the last call, and once it has finished
     // clicks the result button the `create` line chose.
     void ObserveConvert();
+    // The `create` line's pause or cancel once the step has come far enough.
+    void InterruptStep();
     // The `create` line's answer to the share dialog: its sites' buttons, then OK.
     void AnswerShare(TfrmShare& dialog);
     // The `create` line's answer to the shut-down count-down.

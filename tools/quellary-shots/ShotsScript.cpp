@@ -181,6 +181,21 @@ void CheckFraction(const QString& word, int line) {
     RaiseScriptError(line, QStringLiteral("'%1' is no share of the bar from 0 to 1").arg(word));
 }
 
+// `pause=P:MS` (P % of the step, MS ms from 1 to 60000) or `cancel=P` (P from 0 to 100).
+void CheckStepPoint(const QString& name, const QString& value, int line) {
+    static const QRegularExpression pause(QStringLiteral("^(\\d{1,3}):(\\d{1,5})$"));
+    static const QRegularExpression cancel(QStringLiteral("^(\\d{1,3})$"));
+    const QRegularExpressionMatch match = (name == u"pause" ? pause : cancel).match(value);
+    const bool fits = match.hasMatch() && match.captured(1).toInt() <= 100 &&
+                      (name == u"cancel" ||
+                       (match.captured(2).toInt() >= 1 && match.captured(2).toInt() <= 60000));
+    if (fits) return;
+    RaiseScriptError(
+        line, name == u"pause"
+                  ? QStringLiteral("pause takes P:MS (0-100 %, 1-60000 ms), not '%1'").arg(value)
+                  : QStringLiteral("cancel takes a percentage 0-100, not '%1'").arg(value));
+}
+
 // `create`: NAME=VALUE words, each name once, each value one of its name's.
 void CheckCreateWords(const QStringList& words, int line) {
     QStringList seen;
@@ -190,8 +205,12 @@ void CheckCreateWords(const QStringList& words, int line) {
         if (seen.contains(name))
             RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
         seen << name;
-        const QStringList& values = CreateOptionValues(name);
         const QString value = word.section(u'=', 1);
+        if (name == u"pause" || name == u"cancel") {
+            CheckStepPoint(name, value, line);
+            continue;
+        }
+        const QStringList& values = CreateOptionValues(name);
         // share= takes a comma list of its values.
         for (const QString& part : name == u"share" ? value.split(u',') : QStringList{value})
             CheckChoice(part, values, qPrintable(name + QStringLiteral("'s value")), line);
@@ -359,7 +378,7 @@ const QStringList& OutputModeNames() {
 }
 
 const QStringList& CreateOptionNames() {
-    static const QStringList names{"finish", "result", "share", "shutdown"};
+    static const QStringList names{"finish", "result", "share", "shutdown", "pause", "cancel"};
     return names;
 }
 

@@ -116,8 +116,11 @@
 //                        answering DIR (not for the video site)
 //   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
 //   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
-//          [shutdown=now|cancel]
-//                        Create clicked; the progress window's finish list set to the choice
+//          [shutdown=now|cancel] [pause=P:MS] [cancel=P]
+//                        Create clicked; once the step bar reaches P % of the conversion or
+//                        the upload, Pause is clicked and MS ms later Resume (logging `pause
+//                        P` and `resume`), or Cancel is clicked (its question takes the queued
+//                        answer); the progress window's finish list set to the choice
 //                        (sound when not given); after an upload the share dialog's buttons
 //                        of the sites given clicked, then its OK; the shut-down count-down
 //                        answered with Shut Down (`now`) or Cancel (the default); once the
@@ -235,8 +238,9 @@ const QStringList& CropHandleNames();
 
 // The output modes' words (file youtube dvd device) in the order of the page's modes.
 const QStringList& OutputModeNames();
-// The `create` line's option names (finish result share shutdown) and the values one of them takes,
-// the values in the order of what they choose (finish: the progress window's finish list).
+// The `create` line's option names (finish result share shutdown pause cancel) and the values one
+// of them takes, the values in the order of what they choose (finish: the progress window's finish
+// list).
 const QStringList& CreateOptionNames();
 const QStringList& CreateOptionValues(const QString& name);
 

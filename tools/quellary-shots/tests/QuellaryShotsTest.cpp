@@ -739,6 +739,40 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
               QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
 }
 
+// Pause and Cancel in the progress window: a conversion paused at a fifth and resumed ends
+// complete; the next one over the same file, cancelled at 30 % with Yes to the question, leaves
+// no file and does nothing on the desktop.
+TEST_F(QuellaryShotsTest, OutputScriptPausesResumesAndCancelsTheConversion) {
+    const QString picture = SavePhoto(qRgb(120, 120, 30));
+    const QString folder = Path(QStringLiteral("videos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                   "mode file", "folder " + folder, "create pause=20:300 finish=nothing",
+                   "answer yes", "answer yes", "create cancel=30"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList steps = log.filter(
+        QRegularExpression(QStringLiteral("^(pause|resume|cancel|convert|output|message|action)")));
+    ASSERT_EQ(steps.size(), 10) << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^pause (2\\d|[3-9]\\d)$")).match(steps[0]).hasMatch())
+        << all;
+    EXPECT_EQ(steps[1], "resume") << all;
+    const QString file = folder + QStringLiteral("/My Video.mp4");
+    EXPECT_EQ(steps[2], "action show " + file) << all;
+    EXPECT_TRUE(steps[3].startsWith("convert result=ok steps=1 ")) << all;
+    EXPECT_TRUE(steps[4].startsWith("output " + file + " bytes=")) << all;
+    EXPECT_EQ(steps[5], "message INF_FileExists") << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^cancel ([3-9]\\d)$")).match(steps[6]).hasMatch())
+        << all;
+    EXPECT_EQ(steps[7], QStringLiteral("message INF_CancelConversion")) << all;
+    EXPECT_TRUE(steps[8].startsWith("convert result=cancel steps=1 ")) << all;
+    EXPECT_EQ(steps[9], QStringLiteral("output none")) << all;
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 // The DVD mode as a user walks it: the TV-standard help asked twice (row 78 is an NTSC country,
 // row 0 is not), a label with a refused character (the page's hint), the label typed again,
 // PAL, the lowest quality, a single-layer disc, a folder, burning to the pseudo drive Z: and an
@@ -930,7 +964,8 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
          "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
         {"create result=open result=close", "line 3: result= given twice"},
         {"create when=now",
-         "line 3: a create word must be one of finish result share shutdown, not 'when'"},
+         "line 3: a create word must be one of finish result share shutdown pause cancel, not "
+         "'when'"},
         {"dvd disc=d7", "line 3: the disc must be one of d5 d9, not 'd7'"},
         {"dvd burn=drive", "line 3: burn takes a drive (X:) or no, not 'drive'"},
         {"dvd iso=yes iso=no", "line 3: iso= given twice"},
@@ -939,6 +974,8 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"create share=facebook,mastodon",
          "line 3: share's value must be one of facebook twitter, not 'mastodon'"},
         {"youtube account=a", "line 3: youtube takes account= and password-file="},
+        {"create pause=50", "line 3: pause takes P:MS (0-100 %, 1-60000 ms), not '50'"},
+        {"create cancel=101", "line 3: cancel takes a percentage 0-100, not '101'"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
