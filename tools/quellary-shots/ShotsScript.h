@@ -117,20 +117,14 @@
 //   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
 //   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
 //          [shutdown=now|cancel] [pause=P:MS] [cancel=P]
-//                        Create clicked; once the step bar reaches P % of the conversion or
-//                        the upload, Pause is clicked and MS ms later Resume (logging `pause
-//                        P` and `resume`), or Cancel is clicked (its question takes the queued
-//                        answer); the progress window's finish list set to the choice
-//                        (sound when not given); after an upload the share dialog's buttons
+//                        Create clicked and the progress window's finish list set to the
+//                        choice (sound when not given); once the step bar reaches P % of the
+//                        conversion or the upload, Pause is clicked and MS ms later Resume, or
+//                        Cancel is clicked (its question takes the queued answer); after an upload the share dialog's buttons
 //                        of the sites given clicked, then its OK; the shut-down count-down
 //                        answered with Shut Down (`now`) or Cancel (the default); once the
 //                        window has finished, its Open button (the default) or its Close
 //                        button clicked
-// With --shots the output lines picture what they show, client areas: `mode` the page as
-// output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
-// down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
-// window at its first preview (convert.png) and once finished (finished.png), the share dialog
-// (share.png) and the count-down (shutdown.png).
 //   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
 //                        its text selected and TEXT typed key by key; a key the page refuses
 //                        logs the hint it shows (`hint TEXT`)
@@ -145,6 +139,11 @@
 //                        the private box set
 //   country N            the TV-standard help button clicked and row N (from 0) of its country
 //                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
+// With --shots the output lines picture what they show, client areas: `mode` the page as
+// output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
+// down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
+// window at its first preview (convert.png) and once finished (finished.png), the share dialog
+// (share.png) and the count-down (shutdown.png).
 #pragma once
 
 #include <QString>
