@@ -120,11 +120,11 @@
 //                        Create clicked and the progress window's finish list set to the
 //                        choice (sound when not given); once the step bar reaches P % of the
 //                        conversion or the upload, Pause is clicked and MS ms later Resume, or
-//                        Cancel is clicked (its question takes the queued answer); after an upload the share dialog's buttons
-//                        of the sites given clicked, then its OK; the shut-down count-down
-//                        answered with Shut Down (`now`) or Cancel (the default); once the
-//                        window has finished, its Open button (the default) or its Close
-//                        button clicked
+//                        Cancel is clicked (its question takes the queued answer); after an
+//                        upload the share dialog's buttons of the sites given clicked, then
+//                        its OK; the shut-down count-down answered with Shut Down (`now`) or
+//                        Cancel (the default); once the window has finished, its Open button
+//                        (the default) or its Close button clicked
 //   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
 //                        its text selected and TEXT typed key by key; a key the page refuses
 //                        logs the hint it shows (`hint TEXT`)
