@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "ShotsKeyboard.h"
+#include "ShotsRefusal.h"
 #include "ShotsVideoHost.h"
 
 #include "base/com/ComPtr.h"
@@ -58,6 +59,10 @@
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
+#include "output/ui/RecordedOutputActions.h"
+#include "output/ui/frmConvert.h"
+#include "output/ui/frmShare.h"
+#include "output/ui/frmTurnOffComputer.h"
 #include "player/MediaPlayer.h"
 #include "player/PlayerFrame.h"
 #include "shell/MainForm.h"
@@ -94,11 +99,6 @@ constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
 constexpr auto kScrubSettle = std::chrono::seconds(3);
 constexpr auto kFirstThumbWait = std::chrono::seconds(5);
 constexpr qint64 kOpenButtonMs = 2000;
-
-// A command the window refuses; the script line's number is added to the message.
-[[noreturn]] void Refuse(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
 
 // Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
 // the message.
@@ -208,10 +208,6 @@ std::vector<QPoint> MousePath(QPoint from, QPoint to, int step) {
     return path;
 }
 
-QPoint Centre(const TRect& rect) {
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-
 // A few pixels of the middle of a cell's thumbnail rectangle (clear of the flag corners), as the
 // cell's canvas holds them.
 std::vector<COLORREF> ThumbSample(TQuelClip& cell, const TRect& rect) {
@@ -248,6 +244,14 @@ private:
 
 }  // namespace
 
+void Refuse(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+QPoint Centre(const TRect& rect) {
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
 // What the make page's adding worker reports, shared with it.
 struct TShotsRunner::TAddWatch {
     std::mutex Lock;
@@ -265,10 +269,19 @@ TShotsRunner::TShotsRunner(TfrmKQMain& window, const QString& shots, TShotsVideo
     m_watcher.setInterval(kWatchInterval);
     QObject::connect(&m_watcher, &QTimer::timeout, [this] { Watch(); });
     m_watcher.start();
+    // Nothing the output asks of the desktop starts: it is logged instead.
+    auto actions = std::make_unique<TRecordedOutputActions>();
+    // The progress window's changes before the action are logged first.
+    actions->OnAction = [this](const QString& line) {
+        ObserveConvert();
+        m_log << QStringLiteral("action ") + line;
+    };
+    m_desktopActions = SetOutputActions(std::move(actions));
 }
 
 TShotsRunner::~TShotsRunner() {
     SetMenuRunner({});
+    SetOutputActions(std::move(m_desktopActions));
     // The window outlives the runner: the page draws its cells itself again.
     if (m_hookedPage) m_hookedPage->QuelBoard->OnDrawItem = m_pageDrawItem;
 }
@@ -425,6 +438,28 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Deactivate:
             DriveTextEditor(command);
             return LogTextEditor();
+        case TShotsVerb::Mode:
+            return OutputMode(names.front());
+        case TShotsVerb::Profile:
+            return ChooseProfile(names.join(u' '));
+        case TShotsVerb::Quality:
+            return OutputQuality(names.front() == u"hd");
+        case TShotsVerb::Folder:
+            return OutputFolder(names.front());
+        case TShotsVerb::Labels:
+            return LogOutputLabels();
+        case TShotsVerb::Create:
+            return CreateOutput(names);
+        case TShotsVerb::TypeBox:
+            return TypeInto(names.front(), names.mid(1).join(u' '));
+        case TShotsVerb::Leave:
+            return LeaveBox(names.front());
+        case TShotsVerb::Dvd:
+            return ChooseDvd(names);
+        case TShotsVerb::Youtube:
+            return ChooseSite(names);
+        case TShotsVerb::Country:
+            return AskCountry(command.Words.Numbers.front());
     }
 }
 
@@ -1453,6 +1488,7 @@ void TShotsRunner::Watch() {
         QTimer::singleShot(0, form, [this, form] { Handle(*form); });
     }
     FlushAddProgress();
+    ObserveConvert();
     // A dialog of Qt's own is closed unanswered, unless it is a file dialog a `files` line chose
     // for.
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -1482,6 +1518,13 @@ void TShotsRunner::Handle(TCustomForm& form) {
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
     if (auto* editor = dynamic_cast<TfrmEditMedia*>(&form)) return RunEditorLines(*editor);
+    // The progress window of a `create` line runs its output; ObserveConvert ends it.
+    if (m_convert && dynamic_cast<TfrmConvert*>(&form)) return ObserveConvert();
+    if (auto* share = dynamic_cast<TfrmShare*>(&form); share && m_convert)
+        return AnswerShare(*share);
+    if (auto* count = dynamic_cast<TfrmTurnOffComputer*>(&form); count && m_convert)
+        return AnswerShutDown(*count);
+    if (m_country) return AnswerCountry(form);
     form.SetModalResult(mrCancel);
 }
 

@@ -46,6 +46,31 @@
 //   texteditor closed        once it has gone or hidden; then
 //   title I K TEXT           the text of each title K of cell I's caption
 //   caption TEXT             after every line, once the window is idle again: its title
+//   profile id=ID NAME       (`profile`) the profile the chooser selected
+//   label NAME TEXT          (`labels`) a visible label of the shown output mode
+//   gauge MB D5|D9 ticks=X:MB,...
+//                            (`labels` on DVD) the disc gauge's expected size, disc type and
+//                            ticks (pixel position and value)
+//   hint TEXT                (`type`, `dvd label=`) the hint the page showed for a refused key
+//   tvstandard answer=N      (`country`) the TV-standard dialog's answer, 1 NTSC or 0 PAL
+//   create mode=MODE duration=SECONDS
+//                            (`create`) Create is clicked in this mode for a project this long;
+//                            then, when the progress window shows (`dialog TfrmConvert`):
+//   state N                  each state it takes (1 converting, 2 uploading, 3 DVD files,
+//                            4 image file, 5 burning, 0 finished)
+//   step TEXT                each step text it shows
+//   progress STEP TOTAL      its step bar and total bar each time the step bar passes another
+//                            tenth
+//   pause P, resume, cancel P
+//                            (`create pause=`, `cancel=`) the step's percentage where Pause or
+//                            Cancel is clicked, and Resume clicked
+//   url URL                  the address of the uploaded video the window shows
+//   action poweroff|sound|open URL|show PATH|folder PATH
+//                            what the output asked of the desktop (recorded: nothing starts)
+//   convert result=ok|cancel steps=N previews=N seconds=S
+//                            how the window ended, its steps, the previews it drew and the
+//                            seconds from the Create click
+//   output PATH bytes=N      the converter's output file, or `output none` when it is not there
 //
 // and while the make page shows, after every line:
 //
@@ -89,6 +114,7 @@
 #include "LoopLatencyProbe.h"
 #include "ShotsScript.h"
 #include "make/QuelBoard.h"
+#include "output/ui/OutputActions.h"
 
 class TfraMake;
 class TfrmKQMain;
@@ -103,6 +129,11 @@ class TfraTheme;
 class TfrmPopupPlayer;
 class TfrmEditMedia;
 class TfrmEditText;
+class TfraOutput;
+class TfrmShare;
+class TfrmTurnOffComputer;
+class TMediaConverter;
+class TOutput;
 class TShotsVideoHost;
 class QFileDialog;
 class QWidget;
@@ -200,6 +231,39 @@ private:
     TfrmEditText& TextEditor();
     void DriveTextEditor(const TShotsCommand& command);
     void LogTextEditor();
+    // The output page's lines (ShotsOutput.cpp).
+    TfraOutput& OutputPage() const;
+    // The output page, refused unless it shows mode `mode` (a TOutputType).
+    TfraOutput& OutputPageIn(int mode) const;
+    void OutputMode(const QString& name);
+    void ChooseProfile(const QString& text);
+    void OutputQuality(bool hd);
+    void OutputFolder(const QString& folder);
+    void LogOutputLabels();
+    void CreateOutput(const QStringList& words);
+    // Focuses the page's edit box, selects its text and types `text` key by key.
+    void TypeInto(const QString& box, const QString& text);
+    void LeaveBox(const QString& box);
+    void ChooseDvd(const QStringList& words);
+    void ChooseSite(const QStringList& words);
+    void ChooseBurner(TfraOutput& page, const QString& drive);
+    void AskCountry(int row);
+    // The `country` line's answer to the TV-standard dialog that showed.
+    void AnswerCountry(TCustomForm& form);
+    // Runs the output page's converter under the progress window as the program does, watching
+    // the window; true when it ended with OK.
+    bool RunConvertWatched(TMediaConverter* converter, TOutput* output);
+    // Logs what the progress window changed since the last call, and once it has finished
+    // clicks the result button the `create` line chose.
+    void ObserveConvert();
+    // The `create` line's pause or cancel once the step has come far enough.
+    void InterruptStep();
+    // The `create` line's answer to the share dialog: its sites' buttons, then OK.
+    void AnswerShare(TfrmShare& dialog);
+    // The `create` line's answer to the shut-down count-down.
+    void AnswerShutDown(TfrmTurnOffComputer& dialog);
+    // A dialog's picture with --shots (a failure is kept for the line that showed it).
+    void PictureDialog(TWinControl& control, const QString& name);
     // The picture of `control` as NAME.png in the --shots folder.
     void SavePicture(TWinControl& control, const QString& name);
     void LogMakePage();
@@ -218,6 +282,7 @@ private:
 
     using Clock = std::chrono::steady_clock;
     struct TAddWatch;
+    class TConvertWatch;
 
     QPointer<TfrmKQMain> m_window;
     QString m_shots;
@@ -258,4 +323,10 @@ private:
     int m_textCell = -1;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
+    // The progress window of the running `create` line (null when none runs), and the output
+    // actions the recorded ones replaced.
+    TConvertWatch* m_convert = nullptr;
+    // The country row the next TV-standard dialog answers (none: it is cancelled).
+    std::optional<int> m_country;
+    std::unique_ptr<TOutputActions> m_desktopActions;
 };

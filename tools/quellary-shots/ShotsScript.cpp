@@ -1,5 +1,6 @@
 #include "ShotsScript.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <array>
 
@@ -68,10 +69,22 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "editor reset NAME",
     "editor NAME",
     "caption N",
-    "type N NAMES",
+    "type NAMES",
     "clearline N",
     "textkey NAME",
     "deactivate",
+    "mode NAME",
+    "profile NAMES",
+    "quality NAME",
+    "folder PATH",
+    "labels",
+    "create",
+    "create NAMES",
+    "leave NAME",
+    "dvd",
+    "dvd NAMES",
+    "country N",
+    "youtube NAMES",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -95,6 +108,10 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::EditorHandle,  TShotsVerb::EditorMove,    TShotsVerb::EditorReset,
     TShotsVerb::EditorButton,  TShotsVerb::Caption,       TShotsVerb::TypeText,
     TShotsVerb::ClearLine,     TShotsVerb::TextKey,       TShotsVerb::Deactivate,
+    TShotsVerb::Mode,          TShotsVerb::Profile,       TShotsVerb::Quality,
+    TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
+    TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
+    TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -118,6 +135,7 @@ const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
 const QStringList kCutHandles{"start", "end"};
 const QStringList kResetAnswers{"yes", "no"};
+const QStringList kQualities{"hd", "std"};
 
 }  // namespace
 
@@ -161,6 +179,103 @@ void CheckFraction(const QString& word, int line) {
     const double value = word.toDouble(&ok);
     if (ok && value >= 0.0 && value <= 1.0) return;
     RaiseScriptError(line, QStringLiteral("'%1' is no share of the bar from 0 to 1").arg(word));
+}
+
+// `pause=P:MS` (P % of the step, MS ms from 1 to 60000) or `cancel=P` (P from 0 to 100).
+void CheckStepPoint(const QString& name, const QString& value, int line) {
+    static const QRegularExpression pause(QStringLiteral("^(\\d{1,3}):(\\d{1,5})$"));
+    static const QRegularExpression cancel(QStringLiteral("^(\\d{1,3})$"));
+    const QRegularExpressionMatch match = (name == u"pause" ? pause : cancel).match(value);
+    const bool fits = match.hasMatch() && match.captured(1).toInt() <= 100 &&
+                      (name == u"cancel" ||
+                       (match.captured(2).toInt() >= 1 && match.captured(2).toInt() <= 60000));
+    if (fits) return;
+    RaiseScriptError(
+        line, name == u"pause"
+                  ? QStringLiteral("pause takes P:MS (0-100 %, 1-60000 ms), not '%1'").arg(value)
+                  : QStringLiteral("cancel takes a percentage 0-100, not '%1'").arg(value));
+}
+
+// `create`: NAME=VALUE words, each name once, each value one of its name's.
+void CheckCreateWords(const QStringList& words, int line) {
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        CheckChoice(name, CreateOptionNames(), "a create word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        const QString value = word.section(u'=', 1);
+        if (name == u"pause" || name == u"cancel") {
+            CheckStepPoint(name, value, line);
+            continue;
+        }
+        const QStringList& values = CreateOptionValues(name);
+        // share= takes a comma list of its values.
+        for (const QString& part : name == u"share" ? value.split(u',') : QStringList{value})
+            CheckChoice(part, values, qPrintable(name + QStringLiteral("'s value")), line);
+    }
+}
+
+// `type`: a line number of the caption editor, or a box of the output page, then the text.
+void SplitTypeLine(TShotsCommand& command) {
+    TScriptCommand& words = command.Words;
+    if (words.Names.size() < 2)
+        RaiseScriptError(words.Line, "type takes a line number or a box, and a text");
+    bool number = false;
+    const int line = words.Names.front().toInt(&number);
+    if (!number) {
+        command.Verb = TShotsVerb::TypeBox;
+        return;
+    }
+    if (line < 0) RaiseScriptError(words.Line, "the caption editor's lines count from 0");
+    words.Numbers = {line};
+    words.Names.removeFirst();
+}
+
+// `dvd`: NAME=VALUE words, each name once; label= and folder= take any text.
+void CheckDvdWords(const QStringList& words, int line) {
+    static const QStringList names{"label", "standard", "quality", "disc", "folder", "burn", "iso"};
+    static const QStringList standards{"ntsc", "pal"};
+    static const QStringList qualities{"0", "1", "2"};
+    static const QStringList discs{"d5", "d9"};
+    static const QStringList isos{"yes", "no"};
+    static const QRegularExpression drive(QStringLiteral("^([A-Z]:|no)$"));
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        const QString value = word.section(u'=', 1);
+        CheckChoice(name, names, "a dvd word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        if (name == u"standard") CheckChoice(value, standards, "the standard", line);
+        if (name == u"quality") CheckChoice(value, qualities, "the DVD quality", line);
+        if (name == u"disc") CheckChoice(value, discs, "the disc", line);
+        if (name == u"iso") CheckChoice(value, isos, "iso's value", line);
+        if (name == u"burn" && !drive.match(value).hasMatch())
+            RaiseScriptError(line,
+                             QStringLiteral("burn takes a drive (X:) or no, not '%1'").arg(value));
+    }
+}
+
+// `youtube`: NAME=VALUE words, each name once, account= and password-file= given.
+void CheckYoutubeWords(const QStringList& words, int line) {
+    static const QStringList names{"account", "password-file", "title", "tags", "private"};
+    static const QStringList answers{"yes", "no"};
+    QStringList seen;
+    for (const QString& word : words) {
+        const QString name = word.section(u'=', 0, 0);
+        CheckChoice(name, names, "a youtube word", line);
+        if (seen.contains(name))
+            RaiseScriptError(line, QStringLiteral("%1= given twice").arg(name));
+        seen << name;
+        if (name == u"private")
+            CheckChoice(word.section(u'=', 1), answers, "private's value", line);
+    }
+    if (!seen.contains(QStringLiteral("account")) ||
+        !seen.contains(QStringLiteral("password-file")))
+        RaiseScriptError(line, "youtube takes account= and password-file=");
 }
 
 void CheckWords(const TShotsCommand& command) {
@@ -232,6 +347,21 @@ void CheckWords(const TShotsCommand& command) {
             if (words.Numbers.front() > 100)
                 RaiseScriptError(words.Line, "the editor's volume goes from 0 to 100");
             return;
+        case TShotsVerb::Mode:
+            return CheckChoice(words.Names.front(), OutputModeNames(), "the output mode",
+                               words.Line);
+        case TShotsVerb::Quality:
+            return CheckChoice(words.Names.front(), kQualities, "the quality", words.Line);
+        case TShotsVerb::Create:
+            return CheckCreateWords(words.Names, words.Line);
+        case TShotsVerb::Dvd:
+            return CheckDvdWords(words.Names, words.Line);
+        case TShotsVerb::Youtube:
+            return CheckYoutubeWords(words.Names, words.Line);
+        case TShotsVerb::Country:
+            if (words.Numbers.front() >= 84)
+                RaiseScriptError(words.Line, "the country list has rows 0 to 83");
+            return;
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;
@@ -242,6 +372,26 @@ void CheckWords(const TShotsCommand& command) {
 
 }  // namespace
 
+const QStringList& OutputModeNames() {
+    static const QStringList names{"file", "youtube", "dvd", "device"};
+    return names;
+}
+
+const QStringList& CreateOptionNames() {
+    static const QStringList names{"finish", "result", "share", "shutdown", "pause", "cancel"};
+    return names;
+}
+
+const QStringList& CreateOptionValues(const QString& name) {
+    static const QStringList finishes{"sound", "shutdown", "nothing"};
+    static const QStringList results{"open", "close"};
+    static const QStringList sites{"facebook", "twitter"};
+    static const QStringList shutdowns{"now", "cancel"};
+    if (name == u"finish") return finishes;
+    if (name == u"shutdown") return shutdowns;
+    return name == u"result" ? results : sites;
+}
+
 int MessageBoxAnswerOf(const QString& word) {
     const std::array<int, 4> answers{IDYES, IDNO, IDCANCEL, IDOK};
     return answers[std::size_t(kAnswers.indexOf(word))];
@@ -251,6 +401,7 @@ std::optional<TShotsCommand> ParseShotsLine(const QString& line, int lineNumber)
     std::optional<TScriptMatch> match = MatchScriptLine(line, lineNumber, kPatterns);
     if (!match) return std::nullopt;
     TShotsCommand command{kVerbs[match->Pattern], std::move(match->Command)};
+    if (command.Verb == TShotsVerb::TypeText) SplitTypeLine(command);
     CheckWords(command);
     return command;
 }

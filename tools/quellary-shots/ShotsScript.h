@@ -104,6 +104,46 @@
 //   textkey Return|Escape
 //                        the key is pressed in the editor
 //   deactivate           the editor loses the activation
+//
+// The output page (`page output` shows it):
+//   mode file|youtube|dvd|device
+//                        the mode's button clicked
+//   profile NAME|ID      the profile chooser of the mode (Local Files: the drop-down, which
+//                        drops down; Mobile Device: the page's pane) made to show the profile's
+//                        category, and the profile's cell clicked; logs `profile id=ID NAME`
+//   quality hd|std       the mode's quality button clicked (not for DVD)
+//   folder DIR           the mode's folder box's browse button clicked, the folder dialog
+//                        answering DIR (not for the video site)
+//   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
+//   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
+//          [shutdown=now|cancel] [pause=P:MS] [cancel=P]
+//                        Create clicked and the progress window's finish list set to the
+//                        choice (sound when not given); once the step bar reaches P % of the
+//                        conversion or the upload, Pause is clicked and MS ms later Resume, or
+//                        Cancel is clicked (its question takes the queued answer); after an
+//                        upload the share dialog's buttons of the sites given clicked, then
+//                        its OK; the shut-down count-down answered with Shut Down (`now`) or
+//                        Cancel (the default); once the window has finished, its Open button
+//                        (the default) or its Close button clicked
+//   type BOX TEXT        the page's edit box BOX (by name: edtTitle, edtDVDLabel ...) focused,
+//                        its text selected and TEXT typed key by key; a key the page refuses
+//                        logs the hint it shows (`hint TEXT`)
+//   leave BOX            the focus moves from BOX to the next control
+//   dvd [label=TEXT] [standard=ntsc|pal] [quality=0-2] [disc=d5|d9] [folder=DIR] [burn=X:|no]
+//       [iso=yes|no]     the DVD mode's choices made as a user makes them: the label typed,
+//                        the buttons clicked, the quality and the burner picked in their lists
+//                        (burn=no clears the burn box), the folder browsed to
+//   youtube account=A password-file=F [title=TEXT] [tags=TEXT] [private=yes|no]
+//                        the video site mode's account written in its box, the password (the
+//                        first line of file F, never logged) typed, the title and tags typed and
+//                        the private box set
+//   country N            the TV-standard help button clicked and row N (from 0) of its country
+//                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
+// With --shots the output lines picture what they show, client areas: `mode` the page as
+// output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
+// down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
+// window at its first preview (convert.png) and once finished (finished.png), the share dialog
+// (share.png) and the count-down (shutdown.png).
 #pragma once
 
 #include <QString>
@@ -173,6 +213,17 @@ enum class TShotsVerb {
     ClearLine,
     TextKey,
     Deactivate,
+    Mode,
+    Profile,
+    Quality,
+    Folder,
+    Labels,
+    Create,
+    TypeBox,
+    Leave,
+    Dvd,
+    Country,
+    Youtube,
 };
 
 struct TShotsCommand {
@@ -183,6 +234,14 @@ struct TShotsCommand {
 
 // The crop handles' words (tl tm tr ml mr bl bm br) in the order of their handle types.
 const QStringList& CropHandleNames();
+
+// The output modes' words (file youtube dvd device) in the order of the page's modes.
+const QStringList& OutputModeNames();
+// The `create` line's option names (finish result share shutdown pause cancel) and the values one
+// of them takes, the values in the order of what they choose (finish: the progress window's finish
+// list).
+const QStringList& CreateOptionNames();
+const QStringList& CreateOptionValues(const QString& name);
 
 // The message box answer an `answer` word stands for (IDYES ...).
 int MessageBoxAnswerOf(const QString& word);

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 
 #include "ScratchHome.h"
@@ -52,6 +54,15 @@ protected:
                   0)
             << errors.toStdString();
         return project;
+    }
+
+    // A small photo of one colour, photo.png in the scratch folder.
+    QString SavePhoto(QRgb colour) {
+        QImage photo(160, 120, QImage::Format_RGB32);
+        photo.fill(colour);
+        const QString picture = Path(QStringLiteral("photo.png"));
+        EXPECT_TRUE(photo.save(picture));
+        return picture;
     }
 
     // Starts the fake theme site in the folder "site", serving the shipped theme Simple, and
@@ -635,6 +646,265 @@ TEST_F(QuellaryShotsTest, MainPathScriptMakesEditsPreviewsAndSavesAProject) {
     EXPECT_TRUE(project.contains(QStringLiteral("Summer at the lake")));
 }
 
+// The output page as a user walks it: the Simple theme with a generated photo, each mode shown,
+// the MP4 profile clicked in the chooser, HD, the folder browsed to, Create with the shut-down
+// chosen. The progress window converts in one step (no total bar), tells each tenth, counts down
+// to the power-off and shows the file; nothing starts on the desktop. The file is H.264 and AAC
+// at 1280 x 720 and as long as the project, less the converter's end margin of a tenth of a
+// second, within a frame. Every window on the way is pictured.
+TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    const QString picture = SavePhoto(qRgb(200, 80, 40));
+    const QString folder = Path(QStringLiteral("videos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode device",
+         "mode youtube", "mode dvd", "country 78", "mode file", "profile MP4", "quality hd",
+         "folder " + folder, "labels", "create finish=shutdown shutdown=now"},
+        {"--shots", shots});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("profile id=1 MP4")) << all;
+    EXPECT_TRUE(log.contains("label lblFormatResolutionValue 1280 x 720")) << all;
+    const QRegularExpression created(QStringLiteral("^create mode=file duration=(\\d+\\.\\d+)$"));
+    const QStringList creates = log.filter(created);
+    ASSERT_EQ(creates.size(), 1) << all;
+    const double duration = created.match(creates.front()).captured(1).toDouble();
+    EXPECT_GT(duration, 1.0) << all;
+
+    // The window's lines from Create to its end, in order.
+    const qsizetype from = log.indexOf(creates.front());
+    QStringList window;
+    for (qsizetype i = from + 1; i < log.size() && !log[i].startsWith(u"caption "); ++i)
+        if (!log[i].startsWith(u"dialog ")) window << log[i];
+    const QString file = folder + QStringLiteral("/My Video.mp4");
+    ASSERT_GE(window.size(), 8) << all;
+    EXPECT_EQ(window.mid(0, 3).join(u'|'), "state 1|step Step: Converting the video|progress 0 0")
+        << all;
+    const QStringList ending = window.mid(window.size() - 7);
+    EXPECT_EQ(ending.mid(0, 5).join(u'|'),
+              "state 0|step Step: Completed|progress 100 100|action poweroff|action show " + file)
+        << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^convert result=ok steps=1 previews=[1-9]\\d* seconds="))
+            .match(ending[5])
+            .hasMatch())
+        << all;
+    EXPECT_EQ(ending[6],
+              QStringLiteral("output %1 bytes=%2").arg(file).arg(QFileInfo(file).size()));
+    // A progress line for each tenth of the step, rising, the total bar hidden at 0.
+    int last = -1;
+    int tenths = 0;
+    for (const QString& line : window.mid(3, window.size() - 10)) {
+        const QStringList words = line.split(u' ');
+        ASSERT_EQ(words.size(), 3) << all;
+        ASSERT_EQ(words[0], "progress") << all;
+        EXPECT_EQ(words[2], "0") << all;
+        EXPECT_GT(words[1].toInt() / 10, last / 10) << all;
+        last = words[1].toInt();
+        ++tenths;
+    }
+    EXPECT_EQ(tenths, 10) << all;
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
+                 "-of", "compact=p=0:nk=1", file});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QStringList streams =
+        QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(streams.size(), 3) << streams.join(u'|').toStdString();
+    EXPECT_EQ(streams[0], "h264|1280|720");
+    EXPECT_EQ(streams[1], "aac");
+    const double frame = 1001.0 / 30000.0;
+    EXPECT_NEAR(streams[2].toDouble(), duration - 0.1, frame) << all;
+
+    const struct {
+        const char* name;
+        QSize size;
+    } pictures[] = {
+        {"output-file", {998, 623}},   {"output-youtube", {998, 623}}, {"output-dvd", {998, 623}},
+        {"output-device", {998, 623}}, {"profiles", {382, 210}},       {"tvstandard", {297, 365}},
+        {"convert", {559, 149}},       {"finished", {559, 149}},       {"shutdown", {460, 109}}};
+    for (const auto& shot : pictures) {
+        SCOPED_TRACE(shot.name);
+        const QImage image(QDir(shots).filePath(QLatin1String(shot.name) + ".png"));
+        EXPECT_EQ(image.size(), shot.size);
+        EXPECT_TRUE(HasSeveralColours(image));
+    }
+    // The preview of the first frame sits left of the bars; the finished window shows its sign.
+    EXPECT_NE(QImage(QDir(shots).filePath(QStringLiteral("convert.png"))),
+              QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
+}
+
+// Pause and Cancel in the progress window: a conversion paused at a fifth and resumed ends
+// complete; the next one over the same file, cancelled at 30 % with Yes to the question, leaves
+// no file and does nothing on the desktop.
+TEST_F(QuellaryShotsTest, OutputScriptPausesResumesAndCancelsTheConversion) {
+    const QString picture = SavePhoto(qRgb(120, 120, 30));
+    const QString folder = Path(QStringLiteral("videos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                   "mode file", "folder " + folder, "create pause=20:300 finish=nothing",
+                   "answer yes", "answer yes", "create cancel=30"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList steps = log.filter(
+        QRegularExpression(QStringLiteral("^(pause|resume|cancel|convert|output|message|action)")));
+    ASSERT_EQ(steps.size(), 10) << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^pause (2\\d|[3-9]\\d)$")).match(steps[0]).hasMatch())
+        << all;
+    EXPECT_EQ(steps[1], "resume") << all;
+    const QString file = folder + QStringLiteral("/My Video.mp4");
+    EXPECT_EQ(steps[2], "action show " + file) << all;
+    EXPECT_TRUE(steps[3].startsWith("convert result=ok steps=1 ")) << all;
+    EXPECT_TRUE(steps[4].startsWith("output " + file + " bytes=")) << all;
+    EXPECT_EQ(steps[5], "message INF_FileExists") << all;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^cancel ([3-9]\\d)$")).match(steps[6]).hasMatch())
+        << all;
+    EXPECT_EQ(steps[7], QStringLiteral("message INF_CancelConversion")) << all;
+    EXPECT_TRUE(steps[8].startsWith("convert result=cancel steps=1 ")) << all;
+    EXPECT_EQ(steps[9], QStringLiteral("output none")) << all;
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The DVD mode as a user walks it: the TV-standard help asked twice (row 78 is an NTSC country,
+// row 0 is not), a label with a refused character (the page's hint), the label typed again,
+// PAL, the lowest quality, a single-layer disc, a folder, burning to the pseudo drive Z: and an
+// image. The window runs its four steps, the total bar taking a quarter per step; the folder,
+// the image and the disc hold the DVD with its label.
+TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
+    const QString disc = Path(QStringLiteral("disc.img"));
+    environment.insert(QStringLiteral("QUELLARY_PSEUDO_DRIVE"), disc);
+    const QString picture = SavePhoto(qRgb(40, 160, 80));
+    const QString folder = Path(QStringLiteral("dvd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode dvd",
+         "country 78", "country 0",
+         "dvd label=MY+DISC standard=pal quality=0 disc=d5 folder=" + folder + " burn=Z: iso=yes",
+         "type edtDVDLabel Holiday 2026", "leave edtDVDLabel", "labels", "create finish=nothing"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_EQ(log.filter(QStringLiteral("tvstandard ")).join(u'|'),
+              "tvstandard answer=1|tvstandard answer=0")
+        << all;
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^hint "))).join(u'|'),
+              "hint The character \"+\" cannot be used in a DVD label. Use letters, digits and "
+              "blanks.")
+        << all;
+    const QStringList gauges = log.filter(QRegularExpression(QStringLiteral("^gauge ")));
+    ASSERT_EQ(gauges.size(), 1) << all;
+    EXPECT_TRUE(gauges.front().contains(" D5 ticks=0:0,")) << all;
+
+    // The window's states in order, and the total bar at a quarter after the conversion.
+    QStringList states = log.filter(QRegularExpression(QStringLiteral("^state ")));
+    EXPECT_EQ(states.join(u'|'), "state 1|state 3|state 4|state 5|state 0") << all;
+    EXPECT_TRUE(log.contains("progress 100 25")) << all;
+    EXPECT_TRUE(log.contains("progress 100 100")) << all;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^convert result=ok steps=4 previews=[1-9]"))
+                    .match(log.filter(QStringLiteral("convert ")).value(0))
+                    .hasMatch())
+        << all;
+    EXPECT_TRUE(log.filter(QStringLiteral("action sound")).isEmpty()) << all;
+    const QStringList shown = log.filter(QStringLiteral("action show "));
+    ASSERT_EQ(shown.size(), 1) << all;
+    const QString made = shown.front().mid(12);
+    EXPECT_TRUE(QFileInfo(made + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size() > 0) << all;
+
+    // The image and the pseudo drive's disc carry the label.
+    for (const QString& image : {made + QStringLiteral(".iso"), disc}) {
+        QProcess info;
+        info.start(QStringLiteral("isoinfo"), {"-d", "-i", image});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QStringLiteral("Volume id: Holiday 2026")))
+            << image.toStdString();
+    }
+}
+
+// The video site mode against the fake video site: the account and the password from its file,
+// a title, tags and the private box. Create converts, signs in, uploads (two steps), shows the
+// video's address; the share dialog's two sites are clicked and the result opens the video. The
+// site keeps the video with its title, tags and privacy; the password never reaches the log.
+TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
+    const std::string account = "tester@example.com";
+    const std::string password = "s3cret pass";
+    const QString site = Path(QStringLiteral("site"));
+    QProcess server;
+    server.start(QStringLiteral(FAKE_VIDEO_SITE),
+                 {"--dir", site, "--account", QString::fromStdString(account + ":" + password),
+                  "--seconds", "170"});
+    QFile port(site + QStringLiteral("/port"));
+    for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QString address = "https://127.0.0.1:" + QString::fromUtf8(port.readAll().trimmed());
+    QFile ini(Path(QStringLiteral("Quellary.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[YouTobe]\nDeveloperKey=fake-developer-key\nLoginUrl=" + address +
+               "/youtube/accounts/ClientLogin\nUploadUrl=" + address +
+               "/resumable/feeds/api/users/default/uploads\nCategoryUrl=" + address +
+               "/categories.cat\n")
+                  .toUtf8());
+    ini.close();
+    environment.insert(QStringLiteral("SSL_CERT_FILE"), site + QStringLiteral("/ca.pem"));
+    QFile secret(Path(QStringLiteral("password")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray::fromStdString(password) + "\nnot the password\n");
+    secret.close();
+    const QString picture = SavePhoto(qRgb(40, 80, 200));
+
+    const int code = RunScript(
+        {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode youtube",
+         "youtube account=" + QString::fromStdString(account) +
+             " password-file=" + secret.fileName() + " title=Lake tags=summer,lake private=yes",
+         "create finish=nothing share=facebook,twitter"},
+        {"--shots", Path(QStringLiteral("shots"))});
+    server.kill();
+    server.waitForFinished();
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_FALSE(log.join(u'\n').contains(QString::fromStdString(password))) << all;
+    EXPECT_FALSE(errors.contains(QString::fromStdString(password)));
+
+    const QString video = address + QStringLiteral("/watch?v=QV0001");
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^state "))).join(u'|'),
+              "state 1|state 2|state 0")
+        << all;
+    EXPECT_TRUE(log.contains("url " + video)) << all;
+    EXPECT_TRUE(log.contains("progress 100 50")) << all;
+    const QStringList actions = log.filter(QRegularExpression(QStringLiteral("^action ")));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(video));
+    ASSERT_EQ(actions.size(), 3) << all;
+    EXPECT_TRUE(actions[0].startsWith(
+        "action open https://www.facebook.com/sharer.php?u=" + encoded + "&t="))
+        << all;
+    EXPECT_TRUE(actions[1].startsWith(
+        "action open https://twitter.com/intent/tweet?url=" + encoded + "&text="))
+        << all;
+    EXPECT_EQ(actions[2], "action open " + video) << all;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^convert result=ok steps=2 previews=[1-9]"))
+                    .match(log.filter(QStringLiteral("convert ")).value(0))
+                    .hasMatch())
+        << all;
+
+    QFile entry(site + QStringLiteral("/videos/QV0001.xml"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString metadata = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<media:title type='plain'>Lake</media:title>")));
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<media:keywords>summer,lake</media:keywords>")));
+    EXPECT_TRUE(metadata.contains(QStringLiteral("<yt:private/>")));
+    EXPECT_GT(QFileInfo(site + QStringLiteral("/videos/QV0001.video")).size(), 10000);
+    EXPECT_TRUE(HasSeveralColours(QImage(Path(QStringLiteral("shots/share.png")))));
+}
+
 // A theme cell's caption button opens the text editor over its two titles: typing writes a
 // title at once, a line's button empties it while the preview renders it, Enter in the second
 // line closes the editor and so does losing the activation.
@@ -688,6 +958,24 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"editor handle xx 1 1", "line 3: the crop handle must be one of tl tm tr ml mr bl bm br"},
         {"editor reset maybe", "line 3: the reset answer must be one of yes no, not 'maybe'"},
         {"editor play soon", "line 3: 'soon' is no time in seconds"},
+        {"mode tape", "line 3: the output mode must be one of file youtube dvd device, not 'tape'"},
+        {"quality best", "line 3: the quality must be one of hd std, not 'best'"},
+        {"create finish=reboot",
+         "line 3: finish's value must be one of sound shutdown nothing, not 'reboot'"},
+        {"create result=open result=close", "line 3: result= given twice"},
+        {"create when=now",
+         "line 3: a create word must be one of finish result share shutdown pause cancel, not "
+         "'when'"},
+        {"dvd disc=d7", "line 3: the disc must be one of d5 d9, not 'd7'"},
+        {"dvd burn=drive", "line 3: burn takes a drive (X:) or no, not 'drive'"},
+        {"dvd iso=yes iso=no", "line 3: iso= given twice"},
+        {"country 84", "line 3: the country list has rows 0 to 83"},
+        {"type edtTitle", "line 3: type takes a line number or a box, and a text"},
+        {"create share=facebook,mastodon",
+         "line 3: share's value must be one of facebook twitter, not 'mastodon'"},
+        {"youtube account=a", "line 3: youtube takes account= and password-file="},
+        {"create pause=50", "line 3: pause takes P:MS (0-100 %, 1-60000 ms), not '50'"},
+        {"create cancel=101", "line 3: cancel takes a percentage 0-100, not '101'"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);
