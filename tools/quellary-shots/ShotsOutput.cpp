@@ -1,6 +1,7 @@
 // The output page's script lines: the mode, profile, quality and folder chosen as a user chooses
 // them, the labels logged, and Create run under a watched progress window.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -210,6 +211,8 @@ void TShotsRunner::OutputFolder(const QString& folder) {
     if (!box->OnButtonClick) Refuse(QStringLiteral("the folder box has no browse button"));
     QueueDialogAnswer(folder);
     box->OnButtonClick(box);
+    if (QDir::cleanPath(box->Text()) != QDir::cleanPath(folder))
+        Refuse(QStringLiteral("the page did not take the folder %1").arg(folder));
 }
 
 void TShotsRunner::LogOutputLabels() {

@@ -105,6 +105,17 @@ protected:
     QStringList log;
 };
 
+// ffprobe's lines for a file: "codec|width|height" for each video stream, "codec" for each
+// sound stream, then the duration in seconds.
+QStringList ProbeStreams(const QString& file) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
+                 "-of", "compact=p=0:nk=1", file});
+    EXPECT_TRUE(probe.waitForFinished(30000));
+    return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // Whether the picture holds more than one colour.
 bool HasSeveralColours(const QImage& picture) {
     const QRgb first = picture.pixel(0, 0);
@@ -708,13 +719,7 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     }
     EXPECT_EQ(tenths, 10) << all;
 
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {"-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
-                 "-of", "compact=p=0:nk=1", file});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    const QStringList streams =
-        QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList streams = ProbeStreams(file);
     ASSERT_EQ(streams.size(), 3) << streams.join(u'|').toStdString();
     EXPECT_EQ(streams[0], "h264|1280|720");
     EXPECT_EQ(streams[1], "aac");
@@ -737,6 +742,26 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     // The preview of the first frame sits left of the bars; the finished window shows its sign.
     EXPECT_NE(QImage(QDir(shots).filePath(QStringLiteral("convert.png"))),
               QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
+}
+
+// The device mode exports through a device profile into the folder chosen for it.
+TEST_F(QuellaryShotsTest, OutputDeviceScriptExportsForAPhone) {
+    const QString picture = SavePhoto(qRgb(90, 40, 160));
+    const QString folder = Path(QStringLiteral("device"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                   "mode device", "profile 101", "folder " + folder, "create finish=nothing"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("profile id=101 Phone MP4 (H.264/AAC)")) << all;
+    const QString file = folder + QStringLiteral("/My Video.mp4");
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("output %1 bytes=%2").arg(file).arg(QFileInfo(file).size())))
+        << all;
+    const QStringList streams = ProbeStreams(file);
+    ASSERT_EQ(streams.size(), 3) << streams.join(u'|').toStdString();
+    EXPECT_EQ(streams.mid(0, 2), QStringList({"h264|1280|720", "aac"}));
 }
 
 // Pause and Cancel in the progress window: a conversion paused at a fifth and resumed ends
