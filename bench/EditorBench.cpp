@@ -115,9 +115,6 @@ struct TEditorScope : makebench::TMakePageScope {
         // no trimming): the engine's threads, which make the editors' frames, then pay for
         // fresh memory as little as the anchor does on the main thread.
         mallopt(M_ARENA_MAX, 1);
-        // The editors' skin items, as the program preloads them.
-        SkinEngine()->AddPreload(QStringLiteral("Editor.xml"));
-        SkinEngine()->Reload();
         photos = MakePhotos(QStringLiteral("photo%1.jpg"), PhotoCount(), kPhotoWidth, kPhotoHeight);
         if (photos.isEmpty()) failure = "cannot write the photos";
         video = scratch.filePath(QStringLiteral("video.mp4"));

@@ -102,8 +102,6 @@ struct TOutputScope : makebench::TMakePageScope {
         for (const char* name : kCatalogueFiles)
             QFile::copy(QStringLiteral(QUELLARY_PROGRAM_FOLDER "/") + QLatin1String(name),
                         program + QLatin1String(name));
-        SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
-        SkinEngine()->Reload();
         auto recorded = std::make_unique<TRecordedOutputActions>();
         actions = recorded.get();
         SetOutputActions(std::move(recorded));

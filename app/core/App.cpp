@@ -275,13 +275,17 @@ void TApp::CopyLanguageSkin() {
     }
 }
 
+QStringList ProgramSkinFiles() {
+    return {QStringLiteral("Controls.xml"),    QStringLiteral("Main.xml"),
+            QStringLiteral("SkinForm.xml"),    QStringLiteral("Player.xml"),
+            QStringLiteral("Editor.xml"),      QStringLiteral("Output.xml"),
+            QStringLiteral("FormatImage.xml"), QStringLiteral("ProfileIcons.xml")};
+}
+
 void TApp::InitSkin() {
     TKQSkinEngine* engine = SkinEngine();
     if (!engine) return;
-    engine->SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("Main.xml"),
-                            QStringLiteral("SkinForm.xml"), QStringLiteral("Player.xml"),
-                            QStringLiteral("Editor.xml"), QStringLiteral("Output.xml"),
-                            QStringLiteral("FormatImage.xml"), QStringLiteral("ProfileIcons.xml")});
+    engine->SetPreloadList(ProgramSkinFiles());
     engine->SetSkinFolder(m_skinFolder);
     engine->SelectSkin(QStringLiteral("Default"));
 }

@@ -54,6 +54,9 @@ enum TStoredWindowState { swsNormal, swsMinimized, swsMaximized };
 // ProductID and of the customization's "PID").
 inline constexpr std::int32_t kDefaultProductID = 1001;
 
+// The skin files the program loads before its first window: the skin items of every window.
+QStringList ProgramSkinFiles();
+
 class TApp {
 public:
     // Create: the program's folder from `exePath` (the running program's file when empty), the

@@ -29,9 +29,6 @@ class EditMediaTest : public MakePageTest {
 protected:
     void SetUp() override {
         MakePageTest::SetUp();
-        // The editor's skin items, as the program preloads them.
-        SkinEngine()->AddPreload(QStringLiteral("Editor.xml"));
-        SkinEngine()->Reload();
         editorEngine = ComPtr<FakeEngine>(new FakeEngine());
     }
     void TearDown() override {

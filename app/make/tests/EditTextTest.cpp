@@ -41,11 +41,6 @@ protected:
 
     void SetUp() override {
         MakePageTest::SetUp();
-        // The editors' skin items, as the program preloads them.
-        SkinEngine()->SetPreloadList({QStringLiteral("Controls.xml"),
-                                      QStringLiteral("SkinForm.xml"), QStringLiteral("Main.xml"),
-                                      QStringLiteral("Player.xml"), QStringLiteral("Editor.xml")});
-        SkinEngine()->Reload();
         OpenProject({Photo(QStringLiteral("a.png"))});
         cell = int(CellFiles().indexOf(Scratch(QStringLiteral("a.png"))));
         ASSERT_GT(cell, 0);

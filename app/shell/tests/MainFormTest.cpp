@@ -285,9 +285,6 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
 TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft) {
     UseTestPages({kThemePage, kMakePage});
     RegisterMainPage(kOutputPage, MakeOutputPage);
-    // The program preloads the output windows' skin file too.
-    SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
-    SkinEngine()->Reload();
     app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
     auto window = MakeWindow();
     window->Commands()->NewProjectObject();

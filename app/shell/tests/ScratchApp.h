@@ -51,8 +51,7 @@ inline std::unique_ptr<TApp> MakeScratchApp(const QString& home, const QString& 
 // The skin engine over the skin in `folder`, with the files the program preloads.
 inline void UseSkin(const QString& folder) {
     TKQSkinEngine& engine = *SkinEngine();
-    engine.SetPreloadList({QStringLiteral("Controls.xml"), QStringLiteral("SkinForm.xml"),
-                           QStringLiteral("Main.xml"), QStringLiteral("Player.xml")});
+    engine.SetPreloadList(ProgramSkinFiles());
     engine.SetSkinFolder(QDir(folder).absolutePath());
     engine.Reload();
 }

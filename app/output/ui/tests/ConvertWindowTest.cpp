@@ -53,8 +53,6 @@ protected:
         app = shelltest::MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
         shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
-        SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
-        SkinEngine()->Reload();
         ASSERT_GE(LoadLanguages(program + QStringLiteral("Languages/*.xml")), 2);
         ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
         ClearMessageBoxAnswers();

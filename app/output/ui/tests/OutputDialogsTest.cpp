@@ -48,8 +48,6 @@ protected:
         app = shelltest::MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
         shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
-        SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
-        SkinEngine()->Reload();
         QDir().mkpath(program + QStringLiteral("Skin/Default"));
         QFile::copy(QStringLiteral(SKIN_FOLDER "/Information.png"),
                     program + TfrmTurnOffComputer::kInfoPicture);

@@ -130,8 +130,6 @@ protected:
             QFile::copy(QStringLiteral(OUTPUT_DATA_FOLDER "/") + QLatin1String(name),
                         program + QLatin1String(name));
         shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
-        SkinEngine()->AddPreload(QStringLiteral("Output.xml"));
-        SkinEngine()->Reload();
         ASSERT_GE(LoadLanguages(program + QStringLiteral("Languages/*.xml")), 2);
         ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
         ClearMessageBoxAnswers();
