@@ -11,11 +11,6 @@
 // 100 over its wall time (a rate counter would divide by the main thread's processor time,
 // which on our side is only waiting). Goal: at least 0.95 times the anchor's frames per second,
 // that is at most 1/0.95 of its time.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-}
-
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -122,54 +117,20 @@ void Converter(benchmark::State& state, const EncoderSetting& setting) {
 void BareEncodeLoop(benchmark::State& state, const EncoderSetting& setting) {
     const TEncParams params = CheckedRecord(setting);
     ComPtr<CTestStream> frames = PhotoFrames(setting);
-    const AVCodec* codec = avcodec_find_encoder_by_name(setting.encoder);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
     const double start = ProcessMilliseconds();
     for (auto _ : state) {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        const AVRational rate{setting.rateNumerator, setting.rateDenominator};
-        context->width = params.Width;
-        context->height = params.Height;
-        context->time_base = av_inv_q(rate);
-        context->framerate = rate;
-        context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->bit_rate = params.VideoBitrate;
-        if (params.GopSize > 0) context->gop_size = params.GopSize;
-        if (params.MaxVideoBitrate > 0) {
-            context->rc_max_rate = params.MaxVideoBitrate;
-            context->rc_buffer_size = 224 * 1024 * 8;
-        }
-        if (params.AspectX > 0)
-            av_reduce(&context->sample_aspect_ratio.num, &context->sample_aspect_ratio.den,
-                      params.AspectX * params.Height, params.AspectY * params.Width, INT_MAX);
-        if (codec->id == AV_CODEC_ID_H264) av_opt_set(context->priv_data, "preset", "veryfast", 0);
-        avcodec_open2(context, codec, nullptr);
+        bench::BareEncoder encoder(params, setting.encoder, setting.rateNumerator,
+                                   setting.rateDenominator);
+        if (!encoder.Opened()) return state.SkipWithError("the encoder does not open");
         frames->Seek(0.0, 0);
-        for (INT index = 0; index <= kFrames; ++index) {
-            const MediaSample* sample = index < kFrames ? frames->GetSample() : nullptr;
-            if (sample) {
-                const PlanarFrame& planes = sample->planar;
-                frame->format = AV_PIX_FMT_YUV420P;
-                frame->width = planes.width;
-                frame->height = planes.height;
-                frame->data[0] = planes.y;
-                frame->data[1] = planes.u;
-                frame->data[2] = planes.v;
-                frame->linesize[0] = planes.yStride;
-                frame->linesize[1] = planes.uStride;
-                frame->linesize[2] = planes.vStride;
-                frame->pts = index;
-                frames->Next();
-            }
-            avcodec_send_frame(context, sample ? frame : nullptr);
-            while (avcodec_receive_packet(context, packet) == 0) av_packet_unref(packet);
+        for (INT index = 0; index < kFrames; ++index, frames->Next()) {
+            const MediaSample* sample = frames->GetSample();
+            if (!sample) break;
+            encoder.Encode(&sample->planar);
         }
-        avcodec_free_context(&context);
+        encoder.Encode(nullptr);
     }
     ReportProcessTime(state, start);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
     bench::Anchor(state, "libavcodec");
 }
 

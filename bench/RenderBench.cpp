@@ -10,9 +10,14 @@
 // ours. Both sides start from the files and end in a finished MP4 file; both use every core they
 // are given.
 //
-// The photo count is $BENCH_RENDER_PHOTOS (default 20); a full run takes minutes on a shared
+// The same render is also measured against the encoder alone (Render1080pEncoderPace): a bare
+// libavcodec loop with the converter's x264 settings encoding the frames of our finished file,
+// decoded beforehand and held in memory (3.1 MB a frame), so the ratio is what rendering, the
+// sound and the converter add to the encoder's own time.
+//
+// The photo count is $BENCH_RENDER_PHOTOS (default 10); a full run takes minutes on a shared
 // machine, so fewer photos give a quicker reading of the same ratio. Run on the cores to use:
-//   BENCH_RENDER_PHOTOS=20 taskset -c 0-3 build-bench/bench/RenderBench
+//   BENCH_RENDER_PHOTOS=10 taskset -c 0-1 build-bench/bench/RenderBench
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,13 +31,17 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 }
 
 #include <QCoreApplication>
 
 #include "BenchSupport.h"
+#include "BenchVideo.h"
 #include "ConvertRun.h"
+#include "ConverterInput.h"
 #include "OutputChoice.h"
 #include "ProjectSource.h"
 #include "ResourceRoot.h"
@@ -52,7 +61,7 @@ constexpr int kFadeFrames = 25;  // the theme's cross-fades last a second
 int PhotoCount() {
     const char* text = std::getenv("BENCH_RENDER_PHOTOS");
     const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 20;
+    return count > 0 ? count : 10;
 }
 
 fs::path Theme() {
@@ -121,33 +130,96 @@ Fixture& Shared() {
     return fixture;
 }
 
-void RenderOurs(benchmark::State& state) {
+// The project rendered into `output` as quellary-render does; the failure's text, empty when the
+// file is finished.
+std::string RenderProject(const Fixture& fixture, const fs::path& output) {
+    std::string reason;
+    const ComPtr<IHubrix> hubrix = BuildThemeProject(fixture.project, reason);
+    ComPtr<ITimeline> timeline;
+    if (!hubrix || FAILED(hubrix->GetTimeline(timeline.Put())))
+        return "the project cannot be built: " + reason;
+    ConvertRun run;
+    const double length = run.Prepare(timeline.Get(), QSize(kWidth, kHeight));
+    reason = run.Start(fixture.params, QString::fromStdString(output.string()), 0.0,
+                       length - kConvertEndMargin);
+    while (reason.empty() && run.Wait(1000))
+        ;
+    if (!reason.empty() || run.Failed())
+        return "the render failed: " + reason + run.FailureText().toStdString();
+    return {};
+}
+
+fs::path OurOutput(const Fixture& fixture) {
+    return fixture.folder / "ours.mp4";
+}
+
+void RenderOurs(benchmark::State& state, double goalRatio) {
     Fixture& fixture = Shared();
-    const fs::path output = fixture.folder / "ours.mp4";
     for (auto _ : state) {
-        std::string reason;
-        const ComPtr<IHubrix> hubrix = BuildThemeProject(fixture.project, reason);
-        ComPtr<ITimeline> timeline;
-        if (!hubrix || FAILED(hubrix->GetTimeline(timeline.Put()))) {
-            state.SkipWithError(("the project cannot be built: " + reason).c_str());
-            return;
-        }
-        ConvertRun run;
-        const double length = run.Prepare(timeline.Get(), QSize(kWidth, kHeight));
-        reason = run.Start(fixture.params, QString::fromStdString(output.string()), 0.0,
-                           length - kConvertEndMargin);
-        while (reason.empty() && run.Wait(1000))
-            ;
-        if (!reason.empty() || run.Failed()) {
-            state.SkipWithError(
-                ("the render failed: " + reason + run.FailureText().toStdString()).c_str());
-            return;
-        }
+        const std::string failure = RenderProject(fixture, OurOutput(fixture));
+        if (!failure.empty()) return state.SkipWithError(failure.c_str());
     }
     state.SetItemsProcessed(state.iterations() * fixture.frames);
     state.counters["frames"] = fixture.frames;
     state.counters["photos"] = double(fixture.project.photos.size());
-    bench::GoalRatio(state, 0.67);
+    bench::GoalRatio(state, goalRatio);
+}
+
+// The frames of our finished file (rendered once here when no measure made it yet), decoded into
+// planar 4:2:0 frames held in memory: what the encoder alone is given.
+class DecodedOutput {
+public:
+    explicit DecodedOutput(const Fixture& fixture) {
+        if (!fs::exists(OurOutput(fixture))) m_failure = RenderProject(fixture, OurOutput(fixture));
+        if (m_failure.empty() &&
+            bench::DecodeEveryFrame(OurOutput(fixture),
+                                    [&](const AVFrame& frame) { Keep(frame); }) <= 0)
+            m_failure = "our file does not decode";
+    }
+    const std::string& Failure() const { return m_failure; }
+    const std::vector<PlanarFrame>& Frames() const { return m_planes; }
+
+private:
+    void Keep(const AVFrame& frame) {
+        if (frame.format != AV_PIX_FMT_YUV420P || frame.width != kWidth ||
+            frame.height != kHeight) {
+            m_failure = "our file's frames are not 1080p planar 4:2:0";
+            return;
+        }
+        constexpr std::size_t lumaSize = std::size_t(kWidth) * kHeight;
+        std::vector<BYTE>& bytes = m_bytes.emplace_back(lumaSize * 3 / 2);
+        BYTE* const y = bytes.data();
+        BYTE* const u = y + lumaSize;
+        BYTE* const v = u + lumaSize / 4;
+        av_image_copy_plane(y, kWidth, frame.data[0], frame.linesize[0], kWidth, kHeight);
+        av_image_copy_plane(u, kWidth / 2, frame.data[1], frame.linesize[1], kWidth / 2,
+                            kHeight / 2);
+        av_image_copy_plane(v, kWidth / 2, frame.data[2], frame.linesize[2], kWidth / 2,
+                            kHeight / 2);
+        m_planes.push_back({SAMPLE_LAYOUT_PLANAR, SAMPLE_PLANAR_FORMAT, y, u, v, nullptr, kWidth,
+                            kHeight, kWidth, kWidth / 2, kWidth / 2, 0});
+    }
+
+    std::string m_failure;
+    std::vector<std::vector<BYTE>> m_bytes;
+    std::vector<PlanarFrame> m_planes;
+};
+
+// x264 alone over our file's frames, with the converter's settings for the record, on every core
+// it is given; its packets are dropped.
+void EncodeAlone(benchmark::State& state) {
+    Fixture& fixture = Shared();
+    static const DecodedOutput decoded(fixture);
+    if (!bench::FixtureReady(state, decoded.Failure())) return;
+    for (auto _ : state) {
+        bench::BareEncoder encoder(fixture.params, "libx264", kRate, 1);
+        if (!encoder.Opened()) return state.SkipWithError("libx264 does not open");
+        for (const PlanarFrame& frame : decoded.Frames()) encoder.Encode(&frame);
+        encoder.Encode(nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(decoded.Frames().size()));
+    state.counters["frames"] = double(decoded.Frames().size());
+    bench::Anchor(state, "libavcodec: x264 alone");
 }
 
 // zoompan over each fitted photo for its slot, the slots chained by xfade, at least as many
@@ -229,13 +301,23 @@ void RenderAnchor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RenderOurs)
+BENCHMARK_CAPTURE(RenderOurs, end_to_end, 0.67)
     ->Name("Render1080pEndToEnd/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(RenderAnchor)
     ->Name("Render1080pEndToEnd/anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RenderOurs, encoder_pace, 1.05)
+    ->Name("Render1080pEncoderPace/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(EncodeAlone)
+    ->Name("Render1080pEncoderPace/anchor")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -49,6 +49,12 @@ void PanningScene::Paint(int index, std::uint8_t* luma, int stride, int width, i
 }
 
 std::int64_t DecodeEveryFrame(const std::filesystem::path& file) {
+    return DecodeEveryFrame(
+        file, [](const AVFrame& frame) { benchmark::DoNotOptimize(frame.data[0][0]); });
+}
+
+std::int64_t DecodeEveryFrame(const std::filesystem::path& file,
+                              const std::function<void(const AVFrame&)>& take) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return -1;
     const AVCodec* codec = nullptr;
@@ -70,7 +76,7 @@ std::int64_t DecodeEveryFrame(const std::filesystem::path& file) {
     std::int64_t frames = 0;
     const auto drain = [&] {
         while (avcodec_receive_frame(decoder, frame) >= 0) {
-            benchmark::DoNotOptimize(frame->data[0][0]);
+            take(*frame);
             ++frames;
         }
     };

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
+
+struct AVFrame;
 
 namespace bench {
 
@@ -27,5 +30,8 @@ private:
 // those of the video stream, receive every frame, then drain the decoder, with one decoding thread
 // per core. Answers the frames decoded, or -1 when the file does not open.
 std::int64_t DecodeEveryFrame(const std::filesystem::path& file);
+// The same loop, handing each decoded frame to `take` in order.
+std::int64_t DecodeEveryFrame(const std::filesystem::path& file,
+                              const std::function<void(const AVFrame&)>& take);
 
 }  // namespace bench

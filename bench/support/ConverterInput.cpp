@@ -1,5 +1,12 @@
 #include "ConverterInput.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include <climits>
+
 #include <vector>
 
 #include "BenchSupport.h"
@@ -81,6 +88,55 @@ ComPtr<IMediaConverter> BareConverter(const TEncParams& record, const std::files
         audioInput->SetInput(audio);
     converter->SetCallback(&ConverterEnd::Callback, &end);
     return converter;
+}
+
+BareEncoder::BareEncoder(const TEncParams& record, const char* encoder, int rateNumerator,
+                         int rateDenominator)
+    : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
+    m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!m_context || !m_frame || !m_packet) return;
+    const AVRational rate{rateNumerator, rateDenominator};
+    m_context->width = record.Width;
+    m_context->height = record.Height;
+    m_context->time_base = av_inv_q(rate);
+    m_context->framerate = rate;
+    m_context->pix_fmt = AV_PIX_FMT_YUV420P;
+    m_context->bit_rate = record.VideoBitrate;
+    if (record.GopSize > 0) m_context->gop_size = record.GopSize;
+    if (record.MaxVideoBitrate > 0) {
+        m_context->rc_max_rate = record.MaxVideoBitrate;
+        m_context->rc_buffer_size = 224 * 1024 * 8;
+    }
+    if (record.AspectX > 0)
+        av_reduce(&m_context->sample_aspect_ratio.num, &m_context->sample_aspect_ratio.den,
+                  record.AspectX * record.Height, record.AspectY * record.Width, INT_MAX);
+    if (codec->id == AV_CODEC_ID_H264) av_opt_set(m_context->priv_data, "preset", "veryfast", 0);
+    m_opened = avcodec_open2(m_context, codec, nullptr) >= 0;
+}
+
+BareEncoder::~BareEncoder() {
+    avcodec_free_context(&m_context);
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+}
+
+void BareEncoder::Encode(const PlanarFrame* planes) {
+    if (!m_opened) return;
+    if (planes) {
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = planes->width;
+        m_frame->height = planes->height;
+        m_frame->data[0] = planes->y;
+        m_frame->data[1] = planes->u;
+        m_frame->data[2] = planes->v;
+        m_frame->linesize[0] = planes->yStride;
+        m_frame->linesize[1] = planes->uStride;
+        m_frame->linesize[2] = planes->vStride;
+        m_frame->pts = m_next++;
+    }
+    avcodec_send_frame(m_context, planes ? m_frame : nullptr);
+    while (avcodec_receive_packet(m_context, m_packet) == 0) av_packet_unref(m_packet);
 }
 
 }  // namespace bench

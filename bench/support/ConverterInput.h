@@ -4,12 +4,17 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 
 #include "TestStream.h"
 #include "base/com/ComPtr.h"
 #include "factorion/ConverterInterfaces.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace bench {
 
@@ -40,5 +45,28 @@ struct ConverterEnd {
 // the output file, the inputs, and `end` as its callback. Null when it cannot be made.
 ComPtr<IMediaConverter> BareConverter(const TEncParams& record, const std::filesystem::path& output,
                                       IMediaStream* video, IMediaStream* audio, ConverterEnd& end);
+
+// The encoder alone, the anchor the converter is measured against: libavcodec's `encoder` opened
+// with the settings the converter's writer gives `record`, at rateNumerator/rateDenominator frames
+// a second, fed planar 4:2:0 frames; its packets are dropped.
+class BareEncoder {
+public:
+    BareEncoder(const TEncParams& record, const char* encoder, int rateNumerator,
+                int rateDenominator);
+    ~BareEncoder();
+    BareEncoder(const BareEncoder&) = delete;
+    BareEncoder& operator=(const BareEncoder&) = delete;
+
+    bool Opened() const { return m_opened; }
+    // Encodes `planes` as the next frame; null drains the encoder.
+    void Encode(const PlanarFrame* planes);
+
+private:
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    std::int64_t m_next = 0;
+    bool m_opened = false;
+};
 
 }  // namespace bench

@@ -50,8 +50,18 @@ std::string ConvertRun::Start(const TEncParams& params, const QString& output, d
 }
 
 bool ConvertRun::Wait(int ms) {
-    RunEventLoopFor(ms);
+    if (m_ended) return false;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
     return !m_ended;
+}
+
+void ConvertRun::Ended() {
+    m_ended = true;
+    if (m_waiting) m_waiting->quit();
 }
 
 void ConvertRun::Stop() {
@@ -63,12 +73,13 @@ void ConvertRun::Progressed(TObject*, int progress) {
 }
 
 void ConvertRun::Finished(TObject*) {
-    m_ended = true;
+    Ended();
 }
 
 void ConvertRun::Failure(TObject*, HRESULT, const QString& text) {
-    m_ended = m_failed = true;
+    m_failed = true;
     m_failureText = text;
+    Ended();
 }
 
 }  // namespace quellaryrender

@@ -5,6 +5,7 @@
 // event loop, which Wait runs; quellary-render and the end-to-end benchmark drive it.
 #pragma once
 
+#include <QEventLoop>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     // Starts converting seconds `from` .. `to` of the project into `output`; empty on success,
     // else why nothing runs.
     std::string Start(const TEncParams& params, const QString& output, double from, double to);
-    // Runs the event loop for up to `ms` milliseconds; true while the run goes on.
+    // Runs the event loop for up to `ms` milliseconds, returning as soon as the run ends; true
+    // while the run goes on.
     bool Wait(int ms);
     void Stop();
 
@@ -45,10 +47,13 @@ private:
     void Progressed(TObject* sender, int progress);
     void Finished(TObject* sender);
     void Failure(TObject* sender, HRESULT hr, const QString& text);
+    // The run has finished or failed: a Wait in progress returns.
+    void Ended();
 
     std::unique_ptr<TMediaConverter> m_converter;
     ComPtr<IMediaStream> m_video;
     ComPtr<IMediaStream> m_audio;
+    QEventLoop* m_waiting = nullptr;  // the loop of the Wait in progress
     bool m_ended = false;
     bool m_failed = false;
     int m_progress = 0;

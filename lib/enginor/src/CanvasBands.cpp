@@ -63,26 +63,16 @@ bool CopyCanvas(RenderPool& pool, OwnedPicture& copy, PixImage* canvas) {
     });
 }
 
-bool PlanarConversion::Convert(RenderPool& pool, PixImage* canvas, const PlanarFrame& planes) {
+bool ConvertToPlanar(RenderPool& pool, PixImage* canvas, const PlanarFrame& planes) {
     const INT height = PixHeight(canvas);
-    const int count = pool.BandCount(height, kChromaRows);
-    if (!IsTrueColour(canvas) || count == 1)
+    if (!IsTrueColour(canvas) || pool.BandCount(height, kChromaRows) == 1)
         return PixToYuv420(planes.y, planes.yStride, planes.u, planes.uStride, planes.v,
                            planes.vStride, canvas) != 0;
-    m_bands.resize(static_cast<std::size_t>(count));
     return AllBands(pool, height, kChromaRows, [&](RowBand band) {
-        OwnedPicture& picture = m_bands[static_cast<std::size_t>(band.index)];
-        const INT rows = band.end - band.first;
-        if (!picture) picture.reset(PixCreate());
-        if (!picture ||
-            ((PixWidth(picture.get()) != PixWidth(canvas) || PixHeight(picture.get()) != rows) &&
-             !PixSetSize(picture.get(), PixWidth(canvas), rows, kTrueColour)))
-            return false;
-        std::memcpy(PixBits(picture.get()), BandBytes(canvas, band), BandSize(canvas, band));
         const std::size_t chromaRow = static_cast<std::size_t>(band.first / kChromaRows);
-        return PixToYuv420(planes.y + static_cast<std::size_t>(band.first) * planes.yStride,
-                           planes.yStride, planes.u + chromaRow * planes.uStride, planes.uStride,
-                           planes.v + chromaRow * planes.vStride, planes.vStride,
-                           picture.get()) != 0;
+        return PixRowsToYuv420(planes.y + static_cast<std::size_t>(band.first) * planes.yStride,
+                               planes.yStride, planes.u + chromaRow * planes.uStride,
+                               planes.uStride, planes.v + chromaRow * planes.vStride,
+                               planes.vStride, canvas, band.first, band.end - band.first) != 0;
     });
 }

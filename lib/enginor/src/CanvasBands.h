@@ -4,8 +4,6 @@
 // on a pool of one thread and on pictures that are not 32 bits.
 #pragma once
 
-#include <vector>
-
 #include "RenderPool.h"
 #include "base/media/StreamRecords.h"
 #include "pixara/Pixara.h"
@@ -16,12 +14,6 @@ bool FillCanvas(RenderPool& pool, PixImage* canvas, DWORD argb);
 // `copy` becomes a copy of `canvas` (made when null, its buffers kept when the size stays).
 bool CopyCanvas(RenderPool& pool, OwnedPicture& copy, PixImage* canvas);
 
-// Converts pictures into planes of their size, BT.601 studio range as PixToYuv420: each band of
-// an even number of rows goes through its own picture (made once per size).
-class PlanarConversion {
-public:
-    bool Convert(RenderPool& pool, PixImage* canvas, const PlanarFrame& planes);
-
-private:
-    std::vector<OwnedPicture> m_bands;
-};
+// Converts the picture into planes of its size, BT.601 studio range as PixToYuv420, in bands of
+// an even number of rows.
+bool ConvertToPlanar(RenderPool& pool, PixImage* canvas, const PlanarFrame& planes);

@@ -20,7 +20,7 @@ MediaSample* PlanarOutput::Convert(PixImage* canvas, LONGLONG frame, double rate
     PlanarFrame& planes = m_sample.planar;
     if (m_planes.empty() || planes.width != width || planes.height != height)
         LayOutBlackPlanarFrame(width, height, m_planes, m_sample);
-    if (!m_conversion.Convert(RenderPool::Shared(), canvas, planes)) return nullptr;
+    if (!ConvertToPlanar(RenderPool::Shared(), canvas, planes)) return nullptr;
     m_sample.time = m_sample.time2 = FrameStamp(frame, rate);
     m_sample.duration = static_cast<INT>(std::llround(1.0e7 / rate));
     return &m_sample;

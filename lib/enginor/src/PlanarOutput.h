@@ -16,11 +16,12 @@ public:
     // The canvas as the sample of frame `frame` at `rate`: stamps frame x 10^7 / rate, duration
     // 10^7 / rate. Null when it cannot be made.
     MediaSample* Convert(PixImage* canvas, LONGLONG frame, double rate);
+    // The last sample Convert made.
+    MediaSample* Sample() { return &m_sample; }
 
 private:
     std::vector<BYTE> m_planes;
     MediaSample m_sample{};
-    PlanarConversion m_conversion;
 };
 
 // A new description of a planar video stream: type 2, the size, the rate, the frame count,

@@ -46,20 +46,22 @@ void RenderAhead::KeepPlanCurrent() {
     m_plan = std::make_shared<const RenderPlan>(TakeRenderPlan(m_timeline));
 }
 
-PixImage* RenderAhead::Render(LONGLONG frame, double rate, LONGLONG frameCount) {
+MediaSample* RenderAhead::Render(LONGLONG frame, double rate, LONGLONG frameCount) {
     KeepPlanCurrent();
     m_inSequence = frame == m_lastFrame + 1 ? m_inSequence + 1 : 0;
     m_lastFrame = frame;
     const OutputFormat& format = m_plan->format;
-    if (!TakeRenderedAhead(frame, rate)) {
+    MediaSample* sample = TakeRenderedAhead(frame, rate);
+    if (!sample) {
         if (!SizePicture(m_canvas, format.width, format.height)) return nullptr;
         m_compositor.Compose(*m_plan, FrameTimeMs(frame, rate), rate, m_canvas.get());
+        sample = m_output.Convert(m_canvas.get(), frame, rate);
     }
     if (m_inSequence >= kSequenceBeforeAhead) Schedule(frame, rate, frameCount);
-    return m_canvas.get();
+    return sample;
 }
 
-bool RenderAhead::TakeRenderedAhead(LONGLONG frame, double rate) {
+MediaSample* RenderAhead::TakeRenderedAhead(LONGLONG frame, double rate) {
     std::unique_lock hold(m_shared->lock);
     for (Slot& slot : m_shared->slots) {
         if (slot.frame != frame || slot.rate != rate || slot.revision != m_plan->revision ||
@@ -70,11 +72,11 @@ bool RenderAhead::TakeRenderedAhead(LONGLONG frame, double rate) {
             hold, [&] { return slot.state == SlotState::Done || slot.state == SlotState::Idle; });
         const bool rendered = slot.state == SlotState::Done && slot.rendered;
         slot.state = SlotState::Idle;
-        if (!rendered) return false;
-        std::swap(slot.canvas, m_canvas);
-        return true;
+        if (!rendered) return nullptr;
+        std::swap(slot.output, m_output);
+        return m_output.Sample();
     }
-    return false;
+    return nullptr;
 }
 
 void RenderAhead::Schedule(LONGLONG frame, double rate, LONGLONG frameCount) {
@@ -100,12 +102,12 @@ void RenderAhead::Schedule(LONGLONG frame, double rate, LONGLONG frameCount) {
     }
 }
 
-bool RenderAhead::RenderInto(Slot& slot, const RenderPlan& plan) noexcept try {
-    if (!SizePicture(slot.canvas, plan.format.width, plan.format.height)) return false;
+MediaSample* RenderAhead::RenderInto(Slot& slot, const RenderPlan& plan) noexcept try {
+    if (!SizePicture(slot.canvas, plan.format.width, plan.format.height)) return nullptr;
     slot.compositor.Compose(plan, FrameTimeMs(slot.frame, slot.rate), slot.rate, slot.canvas.get());
-    return true;
+    return slot.output.Convert(slot.canvas.get(), slot.frame, slot.rate);
 } catch (...) {
-    return false;  // the frame is then rendered again when it is asked for
+    return nullptr;  // the frame is then rendered again when it is asked for
 }
 
 void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t index,
@@ -116,7 +118,8 @@ void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t 
         if (slot.state != SlotState::Queued || slot.revision != plan->revision) return;
         slot.state = SlotState::Running;
     }
-    const bool rendered = RenderInto(slot, *plan);
+    const RenderPool::RunAlone alone;
+    MediaSample* const rendered = RenderInto(slot, *plan);
     {
         std::lock_guard hold(shared->lock);
         slot.rendered = rendered;

@@ -9,10 +9,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/com/OrderedWork.h"
+
 namespace {
 
 constexpr int kLargestDefault = 8;
 constexpr int kLargestConfigured = 64;
+
+thread_local bool t_alone = false;
 
 }  // namespace
 
@@ -54,8 +58,7 @@ int RenderPool::ConfiguredThreads() {
         if (end != text && *end == '\0' && value >= 1 && value <= kLargestConfigured)
             return static_cast<int>(value);
     }
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, kLargestDefault);
+    return std::min(UsableCores(), kLargestDefault);
 }
 
 void RenderPool::Submit(std::function<void()> task) {
@@ -66,7 +69,16 @@ void RenderPool::Submit(std::function<void()> task) {
     m_ready.notify_one();
 }
 
+RenderPool::RunAlone::RunAlone() : m_wasAlone(t_alone) {
+    t_alone = true;
+}
+
+RenderPool::RunAlone::~RunAlone() {
+    t_alone = m_wasAlone;
+}
+
 int RenderPool::BandCount(int rows, int alignment) const {
+    if (t_alone) return 1;
     const int smallest = std::max(alignment, kMinBandRows);
     return std::clamp(rows / smallest, 1, std::max(1, ThreadCount()));
 }
@@ -96,7 +108,7 @@ void RenderPool::RunEach(int count, const std::function<void(int)>& work) {
             if (++state.done == count) state.finished.notify_all();
         }
     };
-    const int helpers = std::min(count - 1, ThreadCount());
+    const int helpers = t_alone ? 0 : std::min(count - 1, ThreadCount());
     for (int helper = 0; helper < helpers; ++helper)
         Submit([items, claimAndRun] { claimAndRun(*items); });
     claimAndRun(*items);

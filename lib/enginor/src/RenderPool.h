@@ -1,8 +1,10 @@
-// RenderPool: the process's render threads, min(8, cores) of them, or as many as
+// RenderPool: the process's render threads, min(8, usable cores) of them, or as many as
 // $QUELLARY_RENDER_THREADS says (1..64). Streams hand it the frames they render ahead, the
 // stills to decode ahead, the source pictures of a frame's clips, the two clips of a transition
 // and the row bands of whole-frame pixel loops; tasks start in the order given. The stills
-// decoded ahead go to a background pool of one thread instead.
+// decoded ahead go to a background pool of one thread instead. A frame rendered ahead runs whole
+// on its thread (RunAlone): frames in sequence already run side by side, and splitting each into
+// bands as well only adds hand-offs and cache traffic that slow an encoder sharing the cores.
 // The threads are made on first use and joined when the library unloads (tasks not started by
 // then are dropped).
 #pragma once
@@ -50,13 +52,26 @@ public:
     // When items throw, the others still run and the first failure is thrown here.
     void RunEach(int count, const std::function<void(int)>& work);
     // How many bands RunInBands splits `rows` into: one per thread, each of at least
-    // kMinBandRows rows (a multiple of `alignment`); 1 on a pool of one thread.
+    // kMinBandRows rows (a multiple of `alignment`); 1 on a pool of one thread and in a RunAlone.
     int BandCount(int rows, int alignment) const;
     // Runs `work` on each band of `rows`, here and on pool threads that take bands up while it
     // runs; returns when all are done, as RunEach. Bands must touch disjoint memory.
     void RunInBands(int rows, int alignment, const std::function<void(RowBand)>& work);
 
     static constexpr int kMinBandRows = 32;
+
+    // While one lives, RunEach and RunInBands called on its thread run every item and band there,
+    // one after another.
+    class RunAlone {
+    public:
+        RunAlone();
+        ~RunAlone();
+        RunAlone(const RunAlone&) = delete;
+        RunAlone& operator=(const RunAlone&) = delete;
+
+    private:
+        bool m_wasAlone;
+    };
 
 private:
     void Work(Priority priority);

@@ -70,8 +70,7 @@ MediaSample* CTimelineVideoStream::GetSample() {
     win::GuardedCall([&] {
         const LONGLONG frames = FrameCount();
         if (m_frame >= frames) return S_OK;
-        PixImage* canvas = m_renderer.Render(m_frame, m_rate, frames);
-        if (canvas) sample = m_output.Convert(canvas, m_frame, m_rate);
+        sample = m_renderer.Render(m_frame, m_rate, frames);
         return S_OK;
     });
     return sample;

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "FrameCompositor.h"
 #include "PlanarOutput.h"
 #include "RenderAhead.h"
 #include "base/com/BaseObject.h"
@@ -40,5 +39,4 @@ private:
     double m_rate;
     LONGLONG m_frame = 0;
     RenderAhead m_renderer;
-    PlanarOutput m_output;
 };

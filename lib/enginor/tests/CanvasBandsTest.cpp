@@ -79,6 +79,7 @@ TEST(CanvasBandsTest, BandsCoverEveryRowOnceFromAlignedStarts) {
 }
 
 TEST(CanvasBandsTest, EachItemRunsOnceAlsoFromAPoolThreadAndAFailureComesBackAfterAll) {
+    const std::thread::id caller = std::this_thread::get_id();
     for (int threads : {1, 2, 8}) {
         RenderPool pool(threads);
         SCOPED_TRACE(testing::Message() << threads << " threads");
@@ -98,6 +99,23 @@ TEST(CanvasBandsTest, EachItemRunsOnceAlsoFromAPoolThreadAndAFailureComesBackAft
             });
         while (outer < threads) std::this_thread::yield();
         for (const auto& count : nested) EXPECT_EQ(count, 1);
+
+        // Alone, the items and bands run on the calling thread, in order.
+        {
+            const RenderPool::RunAlone alone;
+            std::vector<int> order;
+            pool.RunEach(5, [&](int item) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                order.push_back(item);
+            });
+            EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+            EXPECT_EQ(pool.BandCount(1080, 2), 1);
+            pool.RunInBands(1080, 2, [&](RowBand band) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_EQ(band.end - band.first, 1080);
+            });
+        }
+        EXPECT_EQ(pool.BandCount(1080, 2), threads) << "alone ends with its scope";
 
         std::atomic<int> ran{0};
         EXPECT_THROW(pool.RunEach(9,
@@ -140,12 +158,9 @@ TEST(CanvasBandsTest, BandedLoopsGiveTheBytesOfTheSingleCalls) {
         for (int threads : {1, 3, 8}) {
             RenderPool pool(threads);
             SCOPED_TRACE(testing::Message() << width << "x" << height << " on " << threads);
-            PlanarConversion conversion;
-            for (int again = 0; again < 2; ++again) {  // the band pictures kept the second time
-                Planes banded(width, height);
-                ASSERT_TRUE(conversion.Convert(pool, canvas.get(), banded.frame));
-                EXPECT_TRUE(banded.bytes == whole.bytes);
-            }
+            Planes banded(width, height);
+            ASSERT_TRUE(ConvertToPlanar(pool, canvas.get(), banded.frame));
+            EXPECT_TRUE(banded.bytes == whole.bytes);
 
             OwnedPicture copy = NewPicture(17, 5);  // resized to the canvas's
             ASSERT_TRUE(CopyCanvas(pool, copy, canvas.get()));

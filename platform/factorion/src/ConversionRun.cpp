@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kQueueDepth = 8;
 constexpr double kAudioOnlyStep = 0.1;         // seconds of sound per step without video
+constexpr double kSoundLag = 1.0;              // seconds the sound may trail the video
 constexpr std::int64_t kReportInterval = 100;  // milliseconds between progress reports
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr double kFrameEpsilon = 1e-6;
@@ -119,6 +120,10 @@ HRESULT ConversionRun::PrepareVideo(std::u16string& error) {
 
 void ConversionRun::Launch() {
     m_finishPending = true;
+    if (m_writer.HasVideo() && m_writer.HasAudio())
+        m_sound = std::make_unique<CatchUpThread>([this](double seconds, std::u16string& error) {
+            return PullAudioUntil(seconds, error);
+        });
     if (m_writer.HasVideo()) {
         m_reader = std::thread([this] {
             if (FAILED(win::GuardedCall([&] { return ReadVideo(), S_OK; })))
@@ -172,6 +177,7 @@ HRESULT ConversionRun::Stop() {
     }
     if (m_reader.joinable()) m_reader.join();
     if (m_encoder.joinable()) m_encoder.join();
+    m_sound.reset();
     for (AVFrame* frame : m_queue) av_frame_free(&frame);
     m_queue.clear();
     if (!m_finishPending) return S_FALSE;
@@ -274,14 +280,16 @@ void ConversionRun::EncodeVideo() {
         const std::int64_t index = m_framesWritten;
         const PlanarFrame planes = PlanesOf(*frame);
         ReportProgress(index, m_frameCount, &planes, index);
-        hr = PullAudioUntil(FrameSeconds(index + 1), error);
-        if (SUCCEEDED(hr))
-            hr = m_writer.WriteVideo(frame, index, error);
-        else
-            av_frame_free(&frame);
+        hr = EncodeFrameAndSound(frame, index, error);
         if (FAILED(hr)) break;
         m_framesWritten = index + 1;
         m_secondsDone = FrameSeconds(m_framesWritten);
+    }
+    std::u16string soundError;
+    const HRESULT sound = CatchUpSound(soundError);
+    if (SUCCEEDED(hr) && FAILED(sound)) {
+        hr = sound;
+        error = soundError;
     }
     {
         std::lock_guard guard(m_lock);
@@ -290,6 +298,26 @@ void ConversionRun::EncodeVideo() {
         m_changed.notify_all();
     }
     Conclude(hr, error, m_secondsDone);
+}
+
+HRESULT ConversionRun::EncodeFrameAndSound(AVFrame* frame, std::int64_t index,
+                                           std::u16string& error) {
+    HRESULT hr = S_OK;
+    if (m_sound) {
+        hr = m_sound->WaitFor(FrameSeconds(index) - kSoundLag, error);
+        if (SUCCEEDED(hr)) m_sound->Advance(FrameSeconds(index + 1));
+    } else {
+        hr = PullAudioUntil(FrameSeconds(index + 1), error);
+    }
+    if (FAILED(hr)) {
+        av_frame_free(&frame);
+        return hr;
+    }
+    return m_writer.WriteVideo(frame, index, error);
+}
+
+HRESULT ConversionRun::CatchUpSound(std::u16string& error) {
+    return m_sound ? m_sound->WaitForTarget(error) : S_OK;
 }
 
 void ConversionRun::EncodeAudioOnly() {

@@ -1,18 +1,21 @@
 // ConversionRun: one run of the converter, from Start to the end of the file. Open prepares the
 // writer and the inputs on the caller's thread; Launch starts a reader thread, which pulls the
 // video input (through a resizer to the encoder's size) into a bounded queue of frames, and an
-// encoding thread, which encodes them, pulls the sound to keep up with the video, and reports
-// through RunReports. Pause parks both threads at their next frame; Stop ends them and closes
-// the file. Destroying a run stops it.
+// encoding thread, which encodes them and reports through RunReports. The sound keeps up with the
+// video: it is pulled and encoded on a thread of its own up to the end of the frame being encoded,
+// trailing it by at most a second, and has caught up whenever the encoding thread ends. Pause parks
+// both threads at their next frame; Stop ends them and closes the file. Destroying a run stops it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "CatchUpThread.h"
 #include "MediaWriter.h"
 #include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
@@ -71,6 +74,10 @@ private:
     void EndRun();
     void ReadVideo();
     void EncodeVideo();
+    // Encodes the frame as output frame `index` and its sound; frees the frame.
+    HRESULT EncodeFrameAndSound(AVFrame* frame, std::int64_t index, std::u16string& error);
+    // Waits until the sound has caught up with the frames handed to the encoder.
+    HRESULT CatchUpSound(std::u16string& error);
     void EncodeAudioOnly();
     // The next frame from the queue (null at the end); false when the run is stopping. Parks the
     // thread while the run is paused, reporting the pause and the resumption.
@@ -118,4 +125,5 @@ private:
 
     std::thread m_reader;
     std::thread m_encoder;
+    std::unique_ptr<CatchUpThread> m_sound;  // with video and sound: the sound's encoding
 };

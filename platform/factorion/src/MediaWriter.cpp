@@ -4,12 +4,15 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kDvdMuxRate = "10080000";
 constexpr const char* kDvdPacketSize = "2048";
 constexpr int kDvdVideoBufferBits = 224 * 1024 * 8;
+constexpr int kVideoFrameAlignment = 64;  // bytes: rows start where the encoders' vectors like
 constexpr INT kDefaultAudioFrameSize = 1024;
 
 std::u16string Widen(const std::string& text) {
@@ -85,8 +89,9 @@ HRESULT MediaWriter::Open(const std::string& path, const TEncParams& params,
         avformat_alloc_output_context2(&m_format, nullptr, container->muxer, path.c_str());
     if (made < 0 || !m_format)
         return Failed(error, u"No muxer for container" + EncoderText(container->muxer), made);
-    m_packet = av_packet_alloc();
-    if (!m_packet) return E_OUTOFMEMORY;
+    m_videoPacket = av_packet_alloc();
+    m_audioPacket = av_packet_alloc();
+    if (!m_videoPacket || !m_audioPacket) return E_OUTOFMEMORY;
     HRESULT hr = S_OK;
     if (video) hr = OpenVideo(params, *video, error);
     if (SUCCEEDED(hr) && audio) hr = OpenAudio(params, *audio, error);
@@ -139,7 +144,12 @@ HRESULT MediaWriter::OpenVideo(const TEncParams& params, const VideoCodecEntry& 
     m_videoStream->avg_frame_rate = m_video->framerate;
     m_videoStream->sample_aspect_ratio = m_video->sample_aspect_ratio;
     const int copied = avcodec_parameters_from_context(m_videoStream->codecpar, m_video);
-    return copied < 0 ? Failed(error, u"Video stream", copied) : S_OK;
+    if (copied < 0) return Failed(error, u"Video stream", copied);
+    const int frameBytes = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, params.Width, params.Height,
+                                                    kVideoFrameAlignment);
+    m_videoFrames =
+        frameBytes > 0 ? av_buffer_pool_init(std::size_t(frameBytes), nullptr) : nullptr;
+    return m_videoFrames ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT MediaWriter::OpenAudio(const TEncParams& params, const AudioCodecEntry& entry,
@@ -197,7 +207,11 @@ AVFrame* MediaWriter::NewVideoFrame() const {
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = m_video->width;
     frame->height = m_video->height;
-    if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+    frame->buf[0] = av_buffer_pool_get(m_videoFrames);
+    if (!frame->buf[0] ||
+        av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, AV_PIX_FMT_YUV420P,
+                             frame->width, frame->height, kVideoFrameAlignment) < 0)
+        av_frame_free(&frame);
     return frame;
 }
 
@@ -293,14 +307,16 @@ HRESULT MediaWriter::Encode(AVCodecContext* encoder, AVStream* stream, AVFrame* 
     const int sent = avcodec_send_frame(encoder, frame);
     if (sent < 0)
         return Failed(error, u"Encoding failed" + EncoderText(encoder->codec->name), sent);
+    AVPacket* packet = encoder == m_video ? m_videoPacket : m_audioPacket;
     for (;;) {
-        const int received = avcodec_receive_packet(encoder, m_packet);
+        const int received = avcodec_receive_packet(encoder, packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return S_OK;
         if (received < 0)
             return Failed(error, u"Encoding failed" + EncoderText(encoder->codec->name), received);
-        av_packet_rescale_ts(m_packet, encoder->time_base, stream->time_base);
-        m_packet->stream_index = stream->index;
-        const int written = av_interleaved_write_frame(m_format, m_packet);
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        std::lock_guard muxing(m_muxing);
+        const int written = av_interleaved_write_frame(m_format, packet);
         if (written < 0 || (m_format->pb && m_format->pb->error < 0))
             return Failed(error, u"Cannot write \"" + Widen(m_path) + u"\"",
                           written < 0 ? written : m_format->pb->error);
@@ -340,8 +356,10 @@ void MediaWriter::Close() {
     m_format = nullptr;
     avcodec_free_context(&m_video);
     avcodec_free_context(&m_audio);
-    av_packet_free(&m_packet);
+    av_packet_free(&m_videoPacket);
+    av_packet_free(&m_audioPacket);
     av_frame_free(&m_audioFrame);
+    av_buffer_pool_uninit(&m_videoFrames);  // freed once the frames still out come back
     if (m_audioQueue) av_audio_fifo_free(m_audioQueue);
     m_audioQueue = nullptr;
     swr_free(&m_resampler);

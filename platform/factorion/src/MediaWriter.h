@@ -1,19 +1,22 @@
 // MediaWriter: the converter's FFmpeg side. It opens the muxer, the encoders and the file for a
 // checked TEncParams record, encodes planar 4:2:0 frames stamped with their frame index and
-// 16-bit interleaved sound of any rate and channel count, and writes the trailer. The converter's
-// encoding thread is its only user.
+// 16-bit interleaved sound of any rate and channel count, and writes the trailer. The video and
+// the sound may be written from two threads at once (each from one thread at a time: they share
+// only the muxer, under a lock); Open and Finish run alone.
 //
 // Every operation answers an HRESULT and, on failure, a text naming what failed (the file, the
 // code or FFmpeg's reason). After a failure the writer only closes.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "EncoderCodes.h"
 #include "factorion/EncParams.h"
 
 struct AVAudioFifo;
+struct AVBufferPool;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
@@ -39,7 +42,8 @@ public:
     INT AudioRate() const;
 
     // A frame of the video encoder's size and format (YUV 4:2:0) for the caller to fill; it
-    // belongs to the caller until handed to WriteVideo. Null when out of memory.
+    // belongs to the caller until handed to WriteVideo. Its pixels come from a pool of frame
+    // buffers, so memory the frames before used is filled again. Null when out of memory.
     AVFrame* NewVideoFrame() const;
     // Encodes `frame` as output frame `index` and frees it.
     HRESULT WriteVideo(AVFrame* frame, std::int64_t index, std::u16string& error);
@@ -80,8 +84,11 @@ private:
     AVCodecContext* m_audio = nullptr;
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
-    AVPacket* m_packet = nullptr;
+    AVPacket* m_videoPacket = nullptr;
+    AVPacket* m_audioPacket = nullptr;
+    std::mutex m_muxing;  // held while a packet goes into the file
     AVFrame* m_audioFrame = nullptr;
+    AVBufferPool* m_videoFrames = nullptr;  // the pixels of the frames NewVideoFrame makes
     AVAudioFifo* m_audioQueue = nullptr;
     SwrContext* m_resampler = nullptr;
     INT m_resamplerRate = 0;

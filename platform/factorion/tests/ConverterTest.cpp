@@ -290,6 +290,27 @@ TEST(Converter, NoCallbackAfterStopAndTheStoppedFileIsComplete) {
     EXPECT_GT(probed.videoFrames.size(), 0u);
     EXPECT_LE(probed.videoFrames.size(), 51u);
     EXPECT_EQ(probed.audioCodec, "aac");
+    // The sound, encoded on a thread of its own, has caught up with the frames written; it may
+    // run on to the end of the tone's buffer (a tenth of a second) that holds their end.
+    const double videoSeconds = probed.videoFrames.size() / 25.0;
+    EXPECT_GE(probed.audioSeconds, videoSeconds - probed.audioFrameSeconds);
+    EXPECT_LE(probed.audioSeconds, videoSeconds + 0.1 + probed.audioFrameSeconds);
+}
+
+TEST(Converter, ASoundThatBreaksMidRunFailsTheRunOnce) {
+    testsupport::ScratchFolder scratch;
+    auto video = MovingPattern(160, 90, 25.0, kSeconds);
+    auto audio = Tone(44100, 2, kSeconds);
+    audio->Sample(5).sound.bits = 8;  // half a second in
+    Conversion conversion;
+    conversion.Configure(Record("AVC ", "H264", "AAC ", 160, 90, 25.0, 44100, 2),
+                         scratch / "broken-sound.mp4", video.Get(), audio.Get());
+    ASSERT_EQ(conversion.Converter()->Start(), S_OK);
+    ASSERT_TRUE(conversion.WaitForEnd());
+    EXPECT_EQ(conversion.Failures(), 1);
+    EXPECT_EQ(conversion.Finishes(), 0);
+    EXPECT_EQ(std::u16string(conversion.LastFailure().text),
+              u"The audio input gave a sample that is not 16-bit sound");
 }
 
 TEST(Converter, PauseAndResumeKeepEveryFrame) {

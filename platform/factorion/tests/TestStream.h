@@ -52,6 +52,8 @@ public:
     StreamDesc& Description() { return m_desc; }
     void AcceptFormats() { m_acceptsFormats = true; }
     INT OfferedFormat() const { return m_offeredFormat; }
+    // Sample `index` as made, for a test to spoil one.
+    MediaSample& Sample(std::size_t index) { return m_samples[index]; }
     // The bytes behind sample `index`, for checking that nobody wrote into them.
     const std::vector<BYTE>& Data(std::size_t index) const { return m_data[index]; }
     std::size_t Size() const { return m_length ? m_length : m_samples.size(); }

@@ -26,6 +26,15 @@ INT ConvertFromYuv(PixImage* image, const BYTE* y, INT yStride, const BYTE* u, I
                : 0;
 }
 
+INT ConvertToYuv(const PixelView& view, BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v,
+                 INT vStride) {
+    if (!ArePlanesUsable(view, y, yStride, u, uStride, v, vStride)) return 0;
+    return libyuv::ARGBToI420(view.pixels, static_cast<int>(view.stride), y, yStride, u, uStride, v,
+                              vStride, view.width, -view.height) == 0
+               ? 1
+               : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -45,12 +54,21 @@ INT YUV420ToRGB(PixImage* image, const BYTE* y, INT yStride, const BYTE* u, INT 
 INT PixToYuv420(BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v, INT vStride, PixImage* image) {
     return win::GuardedCall(0, [&] {
         PixelView view;
-        if (!ViewOf32(image, view) || !ArePlanesUsable(view, y, yStride, u, uStride, v, vStride))
+        return ViewOf32(image, view) ? ConvertToYuv(view, y, yStride, u, uStride, v, vStride) : 0;
+    });
+}
+
+INT PixRowsToYuv420(BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v, INT vStride,
+                    PixImage* image, INT firstRow, INT rows) {
+    return win::GuardedCall(0, [&] {
+        PixelView view;
+        if (!ViewOf32(image, view) || firstRow < 0 || firstRow % 2 != 0 || rows <= 0 ||
+            rows > view.height - firstRow)
             return 0;
-        return libyuv::ARGBToI420(view.pixels, static_cast<int>(view.stride), y, yStride, u,
-                                  uStride, v, vStride, view.width, -view.height) == 0
-                   ? 1
-                   : 0;
+        // Bottom-up: the band's last row lies lowest in memory.
+        view.pixels = view.Row(view.height - firstRow - rows);
+        view.height = rows;
+        return ConvertToYuv(view, y, yStride, u, uStride, v, vStride);
     });
 }
 }

@@ -86,6 +86,36 @@ TEST(PixYuv, PlanesRunTopDownAndOddSizesAreCovered) {
     EXPECT_EQ(PixelAt(back.get(), 4, 2).a, 255);
 }
 
+TEST(PixYuv, BandsOfRowsGiveTheWholeConversionsBytes) {
+    // 7 x 9: odd width and height, so the last band ends on a row without a chroma partner.
+    TestImage image(7, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            image.At(x, y) = {BYTE(30 * x + y), BYTE(200 - 20 * y), BYTE(11 * x * y), 255};
+    Picture picture = ToPicture(image);
+    Planes whole(7, 9);
+    ASSERT_TRUE(ToPlanes(picture.get(), whole));
+    Planes banded(7, 9);
+    for (const auto& [first, rows] : std::vector<std::pair<int, int>>{{0, 2}, {2, 4}, {6, 3}}) {
+        const int chromaRow = first / 2;
+        ASSERT_TRUE(PixRowsToYuv420(
+            banded.y.data() + first * 7, 7, banded.u.data() + chromaRow * banded.chromaWidth,
+            banded.chromaWidth, banded.v.data() + chromaRow * banded.chromaWidth,
+            banded.chromaWidth, picture.get(), first, rows))
+            << first;
+    }
+    EXPECT_EQ(banded.y, whole.y);
+    EXPECT_EQ(banded.u, whole.u);
+    EXPECT_EQ(banded.v, whole.v);
+    // Odd first rows, empty bands and bands past the last row are refused.
+    for (const auto& [first, rows] :
+         std::vector<std::pair<int, int>>{{1, 2}, {2, 0}, {8, 2}, {-2, 2}})
+        EXPECT_EQ(PixRowsToYuv420(banded.y.data(), 7, banded.u.data(), 4, banded.v.data(), 4,
+                                  picture.get(), first, rows),
+                  0)
+            << first << "+" << rows;
+}
+
 TEST(PixYuv, RefusesMissingPlanesShortStridesAndUnsizedPictures) {
     Picture picture = SolidPicture(8, 2, 0xFF000000);
     Planes planes(8, 2);

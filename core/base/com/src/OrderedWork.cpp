@@ -1,5 +1,7 @@
 #include "base/com/OrderedWork.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -122,8 +124,14 @@ int OrderedWorkThreads() {
         if (end != text && *end == '\0' && value >= 1 && value <= kMostConfiguredThreads)
             return static_cast<int>(value);
     }
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, kDefaultMostThreads);
+    return std::min(UsableCores(), kDefaultMostThreads);
+}
+
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
 int RunInOrder(int count, int threads, const OrderedWorkSteps& steps) {

@@ -1,5 +1,7 @@
 #include "base/com/OrderedWork.h"
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -121,7 +123,7 @@ TEST(OrderedWorkTest, FailureOfTakingStopsTheWorkers) {
 }
 
 TEST(OrderedWorkTest, ThreadCountComesFromTheSettingOrTheCores) {
-    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const int cores = std::min(UsableCores(), 8);
     struct Case {
         const char* setting;
         int threads;
@@ -136,6 +138,21 @@ TEST(OrderedWorkTest, ThreadCountComesFromTheSettingOrTheCores) {
         EXPECT_EQ(OrderedWorkThreads(), c.threads) << (c.setting ? c.setting : "(unset)");
     }
     unsetenv("QUELLARY_ADD_THREADS");
+}
+
+TEST(OrderedWorkTest, UsableCoresFollowTheAffinityNotTheMachine) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(UsableCores(), CPU_COUNT(&all));
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(UsableCores(), 1);
+    EXPECT_EQ(OrderedWorkThreads(), 1);
+    sched_setaffinity(0, sizeof all, &all);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@
 //   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
 //   (name)    PixGrowPlane, PixBlurPlane, PixBlendRow, this system's own: the growing, blurring
 //             and blending rules on alpha planes and pixel rows, for callers that fuse steps
+//   (name)    PixRowsToYuv420, this system's own: a band of a picture's rows into planar YUV,
+//             so that bands of one frame convert at once on several threads
 #pragma once
 
 #include "win/bitmap.h"
@@ -314,6 +316,10 @@ PIXARA_API INT PixFromYuv420(PixImage* image, const BYTE* y, INT yStride, const 
 // Converts the picture into planes of its size; alpha is ignored.
 PIXARA_API INT PixToYuv420(BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v, INT vStride,
                            PixImage* image);
+// As PixToYuv420 for `rows` rows of the picture from row `firstRow` (counted from the top, even),
+// into planes whose first row is that row's: the same bytes PixToYuv420 gives those rows.
+PIXARA_API INT PixRowsToYuv420(BYTE* y, INT yStride, BYTE* u, INT uStride, BYTE* v, INT vStride,
+                               PixImage* image, INT firstRow, INT rows);
 
 // --- Picture cache ---------------------------------------------------------------------------
 // Scaled copies of picture files (photo frames) kept by path and size, at most 64 MiB of pixels

@@ -20,8 +20,12 @@ struct OrderedWorkSteps {
 };
 
 // The worker count for adding media files: $QUELLARY_ADD_THREADS (1..64) when it is set to such a
-// number, else one per core, at most 8.
+// number, else one per usable core, at most 8.
 int OrderedWorkThreads();
+
+// The cores this process may run on (its affinity mask, which taskset and containers narrow), at
+// least 1.
+int UsableCores();
 
 // Makes and takes items 0 .. count - 1 with `threads` workers; returns how many were taken. With
 // one worker (or one item) each item is made on the caller's thread right before it is taken and
