@@ -13,7 +13,8 @@
 // The same render is also measured against the encoder alone (Render1080pEncoderPace): a bare
 // libavcodec loop with the converter's x264 settings encoding the frames of our finished file,
 // decoded beforehand and held in memory (3.1 MB a frame), so the ratio is what rendering, the
-// sound and the converter add to the encoder's own time.
+// sound and the converter add to the encoder's own time. Render1080pFramesAlone reads the same
+// frames from the project's stream with nothing encoded: the rendering's own cost.
 //
 // The photo count is $BENCH_RENDER_PHOTOS (default 10); a full run takes minutes on a shared
 // machine, so fewer photos give a quicker reading of the same ratio. Run on the cores to use:
@@ -205,6 +206,32 @@ private:
     std::vector<PlanarFrame> m_planes;
 };
 
+// The project's frames alone, read from its video stream as the converter reads them (rendered
+// ahead, converted to planes) with nothing encoded: what rendering costs beside the encoder.
+void FramesAlone(benchmark::State& state) {
+    Fixture& fixture = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string reason;
+        const ComPtr<IHubrix> hubrix = BuildThemeProject(fixture.project, reason);
+        ComPtr<ITimeline> timeline;
+        ComPtr<IMediaStream> video;
+        if (!hubrix || FAILED(hubrix->GetTimeline(timeline.Put())) ||
+            FAILED(timeline->SetOutputFormat(1, kWidth, kHeight)) ||
+            FAILED(timeline->GetVideoStream(video.Put())) ||
+            FAILED(video->SetFormat(kRate * 1000)) || video->Seek(0.0, 0) < 0.0)
+            return state.SkipWithError(("the project cannot be built: " + reason).c_str());
+        state.ResumeTiming();
+        for (int frame = 0; frame < fixture.frames; ++frame, video->Next()) {
+            const MediaSample* sample = video->GetSample();
+            if (!sample) return state.SkipWithError("the stream ended early");
+            benchmark::DoNotOptimize(sample->planar.y[0]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * fixture.frames);
+    state.counters["frames"] = fixture.frames;
+}
+
 // x264 alone over our file's frames, with the converter's settings for the record, on every core
 // it is given; its packets are dropped.
 void EncodeAlone(benchmark::State& state) {
@@ -318,6 +345,11 @@ BENCHMARK_CAPTURE(RenderOurs, encoder_pace, 1.05)
     ->Iterations(1);
 BENCHMARK(EncodeAlone)
     ->Name("Render1080pEncoderPace/anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(FramesAlone)
+    ->Name("Render1080pFramesAlone/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
