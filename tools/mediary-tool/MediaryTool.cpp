@@ -17,6 +17,7 @@
 #include "MissingFiles.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
+#include "base/com/OrderedWork.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
 
@@ -153,19 +154,35 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
     const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
     if (!manager) return 1;
     manager->Initialize(Wide(folder).c_str());
-    int failures = 0;
-    for (const std::string& file : files) {
+    // The files are made side by side on the add workers and added to the list in their order.
+    struct Made {
         ComPtr<IAVFileResource> resource;
-        const HRESULT hr =
-            manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), resource.Put());
-        if (FAILED(hr)) {
-            std::fprintf(stderr, "cannot add %s: %08X\n", file.c_str(), static_cast<unsigned>(hr));
+        HRESULT hr = E_FAIL;
+    };
+    std::vector<Made> made(files.size());
+    int failures = 0;
+    OrderedWorkSteps steps;
+    steps.proceed = [] { return true; };
+    steps.make = [&](int index) {
+        Made& item = made[static_cast<std::size_t>(index)];
+        const std::string& file = files[static_cast<std::size_t>(index)];
+        item.hr =
+            manager->CreateFromFile(Wide(fs::absolute(file).string()).c_str(), item.resource.Put());
+    };
+    steps.take = [&](int index) {
+        Made& item = made[static_cast<std::size_t>(index)];
+        const std::string& file = files[static_cast<std::size_t>(index)];
+        if (FAILED(item.hr)) {
+            std::fprintf(stderr, "cannot add %s: %08X\n", file.c_str(),
+                         static_cast<unsigned>(item.hr));
             ++failures;
-            continue;
+            return;
         }
-        manager->Add(resource.Get());
+        manager->Add(item.resource.Get());
+        item.resource.Reset();
         std::printf("added %s\n", file.c_str());
-    }
+    };
+    RunInOrder(static_cast<int>(files.size()), OrderedWorkThreads(), steps);
     const HRESULT saved = manager->Save();
     if (FAILED(saved)) {
         std::fprintf(stderr, "cannot write the list in %s\n", folder.c_str());

@@ -56,6 +56,37 @@ TEST_F(ToolTest, AddsFilesAndListsThemWithTheMissingOnes) {
     EXPECT_EQ(text.find("picture  dog"), std::string::npos) << text;
 }
 
+// The files are made side by side on the add workers; what is printed and listed keeps the order
+// they were given in, and a broken file in the middle is left out and fails the command.
+TEST_F(ToolTest, AddsManyFilesInTheirOrderAndLeavesOutABrokenOne) {
+    std::vector<std::string> arguments{"add", (m_resource / "AVFileResource.xml").string()};
+    std::vector<std::string> names;
+    for (int index = 0; index < 7; ++index) {
+        const std::string name = "photo" + std::to_string(index);
+        const fs::path file = m_scratch / (name + ".jpg");
+        if (index == 3)
+            testsupport::WriteFileBytes(file, "not a picture");
+        else
+            WriteSolidPicture(file, 1200 + 100 * index, 900, {BYTE(30 * index), 90, 40, 255});
+        arguments.push_back(file.string());
+        if (index != 3) names.push_back(name);
+    }
+    const fs::path out = m_scratch / "out.txt";
+    EXPECT_EQ(RunTool(arguments, out), 1);
+    std::string added;
+    for (const std::string& name : names)
+        added += "added " + (m_scratch / (name + ".jpg")).string() + "\n";
+    EXPECT_EQ(testsupport::ReadFileBytes(out), added);
+    ASSERT_EQ(RunTool({"list", m_resource.string()}, out), 0);
+    const std::string text = testsupport::ReadFileBytes(out);
+    std::size_t at = 0;
+    for (const std::string& name : names) {
+        at = text.find("picture  " + name, at);
+        EXPECT_NE(at, std::string::npos) << name << " in order\n" << text;
+    }
+    EXPECT_EQ(text.find("photo3"), std::string::npos) << text;
+}
+
 TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {
     const fs::path out = m_scratch / "out.txt";
     EXPECT_EQ(RunTool({"list", (m_scratch / "other.xml").string()}, out), 1);
