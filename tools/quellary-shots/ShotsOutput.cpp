@@ -40,6 +40,12 @@
 
 namespace {
 
+// Runs the box's change handler, as a change made by hand does after its new value.
+template <typename Box>
+void Changed(Box* box) {
+    if (box->OnChange) box->OnChange(box);
+}
+
 // The index of the profile `text` (its name or its id) among the category's items, or -1.
 int ProfileIndex(TProfileCategory* category, const QString& text) {
     if (!category) return -1;
@@ -392,7 +398,7 @@ void TShotsRunner::ChooseDvd(const QStringList& words) {
             (value == u"ntsc" ? page.rbNtsc : page.rbPal)->Click();
         } else if (name == u"quality") {
             page.cbDVDQuality->SetItemIndex(value.toInt());
-            if (page.cbDVDQuality->OnChange) page.cbDVDQuality->OnChange(page.cbDVDQuality);
+            Changed(page.cbDVDQuality);
         } else if (name == u"disc") {
             (value == u"d5" ? page.rbD5 : page.rbD9)->Click();
         } else if (name == u"folder") {
@@ -415,7 +421,7 @@ void TShotsRunner::ChooseBurner(TfraOutput& page, const QString& drive) {
     for (int i = 0; i < drives->Count(); ++i) {
         if (!drives->Get(i).startsWith(drive)) continue;
         page.cbDVDBurner->SetItemIndex(i);
-        if (page.cbDVDBurner->OnChange) page.cbDVDBurner->OnChange(page.cbDVDBurner);
+        Changed(page.cbDVDBurner);
         return;
     }
     Refuse(QStringLiteral("no burner %1 among %2").arg(drive, drives->Text()));
@@ -447,7 +453,7 @@ void TShotsRunner::ChooseSite(const QStringList& words) {
         const QString value = word.section(u'=', 1);
         if (name == u"account") {
             page.cbAccount->SetText(value);
-            if (page.cbAccount->OnChange) page.cbAccount->OnChange(page.cbAccount);
+            Changed(page.cbAccount);
         } else if (name == u"password-file") {
             QFile file(value);
             if (!file.open(QIODevice::ReadOnly))

@@ -119,7 +119,7 @@ void RenderAhead::RenderSlot(const std::shared_ptr<Shared>& shared, std::size_t 
         slot.state = SlotState::Running;
     }
     const RenderPool::RunAlone alone;
-    MediaSample* const rendered = RenderInto(slot, *plan);
+    const bool rendered = RenderInto(slot, *plan) != nullptr;
     {
         std::lock_guard hold(shared->lock);
         slot.rendered = rendered;

@@ -43,7 +43,7 @@ private:
         double rate = 0.0;
         std::uint64_t revision = 0;
         SlotState state = SlotState::Idle;
-        MediaSample* rendered = nullptr;  // the slot's sample once Done, null when it failed
+        bool rendered = false;
     };
     static constexpr std::size_t kAhead = 3;
     // What the pool's tasks share with the stream: it outlives the stream while a task holds it.

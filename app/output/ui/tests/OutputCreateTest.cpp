@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "FakeDiscora.h"
+#include "OutputProgram.h"
 #include "ProjectFixture.h"
 #include "ScratchApp.h"
 #include "core/KQProj.h"
@@ -35,16 +36,7 @@ protected:
         app = shelltest::MakeScratchApp(Scratch(QStringLiteral("home/")), program,
                                         QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
-        for (const char* name :
-             {"profile.dat", "format.dat", "Deviceprofile.dat", "Deviceformat.dat"})
-            QFile::copy(QStringLiteral(OUTPUT_DATA_FOLDER "/") + QLatin1String(name),
-                        program + QLatin1String(name));
-        shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
-        ASSERT_GE(LoadLanguages(program + QStringLiteral("Languages/*.xml")), 2);
-        ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
-        ClearMessageBoxAnswers();
-        fakediscora::Reset();
-        SetJQBurnerDiscora(&fakediscora::Functions());
+        ASSERT_TRUE(outputtest::PrepareOutputProgram(program));
         app->Output = std::make_unique<TOutput>(*app->PathMgr);
         app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
         folder = Scratch(QStringLiteral("videos/"));

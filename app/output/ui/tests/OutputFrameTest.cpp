@@ -15,6 +15,7 @@
 #include "AppFixture.h"
 #include "FakeDiscora.h"
 #include "FakeUploader.h"
+#include "OutputProgram.h"
 #include "ScratchApp.h"
 #include "core/Global.h"
 #include "core/OperBase.h"
@@ -125,16 +126,7 @@ protected:
         const QString program = scratch.filePath(QStringLiteral("program/"));
         app = shelltest::MakeScratchApp(home, program, QStringLiteral(LANGUAGE_FOLDER));
         App = app.get();
-        for (const char* name :
-             {"profile.dat", "format.dat", "Deviceprofile.dat", "Deviceformat.dat"})
-            QFile::copy(QStringLiteral(OUTPUT_DATA_FOLDER "/") + QLatin1String(name),
-                        program + QLatin1String(name));
-        shelltest::UseSkin(QStringLiteral(SKIN_FOLDER));
-        ASSERT_GE(LoadLanguages(program + QStringLiteral("Languages/*.xml")), 2);
-        ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
-        ClearMessageBoxAnswers();
-        fakediscora::Reset();
-        SetJQBurnerDiscora(&fakediscora::Functions());
+        ASSERT_TRUE(outputtest::PrepareOutputProgram(program));
         fakeuploader::Current() = &uploader;
 
         app->Output = std::make_unique<TOutput>(*App->PathMgr);
