@@ -14,6 +14,7 @@
 #include "core/MoxResourceLib.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
+#include "core/PrivateProfile.h"
 #include "core/ProjectMgr.h"
 #include "core/RegistryValues.h"
 #include "core/SysConfigs.h"
@@ -210,9 +211,7 @@ void TApp::TidyIniFile() {
     QString tidy = lines.join(QLatin1Char('\n'));
     if (finalBreak) tidy += QLatin1Char('\n');
     if (crlf) tidy.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const QByteArray out = tidy.toUtf8();
-    if (win::ReplaceFileContents(path,
-                                 std::string_view(out.constData(), std::size_t(out.size()))) != 0)
+    if (!profile::ReplaceText(AppConfig.FileName, tidy.toUtf8()))
         WriteLog(QStringLiteral("TidyIniFile: cannot write ") + AppConfig.FileName, llWarning);
 }
 

@@ -63,6 +63,10 @@ void TConfig::EraseSection(const QString& section) const {
     IniEraseSection(FileName, section);
 }
 
+void TConfig::EraseKey(const QString& section, const QString& key) const {
+    IniEraseKey(FileName, section, key);
+}
+
 void TConfig::Flush() const {
     if (IsSet()) IniFlush(FileName);
 }

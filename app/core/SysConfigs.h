@@ -39,6 +39,7 @@ struct TConfig {
     // "key=value" for every key of the section with a non-empty value.
     void ReadSectionValues(const QString& section, TStrings& values) const;
     void EraseSection(const QString& section) const;
+    void EraseKey(const QString& section, const QString& key) const;
     // Drops what is kept of the file (only when the record has a file name).
     void Flush() const;
 };

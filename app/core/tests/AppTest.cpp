@@ -162,7 +162,7 @@ TEST_F(AppTest, ALanguageChangeReachesEveryWindowInThreeStagesAndWritesTheProduc
 
 TEST_F(AppTest, SettingsAreTidiedAtCreationAndAccessorsUseTheirKeys) {
     WriteAll(ini, "[System]\nDefLanguage=ENG\n[Product]\n\n\n\nProductID=77\n[Projects]");
-    chmod(ini.toUtf8().constData(), 0600);
+    ASSERT_EQ(chmod(ini.toUtf8().constData(), 0644), 0);
     auto app = MakeApp();
     EXPECT_EQ(ReadAll(ini),
               QByteArray("[System]\nDefLanguage=ENG\n\n[Product]\n\nProductID=77\n\n[Projects]"));

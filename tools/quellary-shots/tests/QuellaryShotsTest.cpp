@@ -749,7 +749,8 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
 // The video site mode against the fake video site: the account and the password from its file,
 // a title, tags and the private box. Create converts, signs in, uploads (two steps), shows the
 // video's address; the share dialog's two sites are clicked and the result opens the video. The
-// site keeps the video with its title, tags and privacy; the password never reaches the log.
+// site keeps the video with its title, tags and privacy; the password never reaches the log, and
+// the settings file (private to the user) keeps the account's name alone, no password in any form.
 TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     const std::string account = "tester@example.com";
     const std::string password = "s3cret pass";
@@ -819,6 +820,16 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     EXPECT_TRUE(metadata.contains(QStringLiteral("<yt:private/>")));
     EXPECT_GT(QFileInfo(site + QStringLiteral("/videos/QV0001.video")).size(), 10000);
     EXPECT_TRUE(HasSeveralColours(QImage(Path(QStringLiteral("shots/share.png")))));
+
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(
+        settings.contains("\n[Accounts]\nAccount0=" + QByteArray::fromStdString(account) + "\n"))
+        << settings.toStdString();
+    EXPECT_FALSE(settings.contains(QByteArray::fromStdString(password))) << settings.toStdString();
+    EXPECT_FALSE(settings.contains("Password")) << settings.toStdString();
+    EXPECT_EQ(ini.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A theme cell's caption button opens the text editor over its two titles: typing writes a

@@ -7,8 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "output/ui/DesktopOutputActions.h"
 #include "output/ui/PcmWave.h"
 #include "output/ui/RecordedOutputActions.h"
+#include "testsupport/PrivateMessageBus.h"
 
 namespace {
 
@@ -48,48 +47,25 @@ public slots:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
 };
 
-// A message bus daemon of the test's own (no service activation), with a client connection for
-// the actions and one for the test's services.
+// The test's own message bus, with a client connection for the actions and one for the test's
+// services.
 class PrivateBus {
 public:
-    PrivateBus() {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QStringLiteral("<busconfig><type>session</type>"
-                                  "<listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                                  "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                                  "<allow receive_sender=\"*\"/>"
-                                  "<allow own=\"*\"/></policy></busconfig>")
-                       .arg(m_folder.path())
-                       .toUtf8());
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForReadyRead(10000)) return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
     ~PrivateBus() {
         QDBusConnection::disconnectFromBus(QStringLiteral("actions"));
         QDBusConnection::disconnectFromBus(QStringLiteral("services"));
-        m_daemon.kill();
-        m_daemon.waitForFinished();
     }
 
-    bool Running() const { return !m_address.isEmpty(); }
+    bool Running() const { return m_bus.Running(); }
     QDBusConnection Client() const {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("actions"));
+        return QDBusConnection::connectToBus(m_bus.Address(), QStringLiteral("actions"));
     }
     QDBusConnection Services() const {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("services"));
+        return QDBusConnection::connectToBus(m_bus.Address(), QStringLiteral("services"));
     }
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
+    testsupport::PrivateMessageBus m_bus;
 };
 
 class OutputActionsTest : public vcltest::AppTest {
