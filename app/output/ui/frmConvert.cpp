@@ -434,7 +434,12 @@ void TfrmConvert::OnBuildFinished(std::int32_t value) {
         WriteLog(QStringLiteral("The DVD folder could not be built: 0x%1")
                      .arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')),
                  llError);
-        Fail(LangText("INF_BuildDVDFailed"), kFailure);
+        // dvdauthor's records stay beside the folder: the message names them.
+        QString text = LangText("INF_BuildDVDFailed");
+        const QStringList records = m_builder->BuildRecords();
+        if (!records.isEmpty())
+            text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + records.join(u'\n');
+        Fail(text, kFailure);
         return;
     }
     QFile::remove(m_output->DVD->GetOutputFile());

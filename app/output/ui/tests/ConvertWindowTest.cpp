@@ -526,8 +526,16 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          [&] {
              UseDVD(false, true);
              helper.buildResult = E_FAIL;
+             // What the helper keeps beside the folder after a failure.
+             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.log")));
+             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.xml")));
          },
-         [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_BuildDVDFailed"); },
+         [&](TfrmConvert&) { ConvertFinished(); },
+         [&] {
+             return LangText("INF_BuildDVDFailed") + u'\n' + LangText("INF_BuildDVDRecords") +
+                    u'\n' + Path(QStringLiteral("dvd/DVD.dvdauthor.log")) + u'\n' +
+                    Path(QStringLiteral("dvd/DVD.dvdauthor.xml"));
+         },
          error, true},
         {"image not written",
          [&] {
