@@ -734,6 +734,10 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     ASSERT_EQ(shown.size(), 1) << all;
     const QString made = shown.front().mid(12);
     EXPECT_TRUE(QFileInfo(made + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size() > 0) << all;
+    // The folder and the image are named by the label; dvdauthor's records went with the success.
+    EXPECT_EQ(made, folder + QStringLiteral("/Holiday 2026")) << all;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Holiday 2026", "Holiday 2026.iso"}));
 
     // The image and the pseudo drive's disc carry the label.
     for (const QString& image : {made + QStringLiteral(".iso"), disc}) {
