@@ -58,18 +58,21 @@ constexpr UINT kCancelQuestion = MB_YESNO | MB_ICONINFORMATION;
 constexpr UINT kBurnQuestion = MB_YESNO | MB_ICONWARNING;
 constexpr UINT kFailure = MB_OK | MB_ICONERROR;
 
+// What each state shows: the heading over the bars, the step text (null: it stays, the burner's
+// events set it), the picture, and whether reaching it completes a step.
 struct TStateLook {
-    const char* stepKey;  // null: the step text stays
+    const char* headingKey;
+    const char* stepKey;
     const char* picture;
     bool countsStep;
 };
 constexpr TStateLook kStateLooks[] = {
-    {"INF_MissionCompleted", "ImgTaskFinish", false},
-    {"INF_Convertering", "ImgConvertMusic", false},
-    {"INF_Uploading", "ImgYouTube", true},
-    {"INF_CreateDVDFiles", "ImgBuildDVD", true},
-    {"INF_CreateISOFile", "ImgCreateISO", true},
-    {nullptr, "ImgBurnDVD", true},
+    {"INF_HeadFinished", "INF_MissionCompleted", "ImgTaskFinish", false},
+    {"INF_HeadConverting", "INF_Convertering", "ImgConvertMusic", false},
+    {"INF_HeadUploading", "INF_Uploading", "ImgYouTube", true},
+    {"INF_HeadDVD", "INF_CreateDVDFiles", "ImgBuildDVD", true},
+    {"INF_HeadDVD", "INF_CreateISOFile", "ImgCreateISO", true},
+    {"INF_HeadDVD", nullptr, "ImgBurnDVD", true},
 };
 
 QString LangText(const char* key) {
@@ -239,6 +242,7 @@ bool TfrmConvert::Paused() const {
 void TfrmConvert::SetState(TConvertState state) {
     m_state = state;
     const TStateLook& look = kStateLooks[state];
+    lblDescription->SetCaption(LangText(look.headingKey));
     if (look.stepKey) SetStepText(QString::fromLatin1(look.stepKey));
     const bool frames = state == csConverting && m_hasVideo;
     imgPreview->SetVisible(!frames);

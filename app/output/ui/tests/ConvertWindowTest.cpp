@@ -183,12 +183,16 @@ protected:
     }
     // Frees the window of the last run, as RunConvertDialog does.
     void Finish() { delete window.data(); }
-    // Each total position: "state step total".
+    // Each total position: "state step total"; and each new heading: "state heading".
     void TotalChanged(TObject*) {
         steps << QStringLiteral("%1 %2 %3")
                      .arg(int(window->State()))
                      .arg(window->pbStep->Position())
                      .arg(window->pbTotal->Position());
+        const QString heading = QStringLiteral("%1 %2")
+                                    .arg(int(window->State()))
+                                    .arg(window->lblDescription->Caption());
+        if (headings.isEmpty() || headings.last() != heading) headings << heading;
     }
     // Tries to close the window whenever a DVD step moves.
     void StepChanged(TObject*) {
@@ -226,6 +230,7 @@ protected:
     QPointer<TfrmConvert> window;
     QStringList actions;
     QStringList steps;
+    QStringList headings;
     bool closeDuringSteps = false;
     QStringList closeTries;
 };
@@ -255,6 +260,7 @@ TEST_F(ConvertWindowTest, OneStepHasNoTotalBarAndFinishesWithTheChosenAction) {
         EXPECT_GE(form.cbFinished->Left(), form.lblFinishdo->Left() + form.lblFinishdo->Width());
         EXPECT_EQ(form.cbFinished->ItemIndex(), faSound);
         EXPECT_EQ(form.lblStep->Caption(), QStringLiteral("Step: Converting the video"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Creating movie..."));
         EXPECT_EQ(form.btnOk->Caption(), QStringLiteral("Pause"));
         EXPECT_EQ(form.ResultFolder(), Path(QStringLiteral("out/")));
 
@@ -276,6 +282,7 @@ TEST_F(ConvertWindowTest, OneStepHasNoTotalBarAndFinishesWithTheChosenAction) {
         ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
         EXPECT_EQ(form.pbStep->Position(), 100);
         EXPECT_EQ(form.lblStep->Caption(), QStringLiteral("Step: Completed"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Your movie is ready"));
         EXPECT_EQ(form.imgPreview->SkinName(), QStringLiteral("ImgTaskFinish"));
         EXPECT_TRUE(form.imgPreview->Visible());
         EXPECT_EQ(form.btnOk->Caption(), QStringLiteral("Open Folder"));
@@ -318,6 +325,7 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
         ConvertFinished();
         ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
         EXPECT_EQ(form.pbTotal->Position(), 100);
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Your movie is ready"));
         form.btnOk->Click();
     });
     EXPECT_EQ(result, mrOk);
@@ -325,6 +333,10 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
     EXPECT_TRUE(steps.contains(QStringLiteral("3 30 33"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("4 50 62"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("5 50 87"))) << steps.join(u',').toStdString();
+    // The heading follows the state, as the step does.
+    EXPECT_EQ(headings, (QStringList{"1 Creating movie...", "3 Creating DVD...",
+                                     "4 Creating DVD...", "5 Creating DVD..."}))
+        << headings.join(u',').toStdString();
     // Closing was tried during the three DVD steps, and refused (the result is still OK).
     for (const char* state : {"3", "4", "5"})
         EXPECT_TRUE(closeTries.contains(QLatin1String(state)))
@@ -422,6 +434,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
         ConvertFinished();
         ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
         EXPECT_EQ(form.imgPreview->SkinName(), QStringLiteral("ImgYouTube"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Uploading movie..."));
         uploader.Report(STAGE_SENDDATA, STATE_RUNNING, 40, 100);
         ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() == 40; }));
         EXPECT_EQ(form.pbTotal->Position(), 70);  // 20 + 50
