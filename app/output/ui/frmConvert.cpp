@@ -563,23 +563,32 @@ bool TfrmConvert::SetPaused(bool paused) {
 }
 
 void TfrmConvert::OpenResult() {
+    QString reason;
     if (m_resultFolder.isEmpty()) {
-        if (!m_videoUrl.isEmpty()) OutputActions().OpenUrl(m_videoUrl);
+        if (!m_videoUrl.isEmpty() && !OutputActions().OpenUrl(m_videoUrl, reason))
+            ShowAppMessageBox(
+                Handle(), LangText("INF_CantOpenAddress", m_videoUrl) + Reason(reason), kWarning);
         return;
     }
     const QString output = m_converter->OutputFile();
     const QString burnFolder = m_burner->Folder;
+    QString shown;  // the folder the desktop was asked to show
+    bool opened = false;
     if (!output.isEmpty() && QFileInfo(output).isFile()) {
-        OutputActions().ShowFile(output);
+        shown = QFileInfo(output).absolutePath();
+        opened = OutputActions().ShowFile(output, reason);
     } else if (!burnFolder.isEmpty() && QFileInfo(burnFolder).isDir()) {
-        OutputActions().ShowFile(burnFolder);
-    } else if (QFileInfo(m_resultFolder).isDir()) {
-        OutputActions().OpenFolder(m_resultFolder);
+        shown = QFileInfo(burnFolder).absolutePath();
+        opened = OutputActions().ShowFile(burnFolder, reason);
     } else {
-        QString folder = m_resultFolder;
-        while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
-        ShowAppMessageBox(Handle(), LangText("INF_CantOpenFolder", folder), kWarning);
+        shown = m_resultFolder;
+        while (shown.size() > 1 && shown.endsWith(u'/')) shown.chop(1);
+        if (QFileInfo(m_resultFolder).isDir())
+            opened = OutputActions().OpenFolder(m_resultFolder, reason);
     }
+    if (!opened)
+        ShowAppMessageBox(Handle(), LangText("INF_CantOpenFolder", shown) + Reason(reason),
+                          kWarning);
 }
 
 void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {

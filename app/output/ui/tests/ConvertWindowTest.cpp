@@ -77,6 +77,7 @@ protected:
         SetConvertServices(services);
         auto recorded = std::make_unique<TRecordedOutputActions>();
         recorded->OnAction = [this](const QString& line) { actions << line; };
+        desktop = recorded.get();
         SetOutputActions(std::move(recorded));
 
         output = std::make_unique<TOutput>(*App->PathMgr);
@@ -228,6 +229,7 @@ protected:
     std::unique_ptr<TMediaConverter> converter;
     QString outputFile;
     QPointer<TfrmConvert> window;
+    TRecordedOutputActions* desktop = nullptr;
     QStringList actions;
     QStringList steps;
     QStringList headings;
@@ -352,6 +354,51 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
     EXPECT_EQ(actions.first(), QStringLiteral("sound"));
     EXPECT_EQ(actions.last(), "show " + Path(QStringLiteral("dvd/DVD")));
     Finish();
+}
+
+// When the desktop cannot show the result (no file manager, no opener), Open Folder says so with
+// the place of the result and the reason, and the window still ends with OK.
+TEST_F(ConvertWindowTest, AResultThatCannotBeShownIsNamedInAMessageWithTheReason) {
+    const QString reason = QStringLiteral("No program could be started to open it (xdg-open).");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void(TfrmConvert&)> finish;
+        std::function<QString()> box;
+    };
+    const Case cases[] = {
+        {"a file", [&] { UseFile(); }, [&](TfrmConvert&) { ConvertFinished(); },
+         [&] { return LangText("INF_CantOpenFolder", Path(QStringLiteral("out"))); }},
+        {"an uploaded video", [&] { UseSite(); },
+         [&](TfrmConvert& form) {
+             ConvertFinished();
+             ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
+             uploader.Report(STAGE_ENDREQUEST, STATE_DONE);
+         },
+         [&] {
+             return LangText("INF_CantOpenAddress", QString::fromStdString(uploader.videoUrl));
+         }},
+    };
+    uploader.videoUrl = "https://video.example/watch?v=a1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxAnswers();
+        converter = std::make_unique<TMediaConverter>();
+        converter->Duration = 10.0;
+        desktop->OpensSucceed = false;
+        desktop->OpenFailure = reason;
+        c.prepare();
+        QueueMessageBoxAnswer(IDOK);
+        const int result = Run([&](TfrmConvert& form) {
+            c.finish(form);
+            ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
+            form.btnOk->Click();
+        });
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("%1 ").arg(MB_OK | MB_ICONWARNING) + c.box() +
+                                       u'\n' + reason});
+        Finish();
+    }
 }
 
 // Cancelling while converting or uploading: the run pauses during the question unless the user
