@@ -331,11 +331,11 @@ void TfrmConvert::OnConvertFailed(TObject*, HRESULT hr, const QString& text) {
                  .arg(text),
              llError);
     m_state = csFinished;
-    DeletePartialFile();
+    DeleteOutputFile();
     Fail(LangText("INF_ConvertFailed", Reason(text)), kFailure);
 }
 
-void TfrmConvert::DeletePartialFile() {
+void TfrmConvert::DeleteOutputFile() {
     const QString file = m_converter->OutputFile();
     if (!file.isEmpty() && QFileInfo(file).isFile()) QFile::remove(file);
 }
@@ -355,6 +355,7 @@ void TfrmConvert::Fail(const QString& text, UINT flags) {
 
 void TfrmConvert::StartUpload() {
     if (!m_services.Connected()) {
+        DeleteOutputFile();
         Fail(LangText("INF_UploadFailed"), kWarning);
         return;
     }
@@ -376,6 +377,7 @@ void TfrmConvert::OnUploadProgress(std::int32_t percent) {
 
 void TfrmConvert::OnUploadFinished(TObject*) {
     if (m_state != csUploading) return;
+    DeleteOutputFile();
     const QString reported = m_uploader->GetVideoUrl();
     m_videoUrl = IsBrowserAddress(reported) ? reported : QString();
     if (m_videoUrl.isEmpty()) {
@@ -399,6 +401,7 @@ void TfrmConvert::OnUploadFinished(TObject*) {
 
 void TfrmConvert::OnUploadFailed(TObject*) {
     if (m_state != csUploading) return;
+    DeleteOutputFile();
     Fail(LangText("INF_UploadFailed"), kWarning);
 }
 
@@ -617,11 +620,11 @@ void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {
             if (converting) {
                 m_converter->Stop();
                 m_state = csFinished;
-                DeletePartialFile();
             } else {
                 m_state = csFinished;
                 m_uploader->Cancel();
             }
+            DeleteOutputFile();
             canClose = true;
             return;
         }

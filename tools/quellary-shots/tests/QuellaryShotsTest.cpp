@@ -804,6 +804,8 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
         << all;
     EXPECT_TRUE(log.contains("url " + video)) << all;
     EXPECT_TRUE(log.contains("progress 100 50")) << all;
+    // The temporary file the upload sent is gone.
+    EXPECT_TRUE(log.contains("output none")) << all;
     const QStringList actions = log.filter(QRegularExpression(QStringLiteral("^action ")));
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(video));
     ASSERT_EQ(actions.size(), 3) << all;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "FakeUploader.h"
 #include "ScratchApp.h"
 #include "core/OperBase.h"
+#include "jqcontrols/SSLInterface.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQLabel.h"
@@ -36,6 +38,8 @@
 #include "output/OutputParams.h"
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
+#include "testsupport/FakeVideoSite.h"
+#include "testsupport/TestCertificates.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -465,9 +469,8 @@ TEST_F(ConvertWindowTest, CancelQuestionsPauseAndResumeAsTheUserLeftIt) {
         EXPECT_EQ(Boxes().first(),
                   QStringLiteral("%1 ").arg(MB_YESNO | MB_ICONINFORMATION) +
                       LangText(c.site ? "INF_CancelUpLoad" : "INF_CancelConversion"));
-        if (!c.site) {
-            EXPECT_FALSE(QFileInfo::exists(outputFile));
-        }
+        // Neither the partial video nor the temporary upload file is left.
+        EXPECT_FALSE(QFileInfo::exists(outputFile));
         EXPECT_TRUE(actions.isEmpty());
         Finish();
     }
@@ -494,6 +497,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
         form.btnOk->Click();
     });
     EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(QFileInfo::exists(outputFile));  // the temporary file went with the upload
     EXPECT_EQ(
         uploader.calls.mid(0, 8),
         (QStringList{"account someone", "file YouTube.mp4", "category Travel", "title My Video",
@@ -529,6 +533,75 @@ TEST_F(ConvertWindowTest, AnAddressThatIsNoWebAddressIsNeitherShownSharedNorOpen
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(actions, QStringList{QStringLiteral("sound")});
+}
+
+// The real upload client against the fake video site: the temporary file the conversion made for
+// the upload is gone once the upload ends, whether the site took the video, the sign-in failed
+// or the user cancelled while the bytes were going.
+TEST_F(ConvertWindowTest, TheTemporaryUploadFileGoesWithEveryEndOfTheUpload) {
+    QTemporaryDir authority;
+    testsupport::TestCertificates certificates(
+        std::filesystem::path(authority.path().toStdString()));
+    certificates.TrustTestAuthority();
+    SetSSLLibraryPath(SEALINK_LIBRARY);
+    struct Case {
+        const char* name;
+        const char* password;
+        int slowMilliseconds;
+        bool cancel;
+        int result;
+        bool siteHasVideo;
+    } const cases[] = {
+        {"uploaded", "p&ss=w+rd", 0, false, mrOk, true},
+        {"sign-in failed", "wrong", 0, false, mrCancel, false},
+        {"cancelled", "p&ss=w+rd", 100, true, mrCancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeVideoSiteOptions options;
+        options.slowMilliseconds = c.slowMilliseconds;
+        testsupport::FakeVideoSite site(certificates, options);
+        TConvertServices services = ConvertServices();
+        services.MakeUploader = [&site](const TYouTube&) {
+            return std::make_unique<TSendoraerEx>(
+                TUploadService{QStringLiteral("fake-developer-key"),
+                               QString::fromStdString(site.LoginUrl()),
+                               QString::fromStdString(site.UploadUrl())},
+                SendoraLibrary());
+        };
+        SetConvertServices(services);
+        ClearMessageBoxAnswers();
+        converter = std::make_unique<TMediaConverter>();
+        converter->Duration = 10.0;
+        UseSite();
+        output->YouTube->Account = QStringLiteral("tester@example.com");
+        output->YouTube->Password = QLatin1String(c.password);
+        output->YouTube->CategoryTerm = QStringLiteral("Film");
+        QueueMessageBoxAnswer(c.cancel ? IDYES : IDOK);
+        const int result = Run([&](TfrmConvert& form) {
+            QDir().mkpath(QFileInfo(outputFile).path());
+            QFile video(outputFile);
+            ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+            video.write(QByteArray(256 * 1024, 'v'));
+            video.close();
+            world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
+            ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
+            if (c.cancel) {
+                // The question comes once this script is over, the bytes still going.
+                ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() > 0; }));
+                form.btnCancel->Click();
+                return;
+            }
+            RunUntil([&] { return form.State() == csFinished; });
+            if (form.ModalResult() == mrNone) form.btnOk->Click();
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(QFileInfo::exists(outputFile));
+        const std::vector<testsupport::SiteVideo> videos = site.Videos();
+        EXPECT_EQ(!videos.empty() && videos.front().complete, c.siteHasVideo);
+        Finish();
+    }
+    UnloadSSLFunctions();
 }
 
 // Every failure ends the window with Cancel and its message; none runs the finish action.
@@ -569,14 +642,14 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
              online = false;
          },
          [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_UploadFailed"); },
-         warning, true},
+         warning, false},
         {"upload failed", [&] { UseSite(); },
          [&](TfrmConvert& form) {
              ConvertFinished();
              RunUntil([&] { return form.State() == csUploading; });
              uploader.Report(STAGE_LOGIN, STATE_FAILED);
          },
-         [&] { return LangText("INF_UploadFailed"); }, warning, true},
+         [&] { return LangText("INF_UploadFailed"); }, warning, false},
         {"MPEG file missing", [&] { UseDVD(false, true); },
          [&](TfrmConvert&) {
              world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
