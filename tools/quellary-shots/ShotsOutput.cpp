@@ -96,6 +96,7 @@ public:
     QPointer<TfrmConvert> Window;
     int Previews = 0;
     int LastState = -1;
+    QString LastHeading;
     QString LastStep;
     QString LastUrl;
     int LastTenth = -1;
@@ -321,6 +322,10 @@ void TShotsRunner::ObserveConvert() {
         watch.LastState = int(window.State());
         watch.LastTenth = -1;
         m_log << QStringLiteral("state %1").arg(watch.LastState);
+    }
+    if (window.lblDescription->Caption() != watch.LastHeading) {
+        watch.LastHeading = window.lblDescription->Caption();
+        m_log << QStringLiteral("heading ") + watch.LastHeading;
     }
     if (window.lblStep->Caption() != watch.LastStep) {
         watch.LastStep = window.lblStep->Caption();

@@ -114,6 +114,43 @@ QString DVDStamp(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
+namespace {
+
+// Blanks and dots at either end go: no hidden name, no "." or "..", no name Windows trims.
+QString TrimBlanksAndDots(QString text) {
+    const auto trimmed = [](QChar c) { return c == u'.' || c.isSpace(); };
+    while (!text.isEmpty() && trimmed(text.back())) text.chop(1);
+    qsizetype start = 0;
+    while (start < text.size() && trimmed(text[start])) ++start;
+    return text.mid(start);
+}
+
+QString LabelFileName(const QString& label) {
+    QString name;
+    for (const QChar c : label)
+        if (c.category() != QChar::Other_Control && !IsFileNameBadChar(c.unicode())) name += c;
+    name = TrimBlanksAndDots(name);
+    if (name.size() > kDVDNameLength) {
+        name.truncate(kDVDNameLength);
+        // A surrogate pair stays whole or goes.
+        if (name.back().isHighSurrogate()) name.chop(1);
+        name = TrimBlanksAndDots(name);
+    }
+    return name;
+}
+
+}  // namespace
+
+QString DVDOutputName(const QString& label, const QDateTime& now,
+                      const std::function<bool(const QString& name)>& taken) {
+    QString base = LabelFileName(label);
+    if (base.isEmpty()) base = DVDStamp(now);
+    QString name = base;
+    for (int number = 2; taken(name); ++number)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(number);
+    return name;
+}
+
 bool TRepeatGuard::Pass(std::chrono::steady_clock::time_point now) {
     if (m_ever && now - m_last <= m_interval - std::chrono::milliseconds(1)) return false;
     m_ever = true;

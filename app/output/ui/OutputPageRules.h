@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class TYouTube;
 
@@ -18,6 +19,8 @@ inline constexpr int kTitleBytes = 100;
 inline constexpr int kDescriptionBytes = 5000;
 // The longest DVD label, in characters.
 inline constexpr int kDVDLabelLength = 15;
+// The longest name a DVD output takes from its label, in UTF-16 characters.
+inline constexpr int kDVDNameLength = 32;
 // The saved accounts of the video site kept at most.
 inline constexpr int kSavedAccounts = 10;
 // The longest project the site takes, in seconds.
@@ -54,6 +57,14 @@ QString LengthUsageEvent(double seconds);
 
 // "YYYY-MM-DD-HHMMSS" of a local time.
 QString DVDStamp(const QDateTime& time);
+// The name of a DVD output in the DVD folder (its folder is the name, its image file the name
+// with ".iso"). The label, which the settings may hold as anything, is made a safe file name:
+// no control characters, none of the nine a file name cannot hold (the separators among them),
+// no blanks or dots at either end (so never "." or ".."), at most kDVDNameLength characters.
+// When that leaves nothing, the time stamp of `now` stands in. A name that `taken` answers true
+// for gets " (2)", " (3)" ... the first number free.
+QString DVDOutputName(const QString& label, const QDateTime& now,
+                      const std::function<bool(const QString& name)>& taken);
 
 // Lets an action run at most once per interval, on a monotonic clock.
 class TRepeatGuard {

@@ -911,12 +911,21 @@ void TfraOutput::StartOutput() {
     if (type == otDVD) {
         const TDVD& dvd = *Output().DVD;
         const QString folder = NormalizeFolderPath(dvd.DVDFolder);
-        const QString stamp = DVDStamp(QDateTime::currentDateTime());
+        const QString iso = QStringLiteral(".iso");
+        // A name is taken by anything of that name, a dangling link too.
+        const auto inUse = [](const QString& path) {
+            const QFileInfo info(path);
+            return info.exists() || info.isSymLink();
+        };
+        const QString name = DVDOutputName(
+            dvd.DVDLabel, QDateTime::currentDateTime(), [&](const QString& candidate) {
+                return inUse(folder + candidate) || inUse(folder + candidate + iso);
+            });
         TJQBurner* burner = JQBurner();
         burner->EraseApproved = false;
-        burner->Folder = folder + stamp;
+        burner->Folder = folder + name;
         burner->VolumeLabel = dvd.DVDLabel;
-        burner->ImageFile = folder + stamp + QStringLiteral(".iso");
+        burner->ImageFile = folder + name + iso;
         burner->RequiredSize = m_params.EstimateDVDSize(duration);
         WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
                      QString::number(burner->RequiredSize),

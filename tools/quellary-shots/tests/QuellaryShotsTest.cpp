@@ -582,24 +582,28 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     for (qsizetype i = from + 1; i < log.size() && !log[i].startsWith(u"caption "); ++i)
         if (!log[i].startsWith(u"dialog ")) window << log[i];
     const QString file = folder + QStringLiteral("/My Video.mp4");
-    ASSERT_GE(window.size(), 8) << all;
-    EXPECT_EQ(window.mid(0, 3).join(u'|'), "state 1|step Step: Converting the video|progress 0 0")
+    ASSERT_GE(window.size(), 10) << all;
+    EXPECT_EQ(window.mid(0, 4).join(u'|'),
+              "state 1|heading Creating movie...|step Step: Converting the video|progress 0 0")
         << all;
-    const QStringList ending = window.mid(window.size() - 7);
-    EXPECT_EQ(ending.mid(0, 5).join(u'|'),
-              "state 0|step Step: Completed|progress 100 100|action poweroff|action show " + file)
+    // The heading follows the state to its end, as the step does.
+    const QStringList ending = window.mid(window.size() - 8);
+    EXPECT_EQ(ending.mid(0, 6).join(u'|'),
+              "state 0|heading Your movie is ready|step Step: Completed|progress 100 100|action "
+              "poweroff|action show " +
+                  file)
         << all;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^convert result=ok steps=1 previews=[1-9]\\d* seconds="))
-            .match(ending[5])
+            .match(ending[6])
             .hasMatch())
         << all;
-    EXPECT_EQ(ending[6],
+    EXPECT_EQ(ending[7],
               QStringLiteral("output %1 bytes=%2").arg(file).arg(QFileInfo(file).size()));
     // A progress line for each tenth of the step, rising, the total bar hidden at 0.
     int last = -1;
     int tenths = 0;
-    for (const QString& line : window.mid(3, window.size() - 10)) {
+    for (const QString& line : window.mid(4, window.size() - 12)) {
         const QStringList words = line.split(u' ');
         ASSERT_EQ(words.size(), 3) << all;
         ASSERT_EQ(words[0], "progress") << all;
@@ -734,6 +738,10 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     ASSERT_EQ(shown.size(), 1) << all;
     const QString made = shown.front().mid(12);
     EXPECT_TRUE(QFileInfo(made + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size() > 0) << all;
+    // The folder and the image are named by the label; dvdauthor's records went with the success.
+    EXPECT_EQ(made, folder + QStringLiteral("/Holiday 2026")) << all;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Holiday 2026", "Holiday 2026.iso"}));
 
     // The image and the pseudo drive's disc carry the label.
     for (const QString& image : {made + QStringLiteral(".iso"), disc}) {
@@ -797,6 +805,8 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
         << all;
     EXPECT_TRUE(log.contains("url " + video)) << all;
     EXPECT_TRUE(log.contains("progress 100 50")) << all;
+    // The temporary file the upload sent is gone.
+    EXPECT_TRUE(log.contains("output none")) << all;
     const QStringList actions = log.filter(QRegularExpression(QStringLiteral("^action ")));
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(video));
     ASSERT_EQ(actions.size(), 3) << all;

@@ -88,6 +88,44 @@ TEST(OutputPageRulesTest, DVDLabelKeys) {
             << int(each.key) << " at " << each.length;
 }
 
+// The name of a DVD output comes from its label made safe as a file name, numbered past the names
+// in use; a label that leaves nothing gives the time stamp.
+TEST(OutputPageRulesTest, DVDOutputNamesComeFromTheLabel) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair
+    struct Case {
+        QString label;
+        QStringList taken;
+        QString name;
+    } const cases[] = {
+        {"My DVD", {}, "My DVD"},
+        {"My DVD", {"My DVD"}, "My DVD (2)"},
+        {"My DVD", {"My DVD", "My DVD (2)", "My DVD (4)"}, "My DVD (3)"},
+        {"../../etc/passwd", {}, "etcpasswd"},
+        {"a/b\\c:d*e?f\"g<h>i|j", {}, "abcdefghij"},
+        {"  .hidden.  ", {}, "hidden"},
+        {QStringLiteral("Tab\tLine\nEnd\x7F\u0085"), {}, "TabLineEnd"},
+        {"..", {}, "2026-03-04-050607"},
+        {" ", {}, "2026-03-04-050607"},
+        {"", {"2026-03-04-050607"}, "2026-03-04-050607 (2)"},
+        {QString(40, u'x'), {}, QString(kDVDNameLength, u'x')},
+        {QString(kDVDNameLength - 1, u'x') + face, {}, QString(kDVDNameLength - 1, u'x')},
+        {QString(kDVDNameLength - 1, u'x') + QStringLiteral(" y"),
+         {},
+         QString(kDVDNameLength - 1, u'x')},
+        {QStringLiteral("Fr\u00FChling"), {}, QStringLiteral("Fr\u00FChling")},
+    };
+    for (const Case& c : cases) {
+        QStringList asked;
+        const QString name = DVDOutputName(c.label, now, [&](const QString& candidate) {
+            asked << candidate;
+            return c.taken.contains(candidate);
+        });
+        EXPECT_EQ(name, c.name) << c.label.toStdString();
+        EXPECT_EQ(asked.last(), name) << c.label.toStdString();
+    }
+}
+
 TEST(OutputPageRulesTest, UsageEventsOfModeAndLength) {
     EXPECT_EQ(ModeUsageEvent(0, {}), "local1");
     EXPECT_EQ(ModeUsageEvent(1, {}), "youtube_shere");
