@@ -230,16 +230,24 @@ void TApp::EmptyTempFolder() {
     }
 }
 
-bool TApp::SaveRecords() {
-    if (m_recordsSaved) return true;
-    m_recordsSaved = true;
+std::vector<TOperBase*> TApp::OptionRecords() {
     std::vector<TOperBase*> records;
     if (LiveUpdate) records.push_back(LiveUpdate.get());
     if (Output) {
         const std::vector<TOperBase*> output = Output->SaveOrder();
         records.insert(records.end(), output.begin(), output.end());
     }
-    return SaveOptionRecords(records, HandleSaveFailure);
+    return records;
+}
+
+bool TApp::SaveRecords() {
+    if (m_recordsSaved) return true;
+    m_recordsSaved = true;
+    return SaveOptionRecords(OptionRecords(), HandleSaveFailure);
+}
+
+void TApp::LoadRecords() {
+    for (TOperBase* record : OptionRecords()) record->Load();
 }
 
 void TApp::CopyLanguageSkin() {

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vcl/Handles.h"
 #include "vcl/Menus.h"
@@ -29,6 +30,7 @@
 
 class TComponent;
 class TLiveUpdate;
+class TOperBase;
 class TOutput;
 class TPathMgr;
 class TObject;
@@ -86,6 +88,9 @@ public:
     // each failure is logged and handed to the application's exception handler. Answers whether
     // every record saved. Runs once; the destructor runs it when nobody did.
     bool SaveRecords();
+    // Reads the option records again from the settings file, after something wrote their keys
+    // there, so that their save at exit writes what the file holds now.
+    void LoadRecords();
 
     // A window told of language changes (the page frames register themselves); no removal.
     void RegisterWindow(HWND window);
@@ -127,6 +132,8 @@ public:
 
 private:
     void Shutdown() noexcept;
+    // The option records in the order they save.
+    std::vector<TOperBase*> OptionRecords();
 
     QString m_skinFolder;
     bool m_recordsSaved = false;

@@ -1113,28 +1113,28 @@ void TShotsRunner::EditorPlay(TfrmEditMedia& editor, double seconds) {
     m_log << QStringLiteral("play position=%1").arg(Seconds(player->Position()));
 }
 
-// A handle is dragged on its own control, pressed in the middle of the part that shows (a
-// handle on the crop's edge sticks half out of the view, where it is cut off); the crop
-// rectangle is dragged on the view window from its centre. Both travel in steps, as a hand
-// would.
+// The mouse travels on the view window, which stays where it is while the crop changes (a
+// handle moves along with the mouse, so a path in its own coordinates would run ahead of the
+// hand). A handle is pressed in the middle of the part that shows (a handle on the crop's edge
+// sticks half out of the view, where it is cut off), the crop rectangle at its centre. Both
+// travel in steps, as a hand would.
 void TShotsRunner::EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by) {
     TMPVCroper* croper = editor.Player() ? editor.Player()->Croper() : nullptr;
     if (!croper || !croper->Visible()) Refuse(QStringLiteral("the crop rectangle is hidden"));
-    QWidget* target = nullptr;
-    QPoint press;
+    QWidget* view = FindControl(croper->ViewWindow());
+    if (!view) Refuse(QStringLiteral("the crop rectangle has no window to drag"));
+    QPoint press = Centre(croper->WindowRect());
     if (handle) {
-        target = croper->Handler(*handle);
-        if (target) press = target->visibleRegion().boundingRect().center();
-    } else {
-        target = FindControl(croper->ViewWindow());
-        if (target) press = Centre(croper->WindowRect());
+        QWidget* grip = croper->Handler(*handle);
+        if (!grip) Refuse(QStringLiteral("the crop handle has no window"));
+        press =
+            view->mapFromGlobal(grip->mapToGlobal(grip->visibleRegion().boundingRect().center()));
     }
-    if (!target) Refuse(QStringLiteral("the crop rectangle has no window to drag"));
     const QPoint release = press + by;
-    SendMouse(*target, press, QEvent::MouseMove);
-    SendMouse(*target, press, QEvent::MouseButtonPress, Qt::LeftButton);
-    MoveMouse(*target, press, release);
-    SendMouse(*target, release, QEvent::MouseButtonRelease, Qt::LeftButton);
+    SendMouse(*view, press, QEvent::MouseMove);
+    SendMouse(*view, press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*view, press, release);
+    SendMouse(*view, release, QEvent::MouseButtonRelease, Qt::LeftButton);
     Application->ProcessMessages();
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AudioOutput.h"
 #include "core/AppLog.h"
+#include "factorion/AudioOutput.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/ui/PcmWave.h"
 #include "vcl/Handles.h"

@@ -38,6 +38,9 @@ public:
     int Open(const std::string& path);
     // Appends bytes. Returns 0 or the error number; after a failure every call fails.
     int Write(std::string_view bytes);
+    // The open temporary file, for a writer that fills it by itself (a child process writing
+    // its output there); -1 when none is open. It stays owned by the replacement.
+    int Descriptor() const { return m_descriptor; }
     // Flushes to the disk and renames over the target. Returns 0 or the error number.
     int Commit();
 
