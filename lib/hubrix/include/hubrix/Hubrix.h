@@ -132,7 +132,8 @@ struct IHubrix : IUnknown {
     virtual HRESULT SaveProject(LPCWSTR path) = 0;
     virtual HRESULT GetTemplate(IKQTemplate** theme) = 0;  // null (S_OK) when none is open
     // Moves the project to another theme: the media in their order, the edited caption texts
-    // carried over, no marks. S_FALSE for the current theme; E_FAIL, the project as it was, for a
+    // carried over, the music the user chose kept (the old theme's music gives way to the new
+    // theme's), no marks. S_FALSE for the current theme; E_FAIL, the project as it was, for a
     // theme that does not open.
     virtual HRESULT ChangeTemplate(IKQTemplate* theme) = 0;
     virtual HRESULT GetBkAudioClip(IKQBkAudioClip** music) = 0;  // null (S_OK) when none
