@@ -326,7 +326,7 @@ TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
         EXPECT_TRUE(dialog.NoneItem()->Selected());
         return mrOk;
     });
-    EXPECT_FALSE(GetConfirmResetEffect()) << "Yes with the box left ticked stops the asking";
+    EXPECT_TRUE(GetConfirmResetEffect()) << "Yes with the box left unticked asks again";
 }
 
 TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {
