@@ -67,8 +67,12 @@ QString TCaptionTitle::GetText() {
 
 void TCaptionTitle::SetText(const QString& text) {
     if (!m_title || text == GetText()) return;
-    m_title->SetText(TextToWide(text).c_str());
+    PutText(text);
     PostMessage(MainWindow(), WM_PROJECTCHANGED, 0, 0);
+}
+
+void TCaptionTitle::PutText(const QString& text) {
+    if (m_title) m_title->SetText(TextToWide(text).c_str());
 }
 
 TCaptionClip::TCaptionClip(ICaptionResource* caption) : m_caption(caption) {
@@ -96,13 +100,13 @@ void TCaptionClip::BlankTexts() {
     QStringList texts;
     for (const auto& title : m_titles) texts << title->GetText();
     m_saved = texts;
-    for (const auto& title : m_titles) title->SetText(QString());
+    for (const auto& title : m_titles) title->PutText(QString());
 }
 
 void TCaptionClip::RestoreTexts() {
     if (m_saved && m_saved->size() == GetTitleCount())
         for (int index = 0; index < GetTitleCount(); ++index)
-            m_titles[static_cast<std::size_t>(index)]->SetText(m_saved->at(index));
+            m_titles[static_cast<std::size_t>(index)]->PutText(m_saved->at(index));
     m_saved.reset();
 }
 

@@ -55,6 +55,9 @@ public:
     // Sets a text that differs from the current one and posts the project-changed message to
     // the application's main window; an equal text changes and posts nothing.
     void SetText(const QString& text);
+    // Sets the text without a message: a text that is put back before anyone sees the project
+    // (the blank-and-restore of the caption) is no change of it.
+    void PutText(const QString& text);
     bool HasTitle() const { return m_title != nullptr; }
 
 private:
@@ -73,10 +76,11 @@ public:
     TCaptionTitle* GetTitle(int index) const { return m_titles.at(index).get(); }
     // True when every title's text is empty, also when there are no titles.
     bool AllTextsEmpty();
-    // Only when nothing is saved: saves every title's text and empties it.
+    // Only when nothing is saved: saves every title's text and empties it, without marking the
+    // project (RestoreTexts puts the texts back).
     void BlankTexts();
-    // Gives every title its saved text back when the saved list matches the titles; always
-    // forgets the saved texts.
+    // Gives every title its saved text back when the saved list matches the titles, without
+    // marking the project; always forgets the saved texts.
     void RestoreTexts();
     bool HasSavedTexts() const { return m_saved.has_value(); }
 

@@ -140,6 +140,16 @@ INT EffectIdOf(IEffectResource* effect) {
     return id;
 }
 
+ClipOrientation OrientationOf(IVideoClipProcessor* processor) {
+    ClipOrientation orientation;
+    if (!processor) return orientation;
+    INT x = 0;
+    INT y = 0;
+    if (FAILED(processor->GetRotation(&orientation.Angle, &x, &y))) orientation.Angle = 0;
+    if (FAILED(processor->GetFlip(&orientation.Flip))) orientation.Flip = 0;
+    return orientation;
+}
+
 LONGLONG TrimInOf(TKQClip* clip) {
     LONGLONG value = 0;
     if (clip && clip->EngineClip() && FAILED(clip->EngineClip()->GetTrimIn(&value))) value = 0;
@@ -323,14 +333,7 @@ void TfrmEditMedia::SetProcessorCrop(const TCropRect& rect) {
 }
 
 ClipOrientation TfrmEditMedia::Orientation() const {
-    ClipOrientation orientation;
-    IVideoClipProcessor* processor = Processor();
-    if (!processor) return orientation;
-    INT x = 0;
-    INT y = 0;
-    if (FAILED(processor->GetRotation(&orientation.Angle, &x, &y))) orientation.Angle = 0;
-    if (FAILED(processor->GetFlip(&orientation.Flip))) orientation.Flip = 0;
-    return orientation;
+    return OrientationOf(Processor());
 }
 
 int TfrmEditMedia::CropChoice() const {
@@ -1037,7 +1040,38 @@ void SetMediaEditorRunner(TMediaEditorRunner runner) {
     Runner() = std::move(runner);
 }
 
-bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
+TClipEdits EditsOf(TKQClip* clip) {
+    TClipEdits edits;
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) return edits;
+    engine->GetTrimIn(&edits.TrimIn);
+    engine->GetTrimOut(&edits.TrimOut);
+    if (TAudioClip* audio = clip->AudioPart()) edits.Volume = audio->GetVolume();
+    const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
+    edits.Orientation = OrientationOf(processor.Get());
+    edits.Crop = CropOf(processor.Get());
+    const char16_t* const names[] = {kCropRatio, kLeft, kTop, kRight, kBottom};
+    for (std::size_t at = 0; at < edits.Attributes.size(); ++at) {
+        INT value = 0;
+        if (engine->GetIntAttribute(names[at], &value) == S_OK) edits.Attributes[at] = value;
+    }
+    edits.EffectId = EffectIdOf(EffectOf(clip).Get());
+    return edits;
+}
+
+namespace {
+
+// The edits of every photo and video of the storyboard, in cell order.
+std::vector<TClipEdits> BoardEdits(TQuelBoard* board) {
+    std::vector<TClipEdits> edits;
+    for (int cell = 0; board && cell < board->Count(); ++cell) {
+        TKQClip* clip = board->Clips(cell)->Clip;
+        if (IsMediaClip(clip)) edits.push_back(EditsOf(clip));
+    }
+    return edits;
+}
+
+void RunMediaEditor(TQuelBoard* board, TKQClip* clip) {
     std::unique_ptr<TfrmEditMedia> dialog(CreateSkinned<TfrmEditMedia>(Application));
     // Whatever ends the dialog, the clip being edited is committed (a video is trimmed to its
     // slot again) and the saved crops come back, before the dialog goes.
@@ -1054,6 +1088,16 @@ bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
     dialog->Board = board;
     dialog->Clip = clip;
     dialog->InitDialog();
-    const int result = Runner() ? Runner()(*dialog) : dialog->ShowModal();
-    return result == mrOk;
+    if (Runner())
+        Runner()(*dialog);
+    else
+        dialog->ShowModal();
+}
+
+}  // namespace
+
+bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
+    const std::vector<TClipEdits> before = BoardEdits(board);
+    RunMediaEditor(board, clip);
+    return BoardEdits(board) != before;
 }

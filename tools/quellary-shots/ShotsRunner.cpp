@@ -460,6 +460,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return ChooseSite(names);
         case TShotsVerb::Country:
             return AskCountry(command.Words.Numbers.front());
+        case TShotsVerb::Text:
+            return LogText(names.front());
     }
 }
 
@@ -1369,6 +1371,16 @@ void TShotsRunner::LogMenu(const QString& name) {
 void TShotsRunner::LogIni(const QString& section, const QString& key) {
     m_log << QStringLiteral("ini %1 %2 %3")
                  .arg(section, key, AppConfig.ReadString(section, key, QString()));
+}
+
+void TShotsRunner::LogText(const QString& name) {
+    auto* control = dynamic_cast<TControl*>(m_window->FindComponent(name));
+    for (int page = 0; !control && page < kPageCount; ++page) {
+        if (TMainPage* shown = m_window->Page(page))
+            control = dynamic_cast<TControl*>(shown->Frame()->FindComponent(name));
+    }
+    if (!control) Refuse(QStringLiteral("the window and its pages have no control %1").arg(name));
+    m_log << QStringLiteral("text %1 %2").arg(name, control->Text());
 }
 
 void TShotsRunner::CloseWindow() {

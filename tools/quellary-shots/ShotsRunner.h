@@ -71,6 +71,7 @@
 //                            how the window ended, its steps, the previews it drew and the
 //                            seconds from the Create click
 //   output PATH bytes=N      the converter's output file, or `output none` when it is not there
+//   text NAME TEXT           (`text`) a control's text
 //
 // and while the make page shows, after every line:
 //
@@ -157,6 +158,8 @@ private:
     void ClickRecent(int number);
     void LogMenu(const QString& name);
     void LogIni(const QString& section, const QString& key);
+    // The text of the control NAME of the main window or one of its pages; refused when none.
+    void LogText(const QString& name);
     void CloseWindow();
     // The theme page; refused when the window has none.
     TfraTheme& ThemePage();

@@ -139,6 +139,10 @@
 //                        the private box set
 //   country N            the TV-standard help button clicked and row N (from 0) of its country
 //                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
+// Any page:
+//   text NAME            the text of the main window's control NAME, or of a page's, logged
+//                        (the header's caption lblCaption, the output page's name boxes ...)
+//
 // With --shots the output lines picture what they show, client areas: `mode` the page as
 // output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
 // down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
@@ -224,6 +228,7 @@ enum class TShotsVerb {
     Dvd,
     Country,
     Youtube,
+    Text,
 };
 
 struct TShotsCommand {

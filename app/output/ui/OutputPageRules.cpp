@@ -1,6 +1,7 @@
 #include "output/ui/OutputPageRules.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <cmath>
 
 #include "core/OperBase.h"
@@ -25,6 +26,22 @@ QString InvalidFileCharHint(const QString& message) {
     const QString line = chars.join(u' ');
     const qsizetype indent = std::max<qsizetype>(0, (message.size() - line.size()) / 2);
     return message + u'\n' + QString(indent, u' ') + line;
+}
+
+QString ProjectVideoName(const QString& projectPath, const QString& defaultName) {
+    if (projectPath.isEmpty()) return defaultName;
+    const QString name = StripFileNameChars(QFileInfo(projectPath).completeBaseName()).trimmed();
+    return name.isEmpty() ? defaultName : name;
+}
+
+QString ShownVideoName(const QString& saved, const QString& projectName,
+                       const QString& defaultName) {
+    return saved.trimmed().isEmpty() || saved == defaultName ? projectName : saved;
+}
+
+QString SavedVideoName(const QString& shown, const QString& projectName,
+                       const QString& defaultName) {
+    return shown == projectName ? defaultName : shown;
 }
 
 QString StripAngleBrackets(const QString& text) {

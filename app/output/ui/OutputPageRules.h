@@ -33,6 +33,19 @@ QString StripFileNameChars(const QString& text);
 // nine characters separated by single blanks.
 QString InvalidFileCharHint(const QString& message);
 
+// The video name that stands for a project: its file's name without the extension (less the
+// characters a file name cannot hold), or `defaultName` while it has no file (or that name is
+// blank).
+QString ProjectVideoName(const QString& projectPath, const QString& defaultName);
+// The video name the page shows: the saved one, unless it is blank or `defaultName`, when the
+// project's own (`projectName`) stands in.
+QString ShownVideoName(const QString& saved, const QString& projectName,
+                       const QString& defaultName);
+// The video name the page saves: `defaultName` for the project's own name, so that the next
+// project shows its own; any other name as typed.
+QString SavedVideoName(const QString& shown, const QString& projectName,
+                       const QString& defaultName);
+
 // The text without "<" and ">".
 QString StripAngleBrackets(const QString& text);
 // The text cut so that its UTF-8 form has at most `bytes` bytes, never inside a character (the

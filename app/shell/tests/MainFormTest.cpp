@@ -372,18 +372,34 @@ TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {
     EXPECT_EQ(restores, 1);
 }
 
-TEST_F(MainFormTest, CaptionIsTheWindowTitle) {
+// The caption is the window's title and, as the self-drawn frame draws none, the header's text,
+// between the save button and the help button at every width.
+TEST_F(MainFormTest, CaptionIsTheWindowTitleAndTheHeadersText) {
     auto window = MakeWindow();
     window->Show();
-    const QString untitled =
-        QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled")) + QStringLiteral(" *");
+    const QString untitled = QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled"));
     EXPECT_TRUE(RunUntil([&] { return window->Caption().endsWith(untitled); }))
         << window->Caption().toStdString();
     EXPECT_EQ(window->windowTitle(), window->Caption());
+    EXPECT_EQ(window->lblCaption->Caption(), window->Caption());
     window->SetCaption(QStringLiteral("Another title"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Another title"));
+    EXPECT_EQ(window->lblCaption->Caption(), QStringLiteral("Another title"));
     window->Perform(WM_REFRESHCAPTION, 0, 0);
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+    EXPECT_TRUE(window->lblCaption->Caption().endsWith(untitled));
+    for (const TWindowState state : {wsNormal, wsMaximized}) {
+        window->SetWindowState(state);
+        QCoreApplication::processEvents();
+        const TKQLabel& header = *window->lblCaption;
+        EXPECT_TRUE(header.Visible());
+        EXPECT_EQ(header.Left(), window->btnSave->Left() + window->btnSave->Width() + 12);
+        EXPECT_EQ(header.Left() + header.Width(), window->btnHelp->Left() - 12);
+        EXPECT_LE(header.Top() + header.Height(), window->pbBkgnd->Top());
+    }
+    // A wider save button (a longer translation) pushes the caption along.
+    window->btnSave->SetWidth(90);
+    TranslateForm(window.get());
+    EXPECT_EQ(window->lblCaption->Left(), window->btnSave->Left() + 90 + 12);
 }
 
 TEST_F(MainFormTest, MaskIsDarkHalfOpaqueAndShownOnlyWithACompositor) {

@@ -51,7 +51,7 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     const QString summer = MakeProject(QStringLiteral("Summer"));
     const QString copy = Path(QStringLiteral("Copy.vxp"));
     const QStringList makePageLines{"board ", "player ", "info ", "music "};
-    const QString untitled = QStringLiteral("caption Quellary - Untitled *");
+    const QString untitled = QStringLiteral("caption Quellary - Untitled");
     // A missing project's box has no queued answer: it shows and takes its default button.
     ASSERT_EQ(RunScript({"open " + Path(QStringLiteral("Missing.vxp")), "open " + summer, "modify",
                          "answer cancel", "close", "file " + copy, "action actSaveAs", "recent 2",
@@ -78,17 +78,17 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
         "caption Quellary - " + summer,
         untitled,
         "dialog TfrmSettings",
-        "caption Quellary - Unbenannt *",
+        "caption Quellary - Unbenannt",
         "ini System DefLanguage DEU",
-        "caption Quellary - Unbenannt *",
+        "caption Quellary - Unbenannt",
     };
     ASSERT_EQ(log.size(), expected.size() + 4) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.mid(0, expected.size()), expected);
     EXPECT_TRUE(log[expected.size()].startsWith("menu pmHelp: ")) << log.join(u'\n').toStdString();
     // The untitled, unchanged project lets the window close.
     EXPECT_EQ(log.mid(expected.size() + 1),
-              QStringList({"caption Quellary - Unbenannt *", "closed yes",
-                           "caption Quellary - Unbenannt *"}));
+              QStringList(
+                  {"caption Quellary - Unbenannt", "closed yes", "caption Quellary - Unbenannt"}));
     EXPECT_TRUE(QFile::exists(copy));
 }
 

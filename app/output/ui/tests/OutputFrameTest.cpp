@@ -58,6 +58,29 @@ TEST(OutputPageRulesTest, FileNamesLoseTheNineCharactersAndTheHintListsThemCentr
     EXPECT_EQ(InvalidFileCharHint(QStringLiteral("x")).split(u'\n')[1].size(), 17);
 }
 
+// The video is named after the project's file until the user names it otherwise; the saved
+// name stays the default for the project's own, so that the next project shows its own.
+TEST(OutputPageRulesTest, TheVideoNameStandsForTheProjectUntilTheUserNamesIt) {
+    const QString fallback = QStringLiteral("My Video");
+    EXPECT_EQ(ProjectVideoName(QString(), fallback), fallback) << "no file yet";
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/Lake.side.vxp"), fallback), "Lake.side");
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/Why?.vxp"), fallback), "Why");
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/?.vxp"), fallback), fallback);
+    const struct {
+        const char* saved;
+        const char* shown;
+    } cases[] = {{"My Video", "Lakeside"}, {"", "Lakeside"}, {"  ", "Lakeside"}, {"Trip", "Trip"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownVideoName(QLatin1String(c.saved), "Lakeside", fallback),
+                  QLatin1String(c.shown))
+            << c.saved;
+    EXPECT_EQ(SavedVideoName("Lakeside", "Lakeside", fallback), fallback);
+    EXPECT_EQ(SavedVideoName("Trip", "Lakeside", fallback), "Trip");
+    EXPECT_EQ(ShownVideoName(SavedVideoName("Lakeside", "Lakeside", fallback), "Winter", fallback),
+              "Winter")
+        << "the next project shows its own name";
+}
+
 TEST(OutputPageRulesTest, TextsAreCutBeforeALeadByte) {
     const QString euro(QChar(0x20AC));  // three bytes in UTF-8
     EXPECT_EQ(CutToUtf8Bytes(euro.repeated(33), kTitleBytes), euro.repeated(33));
