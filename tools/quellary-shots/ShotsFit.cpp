@@ -44,38 +44,42 @@ int LinesHeight(TControl& control, int width) {
     return size.cy;
 }
 
-bool Covers(TControl& control, TControl& other) {
-    return &other != &control && other.Visible() && other.Width() > 0 && other.Height() > 0;
+// Which way a control's caption grows: to the right (its width), or down (its lines).
+enum class TGrowth { Right, Down };
+
+// Where a control lies from its near edge to its far edge, along the way its caption grows and
+// across it.
+struct TSpan {
+    int From = 0;
+    int To = 0;
+};
+struct TExtents {
+    TSpan Along;
+    TSpan Across;
+};
+
+TExtents ExtentsOf(const TControl& control, TGrowth growth) {
+    const TSpan x{control.Left(), control.Left() + control.Width()};
+    const TSpan y{control.Top(), control.Top() + control.Height()};
+    return growth == TGrowth::Right ? TExtents{x, y} : TExtents{y, x};
 }
 
-// The room of a control whose width follows its caption: from its left edge to its parent's
-// right edge or to the first visible sibling that starts right of that edge on the rows the
-// control covers, whichever comes first.
-int RoomToTheRight(TControl& control) {
+// The room of a control whose size follows its caption: from its near edge to its parent's far
+// edge, or to the first visible sibling that starts beyond that edge beside the control,
+// whichever comes first.
+int RoomAhead(TControl& control, TGrowth growth) {
     TWinControl* parent = control.Parent();
-    int right = parent->ClientWidth();
+    const TExtents own = ExtentsOf(control, growth);
+    int end = growth == TGrowth::Right ? parent->ClientWidth() : parent->ClientHeight();
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl& other = *parent->Controls(i);
-        if (!Covers(control, other) || other.Left() <= control.Left()) continue;
-        if (other.Top() < control.Top() + control.Height() &&
-            other.Top() + other.Height() > control.Top())
-            right = std::min(right, other.Left());
+        if (&other == &control || !other.Visible()) continue;
+        const TExtents its = ExtentsOf(other, growth);
+        const bool beside = its.Across.From < own.Across.To && its.Across.To > own.Across.From;
+        if (beside && its.Along.From > own.Along.From && its.Along.To > its.Along.From)
+            end = std::min(end, its.Along.From);
     }
-    return right - control.Left();
-}
-
-// The same downwards, for a control whose height follows its caption's lines.
-int RoomBelow(TControl& control) {
-    TWinControl* parent = control.Parent();
-    int bottom = parent->ClientHeight();
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl& other = *parent->Controls(i);
-        if (!Covers(control, other) || other.Top() <= control.Top()) continue;
-        if (other.Left() < control.Left() + control.Width() &&
-            other.Left() + other.Width() > control.Left())
-            bottom = std::min(bottom, other.Top());
-    }
-    return bottom - control.Top();
+    return end - own.Along.From;
 }
 
 // The room of a control of fixed size: its own width, as far as its parent shows it.
@@ -100,11 +104,11 @@ std::optional<TFit> LabelFit(TKQLabel& label) {
         fit.Lines = true;
         fit.NeedWidth = fit.HaveWidth = label.Width();
         fit.NeedHeight = need.cy;
-        fit.HaveHeight = label.AutoSize() ? RoomBelow(label) : OwnHeight(label);
+        fit.HaveHeight = label.AutoSize() ? RoomAhead(label, TGrowth::Down) : OwnHeight(label);
         return fit;
     }
     fit.NeedWidth = label.TextSize(0).cx;
-    fit.HaveWidth = label.AutoSize() ? RoomToTheRight(label) : OwnWidth(label);
+    fit.HaveWidth = label.AutoSize() ? RoomAhead(label, TGrowth::Right) : OwnWidth(label);
     return fit;
 }
 
@@ -136,7 +140,7 @@ TFit ButtonFit(TControl& button, int margin, TSize glyph, TKQButtonLayout layout
 TFit CheckFit(TKQCheckControl& check) {
     TFit fit;
     fit.NeedWidth = Width(check.LastCaptionRect());
-    fit.HaveWidth = (check.AutoSize() ? RoomToTheRight(check) : OwnWidth(check)) -
+    fit.HaveWidth = (check.AutoSize() ? RoomAhead(check, TGrowth::Right) : OwnWidth(check)) -
                     Width(check.LastMarkRect()) - check.Spacing();
     if (check.WordWrap()) {
         fit.Lines = true;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
+#include <ostream>
 
 #include "AppFixture.h"
 #include "ShotsFit.h"
@@ -67,6 +68,10 @@ struct FitCase {
     // The room the line names when the long caption is checked ("WxH" for lines).
     const char* room;
 };
+
+void PrintTo(const FitCase& fitCase, std::ostream* out) {
+    *out << fitCase.what;
+}
 
 // The long caption is reported with the control's room, the short one is not.
 class ShotsFitCases : public ShotsFitTest, public ::testing::WithParamInterface<FitCase> {};
