@@ -1532,6 +1532,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
         FlushAddProgress();
         m_log
             << QStringLiteral("errorlist %1 %2").arg(errors->CaptionKey).arg(errors->Texts.size());
+        if (m_fit) FitWindow(form);
         return form.SetModalResult(mrCancel);
     }
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());

@@ -14,10 +14,17 @@ using namespace shotstest;
 
 TEST_F(QuellaryShotsTest, FitFindsNoClippedCaptionOnAnyPageOrDialogInEitherLanguage) {
     const QString photo = SavePhoto(qRgb(200, 80, 40));
+    // A picture no reader takes: its add ends in the error list.
+    const QString broken = Path(QStringLiteral("broken.jpg"));
+    QFile text(broken);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture\n");
+    text.close();
     // The theme page's two tabs, the about, welcome and settings dialogs, a message box shown
-    // unanswered, the make page with the music pop-up, the media editor with its crop row, the
-    // caption editor, the output page in its four modes with the profile chooser dropped down
-    // and the TV-standard dialog, and the progress window up to its shut-down count-down.
+    // unanswered, the make page with the error list of a refused file and the music pop-up, the
+    // media editor with its crop row, the caption editor, the output page in its four modes with
+    // the profile chooser dropped down and the TV-standard dialog, and the progress window up to
+    // its shut-down count-down.
     const QStringList script{"fit",
                              "page themes",
                              "page projects",
@@ -26,7 +33,7 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedCaptionOnAnyPageOrDialogInEitherLangu
                              "settings cancel",
                              "open " + Path(QStringLiteral("Missing.vxp")),
                              "theme Simple",
-                             "files " + photo,
+                             "files " + photo + u' ' + broken,
                              "action actAddMedia",
                              "music popup",
                              "music popup",
@@ -43,11 +50,12 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedCaptionOnAnyPageOrDialogInEitherLangu
                              "mode file",
                              "profile MP3",
                              "create finish=shutdown shutdown=cancel result=close"};
-    const QStringList reached{
-        "dialog TfrmAbout",          "dialog TfrmStart",     "dialog TfrmSettings",
-        "message INF_ProjFileLost",  "dialog TfrmEditMedia", "texteditor lines=",
-        "dialog TfrmVideoStandard",  "profile id=",          "dialog TfrmConvert",
-        "dialog TfrmTurnOffComputer"};
+    const QStringList reached{"dialog TfrmAbout",          "dialog TfrmStart",
+                              "dialog TfrmSettings",       "message INF_ProjFileLost",
+                              "dialog TfrmEditMedia",      "texteditor lines=",
+                              "dialog TfrmVideoStandard",  "profile id=",
+                              "dialog TfrmConvert",        "errorlist ",
+                              "dialog TfrmTurnOffComputer"};
     for (const char* language : {"ENG", "DEU"}) {
         SCOPED_TRACE(language);
         QFile ini(Path(QStringLiteral("Quellary.ini")));
