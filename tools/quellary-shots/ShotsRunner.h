@@ -48,7 +48,7 @@
 //   caption TEXT             after every line, once the window is idle again: its title
 //   clipped FORM.CONTROL text="..." need=W have=W
 //                            (after `fit`) a caption that needs more room than its control
-//                            gives it (ShotsFit.h), logged once
+//                            gives it (ShotsFit.h), each finding once
 //   profile id=ID NAME       (`profile`) the profile the chooser selected
 //   label NAME TEXT          (`labels`) a visible label of the shown output mode
 //   gauge MB D5|D9 ticks=X:MB,...

@@ -23,7 +23,7 @@
 //                        windows at once and after every later line, each dialog as it shows
 //                        (before its lines drive it) and after each `editor` line, the
 //                        profile chooser while it is dropped down and the progress window once
-//                        it has finished; each clipped caption is logged once
+//                        it has finished; a finding already logged is not logged again
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
