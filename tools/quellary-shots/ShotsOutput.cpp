@@ -181,6 +181,7 @@ void TShotsRunner::ChooseProfile(const QString& text) {
         Refuse(QStringLiteral("no profile %1 in the chooser").arg(text));
     }
     pane->ScrollIntoView(index);
+    if (m_fit) FitWindow(*pane);
     if (!m_shots.isEmpty()) {
         Settle();
         SavePicture(*pane, QStringLiteral("profiles"));
@@ -353,6 +354,7 @@ void TShotsRunner::ObserveConvert() {
                           window.btnOk->Caption() == GetLangText(QStringLiteral("INF_OpenFolder"));
     if (!finished || watch.Clicked) return;
     watch.Clicked = true;
+    if (m_fit) FitWindow(window);
     PictureDialog(window, QStringLiteral("finished"));
     QTimer::singleShot(0, &window, [&window, open = watch.Open] {
         (open ? window.btnOk : window.btnCancel)->Click();

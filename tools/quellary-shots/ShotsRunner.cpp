@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ShotsFit.h"
 #include "ShotsKeyboard.h"
 #include "ShotsRefusal.h"
 #include "ShotsVideoHost.h"
@@ -302,6 +303,7 @@ void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
             m_stallProbe.Stop();
         });
         Settle();
+        if (m_fit && !m_closed && m_window) FitShownWindows();
     }
 }
 
@@ -462,6 +464,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return AskCountry(command.Words.Numbers.front());
         case TShotsVerb::Text:
             return LogText(names.front());
+        case TShotsVerb::Fit:
+            m_fit = true;
+            return FitShownWindows();
     }
 }
 
@@ -523,6 +528,7 @@ void TShotsRunner::PressKey(const QString& key) {
 void TShotsRunner::Music(const QStringList& words) {
     TfraMake& page = MakePage();
     if (words.front() == u"default") return page.btnDefaultMusicClick(nullptr);
+    if (words.front() == u"popup") return page.btnMusicClick(nullptr);
     if (words.front() == u"local") {
         m_fileChoice = QStringList{words[1]};
         return page.btnLocalMusicClick(nullptr);
@@ -961,6 +967,7 @@ void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
             }
             if (editor.ModalResult() != mrNone) break;
             LogEditorClip(editor);
+            if (m_fit) FitWindow(editor);
         }
     } catch (...) {
         m_editorError = ExceptionMessage(std::current_exception());
@@ -1491,6 +1498,20 @@ void TShotsRunner::Settle() {
     LogMakePage();
 }
 
+void TShotsRunner::FitShownWindows() {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        if (TCustomForm* form = Screen->Forms(i); form->Showing()) FitWindow(*form);
+    }
+}
+
+void TShotsRunner::FitWindow(TWinControl& window) {
+    for (const QString& line : ClippedCaptions(window)) {
+        if (m_clipped.contains(line)) continue;
+        m_clipped.insert(line);
+        m_log << line;
+    }
+}
+
 void TShotsRunner::Watch() {
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* form = Screen->Forms(i);
@@ -1523,9 +1544,11 @@ void TShotsRunner::Handle(TCustomForm& form) {
         FlushAddProgress();
         m_log
             << QStringLiteral("errorlist %1 %2").arg(errors->CaptionKey).arg(errors->Texts.size());
+        if (m_fit) FitWindow(form);
         return form.SetModalResult(mrCancel);
     }
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
+    if (m_fit) FitWindow(form);
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
@@ -1543,6 +1566,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
 void TShotsRunner::AnswerShownBox(TfrmMsgBox& box) {
     LogAnsweredBoxes();
     LogMessage(box.MessageText);
+    if (m_fit) FitWindow(box);
     box.DefaultButton()->Click();
 }
 

@@ -46,6 +46,9 @@
 //   texteditor closed        once it has gone or hidden; then
 //   title I K TEXT           the text of each title K of cell I's caption
 //   caption TEXT             after every line, once the window is idle again: its title
+//   clipped FORM.CONTROL text="..." need=W have=W
+//                            (after `fit`) a caption that needs more room than its control
+//                            gives it (ShotsFit.h), each finding once
 //   profile id=ID NAME       (`profile`) the profile the chooser selected
 //   label NAME TEXT          (`labels`) a visible label of the shown output mode
 //   gauge MB D5|D9 ticks=X:MB,...
@@ -103,6 +106,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -274,6 +278,10 @@ private:
     void PopUp(TPopupMenu* menu);
     // Handles what is queued and the idle work until the window rests, then logs its caption.
     void Settle();
+    // The `fit` check of the shown windows, and of one window; logs what it finds for the first
+    // time.
+    void FitShownWindows();
+    void FitWindow(TWinControl& window);
 
     // The watcher's tick: a message box or modal window that showed since the last one.
     void Watch();
@@ -304,6 +312,9 @@ private:
     std::optional<Clock::time_point> m_firstThumb;
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
+    // Whether a `fit` line has switched the check on, and the clipped captions logged so far.
+    bool m_fit = false;
+    QSet<QString> m_clipped;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
     bool m_closed = false;

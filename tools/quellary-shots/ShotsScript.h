@@ -18,6 +18,12 @@
 //                        once it has closed, a further line is refused
 //   page NAME            the page theme, make or output is shown; `themes` and `projects`
 //                        show the theme page on that tab
+//   fit                  from here on, the captions of the windows the script shows are checked
+//                        against the room their controls give them (ShotsFit.h): the shown
+//                        windows at once and after every later line, each dialog as it shows
+//                        (before its lines drive it) and after each `editor` line, the
+//                        profile chooser while it is dropped down and the progress window once
+//                        it has finished; a finding already logged is not logged again
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -61,7 +67,8 @@
 //   expand               the storyboard is expanded or collapsed
 //   next, prev           the page's next or previous step
 //   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
-//   music WORDS          `default`, `local PATH` (PATH typed into the open dialog) or `volume N`
+//   music WORDS          `default`, `local PATH` (PATH typed into the open dialog), `volume N`,
+//                        or `popup` (the music button clicked: its pop-up shows or hides)
 //   play S, seek S       the preview plays from, or moves to, S seconds
 //   pause                the preview pauses
 //   scrub FROM TO STEPS  the preview's position bar pressed at second FROM and dragged to second
@@ -229,6 +236,7 @@ enum class TShotsVerb {
     Country,
     Youtube,
     Text,
+    Fit,
 };
 
 struct TShotsCommand {

@@ -118,11 +118,11 @@ TEST_F(MainFormTest, FormFilePlacesEveryControl) {
         {window->imgGuide, {33, 51, 33 + 382, 51 + 60}, "ImgGuide"},
         {window->imgTitle, {62, 3, 62 + 90, 3 + 23}, "imgTitle"},
         {window->btnFile, {4, 0, 4 + 52, 54}, "btnFile"},
-        {window->btnSave, {160, 4, 160 + 56, 4 + 20}, "btnSave"},
+        {window->btnSave, {160, 4, 160 + 72, 4 + 20}, "btnSave"},
         {window->btnClose, {right - 40, 4, right - 8, 21}, "btnClose"},
         {window->btnMax, {right - 72, 4, right - 40, 21}, "btnMax"},
         {window->btnMin, {right - 104, 4, right - 72, 21}, "btnMin"},
-        {window->pnlWebBack2, {12, 654, 162, 678}, "ImgWebBack"},
+        {window->pnlWebBack2, {12, 654, 178, 678}, "ImgWebBack"},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.control->Name().toStdString());
@@ -276,7 +276,7 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
         TWinControl* frame = window->Page(step.page)->Frame();
         EXPECT_EQ(window->pnlWebBack2->Parent(), frame);
         EXPECT_EQ(Edges(window->pnlWebBack2->BoundsRect()),
-                  Edges(TRect{0, frame->Height() - 24 - 18, 150, frame->Height() - 18}));
+                  Edges(TRect{0, frame->Height() - 24 - 18, 166, frame->Height() - 18}));
     }
 }
 
