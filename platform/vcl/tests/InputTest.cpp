@@ -359,4 +359,28 @@ TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildren) {
     EXPECT_EQ(events, (std::vector<std::string>{"enter label", "leave label"}));
 }
 
+// A windowless child taken off its parent under the mouse (a board laying its cells out again)
+// is no longer under it: it hears the mouse leave, and put back it hears it come again.
+TEST_F(InputTest, AWindowlessChildTakenOffItsParentUnderTheMouseHearsItLeave) {
+    Fixture f;
+    std::vector<std::string> events;
+    struct THandlers {
+        std::vector<std::string>& events;
+        void Enter(TObject*) { events.push_back("enter"); }
+        void Leave(TObject*) { events.push_back("leave"); }
+    } handlers{events};
+    f.label->OnMouseEnter = TNotifyEvent(&handlers, &THandlers::Enter);
+    f.label->OnMouseLeave = TNotifyEvent(&handlers, &THandlers::Leave);
+    Mouse(&f.form, QEvent::MouseMove, {15, 15}, Qt::NoButton, Qt::NoButton);
+    f.label->SetParent(nullptr);
+    f.label->SetParent(&f.form);
+    Mouse(&f.form, QEvent::MouseMove, {16, 15}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "leave", "enter"}));
+    // Freed under the mouse, it hears nothing more.
+    events.clear();
+    delete f.label;
+    Mouse(&f.form, QEvent::MouseMove, {80, 15}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(events.empty());
+}
+
 }  // namespace
