@@ -85,6 +85,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "dvd NAMES",
     "country N",
     "youtube NAMES",
+    "thumb N",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -112,6 +113,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
+    TShotsVerb::Thumb,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
