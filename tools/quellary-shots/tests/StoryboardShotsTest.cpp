@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <array>
 #include <cstdlib>
@@ -62,11 +61,7 @@ TEST_F(QuellaryShotsTest, StoryboardCellsShowCaptionsOverTheirBackgroundAndEdits
         for (int x = 0; x < 40; ++x) halves.setPixel(x, y, qRgb(240, 240, 0));
     const QString photo = Path(QStringLiteral("halves.png"));
     ASSERT_TRUE(halves.save(photo));
-    const QString video = Path(QStringLiteral("clip.mp4"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
-                                 "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
-              0);
+    const QString video = SavePatternVideo(QStringLiteral("clip.mp4"));
     const QString shots = Path(QStringLiteral("shots"));
     const int code = RunScript(
         {"theme Birthday", "files " + photo + " " + video, "action actAddMedia", "thumb 0",
