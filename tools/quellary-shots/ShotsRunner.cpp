@@ -552,7 +552,7 @@ void TShotsRunner::Shot(const QString& name) {
 
 void TShotsRunner::LogThumbnail(int index) {
     TfraMake& page = MakePage();
-    const TRect body = CellBody(index);
+    CellBody(index);  // refused when there is no such cell or it is out of view
     TQuelClip* cell = page.QuelBoard->Clips(index);
     WaitFor(
         QStringLiteral("the thumbnail of cell %1").arg(index),
@@ -562,7 +562,7 @@ void TShotsRunner::LogThumbnail(int index) {
         },
         kThumbnailWaitMs);
     const TRect thumb = TQuelClip::ThumbRect();
-    const QRect place(body.left + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
+    const QRect place(cell->Left() + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
                       thumb.bottom - thumb.top);
     const QImage picture =
         ClientAreaPicture(*page.QuelBoard).copy(place).convertToFormat(QImage::Format_RGB32);
