@@ -1,5 +1,7 @@
 #include "core/KQClip.h"
 
+#include <utility>
+
 // Ahead of the toolkit's headers, whose FrameRect function would hide the record of that name.
 #include "overlet/OverletInterfaces.h"
 
@@ -184,21 +186,24 @@ void TKQClip::SetMarked(bool marked) {
 }
 
 TBitmap* TKQClip::GetThumbnail() {
-    if (!m_thumbnail && OnThumbnailWanted) OnThumbnailWanted(false);
+    if ((!m_thumbnail || m_thumbnailOutdated) && OnThumbnailWanted) OnThumbnailWanted(false);
     return m_thumbnail.get();
 }
 
 void TKQClip::RefreshThumbnail() {
-    m_thumbnail.reset();
+    m_thumbnailOutdated = true;
     if (OnThumbnailWanted) OnThumbnailWanted(true);
 }
 
 void TKQClip::SetThumbnail(std::unique_ptr<TBitmap> thumbnail) {
     m_thumbnail = std::move(thumbnail);
+    m_thumbnailOutdated = false;
 }
 
 std::unique_ptr<TBitmap> TKQClip::TakeThumbnail() {
-    return std::move(m_thumbnail);
+    std::unique_ptr<TBitmap> taken = std::move(m_thumbnail);
+    if (std::exchange(m_thumbnailOutdated, false)) taken.reset();
+    return taken;
 }
 
 bool TKQClip::RefreshClip() {

@@ -105,15 +105,18 @@ public:
     bool IsMarked();
     void SetMarked(bool marked);
     // The item's picture as a 32-bit bitmap (top-down rows), owned by the clip; empty when the
-    // engine gives none. Thumbnails are built off the main thread: when none is stored yet this
-    // answers null and asks OnThumbnailWanted for one, which arrives through SetThumbnail.
+    // engine gives none. Thumbnails are built off the main thread: when none is stored yet, or
+    // the stored one is out of date, this asks OnThumbnailWanted for one, which arrives through
+    // SetThumbnail; meanwhile it answers what is stored (null when nothing).
     TBitmap* GetThumbnail();
-    // Drops the stored thumbnail and asks for a new one (after an edit).
+    // Marks the stored thumbnail out of date and asks for a new one (after an edit); the old one
+    // stays shown until the new one arrives.
     void RefreshThumbnail();
     void SetThumbnail(std::unique_ptr<TBitmap> thumbnail);
     // The stored thumbnail, or null; asks for nothing.
     TBitmap* Thumbnail() const { return m_thumbnail.get(); }
-    // Hands the stored thumbnail over (null when none); the clip then has none.
+    bool ThumbnailOutdated() const { return m_thumbnailOutdated; }
+    // Hands the stored thumbnail over when it is up to date (else null); the clip then has none.
     std::unique_ptr<TBitmap> TakeThumbnail();
     // Asks whoever builds this clip's thumbnails for one; `outdated` (from RefreshThumbnail) says
     // that a picture being built already is out of date. Without it nothing is built.
@@ -134,6 +137,7 @@ private:
     ComPtr<IClip> m_engineClip;
     ComPtr<IVideoClipProcessor> m_videoProcessor;
     std::unique_ptr<TBitmap> m_thumbnail;
+    bool m_thumbnailOutdated = false;
     LONGLONG m_durationCache = 0;
     std::unique_ptr<TAudioClip> m_audioPart;
     std::unique_ptr<TCaptionClip> m_captionPart;

@@ -940,8 +940,6 @@ void TfrmEditMedia::DoOK() {
         if (const auto trimIn = rule.TrimIn(cut)) engine->SetTrimIn(*trimIn);
         if (const auto trimOut = rule.TrimOut(cut)) engine->SetTrimOut(*trimOut);
         if (m_clip->Item()) m_clip->Item()->ApplyGroup();
-        // The storyboard cell's picture is built again from the trimmed clip.
-        m_clip->RefreshThumbnail();
     }
     if (TCaptionClip* caption = m_clip->CaptionPart()) caption->RestoreTexts();
     TResItem* selected = rvEffect->FirstSelected();
@@ -957,6 +955,9 @@ void TfrmEditMedia::DoOK() {
         if (ReportUsage) ReportUsage(QStringLiteral("trim1"));
         state->SavedTrimIn = trimIn;
     }
+    // The storyboard cell shows the clip as it is now: turned, flipped, cropped, trimmed, with
+    // its effect and its texts back.
+    m_clip->RefreshThumbnail();
 }
 
 void TfrmEditMedia::pvMediaSelectItem(TObject*, TKQListItem* item, bool selected) {
@@ -979,6 +980,7 @@ void TfrmEditMedia::WriteCropEditingClips() {
             Orientation().DisplayToSource(DisplayCrop(), source.width(), source.height()));
         m_clip = current;
         state.CropEditing = false;
+        clip->RefreshThumbnail();
     }
 }
 
@@ -996,6 +998,7 @@ void TfrmEditMedia::FinishEditing() {
         if (processor)
             processor->SetCropRect(state.SavedCrop.Left, state.SavedCrop.Top, state.SavedCrop.Right,
                                    state.SavedCrop.Bottom);
+        clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
     ReleaseResViewPreview(rvEffect);

@@ -4,6 +4,7 @@
 
 #include <QtTest/qtestmouse.h>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStyleHints>
 #include <QThread>
 #include <QWindow>
@@ -56,6 +58,7 @@
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
+#include "make/ClipThumbs.h"
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
@@ -100,6 +103,8 @@ constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
 constexpr auto kScrubSettle = std::chrono::seconds(3);
 constexpr auto kFirstThumbWait = std::chrono::seconds(5);
 constexpr qint64 kOpenButtonMs = 2000;
+// How long a `thumb` line waits for the thumbnails asked for.
+constexpr qint64 kThumbnailWaitMs = 10000;
 
 // Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
 // the message.
@@ -467,6 +472,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Fit:
             m_fit = true;
             return FitShownWindows();
+        case TShotsVerb::Thumb:
+            return LogThumbnail(command.Words.Numbers.front());
     }
 }
 
@@ -549,6 +556,46 @@ void TShotsRunner::Seek(double seconds) {
 
 void TShotsRunner::Shot(const QString& name) {
     SavePicture(*m_window, name);
+}
+
+void TShotsRunner::LogThumbnail(int index) {
+    TfraMake& page = MakePage();
+    CellBody(index);  // refused when there is no such cell or it is out of view
+    TQuelClip* cell = page.QuelBoard->Clips(index);
+    WaitFor(
+        QStringLiteral("the thumbnail of cell %1").arg(index),
+        [&] {
+            return page.Thumbs()->Idle() && cell->Clip && cell->Clip->Thumbnail() &&
+                   !cell->Clip->ThumbnailOutdated();
+        },
+        kThumbnailWaitMs);
+    const TRect thumb = TQuelClip::ThumbRect();
+    const QRect place(cell->Left() + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
+                      thumb.bottom - thumb.top);
+    const QImage picture =
+        ClientAreaPicture(*page.QuelBoard).copy(place).convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    qint64 sums[3] = {0, 0, 0};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            colours.insert(pixel);
+            sums[0] += qRed(pixel);
+            sums[1] += qGreen(pixel);
+            sums[2] += qBlue(pixel);
+        }
+    }
+    const qint64 count = qint64(picture.width()) * picture.height();
+    const QByteArray pixels(reinterpret_cast<const char*>(picture.constBits()),
+                            picture.sizeInBytes());
+    m_log << QStringLiteral("thumb %1 sum=%2 colours=%3 mean=%4,%5,%6")
+                 .arg(index)
+                 .arg(QString::fromLatin1(
+                     QCryptographicHash::hash(pixels, QCryptographicHash::Sha1).toHex().left(16)))
+                 .arg(colours.size())
+                 .arg(sums[0] / count)
+                 .arg(sums[1] / count)
+                 .arg(sums[2] / count);
 }
 
 void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {

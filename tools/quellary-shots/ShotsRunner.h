@@ -188,6 +188,8 @@ private:
     void Play(double seconds);
     void Seek(double seconds);
     void Shot(const QString& name);
+    // Logs the thumbnail cell `index` draws once the thumbnails asked for are built.
+    void LogThumbnail(int index);
     // Presses and releases a mouse button over the body of cell `index`.
     void ClickCell(int index, const QString& how, bool twice);
     // The body of cell `index` in board coordinates; refused when there is no such cell or it

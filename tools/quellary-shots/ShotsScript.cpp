@@ -87,6 +87,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "youtube NAMES",
     "text NAME",
     "fit",
+    "thumb N",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -116,6 +117,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,
     TShotsVerb::Fit,
+    TShotsVerb::Thumb,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 

@@ -84,7 +84,7 @@ TEST_F(KQClipTest, APhotoItemAnswersFromItsItemAndEngineClip) {
     }
 }
 
-TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshSaysTheOldOneIsOutOfDate) {
+TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshShowsTheOldOneUntilTheNewOneArrives) {
     TKQClip clip(nullptr);
     std::vector<bool> asked;
     EXPECT_EQ(clip.GetThumbnail(), nullptr) << "nobody to ask";
@@ -99,9 +99,16 @@ TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshSaysTheOldOneIsOutOfDate) {
     EXPECT_EQ(asked.size(), 1u) << "a stored thumbnail is not asked for";
 
     clip.RefreshThumbnail();
-    EXPECT_EQ(clip.Thumbnail(), nullptr);
+    EXPECT_TRUE(clip.ThumbnailOutdated());
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_EQ(clip.GetThumbnail(), thumbnail) << "shown until the new one arrives";
+    EXPECT_EQ(asked, (std::vector<bool>{false, true, false})) << "and asked for again meanwhile";
+    EXPECT_EQ(clip.TakeThumbnail(), nullptr) << "an old one is not handed over";
+    EXPECT_FALSE(clip.ThumbnailOutdated());
+
+    clip.RefreshThumbnail();
     clip.SetThumbnail(std::make_unique<TBitmap>());
+    EXPECT_FALSE(clip.ThumbnailOutdated());
     EXPECT_NE(clip.TakeThumbnail(), nullptr);
     EXPECT_EQ(clip.Thumbnail(), nullptr);
 }

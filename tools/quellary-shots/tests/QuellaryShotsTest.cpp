@@ -197,11 +197,7 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     QDir().mkpath(Path(QStringLiteral("drop/deeper")));
     photo(QStringLiteral("drop/third.png"), qRgb(40, 60, 200));
     photo(QStringLiteral("drop/deeper/fourth.png"), qRgb(0, 0, 0));
-    const QString video = Path(QStringLiteral("clip.mp4"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
-                                 "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
-              0);
+    const QString video = SavePatternVideo(QStringLiteral("clip.mp4"));
     const QString broken = Path(QStringLiteral("broken.png"));
     QFile brokenFile(broken);
     ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
