@@ -115,9 +115,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
-    TShotsVerb::Text,
-    TShotsVerb::Fit,
-    TShotsVerb::Thumb,
+    TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
