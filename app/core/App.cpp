@@ -126,7 +126,8 @@ TApp::TApp(const QString& exePath) {
     ExePath = QFileInfo(exePath.isEmpty() ? QCoreApplication::applicationFilePath() : exePath)
                   .absoluteFilePath();
     ProgramFolder = WideIncludeTrailingBackslash(QFileInfo(ExePath).absolutePath());
-    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"),
+                   ProgramFolder + QStringLiteral("Quellary.ini"));
     TidyIniFile();
     DefaultConfig = AppConfig;
     FileVersion = GetFileVersionText(ExePath);

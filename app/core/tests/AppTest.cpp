@@ -123,6 +123,28 @@ TEST_F(AppTest, TheTraceLogMovesToTheNextNamePastOneMegabyte) {
     EXPECT_LT(current.size(), 100);
 }
 
+// One installation for every user: the program folder's Quellary.ini gives the defaults and is
+// never written; each user's settings (and the folders they name) go to the user's own file.
+TEST_F(AppTest, TheProgramFoldersSettingsAreDefaultsNeverWritten) {
+    unsetenv("QUELLARY_INI");
+    const QByteArray shipped = "[Product]\nProductName=Shared Quellary\n[System]\nWindowState=1\n";
+    WriteAll(program + QStringLiteral("Quellary.ini"), shipped);
+    const QString own = home + QStringLiteral(".config/Quellary/Quellary.ini");
+    WriteAll(own, "[System]\nWindowState=0\n");
+    {
+        auto app = MakeApp();
+        EXPECT_EQ(AppConfig.FileName, own);
+        EXPECT_EQ(app->ProductName, "Shared Quellary");
+        EXPECT_FALSE(app->GetWindowState()) << "the user's own value wins";
+        app->AddRecentProject(QStringLiteral("/home/me/a.vxp"));
+        app->SetDefLanguage(QStringLiteral("ENG"));
+    }
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Quellary.ini")), shipped);
+    const QByteArray written = ReadAll(own);
+    EXPECT_TRUE(written.contains("Project0=/home/me/a.vxp")) << written.data();
+    EXPECT_TRUE(written.contains("DefLanguage=ENG")) << written.data();
+}
+
 TEST_F(AppTest, RecentProjectsMoveToTheFrontAndKeepFive) {
     auto app = MakeApp();
     const QString paths[] = {QStringLiteral("/p/a.vxp"), QStringLiteral("/p/b.vxp"),
