@@ -24,7 +24,8 @@ foreach(test SplashTest EntryTest LanguageFilesTest)
   endif()
 endforeach()
 # The program started a second time while its first copy is stopped, headless.
-quellary_test(SecondStartTest LABEL shell SOURCES tests/SecondStartTest.cpp)
+quellary_test(SecondStartTest LABEL shell SOURCES tests/SecondStartTest.cpp
+  INCLUDES "${PROJECT_SOURCE_DIR}/app/core/tests")
 if(TARGET SecondStartTest)
   add_dependencies(SecondStartTest Quellary quellary-core ProgramData ProgramCustomization)
   target_compile_definitions(SecondStartTest PRIVATE

@@ -11,25 +11,18 @@
 #include <filesystem>
 #include <string>
 
-#include "testsupport/RunProgram.h"
-#include "testsupport/ScratchFolder.h"
+#include "CoreToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 
-TEST(SecondStart, AStoppedFirstCopyIsToldAndTheSecondStartEndsWithOne) {
-    testsupport::ScratchFolder folder;
-    for (const char* name : {"config", "data", "state", "runtime"})
-        fs::create_directories(folder / name);
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    setenv("HOME", folder.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    setenv("QUELLARY_INI", (folder / "Quellary.ini").c_str(), 1);
+// quellary-core serving as the first copy, and the program itself as the second, in a home of
+// their own.
+class SecondStart : public CoreToolRun {};
+
+TEST_F(SecondStart, AStoppedFirstCopyIsToldAndTheSecondStartEndsWithOne) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path project = folder / "Trip.vxp";
     testsupport::WriteFileBytes(project, "<project/>");
