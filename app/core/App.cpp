@@ -38,6 +38,8 @@ constexpr char kProductSection[] = "Product";
 constexpr char kProjectsSection[] = "Projects";
 constexpr int kMaxRecentProjects = 5;
 constexpr int kLogFiles = 10;
+// The trace log rotates past this size through as many files as the run logs.
+constexpr std::int32_t kMaxTraceLogBytes = 1000 * 1000;
 constexpr char kDefaultTempFolder[] = "Temp/";
 
 const char16_t* Wide(const QString& text) {
@@ -124,7 +126,8 @@ TApp::TApp(const QString& exePath) {
     ExePath = QFileInfo(exePath.isEmpty() ? QCoreApplication::applicationFilePath() : exePath)
                   .absoluteFilePath();
     ProgramFolder = WideIncludeTrailingBackslash(QFileInfo(ExePath).absolutePath());
-    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"),
+                   ProgramFolder + QStringLiteral("Quellary.ini"));
     TidyIniFile();
     DefaultConfig = AppConfig;
     FileVersion = GetFileVersionText(ExePath);
@@ -193,7 +196,7 @@ void TApp::InitLog() {
     if (LogHandle != 0) LogFileDestroy(LogHandle);
     LogHandle = LogFileCreate(Wide(logFile(0)), -1, 0, 0);
     SetLogHandle(LogHandle);
-    JQLogInit(u"log.txt", -1, -1, 0);
+    JQLogInit(u"log.txt", kMaxTraceLogBytes, -1, kLogFiles - 1);
     WriteLog(QStringLiteral("Quellary Start... Version: ") + FileVersion, llInfo);
 }
 

@@ -6,7 +6,8 @@
 //
 // On this platform:
 // - The data folder is the user's XDG documents folder + ProductName + "/".
-// - The program's settings file is CFG's ProgramIniPath() (AppConfig, section "System").
+// - The program's settings file is CFG's ProgramIniPath() (AppConfig, section "System"), the
+//   user's own; the program folder's "Quellary.ini" gives read-only defaults.
 // - FileVersion is the program file's version note as "a.b.c.d".
 // - The language's skin images are copied into the program folder's "Skin/Default/" when that
 //   folder is writable; otherwise the skin is kept as a per-user copy in

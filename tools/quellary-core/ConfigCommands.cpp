@@ -24,7 +24,9 @@ int Fail(const QString& text) {
 // The program's settings record; a run that did not start the application object uses the
 // program's settings file directly.
 const TConfig& Settings() {
-    if (!AppConfig.IsSet()) AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    if (!AppConfig.IsSet())
+        AppConfig.Init(ProgramIniPath(), QStringLiteral("System"),
+                       ProgramDefaultsPath(QStringLiteral("Quellary.ini")));
     return AppConfig;
 }
 

@@ -582,7 +582,7 @@ TEST_F(ConvertWindowTest, TheTemporaryUploadFileGoesWithEveryEndOfTheUpload) {
             QDir().mkpath(QFileInfo(outputFile).path());
             QFile video(outputFile);
             ASSERT_TRUE(video.open(QIODevice::WriteOnly));
-            video.write(QByteArray(256 * 1024, 'v'));
+            video.write(QByteArray(1024 * 1024, 'v'));
             video.close();
             world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
             ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));

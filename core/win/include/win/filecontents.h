@@ -6,6 +6,11 @@
 // reached the disk: a failed write loses nothing, and no temporary file is left behind. The new
 // file keeps the old one's permissions, and its owner and group where this process may set them;
 // a new file gets the permissions the umask allows.
+//
+// A temporary file is named "<name>.~<pid>.XXXXXX" after its target and the process writing it.
+// A process killed while it writes leaves its temporary behind; the next replacement of the same
+// target removes the temporaries of that target whose process no longer runs (and only those: a
+// running writer's temporary, another user's file and anything not named so stay).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +46,9 @@ public:
     // The open temporary file, for a writer that fills it by itself (a child process writing
     // its output there); -1 when none is open. It stays owned by the replacement.
     int Descriptor() const { return m_descriptor; }
+    // The temporary file's path, for a writer that opens it by name and writes into it (an
+    // encoder); empty when none is open.
+    const std::string& TemporaryPath() const { return m_temporaryPath; }
     // Flushes to the disk and renames over the target. Returns 0 or the error number.
     int Commit();
 
