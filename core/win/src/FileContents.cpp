@@ -150,6 +150,11 @@ int ReplacementFile::Open(const std::string& path) {
     Abandon();
     m_error = 0;
     if (path.empty() || path.back() == '/') return m_error = ENOENT;
+    // A rename would put a regular file in place of a device, FIFO or socket (for root even of
+    // /dev/null), and cannot replace a folder: such targets are refused before anything is made.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
     m_path = path;
     RemoveStaleTemporaries(path);
     m_temporaryPath = path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";

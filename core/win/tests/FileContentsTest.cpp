@@ -142,6 +142,17 @@ TEST(ReplaceFileContents, FailedReplacementKeepsTheOldFileAndLeavesNothingBehind
     EXPECT_EQ(EntryCount(scratch.Path()), 1u);
 }
 
+TEST(ReplaceFileContents, WhatIsNoRegularFileIsRefusedAndKeepsItsKind) {
+    ScratchFolder scratch;
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    fs::create_directory(scratch / "folder");
+    EXPECT_EQ(win::ReplaceFileContents(scratch / "pipe", "x"), EINVAL);
+    EXPECT_EQ(win::ReplaceFileContents(scratch / "folder", "x"), EISDIR);
+    EXPECT_TRUE(fs::is_fifo(scratch / "pipe"));
+    EXPECT_TRUE(fs::is_directory(scratch / "folder"));
+    EXPECT_EQ(EntryCount(scratch.Path()), 2u);
+}
+
 TEST(ReplacementFile, PiecesArriveTogetherOnlyOnCommit) {
     ScratchFolder scratch;
     WriteFileBytes(scratch / "list.txt", "old");

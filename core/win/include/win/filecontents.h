@@ -26,7 +26,8 @@ namespace win {
 WIN_API int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 // Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
-// failed, with the old file untouched.
+// failed, with the old file untouched. A target that exists but is not a regular file is refused
+// (EISDIR for a folder, EINVAL for a device, FIFO or socket) and left as it is.
 WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A replacement written piece by piece, for files too large to build in memory first: Open,
