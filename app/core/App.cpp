@@ -297,7 +297,23 @@ void TApp::InitSkin() {
     if (!engine) return;
     engine->SetPreloadList(ProgramSkinFiles());
     engine->SetSkinFolder(m_skinFolder);
-    engine->SelectSkin(QStringLiteral("Default"));
+    engine->SelectSkin(DefaultSkinFolder());
+}
+
+QString TApp::DefaultSkinFolder() const {
+    // A path, not the bare name: the skin "Default" is the one beside the copied language
+    // images, also when that is the per-user copy.
+    return m_skinFolder + QStringLiteral("Default");
+}
+
+void TApp::ReloadSkin() {
+    TKQSkinEngine* engine = SkinEngine();
+    if (!engine) return;
+    // Selecting a folder that changed reloads by itself; the same folder reloads its new files.
+    if (engine->GetSkinFolder() == DefaultSkinFolder())
+        engine->Reload();
+    else
+        engine->SelectSkin(DefaultSkinFolder());
 }
 
 void TApp::ApplyLanguage() {
@@ -312,10 +328,7 @@ void TApp::ApplyLanguage() {
     WritePIDToRegistry();
     BroadcastLanguageChange(1);
     CopyLanguageSkin();
-    if (TKQSkinEngine* engine = SkinEngine()) {
-        engine->SetSkinFolder(m_skinFolder);
-        engine->Reload();
-    }
+    ReloadSkin();
     BroadcastLanguageChange(2);
 }
 

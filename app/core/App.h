@@ -79,7 +79,10 @@ public:
     void ApplyLanguage();
 
     void CopyLanguageSkin();
+    // The skin engine's preload list, then the skin folder's "Default" skin selected.
     void InitSkin();
+    // The "Default" skin loaded again from its folder (the engine's listeners re-resolve).
+    void ReloadSkin();
     void InitLog();
     void TidyIniFile();
     // Empties the temp folder: all of it when it is the data folder's own "Temp/", elsewhere only
@@ -118,6 +121,8 @@ public:
     QString GetShortVersion() const;
     // The folder the skin engine reads (see the header's comment), with a trailing '/'.
     const QString& SkinFolder() const { return m_skinFolder; }
+    // The folder of the skin the engine draws from: SkinFolder's "Default".
+    QString DefaultSkinFolder() const;
 
     QString ProgramFolder;
     QString DataFolder;

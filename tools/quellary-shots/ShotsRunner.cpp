@@ -474,6 +474,10 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return FitShownWindows();
         case TShotsVerb::Thumb:
             return LogThumbnail(command.Words.Numbers.front());
+        case TShotsVerb::Window:
+            return LogWindow();
+        case TShotsVerb::Message:
+            return PictureMessageBox(names[0], names[1]);
     }
 }
 
@@ -1383,7 +1387,12 @@ void TShotsRunner::RunSettings(const QStringList& words) {
     m_settingsDriver = [this, words](TfrmSettings& dialog) {
         m_settingsShown = true;
         try {
-            for (qsizetype i = 0; i + 1 < words.size(); ++i) Settings(dialog, words[i]);
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+                if (words[i].startsWith(u"shot="))
+                    SavePicture(dialog, words[i].section(u'=', 1));
+                else
+                    Settings(dialog, words[i]);
+            }
         } catch (...) {
             m_settingsError = ExceptionMessage(std::current_exception());
             return dialog.btnCancel->Click();
@@ -1394,6 +1403,25 @@ void TShotsRunner::RunSettings(const QStringList& words) {
     m_settingsDriver = nullptr;
     if (!m_settingsShown) Refuse(QStringLiteral("the settings dialog did not show"));
     if (!m_settingsError.isEmpty()) Refuse(m_settingsError);
+}
+
+void TShotsRunner::LogWindow() {
+    const bool frameless = m_window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    m_log << QStringLiteral("window left=%1 top=%2 width=%3 height=%4 frameless=%5")
+                 .arg(m_window->Left())
+                 .arg(m_window->Top())
+                 .arg(m_window->Width())
+                 .arg(m_window->Height())
+                 .arg(frameless ? "yes" : "no");
+}
+
+void TShotsRunner::PictureMessageBox(const QString& key, const QString& name) {
+    if (m_shots.isEmpty()) Refuse(QStringLiteral("message needs --shots FOLDER"));
+    const QString text = GetLangText(key);
+    if (text.isEmpty()) Refuse(QStringLiteral("the language has no text %1").arg(key));
+    m_boxPicture = name;
+    ShowAppMessageBox(m_window->Handle(), text, MB_YESNO | MB_ICONQUESTION);
+    if (!m_boxPicture.isEmpty()) Refuse(QStringLiteral("the message box did not show"));
 }
 
 void TShotsRunner::PopUp(TPopupMenu* menu) {
@@ -1614,6 +1642,7 @@ void TShotsRunner::AnswerShownBox(TfrmMsgBox& box) {
     LogAnsweredBoxes();
     LogMessage(box.MessageText);
     if (m_fit) FitWindow(box);
+    if (!m_boxPicture.isEmpty()) PictureDialog(box, std::exchange(m_boxPicture, QString()));
     box.DefaultButton()->Click();
 }
 

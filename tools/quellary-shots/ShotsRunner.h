@@ -13,6 +13,9 @@
 //   menu NAME: A|B|...       the captions of the menu's visible items
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
+//   window left=L top=T width=W height=H frameless=yes|no
+//                            (`window`) the main window's bounds and whether its Qt window is
+//                            frameless (it draws its own frame)
 //   item BOARD INDEX installed=0|1 progress=P TEXT
 //                            an item of the theme page's boards (`boards`): whether its theme
 //                            is usable, its download percentage (-1: none) and its text (the
@@ -165,6 +168,9 @@ private:
     // The text of the control NAME of the main window or one of its pages; refused when none.
     void LogText(const QString& name);
     void CloseWindow();
+    void LogWindow();
+    // The `message` line's box, pictured as `name` once it shows.
+    void PictureMessageBox(const QString& key, const QString& name);
     // The theme page; refused when the window has none.
     TfraTheme& ThemePage();
     TQuelView* Board(const QString& name);
@@ -339,6 +345,8 @@ private:
     int m_textCell = -1;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
+    // The picture name of the `message` line's box until it showed.
+    QString m_boxPicture;
     // The progress window of the running `create` line (null when none runs), and the output
     // actions the recorded ones replaced.
     TConvertWatch* m_convert = nullptr;

@@ -88,6 +88,8 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "text NAME",
     "fit",
     "thumb N",
+    "window",
+    "message NAME NAME",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -116,6 +118,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
+    TShotsVerb::Window,        TShotsVerb::Message,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -123,7 +126,7 @@ const QStringList kAnswers{"yes", "no", "cancel", "ok"};
 const QStringList kMenus{"pmFiles", "pmHelp"};
 const QStringList kBoards{"qvTheme", "qvOnline", "qvProject"};
 const QStringList kSettingsFlags{"default", "reset"};
-const QStringList kSettingsValues{"lang", "period", "temp"};
+const QStringList kSettingsValues{"lang", "period", "temp", "shot"};
 const QStringList kSettingsEndings{"ok", "cancel"};
 const QStringList kPages{"theme", "make", "output", "themes", "projects"};
 const QStringList kKeys{"Delete", "Space", "Ctrl+A"};

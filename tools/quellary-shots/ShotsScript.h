@@ -8,8 +8,9 @@
 //   answer ANSWER        the next message box answers yes, no, cancel or ok without showing
 //   file PATH            the next file or folder dialog answers PATH, or `cancel`
 //   settings WORDS       the settings dialog opened by actSettings and driven by the words in
-//                        their order: lang=ID, period=INDEX, temp=DIR, default, reset; the last
-//                        word is ok or cancel
+//                        their order: lang=ID, period=INDEX, temp=DIR, default, reset, and
+//                        shot=NAME (the dialog's picture as NAME.png in the --shots folder); the
+//                        last word is ok or cancel
 //   recent N             the file menu pops up and its Nth recent project (from 1) is clicked
 //   modify               the project-changed message (1725) is posted to the window
 //   menu NAME            the pop-up menu pmFiles or pmHelp pops up; its items are logged
@@ -24,6 +25,11 @@
 //                        (before its lines drive it) and after each `editor` line, the
 //                        profile chooser while it is dropped down and the progress window once
 //                        it has finished; a finding already logged is not logged again
+//   window               the main window's place and size and whether it draws its own frame
+//                        are logged
+//   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
+//                        current language's text KEY over the main window; its picture is
+//                        NAME.png in the --shots folder, then its default button is clicked
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -242,6 +248,8 @@ enum class TShotsVerb {
     Text,
     Fit,
     Thumb,
+    Window,
+    Message,
 };
 
 struct TShotsCommand {

@@ -17,7 +17,10 @@
 #include "core/Startup.h"
 #include "core/SysConfigs.h"
 #include "journa/Journa.h"
+#include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQBaseFrame.h"
+#include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/KQSkinUnits.h"
 #include "vcl/Dispatcher.h"
 #include "vcltest/WidgetTest.h"
 
@@ -199,6 +202,22 @@ TEST_F(AppTest, ALanguageChangeReachesEveryWindowInThreeStagesAndWritesTheProduc
         kDefaultProductID);
     DeallocateHWnd(one);
     DeallocateHWnd(two);
+}
+
+TEST_F(AppTest, ALanguageChangeReloadsTheDefaultSkinFromItsOwnFolder) {
+    WriteAll(
+        program + QStringLiteral("Skin/Default/Controls.xml"),
+        R"(<Skin><Item name="Button"><Part><State Width="4" Height="4"/></Part></Item></Skin>)");
+    const TImagingUnits imaging;
+    const TSkinUnits skin;
+    auto app = MakeApp();
+    TKQSkinEngine* engine = SkinEngine();
+    const QString folder = program + QStringLiteral("Skin/Default");
+    EXPECT_EQ(engine->GetSkinFolder().toStdString(), folder.toStdString());
+    ASSERT_NE(engine->FindLoadedItem(QStringLiteral("Button")), nullptr);
+    app->ApplyLanguage();
+    EXPECT_EQ(engine->GetSkinFolder().toStdString(), folder.toStdString());
+    EXPECT_NE(engine->FindLoadedItem(QStringLiteral("Button")), nullptr);
 }
 
 TEST_F(AppTest, SettingsAreTidiedAtCreationAndAccessorsUseTheirKeys) {
