@@ -3,23 +3,28 @@
 // single-instance lock and without the welcome at start, in the program folder. Offscreen
 // (QT_QPA_PLATFORM=offscreen) or on an X server such as Xvfb.
 //
-//   quellary-shots --shots DIR          the client areas of the splash, main, settings, about
-//                                       and welcome windows as DIR/splash.png, main.png,
-//                                       settings.png, about.png, welcome.png, the update
-//                                       window's pages as DIR/update-*.png, and all of them
-//                                       with their names on DIR/sheet.png (ShotsPictures.h)
-//   quellary-shots --script FILE --log FILE
+//   quellary-shots --shots DIR [--sheet]
+//                                       the look book: the client areas of the splash, main,
+//                                       settings, about, welcome and share windows and the
+//                                       update window's pages (ShotsPictures.h), then every
+//                                       page and every dialog and pop-up the script lines
+//                                       open (ShotsBook.h), as DIR/NAME.png
+//   quellary-shots --script FILE --log FILE [--shots DIR [--sheet]]
 //                                       runs a script against the main window (ShotsScript.h)
 //                                       and writes its log (ShotsRunner.h; "-" for standard
-//                                       output)
+//                                       output); with --shots the windows of ShotsPictures.h
+//                                       are pictured first and the script's lines picture
+//                                       into DIR
 //
-// Both may be given (the pictures come first). A bad script line or a refused command ends the
-// run with the message naming the line and exit code 1 (the log then holds what happened before
-// it); a failed start-up gives 1 too, bad arguments 2.
+// --sheet joins the run's pictures, each under its name, into DIR/sheet.png. A bad script line
+// or a refused command ends the run with the message naming the line and exit code 1 (the log
+// then holds what happened before it); a failed start-up gives 1 too, bad arguments 2.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "GalleryFiles.h"
+#include "ShotsBook.h"
 #include "ShotsPictures.h"
 #include "ShotsRunner.h"
 #include "ShotsVideoHost.h"
@@ -38,10 +43,16 @@ struct TOptions {
     QString Shots;
     QString Script;
     QString Log;
+    bool Sheet = false;
 };
 
 bool ParseOptions(const QStringList& arguments, TOptions& options) {
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (arguments[i] == u"--sheet") {
+            options.Sheet = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= arguments.size()) return false;
         const QString& value = arguments[i + 1];
         if (arguments[i] == u"--shots") {
@@ -56,30 +67,60 @@ bool ParseOptions(const QStringList& arguments, TOptions& options) {
     }
     const bool script = !options.Script.isEmpty() || !options.Log.isEmpty();
     return options.Script.isEmpty() == options.Log.isEmpty() &&
-           (script || !options.Shots.isEmpty());
+           (script || !options.Shots.isEmpty()) && (!options.Sheet || !options.Shots.isEmpty());
 }
 
 void Fail(const QString& message) {
     std::fprintf(stderr, "quellary-shots: %s\n", message.toUtf8().constData());
 }
 
+// The look book's lines against the window; false (and `error`) when one is refused.
+bool RunLookBook(TShotsRunner& runner, QString& error) {
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        error = QStringLiteral("cannot make a scratch folder for the look book's photos");
+        return false;
+    }
+    try {
+        runner.Run(ParseShotsScript(LookBookScript(scratch.path()).join(u'\n')));
+    } catch (const std::exception& refusal) {
+        error = QStringLiteral("the look book stopped: %1").arg(QString::fromUtf8(refusal.what()));
+        return false;
+    }
+    return true;
+}
+
+// The pictures of the run, the windows' first, joined on DIR/sheet.png.
+bool WriteSheet(std::vector<TWindowShot> shots, const TShotsRunner& runner, const QString& folder,
+                QString& error) {
+    if (!ReadWindowShots(folder, runner.Pictures(), shots, error)) return false;
+    return WriteWindowShots({{QStringLiteral("sheet"), ContactSheet(shots)}}, folder, error);
+}
+
 int Run(const TOptions& options, TfrmKQMain& window, TShotsVideoHost& frames) {
     QString error;
     window.Show();
     Application->ProcessMessages();
-    if (!options.Shots.isEmpty() &&
-        !WriteWindowShots(TakeWindowShots(window), options.Shots, error)) {
-        Fail(error);
-        return 1;
+    std::vector<TWindowShot> shots;
+    if (!options.Shots.isEmpty()) {
+        shots = TakeWindowShots(window);
+        if (!WriteWindowShots(shots, options.Shots, error)) {
+            Fail(error);
+            return 1;
+        }
     }
-    if (options.Script.isEmpty()) return 0;
     TShotsRunner runner(window, options.Shots, &frames);
-    if (RunScriptFile(
+    bool ran = true;
+    if (options.Script.isEmpty()) {
+        ran = RunLookBook(runner, error);
+    } else {
+        ran = RunScriptFile(
             options.Script, options.Log,
             [&](const QString& script) { runner.Run(ParseShotsScript(script)); },
-            [&] { return runner.Log(); }, error)) {
-        return 0;
+            [&] { return runner.Log(); }, error);
     }
+    if (ran && options.Sheet) ran = WriteSheet(std::move(shots), runner, options.Shots, error);
+    if (ran) return 0;
     Fail(error);
     return 1;
 }
@@ -91,7 +132,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
-        Fail(QStringLiteral("usage: quellary-shots [--shots DIR] [--script FILE --log FILE]"));
+        Fail(QStringLiteral(
+            "usage: quellary-shots [--shots DIR [--sheet]] [--script FILE --log FILE]"));
         return kBadArguments;
     }
     int result = 1;

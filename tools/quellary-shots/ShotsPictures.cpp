@@ -9,6 +9,7 @@
 #include "GalleryFiles.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "output/ui/frmShare.h"
 #include "shell/AboutForm.h"
 #include "shell/MainForm.h"
 #include "shell/SettingsForm.h"
@@ -19,9 +20,11 @@
 
 namespace {
 
-// The sheet's margin around and between pictures, and the height of a name's line.
+// The sheet's margin around and between pictures, the height of a name's line and the width of
+// a row's pictures with their gaps (two main windows).
 constexpr int kSheetMargin = 12;
 constexpr int kNameHeight = 20;
+constexpr int kRowWidth = 2 * 1024 + kSheetMargin;
 
 // The shown window's client area once it has painted.
 QImage PictureOfShown(TCustomForm& form) {
@@ -88,46 +91,91 @@ std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
     shots.push_back({QStringLiteral("welcome"),
                      PictureOfNew<TfrmStart>(
                          Application, [](TfrmStart& dialog) { dialog.SetAtStartup(true); })});
+    shots.push_back({QStringLiteral("share"), PictureOfNew<TfrmShare>(Application)});
     AddUpdateWindowShots(shots);
     return shots;
 }
 
-QImage ContactSheet(const std::vector<TWindowShot>& shots) {
-    int width = 0;
-    int height = kSheetMargin;
+namespace {
+
+// Where each picture of the sheet goes (its name's line above it), and the sheet's size.
+struct TSheetLayout {
+    std::vector<QPoint> Places;
+    QSize Size;
+};
+
+// Left to right in rows; a picture that does not fit beside the row's others starts the next
+// row, below the row's tallest.
+TSheetLayout LayOutSheet(const std::vector<TWindowShot>& shots) {
+    TSheetLayout layout;
+    int rowWidth = kRowWidth;
+    for (const TWindowShot& shot : shots) rowWidth = std::max(rowWidth, shot.Picture.width());
+    int left = kSheetMargin;
+    int top = kSheetMargin;
+    int rowHeight = 0;
     for (const TWindowShot& shot : shots) {
-        width = std::max(width, shot.Picture.width());
-        height += kNameHeight + shot.Picture.height() + kSheetMargin;
+        if (left > kSheetMargin && left + shot.Picture.width() > kSheetMargin + rowWidth) {
+            left = kSheetMargin;
+            top += rowHeight + kSheetMargin;
+            rowHeight = 0;
+        }
+        layout.Places.emplace_back(left, top);
+        left += shot.Picture.width() + kSheetMargin;
+        rowHeight = std::max(rowHeight, kNameHeight + shot.Picture.height());
     }
-    QImage sheet(width + 2 * kSheetMargin, height, QImage::Format_RGB32);
+    layout.Size = QSize(rowWidth + 2 * kSheetMargin, top + rowHeight + kSheetMargin);
+    return layout;
+}
+
+}  // namespace
+
+QImage ContactSheet(const std::vector<TWindowShot>& shots) {
+    const TSheetLayout layout = LayOutSheet(shots);
+    QImage sheet(layout.Size, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     painter.setPen(Qt::black);
-    int top = kSheetMargin;
-    for (const TWindowShot& shot : shots) {
-        painter.drawText(QRect(kSheetMargin, top, width, kNameHeight), Qt::AlignVCenter, shot.Name);
-        top += kNameHeight;
-        painter.drawImage(kSheetMargin, top, shot.Picture);
-        top += shot.Picture.height() + kSheetMargin;
+    QFont font = painter.font();
+    font.setPixelSize(kNameHeight - 6);
+    font.setBold(true);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const QPoint place = layout.Places[i];
+        const QImage& picture = shots[i].Picture;
+        painter.drawText(QRect(place.x(), place.y(), picture.width(), kNameHeight),
+                         Qt::AlignVCenter, shots[i].Name);
+        painter.drawImage(place.x(), place.y() + kNameHeight, picture);
     }
     return sheet;
 }
 
 bool WriteWindowShots(const std::vector<TWindowShot>& shots, const QString& folder,
                       QString& error) {
-    std::vector<TWindowShot> files = shots;
-    files.push_back({QStringLiteral("sheet"), ContactSheet(shots)});
     const QDir directory(folder);
     if (!directory.mkpath(QStringLiteral("."))) {
         error = QStringLiteral("cannot make the folder %1").arg(folder);
         return false;
     }
-    for (const TWindowShot& file : files) {
+    for (const TWindowShot& file : shots) {
         const QString path = directory.filePath(file.Name + QStringLiteral(".png"));
         if (!WriteGalleryPicture(path, file.Picture)) {
             error = QStringLiteral("cannot write the picture %1").arg(path);
             return false;
         }
+    }
+    return true;
+}
+
+bool ReadWindowShots(const QString& folder, const QStringList& names,
+                     std::vector<TWindowShot>& shots, QString& error) {
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+        const QImage picture(path);
+        if (picture.isNull()) {
+            error = QStringLiteral("cannot read the picture %1").arg(path);
+            return false;
+        }
+        shots.push_back({name, picture});
     }
     return true;
 }

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -105,6 +106,14 @@ constexpr auto kFirstThumbWait = std::chrono::seconds(5);
 constexpr qint64 kOpenButtonMs = 2000;
 // How long a `thumb` line waits for the thumbnails asked for.
 constexpr qint64 kThumbnailWaitMs = 10000;
+
+// The `box` line's buttons and icon: OK with the information, warning or error icon, Yes and No
+// with the question icon.
+UINT MessageBoxFlagsOf(const QString& icon) {
+    const std::array<UINT, 4> flags{MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONWARNING,
+                                    MB_OK | MB_ICONERROR, MB_YESNO | MB_ICONQUESTION};
+    return flags[std::size_t(MessageBoxIconNames().indexOf(icon))];
+}
 
 // Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
 // the message.
@@ -438,6 +447,7 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return;
         case TShotsVerb::Caption:
             OpenTextEditor(command.Words.Numbers.front());
+            if (!m_shots.isEmpty()) SavePicture(TextEditor(), QStringLiteral("caption"));
             return LogTextEditor();
         case TShotsVerb::TypeText:
         case TShotsVerb::ClearLine:
@@ -477,7 +487,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Window:
             return LogWindow();
         case TShotsVerb::Message:
-            return PictureMessageBox(names[0], names[1]);
+            return PictureMessageBox(names[0], names[1], MB_YESNO | MB_ICONQUESTION);
+        case TShotsVerb::Box:
+            return PictureMessageBox(names[1], names[2], MessageBoxFlagsOf(names[0]));
     }
 }
 
@@ -539,7 +551,14 @@ void TShotsRunner::PressKey(const QString& key) {
 void TShotsRunner::Music(const QStringList& words) {
     TfraMake& page = MakePage();
     if (words.front() == u"default") return page.btnDefaultMusicClick(nullptr);
-    if (words.front() == u"popup") return page.btnMusicClick(nullptr);
+    if (words.front() == u"popup") {
+        page.btnMusicClick(nullptr);
+        if (!m_shots.isEmpty() && page.pnlEditMusic->Visible()) {
+            Settle();
+            SavePicture(*page.pnlEditMusic, QStringLiteral("music"));
+        }
+        return;
+    }
     if (words.front() == u"local") {
         m_fileChoice = QStringList{words[1]};
         return page.btnLocalMusicClick(nullptr);
@@ -607,6 +626,7 @@ void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {
     QDir().mkpath(m_shots);
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
     if (!ClientAreaPicture(control).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!m_pictures.contains(name)) m_pictures << name;
 }
 
 void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
@@ -968,12 +988,7 @@ void TShotsRunner::SamplePlay(TfrmPopupPlayer& player, double seconds) {
         QStringLiteral("the sample to play"),
         [&player] { return player.PlayState() == spsPlaying; }, kSamplePlayMs);
     Wait(qint64(seconds * 1000));
-    if (!m_shots.isEmpty()) {
-        QDir().mkpath(m_shots);
-        const QString file = QDir(m_shots).filePath(QStringLiteral("sample.png"));
-        if (!ClientAreaPicture(player).save(file))
-            Refuse(QStringLiteral("cannot write %1").arg(file));
-    }
+    if (!m_shots.isEmpty()) SavePicture(player, QStringLiteral("sample"));
     TMediaPlayer* video = player.Player();
     m_log << QStringLiteral("sample state=%1 position=%2 duration=%3 display=%4 client=%5,%6")
                  .arg(player.PlayState())
@@ -1415,12 +1430,12 @@ void TShotsRunner::LogWindow() {
                  .arg(frameless ? "yes" : "no");
 }
 
-void TShotsRunner::PictureMessageBox(const QString& key, const QString& name) {
+void TShotsRunner::PictureMessageBox(const QString& key, const QString& name, unsigned flags) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("message needs --shots FOLDER"));
     const QString text = GetLangText(key);
     if (text.isEmpty()) Refuse(QStringLiteral("the language has no text %1").arg(key));
     m_boxPicture = name;
-    ShowAppMessageBox(m_window->Handle(), text, MB_YESNO | MB_ICONQUESTION);
+    ShowAppMessageBox(m_window->Handle(), text, flags);
     if (!m_boxPicture.isEmpty()) Refuse(QStringLiteral("the message box did not show"));
 }
 

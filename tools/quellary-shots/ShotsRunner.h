@@ -157,6 +157,9 @@ public:
 
     void Run(const std::vector<TShotsCommand>& commands);
     const QStringList& Log() const { return m_log; }
+    // The names of the pictures the lines wrote into the --shots folder, in the order first
+    // written.
+    const QStringList& Pictures() const { return m_pictures; }
 
 private:
     void Dispatch(const TShotsCommand& command);
@@ -169,8 +172,9 @@ private:
     void LogText(const QString& name);
     void CloseWindow();
     void LogWindow();
-    // The `message` line's box, pictured as `name` once it shows.
-    void PictureMessageBox(const QString& key, const QString& name);
+    // The `message` and `box` lines' box (buttons and icon from `flags`), pictured as `name`
+    // once it shows.
+    void PictureMessageBox(const QString& key, const QString& name, unsigned flags);
     // The theme page; refused when the window has none.
     TfraTheme& ThemePage();
     TQuelView* Board(const QString& name);
@@ -320,6 +324,7 @@ private:
     std::optional<Clock::time_point> m_firstThumb;
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
+    QStringList m_pictures;
     // Whether a `fit` line has switched the check on, and the clipped captions logged so far.
     bool m_fit = false;
     QSet<QString> m_clipped;

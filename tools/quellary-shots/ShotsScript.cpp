@@ -90,6 +90,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "thumb N",
     "window",
     "message NAME NAME",
+    "box NAME NAME NAME",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -118,7 +119,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
-    TShotsVerb::Window,        TShotsVerb::Message,
+    TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Box,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -373,6 +374,8 @@ void CheckWords(const TShotsCommand& command) {
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;
+        case TShotsVerb::Box:
+            return CheckChoice(words.Names.front(), MessageBoxIconNames(), "the icon", words.Line);
         default:
             return;
     }
@@ -382,6 +385,11 @@ void CheckWords(const TShotsCommand& command) {
 
 const QStringList& OutputModeNames() {
     static const QStringList names{"file", "youtube", "dvd", "device"};
+    return names;
+}
+
+const QStringList& MessageBoxIconNames() {
+    static const QStringList names{"info", "warning", "error", "question"};
     return names;
 }
 

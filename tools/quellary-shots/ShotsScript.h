@@ -30,6 +30,8 @@
 //   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
 //                        current language's text KEY over the main window; its picture is
 //                        NAME.png in the --shots folder, then its default button is clicked
+//   box ICON KEY NAME    the same with the icon info, warning or error (an OK button) or
+//                        question (Yes and No)
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -250,6 +252,7 @@ enum class TShotsVerb {
     Thumb,
     Window,
     Message,
+    Box,
 };
 
 struct TShotsCommand {
@@ -268,6 +271,9 @@ const QStringList& OutputModeNames();
 // list).
 const QStringList& CreateOptionNames();
 const QStringList& CreateOptionValues(const QString& name);
+
+// The `box` line's icons: info, warning, error, question.
+const QStringList& MessageBoxIconNames();
 
 // The message box answer an `answer` word stands for (IDYES ...).
 int MessageBoxAnswerOf(const QString& word);

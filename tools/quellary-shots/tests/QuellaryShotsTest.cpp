@@ -18,33 +18,68 @@ namespace {
 
 using namespace shotstest;
 
-TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
+// The look book: the windows made directly at their sizes, then every page and every dialog and
+// pop-up the script lines open, and the sheet of them all.
+TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
     // A folder that does not exist yet is made.
     const QString folder = Path(QStringLiteral("new/shots"));
-    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", folder}), 0) << errors.toStdString();
+    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", folder, "--sheet"}), 0)
+        << errors.toStdString();
+    const QSize main(1023, 685);
     const struct {
         const char* name;
-        QSize size;
+        QSize size;  // empty: any size
     } windows[] = {{"splash", {511, 255}},
-                   {"main", {1023, 685}},
+                   {"main", main},
                    {"theme", {998, 623}},
                    {"settings", {514, 311}},
                    {"about", {494, 309}},
                    {"welcome", {656, 449}},
+                   {"share", {}},
                    {"update-check", {440, 300}},
                    {"update-whatsnew", {440, 300}},
-                   {"update-information", {440, 300}}};
-    int sheetHeight = kSheetMargin;
+                   {"update-information", {440, 300}},
+                   {"page-themes", main},
+                   {"page-projects", main},
+                   {"page-make", main},
+                   {"music", {}},
+                   {"editor", {}},
+                   {"caption", {}},
+                   {"message-info", {}},
+                   {"message-warning", {}},
+                   {"message-error", {}},
+                   {"message-question", {}},
+                   {"output-youtube", {}},
+                   {"output-dvd", {}},
+                   {"tvstandard", {}},
+                   {"output-device", {}},
+                   {"output-file", {}},
+                   {"profiles", {}},
+                   {"convert", {}},
+                   {"finished", {}},
+                   {"shutdown", {}}};
+    QStringList expected{"sheet.png"};
+    qint64 area = 0;
     for (const auto& window : windows) {
         SCOPED_TRACE(window.name);
         const QImage picture(QDir(folder).filePath(QLatin1String(window.name) + ".png"));
-        EXPECT_EQ(picture.size(), window.size);
+        if (!window.size.isEmpty()) {
+            EXPECT_EQ(picture.size(), window.size);
+        }
         EXPECT_TRUE(HasSeveralColours(picture));
-        sheetHeight += kNameHeight + window.size.height() + kSheetMargin;
+        expected << QLatin1String(window.name) + ".png";
+        area += qint64(picture.width()) * picture.height();
     }
-    const QImage sheet(QDir(folder).filePath(QStringLiteral("sheet.png")));
-    EXPECT_EQ(sheet.size(), QSize(1023 + 2 * kSheetMargin, sheetHeight));
-    EXPECT_TRUE(HasSeveralColours(sheet));
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    // The sheet holds them all, the first at its top left under its name.
+    const QImage sheet = QImage(QDir(folder).filePath(QStringLiteral("sheet.png")))
+                             .convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(qint64(sheet.width()) * sheet.height(), area);
+    const QImage splash = QImage(QDir(folder).filePath(QStringLiteral("splash.png")))
+                              .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(sheet.copy(kSheetMargin, kSheetMargin + kNameHeight, splash.width(), splash.height()),
+              splash);
 }
 
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
@@ -909,6 +944,8 @@ TEST_F(QuellaryShotsTest, BadLinesFailNamingThem) {
         {"youtube account=a", "line 3: youtube takes account= and password-file="},
         {"create pause=50", "line 3: pause takes P:MS (0-100 %, 1-60000 ms), not '50'"},
         {"create cancel=101", "line 3: cancel takes a percentage 0-100, not '101'"},
+        {"box help INF_ProjModified box",
+         "line 3: the icon must be one of info warning error question, not 'help'"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.line);

@@ -1,0 +1,17 @@
+// quellary-shots' look book: the script that pictures every page and every dialog and pop-up the
+// script lines open, in the current language, into the --shots folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The look book's script lines. It writes its photos (drawn landscapes of camera size) and its
+// video into `scratch`, which must exist. The lines picture the theme page on both tabs
+// (page-themes, page-projects), the make page with the photos on the storyboard (page-make),
+// the music pop-up (music), the media editor (editor), the caption editor (caption), the
+// message box with each icon (message-info, message-warning, message-error,
+// message-question), the output page in its four modes (output-file, output-youtube,
+// output-dvd, output-device), the profile chooser (profiles), the TV-standard dialog
+// (tvstandard) and the progress window converting, finished and counting down to the shut-down
+// (convert, finished, shutdown).
+QStringList LookBookScript(const QString& scratch);
