@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "GalleryFiles.h"
+#include "GalleryScript.h"
 #include "ShotsBook.h"
 #include "ShotsPictures.h"
 #include "ShotsRunner.h"
@@ -47,19 +48,19 @@ struct TOptions {
 };
 
 bool ParseOptions(const QStringList& arguments, TOptions& options) {
-    for (qsizetype i = 1; i < arguments.size(); i += 2) {
-        if (arguments[i] == u"--sheet") {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        if (name == u"--sheet") {
             options.Sheet = true;
-            --i;
             continue;
         }
-        if (i + 1 >= arguments.size()) return false;
-        const QString& value = arguments[i + 1];
-        if (arguments[i] == u"--shots") {
+        if (++i >= arguments.size()) return false;
+        const QString& value = arguments[i];
+        if (name == u"--shots") {
             options.Shots = value;
-        } else if (arguments[i] == u"--script") {
+        } else if (name == u"--script") {
             options.Script = value;
-        } else if (arguments[i] == u"--log") {
+        } else if (name == u"--log") {
             options.Log = value;
         } else {
             return false;
@@ -83,8 +84,8 @@ bool RunLookBook(TShotsRunner& runner, QString& error) {
     }
     try {
         runner.Run(ParseShotsScript(LookBookScript(scratch.path()).join(u'\n')));
-    } catch (const std::exception& refusal) {
-        error = QStringLiteral("the look book stopped: %1").arg(QString::fromUtf8(refusal.what()));
+    } catch (const EScriptError& refusal) {
+        error = QStringLiteral("the look book stopped: %1").arg(refusal.Message());
         return false;
     }
     return true;

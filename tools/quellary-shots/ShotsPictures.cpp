@@ -72,32 +72,6 @@ void AddUpdateWindowShots(std::vector<TWindowShot>& shots) {
     shots.push_back({QStringLiteral("update-information"), PictureOfShown(*window)});
 }
 
-}  // namespace
-
-std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
-    std::vector<TWindowShot> shots;
-    shots.push_back({QStringLiteral("splash"), SplashPicture()});
-    const QImage main = PictureOfShown(window);
-    shots.push_back({QStringLiteral("main"), main});
-    if (TMainPage* themes = window.Page(kThemePage)) {
-        const TWinControl* frame = themes->Frame();
-        shots.push_back({QStringLiteral("theme"),
-                         main.copy(frame->Left(), frame->Top(), frame->Width(), frame->Height())});
-    }
-    shots.push_back({QStringLiteral("settings"),
-                     PictureOfNew<TfrmSettings>(
-                         Application, [](TfrmSettings& dialog) { dialog.InitDialog(); })});
-    shots.push_back({QStringLiteral("about"), PictureOfNew<TfrmAbout>(&window)});
-    shots.push_back({QStringLiteral("welcome"),
-                     PictureOfNew<TfrmStart>(
-                         Application, [](TfrmStart& dialog) { dialog.SetAtStartup(true); })});
-    shots.push_back({QStringLiteral("share"), PictureOfNew<TfrmShare>(Application)});
-    AddUpdateWindowShots(shots);
-    return shots;
-}
-
-namespace {
-
 // Where each picture of the sheet goes (its name's line above it), and the sheet's size.
 struct TSheetLayout {
     std::vector<QPoint> Places;
@@ -128,6 +102,28 @@ TSheetLayout LayOutSheet(const std::vector<TWindowShot>& shots) {
 }
 
 }  // namespace
+
+std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
+    std::vector<TWindowShot> shots;
+    shots.push_back({QStringLiteral("splash"), SplashPicture()});
+    const QImage main = PictureOfShown(window);
+    shots.push_back({QStringLiteral("main"), main});
+    if (TMainPage* themes = window.Page(kThemePage)) {
+        const TWinControl* frame = themes->Frame();
+        shots.push_back({QStringLiteral("theme"),
+                         main.copy(frame->Left(), frame->Top(), frame->Width(), frame->Height())});
+    }
+    shots.push_back({QStringLiteral("settings"),
+                     PictureOfNew<TfrmSettings>(
+                         Application, [](TfrmSettings& dialog) { dialog.InitDialog(); })});
+    shots.push_back({QStringLiteral("about"), PictureOfNew<TfrmAbout>(&window)});
+    shots.push_back({QStringLiteral("welcome"),
+                     PictureOfNew<TfrmStart>(
+                         Application, [](TfrmStart& dialog) { dialog.SetAtStartup(true); })});
+    shots.push_back({QStringLiteral("share"), PictureOfNew<TfrmShare>(Application)});
+    AddUpdateWindowShots(shots);
+    return shots;
+}
 
 QImage ContactSheet(const std::vector<TWindowShot>& shots) {
     const TSheetLayout layout = LayOutSheet(shots);

@@ -21,9 +21,11 @@ using namespace shotstest;
 // The look book: the windows made directly at their sizes, then every page and every dialog and
 // pop-up the script lines open, and the sheet of them all.
 TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
+    // A sheet needs the pictures' folder.
+    EXPECT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet"}), 2);
     // A folder that does not exist yet is made.
     const QString folder = Path(QStringLiteral("new/shots"));
-    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", folder, "--sheet"}), 0)
+    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet", "--shots", folder}), 0)
         << errors.toStdString();
     const QSize main(1023, 685);
     const struct {
