@@ -166,7 +166,8 @@
 // output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
 // down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
 // window at its first preview (convert.png) and once finished (finished.png), the share dialog
-// (share.png) and the count-down (shutdown.png).
+// (share.png) and the count-down (shutdown.png). So do two lines of the make page: `music popup`
+// the pop-up once it shows (music.png) and `caption` the caption editor it opened (caption.png).
 #pragma once
 
 #include <QString>
