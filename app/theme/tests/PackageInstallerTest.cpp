@@ -301,6 +301,59 @@ TEST_F(PackageInstallerTest, DamagedAndOversizedPackagesAreRefused) {
     check("too large", PackageError::TooLarge);
 }
 
+// Bytes that deflate cannot shrink.
+std::string Noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// The size limits hold from the sizes the package declares, before anything is written; each
+// refusal names its limit. Declared sizes are forged in both headers, so a package that claims
+// more than 1 GiB is a few megabytes here.
+TEST_F(PackageInstallerTest, PackagesBeyondTheSizeLimitsAreRefusedUnwritten) {
+    MakeOldTheme();
+    const auto before = Snapshot(Theme());
+    const struct {
+        const char* label;
+        std::string data;
+        uint32_t declared;  // 0: as written
+        PackageError error;
+        const char* named;
+    } cases[] = {
+        {"a real bomb, zeros at about 1000:1", std::string(5 << 20, '\0'), 0,
+         PackageError::ExpandsTooMuch, "200 times"},
+        {"250:1 by its declared size", Noise(4000), 1000000, PackageError::ExpandsTooMuch,
+         "200 times"},
+        {"1.1 GiB at 180:1", Noise(6 << 20), 1181116006u, PackageError::TooLarge, "1 GiB"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> entries = {{"Video.wmv", c.data}};
+        ASSERT_TRUE(MakeZip(Zip(), entries)) << c.label;
+        if (c.declared != 0) {
+            std::string bytes = ReadFileBytes(Zip());
+            PatchHeaders(bytes, 22, 24, c.declared);
+            WriteFileBytes(Zip(), bytes);
+        }
+        const PackageResult result = Install();
+        EXPECT_EQ(result.error, c.error) << c.label;
+        EXPECT_NE(std::string(PackageErrorText(result.error)).find(c.named), std::string::npos)
+            << c.label;
+        EXPECT_EQ(Snapshot(Theme()), before) << c.label;
+        EXPECT_FALSE(HasStagingFolder(Templates())) << c.label;
+    }
+    // A theme's usual mix, pictures that do not compress beside text that does, is taken.
+    std::vector<Entry> entries = GoodEntries();
+    entries.push_back({"Background.jpg", Noise(200000)});
+    entries.push_back({"Notes.txt", std::string(100000, ' ')});
+    ASSERT_TRUE(MakeZip(Zip(), entries));
+    EXPECT_TRUE(Install()) << PackageErrorText(Install().error);
+}
+
 TEST_F(PackageInstallerTest, InstallsIntoAnAbsentFolder) {
     ASSERT_TRUE(MakeZip(Zip(), GoodEntries()));
     ASSERT_TRUE(Install()) << PackageErrorText(Install().error);
