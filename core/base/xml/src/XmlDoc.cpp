@@ -508,9 +508,11 @@ XmlLoadFault CXmlDoc::GetLoadFault() const {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
     });
     if (blank) return XmlLoadFault::Empty;
-    // Elements still open where the text ends, or a tag the end of the text cut off.
-    if (m_log.Has(u"unterminated_tag_syntax") ||
-        m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size())))
+    // A document begun: elements still open where the text ends, or a tag cut off by its end.
+    const bool begun = !m_log.Has(u"no_root_element");
+    if (begun &&
+        (m_log.Has(u"unterminated_tag_syntax") ||
+         m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size()))))
         return XmlLoadFault::CutShort;
     return XmlLoadFault::NotWellFormed;
 }

@@ -216,6 +216,7 @@ TEST(XmlFiles, TheLoadFaultNamesWhatKeptTheFileFromLoading) {
         {"<a><b><c x=\"1\"", XmlLoadFault::CutShort},
         {"<a><b/></a><a><b>", XmlLoadFault::CutShort},
         {"hello, world", XmlLoadFault::NotWellFormed},
+        {"not xml <<<", XmlLoadFault::NotWellFormed},
         {"<a><b></a>", XmlLoadFault::NotWellFormed},
         {"<a/><b/>", XmlLoadFault::NotWellFormed},
     };
