@@ -354,12 +354,14 @@ int CYouTubeHelper::Login(std::u16string_view account, std::u16string_view passw
 
 int CYouTubeHelper::SignIn() {
     const std::string form = MakeLoginForm(m_strAccount, m_strPassword);
+    m_refusal = {};
     const int status =
         Exchange("CYouTubeHelper::Login", kLoginTexts, LoginRequest(form.size()), form);
     if (status < 0) return -1;
     int result = -1;
     if (status != 200) {
         SENDORA_LOG("CYouTubeHelper::Login", u"Failed.");
+        Refused(status, TraceableLoginAnswer(ReadAnswer()));
     } else if (const std::string answer = ReadAnswer(); answer.empty()) {
         SENDORA_LOG("CYouTubeHelper::Login", u"Invalid receive length[%d]", 0);
     } else {
@@ -380,6 +382,7 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
     const std::u16string traced = win::Utf8ToUtf16(entry);
     SENDORA_TRACE(kFunction, u"Video Meta Data XML:\n%s\n", traced.c_str());
     for (bool signedInAgain = false;; signedInAgain = true) {
+        m_refusal = {};
         const int status =
             Exchange(kFunction, kServiceTexts, UploadUrlRequest(filePath, entry.size()), entry);
         if (status < 0) return -1;
@@ -397,6 +400,7 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
         SENDORA_LOG(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
         const std::string answer = ReadAnswer();
         m_pHttpHandler->CloseHttpRequest();
+        Refused(status, answer);
         if (!answer.empty()) {
             const std::u16string content = win::Utf8ToUtf16(answer);
             SENDORA_LOG(kFunction, u"Response Content:\n %s", content.c_str());
@@ -500,15 +504,35 @@ int CYouTubeHelper::EndRequest_() {
     }
     const std::int32_t status = m_pHttpHandler->GetHttpRespStatusCode();
     SENDORA_TRACE(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
+    m_refusal = {};
     int result = -1;
     if (status == 201) {
         TakePlayerUrl(ReadAnswer());
         result = 0;
     } else {
         SENDORA_LOG(kFunction, u"The uploading finished but not file created in server.");
+        if (status > 0) Refused(status, ReadAnswer());
     }
     m_pHttpHandler->CloseHttpRequest();
     return result;
+}
+
+bool CYouTubeHelper::RefusalIsFinal() const {
+    return m_refusal.status == 400 || m_refusal.status == 403;
+}
+
+void CYouTubeHelper::Refused(std::int32_t status, std::string_view answer) {
+    const std::string_view line = answer.substr(0, answer.find_first_of("\r\n"));
+    std::string reason(line.substr(0, kMaxReasonBytes));
+    // A cut through a UTF-8 sequence drops the sequence.
+    if (line.size() > kMaxReasonBytes) {
+        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80)
+            reason.pop_back();
+        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0) reason.pop_back();
+    }
+    for (char& c : reason)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    m_refusal = {status, std::move(reason)};
 }
 
 void CYouTubeHelper::TakePlayerUrl(std::string_view answer) {
