@@ -142,6 +142,15 @@ ProjectRefusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid
     return {};
 }
 
+// The refusal as the trace line tells it: the reason, its detail, and what was found.
+std::u16string RefusalWords(const ProjectRefusal& refusal) {
+    const char* reason = HubrixRefusalText(refusal.code);
+    std::u16string words = win::Utf8ToUtf16(reason ? reason : "");
+    if (!refusal.detail.empty()) words += u" " + refusal.detail;
+    if (!refusal.found.empty()) words += u" (" + refusal.found + u")";
+    return words;
+}
+
 std::u16string ThemeName(IKQTemplate* theme) {
     Bstr name;
     theme->GetName(name.Put());
@@ -312,9 +321,7 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
                 refusal = Damaged(u"an item finds no clip group of its kind");
         }
         if (refusal.code != S_OK) {
-            TRACE_LINE(u"project %s refused: %s %s (%s)", path,
-                       win::Utf8ToUtf16(HubrixRefusalText(refusal.code)).c_str(),
-                       refusal.detail.c_str(), refusal.found.c_str());
+            TRACE_LINE(u"project %s refused: %s", path, RefusalWords(refusal).c_str());
             m_lastRefusal = refusal;
             return refusal.code;
         }
