@@ -18,6 +18,7 @@
 #include "enginor/EngineInterfaces.h"
 #include "patternum/Patternum.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define HUBRIX_API __attribute__((visibility("default")))
 
@@ -42,27 +43,18 @@ inline constexpr unsigned HUBRIX_MAX_PROJECT_MIB = 256;
 
 // The reason in words, to follow "the project cannot be opened:" in logs and tools; the detail
 // GetLastRefusal gives goes after it. Null for a code that is none of the above.
+inline constexpr win::ResultText kHubrixRefusals[] = {
+    {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read"},
+    {HUBRIX_E_PROJECT_TOO_LARGE, "the file is larger than 256 MiB, more than any project can be"},
+    {HUBRIX_E_PROJECT_CUT_SHORT, "the file is empty or cut short"},
+    {HUBRIX_E_PROJECT_NOT_XML, "the file is not a project file (its content is not XML)"},
+    {HUBRIX_E_NOT_A_PROJECT, "the file is XML, but not a project (no timeline naming one theme)"},
+    {HUBRIX_E_THEME_MISSING, "its theme is not installed:"},
+    {HUBRIX_E_THEME_UNUSABLE, "its theme does not load:"},
+    {HUBRIX_E_PROJECT_DAMAGED, "the file is damaged: its clips do not fit its theme"},
+};
 inline const char* HubrixRefusalText(HRESULT code) {
-    switch (code) {
-        case HUBRIX_E_PROJECT_UNREADABLE:
-            return "the file cannot be read";
-        case HUBRIX_E_PROJECT_TOO_LARGE:
-            return "the file is larger than 256 MiB, more than any project can be";
-        case HUBRIX_E_PROJECT_CUT_SHORT:
-            return "the file is empty or cut short";
-        case HUBRIX_E_PROJECT_NOT_XML:
-            return "the file is not a project file (its content is not XML)";
-        case HUBRIX_E_NOT_A_PROJECT:
-            return "the file is XML, but not a project (no timeline naming one theme)";
-        case HUBRIX_E_THEME_MISSING:
-            return "its theme is not installed:";
-        case HUBRIX_E_THEME_UNUSABLE:
-            return "its theme does not load:";
-        case HUBRIX_E_PROJECT_DAMAGED:
-            return "the file is damaged: its clips do not fit its theme";
-        default:
-            return nullptr;
-    }
+    return win::TextOfResult(code, kHubrixRefusals);
 }
 
 // Group types of template groups and storyboard items.

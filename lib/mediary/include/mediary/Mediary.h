@@ -28,6 +28,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define MEDIARY_API __attribute__((visibility("default")))
 
@@ -47,30 +48,25 @@ inline constexpr HRESULT MEDIARY_E_NOT_MEDIA = static_cast<HRESULT>(0x80040207u)
 
 // The reason in words, to follow "cannot add <file>:" in logs and tools; null for a code that is
 // none of the above.
+inline constexpr win::ResultText kMediaryReasons[] = {
+    {MEDIARY_E_SAVED_IMAGE, "the picture's scaled copy cannot be written"},
+    {MEDIARY_E_UNREADABLE, "the file cannot be read (missing, not a regular file, or not allowed)"},
+    {MEDIARY_E_NOT_A_PICTURE,
+     "it is not a picture: its content is in none of the picture formats read (BMP, JPEG, PNG, "
+     "GIF, TIFF)"},
+    {MEDIARY_E_CUT_SHORT, "the picture is empty or cut short"},
+    {MEDIARY_E_DAMAGED, "the picture is damaged"},
+    {MEDIARY_E_TOO_LARGE,
+     "the picture is too large (more than 268 million pixels, or a file over 1 GiB)"},
+    {MEDIARY_E_UNSUPPORTED,
+     "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG or "
+     "PNG inside a BMP)"},
+    {MEDIARY_E_NOT_MEDIA,
+     "it is of a kind that is not read: no picture, video or sound, or one without a length to "
+     "seek in"},
+};
 inline const char* MediaryErrorText(HRESULT code) {
-    switch (code) {
-        case MEDIARY_E_SAVED_IMAGE:
-            return "the picture's scaled copy cannot be written";
-        case MEDIARY_E_UNREADABLE:
-            return "the file cannot be read (missing, not a regular file, or not allowed)";
-        case MEDIARY_E_NOT_A_PICTURE:
-            return "it is not a picture: its content is in none of the picture formats read "
-                   "(BMP, JPEG, PNG, GIF, TIFF)";
-        case MEDIARY_E_CUT_SHORT:
-            return "the picture is empty or cut short";
-        case MEDIARY_E_DAMAGED:
-            return "the picture is damaged";
-        case MEDIARY_E_TOO_LARGE:
-            return "the picture is too large (more than 268 million pixels, or a file over 1 GiB)";
-        case MEDIARY_E_UNSUPPORTED:
-            return "the picture is of a kind that is not read (a JPEG of other than 8 bits a "
-                   "sample, a JPEG or PNG inside a BMP)";
-        case MEDIARY_E_NOT_MEDIA:
-            return "it is of a kind that is not read: no picture, video or sound, or one without "
-                   "a length to seek in";
-        default:
-            return nullptr;
-    }
+    return win::TextOfResult(code, kMediaryReasons);
 }
 
 // The media-file manager's own slots, after those of IMoxResourceMgr.

@@ -23,6 +23,7 @@
 
 #include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define PATTERNUM_API __attribute__((visibility("default")))
 
@@ -42,27 +43,21 @@ inline constexpr HRESULT PATTERNUM_E_DAMAGED_METADATA = static_cast<HRESULT>(0x8
 
 // The reason in words, to follow "the theme cannot be used:" in logs and tools; null for a code
 // that is none of the above.
+inline constexpr win::ResultText kPatternumReasons[] = {
+    {PATTERNUM_E_NO_GUID, "its Template.ini cannot be read or names no GUID"},
+    {PATTERNUM_E_DUPLICATE_GUID,
+     "its GUID is that of an installed theme (a copy of a theme needs a GUID of its own in its "
+     "Template.ini)"},
+    {PATTERNUM_E_NO_TIMELINE, "its Template.xml is missing or cannot be read"},
+    {PATTERNUM_E_EMPTY_TIMELINE, "its Template.xml is empty"},
+    {PATTERNUM_E_DAMAGED_TIMELINE,
+     "its Template.xml is no timeline (damaged or cut-short XML, or a root other than "
+     "TimeLineProgram)"},
+    {PATTERNUM_E_NO_METADATA, "its timeline uses frame metadata, but its VideoData.flg is missing"},
+    {PATTERNUM_E_DAMAGED_METADATA, "its VideoData.flg is empty or damaged"},
+};
 inline const char* PatternumErrorText(HRESULT code) {
-    switch (code) {
-        case PATTERNUM_E_NO_GUID:
-            return "its Template.ini cannot be read or names no GUID";
-        case PATTERNUM_E_DUPLICATE_GUID:
-            return "its GUID is that of an installed theme (a copy of a theme needs a GUID of its "
-                   "own in its Template.ini)";
-        case PATTERNUM_E_NO_TIMELINE:
-            return "its Template.xml is missing or cannot be read";
-        case PATTERNUM_E_EMPTY_TIMELINE:
-            return "its Template.xml is empty";
-        case PATTERNUM_E_DAMAGED_TIMELINE:
-            return "its Template.xml is no timeline (damaged or cut-short XML, or a root other "
-                   "than TimeLineProgram)";
-        case PATTERNUM_E_NO_METADATA:
-            return "its timeline uses frame metadata, but its VideoData.flg is missing";
-        case PATTERNUM_E_DAMAGED_METADATA:
-            return "its VideoData.flg is empty or damaged";
-        default:
-            return nullptr;
-    }
+    return win::TextOfResult(code, kPatternumReasons);
 }
 
 // What GetTemplateInfo gives: the description's numbers.
