@@ -35,10 +35,12 @@
 #include "shell/ShellDialogs.h"
 #include "shell/ThemeMainPage.h"
 #include "testsupport/FakeThemeSite.h"
+#include "testsupport/ScratchFolder.h"
 #include "testsupport/TestCertificates.h"
 #include "theme/ThemeAlias.h"
 #include "theme/ThemeMgr.h"
 #include "theme/ThemePage.h"
+#include "theme/tests/ForgedPackage.h"
 #include "vcl/ActnList.h"
 #include "vcl/Application.h"
 #include "vcl/StockClasses.h"
@@ -380,6 +382,20 @@ TEST_F(OnlineThemePageTest, ARefusedPackageLeavesTheThemeOnline) {
              zip_file_add(package, "Video.wmv",
                           zip_source_buffer(package, zeros.data(), zeros.size(), 0), 0);
              ASSERT_EQ(zip_close(package), 0);
+         }},
+        {"INF_ThemePackageTooLarge",
+         [this](const QString& zip) {
+             // Six megabytes that claim 1.1 GiB, 180 times their packed size.
+             int error = 0;
+             zip_t* package = zip_open(zip.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+             ASSERT_NE(package, nullptr);
+             static const std::string noise = packagetest::Noise(6 << 20);
+             zip_file_add(package, "Video.wmv",
+                          zip_source_buffer(package, noise.data(), noise.size(), 0), 0);
+             ASSERT_EQ(zip_close(package), 0);
+             std::string bytes = testsupport::ReadFileBytes(zip.toStdString());
+             packagetest::DeclareUnpackedSize(bytes, 1181116006u);
+             testsupport::WriteFileBytes(zip.toStdString(), bytes);
          }},
     };
     for (const auto& c : cases) {

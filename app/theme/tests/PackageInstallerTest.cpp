@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <map>
 
+#include "ForgedPackage.h"
 #include "patternum/Patternum.h"
 #include "testsupport/ScratchFolder.h"
 #include "theme/PackageInstaller.h"
 #include "win/codepage.h"
 
 namespace fs = std::filesystem;
+using packagetest::DeclareUnpackedSize;
+using packagetest::Noise;
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
 using testsupport::WriteFileBytes;
@@ -105,19 +108,6 @@ bool TemplateLibraryAccepts(const std::string& folder) {
     }
     manager->Release();
     return valid == 1;
-}
-
-// Rewrites little-endian fields of every local (offset `local`) and central (`central`) header.
-void PatchHeaders(std::string& bytes, std::size_t local, std::size_t central, uint32_t value) {
-    auto put = [&](std::size_t at) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    for (std::size_t at = bytes.find("PK\3\4"); at != std::string::npos;
-         at = bytes.find("PK\3\4", at + 4))
-        put(at + local);
-    for (std::size_t at = bytes.find("PK\1\2"); at != std::string::npos;
-         at = bytes.find("PK\1\2", at + 4))
-        put(at + central);
 }
 
 class PackageInstallerTest : public ::testing::Test {
@@ -280,7 +270,7 @@ TEST_F(PackageInstallerTest, DamagedAndOversizedPackagesAreRefused) {
     // A compressed entry that declares fewer bytes than it holds (both headers agree).
     ASSERT_TRUE(MakeZip(Zip(), GoodEntries()));
     std::string bytes = ReadFileBytes(Zip());
-    PatchHeaders(bytes, 22, 24, 10);
+    DeclareUnpackedSize(bytes, 10);
     WriteFileBytes(Zip(), bytes);
     check("size lie", PackageError::SizeMismatch);
 
@@ -299,17 +289,6 @@ TEST_F(PackageInstallerTest, DamagedAndOversizedPackagesAreRefused) {
     m_options.limits.maxEntries = 10000;
     m_options.limits.maxTotalBytes = 2000;
     check("too large", PackageError::TooLarge);
-}
-
-// Bytes that deflate cannot shrink.
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t state = 12345;
-    for (char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 // The size limits hold from the sizes the package declares, before anything is written; each
@@ -336,7 +315,7 @@ TEST_F(PackageInstallerTest, PackagesBeyondTheSizeLimitsAreRefusedUnwritten) {
         ASSERT_TRUE(MakeZip(Zip(), entries)) << c.label;
         if (c.declared != 0) {
             std::string bytes = ReadFileBytes(Zip());
-            PatchHeaders(bytes, 22, 24, c.declared);
+            DeclareUnpackedSize(bytes, c.declared);
             WriteFileBytes(Zip(), bytes);
         }
         const PackageResult result = Install();
@@ -389,10 +368,25 @@ TEST_F(PackageInstallerTest, AnInvalidOrOtherThemeIsPutBack) {
                         {"Template.ini", Description("{99999999-0000-0000-0000-0000000000AA}")}}));
     EXPECT_EQ(Install().error, PackageError::OtherGuid);
     EXPECT_EQ(Snapshot(Theme()), before);
-    ASSERT_TRUE(MakeZip(Zip(), {{"Readme.txt", "no timeline"}}));
-    EXPECT_EQ(Install().error, PackageError::InvalidTemplate);
-    EXPECT_EQ(Snapshot(Theme()), before);
-    EXPECT_FALSE(HasStagingFolder(Templates()));
+    // The template library's rule decides: what the project service could not open is refused.
+    const std::string metaDataTimeline =
+        "<TimeLineProgram><Attr Name=\"MetaData\" Value=\"1\"/></TimeLineProgram>";
+    const struct {
+        const char* label;
+        std::vector<Entry> entries;
+    } unusable[] = {
+        {"no timeline", {{"Readme.txt", "no timeline"}}},
+        {"an empty timeline", {{"Template.xml", ""}}},
+        {"frame metadata declared, none packed", {{"Template.xml", metaDataTimeline}}},
+        {"frame metadata empty",
+         {{"Template.xml", metaDataTimeline}, {"VideoData.flg", std::string()}}},
+    };
+    for (const auto& c : unusable) {
+        ASSERT_TRUE(MakeZip(Zip(), c.entries)) << c.label;
+        EXPECT_EQ(Install().error, PackageError::InvalidTemplate) << c.label;
+        EXPECT_EQ(Snapshot(Theme()), before) << c.label;
+        EXPECT_FALSE(HasStagingFolder(Templates())) << c.label;
+    }
 
     fs::remove_all(Theme());
     ASSERT_TRUE(
