@@ -264,14 +264,14 @@ ComPtr<IKQTemplate> UsableTheme(const fs::path& folder, std::string& reason) {
     std::string why;
     ComPtr<IKQTemplate> theme = FindTemplate(folder, &why);
     if (!theme) {
-        reason = folder.string() + " is not a theme: " + why;
+        reason = folder.string() + " cannot be used as a theme: " + why;
         return {};
     }
     const HRESULT usable = CheckTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str());
     if (FAILED(usable)) {
         const char* text = PatternumErrorText(usable);
-        reason = "the theme " + folder.string() +
-                 " cannot be used: " + (text ? text : "the template library refuses it");
+        reason = folder.string() +
+                 " cannot be used as a theme: " + (text ? text : "the template library refuses it");
         return {};
     }
     return theme;

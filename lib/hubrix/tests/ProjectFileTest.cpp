@@ -262,16 +262,22 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
         fs::path file;
         HRESULT refusal;
         std::string detail;
+        std::string traced;  // the log's words for it
     } cases[] = {
-        {large, HUBRIX_E_PROJECT_TOO_LARGE, ""},
-        {folder, HUBRIX_E_PROJECT_UNREADABLE, ""},
-        {good, S_OK, ""},
+        {large, HUBRIX_E_PROJECT_TOO_LARGE, "",
+         "refused: the file is larger than 256 MiB, more than any project can be"},
+        {folder, HUBRIX_E_PROJECT_UNREADABLE, "", "refused: the file cannot be read"},
+        {good, S_OK, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_hubrix->LoadProject(WidePath(c.file).c_str()), c.refusal) << c.file;
         Bstr detail;
         EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), c.refusal) << c.file;
         EXPECT_EQ(win::Utf16ToUtf8(detail.View()), c.detail) << c.file;
+        if (c.traced.empty()) continue;
+        const std::string trace = testsupport::ReadFileBytes(m_scratch / "trace.txt");
+        EXPECT_NE(trace.find("project " + c.file.string() + " " + c.traced), std::string::npos)
+            << trace;
     }
     WriteFileBytes(ThemeFolder("Standard") / "Template.xml", "");
     EXPECT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), HUBRIX_E_THEME_UNUSABLE);

@@ -179,16 +179,19 @@ TEST_F(ProjectToolTest, FailuresNameTheirCause) {
         {{"info", large.string()},
          dot + "the file is larger than 256 MiB, more than any project can be"},
         {{"new", copy.string(), Picture("a.png"), "-o", (m_scratch / "n.vxp").string()},
-         copy.string() + " is not a theme: its GUID is that of an installed theme (a copy of a "
-                         "theme needs a GUID of its own in its Template.ini)"},
+         copy.string() + " cannot be used as a theme: it duplicates an installed theme: its GUID "
+                         "is that theme's (a copy of a theme needs a GUID of its own in its "
+                         "Template.ini)"},
         {{"open", noGuid.string()},
-         noGuid.string() + " is not a theme: its Template.ini cannot be read or names no GUID"},
+         noGuid.string() +
+             " cannot be used as a theme: its Template.ini cannot be read or names no GUID"},
         {{"open", emptyTimeline.string()},
-         "the theme " + emptyTimeline.string() + " cannot be used: its Template.xml is empty"},
+         emptyTimeline.string() + " cannot be used as a theme: its Template.xml is empty"},
         {{"open", ThemeFolder("NoFlg").string()},
-         "cannot be used: its timeline uses frame metadata, but its VideoData.flg is missing"},
+         "cannot be used as a theme: its timeline uses frame metadata, but its VideoData.flg is "
+         "missing"},
         {{"change", project.string(), ThemeFolder("EmptyFlg").string()},
-         "cannot be used: its VideoData.flg is empty or damaged"},
+         "cannot be used as a theme: its VideoData.flg is empty or damaged"},
     };
     for (const auto& c : cases) {
         const std::string said = Complaint(c.arguments);

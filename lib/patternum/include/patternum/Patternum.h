@@ -46,8 +46,8 @@ inline constexpr HRESULT PATTERNUM_E_DAMAGED_METADATA = static_cast<HRESULT>(0x8
 inline constexpr win::ResultText kPatternumReasons[] = {
     {PATTERNUM_E_NO_GUID, "its Template.ini cannot be read or names no GUID"},
     {PATTERNUM_E_DUPLICATE_GUID,
-     "its GUID is that of an installed theme (a copy of a theme needs a GUID of its own in its "
-     "Template.ini)"},
+     "it duplicates an installed theme: its GUID is that theme's (a copy of a theme needs a GUID "
+     "of its own in its Template.ini)"},
     {PATTERNUM_E_NO_TIMELINE, "its Template.xml is missing or cannot be read"},
     {PATTERNUM_E_EMPTY_TIMELINE, "its Template.xml is empty"},
     {PATTERNUM_E_DAMAGED_TIMELINE,
