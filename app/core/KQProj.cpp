@@ -244,8 +244,11 @@ QString TKQProj::LoadRefusal() const {
             return text("INF_ProjectThemeMissing", m_refusal.detail);
         case HUBRIX_E_THEME_UNUSABLE:
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
-        default:
+        case HUBRIX_E_PROJECT_DAMAGED:
             return text("INF_ProjectDamaged");
+        default:
+            // No cause the project service names (no service, out of memory): none is claimed.
+            return text("INF_ProjectNotOpened");
     }
 }
 

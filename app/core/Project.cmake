@@ -33,7 +33,7 @@ core_test(ProjectCoreTest
     tests/ProjectMgrTest.cpp
     tests/ResourceConfigTest.cpp)
 if(TARGET ProjectCoreTest)
-  add_dependencies(ProjectCoreTest ProgramData ShippedThemes Tumbla Gyrette)
+  add_dependencies(ProjectCoreTest ProgramData ProgramTexts ShippedThemes Tumbla Gyrette)
   target_compile_definitions(ProjectCoreTest PRIVATE
     QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
 endif()
