@@ -1,8 +1,11 @@
 #include "core/KQProj.h"
 
+#include "base/com/Bstr.h"
+#include "core/Global.h"
 #include "core/KQResource.h"
 #include "core/WideText.h"
 #include "patternum/Patternum.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -194,19 +197,59 @@ bool TKQProj::LoadFromFile(const QString& path) {
     IHubrix* bridge = ProjectBridge();
     const ComPtr<KQProj::TProjectEventListener> listener(new KQProj::TProjectEventListener);
     m_missingItems.clear();
+    m_refusal = {E_FAIL, {}, path};
     if (!bridge) return false;
     HRESULT result = E_FAIL;
     {
         const ListenerRegistration registration(bridge, listener.Get());
         result = bridge->LoadProject(TextToWide(path).c_str());
     }
-    if (FAILED(result)) return false;
+    if (FAILED(result)) {
+        m_refusal.code = result;
+        Bstr detail;
+        bridge->GetLastRefusal(detail.Put());  // answers the refusal's code, given already
+        m_refusal.detail = BstrToText(detail);
+        return false;
+    }
+    m_refusal = {};
     m_missingItems = listener->Texts();
     m_path = path;
     m_untitled = false;
     TimelineReplaced();
     if (!m_missingItems.isEmpty()) SetModified();
     return true;
+}
+
+QString TKQProj::LoadRefusal() const {
+    const auto text = [this](const char* key, const QString& second = QString()) {
+        const QString format = Translate(QLatin1String(key));
+        return second.isNull() ? Format(format, {m_refusal.path})
+                               : Format(format, {m_refusal.path, second});
+    };
+    switch (m_refusal.code) {
+        case S_OK:
+            return {};
+        case HUBRIX_E_PROJECT_UNREADABLE:
+            return text("INF_ProjectUnreadable");
+        case HUBRIX_E_PROJECT_TOO_LARGE:
+            return text("INF_ProjectTooLarge",
+                        QStringLiteral("%1 MiB").arg(HUBRIX_MAX_PROJECT_MIB));
+        case HUBRIX_E_PROJECT_CUT_SHORT:
+            return text("INF_ProjectCutShort");
+        case HUBRIX_E_PROJECT_NOT_XML:
+            return text("INF_ProjectNotXml");
+        case HUBRIX_E_NOT_A_PROJECT:
+            return text("INF_ProjectNotProject");
+        case HUBRIX_E_THEME_MISSING:
+            return text("INF_ProjectThemeMissing", m_refusal.detail);
+        case HUBRIX_E_THEME_UNUSABLE:
+            return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
+        case HUBRIX_E_PROJECT_DAMAGED:
+            return text("INF_ProjectDamaged");
+        default:
+            // No cause the project service names (no service, out of memory): none is claimed.
+            return text("INF_ProjectNotOpened");
+    }
 }
 
 bool TKQProj::SaveToFile(const QString& path) {

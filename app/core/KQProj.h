@@ -114,8 +114,12 @@ public:
     bool ChangeTemplate(TKQTemplateResource* theme);
     // Loads a project file; on success the path is kept, the music wrapper renewed and the
     // missing source files listed (a load with missing files leaves the project modified).
-    // A refused load changes nothing here.
+    // A refused load changes nothing here but the refusal LoadRefusal tells.
     bool LoadFromFile(const QString& path);
+    // Why the last LoadFromFile was refused, for the user: the file and what is wrong with it
+    // (not XML, cut short, too large, not a project, its theme missing by GUID or damaged by
+    // name), in the current language. Empty after a load that held. Main thread.
+    QString LoadRefusal() const;
     // Saves the project; only on success the path is kept and the modified flag cleared
     // (without a message).
     bool SaveToFile(const QString& path);
@@ -146,7 +150,15 @@ private:
     bool MarkIfDone(HRESULT result);
     ComPtr<IKQTemplate> CurrentTemplate();
 
+    // What the project service said of the last refused load.
+    struct TLoadRefusal {
+        HRESULT code = S_OK;
+        QString detail;
+        QString path;
+    };
+
     QString m_path;
+    TLoadRefusal m_refusal;
     bool m_untitled = true;
     bool m_hasTemplate = false;
     bool m_streamsAttached = false;

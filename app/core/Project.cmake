@@ -33,7 +33,7 @@ core_test(ProjectCoreTest
     tests/ProjectMgrTest.cpp
     tests/ResourceConfigTest.cpp)
 if(TARGET ProjectCoreTest)
-  add_dependencies(ProjectCoreTest ProgramData ShippedThemes Tumbla Gyrette)
+  add_dependencies(ProjectCoreTest ProgramData ProgramTexts ShippedThemes Tumbla Gyrette)
   target_compile_definitions(ProjectCoreTest PRIVATE
     QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
 endif()
@@ -41,7 +41,7 @@ endif()
 # quellary-core's project commands on a scratch home.
 core_test(ProjectCommandsTest SOURCES tests/ProjectCommandsTest.cpp)
 if(TARGET ProjectCommandsTest)
-  add_dependencies(ProjectCommandsTest quellary-core ProgramData ShippedThemes Tumbla Gyrette)
+  add_dependencies(ProjectCommandsTest quellary-core ProgramData ProgramTexts ShippedThemes Tumbla Gyrette)
   target_compile_definitions(ProjectCommandsTest PRIVATE
     QUELLARY_PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}"
     QUELLARY_CORE="$<TARGET_FILE:quellary-core>")

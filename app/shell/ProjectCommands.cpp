@@ -168,7 +168,7 @@ void TProjectCommands::Loaded(const QString& path) {
 }
 
 void TProjectCommands::LoadFailed() {
-    Warn(Format(Text("INF_ProjectInvalid"), {m_project->GetTemplateName()}));
+    Warn(m_project->LoadRefusal());
     m_window.DemoteProjectTheme();
     m_window.ShowPage(0);
 }

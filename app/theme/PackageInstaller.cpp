@@ -37,7 +37,10 @@ const char* PackageErrorText(PackageError error) {
         case PackageError::EncryptedEntry:
             return "The theme package holds an encrypted file.";
         case PackageError::TooLarge:
-            return "The theme package unpacks to more than 2 GiB.";
+            return "The theme package would unpack to more than 1 GiB, the most a theme may take.";
+        case PackageError::ExpandsTooMuch:
+            return "The theme package would unpack to more than 200 times its own size, which no "
+                   "theme does.";
         case PackageError::NoSpace:
             return "There is not enough free disk space to install the theme.";
         case PackageError::SizeMismatch:
@@ -102,11 +105,18 @@ mode_t EntryFileType(zip_t* package, zip_uint64_t index) {
     return static_cast<mode_t>(attributes >> 16) & S_IFMT;
 }
 
+// Whether `unpacked` is more than `ratio` times `packed`, without overflow.
+bool ExpandsMoreThan(uint64_t unpacked, uint64_t packed, uint64_t ratio) {
+    if (ratio == 0) return unpacked > 0;
+    return unpacked / ratio > packed || (unpacked / ratio == packed && unpacked % ratio != 0);
+}
+
 }  // namespace
 
 PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePlan* plan) {
     plan->entries.clear();
     plan->totalBytes = 0;
+    plan->packedBytes = 0;
     const zip_int64_t count = zip_get_num_entries(package, 0);
     if (count <= 0) return {PackageError::NoEntries, {}};
     if (static_cast<uint64_t>(count) > limits.maxEntries) return {PackageError::TooManyEntries, {}};
@@ -131,12 +141,14 @@ PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePl
         if (zip_stat_index(package, index, 0, &stat) != 0) return {PackageError::NotAZip, name};
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return {PackageError::EncryptedEntry, name};
-        if (!(stat.valid & ZIP_STAT_SIZE)) return {PackageError::NotAZip, name};
+        if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            return {PackageError::NotAZip, name};
         entry.size = entry.folder ? 0 : stat.size;
         if (entry.folder && stat.size != 0) return {PackageError::SizeMismatch, name};
         if (entry.size > limits.maxTotalBytes - plan->totalBytes)
             return {PackageError::TooLarge, {}};
         plan->totalBytes += entry.size;
+        plan->packedBytes += std::min<uint64_t>(stat.comp_size, UINT64_MAX - plan->packedBytes);
         // A path is one file, or a folder any number of entries name; never both, and no file
         // stands where another entry needs a folder.
         if (entry.folder ? files.count(entry.path) != 0
@@ -151,6 +163,8 @@ PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePl
         (entry.folder ? folders : files).insert(entry.path);
         plan->entries.push_back(std::move(entry));
     }
+    if (ExpandsMoreThan(plan->totalBytes, plan->packedBytes, limits.maxExpansion))
+        return {PackageError::ExpandsTooMuch, {}};
     return {};
 }
 

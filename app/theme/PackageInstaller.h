@@ -22,7 +22,8 @@ enum class PackageError {
     RepeatedEntry,   // two entries make the same path
     SpecialEntry,    // a symbolic link, device, FIFO or socket entry
     EncryptedEntry,
-    TooLarge,          // the declared sizes exceed the limit
+    TooLarge,          // the declared sizes add up to more than the limit
+    ExpandsTooMuch,    // the declared sizes are too many times the packed sizes
     NoSpace,           // the declared sizes exceed the free space
     SizeMismatch,      // an entry holds more or fewer bytes than it declares
     Damaged,           // a checksum error or unreadable data
@@ -38,9 +39,13 @@ enum class PackageError {
 // The text shown to the user for an error (English; the page maps it to its language key).
 const char* PackageErrorText(PackageError error);
 
+// A theme is a few hundred megabytes at most, and its pictures, videos and music hardly
+// compress: a package that unpacks to more than 1 GiB, or to more than 200 times its packed size
+// (a decompression bomb), is refused from its declared sizes before anything is written.
 struct PackageLimits {
     uint64_t maxEntries = 10000;
-    uint64_t maxTotalBytes = uint64_t{2} << 30;
+    uint64_t maxTotalBytes = uint64_t{1} << 30;
+    uint64_t maxExpansion = 200;
     unsigned maxDepth = 16;
     unsigned maxComponent = 255;
 };
@@ -55,7 +60,8 @@ struct PackageEntry {
 
 struct PackagePlan {
     std::vector<PackageEntry> entries;
-    uint64_t totalBytes = 0;
+    uint64_t totalBytes = 0;   // the declared sizes of the files
+    uint64_t packedBytes = 0;  // the declared sizes of their packed data
 };
 
 struct PackageResult {
@@ -72,6 +78,8 @@ PackageError CheckEntryName(std::string_view name, const PackageLimits& limits, 
                             bool* folder);
 
 // Checks every entry of an open package and lists what extraction makes. Nothing is written.
+// The sizes checked against the limits are the ones the package's central directory declares;
+// CopyEntry holds each entry to its declared size while it extracts.
 PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePlan* plan);
 
 // Copies one planned file entry's bytes to `fd`, refusing more or fewer bytes than it declares

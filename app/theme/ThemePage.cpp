@@ -598,9 +598,7 @@ bool TfraTheme::LoadProject(const QString& path) {
     SendUsageEvent(QStringLiteral("reedit1"));
     TKQProj* project = m_project;
     if (!RunAsync([project, path] { return project->LoadFromFile(path); })) {
-        ShowAppMessageBox(Handle(),
-                          Format(KeyText("INF_ProjectInvalid"), {project->GetTemplateName()}),
-                          MB_OK | MB_ICONWARNING);
+        ShowAppMessageBox(Handle(), project->LoadRefusal(), MB_OK | MB_ICONWARNING);
         DemoteProjectTheme();
         return false;
     }

@@ -57,6 +57,19 @@ bool RegisterInstalledTheme(const std::string& folder) {
     return false;
 }
 
+// The message of a refused package: a size limit is named, every other refusal asks for a later
+// download.
+const char* PackageRefusalKey(PackageError error) {
+    switch (error) {
+        case PackageError::TooLarge:
+            return "INF_ThemePackageTooLarge";
+        case PackageError::ExpandsTooMuch:
+            return "INF_ThemePackageExpands";
+        default:
+            return "INF_ThemeUnpackFailed";
+    }
+}
+
 }  // namespace
 
 void TfraTheme::CreateOnlineItems() {
@@ -287,7 +300,8 @@ void TfraTheme::PackageStaged(TPackageStager::Job& job) {
                    reinterpret_cast<const char16_t*>(QString::fromStdString(job.alias).utf16()),
                    reinterpret_cast<const char16_t*>(why.utf16()));
         RepaintOnline(item);
-        ShowAppMessageBox(Handle(), Format(KeyText("INF_ThemeUnpackFailed"), {DisplayName(item)}),
+        ShowAppMessageBox(Handle(),
+                          Format(KeyText(PackageRefusalKey(installed.error)), {DisplayName(item)}),
                           MB_OK | MB_ICONWARNING);
         return;
     }

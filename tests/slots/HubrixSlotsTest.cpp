@@ -23,6 +23,7 @@ TEST(InterfaceSlots, ProjectServiceInterfaces) {
         SLOT(IHubrix, RemoveListener, 18),
         SLOT(IHubrix, ResetBkAudio, 19),
         SLOT(IHubrix, Relayout, 20),
+        SLOT(IHubrix, GetLastRefusal, 21),
 
         SLOT(IKQClip, GetEngineClip, 3),
         SLOT(IKQClip, GetGroupLength, 4),

@@ -15,6 +15,6 @@ TEST(InterfaceSlots, UploaderInterface) {
         SLOT(Sendoraer, StartLogin, 12),     SLOT(Sendoraer, StartUpload, 13),
         SLOT(Sendoraer, Pause, 14),          SLOT(Sendoraer, Resume, 15),
         SLOT(Sendoraer, Cancel, 16),         SLOT(Sendoraer, WaitForFinish, 17),
-        SLOT(Sendoraer, SetServiceUrls, 18),
+        SLOT(Sendoraer, SetServiceUrls, 18), SLOT(Sendoraer, GetSiteRefusal, 19),
     });
 }

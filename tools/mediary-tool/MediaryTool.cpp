@@ -57,6 +57,14 @@ ComPtr<IAVFileResourceMgr> OpenManager() {
     return media;
 }
 
+// Why the library refused a file, in words; the code itself when it names no reason.
+std::string Reason(HRESULT hr) {
+    if (const char* text = MediaryErrorText(hr)) return text;
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
+    return code;
+}
+
 void AddListener(const ComPtr<IAVFileResourceMgr>& manager, IEventListener* listener) {
     ComPtr<IEventHandle> events;
     if (SUCCEEDED(manager.As(IID_IEventHandle, events))) events->Add(listener);
@@ -173,8 +181,7 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         Made& item = made[static_cast<std::size_t>(index)];
         const std::string& file = files[static_cast<std::size_t>(index)];
         if (FAILED(item.hr)) {
-            std::fprintf(stderr, "cannot add %s: %08X\n", file.c_str(),
-                         static_cast<unsigned>(item.hr));
+            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), Reason(item.hr).c_str());
             ++failures;
             return;
         }
@@ -208,8 +215,8 @@ int ThumbCommand(const std::string& file, const std::string& output) {
     }
     if (resource) manager->Remove(resource.Get());  // marks a scaled picture copy for deletion
     if (FAILED(hr))
-        std::fprintf(stderr, "cannot make the thumbnail of %s: %08X\n", file.c_str(),
-                     static_cast<unsigned>(hr));
+        std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(),
+                     Reason(hr).c_str());
     return FAILED(hr) ? 1 : 0;
 }
 

@@ -2,6 +2,8 @@
 //
 //   patternum-tool list <folder>
 //
+// A template the program cannot use is listed INVALID, with the reason after its folder.
+//
 // Note that loading a template prepares its timeline file once, as the program does.
 #include <cstdio>
 #include <string>
@@ -28,8 +30,10 @@ void PrintTemplate(const ComPtr<IMoxResource>& resource) {
     templ->GetTemplateInfo(&info);
     BYTE valid = 0;
     templ->IsValid(&valid);
-    std::printf("%s  %-24s category %-4d %s  %s\n", Text(guid).c_str(), Text(alias).c_str(),
-                info.type, valid ? "valid  " : "INVALID", Text(directory).c_str());
+    const char* reason = valid ? nullptr : PatternumErrorText(CheckTemplateFolder(directory.Get()));
+    std::printf("%s  %-24s category %-4d %s  %s%s%s\n", Text(guid).c_str(), Text(alias).c_str(),
+                info.type, valid ? "valid  " : "INVALID", Text(directory).c_str(),
+                reason ? ": " : "", reason ? reason : "");
 }
 
 }  // namespace

@@ -77,9 +77,12 @@ ComPtr<IHubrix> LoadProject(const fs::path& file, std::string& reason,
     const HRESULT loaded = hubrix->LoadProject(win::Utf8ToUtf16(file.string()).c_str());
     hubrix->RemoveListener(&missing);
     if (FAILED(loaded)) {
-        reason = file.string() +
-                 " does not open: it is no project file, or its theme is not installed or does "
-                 "not load (see --templates)";
+        Bstr detail;
+        const HRESULT refusal = hubrix->GetLastRefusal(detail.Put());
+        const char* text = HubrixRefusalText(refusal);
+        reason = file.string() + " does not open: " + (text ? text : "the project service fails");
+        if (!detail.View().empty()) reason.append(" ").append(win::Utf16ToUtf8(detail.View()));
+        if (refusal == HUBRIX_E_THEME_MISSING) reason += " (see --templates)";
         return {};
     }
     return hubrix;
@@ -106,11 +109,12 @@ int NewCommand(const Arguments& arguments) {
     if (arguments.size() < 3 || arguments[arguments.size() - 2] != "-o") return 2;
     const fs::path folder = fs::absolute(arguments[0]);
     const fs::path output = fs::absolute(arguments.back());
-    const ComPtr<IKQTemplate> theme = FindTemplate(folder);
-    if (!theme) return Fail(folder.string() + " is not a theme (no GUID in its Template.ini)");
+    std::string reason;
+    const ComPtr<IKQTemplate> theme = UsableTheme(folder, reason);
+    if (!theme) return Fail(reason);
     ComPtr<IHubrix> hubrix;
     if (FAILED(CreateKQServiceInstance(hubrix.Put())) || FAILED(hubrix->OpenTemplate(theme.Get())))
-        return Fail("the theme " + folder.string() + " does not open");
+        return Fail(ThemeDoesNotOpen(folder));
     const std::string refused =
         AddFiles(hubrix.Get(), 1, Arguments(arguments.begin() + 1, arguments.end() - 2));
     if (!refused.empty()) return Fail(refused);
@@ -223,10 +227,10 @@ Edit FitEdit(LONGLONG length) {
 
 Edit ChangeEdit(const fs::path& folder) {
     return [folder](IHubrix* hubrix) -> std::string {
-        const ComPtr<IKQTemplate> theme = FindTemplate(folder);
-        if (!theme) return folder.string() + " is not a theme";
-        if (FAILED(hubrix->ChangeTemplate(theme.Get())))
-            return "the theme " + folder.string() + " does not open";
+        std::string reason;
+        const ComPtr<IKQTemplate> theme = UsableTheme(folder, reason);
+        if (!theme) return reason;
+        if (FAILED(hubrix->ChangeTemplate(theme.Get()))) return ThemeDoesNotOpen(folder);
         return {};
     };
 }
@@ -254,6 +258,29 @@ std::optional<Edit> EditOf(const std::string& command, const Arguments& rest) {
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "project-tool: %s\n", reason.c_str());
     return 1;
+}
+
+ComPtr<IKQTemplate> UsableTheme(const fs::path& folder, std::string& reason) {
+    std::string why;
+    ComPtr<IKQTemplate> theme = FindTemplate(folder, &why);
+    if (!theme) {
+        reason = folder.string() + " cannot be used as a theme: " + why;
+        return {};
+    }
+    const HRESULT usable = CheckTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str());
+    if (FAILED(usable)) {
+        const char* text = PatternumErrorText(usable);
+        reason = folder.string() +
+                 " cannot be used as a theme: " + (text ? text : "the template library refuses it");
+        return {};
+    }
+    return theme;
+}
+
+std::string ThemeDoesNotOpen(const fs::path& folder) {
+    return "the theme " + folder.string() +
+           " does not open: its Template.xml names a missing file, holds what the editing "
+           "engine refuses, or has a group without placeholder or background clip";
 }
 
 int RunProjectCommand(const std::string& command, const Arguments& arguments,

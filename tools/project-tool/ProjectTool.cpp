@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using projecttool::Fail;
-using projecttool::FindTemplate;
 using projecttool::InitializeResources;
 
 int OpenCommand(const std::string& argument) {
@@ -43,8 +42,9 @@ int OpenCommand(const std::string& argument) {
     const fs::path folder = fs::weakly_canonical(fs::absolute(argument), error);
     if (error || !fs::is_directory(folder)) return Fail(argument + " is not a folder");
     if (!InitializeResources()) return Fail("no resource folder (set QUELLARY_RESOURCE_DIR)");
-    const ComPtr<IKQTemplate> theme = FindTemplate(folder);
-    if (!theme) return Fail(folder.string() + " is not a theme (no GUID in its Template.ini)");
+    std::string reason;
+    const ComPtr<IKQTemplate> theme = projecttool::UsableTheme(folder, reason);
+    if (!theme) return Fail(reason);
     ComPtr<IHubrix> hubrix;
     if (FAILED(CreateKQServiceInstance(hubrix.Put())))
         return Fail("the project service cannot be made");
@@ -55,10 +55,7 @@ int OpenCommand(const std::string& argument) {
     if (FAILED(opened)) {
         for (const std::string& path : missing.Paths())
             std::fprintf(stderr, "project-tool: missing: %s\n", path.c_str());
-        return Fail("the theme " + folder.string() +
-                    " does not open: its Template.xml cannot be read, names a missing file, has "
-                    "a group without placeholder or background clip, or its VideoData.flg "
-                    "cannot be opened");
+        return Fail(projecttool::ThemeDoesNotOpen(folder));
     }
     projecttool::PrintStoryboard(hubrix.Get());
     projecttool::PrintTracks(hubrix.Get());

@@ -5,7 +5,8 @@
 //       the recent projects, and loaded again into a fresh project to compare; exit 0 only when
 //       the reopened storyboard is the same
 //   open FILE.vxp    loads a project: its items, its missing media, whether it is modified, the
-//                    project-changed messages its owner received, its theme
+//                    project-changed messages its owner received, its theme; or says why the
+//                    project cannot be opened, in the words the program's window uses
 //   saved            the saved projects of the projects folder, newest first
 #include <QCoreApplication>
 #include <QDir>
@@ -188,8 +189,7 @@ int OpenCommand(const QStringList& args) {
     ChangeCounter owner;
     TKQProj project;
     project.SetOwnerWindow(owner.Window());
-    if (!project.LoadFromFile(path))
-        return Fail(path + ": not a project file, or its theme is not installed");
+    if (!project.LoadFromFile(path)) return Fail(project.LoadRefusal());
     Print(ItemLines(project));
     for (const QString& missing : project.MissingItems()) Out() << "missing " << missing << '\n';
     Out() << "modified=" << (project.IsModified() ? 1 : 0) << '\n';

@@ -14,7 +14,9 @@
 // OpenSSL's default store, which SSL_CERT_FILE may name.
 //
 // The run ends with "video: URL" (exit 0), "signed in" (exit 0, --login-only), "failed: stage S"
-// (exit 1) or, after Ctrl-C, "cancelled: stage S" (exit 130). Bad usage exits with 2.
+// (exit 1; when the site refused the run, followed by ": the site answered STATUS (REASON)",
+// the first line of its answer) or, after Ctrl-C, "cancelled: stage S" (exit 130). Bad usage
+// exits with 2.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -161,8 +163,20 @@ struct RunSettings {
     ServiceUrls urls;
 };
 
-// The last word of a run: the report it ended with.
-int Outcome(ProgressView& view, const UploadReport& last, bool loginOnly, const std::string& url) {
+// The site's refusal that ended a run, as the end of the failure line: ": the site answered
+// STATUS (REASON)"; empty when the site refused nothing.
+std::string SiteRefusal(Sendoraer& uploader) {
+    const char* reason = nullptr;
+    const std::int32_t status = uploader.GetSiteRefusal(&reason);
+    if (status == 0) return {};
+    std::string said = ": the site answered " + std::to_string(status);
+    if (reason && *reason) said.append(" (").append(reason).append(")");
+    return said;
+}
+
+// The last word of a run: the report it ended with, and why the site refused it.
+int Outcome(ProgressView& view, const UploadReport& last, bool loginOnly, const std::string& url,
+            const std::string& refusal) {
     const std::string stage = std::to_string(last.nStage);
     if (last.nState == STATE_CANCELED) {
         view.Line(stdout, "cancelled: stage " + stage);
@@ -176,7 +190,7 @@ int Outcome(ProgressView& view, const UploadReport& last, bool loginOnly, const 
         view.Line(stdout, "video: " + url);
         return 0;
     }
-    view.Line(stdout, "failed: stage " + stage);
+    view.Line(stdout, "failed: stage " + stage + refusal);
     return kExitFailed;
 }
 
@@ -202,6 +216,7 @@ public:
     Uploader(const Uploader&) = delete;
     Uploader& operator=(const Uploader&) = delete;
     Sendoraer* operator->() const { return m_object; }
+    Sendoraer& operator*() const { return *m_object; }
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
@@ -287,7 +302,7 @@ int RunWithExports(const UploadOptions& options, const RunSettings& settings,
     show(queue.Take());
     g_logQueue = nullptr;
     const char* url = uploader->GetVideoUrl();
-    return Outcome(view, last, options.loginOnly, url ? url : "");
+    return Outcome(view, last, options.loginOnly, url ? url : "", SiteRefusal(*uploader));
 }
 
 // Binds the upload client's events: each is shown, and the first that ends the run stops the

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "ProjectFixture.h"
+#include "core/Global.h"
 #include "core/KQProj.h"
 #include "core/MoxResourceLib.h"
+#include "kqcontrols/LanguageMgr.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -225,6 +228,29 @@ TEST_F(KQProjTest, AFailedLoadLeavesPathUntitledAndThemeAsTheyWere) {
     EXPECT_EQ(saved->Path(), path);
     EXPECT_TRUE(saved->HasTemplate());
     EXPECT_EQ(Posts(), 0);
+}
+
+// The refusal the user reads names the cause the project service found, and claims none where
+// the service named none (here: no file named at all).
+TEST_F(KQProjTest, ARefusedLoadIsToldByItsCauseAndOnlyByIt) {
+    LanguageMgr()->LoadLanguages(QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Languages/*.xml"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage(QStringLiteral("ENG")));
+    const QString text = Scratch("text.vxp");
+    WriteText(text, "a shopping list");
+    const struct {
+        QString path;
+        const char* key;
+    } cases[] = {
+        {text, "INF_ProjectNotXml"},
+        {QString(), "INF_ProjectNotOpened"},
+    };
+    for (const auto& c : cases) {
+        TKQProj project;
+        EXPECT_FALSE(project.LoadFromFile(c.path));
+        const QString expected = Format(Translate(QLatin1String(c.key)), {c.path});
+        EXPECT_FALSE(expected.isEmpty()) << c.key;
+        EXPECT_EQ(project.LoadRefusal().toStdString(), expected.toStdString()) << c.key;
+    }
 }
 
 TEST_F(KQProjTest, ALoadOnAWorkerThreadReachesTheOwnerOnlyThroughPosts) {

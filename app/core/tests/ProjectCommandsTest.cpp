@@ -55,6 +55,13 @@ protected:
         return path.string();
     }
     std::string Path(const std::string& name) const { return (m_scratch / name).string(); }
+    // Runs the tool; what it wrote to standard error, after checking that it failed.
+    std::string Complaint(const std::vector<std::string>& arguments) {
+        const pid_t tool = testsupport::StartProgram(
+            QUELLARY_CORE, arguments, m_scratch / "output.txt", m_scratch / "err.txt");
+        EXPECT_EQ(testsupport::WaitForProgram(tool), 1);
+        return testsupport::ReadFileBytes(m_scratch / "err.txt");
+    }
 
 private:
     testsupport::ScratchFolder m_scratch;
@@ -97,14 +104,50 @@ TEST_F(ProjectCommandsTest, AThemeProjectIsMadeSavedReopenedAndListed) {
         << lines.join('\n').toStdString();
 }
 
+// A project that cannot be opened is named with what is wrong with it, in the words of the
+// program's window.
+TEST_F(ProjectCommandsTest, AProjectThatCannotBeOpenedIsNamedWithItsCause) {
+    QStringList lines;
+    const std::string good = Path("good.vxp");
+    ASSERT_EQ(
+        Run({"project", "--theme", "Simple", "--photos", Photo("p.png", qRgb(1, 2, 3)), "-o", good},
+            lines),
+        0);
+    std::string unknown = testsupport::ReadFileBytes(good);
+    const std::size_t guid = unknown.find("<GUID>", unknown.find("<Template>")) + 6;
+    unknown.replace(guid, unknown.find("</GUID>", guid) - guid, "{0DDBA11-0000}");
+    const auto file = [&](const std::string& name, const std::string& bytes) {
+        testsupport::WriteFileBytes(Path(name), bytes);
+        return Path(name);
+    };
+    const std::string large = file("large.vxp", "<a/>");
+    fs::resize_file(large, (std::uintmax_t{256} << 20) + 1);
+    fs::create_directory(Path("folder.vxp"));
+    const struct {
+        std::string project;
+        std::string cause;
+    } cases[] = {
+        {file("garbage.vxp", "<nothing"),
+         "the file is not a project file (its content is not XML)."},
+        {file("empty.vxp", ""), "the file is empty or cut short, as an interrupted save or copy"},
+        {file("cut.vxp", testsupport::ReadFileBytes(good).substr(0, 700)),
+         "the file is empty or cut short"},
+        {file("other.vxp", "<Storyboard/>"), "the file is XML, but not a project of this program."},
+        {file("unknown.vxp", unknown),
+         "its theme {0DDBA11-0000} is not installed. Download the theme from the online themes"},
+        {large, "the file is larger than 256 MiB, more than any project can be."},
+        {Path("folder.vxp"), "the file cannot be read."},
+    };
+    for (const auto& c : cases) {
+        const std::string said = Complaint({"open", c.project});
+        EXPECT_NE(said.find("The project \"" + c.project + "\" cannot be opened: " + c.cause),
+                  std::string::npos)
+            << said;
+    }
+}
+
 TEST_F(ProjectCommandsTest, WhatCannotBeOpenedOrMadeEndsWithAFailure) {
     QStringList lines;
-    const std::string garbage = Path("garbage.vxp");
-    QFile file(QString::fromStdString(garbage));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<nothing");
-    file.close();
-    EXPECT_EQ(Run({"open", garbage}, lines), 1);
     EXPECT_EQ(
         Run({"project", "--theme", "No Such Theme", "--photos", Path("x.png"), "-o", Path("x.vxp")},
             lines),

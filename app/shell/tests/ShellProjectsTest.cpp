@@ -208,18 +208,31 @@ TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
     EXPECT_TRUE(App->RecentProjects().isEmpty());
 }
 
+// The message names the file and what is wrong with it.
 TEST_F(ShellProjectsTest, AnInvalidProjectFileIsReportedAndTheThemePageShows) {
+    const struct {
+        QByteArray text;
+        const char* key;
+    } cases[] = {
+        {"<TimeLineProgram><Track Index=\"0\"><not closed", "INF_ProjectCutShort"},
+        {"a shopping list", "INF_ProjectNotXml"},
+        {"<Storyboard/>", "INF_ProjectNotProject"},
+    };
     const QString invalid = Scratch(QStringLiteral("broken.vxp"));
-    WriteText(invalid, "<Project><not closed");
-    commands->NewProject();
-    window.makePageVisible = true;
-    window.calls.clear();
-    QueueMessageBoxAnswer(IDOK);
-    commands->LoadProj(invalid);
-    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjectInvalid", QString(""))});
-    EXPECT_EQ(window.calls, QStringList({"PausePlayer", "TakeSnapshot", "DemoteProjectTheme",
-                                         "ShowPage 0", "HideSnapshot"}));
-    EXPECT_TRUE(App->RecentProjects().isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        WriteText(invalid, c.text);
+        commands->NewProject();
+        window.makePageVisible = true;
+        window.calls.clear();
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(IDOK);
+        commands->LoadProj(invalid);
+        EXPECT_EQ(MessageTexts(), QStringList{Text(c.key, invalid)});
+        EXPECT_EQ(window.calls, QStringList({"PausePlayer", "TakeSnapshot", "DemoteProjectTheme",
+                                             "ShowPage 0", "HideSnapshot"}));
+        EXPECT_TRUE(App->RecentProjects().isEmpty());
+    }
 }
 
 TEST_F(ShellProjectsTest, AProjectWithMissingMediaListsThemAndIsModified) {

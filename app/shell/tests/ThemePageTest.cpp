@@ -3,6 +3,7 @@
 // a theme that fails, saved projects deleted, and the online side driven through the managers'
 // events (downloads started and cancelled, progress, a package that is refused).
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,10 +35,12 @@
 #include "shell/ShellDialogs.h"
 #include "shell/ThemeMainPage.h"
 #include "testsupport/FakeThemeSite.h"
+#include "testsupport/ScratchFolder.h"
 #include "testsupport/TestCertificates.h"
 #include "theme/ThemeAlias.h"
 #include "theme/ThemeMgr.h"
 #include "theme/ThemePage.h"
+#include "theme/tests/ForgedPackage.h"
 #include "vcl/ActnList.h"
 #include "vcl/Application.h"
 #include "vcl/StockClasses.h"
@@ -358,25 +361,61 @@ TEST_F(OnlineThemePageTest, ProgressIsReportedOnlyWithATotalAndStaysWithinAHundr
     }
 }
 
+// A refused package leaves the theme online; the message names a size limit the package broke.
 TEST_F(OnlineThemePageTest, ARefusedPackageLeavesTheThemeOnline) {
     TfraTheme& page = OpenWindow();
     TThemeItem* theme = LakesTheme();
     ASSERT_NE(theme, nullptr);
-    ASSERT_TRUE(theme->EnsureFolder());
-    WriteText(theme->GetZipPath(), "PK\3\4 not really a package");
-    LakesItem()->Progress = 40;
-    QueueMessageBoxAnswer(IDOK);
-    page.ThemeMgr()->OnItemState(page.ThemeMgr(), theme, kThemeStagePackage, 0);
-    // The package is staged off the main thread; the answer comes back to it.
-    ASSERT_TRUE(WaitUntil([] { return !AnsweredMessageBoxes().empty(); }));
-    EXPECT_EQ(Texts(),
-              QStringList{Format(Key("INF_ThemeUnpackFailed"), {QStringLiteral("Lakes")})});
-    EXPECT_FALSE(QFileInfo::exists(theme->GetZipPath()));
-    EXPECT_EQ(Items(page.qvOnline, true), QStringList{QStringLiteral("Lakes")});
-    EXPECT_EQ(LakesItem()->Progress, -1);
-    EXPECT_EQ(QString::fromStdString(
-                  ReadTemplateGuid((TemplatesFolder() + QStringLiteral("Lakes")).toStdString())),
-              QLatin1String(kLakesGuid));
+    const struct {
+        const char* key;
+        std::function<void(const QString& zip)> write;
+    } cases[] = {
+        {"INF_ThemeUnpackFailed",
+         [this](const QString& zip) { WriteText(zip, "PK\3\4 not really a package"); }},
+        {"INF_ThemePackageExpands",
+         [](const QString& zip) {
+             // Zeros: a few kilobytes that would unpack to five megabytes.
+             int error = 0;
+             zip_t* package = zip_open(zip.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+             ASSERT_NE(package, nullptr);
+             static const std::string zeros(5 << 20, '\0');
+             zip_file_add(package, "Video.wmv",
+                          zip_source_buffer(package, zeros.data(), zeros.size(), 0), 0);
+             ASSERT_EQ(zip_close(package), 0);
+         }},
+        {"INF_ThemePackageTooLarge",
+         [this](const QString& zip) {
+             // Six megabytes that claim 1.1 GiB, 180 times their packed size.
+             int error = 0;
+             zip_t* package = zip_open(zip.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+             ASSERT_NE(package, nullptr);
+             static const std::string noise = packagetest::Noise(6 << 20);
+             zip_file_add(package, "Video.wmv",
+                          zip_source_buffer(package, noise.data(), noise.size(), 0), 0);
+             ASSERT_EQ(zip_close(package), 0);
+             std::string bytes = testsupport::ReadFileBytes(zip.toStdString());
+             packagetest::DeclareUnpackedSize(bytes, 1181116006u);
+             testsupport::WriteFileBytes(zip.toStdString(), bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(theme->EnsureFolder());
+        c.write(theme->GetZipPath());
+        LakesItem()->Progress = 40;
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(IDOK);
+        page.ThemeMgr()->OnItemState(page.ThemeMgr(), theme, kThemeStagePackage, 0);
+        // The package is staged off the main thread; the answer comes back to it.
+        ASSERT_TRUE(WaitUntil([] { return !AnsweredMessageBoxes().empty(); }));
+        EXPECT_EQ(Texts(), QStringList{Format(Key(c.key), {QStringLiteral("Lakes")})});
+        EXPECT_FALSE(QFileInfo::exists(theme->GetZipPath()));
+        EXPECT_EQ(Items(page.qvOnline, true), QStringList{QStringLiteral("Lakes")});
+        EXPECT_EQ(LakesItem()->Progress, -1);
+        EXPECT_EQ(QString::fromStdString(ReadTemplateGuid(
+                      (TemplatesFolder() + QStringLiteral("Lakes")).toStdString())),
+                  QLatin1String(kLakesGuid));
+    }
 }
 
 // The theme page against the fake theme site: what it lists, installs and refuses.

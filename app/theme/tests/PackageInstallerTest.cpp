@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <map>
 
+#include "ForgedPackage.h"
 #include "patternum/Patternum.h"
 #include "testsupport/ScratchFolder.h"
 #include "theme/PackageInstaller.h"
 #include "win/codepage.h"
 
 namespace fs = std::filesystem;
+using packagetest::DeclareUnpackedSize;
+using packagetest::Noise;
 using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
 using testsupport::WriteFileBytes;
@@ -105,19 +108,6 @@ bool TemplateLibraryAccepts(const std::string& folder) {
     }
     manager->Release();
     return valid == 1;
-}
-
-// Rewrites little-endian fields of every local (offset `local`) and central (`central`) header.
-void PatchHeaders(std::string& bytes, std::size_t local, std::size_t central, uint32_t value) {
-    auto put = [&](std::size_t at) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    for (std::size_t at = bytes.find("PK\3\4"); at != std::string::npos;
-         at = bytes.find("PK\3\4", at + 4))
-        put(at + local);
-    for (std::size_t at = bytes.find("PK\1\2"); at != std::string::npos;
-         at = bytes.find("PK\1\2", at + 4))
-        put(at + central);
 }
 
 class PackageInstallerTest : public ::testing::Test {
@@ -280,7 +270,7 @@ TEST_F(PackageInstallerTest, DamagedAndOversizedPackagesAreRefused) {
     // A compressed entry that declares fewer bytes than it holds (both headers agree).
     ASSERT_TRUE(MakeZip(Zip(), GoodEntries()));
     std::string bytes = ReadFileBytes(Zip());
-    PatchHeaders(bytes, 22, 24, 10);
+    DeclareUnpackedSize(bytes, 10);
     WriteFileBytes(Zip(), bytes);
     check("size lie", PackageError::SizeMismatch);
 
@@ -299,6 +289,48 @@ TEST_F(PackageInstallerTest, DamagedAndOversizedPackagesAreRefused) {
     m_options.limits.maxEntries = 10000;
     m_options.limits.maxTotalBytes = 2000;
     check("too large", PackageError::TooLarge);
+}
+
+// The size limits hold from the sizes the package declares, before anything is written; each
+// refusal names its limit. Declared sizes are forged in both headers, so a package that claims
+// more than 1 GiB is a few megabytes here.
+TEST_F(PackageInstallerTest, PackagesBeyondTheSizeLimitsAreRefusedUnwritten) {
+    MakeOldTheme();
+    const auto before = Snapshot(Theme());
+    const struct {
+        const char* label;
+        std::string data;
+        uint32_t declared;  // 0: as written
+        PackageError error;
+        const char* named;
+    } cases[] = {
+        {"a real bomb, zeros at about 1000:1", std::string(5 << 20, '\0'), 0,
+         PackageError::ExpandsTooMuch, "200 times"},
+        {"250:1 by its declared size", Noise(4000), 1000000, PackageError::ExpandsTooMuch,
+         "200 times"},
+        {"1.1 GiB at 180:1", Noise(6 << 20), 1181116006u, PackageError::TooLarge, "1 GiB"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> entries = {{"Video.wmv", c.data}};
+        ASSERT_TRUE(MakeZip(Zip(), entries)) << c.label;
+        if (c.declared != 0) {
+            std::string bytes = ReadFileBytes(Zip());
+            DeclareUnpackedSize(bytes, c.declared);
+            WriteFileBytes(Zip(), bytes);
+        }
+        const PackageResult result = Install();
+        EXPECT_EQ(result.error, c.error) << c.label;
+        EXPECT_NE(std::string(PackageErrorText(result.error)).find(c.named), std::string::npos)
+            << c.label;
+        EXPECT_EQ(Snapshot(Theme()), before) << c.label;
+        EXPECT_FALSE(HasStagingFolder(Templates())) << c.label;
+    }
+    // A theme's usual mix, pictures that do not compress beside text that does, is taken.
+    std::vector<Entry> entries = GoodEntries();
+    entries.push_back({"Background.jpg", Noise(200000)});
+    entries.push_back({"Notes.txt", std::string(100000, ' ')});
+    ASSERT_TRUE(MakeZip(Zip(), entries));
+    EXPECT_TRUE(Install()) << PackageErrorText(Install().error);
 }
 
 TEST_F(PackageInstallerTest, InstallsIntoAnAbsentFolder) {
@@ -336,10 +368,25 @@ TEST_F(PackageInstallerTest, AnInvalidOrOtherThemeIsPutBack) {
                         {"Template.ini", Description("{99999999-0000-0000-0000-0000000000AA}")}}));
     EXPECT_EQ(Install().error, PackageError::OtherGuid);
     EXPECT_EQ(Snapshot(Theme()), before);
-    ASSERT_TRUE(MakeZip(Zip(), {{"Readme.txt", "no timeline"}}));
-    EXPECT_EQ(Install().error, PackageError::InvalidTemplate);
-    EXPECT_EQ(Snapshot(Theme()), before);
-    EXPECT_FALSE(HasStagingFolder(Templates()));
+    // The template library's rule decides: what the project service could not open is refused.
+    const std::string metaDataTimeline =
+        "<TimeLineProgram><Attr Name=\"MetaData\" Value=\"1\"/></TimeLineProgram>";
+    const struct {
+        const char* label;
+        std::vector<Entry> entries;
+    } unusable[] = {
+        {"no timeline", {{"Readme.txt", "no timeline"}}},
+        {"an empty timeline", {{"Template.xml", ""}}},
+        {"frame metadata declared, none packed", {{"Template.xml", metaDataTimeline}}},
+        {"frame metadata empty",
+         {{"Template.xml", metaDataTimeline}, {"VideoData.flg", std::string()}}},
+    };
+    for (const auto& c : unusable) {
+        ASSERT_TRUE(MakeZip(Zip(), c.entries)) << c.label;
+        EXPECT_EQ(Install().error, PackageError::InvalidTemplate) << c.label;
+        EXPECT_EQ(Snapshot(Theme()), before) << c.label;
+        EXPECT_FALSE(HasStagingFolder(Templates())) << c.label;
+    }
 
     fs::remove_all(Theme());
     ASSERT_TRUE(

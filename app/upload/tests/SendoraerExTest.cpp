@@ -98,6 +98,10 @@ struct FakeUploader : Sendoraer {
         Call("SetServiceUrls", {login, upload});
         return TRUE;
     }
+    std::int32_t GetSiteRefusal(const char** reason) override {
+        if (reason) *reason = "";
+        return 0;
+    }
 };
 
 FakeUploader* g_fake = nullptr;

@@ -1,7 +1,5 @@
 #include "HubrixObj.h"
 
-#include <cstdio>
-
 #include "Layout.h"
 #include "Listener.h"
 #include "asseta/Asseta.h"
@@ -16,15 +14,6 @@ namespace {
 
 constexpr const WCHAR* kTimelineFile = u"/Template.xml";
 constexpr const WCHAR* kMetaDataFile = u"/VideoData.flg";
-
-bool FileOpensForReading(const std::u16string& path) {
-    std::string bytes;
-    win::EncodeUtf8(path, bytes);
-    std::FILE* file = std::fopen(bytes.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
 
 // Brackets a template's timeline load: thumbnails are not made meanwhile, also when the load
 // fails.
@@ -157,8 +146,7 @@ HRESULT CHubrixObj::LoadTimeline(const std::u16string& path, ITimeline* timeline
 
 HRESULT CHubrixObj::OpenMetaData(const std::u16string& folder, ProjectState& fresh) {
     const std::u16string path = folder + kMetaDataFile;
-    if (!FileOpensForReading(path) || !CreateMetaDataFile(path.c_str(), fresh.metadata.Put()) ||
-        !fresh.metadata) {
+    if (!CreateMetaDataFile(path.c_str(), fresh.metadata.Put()) || !fresh.metadata) {
         TRACE_LINE(u"frame metadata %s cannot be opened", path.c_str());
         return E_FAIL;
     }
@@ -200,6 +188,10 @@ HRESULT CHubrixObj::LoadTemplate(IKQTemplate* theme, ProjectState& fresh) {
     HRESULT hr = theme->GetDirectory(folder.Put());
     if (SUCCEEDED(hr)) hr = m_service->GetTimeline(templateTimeline.Put());
     const std::u16string folderText = folder.Get() ? std::u16string(folder.Get()) : u"";
+    if (SUCCEEDED(hr)) hr = CheckTemplateFolder(folderText.c_str());
+    if (FAILED(hr) && PatternumErrorText(hr))
+        TRACE_LINE(u"template %s cannot be used: %s", folderText.c_str(),
+                   win::Utf8ToUtf16(PatternumErrorText(hr)).c_str());
     if (SUCCEEDED(hr)) hr = LoadTimeline(folderText + kTimelineFile, templateTimeline.Get());
     if (SUCCEEDED(hr)) {
         INT metaData = 0;

@@ -4,11 +4,21 @@
 // program makes one and keeps it for the whole run.
 #pragma once
 
+#include <string>
+
 #include "ProjectState.h"
 #include "base/com/BaseObject.h"
 #include "hubrix/Hubrix.h"
 #include "mediary/Mediary.h"
 #include "scrivel/CaptionInterfaces.h"
+
+// Why a project file was refused: the code and detail GetLastRefusal gives back, and what was
+// found, for the trace line.
+struct ProjectRefusal {
+    HRESULT code = S_OK;
+    std::u16string detail;
+    std::u16string found;
+};
 
 class CHubrixObj final : public IHubrix, public CBaseObject {
 public:
@@ -38,6 +48,7 @@ public:
     HRESULT RemoveListener(IEventListener* listener) override;
     HRESULT ResetBkAudio() override;
     HRESULT Relayout() override;
+    HRESULT GetLastRefusal(BSTR* detail) override;
 
     // Loads the template's timeline and cuts it into the groups of `fresh`, with its default
     // music, metadata view and a new empty timeline for the project, and checks the groups. The
@@ -69,11 +80,12 @@ private:
     void CutIntoGroups(ProjectState& fresh, const TrackList& tracks);
     void BindManagers();
     // Builds the project of the file in `fresh`: its template, timeline, used groups and items.
-    // The reason the file is refused, or empty when it was read whole.
-    std::u16string ReadProject(const std::u16string& path, ProjectState& fresh);
+    // Why the file is refused; code S_OK when it was read whole.
+    ProjectRefusal ReadProject(const std::u16string& path, ProjectState& fresh);
 
     ComPtr<IEditService> m_service;
     ProjectState m_project;
     ComPtr<IAVFileResourceMgr> m_mediaFiles;
     ComPtr<IScrivel> m_captions;
+    ProjectRefusal m_lastRefusal;
 };

@@ -17,6 +17,7 @@
 #include "base/com/Bstr.h"
 #include "base/com/Trace.h"
 #include "base/xml/XmlHandle.h"
+#include "base/xml/XmlTextFile.h"
 #include "win/codepage.h"
 #include "win/filecontents.h"
 #include "win/guard.h"
@@ -69,22 +70,62 @@ void StampIds(ProjectState& project) {
     }
 }
 
-// Why a project file is refused; empty while every step held.
-using Refusal = std::u16string;
+static_assert(XmlTextFile::kMaxFileBytes == std::size_t{HUBRIX_MAX_PROJECT_MIB} << 20);
+
+// A project file's refusal when the XML document did not load it: what the file is.
+ProjectRefusal FileRefusal(const CXmlDoc& document) {
+    const std::u16string found = document.GetResultText();
+    switch (document.GetLoadFault()) {
+        case XmlLoadFault::TooLarge:
+            return {HUBRIX_E_PROJECT_TOO_LARGE, {}, found};
+        case XmlLoadFault::Unreadable:
+            return {HUBRIX_E_PROJECT_UNREADABLE, {}, found};
+        case XmlLoadFault::Empty:
+        case XmlLoadFault::CutShort:
+            return {HUBRIX_E_PROJECT_CUT_SHORT, {}, found};
+        default:
+            return {HUBRIX_E_PROJECT_NOT_XML, {}, found};
+    }
+}
+
+ProjectRefusal NotAProject(const char16_t* why) {
+    return {HUBRIX_E_NOT_A_PROJECT, {}, why};
+}
+
+ProjectRefusal Damaged(const char16_t* why) {
+    return {HUBRIX_E_PROJECT_DAMAGED, {}, why};
+}
 
 // The GUID under TimeLineProgram/Template/GUID: the root must be TimeLineProgram with exactly
 // one Template holding exactly one non-empty GUID.
-Refusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid) {
+ProjectRefusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid) {
     CXmlHandle xml;
-    if (!xml.LoadFile(path.c_str())) return u"the file is not well-formed XML";
-    if (!xml.FindElement(kRootElement) || !xml.EnterElement()) return u"the root is not a timeline";
+    if (!xml.LoadFile(path.c_str())) return FileRefusal(xml.Doc());
+    if (!xml.FindElement(kRootElement) || !xml.EnterElement())
+        return NotAProject(u"the root is not a timeline");
     if (xml.CountElements(kTemplateElement) != 1 || !xml.FindElement(kTemplateElement) ||
         !xml.EnterElement())
-        return u"the timeline names no single template";
-    if (xml.CountElements(kGuidElement) != 1) return u"the template reference has no single GUID";
+        return NotAProject(u"the timeline names no single template");
+    if (xml.CountElements(kGuidElement) != 1)
+        return NotAProject(u"the template reference has no single GUID");
     guid = xml.GetElementDataByName(kGuidElement);
-    if (guid.empty()) return u"the template GUID is empty";
+    if (guid.empty()) return NotAProject(u"the template GUID is empty");
     return {};
+}
+
+// The refusal as the trace line tells it: the reason, its detail, and what was found.
+std::u16string RefusalWords(const ProjectRefusal& refusal) {
+    const char* reason = HubrixRefusalText(refusal.code);
+    std::u16string words = win::Utf8ToUtf16(reason ? reason : "");
+    if (!refusal.detail.empty()) words += u" " + refusal.detail;
+    if (!refusal.found.empty()) words += u" (" + refusal.found + u")";
+    return words;
+}
+
+std::u16string ThemeName(IKQTemplate* theme) {
+    Bstr name;
+    theme->GetName(name.Put());
+    return name.Text();
 }
 
 // The installed template whose GUID is exactly `guid`; null when none is.
@@ -145,7 +186,7 @@ bool IsItemTrack(ITrack* track) {
 
 // The template's clips of the file (not the user's content) cut into used groups by their "ID",
 // each an instance of the template group of its GroupIndex.
-Refusal RegroupClips(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
+ProjectRefusal RegroupClips(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
     std::map<INT, ClipGroup*> byId;
     for (const PositionedClip& entry : clips) {
         if (ClipAttribute(entry.clip.Get(), kAttrContent, 0) != 0) continue;
@@ -160,7 +201,7 @@ Refusal RegroupClips(ProjectState& fresh, const std::vector<PositionedClip>& cli
     SortTemplateGroups(fresh.usedGroups);
     for (const auto& group : fresh.usedGroups) {
         ClipGroup* source = TemplateGroupOfIndex(fresh.templateGroups, group->groupIndex);
-        if (!source) return u"a clip group's GroupIndex is not the template's";
+        if (!source) return Damaged(u"a clip group's GroupIndex is not the template's");
         group->inserted = true;
         group->source = source;
         group->contentType = source->contentType;
@@ -173,7 +214,7 @@ Refusal RegroupClips(ProjectState& fresh, const std::vector<PositionedClip>& cli
 // The user's content clips become storyboard items, ordered by position, each with the sound of
 // the same "ID" when it is a video. Their clips leave the tracks: the layout puts them back in
 // the tracks of their groups' placeholders.
-Refusal BuildStoryboard(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
+ProjectRefusal BuildStoryboard(ProjectState& fresh, const std::vector<PositionedClip>& clips) {
     std::map<INT, PositionedClip> sounds;
     std::vector<PositionedClip> contents;
     for (const PositionedClip& entry : clips) {
@@ -189,7 +230,7 @@ Refusal BuildStoryboard(ProjectState& fresh, const std::vector<PositionedClip>& 
                      [](const auto& a, const auto& b) { return a.position < b.position; });
     for (const PositionedClip& entry : contents) {
         if (!FindGroupAt(fresh.usedGroups, entry.position))
-            return u"a storyboard item lies in no clip group";
+            return Damaged(u"a storyboard item lies in no clip group");
         TrackAt(fresh.tracks, entry.track)->RemoveClip(entry.clip.Get());
         const auto sound = sounds.find(ClipAttribute(entry.clip.Get(), kAttrId, -1));
         if (entry.clip->GetMediaType() == CLIP_VIDEO && sound != sounds.end()) {
@@ -245,21 +286,23 @@ HRESULT CHubrixObj::SaveProject(LPCWSTR path) {
 
 HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
     if (!path || !*path) return E_FAIL;
+    m_lastRefusal = {};
     return win::GuardedCall([&] {
         const std::u16string file(path);
         ProjectState fresh;
-        const Refusal refusal = ReadProject(file, fresh);
-        if (!refusal.empty()) {
-            TRACE_LINE(u"project %s refused: %s", path, refusal.c_str());
-            return E_FAIL;
+        ProjectRefusal refusal = ReadProject(file, fresh);
+        if (refusal.code == S_OK) {
+            fresh.music = ComPtr<CKQBkAudioClipObj>(
+                new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
+                                      TrackAt(fresh.tracks, kSecondMusicTrack), m_service.Get()));
+            Rebind(fresh, true);
+            if (!EveryItemBound(fresh))
+                refusal = Damaged(u"an item finds no clip group of its kind");
         }
-        fresh.music = ComPtr<CKQBkAudioClipObj>(
-            new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
-                                  TrackAt(fresh.tracks, kSecondMusicTrack), m_service.Get()));
-        Rebind(fresh, true);
-        if (!EveryItemBound(fresh)) {
-            TRACE_LINE(u"project %s refused: an item finds no clip group of its kind", path);
-            return E_FAIL;
+        if (refusal.code != S_OK) {
+            TRACE_LINE(u"project %s refused: %s", path, RefusalWords(refusal).c_str());
+            m_lastRefusal = refusal;
+            return refusal.code;
         }
         ApplyTimings(fresh);
         TakeOver(std::move(fresh));
@@ -267,18 +310,28 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
     });
 }
 
-std::u16string CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh) {
+ProjectRefusal CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh) {
     std::u16string guid;
-    Refusal refusal = ReadTemplateGuid(path, guid);
-    if (!refusal.empty()) return refusal;
+    ProjectRefusal refusal = ReadTemplateGuid(path, guid);
+    if (refusal.code != S_OK) return refusal;
     const ComPtr<IKQTemplate> theme = FindTemplate(guid);
-    if (!theme) return u"no installed template has GUID " + guid;
-    if (FAILED(LoadTemplate(theme.Get(), fresh))) return u"template " + guid + u" does not load";
+    if (!theme) return {HUBRIX_E_THEME_MISSING, guid, u"no installed template has that GUID"};
+    if (FAILED(LoadTemplate(theme.Get(), fresh)))
+        return {HUBRIX_E_THEME_UNUSABLE, ThemeName(theme.Get()), guid};
     if (FAILED(LoadTimelineFile(fresh.timeline.Get(), path)))
-        return u"the engine refuses the timeline";
+        return Damaged(u"the engine refuses the timeline");
     fresh.tracks = BuildTrackList(fresh.timeline.Get());
     const std::vector<PositionedClip> clips = ProjectClips(fresh.tracks);
     refusal = RegroupClips(fresh, clips);
-    if (refusal.empty()) refusal = BuildStoryboard(fresh, clips);
+    if (refusal.code == S_OK) refusal = BuildStoryboard(fresh, clips);
     return refusal;
+}
+
+HRESULT CHubrixObj::GetLastRefusal(BSTR* detail) {
+    if (detail) {
+        *detail = SysAllocStringLen(m_lastRefusal.detail.data(),
+                                    static_cast<UINT>(m_lastRefusal.detail.size()));
+        if (!*detail) return E_OUTOFMEMORY;
+    }
+    return m_lastRefusal.code;
 }

@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "StoryboardFixture.h"
+#include "base/com/Bstr.h"
 #include "testsupport/QueryAs.h"
+#include "win/codepage.h"
 
 namespace hubrixtest {
 namespace {
@@ -170,6 +172,8 @@ struct HostileCase {
     const char* name;
     // Makes the hostile text from a good project file's text.
     std::string (*make)(const std::string& good);
+    HRESULT refusal;     // what LoadProject answers and GetLastRefusal gives back
+    const char* detail;  // and its detail
 };
 
 class HostileProjectTest : public ProjectFileTest,
@@ -186,7 +190,10 @@ TEST_P(HostileProjectTest, IsRefusedWithTheOpenProjectUnchanged) {
     ASSERT_EQ(m_hubrix->GetTimeline(timeline.Put()), S_OK);
     const std::size_t pictures = ClipsOf(Track(1).Get()).size();
 
-    EXPECT_EQ(m_hubrix->LoadProject(WidePath(hostile).c_str()), E_FAIL);
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(hostile).c_str()), GetParam().refusal);
+    Bstr detail;
+    EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), GetParam().refusal);
+    EXPECT_EQ(win::Utf16ToUtf8(detail.View()), GetParam().detail);
     EXPECT_EQ(Describe(), before);
     EXPECT_EQ(Items(), items);
     ComPtr<ITimeline> after;
@@ -205,51 +212,102 @@ TEST_P(HostileProjectTest, IsRefusedWithTheOpenProjectUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileProjectTest,
     ::testing::Values(
-        HostileCase{"Empty", [](const std::string&) { return std::string(); }},
+        HostileCase{"Empty", [](const std::string&) { return std::string(); },
+                    HUBRIX_E_PROJECT_CUT_SHORT, ""},
         HostileCase{"Garbage",
-                    [](const std::string&) { return std::string("\x01\x02 not xml <<<\0", 15); }},
+                    [](const std::string&) { return std::string("\x01\x02 not xml <<<\0", 15); },
+                    HUBRIX_E_PROJECT_NOT_XML, ""},
         HostileCase{"Truncated",
-                    [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+                    [](const std::string& good) { return good.substr(0, good.size() / 2); },
+                    HUBRIX_E_PROJECT_CUT_SHORT, ""},
         HostileCase{"UnknownGuid",
                     [](const std::string& good) {
                         return ReplaceAll(good, StandardTheme().guid,
                                           "{00000000-0000-0000-0000-000000000000}");
-                    }},
+                    },
+                    HUBRIX_E_THEME_MISSING, "{00000000-0000-0000-0000-000000000000}"},
         HostileCase{"LowerCaseGuid",
                     [](const std::string& good) {
                         std::string guid = StandardTheme().guid;
                         for (char& c : guid) c = static_cast<char>(std::tolower(c));
                         return ReplaceAll(good, StandardTheme().guid, guid);
-                    }},
+                    },
+                    HUBRIX_E_THEME_MISSING, "{6a0f3a51-0c44-4e55-9d1b-2b9a3c4d5e01}"},
         HostileCase{"NoTemplate",
                     [](const std::string& good) {
                         const std::size_t from = good.find("<Template>");
                         const std::size_t to = good.find("</Template>");
                         return good.substr(0, from) + good.substr(to + 11);
-                    }},
+                    },
+                    HUBRIX_E_NOT_A_PROJECT, ""},
         HostileCase{"TwoGuids",
                     [](const std::string& good) {
                         return ReplaceAll(good, "</Template>", "<GUID>x</GUID></Template>");
-                    }},
+                    },
+                    HUBRIX_E_NOT_A_PROJECT, ""},
         HostileCase{"TrackIndex42",
                     [](const std::string& good) {
                         return ReplaceAll(good, "<Track Index=\"8\"", "<Track Index=\"42\"");
-                    }},
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED, ""},
         HostileCase{"UnknownGroupIndex",
                     [](const std::string& good) {
                         return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"2\"",
                                           "Name=\"GroupIndex\" Value=\"42\"");
-                    }},
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED, ""},
         HostileCase{"MediaWithoutMediaGroup",
                     [](const std::string& good) {
                         return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"1\"",
                                           "Name=\"GroupIndex\" Value=\"2\"");
-                    }},
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED, ""},
         HostileCase{"AnotherRoot",
                     [](const std::string& good) {
                         return ReplaceAll(good, "TimeLineProgram", "Storyboard");
-                    }}),
+                    },
+                    HUBRIX_E_NOT_A_PROJECT, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files the hostile table cannot write: one too large to read, a folder, a project whose theme
+// was damaged after it was saved. A load that holds clears the refusal.
+TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
+    const fs::path good = SaveStandardProject();
+    const fs::path large = m_scratch / "large.vxp";
+    fs::copy_file(good, large);
+    fs::resize_file(large, (std::uintmax_t{HUBRIX_MAX_PROJECT_MIB} << 20) + 1);
+    const fs::path folder = m_scratch / "folder.vxp";
+    fs::create_directory(folder);
+    const struct {
+        fs::path file;
+        HRESULT refusal;
+        std::string detail;
+        std::string traced;  // the log's words for it
+    } cases[] = {
+        {large, HUBRIX_E_PROJECT_TOO_LARGE, "",
+         "refused: the file is larger than 256 MiB, more than any project can be"},
+        {folder, HUBRIX_E_PROJECT_UNREADABLE, "", "refused: the file cannot be read"},
+        {good, S_OK, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_hubrix->LoadProject(WidePath(c.file).c_str()), c.refusal) << c.file;
+        Bstr detail;
+        EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), c.refusal) << c.file;
+        EXPECT_EQ(win::Utf16ToUtf8(detail.View()), c.detail) << c.file;
+        if (c.traced.empty()) continue;
+        const std::string trace = testsupport::ReadFileBytes(m_scratch / "trace.txt");
+        EXPECT_NE(trace.find("project " + c.file.string() + " " + c.traced), std::string::npos)
+            << trace;
+    }
+    WriteFileBytes(ThemeFolder("Standard") / "Template.xml", "");
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), HUBRIX_E_THEME_UNUSABLE);
+    Bstr detail;
+    EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), HUBRIX_E_THEME_UNUSABLE);
+    EXPECT_EQ(detail.Text(), u"Standard");
+    EXPECT_NE(testsupport::ReadFileBytes(m_scratch / "trace.txt").find("its Template.xml is empty"),
+              std::string::npos)
+        << "the template library's reason is traced";
+}
 
 TEST_F(ProjectFileTest, MovedPhotoIsReportedWhileTheRestLoads) {
     const fs::path file = SaveStandardProject();

@@ -30,6 +30,15 @@ protected:
 
     std::string Picture(const std::string& name) { return PictureFile(name).string(); }
 
+    // Runs the tool as Tool does; what it wrote to standard error.
+    std::string Complaint(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--templates", (m_scratch / "Themes").string()});
+        const pid_t tool = testsupport::StartProgram(PROJECT_TOOL, arguments, m_scratch / "out.txt",
+                                                     m_scratch / "err.txt");
+        EXPECT_EQ(testsupport::WaitForProgram(tool), 1);
+        return ReadFileBytes(m_scratch / "err.txt");
+    }
+
     std::string shown;
 };
 
@@ -108,6 +117,87 @@ TEST_F(ProjectToolTest, FailuresWriteNothing) {
     EXPECT_EQ(Tool({"shuffle", project.string()}), 2);
     EXPECT_EQ(RunProgram(PROJECT_TOOL, {"info", project.string()}, m_scratch / "out.txt"), 1)
         << "without --templates the scratch theme is not installed";
+}
+
+}  // namespace
+}  // namespace hubrixtest
+
+namespace hubrixtest {
+namespace {
+
+// What the tool says when a project or a theme does not open: the cause, as the project service
+// and the template library name it.
+TEST_F(ProjectToolTest, FailuresNameTheirCause) {
+    WriteTheme(StandardTheme(), "Standard");
+    const fs::path project = m_scratch / "trip.vxp";
+    ASSERT_EQ(
+        Tool({"new", ThemeFolder("Standard").string(), Picture("a.png"), "-o", project.string()}),
+        0);
+    const std::string good = ReadFileBytes(project);
+    const auto file = [&](const std::string& name, const std::string& bytes) {
+        WriteFileBytes(m_scratch / name, bytes);
+        return (m_scratch / name).string();
+    };
+    const fs::path large = m_scratch / "large.vxp";
+    fs::copy_file(project, large);
+    fs::resize_file(large, (std::uintmax_t{HUBRIX_MAX_PROJECT_MIB} << 20) + 1);
+    std::string unknown = good;
+    unknown.replace(unknown.find(StandardTheme().guid), StandardTheme().guid.size(), "{FEED}");
+
+    const fs::path copy = m_scratch / "Copy";
+    fs::copy(ThemeFolder("Standard"), copy);
+    const fs::path noGuid = m_scratch / "NoGuid";
+    fs::copy(ThemeFolder("Standard"), noGuid);
+    WriteFileBytes(noGuid / "Template.ini", "<Template><Alians>x</Alians></Template>");
+    const fs::path emptyTimeline = m_scratch / "Themes" / "EmptyTimeline";
+    Theme metaData = StandardTheme();
+    metaData.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E0A}";
+    metaData.timelineAttributes = {{"MetaData", 1}};
+    WriteTheme(metaData, "NoFlg");
+    metaData.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E0B}";
+    WriteTheme(metaData, "EmptyFlg");
+    WriteFileBytes(ThemeFolder("EmptyFlg") / "VideoData.flg", "");
+    Theme empty = StandardTheme();
+    empty.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E0C}";
+    WriteTheme(empty, "EmptyTimeline");
+    WriteFileBytes(emptyTimeline / "Template.xml", "");
+
+    const std::string dot = "does not open: ";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"info", file("empty.vxp", "")}, dot + "the file is empty or cut short"},
+        {{"info", file("cut.vxp", good.substr(0, good.size() / 2))},
+         dot + "the file is empty or cut short"},
+        {{"info", file("text.vxp", "a shopping list\n")},
+         dot + "the file is not a project file (its content is not XML)"},
+        {{"info", file("other.vxp", "<Storyboard/>")},
+         dot + "the file is XML, but not a project (no timeline naming one theme)"},
+        {{"info", file("unknown.vxp", unknown)},
+         dot + "its theme is not installed: {FEED} (see --templates)"},
+        {{"info", large.string()},
+         dot + "the file is larger than 256 MiB, more than any project can be"},
+        {{"new", copy.string(), Picture("a.png"), "-o", (m_scratch / "n.vxp").string()},
+         copy.string() + " cannot be used as a theme: it duplicates an installed theme: its GUID "
+                         "is that theme's (a copy of a theme needs a GUID of its own in its "
+                         "Template.ini)"},
+        {{"open", noGuid.string()},
+         noGuid.string() +
+             " cannot be used as a theme: its Template.ini cannot be read or names no GUID"},
+        {{"open", emptyTimeline.string()},
+         emptyTimeline.string() + " cannot be used as a theme: its Template.xml is empty"},
+        {{"open", ThemeFolder("NoFlg").string()},
+         "cannot be used as a theme: its timeline uses frame metadata, but its VideoData.flg is "
+         "missing"},
+        {{"change", project.string(), ThemeFolder("EmptyFlg").string()},
+         "cannot be used as a theme: its VideoData.flg is empty or damaged"},
+    };
+    for (const auto& c : cases) {
+        const std::string said = Complaint(c.arguments);
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.said << "\n" << said;
+    }
+    EXPECT_EQ(ReadFileBytes(project), good) << "a refused change writes nothing";
 }
 
 }  // namespace

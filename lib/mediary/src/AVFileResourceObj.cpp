@@ -403,12 +403,15 @@ HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* fa
         HRESULT hr = S_OK;
         if (IsImageFile(m_filePath)) {
             hr = OpenPicture();
-        } else if (FAILED(hr = ProbeMedia(factory))) {
+        } else if (!CanOpenForReading(m_filePath)) {
+            hr = MEDIARY_E_UNREADABLE;
+        } else if (FAILED(ProbeMedia(factory))) {
             TRACE_LINE(u"Get Media file [%s] information failed", m_filePath.c_str());
+            hr = MEDIARY_E_NOT_MEDIA;
         } else if (!CanSeekMedia(m_mediaInfo.Get())) {
             TRACE_LINE(u"this file[%s]. can not seek or get its media length\r\n",
                        m_filePath.c_str());
-            hr = E_FAIL;
+            hr = MEDIARY_E_NOT_MEDIA;
         } else {
             hr = OpenMedia(factory);
         }
@@ -499,7 +502,7 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
     INT height = 0;
     thread_local OwnedPicture decodeBuffer;
     if (!LoadPictureFileToFit(source, savedWidth, savedHeight, decodeBuffer, width, height))
-        return E_FAIL;
+        return PictureLoadFailure();
     OwnedPicture scaled;
     PixImage* picture = decodeBuffer.get();
     if (source == m_filePath) {

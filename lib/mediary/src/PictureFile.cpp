@@ -2,6 +2,7 @@
 
 #include "BmpFile.h"
 #include "ReadOnlyFile.h"
+#include "mediary/Mediary.h"
 
 namespace {
 
@@ -49,6 +50,23 @@ bool LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeigh
     wholeWidth = whole[0];
     wholeHeight = whole[1];
     return loaded;
+}
+
+HRESULT PictureLoadFailure() {
+    switch (PixLoadFailure()) {
+        case kPixLoadUnreadable:
+            return MEDIARY_E_UNREADABLE;
+        case kPixLoadNotAPicture:
+            return MEDIARY_E_NOT_A_PICTURE;
+        case kPixLoadUnsupported:
+            return MEDIARY_E_UNSUPPORTED;
+        case kPixLoadTooLarge:
+            return MEDIARY_E_TOO_LARGE;
+        case kPixLoadCutShort:
+            return MEDIARY_E_CUT_SHORT;
+        default:
+            return MEDIARY_E_DAMAGED;
+    }
 }
 
 OwnedPicture FlattenedOnBlack(PixImage* picture) {

@@ -21,6 +21,10 @@ OwnedPicture LoadPictureFile(const std::u16string& path);
 bool LoadPictureFileToFit(const std::u16string& path, INT boxWidth, INT boxHeight,
                           OwnedPicture& picture, INT& wholeWidth, INT& wholeHeight);
 
+// Why the calling thread's last LoadPictureFile or LoadPictureFileToFit failed, as the
+// MEDIARY_E_ code CreateFromFile answers (the image library tells it).
+HRESULT PictureLoadFailure();
+
 // A new picture of the same size: opaque black with the picture drawn over it.
 OwnedPicture FlattenedOnBlack(PixImage* picture);
 

@@ -17,8 +17,10 @@ namespace {
 
 using ToolTest = MediaryTest;
 
-// Runs the tool with the arguments; its standard output goes to `output`. The exit code, or -1.
-int RunTool(const std::vector<std::string>& arguments, const fs::path& output) {
+// Runs the tool with the arguments; its standard output goes to `output`, its standard error to
+// `errors` when one is given. The exit code, or -1.
+int RunTool(const std::vector<std::string>& arguments, const fs::path& output,
+            const fs::path& errors = {}) {
     std::vector<std::string> words{MEDIARY_TOOL};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -28,6 +30,9 @@ int RunTool(const std::vector<std::string>& arguments, const fs::path& output) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -85,6 +90,48 @@ TEST_F(ToolTest, AddsManyFilesInTheirOrderAndLeavesOutABrokenOne) {
         EXPECT_NE(at, std::string::npos) << name << " in order\n" << text;
     }
     EXPECT_EQ(text.find("photo3"), std::string::npos) << text;
+}
+
+// A file that cannot be added is named with the reason the library gives.
+TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
+    WriteSolidPicture(m_scratch / "whole.png", 300, 200, {20, 60, 200, 255});
+    const std::string png = testsupport::ReadFileBytes(m_scratch / "whole.png");
+    WriteSolidPicture(m_scratch / "whole.jpg", 64, 48, {20, 60, 200, 255});
+    std::string deep = testsupport::ReadFileBytes(m_scratch / "whole.jpg");
+    deep[deep.find("\xFF\xC0") + 4] = 12;
+    std::string huge = png;
+    huge.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));  // 100000 x 100000
+    const struct {
+        const char* name;
+        std::string bytes;  // none: the file is not written
+        const char* reason;
+    } cases[] = {
+        {"notes.jpg", "a shopping list",
+         "it is not a picture: its content is in none of the "
+         "picture formats read (BMP, JPEG, PNG, GIF, TIFF)"},
+        {"cut.png", png.substr(0, png.size() / 2), "the picture is empty or cut short"},
+        {"huge.png", huge,
+         "the picture is too large (more than 268 million pixels, or a file over 1 GiB)"},
+        {"deep.jpg", deep,
+         "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG "
+         "or PNG inside a BMP)"},
+        {"notes.mp4", "a shopping list",
+         "it is of a kind that is not read: no picture, video or sound, or one without a length "
+         "to seek in"},
+        {"gone.mp4", {}, "the file cannot be read (missing, not a regular file, or not allowed)"},
+    };
+    std::vector<std::string> arguments{"add", (m_resource / "AVFileResource.xml").string()};
+    for (const auto& c : cases) {
+        if (!c.bytes.empty()) testsupport::WriteFileBytes(m_scratch / c.name, c.bytes);
+        arguments.push_back((m_scratch / c.name).string());
+    }
+    EXPECT_EQ(RunTool(arguments, m_scratch / "out.txt", m_scratch / "err.txt"), 1);
+    const std::string said = testsupport::ReadFileBytes(m_scratch / "err.txt");
+    for (const auto& c : cases) {
+        const std::string line =
+            "cannot add " + (m_scratch / c.name).string() + ": " + c.reason + "\n";
+        EXPECT_NE(said.find(line), std::string::npos) << line << said;
+    }
 }
 
 TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {

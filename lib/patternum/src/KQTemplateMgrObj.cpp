@@ -108,7 +108,7 @@ HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added
     if (!folder || !added) return E_POINTER;
     return win::GuardedCall([&] {
         const ComPtr<KQTemplateResObj> read = ReadTemplate(folder);
-        if (!read) return E_FAIL;
+        if (!read) return PATTERNUM_E_NO_GUID;
         const auto listed = std::find_if(
             m_templates.begin(), m_templates.end(),
             [&read](const ComPtr<KQTemplateResObj>& t) { return t->Guid() == read->Guid(); });
@@ -116,8 +116,8 @@ HRESULT CKQTemplateMgrObj::AddTemplateFolder(LPCWSTR folder, IKQTemplate** added
             Append(read);
             return HandOut(read, added);
         }
-        if ((*listed)->Valid()) return E_FAIL;
-        // The listed template lacks its timeline file: the new folder takes its place.
+        if ((*listed)->Valid()) return PATTERNUM_E_DUPLICATE_GUID;
+        // The listed template's folder is no usable theme: the new folder takes its place.
         (*listed)->ResetAndReload(folder);
         return HandOut(*listed, added);
     });

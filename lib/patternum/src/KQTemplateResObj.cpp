@@ -1,11 +1,9 @@
 #include "KQTemplateResObj.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <new>
 
 #include "PreviewVideo.h"
+#include "TemplateValidity.h"
 #include "TimelineFixup.h"
 #include "base/com/Trace.h"
 #include "base/picture/ThumbnailObj.h"
@@ -15,14 +13,6 @@
 #include "win/guard.h"
 
 namespace {
-
-// A file the template may use: a regular file this process can read.
-bool IsReadableFile(const std::u16string& path) {
-    const std::string bytes = win::Utf16ToUtf8(path);
-    struct stat info {};
-    return ::stat(bytes.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(bytes.c_str(), R_OK) == 0;
-}
 
 HRESULT HandOutText(const std::u16string& text, BSTR* out) {
     if (!out) return E_FAIL;
@@ -64,10 +54,11 @@ std::u16string KQTemplateResObj::FilePath(const char16_t* name) const {
 HRESULT KQTemplateResObj::Reload() {
     return win::GuardedCall([&] {
         const std::u16string timeline = FilePath(u"Template.xml");
-        m_valid = IsReadableFile(timeline);
-        if (m_valid && PrepareTimeline(timeline, m_directory) == FixupResult::WriteFailed)
+        if (IsReadableFile(timeline) &&
+            PrepareTimeline(timeline, m_directory) == FixupResult::WriteFailed)
             TRACE_LINE(u"Template.xml of %s could not be prepared: the folder is not writable",
                        m_directory.c_str());
+        m_valid = SUCCEEDED(CheckTemplateFiles(m_directory));
         if (!ReadDescription()) return E_FAIL;
         FindThumbnail();
         if (!m_preview) FindPreview();

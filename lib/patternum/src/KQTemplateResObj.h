@@ -1,7 +1,8 @@
 // KQTemplateResObj: one theme template folder seen as a resource. It reads the folder's
-// description ("Template.ini"), prepares its timeline ("Template.xml") once for loading, and
-// offers its thumbnail ("Thumbnail.jpg") and preview video ("Video.wmv", through the media-file
-// library). The template manager makes one per folder.
+// description ("Template.ini"), prepares its timeline ("Template.xml") once for loading, judges
+// the folder by the library's rule for a usable theme (TemplateValidity.h), and offers its
+// thumbnail ("Thumbnail.jpg") and preview video ("Video.wmv", through the media-file library).
+// The template manager makes one per folder.
 #pragma once
 
 #include <string>

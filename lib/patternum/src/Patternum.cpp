@@ -1,7 +1,8 @@
-// The library's one export: the process-wide template manager.
+// The library's exports: the process-wide template manager and the rule for a usable theme folder.
 #include <new>
 
 #include "KQTemplateMgrObj.h"
+#include "TemplateValidity.h"
 #include "patternum/Patternum.h"
 #include "win/guard.h"
 
@@ -22,4 +23,9 @@ extern "C" HRESULT CreateKQTemplateMgrInstance(void** out) {
         }
         return processManager->QueryInterface(IID_IKQTemplateMgr, out);
     });
+}
+
+extern "C" HRESULT CheckTemplateFolder(LPCWSTR folder) {
+    if (!folder) return E_POINTER;
+    return win::GuardedCall([&] { return CheckTemplateFiles(folder); });
 }

@@ -143,7 +143,7 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     IKQTemplate* untouched = reinterpret_cast<IKQTemplate*>(0x1);
     const auto copy =
         MakeTemplateFolder(scratch / "Download" / "Copy", Described("{V}", "3", "Travel"));
-    EXPECT_EQ(m->AddTemplateFolder(WidePath(copy).c_str(), &untouched), E_FAIL);
+    EXPECT_EQ(m->AddTemplateFolder(WidePath(copy).c_str(), &untouched), PATTERNUM_E_DUPLICATE_GUID);
     EXPECT_EQ(untouched, reinterpret_cast<IKQTemplate*>(0x1));
 
     const auto repaired =
@@ -171,5 +171,6 @@ TEST(KQTemplateMgr, AddTemplateFolderHandlesDuplicateGuids) {
     m->GetCategoryCount(&categories);
     EXPECT_EQ(categories, 2);
 
-    EXPECT_EQ(m->AddTemplateFolder(WidePath(scratch / "nothing").c_str(), added.Put()), E_FAIL);
+    EXPECT_EQ(m->AddTemplateFolder(WidePath(scratch / "nothing").c_str(), added.Put()),
+              PATTERNUM_E_NO_GUID);
 }

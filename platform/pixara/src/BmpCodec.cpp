@@ -112,20 +112,23 @@ bool ReadMasks(const BYTE* data, std::size_t size, BmpLayout& layout) {
     return true;
 }
 
-bool ReadLayout(const BYTE* data, std::size_t size, BmpLayout& layout) {
-    if (size < kFileHeaderBytes + kOs2CoreHeaderBytes || data[0] != 'B' || data[1] != 'M')
-        return false;
+// The headers, each checked as it is read: kPixLoadOk, or why the file is refused.
+INT ReadLayout(const BYTE* data, std::size_t size, BmpLayout& layout) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return kPixLoadNotAPicture;
+    if (size < kFileHeaderBytes + kOs2CoreHeaderBytes) return kPixLoadCutShort;
     layout.dataOffset = ReadLe32(data + 10);
     const BYTE* info = data + kFileHeaderBytes;
     layout.infoSize = ReadLe32(info);
-    if (!IsKnownInfoHeaderSize(layout.infoSize) || kFileHeaderBytes + layout.infoSize > size)
-        return false;
+    if (!IsKnownInfoHeaderSize(layout.infoSize)) return kPixLoadDamaged;
+    if (kFileHeaderBytes + layout.infoSize > size) return kPixLoadCutShort;
     layout.os2 = IsOs2InfoHeaderSize(layout.infoSize);
     layout.tableOffset = kFileHeaderBytes + layout.infoSize;
-    if (!ReadInfoHeader(info, layout)) return false;
-    if (!IsAllowedSize(layout.width, layout.height)) return false;
-    if (layout.dataOffset < layout.tableOffset || layout.dataOffset > size) return false;
-    return ReadMasks(data, size, layout);
+    if (!ReadInfoHeader(info, layout)) return kPixLoadDamaged;
+    if (layout.width >= 1 && layout.height >= 1 && !IsAllowedSize(layout.width, layout.height))
+        return kPixLoadTooLarge;
+    if (!IsAllowedSize(layout.width, layout.height)) return kPixLoadDamaged;
+    if (layout.dataOffset < layout.tableOffset || layout.dataOffset > size) return kPixLoadDamaged;
+    return ReadMasks(data, size, layout) ? kPixLoadOk : kPixLoadDamaged;
 }
 
 // The colour table of a picture of 8 bits or fewer, with 4-byte entries (OS/2 1.x files hold
@@ -208,36 +211,62 @@ bool DecodeRows(const BYTE* data, const BmpLayout& layout, const PixelView& view
     return true;
 }
 
-bool IsSupportedEncoding(const BmpLayout& layout) {
+// kPixLoadOk for an encoding the reader takes; kPixLoadUnsupported for one it never reads (JPEG,
+// PNG and OS/2's RLE24 inside a bitmap, Huffman 1-D, 2 bits a pixel), kPixLoadDamaged for a
+// header that contradicts itself.
+INT CheckEncoding(const BmpLayout& layout) {
     // A header naming more colours than the depth can index contradicts itself.
-    if (layout.bits <= 8 && layout.coloursUsed > 1u << layout.bits) return false;
+    if (layout.bits <= 8 && layout.coloursUsed > 1u << layout.bits) return kPixLoadDamaged;
+    bool taken = false;
     switch (layout.compression) {
         case BI_RGB:
-            return IsAllowedDepth(layout.bits);
+            if (layout.bits == 2) return kPixLoadUnsupported;
+            taken = IsAllowedDepth(layout.bits);
+            break;
         case kRle8:
-            return layout.bits == 8;
+            taken = layout.bits == 8;
+            break;
         case kRle4:
-            return layout.bits == 4;
+            taken = layout.bits == 4;
+            break;
         case kBitfields:  // OS/2 2.x: Huffman 1-D, which nothing writes any more
         case kAlphaBitfields:
-            return !layout.os2;
+            if (layout.os2) return kPixLoadUnsupported;
+            taken = true;
+            break;
         default:  // JPEG, PNG and OS/2's RLE24 inside a bitmap
-            return false;
+            return kPixLoadUnsupported;
     }
+    return taken ? kPixLoadOk : kPixLoadDamaged;
+}
+
+// Everything DecodeBmp checks before it allocates: kPixLoadOk, or why the file is refused.
+INT PlanBmp(const BYTE* data, std::size_t size, BmpLayout& layout) {
+    INT fault = ReadLayout(data, size, layout);
+    if (fault == kPixLoadOk) fault = CheckEncoding(layout);
+    if (fault != kPixLoadOk) return fault;
+    const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
+    if (rle && !IsPlausibleSize(layout.width, layout.height, size - layout.dataOffset,
+                                kBmpRlePixelsPerByte))
+        return kPixLoadCutShort;
+    if (!rle && RowBytes(layout.width, layout.bits) * layout.height >
+                    static_cast<long long>(size - layout.dataOffset))
+        return kPixLoadCutShort;
+    return kPixLoadOk;
 }
 
 }  // namespace
 
+INT DiagnoseBmp(const BYTE* data, std::size_t size) {
+    BmpLayout layout;
+    const INT fault = PlanBmp(data, size, layout);
+    return fault == kPixLoadOk ? kPixLoadDamaged : fault;
+}
+
 bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture) {
     BmpLayout layout;
-    if (!ReadLayout(data, size, layout) || !IsSupportedEncoding(layout)) return false;
+    if (PlanBmp(data, size, layout) != kPixLoadOk) return false;
     const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
-    if (rle && !IsPlausibleSize(layout.width, layout.height, size - layout.dataOffset,
-                                kBmpRlePixelsPerByte))
-        return false;
-    if (!rle && RowBytes(layout.width, layout.bits) * layout.height >
-                    static_cast<long long>(size - layout.dataOffset))
-        return false;
     if (!picture.Create(static_cast<INT>(layout.width), static_cast<INT>(layout.height), 32))
         return false;
     const PixelView view{picture.m_pixels, static_cast<INT>(layout.width),

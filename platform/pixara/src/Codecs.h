@@ -58,6 +58,12 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture);
 
+// Why the bytes of a picture file do not decode, told from the data: one of the kPixLoad codes
+// of Pixara.h, never kPixLoadOk (data that would decode reads as damaged).
+INT DiagnosePicture(const BYTE* data, std::size_t size);
+// The same for a BMP file, from the checks DecodeBmp makes before it decodes.
+INT DiagnoseBmp(const BYTE* data, std::size_t size);
+
 // True when a width x height picture is allowed and a file of `bytes` bytes can hold it, given
 // that one byte of the format decodes to at most `pixelsPerByte` pixels.
 bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long long pixelsPerByte);
@@ -65,9 +71,15 @@ bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long 
 // The EXIF orientation (1 to 8) of a JPEG's APP1 segment; 1 when there is none or it is invalid.
 int ReadJpegOrientation(const BYTE* data, std::size_t size);
 
-// The bits a sample of a JPEG's frame header (its start-of-frame segment); 0 when there is none
-// before the image data. Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1 cannot decode
-// the 12-bit ones of medical and scientific cameras.
+// A JPEG's frame header (its start-of-frame segment): the bits a sample and the size; all 0 when
+// there is none before the image data. Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1
+// cannot decode the 12-bit ones of medical and scientific cameras.
+struct JpegFrame {
+    int precision = 0;
+    long long width = 0;
+    long long height = 0;
+};
+JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size);
 int ReadJpegSamplePrecision(const BYTE* data, std::size_t size);
 inline constexpr int kJpegReadablePrecision = 8;
 

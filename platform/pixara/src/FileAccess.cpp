@@ -1,6 +1,9 @@
 #include "FileAccess.h"
 
+#include <cerrno>
 #include <string_view>
+
+#include "pixara/Pixara.h"
 
 #include "win/codepage.h"
 #include "win/filecontents.h"
@@ -10,8 +13,11 @@ std::string PathFromWide(LPCWSTR path) {
     return win::Utf16ToUtf8(path);
 }
 
-bool ReadPictureFile(const std::string& path, std::string& bytes) {
-    return win::ReadFileContents(path, kMaxPictureFileBytes, bytes) == 0 && !bytes.empty();
+INT ReadPictureFile(const std::string& path, std::string& bytes) {
+    const int error = win::ReadFileContents(path, kMaxPictureFileBytes, bytes);
+    if (error == EFBIG) return kPixLoadTooLarge;
+    if (error != 0) return kPixLoadUnreadable;
+    return bytes.empty() ? kPixLoadCutShort : kPixLoadOk;
 }
 
 bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes) {

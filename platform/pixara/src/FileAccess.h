@@ -15,9 +15,10 @@ inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 // The path as UTF-8; empty for a null or empty path.
 std::string PathFromWide(LPCWSTR path);
 
-// The bytes of the picture file at `path`; false for a missing, unreadable, irregular or empty
-// file and for one larger than kMaxPictureFileBytes.
-bool ReadPictureFile(const std::string& path, std::string& bytes);
+// The bytes of the picture file at `path`: kPixLoadOk, or kPixLoadTooLarge for a file larger
+// than kMaxPictureFileBytes, kPixLoadCutShort for an empty one, kPixLoadUnreadable for a
+// missing, unreadable or irregular one.
+INT ReadPictureFile(const std::string& path, std::string& bytes);
 // Replaces the file at `path` with the encoded bytes; false, with the old file untouched, on
 // failure.
 bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);

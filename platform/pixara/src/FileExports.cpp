@@ -39,17 +39,24 @@ void TraceUnsupportedFile(LPCWSTR path, const BYTE* data, std::size_t size) {
     WriteTrace(u"ERR: %s is a %d-bit JPEG; only 8-bit JPEGs can be read", path, precision);
 }
 
+// Why the thread's last load failed (PixLoadFailure).
+thread_local INT t_loadFailure = kPixLoadOk;
+
 // Reads the file and decodes it with `decode` (data, size, picture); on success the image takes
-// the decoded picture's buffers.
+// the decoded picture's buffers. A failure is kept for PixLoadFailure.
 template <typename Decoder>
 INT LoadInto(PixImage* image, LPCWSTR path, Decoder decode) {
+    t_loadFailure = kPixLoadUnreadable;
     return win::GuardedCall(0, [&] {
         std::string bytes;
-        if (!image || !ReadPictureFile(PathFromWide(path), bytes)) return 0;
+        if (!image) return 0;
+        t_loadFailure = ReadPictureFile(PathFromWide(path), bytes);
+        if (t_loadFailure != kPixLoadOk) return 0;
         CPicture decoded;
         const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
         if (!decode(data, bytes.size(), decoded)) {
             TraceUnsupportedFile(path, data, bytes.size());
+            t_loadFailure = DiagnosePicture(data, bytes.size());
             return 0;
         }
         SwapBuffers(*image, decoded);
@@ -98,6 +105,10 @@ INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size
         size[1] = whole.height;
     }
     return loaded;
+}
+
+INT PixLoadFailure() {
+    return t_loadFailure;
 }
 
 INT PixSave(PixImage* image, LPCWSTR path) {

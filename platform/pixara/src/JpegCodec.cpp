@@ -126,18 +126,26 @@ int ReadJpegOrientation(const BYTE* data, std::size_t size) {
     return orientation;
 }
 
-int ReadJpegSamplePrecision(const BYTE* data, std::size_t size) {
-    int precision = 0;
+JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size) {
+    JpegFrame read;
     VisitJpegSegments(data, size, [&](BYTE marker, const BYTE* segment, std::size_t length) {
         // The start-of-frame markers C0 to CF but for C4 (Huffman tables), C8 (reserved) and CC
         // (arithmetic conditioning).
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame || length < 1) return false;
-        precision = segment[0];
+        read.precision = segment[0];
+        if (length >= 5) {
+            read.height = ReadBe16(segment + 1);
+            read.width = ReadBe16(segment + 3);
+        }
         return true;
     });
-    return precision;
+    return read;
+}
+
+int ReadJpegSamplePrecision(const BYTE* data, std::size_t size) {
+    return ReadJpegFrame(data, size).precision;
 }
 
 bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {

@@ -182,33 +182,46 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
         return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
                            static_cast<char>(value >> 8), static_cast<char>(value)};
     };
+    // Each refusal is named by PixLoadFailure, for the callers' messages.
     struct Case {
         std::string name;
         std::string bytes;
+        INT failure;
     };
+    std::string deepJpeg = jpeg;
+    deepJpeg[deepJpeg.find("\xFF\xC0") + 4] = 12;
     const std::vector<Case> cases{
-        {"zero bytes", ""},
-        {"not a picture", "just some text, long enough to look at"},
-        {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2)},
-        {"truncated png", png.substr(0, png.size() / 2)},
-        {"truncated gif", gif.substr(0, gif.size() / 2)},
-        {"truncated tiff", tiff.substr(0, tiff.size() / 2)},
-        {"truncated bmp", bmp.substr(0, bmp.size() - 10)},
-        {"bmp header only", bmp.substr(0, 54)},
-        {"corrupt jpeg data", patched(jpeg, jpeg.size() / 2, std::string(64, '\xFF'))},
-        {"corrupt png data", patched(png, png.size() / 2, std::string(16, '\x55'))},
-        {"bmp claiming 65000 x 40000", patched(patched(bmp, 18, le32(65000)), 22, le32(40000))},
-        {"bmp claiming 0 x 0", patched(patched(bmp, 18, le32(0)), 22, le32(0))},
-        {"bmp claiming 2^28 + pixels", patched(patched(bmp, 18, le32(20000)), 22, le32(20000))},
-        {"bmp claiming the most negative height", patched(bmp, 22, le32(0x80000000u))},
-        {"run-length bmp", patched(bmp, 30, le32(1))},
+        {"zero bytes", "", kPixLoadCutShort},
+        {"not a picture", "just some text, long enough to look at", kPixLoadNotAPicture},
+        {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2), kPixLoadCutShort},
+        {"truncated png", png.substr(0, png.size() / 2), kPixLoadCutShort},
+        {"truncated gif", gif.substr(0, gif.size() / 2), kPixLoadCutShort},
+        {"truncated tiff", tiff.substr(0, tiff.size() / 2), kPixLoadCutShort},
+        {"truncated bmp", bmp.substr(0, bmp.size() - 10), kPixLoadCutShort},
+        {"bmp header only", bmp.substr(0, 54), kPixLoadCutShort},
+        {"corrupt jpeg data", patched(jpeg, jpeg.size() / 2, std::string(64, '\xFF')),
+         kPixLoadDamaged},
+        {"corrupt png data", patched(png, png.size() / 2, std::string(16, '\x55')),
+         kPixLoadDamaged},
+        {"12-bit jpeg", deepJpeg, kPixLoadUnsupported},
+        {"jpeg inside a bmp", patched(bmp, 30, le32(4)), kPixLoadUnsupported},
+        {"bmp claiming 65000 x 40000", patched(patched(bmp, 18, le32(65000)), 22, le32(40000)),
+         kPixLoadTooLarge},
+        {"bmp claiming 0 x 0", patched(patched(bmp, 18, le32(0)), 22, le32(0)), kPixLoadDamaged},
+        {"bmp claiming 2^28 + pixels", patched(patched(bmp, 18, le32(20000)), 22, le32(20000)),
+         kPixLoadTooLarge},
+        {"bmp claiming the most negative height", patched(bmp, 22, le32(0x80000000u)),
+         kPixLoadDamaged},
+        {"run-length bmp", patched(bmp, 30, le32(1)), kPixLoadDamaged},
         {"bmp with 300 colours at 8 bits",
-         patched(EncodeBmp8(TestImage(4, 4), {{0, 0, 0}}), 46, le32(300))},
-        {"bmp data offset past the end", patched(bmp, 10, le32(0x7FFFFFF0))},
-        {"png claiming 65000 x 40000", patched(patched(png, 16, be32(65000)), 20, be32(40000))},
-        {"png claiming 0 x 0", patched(patched(png, 16, be32(0)), 20, be32(0))},
-        {"gif screen and frame of 0 x 0", patched(patched(gif, 6, std::string(4, '\0')),
-                                                  gif.find('\x2C') + 5, std::string(4, '\0'))},
+         patched(EncodeBmp8(TestImage(4, 4), {{0, 0, 0}}), 46, le32(300)), kPixLoadDamaged},
+        {"bmp data offset past the end", patched(bmp, 10, le32(0x7FFFFFF0)), kPixLoadDamaged},
+        {"png claiming 65000 x 40000", patched(patched(png, 16, be32(65000)), 20, be32(40000)),
+         kPixLoadTooLarge},
+        {"png claiming 0 x 0", patched(patched(png, 16, be32(0)), 20, be32(0)), kPixLoadDamaged},
+        {"gif screen and frame of 0 x 0",
+         patched(patched(gif, 6, std::string(4, '\0')), gif.find('\x2C') + 5, std::string(4, '\0')),
+         kPixLoadDamaged},
     };
     testsupport::ScratchFolder scratch;
     for (const Case& c : cases) {
@@ -216,24 +229,33 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
         testsupport::WriteFileBytes(path, c.bytes);
         Picture picture = SolidPicture(3, 2, 0xFF102030);
         EXPECT_EQ(PixLoad(picture.get(), Wide(path).c_str()), 0) << c.name;
+        EXPECT_EQ(PixLoadFailure(), c.failure) << c.name;
         EXPECT_EQ(PixWidth(picture.get()), 3) << c.name;
         EXPECT_EQ(MemoryPixel(picture.get(), 2, 1), (Rgba{0x10, 0x20, 0x30, 0xFF})) << c.name;
+        INT whole[2] = {};
+        EXPECT_EQ(PixLoadToFit(picture.get(), Wide(path).c_str(), 8, 8, whole), 0) << c.name;
+        EXPECT_EQ(PixLoadFailure(), c.failure) << c.name;
     }
     Picture picture(PixCreate());
     EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "missing.png").c_str()), 0);
+    EXPECT_EQ(PixLoadFailure(), kPixLoadUnreadable);
     EXPECT_EQ(PixLoad(picture.get(), Wide(scratch.Path()).c_str()), 0);  // a folder
+    EXPECT_EQ(PixLoadFailure(), kPixLoadUnreadable);
     // A pipe nobody writes to is refused at once instead of waiting for data.
     ASSERT_EQ(mkfifo((scratch / "pipe.png").c_str(), 0600), 0);
     EXPECT_EQ(PixLoad(picture.get(), Wide(scratch / "pipe.png").c_str()), 0);
+    EXPECT_EQ(PixLoadFailure(), kPixLoadUnreadable);
     // A good picture with zeros after its data loads, but not once the file passes the cap of
     // 1 GiB (a sparse file, refused by its size before anything is read).
     const auto padded = scratch / "padded.bmp";
     testsupport::WriteFileBytes(padded, bmp);
     std::filesystem::resize_file(padded, bmp.size() + 4096);
     EXPECT_EQ(PixLoad(picture.get(), Wide(padded).c_str()), 1);
+    EXPECT_EQ(PixLoadFailure(), kPixLoadOk);
     std::filesystem::resize_file(padded, (std::uintmax_t{1} << 30) + 1);
     Picture kept = SolidPicture(3, 2, 0xFF102030);
     EXPECT_EQ(PixLoad(kept.get(), Wide(padded).c_str()), 0);
+    EXPECT_EQ(PixLoadFailure(), kPixLoadTooLarge);
     EXPECT_EQ(PixWidth(kept.get()), 3);
     EXPECT_EQ(PixLoad(picture.get(), nullptr), 0);
     EXPECT_EQ(PixLoad(nullptr, Wide(scratch / "bad.bin").c_str()), 0);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -213,12 +214,57 @@ TEST_F(QuellaryUploadToolTest, AWrongPasswordFailsTheSignInAndIsNeverShown) {
         const ToolRun run = Run(arguments);
         EXPECT_EQ(run.code, 1) << mode;
         EXPECT_EQ(LastLine(run.out),
-                  mode == std::string("--wrapper") ? "failed" : "failed: stage 3")
+                  mode == std::string("--wrapper")
+                      ? "failed"
+                      : "failed: stage 3: the site answered 403 (Error=BadAuthentication)")
             << run.out;
         EXPECT_EQ((run.out + run.err).find(kWrongPassword), std::string::npos)
             << run.out << run.err;
     }
     EXPECT_EQ(RequestLog().find("uploads"), std::string::npos);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+// A request the site refuses as wrong (400) or not allowed (403) would be refused again: the run
+// ends at once, naming the site's status and its reason, with no wait and no second attempt.
+TEST_F(QuellaryUploadToolTest, ARefusedUploadNamesTheSitesAnswerAndIsNotRetried) {
+    MakeVideo(1000);
+    StartSite();
+    const struct {
+        const char* what;
+        const char* option;
+        const char* value;
+        std::string lastLine;
+    } cases[] = {
+        {"a category the site does not take", "--category", "Nonsense",
+         "failed: stage 4: the site answered 400 (unknown or unassignable category)"},
+        {"a developer key the site does not know", "--developer-key-file", "wrong-key",
+         "failed: stage 4: the site answered 403 (Error=InvalidDeveloperKey)"},
+    };
+    std::size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFileBytes(scratch / "wrong-key", "not-the-key\n");
+        std::vector<std::string> arguments = Upload();
+        const auto option = std::find(arguments.begin(), arguments.end(), c.option);
+        ASSERT_NE(option, arguments.end());
+        *(option + 1) = std::string(c.option) == "--category" ? std::string(c.value)
+                                                              : (scratch / c.value).string();
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.code, 1) << run.out << run.err;
+        EXPECT_EQ(LastLine(run.out), c.lastLine) << run.out;
+        EXPECT_EQ(run.out.find("report 7 "), std::string::npos) << "no wait for a retry\n"
+                                                                << run.out;
+        const std::size_t now = Occurrences(RequestLog(), "/default/uploads\t");
+        EXPECT_EQ(now, requests + 1) << "one request to the upload service\n" << RequestLog();
+        requests = now;
+    }
 }
 
 TEST_F(QuellaryUploadToolTest, ListsTheCategoriesAUserMayChoose) {

@@ -46,6 +46,10 @@ struct FakeUploader : Sendoraer {
     BOOL Cancel() override { return Call("Cancel"), TRUE; }
     void WaitForFinish() override {}
     BOOL SetServiceUrls(LPCWSTR, LPCWSTR) override { return TRUE; }
+    std::int32_t GetSiteRefusal(const char** reason) override {
+        if (reason) *reason = "";
+        return 0;
+    }
 };
 
 // The uploader TSendoraerEx gets from FakeUploaderExports (null: none installed).

@@ -1,6 +1,7 @@
 #include "base/xml/XmlDoc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -497,6 +498,23 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     m_log.Assign(std::move(log));
     const bool wellFormed = Parse();
     return read && wellFormed;
+}
+
+XmlLoadFault CXmlDoc::GetLoadFault() const {
+    if (m_log.HasWith(u"file_error", u"n", EFBIG)) return XmlLoadFault::TooLarge;
+    if (m_log.Has(u"file_error")) return XmlLoadFault::Unreadable;
+    if (IsWellFormed()) return XmlLoadFault::None;
+    const bool blank = std::all_of(m_text.begin(), m_text.end(), [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    });
+    if (blank) return XmlLoadFault::Empty;
+    // A document begun: elements still open where the text ends, or a tag cut off by its end.
+    const bool begun = !m_log.Has(u"no_root_element");
+    if (begun &&
+        (m_log.Has(u"unterminated_tag_syntax") ||
+         m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size()))))
+        return XmlLoadFault::CutShort;
+    return XmlLoadFault::NotWellFormed;
 }
 
 bool CXmlDoc::SaveFile(LPCWSTR path) {

@@ -116,6 +116,19 @@ void ForEachEntry(std::u16string_view text, Visit visit) {
     }
 }
 
+Entry ReadEntry(std::u16string_view text, const XmlNode& node, std::u16string_view name) {
+    Entry entry{name, {}};
+    XmlAttributeReader reader(text, node.nameStart + node.nameLength, node.start + node.length);
+    XmlAttribute a;
+    while (reader.Next(a)) {
+        entry.values.emplace(text.substr(static_cast<std::size_t>(a.nameStart),
+                                         static_cast<std::size_t>(a.nameLength)),
+                             UnescapeXmlText(text.substr(static_cast<std::size_t>(a.valueStart),
+                                                         static_cast<std::size_t>(a.valueLength))));
+    }
+    return entry;
+}
+
 }  // namespace
 
 void CXmlResultLog::Add(std::u16string_view event, std::u16string_view text, unsigned flags,
@@ -178,6 +191,17 @@ bool CXmlResultLog::Has(std::u16string_view event) const {
     return found;
 }
 
+bool CXmlResultLog::HasWith(std::u16string_view event, std::u16string_view attribute,
+                            std::int64_t number) const {
+    const std::u16string wanted = NumberText(number);
+    bool found = false;
+    ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
+        found = name == event && ReadEntry(m_text, node, name).Value(attribute) == wanted;
+        return !found;
+    });
+    return found;
+}
+
 std::u16string CXmlResultLog::ReadableText() const {
     std::u16string result;
     bool errorShown = false;
@@ -185,19 +209,8 @@ std::u16string CXmlResultLog::ReadableText() const {
         const bool error = IsErrorEntry(name);
         if (error && errorShown) return true;
         errorShown = errorShown || error;
-        Entry entry{name, {}};
-        const std::int32_t nameEnd = node.nameStart + node.nameLength;
-        XmlAttributeReader reader(m_text, nameEnd, node.start + node.length);
-        XmlAttribute a;
-        while (reader.Next(a)) {
-            entry.values.emplace(m_text.substr(static_cast<std::size_t>(a.nameStart),
-                                               static_cast<std::size_t>(a.nameLength)),
-                                 UnescapeXmlText(std::u16string_view(m_text).substr(
-                                     static_cast<std::size_t>(a.valueStart),
-                                     static_cast<std::size_t>(a.valueLength))));
-        }
         if (!result.empty()) result += u' ';
-        result += Phrase(entry);
+        result += Phrase(ReadEntry(m_text, node, name));
         return true;
     });
     return result;

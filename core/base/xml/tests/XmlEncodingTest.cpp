@@ -9,6 +9,7 @@
 
 #include "base/xml/XmlCodePages.h"
 #include "base/xml/XmlDoc.h"
+#include "base/xml/XmlTextFile.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
 
@@ -198,6 +199,43 @@ TEST(XmlFiles, MissingFileLeavesAnEmptyDocumentAndTheSystemsWords) {
     EXPECT_FALSE(doc.LoadFile(WidePath(fifo).c_str()))
         << "a FIFO without writer is refused at once";
     EXPECT_EQ(doc.GetResultText(), u"Invalid argument");
+}
+
+// What kept a file from loading, told from the result log, for the callers' messages.
+TEST(XmlFiles, TheLoadFaultNamesWhatKeptTheFileFromLoading) {
+    ScratchFolder scratch;
+    const auto file = scratch / "doc.xml";
+    const struct {
+        const char* text;
+        XmlLoadFault fault;
+    } cases[] = {
+        {"<a><b/></a>", XmlLoadFault::None},
+        {"", XmlLoadFault::Empty},
+        {" \r\n\t", XmlLoadFault::Empty},
+        {"<a><b/>", XmlLoadFault::CutShort},
+        {"<a><b><c x=\"1\"", XmlLoadFault::CutShort},
+        {"<a><b/></a><a><b>", XmlLoadFault::CutShort},
+        {"hello, world", XmlLoadFault::NotWellFormed},
+        {"not xml <<<", XmlLoadFault::NotWellFormed},
+        {"<a><b></a>", XmlLoadFault::NotWellFormed},
+        {"<a/><b/>", XmlLoadFault::NotWellFormed},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(file, c.text);
+        CXmlDoc doc;
+        EXPECT_EQ(doc.LoadFile(WidePath(file).c_str()), c.fault == XmlLoadFault::None) << c.text;
+        EXPECT_EQ(doc.GetLoadFault(), c.fault) << c.text;
+    }
+    CXmlDoc doc;
+    doc.LoadFile(WidePath(scratch / "missing.xml").c_str());
+    EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::Unreadable);
+    doc.LoadFile(WidePath(scratch.Path()).c_str());
+    EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::Unreadable);
+    // A sparse file past the cap: refused from its size, nothing is read.
+    WriteFileBytes(file, "<a/>");
+    std::filesystem::resize_file(file, XmlTextFile::kMaxFileBytes + 1);
+    EXPECT_FALSE(doc.LoadFile(WidePath(file).c_str()));
+    EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::TooLarge);
 }
 
 TEST(XmlFiles, SaveReplacesTheFileWholeOrNotAtAll) {

@@ -18,6 +18,7 @@
 #include "enginor/EngineInterfaces.h"
 #include "patternum/Patternum.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define HUBRIX_API __attribute__((visibility("default")))
 
@@ -26,6 +27,35 @@ inline constexpr IID IID_IKQClip = MakeGuid("473552A6-FBA5-4287-978E-9D40A8C2059
 inline constexpr IID IID_IKQBkAudioClip = MakeGuid("17336C9B-C53C-431D-9975-6835B32F6BD9");
 inline constexpr IID IID_IAddClipsParams = MakeGuid("49C3C6E8-D83A-4407-9C56-45F479514903");
 inline constexpr IID IID_IInterface2Obj = MakeGuid("A927A5F2-42CF-414F-B0FD-4FDED6B249E3");
+
+// Why LoadProject refused a project file, as GetLastRefusal gives it back.
+inline constexpr HRESULT HUBRIX_E_PROJECT_UNREADABLE = static_cast<HRESULT>(0x80040501u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_TOO_LARGE = static_cast<HRESULT>(0x80040502u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_CUT_SHORT = static_cast<HRESULT>(0x80040503u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_NOT_XML = static_cast<HRESULT>(0x80040504u);
+inline constexpr HRESULT HUBRIX_E_NOT_A_PROJECT = static_cast<HRESULT>(0x80040505u);
+inline constexpr HRESULT HUBRIX_E_THEME_MISSING = static_cast<HRESULT>(0x80040506u);
+inline constexpr HRESULT HUBRIX_E_THEME_UNUSABLE = static_cast<HRESULT>(0x80040507u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_DAMAGED = static_cast<HRESULT>(0x80040508u);
+
+// The largest project file that is read: the most the libraries' XML document reads.
+inline constexpr unsigned HUBRIX_MAX_PROJECT_MIB = 256;
+
+// The reason in words, to follow "the project cannot be opened:" in logs and tools; the detail
+// GetLastRefusal gives goes after it. Null for a code that is none of the above.
+inline constexpr win::ResultText kHubrixRefusals[] = {
+    {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read"},
+    {HUBRIX_E_PROJECT_TOO_LARGE, "the file is larger than 256 MiB, more than any project can be"},
+    {HUBRIX_E_PROJECT_CUT_SHORT, "the file is empty or cut short"},
+    {HUBRIX_E_PROJECT_NOT_XML, "the file is not a project file (its content is not XML)"},
+    {HUBRIX_E_NOT_A_PROJECT, "the file is XML, but not a project (no timeline naming one theme)"},
+    {HUBRIX_E_THEME_MISSING, "its theme is not installed:"},
+    {HUBRIX_E_THEME_UNUSABLE, "its theme does not load:"},
+    {HUBRIX_E_PROJECT_DAMAGED, "the file is damaged: its clips do not fit its theme"},
+};
+inline const char* HubrixRefusalText(HRESULT code) {
+    return win::TextOfResult(code, kHubrixRefusals);
+}
 
 // Group types of template groups and storyboard items.
 inline constexpr INT GROUP_OPENING = 0;
@@ -124,8 +154,9 @@ struct IHubrix : IUnknown {
     // exactly as it was then.
     virtual HRESULT OpenTemplate(IKQTemplate* theme) = 0;
     // Opens a project file: its theme (found by GUID among the installed templates), timeline,
-    // items and music. Missing media are reported to the listeners and left out. E_FAIL, with one
-    // trace line and the open project as it was, for a file that does not read whole.
+    // items and music. Missing media are reported to the listeners and left out. For a file that
+    // does not read whole: one of the HUBRIX_E_ codes above (E_FAIL for a null or empty path),
+    // with one trace line and the open project as it was.
     virtual HRESULT LoadProject(LPCWSTR path) = 0;
     // Writes the project file in one replacement; E_FAIL, the old file as it was, when it cannot
     // be written or no template is open.
@@ -142,6 +173,10 @@ struct IHubrix : IUnknown {
     virtual HRESULT RemoveListener(IEventListener* listener) = 0;
     virtual HRESULT ResetBkAudio() = 0;  // the music fitted again to the length given last
     virtual HRESULT Relayout() = 0;      // binds the groups to the items again and lays out
+    // Why the last LoadProject refused its file: its HUBRIX_E_ code (S_OK after a load that held
+    // or before the first), and in `detail` (when not null) what the refusal concerns: the GUID
+    // of a theme that is not installed, the name of a theme that does not load, else empty.
+    virtual HRESULT GetLastRefusal(BSTR* detail) = 0;
 };
 
 extern "C" {

@@ -28,6 +28,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define MEDIARY_API __attribute__((visibility("default")))
 
@@ -36,14 +37,46 @@ inline constexpr IID IID_IAVFileResourceMgr = MakeGuid("547CB7EE-BC4E-468B-B964-
 // CreateFromFile's answer when a large picture's scaled copy could not be written; the program
 // tells the user from exactly this code.
 inline constexpr HRESULT MEDIARY_E_SAVED_IMAGE = static_cast<HRESULT>(0x80010010);
+// CreateFromFile's answers for a file it cannot take, one per reason.
+inline constexpr HRESULT MEDIARY_E_UNREADABLE = static_cast<HRESULT>(0x80040201u);
+inline constexpr HRESULT MEDIARY_E_NOT_A_PICTURE = static_cast<HRESULT>(0x80040202u);
+inline constexpr HRESULT MEDIARY_E_CUT_SHORT = static_cast<HRESULT>(0x80040203u);
+inline constexpr HRESULT MEDIARY_E_DAMAGED = static_cast<HRESULT>(0x80040204u);
+inline constexpr HRESULT MEDIARY_E_TOO_LARGE = static_cast<HRESULT>(0x80040205u);
+inline constexpr HRESULT MEDIARY_E_UNSUPPORTED = static_cast<HRESULT>(0x80040206u);
+inline constexpr HRESULT MEDIARY_E_NOT_MEDIA = static_cast<HRESULT>(0x80040207u);
+
+// The reason in words, to follow "cannot add <file>:" in logs and tools; null for a code that is
+// none of the above.
+inline constexpr win::ResultText kMediaryReasons[] = {
+    {MEDIARY_E_SAVED_IMAGE, "the picture's scaled copy cannot be written"},
+    {MEDIARY_E_UNREADABLE, "the file cannot be read (missing, not a regular file, or not allowed)"},
+    {MEDIARY_E_NOT_A_PICTURE,
+     "it is not a picture: its content is in none of the picture formats read (BMP, JPEG, PNG, "
+     "GIF, TIFF)"},
+    {MEDIARY_E_CUT_SHORT, "the picture is empty or cut short"},
+    {MEDIARY_E_DAMAGED, "the picture is damaged"},
+    {MEDIARY_E_TOO_LARGE,
+     "the picture is too large (more than 268 million pixels, or a file over 1 GiB)"},
+    {MEDIARY_E_UNSUPPORTED,
+     "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG or "
+     "PNG inside a BMP)"},
+    {MEDIARY_E_NOT_MEDIA,
+     "it is of a kind that is not read: no picture, video or sound, or one without a length to "
+     "seek in"},
+};
+inline const char* MediaryErrorText(HRESULT code) {
+    return win::TextOfResult(code, kMediaryReasons);
+}
 
 // The media-file manager's own slots, after those of IMoxResourceMgr.
 struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
     // when the stream factory is missing; MEDIARY_E_SAVED_IMAGE when a large picture's scaled copy
-    // cannot be written; the stream factory's code when the file cannot be probed; E_FAIL when
-    // the file has no usable length or picture. Several threads may call it at once (not while
-    // Initialize runs); the resource it makes is then the calling thread's until handed on.
+    // cannot be written; for a file it cannot take, the MEDIARY_E_ code of the reason (a picture
+    // by its extension that does not load, a file that cannot be read, no media the stream
+    // factory can probe or seek in). Several threads may call it at once (not while Initialize
+    // runs); the resource it makes is then the calling thread's until handed on.
     virtual HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) = 0;
     // A new resource from the text of one list entry (ResourceItem), not put into the list; the
     // file's content is not read. E_POINTER for a null argument; E_FAIL for a damaged entry or one

@@ -23,11 +23,42 @@
 
 #include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 #define PATTERNUM_API __attribute__((visibility("default")))
 
 inline constexpr IID IID_IKQTemplate = MakeGuid("78432FB4-74D7-4F26-BD2C-81B368A41191");
 inline constexpr IID IID_IKQTemplateMgr = MakeGuid("B1520D82-4AB8-400B-9489-5C2438C0020C");
+
+// Why a folder is no usable theme. One rule decides it, the template library's, and the theme
+// list, the package installer and the project service all apply it through IsValid and
+// CheckTemplateFolder: a theme the program offers always opens.
+inline constexpr HRESULT PATTERNUM_E_NO_GUID = static_cast<HRESULT>(0x80040301u);
+inline constexpr HRESULT PATTERNUM_E_DUPLICATE_GUID = static_cast<HRESULT>(0x80040302u);
+inline constexpr HRESULT PATTERNUM_E_NO_TIMELINE = static_cast<HRESULT>(0x80040303u);
+inline constexpr HRESULT PATTERNUM_E_EMPTY_TIMELINE = static_cast<HRESULT>(0x80040304u);
+inline constexpr HRESULT PATTERNUM_E_DAMAGED_TIMELINE = static_cast<HRESULT>(0x80040305u);
+inline constexpr HRESULT PATTERNUM_E_NO_METADATA = static_cast<HRESULT>(0x80040306u);
+inline constexpr HRESULT PATTERNUM_E_DAMAGED_METADATA = static_cast<HRESULT>(0x80040307u);
+
+// The reason in words, to follow "the theme cannot be used:" in logs and tools; null for a code
+// that is none of the above.
+inline constexpr win::ResultText kPatternumReasons[] = {
+    {PATTERNUM_E_NO_GUID, "its Template.ini cannot be read or names no GUID"},
+    {PATTERNUM_E_DUPLICATE_GUID,
+     "it duplicates an installed theme: its GUID is that theme's (a copy of a theme needs a GUID "
+     "of its own in its Template.ini)"},
+    {PATTERNUM_E_NO_TIMELINE, "its Template.xml is missing or cannot be read"},
+    {PATTERNUM_E_EMPTY_TIMELINE, "its Template.xml is empty"},
+    {PATTERNUM_E_DAMAGED_TIMELINE,
+     "its Template.xml is no timeline (damaged or cut-short XML, or a root other than "
+     "TimeLineProgram)"},
+    {PATTERNUM_E_NO_METADATA, "its timeline uses frame metadata, but its VideoData.flg is missing"},
+    {PATTERNUM_E_DAMAGED_METADATA, "its VideoData.flg is empty or damaged"},
+};
+inline const char* PatternumErrorText(HRESULT code) {
+    return win::TextOfResult(code, kPatternumReasons);
+}
 
 // What GetTemplateInfo gives: the description's numbers.
 struct TemplateInfo {
@@ -44,7 +75,8 @@ struct IKQTemplate : IMoxResource {
     virtual HRESULT GetDirectory(BSTR* directory) = 0;  // E_FAIL when there is none
     virtual HRESULT GetTemplateInfo(TemplateInfo* info) = 0;
     virtual HRESULT GetDescription(BSTR* description) = 0;
-    virtual HRESULT IsValid(BYTE* valid) = 0;  // 1 when the folder has its timeline file
+    // 1 when the folder was a usable theme (CheckTemplateFolder) when it was last read.
+    virtual HRESULT IsValid(BYTE* valid) = 0;
     // Reads the folder again (a preview video already found is kept); E_FAIL when its
     // description cannot be read.
     virtual HRESULT Reload() = 0;
@@ -53,10 +85,10 @@ struct IKQTemplate : IMoxResource {
 // The process's theme templates and their categories (one entry per category key, named by the
 // first template of that key).
 struct IKQTemplateMgr : IMoxResourceMgr {
-    // Registers one folder: a new GUID is appended; a GUID listed without a timeline file is
-    // moved to the new folder; a GUID listed with one is refused (E_FAIL). `added` receives the
-    // template now listed. E_POINTER for a null argument; E_FAIL for a folder without a GUID in
-    // its description.
+    // Registers one folder: a new GUID is appended; a GUID listed for a folder that is no usable
+    // theme is moved to the new folder; a GUID listed for a usable one is refused
+    // (PATTERNUM_E_DUPLICATE_GUID). `added` receives the template now listed. E_POINTER for a
+    // null argument; PATTERNUM_E_NO_GUID for a folder without a GUID in its description.
     virtual HRESULT AddTemplateFolder(LPCWSTR folder, IKQTemplate** added) = 0;
     virtual HRESULT Reserved9(void* argument) = 0;  // E_FAIL
     virtual HRESULT Reserved10() = 0;               // E_FAIL
@@ -71,4 +103,11 @@ extern "C" {
 // The manager is made by the first call and lives until the process ends; E_OUTOFMEMORY when it
 // cannot be made.
 PATTERNUM_API HRESULT CreateKQTemplateMgrInstance(void** out);
+
+// The rule for a usable theme folder (the folder without a trailing separator): its Template.xml
+// is a timeline, a well-formed XML document with the root TimeLineProgram; when the timeline's
+// integer attribute "MetaData" is not 0, its VideoData.flg is a frame metadata file with at least
+// one record. S_OK, or the PATTERNUM_E_ code of the first rule broken; E_POINTER for null. The
+// description is not looked at: a folder without a GUID is never listed.
+PATTERNUM_API HRESULT CheckTemplateFolder(LPCWSTR folder);
 }

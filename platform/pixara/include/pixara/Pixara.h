@@ -51,6 +51,7 @@
 //   403       PixScale              705       PixFreeImage
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
 //   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
+//   (name)    PixLoadFailure, this system's own: why a picture file did not load
 //   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
 //   (name)    PixGrowPlane, PixBlurPlane, PixBlendRow, this system's own: the growing, blurring
 //             and blending rules on alpha planes and pixel rows, for callers that fuse steps
@@ -99,6 +100,16 @@ protected:
 
 // Largest picture any operation makes or loads: 2^28 pixels (1 GiB at 32 bits).
 inline constexpr long long kPixMaxPixels = 1LL << 28;
+
+// Why a picture file did not load (PixLoadFailure).
+inline constexpr INT kPixLoadOk = 0;
+inline constexpr INT kPixLoadUnreadable = 1;   // missing, not a regular file, or not allowed
+inline constexpr INT kPixLoadNotAPicture = 2;  // in none of the formats the library reads
+inline constexpr INT kPixLoadUnsupported = 3;  // a kind the library does not read: a JPEG of other
+                                               // than 8 bits a sample, a JPEG or PNG in a BMP
+inline constexpr INT kPixLoadTooLarge = 4;     // more than kPixMaxPixels, or a file past 1 GiB
+inline constexpr INT kPixLoadCutShort = 5;     // empty, or the data ends before the picture does
+inline constexpr INT kPixLoadDamaged = 6;      // anything else the decoders refuse
 
 extern "C" {
 
@@ -182,6 +193,10 @@ PIXARA_API INT PixLoad(PixImage* image, LPCWSTR path);
 // the picture's present 32-bit size is decoded into the picture's own buffer, so a failure of
 // such a load keeps the picture's size but not its pixels.
 PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size);
+
+// Why the calling thread's last PixLoad or PixLoadToFit failed, as told from the file (one of
+// the kPixLoad codes); kPixLoadOk after one that held.
+PIXARA_API INT PixLoadFailure();
 
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
 // ".bmp" a 32-bit BI_RGB bitmap (alpha kept), ".jpg"/".jpeg" JPEG at quality 90, ".png" PNG with

@@ -159,6 +159,11 @@ BOOL UploaderImpl::SetServiceUrls(LPCWSTR pszLoginUrl, LPCWSTR pszUploadUrl) {
     });
 }
 
+std::int32_t UploaderImpl::GetSiteRefusal(const char** reason) {
+    if (reason) *reason = m_siteRefusal.reason.c_str();
+    return m_siteRefusal.status;
+}
+
 UploadEntryInfo UploaderImpl::EntryInfo() const {
     return {m_strTitle, m_strDesc, m_strKeywords, m_strLable, m_bPrivate != 0};
 }
@@ -167,6 +172,7 @@ void UploaderImpl::StartTask(std::int32_t nTask) {
     WaitForFinish();
     SENDORA_ASSERT_AS("UploaderImpl::StartTask", !m_pUploaderThread, u"!\"Repeated calls\"");
     m_nTask = nTask;
+    m_siteRefusal = {};
     m_ctrl.SetRun();
     m_ctrl.ClearCancel();
     m_pHttpHandler->ClearCancel();
@@ -191,6 +197,7 @@ void UploaderImpl::Process() {
     const int result = Run(helper);
     // A PUT left open by a cancel ends with the run.
     m_pHttpHandler->CloseHttpRequest();
+    if (result != 0 && !m_ctrl.IsCanceled()) m_siteRefusal = helper.Refusal();
     if (m_ctrl.IsCanceled()) {
         SENDORA_LOG(kFunction, u"User canceled uploading.");
         m_status.SetState(STATE_CANCELED);
@@ -221,6 +228,19 @@ int UploaderImpl::Run(CYouTubeHelper& helper) {
     if (!CheckPoint()) return -1;
     return Upload(helper);
 }
+
+namespace {
+
+// A refusal the site would give again to every further attempt ends the attempts (logged).
+bool RefusedForGood(const CYouTubeHelper& helper) {
+    if (!helper.RefusalIsFinal()) return false;
+    SENDORA_LOG("UploaderImpl::Process",
+                u"The site refused the request with %d; another attempt would be refused too.",
+                static_cast<int>(helper.Refusal().status));
+    return true;
+}
+
+}  // namespace
 
 // The video file, read as raw bytes.
 class UploaderImpl::VideoFile {
@@ -311,6 +331,7 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
         std::uint32_t start = 0;
         if (helper.StartRequest_(entry, m_strFilePath, fileSize, start) != 0) {
             SENDORA_LOG(kFunction, u"StartRequest failed.");
+            if (RefusedForGood(helper)) return -1;
             continue;
         }
         m_status.SetState(STATE_DONE);
@@ -322,7 +343,10 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
         // A resumed upload starts from what the site said it holds.
         if (start > 0) ReportProgress(start, fileSize);
         const SendOutcome sent = SendFile(helper, file, start, fileSize);
-        if (sent == SendOutcome::Failed) continue;
+        if (sent == SendOutcome::Failed) {
+            if (RefusedForGood(helper)) return -1;
+            continue;
+        }
         if (sent != SendOutcome::Sent) return -1;
         if (m_ctrl.IsCanceled()) return -1;
         m_status.SetState(STATE_DONE);
@@ -330,6 +354,7 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
         m_status.SetStatus(STAGE_ENDREQUEST, STATE_RUNNING);
         if (helper.EndRequest_() != 0) {
             SENDORA_LOG(kFunction, u"EndRequest failed.");
+            if (RefusedForGood(helper)) return -1;
             continue;
         }
         m_strVideoUrl = helper.PlayerUrl();

@@ -48,6 +48,7 @@ public:
     BOOL Cancel() override;
     void WaitForFinish() override;
     BOOL SetServiceUrls(LPCWSTR pszLoginUrl, LPCWSTR pszUploadUrl) override;
+    std::int32_t GetSiteRefusal(const char** reason) override;
 
     // The video's description as the upload sends it, from the current settings.
     UploadEntryInfo EntryInfo() const;
@@ -117,6 +118,8 @@ private:
     std::u16string m_strLable;
     std::int32_t m_bPrivate = 0;
     std::string m_strVideoUrl;
+    // The site's refusal that ended the last run; status 0 when none did.
+    CYouTubeHelper::SiteRefusal m_siteRefusal;
     std::int32_t m_nTask = kTaskUpload;
     UploadStatusT<UploaderImpl> m_status;
     std::int32_t m_nTimeout = 10000;

@@ -355,12 +355,14 @@ int CYouTubeHelper::Login(std::u16string_view account, std::u16string_view passw
 
 int CYouTubeHelper::SignIn() {
     const std::string form = MakeLoginForm(m_strAccount, m_strPassword);
+    m_refusal = {};
     const int status =
         Exchange("CYouTubeHelper::Login", kLoginTexts, LoginRequest(form.size()), form);
     if (status < 0) return -1;
     int result = -1;
     if (status != 200) {
         SENDORA_LOG("CYouTubeHelper::Login", u"Failed.");
+        Refused(status, TraceableLoginAnswer(ReadAnswer()));
     } else if (const std::string answer = ReadAnswer(); answer.empty()) {
         SENDORA_LOG("CYouTubeHelper::Login", u"Invalid receive length[%d]", 0);
     } else {
@@ -381,6 +383,7 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
     const std::u16string traced = win::Utf8ToUtf16(entry);
     SENDORA_TRACE(kFunction, u"Video Meta Data XML:\n%s\n", traced.c_str());
     for (bool signedInAgain = false;; signedInAgain = true) {
+        m_refusal = {};
         const int status =
             Exchange(kFunction, kServiceTexts, UploadUrlRequest(filePath, entry.size()), entry);
         if (status < 0) return -1;
@@ -398,6 +401,7 @@ int CYouTubeHelper::GetUploadUrlFromYouTube(const UploadEntryInfo& info,
         SENDORA_LOG(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
         const std::string answer = ReadAnswer();
         m_pHttpHandler->CloseHttpRequest();
+        Refused(status, answer);
         if (!answer.empty()) {
             const std::u16string content = win::Utf8ToUtf16(answer);
             SENDORA_LOG(kFunction, u"Response Content:\n %s", content.c_str());
@@ -508,6 +512,7 @@ int CYouTubeHelper::EndChunk(std::uint32_t& held) {
     }
     const std::int32_t status = m_pHttpHandler->GetHttpRespStatusCode();
     SENDORA_TRACE(kFunction, u"HTTP Resp Status Code = %u", unsigned(status));
+    m_refusal = {};
     int result = -1;
     if (status == 201) {
         TakePlayerUrl(ReadAnswer());
@@ -529,6 +534,7 @@ int CYouTubeHelper::EndChunk(std::uint32_t& held) {
         }
     } else {
         SENDORA_LOG(kFunction, u"The site refused the bytes sent. Error Code: [%d].", status);
+        if (status > 0) Refused(status, ReadAnswer());
     }
     m_pHttpHandler->CloseHttpRequest();
     return result;
@@ -539,6 +545,24 @@ int CYouTubeHelper::EndRequest_() {
     SENDORA_LOG("CYouTubeHelper::EndRequest_",
                 u"The uploading finished but not file created in server.");
     return -1;
+}
+
+bool CYouTubeHelper::RefusalIsFinal() const {
+    return m_refusal.status == 400 || m_refusal.status == 403;
+}
+
+void CYouTubeHelper::Refused(std::int32_t status, std::string_view answer) {
+    const std::string_view line = answer.substr(0, answer.find_first_of("\r\n"));
+    std::string reason(line.substr(0, kMaxReasonBytes));
+    // A cut through a UTF-8 sequence drops the sequence.
+    if (line.size() > kMaxReasonBytes) {
+        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80)
+            reason.pop_back();
+        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0) reason.pop_back();
+    }
+    for (char& c : reason)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    m_refusal = {status, std::move(reason)};
 }
 
 void CYouTubeHelper::TakePlayerUrl(std::string_view answer) {

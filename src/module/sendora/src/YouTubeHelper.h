@@ -76,6 +76,20 @@ public:
     // The player address of the final answer; empty until EndRequest_ has read one.
     const std::string& PlayerUrl() const { return m_strPlayerUrl; }
 
+    // The site's refusal of the last request of the sign-in, the upload service or the final
+    // answer: its HTTP status and its reason, the first line of its answer (at most
+    // kMaxReasonBytes, control characters as blanks; of a sign-in answer only an Error= or
+    // YouTubeUser= line keeps its value). Status 0 while the last such request was not refused.
+    struct SiteRefusal {
+        std::int32_t status = 0;
+        std::string reason;
+    };
+    static constexpr std::size_t kMaxReasonBytes = 200;
+    const SiteRefusal& Refusal() const { return m_refusal; }
+    // True when another attempt would meet the same refusal: the site found the request itself
+    // wrong (400) or not allowed (403).
+    bool RefusalIsFinal() const;
+
     // The sign-in form: "Email=...&Passwd=...&service=youtube&source=<source name>", each value's
     // UTF-8 bytes form-encoded.
     std::string MakeLoginForm(std::u16string_view account, std::u16string_view password) const;
@@ -143,6 +157,8 @@ private:
     int SignIn();
     // Stores the player address of a final answer.
     void TakePlayerUrl(std::string_view answer);
+    // Keeps a refused request's status and the first line of the site's answer.
+    void Refused(std::int32_t status, std::string_view answer);
 
     HttpHandler* m_pHttpHandler = nullptr;
     std::u16string m_strAccount;
@@ -161,4 +177,5 @@ private:
     SiteAddress m_loginAddress;
     SiteAddress m_uploadAddress;
     std::unique_ptr<UploadInfo> m_pUploadInfo;
+    SiteRefusal m_refusal;
 };

@@ -88,6 +88,12 @@ struct Sendoraer {
     // http to the loopback host (127.0.0.1, [::1], localhost); otherwise 0 and nothing changes.
     // A run without addresses fails at the sign-in.
     virtual BOOL SetServiceUrls(LPCWSTR pszLoginUrl, LPCWSTR pszUploadUrl) = 0;
+    // Why the last run failed, when the site refused it: the site's HTTP status, and in *reason
+    // (when not null) the first line of its answer, UTF-8, owned by the object and valid until
+    // the next run starts. 0 and an empty reason when the last run ended otherwise (done,
+    // cancelled, or failed on this side: the file, the network, the session). Read it after
+    // the run reported its end.
+    virtual std::int32_t GetSiteRefusal(const char** reason) = 0;
 };
 
 extern "C" {

@@ -38,6 +38,16 @@ inline constexpr DWORD XML_DOC_BOM_FLAGS =
 inline constexpr const char16_t* kXmlDeclaration =
     u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
+// What kept a file from loading as a well-formed document, as the result log tells it.
+enum class XmlLoadFault {
+    None,           // the document is well formed
+    TooLarge,       // the file is larger than the most a document reads (XmlTextFile)
+    Unreadable,     // the file cannot be read: missing, not a regular file, not allowed
+    Empty,          // the file holds nothing but white space
+    CutShort,       // the text ends inside a tag or before the end tags of open elements
+    NotWellFormed,  // anything else: not XML, or XML broken in the middle
+};
+
 class CXmlDoc {
 public:
     // Longest text a document holds (offsets are 32-bit).
@@ -118,6 +128,8 @@ public:
     }
     const std::u16string& GetResultLog() const { return m_log.Text(); }
     std::u16string GetResultText() const { return m_log.ReadableText(); }
+    // Why the last LoadFile gave no well-formed document; None when it did.
+    XmlLoadFault GetLoadFault() const;
 
     // --- files ---
 

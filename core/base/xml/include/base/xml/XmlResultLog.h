@@ -40,6 +40,9 @@ public:
 
     // True when an entry of that name is present.
     bool Has(std::u16string_view event) const;
+    // True when an entry of that name has the attribute with that number.
+    bool HasWith(std::u16string_view event, std::u16string_view attribute,
+                 std::int64_t number) const;
 
     // One phrase per entry joined by spaces; only the first error phrase is kept.
     std::u16string ReadableText() const;

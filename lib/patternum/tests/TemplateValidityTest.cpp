@@ -1,0 +1,110 @@
+// The one rule for a usable theme folder, over a table of folders: what CheckTemplateFolder
+// answers is what the template object's valid flag and the manager's replacement of a listed
+// GUID go by.
+#include <gtest/gtest.h>
+
+#include "KQTemplateResObj.h"
+#include "TemplateFolders.h"
+#include "base/com/ComPtr.h"
+#include "framelog/Framelog.h"
+#include "testsupport/RunProgram.h"
+
+using testsupport::ScratchFolder;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const std::string kMetaDataTimeline =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TimeLineProgram Version=\"1\">\r\n"
+    "<Attr Name=\"MetaData\" Value=\"1\"/>\r\n</TimeLineProgram>\r\n";
+
+// A frame metadata file with `frames` frames of one shown slot, written by the library itself.
+void WriteMetaData(const std::filesystem::path& path, int frames) {
+    FlgDoc* doc = FLGCreate();
+    for (int i = 0; i < frames; ++i) FLGAddFrame(doc);
+    ASSERT_TRUE(FLGSave(doc, WidePath(path).c_str()));
+    FLGFree(doc);
+}
+
+struct FolderCase {
+    const char* label;
+    const char* timeline;  // null: no Template.xml
+    int metaDataFrames;    // -1: no VideoData.flg, -2: an empty one
+    HRESULT expected;
+};
+
+}  // namespace
+
+TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
+    const std::string cutShort = std::string(kTimeline).substr(0, 60);
+    const std::string metaDataOff =
+        "<TimeLineProgram><Attr Name=\"MetaData\" Value=\"0\"/>"
+        "<Attr Name=\"MetaData\" Value=\"x\"/></TimeLineProgram>";
+    const FolderCase cases[] = {
+        {"a timeline", kTimeline, -1, S_OK},
+        {"a timeline with its frame metadata", kMetaDataTimeline.c_str(), 3, S_OK},
+        {"metadata switched off needs no file", metaDataOff.c_str(), -1, S_OK},
+        {"no timeline", nullptr, -1, PATTERNUM_E_NO_TIMELINE},
+        {"an empty timeline", "", -1, PATTERNUM_E_EMPTY_TIMELINE},
+        {"a cut-short timeline", cutShort.c_str(), -1, PATTERNUM_E_DAMAGED_TIMELINE},
+        {"another root", "<Storyboard/>", -1, PATTERNUM_E_DAMAGED_TIMELINE},
+        {"frame metadata missing", kMetaDataTimeline.c_str(), -1, PATTERNUM_E_NO_METADATA},
+        {"frame metadata empty", kMetaDataTimeline.c_str(), -2, PATTERNUM_E_DAMAGED_METADATA},
+        {"frame metadata without frames", kMetaDataTimeline.c_str(), 0,
+         PATTERNUM_E_DAMAGED_METADATA},
+    };
+    ScratchFolder scratch;
+    int serial = 0;
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto folder = MakeTemplateFolder(scratch / std::to_string(++serial), {}, false);
+        if (c.timeline) WriteFileBytes(folder / "Template.xml", c.timeline);
+        if (c.metaDataFrames == -2) WriteFileBytes(folder / "VideoData.flg", "");
+        if (c.metaDataFrames >= 0) WriteMetaData(folder / "VideoData.flg", c.metaDataFrames);
+
+        EXPECT_EQ(CheckTemplateFolder(WidePath(folder).c_str()), c.expected);
+        const ComPtr<KQTemplateResObj> theme(new KQTemplateResObj(WidePath(folder)));
+        BYTE valid = 2;
+        ASSERT_EQ(theme->IsValid(&valid), S_OK);
+        EXPECT_EQ(valid, c.expected == S_OK ? 1 : 0);
+        EXPECT_EQ(CheckTemplateFolder(WidePath(folder).c_str()), c.expected)
+            << "the judgement holds after the timeline was prepared";
+        if (c.expected != S_OK) EXPECT_NE(PatternumErrorText(c.expected), nullptr);
+    }
+    EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
+}
+
+// patternum-tool lists what the program would offer: a folder it cannot use says why.
+TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
+    ScratchFolder scratch;
+    const auto root = scratch / "Templates";
+    const struct {
+        const char* name;
+        const char* timeline;
+        int metaDataFrames;
+        std::string shown;
+    } cases[] = {
+        {"Good", kTimeline, -1, "valid    " + (root / "Good").string() + "\n"},
+        {"Empty", "", -1,
+         "INVALID  " + (root / "Empty").string() + ": its Template.xml is empty\n"},
+        {"NoFlg", kMetaDataTimeline.c_str(), -1,
+         "INVALID  " + (root / "NoFlg").string() +
+             ": its timeline uses frame metadata, but its VideoData.flg is missing\n"},
+        {"EmptyFlg", kMetaDataTimeline.c_str(), -2,
+         "INVALID  " + (root / "EmptyFlg").string() + ": its VideoData.flg is empty or damaged\n"},
+        {"WithFlg", kMetaDataTimeline.c_str(), 2, "valid    " + (root / "WithFlg").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        TemplateDescription description;
+        description.guid = std::string("{") + c.name + "}";
+        const auto folder = MakeTemplateFolder(root / c.name, description, false);
+        WriteFileBytes(folder / "Template.xml", c.timeline);
+        if (c.metaDataFrames == -2) WriteFileBytes(folder / "VideoData.flg", "");
+        if (c.metaDataFrames >= 0) WriteMetaData(folder / "VideoData.flg", c.metaDataFrames);
+    }
+    const auto output = scratch / "out.txt";
+    ASSERT_EQ(testsupport::RunProgram(PATTERNUM_TOOL, {"list", root.string()}, output), 0);
+    const std::string shown = testsupport::ReadFileBytes(output);
+    for (const auto& c : cases)
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << c.shown << "\n" << shown;
+}
