@@ -116,8 +116,9 @@ public:
     // missing source files listed (a load with missing files leaves the project modified).
     // A refused load changes nothing here.
     bool LoadFromFile(const QString& path);
-    // Saves the project; only on success the path is kept and the modified flag cleared
-    // (without a message).
+    // Saves the project; only on success the path is kept, the modified flag cleared (without
+    // a message) and the thumbnail of the saved projects' board written beside the file (the
+    // picture of its first photo or video; none without one).
     bool SaveToFile(const QString& path);
     void RefreshBkAudio();
     QString GetTemplateGuid();
@@ -138,6 +139,7 @@ public:
     void SetOwnerWindow(HWND window) { m_ownerWindow = window; }
 
 private:
+    void SaveThumbnail(const QString& path);
     // After a replaced timeline: new music wrapper, a theme applied, streams to attach anew.
     void TimelineReplaced();
     bool ApplyTemplate(TKQTemplateResource* theme, bool change);
