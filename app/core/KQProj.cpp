@@ -1,6 +1,7 @@
 #include "core/KQProj.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <cstdio>
 #include <string_view>
 
@@ -227,7 +228,7 @@ bool TKQProj::SaveToFile(const QString& path) {
 }
 
 void TKQProj::SaveThumbnail(const QString& path) {
-    const std::string target = ProjectThumbnailPath(path).toStdString();
+    const std::string target = QFile::encodeName(ProjectThumbnailPath(path)).toStdString();
     for (int i = 0; i < GetClipCount(); ++i) {
         const std::unique_ptr<TKQClip> clip = GetClip(i);
         const INT type = clip->GetMediaType();
@@ -247,7 +248,7 @@ void TKQProj::SaveThumbnail(const QString& path) {
             WriteTrace(u"[KQProj] the project's thumbnail was not written: error %d", error);
         return;
     }
-    // A project without a photo or video shows no stale picture.
+    // Without a picture of its own the project shows none, not an earlier one.
     std::remove(target.c_str());
 }
 
