@@ -1,5 +1,7 @@
 #include "core/KQClip.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 // Ahead of the toolkit's headers, whose FrameRect function would hide the record of that name.
@@ -21,7 +23,29 @@ HWND MainWindow() {
     return form ? form->Handle() : nullptr;
 }
 
+// The largest side taken from the engine (its thumbnails are 160 x 90).
+constexpr LONG kMaxThumbnailSide = 4096;
+
 }  // namespace
+
+QImage CopyClipThumbnail(IClip* clip) {
+    const BITMAPINFOHEADER* header = nullptr;
+    const BYTE* bits = nullptr;
+    if (!clip || FAILED(clip->GetThumbnail(&header, &bits)) || !header || !bits) return {};
+    const LONG width = header->biWidth;
+    const LONG height = std::abs(header->biHeight);
+    if (header->biBitCount != 32 || width <= 0 || height == 0 || width > kMaxThumbnailSide ||
+        height > kMaxThumbnailSide)
+        return {};
+    QImage picture(int(width), int(height), QImage::Format_ARGB32);
+    if (picture.isNull()) return {};
+    const std::size_t stride = std::size_t(width) * 4;
+    for (LONG row = 0; row < height; ++row) {
+        const LONG source = header->biHeight > 0 ? height - 1 - row : row;
+        std::memcpy(picture.scanLine(int(row)), bits + stride * std::size_t(source), stride);
+    }
+    return picture;
+}
 
 TAudioClip::TAudioClip(IClip* clip) : m_clip(clip) {
     if (!m_clip) return;

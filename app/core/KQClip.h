@@ -9,6 +9,7 @@
 // (media type 7, volume 100, empty text, 0 for times); no exception is raised. Main thread only.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,11 @@
 
 class TBitmap;
 class TKQProj;
+
+// The engine clip's thumbnail (32-bit rows, bottom-up unless its height is negative) as a
+// top-down ARGB32 picture; null when the clip gives none or its header is not a sane 32-bit one.
+QImage CopyClipThumbnail(IClip* clip);
+
 struct IMoxTitle;
 struct ITitle;
 struct ITitleManager;

@@ -1,11 +1,19 @@
 #include "core/KQProj.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <cstdio>
+#include <string_view>
+
 #include "base/com/Bstr.h"
 #include "core/Global.h"
 #include "core/KQResource.h"
+#include "core/ProjectMgr.h"
 #include "core/WideText.h"
+#include "journa/Journa.h"
 #include "patternum/Patternum.h"
 #include "vcl/SysUtils.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -258,7 +266,33 @@ bool TKQProj::SaveToFile(const QString& path) {
     m_path = path;
     m_untitled = false;
     m_modified = false;
+    SaveThumbnail(path);
     return true;
+}
+
+void TKQProj::SaveThumbnail(const QString& path) {
+    const std::string target = QFile::encodeName(ProjectThumbnailPath(path)).toStdString();
+    for (int i = 0; i < GetClipCount(); ++i) {
+        const std::unique_ptr<TKQClip> clip = GetClip(i);
+        const INT type = clip->GetMediaType();
+        if (!clip->EngineClip() || (type != CLIP_PICTURE && type != CLIP_VIDEO)) continue;
+        // A copy draws its own picture: the storyboard's worker may be reading the picture the
+        // item itself drew last.
+        ComPtr<IClip> copy;
+        const QImage picture = SUCCEEDED(clip->EngineClip()->Clone(copy.Put())) && copy
+                                   ? CopyClipThumbnail(copy.Get())
+                                   : QImage();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (picture.isNull() || !picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))
+            break;
+        if (const int error = win::ReplaceFileContents(
+                target, std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+            WriteTrace(u"[KQProj] the project's thumbnail was not written: error %d", error);
+        return;
+    }
+    // Without a picture of its own the project shows none, not an earlier one.
+    std::remove(target.c_str());
 }
 
 void TKQProj::RefreshBkAudio() {

@@ -120,8 +120,9 @@ public:
     // (not XML, cut short, too large, not a project, its theme missing by GUID or damaged by
     // name), in the current language. Empty after a load that held. Main thread.
     QString LoadRefusal() const;
-    // Saves the project; only on success the path is kept and the modified flag cleared
-    // (without a message).
+    // Saves the project; only on success the path is kept, the modified flag cleared (without
+    // a message) and the thumbnail of the saved projects' board written beside the file (the
+    // picture of its first photo or video; none without one).
     bool SaveToFile(const QString& path);
     void RefreshBkAudio();
     QString GetTemplateGuid();
@@ -142,6 +143,7 @@ public:
     void SetOwnerWindow(HWND window) { m_ownerWindow = window; }
 
 private:
+    void SaveThumbnail(const QString& path);
     // After a replaced timeline: new music wrapper, a theme applied, streams to attach anew.
     void TimelineReplaced();
     bool ApplyTemplate(TKQTemplateResource* theme, bool change);

@@ -372,6 +372,12 @@ void TfraTheme::PlaceOnlinePanel() {
     pnlOnline->SetBounds(qvTheme->ClientWidth() - pnlOnline->Width(), 0, pnlOnline->Width(),
                          qvTheme->Height());
     pnlOnline->SetTop(OnlineEndTop());
+    KeepCardsClear();
+}
+
+void TfraTheme::KeepCardsClear() {
+    const bool beside = OnlineExpanded() || OnlineSliding();
+    qvTheme->SetReserve(beside ? pnlOnline->Width() : 0, beside ? 0 : kOnlineCollapsedShown);
 }
 
 void TfraTheme::qvThemeResize(TObject*) {
@@ -383,6 +389,7 @@ void TfraTheme::actOnlineExecute(TObject*) {
     btnDown->SetTag(expand ? 1 : 0);
     btnDown->SetGlyphSkinName(expand ? QStringLiteral("btnUpSign") : QStringLiteral("btnDownSign"));
     tmrDown->SetEnabled(true);
+    KeepCardsClear();
 }
 
 void TfraTheme::actOnlineUpdate(TObject*) {
@@ -400,7 +407,9 @@ void TfraTheme::tmrDownTimer(TObject*) {
     qvTheme->setUpdatesEnabled(false);
     pnlOnline->SetTop(top);
     qvTheme->setUpdatesEnabled(true);
-    if (top == end) tmrDown->SetEnabled(false);
+    if (top != end) return;
+    tmrDown->SetEnabled(false);
+    KeepCardsClear();
 }
 
 // ---- board events ----

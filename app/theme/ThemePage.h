@@ -227,6 +227,9 @@ private:
     // Online panel.
     void PlaceOnlinePanel();
     int OnlineEndTop() const;
+    // No theme card lies under the online panel: while it is expanded or sliding the cards fill
+    // the width left of it, once collapsed they start below its strip.
+    void KeepCardsClear();
 
     // Online themes.
     void CreateOnlineItems();

@@ -132,7 +132,18 @@ void TQuelView::ItemsChanged() {
 // ---- metrics, scrolling and layout ----
 
 void TQuelView::CalcMetrics() {
-    m_metrics = CalcQuelMetrics(Width(), m_itemWidth, Count());
+    m_metrics = CalcQuelMetrics(CardWidth(), m_itemWidth, Count());
+}
+
+void TQuelView::SetReserve(int right, int top) {
+    right = std::max(right, 0);
+    top = std::max(top, 0);
+    if (right == m_reservedRight && top == m_topMargin) return;
+    m_reservedRight = right;
+    m_topMargin = top;
+    CalcMetrics();
+    UpdateScrollBar();
+    LayoutItems();
 }
 
 int TQuelView::ScrollPosition() const {
@@ -164,9 +175,10 @@ void TQuelView::UpdateScrollBar() {
 void TQuelView::LayoutItems() {
     const int position = ScrollPosition();
     const int columns = m_metrics.Columns;
-    const int firstRow = std::max(position / m_itemHeight, 0);
-    const int endRow =
-        std::min((position + ViewSize() + m_itemHeight - 1) / m_itemHeight, m_metrics.Rows);
+    const int rowsTop = position - m_topMargin;
+    const int firstRow = std::max(rowsTop, 0) / m_itemHeight;
+    const int endRow = std::min(std::max(rowsTop + ViewSize() + m_itemHeight - 1, 0) / m_itemHeight,
+                                m_metrics.Rows);
     const int first = std::min(firstRow * columns, Count());
     const int end = std::clamp(endRow * columns, first, Count());
     const auto inView = [&](const TControl* control) {
@@ -186,7 +198,7 @@ void TQuelView::LayoutItems() {
         TQuelItem* item = Items(index);
         const int row = index / columns;
         const int left = QuelColumnLeft(index - row * columns, m_itemWidth, m_metrics.Spacing);
-        item->SetBounds(left, row * m_itemHeight - position, m_itemWidth, m_itemHeight);
+        item->SetBounds(left, row * m_itemHeight - rowsTop, m_itemWidth, m_itemHeight);
         if (item->Parent() != this) item->SetParent(this);
         item->SetVisible(true);
     }

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSize>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/Global.h"
 #include "core/KQProj.h"
 #include "core/MoxResourceLib.h"
+#include "core/ProjectMgr.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/SysUtils.h"
 
@@ -166,6 +169,28 @@ TEST_F(KQProjTest, SavingClearsTheFlagWithoutAMessageAndAFailedSaveChangesNothin
     EXPECT_EQ(project->Path(), path);
     EXPECT_EQ(Posts(), 0) << "saving posts nothing";
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// The saved projects' board shows the picture beside each project file: the project's first
+// photo; a project without one leaves no earlier picture behind.
+TEST_F(KQProjTest, SavingWritesTheFirstPhotoAsTheProjectsThumbnail) {
+    const QString first = Photo("first.png", 160, 90);
+    const QRgb colour = QImage(first).pixel(0, 0);
+    const auto project = ThemeProject();
+    Add(*project, {first, Photo("second.png", 160, 90)});
+    const QString path = Scratch("pictured.vxp");
+    ASSERT_TRUE(project->SaveToFile(path));
+    const QImage thumbnail(ProjectThumbnailPath(path), "BMP");
+    ASSERT_FALSE(thumbnail.isNull());
+    const QColor centre = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+    EXPECT_LE(std::abs(centre.red() - qRed(colour)), 8) << centre.name().toStdString();
+    EXPECT_LE(std::abs(centre.green() - qGreen(colour)), 8) << centre.name().toStdString();
+    EXPECT_LE(std::abs(centre.blue() - qBlue(colour)), 8) << centre.name().toStdString();
+
+    const QString bare = Scratch("bare.vxp");
+    ASSERT_TRUE(QFile::copy(ProjectThumbnailPath(path), ProjectThumbnailPath(bare)));
+    ASSERT_TRUE(ThemeProject()->SaveToFile(bare));
+    EXPECT_FALSE(QFileInfo::exists(ProjectThumbnailPath(bare)));
 }
 
 TEST_F(KQProjTest, AReloadedProjectHasTheSameStoryboardAndIsUnmodified) {

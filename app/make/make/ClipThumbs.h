@@ -30,12 +30,9 @@
 #include <vector>
 
 #include "base/com/ComPtr.h"
+#include "core/KQClip.h"
 #include "enginor/EngineInterfaces.h"
 #include "kqcontrols/KQThread.h"
-
-// The engine clip's thumbnail (32-bit rows, bottom-up unless its height is negative) as a
-// top-down ARGB32 picture; null when the clip gives none or its header is not a sane 32-bit one.
-QImage CopyClipThumbnail(IClip* clip);
 
 class TClipThumbs : public TKQThread {
 public:

@@ -104,13 +104,13 @@ protected:
     QStringList events;
 };
 
-TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
+TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClipsAndStayInOneRow) {
     struct Case {
         int clips;
         int width;
         int height;
     };
-    for (const Case c : {Case{4, 166, 98}, Case{5, 137, 82}, Case{6, 135, 81}}) {
+    for (const Case c : {Case{4, 166, 98}, Case{5, 137, 82}, Case{6, 135, 81}, Case{9, 135, 81}}) {
         OpenProject({});
         int media = 0;
         for (int i = 0; i < Board()->Count(); ++i) {
@@ -128,6 +128,13 @@ TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
             EXPECT_EQ(dialog.pvMedia->ThumbWidth(), c.width) << c.clips;
             EXPECT_EQ(dialog.pvMedia->ThumbHeight(), c.height) << c.clips;
             EXPECT_TRUE(dialog.pvMedia->Selected()) << "the edited clip is selected";
+            // One row, whole, that scrolls sideways: no row below it is cut by the strip's edge.
+            const int client = dialog.pvMedia->ClientHeight();
+            for (int i = 0; i < c.clips; ++i) {
+                const TRect item = dialog.pvMedia->ItemRect(i, drBounds);
+                EXPECT_EQ(item.top, dialog.pvMedia->ItemRect(0, drBounds).top) << i;
+                EXPECT_LE(item.bottom, client) << i << " of " << c.clips;
+            }
             return mrCancel;
         });
     }
@@ -296,6 +303,20 @@ TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
         return mrOk;
     });
     EXPECT_EQ(events, QStringList{QStringLiteral("effect1")});
+}
+
+// The selected effect's caption reads as chosen, not as greyed out: it stands out from the
+// grid's white as clearly as text must, in a colour of its own.
+TEST_F(EditMediaTest, TheSelectedEffectsCaptionReadsAsSelected) {
+    const QString photo = Photo(QStringLiteral("a.png"));
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+        const TItemParams* params = dialog.rvEffect->ItemParams();
+        EXPECT_GE(ContrastRatio(params->ActiveColor(), dialog.pnlEffect->Color()), 4.5);
+        EXPECT_NE(ColorToRGB(params->ActiveColor()), ColorToRGB(params->Font()->Color()));
+        return mrCancel;
+    });
 }
 
 TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {

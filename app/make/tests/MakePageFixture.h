@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "FakeEngine.h"
@@ -20,6 +22,23 @@
 #include "vcl/Forms.h"
 
 namespace maketest {
+
+// The contrast ratio of two colours by their relative luminance (WCAG 2): from 1 (the same) to
+// 21 (black on white); text reads well from 4.5.
+inline double ContrastRatio(TColor first, TColor second) {
+    const auto luminance = [](TColor colour) {
+        const COLORREF rgb = ColorToRGB(colour);
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(rgb)) + 0.7152 * linear(GetGValue(rgb)) +
+               0.0722 * linear(GetBValue(rgb));
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 class MakePageTest : public coretest::ProjectFixture {
 protected:

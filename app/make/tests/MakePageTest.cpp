@@ -12,12 +12,14 @@
 
 #include "TestMedia.h"
 #include "core/Global.h"
+#include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/Thread.h"
 
 namespace maketest {
@@ -170,6 +172,38 @@ TEST_F(MakePageTest, ARefusedMusicFileLeavesTheMusicAsItWas) {
     ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
     EXPECT_EQ(AnsweredMessageBoxes().front().Text, Translate(QStringLiteral("INF_InvalidAudio")));
     EXPECT_EQ(project->BkAudio()->GetMusicFile(), music);
+}
+
+// The music pop-up in both languages: each button's caption keeps clear of the button's edges,
+// and the volume label reads against the pop-up's face.
+TEST_F(MakePageTest, TheMusicPopupsTextsFitTheirButtonsAndTheVolumeLabelReads) {
+    constexpr int kPadding = 8;
+    // The pop-up shows on the window, whose own text is light for its dark bands.
+    host->Font()->SetColor(clWhite);
+    OpenProject({});
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        TranslateForm(page.data());
+        page->ShowMusicPanel();
+        Deliver();
+        ASSERT_TRUE(page->pnlEditMusic->Visible());
+        // Painted as a person sees it; the buttons keep where their captions went.
+        const QImage face = page->pnlEditMusic->grab().toImage();
+        for (TKQSkinButton* button : {page->btnDefaultMusic, page->btnLocalMusic}) {
+            const TRect caption = button->LastCaptionRect();
+            EXPECT_GT(caption.right, caption.left);
+            EXPECT_GE(caption.left, kPadding) << button->Caption().toStdString();
+            EXPECT_LE(caption.right, button->Width() - kPadding) << button->Caption().toStdString();
+        }
+        // The face beside the label, where no text is drawn.
+        TKQLabel* label = page->lblVolume;
+        const QColor back = face.pixelColor(label->Left() - 3, label->Top() + label->Height() / 2);
+        const TColor faceColour = TColor(RGB(back.red(), back.green(), back.blue()));
+        EXPECT_TRUE(label->Enabled());
+        EXPECT_GE(ContrastRatio(label->Font()->Color(), faceColour), 4.5)
+            << "face " << back.name().toStdString();
+    }
 }
 
 TEST_F(MakePageTest, NextWithoutClipsAsksForMedia) {

@@ -316,6 +316,58 @@ TEST_F(ThemePageTest, DeletingAllKeepsTheOpenProjectAndSaysSoOnce) {
     EXPECT_EQ(page.ProjectList()->Items(0)->Id, saved[1]);
 }
 
+// The theme cards in view that the online panel covers (both in the board's coordinates), as
+// "caption at left,top" texts.
+QStringList CoveredCards(const TfraTheme& page) {
+    const TRect client = page.qvTheme->ClientRect();
+    const TRect panel = page.pnlOnline->BoundsRect();
+    const TRect shown{panel.left, std::max(panel.top, client.top), panel.right,
+                      std::min(panel.bottom, client.bottom)};
+    QStringList covered;
+    for (int i = 0; i < page.qvTheme->Count(); ++i) {
+        const TQuelItem* card = page.qvTheme->Items(i);
+        if (!card->Visible() || card->Parent() != page.qvTheme) continue;
+        const TRect rect = card->BoundsRect();
+        if (rect.left < shown.right && shown.left < rect.right && rect.top < shown.bottom &&
+            shown.top < rect.bottom)
+            covered
+                << QStringLiteral("%1 at %2,%3").arg(card->Caption()).arg(rect.left).arg(rect.top);
+    }
+    return covered;
+}
+
+// With more themes than a row holds, no card lies under the online panel at the default and at
+// a large window size, expanded, collapsed, and at every step of the slides between them.
+TEST_F(ThemePageTest, NoThemeCardLiesUnderTheOnlinePanel) {
+    for (int i = 0; i < 6; ++i)
+        CopiedTheme(QStringLiteral("Simple"), QStringLiteral("Copy%1").arg(i),
+                    QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F%1}").arg(i));
+    TfraTheme& page = OpenWindow();
+    ASSERT_GE(page.qvTheme->Count(), 10);
+    QStringList covered;
+    for (const QSize size : {QSize(1024, 694), QSize(1600, 1000)}) {
+        window->SetBounds(0, 0, size.width(), size.height());
+        Deliver();
+        EXPECT_GT(page.qvTheme->Width(), size.width() - 100);
+        for (const bool expanded : {false, true, false}) {
+            if (page.OnlineExpanded() != expanded) page.actOnline->Execute();
+            for (int tick = 0; tick < 100; ++tick) {
+                for (const QString& card : CoveredCards(page))
+                    covered << QStringLiteral("%1 x %2, panel top %3: %4")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(page.pnlOnline->Top())
+                                   .arg(card);
+                if (!page.OnlineSliding()) break;
+                page.tmrDownTimer(nullptr);
+            }
+            ASSERT_FALSE(page.OnlineSliding());
+            EXPECT_EQ(page.OnlineExpanded(), expanded);
+        }
+    }
+    EXPECT_EQ(covered.join(u'\n').toStdString(), "");
+}
+
 class OnlineThemePageTest : public ThemePageTest {
 protected:
     void SetUp() override {

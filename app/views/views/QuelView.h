@@ -1,8 +1,10 @@
 // TQuelView: the theme page's thumbnail board, a vertically scrolling grid of equal cells
-// (TQuelItem). Cells are laid out in Columns = Width div ItemWidth columns (one for a board
-// narrower than a cell) with the remaining width shared out as Spacing; only the rows in view are
-// parented and shown. The metrics are recomputed on EndUpdate and on resizing, so callers add and
-// delete cells inside BeginUpdate / EndUpdate.
+// (TQuelItem). Cells are laid out in Columns = CardWidth div ItemWidth columns (one for a board
+// narrower than a cell) with the remaining width shared out as Spacing, the first row at the top
+// margin; only the rows in view are parented and shown. A child that floats over the board (the
+// theme page's online panel) keeps the cells out of its place through the reserve: a band at the
+// right that no column reaches, and the top margin. The metrics are recomputed on EndUpdate and on
+// resizing, so callers add and delete cells inside BeginUpdate / EndUpdate.
 //
 // Skin: the item SkinName ("QuelView"): part 0 frames the thumbnail (state 1 when selected),
 // part 4 is the download circle (state 0 its ring, state 1 the picture its pie is filled with).
@@ -10,6 +12,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -100,8 +103,15 @@ public:
     int Columns() const { return m_metrics.Columns; }
     int Spacing() const { return m_metrics.Spacing; }
     int Rows() const { return m_metrics.Rows; }
-    int ContentSize() const { return m_metrics.Rows * m_itemHeight; }
+    int ContentSize() const { return m_topMargin + m_metrics.Rows * m_itemHeight; }
     int ViewSize() const { return Height(); }
+    // The cells keep `right` pixels free at the board's right and start `top` pixels down; the
+    // layout follows at once when the reserve changes.
+    void SetReserve(int right, int top);
+    int ReservedRight() const { return m_reservedRight; }
+    int TopMargin() const { return m_topMargin; }
+    // The width the columns share: the board's width less the reserved band.
+    int CardWidth() const { return std::max(Width() - m_reservedRight, 0); }
     // The scroll position (0 without a bar).
     int ScrollPosition() const;
     void CalcMetrics();
@@ -156,6 +166,8 @@ private:
     int m_itemHeight = 176;
     std::vector<std::unique_ptr<TQuelItem>> m_items;
     int m_updateCount = 0;
+    int m_reservedRight = 0;
+    int m_topMargin = 0;
     TQuelMetrics m_metrics;
     TQuelItem* m_lastItem = nullptr;
     TSkinItem* m_skinItem = nullptr;
