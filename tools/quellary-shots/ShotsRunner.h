@@ -320,9 +320,9 @@ private:
     std::optional<Clock::time_point> m_firstThumb;
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
-    // Whether a `fit` line has switched the check on, and the clipped captions logged so far.
+    // Whether a `fit` line has switched the check on, and its findings logged so far.
     bool m_fit = false;
-    QSet<QString> m_clipped;
+    QSet<QString> m_fitFindings;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
     bool m_closed = false;
