@@ -15,6 +15,7 @@
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "vcl/Forms.h"
+#include "views/QuelView.h"
 
 namespace {
 
@@ -218,6 +219,9 @@ std::vector<TRect> TextRectsOf(TControl& control) {
         return {button->LastCaptionRect()};
     if (auto* check = dynamic_cast<TKQCheckControl*>(&control)) return {check->LastCaptionRect()};
     if (auto* group = dynamic_cast<TKQCustomGroupBox*>(&control)) return {group->LastCaptionRect()};
+    // A board draws its caption in its middle while it holds no items, and then nothing else.
+    if (auto* board = dynamic_cast<TQuelView*>(&control); board && board->Count() == 0)
+        return {board->ClientRect()};
     return {};
 }
 

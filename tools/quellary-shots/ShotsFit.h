@@ -16,9 +16,9 @@ class TWinControl;
 //     a caption wider than its room; a caption broken into lines is measured by its height and
 //     logged as need=WxH have=WxH.
 //   lowcontrast FORM.CONTROL ratio=R
-//     an enabled label's, button's, check box's or group box's text whose contrast ratio (WCAG)
-//     against the picture under it is below 4.5 (3 for bold text 14 pixels high or more); the
-//     text's colour and its background are read from the painted window.
+//     an enabled label's, button's, check box's, group box's or empty board's text whose
+//     contrast ratio (WCAG) against the picture under it is below 4.5 (3 for bold text 14 pixels
+//     high or more); the text's colour and its background are read from the painted window.
 //   emptyglyph FORM.CONTROL skin=NAME
 //     a skin button without caption whose middle draws nothing but its face.
 QStringList FitFindings(TWinControl& window);
