@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kFramePartId = 0;
 constexpr int kProgressPartId = 4;
-constexpr TColor kEmptyCaptionColor = TColor(0x00918E88);  // RGB(136, 142, 145)
+constexpr TColor kEmptyCaptionColor = TColor(0x00695A4F);  // RGB(79, 90, 105), the muted text
 
 }  // namespace
 

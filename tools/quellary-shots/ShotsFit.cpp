@@ -1,8 +1,11 @@
 #include "ShotsFit.h"
 
+#include <QImage>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "Contrast.h"
 #include "GalleryFiles.h"
 #include "kqcontrols/KQAssociateSkinButton.h"
 #include "kqcontrols/KQButton.h"
@@ -12,6 +15,7 @@
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "vcl/Forms.h"
+#include "views/QuelView.h"
 
 namespace {
 
@@ -200,28 +204,142 @@ QString Size(const TFit& fit, bool need) {
     return QStringLiteral("%1x%2").arg(width).arg(need ? fit.NeedHeight : fit.HaveHeight);
 }
 
-void Walk(TWinControl& parent, QStringList& lines) {
+// --- Contrast -------------------------------------------------------------------------------
+
+// Text this many pixels high or more, in bold, needs less contrast (3:1) than other text (4.5:1).
+constexpr int kLargeBoldText = 14;
+
+// Where the control's last paint put its text, in its client coordinates; none for a control
+// that does not say.
+std::vector<TRect> TextRectsOf(TControl& control) {
+    if (auto* label = dynamic_cast<TKQLabel*>(&control)) return label->LastTextRects();
+    if (auto* button = dynamic_cast<TKQCustomButton*>(&control)) return {button->LastCaptionRect()};
+    if (auto* button = dynamic_cast<TKQSkinButton*>(&control)) return {button->LastCaptionRect()};
+    if (auto* button = dynamic_cast<TAssociateSkinButton*>(&control))
+        return {button->LastCaptionRect()};
+    if (auto* check = dynamic_cast<TKQCheckControl*>(&control)) return {check->LastCaptionRect()};
+    if (auto* group = dynamic_cast<TKQCustomGroupBox*>(&control)) return {group->LastCaptionRect()};
+    // A board draws its caption in its middle while it holds no items, and then nothing else.
+    if (auto* board = dynamic_cast<TQuelView*>(&control); board && board->Count() == 0)
+        return {board->ClientRect()};
+    return {};
+}
+
+double LuminanceOf(QRgb pixel) {
+    return toolsupport::RelativeLuminance(qRed(pixel), qGreen(pixel), qBlue(pixel));
+}
+
+// The window picture's pixels of the control's client rectangle `rect` (clipped to the control
+// and the picture).
+std::vector<double> Luminances(const QImage& picture, QPoint origin, TControl& control,
+                               const TRect& rect) {
+    const QRect area = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                           .intersected(QRect(0, 0, control.Width(), control.Height()))
+                           .translated(origin)
+                           .intersected(picture.rect());
+    std::vector<double> luminances;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            luminances.push_back(LuminanceOf(picture.pixel(x, y)));
+    return luminances;
+}
+
+// The contrast of a text as the picture shows it: the text's pixels are the few at one end of
+// the luminances of its rectangle (grown by two pixels), the background the many in the middle.
+// The background is the median pixel; the text colour is the end farther from it (the glyphs'
+// full strokes, whose antialiased edges lie between the two).
+std::optional<double> TextContrast(const QImage& picture, QPoint origin, TControl& control,
+                                   const std::vector<TRect>& rects) {
+    std::vector<double> luminances;
+    for (const TRect& rect : rects) {
+        if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
+        const std::vector<double> some =
+            Luminances(picture, origin, control,
+                       TRect{rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2});
+        luminances.insert(luminances.end(), some.begin(), some.end());
+    }
+    if (luminances.empty()) return std::nullopt;
+    auto middle = luminances.begin() + std::ptrdiff_t(luminances.size() / 2);
+    std::nth_element(luminances.begin(), middle, luminances.end());
+    const double background = *middle;
+    const auto [darkest, lightest] = std::minmax_element(luminances.begin(), luminances.end());
+    return std::max(toolsupport::ContrastRatio(*darkest, background),
+                    toolsupport::ContrastRatio(*lightest, background));
+}
+
+double RequiredContrast(TControl& control) {
+    const TFont& font = *control.Font();
+    const int pixels = font.Height() < 0 ? -font.Height() : font.Size() * 96 / 72;
+    return font.Style().Contains(fsBold) && pixels >= kLargeBoldText ? 3.0 : 4.5;
+}
+
+// --- Empty skin buttons ----------------------------------------------------------------------
+
+// Whether a skin button without caption draws nothing but its face: inside the face's border,
+// rounding and shade (a sixth of its smaller side in, at least three pixels) all is one colour,
+// no sign or picture.
+bool DrawsEmptyFace(const QImage& picture, QPoint origin, TControl& button) {
+    const int inset = std::max(3, std::min(button.Width(), button.Height()) / 6);
+    const QRect inside = QRect(origin, QSize(button.Width(), button.Height()))
+                             .adjusted(inset, inset, -inset, -inset)
+                             .intersected(picture.rect());
+    if (inside.isEmpty()) return false;
+    const QRgb face = picture.pixel(inside.topLeft());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (picture.pixel(x, y) != face) return false;
+    return true;
+}
+
+struct TWalk {
+    const QImage& Picture;
+    QPoint WindowOrigin;
+    QStringList& Lines;
+};
+
+void CheckCaption(TControl& control, const TWalk& walk) {
+    const std::optional<TFit> fit = FitOf(control);
+    if (fit && fit->Clipped()) {
+        walk.Lines << QStringLiteral("clipped %1 text=\"%2\" need=%3 have=%4")
+                          .arg(ControlPath(control), control.Caption(), Size(*fit, true),
+                               Size(*fit, false));
+    }
+    // A disabled control's text is faint by design (the guidelines leave inactive controls out).
+    if (!control.Enabled()) return;
+    const QPoint origin = control.ClientOrigin() - walk.WindowOrigin;
+    const std::optional<double> contrast =
+        TextContrast(walk.Picture, origin, control, TextRectsOf(control));
+    if (contrast && *contrast < RequiredContrast(control)) {
+        walk.Lines << QStringLiteral("lowcontrast %1 ratio=%2")
+                          .arg(ControlPath(control))
+                          .arg(*contrast, 0, 'f', 2);
+    }
+}
+
+// A button of the skin (a face or a glyph part named) without caption.
+void CheckSkinButton(TKQSkinButton& button, const TWalk& walk) {
+    const QString skin = button.SkinName().isEmpty() ? button.GlyphSkinName() : button.SkinName();
+    if (skin.isEmpty() || !button.Caption().isEmpty()) return;
+    if (DrawsEmptyFace(walk.Picture, button.ClientOrigin() - walk.WindowOrigin, button))
+        walk.Lines << QStringLiteral("emptyglyph %1 skin=%2").arg(ControlPath(button), skin);
+}
+
+void Walk(TWinControl& parent, const TWalk& walk) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         TControl& control = *parent.Controls(i);
         if (!control.Visible()) continue;
-        if (!control.Caption().isEmpty()) {
-            const std::optional<TFit> fit = FitOf(control);
-            if (fit && fit->Clipped()) {
-                lines << QStringLiteral("clipped %1 text=\"%2\" need=%3 have=%4")
-                             .arg(ControlPath(control), control.Caption(), Size(*fit, true),
-                                  Size(*fit, false));
-            }
-        }
-        if (auto* container = dynamic_cast<TWinControl*>(&control)) Walk(*container, lines);
+        if (!control.Caption().isEmpty()) CheckCaption(control, walk);
+        if (auto* button = dynamic_cast<TKQSkinButton*>(&control)) CheckSkinButton(*button, walk);
+        if (auto* container = dynamic_cast<TWinControl*>(&control)) Walk(*container, walk);
     }
 }
 
 }  // namespace
 
-QStringList ClippedCaptions(TWinControl& window) {
+QStringList FitFindings(TWinControl& window) {
     // Painting lays every caption out as the window shows it.
-    ClientAreaPicture(window);
+    const QImage picture = ClientAreaPicture(window);
     QStringList lines;
-    Walk(window, lines);
+    Walk(window, TWalk{picture, window.ClientOrigin(), lines});
     return lines;
 }

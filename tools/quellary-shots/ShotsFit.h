@@ -1,16 +1,24 @@
 // quellary-shots' fit check: the captions of a window's visible controls whose text, in the font
 // the control draws it in, needs more room than the control gives it (a German word cut off at a
-// button's edge, a label's colon under the icon beside it). The window is painted first, so each
-// control has laid its caption out as a person sees it.
+// button's edge, a label's colon under the icon beside it), texts that hardly stand out from
+// what lies under them, and skin buttons that draw neither a sign nor a caption. The window is
+// painted first, so each control has laid its caption out as a person sees it.
 #pragma once
 
 #include <QStringList>
 
 class TWinControl;
 
-// One line per clipped caption, in the order of the window's control tree:
+// One line per finding, in the order of the window's control tree. FORM is the class of the
+// form or frame whose form file holds the control, CONTROL its name (a control owned by another
+// control is named after that control first: ppDevice.CustomButton).
 //   clipped FORM.CONTROL text="..." need=W have=W
-// FORM is the class of the form or frame whose form file holds the control, CONTROL its name (a
-// control owned by another control is named after that control first: ppDevice.CustomButton); a
-// caption broken into lines is measured by its height and logged as need=WxH have=WxH.
-QStringList ClippedCaptions(TWinControl& window);
+//     a caption wider than its room; a caption broken into lines is measured by its height and
+//     logged as need=WxH have=WxH.
+//   lowcontrast FORM.CONTROL ratio=R
+//     an enabled label's, button's, check box's, group box's or empty board's text whose
+//     contrast ratio (WCAG) against the picture under it is below 4.5 (3 for bold text 14 pixels
+//     high or more); the text's colour and its background are read from the painted window.
+//   emptyglyph FORM.CONTROL skin=NAME
+//     a skin button without caption whose middle draws nothing but its face.
+QStringList FitFindings(TWinControl& window);

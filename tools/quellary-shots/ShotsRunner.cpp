@@ -1595,9 +1595,9 @@ void TShotsRunner::FitShownWindows() {
 }
 
 void TShotsRunner::FitWindow(TWinControl& window) {
-    for (const QString& line : ClippedCaptions(window)) {
-        if (m_clipped.contains(line)) continue;
-        m_clipped.insert(line);
+    for (const QString& line : FitFindings(window)) {
+        if (m_fitFindings.contains(line)) continue;
+        m_fitFindings.insert(line);
         m_log << line;
     }
 }

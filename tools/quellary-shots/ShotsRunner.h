@@ -325,9 +325,9 @@ private:
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
     QStringList m_pictures;
-    // Whether a `fit` line has switched the check on, and the clipped captions logged so far.
+    // Whether a `fit` line has switched the check on, and its findings logged so far.
     bool m_fit = false;
-    QSet<QString> m_clipped;
+    QSet<QString> m_fitFindings;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
     bool m_closed = false;

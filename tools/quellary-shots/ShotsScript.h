@@ -20,8 +20,9 @@
 //   page NAME            the page theme, make or output is shown; `themes` and `projects`
 //                        show the theme page on that tab
 //   fit                  from here on, the captions of the windows the script shows are checked
-//                        against the room their controls give them (ShotsFit.h): the shown
-//                        windows at once and after every later line, each dialog as it shows
+//                        against the room their controls give them, their texts against what
+//                        lies under them, and their skin buttons for a sign (ShotsFit.h): the
+//                        shown windows at once and after every later line, each dialog as it shows
 //                        (before its lines drive it) and after each `editor` line, the
 //                        profile chooser while it is dropped down and the progress window once
 //                        it has finished; a finding already logged is not logged again

@@ -45,7 +45,9 @@ QImage Sign(Colour colour, Glyph glyph, bool triangle) {
     }
     QImage mark(32, 32, QImage::Format_ARGB32);
     mark.fill(QColor(0, 0, 0, 0));
-    GlyphPainter(glyph, {palette::kTextOnAccent}, Mode::Alpha)(mark, QRect(8, 10, 16, 16), 0, 0);
+    // The mark in the circle's middle; in the triangle's lower, wider part.
+    GlyphPainter(glyph, {palette::kTextOnAccent}, Mode::Alpha)(
+        mark, QRect(8, triangle ? 10 : 8, 16, 16), 0, 0);
     QPainter p(&picture);
     p.drawImage(0, 0, mark);
     return picture;

@@ -41,6 +41,8 @@ constexpr Colour kMainLine = Rgb(0x45, 0x50, 0x5F);          // the bands' marks
 constexpr Colour kMainSign = Rgb(0xD6, 0xD6, 0xD6);          // signs and captions on the ground
 constexpr Colour kMainFaceDisabled = Rgb(0x2C, 0x32, 0x3C);  // a disabled button's face
 constexpr Colour kMainSignDisabled = Rgb(0x9A, 0xA3, 0xAF);  // and its sign or caption
+constexpr Colour kMainHole = Rgb(0x2E, 0x35, 0x41);          // the header band's perforation
+constexpr Colour kMainStepLater = Rgb(0x6E, 0x79, 0x89);     // the guide's steps still to come
 
 // The marks of a busy picture run one step every 120 ms.
 constexpr int kBusyFrames = 8;
@@ -85,18 +87,20 @@ const Row kRows[] = {
     {"BtnEditSign", "Main", Kind::Sign, 20, 20, 4, Glyph::Edit, "TfraMake btnEdit glyph"},
     {"BtnDeleteSign", "Main", Kind::Sign, 20, 20, 4, Glyph::Trash, "TfraMake btnDelete glyph"},
     {"BtnMusicSign", "Main", Kind::Sign, 20, 20, 3, Glyph::Music, "TfraMake btnMusic glyph"},
+    {"BtnForwardSign", "Main", Kind::Sign, 20, 20, 4, Glyph::Forward,
+     "TfraTheme btnNext and btnReEdit glyph (the buttons have no caption)"},
     {"btnDownloadSign", "Main", Kind::Sign, 16, 16, 4, Glyph::ArrowDown,
      "TfraTheme btnDownloadAll glyph"},
     {"btnDownSign", "Main", Kind::Sign, 12, 12, 3, Glyph::ArrowDown,
      "TfraTheme btnDown glyph (online panel collapsed)"},
     {"btnUpSign", "Main", Kind::Sign, 12, 12, 3, Glyph::ArrowUp,
      "TfraTheme btnDown glyph (online panel expanded)"},
-    {"BtnFaceBook", "Main", Kind::GlyphFace, 24, 20, 3, Glyph::Star,
+    {"BtnFaceBook", "Main", Kind::Face, 24, 20, 3, Glyph::People,
      "TfrmKQMain first social link button"},
-    {"BtnTwitter", "Main", Kind::GlyphFace, 24, 20, 3, Glyph::Forward,
+    {"BtnTwitter", "Main", Kind::Face, 24, 20, 3, Glyph::Bubble,
      "TfrmKQMain second social link button"},
-    {"BtnFaceBookSign", "Main", Kind::Sign, 16, 16, 3, Glyph::Star, "first social site's sign"},
-    {"BtnTwitterSign", "Main", Kind::Sign, 16, 16, 3, Glyph::Forward, "second social site's sign"},
+    {"BtnFaceBookSign", "Main", Kind::Sign, 16, 16, 3, Glyph::People, "first social site's sign"},
+    {"BtnTwitterSign", "Main", Kind::Sign, 16, 16, 3, Glyph::Bubble, "second social site's sign"},
     {"ImgBtnBack", "Main", Kind::Panel, 24, 24, 1, Glyph::Star, "TfraTheme pnlBtnBack"},
     {"PnlBackBarT", "Main", Kind::Panel, 24, 12, 1, Glyph::Star,
      "TfraTheme ImgBackBar (TKQSkinImage)"},
@@ -174,9 +178,9 @@ const Row kRows[] = {
     {"BtnYouTube", "Output", Kind::Face, 120, 36, 3, Glyph::Upload, "TfraOutput btnYouTube"},
     {"BtnShareSign", "Output", Kind::Push, 96, 30, 5, Glyph::Upload,
      "TfraOutput create/share button"},
-    {"BtnShareFacebook", "Output", Kind::GlyphFace, 48, 48, 3, Glyph::Star,
+    {"BtnShareFacebook", "Output", Kind::GlyphFace, 48, 48, 3, Glyph::People,
      "TfrmShare first site's button"},
-    {"BtnShareTwitter", "Output", Kind::GlyphFace, 48, 48, 3, Glyph::Forward,
+    {"BtnShareTwitter", "Output", Kind::GlyphFace, 48, 48, 3, Glyph::Bubble,
      "TfrmShare second site's button"},
     {"ImgSign", "Output", Kind::Sign, 12, 20, 1, Glyph::ArrowRight,
      "TfraOutput imgSign (marker beside the chosen mode)"},
@@ -227,33 +231,42 @@ StateColours MainSignColours() {
 // The pages' steps in order: themes, making, output.
 constexpr std::array<Glyph, 3> kGuideSteps{Glyph::Star, Glyph::Film, Glyph::Disc};
 
-// Three step marks joined by a rule on the dark ground: the steps before `current` done (muted
-// accent), `current` lit, the later ones in the rule's colour.
+// Where the band under the guide draws its rule ("pbBkgnd" part 2 lies 29 pixels into the band
+// that starts 17 pixels below the guide's top): the guide's own rule lies on the same row, so
+// the two read as one line across the window.
+constexpr int kGuideRuleRow = 46;
+constexpr int kGuideRule = 2;  // the rule's thickness, the band strip's height
+
+// Three step marks standing on the rule on the dark ground: the steps before `current` done
+// (muted accent), `current` lit with an accent bar on the rule under it, the later ones grey.
 Painter GuidePainter(int current) {
-    constexpr int kMark = 44;
-    constexpr int kGap = 8;   // between a mark and the rule
-    constexpr int kRule = 2;  // the rule's thickness
+    constexpr int kMark = 36;
+    constexpr int kMarkTop = 4;
+    constexpr int kBar = 4;          // the current step's bar, ending on the rule's last row
+    constexpr int kBarOverhang = 8;  // how far the bar reaches past the mark at each side
     return [current](QImage& sheet, const QRect& cell, int, int) {
         SolidPainter({kMainBack})(sheet, cell, 0, 0);
         const int steps = int(kGuideSteps.size());
-        const int top = cell.top() + (cell.height() - kMark) / 2;
-        const int middle = top + kMark / 2 - kRule / 2;
+        const int top = cell.top() + kMarkTop;
+        const int rule = cell.top() + kGuideRuleRow;
         const auto left = [&](int step) {
             return cell.left() + (2 * step + 1) * cell.width() / (2 * steps) - kMark / 2;
         };
+        SolidPainter({kMainLine})(sheet, QRect(cell.left(), rule, cell.width(), kGuideRule), 0, 0);
         for (int step = 0; step < steps; ++step) {
-            const Colour ink = step < current ? kAccentMuted : kMainLine;
-            if (step + 1 < steps) {
-                const int from = left(step) + kMark + kGap;
-                SolidPainter({ink})(sheet, QRect(from, middle, left(step + 1) - kGap - from, kRule),
-                                    0, 0);
-            }
             const bool lit = step == current;
             const Colour fill = lit ? kAccent : kMainBack;
-            const Colour sign = lit ? kTextOnAccent : step < current ? kAccentMuted : kMainLine;
-            const FrameLook look{{fill}, {lit ? kAccent : sign}, 10, 2, kMainBack};
+            const Colour sign = lit              ? kTextOnAccent
+                                : step < current ? kAccentMuted
+                                                 : kMainStepLater;
+            const FrameLook look{{fill}, {lit ? kAccent : sign}, 8, 2, kMainBack};
             FramedGlyphPainter(look, kGuideSteps[std::size_t(step)], {sign}, Mode::None)(
                 sheet, QRect(left(step), top, kMark, kMark), 0, 0);
+            if (lit)
+                SolidPainter({kAccent})(sheet,
+                                        QRect(left(step) - kBarOverhang, rule + kGuideRule - kBar,
+                                              kMark + 2 * kBarOverhang, kBar),
+                                        0, 0);
         }
     };
 }
@@ -589,9 +602,13 @@ std::vector<ItemSpec> MainItems() {
     {
         PartSpec band = SolidPart(0, QStringLiteral("Band"), QSize(8, 8), 1, {kMainBack});
         band.readers = QStringLiteral("kept by the window, not drawn");
-        PartSpec mark = SolidPart(1, QStringLiteral("Mark"), QSize(24, 2), 1, {kMainLine});
+        // The header band's marks: a film strip's perforation, holes a shade lighter than the
+        // ground, one every 49 pixels (the window leaves 25 between two).
+        const FrameLook hole{{kMainHole}, {kMainHole}, 2, 1, kMainBack};
+        PartSpec mark = FramePart(1, QStringLiteral("Mark"), QSize(24, 6), 1, hole, Mode::None);
         mark.readers = QStringLiteral("repeated at natural size along pbBkgnd");
-        PartSpec strip = SolidPart(2, QStringLiteral("Strip"), QSize(16, 2), 1, {kMainLine});
+        PartSpec strip =
+            SolidPart(2, QStringLiteral("Strip"), QSize(16, kGuideRule), 1, {kMainLine});
         strip.readers = QStringLiteral("repeated at natural size along pbBkgnd2");
         items.push_back(NewItem(QStringLiteral("pbBkgnd"), QStringLiteral("Main"),
                                 QStringLiteral("TfrmKQMain pbBkgnd, pbBkgnd2"),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace skingen {
 
@@ -92,6 +93,9 @@ void PaintFrame(QImage& sheet, const QRect& cell, const FrameLook& look, Mode mo
 
 // Draws a glyph in white on a transparent image of the cell's size; callers map its opaque
 // pixels to the glyph colour.
+// Below this glyph box, the people and speech bubble signs are drawn cell by cell.
+constexpr int kSmallGlyph = 16;
+
 QImage GlyphMask(Glyph glyph, QSize size) {
     QImage mask(size, QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
@@ -126,6 +130,17 @@ QImage GlyphMask(Glyph glyph, QSize size) {
         p.drawEllipse(QRectF(at(fx, fy), at(fx + fw, fy + fh)));
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
+    };
+    // A drawing of ten rows of cells ('#' ink) scaled to the glyph box's height, as wide for its
+    // cells as it is high, centred: the signs too small for their shapes' curves.
+    const auto cells = [&](const std::array<const char*, 10>& rows) {
+        const int columns = int(std::char_traits<char>::length(rows[0]));
+        const int w = std::max(3, (g * columns + 5) / 10);
+        const int x0 = (size.width() - w) / 2;
+        for (int y = 0; y < g; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rows[std::size_t(y * 10 / g)][x * columns / w] == '#')
+                    p.fillRect(x0 + x, top + y, 1, 1, ink);
     };
     // A solid arrow pointing along (dx, dy), drawn row by row so that both sides step alike: an
     // odd base as long as the glyph box, each step towards the tip two pixels shorter, centred
@@ -296,11 +311,14 @@ QImage GlyphMask(Glyph glyph, QSize size) {
             p.setBrush(Qt::transparent);
             p.drawEllipse(QRectF(at(0.35, 0.35), at(0.65, 0.65)));
             break;
-        case Glyph::Help:
-            ring(0.25, 0.05, 0.5, 0.45);
-            box(0.45, 0.5, 0.1, 0.2);
-            box(0.45, 0.8, 0.1, 0.12);
+        case Glyph::Help: {
+            // A hook, its stem and the dot.
+            static constexpr std::array<const char*, 10> kMark{
+                ".####.", "##..##", "##..##", "....##", "...##.",
+                "..##..", "..##..", "......", "..##..", "..##.."};
+            cells(kMark);
             break;
+        }
         case Glyph::Exclamation:
             box(0.4, 0.0, 0.2, 0.6);
             box(0.4, 0.8, 0.2, 0.2);
@@ -357,6 +375,38 @@ QImage GlyphMask(Glyph glyph, QSize size) {
             break;
         case Glyph::Device:
             box(0.25, 0.05, 0.5, 0.9);
+            break;
+        case Glyph::People:
+            // Two heads and shoulders, the one behind offset up and to the right.
+            if (g < kSmallGlyph) {
+                static constexpr std::array<const char*, 10> kPeople{
+                    "......###.", "......###.", ".###..###.", ".###......", ".###.#####",
+                    ".....#####", "#####.####", "#####.....", "#####.....", "#####....."};
+                cells(kPeople);
+                break;
+            }
+            p.drawEllipse(QRectF(at(0.5, 0.0), at(0.8, 0.3)));
+            polygon({{0.4, 0.75}, {0.45, 0.4}, {0.85, 0.4}, {0.95, 0.75}});
+            p.setBrush(Qt::transparent);
+            p.drawEllipse(QRectF(at(0.1, 0.15), at(0.5, 0.55)));
+            polygon({{0.0, 1.0}, {0.05, 0.6}, {0.55, 0.6}, {0.6, 1.0}});
+            p.setBrush(ink);
+            p.drawEllipse(QRectF(at(0.15, 0.2), at(0.45, 0.5)));
+            polygon({{0.05, 0.95}, {0.1, 0.65}, {0.5, 0.65}, {0.55, 0.95}});
+            break;
+        case Glyph::Bubble:
+            // A speech bubble with its tail at the bottom left and two lines of text in it.
+            if (g < kSmallGlyph) {
+                static constexpr std::array<const char*, 10> kBubble{
+                    "##########", "##########", "##......##", "##########", "##....####",
+                    "##########", "##########", ".###......", ".##.......", ".#........"};
+                cells(kBubble);
+                break;
+            }
+            box(0.0, 0.05, 1.0, 0.65);
+            polygon({{0.15, 0.65}, {0.45, 0.65}, {0.1, 1.0}});
+            p.fillRect(QRectF(at(0.15, 0.22), at(0.85, 0.32)).toAlignedRect(), Qt::transparent);
+            p.fillRect(QRectF(at(0.15, 0.45), at(0.6, 0.55)).toAlignedRect(), Qt::transparent);
             break;
         case Glyph::RotateLeft:
         case Glyph::RotateRight:

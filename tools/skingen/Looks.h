@@ -80,6 +80,8 @@ enum class Glyph {
     Disc,
     Upload,
     Device,
+    People,  // two heads and shoulders: a site of friends
+    Bubble,  // a speech bubble: a site of short posts
     // Smooth glyphs.
     RotateLeft,   // a curved arrow turning anticlockwise
     RotateRight,  // a curved arrow turning clockwise

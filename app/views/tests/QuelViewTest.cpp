@@ -369,7 +369,7 @@ TEST_F(QuelViewTest, EmptyBoardPaintsItsCaptionNearTheTop) {
     int top = -1;
     for (int y = 0; y < view->Height() && top < 0; ++y)
         for (int x = 0; x < view->Width(); ++x)
-            if (pixels.At(x, y) == RGB(136, 142, 145)) {
+            if (pixels.At(x, y) == RGB(79, 90, 105)) {
                 top = y;
                 break;
             }

@@ -1,5 +1,6 @@
 // The fit check (`fit`) over every page and dialog a script reaches, in English and in German:
-// no caption is cut off, and the walk reached each window it was meant to check.
+// no caption is cut off, every text stands out from what lies under it, every skin button shows
+// a sign or a caption, and the walk reached each window it was meant to check.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace shotstest;
 
-TEST_F(QuellaryShotsTest, FitFindsNoClippedCaptionOnAnyPageOrDialogInEitherLanguage) {
+TEST_F(QuellaryShotsTest, FitFindsNoClippedFaintOrEmptyTextOnAnyPageOrDialogInEitherLanguage) {
     const QString photo = SavePhoto(qRgb(200, 80, 40));
     // A picture no reader takes: its add ends in the error list.
     const QString broken = Path(QStringLiteral("broken.jpg"));
@@ -64,7 +65,9 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedCaptionOnAnyPageOrDialogInEitherLangu
         ini.close();
         ASSERT_EQ(RunScript(script), 0) << errors.toStdString() << log.join(u'\n').toStdString();
         EXPECT_EQ(
-            log.filter(QRegularExpression(QStringLiteral("^clipped "))).join(u'\n').toStdString(),
+            log.filter(QRegularExpression(QStringLiteral("^(clipped|lowcontrast|emptyglyph) ")))
+                .join(u'\n')
+                .toStdString(),
             "");
         for (const QString& line : reached) {
             EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&line](const QString& logged) {

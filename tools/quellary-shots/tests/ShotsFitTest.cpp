@@ -55,7 +55,7 @@ protected:
     QStringList Check() {
         form->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-        return ClippedCaptions(*form);
+        return FitFindings(*form);
     }
 
     TForm* form = new TForm(nullptr);
@@ -157,6 +157,78 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "44"}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.what); });
+
+struct ContrastCase {
+    const char* what;
+    TColor text;
+    bool bold;
+    int height;  // the font's height in pixels
+    bool logged;
+    bool enabled = true;
+};
+
+void PrintTo(const ContrastCase& contrastCase, std::ostream* out) {
+    *out << contrastCase.what;
+}
+
+// A label's text is reported when its colour hardly stands out from the form under it: below
+// 4.5:1, or 3:1 for bold text 14 pixels high or more (grey 128 on white is about 3.9);
+// a disabled label is not looked at.
+class ShotsContrastCases : public ShotsFitTest,
+                           public ::testing::WithParamInterface<ContrastCase> {};
+
+TEST_P(ShotsContrastCases, ATextIsReportedWhenItStandsOutTooLittle) {
+    const ContrastCase& c = GetParam();
+    form->SetColor(clWhite);
+    TKQLabel* label = Make<TKQLabel>(*form, kShort + kShort, 10, 10, 100, 30);
+    label->SetTransparent(true);
+    label->Font()->SetColor(c.text);
+    label->Font()->SetHeight(-c.height);
+    if (c.bold) label->Font()->SetStyle(TFontStyles{fsBold});
+    label->SetEnabled(c.enabled);
+    const QStringList lines = Check();
+    if (!c.logged) {
+        EXPECT_EQ(lines.join(u'\n').toStdString(), "");
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("^lowcontrast TForm\\.control ratio=(\\d+\\.\\d\\d)$"))
+            .match(lines.front());
+    ASSERT_TRUE(line.hasMatch()) << lines.front().toStdString();
+    EXPECT_LT(line.captured(1).toDouble(), 4.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ShotsContrastCases,
+    ::testing::Values(ContrastCase{"Black", clBlack, false, 11, false},
+                      ContrastCase{"PaleGrey", RGB(200, 200, 200), false, 11, true},
+                      ContrastCase{"MidGrey", RGB(128, 128, 128), false, 11, true},
+                      ContrastCase{"MidGreySmallBold", RGB(128, 128, 128), true, 11, true},
+                      ContrastCase{"MidGreyLargeBold", RGB(128, 128, 128), true, 16, false},
+                      ContrastCase{"PaleGreyLargeBold", RGB(200, 200, 200), true, 16, true},
+                      // A disabled control's text is faint by design.
+                      ContrastCase{"Disabled", clBlack, false, 11, false, false}),
+    [](const ::testing::TestParamInfo<ContrastCase>& info) {
+        return std::string(info.param.what);
+    });
+
+// A skin button without caption is reported when its middle draws nothing: here its skin is
+// missing, so it draws no face either; a glyph in its middle, or a caption, is enough.
+TEST_F(ShotsFitTest, ASkinButtonWithNeitherSignNorCaptionIsReported) {
+    auto* button = Make<TKQSkinButton>(*form, QString(), 10, 10, 48, 30);
+    button->SetSkinName(QStringLiteral("NoSuchItem"));
+    EXPECT_EQ(Check(), QStringList{QStringLiteral("emptyglyph TForm.control skin=NoSuchItem")});
+    TBitmap glyph;
+    glyph.SetSize(12, 12);
+    glyph.Canvas()->Brush().SetColor(clBlack);
+    glyph.Canvas()->FillRect(TRect{2, 2, 10, 10});
+    button->Glyph()->Assign(&glyph);
+    EXPECT_EQ(Check(), QStringList());
+    delete button;
+    Make<TKQSkinButton>(*form, kShort, 10, 10, 48, 30)->SetSkinName(QStringLiteral("NoSuchItem"));
+    EXPECT_EQ(Check(), QStringList());
+}
 
 // A label that shortens its text with an ellipsis is made to; a hidden control is not looked at.
 TEST_F(ShotsFitTest, EllipsisLabelsAndHiddenControlsAreLeftAlone) {

@@ -4,6 +4,7 @@
 // rectangles, the program's loaders read the sheets back pixel for pixel, the oracles index
 // pictures of their stated sizes, and the program resources load through KQImaging.
 #include "Artwork.h"
+#include "Contrast.h"
 #include "Docs.h"
 #include "Oracle.h"
 #include "Palette.h"
@@ -82,18 +83,11 @@ TEST(SkinGenTest, SecondRunWritesTheSameBytes) {
 }
 
 double Luminance(Colour colour) {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(RedOf(colour)) + 0.7152 * channel(GreenOf(colour)) +
-           0.0722 * channel(BlueOf(colour));
+    return toolsupport::RelativeLuminance(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
 double Contrast(Colour a, Colour b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return toolsupport::ContrastRatio(Luminance(a), Luminance(b));
 }
 
 TEST(SkinGenTest, EveryTextColourStandsOutFromItsFace) {

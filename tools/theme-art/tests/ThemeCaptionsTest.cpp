@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Contrast.h"
 #include "MediaFileList.h"
 #include "MediaryFixtures.h"
 #include "ScratchResources.h"
@@ -44,6 +45,9 @@ void PrintTo(const ShippedTheme& theme, std::ostream* out) {
 }
 
 namespace {
+
+using toolsupport::ContrastRatio;
+using toolsupport::RelativeLuminance;
 
 using testsupport::WidePath;
 
@@ -210,22 +214,9 @@ Box DrawnBoxAt(IMoxTitle* item, int index, int count) {
 
 // --- Contrast (relative luminance of sRGB colours) ---------------------------------------
 
-double Linear(double channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(double r, double g, double b) {
-    return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b);
-}
-
 // A title colour, 0x00BBGGRR.
 double LuminanceOf(INT colour) {
-    return Luminance(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-double ContrastRatio(double a, double b) {
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return RelativeLuminance(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
 // The text's contrast against a background: the face's weaker end of its gradient, or the
@@ -259,7 +250,7 @@ double BackgroundLuminance(const PlanarFrame& frame, PixImage* drawn, const Box&
             r += rgb.r, g += rgb.g, b += rgb.b, ++pixels;
         }
     if (pixels == 0) return 0;
-    return Luminance(r / pixels, g / pixels, b / pixels);
+    return RelativeLuminance(r / pixels, g / pixels, b / pixels);
 }
 
 // --- Photos -----------------------------------------------------------------------------
