@@ -416,6 +416,20 @@ void TCustomForm::CloseModal() {
     if (action == caFree) Release();
 }
 
+void TCustomForm::CMDialogKey(TMessage& message) {
+    if (message.WParam != VK_TAB || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return TWinControl::Dispatch(message);
+    const bool forward = GetKeyState(VK_SHIFT) >= 0;
+    TWinControl* focused = FindFocusedControl();
+    if (focused && GetParentForm(focused) != this) focused = nullptr;
+    if (TWinControl* next = FindNextControl(focused, forward, true, false)) {
+        next->HandleNeeded();
+        // As the keyboard gives it: an editor entered this way selects its text.
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    message.Result = 1;
+}
+
 void TCustomForm::SetActiveControl(TWinControl* control) {
     m_activeControl = control;
     if (control && m_active && control->CanFocus()) control->SetFocus();

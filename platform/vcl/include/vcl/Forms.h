@@ -255,6 +255,7 @@ protected:
     MESSAGE_HANDLER(WM_CLOSE, mfWindow, WMClose)
     MESSAGE_HANDLER(CM_RELEASE, mfWindow, CMRelease)
     MESSAGE_HANDLER(CM_SHOWINGCHANGED, mfWindow, CMShowingChanged)
+    MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
     END_MESSAGE_MAP(TWinControl)
 
 private:
@@ -262,6 +263,9 @@ private:
     void WMClose(TMessage&) { Close(); }
     void CMRelease(TMessage&);
     void CMShowingChanged(TMessage& message);
+    // Tab and Shift+Tab (without Ctrl or Alt) move the focus to the next or previous control of
+    // the form's tab order that takes it; other dialog keys go to the controls.
+    void CMDialogKey(TMessage& message);
     void PlaceOnFirstShow();
     TPopupMode EffectivePopupMode() const;
     void SetWindowOwner(HWND owner);
