@@ -354,3 +354,11 @@ private:
 
 // The form a control sits on (the top of its parent chain when that is a form), or null.
 TCustomForm* GetParentForm(TControl* control);
+
+// Window placement in screen coordinates.
+// A rectangle of width x height centred over `over`.
+TRect CentredOver(const TRect& over, int width, int height);
+// `bounds` moved by the least distance that brings it inside `area`: the right and bottom edges
+// first, then the left and top, so that a window larger than the area shows its top-left part
+// (its caption and menu).
+TRect KeepInside(const TRect& bounds, const TRect& area);
