@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleHints>
 #include <QThread>
 #include <QWindow>
@@ -431,6 +432,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return;
         case TShotsVerb::Caption:
             OpenTextEditor(command.Words.Numbers.front());
+            LogBounds(*m_window);
+            LogBounds(TextEditor());
             return LogTextEditor();
         case TShotsVerb::TypeText:
         case TShotsVerb::ClearLine:
@@ -947,6 +950,7 @@ void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
     m_lastRotation.reset();
     const std::vector<TShotsCommand> lines = std::exchange(m_editorLines, {});
     try {
+        LogBounds(editor);
         LogEditorClip(editor);
         for (const TShotsCommand& line : lines) {
             if (!editor.Showing()) Refuse(QStringLiteral("the media editor is closed"));
@@ -1214,6 +1218,24 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                      .arg(editor.btnApplyCrop->Left())
                      .arg(editor.btnApplyCrop->Top());
     }
+}
+
+void TShotsRunner::LogBounds(const TCustomForm& form) {
+    const TRect bounds = form.BoundsRect();
+    const QPoint centre((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    m_log << QStringLiteral("bounds %1 %2,%3,%4,%5 available %6,%7,%8,%9")
+                 .arg(QString::fromLatin1(form.metaObject()->className()))
+                 .arg(bounds.left)
+                 .arg(bounds.top)
+                 .arg(bounds.right)
+                 .arg(bounds.bottom)
+                 .arg(area.left())
+                 .arg(area.top())
+                 .arg(area.left() + area.width())
+                 .arg(area.top() + area.height());
 }
 
 void TShotsRunner::OpenTextEditor(int cell) {

@@ -71,7 +71,9 @@
 //
 // The media editor (TfrmEditMedia). `editor` lines wait for the next media editor and run in
 // their order once it shows; without a closing line it is cancelled after them:
-//   edit I               cell I is double-clicked, which opens the media editor on its clip
+//   edit I               cell I is double-clicked, which opens the media editor on its clip;
+//                        once it shows, logs `bounds TfrmEditMedia L,T,R,B available L,T,R,B`
+//                        (the window and the available area of its screen)
 //   editor rotate left|right [after MS]
 //                        the rotation button clicked once the editor's gap between rotations
 //                        has passed since the last one, or MS ms after it
@@ -98,7 +100,8 @@
 //                        off answers yes by itself, so `no` is refused then)
 //
 // The caption text editor (TfrmEditText), which shows without holding the script:
-//   caption I            cell I's caption button is pressed, which opens the text editor
+//   caption I            cell I's caption button is pressed, which opens the text editor;
+//                        logs the `bounds` of the main window and of the editor as `edit` does
 //   type K TEXT          TEXT is written into the editor's line K (from 0)
 //   clearline K          line K's button, which empties it, is clicked
 //   textkey Return|Escape
