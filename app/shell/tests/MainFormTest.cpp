@@ -92,6 +92,18 @@ protected:
         return std::unique_ptr<TfrmKQMain>(CreateSkinned<TfrmKQMain>(nullptr));
     }
 
+    // The shown window with test pages and the program's output page, which it shows.
+    std::unique_ptr<TfrmKQMain> WindowOnTheOutputPage() {
+        UseTestPages({kThemePage, kMakePage});
+        RegisterMainPage(kOutputPage, MakeOutputPage);
+        app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
+        auto window = MakeWindow();
+        window->Commands()->NewProjectObject();
+        window->Show();
+        window->ShowPage(kOutputPage);
+        return window;
+    }
+
     std::vector<std::string> log;
 };
 
@@ -291,13 +303,7 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
 // The program's output page: shown in the page area, its settings stored when it is left. The
 // window's picture is written when OUTPUT_PAGE_SHOT names a file.
 TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft) {
-    UseTestPages({kThemePage, kMakePage});
-    RegisterMainPage(kOutputPage, MakeOutputPage);
-    app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
-    auto window = MakeWindow();
-    window->Commands()->NewProjectObject();
-    window->Show();
-    window->ShowPage(kOutputPage);
+    auto window = WindowOnTheOutputPage();
     auto* page = dynamic_cast<TfraOutput*>(window->Page(kOutputPage)->Frame());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->Visible());
@@ -314,13 +320,7 @@ TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft
 // At its smallest the window still shows the output page whole: its area lies inside the page,
 // above the Back and Create buttons.
 TEST_F(MainFormTest, TheSmallestWindowShowsTheOutputPageWhole) {
-    UseTestPages({kThemePage, kMakePage});
-    RegisterMainPage(kOutputPage, MakeOutputPage);
-    app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
-    auto window = MakeWindow();
-    window->Commands()->NewProjectObject();
-    window->Show();
-    window->ShowPage(kOutputPage);
+    auto window = WindowOnTheOutputPage();
     window->SetBounds(window->Left(), window->Top(), 100, 100);
     EXPECT_EQ(window->Width(), window->Constraints()->MinWidth());
     EXPECT_EQ(window->Height(), window->Constraints()->MinHeight());
