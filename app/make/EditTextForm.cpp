@@ -73,10 +73,9 @@ void TfrmEditText::Setup(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, i
     for (int index = 1; index < count; ++index) AddLine(index);
     beTextEnter(beText);
     UpdateFormRegion(true);
-    const TRect screen = Screen->WorkAreaOf(TRect{x, y, x + 1, y + 1});
-    const QPoint at = TextEditorPosition(
-        QPoint(x, y), QSize(Width(), Height()), clip && clip->GetGroupType() == kReplaceableGroup,
-        QRect(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top));
+    const QPoint at = TextEditorPosition(QPoint(x, y), QSize(Width(), Height()),
+                                         clip && clip->GetGroupType() == kReplaceableGroup,
+                                         Screen->WorkAreaOf(TRect{x, y, x + 1, y + 1}));
     SetBounds(at.x(), at.y(), Width(), Height());
 }
 

@@ -86,15 +86,14 @@ QRegion MakeTextEditorRegion(int width, int height) {
         QPolygon({QPoint(24, height - 6), QPoint(34, height - 6), QPoint(29, height - 1)}));
 }
 
-QPoint TextEditorPosition(QPoint anchor, QSize size, bool replaceable, const QRect& area) {
+QPoint TextEditorPosition(QPoint anchor, QSize size, bool replaceable, const TRect& area) {
     constexpr int kPointerLeft = 7;
     constexpr int kReplaceableShift = 4;
     constexpr int kPointerAbove = 58;
     const int left = anchor.x() - kPointerLeft - (replaceable ? kReplaceableShift : 0);
     const int top = anchor.y() - size.height() - kPointerAbove;
-    const TRect inside = KeepInside(
-        TRect{left, top, left + size.width(), top + size.height()},
-        TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    const TRect inside =
+        KeepInside(TRect{left, top, left + size.width(), top + size.height()}, area);
     return QPoint(inside.left, inside.top);
 }
 

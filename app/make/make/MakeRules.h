@@ -6,7 +6,6 @@
 
 #include <QPoint>
 #include <QPolygon>
-#include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <QString>
@@ -14,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "vcl/Graphics.h"
 
 // The files a drop of these paths adds, in drop order: a folder gives the files directly inside
 // it (one level, in byte order of their names, dot files too; sub-folders and links to folders
@@ -47,7 +48,7 @@ QRegion MakeTextEditorRegion(int width, int height);
 // for a cell: its pointer's tip 7 pixels right of its left edge (4 more for a theme's
 // replaceable item) and its bottom 58 pixels above y; moved inside `area` (the available area of
 // the screen) where it would leave it, the pointer then showing as near the cell as it can.
-QPoint TextEditorPosition(QPoint anchor, QSize size, bool replaceable, const QRect& area);
+QPoint TextEditorPosition(QPoint anchor, QSize size, bool replaceable, const TRect& area);
 
 // The name after the last "/" of the path, whole when `measure` finds it fits `limit` pixels,
 // else its longest beginning that fits with "..." followed by "..." (a surrogate pair is never

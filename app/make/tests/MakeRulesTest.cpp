@@ -91,13 +91,14 @@ TEST(MakeRulesTest, TextEditorBalloonPointsDownAtItsBottomLeft) {
 }
 
 TEST(MakeRulesTest, TextEditorOpensAboveItsCellInsideTheScreen) {
-    const QRect screen(0, 0, 1280, 720);
+    const TRect screen{0, 0, 1280, 720};
+    const TRect second{1280, 30, 2304, 768};
     const QSize balloon(345, 98);
     const struct {
         const char* name;
         QPoint anchor;
         bool replaceable;
-        QRect area;
+        TRect area;
         QPoint expected;
     } cases[] = {
         {"a cell in the middle", {400, 500}, false, screen, {393, 500 - 98 - 58}},
@@ -105,22 +106,13 @@ TEST(MakeRulesTest, TextEditorOpensAboveItsCellInsideTheScreen) {
         {"the first cell at the left edge", {-79, 500}, true, screen, {0, 344}},
         {"the last cell at the right edge", {1200, 500}, false, screen, {1280 - 345, 344}},
         {"a cell near the top", {400, 100}, false, screen, {393, 0}},
-        {"a second screen to the right",
-         {1290, 500},
-         false,
-         QRect(1280, 30, 1024, 738),
-         {1283, 344}},
-        {"a second screen, at its top left",
-         {1285, 60},
-         false,
-         QRect(1280, 30, 1024, 738),
-         {1280, 30}},
-        {"a screen smaller than the balloon", {10, 50}, false, QRect(0, 0, 300, 80), {0, 0}},
+        {"a second screen to the right", {1290, 500}, false, second, {1283, 344}},
+        {"a second screen, at its top left", {1285, 60}, false, second, {1280, 30}},
+        {"a screen smaller than the balloon", {10, 50}, false, TRect{0, 0, 300, 80}, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QPoint at = TextEditorPosition(c.anchor, balloon, c.replaceable, c.area);
-        EXPECT_EQ(at, c.expected);
+        EXPECT_EQ(TextEditorPosition(c.anchor, balloon, c.replaceable, c.area), c.expected);
     }
 }
 

@@ -28,8 +28,8 @@
 // sees a key only when the control left it (a navigation key that OnKeyDown did not zero, a
 // character that OnKeyPress did not zero, or the character OnKeyPress put in its place; an editing
 // chord such as Ctrl+C when OnKeyDown did not zero it), and a key the editor leaves does not come
-// back to the control by Qt's propagation. Focus changes of the
-// editor are the control's. Mouse events in the editor (or in a part of it given to WatchMouse,
+// back to the control by Qt's propagation. Focus changes of the editor are the control's. Mouse
+// events in the editor (or in a part of it given to WatchMouse,
 // such as a text view's viewport) reach the control as Windows messages at the control's client
 // coordinates, and then the editor, which moves its caret and selection with them.
 class TEditorInput : public QObject {
