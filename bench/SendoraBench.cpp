@@ -1,16 +1,17 @@
 // The upload library's sending path: a 256 MiB file of pseudo-random bytes uploaded through
-// libSendora.so's exported uploader (sign-in, upload session, the file in 32 KiB pieces, the
-// site's final answer) to the in-process fake video site over loopback TLS (AES-128-GCM) and plain
-// HTTP, each beside a bare client that makes the same three requests to the same kind of site in
-// the same run and sends the file with an OpenSSL SSL_write loop or a send loop of 32 KiB pieces.
-// The site counts the session's bytes without keeping them (so the server's cost is a read per
-// piece, the same for both sides); every run checks that it received exactly the file's size,
-// once, and that the video is finished, and fails loudly otherwise.
+// libSendora.so's exported uploader (sign-in, upload session, the file in chunks written in
+// 32 KiB pieces, each chunk answered with what the site holds, the site's final answer) to the
+// in-process fake video site over loopback TLS (AES-128-GCM) and plain HTTP, each beside a bare
+// client that makes the same three requests to the same kind of site in the same run and sends the
+// file with an OpenSSL SSL_write loop or a send loop of 32 KiB pieces. The site counts the
+// session's bytes without keeping them (so the server's cost is a read per piece, the same for both
+// sides); every run checks that it received exactly the file's size, once, and that the video is
+// finished, and fails loudly otherwise.
 //
 // Resume cost: the same TLS upload with the site closing the connection once after
 // kDropAfterBytes; the library asks the site where it stands and sends the rest. Its counters
-// give the bytes it sent beyond the file's size (pieces lost with the connection), the attempts,
-// and the stall: the time from the first attempt's last piece to the second's first. The whole
+// give the bytes the site received beyond the file's size (sent twice), the attempts, and the
+// stall: the time from the first attempt's last progress report to the second's first. The whole
 // extra time is its time against the clean upload's.
 #include <fcntl.h>
 #include <openssl/ssl.h>
@@ -124,14 +125,15 @@ double Seconds(Clock::time_point start) {
 
 // ---- The library, through its exports.
 
-// What the uploader's callback saw: the last change of stage or state, and the sending progress
-// split into attempts (a report below the previous one starts the next attempt).
+// What the uploader's callback saw: the last change of stage or state, the attempts (a wait
+// before another attempt starts the next one) and the stall they cost.
 struct Progress {
     std::mutex mutex;
     UploadReport last{};
-    std::vector<std::uint32_t> attemptEnds;  // the last byte count each attempt reported
-    Clock::time_point lastSent{};            // when the last progress report came
-    double stallSeconds = 0;  // from an attempt's last progress to the next attempt's first
+    int attempts = 1;
+    bool retried = false;          // waiting for the first report of the next attempt
+    Clock::time_point lastSent{};  // when the last progress report came
+    double stallSeconds = 0;       // from an attempt's last progress to the next attempt's first
 };
 
 BOOL OnReport(void* user, UploadReport* report) {
@@ -139,15 +141,16 @@ BOOL OnReport(void* user, UploadReport* report) {
     std::lock_guard lock(progress->mutex);
     if (report->uTotal == 0) {
         progress->last = *report;
+        if (report->nStage == STAGE_RETRYWAIT && !progress->retried) {
+            ++progress->attempts;
+            progress->retried = true;
+        }
         return TRUE;
     }
     const Clock::time_point now = Clock::now();
-    if (progress->attemptEnds.empty() || report->uSent < progress->attemptEnds.back()) {
-        if (!progress->attemptEnds.empty()) progress->stallSeconds += Seconds(progress->lastSent);
-        progress->attemptEnds.push_back(report->uSent);
-    } else {
-        progress->attemptEnds.back() = report->uSent;
-    }
+    if (progress->retried && progress->lastSent != Clock::time_point{})
+        progress->stallSeconds += std::chrono::duration<double>(now - progress->lastSent).count();
+    progress->retried = false;
     progress->lastSent = now;
     return TRUE;
 }
@@ -158,7 +161,7 @@ std::u16string Utf16(std::string_view ascii) {
 
 struct LibraryUpload {
     std::string failure;
-    std::uint64_t bytesSent = 0;  // the file's bytes the library handed to the connection
+    std::uint64_t bytesSent = 0;  // the file's bytes the site received, over all attempts
     int attempts = 0;
     double stallSeconds = 0;  // time without progress between attempts
 };
@@ -201,18 +204,11 @@ LibraryUpload UploadThroughLibrary(FakeVideoSite& site, double& seconds) {
             result.failure = "no player address after the upload";
     }
     YTDestroyUploader(uploader);
-    // Each attempt after the first starts where the site said it stood: the start of its PUT's
-    // Content-Range.
-    std::vector<std::uint64_t> starts;
-    for (const testsupport::SiteRequest& request : site.Requests()) {
-        if (request.method != "PUT" || request.contentRange == "bytes */*") continue;
-        starts.push_back(request.contentRange == "-" ? 0
-                                                     : std::stoull(request.contentRange.substr(6)));
-    }
-    result.attempts = static_cast<int>(progress.attemptEnds.size());
+    for (const testsupport::SiteRequest& request : site.Requests())
+        if (request.method == "PUT" && request.contentRange != "bytes */*")
+            result.bytesSent += request.bodyBytes;
+    result.attempts = progress.attempts;
     result.stallSeconds = progress.stallSeconds;
-    for (std::size_t i = 0; i < progress.attemptEnds.size() && i < starts.size(); ++i)
-        result.bytesSent += progress.attemptEnds[i] - starts[i];
     return result;
 }
 

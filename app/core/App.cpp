@@ -14,6 +14,7 @@
 #include "core/MoxResourceLib.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
+#include "core/PrivateProfile.h"
 #include "core/ProjectMgr.h"
 #include "core/RegistryValues.h"
 #include "core/SysConfigs.h"
@@ -37,6 +38,8 @@ constexpr char kProductSection[] = "Product";
 constexpr char kProjectsSection[] = "Projects";
 constexpr int kMaxRecentProjects = 5;
 constexpr int kLogFiles = 10;
+// The trace log rotates past this size through as many files as the run logs.
+constexpr std::int32_t kMaxTraceLogBytes = 1000 * 1000;
 constexpr char kDefaultTempFolder[] = "Temp/";
 
 const char16_t* Wide(const QString& text) {
@@ -123,7 +126,8 @@ TApp::TApp(const QString& exePath) {
     ExePath = QFileInfo(exePath.isEmpty() ? QCoreApplication::applicationFilePath() : exePath)
                   .absoluteFilePath();
     ProgramFolder = WideIncludeTrailingBackslash(QFileInfo(ExePath).absolutePath());
-    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    AppConfig.Init(ProgramIniPath(), QStringLiteral("System"),
+                   ProgramFolder + QStringLiteral("Quellary.ini"));
     TidyIniFile();
     DefaultConfig = AppConfig;
     FileVersion = GetFileVersionText(ExePath);
@@ -192,7 +196,7 @@ void TApp::InitLog() {
     if (LogHandle != 0) LogFileDestroy(LogHandle);
     LogHandle = LogFileCreate(Wide(logFile(0)), -1, 0, 0);
     SetLogHandle(LogHandle);
-    JQLogInit(u"log.txt", -1, -1, 0);
+    JQLogInit(u"log.txt", kMaxTraceLogBytes, -1, kLogFiles - 1);
     WriteLog(QStringLiteral("Quellary Start... Version: ") + FileVersion, llInfo);
 }
 
@@ -210,9 +214,7 @@ void TApp::TidyIniFile() {
     QString tidy = lines.join(QLatin1Char('\n'));
     if (finalBreak) tidy += QLatin1Char('\n');
     if (crlf) tidy.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const QByteArray out = tidy.toUtf8();
-    if (win::ReplaceFileContents(path,
-                                 std::string_view(out.constData(), std::size_t(out.size()))) != 0)
+    if (!profile::ReplaceText(AppConfig.FileName, tidy.toUtf8()))
         WriteLog(QStringLiteral("TidyIniFile: cannot write ") + AppConfig.FileName, llWarning);
 }
 
@@ -231,16 +233,24 @@ void TApp::EmptyTempFolder() {
     }
 }
 
-bool TApp::SaveRecords() {
-    if (m_recordsSaved) return true;
-    m_recordsSaved = true;
+std::vector<TOperBase*> TApp::OptionRecords() {
     std::vector<TOperBase*> records;
     if (LiveUpdate) records.push_back(LiveUpdate.get());
     if (Output) {
         const std::vector<TOperBase*> output = Output->SaveOrder();
         records.insert(records.end(), output.begin(), output.end());
     }
-    return SaveOptionRecords(records, HandleSaveFailure);
+    return records;
+}
+
+bool TApp::SaveRecords() {
+    if (m_recordsSaved) return true;
+    m_recordsSaved = true;
+    return SaveOptionRecords(OptionRecords(), HandleSaveFailure);
+}
+
+void TApp::LoadRecords() {
+    for (TOperBase* record : OptionRecords()) record->Load();
 }
 
 void TApp::CopyLanguageSkin() {
@@ -287,7 +297,23 @@ void TApp::InitSkin() {
     if (!engine) return;
     engine->SetPreloadList(ProgramSkinFiles());
     engine->SetSkinFolder(m_skinFolder);
-    engine->SelectSkin(QStringLiteral("Default"));
+    engine->SelectSkin(DefaultSkinFolder());
+}
+
+QString TApp::DefaultSkinFolder() const {
+    // A path, not the bare name: the skin "Default" is the one beside the copied language
+    // images, also when that is the per-user copy.
+    return m_skinFolder + QStringLiteral("Default");
+}
+
+void TApp::ReloadSkin() {
+    TKQSkinEngine* engine = SkinEngine();
+    if (!engine) return;
+    // Selecting a folder that changed reloads by itself; the same folder reloads its new files.
+    if (engine->GetSkinFolder() == DefaultSkinFolder())
+        engine->Reload();
+    else
+        engine->SelectSkin(DefaultSkinFolder());
 }
 
 void TApp::ApplyLanguage() {
@@ -302,10 +328,7 @@ void TApp::ApplyLanguage() {
     WritePIDToRegistry();
     BroadcastLanguageChange(1);
     CopyLanguageSkin();
-    if (TKQSkinEngine* engine = SkinEngine()) {
-        engine->SetSkinFolder(m_skinFolder);
-        engine->Reload();
-    }
+    ReloadSkin();
     BroadcastLanguageChange(2);
 }
 

@@ -6,7 +6,8 @@
 //
 // On this platform:
 // - The data folder is the user's XDG documents folder + ProductName + "/".
-// - The program's settings file is CFG's ProgramIniPath() (AppConfig, section "System").
+// - The program's settings file is CFG's ProgramIniPath() (AppConfig, section "System"), the
+//   user's own; the program folder's "Quellary.ini" gives read-only defaults.
 // - FileVersion is the program file's version note as "a.b.c.d".
 // - The language's skin images are copied into the program folder's "Skin/Default/" when that
 //   folder is writable; otherwise the skin is kept as a per-user copy in
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vcl/Handles.h"
 #include "vcl/Menus.h"
@@ -29,6 +31,7 @@
 
 class TComponent;
 class TLiveUpdate;
+class TOperBase;
 class TOutput;
 class TPathMgr;
 class TObject;
@@ -76,7 +79,10 @@ public:
     void ApplyLanguage();
 
     void CopyLanguageSkin();
+    // The skin engine's preload list, then the skin folder's "Default" skin selected.
     void InitSkin();
+    // The "Default" skin loaded again from its folder (the engine's listeners re-resolve).
+    void ReloadSkin();
     void InitLog();
     void TidyIniFile();
     // Empties the temp folder: all of it when it is the data folder's own "Temp/", elsewhere only
@@ -86,6 +92,9 @@ public:
     // each failure is logged and handed to the application's exception handler. Answers whether
     // every record saved. Runs once; the destructor runs it when nobody did.
     bool SaveRecords();
+    // Reads the option records again from the settings file, after something wrote their keys
+    // there, so that their save at exit writes what the file holds now.
+    void LoadRecords();
 
     // A window told of language changes (the page frames register themselves); no removal.
     void RegisterWindow(HWND window);
@@ -112,6 +121,8 @@ public:
     QString GetShortVersion() const;
     // The folder the skin engine reads (see the header's comment), with a trailing '/'.
     const QString& SkinFolder() const { return m_skinFolder; }
+    // The folder of the skin the engine draws from: SkinFolder's "Default".
+    QString DefaultSkinFolder() const;
 
     QString ProgramFolder;
     QString DataFolder;
@@ -127,6 +138,8 @@ public:
 
 private:
     void Shutdown() noexcept;
+    // The option records in the order they save.
+    std::vector<TOperBase*> OptionRecords();
 
     QString m_skinFolder;
     bool m_recordsSaved = false;

@@ -185,6 +185,10 @@ void IniEraseSection(const QString& file, const QString& section) {
     if (!profile::EraseSection(file, section)) RaiseWriteError(file);
 }
 
+void IniEraseKey(const QString& file, const QString& section, const QString& key) {
+    if (!profile::EraseValue(file, section, key)) RaiseWriteError(file);
+}
+
 void IniFlush(const QString& file) {
     profile::Flush(file);
 }

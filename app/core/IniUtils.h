@@ -52,6 +52,8 @@ bool IniValueExists(const QString& file, const QString& section, const QString& 
 void IniReadSectionValues(const QString& file, const QString& section, TStrings& values,
                           bool valuesOnly = false);
 void IniEraseSection(const QString& file, const QString& section);
+// Removes the key (every line of it); nothing when it is missing.
+void IniEraseKey(const QString& file, const QString& section, const QString& key);
 void IniFlush(const QString& file);
 
 // The text forms of integers and date-times, shared with the registry values.

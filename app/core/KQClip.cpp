@@ -1,5 +1,7 @@
 #include "core/KQClip.h"
 
+#include <utility>
+
 // Ahead of the toolkit's headers, whose FrameRect function would hide the record of that name.
 #include "overlet/OverletInterfaces.h"
 
@@ -67,8 +69,12 @@ QString TCaptionTitle::GetText() {
 
 void TCaptionTitle::SetText(const QString& text) {
     if (!m_title || text == GetText()) return;
-    m_title->SetText(TextToWide(text).c_str());
+    PutText(text);
     PostMessage(MainWindow(), WM_PROJECTCHANGED, 0, 0);
+}
+
+void TCaptionTitle::PutText(const QString& text) {
+    if (m_title) m_title->SetText(TextToWide(text).c_str());
 }
 
 TCaptionClip::TCaptionClip(ICaptionResource* caption) : m_caption(caption) {
@@ -96,13 +102,13 @@ void TCaptionClip::BlankTexts() {
     QStringList texts;
     for (const auto& title : m_titles) texts << title->GetText();
     m_saved = texts;
-    for (const auto& title : m_titles) title->SetText(QString());
+    for (const auto& title : m_titles) title->PutText(QString());
 }
 
 void TCaptionClip::RestoreTexts() {
     if (m_saved && m_saved->size() == GetTitleCount())
         for (int index = 0; index < GetTitleCount(); ++index)
-            m_titles[static_cast<std::size_t>(index)]->SetText(m_saved->at(index));
+            m_titles[static_cast<std::size_t>(index)]->PutText(m_saved->at(index));
     m_saved.reset();
 }
 
@@ -180,21 +186,24 @@ void TKQClip::SetMarked(bool marked) {
 }
 
 TBitmap* TKQClip::GetThumbnail() {
-    if (!m_thumbnail && OnThumbnailWanted) OnThumbnailWanted(false);
+    if ((!m_thumbnail || m_thumbnailOutdated) && OnThumbnailWanted) OnThumbnailWanted(false);
     return m_thumbnail.get();
 }
 
 void TKQClip::RefreshThumbnail() {
-    m_thumbnail.reset();
+    m_thumbnailOutdated = true;
     if (OnThumbnailWanted) OnThumbnailWanted(true);
 }
 
 void TKQClip::SetThumbnail(std::unique_ptr<TBitmap> thumbnail) {
     m_thumbnail = std::move(thumbnail);
+    m_thumbnailOutdated = false;
 }
 
 std::unique_ptr<TBitmap> TKQClip::TakeThumbnail() {
-    return std::move(m_thumbnail);
+    std::unique_ptr<TBitmap> taken = std::move(m_thumbnail);
+    if (std::exchange(m_thumbnailOutdated, false)) taken.reset();
+    return taken;
 }
 
 bool TKQClip::RefreshClip() {

@@ -55,6 +55,9 @@ public:
     // Sets a text that differs from the current one and posts the project-changed message to
     // the application's main window; an equal text changes and posts nothing.
     void SetText(const QString& text);
+    // Sets the text without a message: a text that is put back before anyone sees the project
+    // (the blank-and-restore of the caption) is no change of it.
+    void PutText(const QString& text);
     bool HasTitle() const { return m_title != nullptr; }
 
 private:
@@ -73,10 +76,11 @@ public:
     TCaptionTitle* GetTitle(int index) const { return m_titles.at(index).get(); }
     // True when every title's text is empty, also when there are no titles.
     bool AllTextsEmpty();
-    // Only when nothing is saved: saves every title's text and empties it.
+    // Only when nothing is saved: saves every title's text and empties it, without marking the
+    // project (RestoreTexts puts the texts back).
     void BlankTexts();
-    // Gives every title its saved text back when the saved list matches the titles; always
-    // forgets the saved texts.
+    // Gives every title its saved text back when the saved list matches the titles, without
+    // marking the project; always forgets the saved texts.
     void RestoreTexts();
     bool HasSavedTexts() const { return m_saved.has_value(); }
 
@@ -101,15 +105,18 @@ public:
     bool IsMarked();
     void SetMarked(bool marked);
     // The item's picture as a 32-bit bitmap (top-down rows), owned by the clip; empty when the
-    // engine gives none. Thumbnails are built off the main thread: when none is stored yet this
-    // answers null and asks OnThumbnailWanted for one, which arrives through SetThumbnail.
+    // engine gives none. Thumbnails are built off the main thread: when none is stored yet, or
+    // the stored one is out of date, this asks OnThumbnailWanted for one, which arrives through
+    // SetThumbnail; meanwhile it answers what is stored (null when nothing).
     TBitmap* GetThumbnail();
-    // Drops the stored thumbnail and asks for a new one (after an edit).
+    // Marks the stored thumbnail out of date and asks for a new one (after an edit); the old one
+    // stays shown until the new one arrives.
     void RefreshThumbnail();
     void SetThumbnail(std::unique_ptr<TBitmap> thumbnail);
     // The stored thumbnail, or null; asks for nothing.
     TBitmap* Thumbnail() const { return m_thumbnail.get(); }
-    // Hands the stored thumbnail over (null when none); the clip then has none.
+    bool ThumbnailOutdated() const { return m_thumbnailOutdated; }
+    // Hands the stored thumbnail over when it is up to date (else null); the clip then has none.
     std::unique_ptr<TBitmap> TakeThumbnail();
     // Asks whoever builds this clip's thumbnails for one; `outdated` (from RefreshThumbnail) says
     // that a picture being built already is out of date. Without it nothing is built.
@@ -130,6 +137,7 @@ private:
     ComPtr<IClip> m_engineClip;
     ComPtr<IVideoClipProcessor> m_videoProcessor;
     std::unique_ptr<TBitmap> m_thumbnail;
+    bool m_thumbnailOutdated = false;
     LONGLONG m_durationCache = 0;
     std::unique_ptr<TAudioClip> m_audioPart;
     std::unique_ptr<TCaptionClip> m_captionPart;

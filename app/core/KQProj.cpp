@@ -140,7 +140,7 @@ std::unique_ptr<TKQClip> TKQProj::GetClip(int index) {
 
 bool TKQProj::MarkIfDone(HRESULT result) {
     if (FAILED(result)) return false;
-    SetModified();
+    if (result == S_OK) SetModified();
     return true;
 }
 
@@ -178,7 +178,7 @@ bool TKQProj::ApplyTemplate(TKQTemplateResource* theme, bool change) {
     IKQTemplate* resource = theme ? theme->Template() : nullptr;
     const HRESULT result =
         change ? bridge->ChangeTemplate(resource) : bridge->OpenTemplate(resource);
-    if (FAILED(result)) return false;
+    if (result != S_OK) return SUCCEEDED(result);
     TimelineReplaced();
     SetModified();
     return true;

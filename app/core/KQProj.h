@@ -4,8 +4,10 @@
 // flags, whether a theme is applied, whether the player holds the project's streams, the
 // background-music wrapper and the source files found missing at the last load.
 //
-// Every successful change marks the project modified and posts WM_PROJECTCHANGED to the owner
-// window; a refused change answers false and changes nothing here. The owner replaces the object
+// Every change marks the project modified and posts WM_PROJECTCHANGED to the owner window; a
+// call the service answers with S_FALSE (it changed nothing: no file added, a move onto the same
+// place, the current theme again) answers true and marks nothing; a refused change answers false
+// and changes nothing here. The owner replaces the object
 // (never resets it) for every new or opened project. LoadFromFile, OpenTemplate and
 // ChangeTemplate may run on the one wait-window worker while the main thread only pumps
 // messages; SetModified only posts, so it is safe there. Everything else runs on the main
@@ -139,7 +141,8 @@ private:
     // After a replaced timeline: new music wrapper, a theme applied, streams to attach anew.
     void TimelineReplaced();
     bool ApplyTemplate(TKQTemplateResource* theme, bool change);
-    // Marks the project modified after a call the service answered with success.
+    // Marks the project modified after a call the service answered with S_OK; true for any
+    // success.
     bool MarkIfDone(HRESULT result);
     ComPtr<IKQTemplate> CurrentTemplate();
 

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 
+#include "core/AppLog.h"
 #include "core/Folders.h"
 #include "core/PathMgr.h"
+#include "core/SecretStore.h"
 #include "core/SettingsCipher.h"
 #include "core/SysConfigs.h"
 #include "kqcontrols/LanguageMgr.h"
@@ -93,15 +95,15 @@ void TFormat::Save() {
 
 TDevice::TDevice(const TPathMgr& paths) : TFormat(paths, QStringLiteral("Device")) {}
 
-TYouTube::TYouTube(const TPathMgr& paths) : m_paths(paths) {
+TYouTube::TYouTube(const TPathMgr& paths) : m_paths(paths), m_secrets(ProgramSecretStore()) {
     Load();
 }
 
 void TYouTube::Load() {
     const QString& s = YouTubeSection;
     Account = AppConfig.ReadString(s, QStringLiteral("Account"), QString());
-    Password = DecryptText(AppConfig.ReadString(s, QStringLiteral("Password"), QString()),
-                           SettingsCipherKey());
+    const QString filePassword = AppConfig.ReadString(s, QStringLiteral("Password"), QString());
+    Password = DecryptText(filePassword, SettingsCipherKey());
     Category = AppConfig.ReadString(s, QStringLiteral("Category"), QString());
     Title = AppConfig.ReadString(s, QStringLiteral("Title"), VideoNameText());
     Description = AppConfig.ReadString(s, QStringLiteral("Description"), QString());
@@ -113,14 +115,15 @@ void TYouTube::Load() {
     UploadUrl = ReadNonBlank(s, QStringLiteral("UploadUrl"), DefaultUploadUrl);
     CategoryUrl = ReadNonBlank(s, QStringLiteral("CategoryUrl"), DefaultCategoryUrl);
     LoadAccounts();
+    m_fileHeldPasswords = m_fileHeldPasswords || !filePassword.isEmpty();
+    LoadKeptPasswords();
 }
 
 void TYouTube::Save() {
     const QString& s = YouTubeSection;
     TIniBatch batch(AppConfig.FileName);
     AppConfig.WriteString(s, QStringLiteral("Account"), Account);
-    AppConfig.WriteString(s, QStringLiteral("Password"),
-                          EncryptText(Password, SettingsCipherKey()));
+    AppConfig.EraseKey(s, QStringLiteral("Password"));
     AppConfig.WriteString(s, QStringLiteral("Category"), Category);
     AppConfig.WriteString(s, QStringLiteral("Title"), Title);
     AppConfig.WriteString(s, QStringLiteral("Description"), Description);
@@ -134,27 +137,88 @@ void TYouTube::Save() {
 void TYouTube::LoadAccounts() {
     AccountNames.Clear();
     AccountPasswords.Clear();
+    m_fileHeldPasswords = false;
     TStringList values;
     IniReadSectionValues(AppConfig.FileName, AccountsSection, values, true);
     const QString key = SettingsCipherKey();
     for (std::int32_t i = 0; i < values.Count(); ++i) {
         QString value = values.Get(i);
         qsizetype equals = value.indexOf(u'=');
+        const QString cipher = equals < 0 ? QString() : value.mid(equals + 1);
         AccountNames.Add(equals < 0 ? value : value.left(equals));
-        AccountPasswords.Add(equals < 0 ? QString() : DecryptText(value.mid(equals + 1), key));
+        AccountPasswords.Add(DecryptText(cipher, key));
+        m_fileHeldPasswords = m_fileHeldPasswords || !cipher.isEmpty();
     }
 }
 
 void TYouTube::SaveAccounts() {
+    KeepPasswords();
     TIniBatch batch(AppConfig.FileName);
     AppConfig.EraseSection(AccountsSection);
-    const QString key = SettingsCipherKey();
-    for (std::int32_t i = 0; i < AccountNames.Count(); ++i) {
-        QString password = i < AccountPasswords.Count() ? AccountPasswords.Get(i) : QString();
+    for (std::int32_t i = 0; i < AccountNames.Count(); ++i)
         AppConfig.WriteString(AccountsSection, QStringLiteral("Account") + QString::number(i),
-                              AccountNames.Get(i) + u'=' + EncryptText(password, key));
-    }
+                              AccountNames.Get(i));
     batch.Commit();
+}
+
+void TYouTube::LoadKeptPasswords() {
+    m_kept.clear();
+    QStringList names{Account};
+    for (std::int32_t i = 0; i < AccountNames.Count(); ++i) names.append(AccountNames.Get(i));
+    names.removeAll(QString());
+    names.removeDuplicates();
+    if (!names.isEmpty() && m_secrets.Answers()) {
+        for (const QString& name : names) {
+            const QString password = m_secrets.Lookup(name);
+            if (!password.isEmpty()) m_kept[name] = password;
+        }
+    }
+    const auto kept = [this](const QString& name) {
+        auto found = m_kept.find(name);
+        return found == m_kept.end() ? QString() : found->second;
+    };
+    if (Password.isEmpty()) Password = kept(Account);
+    for (std::int32_t i = 0; i < AccountPasswords.Count(); ++i) {
+        if (AccountPasswords.Get(i).isEmpty()) AccountPasswords.Put(i, kept(AccountNames.Get(i)));
+    }
+    if (m_fileHeldPasswords) RemovePasswordsFromFile();
+}
+
+void TYouTube::KeepPasswords() {
+    std::map<QString, QString> wanted;
+    for (std::int32_t i = 0; i < AccountNames.Count() && i < AccountPasswords.Count(); ++i) {
+        if (!AccountPasswords.Get(i).isEmpty())
+            wanted[AccountNames.Get(i)] = AccountPasswords.Get(i);
+    }
+    if (!Password.isEmpty()) wanted[Account] = Password;
+    wanted.erase(QString());
+    if (wanted == m_kept || !m_secrets.Answers()) return;
+    for (const auto& [name, password] : m_kept) {
+        if (!wanted.count(name)) m_secrets.Remove(name);
+    }
+    for (const auto& [name, password] : wanted) {
+        auto found = m_kept.find(name);
+        if (found == m_kept.end() || found->second != password) m_secrets.Store(name, password);
+    }
+    m_kept = std::move(wanted);
+}
+
+void TYouTube::RemovePasswordsFromFile() {
+    if (!m_secrets.Answers())
+        WriteLog(QStringLiteral("The settings file's video site passwords are removed from it; no "
+                                "Secret Service answers to keep them"),
+                 llWarning);
+    try {
+        TIniBatch batch(AppConfig.FileName);
+        AppConfig.EraseKey(YouTubeSection, QStringLiteral("Password"));
+        SaveAccounts();
+        batch.Commit();
+        m_fileHeldPasswords = false;
+    } catch (const EIniError& error) {
+        WriteLog(QStringLiteral("The video site passwords stay in the settings file: ") +
+                     error.Message(),
+                 llError);
+    }
 }
 
 QString TYouTube::GetTempOutputFile() const {

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "vcl/Strings.h"
 
 class TPathMgr;
+class TSecretStore;
 
 // The settings value of the live update's check period, in days.
 inline constexpr std::int32_t DefaultUpdatePeriod = 7;
@@ -85,17 +87,26 @@ extern const QString DefaultUploadUrl;
 extern const QString DefaultCategoryUrl;
 
 // The video site's settings, section "YouTobe" (spelled so in the file), and its accounts,
-// section [Accounts]. Passwords are plain in memory and enciphered in the file. The site's
-// addresses and the developer key are read only: they are set by editing the file, a blank
-// value means the default, and Save leaves them as they stand.
+// section [Accounts] (one key per account, "Account" + index, holding the name). Passwords are
+// plain in memory and never written to the file: they live in the program's secret store
+// (SecretStore.h) under their account names, and where no store answers they last only the run.
+// One password is kept per name: the current account's password, when there is one, is the one
+// kept for its name. An older file's enciphered passwords ([YouTobe] Password, the text after the
+// first "=" of an [Accounts] value) are read once when loading, put into the store and removed
+// from the file. The site's addresses and the developer key are read only: they are set by
+// editing the file, a blank value means the default, and Save leaves them as they stand.
 class TYouTube : public TOperBase {
 public:
+    // The passwords go to and come from the store that is the program's at this moment.
     explicit TYouTube(const TPathMgr& paths);
 
     void Load() override;
     void Save() override;
 
+    // The account names, with an older file's passwords.
     void LoadAccounts();
+    // Keeps the passwords in the store (and forgets there the accounts that went), then writes
+    // the account names.
     void SaveAccounts();
     // The temp folder + "YouTube.mp4": the file converted for upload.
     QString GetTempOutputFile() const;
@@ -119,7 +130,21 @@ public:
     QString CategoryUrl;
 
 private:
+    // The passwords the file does not hold come from the store; the ones it holds go into the
+    // store and leave the file.
+    void LoadKeptPasswords();
+    // Puts into the store what changed since it was last read or written.
+    void KeepPasswords();
+    // Rewrites the file without its passwords; a refused write is logged (the next save tries
+    // again).
+    void RemovePasswordsFromFile();
+
     const TPathMgr& m_paths;
+    TSecretStore& m_secrets;
+    // What the store holds for this record: account name -> password.
+    std::map<QString, QString> m_kept;
+    // Whether the file held passwords when it was loaded.
+    bool m_fileHeldPasswords = false;
 };
 
 class TDVD : public TOperBase {

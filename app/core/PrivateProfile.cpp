@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -141,6 +142,23 @@ struct Document {
         return true;
     }
 
+    // Removes every line of the key in every section of that name.
+    bool EraseKey(const QString& sectionName, const QString& key) {
+        const QString section = Fold(sectionName);
+        const QString folded = Fold(key);
+        std::vector<int> doomed;
+        for (const Section& found : sections) {
+            if (Fold(found.name) != section) continue;
+            for (const Entry& entry : found.entries)
+                if (Fold(entry.key) == folded) doomed.push_back(entry.line);
+        }
+        if (doomed.empty()) return false;
+        std::sort(doomed.rbegin(), doomed.rend());
+        for (int line : doomed) lines.erase(lines.begin() + line);
+        Index();
+        return true;
+    }
+
     bool Erase(const QString& name) {
         QString folded = Fold(name);
         bool erased = false;
@@ -268,11 +286,17 @@ int MakePrivate(const std::string& path) {
     return 0;
 }
 
-bool Store(const QString& file, const Document& document) {
+bool Store(const QString& file, const QByteArray& bytes) {
     std::string path = NativePath(file);
     Cache().remove(file);
     if (MakePrivate(path) != 0) return false;
-    return win::ReplaceFileContents(path, document.Serialize().toStdString()) == 0;
+    return win::ReplaceFileContents(
+               path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ==
+           0;
+}
+
+bool Store(const QString& file, const Document& document) {
+    return Store(file, document.Serialize());
 }
 
 // Applies `change` to the open batch's document, or to a fresh copy that is written at once.
@@ -351,6 +375,17 @@ bool WriteValue(const QString& file, const QString& section, const QString& key,
 
 bool EraseSection(const QString& file, const QString& section) {
     return Modify(file, [&](Document& document) { return document.Erase(Name(section)); });
+}
+
+bool EraseValue(const QString& file, const QString& section, const QString& key) {
+    return Modify(file,
+                  [&](Document& document) { return document.EraseKey(Name(section), Name(key)); });
+}
+
+bool ReplaceText(const QString& file, const QByteArray& bytes) {
+    if (file.isEmpty()) return false;
+    std::lock_guard guard(Lock());
+    return Store(file, bytes);
 }
 
 void Flush(const QString& file) {

@@ -11,7 +11,7 @@
 // Each write replaces the whole file at once (a temporary file renamed over the old one); a
 // failed write leaves the file as it was and answers false; a write that changes nothing leaves
 // the file alone. Files are created with mode 0600 and a wider mode is tightened to 0600 at the
-// first write, since they may hold enciphered passwords. Between BeginBatch and EndBatch the writes
+// first write, since they hold the user's settings. Between BeginBatch and EndBatch the writes
 // of a file collect in memory and EndBatch writes them with one replacement; batches nest, the
 // outermost one writes. A batch belongs to the file, not to a thread (settings are written on
 // the main thread); every routine is serialised by one lock.
@@ -44,6 +44,14 @@ bool WriteValue(const QString& file, const QString& section, const QString& key,
 // Removes the section's header and every line up to the next section. False when the file could
 // not be replaced.
 bool EraseSection(const QString& file, const QString& section);
+
+// Removes the key's lines (every one of them, in every section of that name). False when the
+// file could not be replaced.
+bool EraseValue(const QString& file, const QString& section, const QString& key);
+
+// Replaces the whole file with these bytes, private as every write (outside a batch of the file).
+// False when the file could not be replaced.
+bool ReplaceText(const QString& file, const QByteArray& bytes);
 
 // Forgets the parse kept for the file.
 void Flush(const QString& file);

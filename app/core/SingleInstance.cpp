@@ -226,26 +226,32 @@ bool TSingleInstance::IsRunning() {
 }
 
 THandOver TSingleInstance::HandOver(const QString& path) {
-    return SendRaw(path.toUtf8()) ? THandOver::HandedOver : THandOver::NoRunningInstance;
+    return SendRaw(path.toUtf8());
 }
 
-bool TSingleInstance::SendRaw(const QByteArray& payload) {
-    if (RuntimeFolder().isEmpty()) return false;
-    const QDeadlineTimer deadline(kHandOverMilliseconds);
+THandOver TSingleInstance::SendRaw(const QByteArray& payload) {
+    if (RuntimeFolder().isEmpty()) return THandOver::NoRunningInstance;
+    QDeadlineTimer deadline(kHandOverMilliseconds);
+    const auto remaining = [&deadline] {
+        return int(std::max<qint64>(deadline.remainingTime(), 1));
+    };
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(ServerPath());
-        if (socket.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 1)))) break;
-        if (deadline.hasExpired()) return false;
+        if (socket.waitForConnected(remaining())) break;
+        if (deadline.hasExpired()) return THandOver::NoRunningInstance;
         QThread::msleep(50);
     }
-    const QByteArray message = Frame(payload);
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            return false;
+    // The system takes the connection and the message even for a first instance that is
+    // stopped; its answer is closing the connection once it has read the message.
+    deadline.setRemainingTime(kHandOverMilliseconds);
+    socket.write(Frame(payload));
+    while (socket.state() != QLocalSocket::UnconnectedState) {
+        if (deadline.hasExpired()) return THandOver::NotAnswering;
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(remaining());
+        else
+            socket.waitForDisconnected(remaining());
     }
-    // The first instance closes the connection once it has read the message.
-    socket.waitForDisconnected(int(std::max<qint64>(deadline.remainingTime(), 1)));
-    return true;
+    return THandOver::HandedOver;
 }

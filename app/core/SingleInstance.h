@@ -1,6 +1,8 @@
 // One running program per user: the first start holds an exclusive lock on a file in the user's
 // runtime folder and listens on a local socket beside it; a later start finds the lock taken,
-// hands its project path to the first through the socket and ends.
+// hands its project path to the first through the socket and ends. The first answers a
+// hand-over by closing the connection once it has read it; a first start that is stopped or
+// hangs never does, and the later start tells the person so.
 //
 // Both names come from "Corvanta Quellary" (the maker's name, a blank, the product name) in the
 // Qt runtime folder ($XDG_RUNTIME_DIR, which only the user may enter). The hand-over is one
@@ -35,7 +37,11 @@ inline constexpr int kMaxHandOverBytes = 4096;
 bool PostOpenProjectFile(HWND window, const QString& path);
 
 // The result of a later start's hand-over.
-enum class THandOver { HandedOver, NoRunningInstance };
+enum class THandOver {
+    HandedOver,         // the running instance read it (and closed the connection)
+    NoRunningInstance,  // nobody listens
+    NotAnswering,       // a running instance took the connection but did not answer in time
+};
 
 // Why a received hand-over was refused (empty: accepted). Pure: checks the text and the file.
 QString CheckHandOverPath(const QString& path);
@@ -59,11 +65,11 @@ public:
     // Whether another instance holds the lock now.
     static bool IsRunning();
     // As a later start: hands `path` (made absolute by the caller) to the running instance,
-    // retrying for two seconds while it is still starting.
+    // retrying for two seconds while it is still starting and waiting as long for its answer.
     static THandOver HandOver(const QString& path);
     // Sends `payload` as it is, framed with its length (the test and tool form of a peer that
-    // checks nothing); answers whether the whole message was written.
-    static bool SendRaw(const QByteArray& payload);
+    // checks nothing), as HandOver does.
+    static THandOver SendRaw(const QByteArray& payload);
 
     // The window that gets WM_OPENPROJECTFILE and is brought forward; none: accepted paths only
     // reach OnReceived.

@@ -10,6 +10,7 @@
 #include "core/Global.h"
 #include "core/KQProj.h"
 #include "core/LinkMgr.h"
+#include "core/SecretServiceStore.h"
 #include "core/SysConfigs.h"
 #include "core/ZEBCustomizationClient.h"
 #include "core/ZEBProductClient.h"
@@ -32,6 +33,18 @@ struct TSavedNumberForm {
 TSavedNumberForm& SavedNumberForm() {
     static TSavedNumberForm saved;
     return saved;
+}
+
+// The desktop's Secret Service as the program's password store, from the start-up hook until
+// the application object (which saves the option records) has gone.
+struct TProgramSecrets {
+    TSecretServiceStore store;
+    TSecretStoreScope scope{store};
+};
+
+std::unique_ptr<TProgramSecrets>& ProgramSecrets() {
+    static std::unique_ptr<TProgramSecrets> secrets;
+    return secrets;
 }
 
 }  // namespace
@@ -74,6 +87,8 @@ void InitProcHook(const QString& exePath) {
     std::setlocale(LC_NUMERIC, "C");
     if (QLocale().decimalPoint() != QStringLiteral(".")) QLocale::setDefault(QLocale::c());
 
+    ProgramSecrets().reset();
+    ProgramSecrets() = std::make_unique<TProgramSecrets>();
     App = new TApp(exePath);
     TZEBCustomize::LoadFile(App->ProgramFolder + QStringLiteral("Customization.xml"),
                             TZEBCustomize::LanguageCodeOf(App->GetDefLanguage().toUpper()));
@@ -94,6 +109,7 @@ void ExitProcHook() {
     }
     delete App;
     App = nullptr;
+    ProgramSecrets().reset();
     SetSupportPageProvider({});
     try {
         if (TZEBProductClient* client = TZEBProductClient::Existing()) client->SayGoodbye();

@@ -43,11 +43,12 @@ private:
 
 // The start-up hook: numbers are written and read in the C form for the whole run (LC_NUMERIC
 // "C", and the C locale as Qt's default when the user's decimal separator is not '.'); the
+// desktop's Secret Service becomes the program's password store (SecretServiceStore.h); the
 // application object is created; the customization file beside the program is loaded for
 // [System] DefLanguage; the helper-service client gets the product identifier and version and
 // connects (the program works on without it). `exePath` names the program file (empty: the
 // running one).
 void InitProcHook(const QString& exePath = {});
-// The exit hook: the number form put back, the application object freed, the helper told
-// goodbye and released. Never throws.
+// The exit hook: the number form put back, the application object freed, the password store's
+// last writes waited for (a bounded wait), the helper told goodbye and released. Never throws.
 void ExitProcHook();

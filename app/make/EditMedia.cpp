@@ -140,6 +140,16 @@ INT EffectIdOf(IEffectResource* effect) {
     return id;
 }
 
+ClipOrientation OrientationOf(IVideoClipProcessor* processor) {
+    ClipOrientation orientation;
+    if (!processor) return orientation;
+    INT x = 0;
+    INT y = 0;
+    if (FAILED(processor->GetRotation(&orientation.Angle, &x, &y))) orientation.Angle = 0;
+    if (FAILED(processor->GetFlip(&orientation.Flip))) orientation.Flip = 0;
+    return orientation;
+}
+
 LONGLONG TrimInOf(TKQClip* clip) {
     LONGLONG value = 0;
     if (clip && clip->EngineClip() && FAILED(clip->EngineClip()->GetTrimIn(&value))) value = 0;
@@ -323,14 +333,7 @@ void TfrmEditMedia::SetProcessorCrop(const TCropRect& rect) {
 }
 
 ClipOrientation TfrmEditMedia::Orientation() const {
-    ClipOrientation orientation;
-    IVideoClipProcessor* processor = Processor();
-    if (!processor) return orientation;
-    INT x = 0;
-    INT y = 0;
-    if (FAILED(processor->GetRotation(&orientation.Angle, &x, &y))) orientation.Angle = 0;
-    if (FAILED(processor->GetFlip(&orientation.Flip))) orientation.Flip = 0;
-    return orientation;
+    return OrientationOf(Processor());
 }
 
 int TfrmEditMedia::CropChoice() const {
@@ -937,8 +940,6 @@ void TfrmEditMedia::DoOK() {
         if (const auto trimIn = rule.TrimIn(cut)) engine->SetTrimIn(*trimIn);
         if (const auto trimOut = rule.TrimOut(cut)) engine->SetTrimOut(*trimOut);
         if (m_clip->Item()) m_clip->Item()->ApplyGroup();
-        // The storyboard cell's picture is built again from the trimmed clip.
-        m_clip->RefreshThumbnail();
     }
     if (TCaptionClip* caption = m_clip->CaptionPart()) caption->RestoreTexts();
     TResItem* selected = rvEffect->FirstSelected();
@@ -954,6 +955,9 @@ void TfrmEditMedia::DoOK() {
         if (ReportUsage) ReportUsage(QStringLiteral("trim1"));
         state->SavedTrimIn = trimIn;
     }
+    // The storyboard cell shows the clip as it is now: turned, flipped, cropped, trimmed, with
+    // its effect and its texts back.
+    m_clip->RefreshThumbnail();
 }
 
 void TfrmEditMedia::pvMediaSelectItem(TObject*, TKQListItem* item, bool selected) {
@@ -976,6 +980,7 @@ void TfrmEditMedia::WriteCropEditingClips() {
             Orientation().DisplayToSource(DisplayCrop(), source.width(), source.height()));
         m_clip = current;
         state.CropEditing = false;
+        clip->RefreshThumbnail();
     }
 }
 
@@ -993,6 +998,7 @@ void TfrmEditMedia::FinishEditing() {
         if (processor)
             processor->SetCropRect(state.SavedCrop.Left, state.SavedCrop.Top, state.SavedCrop.Right,
                                    state.SavedCrop.Bottom);
+        clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
     ReleaseResViewPreview(rvEffect);
@@ -1037,7 +1043,38 @@ void SetMediaEditorRunner(TMediaEditorRunner runner) {
     Runner() = std::move(runner);
 }
 
-bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
+TClipEdits EditsOf(TKQClip* clip) {
+    TClipEdits edits;
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) return edits;
+    engine->GetTrimIn(&edits.TrimIn);
+    engine->GetTrimOut(&edits.TrimOut);
+    if (TAudioClip* audio = clip->AudioPart()) edits.Volume = audio->GetVolume();
+    const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
+    edits.Orientation = OrientationOf(processor.Get());
+    edits.Crop = CropOf(processor.Get());
+    const char16_t* const names[] = {kCropRatio, kLeft, kTop, kRight, kBottom};
+    for (std::size_t at = 0; at < edits.Attributes.size(); ++at) {
+        INT value = 0;
+        if (engine->GetIntAttribute(names[at], &value) == S_OK) edits.Attributes[at] = value;
+    }
+    edits.EffectId = EffectIdOf(EffectOf(clip).Get());
+    return edits;
+}
+
+namespace {
+
+// The edits of every photo and video of the storyboard, in cell order.
+std::vector<TClipEdits> BoardEdits(TQuelBoard* board) {
+    std::vector<TClipEdits> edits;
+    for (int cell = 0; board && cell < board->Count(); ++cell) {
+        TKQClip* clip = board->Clips(cell)->Clip;
+        if (IsMediaClip(clip)) edits.push_back(EditsOf(clip));
+    }
+    return edits;
+}
+
+void RunMediaEditor(TQuelBoard* board, TKQClip* clip) {
     std::unique_ptr<TfrmEditMedia> dialog(CreateSkinned<TfrmEditMedia>(Application));
     // Whatever ends the dialog, the clip being edited is committed (a video is trimmed to its
     // slot again) and the saved crops come back, before the dialog goes.
@@ -1054,6 +1091,16 @@ bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
     dialog->Board = board;
     dialog->Clip = clip;
     dialog->InitDialog();
-    const int result = Runner() ? Runner()(*dialog) : dialog->ShowModal();
-    return result == mrOk;
+    if (Runner())
+        Runner()(*dialog);
+    else
+        dialog->ShowModal();
+}
+
+}  // namespace
+
+bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip) {
+    const std::vector<TClipEdits> before = BoardEdits(board);
+    RunMediaEditor(board, clip);
+    return BoardEdits(board) != before;
 }

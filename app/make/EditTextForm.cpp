@@ -150,8 +150,10 @@ void TfrmEditText::beTextChange(TObject* sender) {
     if (caption && index >= 0 && index < caption->GetTitleCount())
         caption->GetTitle(index)->SetText(edit->Text());
     ShowCount(edit);
-    if (m_board) m_board->Repaint();
     if (m_clip && m_clip->GetMediaType() == kPictureClip) m_clip->RefreshClip();
+    // The cell's picture shows the titles too (a caption cell's, a picture's drawn into it).
+    if (m_clip) m_clip->RefreshThumbnail();
+    if (m_board) m_board->Repaint();
     if (m_player && m_player->MediaPlayer()) m_player->MediaPlayer()->RefreshFrame();
 }
 

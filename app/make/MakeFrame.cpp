@@ -654,8 +654,9 @@ void TfraMake::actEditExecute(TObject*) {
         player->Stop();
         ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, false);
     }
+    bool edited = false;
     try {
-        Editors.ShowMediaEditor(QuelBoard, clip);
+        edited = Editors.ShowMediaEditor(QuelBoard, clip);
     } catch (...) {
         HideSnapshot();
         m_player->Repaint();
@@ -667,7 +668,8 @@ void TfraMake::actEditExecute(TObject*) {
     SeekPlayer(position);
     QuelBoard->BeginUpdate();
     QuelBoard->EndUpdate();
-    m_project->SetModified();
+    // An editor closed without an edit leaves the project as it was.
+    if (edited) m_project->SetModified();
     HideSnapshot();
     m_player->Repaint();
     SendToMainWindow(WM_HIDEMASK);

@@ -110,6 +110,17 @@ HRESULT TDVDBuilder::Build(const QString& mpegFile) {
     return m_helper->Build(folder.Get());
 }
 
+QStringList TDVDBuilder::BuildRecords() const {
+    QString base = m_folder;
+    while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
+    QStringList records;
+    if (base.isEmpty()) return records;
+    for (const char* suffix : {DVD_BUILD_LOG_SUFFIX, DVD_BUILD_INSTRUCTIONS_SUFFIX})
+        if (QFileInfo(base + QLatin1String(suffix)).isFile())
+            records << base + QLatin1String(suffix);
+    return records;
+}
+
 bool TDVDBuilder::CreateImage() {
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir()) return false;
     StartRun();

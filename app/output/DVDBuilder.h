@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     bool CreateImage();
     bool Burn();
     const QString& DVDFolder() const { return m_folder; }
+    // What tells why the last Build failed: dvdauthor's output and its instructions beside the
+    // DVD folder, those that exist (a build that succeeded leaves none).
+    QStringList BuildRecords() const;
 
     // The text of a burner result code; empty for a code without one.
     static QString BurnErrorText(std::int32_t code);

@@ -111,14 +111,14 @@ bool TfraPlayer::PlayFile(const QString& fileName) {
 
 void TfraPlayer::Play() {
     if (!m_player) return;
-    bool playing;
     if (m_player->IsPaused()) {
-        playing = m_player->Resume();
+        m_player->Resume();
     } else {
         m_player->SetVolume(vtbVolume->Position());
-        playing = m_player->Play();
+        m_player->Play();
     }
-    if (playing) ShowPlayLook(true);
+    // A play that failed (a looping preview's next play too) leaves the button showing Play.
+    ShowPlayLook(m_player->IsPlaying());
 }
 
 void TfraPlayer::Pause() {

@@ -23,6 +23,14 @@ foreach(test SplashTest EntryTest LanguageFilesTest)
     target_compile_definitions(${test} PRIVATE PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}")
   endif()
 endforeach()
+# The program started a second time while its first copy is stopped, headless.
+quellary_test(SecondStartTest LABEL shell SOURCES tests/SecondStartTest.cpp
+  INCLUDES "${PROJECT_SOURCE_DIR}/app/core/tests")
+if(TARGET SecondStartTest)
+  add_dependencies(SecondStartTest Quellary quellary-core ProgramData ProgramCustomization)
+  target_compile_definitions(SecondStartTest PRIVATE
+    QUELLARY_PROGRAM="$<TARGET_FILE:Quellary>" QUELLARY_CORE="$<TARGET_FILE:quellary-core>")
+endif()
 # The language files also name the forms of the theme page's windows, the output page and the
 # output windows.
 if(TARGET LanguageFilesTest)

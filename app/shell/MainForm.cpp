@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <exception>
 
 #include "core/App.h"
@@ -40,7 +41,8 @@ PUBLISH_FIELDS(TfrmKQMain, PUBLISHED_FIELD(pbBkgnd), PUBLISHED_FIELD(pbBkgnd2),
                PUBLISHED_FIELD(miOpenRecent), PUBLISHED_FIELD(miSettings), PUBLISHED_FIELD(miExit),
                PUBLISHED_FIELD(pmHelp), PUBLISHED_FIELD(miOnlineHelp), PUBLISHED_FIELD(miSupport),
                PUBLISHED_FIELD(miSocial), PUBLISHED_FIELD(miReview), PUBLISHED_FIELD(miWelcome),
-               PUBLISHED_FIELD(miThemePage), PUBLISHED_FIELD(miUpdate), PUBLISHED_FIELD(miAbout));
+               PUBLISHED_FIELD(miThemePage), PUBLISHED_FIELD(miUpdate), PUBLISHED_FIELD(miAbout),
+               PUBLISHED_FIELD(lblCaption));
 PUBLISH_HANDLERS(TfrmKQMain, PUBLISHED_HANDLER(SkinFormCreate), PUBLISHED_HANDLER(SkinFormShow),
                  PUBLISHED_HANDLER(SkinFormCloseQuery), PUBLISHED_HANDLER(pmFilesPopup),
                  PUBLISHED_HANDLER(actNewProjExecute), PUBLISHED_HANDLER(actOpenExecute),
@@ -135,6 +137,12 @@ void TfrmKQMain::PlaceFollowPanel(TMainPage* page) {
                            pnlWebBack2->Width(), pnlWebBack2->Height());
 }
 
+void TfrmKQMain::PlaceCaption() {
+    const int left = btnSave->Left() + btnSave->Width() + kCaptionGap;
+    const int right = btnHelp->Left() - kCaptionGap;
+    lblCaption->SetBounds(left, lblCaption->Top(), std::max(0, right - left), lblCaption->Height());
+}
+
 void TfrmKQMain::SetPagesProject(TKQProj* project) {
     for (const auto& page : m_pages) {
         if (page) page->SetProject(project);
@@ -200,6 +208,7 @@ void TfrmKQMain::SetWindowStateLocked(TWindowState state) {
 void TfrmKQMain::CMTextChanged(TMessage& message) {
     TSkinForm::Dispatch(message);
     setWindowTitle(Caption());
+    if (lblCaption) lblCaption->SetCaption(Caption());
 }
 
 void TfrmKQMain::CreateWnd() {
@@ -229,6 +238,7 @@ void TfrmKQMain::SkinFormCreate(TObject*) {
     SetWindowState(App && App->GetWindowState() ? wsMaximized : wsNormal);
     MakeLabelsTransparent(this);
     TranslateForm(this);
+    PlaceCaption();
     SetKeyPreview(true);
     CreatePages();
     m_mask = std::make_unique<TfrmMask>(nullptr);
@@ -266,6 +276,7 @@ void TfrmKQMain::SkinFormResize(TObject*) {
     if (m_mask) m_mask->SetBounds(Left(), Top(), Width(), Height());
     btnMax->SetSkinName(WindowState() == wsMaximized ? QStringLiteral("btnRestore")
                                                      : QStringLiteral("btnMax"));
+    PlaceCaption();
 }
 
 void TfrmKQMain::SkinFormMouseDown(TObject*, TMouseButton button, TShiftState shift, int, int y) {
@@ -463,6 +474,7 @@ void TfrmKQMain::WMHideMask(TMessage&) {
 
 void TfrmKQMain::WMFormTranslated(TMessage& message) {
     TSkinForm::Dispatch(message);
+    PlaceCaption();
     m_commands->RefreshCaption();
 }
 

@@ -20,9 +20,12 @@
 //   WM_SYSCOMMAND            ignored while the window is disabled; a restore is ignored while
 //                            another form is active
 //
-// The form's Caption is its window title. Its minimum size, 1024 x 694 with the frame, becomes
-// the form's constraints once the window has its frame (before that the form is only its client
-// area) and the window's minimum size, which the window manager keeps while the user sizes it.
+// The form's Caption is its window title; the self-drawn frame draws no system title, so the
+// header shows the same text (lblCaption, between the save and the help buttons), and a press on
+// it moves the window as on the rest of the header. Its minimum size, 1024 x 694 with the frame,
+// becomes the form's constraints once the window has its frame (before that the form is only its
+// client area) and the window's minimum size, which the window manager keeps while the user sizes
+// it.
 //
 // Main thread only.
 #pragma once
@@ -62,6 +65,9 @@ inline constexpr int kSmallestPageWidth = 900;
 inline constexpr int kSmallestPageHeight = 605;
 // The "Follow us" strip's distance above the bottom of the page it sits in.
 inline constexpr int kFollowPanelBottom = 18;
+// The header's caption keeps this distance from the save button on its left and the help
+// button on its right.
+inline constexpr int kCaptionGap = 12;
 
 class TfrmKQMain : public TSkinForm, public TProjectWindow {
     Q_OBJECT
@@ -164,6 +170,7 @@ public:
     TKQLabel* lblVisit = nullptr;
     TKQSkinButton* btnFacebook = nullptr;
     TKQSkinButton* btnTwitter = nullptr;
+    TKQLabel* lblCaption = nullptr;
     TActionList* alMain = nullptr;
     TAction* actNewProj = nullptr;
     TAction* actOpen = nullptr;
@@ -235,6 +242,9 @@ private:
 
     void CreatePages();
     void PlaceFollowPanel(TMainPage* page);
+    // The header's caption fills the room between the save and the help buttons, whatever
+    // their captions' widths.
+    void PlaceCaption();
     // Runs a step of the make page when it exists.
     void OnMakePage(void (TMainPage::*step)());
     // The minimum size as the form's constraints and the window's minimum size.

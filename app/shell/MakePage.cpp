@@ -13,9 +13,7 @@ class TMakePage final : public TMainPage {
 public:
     explicit TMakePage(TfrmKQMain& window) : m_frame(CreateSkinned<TfraMake>(&window)) {
         m_frame->SetParent(&window);
-        m_frame->Editors.ShowMediaEditor = [](TQuelBoard* board, TKQClip* clip) {
-            ShowMediaEditor(board, clip);
-        };
+        m_frame->Editors.ShowMediaEditor = ShowMediaEditor;
         m_frame->Editors.ShowTextEditor = ShowTextEditor;
         m_frame->SetBounds(kPageLeft, kPageTop, window.ClientWidth() - kPageWidthLess,
                            window.ClientHeight() - kPageHeightLess);

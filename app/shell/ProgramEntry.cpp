@@ -1,6 +1,8 @@
 #include "shell/ProgramEntry.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -28,18 +30,34 @@
 
 namespace {
 
-// A later start: brings the running window forward and hands it the command line's project
-// when that file exists.
-int HandOverToRunningProgram() {
-    const QString path =
-        QFileInfo::exists(CommandLineProjectPath) ? CommandLineProjectPath : QString();
-    if (TSingleInstance::HandOver(path) == THandOver::NoRunningInstance)
-        WriteLog(QStringLiteral("The running program did not take the hand-over"), llWarning);
-    return 0;
-}
-
 void ShowFailure(const QString& message) {
     Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
+}
+
+// True when the program runs on a screen a person sees (not Qt's offscreen or minimal platform,
+// where a message box would wait for a click that never comes).
+bool ShowsWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A later start: brings the running window forward and hands it the command line's project
+// when that file exists. When the running copy does not take it (stopped, hanging, or holding
+// the lock without listening), the person is told, on standard error and in a message box, and
+// the start ends with 1.
+int HandOverToRunningProgram(const TProgramWindows& windows) {
+    const QString path =
+        QFileInfo::exists(CommandLineProjectPath) ? CommandLineProjectPath : QString();
+    if (TSingleInstance::HandOver(path) == THandOver::HandedOver) return 0;
+    const QString message = QStringLiteral(
+        "Quellary is already running but does not answer. Wait for it, or end it, then start "
+        "Quellary again.");
+    std::fprintf(stderr, "Quellary: %s\n", message.toLocal8Bit().constData());
+    if (windows.ReportFailure)
+        windows.ReportFailure(message);
+    else if (ShowsWindows())
+        ShowFailure(message);
+    return 1;
 }
 
 // The data folders, the disc burner (its questions asked in the program's message box), the
@@ -126,6 +144,6 @@ int ProgramMain(const TProgramWindows& windows) {
     CommandLineProjectPath = ProjectPathArgument(
         windows.Arguments.value_or(commandline::Parameters(commandline::ProgramArguments())));
     TSingleInstance instance;
-    if (!instance.Start()) return HandOverToRunningProgram();
+    if (!instance.Start()) return HandOverToRunningProgram(windows);
     return RunFirstInstance(windows, instance);
 }

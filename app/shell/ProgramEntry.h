@@ -4,10 +4,11 @@
 //
 // A later start hands its project (the first argument when it names an existing project file;
 // otherwise nothing, which only brings the running window forward) to the running program and
-// ends without making a window. A start-up that fails (the resource library cannot be had)
-// shows its message, makes no main window and ends with 1. The project named on the command line
-// is posted to the main window (WM_OPENPROJECTFILE) once the welcome dialog is done, so it opens
-// when the window shows.
+// ends without making a window; when the running program does not answer, the later start says
+// so (standard error, and the failure report) and ends with 1. A start-up that fails (the resource
+// library cannot be had) shows its message, makes no main window and ends with 1. The project named
+// on the command line is posted to the main window (WM_OPENPROJECTFILE) once the welcome dialog is
+// done, so it opens when the window shows.
 #pragma once
 
 #include <QString>
@@ -23,7 +24,9 @@ struct TProgramWindows {
     std::function<TCustomForm*()> CreateMainForm;
     // The welcome dialog at start-up, with its "don't show again" box.
     std::function<void()> ShowWelcome;
-    // Shows why the start-up failed; by default a message box that waits for the user.
+    // Shows why the start-up failed, or that the running program does not answer a later
+    // start; by default a message box that waits for the user (only on a screen a person sees,
+    // for the later start).
     std::function<void(const QString& message)> ReportFailure;
     // The program file the application object is made for (empty: the running one).
     QString ExePath;

@@ -218,9 +218,10 @@ void TProjectCommands::OpenRecentClick(TObject* sender) {
 QString TProjectCommands::Caption() const {
     QString caption = App->GetAppName();
     if (!m_project) return caption;
-    const bool untitled = m_project->Untitled();
-    caption += QStringLiteral(" - ") + (untitled ? Text("INF_UnTitled") : m_project->Path());
-    if (untitled || m_project->IsModified()) caption += QStringLiteral(" *");
+    caption +=
+        QStringLiteral(" - ") + (m_project->Untitled() ? Text("INF_UnTitled") : m_project->Path());
+    // Only a change marks it: a new project has nothing to save yet.
+    if (m_project->IsModified()) caption += QStringLiteral(" *");
     return caption;
 }
 

@@ -92,7 +92,7 @@ public:
     void OpenRecentClick(TObject* sender);
 
     // The window caption: the program's name, the project's path or "untitled", and " *" while
-    // there is something to save.
+    // the project has changes to save.
     void RefreshCaption();
     QString Caption() const;
     // The save action is enabled while the project is modified, save as while it has a theme.

@@ -1,6 +1,8 @@
 #include "shell/SplashForm.h"
 
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/App.h"
 #include "core/Global.h"
@@ -32,11 +34,26 @@ void TfrmSplash::SkinFormCreate(TObject*) {
     lblCopyright->SetCaption(Translate(QStringLiteral("INF_CopyRight")));
 }
 
+void TfrmSplash::ShowPainted() {
+    Show();
+    if (m_painted) return;
+    QEventLoop wait;
+    m_paintWait = &wait;
+    QTimer::singleShot(kPaintWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    m_paintWait = nullptr;
+}
+
+void TfrmSplash::paintEvent(QPaintEvent* event) {
+    TSkinForm::paintEvent(event);
+    m_painted = true;
+    if (m_paintWait) m_paintWait->quit();
+}
+
 void ShowSplash() {
     if (!g_splash) g_splash = CreateSkinned<TfrmSplash>(static_cast<TApplication*>(Application));
     Screen->SetCursor(crHourGlass);
-    g_splash->Show();
-    g_splash->Update();
+    g_splash->ShowPainted();
 }
 
 void FreeSplash() {

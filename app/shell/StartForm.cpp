@@ -14,6 +14,17 @@ PUBLISH_FIELDS(TfrmStart, PUBLISHED_FIELD(cbNoShow));
 
 TfrmStart::TfrmStart(TComponent* owner) : TfrmBase(owner) {}
 
+namespace {
+
+// The introduction's file when the program folder has it, else empty.
+QString IntroductionFile() {
+    if (!App) return {};
+    const QString file = App->ProgramFolder + TfrmStart::kWelcomeFile;
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+}  // namespace
+
 void TfrmStart::InitControls() {
     TfrmBase::InitControls();
     fraPlayer = CreateSkinned<TfraPlayer>(this);
@@ -22,9 +33,11 @@ void TfrmStart::InitControls() {
 
 void TfrmStart::WMAfterShow(TMessage&) {
     if (TMediaPlayer* player = fraPlayer->MediaPlayer()) player->SetDblClickFullScreen(false);
-    if (!App) return;
-    const QString file = App->ProgramFolder + kWelcomeFile;
-    if (QFileInfo(file).isFile() && fraPlayer->PlayFile(file)) fraPlayer->Play();
+    const QString file = IntroductionFile();
+    const bool plays = !file.isEmpty() && fraPlayer->PlayFile(file);
+    // An empty black player reads as broken: without the introduction the window shows none.
+    fraPlayer->SetVisible(plays);
+    if (plays) fraPlayer->Play();
 }
 
 void TfrmStart::SetAtStartup(bool atStartup) {

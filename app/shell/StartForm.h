@@ -1,10 +1,11 @@
 // TfrmStart: the welcome window, shown at start-up while the start-up setting asks for it and
 // from the Help menu. Its upper part is the introduction's player (a preview player frame with a
-// 640 x 360 view), which plays "Welcome.mp4" from the program folder when the window shows and
-// that file exists (an empty player otherwise), stops at its end and leaves double-clicks on the
-// view alone; below it sit the "do not show it next time" box (only at start-up) and the button
-// that skips the introduction. Opened from the menu, the window has no task-bar entry and its
-// button reads "OK".
+// 640 x 360 view), which plays "Welcome.mp4" from the program folder when the window shows, stops
+// at its end and leaves double-clicks on the view alone; without that file, or when it does not
+// play, the player and its controls are hidden (an empty black player reads as broken). Below
+// sit the "do not show it next time" box (only at start-up) and the button that skips the
+// introduction. Opened from the menu, the window has no task-bar entry and its button reads
+// "OK".
 //
 // ShowStartDialog writes the start-up setting afterwards: the welcome comes back at the next
 // start exactly when the box was offered and left unticked, so opening it from the menu turns the
@@ -49,7 +50,8 @@ protected:
     END_MESSAGE_MAP(TfrmBase)
 
 private:
-    // Shown: the player's double-click stays off and the introduction plays when it exists.
+    // Shown: the player's double-click stays off and the introduction plays when it exists;
+    // the player shows only while it does.
     void WMAfterShow(TMessage& message);
 };
 

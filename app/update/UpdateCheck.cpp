@@ -28,7 +28,8 @@ void Log(const QString& text, std::int32_t level) {
 
 TConfig& UpdateConfig() {
     if (!DefaultConfig.IsSet())
-        DefaultConfig.Init(ProgramSettingsPath(QStringLiteral("LiveUpdate.ini")), SystemSection);
+        DefaultConfig.Init(ProgramSettingsPath(QStringLiteral("LiveUpdate.ini")), SystemSection,
+                           ProgramDefaultsPath(QStringLiteral("LiveUpdate.ini")));
     return DefaultConfig;
 }
 

@@ -17,8 +17,8 @@
 #include "update/UpdateSetup.h"
 #include "vcl/DateTime.h"
 
-// The live update's settings record: DefaultConfig, opened on "LiveUpdate.ini" beside the
-// program when the application object has not set it.
+// The live update's settings record: DefaultConfig, opened on the user's "LiveUpdate.ini" (with
+// the program folder's as defaults) when the application object has not set it.
 TConfig& UpdateConfig();
 
 // A version text as four numbers, most significant first: one to four parts of decimal digits

@@ -1,8 +1,11 @@
 #include "ControlRunner.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMetaEnum>
+#include <QScopeGuard>
 #include <array>
+#include <exception>
 #include <utility>
 
 #include "BarParts.h"
@@ -79,7 +82,9 @@ TControlRunner::~TControlRunner() {
 }
 
 void TControlRunner::Run(const std::vector<TControlCommand>& commands) {
-    for (const TControlCommand& command : commands) Run(command);
+    m_script = &commands;
+    const auto done = qScopeGuard([this] { m_script = nullptr; });
+    for (m_next = 0; m_next < commands.size();) Run(commands[m_next++]);
 }
 
 void TControlRunner::Run(const TControlCommand& command) {
@@ -109,7 +114,7 @@ void TControlRunner::Dispatch(const TControlCommand& command) {
         case TControlVerb::Key:
             return SendKeys(words);
         case TControlVerb::Press:
-            return galleryinput::Press(&RequireForm(words), Point(words, 0));
+            return Press(words);
         case TControlVerb::Release:
             return galleryinput::Release(&RequireForm(words), Point(words, 0));
         case TControlVerb::Move:
@@ -234,6 +239,42 @@ void TControlRunner::SendKeys(const TScriptCommand& command) {
     } else {
         galleryinput::Type(&form, keys);
     }
+}
+
+void TControlRunner::Press(const TScriptCommand& command) {
+    TForm& form = RequireForm(command);
+    const QPoint point = Point(command, 0);
+    // The lines are queued from the dispatcher's wait and run as input does; what is queued
+    // when the press is over dies with `lines`.
+    QObject lines;
+    bool queued = false;
+    bool running = false;
+    std::exception_ptr failure;
+    const auto runNext = [&] {
+        queued = false;
+        if (failure) return;
+        running = true;
+        try {
+            if (!m_script || m_next >= m_script->size()) {
+                RaiseScriptError(command.Line,
+                                 QStringLiteral("the button is still down at the end of the "
+                                                "script (a release line is missing)"));
+            }
+            Run((*m_script)[m_next++]);
+        } catch (...) {
+            failure = std::current_exception();
+            galleryinput::Release(&form, point);
+        }
+        running = false;
+    };
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &lines, [&] {
+                         if (queued || running) return;
+                         queued = true;
+                         QMetaObject::invokeMethod(&lines, runNext, Qt::QueuedConnection);
+                     });
+    galleryinput::Press(&form, point);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TControlRunner::Hold(const TScriptCommand& command) {

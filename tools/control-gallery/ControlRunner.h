@@ -62,6 +62,9 @@ public:
     ~TControlRunner() override;
 
     using TGalleryRunner::Run;
+    // The lines in order. A `press` that a control holds in a loop of its own until the button
+    // comes up (a scroll bar's thumb drag) hands that loop the script's next lines: each time
+    // the loop waits for input, the next line runs, as a person's next move would reach it.
     void Run(const std::vector<TControlCommand>& commands);
     void Run(const TControlCommand& command);
     // The form's client area once the skin's fades have run to their end (their clock stepped
@@ -76,6 +79,10 @@ private:
     // A widget gallery line; a `control` line's OnClick=log is the runner's own.
     void RunGalleryLine(TScriptCommand command);
     void SendKeys(const TScriptCommand& command);
+    // The left button down at the line's point; the lines that follow run while a control's
+    // loop waits for them. When the script ends with the button still down, the button comes up
+    // where it went down and the press is refused.
+    void Press(const TScriptCommand& command);
     // NAME's centre moved by the line's DX, DY (the numbers from `first` on, when there).
     QPoint Point(const TScriptCommand& command, std::size_t first) const;
     void Hold(const TScriptCommand& command);
@@ -145,6 +152,9 @@ private:
 
     // Logs the scroll messages of one windowed control before its own message method runs.
     class TScrollLog;
+    // The script Run goes through and its next line (none outside Run).
+    const std::vector<TControlCommand>* m_script = nullptr;
+    std::size_t m_next = 0;
     // This runner while it lives (the scroll logs outlive it), then null.
     std::shared_ptr<TControlRunner*> m_self = std::make_shared<TControlRunner*>(this);
     TNotifyEvent m_clickHandler;

@@ -6,7 +6,10 @@
 //                            window: a key with modifiers ("Return", "Ctrl+Return", "Alt+c",
 //                            "Escape", "Space", "Up", "F4" ...) or else a text typed character
 //                            by character
-//   press NAME [DX DY]       the left button goes down at the point
+//   press NAME [DX DY]       the left button goes down at the point (a control that keeps the
+//                            press until the button comes up, as a scroll bar's thumb does,
+//                            gets the lines that follow while it waits; a script must then
+//                            release the button)
 //   release NAME [DX DY]     the left button goes up at the point
 //   move NAME DX DY          the mouse moves to the point (a pressed button stays held)
 //   hold NAME MS [DX DY]     pressed at the point for MS milliseconds of the event loop, released

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "FormRunner.h"
@@ -46,6 +47,17 @@ std::vector<std::pair<QString, int>> PageLinks(const QTextDocument& document) {
         }
     }
     return links;
+}
+
+// The middle of the character at `position`, whose cursor place before it is `before` (viewport
+// coordinates): its width is the distance between its two edges on its line.
+QPoint CharacterCentre(const QTextBrowser& viewer, const QRect& before, int position) {
+    const QTextBlock block = viewer.document()->findBlock(position);
+    const int inBlock = position - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    const qreal width =
+        line.cursorToX(inBlock, QTextLine::Trailing) - line.cursorToX(inBlock, QTextLine::Leading);
+    return QPoint(before.left() + qRound(width / 2), before.center().y());
 }
 
 }  // namespace
@@ -117,15 +129,14 @@ void TFormRunner::Follow(const TFormCommand& command) {
     if (index < 0 || std::size_t(index) >= links.size()) {
         RaiseScriptError(command.Line, QStringLiteral("the page has %1 links").arg(links.size()));
     }
+    const int start = links[std::size_t(index)].second;
     QTextCursor cursor(viewer.document());
-    cursor.setPosition(links[std::size_t(index)].second + 1);
-    viewer.ensureCursorVisible();
+    cursor.setPosition(start);
     viewer.setTextCursor(cursor);
     viewer.ensureCursorVisible();
-    const QRect place = viewer.cursorRect(cursor);
     m_opened.clear();
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {},
-                      QPoint(place.left(), place.center().y()));
+                      CharacterCentre(viewer, viewer.cursorRect(cursor), start));
     Application->ProcessMessages();
     m_log << QStringLiteral("follow %1 url=%2 opened=%3")
                  .arg(index)

@@ -96,26 +96,33 @@ int Serve(const QStringList& args) {
     return 0;
 }
 
+// Prints how a hand-over went; the exit code: 0 when the running instance took it, else 3.
+int Outcome(THandOver outcome, const char* done) {
+    switch (outcome) {
+        case THandOver::HandedOver:
+            Out() << done << '\n';
+            return 0;
+        case THandOver::NotAnswering:
+            Out() << "the running instance does not answer\n";
+            return 3;
+        case THandOver::NoRunningInstance:
+            break;
+    }
+    Out() << "no running instance\n";
+    return 3;
+}
+
 int Open(const QStringList& args) {
     if (args.size() != 1) return 2;
     QString path = ProjectPathArgument(args);
     if (!WideFileExists(path)) path.clear();
-    if (!TSingleInstance::IsRunning() || TSingleInstance::HandOver(path) != THandOver::HandedOver) {
-        Out() << "no running instance\n";
-        return 3;
-    }
-    Out() << "handed over\n";
-    return 0;
+    if (!TSingleInstance::IsRunning()) return Outcome(THandOver::NoRunningInstance, "");
+    return Outcome(TSingleInstance::HandOver(path), "handed over");
 }
 
 int Send(const QStringList& args) {
     if (args.size() != 1) return 2;
-    if (!TSingleInstance::SendRaw(args[0].toUtf8())) {
-        Out() << "no running instance\n";
-        return 3;
-    }
-    Out() << "sent\n";
-    return 0;
+    return Outcome(TSingleInstance::SendRaw(args[0].toUtf8()), "sent");
 }
 
 int Instance(const QStringList& args) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CoreCommand.h"
+#include "core/App.h"
 #include "core/SettingsCipher.h"
 #include "core/SysConfigs.h"
 
@@ -23,8 +24,17 @@ int Fail(const QString& text) {
 // The program's settings record; a run that did not start the application object uses the
 // program's settings file directly.
 const TConfig& Settings() {
-    if (!AppConfig.IsSet()) AppConfig.Init(ProgramIniPath(), QStringLiteral("System"));
+    if (!AppConfig.IsSet())
+        AppConfig.Init(ProgramIniPath(), QStringLiteral("System"),
+                       ProgramDefaultsPath(QStringLiteral("Quellary.ini")));
     return AppConfig;
+}
+
+// Writes the value to the settings file; the option records read their keys again, or their
+// save at exit would put back what they read at the start.
+void SetValue(const QString& section, const QString& key, const QString& value) {
+    Settings().WriteString(section, key, value);
+    if (App) App->LoadRecords();
 }
 
 int RunIni(const QStringList& args) {
@@ -44,7 +54,7 @@ int RunIni(const QStringList& args) {
             Out() << (Settings().ReadBool(section, key, IniTextToInteger(value, 0) != 0) ? 1 : 0)
                   << '\n';
         else if (verb == u"set")
-            Settings().WriteString(section, key, value);
+            SetValue(section, key, value);
         else
             return Fail(QStringLiteral("unknown ini verb: ") + verb);
     } catch (const EIniError& error) {

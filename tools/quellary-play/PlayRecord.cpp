@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <utility>
+
+#include "win/filecontents.h"
 
 namespace quellaryplay {
 namespace {
@@ -109,21 +110,9 @@ std::vector<std::string> PlayRecord::Lines() const {
 }
 
 bool PlayRecord::WriteLog(const std::filesystem::path& file) const {
-    std::filesystem::path partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        for (const std::string& line : Lines()) out << line << '\n';
-        out.close();
-        if (!out) {
-            std::error_code error;
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    return !error;
+    std::string text;
+    for (const std::string& line : Lines()) text += line + '\n';
+    return win::ReplaceFileContents(file.string(), text) == 0;
 }
 
 }  // namespace quellaryplay

@@ -57,7 +57,7 @@ public:
 
     PlaySummary Summary() const;
     std::vector<std::string> Lines() const;
-    // Writes the log through a temporary file renamed into place; false when it cannot.
+    // Writes the log in one replacement of the file; false when it cannot.
     bool WriteLog(const std::filesystem::path& file) const;
 
 private:

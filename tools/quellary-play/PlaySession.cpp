@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "AudioOutput.h"
 #include "CountingStream.h"
 #include "PlaySurroundings.h"
 #include "WatchingHost.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
 #include "enginor/EngineInterfaces.h"
+#include "factorion/AudioOutput.h"
 #include "kqcontrols/KQPanel.h"
 #include "morphis/Morphis.h"
 #include "player/PlayerFrame.h"

@@ -75,9 +75,13 @@ std::string DiscSteps::Build(const QString& mpegFile, int tvStandard) {
     m_builder->SetVideoStandard(tvStandard == 1 ? DVD_TV_PAL : DVD_TV_NTSC);
     m_builder->SetVideoMode(DVD_VIDEO_WIDE_NO_PANSCAN);
     const HRESULT built = m_builder->Build(mpegFile);
-    if (built != S_OK)
+    if (built != S_OK) {
+        const QStringList records = m_builder->BuildRecords();
         return m_builder->DVDFolder().toStdString() + ": the DVD folder cannot be built (" +
-               QString::asprintf("0x%08X", unsigned(built)).toStdString() + ")";
+               QString::asprintf("0x%08X", unsigned(built)).toStdString() + ")" +
+               (records.isEmpty() ? std::string()
+                                  : "; what went wrong is in " + records.join(", ").toStdString());
+    }
     QFile::remove(mpegFile);
     return {};
 }

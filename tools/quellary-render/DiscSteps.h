@@ -36,7 +36,8 @@ public:
     static std::string CheckDisc();
 
     // Builds the burner's Folder from the MPEG file with the TV standard (0 NTSC, 1 PAL) and, when
-    // that succeeded, deletes the MPEG file. Empty on success, else why it failed.
+    // that succeeded, deletes the MPEG file. Empty on success, else why it failed, naming the
+    // files dvdauthor left beside the folder to tell why.
     std::string Build(const QString& mpegFile, int tvStandard);
     // Writes the burner's Folder into its ImageFile.
     std::string CreateImage();

@@ -34,11 +34,12 @@
 //
 // The disc steps print "event NAME ARGS" per DVD builder event and "ask KEY -> ANSWER" per
 // question. A progress bar shows on the terminal (plain lines when standard error is not one).
-// Ctrl-C stops the run and deletes the partial file. Exit status 0 only when every step
+// Ctrl-C, SIGTERM and SIGHUP stop the run and delete the partial file, which lies beside the
+// output under the name of the program's temporary files ("OUT.~PID.XXXXXX"); the one a killed
+// run left goes with the next run to the same output. Exit status 0 only when every step
 // succeeded; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
 // 130 when interrupted. The resource library root is $QUELLARY_RESOURCE_DIR when set, else the
 // user's resource folder.
-#include <fcntl.h>
 #include <unistd.h>
 
 extern "C" {
@@ -67,6 +68,7 @@ extern "C" {
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -294,39 +296,16 @@ ComPtr<IHubrix> BuildProject(const Arguments& arguments, std::string& reason) {
                                      : OpenProjectFile(arguments.project, reason);
 }
 
-// The file the converter writes: beside the output, renamed over it only when complete, so a
-// failed or interrupted run leaves a file the user had there as it was.
-fs::path PartialFile(const fs::path& output) {
-    std::string name = ".";
-    name += output.filename().string();
-    name += ".partial";
-    return output.parent_path() / name;
-}
-
-// Flushes the finished file to the disk before it is renamed over the output, so a crash right
-// after the rename cannot leave an empty file where the user's earlier one was. 0 or errno.
-int SyncToDisk(const fs::path& file) {
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return errno;
-    const int result = fsync(descriptor) == 0 ? 0 : errno;
-    close(descriptor);
-    return result;
-}
-
-void DeletePartial(const fs::path& partial) {
-    std::error_code error;
-    if (fs::is_regular_file(partial, error)) fs::remove(partial, error);
-}
-
-// Follows the run until it ends or the user interrupts it; the exit status.
-int Follow(ConvertRun& run, double frames, const fs::path& partial, const fs::path& output) {
+// Follows the run until it ends or the user interrupts it; the exit status. The converter writes
+// into `partial`, a replacement of the output beside it, which takes the output's place only
+// when complete: a failed or interrupted run leaves a file the user had there as it was.
+int Follow(ConvertRun& run, double frames, win::ReplacementFile& partial, const fs::path& output) {
     ProgressBar bar(stderr, isatty(STDERR_FILENO) != 0);
     for (;;) {
         const bool running = run.Wait(100);
         if (g_interrupted) {
             run.Stop();
             bar.Finish();
-            DeletePartial(partial);
             Fail(output.string() + ": interrupted; the partial file is deleted");
             return kInterrupted;
         }
@@ -334,19 +313,10 @@ int Follow(ConvertRun& run, double frames, const fs::path& partial, const fs::pa
         if (running) continue;
         bar.Finish();
         run.Stop();
-        if (run.Failed()) {
-            DeletePartial(partial);
-            return Fail(output.string() + ": " + run.FailureText().toStdString());
-        }
-        if (const int synced = SyncToDisk(partial); synced != 0) {
-            DeletePartial(partial);
-            return Fail(output.string() + ": cannot be written (" + std::strerror(synced) + ")");
-        }
-        std::error_code error;
-        fs::rename(partial, output, error);
-        if (!error) return 0;
-        DeletePartial(partial);
-        return Fail(output.string() + ": cannot be replaced (" + error.message() + ")");
+        if (run.Failed()) return Fail(output.string() + ": " + run.FailureText().toStdString());
+        if (const int error = partial.Commit(); error != 0)
+            return Fail(output.string() + ": cannot be replaced (" + std::strerror(error) + ")");
+        return 0;
     }
 }
 
@@ -452,12 +422,12 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
                 return Fail(refused);
     }
 
-    const fs::path partial = PartialFile(output);
-    reason = run.Start(params.EncParams, Text(partial), arguments.from, to);
-    if (!reason.empty()) {
-        DeletePartial(partial);
-        return Fail(output.string() + ": " + reason);
-    }
+    // Opening it also removes what a killed run to the same output left.
+    win::ReplacementFile partial;
+    if (const int error = partial.Open(output.string()); error != 0)
+        return Fail(output.string() + ": cannot be written (" + std::strerror(error) + ")");
+    reason = run.Start(params.EncParams, Text(partial.TemporaryPath()), arguments.from, to);
+    if (!reason.empty()) return Fail(output.string() + ": " + reason);
     const int status =
         Follow(run, (to - arguments.from) * params.EncParams.FrameRate, partial, output);
     if (status != 0) return status;
@@ -508,8 +478,8 @@ int main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) ends a run as Ctrl-C and SIGTERM do.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
     int status = kFailed;
     {
         QCoreApplication application(argc, argv);

@@ -96,6 +96,7 @@ public:
     QPointer<TfrmConvert> Window;
     int Previews = 0;
     int LastState = -1;
+    QString LastHeading;
     QString LastStep;
     QString LastUrl;
     int LastTenth = -1;
@@ -180,6 +181,7 @@ void TShotsRunner::ChooseProfile(const QString& text) {
         Refuse(QStringLiteral("no profile %1 in the chooser").arg(text));
     }
     pane->ScrollIntoView(index);
+    if (m_fit) FitWindow(*pane);
     if (!m_shots.isEmpty()) {
         Settle();
         SavePicture(*pane, QStringLiteral("profiles"));
@@ -322,6 +324,10 @@ void TShotsRunner::ObserveConvert() {
         watch.LastTenth = -1;
         m_log << QStringLiteral("state %1").arg(watch.LastState);
     }
+    if (window.lblDescription->Caption() != watch.LastHeading) {
+        watch.LastHeading = window.lblDescription->Caption();
+        m_log << QStringLiteral("heading ") + watch.LastHeading;
+    }
     if (window.lblStep->Caption() != watch.LastStep) {
         watch.LastStep = window.lblStep->Caption();
         m_log << QStringLiteral("step ") + watch.LastStep;
@@ -348,6 +354,7 @@ void TShotsRunner::ObserveConvert() {
                           window.btnOk->Caption() == GetLangText(QStringLiteral("INF_OpenFolder"));
     if (!finished || watch.Clicked) return;
     watch.Clicked = true;
+    if (m_fit) FitWindow(window);
     PictureDialog(window, QStringLiteral("finished"));
     QTimer::singleShot(0, &window, [&window, open = watch.Open] {
         (open ? window.btnOk : window.btnCancel)->Click();

@@ -4,6 +4,7 @@
 
 #include <QtTest/qtestmouse.h>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStyleHints>
 #include <QThread>
 #include <QWindow>
@@ -27,6 +29,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ShotsFit.h"
 #include "ShotsKeyboard.h"
 #include "ShotsRefusal.h"
 #include "ShotsVideoHost.h"
@@ -56,6 +59,7 @@
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
+#include "make/ClipThumbs.h"
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
@@ -100,6 +104,8 @@ constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
 constexpr auto kScrubSettle = std::chrono::seconds(3);
 constexpr auto kFirstThumbWait = std::chrono::seconds(5);
 constexpr qint64 kOpenButtonMs = 2000;
+// How long a `thumb` line waits for the thumbnails asked for.
+constexpr qint64 kThumbnailWaitMs = 10000;
 
 // Whether the language text, its format fields ("%s", "%d", "%0:s" ...) matching any text, gives
 // the message.
@@ -303,6 +309,7 @@ void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
             m_stallProbe.Stop();
         });
         Settle();
+        if (m_fit && !m_closed && m_window) FitShownWindows();
     }
 }
 
@@ -463,6 +470,17 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return ChooseSite(names);
         case TShotsVerb::Country:
             return AskCountry(command.Words.Numbers.front());
+        case TShotsVerb::Text:
+            return LogText(names.front());
+        case TShotsVerb::Fit:
+            m_fit = true;
+            return FitShownWindows();
+        case TShotsVerb::Thumb:
+            return LogThumbnail(command.Words.Numbers.front());
+        case TShotsVerb::Window:
+            return LogWindow();
+        case TShotsVerb::Message:
+            return PictureMessageBox(names[0], names[1]);
     }
 }
 
@@ -524,6 +542,7 @@ void TShotsRunner::PressKey(const QString& key) {
 void TShotsRunner::Music(const QStringList& words) {
     TfraMake& page = MakePage();
     if (words.front() == u"default") return page.btnDefaultMusicClick(nullptr);
+    if (words.front() == u"popup") return page.btnMusicClick(nullptr);
     if (words.front() == u"local") {
         m_fileChoice = QStringList{words[1]};
         return page.btnLocalMusicClick(nullptr);
@@ -544,6 +563,46 @@ void TShotsRunner::Seek(double seconds) {
 
 void TShotsRunner::Shot(const QString& name) {
     SavePicture(*m_window, name);
+}
+
+void TShotsRunner::LogThumbnail(int index) {
+    TfraMake& page = MakePage();
+    CellBody(index);  // refused when there is no such cell or it is out of view
+    TQuelClip* cell = page.QuelBoard->Clips(index);
+    WaitFor(
+        QStringLiteral("the thumbnail of cell %1").arg(index),
+        [&] {
+            return page.Thumbs()->Idle() && cell->Clip && cell->Clip->Thumbnail() &&
+                   !cell->Clip->ThumbnailOutdated();
+        },
+        kThumbnailWaitMs);
+    const TRect thumb = TQuelClip::ThumbRect();
+    const QRect place(cell->Left() + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
+                      thumb.bottom - thumb.top);
+    const QImage picture =
+        ClientAreaPicture(*page.QuelBoard).copy(place).convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    qint64 sums[3] = {0, 0, 0};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            colours.insert(pixel);
+            sums[0] += qRed(pixel);
+            sums[1] += qGreen(pixel);
+            sums[2] += qBlue(pixel);
+        }
+    }
+    const qint64 count = qint64(picture.width()) * picture.height();
+    const QByteArray pixels(reinterpret_cast<const char*>(picture.constBits()),
+                            picture.sizeInBytes());
+    m_log << QStringLiteral("thumb %1 sum=%2 colours=%3 mean=%4,%5,%6")
+                 .arg(index)
+                 .arg(QString::fromLatin1(
+                     QCryptographicHash::hash(pixels, QCryptographicHash::Sha1).toHex().left(16)))
+                 .arg(colours.size())
+                 .arg(sums[0] / count)
+                 .arg(sums[1] / count)
+                 .arg(sums[2] / count);
 }
 
 void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {
@@ -963,6 +1022,7 @@ void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
             }
             if (editor.ModalResult() != mrNone) break;
             LogEditorClip(editor);
+            if (m_fit) FitWindow(editor);
         }
     } catch (...) {
         m_editorError = ExceptionMessage(std::current_exception());
@@ -1117,28 +1177,28 @@ void TShotsRunner::EditorPlay(TfrmEditMedia& editor, double seconds) {
     m_log << QStringLiteral("play position=%1").arg(Seconds(player->Position()));
 }
 
-// A handle is dragged on its own control, pressed in the middle of the part that shows (a
-// handle on the crop's edge sticks half out of the view, where it is cut off); the crop
-// rectangle is dragged on the view window from its centre. Both travel in steps, as a hand
-// would.
+// The mouse travels on the view window, which stays where it is while the crop changes (a
+// handle moves along with the mouse, so a path in its own coordinates would run ahead of the
+// hand). A handle is pressed in the middle of the part that shows (a handle on the crop's edge
+// sticks half out of the view, where it is cut off), the crop rectangle at its centre. Both
+// travel in steps, as a hand would.
 void TShotsRunner::EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by) {
     TMPVCroper* croper = editor.Player() ? editor.Player()->Croper() : nullptr;
     if (!croper || !croper->Visible()) Refuse(QStringLiteral("the crop rectangle is hidden"));
-    QWidget* target = nullptr;
-    QPoint press;
+    QWidget* view = FindControl(croper->ViewWindow());
+    if (!view) Refuse(QStringLiteral("the crop rectangle has no window to drag"));
+    QPoint press = Centre(croper->WindowRect());
     if (handle) {
-        target = croper->Handler(*handle);
-        if (target) press = target->visibleRegion().boundingRect().center();
-    } else {
-        target = FindControl(croper->ViewWindow());
-        if (target) press = Centre(croper->WindowRect());
+        QWidget* grip = croper->Handler(*handle);
+        if (!grip) Refuse(QStringLiteral("the crop handle has no window"));
+        press =
+            view->mapFromGlobal(grip->mapToGlobal(grip->visibleRegion().boundingRect().center()));
     }
-    if (!target) Refuse(QStringLiteral("the crop rectangle has no window to drag"));
     const QPoint release = press + by;
-    SendMouse(*target, press, QEvent::MouseMove);
-    SendMouse(*target, press, QEvent::MouseButtonPress, Qt::LeftButton);
-    MoveMouse(*target, press, release);
-    SendMouse(*target, release, QEvent::MouseButtonRelease, Qt::LeftButton);
+    SendMouse(*view, press, QEvent::MouseMove);
+    SendMouse(*view, press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*view, press, release);
+    SendMouse(*view, release, QEvent::MouseButtonRelease, Qt::LeftButton);
     Application->ProcessMessages();
 }
 
@@ -1349,7 +1409,12 @@ void TShotsRunner::RunSettings(const QStringList& words) {
     m_settingsDriver = [this, words](TfrmSettings& dialog) {
         m_settingsShown = true;
         try {
-            for (qsizetype i = 0; i + 1 < words.size(); ++i) Settings(dialog, words[i]);
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+                if (words[i].startsWith(u"shot="))
+                    SavePicture(dialog, words[i].section(u'=', 1));
+                else
+                    Settings(dialog, words[i]);
+            }
         } catch (...) {
             m_settingsError = ExceptionMessage(std::current_exception());
             return dialog.btnCancel->Click();
@@ -1360,6 +1425,25 @@ void TShotsRunner::RunSettings(const QStringList& words) {
     m_settingsDriver = nullptr;
     if (!m_settingsShown) Refuse(QStringLiteral("the settings dialog did not show"));
     if (!m_settingsError.isEmpty()) Refuse(m_settingsError);
+}
+
+void TShotsRunner::LogWindow() {
+    const bool frameless = m_window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    m_log << QStringLiteral("window left=%1 top=%2 width=%3 height=%4 frameless=%5")
+                 .arg(m_window->Left())
+                 .arg(m_window->Top())
+                 .arg(m_window->Width())
+                 .arg(m_window->Height())
+                 .arg(frameless ? "yes" : "no");
+}
+
+void TShotsRunner::PictureMessageBox(const QString& key, const QString& name) {
+    if (m_shots.isEmpty()) Refuse(QStringLiteral("message needs --shots FOLDER"));
+    const QString text = GetLangText(key);
+    if (text.isEmpty()) Refuse(QStringLiteral("the language has no text %1").arg(key));
+    m_boxPicture = name;
+    ShowAppMessageBox(m_window->Handle(), text, MB_YESNO | MB_ICONQUESTION);
+    if (!m_boxPicture.isEmpty()) Refuse(QStringLiteral("the message box did not show"));
 }
 
 void TShotsRunner::PopUp(TPopupMenu* menu) {
@@ -1391,6 +1475,16 @@ void TShotsRunner::LogMenu(const QString& name) {
 void TShotsRunner::LogIni(const QString& section, const QString& key) {
     m_log << QStringLiteral("ini %1 %2 %3")
                  .arg(section, key, AppConfig.ReadString(section, key, QString()));
+}
+
+void TShotsRunner::LogText(const QString& name) {
+    auto* control = dynamic_cast<TControl*>(m_window->FindComponent(name));
+    for (int page = 0; !control && page < kPageCount; ++page) {
+        if (TMainPage* shown = m_window->Page(page))
+            control = dynamic_cast<TControl*>(shown->Frame()->FindComponent(name));
+    }
+    if (!control) Refuse(QStringLiteral("the window and its pages have no control %1").arg(name));
+    m_log << QStringLiteral("text %1 %2").arg(name, control->Text());
 }
 
 void TShotsRunner::CloseWindow() {
@@ -1501,6 +1595,20 @@ void TShotsRunner::Settle() {
     LogMakePage();
 }
 
+void TShotsRunner::FitShownWindows() {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        if (TCustomForm* form = Screen->Forms(i); form->Showing()) FitWindow(*form);
+    }
+}
+
+void TShotsRunner::FitWindow(TWinControl& window) {
+    for (const QString& line : ClippedCaptions(window)) {
+        if (m_clipped.contains(line)) continue;
+        m_clipped.insert(line);
+        m_log << line;
+    }
+}
+
 void TShotsRunner::Watch() {
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* form = Screen->Forms(i);
@@ -1533,9 +1641,11 @@ void TShotsRunner::Handle(TCustomForm& form) {
         FlushAddProgress();
         m_log
             << QStringLiteral("errorlist %1 %2").arg(errors->CaptionKey).arg(errors->Texts.size());
+        if (m_fit) FitWindow(form);
         return form.SetModalResult(mrCancel);
     }
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());
+    if (m_fit) FitWindow(form);
     auto* settings = dynamic_cast<TfrmSettings*>(&form);
     if (settings && m_settingsDriver) return m_settingsDriver(*settings);
     if (auto* player = dynamic_cast<TfrmPopupPlayer*>(&form)) return RunSampleLines(*player);
@@ -1553,6 +1663,8 @@ void TShotsRunner::Handle(TCustomForm& form) {
 void TShotsRunner::AnswerShownBox(TfrmMsgBox& box) {
     LogAnsweredBoxes();
     LogMessage(box.MessageText);
+    if (m_fit) FitWindow(box);
+    if (!m_boxPicture.isEmpty()) PictureDialog(box, std::exchange(m_boxPicture, QString()));
     box.DefaultButton()->Click();
 }
 

@@ -13,6 +13,9 @@
 //   menu NAME: A|B|...       the captions of the menu's visible items
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
+//   window left=L top=T width=W height=H frameless=yes|no
+//                            (`window`) the main window's bounds and whether its Qt window is
+//                            frameless (it draws its own frame)
 //   item BOARD INDEX installed=0|1 progress=P TEXT
 //                            an item of the theme page's boards (`boards`): whether its theme
 //                            is usable, its download percentage (-1: none) and its text (the
@@ -46,6 +49,9 @@
 //   texteditor closed        once it has gone or hidden; then
 //   title I K TEXT           the text of each title K of cell I's caption
 //   caption TEXT             after every line, once the window is idle again: its title
+//   clipped FORM.CONTROL text="..." need=W have=W
+//                            (after `fit`) a caption that needs more room than its control
+//                            gives it (ShotsFit.h), each finding once
 //   profile id=ID NAME       (`profile`) the profile the chooser selected
 //   label NAME TEXT          (`labels`) a visible label of the shown output mode
 //   gauge MB D5|D9 ticks=X:MB,...
@@ -71,6 +77,7 @@
 //                            how the window ended, its steps, the previews it drew and the
 //                            seconds from the Create click
 //   output PATH bytes=N      the converter's output file, or `output none` when it is not there
+//   text NAME TEXT           (`text`) a control's text
 //
 // and while the make page shows, after every line:
 //
@@ -102,6 +109,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -157,7 +165,12 @@ private:
     void ClickRecent(int number);
     void LogMenu(const QString& name);
     void LogIni(const QString& section, const QString& key);
+    // The text of the control NAME of the main window or one of its pages; refused when none.
+    void LogText(const QString& name);
     void CloseWindow();
+    void LogWindow();
+    // The `message` line's box, pictured as `name` once it shows.
+    void PictureMessageBox(const QString& key, const QString& name);
     // The theme page; refused when the window has none.
     TfraTheme& ThemePage();
     TQuelView* Board(const QString& name);
@@ -181,6 +194,8 @@ private:
     void Play(double seconds);
     void Seek(double seconds);
     void Shot(const QString& name);
+    // Logs the thumbnail cell `index` draws once the thumbnails asked for are built.
+    void LogThumbnail(int index);
     // Presses and releases a mouse button over the body of cell `index`.
     void ClickCell(int index, const QString& how, bool twice);
     // The body of cell `index` in board coordinates; refused when there is no such cell or it
@@ -273,6 +288,10 @@ private:
     void PopUp(TPopupMenu* menu);
     // Handles what is queued and the idle work until the window rests, then logs its caption.
     void Settle();
+    // The `fit` check of the shown windows, and of one window; logs what it finds for the first
+    // time.
+    void FitShownWindows();
+    void FitWindow(TWinControl& window);
 
     // The watcher's tick: a message box or modal window that showed since the last one.
     void Watch();
@@ -303,6 +322,9 @@ private:
     std::optional<Clock::time_point> m_firstThumb;
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
+    // Whether a `fit` line has switched the check on, and the clipped captions logged so far.
+    bool m_fit = false;
+    QSet<QString> m_clipped;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;
     bool m_closed = false;
@@ -325,6 +347,8 @@ private:
     int m_textCell = -1;
     // Why the driver could not set the dialog up (it then cancelled the dialog).
     QString m_settingsError;
+    // The picture name of the `message` line's box until it showed.
+    QString m_boxPicture;
     // The progress window of the running `create` line (null when none runs), and the output
     // actions the recorded ones replaced.
     TConvertWatch* m_convert = nullptr;

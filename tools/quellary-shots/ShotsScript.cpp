@@ -85,6 +85,11 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "dvd NAMES",
     "country N",
     "youtube NAMES",
+    "text NAME",
+    "fit",
+    "thumb N",
+    "window",
+    "message NAME NAME",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -112,6 +117,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Folder,        TShotsVerb::Labels,        TShotsVerb::Create,
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
+    TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
+    TShotsVerb::Window,        TShotsVerb::Message,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -119,11 +126,11 @@ const QStringList kAnswers{"yes", "no", "cancel", "ok"};
 const QStringList kMenus{"pmFiles", "pmHelp"};
 const QStringList kBoards{"qvTheme", "qvOnline", "qvProject"};
 const QStringList kSettingsFlags{"default", "reset"};
-const QStringList kSettingsValues{"lang", "period", "temp"};
+const QStringList kSettingsValues{"lang", "period", "temp", "shot"};
 const QStringList kSettingsEndings{"ok", "cancel"};
 const QStringList kPages{"theme", "make", "output", "themes", "projects"};
 const QStringList kKeys{"Delete", "Space", "Ctrl+A"};
-const QStringList kMusicWords{"default", "local", "volume"};
+const QStringList kMusicWords{"default", "local", "volume", "popup"};
 const QStringList kClickWords{"ctrl", "shift", "right"};
 const QStringList kSampleEndings{"ok", "close"};
 const QStringList kDragSides{"before", "after"};
@@ -296,8 +303,9 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), kKeys, "the key", words.Line);
         case TShotsVerb::Music:
             CheckChoice(words.Names.front(), kMusicWords, "the music word", words.Line);
-            if (words.Names.size() != (words.Names.front() == u"default" ? 1 : 2))
-                RaiseScriptError(words.Line, "music takes default, local PATH or volume N");
+            if (words.Names.size() !=
+                (words.Names.front() == u"default" || words.Names.front() == u"popup" ? 1 : 2))
+                RaiseScriptError(words.Line, "music takes default, popup, local PATH or volume N");
             return;
         case TShotsVerb::Click:
             if (!words.Names.isEmpty())

@@ -8,8 +8,9 @@
 //   answer ANSWER        the next message box answers yes, no, cancel or ok without showing
 //   file PATH            the next file or folder dialog answers PATH, or `cancel`
 //   settings WORDS       the settings dialog opened by actSettings and driven by the words in
-//                        their order: lang=ID, period=INDEX, temp=DIR, default, reset; the last
-//                        word is ok or cancel
+//                        their order: lang=ID, period=INDEX, temp=DIR, default, reset, and
+//                        shot=NAME (the dialog's picture as NAME.png in the --shots folder); the
+//                        last word is ok or cancel
 //   recent N             the file menu pops up and its Nth recent project (from 1) is clicked
 //   modify               the project-changed message (1725) is posted to the window
 //   menu NAME            the pop-up menu pmFiles or pmHelp pops up; its items are logged
@@ -18,6 +19,17 @@
 //                        once it has closed, a further line is refused
 //   page NAME            the page theme, make or output is shown; `themes` and `projects`
 //                        show the theme page on that tab
+//   fit                  from here on, the captions of the windows the script shows are checked
+//                        against the room their controls give them (ShotsFit.h): the shown
+//                        windows at once and after every later line, each dialog as it shows
+//                        (before its lines drive it) and after each `editor` line, the
+//                        profile chooser while it is dropped down and the progress window once
+//                        it has finished; a finding already logged is not logged again
+//   window               the main window's place and size and whether it draws its own frame
+//                        are logged
+//   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
+//                        current language's text KEY over the main window; its picture is
+//                        NAME.png in the --shots folder, then its default button is clicked
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -61,13 +73,18 @@
 //   expand               the storyboard is expanded or collapsed
 //   next, prev           the page's next or previous step
 //   key KEY              a key pressed on the storyboard: Delete, Space or Ctrl+A
-//   music WORDS          `default`, `local PATH` (PATH typed into the open dialog) or `volume N`
+//   music WORDS          `default`, `local PATH` (PATH typed into the open dialog), `volume N`,
+//                        or `popup` (the music button clicked: its pop-up shows or hides)
 //   play S, seek S       the preview plays from, or moves to, S seconds
 //   pause                the preview pauses
 //   scrub FROM TO STEPS  the preview's position bar pressed at second FROM and dragged to second
 //                        TO in STEPS moves at 60 Hz, then released
 //   wait                 the window runs for a quarter of a second
 //   shot NAME            the main window's picture as NAME.png in the --shots folder
+//   thumb I              once the thumbnails asked for are built (up to 10 s), the thumbnail
+//                        cell I draws is logged: `thumb I sum=HASH colours=N mean=R,G,B` (the
+//                        first 16 hex digits of its pixels' SHA-1, how many colours it has,
+//                        its mean colour)
 //
 // The media editor (TfrmEditMedia). `editor` lines wait for the next media editor and run in
 // their order once it shows; without a closing line it is cancelled after them:
@@ -142,6 +159,10 @@
 //                        the private box set
 //   country N            the TV-standard help button clicked and row N (from 0) of its country
 //                        list answered with OK; logs `tvstandard answer=N` (1 NTSC, 0 PAL)
+// Any page:
+//   text NAME            the text of the main window's control NAME, or of a page's, logged
+//                        (the header's caption lblCaption, the output page's name boxes ...)
+//
 // With --shots the output lines picture what they show, client areas: `mode` the page as
 // output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
 // down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
@@ -227,6 +248,11 @@ enum class TShotsVerb {
     Dvd,
     Country,
     Youtube,
+    Text,
+    Fit,
+    Thumb,
+    Window,
+    Message,
 };
 
 struct TShotsCommand {

@@ -16,7 +16,11 @@
 #include "core/RegistryValues.h"
 #include "core/Startup.h"
 #include "core/SysConfigs.h"
+#include "journa/Journa.h"
+#include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQBaseFrame.h"
+#include "kqcontrols/KQSkinEngine.h"
+#include "kqcontrols/KQSkinUnits.h"
 #include "vcl/Dispatcher.h"
 #include "vcltest/WidgetTest.h"
 
@@ -104,6 +108,46 @@ TEST_F(AppTest, TheLogRotatesTenFilesAndTheNewOneStartsWithTheVersion) {
     EXPECT_FALSE(current.contains("old"));
 }
 
+// The libraries' trace log beside the run logs rotates as they do, at most 1 MB a file: one
+// already past that (a day of traces) moves to the next name at the first trace line.
+TEST_F(AppTest, TheTraceLogMovesToTheNextNamePastOneMegabyte) {
+    auto app = MakeApp();
+    const QString logs = app->PathMgr->GetLogPath();
+    QDir().mkpath(logs);
+    const QByteArray day(5200000, 'x');
+    WriteAll(logs + QStringLiteral("log.txt"), day);
+    WriteAll(logs + QStringLiteral("log.1.txt"), "older");
+    app->InitLog();
+    WriteTrace(u"first trace of the run");
+    EXPECT_EQ(ReadAll(logs + QStringLiteral("log.1.txt")), day);
+    EXPECT_EQ(ReadAll(logs + QStringLiteral("log.2.txt")), "older");
+    const QByteArray current = ReadAll(logs + QStringLiteral("log.txt"));
+    EXPECT_TRUE(current.endsWith("first trace of the run\r\n")) << current.left(200).data();
+    EXPECT_LT(current.size(), 100);
+}
+
+// One installation for every user: the program folder's Quellary.ini gives the defaults and is
+// never written; each user's settings (and the folders they name) go to the user's own file.
+TEST_F(AppTest, TheProgramFoldersSettingsAreDefaultsNeverWritten) {
+    unsetenv("QUELLARY_INI");
+    const QByteArray shipped = "[Product]\nProductName=Shared Quellary\n[System]\nWindowState=1\n";
+    WriteAll(program + QStringLiteral("Quellary.ini"), shipped);
+    const QString own = home + QStringLiteral(".config/Quellary/Quellary.ini");
+    WriteAll(own, "[System]\nWindowState=0\n");
+    {
+        auto app = MakeApp();
+        EXPECT_EQ(AppConfig.FileName, own);
+        EXPECT_EQ(app->ProductName, "Shared Quellary");
+        EXPECT_FALSE(app->GetWindowState()) << "the user's own value wins";
+        app->AddRecentProject(QStringLiteral("/home/me/a.vxp"));
+        app->SetDefLanguage(QStringLiteral("ENG"));
+    }
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Quellary.ini")), shipped);
+    const QByteArray written = ReadAll(own);
+    EXPECT_TRUE(written.contains("Project0=/home/me/a.vxp")) << written.data();
+    EXPECT_TRUE(written.contains("DefLanguage=ENG")) << written.data();
+}
+
 TEST_F(AppTest, RecentProjectsMoveToTheFrontAndKeepFive) {
     auto app = MakeApp();
     const QString paths[] = {QStringLiteral("/p/a.vxp"), QStringLiteral("/p/b.vxp"),
@@ -160,9 +204,25 @@ TEST_F(AppTest, ALanguageChangeReachesEveryWindowInThreeStagesAndWritesTheProduc
     DeallocateHWnd(two);
 }
 
+TEST_F(AppTest, ALanguageChangeReloadsTheDefaultSkinFromItsOwnFolder) {
+    WriteAll(
+        program + QStringLiteral("Skin/Default/Controls.xml"),
+        R"(<Skin><Item name="Button"><Part><State Width="4" Height="4"/></Part></Item></Skin>)");
+    const TImagingUnits imaging;
+    const TSkinUnits skin;
+    auto app = MakeApp();
+    TKQSkinEngine* engine = SkinEngine();
+    const QString folder = program + QStringLiteral("Skin/Default");
+    EXPECT_EQ(engine->GetSkinFolder().toStdString(), folder.toStdString());
+    ASSERT_NE(engine->FindLoadedItem(QStringLiteral("Button")), nullptr);
+    app->ApplyLanguage();
+    EXPECT_EQ(engine->GetSkinFolder().toStdString(), folder.toStdString());
+    EXPECT_NE(engine->FindLoadedItem(QStringLiteral("Button")), nullptr);
+}
+
 TEST_F(AppTest, SettingsAreTidiedAtCreationAndAccessorsUseTheirKeys) {
     WriteAll(ini, "[System]\nDefLanguage=ENG\n[Product]\n\n\n\nProductID=77\n[Projects]");
-    chmod(ini.toUtf8().constData(), 0600);
+    ASSERT_EQ(chmod(ini.toUtf8().constData(), 0644), 0);
     auto app = MakeApp();
     EXPECT_EQ(ReadAll(ini),
               QByteArray("[System]\nDefLanguage=ENG\n\n[Product]\n\nProductID=77\n\n[Projects]"));

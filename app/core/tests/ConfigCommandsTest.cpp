@@ -45,6 +45,25 @@ TEST_F(ConfigCommandsTest, IniCommandsWriteAndReadTheProgramsSettings) {
     }
 }
 
+// Keys that the option records own: the run's save of its records at exit does not put back
+// what it read at its start, so the next run reads the value set.
+TEST_F(ConfigCommandsTest, SetKeysOfOptionRecordsStickAcrossRuns) {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"System", "UpdatePeriod", "14"}, {"System", "AutoUpdate", "0"},
+        {"Output", "OutputType", "2"},    {"DVD", "CreateISO", "1"},
+        {"Format", "VideoName", "Lake"},  {"YouTobe", "Tags", "summer"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"ini", "set", c.section, c.key, c.value}), 0) << errors;
+        ASSERT_EQ(Run({"ini", "get", c.section, c.key, "99"}), 0) << errors;
+        EXPECT_EQ(printed, std::string(c.value) + "\n") << c.section << ' ' << c.key;
+    }
+}
+
 TEST_F(ConfigCommandsTest, RefusedWriteFailsWithTheMessage) {
     UseIni(folder / std::string(250, 'q'));
     testsupport::WriteFileBytes(ini, "[System]\nDefLanguage=ENG\n");

@@ -345,12 +345,42 @@ TEST_F(IniTest, RegistryValuesLiveInTheirOwnPrivateFile) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
-TEST_F(IniTest, ProgramSettingsFileIsNamedByTheEnvironmentOrLiesBesideTheProgram) {
+// Settings are the user's own even when the program folder could be written (as this test's
+// can): the program folder's file is only the defaults' place.
+TEST_F(IniTest, ProgramSettingsFileIsTheUsersOwnOrNamedByTheEnvironment) {
     qputenv("QUELLARY_INI", (folder / "named.ini").string().c_str());
     EXPECT_EQ(ProgramIniPath(), PathText(folder / "named.ini"));
     qunsetenv("QUELLARY_INI");
+    EXPECT_EQ(ProgramIniPath(), PathText(folder / "config" / "Quellary" / "Quellary.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "config" / "Quellary"));
     const auto program = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(ProgramIniPath(), PathText(program.parent_path() / "Quellary.ini"));
+    EXPECT_EQ(ProgramDefaultsPath("Quellary.ini"),
+              PathText(program.parent_path() / "Quellary.ini"));
+}
+
+// A record with defaults reads the keys its file lacks from them and never writes them.
+TEST_F(IniTest, DefaultsFillInTheKeysTheUsersFileLacksAndAreNeverWritten) {
+    const auto defaults = folder / "shared.ini";
+    const std::string shared = "[System]\nLanguage=DEU\nPeriod=7\nShown=1\n[Empty]\n";
+    testsupport::WriteFileBytes(defaults, shared);
+    WriteIni("[System]\nPeriod=30\n");
+    TConfig config;
+    config.Init(Ini(), QStringLiteral("System"), PathText(defaults));
+    EXPECT_EQ(config.ReadString("System", "Language", "ENG"), "DEU");
+    EXPECT_EQ(config.ReadInteger("System", "Period", 0), 30) << "the user's own value wins";
+    EXPECT_TRUE(config.ReadBool("System", "Shown", false));
+    EXPECT_EQ(config.ReadString("System", "Missing", "d"), "d");
+    EXPECT_TRUE(config.ValueExists("System", "Language"));
+    TStringList values;
+    config.ReadSectionValues("System", values);
+    EXPECT_EQ(Joined(values), "Period=30|Language=DEU|Shown=1");
+
+    config.WriteString("System", "Language", "ENG");
+    config.EraseKey("System", "Period");
+    EXPECT_EQ(config.ReadString("System", "Language", ""), "ENG");
+    EXPECT_EQ(config.ReadInteger("System", "Period", 0), 7) << "an erased key reads its default";
+    EXPECT_EQ(IniBytes(), "[System]\nLanguage=ENG\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(defaults), shared);
 }
 
 TEST_F(IniTest, ConfigRecordFlushesOnlyWithAFileName) {

@@ -84,7 +84,7 @@ TEST_F(KQClipTest, APhotoItemAnswersFromItsItemAndEngineClip) {
     }
 }
 
-TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshSaysTheOldOneIsOutOfDate) {
+TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshShowsTheOldOneUntilTheNewOneArrives) {
     TKQClip clip(nullptr);
     std::vector<bool> asked;
     EXPECT_EQ(clip.GetThumbnail(), nullptr) << "nobody to ask";
@@ -99,9 +99,16 @@ TEST(KQClip, AMissingThumbnailIsAskedForAndARefreshSaysTheOldOneIsOutOfDate) {
     EXPECT_EQ(asked.size(), 1u) << "a stored thumbnail is not asked for";
 
     clip.RefreshThumbnail();
-    EXPECT_EQ(clip.Thumbnail(), nullptr);
+    EXPECT_TRUE(clip.ThumbnailOutdated());
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_EQ(clip.GetThumbnail(), thumbnail) << "shown until the new one arrives";
+    EXPECT_EQ(asked, (std::vector<bool>{false, true, false})) << "and asked for again meanwhile";
+    EXPECT_EQ(clip.TakeThumbnail(), nullptr) << "an old one is not handed over";
+    EXPECT_FALSE(clip.ThumbnailOutdated());
+
+    clip.RefreshThumbnail();
     clip.SetThumbnail(std::make_unique<TBitmap>());
+    EXPECT_FALSE(clip.ThumbnailOutdated());
     EXPECT_NE(clip.TakeThumbnail(), nullptr);
     EXPECT_EQ(clip.Thumbnail(), nullptr);
 }
@@ -134,7 +141,7 @@ TEST_F(KQClipTest, AWrapperOverNothingAnswersItsDefaults) {
     music.SetVolume(30);
 }
 
-TEST_F(KQClipTest, BlankingTwiceKeepsTheFirstTextsAndRestoringBringsThemBackOnce) {
+TEST_F(KQClipTest, BlankingTwiceKeepsTheFirstTextsAndRestoringBringsThemBackUnmarked) {
     TCountingForm* form = MainForm();
     const auto project = ThemeProject();
     const auto clip = CaptionItem(*project);
@@ -146,19 +153,19 @@ TEST_F(KQClipTest, BlankingTwiceKeepsTheFirstTextsAndRestoringBringsThemBackOnce
     for (int index = 0; index < caption->GetTitleCount(); ++index)
         texts << caption->GetTitle(index)->GetText();
     ASSERT_FALSE(caption->AllTextsEmpty());
-    const int changed = static_cast<int>(texts.size() - texts.count(QString()));
-    ASSERT_GT(changed, 0);
 
+    // Texts hidden for a while and put back are no change of the project.
     caption->BlankTexts();
     EXPECT_TRUE(caption->AllTextsEmpty());
-    EXPECT_EQ(Changes(form), changed) << "each changed title posts";
     caption->BlankTexts();
-    EXPECT_EQ(Changes(form), changed) << "equal texts post nothing";
     caption->RestoreTexts();
     for (int index = 0; index < caption->GetTitleCount(); ++index)
         EXPECT_EQ(caption->GetTitle(index)->GetText(), texts[index]);
-    EXPECT_EQ(Changes(form), 2 * changed);
+    EXPECT_EQ(Changes(form), 0);
     caption->GetTitle(0)->SetText("edited");
+    EXPECT_EQ(Changes(form), 1) << "an edited text posts";
+    caption->GetTitle(0)->SetText("edited");
+    EXPECT_EQ(Changes(form), 1) << "an equal text posts nothing";
     caption->RestoreTexts();
     EXPECT_EQ(caption->GetTitle(0)->GetText(), "edited") << "nothing saved any more";
     EXPECT_FALSE(caption->HasSavedTexts());

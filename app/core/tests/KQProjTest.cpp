@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -94,29 +95,56 @@ TEST_F(KQProjTest, ProgressNamesTheFileJustHandledFromTheEndOfTheList) {
     EXPECT_EQ(Posts(), 1);
 }
 
-TEST_F(KQProjTest, ACancelledOrWhollyFailedAddStillSucceedsAndMarksTheProject) {
-    const auto project = ThemeProject();
-    const QStringList files = {Photo("a.png"), Photo("b.png"), Photo("c.png")};
-    ComPtr<TAddClipsParams> list(new TAddClipsParams(files));
-    std::vector<INT> cancelledSeen;
-    list->OnProgressEvent = [&](int, int, const QString&) {
-        list->Cancel();
-        INT cancelled = 0;
-        list->GetCancelled(&cancelled);
-        cancelledSeen.push_back(cancelled);
+// Only a change of the project marks it: a call the service answers with S_FALSE (nothing
+// changed) succeeds without a mark, a refused one fails without a mark.
+TEST_F(KQProjTest, OnlyAChangeOfTheProjectMarksIt) {
+    struct Case {
+        const char* name;
+        std::function<bool(TKQProj&)> call;
+        bool succeeds;
+        bool marks;
     };
-    EXPECT_TRUE(project->AddMediaFiles(list.Get(), project->GetClosingIndex()));
-    EXPECT_EQ(cancelledSeen, std::vector<INT>{1}) << "the service stops at the next file";
-    EXPECT_EQ(PictureFiles(*project), QStringList{files[2]});
-    EXPECT_TRUE(project->IsModified());
-
-    const auto fresh = ThemeProject();
-    bool added = false;
-    const auto failed = Add(*fresh, {Scratch("missing1.png"), Scratch("missing2.png")}, &added);
-    EXPECT_TRUE(added);
-    EXPECT_EQ(failed->FailedFiles().size(), 2);
-    EXPECT_TRUE(fresh->IsModified());
-    EXPECT_EQ(Posts(), 1);
+    const auto cancelledAdd = [this](int cancelAfter) {
+        return [this, cancelAfter](TKQProj& project) {
+            ComPtr<TAddClipsParams> list(
+                new TAddClipsParams({Photo("a.png"), Photo("b.png"), Photo("c.png")}));
+            int handled = 0;
+            if (cancelAfter == 0) list->Cancel();
+            list->OnProgressEvent = [&](int, int, const QString&) {
+                if (++handled == cancelAfter) list->Cancel();
+            };
+            return project.AddMediaFiles(list.Get(), project.GetClosingIndex());
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an add cancelled after the first file", cancelledAdd(1), true, true},
+        {"an add cancelled before the first file", cancelledAdd(0), true, false},
+        {"an add whose files are all refused",
+         [this](TKQProj& project) {
+             bool added = false;
+             Add(project, {Scratch("missing1.png"), Scratch("missing2.png")}, &added);
+             return added;
+         },
+         true, false},
+        {"a move onto the first place", [](TKQProj& project) { return project.MoveMarked(0); },
+         true, false},
+        {"the current theme again",
+         [this](TKQProj& project) { return project.ChangeTemplate(ThemeNamed("Simple").get()); },
+         true, false},
+        {"a caption before the first item",
+         [](TKQProj& project) { return project.InsertTextClip(0, 0); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto project = ThemeProject();
+        project->SetStreamsAttached(true);
+        ASSERT_TRUE(project->SaveToFile(Scratch("saved.vxp")));
+        Posts();
+        EXPECT_EQ(c.call(*project), c.succeeds);
+        EXPECT_EQ(project->IsModified(), c.marks);
+        EXPECT_EQ(Posts(), c.marks ? 1 : 0);
+        EXPECT_TRUE(project->StreamsAttached()) << "none of these replaces the timeline";
+    }
 }
 
 TEST_F(KQProjTest, SavingClearsTheFlagWithoutAMessageAndAFailedSaveChangesNothing) {

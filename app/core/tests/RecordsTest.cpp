@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ConfigTestSupport.h"
+#include "FakeSecretStore.h"
 #include "core/AppLog.h"
 #include "core/IniUtils.h"
 #include "core/Notifications.h"
@@ -25,6 +27,7 @@ namespace {
 
 using configtest::PathText;
 using configtest::SettingsTest;
+using configtest::TFakeSecretStore;
 
 class RecordsTest : public SettingsTest {
 protected:
@@ -44,7 +47,17 @@ protected:
     QString Data() const { return PathText(folder / "data") + u'/'; }
     QString Output() const { return Data() + "Output/"; }
 
+    // Whether the settings file holds the password, plain or enciphered.
+    bool IniHolds(const QString& password) const {
+        const std::string ini = IniBytes();
+        return ini.find(password.toStdString()) != std::string::npos ||
+               ini.find(EncryptText(password, SettingsCipherKey()).toStdString()) !=
+                   std::string::npos;
+    }
+
     std::unique_ptr<TPathMgr> paths;
+    TFakeSecretStore secrets;
+    TSecretStoreScope secretsScope{secrets};
 };
 
 TEST_F(RecordsTest, EmptySettingsGiveTheDocumentedDefaults) {
@@ -106,9 +119,11 @@ TEST_F(RecordsTest, RecordsComeBackAsSaved) {
         output.YouTube->PersonalMovie = false;
         output.YouTube->VideoType = 2;
         output.YouTube->AccountNames.Add("alice");
-        output.YouTube->AccountPasswords.Add("a=b=c");
+        output.YouTube->AccountPasswords.Add("pa=ss wörd");
         output.YouTube->AccountNames.Add("bob");
         output.YouTube->AccountPasswords.Add("");
+        output.YouTube->AccountNames.Add("carol");
+        output.YouTube->AccountPasswords.Add("a=b=c");
         output.DVD->DVDLabel = "HOLIDAY";
         output.DVD->DVDType = 1;
         output.DVD->VideoQuality = 2;
@@ -121,8 +136,14 @@ TEST_F(RecordsTest, RecordsComeBackAsSaved) {
     }
     const std::string ini = IniBytes();
     EXPECT_NE(ini.find("[YouTobe]\n"), std::string::npos);
-    EXPECT_EQ(ini.find("pa=ss"), std::string::npos) << "the password is stored enciphered";
-    EXPECT_NE(ini.find("[Accounts]\nAccount0=alice="), std::string::npos);
+    EXPECT_EQ(ini.find("Password"), std::string::npos) << ini;
+    EXPECT_FALSE(IniHolds("pa=ss wörd")) << ini;
+    EXPECT_FALSE(IniHolds("a=b=c")) << ini;
+    EXPECT_NE(ini.find("[Accounts]\nAccount0=alice\nAccount1=bob\nAccount2=carol\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(secrets.passwords,
+              (std::map<QString, QString>{{"alice", "pa=ss wörd"}, {"carol", "a=b=c"}}));
 
     TLiveUpdate update(true);
     EXPECT_FALSE(update.AutoUpdate);
@@ -143,10 +164,8 @@ TEST_F(RecordsTest, RecordsComeBackAsSaved) {
     EXPECT_EQ(site.Tags, "alps,summer");
     EXPECT_FALSE(site.PersonalMovie);
     EXPECT_EQ(site.VideoType, 2);
-    EXPECT_EQ(configtest::Joined(site.AccountNames), "alice|bob");
-    ASSERT_EQ(site.AccountPasswords.Count(), 2);
-    EXPECT_EQ(site.AccountPasswords.Get(0), "a=b=c");
-    EXPECT_EQ(site.AccountPasswords.Get(1), "");
+    EXPECT_EQ(configtest::Joined(site.AccountNames), "alice|bob|carol");
+    EXPECT_EQ(configtest::Joined(site.AccountPasswords), "pa=ss wörd||a=b=c");
     const TDVD& disc = *output.DVD;
     EXPECT_EQ(disc.DVDLabel, "HOLIDAY");
     EXPECT_EQ(disc.DVDType, 1);
@@ -225,18 +244,66 @@ TEST_F(RecordsTest, AccountsSplitAtTheFirstEqualsSign) {
     }
 }
 
-TEST_F(RecordsTest, SavingAccountsReplacesTheWholeSection) {
-    WriteIni("[Accounts]\nAccount0=old=\nAccount1=older=\nStray=x\n");
+TEST_F(RecordsTest, SavingAccountsReplacesTheWholeSectionAndForgetsTheGoneInTheStore) {
+    secrets.passwords = {{"old", "gone"}, {"older", "kept"}, {"elsewhere", "not ours"}};
+    WriteIni("[Accounts]\nAccount0=old\nAccount1=older\nStray=x\n");
     TOutput output(*paths);
-    output.YouTube->AccountNames.Clear();
-    output.YouTube->AccountPasswords.Clear();
-    output.YouTube->AccountNames.Add("new");
-    output.YouTube->AccountPasswords.Add("pw");
-    output.YouTube->SaveAccounts();
+    TYouTube& site = *output.YouTube;
+    EXPECT_EQ(configtest::Joined(site.AccountPasswords), "gone|kept|");
+    site.AccountNames.Delete(0);
+    site.AccountPasswords.Delete(0);
+    site.AccountNames.Add("new");
+    site.AccountPasswords.Add("pw");
+    site.SaveAccounts();
     TStringList values;
     AppConfig.ReadSectionValues("Accounts", values);
-    ASSERT_EQ(values.Count(), 1);
-    EXPECT_EQ(values.Get(0), "Account0=new=" + EncryptText("pw", SettingsCipherKey()));
+    EXPECT_EQ(configtest::Joined(values), "Account0=older|Account1=x|Account2=new");
+    EXPECT_EQ(secrets.passwords, (std::map<QString, QString>{
+                                     {"older", "kept"}, {"elsewhere", "not ours"}, {"new", "pw"}}));
+    const int writes = secrets.writes;
+    site.SaveAccounts();
+    EXPECT_EQ(secrets.writes, writes) << "only changes reach the store";
+}
+
+// An older settings file keeps the passwords enciphered. Loading it moves them into the store
+// (where one answers) and removes them from the file at once; where no store answers they are
+// removed as well and last only this run, so the page asks again at the next start.
+TEST_F(RecordsTest, OlderFilesPasswordsMoveIntoTheStoreAndLeaveTheFile) {
+    const QString key = SettingsCipherKey();
+    const std::string older =
+        "[YouTobe]\nAccount=alice\nPassword=" + EncryptText("alice's", key).toStdString() +
+        "\nTitle=Alps\n[Accounts]\nAccount0=carol=" + EncryptText("x=y", key).toStdString() +
+        "\nAccount1=dave=\nAccount2=plain name\n";
+    for (const bool answers : {true, false}) {
+        secrets.passwords.clear();
+        secrets.answers = answers;
+        WriteIni(older);
+        ASSERT_EQ(chmod(IniPath().c_str(), 0644), 0);
+        {
+            TOutput output(*paths);
+            const TYouTube& site = *output.YouTube;
+            EXPECT_EQ(site.Password, "alice's");
+            EXPECT_EQ(configtest::Joined(site.AccountPasswords), "x=y||");
+        }
+        const std::string ini = IniBytes();
+        EXPECT_EQ(ini,
+                  "[YouTobe]\nAccount=alice\nTitle=Alps\n\n[Accounts]\nAccount0=carol\n"
+                  "Account1=dave\nAccount2=plain name\n");
+        struct stat status {};
+        ASSERT_EQ(stat(IniPath().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        const std::map<QString, QString> moved{{"alice", "alice's"}, {"carol", "x=y"}};
+        const std::map<QString, QString> none;
+        EXPECT_EQ(secrets.passwords, answers ? moved : none);
+
+        const int writes = secrets.writes;
+        TOutput again(*paths);
+        EXPECT_EQ(again.YouTube->Password, answers ? "alice's" : "");
+        EXPECT_EQ(configtest::Joined(again.YouTube->AccountNames), "carol|dave|plain name");
+        EXPECT_EQ(configtest::Joined(again.YouTube->AccountPasswords), answers ? "x=y||" : "||");
+        EXPECT_EQ(secrets.writes, writes) << "moved once";
+        EXPECT_EQ(IniBytes(), ini);
+    }
 }
 
 TEST_F(RecordsTest, ResetTextsGivesANewProjectsTexts) {
@@ -306,7 +373,7 @@ TEST_F(RecordsTest, EachSaveIsOneReplacement) {
     EXPECT_EQ(replacements(), 1);
     close(watch);
     EXPECT_NE(IniBytes().find("Title=My Video"), std::string::npos);
-    EXPECT_NE(IniBytes().find("Account0=a="), std::string::npos);
+    EXPECT_NE(IniBytes().find("Account0=a\n"), std::string::npos);
     EXPECT_NE(IniBytes().find("[DVD]"), std::string::npos);
 }
 

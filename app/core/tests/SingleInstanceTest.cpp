@@ -54,7 +54,7 @@ protected:
         std::atomic<bool> done{false};
         std::atomic<bool> sent{false};
         std::thread sender([&] {
-            sent = TSingleInstance::SendRaw(payload);
+            sent = TSingleInstance::SendRaw(payload) == THandOver::HandedOver;
             done = true;
         });
         for (int i = 0; i < 1000 && !(done && handled()); ++i) {

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQListView.h"
@@ -235,8 +237,26 @@ private:
     std::optional<Clock::time_point> m_lastRotation;
 };
 
-// Runs the media editor modally on the storyboard for `clip`; true when it closed with OK. The
-// current clip is committed however the dialog ends, also when showing it raises.
+// What the media editor can change of a clip, as the project keeps it: the trims, the sound's
+// volume, the rotation and flip, the crop (the processor's rectangle, the crop choice and the
+// display rectangle) and the effect. Two records of a clip differ exactly when it was edited.
+struct TClipEdits {
+    LONGLONG TrimIn = 0;
+    LONGLONG TrimOut = 0;
+    INT Volume = -1;  // -1 without sound
+    ClipOrientation Orientation;
+    TCropRect Crop;
+    // "CropRatio", "left", "top", "right", "bottom"; none where unset.
+    std::array<std::optional<INT>, 5> Attributes;
+    INT EffectId = 0;  // 0 without an effect
+
+    bool operator==(const TClipEdits&) const = default;
+};
+TClipEdits EditsOf(TKQClip* clip);
+
+// Runs the media editor modally on the storyboard for `clip`; true when the editor left a clip
+// of the storyboard changed (whether it closed with OK or Esc: edits go straight into the
+// clips). The current clip is committed however the dialog ends, also when showing it raises.
 bool ShowMediaEditor(TQuelBoard* board, TKQClip* clip);
 // How ShowMediaEditor runs the initialised dialog: ShowModal unless a test put its own here.
 using TMediaEditorRunner = std::function<int(TfrmEditMedia& dialog)>;

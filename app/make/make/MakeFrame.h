@@ -51,8 +51,9 @@ class TSkinImageList;
 
 // The media and caption editors as the make page calls them.
 struct TMakeEditors {
-    // Runs the media editor modally on the storyboard and the cell's clip; it may raise.
-    std::function<void(TQuelBoard* board, TKQClip* clip)> ShowMediaEditor;
+    // Runs the media editor modally on the storyboard and the cell's clip; true when it left a
+    // clip changed. It may raise.
+    std::function<bool(TQuelBoard* board, TKQClip* clip)> ShowMediaEditor;
     // Opens the caption text editor for the clip at the screen point (x, y), its texts at most
     // `limit` characters long.
     std::function<void(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, int limit, int x,

@@ -150,20 +150,22 @@ TEST_F(ClipThumbsTest, ThumbnailsAreBuiltWhileTheAddRuns) {
     EXPECT_GT(shownDuringAdd, 0);
 }
 
-TEST_F(ClipThumbsTest, ARefreshDropsTheStoredThumbnailAndBuildsItAgain) {
+TEST_F(ClipThumbsTest, ARefreshBuildsTheThumbnailAgainShowingTheOldOneMeanwhile) {
     OpenProject(ManyPhotos(2));
     ASSERT_TRUE(WorkedOff());
     Deliver();
     TKQClip* clip = Board()->Clips(1)->Clip;
     auto stale = std::make_unique<TBitmap>();
     stale->SetSize(3, 3);
+    TBitmap* old = stale.get();
     clip->SetThumbnail(std::move(stale));
 
     clip->RefreshThumbnail();
-    EXPECT_EQ(clip->Thumbnail(), nullptr);
+    EXPECT_EQ(clip->Thumbnail(), old);
     ASSERT_TRUE(WorkedOff());
     Deliver();
     ASSERT_NE(clip->Thumbnail(), nullptr);
+    EXPECT_FALSE(clip->ThumbnailOutdated());
     EXPECT_EQ(clip->Thumbnail()->Width(), 160);
     EXPECT_EQ(clip->Thumbnail()->Height(), 90);
 }

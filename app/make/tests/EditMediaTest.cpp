@@ -4,7 +4,9 @@
 // raises and a video whose duration reads 0.
 #include "MakePageFixture.h"
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "TestMedia.h"
 #include "core/KQClip.h"
@@ -128,6 +130,50 @@ TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClips) {
             EXPECT_TRUE(dialog.pvMedia->Selected()) << "the edited clip is selected";
             return mrCancel;
         });
+    }
+}
+
+// The editor reports a change exactly when it left a clip edited, whether it closed with OK or
+// with Esc (edits go straight into the clips): opening a clip and closing is no change.
+TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    const QString video = Video(true);
+    struct Case {
+        const char* name;
+        bool onVideo;
+        std::function<void(TfrmEditMedia&)> edit;
+        int closing;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"a photo closed with Esc", false, {}, mrCancel, false},
+        {"a photo closed with OK", false, {}, mrOk, false},
+        {"a video closed with Esc", true, {}, mrCancel, false},
+        {"a video closed with OK", true, {}, mrOk, false},
+        {"a turned photo closed with Esc", false,
+         [](TfrmEditMedia& dialog) { dialog.btnRotationR->Click(); }, mrCancel, true},
+        {"an effect closed with Esc", false,
+         [](TfrmEditMedia& dialog) { dialog.rvEffect->Items(1)->SetSelected(true); }, mrCancel,
+         true},
+        {"a moved cut closed with Esc", true,
+         [](TfrmEditMedia& dialog) {
+             dialog.vtbProgress->SetCutStartPos(dialog.vtbProgress->Max() / 4);
+         },
+         mrCancel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKQClip* clip = OpenWith({photo, video}, c.onVideo ? video : photo);
+        ASSERT_NE(clip, nullptr);
+        const TClipEdits before = EditsOf(clip);
+        const bool changed =
+            RunEditor(clip, double(clip->GetDuration()) / 1000.0, [&](TfrmEditMedia& dialog) {
+                if (c.edit) c.edit(dialog);
+                if (c.closing == mrOk) dialog.btnOk->Click();
+                return c.closing;
+            });
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(EditsOf(clip) != before, c.changed);
     }
 }
 
@@ -280,7 +326,7 @@ TEST_F(EditMediaTest, ResetAsksThenClearsTheOrientationCropAndEffect) {
         EXPECT_TRUE(dialog.NoneItem()->Selected());
         return mrOk;
     });
-    EXPECT_FALSE(GetConfirmResetEffect()) << "Yes with the box left ticked stops the asking";
+    EXPECT_TRUE(GetConfirmResetEffect()) << "Yes with the box left unticked asks again";
 }
 
 TEST_F(EditMediaTest, ARotationWithinHalfASecondOfThePreviousIsIgnored) {

@@ -199,15 +199,25 @@ TEST_F(MakePageTest, EditingWaitsForTheEditorsAndShowsTheVideoAgainWhenOneRaises
     page->actAddText->Update();
     EXPECT_FALSE(page->actEdit->Enabled()) << "until both editors are there";
     EXPECT_FALSE(page->actAddText->Enabled());
-    page->Editors.ShowMediaEditor = [&edited](TQuelBoard*, TKQClip* clip) { edited << clip; };
+    bool changes = false;
+    page->Editors.ShowMediaEditor = [&](TQuelBoard*, TKQClip* clip) {
+        edited << clip;
+        return changes;
+    };
     page->actEdit->Update();
     page->actAddText->Update();
     EXPECT_TRUE(page->actEdit->Enabled());
     EXPECT_TRUE(page->actAddText->Enabled());
+    // The project is marked only when the editor changed a clip.
+    ASSERT_TRUE(project->SaveToFile(Scratch(QStringLiteral("edited.vxp"))));
     page->actEdit->Execute();
     EXPECT_EQ(edited, QList<TKQClip*>{Board()->Clips(cell)->Clip});
+    EXPECT_FALSE(project->IsModified()) << "an editor closed without an edit";
+    changes = true;
+    page->actEdit->Execute();
+    EXPECT_TRUE(project->IsModified());
 
-    page->Editors.ShowMediaEditor = [](TQuelBoard*, TKQClip*) {
+    page->Editors.ShowMediaEditor = [](TQuelBoard*, TKQClip*) -> bool {
         throw std::runtime_error("editor failed");
     };
     EXPECT_THROW(page->actEdit->Execute(), std::runtime_error);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUrl>
 #include <array>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -457,6 +458,46 @@ TEST_F(QuelBoardTest, ButtonsAskTheOwnerForTheirPartAndShowOnlyWhenHovered) {
     QTest::mouseMove(board, Body(1));
     EXPECT_TRUE(clip->Hot());
     EXPECT_EQ(Edges(button->ShownRect()), Edges(TRect{90, 70, 113, 93}));
+}
+
+// The board lays its cells out again under a resting mouse (a scroll, the player moving the
+// selection): the cell that was hovered still hears the mouse leave, and its button goes.
+TEST_F(QuelBoardTest, AHoveredCellLaidOutAgainStillLosesItsButtonWhenTheMouseLeaves) {
+    bar->SetKind(sbHorizontal);
+    board->SetBounds(0, 0, 800, 113);
+    Show();
+    const struct {
+        const char* name;
+        std::function<void()> layOut;
+    } cases[] = {
+        {"update",
+         [this] {
+             board->BeginUpdate();
+             board->EndUpdate();
+         }},
+        {"wheel", [this] { board->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->Clear();
+        Fill(8);
+        for (int i = 0; i < board->Count(); ++i)
+            board->Clips(i)->AddButton(TRect{99, 16, 122, 39}, 1);
+        QTest::mouseMove(board, Body(1));
+        TQuelClip* hovered = board->Clips(1);
+        ASSERT_TRUE(hovered->Hot());
+        c.layOut();
+        // The mouse goes on to another cell, then off the board.
+        QTest::mouseMove(board, Body(3));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(board, &leave);
+        Flush();
+        for (int i = 0; i < board->Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(board->Clips(i)->Hot());
+            EXPECT_EQ(Edges(board->Clips(i)->Buttons(0)->ShownRect()), Edges(TRect{0, 0, 0, 0}));
+        }
+    }
 }
 
 TEST_F(QuelBoardTest, DeletionForgetsTheCellAndTellsTheOwner) {

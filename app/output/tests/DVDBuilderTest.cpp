@@ -382,6 +382,12 @@ TEST_F(DVDBuilderOnThePseudoDrive, BuildsTheFolderWritesItsImageAndBurnsIt) {
     ASSERT_EQ(builder.Build(QString::fromStdString(mpeg.string())), S_OK)
         << testsupport::ReadFileBytes(dvd.string() + ".dvdauthor.log");
     EXPECT_TRUE(std::filesystem::is_regular_file(dvd / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    // Only the DVD is left in its output folder: dvdauthor's records went with the success.
+    EXPECT_TRUE(builder.BuildRecords().isEmpty());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch / "out"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"dvd"});
     ASSERT_FALSE(events.events.empty());
     EXPECT_EQ(events.events.back(), "built 0");
 
@@ -402,6 +408,23 @@ TEST_F(DVDBuilderOnThePseudoDrive, BuildsTheFolderWritesItsImageAndBurnsIt) {
     EXPECT_EQ(events.events.back(), "finished");
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(VolumeMark(QString::fromStdString((scratch / "disc.img").string())), "CD001");
+}
+
+// A title dvdauthor cannot read: the build fails, and dvdauthor's output and instructions stay
+// beside the folder, named by the builder for the error the user sees.
+TEST_F(DVDBuilderOnThePseudoDrive, AFailedBuildKeepsAndNamesDvdauthorsRecords) {
+    const std::filesystem::path title = scratch / "title.mpg";
+    testsupport::WriteFileBytes(title, std::string(4096, 'x'));
+    const std::filesystem::path dvd = scratch / "dvd";
+    JQBurner()->Folder = QString::fromStdString(dvd.string()) + u'/';
+
+    TDVDBuilder builder;
+    ASSERT_NE(builder.Build(QString::fromStdString(title.string())), S_OK);
+    const QString base = QString::fromStdString(dvd.string());
+    EXPECT_EQ(builder.BuildRecords(),
+              (QStringList{base + ".dvdauthor.log", base + ".dvdauthor.xml"}));
+    EXPECT_NE(testsupport::ReadFileBytes(dvd.string() + ".dvdauthor.log").find("ERR:"),
+              std::string::npos);
 }
 
 }  // namespace

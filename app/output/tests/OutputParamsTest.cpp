@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "base/com/ComPtr.h"
 #include "core/AppLog.h"
+#include "factorion/ConverterInterfaces.h"
+#include "factorion/Factorion.h"
 #include "journa/Journa.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "output/OutputParams.h"
@@ -360,6 +363,38 @@ TEST(OutputParamsTest, DVDSizeGaugeAndCapacity) {
     params.OutputType = otFile;
     params.DVDQuality = 9;
     EXPECT_EQ(params.EstimateDVDSize(600), 716596838);
+}
+
+// The DVD estimate counts the bits the encoder is given: the record of each standard and quality,
+// as the converter's parameter check hands it on, keeps the quality's video rate and holds it
+// constant, and the estimate is that video and the sound over the length, with at most 4 % more
+// for the program stream's packing.
+TEST(OutputParamsTest, TheDVDEstimateIsTheBitsTheEncoderIsGiven) {
+    ComPtr<ICheckEncParams> check;
+    ASSERT_EQ(
+        JQCreateInstance(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams, check.PutVoid()),
+        S_OK);
+    constexpr double kSeconds = 600.0;
+    for (const std::int32_t standard : {0, 1}) {
+        for (const std::int32_t quality : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "standard " << standard << " quality " << quality);
+            TOutputParams params;
+            params.OutputType = params.ActiveTab = otDVD;
+            params.TVStandard = standard;
+            params.DVDQuality = quality;
+            ASSERT_TRUE(params.FillEncParams());
+            TEncParams given = params.EncParams;
+            check->Check(&given);
+            EXPECT_EQ(given.VideoBitrate, params.GetDVDBitrate());
+            EXPECT_EQ(given.MinVideoBitrate, given.VideoBitrate);
+            EXPECT_EQ(given.MaxVideoBitrate, given.VideoBitrate);
+            const double written =
+                (double(given.VideoBitrate) + given.AudioBitrate) * kSeconds / 8.0;
+            const auto estimate = double(params.EstimateDVDSize(kSeconds));
+            EXPECT_GE(estimate, written);
+            EXPECT_LE(estimate, written * 1.04);
+        }
+    }
 }
 
 TEST(OutputParamsTest, SizeTextPicturesAndContainerFactor) {

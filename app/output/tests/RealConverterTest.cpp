@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "AppFixture.h"
 #include "ConverterHarness.h"
 #include "output/MediaConverter.h"
+#include "output/OutputParams.h"
 
 namespace {
 
@@ -127,6 +129,42 @@ TEST_F(RealConverterTest, AnOutputThatCannotBeOpenedRaisesOnFailedOnce) {
     EXPECT_FALSE(events.failureText.isEmpty());
     EXPECT_EQ(events.finishes, 0);
     EXPECT_TRUE(converter->Finished());
+}
+
+// A DVD of a still picture, as a slideshow mostly is, comes out at the size the output page
+// estimated for it, in every DVD quality: the encoder writes the rate it is given.
+TEST_F(RealConverterTest, ADVDOfAStillPictureComesOutAtItsEstimatedSize) {
+    constexpr double kDvdSeconds = 4.1;  // converted over 0 .. 4.0 s
+    constexpr double kDvdRate = 25.0;
+    for (const std::int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        TOutputParams params;
+        params.OutputType = otDVD;
+        params.TVStandard = 1;
+        params.DVDQuality = quality;
+        ASSERT_TRUE(params.FillEncParams());
+        const ComPtr<CTestStream> still =
+            CTestStream::Planar(kWidth, kHeight, 1, kDvdRate, [](INT, INT x, INT y) {
+                return Yuv{BYTE(40 + x), BYTE(100 + y / 2), BYTE(150)};
+            });
+        still->RepeatTo(std::size_t(kDvdSeconds * kDvdRate));
+        const QString output = folder.filePath(QStringLiteral("dvd%1.mpg").arg(quality));
+        RunEvents run;
+        TMediaConverter dvd;
+        dvd.OnFinished = TNotifyEvent(&run, &RunEvents::Finished);
+        dvd.OnFailed = TConvertFailedEvent(&run, &RunEvents::Failed);
+        dvd.SetEncParams(params.EncParams);
+        dvd.SetOutputFile(output);
+        dvd.SetVideoStream(still.Get());
+        dvd.SetAudioStream(Tone(48000, 2, kDvdSeconds).Get());
+        dvd.Duration = kDvdSeconds;
+        ASSERT_TRUE(dvd.Start());
+        ASSERT_TRUE(RunLongUntil([&] { return run.Ended(); }));
+        ASSERT_EQ(run.finishes, 1) << run.failureText.toStdString();
+        const auto estimate = double(params.EstimateDVDSize(kDvdSeconds - 0.1));
+        EXPECT_NEAR(double(QFileInfo(output).size()) / estimate, 1.0, 0.03)
+            << QFileInfo(output).size() << " bytes, " << estimate << " estimated";
+    }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AudioOutput.h"
 #include "core/AppLog.h"
+#include "factorion/AudioOutput.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/ui/PcmWave.h"
 #include "vcl/Handles.h"
@@ -27,11 +27,20 @@ void LogRefusal(const QString& text) {
     WriteLog(QStringLiteral("Output actions: ") + text, llWarning);
 }
 
-void ShellOpen(const QString& target) {
+// The shell's answer for a missing path.
+constexpr std::intptr_t kShellFileNotFound = 2;
+
+// Opens the target with the desktop's opener; false with the reason when it could not be started.
+bool ShellOpen(const QString& target, QString& reason) {
     const std::intptr_t result =
         WideShellExecute(0, QStringLiteral("open"), target, QString(), QString(), SW_SHOWNORMAL);
-    if (result <= 32)
-        LogRefusal(QStringLiteral("could not open \"%1\" (%2)").arg(target).arg(result));
+    if (result > 32) return true;
+    reason = result == kShellFileNotFound
+                 ? QStringLiteral("It does not exist.")
+                 : QStringLiteral("No program could be started to open it (xdg-open).");
+    LogRefusal(
+        QStringLiteral("could not open \"%1\" (%2): %3").arg(target).arg(result).arg(reason));
+    return false;
 }
 
 // The window system's beep, on the main thread; nothing without a widget application.
@@ -126,19 +135,20 @@ bool TDesktopOutputActions::ShowInFileManager(const QString& path) {
     return false;
 }
 
-void TDesktopOutputActions::ShowFile(const QString& path) {
-    if (ShowInFileManager(path)) return;
-    ShellOpen(QFileInfo(path).absolutePath());
+bool TDesktopOutputActions::ShowFile(const QString& path, QString& reason) {
+    if (ShowInFileManager(path)) return true;
+    return ShellOpen(QFileInfo(path).absolutePath(), reason);
 }
 
-void TDesktopOutputActions::OpenFolder(const QString& path) {
-    ShellOpen(path);
+bool TDesktopOutputActions::OpenFolder(const QString& path, QString& reason) {
+    return ShellOpen(path, reason);
 }
 
-void TDesktopOutputActions::OpenUrl(const QString& url) {
+bool TDesktopOutputActions::OpenUrl(const QString& url, QString& reason) {
     if (!IsBrowserAddress(url)) {
+        reason = QStringLiteral("It is not a web address.");
         LogRefusal(QStringLiteral("not a web address: \"%1\"").arg(url));
-        return;
+        return false;
     }
-    ShellOpen(url);
+    return ShellOpen(url, reason);
 }

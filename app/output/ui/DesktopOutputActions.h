@@ -9,8 +9,8 @@
 //   file's URI) when one owns that bus name and answers; else the file's folder is opened.
 // - Folders and addresses: opened by WideShellExecute (xdg-open with one argument); only http
 //   and https addresses with a host are opened.
-// Failures to show or open are written to the run's log; a refused power off is the caller's to
-// log and show.
+// Failures to show or open are written to the run's log and answered with their reason, for the
+// caller to show; a refused power off is the caller's to log and show.
 #pragma once
 
 #include <QDBusConnection>
@@ -32,9 +32,9 @@ public:
 
     bool PowerOff(QString& reason) override;
     void PlayFinishSound() override;
-    void ShowFile(const QString& path) override;
-    void OpenFolder(const QString& path) override;
-    void OpenUrl(const QString& url) override;
+    bool ShowFile(const QString& path, QString& reason) override;
+    bool OpenFolder(const QString& path, QString& reason) override;
+    bool OpenUrl(const QString& url, QString& reason) override;
 
     // The chime's place in the program folder.
     static inline const QString kFinishSound = QStringLiteral("Sounds/Finish.wav");

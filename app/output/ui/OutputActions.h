@@ -19,12 +19,14 @@ public:
     virtual bool PowerOff(QString& reason) = 0;
     // The chime that tells the user an output is finished.
     virtual void PlayFinishSound() = 0;
-    // Shows an existing file selected in its folder.
-    virtual void ShowFile(const QString& path) = 0;
-    // Opens an existing folder.
-    virtual void OpenFolder(const QString& path) = 0;
-    // Opens an http or https address in the user's browser; other addresses are refused.
-    virtual void OpenUrl(const QString& url) = 0;
+    // Shows an existing file selected in its folder. False with the reason when nothing could
+    // show it.
+    virtual bool ShowFile(const QString& path, QString& reason) = 0;
+    // Opens an existing folder. False with the reason when nothing could open it.
+    virtual bool OpenFolder(const QString& path, QString& reason) = 0;
+    // Opens an http or https address in the user's browser; other addresses are refused. False
+    // with the reason when it was refused or nothing could open it.
+    virtual bool OpenUrl(const QString& url, QString& reason) = 0;
 };
 
 // Whether `url` is an absolute http or https address with a host (what OpenUrl opens).

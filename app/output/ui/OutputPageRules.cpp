@@ -1,6 +1,7 @@
 #include "output/ui/OutputPageRules.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <cmath>
 
 #include "core/OperBase.h"
@@ -25,6 +26,22 @@ QString InvalidFileCharHint(const QString& message) {
     const QString line = chars.join(u' ');
     const qsizetype indent = std::max<qsizetype>(0, (message.size() - line.size()) / 2);
     return message + u'\n' + QString(indent, u' ') + line;
+}
+
+QString ProjectVideoName(const QString& projectPath, const QString& defaultName) {
+    if (projectPath.isEmpty()) return defaultName;
+    const QString name = StripFileNameChars(QFileInfo(projectPath).completeBaseName()).trimmed();
+    return name.isEmpty() ? defaultName : name;
+}
+
+QString ShownVideoName(const QString& saved, const QString& projectName,
+                       const QString& defaultName) {
+    return saved.trimmed().isEmpty() || saved == defaultName ? projectName : saved;
+}
+
+QString SavedVideoName(const QString& shown, const QString& projectName,
+                       const QString& defaultName) {
+    return shown == projectName ? defaultName : shown;
 }
 
 QString StripAngleBrackets(const QString& text) {
@@ -112,6 +129,43 @@ QString LengthUsageEvent(double seconds) {
 
 QString DVDStamp(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+}
+
+namespace {
+
+// Blanks and dots at either end go: no hidden name, no "." or "..", no name Windows trims.
+QString TrimBlanksAndDots(QString text) {
+    const auto trimmed = [](QChar c) { return c == u'.' || c.isSpace(); };
+    while (!text.isEmpty() && trimmed(text.back())) text.chop(1);
+    qsizetype start = 0;
+    while (start < text.size() && trimmed(text[start])) ++start;
+    return text.mid(start);
+}
+
+QString LabelFileName(const QString& label) {
+    QString name;
+    for (const QChar c : label)
+        if (c.category() != QChar::Other_Control && !IsFileNameBadChar(c.unicode())) name += c;
+    name = TrimBlanksAndDots(name);
+    if (name.size() > kDVDNameLength) {
+        name.truncate(kDVDNameLength);
+        // A surrogate pair stays whole or goes.
+        if (name.back().isHighSurrogate()) name.chop(1);
+        name = TrimBlanksAndDots(name);
+    }
+    return name;
+}
+
+}  // namespace
+
+QString DVDOutputName(const QString& label, const QDateTime& now,
+                      const std::function<bool(const QString& name)>& taken) {
+    QString base = LabelFileName(label);
+    if (base.isEmpty()) base = DVDStamp(now);
+    QString name = base;
+    for (int number = 2; taken(name); ++number)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(number);
+    return name;
 }
 
 bool TRepeatGuard::Pass(std::chrono::steady_clock::time_point now) {

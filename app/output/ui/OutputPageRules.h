@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class TYouTube;
 
@@ -18,6 +19,8 @@ inline constexpr int kTitleBytes = 100;
 inline constexpr int kDescriptionBytes = 5000;
 // The longest DVD label, in characters.
 inline constexpr int kDVDLabelLength = 15;
+// The longest name a DVD output takes from its label, in UTF-16 characters.
+inline constexpr int kDVDNameLength = 32;
 // The saved accounts of the video site kept at most.
 inline constexpr int kSavedAccounts = 10;
 // The longest project the site takes, in seconds.
@@ -29,6 +32,19 @@ QString StripFileNameChars(const QString& text);
 // The hint of a refused file-name character: the message, then under it, centred by blanks, the
 // nine characters separated by single blanks.
 QString InvalidFileCharHint(const QString& message);
+
+// The video name that stands for a project: its file's name without the extension (less the
+// characters a file name cannot hold), or `defaultName` while it has no file (or that name is
+// blank).
+QString ProjectVideoName(const QString& projectPath, const QString& defaultName);
+// The video name the page shows: the saved one, unless it is blank or `defaultName`, when the
+// project's own (`projectName`) stands in.
+QString ShownVideoName(const QString& saved, const QString& projectName,
+                       const QString& defaultName);
+// The video name the page saves: `defaultName` for the project's own name, so that the next
+// project shows its own; any other name as typed.
+QString SavedVideoName(const QString& shown, const QString& projectName,
+                       const QString& defaultName);
 
 // The text without "<" and ">".
 QString StripAngleBrackets(const QString& text);
@@ -54,6 +70,14 @@ QString LengthUsageEvent(double seconds);
 
 // "YYYY-MM-DD-HHMMSS" of a local time.
 QString DVDStamp(const QDateTime& time);
+// The name of a DVD output in the DVD folder (its folder is the name, its image file the name
+// with ".iso"). The label, which the settings may hold as anything, is made a safe file name:
+// no control characters, none of the nine a file name cannot hold (the separators among them),
+// no blanks or dots at either end (so never "." or ".."), at most kDVDNameLength characters.
+// When that leaves nothing, the time stamp of `now` stands in. A name that `taken` answers true
+// for gets " (2)", " (3)" ... the first number free.
+QString DVDOutputName(const QString& label, const QDateTime& now,
+                      const std::function<bool(const QString& name)>& taken);
 
 // Lets an action run at most once per interval, on a monotonic clock.
 class TRepeatGuard {

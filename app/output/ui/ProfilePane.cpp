@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kArrowButtonSize = 20;
-constexpr int kCustomButtonWidth = 60;
+// Wide enough for "Custom..." and its translations with the button's margin clear at both ends.
+constexpr int kCustomButtonWidth = 64;
 constexpr int kButtonGap = 4;
 constexpr int kCategoryArrow = 6;
 constexpr int kButtonArrow = 4;
@@ -434,7 +435,10 @@ void TProfilePane::MeasureCategories(int& wantedHeight) {
     }
     m_cateRowHeight = m_cateTextHeight + m_categorySpacing;
     if (m_cateRowHeight <= 0) m_cateRowHeight = kDefaultRowHeight;
-    m_cateWidth = 2 * m_margin + m_cateTextWidth + kCategoryArrowSpace + m_cateTextHeight;
+    // The column holds at least its row of buttons at the bottom, inside its margins.
+    const int buttons = kCustomButtonWidth + kButtonGap + 2 * kArrowButtonSize;
+    m_cateWidth =
+        2 * m_margin + std::max(m_cateTextWidth + kCategoryArrowSpace + m_cateTextHeight, buttons);
     wantedHeight += m_cateRowHeight;
     wantedHeight = std::max(wantedHeight, Constraints()->MinHeight());
 }

@@ -10,16 +10,22 @@ void TRecordedOutputActions::PlayFinishSound() {
     Record(QStringLiteral("sound"));
 }
 
-void TRecordedOutputActions::ShowFile(const QString& path) {
-    Record(QStringLiteral("show ") + path);
+bool TRecordedOutputActions::ShowFile(const QString& path, QString& reason) {
+    return RecordOpen(QStringLiteral("show ") + path, reason);
 }
 
-void TRecordedOutputActions::OpenFolder(const QString& path) {
-    Record(QStringLiteral("folder ") + path);
+bool TRecordedOutputActions::OpenFolder(const QString& path, QString& reason) {
+    return RecordOpen(QStringLiteral("folder ") + path, reason);
 }
 
-void TRecordedOutputActions::OpenUrl(const QString& url) {
-    Record(QStringLiteral("open ") + url);
+bool TRecordedOutputActions::OpenUrl(const QString& url, QString& reason) {
+    return RecordOpen(QStringLiteral("open ") + url, reason);
+}
+
+bool TRecordedOutputActions::RecordOpen(const QString& line, QString& reason) {
+    Record(line);
+    if (!OpensSucceed) reason = OpenFailure;
+    return OpensSucceed;
 }
 
 void TRecordedOutputActions::Record(const QString& line) {

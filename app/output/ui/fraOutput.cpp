@@ -156,11 +156,11 @@ int QualityOf(const TKQRadioButton* standard) {
     return standard->Checked() ? vqStandard : vqHD;
 }
 
-// A file or device record from its tab.
-void SaveFileRecord(TFormat& record, int profileIndex, const TKQEdit* name,
+// A file or device record from its tab, with the video name to keep.
+void SaveFileRecord(TFormat& record, int profileIndex, const QString& name,
                     const TKQRadioButton* standard, const TKQButtonEdit* folder) {
     record.ProfileIndex = profileIndex;
-    record.VideoName = name->Text();
+    record.VideoName = name;
     record.VideoType = QualityOf(standard);
     record.VideoFolder = folder->Text();
 }
@@ -344,8 +344,10 @@ void TfraOutput::SetProject(TKQProj* project) {
     lblFormatDurationValue->SetCaption(FormatSeconds(m_duration));
     lblDeviceDurationValue->SetCaption(FormatSeconds(m_duration));
     const TOutput& output = Output();
-    edtFormatName->SetText(output.Format->VideoName);
-    edtDeviceName->SetText(output.Device->VideoName);
+    const QString defaultName = DefaultVideoName();
+    const QString projectName = ProjectName();
+    edtFormatName->SetText(ShownVideoName(output.Format->VideoName, projectName, defaultName));
+    edtDeviceName->SetText(ShownVideoName(output.Device->VideoName, projectName, defaultName));
     edtTitle->SetText(output.YouTube->Title);
     edtDVDLabel->SetText(output.DVD->DVDLabel);
     meoDescription->SetText(output.YouTube->Description);
@@ -378,13 +380,25 @@ void TfraOutput::SaveSettings() {
 }
 
 void TfraOutput::SaveFormat() {
-    SaveFileRecord(*Output().Format, peFormat->Pane()->ItemIndex(), edtFormatName, rbFormatStd,
-                   beFormatOutput);
+    SaveFileRecord(*Output().Format, peFormat->Pane()->ItemIndex(), SavedName(edtFormatName),
+                   rbFormatStd, beFormatOutput);
 }
 
 void TfraOutput::SaveDevice() {
-    SaveFileRecord(*Output().Device, ppDevice->ItemIndex(), edtDeviceName, rbDeviceStd,
+    SaveFileRecord(*Output().Device, ppDevice->ItemIndex(), SavedName(edtDeviceName), rbDeviceStd,
                    beDeviceOutput);
+}
+
+QString TfraOutput::DefaultVideoName() const {
+    return Translate(QStringLiteral("INF_VideoName"));
+}
+
+QString TfraOutput::ProjectName() const {
+    return ProjectVideoName(m_project ? m_project->Path() : QString(), DefaultVideoName());
+}
+
+QString TfraOutput::SavedName(const TKQEdit* name) const {
+    return SavedVideoName(name->Text(), ProjectName(), DefaultVideoName());
 }
 
 void TfraOutput::SaveSite() {
@@ -684,8 +698,7 @@ void TfraOutput::NameKeyPress(TObject* sender, char16_t& key) {
 
 void TfraOutput::NameExit(TObject* sender) {
     auto* edit = dynamic_cast<TEdit*>(sender);
-    if (edit && edit->Text().trimmed().isEmpty())
-        edit->SetText(Translate(QStringLiteral("INF_VideoName")));
+    if (edit && edit->Text().trimmed().isEmpty()) edit->SetText(ProjectName());
 }
 
 void TfraOutput::SiteTextChange(TObject* sender) {
@@ -911,12 +924,21 @@ void TfraOutput::StartOutput() {
     if (type == otDVD) {
         const TDVD& dvd = *Output().DVD;
         const QString folder = NormalizeFolderPath(dvd.DVDFolder);
-        const QString stamp = DVDStamp(QDateTime::currentDateTime());
+        const QString iso = QStringLiteral(".iso");
+        // A name is taken by anything of that name, a dangling link too.
+        const auto inUse = [](const QString& path) {
+            const QFileInfo info(path);
+            return info.exists() || info.isSymLink();
+        };
+        const QString name = DVDOutputName(
+            dvd.DVDLabel, QDateTime::currentDateTime(), [&](const QString& candidate) {
+                return inUse(folder + candidate) || inUse(folder + candidate + iso);
+            });
         TJQBurner* burner = JQBurner();
         burner->EraseApproved = false;
-        burner->Folder = folder + stamp;
+        burner->Folder = folder + name;
         burner->VolumeLabel = dvd.DVDLabel;
-        burner->ImageFile = folder + stamp + QStringLiteral(".iso");
+        burner->ImageFile = folder + name + iso;
         burner->RequiredSize = m_params.EstimateDVDSize(duration);
         WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
                      QString::number(burner->RequiredSize),

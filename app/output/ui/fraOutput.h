@@ -261,6 +261,11 @@ private:
     void CategoriesLoaded(TObject* sender);
     void SaveFormat();
     void SaveDevice();
+    // The text of "INF_VideoName"; the name that stands for the open project (its file's name,
+    // or that text); the name a tab's name box saves.
+    QString DefaultVideoName() const;
+    QString ProjectName() const;
+    QString SavedName(const TKQEdit* name) const;
     void SaveSite();
     void SaveDVD(bool setDrive);
     void SaveMode(int outputType);

@@ -58,18 +58,21 @@ constexpr UINT kCancelQuestion = MB_YESNO | MB_ICONINFORMATION;
 constexpr UINT kBurnQuestion = MB_YESNO | MB_ICONWARNING;
 constexpr UINT kFailure = MB_OK | MB_ICONERROR;
 
+// What each state shows: the heading over the bars, the step text (null: it stays, the burner's
+// events set it), the picture, and whether reaching it completes a step.
 struct TStateLook {
-    const char* stepKey;  // null: the step text stays
+    const char* headingKey;
+    const char* stepKey;
     const char* picture;
     bool countsStep;
 };
 constexpr TStateLook kStateLooks[] = {
-    {"INF_MissionCompleted", "ImgTaskFinish", false},
-    {"INF_Convertering", "ImgConvertMusic", false},
-    {"INF_Uploading", "ImgYouTube", true},
-    {"INF_CreateDVDFiles", "ImgBuildDVD", true},
-    {"INF_CreateISOFile", "ImgCreateISO", true},
-    {nullptr, "ImgBurnDVD", true},
+    {"INF_HeadFinished", "INF_MissionCompleted", "ImgTaskFinish", false},
+    {"INF_HeadConverting", "INF_Convertering", "ImgConvertMusic", false},
+    {"INF_HeadUploading", "INF_Uploading", "ImgYouTube", true},
+    {"INF_HeadDVD", "INF_CreateDVDFiles", "ImgBuildDVD", true},
+    {"INF_HeadDVD", "INF_CreateISOFile", "ImgCreateISO", true},
+    {"INF_HeadDVD", nullptr, "ImgBurnDVD", true},
 };
 
 QString LangText(const char* key) {
@@ -239,6 +242,7 @@ bool TfrmConvert::Paused() const {
 void TfrmConvert::SetState(TConvertState state) {
     m_state = state;
     const TStateLook& look = kStateLooks[state];
+    lblDescription->SetCaption(LangText(look.headingKey));
     if (look.stepKey) SetStepText(QString::fromLatin1(look.stepKey));
     const bool frames = state == csConverting && m_hasVideo;
     imgPreview->SetVisible(!frames);
@@ -327,11 +331,11 @@ void TfrmConvert::OnConvertFailed(TObject*, HRESULT hr, const QString& text) {
                  .arg(text),
              llError);
     m_state = csFinished;
-    DeletePartialFile();
+    DeleteOutputFile();
     Fail(LangText("INF_ConvertFailed", Reason(text)), kFailure);
 }
 
-void TfrmConvert::DeletePartialFile() {
+void TfrmConvert::DeleteOutputFile() {
     const QString file = m_converter->OutputFile();
     if (!file.isEmpty() && QFileInfo(file).isFile()) QFile::remove(file);
 }
@@ -351,6 +355,7 @@ void TfrmConvert::Fail(const QString& text, UINT flags) {
 
 void TfrmConvert::StartUpload() {
     if (!m_services.Connected()) {
+        DeleteOutputFile();
         Fail(LangText("INF_UploadFailed"), kWarning);
         return;
     }
@@ -372,6 +377,7 @@ void TfrmConvert::OnUploadProgress(std::int32_t percent) {
 
 void TfrmConvert::OnUploadFinished(TObject*) {
     if (m_state != csUploading) return;
+    DeleteOutputFile();
     const QString reported = m_uploader->GetVideoUrl();
     m_videoUrl = IsBrowserAddress(reported) ? reported : QString();
     if (m_videoUrl.isEmpty()) {
@@ -395,6 +401,7 @@ void TfrmConvert::OnUploadFinished(TObject*) {
 
 void TfrmConvert::OnUploadFailed(TObject*) {
     if (m_state != csUploading) return;
+    DeleteOutputFile();
     Fail(LangText("INF_UploadFailed"), kWarning);
 }
 
@@ -434,7 +441,12 @@ void TfrmConvert::OnBuildFinished(std::int32_t value) {
         WriteLog(QStringLiteral("The DVD folder could not be built: 0x%1")
                      .arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')),
                  llError);
-        Fail(LangText("INF_BuildDVDFailed"), kFailure);
+        // dvdauthor's records stay beside the folder: the message names them.
+        QString text = LangText("INF_BuildDVDFailed");
+        const QStringList records = m_builder->BuildRecords();
+        if (!records.isEmpty())
+            text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + records.join(u'\n');
+        Fail(text, kFailure);
         return;
     }
     QFile::remove(m_output->DVD->GetOutputFile());
@@ -554,23 +566,32 @@ bool TfrmConvert::SetPaused(bool paused) {
 }
 
 void TfrmConvert::OpenResult() {
+    QString reason;
     if (m_resultFolder.isEmpty()) {
-        if (!m_videoUrl.isEmpty()) OutputActions().OpenUrl(m_videoUrl);
+        if (!m_videoUrl.isEmpty() && !OutputActions().OpenUrl(m_videoUrl, reason))
+            ShowAppMessageBox(
+                Handle(), LangText("INF_CantOpenAddress", m_videoUrl) + Reason(reason), kWarning);
         return;
     }
     const QString output = m_converter->OutputFile();
     const QString burnFolder = m_burner->Folder;
+    QString shown;  // the folder the desktop was asked to show
+    bool opened = false;
     if (!output.isEmpty() && QFileInfo(output).isFile()) {
-        OutputActions().ShowFile(output);
+        shown = QFileInfo(output).absolutePath();
+        opened = OutputActions().ShowFile(output, reason);
     } else if (!burnFolder.isEmpty() && QFileInfo(burnFolder).isDir()) {
-        OutputActions().ShowFile(burnFolder);
-    } else if (QFileInfo(m_resultFolder).isDir()) {
-        OutputActions().OpenFolder(m_resultFolder);
+        shown = QFileInfo(burnFolder).absolutePath();
+        opened = OutputActions().ShowFile(burnFolder, reason);
     } else {
-        QString folder = m_resultFolder;
-        while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
-        ShowAppMessageBox(Handle(), LangText("INF_CantOpenFolder", folder), kWarning);
+        shown = m_resultFolder;
+        while (shown.size() > 1 && shown.endsWith(u'/')) shown.chop(1);
+        if (QFileInfo(m_resultFolder).isDir())
+            opened = OutputActions().OpenFolder(m_resultFolder, reason);
     }
+    if (!opened)
+        ShowAppMessageBox(Handle(), LangText("INF_CantOpenFolder", shown) + Reason(reason),
+                          kWarning);
 }
 
 void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {
@@ -599,11 +620,11 @@ void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {
             if (converting) {
                 m_converter->Stop();
                 m_state = csFinished;
-                DeletePartialFile();
             } else {
                 m_state = csFinished;
                 m_uploader->Cancel();
             }
+            DeleteOutputFile();
             canClose = true;
             return;
         }

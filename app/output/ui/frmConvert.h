@@ -11,6 +11,7 @@
 //
 // Failures end the window with Cancel and leave no half-made product: a failed or cancelled
 // conversion deletes its partial file, and the finish action runs only after a complete output.
+// The temporary file an upload sends is deleted once the upload ends, in every outcome.
 #pragma once
 
 #include <QString>
@@ -135,8 +136,9 @@ private:
     void CloseWith(TModalResult result);
     // A failure: state 0, the message as a box with `flags`, and the window ends with Cancel.
     void Fail(const QString& text, UINT flags);
-    // Deletes the converter's output file (a part of a video that never finished).
-    void DeletePartialFile();
+    // Deletes the converter's output file: a part of a video that never finished, or the
+    // temporary file of an upload that ended (whatever its end).
+    void DeleteOutputFile();
 
     // The converter's events.
     void SetProgress(TObject* sender, int progress);

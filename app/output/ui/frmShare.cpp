@@ -57,13 +57,16 @@ void TfrmShare::SetAddresses(const QString& firstSite, const QString& secondSite
     m_secondSite = secondSite;
 }
 
+// A share page that cannot be opened is logged by the actions; the dialog stays as it is.
 void TfrmShare::btnFacebookClick(TObject*) {
-    OutputActions().OpenUrl(m_firstSite);
+    QString reason;
+    OutputActions().OpenUrl(m_firstSite, reason);
     SendUsageEvent(QStringLiteral("youtube_fb"));
 }
 
 void TfrmShare::btnTwitterClick(TObject*) {
-    OutputActions().OpenUrl(m_secondSite);
+    QString reason;
+    OutputActions().OpenUrl(m_secondSite, reason);
     SendUsageEvent(QStringLiteral("youtube_t"));
 }
 

@@ -1,9 +1,13 @@
 // The preview player frame over a fake engine: its layout, opening streams, the play button's
 // two looks, the position bar moved by reports and seeking when the user moves it, dragging while
 // playing, the volume, the end of play (stop, or play again after a pause that Stop, Pause,
-// opening and destruction cancel) and the owner's callback; once over the engine itself.
+// opening and destruction cancel) and the owner's callback; over the engine itself, the reports
+// and the play button as the window shows it on every path.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include "PlayerFrameFixture.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
+#include "kqcontrols/KQSkinAnimator.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/KQVideoTrackBar.h"
@@ -274,6 +279,18 @@ TEST_F(PlayerFrameTest, ElsewhereThePreviewPlaysAgainAfterAShortPause) {
     EXPECT_EQ(frame->btnPlay->Tag(), 1);
 }
 
+TEST_F(PlayerFrameTest, APlayAgainThatFailsShowsPlay) {
+    Open(5.0);
+    frame->Play();
+    engine->failing = true;
+    End();
+    Deliver();
+    EXPECT_TRUE(RunUntil([this] { return !frame->ReplayPending(); }));
+    EXPECT_EQ(engine->state, PLAYER_STATE_STOPPED);
+    EXPECT_EQ(frame->btnPlay->Tag(), 0);
+    EXPECT_EQ(frame->btnPlay->SkinName(), QStringLiteral("BtnPlay"));
+}
+
 TEST_F(PlayerFrameTest, StopPauseOpeningAndDestructionCancelThePlayAgain) {
     struct Case {
         const char* name;
@@ -340,6 +357,140 @@ TEST_F(PlayerFrameTest, OverTheEngineItselfThePreviewReportsAndPlaysAgainAfterIt
     delete real.data();
     FCSetVideoWindowHost(nullptr);
     unsetenv("QUELLARY_AUDIO");
+}
+
+// The clock of the skin's fades, moved by hand.
+std::uint64_t g_fadeNow = 100000;
+std::uint64_t FadeNow() {
+    return g_fadeNow;
+}
+
+// A frame over the engine itself, shown, whose play button is looked at as a person sees it:
+// the window's picture, as the last paint left it.
+class PlayButtonTest : public PlayerFrameFixture {
+protected:
+    PlayButtonTest() {
+        setenv("QUELLARY_AUDIO", "null", 1);
+        SetSkinTickSource(&FadeNow);
+        FCSetVideoWindowHost(&windowHost);
+        shownHost = std::make_unique<TForm>(nullptr);
+        shownHost->SetBounds(0, 0, 720, 460);
+        shownHost->Show();
+        // No engine given: the object factory makes its own.
+        real = MakeFrameOn(shownHost.get(), nullptr);
+        // Two seconds: long enough to look at the button between the steps of play.
+        ComPtr<CTestStream> video = CTestStream::Planar(64, 36, 50, 25.0, [](INT frame, INT, INT) {
+            return Yuv{BYTE(16 + frame * 4), 128, 128};
+        });
+        EXPECT_TRUE(real->OpenStreams(video.Get(), nullptr));
+        Settle();
+        // The two looks, each drawn at rest by the button itself.
+        looks[0] = ButtonPicture();
+        real->btnPlay->SetSkinName(QStringLiteral("BtnPause"));
+        Settle();
+        looks[1] = ButtonPicture();
+        real->btnPlay->SetSkinName(QStringLiteral("BtnPlay"));
+        Settle();
+    }
+    ~PlayButtonTest() override {
+        delete real.data();
+        shownHost.reset();
+        FCSetVideoWindowHost(nullptr);
+        FreeAnimatorClock();
+        SetSkinTickSource(nullptr);
+        unsetenv("QUELLARY_AUDIO");
+    }
+
+    // Runs the fades `steps` clock ticks on, painting after each.
+    static void Fade(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            g_fadeNow += 100;
+            if (TSkinAnimatorClock* clock = AnimatorClock()) clock->Tick();
+            Deliver();
+        }
+    }
+    // Lets every fade end and the window paint.
+    static void Settle() { Fade(20); }
+
+    QImage ButtonPicture() const {
+        const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(shownHost->winId());
+        TControl* button = real->btnPlay;
+        const QRect place(button->ClientToScreen(QPoint(0, 0)) - shownHost->mapToGlobal(QPoint()),
+                          QSize(button->Width(), button->Height()));
+        return window.toImage().copy(place).convertToFormat(QImage::Format_RGB32);
+    }
+    // The look the button shows: 0 play, 1 pause, -1 neither.
+    int ShownLook() const {
+        const QImage shown = ButtonPicture();
+        for (int look = 0; look < 2; ++look)
+            if (shown == looks[look]) return look;
+        return -1;
+    }
+    // The button's look, tag and the player's state agree.
+    void ExpectFollows(const char* path) const {
+        SCOPED_TRACE(path);
+        const bool playing = real->MediaPlayer()->IsPlaying();
+        EXPECT_EQ(ShownLook(), playing ? 1 : 0);
+        EXPECT_EQ(real->btnPlay->Tag(), playing ? 1 : 0);
+    }
+    // The mouse comes onto the control, clicks it and goes away: its hover fades out.
+    // The window paints after each step, as it does between a person's moves.
+    static void Click(TControl* control) {
+        control->Perform(CM_MOUSEENTER, 0, 0);
+        Fade(TSkinFadeAnimator::kFadeInSteps);
+        control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        Deliver();
+        control->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        Deliver();
+        control->Perform(CM_MOUSELEAVE, 0, 0);
+        Deliver();
+    }
+
+    TVideoWindowHost windowHost;
+    std::unique_ptr<TForm> shownHost;
+    QPointer<TfraPlayer> real;
+    QImage looks[2];
+};
+
+TEST_F(PlayButtonTest, TheButtonShowsThePlayersStateOnEveryPathAndAClickDoesWhatItShows) {
+    ASSERT_NE(looks[0], looks[1]);
+    ExpectFollows("opened");
+    // Play, and Stop clicked while the play button's hover still fades out.
+    Click(real->btnPlay);
+    Fade(2);
+    ASSERT_TRUE(real->MediaPlayer()->IsPlaying());
+    Click(real->btnStop);
+    Settle();
+    ExpectFollows("stop");
+    EXPECT_FALSE(real->MediaPlayer()->IsPlaying());
+    // It shows Play, so a click plays; then it shows Pause, so a click pauses.
+    Click(real->btnPlay);
+    Settle();
+    ExpectFollows("play");
+    EXPECT_TRUE(real->MediaPlayer()->IsPlaying());
+    Click(real->btnPlay);
+    Settle();
+    ExpectFollows("pause");
+    EXPECT_TRUE(real->MediaPlayer()->IsPaused());
+    // A seek of the paused player (the position bar moved) leaves it paused.
+    real->vtbPlayer->SetPosition(real->vtbPlayer->Max() / 2);
+    Settle();
+    ExpectFollows("seek");
+    // Space in the view pauses while the button's hover fades out.
+    Click(real->btnPlay);
+    Fade(2);
+    real->MediaPlayer()->OnSpace(real->MediaPlayer());
+    Settle();
+    ExpectFollows("space");
+    EXPECT_TRUE(real->MediaPlayer()->IsPaused());
+    // Played to its end, the preview plays again and the button shows Pause.
+    Click(real->btnPlay);
+    Settle();
+    EXPECT_TRUE(RunUntil([this] { return real->ReplayPending(); }));
+    EXPECT_TRUE(
+        RunUntil([this] { return !real->ReplayPending() && real->MediaPlayer()->IsPlaying(); }));
+    Deliver();
+    ExpectFollows("end");
 }
 
 }  // namespace

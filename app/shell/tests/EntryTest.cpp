@@ -1,5 +1,7 @@
 // The program's entry with windows of the test: the order of its steps, the welcome dialog by
 // the settings, the command line's project reaching the shown main window, and a failed start.
+#include <QApplication>
+#include <QEvent>
 #include <QStringList>
 
 #include "EntryFixture.h"
@@ -37,16 +39,32 @@ protected:
     }
 };
 
+// Notes whether a splash window received a paint.
+class TSplashPaints : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && dynamic_cast<TfrmSplash*>(watched)) painted = true;
+        return false;
+    }
+};
+
 class ProgramEntryTest : public entrytest::EntryTest {
 protected:
     // Runs the entry with the test's windows, noting each step.
     int Run(const QStringList& arguments) {
+        TSplashPaints paints;
+        qApp->installEventFilter(&paints);
         TProgramWindows windows;
         windows.ExePath = ProgramFile();
         windows.Arguments = arguments;
-        windows.CreateMainForm = [this]() -> TCustomForm* {
-            steps.append(SplashWindow() && SplashWindow()->Showing() ? "main behind splash"
-                                                                     : "main");
+        windows.CreateMainForm = [this, &paints]() -> TCustomForm* {
+            const bool shown = SplashWindow() && SplashWindow()->Showing();
+            steps.append(!shown           ? "main"
+                         : paints.painted ? "main behind painted splash"
+                                          : "main behind unpainted splash");
             burnerAsks = bool(JQBurner()->Prompt);
             TTestMainForm* form = nullptr;
             Application->CreateForm(form);
@@ -73,7 +91,7 @@ protected:
 TEST_F(ProgramEntryTest, TheWelcomeFollowsTheMainWindowAndTheProjectOpensOnceItShows) {
     const QString project = WriteFile(QStringLiteral("Summer.VXP"), "<project/>");
     EXPECT_EQ(Run({project}), 0);
-    EXPECT_EQ(steps, (QStringList{"main behind splash", "welcome"}));
+    EXPECT_EQ(steps, (QStringList{"main behind painted splash", "welcome"}));
     EXPECT_TRUE(burnerAsks);
     EXPECT_EQ(opened.paths, QStringList{project});
     EXPECT_TRUE(opened.shown);
@@ -83,7 +101,7 @@ TEST_F(ProgramEntryTest, TheWelcomeFollowsTheMainWindowAndTheProjectOpensOnceItS
 TEST_F(ProgramEntryTest, WithoutTheWelcomeSettingOrAProjectArgumentOnlyTheMainWindowShows) {
     WriteSettings("[Notifications]\nShowStart=0\n");
     EXPECT_EQ(Run({QStringLiteral("notes.txt")}), 0);
-    EXPECT_EQ(steps, (QStringList{"main behind splash"}));
+    EXPECT_EQ(steps, (QStringList{"main behind painted splash"}));
     EXPECT_TRUE(opened.paths.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "EntryFixture.h"
 #include "core/OperBase.h"
@@ -20,9 +21,12 @@
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/LanguageItem.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "make/EditMedia.h"
 #include "make/EditTextForm.h"
 #include "make/MakeFrame.h"
+#include "output/ui/JQProfileEdit.h"
+#include "output/ui/ProfilePaneEx.h"
 #include "output/ui/fraOutput.h"
 #include "output/ui/frmConvert.h"
 #include "output/ui/frmShare.h"
@@ -182,6 +186,20 @@ TEST_F(LanguageFilesTest, FormEntriesNameRealFormsComponentsAndProperties) {
         const TPropertyTarget property =
             ResolvePropertyPath(PublishedOf(target), path.section(u'@', 1));
         EXPECT_NE(property.Property, nullptr);
+    }
+}
+
+// The output page's profile choosers name their button of the user's own profiles in the
+// language: the button belongs to its chooser, through which the language files reach it.
+TEST_F(LanguageFilesTest, TheProfileChoosersOwnProfilesButtonSpeaksTheLanguage) {
+    for (const auto& [language, text] : {std::pair{"DEU", "Eigene..."}, {"ENG", "Custom..."}}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QString::fromLatin1(language)));
+        const std::unique_ptr<TComponent> made(FormMakers().at(QStringLiteral("TfraOutput"))());
+        auto* page = dynamic_cast<TfraOutput*>(made.get());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ppDevice->CustomButton()->Caption().toStdString(), text);
+        EXPECT_EQ(page->peFormat->Pane()->CustomButton()->Caption().toStdString(), text);
     }
 }
 

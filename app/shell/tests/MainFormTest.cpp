@@ -138,11 +138,11 @@ TEST_F(MainFormTest, FormFilePlacesEveryControl) {
         {window->imgGuide, {33, 51, 33 + 382, 51 + 60}, "ImgGuide"},
         {window->imgTitle, {62, 3, 62 + 90, 3 + 23}, "imgTitle"},
         {window->btnFile, {4, 0, 4 + 52, 54}, "btnFile"},
-        {window->btnSave, {160, 4, 160 + 56, 4 + 20}, "btnSave"},
+        {window->btnSave, {160, 4, 160 + 72, 4 + 20}, "btnSave"},
         {window->btnClose, {right - 40, 4, right - 8, 21}, "btnClose"},
         {window->btnMax, {right - 72, 4, right - 40, 21}, "btnMax"},
         {window->btnMin, {right - 104, 4, right - 72, 21}, "btnMin"},
-        {window->pnlWebBack2, {12, 654, 162, 678}, "ImgWebBack"},
+        {window->pnlWebBack2, {12, 654, 178, 678}, "ImgWebBack"},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.control->Name().toStdString());
@@ -296,7 +296,7 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
         TWinControl* frame = window->Page(step.page)->Frame();
         EXPECT_EQ(window->pnlWebBack2->Parent(), frame);
         EXPECT_EQ(Edges(window->pnlWebBack2->BoundsRect()),
-                  Edges(TRect{0, frame->Height() - 24 - 18, 150, frame->Height() - 18}));
+                  Edges(TRect{0, frame->Height() - 24 - 18, 166, frame->Height() - 18}));
     }
 }
 
@@ -476,18 +476,34 @@ TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {
     EXPECT_EQ(restores, 1);
 }
 
-TEST_F(MainFormTest, CaptionIsTheWindowTitle) {
+// The caption is the window's title and, as the self-drawn frame draws none, the header's text,
+// between the save button and the help button at every width.
+TEST_F(MainFormTest, CaptionIsTheWindowTitleAndTheHeadersText) {
     auto window = MakeWindow();
     window->Show();
-    const QString untitled =
-        QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled")) + QStringLiteral(" *");
+    const QString untitled = QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled"));
     EXPECT_TRUE(RunUntil([&] { return window->Caption().endsWith(untitled); }))
         << window->Caption().toStdString();
     EXPECT_EQ(window->windowTitle(), window->Caption());
+    EXPECT_EQ(window->lblCaption->Caption(), window->Caption());
     window->SetCaption(QStringLiteral("Another title"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Another title"));
+    EXPECT_EQ(window->lblCaption->Caption(), QStringLiteral("Another title"));
     window->Perform(WM_REFRESHCAPTION, 0, 0);
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+    EXPECT_TRUE(window->lblCaption->Caption().endsWith(untitled));
+    for (const TWindowState state : {wsNormal, wsMaximized}) {
+        window->SetWindowState(state);
+        QCoreApplication::processEvents();
+        const TKQLabel& header = *window->lblCaption;
+        EXPECT_TRUE(header.Visible());
+        EXPECT_EQ(header.Left(), window->btnSave->Left() + window->btnSave->Width() + 12);
+        EXPECT_EQ(header.Left() + header.Width(), window->btnHelp->Left() - 12);
+        EXPECT_LE(header.Top() + header.Height(), window->pbBkgnd->Top());
+    }
+    // A wider save button (a longer translation) pushes the caption along.
+    window->btnSave->SetWidth(90);
+    TranslateForm(window.get());
+    EXPECT_EQ(window->lblCaption->Left(), window->btnSave->Left() + 90 + 12);
 }
 
 TEST_F(MainFormTest, MaskIsDarkHalfOpaqueAndShownOnlyWithACompositor) {

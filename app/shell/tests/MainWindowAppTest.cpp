@@ -107,14 +107,14 @@ TEST_F(MainWindowAppTest, WelcomeRunsOverTheDimmedWindowAndLightsItAgain) {
 TEST_F(MainWindowAppTest, SaveActionAndCaptionFollowTheModifiedFlagAtIdle) {
     auto window = ShownWindow();
     const QString untitled = QStringLiteral(" - ") + Translate(QStringLiteral("INF_UnTitled"));
-    ASSERT_TRUE(
-        RunUntil([&] { return window->Caption().endsWith(untitled + QStringLiteral(" *")); }));
+    ASSERT_TRUE(RunUntil([&] { return window->Caption().endsWith(untitled); }));
     EXPECT_FALSE(window->actSaveProj->Enabled());
     EXPECT_FALSE(window->actSaveAs->Enabled());
     PostMessage(window->Handle(), WM_PROJECTCHANGED, 0, 0);
     EXPECT_TRUE(RunUntil([&] { return window->actSaveProj->Enabled(); }));
     EXPECT_TRUE(window->Project()->IsModified());
     EXPECT_TRUE(window->btnSave->Enabled());
+    EXPECT_TRUE(RunUntil([&] { return window->Caption().endsWith(untitled + " *"); }));
 }
 
 TEST_F(MainWindowAppTest, NewProjectMessageReplacesAnUnchangedProject) {

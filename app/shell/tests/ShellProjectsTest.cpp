@@ -28,18 +28,20 @@ TMessage OpenFileMessage(const QString& path) {
     return message;
 }
 
-TEST_F(ShellProjectsTest, TheCaptionMarksAnUntitledOrModifiedProjectAndChangesOnlyWhenItDiffers) {
+TEST_F(ShellProjectsTest, TheCaptionMarksAModifiedProjectAndChangesOnlyWhenItDiffers) {
     commands->RefreshCaption();
     EXPECT_EQ(window.caption, "Quellary");
     commands->NewProject();
     commands->RefreshCaption();
-    const QString untitled = QStringLiteral("Quellary - ") + Text("INF_UnTitled") + " *";
-    EXPECT_EQ(window.caption, untitled);
+    const QString untitled = QStringLiteral("Quellary - ") + Text("INF_UnTitled");
+    EXPECT_EQ(window.caption, untitled) << "a new project has nothing to save";
     const int changes = window.captionChanges;
     commands->RefreshCaption();
     EXPECT_EQ(window.captionChanges, changes);
 
     ASSERT_TRUE(commands->Project()->OpenTemplate(ThemeNamed(QStringLiteral("Simple")).get()));
+    commands->RefreshCaption();
+    EXPECT_EQ(window.caption, untitled + " *");
     const QString path = Scratch(QStringLiteral("caption.vxp"));
     QueueDialogAnswer(path);
     ASSERT_TRUE(commands->SaveProjectAs());
@@ -155,7 +157,7 @@ TEST_F(ShellProjectsTest, SaveAsAsksAgainForAnInvalidNameAndAppendsTheExtensionU
     EXPECT_EQ(asked.fileName, Text("INF_Project") + " 2");
     EXPECT_EQ(asked.initialDir, folder);
     EXPECT_TRUE(asked.options & ofOverwritePrompt);
-    EXPECT_EQ(asked.nameFilters.size(), 1);
+    EXPECT_EQ(asked.nameFilters, QStringList{QStringLiteral("Quellary Projects (*.vxp)")});
     const QString saved = target + "X.VXP.vxp";
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_FALSE(QFile::exists(target + "X.VXP"));

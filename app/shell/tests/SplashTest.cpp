@@ -19,6 +19,7 @@ TEST_F(SplashTest, ShowsTheVersionAndRightsOnARoundedBorderlessWindowInTheScreen
     TfrmSplash* splash = SplashWindow();
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->Showing());
+    EXPECT_TRUE(splash->Painted()) << "painted at once, before anything else is built";
     EXPECT_EQ(Screen->Cursor(), crHourGlass);
     EXPECT_EQ(splash->BorderStyle(), bsNone);
     EXPECT_EQ(splash->ClientWidth(), 511);

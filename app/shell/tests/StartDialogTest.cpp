@@ -83,7 +83,7 @@ TEST_F(WelcomePlayerTest, TheWelcomeWindowHoldsItsPlayerAndIsRounded) {
     EXPECT_TRUE(start->RegionSet());
 }
 
-TEST_F(WelcomePlayerTest, TheWelcomePlayerIsEmptyWithoutAPlayableIntroduction) {
+TEST_F(WelcomePlayerTest, TheWelcomePlayerHidesWithoutAPlayableIntroduction) {
     // None at all, then a file of that name that is no video.
     for (const bool present : {false, true}) {
         SCOPED_TRACE(present);
@@ -99,7 +99,8 @@ TEST_F(WelcomePlayerTest, TheWelcomePlayerIsEmptyWithoutAPlayableIntroduction) {
         ASSERT_TRUE(RunUntil([player] { return !player->DblClickFullScreen(); }));
         EXPECT_FALSE(player->StreamsOpened());
         EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "Play"), 1);
-        EXPECT_EQ(start->fraPlayer->lblDisplay->Caption(), QStringLiteral("00:00:00 / 00:00:00"));
+        EXPECT_FALSE(start->fraPlayer->Visible()) << "no black player, no idle controls";
+        EXPECT_TRUE(start->btnOk->Visible());
     }
 }
 

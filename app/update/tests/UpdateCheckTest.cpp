@@ -3,6 +3,7 @@
 // reuse of a setup downloaded before.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -131,13 +132,18 @@ TEST(UpdateAddress, ScrambledAddressesRoundTripAndOtherValuesStandAsStored) {
 }
 
 TEST(UpdateSettings, TheRecordOpensOnLiveUpdateIniOnlyWhenTheApplicationLeftItEmpty) {
+    testsupport::ScratchFolder scratch;
+    setenv("XDG_CONFIG_HOME", scratch.Path().c_str(), 1);
     const TConfig kept = DefaultConfig;
     DefaultConfig = TConfig();
-    EXPECT_TRUE(UpdateConfig().FileName.endsWith("/LiveUpdate.ini"));
+    EXPECT_EQ(UpdateConfig().FileName,
+              QString::fromStdString((scratch / "Quellary" / "LiveUpdate.ini").string()));
+    EXPECT_EQ(UpdateConfig().Defaults, ProgramDefaultsPath("LiveUpdate.ini"));
     EXPECT_EQ(UpdateConfig().Section, "System");
     DefaultConfig.Init("/somewhere/Quellary.ini", "System");
     EXPECT_EQ(UpdateConfig().FileName, "/somewhere/Quellary.ini");
     DefaultConfig = kept;
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 class UpdatePlan : public ::testing::Test {

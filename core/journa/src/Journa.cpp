@@ -36,8 +36,8 @@ public:
         return *journal;
     }
 
-    std::int32_t Open(const std::string& path, std::int64_t maxBytes, bool append) {
-        auto file = std::make_unique<LogFile>(path, maxBytes, append);
+    std::int32_t Open(const std::string& path, std::int64_t maxBytes, bool append, int keep) {
+        auto file = std::make_unique<LogFile>(path, maxBytes, append, keep);
         if (!file->IsOpen()) return 0;
         std::lock_guard lock(m_mutex);
         m_lastLogFolder = std::filesystem::path(path).parent_path().string();
@@ -46,13 +46,13 @@ public:
         return handle;
     }
 
-    bool OpenDefault(const std::string& name, std::int64_t maxBytes, bool append) {
+    bool OpenDefault(const std::string& name, std::int64_t maxBytes, bool append, int keep) {
         std::unique_lock lock(m_mutex);
         std::string path = name;
         if (!name.empty() && name.front() != '/')
             path = (m_lastLogFolder.empty() ? StateFolder() : m_lastLogFolder) + "/" + name;
         lock.unlock();
-        auto file = std::make_unique<LogFile>(path, maxBytes, append);
+        auto file = std::make_unique<LogFile>(path, maxBytes, append, keep);
         if (!file->IsOpen()) return false;
         lock.lock();
         m_default = std::move(file);
@@ -140,18 +140,20 @@ std::int32_t GetAppFolder(char16_t* buffer, std::int32_t capacity) {
 }
 
 std::int32_t LogFileCreate(const char16_t* path, std::int32_t maxBytes, std::int32_t append,
-                           std::int32_t) {
+                           std::int32_t keep) {
     if (!path || !*path) return 0;
     return win::GuardedCall(std::int32_t{0}, [&] {
-        return Journal::Instance().Open(journa::PathOf(path), maxBytes, append != 0);
+        return Journal::Instance().Open(journa::PathOf(path), maxBytes, append != 0, keep);
     });
 }
 
 std::int32_t JQLogInit(const char16_t* name, std::int32_t maxBytes, std::int32_t append,
-                       std::int32_t) {
+                       std::int32_t keep) {
     if (!name || !*name) return 0;
     return win::GuardedCall(std::int32_t{0}, [&] {
-        return Journal::Instance().OpenDefault(journa::PathOf(name), maxBytes, append != 0) ? 1 : 0;
+        return Journal::Instance().OpenDefault(journa::PathOf(name), maxBytes, append != 0, keep)
+                   ? 1
+                   : 0;
     });
 }
 

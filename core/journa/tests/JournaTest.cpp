@@ -109,6 +109,33 @@ TEST(Journa, SizeCapDropsLinesPastIt) {
     EXPECT_EQ(Lines(scratch / "capped.txt").size(), 1u);
 }
 
+// A rotating log never passes its cap: a full file moves to the next older name, the oldest
+// kept one is dropped, and a file already past the cap moves at the first line.
+TEST(Journa, RotatingLogMovesAFullFileToTheNextName) {
+    ScratchFolder scratch;
+    const auto path = scratch / "log.txt";
+    testsupport::WriteFileBytes(path, std::string(500, 'x'));
+    const std::int32_t handle = LogFileCreate(Wide(path).c_str(), 100, 1, 3);
+    ASSERT_GT(handle, 0);
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(LogFileLog(handle, Wide("line " + std::to_string(n)).c_str()), 1);
+    // Each line takes 24 + 6 + 2 bytes: three fit in 100.
+    EXPECT_EQ(LogFileLog(handle, std::u16string(90, u'y').c_str()), 0) << "longer than a file";
+    LogFileDestroy(handle);
+    const auto contents = [&](const char* name) {
+        std::string text;
+        for (const std::string& line : Lines(scratch / name)) text += WithoutStamp(line) + "|";
+        return text;
+    };
+    EXPECT_EQ(contents("log.txt"), "line 6\r|line 7\r|");
+    EXPECT_EQ(contents("log.1.txt"), "line 3\r|line 4\r|line 5\r|");
+    EXPECT_EQ(contents("log.2.txt"), "line 0\r|line 1\r|line 2\r|");
+    EXPECT_EQ(ReadFileBytes(scratch / "log.3.txt"), std::string(500, 'x'));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "log.4.txt"));
+    for (const char* name : {"log.txt", "log.1.txt", "log.2.txt"})
+        EXPECT_LE(std::filesystem::file_size(scratch / name), 100u) << name;
+}
+
 TEST(Journa, UnopenableLogIsRefusedWithoutHarm) {
     EXPECT_EQ(LogFileCreate(u"/proc/no/such/folder/log.txt", -1, 0, 0), 0);
     EXPECT_EQ(LogFileCreate(nullptr, -1, 0, 0), 0);

@@ -1,6 +1,8 @@
 #include "win/filecontents.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 
 namespace win {
 namespace {
@@ -36,6 +39,54 @@ mode_t NewFileMode() {
             return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     }
     return 0644;
+}
+
+// What a temporary file's name puts between its target's name and the writer's process id.
+constexpr std::string_view kTemporaryMark = ".~";
+
+// The process that wrote the temporary file `name` of the target `targetName`; 0 when the name
+// is not a temporary's of that target.
+pid_t TemporaryOwner(std::string_view name, std::string_view targetName) {
+    if (!name.starts_with(targetName)) return 0;
+    name.remove_prefix(targetName.size());
+    if (!name.starts_with(kTemporaryMark)) return 0;
+    name.remove_prefix(kTemporaryMark.size());
+    std::int64_t pid = 0;
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 10)
+        pid = pid * 10 + (name[digits++] - '0');
+    // The digits, a dot, and at least the six characters mkostemp put there.
+    if (digits == 0 || digits >= name.size() || name[digits] != '.' ||
+        name.size() - digits - 1 < 6 || pid <= 0 || pid > INT32_MAX)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessRuns(pid_t pid) {
+    // Another user's process answers EPERM: it runs too.
+    return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Removes the temporary files of `path` left by writers that no longer run: this user's regular
+// files only.
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view targetName = slash == std::string::npos
+                                            ? std::string_view(path)
+                                            : std::string_view(path).substr(slash + 1);
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, targetName);
+        if (owner == 0 || ProcessRuns(owner)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
 }
 
 // Gives the replacement the old file's owner, group and permissions (a new file's usual
@@ -99,8 +150,14 @@ int ReplacementFile::Open(const std::string& path) {
     Abandon();
     m_error = 0;
     if (path.empty() || path.back() == '/') return m_error = ENOENT;
+    // A rename would put a regular file in place of a device, FIFO or socket (for root even of
+    // /dev/null), and cannot replace a folder: such targets are refused before anything is made.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
     m_path = path;
-    m_temporaryPath = path + ".XXXXXX";
+    RemoveStaleTemporaries(path);
+    m_temporaryPath = path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
     m_descriptor = mkostemp(m_temporaryPath.data(), O_CLOEXEC);
     if (m_descriptor < 0) {
         m_error = errno;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "testsupport/ScratchFolder.h"
 #include "win/filecontents.h"
@@ -26,6 +31,50 @@ mode_t ModeOf(const fs::path& path) {
 std::size_t EntryCount(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
 }
+
+std::vector<std::string> SortedNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A child process in the middle of a save: it has opened a replacement of `target` and written
+// part of it, and waits there until it is killed.
+class WriterInTheMiddle {
+public:
+    explicit WriterInTheMiddle(const std::string& target) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            win::ReplacementFile file;
+            if (file.Open(target) == 0 && file.Write("half of it") == 0)
+                (void)!::write(ready[1], "x", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char said = 0;
+        if (m_pid > 0 && ::read(ready[0], &said, 1) != 1) Kill();
+        ::close(ready[0]);
+    }
+    ~WriterInTheMiddle() { Kill(); }
+    WriterInTheMiddle(const WriterInTheMiddle&) = delete;
+    WriterInTheMiddle& operator=(const WriterInTheMiddle&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    void Kill() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
 
 }  // namespace
 
@@ -93,6 +142,17 @@ TEST(ReplaceFileContents, FailedReplacementKeepsTheOldFileAndLeavesNothingBehind
     EXPECT_EQ(EntryCount(scratch.Path()), 1u);
 }
 
+TEST(ReplaceFileContents, WhatIsNoRegularFileIsRefusedAndKeepsItsKind) {
+    ScratchFolder scratch;
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    fs::create_directory(scratch / "folder");
+    EXPECT_EQ(win::ReplaceFileContents(scratch / "pipe", "x"), EINVAL);
+    EXPECT_EQ(win::ReplaceFileContents(scratch / "folder", "x"), EISDIR);
+    EXPECT_TRUE(fs::is_fifo(scratch / "pipe"));
+    EXPECT_TRUE(fs::is_directory(scratch / "folder"));
+    EXPECT_EQ(EntryCount(scratch.Path()), 2u);
+}
+
 TEST(ReplacementFile, PiecesArriveTogetherOnlyOnCommit) {
     ScratchFolder scratch;
     WriteFileBytes(scratch / "list.txt", "old");
@@ -121,4 +181,39 @@ TEST(ReplacementFile, AnAbandonedReplacementChangesNothing) {
     win::ReplacementFile unopened;
     EXPECT_EQ(unopened.Write("x"), EBADF);
     EXPECT_EQ(unopened.Commit(), EBADF);
+}
+
+// kill -9 in the middle of a save leaves the temporary file, named after its process; the next
+// save of the same target removes it, and leaves alone a temporary whose writer still runs and
+// the files that only look like temporaries.
+TEST(ReplacementFile, TemporariesOfAKilledWriterGoWithTheNextSave) {
+    ScratchFolder scratch;
+    const std::string target = scratch / "p.vxp";
+    WriteFileBytes(target, "old");
+    WriterInTheMiddle killed(target);
+    WriterInTheMiddle running(target);
+    ASSERT_GT(killed.Pid(), 0);
+    ASSERT_GT(running.Pid(), 0);
+    const pid_t killedPid = killed.Pid();
+    killed.Kill();
+    const std::vector<std::string> lookAlikes = {"p.vxp.~12x.abcdef", "p.vxp.~notes",
+                                                 "p.vxp.~1.abc",
+                                                 "q.vxp.~" + std::to_string(killedPid) + ".abcdef"};
+    for (const std::string& name : lookAlikes) WriteFileBytes(scratch / name, "mine");
+    const auto temporaryOf = [&](pid_t pid) {
+        const std::string prefix = "p.vxp.~" + std::to_string(pid) + ".";
+        std::size_t count = 0;
+        for (const std::string& name : SortedNames(scratch.Path()))
+            count += name.starts_with(prefix) && name.size() == prefix.size() + 6;
+        return count;
+    };
+    ASSERT_EQ(temporaryOf(killedPid), 1u) << "the killed save left its temporary";
+    ASSERT_EQ(temporaryOf(running.Pid()), 1u);
+
+    ASSERT_EQ(win::ReplaceFileContents(target, "new"), 0);
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(temporaryOf(killedPid), 0u);
+    EXPECT_EQ(temporaryOf(running.Pid()), 1u);
+    for (const std::string& name : lookAlikes) EXPECT_EQ(ReadFileBytes(scratch / name), "mine");
+    EXPECT_EQ(EntryCount(scratch.Path()), 2u + lookAlikes.size());
 }

@@ -10,6 +10,7 @@
 #include "ClipThumbnail.h"
 #include "ClipVideoStream.h"
 #include "SubPicture.h"
+#include "TrackObj.h"
 #include "base/com/Guid.h"
 #include "win/guard.h"
 
@@ -148,12 +149,26 @@ HRESULT CClipObj::GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bit
         clip.settings = CopySettings();
         clip.length = PlayLength();
         clip.render = m_render;
+        const TrackPlace place = clip.settings.kind == CLIP_CAPTION ? PlaceOnTrack() : TrackPlace{};
         std::lock_guard hold(m_thumbnailLock);
-        if (!DrawClipThumbnail(clip, m_thumbnail)) return E_FAIL;
+        const bool drawn = place.timeline
+                               ? DrawPlacedCaptionThumbnail(*place.timeline, place.position,
+                                                            clip.length, m_thumbnail)
+                               : DrawClipThumbnail(clip, m_thumbnail);
+        if (!drawn) return E_FAIL;
         *header = PixHeader(m_thumbnail.get());
         *bits = PixBits(m_thumbnail.get());
         return S_OK;
     });
+}
+
+CClipObj::TrackPlace CClipObj::PlaceOnTrack() const {
+    EngineLock hold(m_shared->lock);
+    if (!m_track) return {};
+    for (const PlacedClip& placed : m_track->Clips())
+        if (FromInterface(placed.clip.Get()) == this)
+            return {ComPtr<ITrack>(m_track), &m_track->Timeline(), placed.position};
+    return {};
 }
 
 HRESULT CClipObj::Clone(IClip** clip) {

@@ -9,6 +9,7 @@
 #include "EngineShared.h"
 #include "base/com/Unknown.h"
 
+class CTimelineObj;
 class CTrackObj;
 
 class CClipObj : public scombase::CUnknown,
@@ -87,6 +88,14 @@ private:
     // Runs `read` on the settings under the lock.
     template <class Reader>
     HRESULT Read(Reader&& read) const;
+    // The timeline of the track holding the clip, kept by a reference on the track, and the
+    // clip's position there; no timeline when no track holds the clip. Takes the lock.
+    struct TrackPlace {
+        ComPtr<ITrack> track;
+        CTimelineObj* timeline = nullptr;
+        LONGLONG position = 0;
+    };
+    TrackPlace PlaceOnTrack() const;
     // Stops the streams rendering ahead, then marks what was rendered from the clip out of
     // date: before an object reached through the clip is handed out to be changed.
     void BeforeHandOut();

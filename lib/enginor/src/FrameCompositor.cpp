@@ -72,6 +72,13 @@ void FillWithClipColour(PixImage* picture, INT colour) {
 
 void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
                               PixImage* canvas) {
+    ComposeStill(plan, timeMs, rate, canvas);
+    CloseUnusedSources(timeMs);
+    PrepareNextClips(plan, timeMs, rate, canvas);
+}
+
+void FrameCompositor::ComposeStill(const RenderPlan& plan, double timeMs, double rate,
+                                   PixImage* canvas) {
     FillCanvas(RenderPool::Shared(), canvas, kOpaqueBlack);
     PrepareSources(plan, timeMs, rate, canvas);
     const bool metadata = std::ranges::any_of(
@@ -79,8 +86,6 @@ void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate
     const Moment moment{timeMs, rate, metadata ? MetadataRate(plan, timeMs, rate) : rate};
     for (INT track = 0; track < kVideoTrackCount; ++track) DrawTrack(plan, track, moment, canvas);
     m_prepared.clear();
-    CloseUnusedSources(timeMs);
-    PrepareNextClips(plan, timeMs, rate, canvas);
 }
 
 void FrameCompositor::PrepareSources(const RenderPlan& plan, double timeMs, double rate,

@@ -18,6 +18,9 @@ class FrameCompositor {
 public:
     // Draws the frame at `timeMs` of a stream at `rate` onto `canvas` (the plan's output size).
     void Compose(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
+    // The same frame for a picture of its own (a thumbnail): nothing is readied for the frames
+    // after it.
+    void ComposeStill(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
 
 private:
     // The moment a frame shows, as its clips count their frames.

@@ -40,6 +40,7 @@ public:
     HRESULT MoveClip(IClip* clip, LONGLONG position) override;
     HRESULT GetClipTime(IClip* clip, LONGLONG* position) override;
 
+    CTimelineObj& Timeline() const { return m_timeline; }
     // Under the lock: the clips in order, and the end of the last active one (0 when none).
     const std::vector<PlacedClip>& Clips() const { return m_clips; }
     LONGLONG End() const;

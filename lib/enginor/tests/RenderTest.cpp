@@ -679,5 +679,45 @@ TEST_F(RenderTest, ThumbnailsFitTheSourceOnBlackAtTheStoryboardSize) {
     EXPECT_EQ(sound->GetThumbnail(&header, &bits), E_FAIL);
 }
 
+// A caption placed on a timeline stands in the storyboard as the timeline's stream shows it
+// halfway through: its titles over what lies under it. Taken off the timeline it draws alone.
+TEST_F(RenderTest, APlacedCaptionsThumbnailIsTheTimelinesFrameHalfwayThroughIt) {
+    ComPtr<ITimeline> timeline = Loaded(TrackOf(0, ColourClip(0, 4000, kGreen)));
+    // The thumbnail's size: the frame is drawn as it is, not scaled.
+    ASSERT_EQ(timeline->SetOutputFormat(1, 160, 90), S_OK);
+    ComPtr<IClip> caption = CaptionClip(0);
+    ASSERT_EQ(caption->SetTrimOut(1200), S_OK);
+    ComPtr<ITrack> track = Track(timeline.Get(), 4);
+    ASSERT_EQ(track->InsertClip(caption.Get(), 1000), S_OK);
+    const BITMAPINFOHEADER* header = nullptr;
+    const BYTE* bits = nullptr;
+    ASSERT_EQ(caption->GetThumbnail(&header, &bits), S_OK);
+    ASSERT_EQ(header->biWidth, 160);
+    ASSERT_EQ(header->biHeight, 90);
+    auto lumaAt = [&](int x, int y) {
+        const BYTE* pixel = bits + (std::size_t(89 - y) * 160 + x) * 4;
+        return int(RgbToYuvPixel(pixel[2], pixel[1], pixel[0]).y);
+    };
+    ComPtr<IMediaStream> stream = VideoOf(timeline.Get());
+    const MediaSample* frame = FrameAt(stream.Get(), 1.6);  // 1000 + 1200 / 2 ms
+    ASSERT_TRUE(frame);
+    const int green = Expected(kGreen).y;
+    int differing = 0;
+    int titles = 0;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            if (std::abs(lumaAt(x, y) - PixelAt(frame, x, y).y) > 2) ++differing;
+            if (std::abs(lumaAt(x, y) - green) > 40) ++titles;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the thumbnail is the frame the stream shows";
+    EXPECT_NEAR(lumaAt(0, 0), green, 2) << "over the green under it";
+    EXPECT_GT(titles, 20) << "with its titles";
+
+    ASSERT_EQ(track->RemoveClip(caption.Get()), S_OK);
+    ASSERT_EQ(caption->GetThumbnail(&header, &bits), S_OK);
+    EXPECT_EQ(lumaAt(0, 0), 16) << "alone on black";
+}
+
 }  // namespace
 }  // namespace enginortest

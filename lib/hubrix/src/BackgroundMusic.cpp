@@ -61,7 +61,17 @@ HRESULT CKQBkAudioClipObj::RestoreDefault() {
     return S_OK;
 }
 
+ComPtr<IClip> CKQBkAudioClipObj::CopyOfChosenMusic() {
+    BYTE isDefault = 0;
+    IsDefault(&isDefault);
+    const ComPtr<IClip> first = FirstMusicClip();
+    ComPtr<IClip> copy;
+    if (isDefault || !first || FAILED(first->Clone(copy.Put()))) copy.Reset();
+    return copy;
+}
+
 void CKQBkAudioClipObj::ReplaceMusic(IClip* music) {
+    if (!m_musicTrack || !music) return;
     const std::optional<LONGLONG> length = TakeMusicOut();
     m_musicTrack->InsertClip(music, 0);
     FitToLength(length.value_or(-1));

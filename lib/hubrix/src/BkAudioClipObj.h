@@ -28,6 +28,12 @@ public:
     HRESULT FitToLength(LONGLONG length) override;
 
     LONGLONG StoredLength() const { return m_storedLength; }
+    // A copy of the music the user chose: the first music clip when it is not the template's
+    // default music; null when the project plays the template's music or none.
+    ComPtr<IClip> CopyOfChosenMusic();
+    // The music gives way to `music`, laid out over the length the old music had (nothing
+    // without a music track).
+    void ReplaceMusic(IClip* music);
 
 private:
     ~CKQBkAudioClipObj() override = default;
@@ -41,8 +47,6 @@ private:
     void SpreadVolume();
     // Takes every clip out of track 7; the end of the last one, none for an empty track.
     std::optional<LONGLONG> TakeMusicOut();
-    // The music gives way to `music`, laid out over the length the old music had.
-    void ReplaceMusic(IClip* music);
 
     ComPtr<IClip> m_defaultMusic;
     ComPtr<ITrack> m_musicTrack;

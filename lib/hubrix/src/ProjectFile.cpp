@@ -3,14 +3,12 @@
 //
 // Saving lets the engine write a temporary file beside the target, adds the template reference
 // to it and puts the result in place of the target in one replacement, so a failed save leaves
-// the old file as it was. Loading builds the whole project aside (template, timeline, groups,
-// items) and lets it take over only when every step held, so a refused file leaves the open
-// project as it was.
-#include <unistd.h>
-
+// the old file as it was; both temporary files are the file-replacing helper's, so a save
+// removes those of an earlier save that was killed. Loading builds the whole project aside
+// (template, timeline, groups, items) and lets it take over only when every step held, so a
+// refused file leaves the open project as it was.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -20,6 +18,7 @@
 #include "base/com/Trace.h"
 #include "base/xml/XmlHandle.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 #include "win/guard.h"
 
 namespace {
@@ -39,34 +38,6 @@ std::u16string Utf16(const std::string& bytes) {
     win::DecodeUtf8(bytes, text);
     return text;
 }
-
-// An empty file of a new name in the folder of `target`, removed again when it goes out of scope;
-// the engine writes the timeline into it.
-class ScratchBeside {
-public:
-    explicit ScratchBeside(const std::string& target) {
-        const std::filesystem::path path(target);
-        std::filesystem::path hidden = path.parent_path() / ".";
-        hidden += path.filename();
-        hidden += ".XXXXXX";
-        std::string pattern = hidden.string();
-        const int descriptor = ::mkstemp(pattern.data());
-        if (descriptor < 0) return;
-        ::close(descriptor);
-        m_path = pattern;
-    }
-    ~ScratchBeside() {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-    ScratchBeside(const ScratchBeside&) = delete;
-    ScratchBeside& operator=(const ScratchBeside&) = delete;
-
-    bool Made() const { return !m_path.empty(); }
-    std::u16string Path() const { return Utf16(m_path); }
-
-private:
-    std::string m_path;
-};
 
 HRESULT SaveTimeline(ITimeline* timeline, const std::u16string& path) {
     ComPtr<ISerialize> serialize;
@@ -254,9 +225,17 @@ HRESULT CHubrixObj::SaveProject(LPCWSTR path) {
         if (FAILED(m_project.theme->GetGuid(guid.Put())) || !guid) return E_FAIL;
         StampIds(m_project);
         const std::u16string target(path);
-        const ScratchBeside written(Utf8(target));
-        if (!written.Made() || FAILED(SaveTimeline(m_project.timeline.Get(), written.Path())) ||
-            !WriteWithTemplate(written.Path(), target, guid.Text())) {
+        // The engine writes into a replacement's temporary file beside the target (relative
+        // paths stay right), which is never committed: the result with the template reference
+        // goes to the target in a replacement of its own, and the scratch goes with this scope.
+        win::ReplacementFile scratch;
+        if (scratch.Open(Utf8(target)) != 0) {
+            TRACE_LINE(u"project %s not saved", path);
+            return E_FAIL;
+        }
+        const std::u16string written = Utf16(scratch.TemporaryPath());
+        if (FAILED(SaveTimeline(m_project.timeline.Get(), written)) ||
+            !WriteWithTemplate(written, target, guid.Text())) {
             TRACE_LINE(u"project %s not saved", path);
             return E_FAIL;
         }

@@ -321,6 +321,7 @@ HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
             if (name && !pending[at].name) return E_OUTOFMEMORY;
         }
         const ComPtr<IAVFileResourceMgr> manager = MediaFileManager();
+        int inserted = 0;
         OrderedWorkSteps steps;
         steps.proceed = [&] {
             INT cancelled = 0;
@@ -335,7 +336,9 @@ HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
         steps.take = [&](int at) {
             PendingFile& file = pending[static_cast<std::size_t>(at)];
             const ComPtr<CKQClipObj> item = ClipOverFile(*this, file.resource.Get());
-            if (!InsertClip(m_project, item.Get(), index)) {
+            if (InsertClip(m_project, item.Get(), index)) {
+                ++inserted;
+            } else {
                 BSTR name = file.named ? file.name.Get() : nullptr;
                 TRACE_LINE(u"%s cannot be added", name ? name : u"(no name)");
                 files->AddFailed(name);
@@ -347,6 +350,9 @@ HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
         const int taken = RunInOrder(count, OrderedWorkThreads(), steps);
         for (std::size_t at = static_cast<std::size_t>(taken); at < pending.size(); ++at)
             DiscardResource(pending[at].resource);
+        // Nothing taken (every file refused, or cancelled before the first): the project is as
+        // it was.
+        if (inserted == 0) return S_FALSE;
         if (m_project.music) {
             INT volume = 100;
             m_project.music->GetVolume(&volume);

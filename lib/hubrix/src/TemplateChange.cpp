@@ -2,6 +2,7 @@
 // template's groups in their storyboard order, and the caption texts the user edited are carried
 // to the corresponding captions of the new project (the opening to the opening, the closing to
 // the closing, the others in order), while captions left alone show the new template's texts.
+// Music the user chose stays; the old template's music gives way to the new template's.
 //
 // The new template is loaded and checked aside first: a template that does not load leaves the
 // open project exactly as it was.
@@ -138,6 +139,8 @@ HRESULT CHubrixObj::ChangeTemplate(IKQTemplate* theme) {
     return win::GuardedCall([&] {
         KeptList kept(m_project.storyboard.begin(), m_project.storyboard.end());
         for (const ComPtr<CKQClipObj>& item : kept) ComputeEditedMask(*item.Get());
+        const ComPtr<IClip> chosenMusic =
+            m_project.music ? m_project.music->CopyOfChosenMusic() : ComPtr<IClip>();
         ProjectState fresh;
         if (FAILED(LoadTemplate(theme, fresh)) || FAILED(BuildFixedItems(fresh))) return E_FAIL;
         Rebind(fresh, false);
@@ -146,6 +149,9 @@ HRESULT CHubrixObj::ChangeTemplate(IKQTemplate* theme) {
         for (const ComPtr<CKQClipObj>& item : kept)
             if (!item->IsCaption()) TakeOutOfTracks(m_project, *item.Get());
         TakeOver(std::move(fresh));
+        // Music the user chose goes along; the old template's own music gives way to the new
+        // template's.
+        if (chosenMusic && m_project.music) m_project.music->ReplaceMusic(chosenMusic.Get());
         ReinsertMedia(m_project, kept);
         AddCaptionGroups(m_project);
         CarryTitles(*this, kept);

@@ -125,5 +125,60 @@ TEST_F(MusicFileTest, WithoutDefaultMusicTheChosenMusicStays) {
     EXPECT_EQ(MusicFile(music.Get()), WidePath(song));
 }
 
+// A change of theme keeps the music the user chose and plays the new theme's music in place of
+// the old theme's (or of none).
+TEST_F(MusicFileTest, AThemeChangeKeepsOnlyTheMusicTheUserChose) {
+    struct Case {
+        const char* name;
+        bool oldHasMusic;
+        bool userChoosesSong;
+        bool newHasMusic;
+        const char* expected;  // "song", "new" (the new theme's music) or "none"
+    };
+    const Case cases[] = {
+        {"user's music", true, true, true, "song"},
+        {"user's music, new theme without", true, true, false, "song"},
+        {"old theme's music", true, false, true, "new"},
+        {"old theme's music, new theme without", true, false, false, "none"},
+        {"no music", false, false, true, "new"},
+    };
+    const fs::path song = Song("song.wav", 2500);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(++number);
+        Theme first = c.oldHasMusic ? StandardTheme() : ThemeWithoutMusic();
+        first.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E2" + suffix + "}";
+        ASSERT_EQ(m_hubrix->OpenTemplate(WriteTheme(first, "Old" + suffix).Get()), S_OK);
+        ComPtr<IKQBkAudioClip> old;
+        ASSERT_EQ(m_hubrix->GetBkAudioClip(old.Put()), S_OK);
+        if (c.userChoosesSong) {
+            ASSERT_EQ(old->SetMusicFile(WidePath(song).c_str()), S_OK);
+            ASSERT_EQ(old->SetVolume(30), S_OK);
+        }
+        Theme other = c.newHasMusic ? StandardTheme() : ThemeWithoutMusic();
+        other.guid = "{6A0F3A51-0C44-4E55-9D1B-2B9A3C4D5E1" + suffix + "}";
+        ASSERT_EQ(m_hubrix->ChangeTemplate(WriteTheme(other, "New" + suffix).Get()), S_OK);
+
+        ComPtr<IKQBkAudioClip> music;
+        ASSERT_EQ(m_hubrix->GetBkAudioClip(music.Put()), S_OK);
+        const std::string expected = c.expected;
+        if (expected == "none") {
+            EXPECT_TRUE(ClipsOf(Track(kMusicTrack).Get()).empty());
+            continue;
+        }
+        const fs::path file = expected == "song" ? song : ThemeFolder("New" + suffix) / "Music.wav";
+        EXPECT_EQ(MusicFile(music.Get()), WidePath(file));
+        EXPECT_EQ(IsDefault(music.Get()), expected == "new" ? 1 : 0);
+        INT volume = -1;
+        music->GetVolume(&volume);
+        if (expected == "song") EXPECT_EQ(volume, 30) << "its volume goes along";
+        const std::vector<Span> spans = Spans(Track(kMusicTrack).Get());
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.back().position + spans.back().length, 6000)
+            << "laid out over the new project";
+    }
+}
+
 }  // namespace
 }  // namespace hubrixtest

@@ -89,7 +89,8 @@ protected:
         const std::size_t copiesBefore = CopiesOnDisk();
         FileList list(names);
         list.cancelAfter = cancelAfter;
-        EXPECT_EQ(m_hubrix->AddMediaFiles(&list, 1), S_OK);
+        // Cancelled before the first file, nothing is taken: S_FALSE.
+        EXPECT_EQ(m_hubrix->AddMediaFiles(&list, 1), cancelAfter == 0 ? S_FALSE : S_OK);
         Outcome outcome{list.progress, list.failed, Describe(), {}, 0};
         const fs::path saved = m_scratch / (std::string("project-") + threads + ".vxp");
         EXPECT_EQ(m_hubrix->SaveProject(WidePath(saved).c_str()), S_OK);

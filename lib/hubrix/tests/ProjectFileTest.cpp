@@ -1,6 +1,8 @@
 // Saving and loading projects: the round trip, the template reference, failed saves that leave
 // the old file alone and hostile files that leave the open project alone.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -117,6 +119,24 @@ TEST_F(ProjectFileTest, SavingTwiceKeepsOneTemplateReference) {
     const std::string reference = text.substr(from, text.find("</Template>") - from);
     EXPECT_EQ(Occurrences(reference, "<GUID>"), 1u) << reference;
     EXPECT_NE(reference.find("<GUID>" + StandardTheme().guid + "</GUID>"), std::string::npos);
+}
+
+// What a save killed in the middle left beside the project (the engine's scratch file, its own
+// temporary inside it, the replacement's temporary) goes with the next save of the project.
+TEST_F(ProjectFileTest, ASaveRemovesWhatAKilledSaveOfTheProjectLeft) {
+    const fs::path file = SaveStandardProject();
+    const std::vector<std::string> names = FolderNames(m_scratch.Path());
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string mark = ".~" + std::to_string(gone) + ".";
+    for (const std::string& left :
+         {"project.vxp" + mark + "Ab3dEf", "project.vxp" + mark + "Ab3dEf" + mark + "Zz9yX8",
+          "project.vxp" + mark + "Q1w2E3"})
+        WriteFileBytes(m_scratch / left, "<TimeLineProgram>");
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names);
 }
 
 TEST_F(ProjectFileTest, FailedSavesLeaveTheOldFileAndFolderAlone) {

@@ -101,6 +101,27 @@ TEST_F(StoryboardTest, FilesThatAreNoPictureOrVideoAreReportedAndSkipped) {
     ExpectLaidOut();
 }
 
+// Nothing added leaves the project as it was and answers S_FALSE: every file refused, or the
+// add cancelled before the first file.
+TEST_F(StoryboardTest, AnAddThatTakesNoFileAnswersFalseAndChangesNothing) {
+    OpenStandard();
+    AddPictures({"a.png"}, 1);
+    const fs::path broken = m_scratch / "broken.png";
+    WriteFileBytes(broken, "not a picture at all");
+    const std::vector<int> marked = MarkedIndexes();
+    const Words before = Describe();
+    FileList refused({WidePath(broken), WidePath(m_scratch / "missing.png")});
+    EXPECT_EQ(m_hubrix->AddMediaFiles(&refused, 1), S_FALSE);
+    EXPECT_EQ(refused.failed.size(), 2u);
+    FileList cancelled({WidePath(PictureFile("b.png"))});
+    cancelled.cancelAfter = 0;
+    EXPECT_EQ(m_hubrix->AddMediaFiles(&cancelled, 1), S_FALSE);
+    EXPECT_TRUE(cancelled.progress.empty());
+    EXPECT_EQ(Describe(), before);
+    EXPECT_EQ(MarkedIndexes(), marked);
+    ExpectLaidOut();
+}
+
 TEST_F(StoryboardTest, CancelStopsAfterTheFirstHandledFile) {
     OpenStandard();
     std::vector<std::optional<std::u16string>> names;
@@ -117,7 +138,8 @@ TEST_F(StoryboardTest, CancelStopsAfterTheFirstHandledFile) {
 
 TEST_F(StoryboardTest, ThemeWithoutReplaceableGroupTakesNoFile) {
     ASSERT_EQ(m_hubrix->OpenTemplate(WriteTheme(ThemeWithoutPool(), "Bare").Get()), S_OK);
-    const FileList list = AddPictures({"a.png", "b.png"}, 1);
+    FileList list({WidePath(PictureFile("a.png")), WidePath(PictureFile("b.png"))});
+    EXPECT_EQ(m_hubrix->AddMediaFiles(&list, 1), S_FALSE) << "nothing added";
     EXPECT_EQ(list.failed.size(), 2u);
     EXPECT_EQ(Describe(), (Words{"opening", "closing"}));
     EXPECT_EQ(Project().usedGroups.size(), 2u);

@@ -34,7 +34,7 @@ HRESULT CreateMotionResMgrInstance(void** out) {
     else if (FAILED(result) && out)
         TRACE_LINE(u"Create MotionResMgr Instance Failed! QueryInterface failed!");
     else if (SUCCEEDED(result))
-        TRACE_LINE(u"Create MotionResMgr Instance Succeeded!");
+        TRACE_DEBUG(u"Create MotionResMgr Instance Succeeded!");
     return result;
 }
 

@@ -3,6 +3,7 @@
 // Path/Motion.jpg), read from a copy as a user's resource folder would be.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -60,24 +61,32 @@ protected:
 
 }  // namespace
 
+// Every hand-out of the manager is traced at the debug level only: a day of work no longer
+// fills the trace log with it.
 TEST(KinetraExport, EveryCallAnswersTheSameManager) {
-    TraceCapture trace;
-    EXPECT_EQ(CreateMotionResMgrInstance(nullptr), E_POINTER);
-    void* first = nullptr;
-    void* second = nullptr;
-    ASSERT_EQ(CreateMotionResMgrInstance(&first), S_OK);
-    static_cast<IUnknown*>(first)->Release();
-    // Every caller has released it: the library's own reference keeps it alive.
-    ASSERT_EQ(CreateMotionResMgrInstance(&second), S_OK);
-    EXPECT_EQ(first, second);
-    INT type = -1;
-    EXPECT_EQ(static_cast<IMoxResourceMgr*>(second)->GetType(&type), S_OK);
-    EXPECT_EQ(type, 4);
-    static_cast<IUnknown*>(second)->Release();
-    EXPECT_EQ(trace.Count("Kinetra("), 2);
-    EXPECT_EQ(trace.Count("_KinetraLib::CreateMotionResMgrInstance()_Create MotionResMgr Instance "
-                          "Succeeded!"),
-              2);
+    for (const char* debug : {"", "1"}) {
+        SCOPED_TRACE(debug);
+        setenv("QUELLARY_TRACE_DEBUG", debug, 1);
+        TraceCapture trace;
+        EXPECT_EQ(CreateMotionResMgrInstance(nullptr), E_POINTER);
+        void* first = nullptr;
+        void* second = nullptr;
+        ASSERT_EQ(CreateMotionResMgrInstance(&first), S_OK);
+        static_cast<IUnknown*>(first)->Release();
+        // Every caller has released it: the library's own reference keeps it alive.
+        ASSERT_EQ(CreateMotionResMgrInstance(&second), S_OK);
+        EXPECT_EQ(first, second);
+        INT type = -1;
+        EXPECT_EQ(static_cast<IMoxResourceMgr*>(second)->GetType(&type), S_OK);
+        EXPECT_EQ(type, 4);
+        static_cast<IUnknown*>(second)->Release();
+        const int lines = *debug ? 2 : 0;
+        EXPECT_EQ(trace.Count("Kinetra("), lines);
+        EXPECT_EQ(trace.Count("_KinetraLib::CreateMotionResMgrInstance()_Create MotionResMgr "
+                              "Instance Succeeded!"),
+                  lines);
+    }
+    unsetenv("QUELLARY_TRACE_DEBUG");
 }
 
 TEST_F(ShippedMotions, EveryIndexedMotionLoads) {

@@ -31,7 +31,7 @@ HRESULT CreateAVFileResourceMgrInstance(void** manager) {
     if (hr == E_OUTOFMEMORY)
         TRACE_LINE(u"[MediaryLib]-MediaryLib Create Instance Failed! Out Of Memory!");
     else if (SUCCEEDED(hr))
-        TRACE_LINE(u"Create AVFileResourceMgr Instance Succeed!");
+        TRACE_DEBUG(u"Create AVFileResourceMgr Instance Succeed!");
     return hr;
 }
 

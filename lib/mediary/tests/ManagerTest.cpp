@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "MediaryTestBase.h"
 #include "mediary/Mediary.h"
@@ -19,6 +20,7 @@ protected:
 constexpr Pixel kBlue{200, 40, 20, 255};
 
 TEST_F(ManagerTest, EveryCreateCallGivesTheSameManagerThatOutlivesItsClients) {
+    setenv("QUELLARY_TRACE_DEBUG", "1", 1);  // the hand-outs are traced at the debug level
     EXPECT_EQ(CreateAVFileResourceMgrInstance(nullptr), E_POINTER);
     WriteSolidPicture(m_scratch / "a.png", 8, 8, kBlue);
     {
@@ -40,6 +42,7 @@ TEST_F(ManagerTest, EveryCreateCallGivesTheSameManagerThatOutlivesItsClients) {
         Trace().find("_MediaryLib::CreateAVFileResourceMgrInstance()_Create AVFileResourceMgr "
                      "Instance Succeed!"),
         std::string::npos);
+    unsetenv("QUELLARY_TRACE_DEBUG");
 }
 
 TEST_F(ManagerTest, FreshManagerIsAnEmptyMediaFileManager) {

@@ -31,7 +31,7 @@ HRESULT CreateOverletInstance(void** out) {
     else if (FAILED(result) && out)
         TRACE_LINE(u"Create SubPicResMgr Instance Failed! ReturnValue: %d !", result);
     else if (SUCCEEDED(result))
-        TRACE_LINE(u"Create SubPicResMgr Instance Succeed!");
+        TRACE_DEBUG(u"Create SubPicResMgr Instance Succeed!");
     return result;
 }
 
@@ -42,7 +42,7 @@ HRESULT CreatePhotoFrameMgrInstance(void** out) {
     else if (FAILED(result) && out)
         TRACE_LINE(u"Create PhotoFrameMgr Instance Failed! ReturnValue: %d !", result);
     else if (SUCCEEDED(result))
-        TRACE_LINE(u"Create PhotoFrameMgr Instance Succeed!");
+        TRACE_DEBUG(u"Create PhotoFrameMgr Instance Succeed!");
     return result;
 }
 

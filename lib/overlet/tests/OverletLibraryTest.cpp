@@ -2,6 +2,8 @@
 // through the interfaces only.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "OverletFixtures.h"
 #include "base/com/Bstr.h"
 #include "overlet/Overlet.h"
@@ -12,6 +14,7 @@ using testsupport::QueryAs;
 
 TEST(OverletLibrary, EveryCallHandsOutTheSameManagers) {
     SubPicFolder folder;
+    setenv("QUELLARY_TRACE_DEBUG", "1", 1);  // the hand-outs are traced at the debug level
     EXPECT_EQ(CreateOverletInstance(nullptr), E_POINTER);
     EXPECT_EQ(CreatePhotoFrameMgrInstance(nullptr), E_POINTER);
     ComPtr<IMoxResourceMgr> first, second, frames, framesAgain;
@@ -32,6 +35,7 @@ TEST(OverletLibrary, EveryCallHandsOutTheSameManagers) {
     const std::string trace = folder.TraceText();
     EXPECT_NE(trace.find("Create SubPicResMgr Instance Succeed!"), std::string::npos);
     EXPECT_NE(trace.find("Create PhotoFrameMgr Instance Succeed!"), std::string::npos);
+    unsetenv("QUELLARY_TRACE_DEBUG");
 }
 
 TEST(OverletLibrary, SubPictureIsMadeDrawnAndCopiedThroughItsInterfaces) {

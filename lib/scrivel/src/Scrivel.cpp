@@ -38,7 +38,7 @@ HRESULT CreateScrivelInstance(void** out) {
         TRACE_LINE(u"Create Scrivel Instance Failed! ReturnValue: %d !", result);
         return result;
     }
-    TRACE_LINE(u"Create Scrivel Instance Succeed!");
+    TRACE_DEBUG(u"Create Scrivel Instance Succeed!");
     return S_OK;
 }
 

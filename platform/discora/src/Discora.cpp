@@ -26,6 +26,7 @@
 
 #include "IsoMaker.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 namespace discora {
 namespace {
@@ -434,8 +435,8 @@ std::int32_t BurnFolder(Session& session, burn_drive* drive, const std::string& 
     return DiscoraOk;
 }
 
-// The image of `folder` written into `temporary` (open as `outputFd`), following genisoimage's
-// progress lines.
+// The image of `folder` written into the open file `outputFd`, following genisoimage's progress
+// lines.
 std::int32_t WriteImage(const std::string& folder, const std::string& label, int outputFd,
                         std::int64_t size, DiscoraCallback callback, std::uint32_t user,
                         std::uint64_t cancels) {
@@ -731,24 +732,16 @@ std::int32_t DVDBurn_FromTreeToImage(const char16_t* folder, const char16_t* ima
     const std::string volume = Utf8(label);
     const std::optional<std::int64_t> size = IsoSize(source, volume);
     if (!size) return DiscoraSizeFailed;
-    const std::size_t slash = target.rfind('/');
-    std::string temporary =
-        target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return DiscoraImageFailed;
-    fchmod(fd, 0644);
-    std::int32_t result = WriteImage(source, volume, fd, *size, callback, user, cancels);
+    // The image takes the target's place only when whole; an existing image keeps its
+    // permissions and owner, a new one gets the usual permissions of new files.
+    win::ReplacementFile image;
+    if (image.Open(target) != 0) return DiscoraImageFailed;
+    const std::int32_t result =
+        WriteImage(source, volume, image.Descriptor(), *size, callback, user, cancels);
+    if (result != DiscoraOk) return result;
     struct stat written {};
-    if (result == DiscoraOk &&
-        (fstat(fd, &written) != 0 || written.st_size != *size || fsync(fd) != 0))
-        result = DiscoraImageFailed;
-    if (close(fd) != 0 && result == DiscoraOk) result = DiscoraImageFailed;
-    if (result == DiscoraOk && rename(temporary.c_str(), target.c_str()) != 0)
-        result = DiscoraImageFailed;
-    if (result != DiscoraOk) {
-        unlink(temporary.c_str());
-        return result;
-    }
+    if (fstat(image.Descriptor(), &written) != 0 || written.st_size != *size || image.Commit() != 0)
+        return DiscoraImageFailed;
     Notify(callback, DiscoraEventEnd, user, *size, *size);
     return DiscoraOk;
 }

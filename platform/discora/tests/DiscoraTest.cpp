@@ -1,6 +1,7 @@
 #include "discora/Discora.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cstdlib>
@@ -309,6 +310,34 @@ TEST_F(DiscoraPseudoDrive, ImageProgressArrivesInOrder) {
     ExpectRunEvents(0, true);
     EXPECT_EQ(g_events.back().total, static_cast<std::int64_t>(fs::file_size(image)));
     ExpectUdfBridge(image, "/sub/big.bin", true);
+}
+
+// An image written over an older one keeps that file's permissions; a new image gets what the
+// umask leaves of 0666, as any new file does.
+TEST_F(DiscoraPseudoDrive, ImagesKeepTheReplacedFilesPermissions) {
+    const fs::path folder = m_scratch / "small";
+    fs::create_directories(folder);
+    testsupport::WriteFileBytes(folder / "a.txt", "x");
+    const fs::path kept = m_scratch / "kept.iso";
+    testsupport::WriteFileBytes(kept, "old");
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    const fs::path fresh = m_scratch / "fresh.iso";
+    const mode_t umaskBefore = umask(027);
+    for (const fs::path& image : {kept, fresh}) {
+        EXPECT_EQ(DVDBurn_FromTreeToImage(WidePath(folder).c_str(), WidePath(image).c_str(), u"x",
+                                          Record, 0),
+                  0)
+            << image;
+    }
+    umask(umaskBefore);
+    const auto permissions = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(permissions(kept), 0600u);
+    EXPECT_EQ(permissions(fresh), 0640u);
+    ExpectUdfBridge(kept, "A.TXT");
 }
 
 TEST_F(DiscoraPseudoDrive, FailedImagesLeaveNoFile) {

@@ -1,4 +1,4 @@
-#include "AudioOutput.h"
+#include "factorion/AudioOutput.h"
 
 #include <pulse/error.h>
 #include <pulse/sample.h>

@@ -253,14 +253,20 @@ HRESULT CDVDBuildHelper::Author(BSTR folder, const DvdAuthoring& authoring) {
         }
         titleBytes += bytes;
     }
-    const std::string base = target.string() + ".dvdauthor";
-    const std::string instructions = base + ".xml";
+    const std::string instructions = target.string() + DVD_BUILD_INSTRUCTIONS_SUFFIX;
+    const std::string log = target.string() + DVD_BUILD_LOG_SUFFIX;
     if (const int error = WritePrivateFile(instructions, DvdauthorXml(authoring))) {
         TRACE_LINE(u"Cannot write %s: %s", win::Utf8ToUtf16(instructions).c_str(),
                    win::Utf8ToUtf16(std::strerror(error)).c_str());
         return FileResult(error);
     }
-    return RunDvdauthor(target.string(), instructions, base + ".log", titleBytes);
+    const HRESULT hr = RunDvdauthor(target.string(), instructions, log, titleBytes);
+    // A built DVD leaves only itself in the output folder; a failure keeps what tells why.
+    if (hr == S_OK) {
+        ::unlink(instructions.c_str());
+        ::unlink(log.c_str());
+    }
+    return hr;
 }
 
 HRESULT CDVDBuildHelper::RunDvdauthor(const std::string& folder, const std::string& instructions,

@@ -95,6 +95,10 @@ void CorrectVideo(TEncParams& params, VideoFamily family, bool dvd) {
     }
     if (params.MaxVideoBitrate > 0)
         params.VideoBitrate = std::min(params.VideoBitrate, params.MaxVideoBitrate);
+    // A DVD holds its rate constant: the size told before the output (and checked against the
+    // disc) is the size written, also for still pictures, which the encoder would otherwise
+    // write at a fraction of the rate.
+    if (dvd) params.MinVideoBitrate = params.MaxVideoBitrate = params.VideoBitrate;
 }
 
 // The encoder's nearest supported rate; any rate in 8000..192000 for an encoder without a list.

@@ -131,6 +131,7 @@ HRESULT MediaWriter::OpenVideo(const TEncParams& params, const VideoCodecEntry& 
         m_video->rc_max_rate = params.MaxVideoBitrate;
         m_video->rc_buffer_size = kDvdVideoBufferBits;
     }
+    if (params.MinVideoBitrate > 0) m_video->rc_min_rate = params.MinVideoBitrate;
     if (codec->id == AV_CODEC_ID_H264) av_opt_set(m_video->priv_data, "preset", "veryfast", 0);
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         m_video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "AudioOutput.h"
 #include "PlayerClock.h"
 #include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
+#include "factorion/AudioOutput.h"
 
 class PlayerSound {
 public:

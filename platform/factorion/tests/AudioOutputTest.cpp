@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "AudioOutput.h"
 #include "StageFixture.h"
+#include "factorion/AudioOutput.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 

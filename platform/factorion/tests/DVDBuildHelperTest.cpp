@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -446,6 +448,13 @@ TEST(DVDBuildHelper, DvdauthorAuthorsAConvertedProgramStream) {
 
     for (const char* file : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / "VIDEO_TS" / file)) << file;
+    // The instructions and dvdauthor's output went with the success: the output folder holds the
+    // title and the DVD only.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DVD", "movie.mpg"}));
     EXPECT_EQ(listener.Finishes(), (std::vector<std::array<INT, 2>>{{DVD_CALLBACK_BUILD, S_OK}}));
     const auto reports = listener.ProgressReports();
     ASSERT_FALSE(reports.empty());
@@ -455,7 +464,6 @@ TEST(DVDBuildHelper, DvdauthorAuthorsAConvertedProgramStream) {
         EXPECT_GE(report[1], 0);
         EXPECT_LE(report[1], report[2]);
     }
-    EXPECT_NE(ReadFileBytes(scratch / "DVD.dvdauthor.log").find("STAT: VOBU"), std::string::npos);
 }
 
 TEST(DVDBuildHelper, DvdauthorRefusesAnMp4AndTheBuildFails) {
@@ -469,5 +477,7 @@ TEST(DVDBuildHelper, DvdauthorRefusesAnMp4AndTheBuildFails) {
     EXPECT_EQ(Build(helper, scratch / "DVD"), E_FAIL);
 
     EXPECT_EQ(listener.Finishes(), (std::vector<std::array<INT, 2>>{{DVD_CALLBACK_BUILD, E_FAIL}}));
+    // A failure keeps what tells why.
     EXPECT_NE(ReadFileBytes(scratch / "DVD.dvdauthor.log").find("ERR:"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch / "DVD.dvdauthor.xml"));
 }

@@ -123,7 +123,8 @@ const CheckCase kCases[] = {
          EXPECT_EQ(p.SourceBits, 12);
          EXPECT_EQ(p.BitsPerSample, 16);
      }},
-    {"DVD NTSC is forced to 720x480, 30000/1001, 16:9, GOP 18, 9.6 Mbit/s, AC-3 48 kHz stereo",
+    {"DVD NTSC is forced to 720x480, 30000/1001, 16:9, GOP 18, a constant 9.6 Mbit/s at most, "
+     "AC-3 48 kHz stereo",
      [](TEncParams& p) {
          p.Container = MakeFourCC("mpg2");
          p.VideoCodec = MakeFourCC("MP2V");
@@ -147,11 +148,12 @@ const CheckCase kCases[] = {
          EXPECT_EQ(p.GopSize, 18);
          EXPECT_EQ(p.VideoBitrate, 9600000);
          EXPECT_EQ(p.MaxVideoBitrate, 9600000);
+         EXPECT_EQ(p.MinVideoBitrate, 9600000);
          EXPECT_EQ(p.SampleRate, 48000);
          EXPECT_EQ(p.Channels, 2);
          EXPECT_EQ(p.Container, MakeFourCC("mpg2"));
      }},
-    {"DVD PAL is forced to 720x576 at 25 with GOP 15, keeping a bit rate below the peak",
+    {"DVD PAL is forced to 720x576 at 25 with GOP 15, holding a bit rate below the peak constant",
      [](TEncParams& p) {
          p.Container = MakeFourCC("mpg2");
          p.VideoCodec = MakeFourCC("MP2V");
@@ -166,6 +168,9 @@ const CheckCase kCases[] = {
          EXPECT_EQ(p.FrameRate, 25.0);
          EXPECT_EQ(p.GopSize, 15);
          EXPECT_EQ(p.VideoBitrate, 5000000);
+         // A still picture would otherwise come out far below the rate the size was told by.
+         EXPECT_EQ(p.MinVideoBitrate, 5000000);
+         EXPECT_EQ(p.MaxVideoBitrate, 5000000);
      }},
 };
 

@@ -38,7 +38,14 @@ QStringList NameFilters(const QString& filter) {
         if (patterns.isEmpty()) continue;
         QString spaced = patterns;
         spaced.replace(u';', u' ');
-        filters << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), spaced);
+        // A description that already ends with its patterns ("Projects (*.vxp)") names them
+        // once; Qt reads the patterns from the last parentheses.
+        QString description = parts[i].trimmed();
+        for (const QString& named : {patterns, spaced}) {
+            const QString tail = QStringLiteral("(%1)").arg(named);
+            if (description.endsWith(tail)) description.chop(tail.size());
+        }
+        filters << QStringLiteral("%1 (%2)").arg(description.trimmed(), spaced);
     }
     return filters;
 }

@@ -242,10 +242,15 @@ void TWinControl::RemoveControl(TControl* control) {
         if (control->Visible()) InvalidateRect(control->BoundsRect());
         EraseFrom(m_graphicControls, control);
     }
-    if (m_mouseControl == control) m_mouseControl = nullptr;
+    // Off its parent the control is no longer under the mouse: it hears it leave, unless it is
+    // being freed.
+    const bool underMouse = m_mouseControl == control;
+    if (underMouse) m_mouseControl = nullptr;
     control->m_parent = nullptr;
     control->QWidget::setParent(nullptr);
     control->UpdateShowing();
+    if (underMouse && !(control->ComponentState() & csDestroying))
+        control->Perform(CM_MOUSELEAVE, 0, 0);
     if (!(ComponentState() & csDestroying)) Realign();
 }
 

@@ -315,8 +315,19 @@ TEST_F(ComponentsTest, ClipboardTextRoundTrip) {
 }
 
 TEST_F(ComponentsTest, FileDialogsTranslateFiltersAndAnswers) {
-    EXPECT_EQ(NameFilters("Text|*.txt|All|*.*"), (QStringList{"Text (*.txt)", "All (*.*)"}));
-    EXPECT_EQ(NameFilters("Pictures|*.jpg;*.png|Broken|"), (QStringList{"Pictures (*.jpg *.png)"}));
+    // A description that already names its patterns does not name them twice.
+    const struct {
+        const char* filter;
+        QStringList names;
+    } filters[] = {
+        {"Text|*.txt|All|*.*", {"Text (*.txt)", "All (*.*)"}},
+        {"Pictures|*.jpg;*.png|Broken|", {"Pictures (*.jpg *.png)"}},
+        {"Quellary Projects (*.vxp)|*.vxp", {"Quellary Projects (*.vxp)"}},
+        {"Pictures (*.jpg;*.png)|*.jpg;*.png", {"Pictures (*.jpg *.png)"}},
+        {"Pictures (*.jpg *.png)|*.jpg;*.png", {"Pictures (*.jpg *.png)"}},
+        {"Projects (old)|*.vxp", {"Projects (old) (*.vxp)"}},
+    };
+    for (const auto& each : filters) EXPECT_EQ(NameFilters(each.filter), each.names) << each.filter;
 
     TSaveDialog save(nullptr);
     save.SetFilter("Projects|*.vxp|All|*.*");

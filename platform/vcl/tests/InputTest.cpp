@@ -338,7 +338,7 @@ TEST_F(InputTest, FocusArrivesAsSetFocusAndKillFocus) {
     EXPECT_THROW(other->SetFocus(), EInvalidOperation);
 }
 
-TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildren) {
+TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildrenAsTheyComeAndGo) {
     Fixture f;
     std::vector<std::string> events;
     struct THandlers {
@@ -357,6 +357,20 @@ TEST_F(InputTest, MouseEnterAndLeaveFollowWindowlessChildren) {
     Mouse(&f.form, QEvent::MouseMove, {16, 15}, Qt::NoButton, Qt::NoButton);
     Mouse(&f.form, QEvent::MouseMove, {80, 15}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(events, (std::vector<std::string>{"enter label", "leave label"}));
+
+    // A child taken off its parent under the mouse (a board laying its cells out again) is no
+    // longer under it: it hears the mouse leave, and put back it hears it come again.
+    events.clear();
+    Mouse(&f.form, QEvent::MouseMove, {15, 15}, Qt::NoButton, Qt::NoButton);
+    f.label->SetParent(nullptr);
+    f.label->SetParent(&f.form);
+    Mouse(&f.form, QEvent::MouseMove, {16, 15}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter label", "leave label", "enter label"}));
+    // Freed under the mouse, it hears nothing more.
+    events.clear();
+    delete f.label;
+    Mouse(&f.form, QEvent::MouseMove, {80, 15}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

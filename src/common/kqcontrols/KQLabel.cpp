@@ -310,13 +310,18 @@ void TKQLabel::Paint() {
     DoDrawText(dc, rect, flags);
 }
 
-bool TKQLabel::CanAutoSize(int& width, int& height) {
+TSize TKQLabel::TextSize(int width) {
     const HDC dc = CreateCompatibleDC(nullptr);
-    TRect rect{0, 0, width, height};
+    TRect rect{0, 0, width, 0};
     DoDrawText(dc, rect, DT_EXPANDTABS | DT_CALCRECT | (WordWrap() ? DT_WORDBREAK : 0));
     DeleteDC(dc);
-    width = rect.right;
-    height = rect.bottom + (m_shadowFontColor != clNone ? 1 : 0);
+    return TSize{rect.right, rect.bottom + (m_shadowFontColor != clNone ? 1 : 0)};
+}
+
+bool TKQLabel::CanAutoSize(int& width, int& height) {
+    const TSize size = TextSize(width);
+    width = size.cx;
+    height = size.cy;
     return true;
 }
 

@@ -78,6 +78,10 @@ public:
     TColor ShadowFontColor() const { return m_shadowFontColor; }
     void SetShadowFontColor(TColor value);
 
+    // What caption and trail text need in the label's font, word-wrapped at `width` pixels when
+    // WordWrap is on; one pixel more in height with a shadow colour.
+    TSize TextSize(int width);
+
     // The mouse state the label draws with.
     bool MouseInside() const { return m_mouseIn; }
     // The rectangles the last paint's texts (caption, trail text) may have touched, shadow

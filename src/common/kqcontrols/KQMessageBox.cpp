@@ -290,7 +290,7 @@ int RunMessageBox(HWND owner, const QString& text, const QString& caption, UINT 
     if (!QueuedAnswers().isEmpty()) {
         const int result = QueuedAnswers().takeFirst();
         AnsweredBoxes().append({text, caption, flags, result});
-        if (noShow) *noShow = result == IDOK || result == IDYES;
+        if (noShow) *noShow = false;
         return result;
     }
     std::unique_ptr<TfrmMsgBox> box(CreateSkinned<TfrmMsgBox>(Application));

@@ -8,9 +8,10 @@
 //
 // The box sizes itself to its message: a message wider than half the primary screen wraps at
 // words, and one that still does not fit (a word too long for the width) is cut into pieces, one
-// per line. It can carry a hyperlink line and a "do not show again" check box (ticked at first);
-// NoShow answers true when the box stays ticked and the answer is OK or Yes. With the Yes/No set
-// every answer but Yes comes back as IDNO.
+// per line. It can carry a hyperlink line and a "do not show again" check box, unticked at first
+// (one answer must not silence every later question unless the user asks for it); NoShow answers
+// true when the user ticked the box and the answer is OK or Yes. With the Yes/No set every answer
+// but Yes comes back as IDNO.
 //
 // Its system menu offers only Move and Close.
 //
@@ -99,8 +100,8 @@ QStringList CutIntoPieces(const QString& text, int limit,
 
 // Answers for the next boxes, for tests and scripted runs: while answers are queued, each box
 // takes the next one and returns it without showing (a "do not show again" box counts as left
-// ticked), and is recorded with its text, caption and flags. Boxes without a queued answer show
-// as usual and are not recorded.
+// unticked, as it shows), and is recorded with its text, caption and flags. Boxes without a queued
+// answer show as usual and are not recorded.
 struct TAnsweredMessageBox {
     QString Text;
     QString Caption;

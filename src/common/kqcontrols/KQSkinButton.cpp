@@ -207,6 +207,8 @@ void TKQSkinButton::ApplySkin() {
     }
     SetTransparent(!part || part->TransparentMode == kSkinKeyed ||
                    part->TransparentMode == kSkinAlpha || !m_stretchMainState);
+    // A running fade blends pictures of the old skin: the new one shows at once.
+    m_fade->Stop();
     Invalidate();
 }
 
@@ -217,6 +219,7 @@ void TKQSkinButton::ApplyGlyphSkin() {
         if (part->FillMode == kFillNone) m_stretch = false;
         if (part->FillMode == kFillStretch) m_stretch = true;
     }
+    m_fade->Stop();
     Invalidate();
 }
 

@@ -1,8 +1,10 @@
 #include "kqcontrols/KQSkinEngine.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -327,7 +329,24 @@ bool TKQSkinEngine::Reload() {
             listener.Callback(listener.Owner, this, stage);
         }
     }
+    TellUnlistenedWindows();
     return true;
+}
+
+bool TKQSkinEngine::IsListener(const TObject* owner) const {
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+                       [owner](const TListener& listener) { return listener.Owner == owner; });
+}
+
+// Skinned windows and frames tell their own controls; a control in any other window (or in none)
+// would keep the parts it resolved, and paint them once they are freed with the old skin.
+void TKQSkinEngine::TellUnlistenedWindows() {
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) windows.emplace_back(widget);
+    for (const QPointer<QWidget>& window : windows) {
+        auto* control = dynamic_cast<TControl*>(window.data());
+        if (control && !IsListener(control)) BroadcastSkinChanged(control);
+    }
 }
 
 void TKQSkinEngine::SetSkinFolder(const QString& path) {

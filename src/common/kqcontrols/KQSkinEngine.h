@@ -168,7 +168,8 @@ public:
     bool LoadSkinDocument(IXMLDocument* document, const QString& name);
     void PreloadFiles();
     // Replaces every file, item and image by a fresh load of the preload list; listeners are
-    // told (stages 0 and 1) before the old skin is freed.
+    // told (stages 0 and 1), then every top-level control that is no listener's owner hears
+    // CM_SKINCHANGED down its tree, before the old skin is freed: no control keeps a part of it.
     bool Reload();
 
     void SetSkinFolder(const QString& path);
@@ -203,6 +204,9 @@ private:
 
     std::size_t IndexLowerBound(const QString& name) const;
     void RemoveFileItems(TSkinFile* file);
+    bool IsListener(const TObject* owner) const;
+    // Sends CM_SKINCHANGED down every top-level control that is no listener's owner.
+    void TellUnlistenedWindows();
 
     std::vector<std::unique_ptr<TSkinFile>> m_files;
     TSkinShareImageList m_images;

@@ -224,10 +224,14 @@ void TLanguageItem::ReadAttributes(IXMLNode* root) {
     m_codePage = DecimalOf(root->GetAttribute(QStringLiteral("CodePage")));
     m_displayName = m_localeName;
     if (m_langID == 0) return;
-    if (const std::optional<QLocale> locale = LocaleOfLangID(m_langID)) {
+    if (const std::optional<QLocale> locale = Locale()) {
         const QString native = locale->nativeLanguageName();
         if (!native.isEmpty()) m_displayName = native;
     }
+}
+
+std::optional<QLocale> TLanguageItem::Locale() const {
+    return LocaleOfLangID(m_langID);
 }
 
 void TLanguageItem::ReadDefaults(IXMLNode* root) {

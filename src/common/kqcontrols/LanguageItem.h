@@ -18,10 +18,12 @@
 // form and left the result 0. Everything runs on the main thread.
 #pragma once
 
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kqcontrols/KQxmldom.h"
@@ -74,6 +76,8 @@ public:
     // LocaleName.
     const QString& DisplayName() const { return m_displayName; }
     std::int32_t LangID() const { return m_langID; }
+    // The locale LangID stands for; none for a LangID that is no known Windows locale id.
+    std::optional<QLocale> Locale() const;
     std::int32_t CodePage() const { return m_codePage; }
     const QString& FileName() const { return m_fileName; }
     const QString& FullPath() const { return m_fullPath; }

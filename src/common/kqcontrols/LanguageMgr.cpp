@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 
@@ -46,7 +48,24 @@ bool TLanguageMgr::SelectLanguage(const QString& id) {
     m_itemIndex = m_list.IndexOfId(id);
     if (m_itemIndex < 0) return false;
     m_current = m_list.GetItem(m_itemIndex);
-    return m_current->Load();
+    const bool loaded = m_current->Load();
+    SelectQtTexts();
+    return loaded;
+}
+
+void TLanguageMgr::SelectQtTexts() {
+    // Translators belong to the application object: without one there is nothing to translate.
+    if (!QCoreApplication::instance()) return;
+    if (m_qtTexts) QCoreApplication::removeTranslator(m_qtTexts.get());
+    m_qtTexts.reset();
+    const std::optional<QLocale> locale = m_current->Locale();
+    if (!locale) return;
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(*locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(texts.get());
+    m_qtTexts = std::move(texts);
 }
 
 QString TLanguageMgr::GetText(const QString& key, const QString& defaultText) {

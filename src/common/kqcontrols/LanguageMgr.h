@@ -4,7 +4,8 @@
 // with the current language (see LanguageItem.h for what a translation does). The global
 // routines below act on it; at start-up the application object calls LoadLanguages with the
 // mask "Languages/*.xml" in the program folder, then SelectLanguage, and TranslateAllForms
-// after a change of language.
+// after a change of language. Qt's own texts (its file and folder dialogs, its standard buttons)
+// follow the current language too.
 //
 // LoadLanguages also runs the developer switches (MakeLanguageResource): started with
 // "-MakeLangRes[:file]" or "/MakeFormRes[:file]", the program writes the texts (or the whole
@@ -15,11 +16,13 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageList.h"
 #include "kqcontrols/Singleton.h"
 
+class QTranslator;
 class TComponent;
 class TStrings;
 
@@ -36,6 +39,9 @@ public:
     // Makes the language with that Id (ASCII letters without case) current, loading it; answers
     // whether it loaded. An unknown id answers false, leaves the current item as it was and sets
     // ItemIndex to -1; a listed language whose file no longer loads becomes current anyway.
+    // Qt's translations of its own texts for the language's locale ("qtbase" in Qt's translations
+    // folder) take the place of the ones before; without a locale or a translation for it, Qt's
+    // texts are its English ones.
     bool SelectLanguage(const QString& id);
     // The text of `key` in the current language; the default without one or without the key.
     QString GetText(const QString& key, const QString& defaultText);
@@ -54,9 +60,14 @@ public:
     std::int32_t LangID() const { return m_current ? m_current->LangID() : 0; }
 
 private:
+    void SelectQtTexts();
+
     TLanguageList m_list;
     std::int32_t m_itemIndex = -1;
     TLanguageItem* m_current = nullptr;
+    // Qt's texts in the current language, installed in the application; none while Qt's own
+    // English texts apply.
+    std::unique_ptr<QTranslator> m_qtTexts;
 };
 
 TLanguageMgr* LanguageMgr();

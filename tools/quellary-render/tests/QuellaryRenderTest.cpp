@@ -2,8 +2,8 @@
 // video files read back with libavformat, and a DVD folder, its ISO image and a burn onto the
 // disc library's pseudo drive; the profile list and the size estimates; failures give one line
 // naming the file and leave no file behind; an interrupted run exits with 130 and deletes its
-// partial file. Each test works over a copy of the shipped resource folder with the shipped
-// themes. The progress lines are checked on their own.
+// partial file, and one a killed run left goes with the next run. Each test works over a copy of
+// the shipped resource folder with the shipped themes. The progress lines are checked on their own.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -67,8 +67,8 @@ public:
         m_child = -1;
         return status;
     }
-    void Interrupt() const {
-        if (m_child > 0) kill(m_child, SIGINT);
+    void Signal(int signal) const {
+        if (m_child > 0) kill(m_child, signal);
     }
     std::string Errors() const { return ReadFileBytes(m_err); }
     std::string Output() const { return ReadFileBytes(m_out); }
@@ -434,26 +434,48 @@ TEST(RenderProgress, DurationsReadAsMinutesOrHours) {
     }
 }
 
-TEST_F(QuellaryRender, InterruptStopsTheRunAndDeletesThePartialFile) {
+// Ctrl-C, SIGTERM and a closed terminal (SIGHUP) stop a run, which exits with 130 and deletes
+// its partial file; kill -9 leaves the partial file, named after the killed process, and the next
+// run to the same output removes it.
+TEST_F(QuellaryRender, StoppedRunsLeaveNoPartialFileBehind) {
     const fs::path output = m_out / "long.mp4";
-    const fs::path partial = m_out / ".long.mp4.partial";
-    Renderer renderer(
-        With(ThemeArguments("Birthday"), {"--size", "320x180", "-o", output.string()}),
-        m_scratch.Path());
-    // Interrupted once the converter has written some of the file.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto written = [&] {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(partial, error);
-        return !error && size >= 4096;
+    const auto partial = [&]() -> fs::path {
+        for (const auto& entry : fs::directory_iterator(m_out))
+            if (entry.path().filename().string().starts_with("long.mp4.~")) return entry.path();
+        return {};
     };
-    while (!written() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(written()) << "no partial file appeared";
-    renderer.Interrupt();
-    EXPECT_EQ(renderer.Wait(), 130);
-    EXPECT_NE(renderer.Errors().find("interrupted"), std::string::npos) << renderer.Errors();
-    EXPECT_TRUE(LeftFiles().empty());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        Renderer renderer(
+            With(ThemeArguments("Birthday"), {"--size", "320x180", "-o", output.string()}),
+            m_scratch.Path());
+        // Stopped once the converter has written some of the file.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto written = [&] {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(partial(), error);
+            return !error && size >= 4096;
+        };
+        while (!written() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(written()) << "no partial file appeared";
+        renderer.Signal(signal);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(renderer.Wait(), -1);
+            EXPECT_EQ(LeftFiles().size(), 1u);
+            EXPECT_NE(partial(), fs::path());
+        } else {
+            EXPECT_EQ(renderer.Wait(), 130);
+            EXPECT_NE(renderer.Errors().find("interrupted"), std::string::npos)
+                << renderer.Errors();
+            EXPECT_TRUE(LeftFiles().empty());
+        }
+    }
+    Renderer next(With(ThemeArguments("Simple"),
+                       {"--size", "160x90", "--range", "0:1", "-o", output.string()}),
+                  m_scratch.Path());
+    EXPECT_EQ(next.Wait(), 0) << next.Errors();
+    EXPECT_EQ(LeftFiles(), std::vector<std::string>{"long.mp4"});
 }
 
 }  // namespace

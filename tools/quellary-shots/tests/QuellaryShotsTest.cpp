@@ -51,7 +51,7 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
     const QString summer = MakeProject(QStringLiteral("Summer"));
     const QString copy = Path(QStringLiteral("Copy.vxp"));
     const QStringList makePageLines{"board ", "player ", "info ", "music "};
-    const QString untitled = QStringLiteral("caption Quellary - Untitled *");
+    const QString untitled = QStringLiteral("caption Quellary - Untitled");
     // A missing project's box has no queued answer: it shows and takes its default button.
     ASSERT_EQ(RunScript({"open " + Path(QStringLiteral("Missing.vxp")), "open " + summer, "modify",
                          "answer cancel", "close", "file " + copy, "action actSaveAs", "recent 2",
@@ -78,17 +78,17 @@ TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
         "caption Quellary - " + summer,
         untitled,
         "dialog TfrmSettings",
-        "caption Quellary - Unbenannt *",
+        "caption Quellary - Unbenannt",
         "ini System DefLanguage DEU",
-        "caption Quellary - Unbenannt *",
+        "caption Quellary - Unbenannt",
     };
     ASSERT_EQ(log.size(), expected.size() + 4) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.mid(0, expected.size()), expected);
     EXPECT_TRUE(log[expected.size()].startsWith("menu pmHelp: ")) << log.join(u'\n').toStdString();
     // The untitled, unchanged project lets the window close.
     EXPECT_EQ(log.mid(expected.size() + 1),
-              QStringList({"caption Quellary - Unbenannt *", "closed yes",
-                           "caption Quellary - Unbenannt *"}));
+              QStringList(
+                  {"caption Quellary - Unbenannt", "closed yes", "caption Quellary - Unbenannt"}));
     EXPECT_TRUE(QFile::exists(copy));
 }
 
@@ -197,11 +197,7 @@ TEST_F(QuellaryShotsTest, MakePageScriptAddsDropsDragsDeletesPlaysAndScrubs) {
     QDir().mkpath(Path(QStringLiteral("drop/deeper")));
     photo(QStringLiteral("drop/third.png"), qRgb(40, 60, 200));
     photo(QStringLiteral("drop/deeper/fourth.png"), qRgb(0, 0, 0));
-    const QString video = Path(QStringLiteral("clip.mp4"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
-                                 "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
-              0);
+    const QString video = SavePatternVideo(QStringLiteral("clip.mp4"));
     const QString broken = Path(QStringLiteral("broken.png"));
     QFile brokenFile(broken);
     ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
@@ -582,24 +578,28 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     for (qsizetype i = from + 1; i < log.size() && !log[i].startsWith(u"caption "); ++i)
         if (!log[i].startsWith(u"dialog ")) window << log[i];
     const QString file = folder + QStringLiteral("/My Video.mp4");
-    ASSERT_GE(window.size(), 8) << all;
-    EXPECT_EQ(window.mid(0, 3).join(u'|'), "state 1|step Step: Converting the video|progress 0 0")
+    ASSERT_GE(window.size(), 10) << all;
+    EXPECT_EQ(window.mid(0, 4).join(u'|'),
+              "state 1|heading Creating movie...|step Step: Converting the video|progress 0 0")
         << all;
-    const QStringList ending = window.mid(window.size() - 7);
-    EXPECT_EQ(ending.mid(0, 5).join(u'|'),
-              "state 0|step Step: Completed|progress 100 100|action poweroff|action show " + file)
+    // The heading follows the state to its end, as the step does.
+    const QStringList ending = window.mid(window.size() - 8);
+    EXPECT_EQ(ending.mid(0, 6).join(u'|'),
+              "state 0|heading Your movie is ready|step Step: Completed|progress 100 100|action "
+              "poweroff|action show " +
+                  file)
         << all;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^convert result=ok steps=1 previews=[1-9]\\d* seconds="))
-            .match(ending[5])
+            .match(ending[6])
             .hasMatch())
         << all;
-    EXPECT_EQ(ending[6],
+    EXPECT_EQ(ending[7],
               QStringLiteral("output %1 bytes=%2").arg(file).arg(QFileInfo(file).size()));
     // A progress line for each tenth of the step, rising, the total bar hidden at 0.
     int last = -1;
     int tenths = 0;
-    for (const QString& line : window.mid(3, window.size() - 10)) {
+    for (const QString& line : window.mid(4, window.size() - 12)) {
         const QStringList words = line.split(u' ');
         ASSERT_EQ(words.size(), 3) << all;
         ASSERT_EQ(words[0], "progress") << all;
@@ -734,6 +734,10 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     ASSERT_EQ(shown.size(), 1) << all;
     const QString made = shown.front().mid(12);
     EXPECT_TRUE(QFileInfo(made + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).size() > 0) << all;
+    // The folder and the image are named by the label; dvdauthor's records went with the success.
+    EXPECT_EQ(made, folder + QStringLiteral("/Holiday 2026")) << all;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Holiday 2026", "Holiday 2026.iso"}));
 
     // The image and the pseudo drive's disc carry the label.
     for (const QString& image : {made + QStringLiteral(".iso"), disc}) {
@@ -749,7 +753,8 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
 // The video site mode against the fake video site: the account and the password from its file,
 // a title, tags and the private box. Create converts, signs in, uploads (two steps), shows the
 // video's address; the share dialog's two sites are clicked and the result opens the video. The
-// site keeps the video with its title, tags and privacy; the password never reaches the log.
+// site keeps the video with its title, tags and privacy; the password never reaches the log, and
+// the settings file (private to the user) keeps the account's name alone, no password in any form.
 TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     const std::string account = "tester@example.com";
     const std::string password = "s3cret pass";
@@ -796,6 +801,8 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
         << all;
     EXPECT_TRUE(log.contains("url " + video)) << all;
     EXPECT_TRUE(log.contains("progress 100 50")) << all;
+    // The temporary file the upload sent is gone.
+    EXPECT_TRUE(log.contains("output none")) << all;
     const QStringList actions = log.filter(QRegularExpression(QStringLiteral("^action ")));
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(video));
     ASSERT_EQ(actions.size(), 3) << all;
@@ -819,6 +826,16 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     EXPECT_TRUE(metadata.contains(QStringLiteral("<yt:private/>")));
     EXPECT_GT(QFileInfo(site + QStringLiteral("/videos/QV0001.video")).size(), 10000);
     EXPECT_TRUE(HasSeveralColours(QImage(Path(QStringLiteral("shots/share.png")))));
+
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(
+        settings.contains("\n[Accounts]\nAccount0=" + QByteArray::fromStdString(account) + "\n"))
+        << settings.toStdString();
+    EXPECT_FALSE(settings.contains(QByteArray::fromStdString(password))) << settings.toStdString();
+    EXPECT_FALSE(settings.contains("Password")) << settings.toStdString();
+    EXPECT_EQ(ini.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A theme cell's caption button opens the text editor over its two titles: typing writes a

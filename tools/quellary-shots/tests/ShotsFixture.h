@@ -66,6 +66,17 @@ protected:
         return picture;
     }
 
+    // A one-second silent video of FFmpeg's test pattern, 160 x 90, in the scratch folder.
+    QString SavePatternVideo(const QString& name) {
+        const QString video = Path(name);
+        EXPECT_EQ(
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
+                               "-t", "1", "-pix_fmt", "yuv420p", "-y", video}),
+            0);
+        return video;
+    }
+
     // Starts the fake theme site in the folder "site", serving the shipped theme Simple, and
     // points the program's settings and certificates at it.
     void StartThemeSite(QProcess& server) {

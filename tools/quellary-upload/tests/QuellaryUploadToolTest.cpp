@@ -31,6 +31,17 @@ struct ToolRun {
     std::string out, err;
 };
 
+// The progress reports of a run's output ("report 5 2 SENT TOTAL" with a total), in order.
+std::string ProgressReports(const std::string& out) {
+    std::string reports;
+    for (std::size_t at = out.find("report 5 2 "); at != std::string::npos;
+         at = out.find("report 5 2 ", at + 1)) {
+        const std::string line = out.substr(at, out.find('\n', at) + 1 - at);
+        if (!line.ends_with(" 0 0\n")) reports += line;
+    }
+    return reports;
+}
+
 std::string LastLine(const std::string& text) {
     const std::size_t end = text.ends_with('\n') ? text.size() - 1 : text.size();
     const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
@@ -123,6 +134,7 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
         std::string lastLine;    // a prefix
         std::string inOut;       // what stdout must hold besides
         std::string inRequests;  // what the request log must hold
+        std::string progress;    // the progress reports: the bytes the site held at each
     } cases[] = {
         {"exports",
          {},
@@ -130,8 +142,9 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
          {},
          0,
          "video: https://127.0.0.1:",
-         "report 5 2 200000 200000\n",
-         "PUT\t/upload/session/QV0001?upload_id=QV0001&kind=video\t-\t200000\n"},
+         "report 6 1 0 0\n",
+         "PUT\t/upload/session/QV0001?upload_id=QV0001&kind=video\t-\t200000\n",
+         "report 5 2 200000 200000\n"},
         {"a dropped connection resumes after the bytes the site kept",
          {"--drop-after", "70000"},
          true,
@@ -140,7 +153,8 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
          "video: https://127.0.0.1:",
          "report 7 0 0 0\n",
          "\tbytes */*\t0\nPUT\t/upload/session/QV0001?upload_id=QV0001&kind=video\t"
-         "bytes 70000-199999/200000\t130000\n"},
+         "bytes 70000-199999/200000\t130000\n",
+         "report 5 2 70000 200000\nreport 5 2 200000 200000\n"},
         {"the upload client",
          {},
          true,
@@ -148,7 +162,8 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
          0,
          "video: https://127.0.0.1:",
          "event login\n",
-         "\t-\t200000\n"},
+         "\t-\t200000\n",
+         ""},
         {"sign-in only",
          {},
          false,
@@ -156,7 +171,8 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
          0,
          "signed in",
          "report 3 1 0 0\n",
-         "POST\t/youtube/accounts/ClientLogin\t-\t"},
+         "POST\t/youtube/accounts/ClientLogin\t-\t",
+         ""},
         {"sign-in only through the client",
          {},
          false,
@@ -164,7 +180,8 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
          0,
          "signed in",
          "event login\n",
-         "POST\t/youtube/accounts/ClientLogin\t-\t"},
+         "POST\t/youtube/accounts/ClientLogin\t-\t",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +192,7 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
         EXPECT_EQ(run.code, c.code) << run.out << run.err;
         EXPECT_TRUE(LastLine(run.out).starts_with(c.lastLine)) << run.out;
         EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
+        if (!c.progress.empty()) EXPECT_EQ(ProgressReports(run.out), c.progress) << run.out;
         EXPECT_NE(RequestLog().find(c.inRequests), std::string::npos) << RequestLog();
         if (c.upload) {
             EXPECT_TRUE(StoredVideo(run.out) == video) << "the site holds the file unchanged";

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "FakeUploader.h"
 #include "ScratchApp.h"
 #include "core/OperBase.h"
+#include "jqcontrols/SSLInterface.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQLabel.h"
@@ -36,6 +38,8 @@
 #include "output/OutputParams.h"
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
+#include "testsupport/FakeVideoSite.h"
+#include "testsupport/TestCertificates.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -77,6 +81,7 @@ protected:
         SetConvertServices(services);
         auto recorded = std::make_unique<TRecordedOutputActions>();
         recorded->OnAction = [this](const QString& line) { actions << line; };
+        desktop = recorded.get();
         SetOutputActions(std::move(recorded));
 
         output = std::make_unique<TOutput>(*App->PathMgr);
@@ -183,12 +188,16 @@ protected:
     }
     // Frees the window of the last run, as RunConvertDialog does.
     void Finish() { delete window.data(); }
-    // Each total position: "state step total".
+    // Each total position: "state step total"; and each new heading: "state heading".
     void TotalChanged(TObject*) {
         steps << QStringLiteral("%1 %2 %3")
                      .arg(int(window->State()))
                      .arg(window->pbStep->Position())
                      .arg(window->pbTotal->Position());
+        const QString heading = QStringLiteral("%1 %2")
+                                    .arg(int(window->State()))
+                                    .arg(window->lblDescription->Caption());
+        if (headings.isEmpty() || headings.last() != heading) headings << heading;
     }
     // Tries to close the window whenever a DVD step moves.
     void StepChanged(TObject*) {
@@ -224,8 +233,10 @@ protected:
     std::unique_ptr<TMediaConverter> converter;
     QString outputFile;
     QPointer<TfrmConvert> window;
+    TRecordedOutputActions* desktop = nullptr;
     QStringList actions;
     QStringList steps;
+    QStringList headings;
     bool closeDuringSteps = false;
     QStringList closeTries;
 };
@@ -255,6 +266,7 @@ TEST_F(ConvertWindowTest, OneStepHasNoTotalBarAndFinishesWithTheChosenAction) {
         EXPECT_GE(form.cbFinished->Left(), form.lblFinishdo->Left() + form.lblFinishdo->Width());
         EXPECT_EQ(form.cbFinished->ItemIndex(), faSound);
         EXPECT_EQ(form.lblStep->Caption(), QStringLiteral("Step: Converting the video"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Creating movie..."));
         EXPECT_EQ(form.btnOk->Caption(), QStringLiteral("Pause"));
         EXPECT_EQ(form.ResultFolder(), Path(QStringLiteral("out/")));
 
@@ -276,6 +288,7 @@ TEST_F(ConvertWindowTest, OneStepHasNoTotalBarAndFinishesWithTheChosenAction) {
         ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
         EXPECT_EQ(form.pbStep->Position(), 100);
         EXPECT_EQ(form.lblStep->Caption(), QStringLiteral("Step: Completed"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Your movie is ready"));
         EXPECT_EQ(form.imgPreview->SkinName(), QStringLiteral("ImgTaskFinish"));
         EXPECT_TRUE(form.imgPreview->Visible());
         EXPECT_EQ(form.btnOk->Caption(), QStringLiteral("Open Folder"));
@@ -318,6 +331,7 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
         ConvertFinished();
         ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
         EXPECT_EQ(form.pbTotal->Position(), 100);
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Your movie is ready"));
         form.btnOk->Click();
     });
     EXPECT_EQ(result, mrOk);
@@ -325,6 +339,10 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
     EXPECT_TRUE(steps.contains(QStringLiteral("3 30 33"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("4 50 62"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("5 50 87"))) << steps.join(u',').toStdString();
+    // The heading follows the state, as the step does.
+    EXPECT_EQ(headings, (QStringList{"1 Creating movie...", "3 Creating DVD...",
+                                     "4 Creating DVD...", "5 Creating DVD..."}))
+        << headings.join(u',').toStdString();
     // Closing was tried during the three DVD steps, and refused (the result is still OK).
     for (const char* state : {"3", "4", "5"})
         EXPECT_TRUE(closeTries.contains(QLatin1String(state)))
@@ -340,6 +358,51 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
     EXPECT_EQ(actions.first(), QStringLiteral("sound"));
     EXPECT_EQ(actions.last(), "show " + Path(QStringLiteral("dvd/DVD")));
     Finish();
+}
+
+// When the desktop cannot show the result (no file manager, no opener), Open Folder says so with
+// the place of the result and the reason, and the window still ends with OK.
+TEST_F(ConvertWindowTest, AResultThatCannotBeShownIsNamedInAMessageWithTheReason) {
+    const QString reason = QStringLiteral("No program could be started to open it (xdg-open).");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void(TfrmConvert&)> finish;
+        std::function<QString()> box;
+    };
+    const Case cases[] = {
+        {"a file", [&] { UseFile(); }, [&](TfrmConvert&) { ConvertFinished(); },
+         [&] { return LangText("INF_CantOpenFolder", Path(QStringLiteral("out"))); }},
+        {"an uploaded video", [&] { UseSite(); },
+         [&](TfrmConvert& form) {
+             ConvertFinished();
+             ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
+             uploader.Report(STAGE_ENDREQUEST, STATE_DONE);
+         },
+         [&] {
+             return LangText("INF_CantOpenAddress", QString::fromStdString(uploader.videoUrl));
+         }},
+    };
+    uploader.videoUrl = "https://video.example/watch?v=a1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxAnswers();
+        converter = std::make_unique<TMediaConverter>();
+        converter->Duration = 10.0;
+        desktop->OpensSucceed = false;
+        desktop->OpenFailure = reason;
+        c.prepare();
+        QueueMessageBoxAnswer(IDOK);
+        const int result = Run([&](TfrmConvert& form) {
+            c.finish(form);
+            ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
+            form.btnOk->Click();
+        });
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("%1 ").arg(MB_OK | MB_ICONWARNING) + c.box() +
+                                       u'\n' + reason});
+        Finish();
+    }
 }
 
 // Cancelling while converting or uploading: the run pauses during the question unless the user
@@ -406,9 +469,8 @@ TEST_F(ConvertWindowTest, CancelQuestionsPauseAndResumeAsTheUserLeftIt) {
         EXPECT_EQ(Boxes().first(),
                   QStringLiteral("%1 ").arg(MB_YESNO | MB_ICONINFORMATION) +
                       LangText(c.site ? "INF_CancelUpLoad" : "INF_CancelConversion"));
-        if (!c.site) {
-            EXPECT_FALSE(QFileInfo::exists(outputFile));
-        }
+        // Neither the partial video nor the temporary upload file is left.
+        EXPECT_FALSE(QFileInfo::exists(outputFile));
         EXPECT_TRUE(actions.isEmpty());
         Finish();
     }
@@ -422,6 +484,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
         ConvertFinished();
         ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
         EXPECT_EQ(form.imgPreview->SkinName(), QStringLiteral("ImgYouTube"));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Uploading movie..."));
         uploader.Report(STAGE_SENDDATA, STATE_RUNNING, 40, 100);
         ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() == 40; }));
         EXPECT_EQ(form.pbTotal->Position(), 70);  // 20 + 50
@@ -434,6 +497,7 @@ TEST_F(ConvertWindowTest, AnUploadShowsTheAddressSharesItAndOpensIt) {
         form.btnOk->Click();
     });
     EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(QFileInfo::exists(outputFile));  // the temporary file went with the upload
     EXPECT_EQ(
         uploader.calls.mid(0, 8),
         (QStringList{"account someone", "file YouTube.mp4", "category Travel", "title My Video",
@@ -469,6 +533,75 @@ TEST_F(ConvertWindowTest, AnAddressThatIsNoWebAddressIsNeitherShownSharedNorOpen
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(actions, QStringList{QStringLiteral("sound")});
+}
+
+// The real upload client against the fake video site: the temporary file the conversion made for
+// the upload is gone once the upload ends, whether the site took the video, the sign-in failed
+// or the user cancelled while the bytes were going.
+TEST_F(ConvertWindowTest, TheTemporaryUploadFileGoesWithEveryEndOfTheUpload) {
+    QTemporaryDir authority;
+    testsupport::TestCertificates certificates(
+        std::filesystem::path(authority.path().toStdString()));
+    certificates.TrustTestAuthority();
+    SetSSLLibraryPath(SEALINK_LIBRARY);
+    struct Case {
+        const char* name;
+        const char* password;
+        int slowMilliseconds;
+        bool cancel;
+        int result;
+        bool siteHasVideo;
+    } const cases[] = {
+        {"uploaded", "p&ss=w+rd", 0, false, mrOk, true},
+        {"sign-in failed", "wrong", 0, false, mrCancel, false},
+        {"cancelled", "p&ss=w+rd", 100, true, mrCancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeVideoSiteOptions options;
+        options.slowMilliseconds = c.slowMilliseconds;
+        testsupport::FakeVideoSite site(certificates, options);
+        TConvertServices services = ConvertServices();
+        services.MakeUploader = [&site](const TYouTube&) {
+            return std::make_unique<TSendoraerEx>(
+                TUploadService{QStringLiteral("fake-developer-key"),
+                               QString::fromStdString(site.LoginUrl()),
+                               QString::fromStdString(site.UploadUrl())},
+                SendoraLibrary());
+        };
+        SetConvertServices(services);
+        ClearMessageBoxAnswers();
+        converter = std::make_unique<TMediaConverter>();
+        converter->Duration = 10.0;
+        UseSite();
+        output->YouTube->Account = QStringLiteral("tester@example.com");
+        output->YouTube->Password = QLatin1String(c.password);
+        output->YouTube->CategoryTerm = QStringLiteral("Film");
+        QueueMessageBoxAnswer(c.cancel ? IDYES : IDOK);
+        const int result = Run([&](TfrmConvert& form) {
+            QDir().mkpath(QFileInfo(outputFile).path());
+            QFile video(outputFile);
+            ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+            video.write(QByteArray(1024 * 1024, 'v'));
+            video.close();
+            world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
+            ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
+            if (c.cancel) {
+                // The question comes once this script is over, the bytes still going.
+                ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() > 0; }));
+                form.btnCancel->Click();
+                return;
+            }
+            RunUntil([&] { return form.State() == csFinished; });
+            if (form.ModalResult() == mrNone) form.btnOk->Click();
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(QFileInfo::exists(outputFile));
+        const std::vector<testsupport::SiteVideo> videos = site.Videos();
+        EXPECT_EQ(!videos.empty() && videos.front().complete, c.siteHasVideo);
+        Finish();
+    }
+    UnloadSSLFunctions();
 }
 
 // Every failure ends the window with Cancel and its message; none runs the finish action.
@@ -509,14 +642,14 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
              online = false;
          },
          [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_UploadFailed"); },
-         warning, true},
+         warning, false},
         {"upload failed", [&] { UseSite(); },
          [&](TfrmConvert& form) {
              ConvertFinished();
              RunUntil([&] { return form.State() == csUploading; });
              uploader.Report(STAGE_LOGIN, STATE_FAILED);
          },
-         [&] { return LangText("INF_UploadFailed"); }, warning, true},
+         [&] { return LangText("INF_UploadFailed"); }, warning, false},
         {"MPEG file missing", [&] { UseDVD(false, true); },
          [&](TfrmConvert&) {
              world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
@@ -526,8 +659,16 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          [&] {
              UseDVD(false, true);
              helper.buildResult = E_FAIL;
+             // What the helper keeps beside the folder after a failure.
+             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.log")));
+             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.xml")));
          },
-         [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_BuildDVDFailed"); },
+         [&](TfrmConvert&) { ConvertFinished(); },
+         [&] {
+             return LangText("INF_BuildDVDFailed") + u'\n' + LangText("INF_BuildDVDRecords") +
+                    u'\n' + Path(QStringLiteral("dvd/DVD.dvdauthor.log")) + u'\n' +
+                    Path(QStringLiteral("dvd/DVD.dvdauthor.xml"));
+         },
          error, true},
         {"image not written",
          [&] {

@@ -7,9 +7,8 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "output/ui/DesktopOutputActions.h"
 #include "output/ui/PcmWave.h"
 #include "output/ui/RecordedOutputActions.h"
+#include "testsupport/PrivateMessageBus.h"
 
 namespace {
 
@@ -48,48 +48,25 @@ public slots:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
 };
 
-// A message bus daemon of the test's own (no service activation), with a client connection for
-// the actions and one for the test's services.
+// The test's own message bus, with a client connection for the actions and one for the test's
+// services.
 class PrivateBus {
 public:
-    PrivateBus() {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QStringLiteral("<busconfig><type>session</type>"
-                                  "<listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                                  "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                                  "<allow receive_sender=\"*\"/>"
-                                  "<allow own=\"*\"/></policy></busconfig>")
-                       .arg(m_folder.path())
-                       .toUtf8());
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForReadyRead(10000)) return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
     ~PrivateBus() {
         QDBusConnection::disconnectFromBus(QStringLiteral("actions"));
         QDBusConnection::disconnectFromBus(QStringLiteral("services"));
-        m_daemon.kill();
-        m_daemon.waitForFinished();
     }
 
-    bool Running() const { return !m_address.isEmpty(); }
+    bool Running() const { return m_bus.Running(); }
     QDBusConnection Client() const {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("actions"));
+        return QDBusConnection::connectToBus(m_bus.Address(), QStringLiteral("actions"));
     }
     QDBusConnection Services() const {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("services"));
+        return QDBusConnection::connectToBus(m_bus.Address(), QStringLiteral("services"));
     }
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
+    testsupport::PrivateMessageBus m_bus;
 };
 
 class OutputActionsTest : public vcltest::AppTest {
@@ -97,7 +74,7 @@ protected:
     OutputActionsTest() {
         previousOpener = SetShellOpener([this](const std::string& argument) {
             opened.append(QString::fromStdString(argument));
-            return true;
+            return openerStarts;
         });
     }
     ~OutputActionsTest() override { SetShellOpener(previousOpener); }
@@ -125,6 +102,8 @@ protected:
     FakeFileManager files;
     QTemporaryDir scratch;
     QStringList opened;
+    // What the recording opener answers: whether xdg-open could be started.
+    bool openerStarts = true;
     TShellOpener previousOpener;
 };
 
@@ -167,7 +146,8 @@ TEST_F(DesktopBusTest, PowerOffWithoutLogindOrWithoutABusFails) {
 TEST_F(DesktopBusTest, AFileIsShownByTheFileManagerWithItsEncodedUri) {
     OfferServices(false, true);
     const QString file = scratch.filePath(QStringLiteral("My Film #1.mp4"));
-    Actions().ShowFile(file);
+    QString reason;
+    EXPECT_TRUE(Actions().ShowFile(file, reason));
     ASSERT_EQ(files.shown.size(), 1);
     EXPECT_EQ(files.shown[0],
               QStringLiteral("file://") + scratch.path() + QStringLiteral("/My%20Film%20%231.mp4"));
@@ -177,21 +157,69 @@ TEST_F(DesktopBusTest, AFileIsShownByTheFileManagerWithItsEncodedUri) {
 TEST_F(DesktopBusTest, WithoutAFileManagerTheFilesFolderIsOpened) {
     OfferServices(false, false);
     const QString file = scratch.filePath(QStringLiteral("Film.mp4"));
-    Actions().ShowFile(file);
-    TDesktopOutputActions(QDBusConnection(QStringLiteral("no-such-bus")), QString()).ShowFile(file);
+    QString reason;
+    EXPECT_TRUE(Actions().ShowFile(file, reason));
+    EXPECT_TRUE(TDesktopOutputActions(QDBusConnection(QStringLiteral("no-such-bus")), QString())
+                    .ShowFile(file, reason));
     EXPECT_EQ(opened, QStringList({scratch.path(), scratch.path()}));
+    EXPECT_TRUE(reason.isEmpty());
 }
 
 TEST_F(OutputActionsTest, FoldersOpenAndOnlyWebAddressesWithAHostGoToTheBrowser) {
     TDesktopOutputActions actions(QDBusConnection(QStringLiteral("no-such-bus")), QString());
-    actions.OpenFolder(scratch.path());
-    for (const char* url : {"https://www.example.com/watch?v=a%20b", "HTTP://example.com/",
-                            "ftp://example.com/", "https://", "javascript:alert(1)", "/etc/passwd",
-                            "file:///etc/passwd", "https://exa mple.com/"})
-        actions.OpenUrl(QString::fromLatin1(url));
+    QString reason;
+    EXPECT_TRUE(actions.OpenFolder(scratch.path(), reason));
+    const struct {
+        const char* url;
+        bool opened;
+    } urls[] = {{"https://www.example.com/watch?v=a%20b", true},
+                {"HTTP://example.com/", true},
+                {"ftp://example.com/", false},
+                {"https://", false},
+                {"javascript:alert(1)", false},
+                {"/etc/passwd", false},
+                {"file:///etc/passwd", false},
+                {"https://exa mple.com/", false}};
+    for (const auto& c : urls) {
+        reason.clear();
+        EXPECT_EQ(actions.OpenUrl(QString::fromLatin1(c.url), reason), c.opened) << c.url;
+        EXPECT_EQ(reason.isEmpty(), c.opened) << c.url;
+    }
     EXPECT_EQ(opened,
               QStringList({scratch.path(), QStringLiteral("https://www.example.com/watch?v=a%20b"),
                            QStringLiteral("HTTP://example.com/")}));
+}
+
+// Without a program that opens folders and addresses (no xdg-open), or for a folder that is gone,
+// every opening action answers false with a reason the window can show.
+TEST_F(OutputActionsTest, WhatCannotBeOpenedAnswersFalseWithTheReason) {
+    TDesktopOutputActions actions(QDBusConnection(QStringLiteral("no-such-bus")), QString());
+    const QString file = scratch.filePath(QStringLiteral("Film.mp4"));
+    const QString gone = scratch.filePath(QStringLiteral("gone"));
+    openerStarts = false;
+    struct Case {
+        const char* name;
+        std::function<bool(QString&)> open;
+        const char* reason;
+    } const cases[] = {
+        {"show a file", [&](QString& reason) { return actions.ShowFile(file, reason); },
+         "No program could be started to open it (xdg-open)."},
+        {"open a folder",
+         [&](QString& reason) { return actions.OpenFolder(scratch.path(), reason); },
+         "No program could be started to open it (xdg-open)."},
+        {"open an address",
+         [&](QString& reason) {
+             return actions.OpenUrl(QStringLiteral("https://video.example/watch"), reason);
+         },
+         "No program could be started to open it (xdg-open)."},
+        {"open a missing folder", [&](QString& reason) { return actions.OpenFolder(gone, reason); },
+         "It does not exist."},
+    };
+    for (const Case& c : cases) {
+        QString reason;
+        EXPECT_FALSE(c.open(reason)) << c.name;
+        EXPECT_EQ(reason, QLatin1String(c.reason)) << c.name;
+    }
 }
 
 TEST_F(OutputActionsTest, TheBuildsChimeIsAShortMonoWave) {
@@ -273,9 +301,12 @@ TEST_F(OutputActionsTest, InstalledActionsReplaceTheDesktopsUntilTakenOut) {
     EXPECT_FALSE(OutputActions().PowerOff(reason));
     EXPECT_EQ(reason, QStringLiteral("refused"));
     OutputActions().PlayFinishSound();
-    OutputActions().OpenUrl(QStringLiteral("https://example.com/v"));
-    OutputActions().ShowFile(QStringLiteral("/videos/a.mp4"));
-    OutputActions().OpenFolder(QStringLiteral("/videos"));
+    EXPECT_TRUE(OutputActions().OpenUrl(QStringLiteral("https://example.com/v"), reason));
+    EXPECT_TRUE(OutputActions().ShowFile(QStringLiteral("/videos/a.mp4"), reason));
+    recorded->OpensSucceed = false;
+    reason.clear();
+    EXPECT_FALSE(OutputActions().OpenFolder(QStringLiteral("/videos"), reason));
+    EXPECT_EQ(reason, recorded->OpenFailure);
     const QStringList lines = {
         "poweroff",           "poweroff",      "sound", "open https://example.com/v",
         "show /videos/a.mp4", "folder /videos"};

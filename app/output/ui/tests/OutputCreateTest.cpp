@@ -99,27 +99,53 @@ TEST_F(OutputCreateTest, CreateHandsTheProjectToTheProgressWindowAndSavesTheMode
     EXPECT_EQ(reread.Format->VideoFolder, folder);
 }
 
-TEST_F(OutputCreateTest, ADVDOutputPreparesTheBurnerWithAStampedFolderAndImage) {
+// The DVD folder and its image are named by the label: the label itself when no file of the
+// DVD folder holds that name, else the label with the first free number; a blank label gives the
+// time stamp.
+TEST_F(OutputCreateTest, ADVDOutputPreparesTheBurnerWithTheLabelsFolderAndImage) {
     const QString dvd = Scratch(QStringLiteral("dvd/"));
     QDir().mkpath(dvd);
     project = ThemeProject();
     frame->SetProject(project.get());
     frame->btnFormatClick(frame->btnDVD);
     frame->beDVDFolder->SetText(dvd);
-    frame->edtDVDLabel->SetText(QStringLiteral("Summer"));
-    frame->btnCreateClick(frame->btnCreate);
-    EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
-    EXPECT_EQ(outputFile, dvd + QStringLiteral("Slide.mpg"));
     const TJQBurner& burner = *JQBurner();
-    const QString stamp = burner.Folder.mid(dvd.size());
-    EXPECT_TRUE(burner.Folder.startsWith(dvd));
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{6}$")).match(stamp).hasMatch())
-        << stamp.toStdString();
-    EXPECT_EQ(burner.ImageFile, dvd + stamp + QStringLiteral(".iso"));
-    EXPECT_EQ(burner.VolumeLabel, "Summer");
-    EXPECT_FALSE(burner.EraseApproved);
-    EXPECT_EQ(burner.RequiredSize, frame->Params().EstimateDVDSize(frame->Duration()));
+    struct Case {
+        const char* label;
+        const char* existing;  // made in the DVD folder before Create: "NAME/" a folder
+        const char* name;      // null: a time stamp
+    } const cases[] = {
+        {"Summer", nullptr, "Summer"},
+        {"Summer", "Summer/", "Summer (2)"},
+        {"Summer", "Summer (2).iso", "Summer (3)"},
+        {" ", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString existing = c.existing ? dvd + QLatin1String(c.existing) : QString();
+        if (existing.endsWith(u'/')) ASSERT_TRUE(QDir().mkpath(existing));
+        if (!existing.isEmpty() && !existing.endsWith(u'/')) {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        frame->edtDVDLabel->SetText(QLatin1String(c.label));
+        frame->btnCreateClick(frame->btnCreate);
+        EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
+        EXPECT_EQ(outputFile, dvd + QStringLiteral("Slide.mpg"));
+        ASSERT_TRUE(burner.Folder.startsWith(dvd));
+        const QString name = burner.Folder.mid(dvd.size());
+        if (c.name)
+            EXPECT_EQ(name, QLatin1String(c.name));
+        else
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{6}$"))
+                            .match(name)
+                            .hasMatch())
+                << name.toStdString();
+        EXPECT_EQ(burner.ImageFile, dvd + name + QStringLiteral(".iso"));
+        EXPECT_EQ(burner.VolumeLabel, QLatin1String(c.label));
+        EXPECT_FALSE(burner.EraseApproved);
+        EXPECT_EQ(burner.RequiredSize, frame->Params().EstimateDVDSize(frame->Duration()));
+    }
 }
 
 }  // namespace

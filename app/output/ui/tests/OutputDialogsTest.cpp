@@ -226,6 +226,9 @@ TEST_F(OutputDialogsTest, EachSiteButtonOpensItsPageAndTheDialogStaysUntilOk) {
     EXPECT_FALSE(dialog->btnCancel->Visible());
     EXPECT_EQ(dialog->btnFacebook->SkinName(), QStringLiteral("BtnShareFacebook"));
     EXPECT_EQ(dialog->btnTwitter->SkinName(), QStringLiteral("BtnShareTwitter"));
+    EXPECT_EQ(
+        dialog->lblSuccess->Caption(),
+        QStringLiteral("Congratulations, your movie has been uploaded to YouTube successfully."));
     const TShareAddresses addresses =
         MakeShareAddresses(QStringLiteral("https://v.example/1"), QStringLiteral("Mine"));
     dialog->SetAddresses(addresses.FirstSite, addresses.SecondSite);
@@ -256,6 +259,8 @@ TEST_F(OutputDialogsTest, TheCountryListHoldsEightyFourRowsAndNineteenNtscCountr
     const QStringList rows = Rows(*dialog);
     ASSERT_EQ(rows.size(), kCountryCount);
     EXPECT_EQ(rows.front(), QStringLiteral("Algeria"));
+    EXPECT_EQ(rows.mid(11, 3),
+              QStringList({"China (Mainland)", "China (Hong Kong)", "China (Macao)"}));
     EXPECT_EQ(rows[78], QStringLiteral("USA"));
     EXPECT_EQ(rows.back(), QStringLiteral("Yemen"));
     QStringList ntsc;

@@ -61,6 +61,29 @@ TEST(OutputPageRulesTest, FileNamesLoseTheNineCharactersAndTheHintListsThemCentr
     EXPECT_EQ(InvalidFileCharHint(QStringLiteral("x")).split(u'\n')[1].size(), 17);
 }
 
+// The video is named after the project's file until the user names it otherwise; the saved
+// name stays the default for the project's own, so that the next project shows its own.
+TEST(OutputPageRulesTest, TheVideoNameStandsForTheProjectUntilTheUserNamesIt) {
+    const QString fallback = QStringLiteral("My Video");
+    EXPECT_EQ(ProjectVideoName(QString(), fallback), fallback) << "no file yet";
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/Lake.side.vxp"), fallback), "Lake.side");
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/Why?.vxp"), fallback), "Why");
+    EXPECT_EQ(ProjectVideoName(QStringLiteral("/home/a/?.vxp"), fallback), fallback);
+    const struct {
+        const char* saved;
+        const char* shown;
+    } cases[] = {{"My Video", "Lakeside"}, {"", "Lakeside"}, {"  ", "Lakeside"}, {"Trip", "Trip"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownVideoName(QLatin1String(c.saved), "Lakeside", fallback),
+                  QLatin1String(c.shown))
+            << c.saved;
+    EXPECT_EQ(SavedVideoName("Lakeside", "Lakeside", fallback), fallback);
+    EXPECT_EQ(SavedVideoName("Trip", "Lakeside", fallback), "Trip");
+    EXPECT_EQ(ShownVideoName(SavedVideoName("Lakeside", "Lakeside", fallback), "Winter", fallback),
+              "Winter")
+        << "the next project shows its own name";
+}
+
 TEST(OutputPageRulesTest, TextsAreCutBeforeALeadByte) {
     const QString euro(QChar(0x20AC));  // three bytes in UTF-8
     EXPECT_EQ(CutToUtf8Bytes(euro.repeated(33), kTitleBytes), euro.repeated(33));
@@ -89,6 +112,44 @@ TEST(OutputPageRulesTest, DVDLabelKeys) {
     for (const Case& each : cases)
         EXPECT_EQ(DVDLabelKey(each.key, each.length, each.selected), each.rule)
             << int(each.key) << " at " << each.length;
+}
+
+// The name of a DVD output comes from its label made safe as a file name, numbered past the names
+// in use; a label that leaves nothing gives the time stamp.
+TEST(OutputPageRulesTest, DVDOutputNamesComeFromTheLabel) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair
+    struct Case {
+        QString label;
+        QStringList taken;
+        QString name;
+    } const cases[] = {
+        {"My DVD", {}, "My DVD"},
+        {"My DVD", {"My DVD"}, "My DVD (2)"},
+        {"My DVD", {"My DVD", "My DVD (2)", "My DVD (4)"}, "My DVD (3)"},
+        {"../../etc/passwd", {}, "etcpasswd"},
+        {"a/b\\c:d*e?f\"g<h>i|j", {}, "abcdefghij"},
+        {"  .hidden.  ", {}, "hidden"},
+        {QStringLiteral("Tab\tLine\nEnd\x7F\u0085"), {}, "TabLineEnd"},
+        {"..", {}, "2026-03-04-050607"},
+        {" ", {}, "2026-03-04-050607"},
+        {"", {"2026-03-04-050607"}, "2026-03-04-050607 (2)"},
+        {QString(40, u'x'), {}, QString(kDVDNameLength, u'x')},
+        {QString(kDVDNameLength - 1, u'x') + face, {}, QString(kDVDNameLength - 1, u'x')},
+        {QString(kDVDNameLength - 1, u'x') + QStringLiteral(" y"),
+         {},
+         QString(kDVDNameLength - 1, u'x')},
+        {QStringLiteral("Fr\u00FChling"), {}, QStringLiteral("Fr\u00FChling")},
+    };
+    for (const Case& c : cases) {
+        QStringList asked;
+        const QString name = DVDOutputName(c.label, now, [&](const QString& candidate) {
+            asked << candidate;
+            return c.taken.contains(candidate);
+        });
+        EXPECT_EQ(name, c.name) << c.label.toStdString();
+        EXPECT_EQ(asked.last(), name) << c.label.toStdString();
+    }
 }
 
 TEST(OutputPageRulesTest, UsageEventsOfModeAndLength) {

@@ -151,7 +151,7 @@ TEST_F(ProfilePaneTest, DefaultsOfTheConstructor) {
     EXPECT_FALSE(pane.TabStop());
     EXPECT_EQ(pane.DeleteButton()->Width(), 20);
     EXPECT_FALSE(pane.DeleteButton()->Visible());
-    EXPECT_EQ(pane.CustomButton()->Width(), 60);
+    EXPECT_EQ(pane.CustomButton()->Width(), 64);
     EXPECT_EQ(pane.CustomButton()->Caption(), QStringLiteral("Custom..."));
     EXPECT_TRUE(pane.CateUpButton()->RepeatClk());
     EXPECT_TRUE(pane.CateDownButton()->RepeatClk());
@@ -291,14 +291,16 @@ TEST_F(ProfilePaneTest, CategoryLayoutNumbers) {
         tallest = std::max({tallest, extent.cy, 16});
     }
     EXPECT_EQ(pane->CateRowHeight(), tallest + 10);
-    EXPECT_EQ(pane->CateColumnWidth(), 2 * 4 + widest + 20 + tallest);
+    // The column is wide enough for its titles and for its row of buttons (64 + 4 + 2 x 20).
+    EXPECT_EQ(pane->CateColumnWidth(), 2 * 4 + std::max(widest + 20 + tallest, 108));
     // Height: margins, four rows and one more, at least 212.
     EXPECT_EQ(pane->Height(), std::max(2 * 4 + 5 * (tallest + 10), 212));
     // The buttons at the bottom right of the column: up left of down, custom 4 left of up.
     const int bottom = pane->ClientRect().bottom - 4;
     EXPECT_EQ(pane->CateDownButton()->Left() + 20, pane->CateColumnWidth() - 4);
     EXPECT_EQ(pane->CateUpButton()->Left() + 20, pane->CateDownButton()->Left());
-    EXPECT_EQ(pane->CustomButton()->Left() + 60 + 4, pane->CateUpButton()->Left());
+    EXPECT_EQ(pane->CustomButton()->Left() + 64 + 4, pane->CateUpButton()->Left());
+    EXPECT_GE(pane->CustomButton()->Left(), 4);
     EXPECT_EQ(pane->CateDownButton()->Top() + 20, bottom);
 }
 

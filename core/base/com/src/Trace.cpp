@@ -1,6 +1,8 @@
 #include "base/com/Trace.h"
 
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/com/FileName.h"
 #include "journa/Journa.h"
@@ -64,4 +66,9 @@ void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction
         const std::u16string operation = win::Utf8ToUtf16(QualifiedOperationName(prettyFunction));
         WriteTrace(u"%s(%u)_%s()_%s\r\n", file.c_str(), line, operation.c_str(), message);
     });
+}
+
+bool TraceDebugEnabled() {
+    const char* wanted = std::getenv("QUELLARY_TRACE_DEBUG");
+    return wanted && *wanted && std::strcmp(wanted, "0") != 0;
 }

@@ -29,17 +29,20 @@ JOURNA_API void WriteTrace(const char16_t* format, ...);
 JOURNA_API std::int32_t GetAppFolder(char16_t* buffer, std::int32_t capacity);
 
 // Opens a log file: created, or emptied unless `append` is non-zero. `maxBytes` >= 0 caps the
-// file's size (lines past the cap are dropped); -1 means no cap. Returns a handle above 0, or 0
-// when the file cannot be opened. `reserved` is ignored.
+// file's size; -1 means no cap. With `keep` 0 lines past the cap are dropped. With `keep` above 0
+// the log rotates instead: a line that would take the file past the cap first moves it to
+// NAME.1.EXT (log.txt becomes log.1.txt), the older ones up by one to NAME.`keep`.EXT (the oldest
+// is dropped), and a new file begins. Returns a handle above 0, or 0 when the file cannot be
+// opened.
 JOURNA_API std::int32_t LogFileCreate(const char16_t* path, std::int32_t maxBytes,
-                                      std::int32_t append, std::int32_t reserved);
+                                      std::int32_t append, std::int32_t keep);
 
 // Names the default log that trace lines go to, opened as LogFileCreate does. A relative name
 // lies in the folder of the latest file opened by LogFileCreate, else in
 // $XDG_STATE_HOME/Quellary. Returns 1 when the log is open, else 0 (traces then go where they went
 // before).
 JOURNA_API std::int32_t JQLogInit(const char16_t* name, std::int32_t maxBytes, std::int32_t append,
-                                  std::int32_t reserved);
+                                  std::int32_t keep);
 
 // Appends `text` as one line, stamped with the local time. Returns 1 when written, else 0.
 JOURNA_API std::int32_t LogFileLog(std::int32_t handle, const char16_t* text);

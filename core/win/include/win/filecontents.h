@@ -6,6 +6,11 @@
 // reached the disk: a failed write loses nothing, and no temporary file is left behind. The new
 // file keeps the old one's permissions, and its owner and group where this process may set them;
 // a new file gets the permissions the umask allows.
+//
+// A temporary file is named "<name>.~<pid>.XXXXXX" after its target and the process writing it.
+// A process killed while it writes leaves its temporary behind; the next replacement of the same
+// target removes the temporaries of that target whose process no longer runs (and only those: a
+// running writer's temporary, another user's file and anything not named so stay).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +26,8 @@ namespace win {
 WIN_API int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 // Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
-// failed, with the old file untouched.
+// failed, with the old file untouched. A target that exists but is not a regular file is refused
+// (EISDIR for a folder, EINVAL for a device, FIFO or socket) and left as it is.
 WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // A replacement written piece by piece, for files too large to build in memory first: Open,
@@ -38,6 +44,12 @@ public:
     int Open(const std::string& path);
     // Appends bytes. Returns 0 or the error number; after a failure every call fails.
     int Write(std::string_view bytes);
+    // The open temporary file, for a writer that fills it by itself (a child process writing
+    // its output there); -1 when none is open. It stays owned by the replacement.
+    int Descriptor() const { return m_descriptor; }
+    // The temporary file's path, for a writer that opens it by name and writes into it (an
+    // encoder); empty when none is open.
+    const std::string& TemporaryPath() const { return m_temporaryPath; }
     // Flushes to the disk and renames over the target. Returns 0 or the error number.
     int Commit();
 

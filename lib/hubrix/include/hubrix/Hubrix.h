@@ -108,8 +108,9 @@ struct IHubrix : IUnknown {
     virtual HRESULT RemoveMarkedClips() = 0;
     // Adds the list's pictures and videos at `index` (clamped) in the list's order, each marked,
     // with the template's captions around them; files that cannot be added go to AddFailed (also
-    // all of them when the template has no replaceable media group). S_OK; E_OUTOFMEMORY when a
-    // name cannot be copied.
+    // all of them when the template has no replaceable media group). S_OK; S_FALSE, the project
+    // unchanged, when no file was added (all refused, or cancelled before the first);
+    // E_OUTOFMEMORY when a name cannot be copied.
     virtual HRESULT AddMediaFiles(IAddClipsParams* files, INT index) = 0;
     // A marked caption item after item index - 1; E_FAIL, nothing changed, for an index outside
     // 1..count or a template without replaceable caption group.
@@ -131,7 +132,8 @@ struct IHubrix : IUnknown {
     virtual HRESULT SaveProject(LPCWSTR path) = 0;
     virtual HRESULT GetTemplate(IKQTemplate** theme) = 0;  // null (S_OK) when none is open
     // Moves the project to another theme: the media in their order, the edited caption texts
-    // carried over, no marks. S_FALSE for the current theme; E_FAIL, the project as it was, for a
+    // carried over, the music the user chose kept (the old theme's music gives way to the new
+    // theme's), no marks. S_FALSE for the current theme; E_FAIL, the project as it was, for a
     // theme that does not open.
     virtual HRESULT ChangeTemplate(IKQTemplate* theme) = 0;
     virtual HRESULT GetBkAudioClip(IKQBkAudioClip** music) = 0;  // null (S_OK) when none

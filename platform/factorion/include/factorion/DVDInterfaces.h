@@ -40,6 +40,12 @@ inline constexpr INT DVD_VIDEO_WIDE_NO_PANSCAN = 3;
 inline constexpr INT DVD_AUDIO_AC3 = 2;
 // IDVDBuildHelper::SetChapterInterval: one chapter per title, at its start.
 inline constexpr INT DVD_CHAPTERS_NONE = -1;
+// What IDVDBuildHelper::Build writes beside the folder "<folder>" it builds: dvdauthor's
+// instructions ("<folder>.dvdauthor.xml") and everything dvdauthor printed
+// ("<folder>.dvdauthor.log"). Both are removed once the folder holds the DVD; after a failure
+// they stay for the user to read.
+inline constexpr char DVD_BUILD_INSTRUCTIONS_SUFFIX[] = ".dvdauthor.xml";
+inline constexpr char DVD_BUILD_LOG_SUFFIX[] = ".dvdauthor.log";
 
 // Made by the caller, never reference-counted by the helper: the caller keeps it alive while it
 // is set. AddRef and Release of the program's implementation return -1. Answers are not used.
@@ -114,7 +120,8 @@ struct IDVDBuildHelper : IUnknown {
     // Authors the titles added since the last build into `folder` with dvdauthor (which makes
     // the folder when missing; its parent must exist), writing "<folder>.dvdauthor.xml" (its
     // instructions) and "<folder>.dvdauthor.log" (everything dvdauthor printed, up to 1 MB)
-    // beside it, both readable by the user only. Returns S_OK when the folder holds the DVD;
+    // beside it, both readable by the user only and both removed again when the build
+    // succeeded (DVD_BUILD_*_SUFFIX). Returns S_OK when the folder holds the DVD;
     // DVD_E_FILE_NOT_FOUND when a title's file, the parent folder or dvdauthor itself is missing,
     // DVD_E_ACCESS_DENIED when a title cannot be read or the instructions cannot be written,
     // E_POINTER for a null folder, E_INVALIDARG for an empty one or one with control

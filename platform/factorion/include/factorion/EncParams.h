@@ -6,8 +6,8 @@
 //
 // The record crosses into the converter byte for byte, so its size and offsets are fixed (checked
 // below). Every byte not named is zero. The converter's own settings (picture aspect, GOP length,
-// peak bit rate) sit in the video part's reserved area; the parameter check fills them for DVD
-// and they are zero otherwise (the encoder's defaults).
+// peak and floor of the bit rate) sit in the video part's reserved area; the parameter check fills
+// them for DVD and they are zero otherwise (the encoder's defaults).
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,8 @@ struct TEncParams {
     INT AspectY;          //
     INT GopSize;          // frames between key frames; 0 for the encoder's default
     INT MaxVideoBitrate;  // bits per second; 0 for no peak limit
-    BYTE videoReserved[6248 - 84];
+    INT MinVideoBitrate;  // bits per second; 0 for no floor (equal to the peak: a constant rate)
+    BYTE videoReserved[6248 - 88];
 
     // The audio part, bytes 6248..12455.
     DWORD AudioCodec;

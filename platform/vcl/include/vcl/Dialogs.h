@@ -52,7 +52,8 @@ void SetFileDialogRunner(TFileDialogRunner runner);
 TFileDialogAnswer RunQtFileDialog(const TFileDialogRequest& request);
 // The QFileDialog for a request (what the default runner shows).
 void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request);
-// Qt's name filters for a VCL filter text; pairs without patterns are left out.
+// Qt's name filters for a VCL filter text ("Text|*.txt" gives "Text (*.txt)"; a description
+// that already ends with its patterns keeps them once); pairs without patterns are left out.
 QStringList NameFilters(const QString& filter);
 
 class TOpenDialog : public QObject, public TComponent {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -188,6 +190,32 @@ TEST_F(LanguageTest, SelectLanguageAndTextLookup) {
     EXPECT_EQ(manager->Current()->Id(), "ENG");
     EXPECT_EQ(manager->ItemIndex(), 1);
     EXPECT_EQ(GetLangTextDef("INF_HELLO", "default"), "default");
+}
+
+// Qt's own dialogs speak the selected language: its standard buttons in German under the
+// German language, English again under English and under a language Qt has no texts for.
+TEST_F(LanguageTest, QtsOwnTextsFollowTheSelectedLanguage) {
+    WriteLanguage("de.xml", R"(Id="DEU" name="German" LangID="1031")");
+    WriteLanguage("en.xml", R"(Id="ENG" name="English" LangID="1033")");
+    WriteLanguage("xx.xml", R"(Id="XXX" name="Unknown" LangID="4242")");
+    LoadLanguages(Mask());
+    const auto buttonTexts = [] {
+        QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QString texts = box.button(QDialogButtonBox::Open)->text() + u'|' +
+                        box.button(QDialogButtonBox::Cancel)->text();
+        return texts.remove(u'&');
+    };
+    const struct {
+        const char* language;
+        const char* texts;
+    } cases[] = {{"DEU", "Öffnen|Abbrechen"},
+                 {"ENG", "Open|Cancel"},
+                 {"DEU", "Öffnen|Abbrechen"},
+                 {"XXX", "Open|Cancel"}};
+    for (const auto& [language, texts] : cases) {
+        ASSERT_TRUE(SelectLanguage(QString::fromLatin1(language)));
+        EXPECT_EQ(buttonTexts(), QString::fromUtf8(texts)) << language;
+    }
 }
 
 TEST_F(LanguageTest, TranslateFormSetsTextsColoursNumbersAndSubObjects) {

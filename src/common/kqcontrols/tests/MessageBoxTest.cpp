@@ -112,30 +112,34 @@ TEST_F(DialogsTest, EnterClicksTheFocusedButtonAndTheDefaultHasTheFocusAtFirst) 
     EXPECT_NE(focused, nullptr);
 }
 
-TEST_F(DialogsTest, NoShowHoldsOnlyForATickedBoxAndAnOkOrYes) {
+// The box shows unticked: only a user who ticks it and answers Yes stops the question.
+TEST_F(DialogsTest, NoShowHoldsOnlyForABoxTheUserTickedAndAnOkOrYes) {
     UseShippedLanguage();
     struct Case {
         std::string name;
-        bool untick;
+        bool tick;
         bool yes;
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"ticked, Yes", false, true, true},
-        {"ticked, No", false, false, false},
-        {"unticked, Yes", true, true, false},
+        {"ticked, Yes", true, true, true},
+        {"ticked, No", true, false, false},
+        {"left unticked, Yes", false, true, false},
     };
     for (const Case& c : cases) {
         bool noShow = !c.expected;
-        bool shownTicked = false;
+        bool shownVisible = false;
+        bool shownTicked = true;
         Answered(
             [&noShow] { return ShowMessageBoxNoShow(nullptr, "Text", "Title", MB_YESNO, noShow); },
             [&](TfrmMsgBox& box) {
-                shownTicked = box.cbNoShow->Visible() && box.cbNoShow->Checked();
-                if (c.untick) box.cbNoShow->SetChecked(false);
+                shownVisible = box.cbNoShow->Visible();
+                shownTicked = box.cbNoShow->Checked();
+                if (c.tick) box.cbNoShow->SetChecked(true);
                 (c.yes ? box.btnA : box.btnB)->Click();
             });
-        EXPECT_TRUE(shownTicked) << c.name;
+        EXPECT_TRUE(shownVisible) << c.name;
+        EXPECT_FALSE(shownTicked) << c.name;
         EXPECT_EQ(noShow, c.expected) << c.name;
     }
 }
@@ -290,9 +294,10 @@ TEST_F(DialogsTest, QueuedAnswersAreTakenInOrderWithoutShowingAndRecorded) {
         }
     });
     EXPECT_EQ(ShowMessageBox(nullptr, "Save?", "Title", MB_YESNOCANCEL), IDNO);
-    bool noShow = false;
+    bool noShow = true;
     EXPECT_EQ(ShowMessageBoxNoShow(nullptr, "Tip", "Title", MB_OK, noShow), IDOK);
-    EXPECT_TRUE(noShow);
+    EXPECT_FALSE(noShow) << "a queued answer leaves the box as it shows, unticked";
+    noShow = true;
     EXPECT_EQ(ShowMessageBoxNoShow(nullptr, "Tip 2", "Title", MB_OKCANCEL, noShow), IDCANCEL);
     EXPECT_FALSE(noShow);
     ASSERT_EQ(AnsweredMessageBoxes().size(), 3);

@@ -11,7 +11,9 @@
 
 #include <vector>
 
+#include "kqcontrols/KQSkinPart.h"
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 #include "vcl/Messages.h"
 #include "vcltest/WidgetTest.h"
 
@@ -310,6 +312,83 @@ private:
 };
 
 class SkinBroadcast : public vcltest::WidgetTest {};
+
+// A skinned control as the toolkit makes them: bound to a part by name, it looks the part up
+// again when it hears CM_SKINCHANGED and reads it in every paint.
+class PartControl : public TWinControl {
+public:
+    PartControl() : TWinControl(nullptr) {
+        m_part.Init(this);
+        m_part.SetSkinName(u"Button"_s);
+        m_part.ResolvePart();
+    }
+    const TSkinItemPart* Part() const { return m_part.Part; }
+    // The name of the part the last paint drew.
+    QString Painted;
+
+protected:
+    void PaintWindow(HDC) override { Painted = m_part.Part ? m_part.Part->Name : QString(); }
+    void WndProc(TMessage& message) override {
+        if (message.Msg == CM_SKINCHANGED && message.Family == mfToolkit) m_part.ResolvePart();
+        TWinControl::WndProc(message);
+    }
+
+private:
+    TControlSkinPart m_part;
+};
+
+// The program's engine over a skin folder of the test's own, emptied again afterwards.
+class ProgramSkin : public vcltest::WidgetTest {
+protected:
+    ~ProgramSkin() override { SkinEngine()->SetSkinFolder(QString()); }
+
+    // Writes the skin's Controls.xml with a button whose part has the name.
+    void WriteButton(const QString& partName) const {
+        QFile file(temp.filePath(u"Controls.xml"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral(R"(<Skin><Item name="Button"><Part Name="%1"/></Item></Skin>)")
+                       .arg(partName)
+                       .toUtf8());
+    }
+
+    QTemporaryDir temp;
+};
+
+TEST_F(ProgramSkin, AControlOnNoSkinnedWindowNeverPaintsAPartOfTheFreedSkin) {
+    TKQSkinEngine* engine = SkinEngine();
+    WriteButton(u"old"_s);
+    engine->SetSkinFolder(temp.path());
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 64, 64);
+    PartControl control;
+    control.SetBounds(0, 0, 16, 16);
+    control.SetParent(&window);
+    window.Show();
+    QApplication::processEvents();
+    control.Repaint();
+    ASSERT_EQ(control.Painted, u"old"_s);
+
+    // While the engine tells of the change the old skin is still there to paint.
+    struct Repainter : TObject {
+        PartControl* control = nullptr;
+        std::vector<QString> painted;
+    } repainter;
+    repainter.control = &control;
+    const TSkinChangeProc repaint = [](TObject* owner, TKQSkinEngine*, int) {
+        auto* self = static_cast<Repainter*>(owner);
+        self->control->Repaint();
+        self->painted.push_back(self->control->Painted);
+    };
+    engine->AddListener(repaint, &repainter);
+    WriteButton(u"new"_s);
+    engine->Reload();
+    engine->RemoveListener(repaint, &repainter);
+    EXPECT_EQ(repainter.painted, (std::vector<QString>{u"old"_s, u"old"_s}));
+    // Afterwards the control paints the new skin's part, never the freed one.
+    control.Repaint();
+    EXPECT_EQ(control.Painted, u"new"_s);
+    EXPECT_EQ(control.Part(), engine->FindPart(u"Button"_s, 0));
+}
 
 TEST_F(SkinBroadcast, ReachesEveryControlDepthFirst) {
     std::vector<QString> log;

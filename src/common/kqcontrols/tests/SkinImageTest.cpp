@@ -244,13 +244,11 @@ TEST_F(SkinImageTest, SkinNameIsStoredWhenGivenAndFollowsASkinChange) {
     EXPECT_TRUE(stored());
 
     UseSkin(WriteSkin(QStringLiteral("First"), QStringLiteral("stretch")));
-    BroadcastSkinChanged(&form);
     ASSERT_NE(image->Part(), nullptr);
     EXPECT_TRUE(image->Stretch());
     TSkinItemPart* first = image->Part();
+    // The reload tells the image on its plain form too, before the first skin is freed.
     UseSkin(WriteSkin(QStringLiteral("Second"), QStringLiteral("center")));
-    EXPECT_EQ(image->Part(), first);  // held until the change is told
-    BroadcastSkinChanged(&form);
     EXPECT_NE(image->Part(), first);
     EXPECT_EQ(image->Part(), SkinEngine()->FindPart(QStringLiteral("Swap"), 0));
     EXPECT_FALSE(image->Stretch());

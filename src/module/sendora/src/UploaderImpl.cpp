@@ -222,10 +222,8 @@ int UploaderImpl::Run(CYouTubeHelper& helper) {
     return Upload(helper);
 }
 
-namespace {
-
 // The video file, read as raw bytes.
-class VideoFile {
+class UploaderImpl::VideoFile {
 public:
     VideoFile() = default;
     ~VideoFile() {
@@ -266,8 +264,6 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace
-
 int UploaderImpl::Upload(CYouTubeHelper& helper) {
     constexpr const char* kFunction = "UploaderImpl::Process";
     m_status.SetStatus(STAGE_CHECKFILE, STATE_RUNNING);
@@ -298,7 +294,6 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
     }
     const auto fileSize = static_cast<std::uint32_t>(size);
     m_status.SetState(STATE_DONE);
-    std::vector<char> buffer(kPieceBytes);
     const UploadEntryInfo entry = EntryInfo();
 
     for (std::int32_t attempt = 0; attempt <= m_nMaxTimes; ++attempt) {
@@ -320,41 +315,15 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
         }
         m_status.SetState(STATE_DONE);
         m_status.SetStatus(STAGE_SENDDATA, STATE_RUNNING);
-        if (start < fileSize && !file.Seek(start)) {
-            SENDORA_LOG(kFunction, u"Seek file to [%u] bytes failed.", start);
-            return -1;
-        }
         if (!CheckPoint()) {
             SENDORA_LOG(kFunction, u"User canceled uploading.");
             return -1;
         }
-        // The site may already hold the whole file: nothing to send.
-        std::uint32_t sent = start;
-        bool sendFailed = false;
-        if (sent == fileSize) ReportProgress(sent, fileSize);
-        while (sent < fileSize) {
-            const std::uint32_t read =
-                file.Read(buffer.data(), std::min(kPieceBytes, fileSize - sent));
-            if (read == 0) {
-                SENDORA_LOG(kFunction, u"Read file error at [%u] bytes.", file.Position());
-                sendFailed = true;
-                break;
-            }
-            if (helper.SendData(buffer.data(), read) < 0) {
-                SENDORA_LOG(kFunction, u"Send data failed.");
-                sendFailed = true;
-                break;
-            }
-            sent += read;
-            ReportProgress(sent, fileSize);
-            if (sent == fileSize) {
-                SENDORA_TRACE(kFunction, u"Upload complete.");
-            } else if (!CheckPoint()) {
-                SENDORA_LOG(kFunction, u"User canceled uploading.");
-                return -1;
-            }
-        }
-        if (sendFailed) continue;
+        // A resumed upload starts from what the site said it holds.
+        if (start > 0) ReportProgress(start, fileSize);
+        const SendOutcome sent = SendFile(helper, file, start, fileSize);
+        if (sent == SendOutcome::Failed) continue;
+        if (sent != SendOutcome::Sent) return -1;
         if (m_ctrl.IsCanceled()) return -1;
         m_status.SetState(STATE_DONE);
         if (!CheckPoint()) return -1;
@@ -368,6 +337,67 @@ int UploaderImpl::Upload(CYouTubeHelper& helper) {
         return 0;
     }
     return -1;
+}
+
+UploaderImpl::SendOutcome UploaderImpl::SendFile(CYouTubeHelper& helper, VideoFile& file,
+                                                 std::uint32_t held, std::uint32_t fileSize) {
+    constexpr const char* kFunction = "UploaderImpl::Process";
+    std::vector<char> buffer(kPieceBytes);
+    std::uint32_t chunk = kChunkUnit;
+    while (held < fileSize) {
+        const std::uint32_t length = std::min(chunk, fileSize - held);
+        if (!file.Seek(held)) {
+            SENDORA_LOG(kFunction, u"Seek file to [%u] bytes failed.", held);
+            return SendOutcome::Stopped;
+        }
+        const auto begun = std::chrono::steady_clock::now();
+        if (helper.StartChunk(held, length) != 0) {
+            SENDORA_LOG(kFunction, u"Send data failed.");
+            return SendOutcome::Failed;
+        }
+        for (std::uint32_t done = 0; done < length;) {
+            const std::uint32_t read =
+                file.Read(buffer.data(), std::min(kPieceBytes, length - done));
+            if (read == 0) {
+                SENDORA_LOG(kFunction, u"Read file error at [%u] bytes.", file.Position());
+                return SendOutcome::Failed;
+            }
+            if (helper.SendData(buffer.data(), read) < 0) {
+                SENDORA_LOG(kFunction, u"Send data failed.");
+                return SendOutcome::Failed;
+            }
+            done += read;
+            if (!CheckPoint()) {
+                SENDORA_LOG(kFunction, u"User canceled uploading.");
+                return SendOutcome::Stopped;
+            }
+        }
+        if (helper.EndChunk(held) != 0) {
+            SENDORA_LOG(kFunction, u"Send data failed.");
+            return SendOutcome::Failed;
+        }
+        ReportProgress(held, fileSize);
+        chunk = NextChunkBytes(length, std::chrono::steady_clock::now() - begun);
+        if (held < fileSize && !CheckPoint()) {
+            SENDORA_LOG(kFunction, u"User canceled uploading.");
+            return SendOutcome::Stopped;
+        }
+    }
+    SENDORA_TRACE(kFunction, u"Upload complete.");
+    return SendOutcome::Sent;
+}
+
+std::uint32_t UploaderImpl::NextChunkBytes(std::uint32_t lastBytes,
+                                           std::chrono::nanoseconds lastTime) {
+    // About kChunkTime of sending at the last chunk's pace, growing at most twofold.
+    std::uint64_t bytes = std::uint64_t{lastBytes} * 2;
+    if (lastTime.count() > 0) {
+        using Seconds = std::chrono::duration<long double>;
+        const long double paced = lastBytes * (Seconds(kChunkTime) / Seconds(lastTime));
+        if (paced < static_cast<long double>(bytes)) bytes = static_cast<std::uint64_t>(paced);
+    }
+    bytes -= bytes % kChunkUnit;
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(bytes, kChunkUnit, kMaxChunk));
 }
 
 void UploaderImpl::ReportProgress(std::uint32_t uSent, std::uint32_t uTotal) {

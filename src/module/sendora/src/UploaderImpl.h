@@ -52,6 +52,17 @@ public:
     // The video's description as the upload sends it, from the current settings.
     UploadEntryInfo EntryInfo() const;
 
+    // The file goes to the site in chunks, one PUT each, whose answer tells what the site holds;
+    // progress reports only that. A chunk is a whole number of units (the last one the rest).
+    static constexpr std::uint32_t kChunkUnit = 256 * 1024;
+    static constexpr std::uint32_t kMaxChunk = 64 * kChunkUnit;
+    // How long a chunk should take: the size adapts to the pace of the connection.
+    static constexpr std::chrono::seconds kChunkTime{2};
+    // The size of the chunk after one of `lastBytes` that took `lastTime` to send and have
+    // acknowledged: what kChunkTime takes at that pace, at most twice the last, in whole units
+    // between kChunkUnit and kMaxChunk.
+    static std::uint32_t NextChunkBytes(std::uint32_t lastBytes, std::chrono::nanoseconds lastTime);
+
     static constexpr std::chrono::milliseconds kDestroyWait{10000};
     // The time-out the HTTP layer is made with; each run sets the uploader's own.
     static constexpr std::uint32_t kHttpTimeout = 30000;
@@ -62,7 +73,7 @@ private:
     // Task codes of a run.
     static constexpr std::int32_t kTaskLogin = 0;
     static constexpr std::int32_t kTaskUpload = 1;
-    // The file is read and sent in pieces of this many bytes.
+    // Within a chunk the file is read and written in pieces of this many bytes.
     static constexpr std::uint32_t kPieceBytes = 32768;
 
     void StartTask(std::int32_t nTask);
@@ -70,8 +81,19 @@ private:
     void Process();
     // Opens the HTTP session, signs in and, for an upload, sends the file: 0 or -1.
     int Run(CYouTubeHelper& helper);
+    class VideoFile;
+    enum class SendOutcome {
+        Sent,     // the site holds the whole file
+        Failed,   // the attempt failed: another may follow
+        Stopped,  // cancelled, or the file cannot be read: no further attempt
+    };
+
     // The file checks and the attempts of an upload: 0 or -1.
     int Upload(CYouTubeHelper& helper);
+    // Sends the file in chunks from `held` (what the site holds) to its end, reporting what the
+    // site holds after each chunk.
+    SendOutcome SendFile(CYouTubeHelper& helper, VideoFile& file, std::uint32_t held,
+                         std::uint32_t fileSize);
     // One progress report of the sending.
     void ReportProgress(std::uint32_t uSent, std::uint32_t uTotal);
     // The check point of a run: waits while paused; false when the run is cancelled.

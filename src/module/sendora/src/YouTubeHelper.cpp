@@ -241,15 +241,16 @@ RequestHead CYouTubeHelper::RangeQueryRequest() const {
     return head;
 }
 
-RequestHead CYouTubeHelper::UploadRequest(std::uint32_t start) const {
+RequestHead CYouTubeHelper::UploadRequest(std::uint32_t start, std::uint32_t length) const {
     const SiteAddress& address = SessionAddress();
     const std::uint32_t size = m_pUploadInfo->fileSize;
-    SENDORA_ASSERT("CYouTubeHelper::UploadRequest", start == 0 || start < size);
-    RequestHead head{"PUT", address, HeadersWithHost(address), std::int64_t{size} - start};
+    SENDORA_ASSERT("CYouTubeHelper::UploadRequest",
+                   length > 0 && start < size && length <= size - start);
+    RequestHead head{"PUT", address, HeadersWithHost(address), std::int64_t{length}};
     head.headers.emplace_back("Content-Type", "application/octet-stream");
-    if (start > 0)
+    if (length < size)
         head.headers.emplace_back("Content-Range", "bytes " + std::to_string(start) + "-" +
-                                                       std::to_string(size - 1) + "/" +
+                                                       std::to_string(start + length - 1) + "/" +
                                                        std::to_string(size));
     return head;
 }
@@ -474,12 +475,18 @@ int CYouTubeHelper::StartRequest_(const UploadEntryInfo& info, std::u16string_vi
         m_bComplete = true;
         return 0;
     }
-    if (OpenRequest(UploadRequest(start)) != 0) return -1;
     if (start > 0) SENDORA_TRACE(kFunction, u"Resuming a upload from %u/%u.", start, fileSize);
-    if (m_pHttpHandler->SendHttpRequest(fileSize - start) != 0) {
+    return 0;
+}
+
+int CYouTubeHelper::StartChunk(std::uint32_t start, std::uint32_t length) {
+    if (OpenRequest(UploadRequest(start, length)) != 0) return -1;
+    if (m_pHttpHandler->SendHttpRequest(length) != 0) {
         m_pHttpHandler->CloseHttpRequest();
         return -1;
     }
+    m_uChunkStart = start;
+    m_uChunkEnd = start + length;
     return 0;
 }
 
@@ -490,10 +497,11 @@ int CYouTubeHelper::SendData(const void* bytes, std::uint32_t count) {
     return -1;
 }
 
-int CYouTubeHelper::EndRequest_() {
-    constexpr const char* kFunction = "CYouTubeHelper::EndRequest_";
-    if (m_bComplete) return 0;
-    SENDORA_TRACE(kFunction, u"Finish Uploading Video File To YouTube.");
+int CYouTubeHelper::EndChunk(std::uint32_t& held) {
+    constexpr const char* kFunction = "CYouTubeHelper::EndChunk";
+    const std::uint32_t fileSize = m_pUploadInfo->fileSize;
+    if (m_uChunkEnd == fileSize)
+        SENDORA_TRACE(kFunction, u"Finish Uploading Video File To YouTube.");
     if (m_pHttpHandler->EndHttpRequest() != 0) {
         m_pHttpHandler->CloseHttpRequest();
         return -1;
@@ -503,12 +511,34 @@ int CYouTubeHelper::EndRequest_() {
     int result = -1;
     if (status == 201) {
         TakePlayerUrl(ReadAnswer());
+        m_bComplete = true;
+        held = fileSize;
         result = 0;
+    } else if (status == 308) {
+        // What the site holds now: at least a byte of this chunk, none past it.
+        std::u16string range;
+        std::uint32_t next = 0;
+        if (m_pHttpHandler->QueryHttpRespHeader(u"range", range) == 0 &&
+            ResumePositionFromRange(win::Utf16ToUtf8(range), fileSize, next) &&
+            next > m_uChunkStart && next <= m_uChunkEnd) {
+            held = next;
+            result = 0;
+        } else {
+            SENDORA_LOG(kFunction, u"The site kept none of the bytes sent. Range [%s].",
+                        range.c_str());
+        }
     } else {
-        SENDORA_LOG(kFunction, u"The uploading finished but not file created in server.");
+        SENDORA_LOG(kFunction, u"The site refused the bytes sent. Error Code: [%d].", status);
     }
     m_pHttpHandler->CloseHttpRequest();
     return result;
+}
+
+int CYouTubeHelper::EndRequest_() {
+    if (m_bComplete) return 0;
+    SENDORA_LOG("CYouTubeHelper::EndRequest_",
+                u"The uploading finished but not file created in server.");
+    return -1;
 }
 
 void CYouTubeHelper::TakePlayerUrl(std::string_view answer) {

@@ -1,8 +1,9 @@
 // CYouTubeHelper speaks the video site's upload protocol for one run of the upload worker: the
 // sign-in form and the token and site user taken from its answer, the Atom entry that describes
 // the video, the request that asks the upload service for a session address, the session kept
-// between the attempts of the run, the range query and the PUT that carries the file's bytes, and
-// the player address in the site's final answer. docs/upload.md describes the scheme.
+// between the attempts of the run, the range query, the PUTs that carry the file's bytes in
+// chunks (each answered with what the site then holds), and the player address in the site's
+// final answer. docs/upload.md describes the scheme.
 //
 // Requests are described as heads (verb, address, headers, body length) for the HTTP layer to
 // send. Every text is built whole. Nothing the helper logs holds the password, the token or the
@@ -43,7 +44,7 @@ public:
                    SiteAddress uploadAddress);
 
     // The requests of a run; each answers 0 or -1 (logged) and leaves the handler's request
-    // closed, except StartRequest_, which leaves the PUT open for SendData and EndRequest_.
+    // closed, except StartChunk, which leaves the PUT open for SendData and EndChunk.
 
     // Signs in and keeps the token and the site user. The account is kept for the run, so that
     // an expired token can be renewed.
@@ -52,18 +53,25 @@ public:
     // (expired token) signs in again once and repeats the request.
     int GetUploadUrlFromYouTube(const UploadEntryInfo& info, std::u16string_view filePath,
                                 std::string& location);
-    // Opens the PUT for the file's bytes from `start` on: resumes the run's session where the
-    // site stands when it can, else opens a new one. `start` == `fileSize` means the site already
-    // holds the whole file: nothing is opened, and EndRequest_ finishes with the site's answer.
+    // Finds where the file's bytes go from: resumes the run's session where the site stands when
+    // it can, else opens a new one. `start` == `fileSize` means the site already holds the whole
+    // file: nothing more is sent, and EndRequest_ finishes with the site's answer.
     int StartRequest_(const UploadEntryInfo& info, std::u16string_view filePath,
                       std::uint32_t fileSize, std::uint32_t& start);
     // The range query: 0 with the byte to resume from (0 when the site holds nothing yet, the
     // file size when it holds all of it); -1 when the query failed (a new session may follow);
     // -2 when the site's range does not fit the file (the session is dropped).
     int GetUploadRange(std::uint32_t& start);
-    // Sends bytes of the open PUT: the count, or -1 (the request is then closed).
+    // Opens the PUT that carries `length` bytes of the file from `start` on (a chunk) and sends
+    // its head: 0, or -1 (the request closed).
+    int StartChunk(std::uint32_t start, std::uint32_t length);
+    // Sends bytes of the open chunk: the count, or -1 (the request is then closed).
     int SendData(const void* bytes, std::uint32_t count);
-    // Ends the PUT and reads the site's final answer: 0 when the video was created.
+    // Ends the chunk and reads the site's answer: 0 with the bytes of the file the site now
+    // holds (the file size after its final answer, which EndRequest_ then takes), or -1 when
+    // the site refused the chunk or kept none of it.
+    int EndChunk(std::uint32_t& held);
+    // Finishes the upload: 0 when the site's final answer said the video was created.
     int EndRequest_();
     // The player address of the final answer; empty until EndRequest_ has read one.
     const std::string& PlayerUrl() const { return m_strPlayerUrl; }
@@ -100,10 +108,11 @@ public:
     bool SetUploadAddress(std::string_view location);
     // Asks the session how many bytes the site holds.
     RequestHead RangeQueryRequest() const;
-    // The PUT that carries the file's bytes from `start` on (start < size, or 0).
-    RequestHead UploadRequest(std::uint32_t start) const;
-    // The byte to resume from for a 308 answer's "Range" value "bytes=0-N": N + 1, which must lie
-    // inside the file. False for any other value.
+    // The PUT that carries `length` bytes of the file from `start` on: with "Content-Range"
+    // unless it carries the whole file.
+    RequestHead UploadRequest(std::uint32_t start, std::uint32_t length) const;
+    // The byte after the last one held for a 308 answer's "Range" value "bytes=0-N": N + 1,
+    // which must lie inside the file. False for any other value.
     static bool ResumePositionFromRange(std::string_view range, std::uint32_t fileSize,
                                         std::uint32_t& start);
     // The address in the final answer's "media:player url='...'", entities resolved; empty
@@ -141,6 +150,9 @@ private:
     std::string m_strPlayerUrl;
     // The site answered that it holds the whole file: EndRequest_ sends nothing more.
     bool m_bComplete = false;
+    // The open chunk's first byte and the byte after its last.
+    std::uint32_t m_uChunkStart = 0;
+    std::uint32_t m_uChunkEnd = 0;
 
     std::u16string m_strSourceName;
     std::u16string m_strDeveloperKey;

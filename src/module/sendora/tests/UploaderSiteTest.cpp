@@ -174,7 +174,7 @@ TEST_F(UploaderSite, UploadSignsInSendsPiecesAndKeepsThePlayerAddress) {
     const std::string& video = Prepare(site, 70000);
     Run();
     EXPECT_EQ(ReportsSeen(), SignedInAnd(Reports{{STAGE_CHECKFILE, STATE_DONE}} + kOneAttempt));
-    EXPECT_EQ(ProgressSeen(), (Progress{{32768, 70000}, {65536, 70000}, {70000, 70000}}));
+    EXPECT_EQ(ProgressSeen(), (Progress{{70000, 70000}}));
     ASSERT_EQ(site.Videos().size(), 1u);
     EXPECT_EQ(site.Videos()[0].bytes, video);
     EXPECT_EQ(site.Videos()[0].title, "Holiday");
@@ -248,11 +248,19 @@ TEST_F(UploaderSite, FileOfFourGibibytesLessOneIsTaken) {
     EXPECT_EQ(CountRequests(site, kUploadPath), 0u);
 }
 
-TEST_F(UploaderSite, PiecesOfAFileAroundOnePiece) {
+// The first chunk is one unit; each chunk's answer gives one report of what the site holds.
+TEST_F(UploaderSite, ChunksOfAFileAroundOneChunk) {
+    constexpr std::uint32_t kUnit = UploaderImpl::kChunkUnit;
     const struct {
-        std::size_t size;
+        std::uint32_t size;
         Progress progress;
-    } cases[] = {{32768, {{32768, 32768}}}, {32769, {{32768, 32769}, {32769, 32769}}}};
+        std::vector<std::string> ranges;  // of the PUTs that carry bytes
+    } cases[] = {
+        {kUnit, {{kUnit, kUnit}}, {"-"}},
+        {kUnit + 1,
+         {{kUnit, kUnit + 1}, {kUnit + 1, kUnit + 1}},
+         {"bytes 0-262143/262145", "bytes 262144-262144/262145"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         testsupport::FakeVideoSite& site = Site();
@@ -260,10 +268,36 @@ TEST_F(UploaderSite, PiecesOfAFileAroundOnePiece) {
         m_watcher.recorder.Clear();
         Run();
         EXPECT_EQ(ProgressSeen(), c.progress);
+        std::vector<std::string> ranges;
+        for (const testsupport::SiteRequest& request : site.Requests())
+            if (request.target.starts_with("/upload/session/"))
+                ranges.push_back(request.contentRange);
+        EXPECT_EQ(ranges, c.ranges);
         ASSERT_EQ(site.Videos().size(), 1u);
         EXPECT_EQ(site.Videos()[0].bytes, video);
         EXPECT_EQ(ReportsSeen().back(), std::pair(int{STAGE_ENDREQUEST}, int{STATE_DONE}));
     }
+}
+
+TEST(UploaderChunks, SizeFollowsThePaceOfTheConnection) {
+    using std::chrono::milliseconds;
+    constexpr std::uint32_t kUnit = UploaderImpl::kChunkUnit;
+    const struct {
+        std::uint32_t bytes;
+        milliseconds time;
+        std::uint32_t next;
+    } cases[] = {
+        {kUnit, milliseconds(10), 2 * kUnit},         // fast: at most twice the last
+        {kUnit, milliseconds(0), 2 * kUnit},          // too fast to measure
+        {8 * kUnit, milliseconds(4000), 4 * kUnit},   // slow: what two seconds take
+        {4 * kUnit, milliseconds(3000), 2 * kUnit},   // rounded down to whole units
+        {kUnit, milliseconds(60000), kUnit},          // never below one unit
+        {48 * kUnit, milliseconds(100), 64 * kUnit},  // never above the largest chunk
+        {kUnit - 7, milliseconds(2000), kUnit},       // after a short last chunk
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UploaderImpl::NextChunkBytes(c.bytes, c.time), c.next)
+            << c.bytes << " bytes in " << c.time.count() << " ms";
 }
 
 // The connection breaks inside the second piece; the next attempt asks where the site stands and
@@ -285,6 +319,46 @@ TEST_F(UploaderSite, BrokenConnectionResumesWithoutSendingAnyByteTwice) {
     EXPECT_EQ(reports.back(), std::pair(int{STAGE_ENDREQUEST}, int{STATE_DONE}));
     EXPECT_EQ(ProgressSeen().back(), std::pair(std::uint32_t{100000}, std::uint32_t{100000}));
     EXPECT_TRUE(Log().Logged(u"UploaderImpl::Process", u"Retry to upload... [1]"));
+}
+
+// Each progress report is checked against the site at the moment it is given: never more than
+// the site holds, never more than the file, never less than the report before; a connection
+// broken by the site and a site that takes its bytes slowly alike.
+TEST_F(UploaderSite, ProgressIsWhatTheSiteHolds) {
+    const struct {
+        const char* name;
+        testsupport::FakeVideoSiteOptions options;
+    } cases[] = {
+        {"broken after 300000 bytes", {.dropAfter = 300000}},
+        {"slow", {.slowMilliseconds = 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeVideoSite& site = Site(c.options);
+        const std::string& video = Prepare(site, 1200000);
+        m_watcher.recorder.Clear();
+        std::vector<std::string> faults;
+        std::uint32_t previous = 0;
+        m_watcher.onReport = [&](const UploadReport& report) {
+            if (report.uTotal == 0) return;
+            std::size_t held = 0;
+            for (const testsupport::SiteVideo& kept : site.Videos())
+                held = std::max(held, kept.received);
+            if (report.uSent > held || report.uSent > report.uTotal || report.uSent < previous ||
+                report.uTotal != video.size())
+                faults.push_back(std::to_string(report.uSent) + "/" +
+                                 std::to_string(report.uTotal) + " while the site held " +
+                                 std::to_string(held) + ", after " + std::to_string(previous));
+            previous = report.uSent;
+        };
+        Run();
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        EXPECT_EQ(ReportsSeen().back(), std::pair(int{STAGE_ENDREQUEST}, int{STATE_DONE}));
+        EXPECT_EQ(ProgressSeen().back(),
+                  std::pair(std::uint32_t(video.size()), std::uint32_t(video.size())));
+        ASSERT_EQ(site.Videos().size(), 1u);
+        EXPECT_EQ(site.Videos()[0].bytes, video);
+    }
 }
 
 TEST_F(UploaderSite, BusySiteThenSuccess) {
@@ -344,25 +418,25 @@ TEST_F(UploaderSite, CancelDuringTheDelayBetweenAttempts) {
 
 TEST_F(UploaderSite, CancelWhileSending) {
     testsupport::FakeVideoSite& site = Site();
-    Prepare(site, 200000);
+    Prepare(site, 600000);
     m_watcher.onReport = [this](const UploadReport& report) {
         if (report.uTotal != 0) m_uploader->Cancel();
     };
     Run();
-    EXPECT_EQ(ProgressSeen(), (Progress{{32768, 200000}}));
+    EXPECT_EQ(ProgressSeen(), (Progress{{UploaderImpl::kChunkUnit, 600000}}));
     EXPECT_EQ(ReportsSeen().back(), std::pair(int{STAGE_SENDDATA}, int{STATE_CANCELED}));
     ASSERT_EQ(site.Videos().size(), 1u);
     EXPECT_FALSE(site.Videos()[0].complete);
     EXPECT_STREQ(m_uploader->GetVideoUrl(), "");
 }
 
-// A pause from the first piece holds the worker at its check point until Resume.
+// A pause from the first chunk's report holds the worker at its check point until Resume.
 TEST_F(UploaderSite, PauseHoldsTheSendingUntilResume) {
     testsupport::FakeVideoSite& site = Site();
-    const std::string& video = Prepare(site, 100000);
+    const std::string& video = Prepare(site, 1000000);
     std::promise<void> paused;
     m_watcher.onReport = [&](const UploadReport& report) {
-        if (report.uTotal != 0 && report.uSent == 32768) {
+        if (report.uTotal != 0 && report.uSent == UploaderImpl::kChunkUnit) {
             m_uploader->Pause();
             paused.set_value();
         }
@@ -372,7 +446,8 @@ TEST_F(UploaderSite, PauseHoldsTheSendingUntilResume) {
     EXPECT_EQ(ProgressSeen().size(), 1u);
     m_uploader->Resume();
     m_uploader->WaitForFinish();
-    EXPECT_EQ(ProgressSeen().size(), 4u);
+    EXPECT_GT(ProgressSeen().size(), 1u);
+    EXPECT_EQ(ProgressSeen().back(), std::pair(std::uint32_t{1000000}, std::uint32_t{1000000}));
     ASSERT_EQ(site.Videos().size(), 1u);
     EXPECT_EQ(site.Videos()[0].bytes, video);
 }

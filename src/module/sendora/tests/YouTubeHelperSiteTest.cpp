@@ -1,6 +1,7 @@
 // The protocol's requests sent as they are built to the fake video site over TLS: the sign-in
 // form with a password full of form syntax, the entry and headers the upload service checks, a
-// session broken after some bytes, the range query, the resumed PUT and the player address.
+// session broken after some bytes, the range query, the resumed PUTs of chunks and the player
+// address.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,14 +85,20 @@ TEST_F(YouTubeHelperSiteTest, SignInUploadBreakResumeAndFinish) {
     EXPECT_EQ(described.slug, "holiday film.mp4");
 
     EXPECT_EQ(Send(helper.RangeQueryRequest(), "").status, 308);
-    Send(helper.UploadRequest(0), video);  // broken by the site after 1000 bytes
+    Send(helper.UploadRequest(0, video.size()), video);  // broken by the site after 1000 bytes
     ASSERT_TRUE(helper.CanResumeUpload(path, video.size()));
     const Answer held = Send(helper.RangeQueryRequest(), "");
     ASSERT_EQ(held.status, 308);
     std::uint32_t start = 0;
     ASSERT_TRUE(CYouTubeHelper::ResumePositionFromRange(held.range, video.size(), start));
     EXPECT_EQ(start, 1000u);
-    const Answer created = Send(helper.UploadRequest(start), std::string_view(video).substr(start));
+    const Answer chunk =
+        Send(helper.UploadRequest(start, 1000), std::string_view(video).substr(start, 1000));
+    ASSERT_EQ(chunk.status, 308);
+    EXPECT_EQ(chunk.range, "bytes=0-1999");
+    start = 2000;
+    const Answer created =
+        Send(helper.UploadRequest(start, 1000), std::string_view(video).substr(start));
     ASSERT_EQ(created.status, 201) << created.body;
     EXPECT_EQ(CYouTubeHelper::GetPlayerUrl(created.body),
               "https://" + site.Authority() + "/watch?v=" + site.Videos()[0].id);

@@ -249,15 +249,19 @@ TEST(YouTubeHelperSession, RangeQueryAndPutHeads) {
     EXPECT_EQ(query.length, 0);
     EXPECT_EQ(query.headers,
               (THttpHeaderList{{"Host", "[::1]:4000"}, {"Content-Range", "bytes */*"}}));
-    const RequestHead whole = helper.UploadRequest(0);
+    const RequestHead whole = helper.UploadRequest(0, 10000);
     EXPECT_EQ(whole.length, 10000);
     EXPECT_EQ(whole.headers, (THttpHeaderList{{"Host", "[::1]:4000"},
                                               {"Content-Type", "application/octet-stream"}}));
-    const RequestHead rest = helper.UploadRequest(4096);
+    const RequestHead rest = helper.UploadRequest(4096, 5904);
     EXPECT_EQ(rest.length, 5904);
     EXPECT_EQ(rest.headers, (THttpHeaderList{{"Host", "[::1]:4000"},
                                              {"Content-Type", "application/octet-stream"},
                                              {"Content-Range", "bytes 4096-9999/10000"}}));
+    const RequestHead first = helper.UploadRequest(0, 4096);
+    EXPECT_EQ(first.length, 4096);
+    EXPECT_EQ(first.headers.back(),
+              (std::pair<std::string, std::string>{"Content-Range", "bytes 0-4095/10000"}));
 }
 
 TEST(YouTubeHelperSession, RangeGivesTheByteAfterTheLastOneHeld) {

@@ -25,3 +25,11 @@ void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction
                const char16_t* format, ...);
 
 #define TRACE_LINE(...) ::TraceLine(__FILE__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)
+
+// True when trace lines of the debug level are wanted: the environment variable
+// QUELLARY_TRACE_DEBUG is set to anything but an empty value or "0".
+bool TraceDebugEnabled();
+
+// A trace line of the debug level, for what happens again and again in normal work (every
+// hand-out of a process-wide manager): written only when TraceDebugEnabled().
+#define TRACE_DEBUG(...) (TraceDebugEnabled() ? TRACE_LINE(__VA_ARGS__) : void())

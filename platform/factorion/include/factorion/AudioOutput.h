@@ -7,6 +7,9 @@
 // The player's audio thread owns an output: Open, Write, Close and RetryDevice come from that one
 // thread (or while it does not use the output). LatencySeconds, Flush and Kind may also be called
 // from another thread; a Flush ends a write that waits on the null output.
+//
+// The library exports the class: the program's finish chime and quellary-play use the player's
+// output through the library, so a process holds one copy of it.
 #pragma once
 
 #include <atomic>
@@ -16,9 +19,11 @@
 #include <cstdint>
 #include <mutex>
 
+#include "factorion/Factorion.h"
+
 struct pa_simple;
 
-class AudioOutput {
+class FACTORION_API AudioOutput {
 public:
     AudioOutput();  // reads QUELLARY_AUDIO ("null" forces the null output)
     ~AudioOutput();

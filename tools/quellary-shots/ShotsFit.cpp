@@ -1,0 +1,227 @@
+#include "ShotsFit.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "GalleryFiles.h"
+#include "kqcontrols/KQAssociateSkinButton.h"
+#include "kqcontrols/KQButton.h"
+#include "kqcontrols/KQButtonText.h"
+#include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQGroupBox.h"
+#include "kqcontrols/KQLabel.h"
+#include "kqcontrols/KQSkinButton.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+// Where a group box draws its caption: this far in from its left edge, over its frame.
+constexpr int kGroupCaptionIndent = 8;
+
+// What a caption needs and the room its control gives it, in pixels. A caption broken into
+// lines (Lines) is compared by its height at the room's width, any other by its width.
+struct TFit {
+    int NeedWidth = 0;
+    int HaveWidth = 0;
+    bool Lines = false;
+    int NeedHeight = 0;
+    int HaveHeight = 0;
+
+    bool Clipped() const { return Lines ? NeedHeight > HaveHeight : NeedWidth > HaveWidth; }
+};
+
+int Width(const TRect& rect) {
+    return rect.right - rect.left;
+}
+
+// The height the control's caption takes in its font broken into lines `width` pixels wide.
+int LinesHeight(TControl& control, int width) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const TSize size =
+        MeasureButtonText(dc, control.Font()->Handle(), control.Caption(),
+                          TRect{0, 0, std::max(width, 1), 0}, DT_WORDBREAK | DT_EXPANDTABS);
+    DeleteDC(dc);
+    return size.cy;
+}
+
+// Which way a control's caption grows: to the right (its width), or down (its lines).
+enum class TGrowth { Right, Down };
+
+// Where a control lies from its near edge to its far edge, along the way its caption grows and
+// across it.
+struct TSpan {
+    int From = 0;
+    int To = 0;
+};
+struct TExtents {
+    TSpan Along;
+    TSpan Across;
+};
+
+TExtents ExtentsOf(const TControl& control, TGrowth growth) {
+    const TSpan x{control.Left(), control.Left() + control.Width()};
+    const TSpan y{control.Top(), control.Top() + control.Height()};
+    return growth == TGrowth::Right ? TExtents{x, y} : TExtents{y, x};
+}
+
+// The room of a control whose size follows its caption: from its near edge to its parent's far
+// edge, or to the first visible sibling that starts beyond that edge beside the control,
+// whichever comes first.
+int RoomAhead(TControl& control, TGrowth growth) {
+    TWinControl* parent = control.Parent();
+    const TExtents own = ExtentsOf(control, growth);
+    int end = growth == TGrowth::Right ? parent->ClientWidth() : parent->ClientHeight();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl& other = *parent->Controls(i);
+        if (&other == &control || !other.Visible()) continue;
+        const TExtents its = ExtentsOf(other, growth);
+        const bool beside = its.Across.From < own.Across.To && its.Across.To > own.Across.From;
+        if (beside && its.Along.From > own.Along.From && its.Along.To > its.Along.From)
+            end = std::min(end, its.Along.From);
+    }
+    return end - own.Along.From;
+}
+
+// The room of a control of fixed size: its own width, as far as its parent shows it.
+int OwnWidth(TControl& control) {
+    return std::min(control.Width(), control.Parent()->ClientWidth() - control.Left());
+}
+
+int OwnHeight(TControl& control) {
+    return std::min(control.Height(), control.Parent()->ClientHeight() - control.Top());
+}
+
+// A label gives its caption (and its trail text) its width; an auto-sized label grows with its
+// text, so its room is what lies free to its right. A word-wrapped label breaks its text into
+// lines at its width and is clipped only when the lines need more height than it has (an
+// auto-sized one grows down to what lies below it). A label that shortens its text with an
+// ellipsis shows what fits by design and is not checked.
+std::optional<TFit> LabelFit(TKQLabel& label) {
+    if (label.EllipsisPosition() != epNone) return std::nullopt;
+    TFit fit;
+    if (label.WordWrap()) {
+        const TSize need = label.TextSize(label.Width());
+        fit.Lines = true;
+        fit.NeedWidth = fit.HaveWidth = label.Width();
+        fit.NeedHeight = need.cy;
+        fit.HaveHeight = label.AutoSize() ? RoomAhead(label, TGrowth::Down) : OwnHeight(label);
+        return fit;
+    }
+    fit.NeedWidth = label.TextSize(0).cx;
+    fit.HaveWidth = label.AutoSize() ? RoomAhead(label, TGrowth::Right) : OwnWidth(label);
+    return fit;
+}
+
+// A push button or skin button lays its glyph and caption out on its face: the caption gets the
+// face less the margin at each edge (where the skin draws the face's border) and, with the glyph
+// beside it, less the glyph and the spacing between them. The caption's width is the one its
+// last paint measured, in the font the skin's state gave it. A word-wrapped caption takes the
+// face's lines and drops the words below them: its lines are compared with the face's height
+// less the margins.
+TFit ButtonFit(TControl& button, int margin, TSize glyph, TKQButtonLayout layout, int spacing,
+               bool wordWrap, const TRect& caption) {
+    const int edges = 2 * std::max(margin, 0);
+    const bool hasGlyph = glyph.cx > 0 && glyph.cy > 0;
+    const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
+    TFit fit;
+    fit.NeedWidth = Width(caption);
+    fit.HaveWidth = OwnWidth(button) - edges - (hasGlyph && beside ? glyph.cx + spacing : 0);
+    if (wordWrap) {
+        fit.Lines = true;
+        fit.NeedHeight = LinesHeight(button, fit.HaveWidth);
+        fit.HaveHeight = OwnHeight(button) - edges - (hasGlyph && !beside ? glyph.cy + spacing : 0);
+    }
+    return fit;
+}
+
+// A check box or radio button gives its caption its width less the mark and the spacing beside
+// it; an auto-sized one grows with its caption, so its room is what lies free to its right. A
+// word-wrapped caption is compared by its lines with the control's height.
+TFit CheckFit(TKQCheckControl& check) {
+    TFit fit;
+    fit.NeedWidth = Width(check.LastCaptionRect());
+    fit.HaveWidth = (check.AutoSize() ? RoomAhead(check, TGrowth::Right) : OwnWidth(check)) -
+                    Width(check.LastMarkRect()) - check.Spacing();
+    if (check.WordWrap()) {
+        fit.Lines = true;
+        fit.NeedHeight = LinesHeight(check, fit.HaveWidth);
+        fit.HaveHeight = OwnHeight(check);
+    }
+    return fit;
+}
+
+// A group box draws its caption over its frame from kGroupCaptionIndent pixels in; the caption
+// has the frame's width less that much at each end.
+TFit GroupFit(TKQCustomGroupBox& group) {
+    TFit fit;
+    fit.NeedWidth = Width(group.LastCaptionRect());
+    fit.HaveWidth = OwnWidth(group) - 2 * kGroupCaptionIndent;
+    return fit;
+}
+
+std::optional<TFit> FitOf(TControl& control) {
+    if (auto* label = dynamic_cast<TKQLabel*>(&control)) return LabelFit(*label);
+    if (auto* button = dynamic_cast<TKQCustomButton*>(&control)) {
+        const TRect glyph = button->LastGlyphRect();
+        return ButtonFit(*button, button->Margin(), TSize{Width(glyph), glyph.bottom - glyph.top},
+                         button->Layout(), button->Spacing(), false, button->LastCaptionRect());
+    }
+    if (auto* button = dynamic_cast<TKQSkinButton*>(&control)) {
+        return ButtonFit(*button, button->Margin(), button->GetGlyphSize(), button->Layout(),
+                         button->Spacing(), button->WordWrap(), button->LastCaptionRect());
+    }
+    if (auto* button = dynamic_cast<TAssociateSkinButton*>(&control)) {
+        return ButtonFit(*button, button->Margin(), TSize{0, 0}, blGlyphLeft, 0, button->WordWrap(),
+                         button->LastCaptionRect());
+    }
+    if (auto* check = dynamic_cast<TKQCheckControl*>(&control)) return CheckFit(*check);
+    if (auto* group = dynamic_cast<TKQCustomGroupBox*>(&control)) return GroupFit(*group);
+    return std::nullopt;
+}
+
+QString NameOf(const TComponent& component) {
+    return component.Name().isEmpty() ? component.ClassName() : component.Name();
+}
+
+// FORM.CONTROL: the form or frame that owns the control (through the controls that own it).
+QString ControlPath(TControl& control) {
+    QString path = NameOf(control);
+    for (TComponent* owner = control.Owner(); owner; owner = owner->Owner()) {
+        if (dynamic_cast<TCustomForm*>(owner) || dynamic_cast<TFrame*>(owner))
+            return owner->ClassName() + u'.' + path;
+        path = NameOf(*owner) + u'.' + path;
+    }
+    return path;
+}
+
+QString Size(const TFit& fit, bool need) {
+    const int width = need ? fit.NeedWidth : fit.HaveWidth;
+    if (!fit.Lines) return QString::number(width);
+    return QStringLiteral("%1x%2").arg(width).arg(need ? fit.NeedHeight : fit.HaveHeight);
+}
+
+void Walk(TWinControl& parent, QStringList& lines) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl& control = *parent.Controls(i);
+        if (!control.Visible()) continue;
+        if (!control.Caption().isEmpty()) {
+            const std::optional<TFit> fit = FitOf(control);
+            if (fit && fit->Clipped()) {
+                lines << QStringLiteral("clipped %1 text=\"%2\" need=%3 have=%4")
+                             .arg(ControlPath(control), control.Caption(), Size(*fit, true),
+                                  Size(*fit, false));
+            }
+        }
+        if (auto* container = dynamic_cast<TWinControl*>(&control)) Walk(*container, lines);
+    }
+}
+
+}  // namespace
+
+QStringList ClippedCaptions(TWinControl& window) {
+    // Painting lays every caption out as the window shows it.
+    ClientAreaPicture(window);
+    QStringList lines;
+    Walk(window, lines);
+    return lines;
+}
