@@ -481,6 +481,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return LogWindow();
         case TShotsVerb::Message:
             return PictureMessageBox(names[0], names[1]);
+        case TShotsVerb::Border:
+            DragBorder(names.front(), QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
+            return LogWindow();
     }
 }
 
@@ -1435,6 +1438,35 @@ void TShotsRunner::LogWindow() {
                  .arg(m_window->Width())
                  .arg(m_window->Height())
                  .arg(frameless ? "yes" : "no");
+}
+
+void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
+    const TRect before = m_window->BoundsRect();
+    const auto along = [&edge](const char* low, const char* high, int from, int to) {
+        if (edge.contains(QLatin1String(low))) return from + 1;
+        if (edge.contains(QLatin1String(high))) return to - 2;
+        return (from + to) / 2;
+    };
+    const QPoint start(along("left", "right", before.left, before.right),
+                       along("top", "bottom", before.top, before.bottom));
+    if (!DragServerPointer(start, start + by, 4))
+        Refuse(QStringLiteral("border needs the X server's pointer (xcb and XTest)"));
+    // The server's events reach the window through the event loop, the window's own following
+    // of the mouse or the window manager's: done once the mouse is let go and the window has
+    // kept its place and size for a while.
+    TRect last = before;
+    QElapsedTimer steady;
+    steady.start();
+    WaitFor(QStringLiteral("the border's drag to end"), [&] {
+        const TRect now = m_window->BoundsRect();
+        const bool moved = now.left != last.left || now.top != last.top ||
+                           now.right != last.right || now.bottom != last.bottom;
+        if (moved || QWidget::mouseGrabber()) {
+            last = now;
+            steady.restart();
+        }
+        return steady.elapsed() > 500;
+    });
 }
 
 void TShotsRunner::PictureMessageBox(const QString& key, const QString& name) {

@@ -90,6 +90,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "thumb N",
     "window",
     "message NAME NAME",
+    "border NAME DX DY",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -118,7 +119,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Create,        TShotsVerb::Leave,         TShotsVerb::Dvd,
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
-    TShotsVerb::Window,        TShotsVerb::Message,
+    TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Border,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -137,6 +138,8 @@ const QStringList kDragSides{"before", "after"};
 const QStringList kBandWords{"ctrl"};
 const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
+const QStringList kBorderEdges{"left",    "right",    "top",        "bottom",
+                               "topleft", "topright", "bottomleft", "bottomright"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
 const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
@@ -373,6 +376,8 @@ void CheckWords(const TShotsCommand& command) {
         case TShotsVerb::Recent:
             if (words.Numbers.front() < 1) RaiseScriptError(words.Line, "recent counts from 1");
             return;
+        case TShotsVerb::Border:
+            return CheckChoice(words.Names.front(), kBorderEdges, "the border", words.Line);
         default:
             return;
     }

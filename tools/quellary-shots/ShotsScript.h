@@ -27,6 +27,10 @@
 //                        it has finished; a finding already logged is not logged again
 //   window               the main window's place and size and whether it draws its own frame
 //                        are logged
+//   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
+//                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
+//                        right, top, bottom or a corner (topleft, topright, bottomleft,
+//                        bottomright), at the middle of a side; then logged as `window` logs it
 //   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
 //                        current language's text KEY over the main window; its picture is
 //                        NAME.png in the --shots folder, then its default button is clicked
@@ -253,6 +257,7 @@ enum class TShotsVerb {
     Thumb,
     Window,
     Message,
+    Border,
 };
 
 struct TShotsCommand {
