@@ -38,23 +38,30 @@ bool HoldControlKey(bool down) {
 #endif
 }
 
-bool DragServerPointer(QPoint from, QPoint to, int steps) {
+bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    const auto moveTo = [display](QPoint point) {
-        return XTestFakeMotionEvent(display, -1, point.x(), point.y(), CurrentTime) != 0;
+    const auto done = [display, &between](bool sent) {
+        XSync(display, False);
+        between();
+        return sent;
     };
-    bool done = moveTo(from) && XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    for (int step = 1; done && step <= steps; ++step)
-        done = moveTo(from + (to - from) * step / steps);
-    done = XTestFakeButtonEvent(display, 1, False, CurrentTime) && done;
-    XSync(display, False);
-    return done;
+    const auto moveTo = [display, &done](QPoint point) {
+        return done(XTestFakeMotionEvent(display, -1, point.x(), point.y(), CurrentTime) != 0);
+    };
+    const auto button = [display, &done](bool down) {
+        return done(XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime) != 0);
+    };
+    bool sent = moveTo(from) && button(true);
+    for (int step = 1; sent && step <= steps; ++step)
+        sent = moveTo(from + (to - from) * step / steps);
+    return button(false) && sent;
 #else
     (void)from;
     (void)to;
     (void)steps;
+    (void)between;
     return false;
 #endif
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
 
 // Presses (true) or releases (false) Ctrl at the X server; true when done or not needed, false
 // on an X server the tool cannot reach this way.
 bool HoldControlKey(bool down);
 
 // The X server's pointer moved to `from`, the left button pressed, the pointer moved to `to` in
-// `steps` moves and the button released; false where the tool cannot reach the pointer so (not
-// on an X server, or no XTest).
-bool DragServerPointer(QPoint from, QPoint to, int steps);
+// `steps` moves and the button released, `between` run after each of these (the program, or a
+// window manager that took the drag over, follows as it follows a person's hand); false where
+// the tool cannot reach the pointer so (not on an X server, or no XTest).
+bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between);

@@ -1449,7 +1449,7 @@ void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
     };
     const QPoint start(along("left", "right", before.left, before.right),
                        along("top", "bottom", before.top, before.bottom));
-    if (!DragServerPointer(start, start + by, 4))
+    if (!DragServerPointer(start, start + by, 4, [this] { Wait(50); }))
         Refuse(QStringLiteral("border needs the X server's pointer (xcb and XTest)"));
     // The server's events reach the window through the event loop, the window's own following
     // of the mouse or the window manager's: done once the mouse is let go and the window has

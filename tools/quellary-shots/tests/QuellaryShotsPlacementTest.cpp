@@ -4,7 +4,9 @@
 // it when its borders are dragged.
 #include <QFile>
 #include <QMargins>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <vector>
 
 #include "ShotsFixture.h"
@@ -83,12 +85,40 @@ std::vector<QRect> WindowsOf(const QStringList& log) {
     return found;
 }
 
+// Whether a window manager has taken the X server (it names its check window on the root).
+bool ManagerRunning() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.waitForFinished();
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
 // The frame's borders and corners, dragged by the X server's own pointer, size the window from
-// the dragged sides while the others stay; far inward the window stops at its smallest size.
+// the dragged sides while the others stay; far inward the window stops at its smallest size. The
+// window follows the mouse itself on a bare X server; under the window manager that
+// WINDOW_MANAGER names (started by the test) the manager sizes it.
 TEST_F(QuellaryShotsTest, WindowBordersScriptSizeTheWindow) {
     const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
     if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer drags the frame (xcb only)";
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    if (const QString program = qEnvironmentVariable("WINDOW_MANAGER"); !program.isEmpty()) {
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.start(program, {});
+        ASSERT_TRUE(manager.waitForStarted()) << program.toStdString();
+        bool running = false;
+        for (int tries = 0; tries < 100 && !(running = ManagerRunning()); ++tries)
+            QThread::msleep(100);
+        ASSERT_TRUE(running) << program.toStdString();
+    }
+    struct TStop {
+        QProcess& process;
+        ~TStop() {
+            process.terminate();
+            process.waitForFinished();
+        }
+    } stop{manager};
     const struct {
         const char* line;
         QMargins change;  // of the window's left, top, right and bottom
