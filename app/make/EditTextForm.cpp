@@ -35,11 +35,6 @@ constexpr INT kReplaceableGroup = 1;
 // The edit line starts this far right of its label and ends this far from the right edge.
 constexpr int kLabelGap = 6;
 constexpr int kRightMargin = 10;
-// The pointer's tip lies this far right of the balloon's left, 4 more for a replaceable item;
-// the balloon's bottom lies this far above the given point.
-constexpr int kPointerLeft = 7;
-constexpr int kReplaceableShift = 4;
-constexpr int kPointerAbove = 58;
 
 }  // namespace
 
@@ -78,8 +73,10 @@ void TfrmEditText::Setup(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, i
     for (int index = 1; index < count; ++index) AddLine(index);
     beTextEnter(beText);
     UpdateFormRegion(true);
-    const int shift = clip && clip->GetGroupType() == kReplaceableGroup ? kReplaceableShift : 0;
-    SetBounds(x - kPointerLeft - shift, y - Height() - kPointerAbove, Width(), Height());
+    const QPoint at = TextEditorPosition(QPoint(x, y), QSize(Width(), Height()),
+                                         clip && clip->GetGroupType() == kReplaceableGroup,
+                                         Screen->WorkAreaOf(TRect{x, y, x + 1, y + 1}));
+    SetBounds(at.x(), at.y(), Width(), Height());
 }
 
 void TfrmEditText::AddLine(int index) {

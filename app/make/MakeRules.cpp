@@ -6,6 +6,7 @@
 
 #include "kqcontrols/KQProcessForm.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "vcl/Forms.h"
 #include "vcl/Regions.h"
 
 namespace {
@@ -83,6 +84,17 @@ QRegion MakeTextEditorRegion(int width, int height) {
     return BalloonRegion(
         width, height, 9,
         QPolygon({QPoint(24, height - 6), QPoint(34, height - 6), QPoint(29, height - 1)}));
+}
+
+QPoint TextEditorPosition(QPoint anchor, QSize size, bool replaceable, const TRect& area) {
+    constexpr int kPointerLeft = 7;
+    constexpr int kReplaceableShift = 4;
+    constexpr int kPointerAbove = 58;
+    const int left = anchor.x() - kPointerLeft - (replaceable ? kReplaceableShift : 0);
+    const int top = anchor.y() - size.height() - kPointerAbove;
+    const TRect inside =
+        KeepInside(TRect{left, top, left + size.width(), top + size.height()}, area);
+    return QPoint(inside.left, inside.top);
 }
 
 QString MusicNameOf(const QString& path, int limit,

@@ -216,10 +216,14 @@ void TfrmKQMain::CreateWnd() {
     ApplySizeLimits();
 }
 
+// The window may not become smaller than the smallest page area with the page margins and the
+// frame around it.
 void TfrmKQMain::ApplySizeLimits() {
-    Constraints()->SetMinWidth(kMainMinWidth);
-    Constraints()->SetMinHeight(kMainMinHeight);
-    setMinimumSize(kMainMinWidth, kMainMinHeight);
+    const int width = kSmallestPageWidth + kPageWidthLess + Width() - ClientWidth();
+    const int height = kSmallestPageHeight + kPageHeightLess + Height() - ClientHeight();
+    Constraints()->SetMinWidth(width);
+    Constraints()->SetMinHeight(height);
+    setMinimumSize(width, height);
 }
 
 void TfrmKQMain::InvalidateNC() {

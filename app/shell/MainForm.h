@@ -59,9 +59,10 @@ inline constexpr int kPageLeft = 12;
 inline constexpr int kPageTop = 73;
 inline constexpr int kPageWidthLess = 25;
 inline constexpr int kPageHeightLess = 62;
-// The smallest window, frame included.
-inline constexpr int kMainMinWidth = 1024;
-inline constexpr int kMainMinHeight = 694;
+// The smallest page area that shows every page whole: the output page's area (900 x 539, centred)
+// still above the Back and Create buttons of its guide band.
+inline constexpr int kSmallestPageWidth = 900;
+inline constexpr int kSmallestPageHeight = 605;
 // The "Follow us" strip's distance above the bottom of the page it sits in.
 inline constexpr int kFollowPanelBottom = 18;
 // The header's caption keeps this distance from the save button on its left and the help

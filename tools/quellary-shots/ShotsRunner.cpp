@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStyleHints>
 #include <QThread>
@@ -448,6 +449,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Caption:
             OpenTextEditor(command.Words.Numbers.front());
             if (!m_shots.isEmpty()) SavePicture(TextEditor(), QStringLiteral("caption"));
+            LogBounds(*m_window);
+            LogBounds(TextEditor());
             return LogTextEditor();
         case TShotsVerb::TypeText:
         case TShotsVerb::ClearLine:
@@ -490,6 +493,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return PictureMessageBox(names[0], names[1], MB_YESNO | MB_ICONQUESTION);
         case TShotsVerb::Box:
             return PictureMessageBox(names[1], names[2], MessageBoxFlagsOf(names[0]));
+        case TShotsVerb::Border:
+            DragBorder(names.front(), QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
+            return LogWindow();
     }
 }
 
@@ -1021,6 +1027,7 @@ void TShotsRunner::RunEditorLines(TfrmEditMedia& editor) {
     m_lastRotation.reset();
     const std::vector<TShotsCommand> lines = std::exchange(m_editorLines, {});
     try {
+        LogBounds(editor);
         LogEditorClip(editor);
         for (const TShotsCommand& line : lines) {
             if (!editor.Showing()) Refuse(QStringLiteral("the media editor is closed"));
@@ -1291,6 +1298,24 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
     }
 }
 
+void TShotsRunner::LogBounds(const TCustomForm& form) {
+    const TRect bounds = form.BoundsRect();
+    const QPoint centre((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    m_log << QStringLiteral("bounds %1 %2,%3,%4,%5 available %6,%7,%8,%9")
+                 .arg(QString::fromLatin1(form.metaObject()->className()))
+                 .arg(bounds.left)
+                 .arg(bounds.top)
+                 .arg(bounds.right)
+                 .arg(bounds.bottom)
+                 .arg(area.left())
+                 .arg(area.top())
+                 .arg(area.left() + area.width())
+                 .arg(area.top() + area.height());
+}
+
 void TShotsRunner::OpenTextEditor(int cell) {
     TQuelBoard* board = MakePage().QuelBoard;
     CellBody(cell);
@@ -1428,6 +1453,35 @@ void TShotsRunner::LogWindow() {
                  .arg(m_window->Width())
                  .arg(m_window->Height())
                  .arg(frameless ? "yes" : "no");
+}
+
+void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
+    const TRect before = m_window->BoundsRect();
+    const auto along = [&edge](const char* low, const char* high, int from, int to) {
+        if (edge.contains(QLatin1String(low))) return from + 1;
+        if (edge.contains(QLatin1String(high))) return to - 2;
+        return (from + to) / 2;
+    };
+    const QPoint start(along("left", "right", before.left, before.right),
+                       along("top", "bottom", before.top, before.bottom));
+    if (!DragServerPointer(start, start + by, 4, [this] { Wait(50); }))
+        Refuse(QStringLiteral("border needs the X server's pointer (xcb and XTest)"));
+    // The server's events reach the window through the event loop, the window's own following
+    // of the mouse or the window manager's: done once the mouse is let go and the window has
+    // kept its place and size for a while.
+    TRect last = before;
+    QElapsedTimer steady;
+    steady.start();
+    WaitFor(QStringLiteral("the border's drag to end"), [&] {
+        const TRect now = m_window->BoundsRect();
+        const bool moved = now.left != last.left || now.top != last.top ||
+                           now.right != last.right || now.bottom != last.bottom;
+        if (moved || QWidget::mouseGrabber()) {
+            last = now;
+            steady.restart();
+        }
+        return steady.elapsed() > 500;
+    });
 }
 
 void TShotsRunner::PictureMessageBox(const QString& key, const QString& name, unsigned flags) {

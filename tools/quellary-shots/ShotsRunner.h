@@ -245,6 +245,10 @@ private:
     void EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by);
     void EditorReset(TfrmEditMedia& editor, bool yes);
     void LogEditorClip(TfrmEditMedia& editor);
+    // The form's bounds and the available area of the screen it lies on, as left,top,right,bottom.
+    void LogBounds(const TCustomForm& form);
+    // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
+    void DragBorder(const QString& edge, QPoint by);
     // The caption text editor's lines.
     void OpenTextEditor(int cell);
     TfrmEditText& TextEditor();

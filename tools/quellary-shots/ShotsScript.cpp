@@ -91,6 +91,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "window",
     "message NAME NAME",
     "box NAME NAME NAME",
+    "border NAME DX DY",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -120,6 +121,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
     TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Box,
+    TShotsVerb::Border,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
@@ -138,6 +140,8 @@ const QStringList kDragSides{"before", "after"};
 const QStringList kBandWords{"ctrl"};
 const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
+const QStringList kBorderEdges{"left",    "right",    "top",        "bottom",
+                               "topleft", "topright", "bottomleft", "bottomright"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
 const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
@@ -376,6 +380,8 @@ void CheckWords(const TShotsCommand& command) {
             return;
         case TShotsVerb::Box:
             return CheckChoice(words.Names.front(), MessageBoxIconNames(), "the icon", words.Line);
+        case TShotsVerb::Border:
+            return CheckChoice(words.Names.front(), kBorderEdges, "the border", words.Line);
         default:
             return;
     }

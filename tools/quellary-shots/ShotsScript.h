@@ -28,6 +28,10 @@
 //                        it has finished; a finding already logged is not logged again
 //   window               the main window's place and size and whether it draws its own frame
 //                        are logged
+//   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
+//                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
+//                        right, top, bottom or a corner (topleft, topright, bottomleft,
+//                        bottomright), at the middle of a side; then logged as `window` logs it
 //   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
 //                        current language's text KEY over the main window; its picture is
 //                        NAME.png in the --shots folder, then its default button is clicked
@@ -91,7 +95,9 @@
 //
 // The media editor (TfrmEditMedia). `editor` lines wait for the next media editor and run in
 // their order once it shows; without a closing line it is cancelled after them:
-//   edit I               cell I is double-clicked, which opens the media editor on its clip
+//   edit I               cell I is double-clicked, which opens the media editor on its clip;
+//                        once it shows, logs `bounds TfrmEditMedia L,T,R,B available L,T,R,B`
+//                        (the window and the available area of its screen)
 //   editor rotate left|right [after MS]
 //                        the rotation button clicked once the editor's gap between rotations
 //                        has passed since the last one, or MS ms after it
@@ -118,7 +124,8 @@
 //                        off answers yes by itself, so `no` is refused then)
 //
 // The caption text editor (TfrmEditText), which shows without holding the script:
-//   caption I            cell I's caption button is pressed, which opens the text editor
+//   caption I            cell I's caption button is pressed, which opens the text editor;
+//                        logs the `bounds` of the main window and of the editor as `edit` does
 //   type K TEXT          TEXT is written into the editor's line K (from 0)
 //   clearline K          line K's button, which empties it, is clicked
 //   textkey Return|Escape
@@ -255,6 +262,7 @@ enum class TShotsVerb {
     Window,
     Message,
     Box,
+    Border,
 };
 
 struct TShotsCommand {

@@ -451,8 +451,10 @@ ItemSpec FormItem(const QString& name, const QString& readers, bool maxPart7) {
 }
 
 // The main window's frame: a dark ground with a dark outline, a caption band of one pixel (the
-// window draws its own title row in its client area) and no caption buttons of the frame; part 7
-// is the look its maximise button binds ("MainForm(7)"), placed nowhere.
+// window draws its own title row in its client area) and no caption buttons of the frame: their
+// parts (the icon, restore, minimise and close) are placed nowhere, so that no button of the
+// frame lies over the title row's own buttons or the resize corner; part 7 is the look its
+// maximise button binds ("MainForm(7)"), placed nowhere as well.
 ItemSpec MainFormItem() {
     PartSpec frame;
     frame.id = 0;
@@ -469,9 +471,19 @@ ItemSpec MainFormItem() {
     PartSpec maxButton =
         FramePart(7, QStringLiteral("MaxButton2"), QSize(30, 22), 4, MainFaceLook(), Mode::Alpha);
     maxButton.readers = QStringLiteral("the maximise button's look; the frame shows no buttons");
+    std::vector<PartSpec> parts{frame};
+    for (const auto& [id, name] : {std::pair{2, "SysMenuIcon"}, std::pair{3, "RestoreButton"},
+                                   std::pair{4, "MinButton"}, std::pair{6, "CloseButton"}}) {
+        PartSpec unplaced;
+        unplaced.id = id;
+        unplaced.name = QString::fromLatin1(name);
+        unplaced.readers = QStringLiteral("a caption button of the frame, placed nowhere");
+        parts.push_back(unplaced);
+    }
+    parts.push_back(maxButton);
     return NewItem(QStringLiteral("MainForm"), QStringLiteral("SkinForm"),
                    QStringLiteral("TfrmKQMain (main window); MainForm(7) its maximise button"),
-                   {frame, maxButton});
+                   parts);
 }
 
 std::vector<PartSpec> BoardCell(int id, QSize size, const QString& readers) {

@@ -37,7 +37,8 @@ public:
     ~TfrmEditText() override;
 
     // Fills the lines from the clip's caption titles (at most `limit` characters each), shapes
-    // the balloon and places its pointer at the screen point (x, y).
+    // the balloon and places its pointer at the screen point (x, y), the balloon kept inside the
+    // available area of that point's screen.
     void Setup(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, int limit, int x, int y);
 
     // The edit line of title `index`, or null.

@@ -4,8 +4,12 @@
 // raises and a video whose duration reads 0.
 #include "MakePageFixture.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "TestMedia.h"
@@ -181,6 +185,40 @@ TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
             });
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(EditsOf(clip) != before, c.changed);
+    }
+}
+
+// Enter closes the editor as its OK and Esc as Cancel wherever the focus is (where the editor
+// puts it when it shows, the effect grid, the strip); the keys reach the focused control as the
+// keyboard gives them.
+TEST_F(EditMediaTest, EnterAndEscCloseTheEditorAsOkAndCancelWhereverTheFocusIs) {
+    const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
+    const std::pair<const char*, std::function<TWinControl*(TfrmEditMedia&)>> places[] = {
+        {"as shown", [](TfrmEditMedia&) -> TWinControl* { return nullptr; }},
+        {"the effects", [](TfrmEditMedia& d) -> TWinControl* { return d.rvEffect; }},
+        {"the strip", [](TfrmEditMedia& d) -> TWinControl* { return d.pvMedia; }},
+    };
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Return, mrOk}, {Qt::Key_Escape, mrCancel}};
+    for (const auto& [where, place] : places) {
+        for (const auto& [key, expected] : keys) {
+            SCOPED_TRACE(std::string(where) + (key == Qt::Key_Return ? " Enter" : " Esc"));
+            TKQClip* clip = OpenWith({photo}, photo);
+            ASSERT_NE(clip, nullptr);
+            int result = mrNone;
+            RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+                QTimer::singleShot(0, [&] {
+                    QApplication::setActiveWindow(&dialog);
+                    if (TWinControl* control = place(dialog)) control->SetFocus();
+                    QWidget* focused = QApplication::focusWidget();
+                    QTest::keyClick(focused && focused->window() == &dialog ? focused : &dialog,
+                                    key);
+                    if (dialog.ModalResult() == mrNone) dialog.SetModalResult(mrAbort);
+                });
+                result = dialog.ShowModal();
+                return result;
+            });
+            EXPECT_EQ(result, expected);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 // activation, and goes when the storyboard is rebuilt under it.
 #include "MakePageFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTest>
 #include <functional>
 
@@ -143,6 +145,41 @@ TEST_F(EditTextTest, OkEnterAndEscHideItKeepingTheTexts) {
         EXPECT_EQ(Title(0), QString::fromLatin1(name));
         delete editor.data();
     }
+}
+
+// Tab and Shift+Tab as the X server gives them (with their "\t" text) go from line to line in
+// the balloon, which stays open.
+TEST_F(EditTextTest, TabMovesFromLineToLineKeepingItOpen) {
+    QPointer<TfrmEditText> editor = Open();
+    ASSERT_TRUE(editor);
+    QApplication::setActiveWindow(editor);
+    editor->Line(0)->SetFocus();
+    ASSERT_TRUE(editor->Line(0)->Focused());
+    const auto tab = [](Qt::KeyboardModifiers modifiers) {
+        const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QStringLiteral("\t"));
+        QApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QStringLiteral("\t"));
+        if (QApplication::focusWidget())
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        Deliver();
+    };
+    const std::pair<Qt::KeyboardModifiers, int> steps[] = {
+        {Qt::NoModifier, 1}, {Qt::NoModifier, 2}, {Qt::ShiftModifier, 1}, {Qt::ShiftModifier, 0}};
+    for (const auto& [modifiers, line] : steps) {
+        tab(modifiers);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_TRUE(editor->Line(line)->Focused()) << line;
+        EXPECT_EQ(editor->Line(line)->SelLength(), editor->Line(line)->Text().size()) << line;
+    }
+    // The entered line shows its count; Tab wrote nothing into a title.
+    EXPECT_EQ(editor->lblCharCount->Caption(), Count(7));
+    EXPECT_EQ(Title(0), QStringLiteral("Sunrise"));
+    EXPECT_EQ(Title(1), QStringLiteral("Over the hills"));
+    delete editor.data();
 }
 
 TEST_F(EditTextTest, LosingTheActivationFreesItOnceItsHandlerIsDone) {

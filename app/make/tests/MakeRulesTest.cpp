@@ -90,6 +90,32 @@ TEST(MakeRulesTest, TextEditorBalloonPointsDownAtItsBottomLeft) {
     EXPECT_FALSE(balloon.contains(QPoint(29, height)));
 }
 
+TEST(MakeRulesTest, TextEditorOpensAboveItsCellInsideTheScreen) {
+    const TRect screen{0, 0, 1280, 720};
+    const TRect second{1280, 30, 2304, 768};
+    const QSize balloon(345, 98);
+    const struct {
+        const char* name;
+        QPoint anchor;
+        bool replaceable;
+        TRect area;
+        QPoint expected;
+    } cases[] = {
+        {"a cell in the middle", {400, 500}, false, screen, {393, 500 - 98 - 58}},
+        {"a replaceable item", {400, 500}, true, screen, {389, 500 - 98 - 58}},
+        {"the first cell at the left edge", {-79, 500}, true, screen, {0, 344}},
+        {"the last cell at the right edge", {1200, 500}, false, screen, {1280 - 345, 344}},
+        {"a cell near the top", {400, 100}, false, screen, {393, 0}},
+        {"a second screen to the right", {1290, 500}, false, second, {1283, 344}},
+        {"a second screen, at its top left", {1285, 60}, false, second, {1280, 30}},
+        {"a screen smaller than the balloon", {10, 50}, false, TRect{0, 0, 300, 80}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextEditorPosition(c.anchor, balloon, c.replaceable, c.area), c.expected);
+    }
+}
+
 TEST(MakeRulesTest, MusicNameIsShortenedToTheLabel) {
     const auto measure = [](const QString& text) { return int(text.size()) * 7; };
     EXPECT_EQ(MusicNameOf(QStringLiteral("/music/Song.mp3"), 200, measure),

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMargins>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -88,6 +92,18 @@ protected:
         return std::unique_ptr<TfrmKQMain>(CreateSkinned<TfrmKQMain>(nullptr));
     }
 
+    // The shown window with test pages and the program's output page, which it shows.
+    std::unique_ptr<TfrmKQMain> WindowOnTheOutputPage() {
+        UseTestPages({kThemePage, kMakePage});
+        RegisterMainPage(kOutputPage, MakeOutputPage);
+        app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
+        auto window = MakeWindow();
+        window->Commands()->NewProjectObject();
+        window->Show();
+        window->ShowPage(kOutputPage);
+        return window;
+    }
+
     std::vector<std::string> log;
 };
 
@@ -96,11 +112,15 @@ TEST_F(MainFormTest, FormFilePlacesEveryControl) {
     window->Show();
     EXPECT_EQ(window->ClientWidth(), 1023);
     EXPECT_EQ(window->ClientHeight(), 685);
-    EXPECT_EQ(window->Constraints()->MinWidth(), 1024);
-    EXPECT_EQ(window->Constraints()->MinHeight(), 694);
-    EXPECT_EQ(window->minimumSize(), QSize(1024, 694));
-    EXPECT_GE(window->Width(), 1024);
-    EXPECT_GE(window->Height(), 694);
+    // The smallest window holds the smallest page area (900 x 605) with the page margins and the
+    // frame: smaller than the window the form file gives.
+    const QSize frame(window->Width() - 1023, window->Height() - 685);
+    const QSize smallest = QSize(900 + 25, 605 + 62) + frame;
+    EXPECT_EQ(window->Constraints()->MinWidth(), smallest.width());
+    EXPECT_EQ(window->Constraints()->MinHeight(), smallest.height());
+    EXPECT_EQ(window->minimumSize(), smallest);
+    EXPECT_LT(smallest.width(), window->Width());
+    EXPECT_LT(smallest.height(), window->Height());
     EXPECT_TRUE(window->KeyPreview());
     EXPECT_TRUE(window->TaskIcon());
     EXPECT_FALSE(window->ShowAnimate());
@@ -283,13 +303,7 @@ TEST_F(MainFormTest, ShowPageEntersLeavesAndPlacesTheStrip) {
 // The program's output page: shown in the page area, its settings stored when it is left. The
 // window's picture is written when OUTPUT_PAGE_SHOT names a file.
 TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft) {
-    UseTestPages({kThemePage, kMakePage});
-    RegisterMainPage(kOutputPage, MakeOutputPage);
-    app->Output->YouTube->CategoryUrl = QStringLiteral("http://127.0.0.1:9/categories");
-    auto window = MakeWindow();
-    window->Commands()->NewProjectObject();
-    window->Show();
-    window->ShowPage(kOutputPage);
+    auto window = WindowOnTheOutputPage();
     auto* page = dynamic_cast<TfraOutput*>(window->Page(kOutputPage)->Frame());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->Visible());
@@ -301,6 +315,96 @@ TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft
         window->grab().save(QString::fromLocal8Bit(shot));
     window->ShowPage(kThemePage);
     EXPECT_EQ(app->Output->Format->VideoName, "Summer");
+}
+
+// At its smallest the window still shows the output page whole: its area lies inside the page,
+// above the Back and Create buttons.
+TEST_F(MainFormTest, TheSmallestWindowShowsTheOutputPageWhole) {
+    auto window = WindowOnTheOutputPage();
+    window->SetBounds(window->Left(), window->Top(), 100, 100);
+    EXPECT_EQ(window->Width(), window->Constraints()->MinWidth());
+    EXPECT_EQ(window->Height(), window->Constraints()->MinHeight());
+    auto* page = dynamic_cast<TfraOutput*>(window->Page(kOutputPage)->Frame());
+    ASSERT_NE(page, nullptr);
+    const TRect area = page->pnlShare->BoundsRect();
+    EXPECT_GE(area.left, 0);
+    EXPECT_GE(area.top, 0);
+    EXPECT_LE(area.right, page->ClientWidth());
+    for (TControl* button : std::vector<TControl*>{page->btnBack, page->btnCreate}) {
+        const QPoint top = page->ScreenToClient(button->ClientToScreen(QPoint(0, 0)));
+        EXPECT_LE(area.bottom, top.y()) << button->Name().toStdString();
+        EXPECT_LE(top.x() + button->Width(), page->ClientWidth()) << button->Name().toStdString();
+    }
+}
+
+// Without a window manager the window follows the mouse itself: its borders and corners size
+// it (not below its smallest size), and its title row moves it.
+TEST_F(MainFormTest, BordersSizeTheWindowDownToItsSmallestAndTheTitleRowMovesIt) {
+    UseTestPages({kThemePage, kMakePage, kOutputPage});
+    struct Case {
+        const char* what;
+        QPoint press;  // from the window's right and bottom edges where negative
+        LRESULT hit;
+        QPoint delta;
+        QMargins change;  // of the window's left, top, right and bottom
+    };
+    const Case cases[] = {
+        {"right border", {-2, 300}, HTRIGHT, {-60, 0}, {0, 0, -60, 0}},
+        {"bottom border", {500, -2}, HTBOTTOM, {0, -12}, {0, 0, 0, -12}},
+        {"left border", {1, 300}, HTLEFT, {40, 5}, {40, 0, 0, 0}},
+        {"top border", {500, 1}, HTTOP, {3, 10}, {0, 10, 0, 0}},
+        {"top-left corner", {1, 1}, HTTOPLEFT, {-20, -20}, {-20, -20, 0, 0}},
+        {"bottom-right corner, far in", {-2, -2}, HTBOTTOMRIGHT, {-400, -400}, {}},
+        {"title row", {600, 10}, HTCLIENT, {30, 20}, {30, 20, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = MakeWindow();
+        window->Show();
+        const TRect before = window->BoundsRect();
+        const QPoint press(c.press.x() < 0 ? window->Width() + c.press.x() : c.press.x(),
+                           c.press.y() < 0 ? window->Height() + c.press.y() : c.press.y());
+        const QPoint start = window->mapToGlobal(press);
+        EXPECT_EQ(window->Perform(WM_NCHITTEST, 0, MAKELPARAM(start.x(), start.y())), c.hit);
+        // The title row starts its move where the cursor is; the platform hears of each place at
+        // once (a later test's application must not meet it).
+        const auto cursorTo = [](QPoint global) {
+            QCursor::setPos(global);
+            QCoreApplication::processEvents();
+        };
+        cursorTo(start);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, press);
+        for (int step = 1; step <= 2; ++step) {
+            const QPoint global = start + c.delta * step / 2;
+            cursorTo(global);
+            QMouseEvent move(QEvent::MouseMove, QPointF(window->mapFromGlobal(global)),
+                             QPointF(global), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &move);
+        }
+        const QPoint end = start + c.delta;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(window->mapFromGlobal(end)),
+                            QPointF(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &release);
+        TRect expected{before.left + c.change.left(), before.top + c.change.top(),
+                       before.right + c.change.right(), before.bottom + c.change.bottom()};
+        if (c.hit == HTBOTTOMRIGHT) {
+            expected.right = before.left + window->Constraints()->MinWidth();
+            expected.bottom = before.top + window->Constraints()->MinHeight();
+        }
+        EXPECT_EQ(Edges(window->BoundsRect()), Edges(expected));
+    }
+}
+
+// No button of the frame lies over the title row: the file button takes its presses at its
+// top-left corner too.
+TEST_F(MainFormTest, TheTitleRowsButtonsAreClientAreaToTheirCorners) {
+    auto window = MakeWindow();
+    window->Show();
+    for (TControl* button : std::vector<TControl*>{window->btnFile, window->btnClose}) {
+        const QPoint corner = button->ClientToScreen(QPoint(1, 1));
+        EXPECT_EQ(window->Perform(WM_NCHITTEST, 0, MAKELPARAM(corner.x(), corner.y())), HTCLIENT)
+            << button->Name().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, NewProjectGoesToTheThemesTabWithTheNewProject) {

@@ -3,9 +3,11 @@
 // and the temporary folder's button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "ProgramDialogsFixture.h"
@@ -149,6 +151,34 @@ TEST_F(SettingsDialogTest, CancelKeepsTheProgramsLanguage) {
     EXPECT_FALSE(ShowSettingsDialog());
     EXPECT_EQ(App->GetDefLanguage(), QStringLiteral("ENG"));
     EXPECT_EQ(LanguageMgr()->Current()->Id(), QStringLiteral("ENG"));
+}
+
+// Enter answers as OK and Esc as Cancel wherever the focus is: in either list or the folder's
+// box; the keys reach the focused control as the keyboard gives them.
+TEST_F(SettingsDialogTest, EnterAndEscCloseTheDialogAsOkAndCancelFromEveryField) {
+    const std::pair<Qt::Key, TModalResult> keys[] = {{Qt::Key_Return, mrOk},
+                                                     {Qt::Key_Escape, mrCancel}};
+    const std::function<TWinControl*(TfrmSettings&)> fields[] = {
+        [](TfrmSettings& d) { return d.cbLanguage; },
+        [](TfrmSettings& d) { return d.cbUpdateitem; },
+        [](TfrmSettings& d) { return d.beTempFolder; },
+    };
+    for (const auto& field : fields) {
+        for (const auto& [key, result] : keys) {
+            auto dialog = MakeDialog();
+            TWinControl* focused = field(*dialog);
+            SCOPED_TRACE(focused->Name().toStdString() +
+                         (key == Qt::Key_Return ? " Enter" : " Esc"));
+            Later([&dialog, focused, key] {
+                QApplication::setActiveWindow(dialog.get());
+                focused->SetFocus();
+                ASSERT_TRUE(focused->Focused());
+                QTest::keyClick(QApplication::focusWidget(), key);
+                if (dialog->ModalResult() == mrNone) dialog->btnCancel->Click();
+            });
+            EXPECT_EQ(dialog->ShowModal(), result);
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, TheFolderButtonCreatesTheFolderAndOpensIt) {

@@ -709,6 +709,14 @@ TRect TScreen::WorkAreaRect() const {
     return area;
 }
 
+TRect TScreen::WorkAreaOf(const TRect& bounds) const {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfo(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &info))
+        return WorkAreaRect();
+    return info.rcWork;
+}
+
 int TScreen::WorkAreaWidth() const {
     const TRect area = WorkAreaRect();
     return area.right - area.left;

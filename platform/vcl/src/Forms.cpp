@@ -26,6 +26,22 @@ TShortCut ShortCutOfKeyMessage(const TMessage& message) {
     return ShortCut(WORD(message.WParam), KeyDataToShiftState(message.LParam));
 }
 
+TRect CentredOver(const TRect& over, int width, int height) {
+    const int left = over.left + (over.right - over.left - width) / 2;
+    const int top = over.top + (over.bottom - over.top - height) / 2;
+    return TRect{left, top, left + width, top + height};
+}
+
+TRect KeepInside(const TRect& bounds, const TRect& area) {
+    int dx = 0;
+    int dy = 0;
+    if (bounds.right > area.right) dx = area.right - bounds.right;
+    if (bounds.bottom > area.bottom) dy = area.bottom - bounds.bottom;
+    if (bounds.left + dx < area.left) dx = area.left - bounds.left;
+    if (bounds.top + dy < area.top) dy = area.top - bounds.top;
+    return TRect{bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy};
+}
+
 TCustomForm* GetParentForm(TControl* control) {
     if (!control) return nullptr;
     while (control->Parent()) control = control->Parent();
@@ -108,24 +124,25 @@ void TCustomForm::Hide() {
     SetVisible(false);
 }
 
-// The first show places the form as Position asks (the screen's work area or the main form).
+// The first show places the form as Position asks (centred in the screen's work area or over
+// the main form), inside the work area of the monitor it lands on.
 void TCustomForm::PlaceOnFirstShow() {
     if (m_placed) return;
     m_placed = true;
-    TRect area{};
+    TRect over{};
     if (m_position == poScreenCenter) {
-        area = Screen->WorkAreaRect();
+        over = Screen->WorkAreaRect();
     } else if (m_position == poMainFormCenter || m_position == poOwnerFormCenter) {
-        TCustomForm* over = m_position == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner())
+        TCustomForm* form = m_position == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner())
                                                             : Application->MainForm();
-        if (!over || over == this) over = Application->MainForm();
-        area = over && over != this ? over->BoundsRect() : Screen->WorkAreaRect();
+        if (!form || form == this) form = Application->MainForm();
+        over = form && form != this ? form->BoundsRect() : Screen->WorkAreaRect();
     } else {
         return;
     }
-    const int left = area.left + (area.right - area.left - Width()) / 2;
-    const int top = area.top + (area.bottom - area.top - Height()) / 2;
-    SetBounds(left, top, Width(), Height());
+    const TRect centred = CentredOver(over, Width(), Height());
+    const TRect placed = KeepInside(centred, Screen->WorkAreaOf(centred));
+    SetBounds(placed.left, placed.top, Width(), Height());
 }
 
 void TCustomForm::CMShowingChanged(TMessage&) {
@@ -414,6 +431,20 @@ void TCustomForm::CloseModal() {
     }
     if (action == caNone) m_modalResult = mrNone;
     if (action == caFree) Release();
+}
+
+void TCustomForm::CMDialogKey(TMessage& message) {
+    if (message.WParam != VK_TAB || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return TWinControl::Dispatch(message);
+    const bool forward = GetKeyState(VK_SHIFT) >= 0;
+    TWinControl* focused = FindFocusedControl();
+    if (focused && GetParentForm(focused) != this) focused = nullptr;
+    if (TWinControl* next = FindNextControl(focused, forward, true, false)) {
+        next->HandleNeeded();
+        // As the keyboard gives it: an editor entered this way selects its text.
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    message.Result = 1;
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {

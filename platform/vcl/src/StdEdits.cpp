@@ -26,9 +26,10 @@
 
 // Watches a Qt editor: its keys go to the VCL control first, as Windows messages; the editor then
 // sees a key only when the control left it (a navigation key that OnKeyDown did not zero, a
-// character that OnKeyPress did not zero, or the character OnKeyPress put in its place), and a key
-// the editor leaves does not come back to the control by Qt's propagation. Focus changes of the
-// editor are the control's. Mouse events in the editor (or in a part of it given to WatchMouse,
+// character that OnKeyPress did not zero, or the character OnKeyPress put in its place; an editing
+// chord such as Ctrl+C when OnKeyDown did not zero it), and a key the editor leaves does not come
+// back to the control by Qt's propagation. Focus changes of the editor are the control's. Mouse
+// events in the editor (or in a part of it given to WatchMouse,
 // such as a text view's viewport) reach the control as Windows messages at the control's client
 // coordinates, and then the editor, which moves its caret and selection with them.
 class TEditorInput : public QObject {
@@ -112,6 +113,15 @@ private:
     bool PassKey(QKeyEvent* key) {
         m_keyDown = 0;
         m_character = 0;
+        if (IsEditingChord(*key)) {
+            // The editor's own shortcut: the control hears the key (OnKeyDown may still stop it)
+            // but no character, so no key rule takes the chord's control character for typing.
+            QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                           key->isAutoRepeat(), key->count());
+            QApplication::sendEvent(&m_control, &bare);
+            return m_keyDown != 0;
+        }
         QApplication::sendEvent(&m_control, key);
         const QString text = key->text();
         if (text.size() != 1 || text[0].unicode() == 0x7F) return m_keyDown != 0;
@@ -121,6 +131,27 @@ private:
         QKeyEvent replaced(key->type(), 0, key->modifiers(), QString(QChar(m_character)));
         SendToEditor(replaced);
         return false;
+    }
+
+    // Ctrl (without Alt) on a key that is not a control key of its own: the window system gives
+    // such a chord the letter's control character as text (Ctrl+A "\x01", Ctrl+V "\x16"), yet
+    // it types nothing; the editor reads it as its shortcut (select all, copy, paste, cut, undo).
+    static bool IsEditingChord(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers();
+        if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier)) return false;
+        const QString text = key.text();
+        if (text.size() != 1 || text[0].unicode() >= 0x20) return false;
+        switch (key.key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Backspace:
+            case Qt::Key_Escape:
+                return false;
+            default:
+                return true;
+        }
     }
 
     // The editor's own handling of a key the control has had.

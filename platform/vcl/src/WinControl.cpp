@@ -34,6 +34,36 @@ bool Contains(const TRect& rect, QPoint point) {
     return PtInRect(&rect, POINT{point.x(), point.y()});
 }
 
+// Set on a child whose mask ClipToParentClient set (a window region of its own is left alone).
+constexpr const char* kClippedToParent = "clippedToParentClient";
+
+// As the window system clips a child window to its parent's client area: the child of a window
+// with a frame band of its own shows, and takes the mouse, only inside its parent's client
+// area, so that the band stays the frame's (its paint and its presses on the sizing edges).
+void ClipToParentClient(TWinControl& child) {
+    const TWinControl* parent = child.Parent();
+    const bool clipped = child.property(kClippedToParent).toBool();
+    if (!clipped && !child.mask().isEmpty()) return;
+    const QRect bounds = child.geometry();
+    QRect client;
+    if (parent && parent->HasNonClientInset()) {
+        const TRect r = parent->ClientRect();
+        client = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
+                     .translated(parent->ClientOffset());
+    }
+    if (!client.isValid() || client.contains(bounds)) {
+        if (clipped) {
+            child.clearMask();
+            child.setProperty(kClippedToParent, false);
+        }
+        return;
+    }
+    const QRect visible = client.intersected(bounds).translated(-bounds.topLeft());
+    // An empty mask would show the whole child: a pixel outside it shows none.
+    child.setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(visible));
+    child.setProperty(kClippedToParent, true);
+}
+
 // The Qt font of a new control's font (8-point "MS Sans Serif"), made once.
 const QFont& DefaultQtFont() {
     static const QFont font = [] {
@@ -441,6 +471,7 @@ void TWinControl::UpdateShowing() {
 void TWinControl::UpdateWidgetBounds() {
     const QPoint offset = Parent() ? Parent()->ClientOffset() : QPoint();
     setGeometry(Left() + offset.x(), Top() + offset.y(), Width(), Height());
+    ClipToParentClient(*this);
     LayoutScrollBars();
 }
 
@@ -475,6 +506,7 @@ void TWinControl::WMNCHitTest(TMessage& message) {
 
 void TWinControl::WMSize(TMessage&) {
     Realign();
+    for (TWinControl* child : m_winControls) ClipToParentClient(*child);
 }
 
 bool TWinControl::CanFocus() const {

@@ -392,6 +392,88 @@ TEST_F(FormsTest, OnShortCutSeesKeysBeforeTheFocusedControlAndKeyPreview) {
                                                          "form key 65", "panel key 65"}));
 }
 
+// The first show centres a form in the work area or over its owner and keeps it inside the
+// work area; a form larger than the work area shows its top-left part.
+TEST_F(FormsTest, TheFirstShowPlacesAFormInsideTheWorkArea) {
+    const TRect w = Screen->WorkAreaRect();
+    const int areaWidth = w.right - w.left;
+    const int areaHeight = w.bottom - w.top;
+    TForm owner(nullptr);
+    owner.SetBounds(w.left - 300, w.bottom - 100, 400, 300);
+    owner.Show();
+    struct Case {
+        const char* name;
+        TPosition position;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"fits the screen",
+         poScreenCenter,
+         {200, 100},
+         {w.left + (areaWidth - 200) / 2, w.top + (areaHeight - 100) / 2}},
+        {"wider than the screen",
+         poScreenCenter,
+         {areaWidth + 50, 100},
+         {w.left, w.top + (areaHeight - 100) / 2}},
+        {"larger than the screen",
+         poScreenCenter,
+         {areaWidth + 50, areaHeight + 40},
+         {w.left, w.top}},
+        {"over its owner off the screen", poOwnerFormCenter, {200, 120}, {w.left, w.bottom - 120}},
+        {"designed", poDesigned, {200, 120}, {w.left - 40, w.top - 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(&owner);
+        form.SetPosition(c.position);
+        form.SetBounds(w.left - 40, w.top - 30, c.size.width(), c.size.height());
+        form.Show();
+        EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()),
+                  QRect(c.expected, c.size));
+    }
+}
+
+// Controls made in one order and given another tab order: Tab follows the tab order (skipping a
+// control without TabStop), also into a panel, round to the first, and Shift+Tab goes back;
+// Ctrl+Tab is the controls' own (a page control turns its pages with it).
+TEST_F(FormsTest, TabMovesTheFocusAlongTheTabOrder) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* panel = new TWinControl(&form);
+    panel->SetParent(&form);
+    std::vector<TWinControl*> made;
+    for (TWinControl* parent : std::vector<TWinControl*>{&form, &form, panel, &form}) {
+        auto* control = new TWinControl(&form);
+        control->SetParent(parent);
+        control->SetTabStop(true);
+        control->setFocusPolicy(Qt::StrongFocus);
+        made.push_back(control);
+    }
+    made[3]->SetTabOrder(0);
+    made[1]->SetTabStop(false);
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    made[3]->SetFocus();
+    const auto tab = [](Qt::KeyboardModifiers modifiers) {
+        const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QStringLiteral("\t"));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    // Tab order: made[3], the panel (no TabStop) with made[2], made[0], made[1] (no TabStop).
+    const std::pair<Qt::KeyboardModifiers, int> steps[] = {{Qt::NoModifier, 2},
+                                                           {Qt::NoModifier, 0},
+                                                           {Qt::NoModifier, 3},
+                                                           {Qt::ShiftModifier, 0},
+                                                           {Qt::ShiftModifier, 2}};
+    for (const auto& [modifiers, expected] : steps) {
+        tab(modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), made[std::size_t(expected)]) << expected;
+    }
+    tab(Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), made[2]);
+}
+
 TEST_F(FormsTest, AScrollBoxScrollsItsChildren) {
     TForm form(nullptr);
     auto* box = new TScrollBox(&form);

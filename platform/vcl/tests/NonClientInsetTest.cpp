@@ -132,6 +132,42 @@ TEST_F(NonClientInsetTest, ChildrenAlignedToTheClientFillExactlyTheClientArea) {
     }
 }
 
+// As the window system clips a child window to its parent's client area, a child placed past
+// the client area shows and takes the mouse inside it alone: the band stays the frame's (its
+// paint and its presses), also after the form is sized, and a child that fits is whole again.
+TEST_F(NonClientInsetTest, AChildPastTheClientAreaLeavesTheBandToTheFrame) {
+    TFrameForm form(nullptr);
+    form.SetBounds(100, 80, 300, 200);
+    form.SetNonClientInset(kFrame);
+    // Client 292 x 173: the child reaches 11 pixels below it and 6 past its right.
+    auto* child = new TCustomControl(&form);
+    child->SetParent(&form);
+    child->SetBounds(12, 40, 286, 144);
+    form.Show();
+    const QPoint below(150, 200 - 2);  // the bottom band, in window coordinates
+    const QPoint right(300 - 2, 100);  // the right band
+    const QPoint inside(150, 150);
+    const auto hit = [&form](QPoint point) { return form.childAt(point); };
+    EXPECT_EQ(hit(below), nullptr);
+    EXPECT_EQ(hit(right), nullptr);
+    EXPECT_EQ(hit(inside), child);
+    // A press through the window goes to the widget under it: the form's band.
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, below);
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(form.nonClientHit, HTBORDER);
+    // The form grows: the child fits and shows whole; it shrinks: the band is the frame's again.
+    form.SetBounds(100, 80, 320, 220);
+    EXPECT_TRUE(child->mask().isEmpty());
+    EXPECT_EQ(hit(QPoint(150, 186)), child);
+    form.SetBounds(100, 80, 300, 200);
+    EXPECT_EQ(hit(below), nullptr);
+    EXPECT_EQ(hit(right), nullptr);
+    EXPECT_EQ(hit(inside), child);
+    // Moved inside the client area it is whole.
+    child->SetBounds(10, 10, 100, 100);
+    EXPECT_TRUE(child->mask().isEmpty());
+}
+
 TEST_F(NonClientInsetTest, MouseReachesTheClientInClientCoordinatesAndTheBandAsNonClient) {
     struct Case {
         const char* what;

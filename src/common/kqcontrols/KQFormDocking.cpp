@@ -27,12 +27,6 @@ TRect WorkAreaAt(QPoint point) {
     return TRect{work.x(), work.y(), work.x() + work.width(), work.y() + work.height()};
 }
 
-TRect CentreOf(const TRect& rect, int width, int height) {
-    const int left = rect.left + (rect.right - rect.left - width) / 2;
-    const int top = rect.top + (rect.bottom - rect.top - height) / 2;
-    return TRect{left, top, left + width, top + height};
-}
-
 bool IsToolWindow(HWND window) {
     return GetWindowLong(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW;
 }
@@ -210,20 +204,8 @@ int TBaseForm::ShowModalPlain() {
 // ---- window helpers ----
 
 TRect ClampToWorkArea(const TRect& bounds) {
-    const TRect work =
-        WorkAreaAt(QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
-    TRect result = bounds;
-    const auto shift = [&result](int dx, int dy) {
-        result.left += dx;
-        result.right += dx;
-        result.top += dy;
-        result.bottom += dy;
-    };
-    if (result.right > work.right) shift(work.right - result.right, 0);
-    if (result.bottom > work.bottom) shift(0, work.bottom - result.bottom);
-    if (result.left < work.left) shift(work.left - result.left, 0);
-    if (result.top < work.top) shift(0, work.top - result.top);
-    return result;
+    return KeepInside(bounds, WorkAreaAt(QPoint((bounds.left + bounds.right) / 2,
+                                                (bounds.top + bounds.bottom) / 2)));
 }
 
 void CenterWindow(HWND over, HWND window) {
@@ -241,7 +223,7 @@ void CenterWindow(HWND over, HWND window) {
             RECT{bounds.x(), bounds.y(), bounds.x() + bounds.width(), bounds.y() + bounds.height()};
     }
     const TRect centred =
-        ClampToWorkArea(CentreOf(target, place.right - place.left, place.bottom - place.top));
+        ClampToWorkArea(CentredOver(target, place.right - place.left, place.bottom - place.top));
     SetWindowPos(window, nullptr, centred.left, centred.top, 0, 0,
                  SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
 }

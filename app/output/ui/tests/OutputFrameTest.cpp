@@ -3,8 +3,11 @@
 // account checks, and the page in each mode.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -468,6 +471,35 @@ TEST_F(OutputFrameTest, TextRulesOfTheBoxes) {
     frame->edtDVDLabel->SetText(QString());
     frame->edtDVDLabelExit(frame->edtDVDLabel);
     EXPECT_EQ(frame->edtDVDLabel->Text(), " ");
+}
+
+// The keys of the label box as the X server gives them: a Ctrl chord carries its letter's
+// control character, which the label's key rule must not take for a typed character.
+TEST_F(OutputFrameTest, TheDvdLabelTakesEditingChordsButRefusesPasting) {
+    ShowMode(frame->btnDVD);
+    QLineEdit* editor = frame->edtDVDLabel->Editor();
+    const auto chord = [editor](int key) {
+        const QString text(QChar(key - Qt::Key_A + 1));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+        QApplication::sendEvent(editor, &release);
+    };
+    frame->edtDVDLabel->SetText(QStringLiteral("Summer"));
+    chord(Qt::Key_A);
+    EXPECT_EQ(editor->selectedText(), "Summer");
+    EXPECT_TRUE(frame->HintText().isEmpty()) << frame->HintText().toStdString();
+    chord(Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Summer");
+    chord(Qt::Key_X);
+    EXPECT_EQ(frame->edtDVDLabel->Text(), QString());
+    chord(Qt::Key_Z);
+    EXPECT_EQ(frame->edtDVDLabel->Text(), "Summer");
+    // Pasting would pass by the label's rules: it stays refused.
+    QApplication::clipboard()->setText(QStringLiteral("<bad>"));
+    chord(Qt::Key_V);
+    EXPECT_EQ(frame->edtDVDLabel->Text(), "Summer");
+    EXPECT_TRUE(frame->HintText().isEmpty()) << frame->HintText().toStdString();
 }
 
 TEST_F(OutputFrameTest, DeletingAnAccountSelectsTheNextSavedOne) {

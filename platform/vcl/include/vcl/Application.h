@@ -283,6 +283,8 @@ public:
     int WorkAreaTop() const { return WorkAreaRect().top; }
     int WorkAreaWidth() const;
     int WorkAreaHeight() const;
+    // The work area of the monitor that holds the most of `bounds`, or of the nearest one.
+    TRect WorkAreaOf(const TRect& bounds) const;
     TRect DesktopRect() const;
 
     TNotifyEvent OnActiveFormChange;

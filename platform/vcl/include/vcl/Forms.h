@@ -255,6 +255,7 @@ protected:
     MESSAGE_HANDLER(WM_CLOSE, mfWindow, WMClose)
     MESSAGE_HANDLER(CM_RELEASE, mfWindow, CMRelease)
     MESSAGE_HANDLER(CM_SHOWINGCHANGED, mfWindow, CMShowingChanged)
+    MESSAGE_HANDLER(CM_DIALOGKEY, mfWindow, CMDialogKey)
     END_MESSAGE_MAP(TWinControl)
 
 private:
@@ -262,6 +263,9 @@ private:
     void WMClose(TMessage&) { Close(); }
     void CMRelease(TMessage&);
     void CMShowingChanged(TMessage& message);
+    // Tab and Shift+Tab (without Ctrl or Alt) move the focus to the next or previous control of
+    // the form's tab order that takes it; other dialog keys go to the controls.
+    void CMDialogKey(TMessage& message);
     void PlaceOnFirstShow();
     TPopupMode EffectivePopupMode() const;
     void SetWindowOwner(HWND owner);
@@ -350,3 +354,11 @@ private:
 
 // The form a control sits on (the top of its parent chain when that is a form), or null.
 TCustomForm* GetParentForm(TControl* control);
+
+// Window placement in screen coordinates.
+// A rectangle of width x height centred over `over`.
+TRect CentredOver(const TRect& over, int width, int height);
+// `bounds` moved by the least distance that brings it inside `area`: the right and bottom edges
+// first, then the left and top, so that a window larger than the area shows its top-left part
+// (its caption and menu).
+TRect KeepInside(const TRect& bounds, const TRect& area);

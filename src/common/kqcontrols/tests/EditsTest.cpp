@@ -283,6 +283,89 @@ TEST_F(EditsTest, NumberOnlyTakesDigitsTypedOrPasted) {
     EXPECT_EQ(edit->Text(), "427");
 }
 
+// A key rule as the output page's boxes have: it sees every typed character and refuses all
+// but letters, digits, the blank and Backspace.
+struct TKeyRule {
+    std::vector<char16_t> seen;
+    void KeyPress(TObject*, char16_t& key) {
+        seen.push_back(key);
+        const bool letter = (key >= u'a' && key <= u'z') || (key >= u'A' && key <= u'Z');
+        const bool digit = key >= u'0' && key <= u'9';
+        if (!letter && !digit && key != u' ' && key != u'\b') key = 0;
+    }
+};
+
+// A key press as the X server gives it: a Ctrl chord on a letter carries the letter's control
+// character as its text (Ctrl+A types "\x01").
+void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    QString text;
+    if ((modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = QString(QChar(key - Qt::Key_A + 1));
+    stocktest::SendKey(widget, QEvent::KeyPress, key, text, modifiers);
+    stocktest::SendKey(widget, QEvent::KeyRelease, key, text, modifiers);
+}
+
+TEST_F(EditsTest, EditingChordsDoWhatTheyDoInAPlainLineEditAndTypeNothing) {
+    struct Step {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const std::vector<Step> steps = {
+        {"Shift+Left", Qt::Key_Left, shift},
+        {"Shift+Left", Qt::Key_Left, shift},
+        {"Ctrl+C", Qt::Key_C, ctrl},
+        {"Shift+Home", Qt::Key_Home, shift},
+        {"Ctrl+X", Qt::Key_X, ctrl},
+        {"Ctrl+V", Qt::Key_V, ctrl},
+        {"Ctrl+V", Qt::Key_V, ctrl},
+        {"Ctrl+Z", Qt::Key_Z, ctrl},
+        {"Ctrl+A", Qt::Key_A, ctrl},
+        {"Shift+Right", Qt::Key_Right, shift},
+        {"Ctrl+Shift+Left", Qt::Key_Left, ctrl | shift},
+        {"Ctrl+X", Qt::Key_X, ctrl},
+        {"Ctrl+Z", Qt::Key_Z, ctrl},
+        {"Ctrl+A", Qt::Key_A, ctrl},
+        {"Shift+End", Qt::Key_End, shift},
+    };
+    const std::pair<const char*, std::function<TKQCustomEdit*()>> kinds[] = {
+        {"TKQEdit", [this] { return Make<TKQEdit>(); }},
+        {"TKQButtonEdit", [this] { return Make<TKQButtonEdit>(); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        TKQCustomEdit* edit = make();
+        TKeyRule rule;
+        edit->OnKeyPress = TKeyPressEvent(&rule, &TKeyRule::KeyPress);
+        QLineEdit plain;
+        for (QLineEdit* line : {edit->Editor(), &plain})
+            line->setText(QStringLiteral("My DVD 2024"));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            // Both fields start the chord from the same clipboard.
+            const QString clipboard = QApplication::clipboard()->text();
+            Press(&plain, step.key, step.modifiers);
+            const QString plainClipboard = QApplication::clipboard()->text();
+            QApplication::clipboard()->setText(clipboard);
+            Press(edit->Editor(), step.key, step.modifiers);
+            EXPECT_EQ(QApplication::clipboard()->text(), plainClipboard);
+            EXPECT_EQ(edit->Text(), plain.text());
+            EXPECT_EQ(edit->Editor()->selectedText(), plain.selectedText());
+            EXPECT_EQ(edit->Editor()->cursorPosition(), plain.cursorPosition());
+        }
+        // The chords typed nothing: the rule saw no character of theirs.
+        EXPECT_TRUE(rule.seen.empty()) << int(rule.seen.front());
+        // Ordinary characters still meet the rule.
+        edit->SelectAll();
+        for (const char* key : {"x", "#", "7"}) stocktest::Type(edit->Editor(), Qt::Key_X, key);
+        EXPECT_EQ(edit->Text(), QStringLiteral("x7"));
+        EXPECT_EQ(rule.seen, (std::vector<char16_t>{u'x', u'#', u'7'}));
+    }
+}
+
 // The text-metric height of a font, measured apart from the field.
 int TextHeight(TFont* font) {
     const HDC dc = CreateCompatibleDC(nullptr);

@@ -1,0 +1,156 @@
+// Where the program's windows open on a screen narrower than the main window: the main window
+// shows its left part, the caption text editor of the first cell and the media editor, opened
+// twice, lie inside the screen's available area. On an X server, the main window's frame sizes
+// it when its borders are dragged.
+#include <QFile>
+#include <QMargins>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <vector>
+
+#include "ShotsFixture.h"
+
+namespace {
+
+using namespace shotstest;
+
+// The left, top, right and bottom of a "bounds" line's window and of the area it names.
+struct TBoundsLine {
+    QRect window;
+    QRect available;
+};
+
+QRect RectOf(const QRegularExpressionMatch& match, int first) {
+    const int left = match.captured(first).toInt();
+    const int top = match.captured(first + 1).toInt();
+    return QRect(QPoint(left, top), QPoint(match.captured(first + 2).toInt() - 1,
+                                           match.captured(first + 3).toInt() - 1));
+}
+
+std::vector<TBoundsLine> BoundsOf(const QStringList& log, const QString& form) {
+    const QRegularExpression line(QStringLiteral("^bounds %1 (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) "
+                                                 "available (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)$")
+                                      .arg(form));
+    std::vector<TBoundsLine> found;
+    for (const QString& text : log) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch()) found.push_back({RectOf(match, 1), RectOf(match, 5)});
+    }
+    return found;
+}
+
+TEST_F(QuellaryShotsTest, EditorsOpenInsideTheScreen) {
+    QFile screens(Path(QStringLiteral("screens.json")));
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(R"({"screens": [{"name": "narrow", "x": 0, "y": 0, "width": 960,
+                      "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + screens.fileName());
+    const QString photo = SavePhoto(qRgb(40, 160, 90));
+    const int code = RunScript({"theme Simple", "files " + photo, "action actAddMedia", "caption 0",
+                                "textkey Escape", "edit 1", "editor ok", "edit 1", "editor ok"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QRect screen(0, 0, 960, 720);
+    const auto main = BoundsOf(log, QStringLiteral("TfrmKQMain"));
+    ASSERT_FALSE(main.empty()) << all;
+    EXPECT_EQ(main.front().available, screen) << all;
+    EXPECT_TRUE(screen.contains(main.front().window.topLeft())) << all;
+    const auto caption = BoundsOf(log, QStringLiteral("TfrmEditText"));
+    ASSERT_EQ(caption.size(), 1u) << all;
+    EXPECT_TRUE(screen.contains(caption.front().window)) << all;
+    const auto media = BoundsOf(log, QStringLiteral("TfrmEditMedia"));
+    ASSERT_EQ(media.size(), 2u) << all;
+    EXPECT_EQ(media[0].window, media[1].window) << all;
+    for (const TBoundsLine& editor : media) {
+        EXPECT_TRUE(screen.contains(editor.window)) << all;
+        // Centred over the main window as far as the screen lets it.
+        EXPECT_TRUE(editor.window.intersects(main.front().window)) << all;
+    }
+}
+
+// The main window's place and size from each `window` line of the log, in order.
+std::vector<QRect> WindowsOf(const QStringList& log) {
+    const QRegularExpression line(
+        QStringLiteral("^window left=(-?\\d+) top=(-?\\d+) width=(\\d+) height=(\\d+) "));
+    std::vector<QRect> found;
+    for (const QString& text : log) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            found.emplace_back(match.captured(1).toInt(), match.captured(2).toInt(),
+                               match.captured(3).toInt(), match.captured(4).toInt());
+    }
+    return found;
+}
+
+// Whether a window manager has taken the X server (it names its check window on the root).
+bool ManagerRunning() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.waitForFinished();
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
+// The frame's borders and corners, dragged by the X server's own pointer, size the window from
+// the dragged sides while the others stay; far inward the window stops at its smallest size. The
+// window follows the mouse itself on a bare X server; under the window manager that
+// WINDOW_MANAGER names (started by the test) the manager sizes it.
+TEST_F(QuellaryShotsTest, WindowBordersScriptSizeTheWindow) {
+    const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
+    if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer drags the frame (xcb only)";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    if (const QString program = qEnvironmentVariable("WINDOW_MANAGER"); !program.isEmpty()) {
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.start(program, {});
+        ASSERT_TRUE(manager.waitForStarted()) << program.toStdString();
+        bool running = false;
+        for (int tries = 0; tries < 100 && !(running = ManagerRunning()); ++tries)
+            QThread::msleep(100);
+        ASSERT_TRUE(running) << program.toStdString();
+    }
+    struct TStop {
+        QProcess& process;
+        ~TStop() {
+            process.terminate();
+            process.waitForFinished();
+        }
+    } stop{manager};
+    const struct {
+        const char* line;
+        QMargins change;  // of the window's left, top, right and bottom
+    } steps[] = {
+        {"border right -60 0", {0, 0, -60, 0}},       {"border bottom 5 -10", {0, 0, 0, -10}},
+        {"border left 20 7", {20, 0, 0, 0}},          {"border top -3 6", {0, 6, 0, 0}},
+        {"border topleft -20 -10", {-20, -10, 0, 0}}, {"border bottomright 25 15", {0, 0, 25, 15}},
+        {"border topright 10 4", {0, 4, 10, 0}},      {"border bottomleft -6 -8", {-6, 0, 0, -8}},
+    };
+    QStringList lines{QStringLiteral("window")};
+    for (const auto& step : steps) lines << QString::fromLatin1(step.line);
+    lines << QStringLiteral("border bottomright -2000 -2000");
+    const int code = RunScript(lines);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const std::vector<QRect> windows = WindowsOf(log);
+    ASSERT_EQ(windows.size(), std::size(steps) + 2) << all;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].line);
+        const QMargins& c = steps[i].change;
+        const QRect& before = windows[i];
+        EXPECT_EQ(windows[i + 1],
+                  QRect(QPoint(before.left() + c.left(), before.top() + c.top()),
+                        QPoint(before.right() + c.right(), before.bottom() + c.bottom())))
+            << all;
+    }
+    // The smallest window: the smallest page area (900 x 605) with the page margins (25 x 62)
+    // and the frame around the client area the window starts with (1023 x 685).
+    const QRect& start = windows.front();
+    const QRect& smallest = windows.back();
+    EXPECT_EQ(smallest.topLeft(), windows[windows.size() - 2].topLeft()) << all;
+    EXPECT_EQ(smallest.size(), QSize(900 + 25, 605 + 62) + start.size() - QSize(1023, 685)) << all;
+}
+
+}  // namespace
