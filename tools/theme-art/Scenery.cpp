@@ -207,6 +207,23 @@ Canvas Confetti(int width, int height) {
     return canvas;
 }
 
+// Deep blue, lighter towards the upper middle, with a few faint lights: white titles stand out
+// on it, and the themes' covers come in over it.
+Canvas Backdrop(int width, int height) {
+    Canvas canvas(width, height);
+    canvas.Fill([&](double x, double y) {
+        const double d = std::hypot(x / width - 0.5, (y / height - 0.35) * 0.9);
+        return Mix({0.12, 0.22, 0.42}, {0.03, 0.05, 0.13}, art::SmoothStep(0.0, 0.7, d));
+    });
+    const double scale = width / 1280.0;
+    for (int i = 0; i < 24; ++i) {
+        const double radius = Between(20, 90, Random(71, i) * Random(72, i)) * scale;
+        DrawBokeh(canvas, Random(73, i) * width, Random(74, i) * height, radius, {0.55, 0.7, 1.0},
+                  Between(0.05, 0.14, Random(75, i)));
+    }
+    return canvas;
+}
+
 }  // namespace
 
 Canvas Background(Look look, int width, int height) {
@@ -219,6 +236,8 @@ Canvas Background(Look look, int width, int height) {
             return SoftLight(width, height);
         case Look::Birthday:
             return Confetti(width, height);
+        case Look::Welcome:
+            return Backdrop(width, height);
     }
     return Canvas(width, height);
 }
@@ -380,6 +399,8 @@ Canvas Cover(Look look, int width, int height) {
         case Look::Birthday:
             BirthdayCover(canvas);
             break;
+        case Look::Welcome:
+            break;  // the backdrop alone
     }
     return canvas;
 }

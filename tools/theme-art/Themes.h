@@ -39,6 +39,13 @@ struct MediaSlot {
     const char* photoFrame = nullptr;  // a shipped photo frame's file name, or null
 };
 
+// Group lengths in ms.
+struct GroupLengths {
+    int opening, slot, text, closing;
+};
+// The shipped themes' lengths, the same in every theme.
+inline constexpr GroupLengths kThemeLengths{5000, 6000, 5000, 5000};
+
 struct Theme {
     const char* folder;  // also the alias
     const char* guid;
@@ -51,13 +58,11 @@ struct Theme {
     std::vector<MediaSlot> slots;
     CaptionUse text;  // the replaceable caption group's caption
     CaptionUse closing;
+    GroupLengths lengths = kThemeLengths;
+    // The caption group comes right after the opening, before the media groups, instead of after
+    // them: the project service puts it before the first photo.
+    bool textFirst = false;
 };
-
-// Group lengths in ms, the same in every theme.
-inline constexpr int kOpeningLength = 5000;
-inline constexpr int kSlotLength = 6000;
-inline constexpr int kTextLength = 5000;
-inline constexpr int kClosingLength = 5000;
 
 // The files of a theme's folder that the timeline names.
 inline constexpr const char* kMusicFile = "Music.mp3";
@@ -67,6 +72,11 @@ inline constexpr const char* kBackgroundVideo = "Background.wmv";
 
 const std::vector<Theme>& Themes();
 const Theme* FindTheme(std::string_view folder);
+
+// The program's welcome video as a theme of the same shape (not shipped as a theme): the title,
+// the first step, the four shipped themes' covers as its photos, one per media group, and the
+// other two steps at the close.
+const Theme& WelcomeShow();
 
 // The length of the theme's timeline without its music: every group once.
 int TimelineLength(const Theme& theme);
