@@ -45,6 +45,10 @@ TEST_F(QuellaryShotsTest, PicturesEachWindowsClientAreaAndASheet) {
     const QImage sheet(QDir(folder).filePath(QStringLiteral("sheet.png")));
     EXPECT_EQ(sheet.size(), QSize(1023 + 2 * kSheetMargin, sheetHeight));
     EXPECT_TRUE(HasSeveralColours(sheet));
+    // The welcome window plays the build's welcome video: its player's view shows a frame of it,
+    // a picture of many shades, not a black or hidden player.
+    const QImage welcome(QDir(folder).filePath(QStringLiteral("welcome.png")));
+    EXPECT_GT(CountShades(welcome.copy(100, 50, 440, 280)), 100);
 }
 
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {
