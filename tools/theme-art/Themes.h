@@ -1,13 +1,15 @@
-// The shipped themes: what each one is called and looks like, its music, and the clip groups of
-// its timeline, with the text of its description ("Template.ini") and of its timeline
-// ("Template.xml", the editing engine's format, docs/timeline-format.md).
+// The shipped themes (and the welcome video's theme): what each one is called and looks like,
+// its music, and the clip groups of its timeline, with the text of its description
+// ("Template.ini") and of its timeline ("Template.xml", the editing engine's format,
+// docs/timeline-format.md).
 //
 // Every theme has the same shape: an opening group with the theme's title, one or more
 // replaceable media groups (a picture slot with a caption of its own), a replaceable caption
-// group and a closing group, on the theme's background, with its music on the music track.
-// The timelines are shipped already prepared (they carry the `Template` element the template
-// library adds on first load) and name the theme's files relative to their own folder, so the
-// library never has to rewrite them and a read-only installation works.
+// group and a closing group, on the theme's background, with its music on the music track
+// (the welcome video's theme has its caption group before the media groups instead, and shorter
+// groups). The timelines are shipped already prepared (they carry the `Template` element the
+// template library adds on first load) and name the theme's files relative to their own folder,
+// so the library never has to rewrite them and a read-only installation works.
 #pragma once
 
 #include <array>
