@@ -43,6 +43,27 @@ void DrawBokeh(Canvas& canvas, double x, double y, double radius, Colour colour,
         opacity, radius * 0.6);
 }
 
+// Soft lights strewn over the canvas: `count` of them, their radii (at 1280 pixels across, more
+// small than large) and opacities drawn from five seeds in a row from `seed`.
+struct BokehScatter {
+    int count;
+    unsigned seed;
+    double smallest, largest;
+    double faintest, strongest;
+};
+
+void ScatterBokeh(Canvas& canvas, const BokehScatter& lights, Colour colour) {
+    const double width = canvas.Width(), height = canvas.Height();
+    const double scale = width / 1280.0;
+    const unsigned seed = lights.seed;
+    for (int i = 0; i < lights.count; ++i) {
+        const double radius =
+            Between(lights.smallest, lights.largest, Random(seed, i) * Random(seed + 1, i)) * scale;
+        DrawBokeh(canvas, Random(seed + 2, i) * width, Random(seed + 3, i) * height, radius, colour,
+                  Between(lights.faintest, lights.strongest, Random(seed + 4, i)));
+    }
+}
+
 // A print's own frame: origin at its centre, x along its top edge (its turn worked out once).
 class PrintFrame {
 public:
@@ -145,12 +166,8 @@ Canvas SoftLight(int width, int height) {
         const double d = std::hypot(x / width - 0.5, (y / height - 0.45) * 0.8);
         return Mix({1.0, 0.97, 0.93}, {0.93, 0.80, 0.80}, art::SmoothStep(0.1, 0.75, d));
     });
+    ScatterBokeh(canvas, {38, 41, 14, 80, 0.18, 0.45}, {1.0, 1.0, 0.98});
     const double scale = width / 1280.0;
-    for (int i = 0; i < 38; ++i) {
-        const double radius = Between(14, 80, Random(41, i) * Random(42, i)) * scale;
-        DrawBokeh(canvas, Random(43, i) * width, Random(44, i) * height, radius, {1.0, 1.0, 0.98},
-                  Between(0.18, 0.45, Random(45, i)));
-    }
     for (int i = 0; i < 14; ++i) {
         const double size = Between(14, 34, Random(51, i)) * scale;
         const double x = Random(52, i) * width, y = Random(53, i) * height;
@@ -207,6 +224,18 @@ Canvas Confetti(int width, int height) {
     return canvas;
 }
 
+// Deep blue, lighter towards the upper middle, with a few faint lights: white titles stand out
+// on it, and the themes' covers come in over it.
+Canvas Backdrop(int width, int height) {
+    Canvas canvas(width, height);
+    canvas.Fill([&](double x, double y) {
+        const double d = std::hypot(x / width - 0.5, (y / height - 0.35) * 0.9);
+        return Mix({0.12, 0.22, 0.42}, {0.03, 0.05, 0.13}, art::SmoothStep(0.0, 0.7, d));
+    });
+    ScatterBokeh(canvas, {24, 71, 20, 90, 0.05, 0.14}, {0.55, 0.7, 1.0});
+    return canvas;
+}
+
 }  // namespace
 
 Canvas Background(Look look, int width, int height) {
@@ -219,6 +248,8 @@ Canvas Background(Look look, int width, int height) {
             return SoftLight(width, height);
         case Look::Birthday:
             return Confetti(width, height);
+        case Look::Welcome:
+            return Backdrop(width, height);
     }
     return Canvas(width, height);
 }
@@ -380,6 +411,8 @@ Canvas Cover(Look look, int width, int height) {
         case Look::Birthday:
             BirthdayCover(canvas);
             break;
+        case Look::Welcome:
+            break;  // the backdrop alone
     }
     return canvas;
 }

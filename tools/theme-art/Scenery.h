@@ -10,7 +10,8 @@
 
 namespace themeart {
 
-enum class Look { Simple, Summer, Wedding, Birthday };
+// Welcome: the welcome video's deep blue backdrop, not a shipped theme's.
+enum class Look { Simple, Summer, Wedding, Birthday, Welcome };
 
 // The sample landscape at (u, v), both 0..1 across and down the photo.
 Colour SamplePhoto(double u, double v);

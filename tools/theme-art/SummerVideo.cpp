@@ -25,7 +25,7 @@ int SlotFirstFrame(const Theme& theme, std::size_t slot) {
     return SlotStart(theme, slot) * kTableFramesPerSecond / 1000;
 }
 
-constexpr int kSlotFrames = kSlotLength * kTableFramesPerSecond / 1000;
+constexpr int kSlotFrames = kThemeLengths.slot * kTableFramesPerSecond / 1000;
 
 }  // namespace
 

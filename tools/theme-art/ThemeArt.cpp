@@ -1,20 +1,27 @@
 // theme-art: makes a shipped theme's folder at build time (data of the program folder's
-// Templates/; not shipped itself), and the sample photos the themes' previews are rendered from.
+// Templates/; not shipped itself), the sample photos the themes' previews are rendered from, and
+// what the welcome video is rendered from.
 //
 //   theme-art <theme> <folder>
 //   theme-art --samples <folder>
+//   theme-art --welcome <folder>
 //
 // The first writes the theme's "Template.ini", "Template.xml", "Thumbnail.jpg" (160 x 120), its
 // music ("Music.mp3", about 75 s), the placeholder photo, and its background: a picture, or for
 // "Summer Holiday" the animated table ("Background.wmv", 640 x 360) with its frame metadata
 // ("VideoData.flg"). The theme's preview ("Video.wmv") is rendered from the finished theme by
 // quellary-render. The second writes "Sample1.jpg" to "Sample3.jpg", the sample landscape
-// framed in three sizes and aspect ratios, as photos a person adds would be. The same arguments
-// give the same bytes on every run.
+// framed in three sizes and aspect ratios, as photos a person adds would be. The third writes
+// the welcome video's theme folder (a theme's files, with a picture background) and in its
+// "Covers" the four shipped themes' covers at 1280 x 720 ("<theme>.jpg"): quellary-render renders
+// the video from that theme with the covers as its photos. The same arguments give the same
+// bytes on every run.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
 #include "MediaWriter.h"
@@ -77,6 +84,7 @@ bool WriteBackground(const Theme& theme, const fs::path& folder) {
             return WriteSummerBackground(theme, folder);
         case Look::Wedding:
         case Look::Birthday:
+        case Look::Welcome:
             return WritePicture(folder / kBackgroundPicture,
                                 Background(theme.look, kPictureWidth, kPictureHeight));
     }
@@ -128,13 +136,33 @@ int MakeTheme(const Theme& theme, const fs::path& folder) {
     return written ? 0 : 1;
 }
 
+// The covers are drawn side by side with the theme's music and pictures: the build waits for
+// this step before it renders the video.
+int MakeWelcome(const fs::path& folder) {
+    const fs::path covers = folder / "Covers";
+    std::error_code error;
+    fs::create_directories(covers, error);
+    std::vector<std::future<bool>> written;
+    for (const Theme& theme : Themes())
+        written.push_back(std::async(std::launch::async, [&covers, &theme] {
+            return WritePicture(covers / (std::string(theme.folder) + ".jpg"),
+                                Cover(theme.look, kPictureWidth, kPictureHeight));
+        }));
+    bool made = MakeTheme(WelcomeShow(), folder) == 0;
+    for (std::future<bool>& cover : written) made = cover.get() && made;
+    return made ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--samples") return MakeSamples(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--welcome") return MakeWelcome(argv[2]);
     const Theme* theme = argc == 3 ? FindTheme(argv[1]) : nullptr;
     if (!theme) {
-        std::fprintf(stderr, "usage: theme-art <theme> <folder> | --samples <folder>\nthemes:");
+        std::fprintf(stderr,
+                     "usage: theme-art <theme> <folder> | --samples <folder> | --welcome <folder>\n"
+                     "themes:");
         for (const Theme& known : Themes()) std::fprintf(stderr, " \"%s\"", known.folder);
         std::fprintf(stderr, "\n");
         return 2;

@@ -98,6 +98,28 @@ std::vector<Theme> MakeThemes() {
     };
 }
 
+// The welcome video: a title, the first step, the shipped themes' covers (the photos it is
+// rendered with, in the order of Themes()) and the other two steps, about 27 s in all.
+Theme MakeWelcomeShow() {
+    Theme show{"Welcome",
+               "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D00FF}",
+               "The program's welcome video.",
+               "Welcome",
+               1,
+               Look::Welcome,
+               {96, 62, {0, 4, 5, 3, 0, 4, 3, 4}, 12, Lead::Bell, true, 71},
+               {kOpeningTitle, {"Welcome to Quellary", "Your photos and music, made into a video"}},
+               {{kSlowZoomIn, nullptr, kCrossFade, 0, 0, {kPhotoCaption, {""}}},
+                {kPanRight, nullptr, kCrossFade, 0, 0, {kPhotoCaption, {""}}},
+                {kZoomOut, nullptr, kCrossFade, 0, 0, {kPhotoCaption, {""}}},
+                {kPanLeft, nullptr, kCrossFade, 0, 0, {kPhotoCaption, {""}}}},
+               {kCentredLines, {"1  Pick a theme"}},
+               {kCentredLines, {"2  Add your photos&#10;3  Make the video"}}};
+    show.lengths = {4000, 3500, 3500, 6000};
+    show.textFirst = true;
+    return show;
+}
+
 // --- Text -----------------------------------------------------------------------------------
 
 constexpr const char* kEnd = "\r\n";
@@ -143,21 +165,30 @@ void CaptionReference(Lines& lines, const CaptionUse& caption) {
                          caption.texts[i] + "</TitleText>";
 }
 
+int GroupCount(const Theme& theme) {
+    return static_cast<int>(theme.slots.size()) + 3;
+}
+
+// The group of the replaceable caption: after the media groups, or right after the opening.
+int TextGroup(const Theme& theme) {
+    return theme.textFirst ? 1 : GroupCount(theme) - 2;
+}
+
+int SlotGroup(const Theme& theme, std::size_t slot) {
+    return static_cast<int>(slot) + (theme.textFirst ? 2 : 1);
+}
+
 int GroupLength(const Theme& theme, int group) {
-    const int slots = static_cast<int>(theme.slots.size());
-    if (group == 0) return kOpeningLength;
-    if (group <= slots) return kSlotLength;
-    return group == slots + 1 ? kTextLength : kClosingLength;
+    const GroupLengths& lengths = theme.lengths;
+    if (group == 0) return lengths.opening;
+    if (group == GroupCount(theme) - 1) return lengths.closing;
+    return group == TextGroup(theme) ? lengths.text : lengths.slot;
 }
 
 int GroupStart(const Theme& theme, int group) {
     int start = 0;
     for (int g = 0; g < group; ++g) start += GroupLength(theme, g);
     return start;
-}
-
-int GroupCount(const Theme& theme) {
-    return static_cast<int>(theme.slots.size()) + 3;
 }
 
 int GroupType(const Theme& theme, int group) {
@@ -185,6 +216,7 @@ void BackgroundClip(Lines& lines, const Theme& theme, int group) {
             break;
         case Look::Wedding:
         case Look::Birthday:
+        case Look::Welcome:
             lines << ClipStart(7, start, start, end) + ">"
                   << std::string("<Source>") + kBackgroundPicture + "</Source>";
             break;
@@ -261,7 +293,7 @@ void SubPicture(Lines& lines, const MediaSlot& slot, int length) {
 
 void PlaceholderClip(Lines& lines, const Theme& theme, std::size_t slotIndex) {
     const MediaSlot& slot = theme.slots[slotIndex];
-    const int group = static_cast<int>(slotIndex) + 1;
+    const int group = SlotGroup(theme, slotIndex);
     const int start = GroupStart(theme, group), length = GroupLength(theme, group);
     lines << ClipStart(7, start, 0, length) + ">"
           << std::string("<Source>") + kPlaceholderFile + "</Source>";
@@ -318,6 +350,11 @@ const std::vector<Theme>& Themes() {
     return themes;
 }
 
+const Theme& WelcomeShow() {
+    static const Theme show = MakeWelcomeShow();
+    return show;
+}
+
 const Theme* FindTheme(std::string_view folder) {
     const auto& themes = Themes();
     const auto found = std::find_if(themes.begin(), themes.end(), [folder](const Theme& theme) {
@@ -331,7 +368,7 @@ int TimelineLength(const Theme& theme) {
 }
 
 int SlotStart(const Theme& theme, std::size_t slot) {
-    return GroupStart(theme, static_cast<int>(slot) + 1);
+    return GroupStart(theme, SlotGroup(theme, slot));
 }
 
 std::string DescriptionText(const Theme& theme) {
@@ -364,7 +401,7 @@ std::string TimelineText(const Theme& theme, int musicLength) {
     EmptyTrack(lines, 3, 1);
     Track(lines, 4, 4, [&] {
         CaptionClip(lines, theme, 0, theme.opening);
-        CaptionClip(lines, theme, groups - 2, theme.text);
+        CaptionClip(lines, theme, TextGroup(theme), theme.text);
         CaptionClip(lines, theme, groups - 1, theme.closing);
     });
     EmptyTrack(lines, 5, 4);

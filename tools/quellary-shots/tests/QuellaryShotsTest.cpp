@@ -82,6 +82,10 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
                               .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(sheet.copy(kSheetMargin, kSheetMargin + kNameHeight, splash.width(), splash.height()),
               splash);
+    // The welcome window plays the build's welcome video: its player's view shows a frame of it,
+    // a picture of many shades, not a black or hidden player.
+    const QImage welcome(QDir(folder).filePath(QStringLiteral("welcome.png")));
+    EXPECT_GT(CountShades(welcome.copy(100, 50, 440, 280)), 100);
 }
 
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,6 +138,14 @@ inline bool HasSeveralColours(const QImage& picture) {
         }
     }
     return false;
+}
+
+// How many different colours the picture holds, to 6 bits a channel.
+inline int CountShades(const QImage& picture) {
+    QSet<QRgb> shades;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) shades.insert(picture.pixel(x, y) & 0xFCFCFC);
+    return static_cast<int>(shades.size());
 }
 
 }  // namespace shotstest

@@ -127,23 +127,31 @@ VideoFacts ProbeVideo(const fs::path& path) {
     return facts;
 }
 
-LumaFrame DecodeLumaFrame(const fs::path& path, int wanted) {
-    LumaFrame result;
+std::vector<LumaFrame> DecodeLumaFrames(const fs::path& path, const std::vector<int>& wanted) {
+    std::vector<LumaFrame> result(wanted.size());
     Input input;
     Decoder decoder;
     const int index = OpenStream(input, decoder, path, AVMEDIA_TYPE_VIDEO);
-    if (index < 0) return result;
+    if (index < 0 || wanted.empty()) return result;
+    const int last = *std::max_element(wanted.begin(), wanted.end());
     int frames = 0;
     DecodeStream(input, index, decoder, [&](AVFrame* frame) {
-        if (frames++ < wanted) return true;
-        result.width = frame->width;
-        result.height = frame->height;
-        for (int y = 0; y < frame->height; ++y)
-            result.luma.insert(result.luma.end(), frame->data[0] + y * frame->linesize[0],
-                               frame->data[0] + y * frame->linesize[0] + frame->width);
-        return false;
+        for (std::size_t at = 0; at < wanted.size(); ++at) {
+            if (wanted[at] != frames) continue;
+            LumaFrame& luma = result[at];
+            luma.width = frame->width;
+            luma.height = frame->height;
+            for (int y = 0; y < frame->height; ++y)
+                luma.luma.insert(luma.luma.end(), frame->data[0] + y * frame->linesize[0],
+                                 frame->data[0] + y * frame->linesize[0] + frame->width);
+        }
+        return frames++ < last;
     });
     return result;
+}
+
+LumaFrame DecodeLumaFrame(const fs::path& path, int wanted) {
+    return DecodeLumaFrames(path, {wanted}).front();
 }
 
 }  // namespace themetest

@@ -67,5 +67,7 @@ struct LumaFrame {
     }
 };
 LumaFrame DecodeLumaFrame(const fs::path& path, int frame);
+// The frames at the indexes `frames`, in one pass over the file.
+std::vector<LumaFrame> DecodeLumaFrames(const fs::path& path, const std::vector<int>& frames);
 
 }  // namespace themetest
