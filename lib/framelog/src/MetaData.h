@@ -11,10 +11,11 @@
 
 class CMetaData : public IMetaDataFile, public CBaseObject {
 public:
-    // Reads the file; IsOpen tells whether it could be read.
+    // Reads the file; IsUsable tells whether it could be read and gives a frame rate a file may
+    // have (a file that does not is refused with a trace line naming it).
     explicit CMetaData(const std::u16string& path);
 
-    bool IsOpen() const { return m_open; }
+    bool IsUsable() const { return m_usable; }
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
@@ -38,7 +39,7 @@ private:
 
     LONGLONG FrameToMs(std::uint32_t frame) const;
 
-    bool m_open = false;
+    bool m_usable = false;
     FlgHeader m_header{};
     std::vector<FlgRecord> m_records;
     std::vector<GroupRange> m_rangeCache;
