@@ -487,16 +487,38 @@ std::u16string CXmlDoc::GetSubDocumentAt(ElementPos pos) const {
     return m_text.substr(Index(record.start), Index(end - record.start));
 }
 
+namespace {
+
+// The text of a file's bytes, none when they could not be read or are too long for a document.
+void DecodeRead(bool read, std::string_view bytes, std::u16string& text, DWORD& flags,
+                CXmlResultLog& log) {
+    if (read) XmlTextFile::Decode(bytes, text, flags, log);
+    if (text.size() > CXmlDoc::kMaxTextLength) text.clear();
+}
+
+}  // namespace
+
 bool CXmlDoc::LoadFile(LPCWSTR path) {
-    std::u16string text;
-    std::u16string log;
-    DWORD flags = m_flags;
-    const bool read = ReadTextFile(path, text, &flags, &log);
-    m_flags = flags & XML_DOC_BOM_FLAGS;
-    m_text = read ? std::move(text) : std::u16string();
-    m_log.Assign(std::move(log));
-    const bool wellFormed = Parse();
+    CXmlResultLog log;
+    std::string bytes;
+    const bool read = XmlTextFile::ReadBytes(win::Utf16ToUtf8(path ? path : u""), bytes, log);
+    const bool wellFormed = LoadRead(read, bytes, log);
     return read && wellFormed;
+}
+
+bool CXmlDoc::LoadBytes(std::string_view bytes) {
+    CXmlResultLog log;
+    return LoadRead(true, bytes, log);
+}
+
+bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog& log) {
+    DWORD flags = m_flags & ~XML_DOC_BOM_FLAGS;
+    std::u16string text;
+    DecodeRead(read, bytes, text, flags, log);
+    m_flags = flags & XML_DOC_BOM_FLAGS;
+    m_text = std::move(text);
+    m_log.Assign(log.Text());
+    return Parse();
 }
 
 bool CXmlDoc::SaveFile(LPCWSTR path) {
@@ -512,8 +534,7 @@ bool CXmlDoc::ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags, std
     std::string bytes;
     text.clear();
     const bool read = XmlTextFile::ReadBytes(win::Utf16ToUtf8(path ? path : u""), bytes, entries);
-    if (read) XmlTextFile::Decode(bytes, text, documentFlags, entries);
-    if (text.size() > kMaxTextLength) text.clear();
+    DecodeRead(read, bytes, text, documentFlags, entries);
     if (flags) *flags = documentFlags;
     if (log) *log = entries.Text();
     return read;
