@@ -17,16 +17,23 @@ constexpr int kBridgedGap = 3;
 
 CMetaData::CMetaData(const std::u16string& path) {
     CFileReader reader(path);
-    if (!reader.IsOpen()) return;
+    if (reader.IsOpen()) Read(reader, path);
+}
+
+CMetaData::CMetaData(CByteStreamReader& reader, const std::u16string& name) {
+    Read(reader, name);
+}
+
+void CMetaData::Read(CByteStreamReader& reader, const std::u16string& name) {
     if (reader.ReadBytes(&m_header, sizeof m_header) != sizeof m_header) {
-        TRACE_LINE(u"frame metadata %s refused: shorter than its header", path.c_str());
+        TRACE_LINE(u"frame metadata %s refused: shorter than its header", name.c_str());
         return;
     }
     if (!IsFlgFrameRate(m_header.frameRate)) {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%g", double(m_header.frameRate));
         TRACE_LINE(u"frame metadata %s refused: its frame rate %s fps is outside %d to %d",
-                   path.c_str(), win::Utf8ToUtf16(rate).c_str(), int(FLG_MIN_FRAME_RATE),
+                   name.c_str(), win::Utf8ToUtf16(rate).c_str(), int(FLG_MIN_FRAME_RATE),
                    int(FLG_MAX_FRAME_RATE));
         return;
     }
