@@ -66,7 +66,7 @@ TEST(GdiPlusBmpRows, RowsOrOffsetBeyondTheFileAreFoundWithoutOverflow) {
         // Its row size times its height is beyond 64 bits.
         {"2^31 - 1 square at 65535 bits", BmpAnnouncing(0x7FFFFFFF, 0x7FFFFFFF, 65535, 54, 118),
          true},
-        {"pixel offset 0xFF000000", BmpAnnouncing(11000, 11000, 1, 0xFF000000, 76), true},
+        {"pixel offset 0xFF000000", BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), true},
         {"pixel offset one past the end", BmpAnnouncing(0, 0, 1, 77, 76), true},
     };
     for (const auto& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
         {"truncated png", truncatedPng, GenericError},
         {"bmp rows missing from the file", tallBmp, GenericError},
         {"bmp pixels 4 GB beyond a file of 76 bytes",
-         BmpAnnouncing(11000, 11000, 1, 0xFF000000, 76), GenericError},
+         BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), GenericError},
         {"png over 2^28 pixels", PngAnnouncing(20000, 20000), OutOfMemory},
         {"png of 2^28 pixels at 64 bits", PngAnnouncing(16384, 16384, QImage::Format_RGBA64),
          OutOfMemory},
