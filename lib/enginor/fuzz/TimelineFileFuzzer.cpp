@@ -4,9 +4,9 @@
 // libraries; a timeline that was read is written to text, and that text must read again with as
 // many clips on every track.
 //
-// The resource library root is opened first (it reads QUELLARY_RESOURCE_DIR, so point that at a
-// scratch copy of the program folder's Resource folder: the root writes its lists there; the
-// test of label fuzz does).
+// The resource library root is opened first. It writes its lists into $QUELLARY_RESOURCE_DIR or
+// else $XDG_DATA_HOME/Quellary/Resource, seeded from the program folder's Resource folder: run
+// the target with a scratch XDG_DATA_HOME, as the test of label fuzz does.
 //
 // Build, seeds and runs: docs/fuzzing.md (seeds: the shipped themes' Template.xml, written to
 // build-fuzz/corpus/timelinefile by the build).
