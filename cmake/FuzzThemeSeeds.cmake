@@ -1,9 +1,14 @@
 # cmake -DTHEMES=<Templates folder> -DCORPUS=<corpus folder> -P FuzzThemeSeeds.cmake
 # Seeds the theme fuzz targets from the themes of a Templates folder: corpus/templatefolder gets
 # each theme's Template.xml and Template.ini joined by the separator line the template fuzzer
-# splits at, corpus/timelinefile each Template.xml, corpus/framemetadata each VideoData.flg.
+# splits at, corpus/timelinefile each Template.xml, corpus/framemetadata each VideoData.flg, and
+# corpus/themepackage a small package of each theme (description, timeline, thumbnail, and the
+# thumbnail again as a picture in a sub-folder).
 file(GLOB themes LIST_DIRECTORIES true "${THEMES}/*")
 set(count 0)
+foreach(folder IN ITEMS templatefolder timelinefile framemetadata themepackage)
+  file(MAKE_DIRECTORY "${CORPUS}/${folder}")
+endforeach()
 foreach(theme IN LISTS themes)
   if(NOT EXISTS "${theme}/Template.xml")
     continue()
@@ -11,7 +16,6 @@ foreach(theme IN LISTS themes)
   get_filename_component(name "${theme}" NAME)
   string(MAKE_C_IDENTIFIER "${name}" seed)
   file(READ "${theme}/Template.xml" xml)
-  file(MAKE_DIRECTORY "${CORPUS}/templatefolder" "${CORPUS}/timelinefile" "${CORPUS}/framemetadata")
   file(COPY_FILE "${theme}/Template.xml" "${CORPUS}/timelinefile/${seed}.xml")
   if(EXISTS "${theme}/Template.ini")
     file(READ "${theme}/Template.ini" ini)
@@ -22,10 +26,31 @@ foreach(theme IN LISTS themes)
   if(EXISTS "${theme}/VideoData.flg")
     file(COPY_FILE "${theme}/VideoData.flg" "${CORPUS}/framemetadata/${seed}.flg")
   endif()
+  set(stage "${CORPUS}/themepackage/${seed}.stage")
+  file(REMOVE_RECURSE "${stage}")
+  file(MAKE_DIRECTORY "${stage}/Pictures")
+  set(entries)
+  foreach(file IN ITEMS Template.ini Template.xml Thumbnail.jpg)
+    if(EXISTS "${theme}/${file}")
+      file(COPY_FILE "${theme}/${file}" "${stage}/${file}")
+      list(APPEND entries "${file}")
+    endif()
+  endforeach()
+  if(EXISTS "${theme}/Thumbnail.jpg")
+    file(COPY_FILE "${theme}/Thumbnail.jpg" "${stage}/Pictures/a.jpg")
+    list(APPEND entries Pictures)
+  endif()
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E tar cf "${CORPUS}/themepackage/${seed}.zip" --format=zip ${entries}
+    WORKING_DIRECTORY "${stage}" RESULT_VARIABLE zipped)
+  file(REMOVE_RECURSE "${stage}")
+  if(NOT zipped EQUAL 0)
+    message(FATAL_ERROR "The package seed of ${name} cannot be written")
+  endif()
   math(EXPR count "${count} + 1")
 endforeach()
 if(count EQUAL 0)
-  message(FATAL_ERROR "No themes in ${THEMES}: build the target ShippedThemes first, or set "
+  message(FATAL_ERROR "No themes in ${THEMES}: build the target ShippedThemeFolders first, or set "
                       "QUELLARY_FUZZ_THEMES to a Templates folder")
 endif()
 message(STATUS "Seeded the theme fuzz targets from ${count} themes")

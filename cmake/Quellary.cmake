@@ -13,7 +13,13 @@ if(QUELLARY_FUZZ)
     message(FATAL_ERROR "QUELLARY_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
   endif()
   # Everything is instrumented for coverage so the fuzzers see into the libraries they drive.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  # Any undefined behaviour ends the run like a memory fault, so it leaves a crash file. -O1 with
+  # line tables (all a report needs) builds in far less time than a release build with full
+  # debug information and runs about as fast under the sanitizers.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUELLARY_SANITIZE)
@@ -131,17 +137,73 @@ function(quellary_check_exports target)
   set_tests_properties(${target}Exports PROPERTIES LABELS exports)
 endfunction()
 
-# quellary_fuzzer(<name> SOURCES ... [LINKS ...])
-#   A libFuzzer target in build/fuzz/, built only with -DQUELLARY_FUZZ=ON (scripts/fuzz-build).
+# The fuzz build: build-fuzz/ beside the sources (scripts/fuzz-build), or this build itself.
+if(QUELLARY_FUZZ)
+  set(QUELLARY_FUZZ_BUILD_DIR "${CMAKE_BINARY_DIR}")
+else()
+  set(QUELLARY_FUZZ_BUILD_DIR "${CMAKE_SOURCE_DIR}/build-fuzz")
+endif()
+
+# The normal build runs every fuzz target over its seeds and kept crash inputs as tests of label
+# `fuzz`, where the fuzz build's compiler and its libFuzzer are installed (scripts/setup installs them).
+set(QUELLARY_FUZZ_TESTS OFF)
+if(QUELLARY_TESTS AND NOT QUELLARY_FUZZ)
+  find_program(QUELLARY_FUZZ_CLANG clang++-14)
+  if(QUELLARY_FUZZ_CLANG)
+    execute_process(COMMAND "${QUELLARY_FUZZ_CLANG}" -print-file-name=libclang_rt.fuzzer-x86_64.a
+                    OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${fuzzer_runtime}" AND EXISTS "${fuzzer_runtime}")
+      set(QUELLARY_FUZZ_TESTS ON)
+    endif()
+  endif()
+endif()
+
+# quellary_fuzzer(<name> SOURCES ... [LINKS ...] [SEEDS <folder>...] [CORPUS <name>...]
+#                 [DEPENDS <target>...])
+#   A libFuzzer target in build-fuzz/fuzz/, built only with -DQUELLARY_FUZZ=ON (scripts/fuzz-build),
+#   where the target `fuzzers` builds every one of them (and the DEPENDS targets with it).
+#   Its seeds are the files of <name>/seeds/ beside its first source, of the SEEDS folders (of
+#   the sources) and of the CORPUS folders build-fuzz/corpus/<name>/ (written by a DEPENDS
+#   target); the inputs of crashes it found stay in <name>/regressions/ beside its first source,
+#   and leaks of other libraries it must not report, explained, in <name>/leaks.supp.
+#   The normal build's test Fuzz.<name> (label fuzz) runs it once on each of them, after the
+#   test Fuzz.Build has brought build-fuzz/ up to date.
 function(quellary_fuzzer name)
-  if(NOT QUELLARY_FUZZ)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;SEEDS;CORPUS;DEPENDS" ${ARGN})
+  list(GET ARG_SOURCES 0 harness)
+  get_filename_component(inputs "${harness}" DIRECTORY)
+  get_filename_component(inputs "${inputs}/${name}" ABSOLUTE)
+  if(QUELLARY_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+    if(ARG_DEPENDS)
+      add_dependencies(${name} ${ARG_DEPENDS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUELLARY_FUZZERS ${name})
+  endif()
+  if(NOT QUELLARY_FUZZ_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  set(seeds "${inputs}/seeds")
+  foreach(folder IN LISTS ARG_SEEDS)
+    get_filename_component(folder "${folder}" ABSOLUTE)
+    list(APPEND seeds "${folder}")
+  endforeach()
+  foreach(corpus IN LISTS ARG_CORPUS)
+    list(APPEND seeds "${QUELLARY_FUZZ_BUILD_DIR}/corpus/${corpus}")
+  endforeach()
+  string(REPLACE ";" "|" seeds "${seeds}")
+  set(leaks)
+  if(EXISTS "${inputs}/leaks.supp")
+    set(leaks "-DLEAKS=${inputs}/leaks.supp")
+  endif()
+  add_test(NAME Fuzz.${name}
+    COMMAND ${CMAKE_COMMAND} "-DFUZZER=${QUELLARY_FUZZ_BUILD_DIR}/fuzz/${name}" "-DSEEDS=${seeds}"
+            "-DREGRESSIONS=${inputs}/regressions" ${leaks}
+            "-DARTIFACTS=${CMAKE_BINARY_DIR}/fuzz-artifacts" -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+  set_tests_properties(Fuzz.${name} PROPERTIES LABELS fuzz FIXTURES_REQUIRED FuzzTargets)
 endfunction()
 
 # quellary_embed_xforms(<target> <folder>)

@@ -351,7 +351,7 @@ void TfraMake::FillStoryboard(bool whole) {
         };
         cell->Clip = clip.release();
         if (marked) cell->SetSelected(true);
-        cell->AddButton(kind == 0 ? TRect(99, 16, 122, 39) : TRect(99, 7, 122, 30),
+        cell->AddButton(kind == 0 ? TRect{99, 16, 122, 39} : TRect{99, 7, 122, 30},
                         kCaptionButtonTag);
     }
     QuelBoard->EndUpdate();

@@ -5,17 +5,14 @@
 // nowhere). A plan never holds a path that leaves the folder; the theme name rule runs on the
 // input's first line.
 //
-// Build: scripts/fuzz-build (or --target ThemePackageFuzzer in build-fuzz)
-// Seed corpus: small packages of the shipped themes (description, timeline, thumbnail and a
-// picture in a sub-folder), e.g. for a theme folder T made by theme-art:
-//   (cd T && mkdir -p Pictures && cp Thumbnail.jpg Pictures/a.jpg &&
-//    zip -qr - Template.ini Template.xml Thumbnail.jpg Pictures) > corpus/themepackage/T.zip
-// Run: build-fuzz/fuzz/ThemePackageFuzzer -max_total_time=600 -max_len=65536
-//   build-fuzz/corpus/themepackage
+// Build, seeds and runs: docs/fuzzing.md (seeds: a small package of each shipped theme, written to
+// build-fuzz/corpus/themepackage by the build, and packages described by lines in
+// ThemePackageFuzzer/seeds).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,56 +44,92 @@ void CheckPlannedPath(const PackageEntry& entry, const PackageLimits& limits) {
         std::abort();
 }
 
-// A package written by libzip from the input's lines: each line is an entry's name (its bytes as
-// they are) and content, the first byte of a line choosing the entry's Unix file type and
-// compression. Raw packages rarely survive mutation with consistent headers; these always do.
-zip_source_t* WritePackage(std::string_view lines) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!source) return nullptr;
-    zip_source_keep(source);
-    zip_t* writer = zip_open_from_source(source, ZIP_TRUNCATE, nullptr);
-    if (!writer) {
-        zip_source_free(source);
-        return nullptr;
-    }
-    static const mode_t kTypes[] = {0,       S_IFREG, S_IFDIR, S_IFLNK,
-                                    S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK};
-    std::string names;  // the lines stay alive until the package is written
-    names.assign(lines);
+// The little-endian fields of a zip file.
+void Put(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// Raw deflate data of the bytes, with a small window and hash so that each run stays cheap; a
+// reader takes it with its usual window.
+std::string Deflated(std::string_view bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -9, 1, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A package written from the input's lines, with consistent headers (raw packages rarely survive
+// mutation with them): each line is an entry's name (its bytes as they are) and content, the
+// line's first byte choosing the entry's Unix file type (bits 0 to 2), deflated data (8), DOS
+// attributes instead of Unix ones (16) and the UTF-8 name flag (32).
+std::string WritePackage(std::string_view lines) {
+    static const std::uint32_t kTypes[] = {0,       S_IFREG, S_IFDIR, S_IFLNK,
+                                           S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK};
+    std::string local;
+    std::string central;
+    std::uint32_t count = 0;
     std::size_t start = 0;
-    int count = 0;
-    while (start < names.size() && count++ < 64) {
-        std::size_t end = names.find('\n', start);
-        if (end == std::string::npos) end = names.size();
+    while (start < lines.size() && count < 64) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string_view::npos) end = lines.size();
         if (end > start + 1) {
-            const auto selector = static_cast<unsigned char>(names[start]);
-            const std::string name = names.substr(start + 1, end - start - 1);
-            zip_source_t* content = zip_source_buffer(writer, names.data() + start, end - start, 0);
-            const zip_int64_t index =
-                content ? zip_file_add(writer, name.c_str(), content, ZIP_FL_ENC_GUESS) : -1;
-            if (index < 0) {
-                zip_source_free(content);
-            } else {
-                const auto at = static_cast<zip_uint64_t>(index);
-                // Mostly stored: compressing is what makes writing slow.
-                zip_set_file_compression(writer, at, selector & 8 ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                         1);
-                zip_file_set_external_attributes(
-                    writer, at, 0, selector & 16 ? ZIP_OPSYS_DOS : ZIP_OPSYS_UNIX,
-                    static_cast<zip_uint32_t>(kTypes[selector & 7] | 0644) << 16);
-            }
+            const auto selector = static_cast<unsigned char>(lines[start]);
+            const std::string_view name = lines.substr(start + 1, end - start - 1);
+            const std::string_view content = lines.substr(start, end - start);
+            const bool deflated = selector & 8;
+            const std::string data = deflated ? Deflated(content) : std::string(content);
+            const auto crc = static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size())));
+            const std::uint32_t flags = selector & 32 ? 0x800 : 0;
+            const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
+            Put(local, 0x04034b50, 4);
+            Put(local, 20, 2);
+            Put(local, flags, 2);
+            Put(local, deflated ? 8 : 0, 2);
+            Put(local, 0, 4);  // time and date
+            Put(local, crc, 4);
+            Put(local, std::uint32_t(data.size()), 4);
+            Put(local, std::uint32_t(content.size()), 4);
+            Put(local, std::uint32_t(name.size()), 2);
+            Put(local, 0, 2);
+            local.append(name).append(data);
+            const bool dos = selector & 16;
+            Put(central, 0x02014b50, 4);
+            Put(central, (dos ? 0 : 3) << 8 | 20, 2);
+            Put(central, 20, 2);
+            Put(central, flags, 2);
+            Put(central, deflated ? 8 : 0, 2);
+            Put(central, 0, 4);
+            Put(central, crc, 4);
+            Put(central, std::uint32_t(data.size()), 4);
+            Put(central, std::uint32_t(content.size()), 4);
+            Put(central, std::uint32_t(name.size()), 2);
+            Put(central, 0, 6);  // extra field, comment, disk
+            Put(central, 0, 2);  // internal attributes
+            Put(central, dos ? 0 : (kTypes[selector & 7] | 0644) << 16, 4);
+            Put(central, offset, 4);
+            central.append(name);
+            ++count;
         }
         start = end + 1;
     }
-    if (zip_close(writer) != 0) {
-        zip_discard(writer);
-        zip_source_free(source);
-        return nullptr;
-    }
-    return source;
+    std::string package = local + central;
+    Put(package, 0x06054b50, 4);
+    Put(package, 0, 4);
+    Put(package, count, 2);
+    Put(package, count, 2);
+    Put(package, std::uint32_t(central.size()), 4);
+    Put(package, std::uint32_t(local.size()), 4);
+    Put(package, 0, 2);
+    return package;
 }
 
 }  // namespace
@@ -105,12 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     IsValidThemeAlias(input.substr(0, input.find('\n')));
 
+    // Input beginning with an odd byte describes a package to write; any other is a package.
+    const bool described = size > 0 && (data[0] & 1);
+    const std::string written = described ? WritePackage(input.substr(1)) : std::string();
+    const std::string_view bytes = described ? std::string_view(written) : input;
     zip_error_t error;
     zip_error_init(&error);
-    // Input beginning with an odd byte describes a package to write; any other is a package.
-    zip_source_t* source = size > 0 && (data[0] & 1)
-                               ? WritePackage(input.substr(1))
-                               : zip_source_buffer_create(data, size, 0, &error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         return 0;

@@ -1,109 +1,59 @@
-// Fuzzes the editing engine's timeline file load, which opens both a project file and a
-// downloaded theme's Template.xml: any bytes are written to a scratch file and loaded into a new
-// timeline the way a template is loaded; a timeline that loaded is walked track by track and clip
-// by clip, saved and loaded again.
+// Fuzzes the editing engine's timeline file reading, which opens both a project file and a
+// downloaded theme's Template.xml, from memory: any bytes are read as the file of a theme folder
+// would be, every clip being rebuilt through the media-file, sub-picture, caption and effect
+// libraries; a timeline that was read is written to text, and that text must read again with as
+// many clips on every track.
 //
-// The resource library root is opened first (it reads QUELLARY_RESOURCE_DIR, so point that at a
-// scratch copy of the program folder's Resource folder: the root writes its lists there).
+// The resource library root is opened first. It writes its lists into $QUELLARY_RESOURCE_DIR or
+// else $XDG_DATA_HOME/Quellary/Resource, seeded from the program folder's Resource folder: run
+// the target with a scratch XDG_DATA_HOME, as the test of label fuzz does.
 //
-// Build: cmake --build build-fuzz --target TimelineFileFuzzer FuzzThemeSeeds -j3
-//   (build-fuzz configured as in scripts/fuzz-build)
-// Seed corpus: build-fuzz/corpus/timelinefile, the shipped themes' Template.xml
-// Run: QUELLARY_RESOURCE_DIR=<scratch copy> build-fuzz/fuzz/TimelineFileFuzzer
-//   -max_total_time=600 -max_len=65536 build-fuzz/corpus/timelinefile
+// Build, seeds and runs: docs/fuzzing.md (seeds: the shipped themes' Template.xml, written to
+// build-fuzz/corpus/timelinefile by the build).
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
+#include "TimelineFile.h"
 #include "asseta/Asseta.h"
-#include "base/com/ComPtr.h"
-#include "enginor/EngineInterfaces.h"
-#include "enginor/Enginor.h"
-#include "win/codepage.h"
+#include "base/xml/XmlTextFile.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+// A theme folder that does not exist: media files named in the input are missing, as they are
+// for most inputs anyway.
+constexpr const char16_t* kFile = u"/nonexistent/Themes/Theme/Template.xml";
 
-const fs::path& Scratch() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "timelinefuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
-IEditService* Service() {
-    static IEditService* service = [] {
+void OpenResources() {
+    static const bool opened = [] {
         IMoxResourceLib* root = nullptr;
         if (CreateMoxResourceLibInstance(reinterpret_cast<void**>(&root)) != S_OK || !root)
             std::abort();
         root->Initialize();  // kept for the whole run
-        IEditService* made = nullptr;
-        if (EngCreateEditService(&made) != S_OK || !made) std::abort();
-        return made;
+        return true;
     }();
-    return service;
-}
-
-INT WalkTracks(ITimeline* timeline) {
-    INT clips = 0;
-    for (bool video : {true, false}) {
-        ComPtr<ITrackList> list;
-        if ((video ? timeline->GetVideoTracks(list.Put()) : timeline->GetAudioTracks(list.Put())) !=
-            S_OK)
-            std::abort();
-        INT count = 0;
-        list->GetCount(&count);
-        for (INT index = 0; index < count; ++index) {
-            ComPtr<ITrack> track;
-            if (list->GetTrack(index, track.Put()) != S_OK) std::abort();
-            INT here = 0;
-            track->GetClipCount(&here);
-            for (INT at = 0; at < here; ++at) {
-                ComPtr<IClip> clip;
-                if (track->GetClip(at, clip.Put()) != S_OK) std::abort();
-            }
-            clips += here;
-        }
-    }
-    LONGLONG length = 0;
-    timeline->GetLength(&length);
-    return clips;
+    (void)opened;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path file = Scratch() / "Template.xml";
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    OpenResources();
+    const MissingFileReport ignore = [](const std::u16string&) {};
+    TimelineDescription read;
+    const HRESULT first = ReadTimelineBytes(
+        std::string_view(reinterpret_cast<const char*>(data), size), kFile, ignore, read);
+    if (FAILED(first)) return 0;
+    std::u16string text;
+    if (FAILED(TimelineFileText(read, text))) return 0;
+    std::string written;
+    CXmlResultLog log;
+    XmlTextFile::Encode(text, 0, written, log);
+    TimelineDescription again;
+    if (FAILED(ReadTimelineBytes(written, kFile, ignore, again))) std::abort();
+    for (std::size_t track = 0; track < read.tracks.size(); ++track) {
+        if (again.tracks[track].size() != read.tracks[track].size()) std::abort();
     }
-    ComPtr<ITimeline> timeline;
-    if (Service()->GetTimeline(timeline.Put()) != S_OK) std::abort();
-    ComPtr<ISerialize> serialize;
-    if (timeline.As(IID_ISerialize, serialize) != S_OK) std::abort();
-    EngSetTemplateLoading(1);
-    const HRESULT loaded = serialize->LoadFromFile(win::Utf8ToUtf16(file.string()).c_str());
-    if (loaded == S_OK || loaded == S_FALSE) {
-        const INT clips = WalkTracks(timeline.Get());
-        // What was saved loads again with every clip rebuilt and as many clips.
-        const std::u16string saved = win::Utf8ToUtf16((Scratch() / "Saved.xml").string());
-        if (serialize->SaveToFile(saved.c_str()) == S_OK) {
-            ComPtr<ITimeline> again;
-            ComPtr<ISerialize> reader;
-            if (Service()->GetTimeline(again.Put()) != S_OK ||
-                again.As(IID_ISerialize, reader) != S_OK)
-                std::abort();
-            const HRESULT reloaded = reader->LoadFromFile(saved.c_str());
-            if (reloaded != S_OK && reloaded != S_FALSE) std::abort();
-            if (WalkTracks(again.Get()) != clips) std::abort();
-        }
-    }
-    EngSetTemplateLoading(0);
     return 0;
 }

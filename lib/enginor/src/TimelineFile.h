@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ClipSettings.h"
@@ -27,6 +28,8 @@ struct TimelineDescription {
 // Writes the file by a temporary file renamed over the old one. E_FAIL when a clip's resource
 // cannot describe itself or the file cannot be written (the old one is then left as it was).
 HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription& description);
+// The text WriteTimelineFile writes. E_FAIL when a clip's resource cannot describe itself.
+HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text);
 
 // What reading reports as it goes: a media file that cannot be made a resource (its resolved
 // full path), before its clip is dropped.
@@ -36,3 +39,7 @@ using MissingFileReport = std::function<void(const std::u16string& path)>;
 // given then); S_OK when every clip was rebuilt; S_FALSE when some were dropped.
 HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
                          TimelineDescription& description);
+// Reads the bytes of a timeline file already in memory as ReadTimelineFile reads the file at
+// `path` (media paths in it are taken from that file's folder).
+HRESULT ReadTimelineBytes(std::string_view bytes, const std::u16string& path,
+                          const MissingFileReport& reportMissing, TimelineDescription& description);

@@ -78,12 +78,15 @@ public:
     CTimelineReader(const std::u16string& path, const MissingFileReport& reportMissing)
         : m_path(path), m_folder(FolderOf(path)), m_reportMissing(reportMissing) {}
 
-    HRESULT Read(TimelineDescription& description);
+    // The document the file's text is loaded into before Read.
+    CXmlHandle& Document() { return m_xml; }
+    // Reads the document; `loaded` tells whether loading it succeeded.
+    HRESULT Read(bool loaded, TimelineDescription& description);
 
 private:
     using Records = std::array<std::vector<ClipRecord>, kTrackCount>;
 
-    bool ReadRoot();
+    bool ReadRoot(bool loaded);
     bool ReadTracks(CIntAttributes& attributes, Records& records);
     bool ReadTrack(std::vector<ClipRecord>& records);
     // Reads the current Clip element; false when its record cannot be used (the clip is dropped).
@@ -126,8 +129,8 @@ bool CTimelineReader::Number(const char16_t* name, Integer& value, bool required
     return ParseDecimal(text, value);
 }
 
-bool CTimelineReader::ReadRoot() {
-    if (!m_xml.LoadFile(m_path.c_str()) || !m_xml.IsWellFormed()) {
+bool CTimelineReader::ReadRoot(bool loaded) {
+    if (!loaded || !m_xml.IsWellFormed()) {
         TRACE_LINE(u"cannot read %s", m_path.c_str());
         return false;
     }
@@ -364,10 +367,10 @@ bool CTimelineReader::Build(ClipRecord& record) {
     return true;
 }
 
-HRESULT CTimelineReader::Read(TimelineDescription& description) {
+HRESULT CTimelineReader::Read(bool loaded, TimelineDescription& description) {
     Records records;
     CIntAttributes attributes;
-    if (!ReadRoot() || !ReadTracks(attributes, records)) return E_FAIL;
+    if (!ReadRoot(loaded) || !ReadTracks(attributes, records)) return E_FAIL;
     description.attributes = std::move(attributes);
     for (std::size_t index = 0; index < records.size(); ++index) {
         for (ClipRecord& record : records[index]) {
@@ -385,5 +388,15 @@ HRESULT CTimelineReader::Read(TimelineDescription& description) {
 
 HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
                          TimelineDescription& description) {
-    return CTimelineReader(path, reportMissing).Read(description);
+    CTimelineReader reader(path, reportMissing);
+    const bool loaded = reader.Document().LoadFile(path.c_str());
+    return reader.Read(loaded, description);
+}
+
+HRESULT ReadTimelineBytes(std::string_view bytes, const std::u16string& path,
+                          const MissingFileReport& reportMissing,
+                          TimelineDescription& description) {
+    CTimelineReader reader(path, reportMissing);
+    const bool loaded = reader.Document().LoadBytes(bytes);
+    return reader.Read(loaded, description);
 }

@@ -128,7 +128,9 @@ HRESULT ClipContent(const ClipSettings& s, std::u16string& lines) {
     return S_OK;
 }
 
-HRESULT FileText(const TimelineDescription& description, std::u16string& text) {
+}  // namespace
+
+HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text) {
     text = kXmlDeclaration;
     text += CElementLine(u"TimeLineProgram").Number(u"Version", kFileVersion).CloseStart();
     text += AttributeLines(description.attributes);
@@ -157,11 +159,9 @@ HRESULT FileText(const TimelineDescription& description, std::u16string& text) {
     return S_OK;
 }
 
-}  // namespace
-
 HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription& description) {
     std::u16string text;
-    const HRESULT made = FileText(description, text);
+    const HRESULT made = TimelineFileText(description, text);
     if (FAILED(made)) return E_FAIL;
     CXmlHandle xml;
     xml.SetDocString(std::move(text));

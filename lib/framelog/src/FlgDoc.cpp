@@ -102,19 +102,29 @@ void FlgDoc::SortFramesByGroup() {
 }
 
 bool FlgDoc::Save(const std::u16string& path) {
+    CFileWriter writer(path);
+    const bool written = Write(writer);
+    return writer.Close() && written;
+}
+
+bool FlgDoc::Write(CByteStreamWriter& writer) {
     SortFramesByGroup();
     header.version = FLG_VERSION;
     header.recordCount = static_cast<std::uint32_t>(records.size());
-    CFileWriter writer(path);
     bool written = writer.WriteBytes(&header, sizeof header);
     for (const FlgRecord& record : records)
         written = written && writer.WriteBytes(&record, sizeof record);
-    return writer.Close() && written;
+    return written;
 }
 
 bool FlgDoc::Load(const std::u16string& path) {
     CFileReader reader(path);
     if (!reader.IsOpen()) return false;
+    Read(reader);
+    return true;
+}
+
+void FlgDoc::Read(CByteStreamReader& reader) {
     records.clear();
     cursor = records.end();
     currentFrame = 0;
@@ -125,5 +135,4 @@ bool FlgDoc::Load(const std::u16string& path) {
         nextFrame = record.frame + 1;
     }
     cursor = records.begin();
-    return true;
 }

@@ -10,6 +10,9 @@
 
 #include "framelog/FlgFormat.h"
 
+class CByteStreamReader;
+class CByteStreamWriter;
+
 struct FlgDoc {
     FlgHeader header = NewFlgHeader();
     std::list<FlgRecord> records;
@@ -25,6 +28,11 @@ struct FlgDoc {
     bool DeleteFrame(FlgRecord* record);
     bool Save(const std::u16string& path);
     bool Load(const std::u16string& path);
+    // What Save and Load do, on any byte stream: Write sorts the records as Save does and
+    // answers whether every byte was taken; Read replaces the document with the stream's header
+    // and whole records.
+    bool Write(CByteStreamWriter& writer);
+    void Read(CByteStreamReader& reader);
 
 private:
     using Position = std::list<FlgRecord>::iterator;

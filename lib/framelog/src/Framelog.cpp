@@ -72,7 +72,7 @@ bool CreateMetaDataFile(const char16_t* path, IMetaDataFile** out) {
     if (!path) return false;
     return win::GuardedCall(false, [&] {
         ComPtr<CMetaData> view(new CMetaData(path));
-        if (!view->IsOpen()) return false;
+        if (!view->IsUsable()) return false;
         *out = view.Detach();
         return true;
     });

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "FileReader.h"
 #include "MetaDataResource.h"
+#include "base/com/Trace.h"
+#include "win/codepage.h"
 
 namespace {
 // A group whose shown records are separated by at most this many other records keeps one range.
@@ -14,12 +17,27 @@ constexpr int kBridgedGap = 3;
 
 CMetaData::CMetaData(const std::u16string& path) {
     CFileReader reader(path);
-    if (!reader.IsOpen()) return;
-    m_open = true;
+    if (reader.IsOpen()) Read(reader, path);
+}
+
+CMetaData::CMetaData(CByteStreamReader& reader, const std::u16string& name) {
+    Read(reader, name);
+}
+
+void CMetaData::Read(CByteStreamReader& reader, const std::u16string& name) {
     if (reader.ReadBytes(&m_header, sizeof m_header) != sizeof m_header) {
-        m_header = FlgHeader{};
+        TRACE_LINE(u"frame metadata %s refused: shorter than its header", name.c_str());
         return;
     }
+    if (!IsFlgFrameRate(m_header.frameRate)) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", double(m_header.frameRate));
+        TRACE_LINE(u"frame metadata %s refused: its frame rate %s fps is outside %d to %d",
+                   name.c_str(), win::Utf8ToUtf16(rate).c_str(), int(FLG_MIN_FRAME_RATE),
+                   int(FLG_MAX_FRAME_RATE));
+        return;
+    }
+    m_usable = true;
     // The record count is the header's word, but never more than the file really holds.
     const std::uint64_t available = (reader.GetFileSize() - sizeof m_header) / sizeof(FlgRecord);
     const std::size_t count =
@@ -109,8 +127,6 @@ HRESULT CMetaData::GetGroupTimeRange(INT group, LONGLONG* startMs, LONGLONG* end
         *endMs = cached->endMs;
         return S_OK;
     }
-    // A rate that is not a positive number gives no times.
-    if (!(m_header.frameRate > 0.0f) || !std::isfinite(m_header.frameRate)) return E_FAIL;
     const auto shown = [group](const FlgRecord& r) {
         return r.group == group && r.visibility != FLG_HIDDEN;
     };

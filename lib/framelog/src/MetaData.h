@@ -9,12 +9,18 @@
 #include "base/com/BaseObject.h"
 #include "framelog/MetaDataInterfaces.h"
 
+class CByteStreamReader;
+
 class CMetaData : public IMetaDataFile, public CBaseObject {
 public:
-    // Reads the file; IsOpen tells whether it could be read.
+    // Reads the file; IsUsable tells whether it could be read and gives a frame rate a file may
+    // have (a file that does not is refused with a trace line naming it).
     explicit CMetaData(const std::u16string& path);
+    // Reads the bytes of a file from any stream, as the file would be read; `name` names it in
+    // the trace line of a refusal.
+    CMetaData(CByteStreamReader& reader, const std::u16string& name);
 
-    bool IsOpen() const { return m_open; }
+    bool IsUsable() const { return m_usable; }
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return AddRefObject(); }
@@ -36,9 +42,10 @@ private:
         LONGLONG endMs;
     };
 
+    void Read(CByteStreamReader& reader, const std::u16string& name);
     LONGLONG FrameToMs(std::uint32_t frame) const;
 
-    bool m_open = false;
+    bool m_usable = false;
     FlgHeader m_header{};
     std::vector<FlgRecord> m_records;
     std::vector<GroupRange> m_rangeCache;

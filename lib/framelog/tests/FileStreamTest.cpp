@@ -5,6 +5,7 @@
 #include "FileReader.h"
 #include "FileWriter.h"
 #include "FlgFixture.h"
+#include "MemoryStreams.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/codepage.h"
 
@@ -45,10 +46,11 @@ TEST(CFileReader, ReadsAcrossBufferRefillsAndSeeksInsideAndOutsideTheBuffer) {
     EXPECT_EQ(byte, static_cast<std::uint8_t>(bytes[5]));
 }
 
-TEST(CFileReader, SkipToExactlyTheEndSucceedsOneFurtherFailsWithoutMoving) {
-    ScratchFolder scratch;
-    WriteFileBytes(scratch / "data", Pattern(100));
-    CFileReader reader(WidePath(scratch / "data"));
+namespace {
+
+// Every reader: a skip to exactly the end of 100 bytes succeeds, one byte further fails and
+// leaves the position unchanged.
+void SkipsToTheEndButNotPast(CByteStreamReader& reader) {
     EXPECT_TRUE(reader.SkipBytes(0));
     EXPECT_TRUE(reader.SkipBytes(40));
     EXPECT_TRUE(reader.SkipBytes(60));
@@ -61,6 +63,29 @@ TEST(CFileReader, SkipToExactlyTheEndSucceedsOneFurtherFailsWithoutMoving) {
     EXPECT_FALSE(reader.SkipBytes(-101));
     EXPECT_TRUE(reader.SkipBytes(-100));
     EXPECT_EQ(reader.Tell(), 0u);
+}
+
+}  // namespace
+
+TEST(ByteStreamReaders, SkipToExactlyTheEndSucceedsOneFurtherFailsWithoutMoving) {
+    ScratchFolder scratch;
+    const std::string bytes = Pattern(100);
+    WriteFileBytes(scratch / "data", bytes);
+    CFileReader file(WidePath(scratch / "data"));
+    SkipsToTheEndButNotPast(file);
+    CMemoryReader memory(bytes);
+    SkipsToTheEndButNotPast(memory);
+}
+
+TEST(ByteStreamReaders, MemoryReaderDeliversWhatIsLeftAndSkipsWithoutADestination) {
+    const std::string bytes = Pattern(10);
+    CMemoryReader reader(bytes);
+    std::string read(8, '\0');
+    EXPECT_EQ(reader.ReadBytes(nullptr, 3), 3u);
+    EXPECT_EQ(reader.ReadBytes(read.data(), 8), 7u);
+    EXPECT_EQ(read.substr(0, 7), bytes.substr(3));
+    EXPECT_EQ(reader.ReadBytes(read.data(), 1), 0u);
+    EXPECT_EQ(reader.GetFileSize(), 10u);
 }
 
 TEST(CFileReader, UnopenedFileDeliversNothingAndSaysWhyOnTheDebugOutput) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "FlgFixture.h"
 #include "base/com/ComPtr.h"
 #include "framelog/Framelog.h"
@@ -177,8 +179,29 @@ TEST(MetaDataView, UnopenableFileGivesNoView) {
     EXPECT_FALSE(CreateMetaDataFile(u"/no/such/VideoData.flg", nullptr));
 }
 
-TEST(MetaDataView, ZeroFrameRateGivesNoTimes) {
-    View view(Frames(0, 5, 1), 6, 0.0f);
-    LONGLONG start = 0, end = 0;
-    EXPECT_EQ(view.file->GetGroupTimeRange(1, &start, &end), E_FAIL);
+TEST(MetaDataView, FileWithoutAFrameRateOfOneTo240IsRefused) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float rate;
+        bool opens;
+    } cases[] = {
+        {1.0f, true},      {25.0f, true},      {240.0f, true},
+        {1e-40f, false},   {1e30f, false},     {0.0f, false},
+        {0.99f, false},    {240.5f, false},    {-25.0f, false},
+        {infinity, false}, {-infinity, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    ScratchFolder scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::u16string path =
+            WritePath(scratch / "VideoData.flg", FlgBytes(Frames(0, 5, 1), 6, c.rate));
+        ComPtr<IMetaDataFile> file;
+        EXPECT_EQ(CreateMetaDataFile(path.c_str(), file.Put()), c.opens);
+        EXPECT_EQ(file.Get() != nullptr, c.opens);
+    }
+    // Shorter than a header: no frame rate at all.
+    const std::u16string path = WritePath(scratch / "Short.flg", FlgBytes({}, 0).substr(0, 43));
+    ComPtr<IMetaDataFile> file;
+    EXPECT_FALSE(CreateMetaDataFile(path.c_str(), file.Put()));
+    EXPECT_EQ(file.Get(), nullptr);
 }

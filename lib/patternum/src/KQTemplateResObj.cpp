@@ -3,6 +3,7 @@
 #include <new>
 
 #include "PreviewVideo.h"
+#include "TemplateIni.h"
 #include "TemplateValidity.h"
 #include "TimelineFixup.h"
 #include "base/com/Trace.h"
@@ -20,10 +21,6 @@ HRESULT HandOutText(const std::u16string& text, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The element that holds the template's name. "Alians" is the spelling of every Template.ini and
-// of the elements Save writes for its callers to read back: kept on purpose.
-constexpr const char16_t* kAliasElement = u"Alians";
-
 }  // namespace
 
 KQTemplateResObj::KQTemplateResObj(const std::u16string& directory) : m_directory(directory) {
@@ -36,13 +33,9 @@ void KQTemplateResObj::DropPictures() {
 }
 
 void KQTemplateResObj::ResetAndReload(const std::u16string& directory) {
-    m_alias.clear();
-    m_guid.clear();
-    m_description.clear();
-    m_typeCaption.clear();
+    m_about = TemplateIniFields{};
     m_directory = directory;
     DropPictures();
-    m_type = m_version = m_other = 0;
     m_valid = false;
     Reload();
 }
@@ -68,19 +61,8 @@ HRESULT KQTemplateResObj::Reload() {
 
 bool KQTemplateResObj::ReadDescription() {
     CXmlHandle description;
-    if (!description.LoadFile(FilePath(u"Template.ini").c_str()) || !description.IsWellFormed())
-        return false;
-    description.ResetAll();
-    if (description.FindElement(u"Template") && description.EnterElement()) {
-        m_alias = description.GetElementDataByName(kAliasElement);
-        m_guid = description.GetElementDataByName(u"GUID");
-        m_description = description.GetElementDataByName(u"Description");
-        m_typeCaption = description.GetElementDataByName(u"TypeCaption");
-        m_version = ParseSettingsNumber(description.GetElementDataByName(u"Version"));
-        m_type = ParseSettingsNumber(description.GetElementDataByName(u"Type"));
-        m_other = ParseSettingsNumber(description.GetElementDataByName(u"Other"));
-    }
-    return true;
+    return description.LoadFile(FilePath(u"Template.ini").c_str()) &&
+           ReadTemplateIni(description, m_about);
 }
 
 void KQTemplateResObj::FindThumbnail() {
@@ -110,7 +92,7 @@ HRESULT KQTemplateResObj::SetName(LPCWSTR) {
 }
 
 HRESULT KQTemplateResObj::GetName(BSTR* name) {
-    return HandOutText(m_alias, name);
+    return HandOutText(m_about.alias, name);
 }
 
 HRESULT KQTemplateResObj::GetType(INT* type) {
@@ -130,7 +112,7 @@ HRESULT KQTemplateResObj::CreateMediaStream(IMediaStream** out, IMediaStream** a
 }
 
 HRESULT KQTemplateResObj::GetGuid(BSTR* guid) {
-    return HandOutText(m_guid, guid);
+    return HandOutText(m_about.guid, guid);
 }
 
 HRESULT KQTemplateResObj::GetDirectory(BSTR* directory) {
@@ -140,12 +122,12 @@ HRESULT KQTemplateResObj::GetDirectory(BSTR* directory) {
 
 HRESULT KQTemplateResObj::GetTemplateInfo(TemplateInfo* info) {
     if (!info) return E_FAIL;
-    *info = TemplateInfo{m_version, m_type, m_other};
+    *info = TemplateInfo{m_about.version, m_about.type, m_about.other};
     return S_OK;
 }
 
 HRESULT KQTemplateResObj::GetDescription(BSTR* description) {
-    return HandOutText(m_description, description);
+    return HandOutText(m_about.description, description);
 }
 
 HRESULT KQTemplateResObj::IsValid(BYTE* valid) {
@@ -171,9 +153,9 @@ HRESULT KQTemplateResObj::Save(void* target, INT) {
     auto* handle = static_cast<CXmlHandle*>(target);
     if (!handle) return E_FAIL;
     return win::GuardedCall([&] {
-        handle->SetElementDataByName(kAliasElement, m_alias.c_str());
-        handle->SetElementDataByName(u"GUID", m_guid.c_str());
-        handle->SetElementDataByName(u"Description", m_description.c_str());
+        handle->SetElementDataByName(kAliasElement, m_about.alias.c_str());
+        handle->SetElementDataByName(u"GUID", m_about.guid.c_str());
+        handle->SetElementDataByName(u"Description", m_about.description.c_str());
         handle->SetElementDataByName(u"Directory", m_directory.c_str());
         return S_OK;
     });
@@ -183,13 +165,13 @@ HRESULT KQTemplateResObj::Load(void* source, INT) {
     auto* handle = static_cast<CXmlHandle*>(source);
     if (!handle) return E_FAIL;
     return win::GuardedCall([&] {
-        m_alias = handle->GetElementDataByName(kAliasElement);
-        m_guid = handle->GetElementDataByName(u"GUID");
-        m_description = handle->GetElementDataByName(u"Description");
+        m_about.alias = handle->GetElementDataByName(kAliasElement);
+        m_about.guid = handle->GetElementDataByName(u"GUID");
+        m_about.description = handle->GetElementDataByName(u"Description");
         m_directory = handle->GetElementDataByName(u"Directory");
-        m_version = ParseSettingsNumber(handle->GetElementDataByName(u"Version"));
-        m_type = ParseSettingsNumber(handle->GetElementDataByName(u"Type"));
-        m_other = ParseSettingsNumber(handle->GetElementDataByName(u"Other"));
+        m_about.version = ParseSettingsNumber(handle->GetElementDataByName(u"Version"));
+        m_about.type = ParseSettingsNumber(handle->GetElementDataByName(u"Type"));
+        m_about.other = ParseSettingsNumber(handle->GetElementDataByName(u"Other"));
         return S_OK;
     });
 }

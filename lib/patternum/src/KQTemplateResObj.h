@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "TemplateIni.h"
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
@@ -19,9 +20,9 @@ public:
     // Points the object at another folder and reads it from scratch.
     void ResetAndReload(const std::u16string& directory);
 
-    const std::u16string& Guid() const { return m_guid; }
-    INT Type() const { return m_type; }
-    const std::u16string& TypeCaption() const { return m_typeCaption; }
+    const std::u16string& Guid() const { return m_about.guid; }
+    INT Type() const { return m_about.type; }
+    const std::u16string& TypeCaption() const { return m_about.typeCaption; }
     bool Valid() const { return m_valid; }
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -58,15 +59,9 @@ private:
     void FindPreview();
     void DropPictures();
 
-    std::u16string m_typeCaption;
-    INT m_type = 0;
-    std::u16string m_alias;
-    std::u16string m_guid;
+    TemplateIniFields m_about;
     std::u16string m_directory;
-    std::u16string m_description;
     bool m_valid = false;
-    INT m_version = 0;
-    INT m_other = 0;
     ComPtr<IThumbnail> m_thumbnail;
     ComPtr<IMoxResource> m_preview;
 };

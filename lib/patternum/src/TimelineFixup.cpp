@@ -35,6 +35,14 @@ std::u16string ReplaceFolderMarkers(std::u16string_view text, std::u16string_vie
 FixupResult PrepareTimeline(const std::u16string& timelinePath, std::u16string_view folder) {
     CXmlHandle timeline;
     if (!timeline.LoadFile(timelinePath.c_str())) return FixupResult::NotReadable;
+    const FixupResult prepared = PrepareTimelineDocument(timeline, folder);
+    if (prepared != FixupResult::Prepared) return prepared;
+    return timeline.SaveFile(timelinePath.c_str()) ? FixupResult::Prepared
+                                                   : FixupResult::WriteFailed;
+}
+
+FixupResult PrepareTimelineDocument(CXmlHandle& timeline, std::u16string_view folder) {
+    if (!timeline.IsWellFormed()) return FixupResult::NotReadable;
     timeline.ResetAll();
     if (!timeline.FindElement(u"TimeLineProgram") || !timeline.EnterElement())
         return FixupResult::NotReadable;
@@ -47,6 +55,5 @@ FixupResult PrepareTimeline(const std::u16string& timelinePath, std::u16string_v
     const std::u16string prepared =
         ReplaceFolderMarkers(timeline.GetDocText(), EscapeXmlText(folderPath, true));
     timeline.SetDocString(prepared);
-    return timeline.SaveFile(timelinePath.c_str()) ? FixupResult::Prepared
-                                                   : FixupResult::WriteFailed;
+    return FixupResult::Prepared;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class CXmlHandle;
+
 enum class FixupResult {
     AlreadyPrepared,  // nothing to do
     Prepared,         // the file was rewritten
@@ -17,6 +19,11 @@ enum class FixupResult {
 
 // `folder` is the template folder without a trailing separator.
 FixupResult PrepareTimeline(const std::u16string& timelinePath, std::u16string_view folder);
+
+// The preparation of a timeline already read into a document (from the file, or from bytes in
+// memory): Prepared when the document now holds the prepared text (nothing is written),
+// AlreadyPrepared, or NotReadable for a document that is not well formed or not a timeline.
+FixupResult PrepareTimelineDocument(CXmlHandle& timeline, std::u16string_view folder);
 
 // The line rewrite on its own: in every line (ended by CR LF or LF) the first "|?" becomes
 // `replacement`; lines are joined with CR LF.

@@ -1,4 +1,5 @@
 // Loading: files, streams and bytes decoded whole with QImageReader into frames.
+#include "BmpRows.h"
 #include "GdiPlusObjects.h"
 #include "GifDelays.h"
 
@@ -50,30 +51,6 @@ bool IsMetafile(const QByteArray& bytes) {
     }
     return size >= 44 && data[0] == 1 && data[1] == 0 && data[2] == 0 && data[3] == 0 &&
            std::memcmp(data + 40, " EMF", 4) == 0;
-}
-
-std::int64_t LittleEndian(const QByteArray& bytes, int offset, int count) {
-    std::uint64_t value = 0;
-    for (int index = count - 1; index >= 0; --index)
-        value = value << 8 | static_cast<unsigned char>(bytes[offset + index]);
-    return count == 4 ? std::int64_t(std::int32_t(value)) : std::int64_t(value);
-}
-
-// An uncompressed BMP whose pixel rows are not all in the file: nothing to decode them from, so
-// it is refused before any pixel memory is taken.
-bool TruncatedUncompressedBmp(const QByteArray& bytes) {
-    constexpr int kInfoHeaderEnd = 54;
-    if (bytes.size() < kInfoHeaderEnd || !bytes.startsWith("BM") || LittleEndian(bytes, 14, 4) < 40)
-        return false;
-    const std::int64_t compression = LittleEndian(bytes, 30, 4);
-    constexpr std::int64_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
-        return false;
-    const std::int64_t width = std::abs(LittleEndian(bytes, 18, 4));
-    const std::int64_t height = std::abs(LittleEndian(bytes, 22, 4));
-    const std::int64_t depth = LittleEndian(bytes, 28, 2);
-    const std::int64_t stride = (width * depth + 31) / 32 * 4;
-    return LittleEndian(bytes, 10, 4) + stride * height > bytes.size();
 }
 
 // The pixel format GDI+ reports for a file decoded to Qt's format.
@@ -191,7 +168,8 @@ GpStatus DecodeImage(const QByteArray& bytes, GpBitmap** out) {
     reader.setAutoTransform(true);
     const Decoder* decoder = DecoderOf(reader.format());
     if (decoder == nullptr) return UnknownImageFormat;
-    if (IsEqualGUID(decoder->rawFormat, ImageFormatBMP) && TruncatedUncompressedBmp(bytes))
+    if (IsEqualGUID(decoder->rawFormat, ImageFormatBMP) &&
+        BmpRowsBeyondFile(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
         return GenericError;
     auto image = std::make_unique<GpBitmap>();
     image->rawFormat = decoder->rawFormat;

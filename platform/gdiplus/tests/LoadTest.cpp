@@ -1,5 +1,6 @@
 // Loading: statuses by kind of bytes, the pixel formats and flags GDI+ reports for each file
 // format, GIF frames and their delays, and the size limits checked before decoding.
+#include "BmpRows.h"
 #include "GdiPlusFixtures.h"
 
 #include "testsupport/ScratchFolder.h"
@@ -33,7 +34,47 @@ QByteArray PngAnnouncing(quint32 width, quint32 height,
     return bytes;
 }
 
+// An uncompressed BMP of `size` bytes: the file and info headers as given, zeros after them.
+QByteArray BmpAnnouncing(qint32 width, qint32 height, quint16 depth, quint32 pixelOffset,
+                         int size) {
+    QByteArray bytes(size, '\0');
+    const auto put = [&](int offset, quint32 value, int count) {
+        for (int i = 0; i < count; ++i) bytes[offset + i] = char(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, quint32(size), 4);
+    put(10, pixelOffset, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, depth, 2);
+    return bytes;
+}
+
 }  // namespace
+
+TEST(GdiPlusBmpRows, RowsOrOffsetBeyondTheFileAreFoundWithoutOverflow) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool beyond;
+    } cases[] = {
+        {"rows that fit exactly", BmpAnnouncing(3, -2, 24, 54, 54 + 2 * 12), false},
+        {"one byte short", BmpAnnouncing(3, -2, 24, 54, 54 + 2 * 12 - 1), true},
+        // Its row size times its height is beyond 64 bits.
+        {"2^31 - 1 square at 65535 bits", BmpAnnouncing(0x7FFFFFFF, 0x7FFFFFFF, 65535, 54, 118),
+         true},
+        {"pixel offset 0xFF000000", BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), true},
+        {"pixel offset one past the end", BmpAnnouncing(0, 0, 1, 77, 76), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gdiplus::BmpRowsBeyondFile(std::string_view(c.bytes.constData(), c.bytes.size())),
+                  c.beyond);
+    }
+}
 
 TEST(GdiPlusStartup, CallsBeforeStartupAnswerNotInitialized) {
     GpImage* image = nullptr;
@@ -144,6 +185,8 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
         {"emf", emf, UnknownImageFormat},
         {"truncated png", truncatedPng, GenericError},
         {"bmp rows missing from the file", tallBmp, GenericError},
+        {"bmp pixels 4 GB beyond a file of 76 bytes",
+         BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), GenericError},
         {"png over 2^28 pixels", PngAnnouncing(20000, 20000), OutOfMemory},
         {"png of 2^28 pixels at 64 bits", PngAnnouncing(16384, 16384, QImage::Format_RGBA64),
          OutOfMemory},

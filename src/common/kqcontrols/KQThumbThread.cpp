@@ -112,7 +112,7 @@ TThumbResult DecodeThumb(const TThumbRequest& request) {
     const int width = PixWidth(picture.get());
     const int height = PixHeight(picture.get());
     TRect placed;
-    FitRect(TRect(0, 0, boxWidth, boxHeight), width, height, placed, false, true, false);
+    FitRect(TRect{0, 0, boxWidth, boxHeight}, width, height, placed, false, true, false);
     const int placedWidth = std::clamp(int(placed.right - placed.left), 1, width);
     const int placedHeight = std::clamp(int(placed.bottom - placed.top), 1, height);
 

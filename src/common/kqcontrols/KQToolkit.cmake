@@ -34,7 +34,7 @@ if(TARGET XMLReaderTest)
   quellary_embed_xforms(XMLReaderTest tests/fixtures/reader)
 endif()
 quellary_fuzzer(XMLReaderFuzzer SOURCES fuzz/XMLReaderFuzzer.cpp tests/XFormFixtures.cpp
-  LINKS KQToolkit)
+  LINKS KQToolkit SEEDS tests/fixtures/reader)
 if(TARGET XMLReaderFuzzer)
   set_target_properties(XMLReaderFuzzer PROPERTIES AUTOMOC ON)
 endif()

@@ -101,6 +101,13 @@ TEST(XmlFiles, EveryEncodingReadsAndWritesBackTheSameBytes) {
         EXPECT_EQ(doc.GetResultLog(), c.log) << c.label;
         ASSERT_TRUE(doc.SaveFile(WidePath(file).c_str())) << c.label;
         EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.label;
+        // The same bytes already in memory read the same.
+        CXmlDoc inMemory;
+        inMemory.SetDocFlags(XML_DOC_UTF16LE_BOM);
+        ASSERT_TRUE(inMemory.LoadBytes(c.bytes)) << c.label;
+        EXPECT_EQ(RootData(inMemory), c.data) << c.label;
+        EXPECT_EQ(inMemory.GetDocFlags(), c.flags) << c.label;
+        EXPECT_EQ(inMemory.GetResultLog(), c.log) << c.label;
     }
 }
 

@@ -39,6 +39,16 @@ static_assert(offsetof(FlgHeader, recordCount) == 36 && offsetof(FlgHeader, heig
 static_assert(sizeof(FlgRecord) == 42);
 static_assert(offsetof(FlgRecord, visibility) == 6 && offsetof(FlgRecord, corners) == 10);
 
+// The frame rates a file may give, in frames per second. The view refuses a file with any other
+// (or with none, as a file shorter than its header): every time it tells is a frame number
+// divided by the rate.
+inline constexpr float FLG_MIN_FRAME_RATE = 1.0f;
+inline constexpr float FLG_MAX_FRAME_RATE = 240.0f;
+
+inline bool IsFlgFrameRate(float rate) {
+    return rate >= FLG_MIN_FRAME_RATE && rate <= FLG_MAX_FRAME_RATE;  // false for NaN
+}
+
 inline constexpr std::int16_t FLG_HIDDEN = -1;
 inline constexpr std::int16_t FLG_SHOWN = 0;
 inline constexpr std::uint32_t FLG_VERSION = 1;

@@ -57,6 +57,7 @@ FRAMELOG_API bool FLGLoad(FlgDoc* doc, const char16_t* path);
 FRAMELOG_API FlgHeader* FLGFileHeader(FlgDoc* doc);
 
 // Opens the read-only view of a file and hands out its interface with one reference. False (and
-// a null interface) when the file cannot be opened or `out` is null.
+// a null interface) when the file cannot be opened, is shorter than its header or gives a frame
+// rate outside FLG_MIN_FRAME_RATE to FLG_MAX_FRAME_RATE (or not a number), or `out` is null.
 FRAMELOG_API bool CreateMetaDataFile(const char16_t* path, IMetaDataFile** out);
 }

@@ -29,12 +29,12 @@ struct IMetaDataFile : IUnknown {
     // A new resource over this view with the frame offset and end frame given, on the first
     // record and without a group (-1). E_OUTOFMEMORY when it cannot be made.
     virtual HRESULT CreateResource(INT frameOffset, INT endFrame, IMetaDataResource** resource) = 0;
-    // The file's header (all zero when the file is shorter than one); the project service reads
-    // the frame rate from it.
+    // The file's header, whose frame rate is one a file may have (IsFlgFrameRate); the project
+    // service reads the frame rate from it.
     virtual HRESULT GetHeader(const FlgHeader** header) = 0;
     // The span in which a group is shown, from its first to its last shown frame, in ms (gaps of
     // up to three other records are bridged; computed once per group). E_FAIL when the group is
-    // never shown or the header's frame rate is not a positive number.
+    // never shown.
     virtual HRESULT GetGroupTimeRange(INT group, LONGLONG* startMs, LONGLONG* endMs) = 0;
 };
 

@@ -203,8 +203,8 @@ TEST_F(IconExTest, DrawsScaledToTheRectangle) {
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(64, 64);
     bitmap.Canvas()->Brush().SetColor(clWhite);
-    bitmap.Canvas()->FillRect(TRect(0, 0, 64, 64));
-    bitmap.Canvas()->StretchDraw(TRect(8, 8, 56, 56), &icon);
+    bitmap.Canvas()->FillRect(TRect{0, 0, 64, 64});
+    bitmap.Canvas()->StretchDraw(TRect{8, 8, 56, 56}, &icon);
     for (const auto& [x, y] : {std::pair{8, 8}, {55, 55}, {8, 55}, {55, 8}, {30, 30}})
         EXPECT_EQ(bitmap.Canvas()->Pixel(x, y), clBlue) << x << "," << y;
     for (const auto& [x, y] : {std::pair{7, 7}, {56, 56}, {7, 30}, {30, 56}})

@@ -139,6 +139,9 @@ public:
     // Reads the file into the text and parses it. False when the file could not be read (the
     // document is then empty and the log holds the file error) or the text is not well formed.
     bool LoadFile(LPCWSTR path);
+    // Reads the bytes of a file already in memory exactly as LoadFile reads the file's bytes.
+    // False when the text is not well formed.
+    bool LoadBytes(std::string_view bytes);
     // Writes the document text to `path` with the document's flags; false on a file error.
     bool SaveFile(LPCWSTR path);
 
@@ -172,6 +175,10 @@ public:
     ElementPos RemoveElementAt(ElementPos pos);
 
 private:
+    // Takes the text of a file's bytes (none when the file could not be read) with the log of
+    // reading them, and parses it.
+    bool LoadRead(bool read, std::string_view bytes, CXmlResultLog& log);
+
     // An element whose end tag the parser has not met yet.
     struct OpenElement {
         ElementPos pos;

@@ -32,6 +32,7 @@ public:
     bool SetDocString(std::u16string text) { return m_doc->SetDocString(std::move(text)); }
     const std::u16string& GetDocText() const { return m_doc->GetDocText(); }
     bool LoadFile(LPCWSTR path) { return m_doc->LoadFile(path); }
+    bool LoadBytes(std::string_view bytes) { return m_doc->LoadBytes(bytes); }
     bool SaveFile(LPCWSTR path) { return m_doc->SaveFile(path); }
     bool IsWellFormed() const { return m_doc->IsWellFormed(); }
     std::u16string GetResultText() const { return m_doc->GetResultText(); }

@@ -1,0 +1,17 @@
+// The one look GDI+ loading takes into a BMP file before Qt decodes it: whether the pixel rows
+// an uncompressed BMP announces lie in the file at all. Qt takes the pixel memory for the whole
+// picture before it reads a row, so a few bytes announcing a huge picture, or pixels far beyond
+// the end of the file, must be refused first.
+#pragma once
+
+#include <string_view>
+
+namespace gdiplus {
+
+// True when the bytes are an uncompressed BMP (plain or bit-field rows) whose pixel offset lies
+// beyond the end of the file or whose rows do not all fit between that offset and the end. Every
+// field is read as the format stores it (the offset and header size unsigned, width and height
+// signed), and sizes too large for 64 bits count as beyond the file.
+bool BmpRowsBeyondFile(std::string_view bytes);
+
+}  // namespace gdiplus
