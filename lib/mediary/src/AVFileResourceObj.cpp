@@ -65,6 +65,15 @@ bool IsSavedCopyName(std::u16string_view name) {
     return true;
 }
 
+bool IsOpaque(PixImage* picture) {
+    const BYTE* pixels = PixBits(picture);
+    const auto bytes = static_cast<std::size_t>(PixByteSize(picture));
+    if (!pixels || PixBitCount(picture) != 32) return false;
+    for (std::size_t at = 3; at < bytes; at += 4)
+        if (pixels[at] != 255) return false;
+    return true;
+}
+
 HRESULT NewThumbnail(INT width, INT height, ComPtr<IThumbnail>& thumbnail) {
     auto* made = new (std::nothrow) CThumbnailObj(width, height);
     if (!made) return E_OUTOFMEMORY;
@@ -561,13 +570,18 @@ bool CAVFileResourceObj::TakeCachedCopy(CScaledCopyCache& cache, const CScaledCo
     return true;
 }
 
-// Both thumbnails show the picture flattened on black. When they have the same size the clip
-// thumbnail is a copy of the resource thumbnail, which is what scaling the picture again gives.
+// Both thumbnails show the picture flattened on black; an opaque picture (every photo) is that
+// already and is not copied. When they have the same size the clip thumbnail is a copy of the
+// resource thumbnail, which is what scaling the picture again gives.
 HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
-    const OwnedPicture canvas = FlattenedOnBlack(picture);
-    if (!canvas || !m_resThumb || !m_clipThumb) return E_FAIL;
-    BITMAPINFOHEADER* header = PixHeader(canvas.get());
-    BYTE* bits = PixBits(canvas.get());
+    OwnedPicture canvas;
+    if (!IsOpaque(picture)) {
+        canvas = FlattenedOnBlack(picture);
+        picture = canvas.get();
+    }
+    if (!picture || !m_resThumb || !m_clipThumb) return E_FAIL;
+    BITMAPINFOHEADER* header = PixHeader(picture);
+    BYTE* bits = PixBits(picture);
     const HRESULT hr = m_resThumb->SetFromBitmap(header, bits);
     if (FAILED(hr)) return hr;
     if (m_thumbInfo.ClipThumbWidth == m_thumbInfo.ResThumbWidth &&
