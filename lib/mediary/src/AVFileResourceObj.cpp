@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
 #include "BmpFile.h"
@@ -14,7 +13,6 @@
 #include "ScaledCopyCache.h"
 #include "avkit/Avkit.h"
 #include "base/com/FileName.h"
-#include "base/com/Guid.h"
 #include "base/com/Trace.h"
 #include "base/media/MediaInfo.h"
 #include "base/picture/ThumbnailObj.h"
