@@ -11,6 +11,14 @@
 // closing captions, a picture group and a caption group that repeat, music), the photos and the
 // project are written once per run into a temporary folder over a copy of the shipped resource
 // folder, as the program's first start would.
+//
+// OpenRealPhotos opens a project of 200 photos of the size people have (2560 x 1600) the way a
+// person does: the first time, with no scaled copy of its photos in the cache of scaled copies
+// (emptied before each run, untimed), and again, with the copies the opening before left there.
+// Their anchor is building the same project from its photos (the theme opened untimed, the cache
+// emptied): opening the project once should cost no more than making it did. These run on every
+// core the process may use (BENCH_CPU=0-7 for eight). The cache lives in the temporary folder of
+// the run ($XDG_CACHE_HOME points there).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,6 +43,10 @@ namespace fs = std::filesystem;
 
 constexpr int kPhotos = 200;
 constexpr double kGoalLoadMilliseconds = 300;
+constexpr int kRealWidth = 2560;
+constexpr int kRealHeight = 1600;
+constexpr double kGoalFirstOpenMilliseconds = 1500;
+constexpr double kGoalSecondOpenMilliseconds = 300;
 // The per-photo measures count a fraction of each run, too little for the library to pick a
 // number of runs by; this many whole runs give a steady figure.
 constexpr int kPerPhotoRuns = 5;
@@ -93,13 +105,20 @@ public:
     const std::string& Error() const { return m_error; }
     IKQTemplate* Theme() const { return m_theme.Get(); }
     const std::vector<std::u16string>& Photos() const { return m_photos; }
+    const std::vector<std::u16string>& RealPhotos() const { return m_realPhotos; }
     std::u16string ProjectFile() const {
         return win::Utf8ToUtf16((m_folder / "bench.vxp").string());
     }
+    std::u16string RealProjectFile() const {
+        return win::Utf8ToUtf16((m_folder / "real.vxp").string());
+    }
+    // Empties the cache of scaled copies.
+    void ClearCache() const { fs::remove_all(m_folder / "cache"); }
 
 private:
     std::string Prepare() {
         fs::create_directories(m_folder);
+        setenv("XDG_CACHE_HOME", (m_folder / "cache").c_str(), 1);
         fs::copy(fs::path(QUELLARY_PROGRAM_FOLDER) / "Resource", m_folder / "Resource",
                  fs::copy_options::recursive);
         setenv("QUELLARY_RESOURCE_DIR", (m_folder / "Resource").c_str(), 1);
@@ -107,15 +126,24 @@ private:
         if (FAILED(CreateMoxResourceLibInstance(root.PutVoid())) || !root || root->Initialize() < 0)
             return "the resource library does not start";
         if (std::string error = WriteTheme(); !error.empty()) return error;
-        if (std::string error = WritePhotos(); !error.empty()) return error;
+        if (std::string error = WritePhotos("photo", 320, 180, m_photos); !error.empty())
+            return error;
+        if (std::string error = WritePhotos("real", kRealWidth, kRealHeight, m_realPhotos);
+            !error.empty())
+            return error;
+        if (std::string error = SaveProject(m_photos, ProjectFile()); !error.empty()) return error;
+        return SaveProject(m_realPhotos, RealProjectFile());
+    }
+
+    std::string SaveProject(const std::vector<std::u16string>& photos, const std::u16string& file) {
         ComPtr<IHubrix> hubrix;
         if (FAILED(CreateKQServiceInstance(hubrix.Put())) ||
             FAILED(hubrix->OpenTemplate(m_theme.Get())))
             return "the theme does not open";
-        toolsupport::MediaFileList list(m_photos);
+        toolsupport::MediaFileList list(photos);
         if (FAILED(hubrix->AddMediaFiles(&list, 1)) || !list.Failed().empty())
             return "the photos cannot be added";
-        if (FAILED(hubrix->SaveProject(ProjectFile().c_str()))) return "the project is not saved";
+        if (FAILED(hubrix->SaveProject(file.c_str()))) return "the project is not saved";
         return {};
     }
 
@@ -148,14 +176,15 @@ private:
         return {};
     }
 
-    std::string WritePhotos() {
-        const OwnedPicture photo = bench::CameraLikePhoto(320, 180);
-        const fs::path first = m_folder / "photo-0.jpg";
+    std::string WritePhotos(const std::string& name, int width, int height,
+                            std::vector<std::u16string>& photos) {
+        const OwnedPicture photo = bench::CameraLikePhoto(width, height);
+        const fs::path first = m_folder / (name + "-0.jpg");
         if (!bench::WriteJpeg(first.string(), photo.get())) return "cannot write the photo";
         for (int index = 0; index < kPhotos; ++index) {
-            const fs::path file = m_folder / ("photo-" + std::to_string(index) + ".jpg");
+            const fs::path file = m_folder / (name + "-" + std::to_string(index) + ".jpg");
             if (index > 0) fs::copy_file(first, file);
-            m_photos.push_back(win::Utf8ToUtf16(file.string()));
+            photos.push_back(win::Utf8ToUtf16(file.string()));
         }
         return {};
     }
@@ -164,6 +193,7 @@ private:
     std::string m_error;
     ComPtr<IKQTemplate> m_theme;
     std::vector<std::u16string> m_photos;
+    std::vector<std::u16string> m_realPhotos;
 };
 
 const BenchProject& Project() {
@@ -263,8 +293,64 @@ void AddMediaFiles(benchmark::State& state) {
     }
 }
 
+// Opens the project of real-size photos, with the cache emptied before each opening (`first`) or
+// as the opening before left it.
+void OpenRealPhotos(benchmark::State& state, bool first) {
+    if (!Project().Error().empty()) return state.SkipWithError(Project().Error().c_str());
+    ComPtr<IHubrix> hubrix;
+    if (FAILED(CreateKQServiceInstance(hubrix.Put())))
+        return state.SkipWithError("no project service");
+    if (!first && FAILED(hubrix->LoadProject(Project().RealProjectFile().c_str())))
+        return state.SkipWithError("LoadProject failed");
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            Project().ClearCache();
+            state.ResumeTiming();
+        }
+        if (FAILED(hubrix->LoadProject(Project().RealProjectFile().c_str())))
+            return state.SkipWithError("LoadProject failed");
+    }
+    bench::GoalMilliseconds(state,
+                            first ? kGoalFirstOpenMilliseconds : kGoalSecondOpenMilliseconds);
+}
+
+void BuildRealPhotos(benchmark::State& state) {
+    if (!Project().Error().empty()) return state.SkipWithError(Project().Error().c_str());
+    bench::Anchor(state, "building the project from its photos");
+    ComPtr<IHubrix> hubrix;
+    if (FAILED(CreateKQServiceInstance(hubrix.Put())))
+        return state.SkipWithError("no project service");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Project().ClearCache();
+        const HRESULT opened = hubrix->OpenTemplate(Project().Theme());
+        state.ResumeTiming();
+        if (FAILED(opened)) return state.SkipWithError("the theme does not open");
+        toolsupport::MediaFileList list(Project().RealPhotos());
+        hubrix->AddMediaFiles(&list, 1);
+        if (!list.Failed().empty()) return state.SkipWithError("a photo was not added");
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(OpenRealPhotos, first, true)
+    ->Name("OpenRealPhotosFirst/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRealPhotos)
+    ->Name("OpenRealPhotosFirst/anchor")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenRealPhotos, second, false)
+    ->Name("OpenRealPhotosSecond/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRealPhotos)
+    ->Name("OpenRealPhotosSecond/anchor")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadProject)->Name("LoadProject200Photos/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadProjectAnchor)->Name("LoadProject200Photos/anchor")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadProjectPerPhoto)

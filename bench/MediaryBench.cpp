@@ -1,11 +1,13 @@
 // Milliseconds per media file added to the media-file manager (CreateFromFile, then Add): a
 // camera-like 12-megapixel JPEG photo of about 5 MB (decoding, the 1024 x 768 scaled copy written
-// as a bitmap, both thumbnails), the same photo through `mediary-tool add` (a process of its own),
-// 10, 50 and 100 such photos into one manager one after another and on the add workers (made side
-// by side, added in order, as the project service adds them; the 100 also report their peak
-// memory), and a 1080p H.264 video (probing, opening the decoder, picking both thumbnails). The
-// media are made once per run in a temporary folder, with the shipped settings' sizes; resources
-// are removed and released outside the timing, which deletes the photos' scaled copies again.
+// as a bitmap into the cache of scaled copies, both thumbnails), the same photo and 100 such
+// photos through `mediary-tool add` (a process of its own), 10, 50 and 100 such photos into one
+// manager one after another and on the add workers (made side by side, added in order, as the
+// project service adds them; the 100 also report their peak memory), and a 1080p H.264 video
+// (probing, opening the decoder, picking both thumbnails). The media are made once per run in a
+// temporary folder, with the shipped settings' sizes, and the cache ($XDG_CACHE_HOME) is there
+// too; resources are removed and released and the cache emptied outside the timing, so that every
+// add decodes its photos.
 //
 // No library adds a photo as the manager does. The photo's anchor is TurboJPEG decoding the same
 // file at full size into a reused buffer: the floor for any way of adding it that decodes it whole.
@@ -41,6 +43,8 @@ namespace fs = std::filesystem;
 constexpr int kPhotos = 100;  // the most photos one measure adds
 constexpr double kGoalMillisecondsPerPhoto = 60;
 constexpr double kGoalMillisecondsFor100OnEight = 2000;
+// Many photos through the tool, against the anchor of decoding them on as many cores.
+constexpr double kGoalToolRatio = 1.2;
 
 std::string PhotoName(int index) {
     return "photo-" + std::to_string(index) + ".jpg";
@@ -54,6 +58,7 @@ public:
         : m_folder(fs::temp_directory_path() /
                    ("quellary-mediary-bench-" + std::to_string(getpid()))) {
         fs::create_directories(m_folder / "Saved");
+        setenv("XDG_CACHE_HOME", (m_folder / "cache").c_str(), 1);
         WriteSettings();
         const OwnedPicture photo = bench::CameraLikePhoto(4000, 3000);
         if (!bench::WriteJpeg((m_folder / PhotoName(0)).string(), photo.get()))
@@ -80,6 +85,8 @@ public:
     }
     const std::string& Error() const { return m_error; }
     IAVFileResourceMgr* Manager() const { return m_manager; }
+    // Empties the cache of scaled copies, so that the next add decodes its photos again.
+    void ClearCache() const { fs::remove_all(m_folder / "cache"); }
     std::string File(const std::string& name) const { return (m_folder / name).string(); }
     std::u16string WideFile(const std::string& name) const { return win::Utf8ToUtf16(File(name)); }
 
@@ -149,6 +156,7 @@ long long StatusKilobytes(const char* field) {
 // millisecond while the files are added (the kernel's own peak misses memory the workers' heaps
 // give back by madvise). Untimed, before the measure's iterations. -1 when it cannot be read.
 double PeakMegabytesOfAdding(const std::vector<std::u16string>& files, int threads) {
+    Media().ClearCache();
     malloc_trim(0);
     const long long before = StatusKilobytes("VmRSS:");
     std::atomic<bool> adding{true};
@@ -164,6 +172,7 @@ double PeakMegabytesOfAdding(const std::vector<std::u16string>& files, int threa
     adding = false;
     sampler.join();
     RemoveAll(added);
+    Media().ClearCache();
     return addedAll && before >= 0 ? double(peak.load() - before) / 1024 : -1;
 }
 
@@ -177,6 +186,7 @@ void MeasureAdding(benchmark::State& state, const std::vector<std::u16string>& f
         const bool addedAll = AddFiles(files, added, threads);
         state.PauseTiming();
         RemoveAll(added);
+        Media().ClearCache();
         state.ResumeTiming();
         if (!addedAll) return state.SkipWithError("CreateFromFile failed");
     }
@@ -205,18 +215,25 @@ void AddPhoto12MpAnchor(benchmark::State& state) {
             return state.SkipWithError("cannot decode the photo");
 }
 
-// One photo through `mediary-tool add` into a list of its own, a process per iteration; the list
-// and the scaled copy are removed outside the timing.
-void AddPhoto12MpTool(benchmark::State& state) {
+// `count` photos through `mediary-tool add` into a list of its own (a folder without settings),
+// a process per iteration; the list and the cache of scaled copies are emptied outside the
+// timing.
+void AddPhotosTool(benchmark::State& state, int count) {
     if (!bench::FixtureReady(state, Media().Error())) return;
-    bench::GoalMilliseconds(state, kGoalMillisecondsPerPhoto);
+    if (count == 1)
+        bench::GoalMilliseconds(state, kGoalMillisecondsPerPhoto);
+    else
+        bench::GoalRatio(state, kGoalToolRatio);
     const std::string folder = Media().File("tool");
+    std::vector<std::string> words{MEDIARY_TOOL, "add", folder};
+    for (int index = 0; index < count; ++index) words.push_back(Media().File(PhotoName(index)));
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(folder);
         fs::create_directories(folder);
+        Media().ClearCache();
         state.ResumeTiming();
-        if (bench::RunProgram({MEDIARY_TOOL, "add", folder, Media().File(PhotoName(0))}, true) != 0)
+        if (bench::RunProgram(words, true) != 0)
             return state.SkipWithError("mediary-tool add failed");
     }
     fs::remove_all(folder);
@@ -283,7 +300,17 @@ void AddVideo1080p(benchmark::State& state) {
 // The table reads each measure's real time; the names stay as registered (no "/real_time").
 BENCHMARK(AddPhoto12Mp)->Name("AddPhoto12Mp/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(AddPhoto12MpAnchor)->Name("AddPhoto12Mp/anchor")->Unit(benchmark::kMillisecond);
-BENCHMARK(AddPhoto12MpTool)->Name("AddPhoto12MpTool/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotosTool, 1, 1)
+    ->Name("AddPhoto12MpTool/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotosTool, 100, kPhotos)
+    ->Name("Add100Photos12MpTool/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotosAnchor, tool, kPhotos)
+    ->Name("Add100Photos12MpTool/anchor")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #define QUELLARY_PHOTO_BATCH(count)                      \
     BENCHMARK_CAPTURE(AddPhotosSequential, count, count) \
         ->Name("Add" #count "Photos12Mp/sequential")     \

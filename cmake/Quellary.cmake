@@ -103,7 +103,8 @@ endfunction()
 # quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...] [ENVIRONMENT ...])
 #   A GoogleTest executable whose cases CTest discovers one by one; each case runs in its own
 #   process. INCLUDES adds private include folders (a library's src/, for tests of its internals);
-#   ENVIRONMENT sets variables for every case (QT_QPA_PLATFORM=offscreen for widget tests).
+#   ENVIRONMENT sets variables for every case (QT_QPA_PLATFORM=offscreen for widget tests);
+#   XDG_CACHE_HOME is always set, to build/test-cache.
 function(quellary_test name)
   if(NOT QUELLARY_TESTS)
     return()
@@ -113,10 +114,10 @@ function(quellary_test name)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  set(properties LABELS "${ARG_LABEL}")
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
+  # Scaled picture copies and other cache files go to a cache folder of the build's own, not to
+  # the user's; tests that look at the cache set XDG_CACHE_HOME themselves.
+  set(environment "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache" ${ARG_ENVIRONMENT})
+  set(properties LABELS "${ARG_LABEL}" ENVIRONMENT "${environment}")
   gtest_discover_tests(${name}
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)

@@ -134,11 +134,11 @@ int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string&
     }
 }
 
-int ReplaceFileContents(const std::string& path, std::string_view bytes) {
+int ReplaceFileContents(const std::string& path, std::string_view bytes, Durability durability) {
     ReplacementFile file;
     int error = file.Open(path);
     if (!error) error = file.Write(bytes);
-    if (!error) error = file.Commit();
+    if (!error) error = file.Commit(durability);
     return error;
 }
 
@@ -181,9 +181,9 @@ int ReplacementFile::Write(std::string_view bytes) {
     return m_error;
 }
 
-int ReplacementFile::Commit() {
+int ReplacementFile::Commit(Durability durability) {
     if (m_descriptor < 0 && !m_error) m_error = EBADF;
-    if (!m_error && fsync(m_descriptor) != 0) m_error = errno;
+    if (!m_error && durability == Durability::Flushed && fsync(m_descriptor) != 0) m_error = errno;
     if (m_descriptor >= 0 && close(m_descriptor) != 0 && !m_error) m_error = errno;
     m_descriptor = -1;
     if (!m_error && rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) m_error = errno;

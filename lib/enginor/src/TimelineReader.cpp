@@ -7,10 +7,12 @@
 // probes it (FFmpeg for sound and video, a decode for a picture's thumbnails), which costs far
 // more than the clip itself, and a theme repeats its background pictures and music in every
 // group. Clones of a clip share their resource in the same way, so a timeline read back holds
-// what the timeline that was written held.
+// what the timeline that was written held. The files are opened before the first clip is made,
+// side by side on the add workers, so that a project of photos decodes them at once.
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "SubPicture.h"
 #include "TimelineFile.h"
 #include "TimelineText.h"
+#include "base/com/OrderedWork.h"
 #include "base/com/Trace.h"
 #include "base/xml/XmlHandle.h"
 #include "mediary/Mediary.h"
@@ -111,6 +114,8 @@ private:
     // The media resource of the file at the resolved `path`, made on its first use in this read;
     // null when the media-file manager cannot make one (tried again for every clip over it).
     ComPtr<IAVFileResource> MediaFile(const std::u16string& path);
+    // Makes the media resources of every file the records name, on the add workers.
+    void OpenMediaFiles(const Records& records);
 
     std::u16string m_path;
     std::u16string m_folder;
@@ -305,6 +310,32 @@ ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path) {
     return media;
 }
 
+void CTimelineReader::OpenMediaFiles(const Records& records) {
+    std::vector<std::u16string> paths;
+    std::unordered_set<std::u16string> named;
+    for (const std::vector<ClipRecord>& track : records)
+        for (const ClipRecord& record : track)
+            if (HasMediaFile(record.entry.settings.kind) && !record.source.empty())
+                if (std::u16string path = ResolvePath(record.source); named.insert(path).second)
+                    paths.push_back(std::move(path));
+    if (paths.empty()) return;
+    if (!m_mediaFiles) m_mediaFiles = MediaFiles();
+    if (!m_mediaFiles) return;
+    std::vector<ComPtr<IAVFileResource>> made(paths.size());
+    OrderedWorkSteps steps;
+    steps.proceed = [] { return true; };
+    steps.make = [&](int at) {
+        const auto index = static_cast<std::size_t>(at);
+        if (FAILED(m_mediaFiles->CreateFromFile(paths[index].c_str(), made[index].Put())))
+            made[index].Reset();
+    };
+    steps.take = [&](int at) {
+        const auto index = static_cast<std::size_t>(at);
+        if (made[index]) m_opened.emplace(std::move(paths[index]), std::move(made[index]));
+    };
+    RunInOrder(static_cast<int>(paths.size()), OrderedWorkThreads(), steps);
+}
+
 bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
     ClipSettings& s = record.entry.settings;
     if (record.source.empty()) {
@@ -372,6 +403,7 @@ HRESULT CTimelineReader::Read(bool loaded, TimelineDescription& description) {
     CIntAttributes attributes;
     if (!ReadRoot(loaded) || !ReadTracks(attributes, records)) return E_FAIL;
     description.attributes = std::move(attributes);
+    OpenMediaFiles(records);
     for (std::size_t index = 0; index < records.size(); ++index) {
         for (ClipRecord& record : records[index]) {
             if (Build(record))

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 #include "MediaryFixtures.h"
@@ -25,16 +24,16 @@ struct Outcome {
     std::vector<INT> progress;
     Names failed;
     std::vector<std::string> storyboard;
-    std::string project;  // the saved project file, scaled copies' GUID names made alike
-    std::size_t copiesMade = 0;
+    std::string project;  // the saved project file
 };
 
 class ParallelAddTest : public StoryboardTest {
 protected:
-    // The scaled copies go to the documents folder: a home of the test's own.
+    // The scaled copies go to the user's cache folder: one of the test's own.
     void SetUp() override {
         setenv("HOME", (m_scratch / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_scratch / "cache").c_str(), 1);
         StoryboardTest::SetUp();
     }
     void TearDown() override {
@@ -86,24 +85,20 @@ protected:
         setenv("QUELLARY_ADD_THREADS", threads, 1);
         if (!m_theme) m_theme = WriteTheme(StandardTheme(), "Standard");
         EXPECT_EQ(m_hubrix->OpenTemplate(m_theme.Get()), S_OK);
-        const std::size_t copiesBefore = CopiesOnDisk();
         FileList list(names);
         list.cancelAfter = cancelAfter;
         // Cancelled before the first file, nothing is taken: S_FALSE.
         EXPECT_EQ(m_hubrix->AddMediaFiles(&list, 1), cancelAfter == 0 ? S_FALSE : S_OK);
-        Outcome outcome{list.progress, list.failed, Describe(), {}, 0};
+        Outcome outcome{list.progress, list.failed, Describe(), {}};
         const fs::path saved = m_scratch / (std::string("project-") + threads + ".vxp");
         EXPECT_EQ(m_hubrix->SaveProject(WidePath(saved).c_str()), S_OK);
-        static const std::regex kGuid(
-            "\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
-        outcome.project = std::regex_replace(ReadFileBytes(saved), kGuid, "{guid}");
-        outcome.copiesMade = CopiesOnDisk() - copiesBefore;
+        outcome.project = ReadFileBytes(saved);
         ExpectLaidOut();
         return outcome;
     }
 
     std::size_t CopiesOnDisk() const {
-        const fs::path folder = m_scratch / "home" / "Documents" / "Quellary" / "ImageSaved";
+        const fs::path folder = m_scratch / "cache" / "Quellary" / "ScaledPictures";
         std::error_code error;
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(folder, error))
@@ -124,7 +119,6 @@ protected:
         EXPECT_EQ(parallel.project.size(), sequential.project.size()) << what;
         EXPECT_EQ(parallel.project.substr(at, 200), sequential.project.substr(at, 200))
             << what << ", the project files differ from byte " << at;
-        EXPECT_EQ(parallel.copiesMade, sequential.copiesMade) << what;
     }
 };
 
@@ -140,9 +134,10 @@ TEST_F(ParallelAddTest, WorkersGiveWhatOneAfterAnotherGives) {
               2);
     EXPECT_EQ(std::count(sequential.storyboard.begin(), sequential.storyboard.end(), "clip.mp4"),
               1);
-    EXPECT_EQ(sequential.copiesMade, 13u) << "12 large photos, one of them twice";
+    EXPECT_EQ(CopiesOnDisk(), 12u) << "12 large photos, one of them twice: one copy each";
     for (const char* threads : {"2", "3", "8"})
         ExpectSame(Add(names, threads), sequential, threads);
+    EXPECT_EQ(CopiesOnDisk(), 12u) << "adding the photos again used their copies";
 }
 
 TEST_F(ParallelAddTest, CancelKeepsOnlyTheFilesTakenBeforeIt) {
@@ -170,6 +165,7 @@ TEST_F(ParallelAddTest, PhotoFailingMidBatchIsReportedInItsPlace) {
     EXPECT_EQ(parallel.failed[3], WidePath(truncated)) << "after the files behind it in the list";
     EXPECT_EQ(std::count(parallel.storyboard.begin(), parallel.storyboard.end(), "truncated.jpg"),
               0);
+    EXPECT_EQ(CopiesOnDisk(), 11u) << "the 11 large photos left but the truncated one";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "MediaryFixtures.h"
 #include "StoryboardFixture.h"
 #include "base/com/Bstr.h"
 #include "testsupport/QueryAs.h"
@@ -323,6 +324,41 @@ TEST_F(ProjectFileTest, MovedPhotoIsReportedWhileTheRestLoads) {
     EXPECT_EQ(ClipsOf(Track(1).Get()).size(), 2u);
     EXPECT_EQ(ClipsOf(Track(kBackgroundTrack).Get()).size(), 7u)
         << "the orphaned group left the tracks";
+}
+
+// The scaled copies of large photos are kept in a cache folder of the test's own.
+class ProjectCacheTest : public ProjectFileTest {
+protected:
+    void SetUp() override {
+        setenv("XDG_CACHE_HOME", (m_scratch / "cache").c_str(), 1);
+        ProjectFileTest::SetUp();
+    }
+};
+
+// The first opening (with an empty cache) decodes the photos; the second takes their sizes and
+// thumbnails from the copies the first left in the cache: photos spoilt meanwhile, their size
+// and time kept, still open as they were.
+TEST_F(ProjectCacheTest, SecondOpeningDecodesNoPhoto) {
+    OpenStandard();
+    std::vector<std::optional<std::u16string>> photos;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        const fs::path file = m_scratch / name;
+        mediarytest::WriteSolidPicture(file, 1600, 1000, {BYTE(name[0]), 90, 40, 255});
+        photos.emplace_back(WidePath(file));
+    }
+    FileList list(photos);
+    ASSERT_EQ(m_hubrix->AddMediaFiles(&list, 1), S_OK);
+    const fs::path project = m_scratch / "project.vxp";
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(project).c_str()), S_OK);
+    const Words order = Describe();
+    fs::remove_all(m_scratch / "cache");
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(project).c_str()), S_OK);
+    EXPECT_EQ(Describe(), order);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        mediarytest::SpoilKeepingSizeAndTime(m_scratch / name);
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(project).c_str()), S_OK);
+    EXPECT_EQ(Describe(), order);
+    ExpectLaidOut();
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
+#include "BmpFile.h"
 #include "ImageResStreamObj.h"
 #include "ListValues.h"
 #include "MediaInfoXml.h"
 #include "PictureFile.h"
+#include "ScaledCopyCache.h"
 #include "avkit/Avkit.h"
 #include "base/com/FileName.h"
-#include "base/com/Guid.h"
 #include "base/com/Trace.h"
 #include "base/media/MediaInfo.h"
 #include "base/picture/ThumbnailObj.h"
@@ -48,7 +48,7 @@ std::u16string AliasOf(const std::u16string& path) {
     return name.substr(0, dot);
 }
 
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.bmp", the name of a scaled copy.
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.bmp", the name of a scaled copy an earlier version wrote.
 bool IsSavedCopyName(std::u16string_view name) {
     constexpr std::u16string_view kPattern = u"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.bmp";
     if (name.size() != kPattern.size()) return false;
@@ -60,6 +60,15 @@ bool IsSavedCopyName(std::u16string_view name) {
             return false;
         }
     }
+    return true;
+}
+
+bool IsOpaque(PixImage* picture) {
+    const BYTE* pixels = PixBits(picture);
+    const auto bytes = static_cast<std::size_t>(PixByteSize(picture));
+    if (!pixels || PixBitCount(picture) != 32) return false;
+    for (std::size_t at = 3; at < bytes; at += 4)
+        if (pixels[at] != 255) return false;
     return true;
 }
 
@@ -491,13 +500,19 @@ void CAVFileResourceObj::ReleaseThumbnails() {
     m_clipThumb.Reset();
 }
 
-// A picture larger than the saved size is loaded only as large as its scaled copy needs (a large
-// photo decodes faster and into a quarter of the memory or less); the copy and the thumbnails
-// made from it keep the sizes the whole picture gives them. The decode goes into a buffer of the
-// thread's own, kept for the next photo the thread loads (the add workers load many of one size).
+// A picture larger than the saved size is shown through its scaled copy, kept in the cache of
+// scaled copies: a copy there from an earlier opening gives the picture's size and thumbnails
+// without decoding the picture again. Otherwise the picture is loaded only as large as its copy
+// needs (a large photo decodes faster and into a quarter of the memory or less); the copy and the
+// thumbnails made from it keep the sizes the whole picture gives them. The decode goes into a
+// buffer of the thread's own, kept for the next photo the thread loads (the add workers load many
+// of one size).
 HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool makeThumbnails) {
     const INT savedWidth = m_thumbInfo.ImgSavedWidth;
     const INT savedHeight = m_thumbInfo.ImgSavedHeight;
+    CScaledCopyCache& cache = CScaledCopyCache::Shared();
+    const CScaledCopyCache::Key key = cache.KeyOf(source, savedWidth, savedHeight);
+    if (TakeCachedCopy(cache, key, source, makeThumbnails)) return S_OK;
     INT width = 0;
     INT height = 0;
     thread_local OwnedPicture decodeBuffer;
@@ -524,19 +539,50 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
         scaled = ScaledPicture(picture, std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
         if (!scaled) return E_FAIL;
         picture = scaled.get();
-        const HRESULT hr = WriteSavedCopy(picture);
+        const HRESULT hr = StoreSavedCopy(cache, key, width, height, picture);
         if (FAILED(hr)) return hr;
     }
     return makeThumbnails ? SetThumbnailsFrom(picture) : S_OK;
 }
 
-// Both thumbnails show the picture flattened on black. When they have the same size the clip
-// thumbnail is a copy of the resource thumbnail, which is what scaling the picture again gives.
+// Takes the picture's size, its copy and, when asked, its thumbnails from the cache; false when
+// the cache has no usable copy of it (one that cannot be read is deleted).
+bool CAVFileResourceObj::TakeCachedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
+                                        const std::u16string& source, bool makeThumbnails) {
+    const std::optional<CScaledCopyCache::Entry> entry = cache.Find(key);
+    if (!entry || entry->wholeWidth <= m_thumbInfo.ImgSavedWidth &&
+                      entry->wholeHeight <= m_thumbInfo.ImgSavedHeight)
+        return false;
+    if (makeThumbnails) {
+        // Read as it was written, by the library's own bitmap reader alone, which refuses a copy
+        // cut short.
+        const OwnedPicture copy(PixCreate());
+        if (!copy || !LoadBmpFile(entry->path, copy.get()) || PixBitCount(copy.get()) != 32 ||
+            FAILED(SetThumbnailsFrom(copy.get()))) {
+            cache.Forget(key);
+            return false;
+        }
+    }
+    if (source == m_filePath) {
+        m_imgWidth = entry->wholeWidth;
+        m_imgHeight = entry->wholeHeight;
+    }
+    m_savedPath = entry->path;
+    return true;
+}
+
+// Both thumbnails show the picture flattened on black; an opaque picture (every photo) is that
+// already and is not copied. When they have the same size the clip thumbnail is a copy of the
+// resource thumbnail, which is what scaling the picture again gives.
 HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
-    const OwnedPicture canvas = FlattenedOnBlack(picture);
-    if (!canvas || !m_resThumb || !m_clipThumb) return E_FAIL;
-    BITMAPINFOHEADER* header = PixHeader(canvas.get());
-    BYTE* bits = PixBits(canvas.get());
+    OwnedPicture canvas;
+    if (!IsOpaque(picture)) {
+        canvas = FlattenedOnBlack(picture);
+        picture = canvas.get();
+    }
+    if (!picture || !m_resThumb || !m_clipThumb) return E_FAIL;
+    BITMAPINFOHEADER* header = PixHeader(picture);
+    BYTE* bits = PixBits(picture);
     const HRESULT hr = m_resThumb->SetFromBitmap(header, bits);
     if (FAILED(hr)) return hr;
     if (m_thumbInfo.ClipThumbWidth == m_thumbInfo.ResThumbWidth &&
@@ -546,17 +592,17 @@ HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
     return m_clipThumb->SetFromBitmap(header, bits);
 }
 
-// Writes the scaled copy under a new GUID name into the image-save folder (made when missing).
-HRESULT CAVFileResourceObj::WriteSavedCopy(PixImage* picture) {
-    const std::u16string folder = ImageSaveFolder(m_thumbInfo);
-    GUID guid;
-    m_savedPath = folder + GuidToString(*NewGuid(&guid)) + u".bmp";
-    std::error_code ignored;
-    std::filesystem::create_directories(win::Utf16ToUtf8(folder), ignored);
-    if (PixSave(picture, m_savedPath.c_str())) return S_OK;
-    ::unlink(win::Utf16ToUtf8(m_savedPath).c_str());
-    m_savedPath.clear();
-    return MEDIARY_E_SAVED_IMAGE;
+// Puts the scaled copy into the cache. Without a cache folder (no home) the picture itself is
+// shown; a copy is never written anywhere else.
+HRESULT CAVFileResourceObj::StoreSavedCopy(CScaledCopyCache& cache,
+                                           const CScaledCopyCache::Key& key, INT wholeWidth,
+                                           INT wholeHeight, PixImage* picture) {
+    if (cache.Folder().empty()) {
+        m_savedPath = m_filePath;
+        return S_OK;
+    }
+    m_savedPath = cache.Store(key, wholeWidth, wholeHeight, picture);
+    return m_savedPath.empty() ? MEDIARY_E_SAVED_IMAGE : S_OK;
 }
 
 HRESULT CAVFileResourceObj::MakeVideoThumbnails(IMediaStream* stream) {

@@ -1,7 +1,7 @@
 // CAVFileResourceObj: one of the user's media files as a resource: a video (with or without
 // sound), a sound-only file or a still picture. The manager makes it from a file path
-// (InitByFileName: probe, thumbnails, and for a large picture a scaled copy in the image-save
-// folder) or from one entry of the media list (InitByXMLNode, behind ISerialize::Load), giving it
+// (InitByFileName: probe, thumbnails, and for a large picture a scaled copy in the cache of scaled
+// copies) or from one entry of the media list (InitByXMLNode, behind ISerialize::Load), giving it
 // a copy of its ThumbInfo.
 //
 // It answers IAVFileResource (alias, type, thumbnails, media information, file path, decoding
@@ -15,6 +15,7 @@
 
 #include "EventHandleObj.h"
 #include "MediaInfoXml.h"
+#include "ScaledCopyCache.h"
 #include "ThumbInfo.h"
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
@@ -79,7 +80,10 @@ private:
     HRESULT MakeThumbnails();
     void ReleaseThumbnails();
     HRESULT MakeSavedImage(const std::u16string& source, bool makeThumbnails);
-    HRESULT WriteSavedCopy(PixImage* picture);
+    bool TakeCachedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
+                        const std::u16string& source, bool makeThumbnails);
+    HRESULT StoreSavedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
+                           INT wholeWidth, INT wholeHeight, PixImage* picture);
     HRESULT SetThumbnailsFrom(PixImage* picture);
     HRESULT MakeVideoThumbnails(IMediaStream* stream);
     HRESULT MakeAudioThumbnails();

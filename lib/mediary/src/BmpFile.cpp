@@ -25,6 +25,10 @@ void MakeOpaqueWhenAlphaUnused(PixImage* image) {
     for (std::size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
 }
 
+void WriteLe32(std::string& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+}
+
 }  // namespace
 
 bool ReadBmpLayout(const BYTE* headers, std::size_t size, std::uint64_t fileSize,
@@ -98,4 +102,29 @@ bool LoadBmpFile(const std::u16string& path, PixImage* image) {
     }
     if (layout.bitCount == 32) MakeOpaqueWhenAlphaUnused(image);
     return true;
+}
+
+std::string EncodeBmpFile(PixImage* image) {
+    const BITMAPINFOHEADER* header = image ? PixHeader(image) : nullptr;
+    if (!header || header->biBitCount != 32 || header->biWidth <= 0 || header->biHeight <= 0)
+        return {};
+    const std::uint64_t imageBytes =
+        std::uint64_t(header->biWidth) * 4 * std::uint64_t(header->biHeight);
+    std::string bytes;
+    bytes.reserve(kBmpHeadersSize + imageBytes);
+    bytes += "BM";
+    WriteLe32(bytes, static_cast<std::uint32_t>(kBmpHeadersSize + imageBytes));
+    WriteLe32(bytes, 0);  // the two reserved words
+    WriteLe32(bytes, static_cast<std::uint32_t>(kBmpHeadersSize));
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = header->biWidth;
+    info.biHeight = header->biHeight;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(imageBytes);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes.append(reinterpret_cast<const char*>(PixBits(image)), imageBytes);
+    return bytes;
 }

@@ -39,3 +39,7 @@ bool ReadBmpLayout(const BYTE* headers, std::size_t size, std::uint64_t fileSize
 // by programs that do not use alpha) is made opaque. False, with the picture in any state, when
 // the file is missing, not a bitmap or not acceptable.
 bool LoadBmpFile(const std::u16string& path, PixImage* image);
+
+// The bytes of a bitmap file holding a 32-bit picture, rows bottom-up as the picture keeps them,
+// which LoadBmpFile reads back unchanged. Empty when the picture is not a 32-bit one.
+std::string EncodeBmpFile(PixImage* image);

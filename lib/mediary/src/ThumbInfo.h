@@ -12,7 +12,7 @@ struct ThumbInfo {
     INT ResThumbHeight;
     INT ClipThumbWidth;  // the picture shown for a clip made from it
     INT ClipThumbHeight;
-    WCHAR ImageSavePath[512];  // terminated; the folder of scaled copies
+    WCHAR ImageSavePath[512];  // terminated; the folder of earlier versions' scaled copies
     INT ImgSavedWidth;         // larger pictures get a scaled copy
     INT ImgSavedHeight;
 };
@@ -22,7 +22,8 @@ ThumbInfo ManagerThumbInfo();
 // The values of a resource made without the manager's block: 160 x 120 thumbnails.
 ThumbInfo ResourceThumbInfo();
 
-// The folder scaled copies are written to, ending with '/': ImageSavePath, or the temporary
-// folder ($TMPDIR, else /tmp) when the setting is empty, so that copies never land in whatever
-// folder the process happens to run in.
+// The folder earlier versions wrote scaled copies to, ending with '/': ImageSavePath, or the
+// temporary folder ($TMPDIR, else /tmp) when the setting is empty. Copies are now kept in the
+// cache of scaled copies; such old copies that a media list names are still deleted with their
+// resource.
 std::u16string ImageSaveFolder(const ThumbInfo& info);

@@ -241,7 +241,8 @@ TEST_F(ManagerTest, ListenersAreCalledInOrderUntilOneHandlesTheEvent) {
     for (RecordingListener* listener : {&twice, &handler, &after}) events->Remove(listener);
 }
 
-// The shipped settings file gives 160 x 120 thumbnails and copies under the documents folder.
+// The shipped settings file gives 160 x 120 thumbnails; copies go to the user's cache folder
+// whatever its image-save folder says.
 TEST_F(ManagerTest, ShippedSettingsGiveTheMediaManagersEntry) {
     const fs::path shipped = m_scratch / "Shipped";
     fs::create_directories(shipped);
@@ -264,7 +265,7 @@ TEST_F(ManagerTest, ShippedSettingsGiveTheMediaManagersEntry) {
                   ->GetSavedImagePath(saved.Put()),
               S_OK);
     const fs::path copy = fs::path(win::Utf16ToUtf8(saved.View()));
-    EXPECT_EQ(copy.parent_path(), m_scratch / "home" / "Documents" / "Quellary" / "ImageSaved");
+    EXPECT_EQ(copy.parent_path(), Saved());
     EXPECT_TRUE(fs::exists(copy));
 }
 

@@ -40,6 +40,12 @@ void WriteSolidPicture(const fs::path& path, int width, int height, Pixel colour
     WritePicture(path, width, height, [colour](int, int) { return colour; });
 }
 
+void SpoilKeepingSizeAndTime(const fs::path& path) {
+    const fs::file_time_type written = fs::last_write_time(path);
+    testsupport::WriteFileBytes(path, std::string(fs::file_size(path), 'x'));
+    fs::last_write_time(path, written);
+}
+
 std::string BmpFileBytes(int width, int height, int bits, const std::string& rows,
                          const std::string& colourTable) {
     std::string bytes(54, '\0');

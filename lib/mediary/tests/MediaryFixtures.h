@@ -38,6 +38,9 @@ using Painter = std::function<Pixel(int x, int y)>;
 void WritePicture(const fs::path& path, int width, int height, const Painter& paint);
 // A picture of one colour.
 void WriteSolidPicture(const fs::path& path, int width, int height, Pixel colour);
+// Overwrites the file with bytes no reader takes, keeping its size and modification time: a
+// picture that can be opened after this was not decoded.
+void SpoilKeepingSizeAndTime(const fs::path& path);
 
 // The bytes of an uncompressed bitmap file: 14-byte file header, 40-byte info header, colour
 // table, rows as given (`height` negative for rows stored from the top). Tests change bytes of

@@ -6,9 +6,10 @@ namespace mediarytest {
 
 void MediaryTest::SetUp() {
     setenv("QUELLARY_TRACE", (m_scratch / "trace.txt").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_scratch / "cache").c_str(), 1);
     m_resource = m_scratch / "Resource";
     fs::create_directories(m_resource);
-    m_settings.imageSavePath = Saved().string() + "/";
+    m_settings.imageSavePath = (m_scratch / "ImageSaved").string() + "/";
     WriteSettings(m_resource, m_settings);
     if (m_initializeInSetUp) InitializeManager();
 }

@@ -9,8 +9,9 @@
 namespace mediarytest {
 
 // A scratch folder, a resource folder "Resource/" in it with a settings file whose image-save
-// folder is "Saved/" in the scratch folder, the library's trace lines sent to "trace.txt", and
-// the process-wide manager, initialised with the resource folder unless the test does that.
+// folder is "ImageSaved/" in the scratch folder, the user's cache folder ($XDG_CACHE_HOME) in
+// "cache/", the library's trace lines sent to "trace.txt", and the process-wide manager,
+// initialised with the resource folder unless the test does that.
 class MediaryTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -24,8 +25,9 @@ protected:
     HRESULT TryOpen(const fs::path& path, ComPtr<IAVFileResource>& resource);
 
     std::string Trace() const;
-    fs::path Saved() const { return m_scratch / "Saved"; }
-    // Files in the image-save folder.
+    // The folder of the cache of scaled copies.
+    fs::path Saved() const { return m_scratch / "cache" / "Quellary" / "ScaledPictures"; }
+    // Files in the cache of scaled copies.
     std::vector<fs::path> SavedFiles() const;
 
     testsupport::ScratchFolder m_scratch;

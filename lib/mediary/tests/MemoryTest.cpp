@@ -19,8 +19,8 @@ TEST_F(MemoryTest, AddingPhotosKeepsOnlyTheirThumbnails) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not report to mallinfo2";
 #endif
-    // 2400 x 1800 photos decode to 17 MB each; with a saved size of 640 x 480 every add also
-    // writes and drops a scaled copy.
+    // 2400 x 1800 photos decode to 17 MB each; with a saved size of 640 x 480 the first add
+    // writes a scaled copy into the cache and every later one reads it back.
     m_settings.savedWidth = 640;
     m_settings.savedHeight = 480;
     WriteSettings(m_resource, m_settings);
@@ -40,7 +40,7 @@ TEST_F(MemoryTest, AddingPhotosKeepsOnlyTheirThumbnails) {
     const std::size_t perAdd = (HeapInUse() - afterFirst) / kMoreAdds;
     // Two thumbnails of 160 x 120 and 96 x 72 at 4 bytes: 104 KB, plus the resource itself.
     EXPECT_LT(perAdd, 256u * 1024) << "bytes kept per photo";
-    EXPECT_EQ(SavedFiles().size(), std::size_t{kMoreAdds + 1});
+    EXPECT_EQ(SavedFiles().size(), 1u);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(ResourceTest, AliasIsTheFileNameWithoutItsLastExtension) {
     }
 }
 
-TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
+TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheCache) {
     const fs::path file = m_scratch / "panorama.jpg";
     WritePicture(file, 4000, 1000, [](int x, int) { return x < 2000 ? kRed : kBlue; });
     ComPtr<IAVFileResource> resource = Open(file);
@@ -92,9 +92,8 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
 
     const std::vector<fs::path> copies = SavedFiles();
     ASSERT_EQ(copies.size(), 1u);
-    const std::regex guidName(
-        R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}\.bmp)");
-    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), guidName)) << copies[0];
+    const std::regex entryName(R"([0-9a-f]{16}-4000x1000\.bmp)");
+    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), entryName)) << copies[0];
     EXPECT_EQ(PictureSize(copies[0]), (std::pair<INT, INT>{1024, 256}));
     EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(copies[0]));
 
@@ -105,13 +104,30 @@ TEST_F(ResourceTest, LargePictureGetsAScaledCopyInTheSaveFolder) {
     EXPECT_EQ(frame->planar.width, 1024);
     EXPECT_EQ(frame->planar.height, 256);
 
-    // Removed from the list and released: the copy goes, the photo stays.
+    // Removed from the list and released: the copy stays for the next opening, and nothing is
+    // left in the temporary folder.
     Manager()->Remove(resource.Get());
     image.Reset();
     stream.Reset();
     resource.Reset();
-    EXPECT_TRUE(SavedFiles().empty());
+    EXPECT_EQ(SavedFiles(), copies);
     EXPECT_TRUE(fs::exists(file));
+}
+
+// A copy cut short (the system stopped before it reached the disk) is no copy: the picture is
+// decoded again and the copy made anew.
+TEST_F(ResourceTest, CopyCutShortIsMadeAgain) {
+    const fs::path file = m_scratch / "panorama.png";
+    WritePicture(file, 4000, 1000, [](int x, int) { return x < 2000 ? kRed : kBlue; });
+    const std::u16string copy = SavedPathOf(Open(file).Get());
+    const fs::path copyFile = win::Utf16ToUtf8(copy);
+    const std::string whole = testsupport::ReadFileBytes(copyFile);
+    testsupport::WriteFileBytes(copyFile, whole.substr(0, whole.size() / 2));
+    ComPtr<IAVFileResource> again = Open(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(PixelAt(PictureOf(ThumbnailOf(again.Get()).Get()), 150, 60), kBlue);
+    EXPECT_EQ(SavedPathOf(again.Get()), copy);
+    EXPECT_EQ(testsupport::ReadFileBytes(copyFile), whole);
 }
 
 // A photo-like picture: gradients, soft-edged discs, a fine texture and sensor noise of a few
@@ -232,6 +248,7 @@ TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
 }
 
 TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
+    fs::create_directories(Saved().parent_path());
     testsupport::WriteFileBytes(Saved(), "a file where the folder should be");
     WriteSolidPicture(m_scratch / "big.png", 2000, 100, kGreen);
     ComPtr<IAVFileResource> resource;

@@ -161,5 +161,37 @@ TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
     for (PixImage* picture : {written, stock, expected}) PixFree(picture);
 }
 
+// A list folder without settings names no image-save folder: the scaled copy still goes to the
+// user's cache folder, never to the temporary folder.
+TEST_F(ToolTest, AddLeavesNoScaledCopyInTheTemporaryFolder) {
+    const fs::path temporary = m_scratch / "tmp";
+    const fs::path list = m_scratch / "List";
+    fs::create_directories(temporary);
+    fs::create_directories(list);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    WriteSolidPicture(m_scratch / "beach.jpg", 2000, 1500, {200, 160, 40, 255});
+    const int exit =
+        RunTool({"add", (list / "AVFileResource.xml").string(), (m_scratch / "beach.jpg").string()},
+                m_scratch / "out.txt");
+    unsetenv("TMPDIR");
+    ASSERT_EQ(exit, 0);
+    EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_EQ(SavedFiles().size(), 1u);
+}
+
+// A second run takes the photo's thumbnail from the copy the first run left in the cache: the
+// photo, spoilt meanwhile without changing its size or time, is not decoded again.
+TEST_F(ToolTest, SecondRunDecodesNoPhotoItHasACopyOf) {
+    const fs::path photo = m_scratch / "beach.jpg";
+    WritePicture(photo, 2000, 1500, [](int x, int y) { return Pixel{BYTE(x), BYTE(y), 90, 255}; });
+    const fs::path first = m_scratch / "first.png";
+    const fs::path second = m_scratch / "second.png";
+    ASSERT_EQ(RunTool({"thumb", photo.string(), first.string()}, m_scratch / "o"), 0);
+    SpoilKeepingSizeAndTime(photo);
+    ASSERT_EQ(RunTool({"thumb", photo.string(), second.string()}, m_scratch / "o"), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(second), testsupport::ReadFileBytes(first));
+    EXPECT_EQ(SavedFiles().size(), 1u);
+}
+
 }  // namespace
 }  // namespace mediarytest

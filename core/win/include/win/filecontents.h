@@ -25,10 +25,16 @@ namespace win {
 // is not regular, EFBIG past `maxBytes`, or the system's); `bytes` is then empty.
 WIN_API int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// Whether a replacement waits for its bytes to reach the disk before it takes the old file's
+// place. A file that can always be made again (a cache entry) need not wait: after a system crash
+// it may be found cut or empty, which its reader must refuse.
+enum class Durability { Flushed, Unflushed };
+
 // Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
 // failed, with the old file untouched. A target that exists but is not a regular file is refused
 // (EISDIR for a folder, EINVAL for a device, FIFO or socket) and left as it is.
-WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes);
+WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                Durability durability = Durability::Flushed);
 
 // A replacement written piece by piece, for files too large to build in memory first: Open,
 // Write as often as needed, then Commit puts it in place. Destroying it uncommitted (or after a
@@ -50,8 +56,9 @@ public:
     // The temporary file's path, for a writer that opens it by name and writes into it (an
     // encoder); empty when none is open.
     const std::string& TemporaryPath() const { return m_temporaryPath; }
-    // Flushes to the disk and renames over the target. Returns 0 or the error number.
-    int Commit();
+    // Flushes to the disk (unless asked not to) and renames over the target. Returns 0 or the
+    // error number.
+    int Commit(Durability durability = Durability::Flushed);
 
 private:
     void Abandon();

@@ -87,7 +87,9 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
     // twice). E_POINTER for null.
     virtual HRESULT Add(IAVFileResource* resource) = 0;
     // Takes the first occurrence out of the list (E_INVALIDARG when absent, E_FAIL for null).
-    // Either way the resource deletes its scaled picture copy when it is finally destroyed.
+    // Either way the resource deletes its scaled picture copy when it is finally destroyed, when
+    // that copy is one an earlier version wrote into the image-save folder (a GUID-named bitmap);
+    // copies in the cache of scaled copies stay for the next opening.
     virtual HRESULT Remove(IAVFileResource* resource) = 0;
     // Writes the list file (by a temporary file renamed over the old one); E_FAIL when it could
     // not be written, and the old file is then left as it was. Called by the program.
