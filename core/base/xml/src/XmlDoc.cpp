@@ -522,323 +522,321 @@ XmlLoadFault CXmlDoc::GetLoadFault() const {
          m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size()))))
         return XmlLoadFault::CutShort;
     return XmlLoadFault::NotWellFormed;
-    bool CXmlDoc::LoadBytes(std::string_view bytes) {
-        CXmlResultLog log;
-        return LoadRead(true, bytes, log);
+}
+
+bool CXmlDoc::LoadBytes(std::string_view bytes) {
+    CXmlResultLog log;
+    return LoadRead(true, bytes, log);
+}
+
+bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog& log) {
+    DWORD flags = m_flags & ~XML_DOC_BOM_FLAGS;
+    std::u16string text;
+    DecodeRead(read, bytes, text, flags, log);
+    m_flags = flags & XML_DOC_BOM_FLAGS;
+    m_text = std::move(text);
+    m_log.Assign(log.Text());
+    return Parse();
+}
+
+bool CXmlDoc::SaveFile(LPCWSTR path) {
+    std::u16string log;
+    const bool written = WriteTextFile(path, m_text, &m_flags, &log);
+    m_log.Assign(std::move(log));
+    return written;
+}
+
+bool CXmlDoc::ReadTextFile(LPCWSTR path, std::u16string& text, DWORD* flags, std::u16string* log) {
+    CXmlResultLog entries;
+    DWORD documentFlags = flags ? *flags & ~XML_DOC_BOM_FLAGS : 0;
+    std::string bytes;
+    text.clear();
+    const bool read = XmlTextFile::ReadBytes(win::Utf16ToUtf8(path ? path : u""), bytes, entries);
+    DecodeRead(read, bytes, text, documentFlags, entries);
+    if (flags) *flags = documentFlags;
+    if (log) *log = entries.Text();
+    return read;
+}
+
+bool CXmlDoc::WriteTextFile(LPCWSTR path, std::u16string_view text, DWORD* flags,
+                            std::u16string* log) {
+    CXmlResultLog entries;
+    std::string bytes;
+    XmlTextFile::Encode(text, flags ? *flags : 0, bytes, entries);
+    const bool written =
+        XmlTextFile::WriteBytes(win::Utf16ToUtf8(path ? path : u""), bytes, entries);
+    if (log) *log = entries.Text();
+    return written;
+}
+
+// --- editing ---
+
+bool CXmlDoc::HasRoomFor(std::size_t added) const {
+    return m_text.size() + added + 64 <= kMaxTextLength;
+}
+
+// Replaces `removed` characters at `offset` by `inserted` and keeps the index in step: elements
+// of the document that start at or after the end of the replaced stretch move, and `container`
+// with each of its ancestors grows or shrinks. Elements parsed for the inserted text hang below
+// a scratch record outside the document until they are linked in, so they are left alone.
+bool CXmlDoc::ReplaceText(std::int32_t offset, std::int32_t removed, std::u16string_view inserted,
+                          ElementPos container) {
+    if (!HasRoomFor(inserted.size())) return false;
+    const std::int32_t delta = Length(inserted) - removed;
+    m_text.replace(Index(offset), Index(removed), inserted);
+    const std::int32_t threshold = offset + removed;
+    if (delta != 0) {
+        ForEachDescendant(0, [&](ElementPos pos) {
+            if (m_index[pos].start >= threshold) m_index[pos].start += delta;
+        });
+        for (ElementPos pos = container; pos; pos = m_index[pos].parent)
+            m_index[pos].length += delta;
     }
+    m_index[0].length = Length(m_text);
+    return true;
+}
 
-    bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog& log) {
-        DWORD flags = m_flags & ~XML_DOC_BOM_FLAGS;
-        std::u16string text;
-        DecodeRead(read, bytes, text, flags, log);
-        m_flags = flags & XML_DOC_BOM_FLAGS;
-        m_text = std::move(text);
-        m_log.Assign(log.Text());
-        return Parse();
-    }
+void CXmlDoc::ShiftDescendants(ElementPos top, std::int32_t delta) {
+    ForEachDescendant(top, [&](ElementPos pos) { m_index[pos].start += delta; });
+}
 
-    bool CXmlDoc::SaveFile(LPCWSTR path) {
-        std::u16string log;
-        const bool written = WriteTextFile(path, m_text, &m_flags, &log);
-        m_log.Assign(std::move(log));
-        return written;
-    }
-
-    bool CXmlDoc::ReadTextFile(LPCWSTR path, std::u16string & text, DWORD * flags,
-                               std::u16string * log) {
-        CXmlResultLog entries;
-        DWORD documentFlags = flags ? *flags & ~XML_DOC_BOM_FLAGS : 0;
-        std::string bytes;
-        text.clear();
-        const bool read =
-            XmlTextFile::ReadBytes(win::Utf16ToUtf8(path ? path : u""), bytes, entries);
-        DecodeRead(read, bytes, text, documentFlags, entries);
-        if (flags) *flags = documentFlags;
-        if (log) *log = entries.Text();
-        return read;
-    }
-
-    bool CXmlDoc::WriteTextFile(LPCWSTR path, std::u16string_view text, DWORD * flags,
-                                std::u16string * log) {
-        CXmlResultLog entries;
-        std::string bytes;
-        XmlTextFile::Encode(text, flags ? *flags : 0, bytes, entries);
-        const bool written =
-            XmlTextFile::WriteBytes(win::Utf16ToUtf8(path ? path : u""), bytes, entries);
-        if (log) *log = entries.Text();
-        return written;
-    }
-
-    // --- editing ---
-
-    bool CXmlDoc::HasRoomFor(std::size_t added) const {
-        return m_text.size() + added + 64 <= kMaxTextLength;
-    }
-
-    // Replaces `removed` characters at `offset` by `inserted` and keeps the index in step: elements
-    // of the document that start at or after the end of the replaced stretch move, and `container`
-    // with each of its ancestors grows or shrinks. Elements parsed for the inserted text hang below
-    // a scratch record outside the document until they are linked in, so they are left alone.
-    bool CXmlDoc::ReplaceText(std::int32_t offset, std::int32_t removed,
-                              std::u16string_view inserted, ElementPos container) {
-        if (!HasRoomFor(inserted.size())) return false;
-        const std::int32_t delta = Length(inserted) - removed;
-        m_text.replace(Index(offset), Index(removed), inserted);
-        const std::int32_t threshold = offset + removed;
-        if (delta != 0) {
-            ForEachDescendant(0, [&](ElementPos pos) {
-                if (m_index[pos].start >= threshold) m_index[pos].start += delta;
-            });
-            for (ElementPos pos = container; pos; pos = m_index[pos].parent)
-                m_index[pos].length += delta;
+// Puts `markup` into the text at the place an element added under `parent` after (or before)
+// `sibling` belongs, with the line breaks the libraries' files use, and turns a parent without
+// content into one with start and end tag. Returns the offset where the markup now starts, or
+// -1 when the text would grow too long.
+std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent,
+                                   ElementPos sibling, bool before, bool lineBreaks) {
+    const std::u16string_view breakAfter = lineBreaks ? kLineBreak : u"";
+    std::u16string inserted;
+    std::int32_t offset = Length(m_text);
+    std::int32_t removed = 0;
+    std::int32_t markupAt = 0;
+    const ElementRecord owner = m_index[parent];
+    std::int32_t newStartTagLength = owner.startTagLength;
+    std::int32_t newEndTagLength = owner.endTagLength;
+    if (sibling) {
+        const ElementRecord& near = m_index[sibling];
+        offset = before ? near.start : near.start + near.length;
+        if (!before) {
+            const std::int32_t after = SkipWhitespace(m_text, offset);
+            if (after < Length(m_text) && m_text[Index(after)] == u'<') offset = after;
         }
-        m_index[0].length = Length(m_text);
-        return true;
-    }
-
-    void CXmlDoc::ShiftDescendants(ElementPos top, std::int32_t delta) {
-        ForEachDescendant(top, [&](ElementPos pos) { m_index[pos].start += delta; });
-    }
-
-    // Puts `markup` into the text at the place an element added under `parent` after (or before)
-    // `sibling` belongs, with the line breaks the libraries' files use, and turns a parent without
-    // content into one with start and end tag. Returns the offset where the markup now starts, or
-    // -1 when the text would grow too long.
-    std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent,
-                                       ElementPos sibling, bool before, bool lineBreaks) {
-        const std::u16string_view breakAfter = lineBreaks ? kLineBreak : u"";
-        std::u16string inserted;
-        std::int32_t offset = Length(m_text);
-        std::int32_t removed = 0;
-        std::int32_t markupAt = 0;
-        const ElementRecord owner = m_index[parent];
-        std::int32_t newStartTagLength = owner.startTagLength;
-        std::int32_t newEndTagLength = owner.endTagLength;
-        if (sibling) {
-            const ElementRecord& near = m_index[sibling];
-            offset = before ? near.start : near.start + near.length;
-            if (!before) {
-                const std::int32_t after = SkipWhitespace(m_text, offset);
-                if (after < Length(m_text) && m_text[Index(after)] == u'<') offset = after;
-            }
+        inserted.append(markup).append(breakAfter);
+    } else if (!parent) {
+        inserted.append(markup).append(breakAfter);
+    } else {
+        const std::u16string name(TagNameView(owner));
+        const std::int32_t contentLength = owner.length - owner.startTagLength - owner.endTagLength;
+        const std::int32_t tagEnd = owner.start + owner.startTagLength;
+        if (owner.endTagLength > 0 && contentLength > 0) {
+            offset = before ? tagEnd : owner.start + owner.length - owner.endTagLength;
             inserted.append(markup).append(breakAfter);
-        } else if (!parent) {
-            inserted.append(markup).append(breakAfter);
+        } else if (owner.endTagLength > 0) {
+            offset = tagEnd;
+            inserted.append(breakAfter).append(markup).append(breakAfter);
+            markupAt = Length(breakAfter);
+        } else if (!(owner.flags & XML_RECORD_NO_END_TAG) && owner.startTagLength >= 2 &&
+                   m_text[Index(tagEnd - 2)] == u'/') {
+            offset = tagEnd - 2;
+            removed = 1;
+            inserted.append(u">").append(breakAfter).append(markup).append(breakAfter);
+            inserted.append(u"</").append(name);
+            markupAt = 1 + Length(breakAfter);
+            newStartTagLength = owner.startTagLength - 1;
+            newEndTagLength = Length(name) + 3;
         } else {
-            const std::u16string name(TagNameView(owner));
-            const std::int32_t contentLength =
-                owner.length - owner.startTagLength - owner.endTagLength;
-            const std::int32_t tagEnd = owner.start + owner.startTagLength;
-            if (owner.endTagLength > 0 && contentLength > 0) {
-                offset = before ? tagEnd : owner.start + owner.length - owner.endTagLength;
-                inserted.append(markup).append(breakAfter);
-            } else if (owner.endTagLength > 0) {
-                offset = tagEnd;
-                inserted.append(breakAfter).append(markup).append(breakAfter);
-                markupAt = Length(breakAfter);
-            } else if (!(owner.flags & XML_RECORD_NO_END_TAG) && owner.startTagLength >= 2 &&
-                       m_text[Index(tagEnd - 2)] == u'/') {
-                offset = tagEnd - 2;
-                removed = 1;
-                inserted.append(u">").append(breakAfter).append(markup).append(breakAfter);
-                inserted.append(u"</").append(name);
-                markupAt = 1 + Length(breakAfter);
-                newStartTagLength = owner.startTagLength - 1;
-                newEndTagLength = Length(name) + 3;
-            } else {
-                offset = tagEnd;
-                inserted.append(markup).append(breakAfter).append(u"</").append(name).append(u">");
-                newEndTagLength = Length(name) + 3;
-            }
+            offset = tagEnd;
+            inserted.append(markup).append(breakAfter).append(u"</").append(name).append(u">");
+            newEndTagLength = Length(name) + 3;
         }
-        if (!ReplaceText(offset, removed, inserted, parent)) return -1;
-        if (parent) {
-            ElementRecord& changed = m_index[parent];
-            changed.startTagLength = newStartTagLength;
-            changed.endTagLength = newEndTagLength;
-            changed.flags &= ~XML_RECORD_NO_END_TAG;
-        }
-        return offset + markupAt;
     }
-
-    // Replaces the content of element `pos` by `content` as given, giving an empty-element tag or a
-    // start tag without end tag a proper end tag. Returns where the content now starts, or -1.
-    std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content) {
-        const ElementRecord record = m_index[pos];
-        const std::u16string name(TagNameView(record));
-        const std::int32_t tagEnd = record.start + record.startTagLength;
-        if (record.endTagLength > 0) {
-            const std::int32_t removed =
-                record.length - record.startTagLength - record.endTagLength;
-            return ReplaceText(tagEnd, removed, content, pos) ? tagEnd : -1;
-        }
-        const std::u16string endTag = u"</" + name + u">";
-        const bool emptyElement = !(record.flags & XML_RECORD_NO_END_TAG) &&
-                                  record.startTagLength >= 2 && m_text[Index(tagEnd - 2)] == u'/';
-        std::u16string replacement = emptyElement ? u">" : u"";
-        replacement.append(content).append(endTag);
-        const std::int32_t offset = emptyElement ? tagEnd - 2 : tagEnd;
-        if (!ReplaceText(offset, emptyElement ? 2 : 0, replacement, pos)) return -1;
-        ElementRecord& changed = m_index[pos];
-        if (emptyElement) changed.startTagLength -= 1;
-        changed.endTagLength = Length(endTag);
+    if (!ReplaceText(offset, removed, inserted, parent)) return -1;
+    if (parent) {
+        ElementRecord& changed = m_index[parent];
+        changed.startTagLength = newStartTagLength;
+        changed.endTagLength = newEndTagLength;
         changed.flags &= ~XML_RECORD_NO_END_TAG;
-        return emptyElement ? offset + 1 : offset;
     }
+    return offset + markupAt;
+}
 
-    bool CXmlDoc::AddElement(LPCWSTR name, LPCWSTR data) {
-        if (!name || !IsWritableXmlName(name)) return false;
-        const std::u16string_view tag(name);
-        const bool hasData = data && *data;
-        std::u16string markup(u"<");
-        markup.append(tag);
-        if (hasData) {
-            markup.append(u">").append(EscapeXmlText(data, false)).append(u"</").append(tag);
-            markup.append(u">");
+// Replaces the content of element `pos` by `content` as given, giving an empty-element tag or a
+// start tag without end tag a proper end tag. Returns where the content now starts, or -1.
+std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content) {
+    const ElementRecord record = m_index[pos];
+    const std::u16string name(TagNameView(record));
+    const std::int32_t tagEnd = record.start + record.startTagLength;
+    if (record.endTagLength > 0) {
+        const std::int32_t removed = record.length - record.startTagLength - record.endTagLength;
+        return ReplaceText(tagEnd, removed, content, pos) ? tagEnd : -1;
+    }
+    const std::u16string endTag = u"</" + name + u">";
+    const bool emptyElement = !(record.flags & XML_RECORD_NO_END_TAG) &&
+                              record.startTagLength >= 2 && m_text[Index(tagEnd - 2)] == u'/';
+    std::u16string replacement = emptyElement ? u">" : u"";
+    replacement.append(content).append(endTag);
+    const std::int32_t offset = emptyElement ? tagEnd - 2 : tagEnd;
+    if (!ReplaceText(offset, emptyElement ? 2 : 0, replacement, pos)) return -1;
+    ElementRecord& changed = m_index[pos];
+    if (emptyElement) changed.startTagLength -= 1;
+    changed.endTagLength = Length(endTag);
+    changed.flags &= ~XML_RECORD_NO_END_TAG;
+    return emptyElement ? offset + 1 : offset;
+}
+
+bool CXmlDoc::AddElement(LPCWSTR name, LPCWSTR data) {
+    if (!name || !IsWritableXmlName(name)) return false;
+    const std::u16string_view tag(name);
+    const bool hasData = data && *data;
+    std::u16string markup(u"<");
+    markup.append(tag);
+    if (hasData) {
+        markup.append(u">").append(EscapeXmlText(data, false)).append(u"</").append(tag);
+        markup.append(u">");
+    } else {
+        markup.append(u"/>");
+    }
+    const std::int32_t at = InsertMarkup(markup, m_parent, m_current, false, true);
+    if (at < 0) return false;
+    const ElementPos after = m_current ? m_current : LastChild(m_parent);
+    const ElementPos pos = NewRecord();
+    ElementRecord& record = m_index[pos];
+    record.start = at;
+    record.length = Length(markup);
+    record.startTagLength = hasData ? Length(tag) + 2 : Length(markup);
+    record.endTagLength = hasData ? Length(tag) + 3 : 0;
+    record.parent = m_parent;
+    record.level = m_parent ? m_index[m_parent].level + 1 : 0;
+    LinkChain(m_parent, after, pos, pos);
+    m_current = pos;
+    m_child = 0;
+    return true;
+}
+
+bool CXmlDoc::SetDataAt(LPCWSTR text, ElementPos pos) {
+    if (!IsLive(pos) || m_index[pos].firstChild) return false;
+    const std::u16string escaped = EscapeXmlText(text ? text : u"", false);
+    if (ReplaceContent(pos, escaped) < 0) return false;
+    m_index[pos].flags &= ~XML_RECORD_ERROR_INSIDE;
+    return true;
+}
+
+bool CXmlDoc::SetAttributeAt(LPCWSTR name, ElementPos pos, LPCWSTR value) {
+    if (!IsLive(pos) || !name || !IsWritableXmlName(name)) return false;
+    const ElementRecord record = m_index[pos];
+    const std::int32_t tagEnd = record.start + record.startTagLength;
+    XmlAttributeReader reader(m_text, XmlTagNameEnd(m_text, record.start + 1, tagEnd), tagEnd);
+    std::u16string quoted(u"\"");
+    quoted.append(EscapeXmlText(value ? value : u"", true)).append(u"\"");
+    XmlAttribute attribute;
+    std::int32_t offset = -1;
+    std::int32_t removed = 0;
+    std::u16string inserted;
+    while (reader.Next(attribute)) {
+        const auto found = std::u16string_view(m_text).substr(Index(attribute.nameStart),
+                                                              Index(attribute.nameLength));
+        if (!XmlNameMatches(found, name)) continue;
+        if (attribute.hasValue) {
+            offset = attribute.valueTokenStart;
+            removed = attribute.tokenEnd - attribute.valueTokenStart;
+            inserted = quoted;
         } else {
-            markup.append(u"/>");
+            offset = attribute.nameStart;
+            removed = attribute.nameLength;
+            inserted = std::u16string(name) + u"=" + quoted;
         }
-        const std::int32_t at = InsertMarkup(markup, m_parent, m_current, false, true);
-        if (at < 0) return false;
-        const ElementPos after = m_current ? m_current : LastChild(m_parent);
-        const ElementPos pos = NewRecord();
-        ElementRecord& record = m_index[pos];
-        record.start = at;
-        record.length = Length(markup);
-        record.startTagLength = hasData ? Length(tag) + 2 : Length(markup);
-        record.endTagLength = hasData ? Length(tag) + 3 : 0;
-        record.parent = m_parent;
-        record.level = m_parent ? m_index[m_parent].level + 1 : 0;
-        LinkChain(m_parent, after, pos, pos);
-        m_current = pos;
-        m_child = 0;
-        return true;
+        break;
     }
-
-    bool CXmlDoc::SetDataAt(LPCWSTR text, ElementPos pos) {
-        if (!IsLive(pos) || m_index[pos].firstChild) return false;
-        const std::u16string escaped = EscapeXmlText(text ? text : u"", false);
-        if (ReplaceContent(pos, escaped) < 0) return false;
-        m_index[pos].flags &= ~XML_RECORD_ERROR_INSIDE;
-        return true;
+    if (offset < 0) {
+        offset = reader.LastTokenEnd();
+        inserted.assign(u" ").append(name).append(u"=").append(quoted);
     }
+    if (!ReplaceText(offset, removed, inserted, pos)) return false;
+    m_index[pos].startTagLength += Length(inserted) - removed;
+    return true;
+}
 
-    bool CXmlDoc::SetAttributeAt(LPCWSTR name, ElementPos pos, LPCWSTR value) {
-        if (!IsLive(pos) || !name || !IsWritableXmlName(name)) return false;
-        const ElementRecord record = m_index[pos];
-        const std::int32_t tagEnd = record.start + record.startTagLength;
-        XmlAttributeReader reader(m_text, XmlTagNameEnd(m_text, record.start + 1, tagEnd), tagEnd);
-        std::u16string quoted(u"\"");
-        quoted.append(EscapeXmlText(value ? value : u"", true)).append(u"\"");
-        XmlAttribute attribute;
-        std::int32_t offset = -1;
-        std::int32_t removed = 0;
-        std::u16string inserted;
-        while (reader.Next(attribute)) {
-            const auto found = std::u16string_view(m_text).substr(Index(attribute.nameStart),
-                                                                  Index(attribute.nameLength));
-            if (!XmlNameMatches(found, name)) continue;
-            if (attribute.hasValue) {
-                offset = attribute.valueTokenStart;
-                removed = attribute.tokenEnd - attribute.valueTokenStart;
-                inserted = quoted;
-            } else {
-                offset = attribute.nameStart;
-                removed = attribute.nameLength;
-                inserted = std::u16string(name) + u"=" + quoted;
-            }
-            break;
-        }
-        if (offset < 0) {
-            offset = reader.LastTokenEnd();
-            inserted.assign(u" ").append(name).append(u"=").append(quoted);
-        }
-        if (!ReplaceText(offset, removed, inserted, pos)) return false;
-        m_index[pos].startTagLength += Length(inserted) - removed;
-        return true;
+bool CXmlDoc::SetElementContent(LPCWSTR markup) {
+    m_log.Clear();
+    const std::u16string_view fragment = markup ? markup : u"";
+    const ElementPos pos = m_current;
+    if (!IsLive(pos) || !HasRoomFor(fragment.size() + TagNameView(m_index[pos]).size() + 8))
+        return false;
+    FreeDescendants(pos);
+    m_child = 0;
+    const ElementPos scratch = NewRecord();
+    m_index[scratch].level = m_index[pos].level + 1;
+    ParseElements(scratch, fragment);
+    const bool wellFormed = !(m_index[scratch].flags & XML_RECORD_ILL_FORMED);
+    const std::int32_t at = ReplaceContent(pos, fragment);
+    ShiftDescendants(scratch, at);
+    const ElementPos first = m_index[scratch].firstChild;
+    for (ElementPos child = first; child; child = m_index[child].nextSibling)
+        m_index[child].parent = pos;
+    m_index[pos].firstChild = first;
+    FreeRecord(scratch);
+    return wellFormed;
+}
+
+bool CXmlDoc::AddSubDocument(LPCWSTR markup, bool before) {
+    m_log.Clear();
+    const std::u16string_view fragment = markup ? markup : u"";
+    const std::size_t parentName = m_parent ? TagNameView(m_index[m_parent]).size() : 0;
+    if (!HasRoomFor(fragment.size() + parentName + 8)) return false;
+    const ElementPos scratch = NewRecord();
+    m_index[scratch].level = m_parent ? m_index[m_parent].level + 1 : 0;
+    ParseElements(scratch, fragment);
+    const ElementRecord parsed = m_index[scratch];
+    const ElementPos first = parsed.firstChild;
+    const ElementPos last = first ? m_index[first].previousSibling : 0;
+    const bool clean = first && !(parsed.flags & XML_RECORD_ILL_FORMED);
+    std::u16string_view piece = fragment;
+    std::int32_t base = 0;
+    if (clean) {
+        base = m_index[first].start;
+        const std::int32_t end = m_index[last].start + m_index[last].length;
+        piece = fragment.substr(Index(base), Index(end - base));
     }
-
-    bool CXmlDoc::SetElementContent(LPCWSTR markup) {
-        m_log.Clear();
-        const std::u16string_view fragment = markup ? markup : u"";
-        const ElementPos pos = m_current;
-        if (!IsLive(pos) || !HasRoomFor(fragment.size() + TagNameView(m_index[pos]).size() + 8))
-            return false;
-        FreeDescendants(pos);
-        m_child = 0;
-        const ElementPos scratch = NewRecord();
-        m_index[scratch].level = m_index[pos].level + 1;
-        ParseElements(scratch, fragment);
-        const bool wellFormed = !(m_index[scratch].flags & XML_RECORD_ILL_FORMED);
-        const std::int32_t at = ReplaceContent(pos, fragment);
-        ShiftDescendants(scratch, at);
-        const ElementPos first = m_index[scratch].firstChild;
+    const ElementPos sibling =
+        m_current ? m_current : (before ? m_index[m_parent].firstChild : LastChild(m_parent));
+    const std::int32_t at = InsertMarkup(piece, m_parent, sibling, before, clean);
+    ShiftDescendants(scratch, at - base);
+    if (first) {
         for (ElementPos child = first; child; child = m_index[child].nextSibling)
-            m_index[child].parent = pos;
-        m_index[pos].firstChild = first;
-        FreeRecord(scratch);
-        return wellFormed;
+            m_index[child].parent = m_parent;
+        const ElementPos after = before ? (sibling ? PreviousSibling(sibling) : 0) : sibling;
+        LinkChain(m_parent, after, first, last);
+        m_current = first;
+        m_child = 0;
     }
+    FreeRecord(scratch);
+    return clean && first == last;
+}
 
-    bool CXmlDoc::AddSubDocument(LPCWSTR markup, bool before) {
-        m_log.Clear();
-        const std::u16string_view fragment = markup ? markup : u"";
-        const std::size_t parentName = m_parent ? TagNameView(m_index[m_parent]).size() : 0;
-        if (!HasRoomFor(fragment.size() + parentName + 8)) return false;
-        const ElementPos scratch = NewRecord();
-        m_index[scratch].level = m_parent ? m_index[m_parent].level + 1 : 0;
-        ParseElements(scratch, fragment);
-        const ElementRecord parsed = m_index[scratch];
-        const ElementPos first = parsed.firstChild;
-        const ElementPos last = first ? m_index[first].previousSibling : 0;
-        const bool clean = first && !(parsed.flags & XML_RECORD_ILL_FORMED);
-        std::u16string_view piece = fragment;
-        std::int32_t base = 0;
-        if (clean) {
-            base = m_index[first].start;
-            const std::int32_t end = m_index[last].start + m_index[last].length;
-            piece = fragment.substr(Index(base), Index(end - base));
-        }
-        const ElementPos sibling =
-            m_current ? m_current : (before ? m_index[m_parent].firstChild : LastChild(m_parent));
-        const std::int32_t at = InsertMarkup(piece, m_parent, sibling, before, clean);
-        ShiftDescendants(scratch, at - base);
-        if (first) {
-            for (ElementPos child = first; child; child = m_index[child].nextSibling)
-                m_index[child].parent = m_parent;
-            const ElementPos after = before ? (sibling ? PreviousSibling(sibling) : 0) : sibling;
-            LinkChain(m_parent, after, first, last);
-            m_current = first;
-            m_child = 0;
-        }
-        FreeRecord(scratch);
-        return clean && first == last;
-    }
+ElementPos CXmlDoc::RemoveElementAt(ElementPos pos) {
+    if (!IsLive(pos)) return 0;
+    const ElementRecord record = m_index[pos];
+    const ElementPos previous = PreviousSibling(pos);
+    const std::int32_t end = WithTrailingWhitespace(m_text, record.start + record.length);
+    UnlinkElement(pos);
+    FreeDescendants(pos);
+    FreeRecord(pos);
+    ReplaceText(record.start, end - record.start, u"", record.parent);
+    KeepPositionsLive(record.parent, previous);
+    return previous;
+}
 
-    ElementPos CXmlDoc::RemoveElementAt(ElementPos pos) {
-        if (!IsLive(pos)) return 0;
-        const ElementRecord record = m_index[pos];
-        const ElementPos previous = PreviousSibling(pos);
-        const std::int32_t end = WithTrailingWhitespace(m_text, record.start + record.length);
-        UnlinkElement(pos);
-        FreeDescendants(pos);
-        FreeRecord(pos);
-        ReplaceText(record.start, end - record.start, u"", record.parent);
-        KeepPositionsLive(record.parent, previous);
-        return previous;
+// After a removal, no position may name a freed record: a position inside the removed element
+// falls back to the removed element's level.
+void CXmlDoc::KeepPositionsLive(ElementPos parent, ElementPos previous) {
+    if (m_parent && !IsLive(m_parent)) {
+        m_parent = parent;
+        m_current = previous;
+        m_child = 0;
+    } else if (m_current && !IsLive(m_current)) {
+        m_current = previous;
+        m_child = 0;
+    } else if (m_child && !IsLive(m_child)) {
+        m_child = 0;
     }
-
-    // After a removal, no position may name a freed record: a position inside the removed element
-    // falls back to the removed element's level.
-    void CXmlDoc::KeepPositionsLive(ElementPos parent, ElementPos previous) {
-        if (m_parent && !IsLive(m_parent)) {
-            m_parent = parent;
-            m_current = previous;
-            m_child = 0;
-        } else if (m_current && !IsLive(m_current)) {
-            m_current = previous;
-            m_child = 0;
-        } else if (m_child && !IsLive(m_child)) {
-            m_child = 0;
-        }
-    }
+}
