@@ -114,13 +114,20 @@ function(quellary_test name)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  # Scaled picture copies and other cache files go to a cache folder of the build's own, not to
-  # the user's; tests that look at the cache set XDG_CACHE_HOME themselves.
-  set(environment "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache" ${ARG_ENVIRONMENT})
-  set(properties LABELS "${ARG_LABEL}" ENVIRONMENT "${environment}")
   gtest_discover_tests(${name}
-    PROPERTIES ${properties}
+    PROPERTIES LABELS "${ARG_LABEL}"
     DISCOVERY_TIMEOUT 60)
+  # Every case gets the variables from a file CTest reads after the discovered cases: passed
+  # through gtest_discover_tests, a list property keeps only its first element. Scaled picture
+  # copies and other cache files go to a cache folder of the build's own, not to the user's;
+  # tests that look at the cache set XDG_CACHE_HOME themselves.
+  set(environment "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache" ${ARG_ENVIRONMENT})
+  set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
 # quellary_check_exports(<target> [EXACT] SYMBOLS ...)

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,12 +37,23 @@ protected:
         fs::create_directories(Theme() / "Pictures");
         WriteFileBytes(Theme() / "Template.ini", kDescription);
         WriteFileBytes(Theme() / "Template.xml", "<TimeLineProgram/>\n");
-        WriteFileBytes(Theme() / "Video.wmv", std::string(50000, 'v'));
+        WriteFileBytes(Theme() / "Video.wmv", SampleVideo());
         WriteFileBytes(Theme() / "Pictures" / "a.jpg", "picture");
         SetSSLLibraryPath(SEALINK_LIBRARY);
     }
     void TearDown() override { UnloadSSLFunctions(); }
     fs::path Theme() const { return m_scratch / "Lakes"; }
+    // Bytes that pack about as tightly as a video does, so the theme's package unpacks within
+    // the installer's limit on how much larger than itself a package may grow.
+    static std::string SampleVideo() {
+        std::string bytes(50000, '\0');
+        std::uint32_t state = 12345;
+        for (char& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<char>(state >> 24);
+        }
+        return bytes;
+    }
 
     // A GET, or a POST of `form`: the status and the body.
     static std::pair<int, std::string> Fetch(const std::string& url, const std::string& form = {}) {
@@ -88,7 +100,7 @@ TEST_F(FakeThemeSiteTest, ProgramServesListsCommentsAndLogsThem) {
                                "Lakes</alians>"),
               std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size());
     EXPECT_EQ(Fetch(base + "/themes/502/Thumbnail.jpg").second.substr(0, 2), "\xFF\xD8");
-    EXPECT_EQ(Fetch(base + "/samples/503.wmv").second, std::string(50000, 'v'));
+    EXPECT_EQ(Fetch(base + "/samples/503.wmv").second, SampleVideo());
 
     const std::string page = base + "/interface/templateView/index.php";
     EXPECT_EQ(
