@@ -1,10 +1,15 @@
 #include "output/ui/frmVideoStandard.h"
 
+#include <QCollator>
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 #include "core/AppLog.h"
 #include "core/SysConfigs.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/Events.h"
 #include "vcl/PublishedFields.h"
@@ -33,12 +38,40 @@ TfrmVideoStandard::TfrmVideoStandard(TComponent* owner) : TfrmBase(owner) {}
 
 void TfrmVideoStandard::InitDialog() {
     TfrmBase::InitDialog();
-    const std::int32_t row = AppConfig.ReadInteger(kSection, kCountryKey, 0);
-    if (row >= 0 && row < lbCountry->Items()->Count()) lbCountry->SetItemIndex(row);
+    if (m_tableRows.empty()) SortByShownName();
+    if (!AppConfig.ValueExists(kSection, kCountryKey)) {
+        if (lbCountry->Items()->Count() > 0) lbCountry->SetItemIndex(0);
+        return;
+    }
+    const std::int32_t tableRow = AppConfig.ReadInteger(kSection, kCountryKey, -1);
+    const auto shown = std::find(m_tableRows.begin(), m_tableRows.end(), tableRow);
+    if (shown != m_tableRows.end())
+        lbCountry->SetItemIndex(static_cast<int>(shown - m_tableRows.begin()));
+}
+
+void TfrmVideoStandard::SortByShownName() {
+    TStrings* items = lbCountry->Items();
+    QStringList names;
+    for (int i = 0; i < items->Count(); ++i) names.append(items->Get(i));
+    const TLanguageItem* language = LanguageMgr()->Current();
+    const std::optional<QLocale> locale = language ? language->Locale() : std::nullopt;
+    const QCollator collator(locale.value_or(QLocale(QLocale::English)));
+    m_tableRows.resize(names.size());
+    std::iota(m_tableRows.begin(), m_tableRows.end(), 0);
+    std::stable_sort(m_tableRows.begin(), m_tableRows.end(),
+                     [&](int a, int b) { return collator.compare(names[a], names[b]) < 0; });
+    items->BeginUpdate();
+    for (int row = 0; row < items->Count(); ++row) items->Put(row, names[m_tableRows[row]]);
+    items->EndUpdate();
+}
+
+int TfrmVideoStandard::TableRow(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_tableRows.size())) return -1;
+    return m_tableRows[row];
 }
 
 void TfrmVideoStandard::DoOK() {
-    const int row = lbCountry->ItemIndex();
+    const int row = TableRow(lbCountry->ItemIndex());
     m_answer = IsNtscCountry(row) ? 1 : 0;
     try {
         AppConfig.WriteInteger(kSection, kCountryKey, row);

@@ -1,14 +1,16 @@
 // TfrmVideoStandard: the country list the DVD tab of the output page asks with, to learn whether
-// the user's country uses NTSC or PAL television. The list holds 84 countries in a fixed order
-// (German names in German); the answer comes from the row: 1 for the 19 NTSC countries, else 0
-// (also when no row is chosen). The chosen row is remembered as [System] SelectCountryId and
-// chosen again the next time (the first row at first).
+// the user's country uses NTSC or PAL television. The form file holds 84 countries in a fixed
+// table order (German names in German); the dialog shows them sorted by their shown names in the
+// current language's collation. A country's table row gives the answer: 1 for the 19 NTSC
+// countries, else 0 (also when no row is chosen). The chosen country's table row is remembered
+// as [System] SelectCountryId and chosen again the next time (the first shown row at first).
 //
 // OK, Enter or a double-click on the list answers; the dialog has no Cancel button (Esc and the
 // close button still cancel).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQLabel.h"
@@ -16,7 +18,7 @@
 
 // The rows of the list.
 inline constexpr int kCountryCount = 84;
-// Whether row `index` of the list is a country that uses NTSC (false outside the table).
+// Whether table row `index` is a country that uses NTSC (false outside the table).
 bool IsNtscCountry(int index);
 
 class TfrmVideoStandard : public TfrmBase {
@@ -24,7 +26,7 @@ class TfrmVideoStandard : public TfrmBase {
 public:
     explicit TfrmVideoStandard(TComponent* owner);
 
-    // Chooses the remembered row.
+    // Sorts the list by its shown names (once) and chooses the remembered country.
     void InitDialog() override;
     // Answers for the chosen row, remembers it and closes with OK.
     void DoOK() override;
@@ -39,7 +41,13 @@ public:
     TKQListBox* lbCountry = nullptr;
 
 private:
+    void SortByShownName();
+    // The table row of shown row `row`; -1 for none.
+    int TableRow(int row) const;
+
     std::int32_t m_answer = 0;
+    // The table row of each shown row, filled by the sort.
+    std::vector<int> m_tableRows;
 };
 
 // Runs the list over the main form; true on OK, which alone sets `answer` (1 NTSC, 0 PAL).

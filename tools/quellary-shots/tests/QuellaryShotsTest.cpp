@@ -730,11 +730,11 @@ TEST_F(QuellaryShotsTest, OutputScriptPausesResumesAndCancelsTheConversion) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-// The DVD mode as a user walks it: the TV-standard help asked twice (row 78 is an NTSC country,
-// row 0 is not), a label with a refused character (the page's hint), the label typed again,
-// PAL, the lowest quality, a single-layer disc, a folder, burning to the pseudo drive Z: and an
-// image. The window runs its four steps, the total bar taking a quarter per step; the folder,
-// the image and the disc hold the DVD with its label.
+// The DVD mode as a user walks it: the TV-standard help asked twice (row 81, USA, is an NTSC
+// country, row 0, Albania, is not), a label with a refused character (the page's hint), the label
+// typed again, PAL, the lowest quality, a single-layer disc, a folder, burning to the pseudo drive
+// Z: and an image. The window runs its four steps, the total bar taking a quarter per step; the
+// folder, the image and the disc hold the DVD with its label.
 TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen"));
@@ -745,7 +745,7 @@ TEST_F(QuellaryShotsTest, OutputDvdScriptBurnsToThePseudoDrive) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const int code = RunScript(
         {"theme Simple", "files " + picture, "action actAddMedia", "page output", "mode dvd",
-         "country 78", "country 0",
+         "country 81", "country 0",
          "dvd label=MY+DISC standard=pal quality=0 disc=d5 folder=" + folder + " burn=Z: iso=yes",
          "type edtDVDLabel Holiday 2026", "leave edtDVDLabel", "labels", "create finish=nothing"});
     const std::string all = log.join(u'\n').toStdString();

@@ -251,26 +251,41 @@ QStringList Rows(const TfrmVideoStandard& dialog) {
     return rows;
 }
 
-TEST_F(OutputDialogsTest, TheCountryListHoldsEightyFourRowsAndNineteenNtscCountries) {
+// The shown row of `country`, failing the test when the list lacks it.
+int RowOf(const TfrmVideoStandard& dialog, const QString& country) {
+    const int row = dialog.lbCountry->Items()->IndexOf(country);
+    EXPECT_GE(row, 0) << country.toStdString();
+    return row;
+}
+
+// The countries whose answer is NTSC, in shown order.
+QStringList NtscCountries(TfrmVideoStandard& dialog) {
+    QStringList ntsc;
+    for (const QString& country : Rows(dialog)) {
+        dialog.lbCountry->SetItemIndex(RowOf(dialog, country));
+        dialog.DoOK();
+        if (dialog.Answer() == 1) ntsc.append(country);
+    }
+    return ntsc;
+}
+
+TEST_F(OutputDialogsTest, TheCountryListShowsEightyFourCountriesSortedByTheirShownNames) {
     auto dialog = Make<TfrmVideoStandard>();
     EXPECT_EQ(dialog->ClientWidth(), 297);
     EXPECT_EQ(dialog->ClientHeight(), 365);
     EXPECT_FALSE(dialog->btnCancel->Visible());
     const QStringList rows = Rows(*dialog);
     ASSERT_EQ(rows.size(), kCountryCount);
-    EXPECT_EQ(rows.front(), QStringLiteral("Algeria"));
-    EXPECT_EQ(rows.mid(11, 3),
-              QStringList({"China (Mainland)", "China (Hong Kong)", "China (Macao)"}));
-    EXPECT_EQ(rows[78], QStringLiteral("USA"));
+    EXPECT_EQ(rows.mid(0, 5),
+              QStringList({"Albania", "Algeria", "Argentina", "Australia", "Austria"}));
+    EXPECT_EQ(rows.mid(RowOf(*dialog, QStringLiteral("Costa Rica")), 4),
+              QStringList({"Costa Rica", "Cuba", "Cyprus", "Czech"}));
     EXPECT_EQ(rows.back(), QStringLiteral("Yemen"));
-    QStringList ntsc;
-    for (int i = -1; i <= 96; ++i) {
-        if (IsNtscCountry(i)) ntsc.append(rows.value(i, QStringLiteral("beyond")));
-    }
-    EXPECT_EQ(ntsc, QStringList({"Bolivia", "Canada", "Chile", "China (Taiwan)", "Colombia",
-                                 "Congo", "Costa Rica", "El Salvador", "Guatemala", "Japan",
-                                 "Korea", "Mexico", "Panama", "Peru", "Philippines", "Puerto Rico",
-                                 "Trinidad", "USA", "Venezuela"}));
+    EXPECT_EQ(
+        NtscCountries(*dialog),
+        QStringList({"Bolivia", "Canada", "Chile", "China (Taiwan)", "Colombia", "Congo",
+                     "Costa Rica", "El Salvador", "Guatemala", "Japan", "Korea", "Mexico", "Panama",
+                     "Peru", "Philippines", "Puerto Rico", "Trinidad", "USA", "Venezuela"}));
 
     dialog.reset();  // a second dialog alive at once would have another name
     ASSERT_TRUE(SelectLanguage(QStringLiteral("DEU")));
@@ -278,28 +293,35 @@ TEST_F(OutputDialogsTest, TheCountryListHoldsEightyFourRowsAndNineteenNtscCountr
     EXPECT_EQ(germanDialog->Caption(), QStringLiteral("Länderliste"));
     const QStringList german = Rows(*germanDialog);
     ASSERT_EQ(german.size(), kCountryCount);
-    EXPECT_EQ(german[26], QStringLiteral("Deutschland"));
-    EXPECT_EQ(german[4], QStringLiteral("Österreich"));
-    EXPECT_EQ(german[78], QStringLiteral("USA"));
+    // Umlauts sort with their base letters, not after Z or by the English names.
+    EXPECT_EQ(german.mid(0, 3), QStringList({"Ägypten", "Albanien", "Algerien"}));
+    EXPECT_EQ(german.mid(RowOf(*germanDialog, QStringLiteral("Jordanien")), 3),
+              QStringList({"Jordanien", "Kanada", "Katar"}));
+    EXPECT_EQ(german.mid(RowOf(*germanDialog, QStringLiteral("Oman")), 3),
+              QStringList({"Oman", "Österreich", "Pakistan"}));
+    EXPECT_EQ(german.back(), QStringLiteral("Zypern"));
+    EXPECT_EQ(NtscCountries(*germanDialog).size(), 19);
 }
 
 TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
     struct Case {
         const char* name;
-        int stored;  // -2: nothing stored yet
-        int preselected;
-        int chosen;  // -1: the list's selection left as it is
+        int stored;               // -2: nothing stored yet
+        const char* preselected;  // null: no row
+        const char* chosen;       // null: the list's selection left as it is
         bool doubleClick;
         std::int32_t answer;
         const char* remembered;
     };
+    // The remembered number is the country's place in the form file's table (USA 78, Canada 9),
+    // so that it keeps naming the same country in every language.
     const std::vector<Case> cases = {
-        {"first use, Algeria", -2, 0, -1, false, 0, "0"},
-        {"USA", -2, 0, 78, false, 1, "78"},
-        {"USA again", 78, 78, -1, false, 1, "78"},
-        {"Canada by double-click", 0, 0, 9, true, 1, "9"},
-        {"a row beyond the list", 84, -1, -1, false, 0, "-1"},
-        {"a negative row", -5, -1, -1, true, 0, "-1"},
+        {"first use, the first row", -2, "Albania", nullptr, false, 0, "1"},
+        {"USA", -2, "Albania", "USA", false, 1, "78"},
+        {"USA again", 78, "USA", nullptr, false, 1, "78"},
+        {"Canada by double-click", 0, "Algeria", "Canada", true, 1, "9"},
+        {"a row beyond the list", 84, nullptr, nullptr, false, 0, "-1"},
+        {"a negative row", -5, nullptr, nullptr, true, 0, "-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,8 +334,10 @@ TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
         Later([&] {
             auto* dialog = ShowingForm<TfrmVideoStandard>();
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->lbCountry->ItemIndex(), c.preselected);
-            if (c.chosen >= 0) dialog->lbCountry->SetItemIndex(c.chosen);
+            EXPECT_EQ(dialog->lbCountry->ItemIndex(),
+                      c.preselected ? RowOf(*dialog, QString::fromUtf8(c.preselected)) : -1);
+            if (c.chosen)
+                dialog->lbCountry->SetItemIndex(RowOf(*dialog, QString::fromUtf8(c.chosen)));
             if (c.doubleClick)
                 dialog->lbCountryDblClick(dialog->lbCountry);
             else
