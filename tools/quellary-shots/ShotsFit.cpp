@@ -11,6 +11,7 @@
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonText.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinButton.h"
@@ -46,6 +47,15 @@ int LinesHeight(TControl& control, int width) {
                           TRect{0, 0, std::max(width, 1), 0}, DT_WORDBREAK | DT_EXPANDTABS);
     DeleteDC(dc);
     return size.cy;
+}
+
+// The width the control's caption takes in its font on one line.
+int LineWidth(TControl& control) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const TSize size = MeasureButtonText(dc, control.Font()->Handle(), control.Caption(),
+                                         TRect{0, 0, 0, 0}, DT_SINGLELINE | DT_NOPREFIX);
+    DeleteDC(dc);
+    return size.cx;
 }
 
 // Which way a control's caption grows: to the right (its width), or down (its lines).
@@ -163,6 +173,17 @@ TFit GroupFit(TKQCustomGroupBox& group) {
     return fit;
 }
 
+// A drop-down list draws its current item from one pixel inside its edit area, and its arrow
+// button covers what runs beyond the button's left edge. Other styles show the text in an edit
+// of their own or draw the item themselves, and are not checked.
+std::optional<TFit> ComboFit(TKQCustomComboBox& combo) {
+    if (combo.Style() != csDropDownList) return std::nullopt;
+    TFit fit;
+    fit.NeedWidth = LineWidth(combo);
+    fit.HaveWidth = combo.GetButtonRect().left - (combo.GetEditRect().left + 1);
+    return fit;
+}
+
 std::optional<TFit> FitOf(TControl& control) {
     if (auto* label = dynamic_cast<TKQLabel*>(&control)) return LabelFit(*label);
     if (auto* button = dynamic_cast<TKQCustomButton*>(&control)) {
@@ -180,6 +201,7 @@ std::optional<TFit> FitOf(TControl& control) {
     }
     if (auto* check = dynamic_cast<TKQCheckControl*>(&control)) return CheckFit(*check);
     if (auto* group = dynamic_cast<TKQCustomGroupBox*>(&control)) return GroupFit(*group);
+    if (auto* combo = dynamic_cast<TKQCustomComboBox*>(&control)) return ComboFit(*combo);
     return std::nullopt;
 }
 

@@ -14,7 +14,8 @@ class TWinControl;
 // control is named after that control first: ppDevice.CustomButton).
 //   clipped FORM.CONTROL text="..." need=W have=W
 //     a caption wider than its room; a caption broken into lines is measured by its height and
-//     logged as need=WxH have=WxH.
+//     logged as need=WxH have=WxH. A drop-down list's current item counts as its caption, its
+//     room the part left of its arrow.
 //   lowcontrast FORM.CONTROL ratio=R
 //     an enabled label's, button's, check box's, group box's or empty board's text whose
 //     contrast ratio (WCAG) against the picture under it is below 4.5 (3 for bold text 14 pixels

@@ -12,6 +12,7 @@
 #include "kqcontrols/KQAssociateSkinButton.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQCheckBox.h"
+#include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
@@ -155,7 +156,20 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TForm& form, const QString& caption) {
                     Make<TKQGroupBox>(form, caption, 10, 10, 60, 50);
                 },
-                "44"}),
+                "44"},
+        // A drop-down list shows its current item from 3 pixels in up to its arrow button (19
+        // wide with the edge at its right).
+        FitCase{"DropDownList",
+                [](TForm& form, const QString& caption) {
+                    auto* combo = new TKQComboBox(&form);
+                    combo->SetName(QStringLiteral("control"));
+                    combo->SetParent(&form);
+                    combo->SetStyle(csDropDownList);
+                    combo->SetBounds(10, 10, 100, 22);
+                    combo->Items()->Add(caption);
+                    combo->SetItemIndex(0);
+                },
+                "78"}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.what); });
 
 struct ContrastCase {
