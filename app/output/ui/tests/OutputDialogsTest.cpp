@@ -219,9 +219,19 @@ TEST_F(OutputDialogsTest, ShareAddressesEncodeBothValuesOnTheConfiguredHttpsPage
     }
 }
 
+// The success line keeps as much room at the right edge as at the left, in either language.
+TEST_F(OutputDialogsTest, TheSuccessLineKeepsItsMarginAtTheRightEdge) {
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QString::fromLatin1(language)));
+        const auto dialog = Make<TfrmShare>();
+        EXPECT_GE(dialog->ClientWidth(), RightOf(dialog->lblSuccess) + dialog->lblSuccess->Left());
+    }
+}
+
 TEST_F(OutputDialogsTest, EachSiteButtonOpensItsPageAndTheDialogStaysUntilOk) {
     auto dialog = Make<TfrmShare>();
-    EXPECT_EQ(dialog->ClientWidth(), 444);
+    EXPECT_EQ(dialog->ClientWidth(), 476);
     EXPECT_EQ(dialog->ClientHeight(), 126);
     EXPECT_FALSE(dialog->btnCancel->Visible());
     EXPECT_EQ(dialog->btnFacebook->SkinName(), QStringLiteral("BtnShareFacebook"));
