@@ -54,7 +54,7 @@ PartSpec Button() {
 
 }  // namespace
 
-std::vector<PartSpec> FieldParts(Glyph glyph, bool withButton) {
+std::vector<PartSpec> FieldParts(Glyph glyph, bool withButton, QSize glyphSize) {
     PartSpec frame =
         FramePart(0, QStringLiteral("Frame"), QSize(24, 22), 5, FieldLook(), Mode::Key);
     frame.readers = QStringLiteral("the field's border and the background behind its text");
@@ -64,7 +64,7 @@ std::vector<PartSpec> FieldParts(Glyph glyph, bool withButton) {
         FramePart(1, QStringLiteral("Button"), QSize(18, 18), 4, FieldButtonLook(), Mode::Key);
     button.readers = QStringLiteral("the button inside the field's right border");
     PartSpec mark =
-        GlyphPart(2, QStringLiteral("Glyph"), QSize(10, 10), 4, glyph, GlyphColours(), Mode::Alpha);
+        GlyphPart(2, QStringLiteral("Glyph"), glyphSize, 4, glyph, GlyphColours(), Mode::Alpha);
     mark.readers = QStringLiteral("the button's glyph, centred");
     parts.push_back(button);
     parts.push_back(mark);

@@ -16,9 +16,9 @@ std::vector<ItemSpec> FormatImageItems();   // FormatImage.xml: output format pi
 std::vector<ItemSpec> ProfileIconsItems();  // ProfileIcons.xml: output profile icons
 std::vector<ItemSpec> OnDemandItems();      // one file per item, loaded by name
 
-// Part sets shared by several items: a field frame (with a button and its glyph), and a seek
-// bar (track, thumb and, for the trim bar, the two cut buttons).
-std::vector<PartSpec> FieldParts(Glyph glyph, bool withButton);
+// Part sets shared by several items: a field frame (with a button and its glyph, a picture of
+// `glyphSize`), and a seek bar (track, thumb and, for the trim bar, the two cut buttons).
+std::vector<PartSpec> FieldParts(Glyph glyph, bool withButton, QSize glyphSize = QSize(10, 10));
 std::vector<PartSpec> TrackParts(bool cuts);
 
 }  // namespace skingen

@@ -651,9 +651,10 @@ std::vector<ItemSpec> PlayerItems() {
 
 std::vector<ItemSpec> EditorItems() {
     std::vector<ItemSpec> items = RowItems("Editor");
+    // The caption editor's button clears its line: a cross as large as the button holds.
     items.push_back(NewItem(QStringLiteral("BtnEditText"), QStringLiteral("Editor"),
                             QStringLiteral("TKQButtonEdit of TfrmEditText's text field"),
-                            FieldParts(Glyph::Edit, true)));
+                            FieldParts(Glyph::Close, true, QSize(16, 16))));
     items.push_back(
         NewItem(QStringLiteral("VideoTrackBarForCut"), QStringLiteral("Editor"),
                 QStringLiteral("TKQVideoTrackBar with ShowCuts: TfrmEditMedia's trim bar"),

@@ -464,6 +464,28 @@ TEST(SkinGenTest, RotateArrowsAreMirrorImagesAndSmooth) {
     }
 }
 
+// The caption editor's clear button shows a sign a person can make out in every state: its ink
+// spans at least 7 x 7 pixels of the button (not a speck of a few pixels).
+TEST(SkinGenTest, TheCaptionEditorsClearSignFillsItsButton) {
+    const SkinLayout layout = LayOut(Design());
+    const auto found =
+        std::find_if(layout.items.begin(), layout.items.end(),
+                     [](const ItemLayout& item) { return item.spec->name == u"BtnEditText"; });
+    ASSERT_NE(found, layout.items.end());
+    const PartSpec& part = found->spec->parts[2];
+    ASSERT_EQ(part.name, QStringLiteral("Glyph"));
+    for (int state = 0; state < part.states; ++state) {
+        const QImage glyph =
+            layout.sheets.at(found->parts[2].image).copy(found->parts[2].StateRect(part, state));
+        QRect ink;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (qAlpha(glyph.pixel(x, y)) > 128) ink |= QRect(x, y, 1, 1);
+        EXPECT_GE(ink.width(), 7) << "state " << state;
+        EXPECT_GE(ink.height(), 7) << "state " << state;
+    }
+}
+
 // Every state of a part looks different from the others.
 TEST(SkinGenTest, StatesOfAPartLookDifferent) {
     const SkinLayout layout = LayOut(Design());
