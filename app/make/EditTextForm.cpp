@@ -6,6 +6,8 @@
 
 #include "core/Global.h"
 #include "core/KQClip.h"
+#include "enginor/EngineInterfaces.h"
+#include "hubrix/Hubrix.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -29,9 +31,6 @@ PUBLISH_HANDLERS(TfrmEditText, PUBLISHED_HANDLER(FormCreate), PUBLISHED_HANDLER(
 
 namespace {
 
-// The clip kinds and item group the editor tells apart.
-constexpr INT kPictureClip = 7;
-constexpr INT kReplaceableGroup = 1;
 // The edit line starts this far right of its label and ends this far from the right edge.
 constexpr int kLabelGap = 6;
 constexpr int kRightMargin = 10;
@@ -74,7 +73,7 @@ void TfrmEditText::Setup(TfraPlayer* player, TKQClip* clip, TQuelBoard* board, i
     beTextEnter(beText);
     UpdateFormRegion(true);
     const QPoint at = TextEditorPosition(QPoint(x, y), QSize(Width(), Height()),
-                                         clip && clip->GetGroupType() == kReplaceableGroup,
+                                         clip && clip->GetGroupType() == GROUP_REPLACEABLE,
                                          Screen->WorkAreaOf(TRect{x, y, x + 1, y + 1}));
     SetBounds(at.x(), at.y(), Width(), Height());
 }
@@ -150,7 +149,7 @@ void TfrmEditText::beTextChange(TObject* sender) {
     if (caption && index >= 0 && index < caption->GetTitleCount())
         caption->GetTitle(index)->SetText(edit->Text());
     ShowCount(edit);
-    if (m_clip && m_clip->GetMediaType() == kPictureClip) m_clip->RefreshClip();
+    if (m_clip && m_clip->GetMediaType() == CLIP_PICTURE) m_clip->RefreshClip();
     // The cell's picture shows the titles too (a caption cell's, a picture's drawn into it).
     if (m_clip) m_clip->RefreshThumbnail();
     if (m_board) m_board->Repaint();

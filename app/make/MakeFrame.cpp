@@ -13,6 +13,8 @@
 #include "core/MainWindowMessages.h"
 #include "core/Notifications.h"
 #include "core/PathMgr.h"
+#include "enginor/EngineInterfaces.h"
+#include "hubrix/Hubrix.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQErrorInfo.h"
@@ -76,12 +78,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Item groups and clip kinds as the project service answers them.
-constexpr INT kOpeningGroup = 0;
-constexpr INT kReplaceableGroup = 1;
-constexpr INT kClosingGroup = 2;
-constexpr INT kVideoClip = 6;
-constexpr INT kPictureClip = 7;
 // The caption button every cell carries, and the skin part it draws with.
 constexpr int kCaptionButtonTag = 1;
 constexpr int kCaptionButtonPart = 2;
@@ -94,7 +90,7 @@ constexpr int kVideoFlag = 0;
 constexpr int kCaptionFlag = 1;
 
 bool IsMedia(INT mediaType) {
-    return mediaType == kVideoClip || mediaType == kPictureClip;
+    return mediaType == CLIP_VIDEO || mediaType == CLIP_PICTURE;
 }
 
 // The worker that runs the project's AddMediaFiles; an exception it raises is kept as the
@@ -142,7 +138,7 @@ std::unique_ptr<TBitmap> BitmapOf(const QImage& picture) {
 void ReportAddedMedia(TKQClip* clip) {
     const QString file = clip->GetSourceFile();
     SendUsageEventValue(QStringLiteral("format"), QFileInfo(file).suffix().toUpper());
-    if (clip->GetMediaType() == kPictureClip) {
+    if (clip->GetMediaType() == CLIP_PICTURE) {
         SendUsageEvent(QStringLiteral("filetype_p"));
         int width = 0;
         int height = 0;
@@ -340,7 +336,7 @@ void TfraMake::FillStoryboard(bool whole) {
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<TKQClip> clip = m_project->GetClip(i);
         const INT group = clip->GetGroupType();
-        const int kind = group == kOpeningGroup || group == kClosingGroup ? 1 : 0;
+        const int kind = group == GROUP_OPENING || group == GROUP_CLOSING ? 1 : 0;
         TQuelClip* cell = QuelBoard->AddClip(kind);
         const bool marked = clip->IsMarked();
         for (auto& [engineClip, picture] : shown)
@@ -449,7 +445,7 @@ void TfraMake::QuelBoardDrawItem(TObject*, TQuelClip* item, const TRect& rect) {
     }
     // While media are added the adding worker owns the project: the flags are read afterwards.
     if (m_adding) return;
-    if (clip->GetMediaType() == kVideoClip)
+    if (clip->GetMediaType() == CLIP_VIDEO)
         ilFlag->Draw(canvas, rect.left, rect.bottom - 16, kVideoFlag, true);
     TCaptionClip* caption = clip->CaptionPart();
     if (caption && !caption->AllTextsEmpty())
@@ -678,7 +674,7 @@ void TfraMake::actEditExecute(TObject*) {
 void TfraMake::actDeleteUpdate(TObject*) {
     TQuelClip* cell = QuelBoard->Selected();
     actDelete->SetEnabled(QuelBoard->SelCount() >= 1 && cell && cell->Clip &&
-                          cell->Clip->GetGroupType() == kReplaceableGroup);
+                          cell->Clip->GetGroupType() == GROUP_REPLACEABLE);
 }
 
 void TfraMake::actDeleteExecute(TObject*) {
@@ -716,7 +712,7 @@ void TfraMake::actMuteExecute(TObject*) {
 
 void TfraMake::pmMakePopup(TObject*) {
     TKQClip* clip = SelectedClip();
-    miMute->SetVisible(OneMiddleSelected() && clip && clip->GetMediaType() == kVideoClip);
+    miMute->SetVisible(OneMiddleSelected() && clip && clip->GetMediaType() == CLIP_VIDEO);
 }
 
 // ---- expanding ----
