@@ -313,6 +313,10 @@ struct ZipCloser {
     void operator()(zip_t* package) const { zip_discard(package); }
 };
 
+// A theme is a whole folder, not one file: it is extracted into a staging folder beside the
+// themes and takes the old folder's place by one atomic exchange of the two names, so that the old
+// theme can be put back when the new one fails its check. The file replacement helper of core/win
+// replaces one file's bytes and cannot swap folders; this swap stays its own.
 bool Exchange(const std::string& a, const std::string& b) {
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }

@@ -1,8 +1,8 @@
 #include "PlaySession.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +23,7 @@
 #include "vcl/Forms.h"
 #include "vcl/VideoWindowHost.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 namespace quellaryplay {
 namespace {
@@ -266,9 +267,12 @@ std::int32_t TransitionIndex(std::int32_t id) {
 }
 
 bool SavePicture(const QImage& picture, const fs::path& shot, std::string& error) {
-    QSaveFile file(QString::fromStdString(shot.string()));
-    if (!picture.isNull() && file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") &&
-        file.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG") &&
+        win::ReplaceFileContents(
+            shot.string(),
+            std::string_view(png.constData(), static_cast<std::size_t>(png.size()))) == 0)
         return true;
     error = shot.string() +
             (picture.isNull() ? ": the preview shows no picture" : ": cannot be written");
