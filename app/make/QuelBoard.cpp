@@ -78,8 +78,7 @@ TQuelBoardMetrics CalcQuelBoardMetrics(int width, int count) {
 
 // ---- TQuelClip ----
 
-TQuelClip::TQuelClip(TQuelBoard* board, int kind)
-    : TGraphicControl(nullptr), m_board(board), m_kind(kind), m_id(NextId()) {
+TQuelClip::TQuelClip(TQuelBoard* board, int kind) : m_board(board), m_kind(kind), m_id(NextId()) {
     SetVisible(false);
     SetBounds(0, 0, kQuelCellWidth, kQuelCellHeight);
 }
@@ -97,15 +96,6 @@ void TQuelClip::SetSelected(bool value) {
 
 bool TQuelClip::IsBusy() const {
     return m_pressed || Dragging() || m_board->Moving() || AnyQuelButtonPressed(m_buttons);
-}
-
-TQuelItemBtn* TQuelClip::AddButton(const TRect& rect, int tag) {
-    m_buttons.push_back(std::make_unique<TQuelItemBtn>(this, rect, tag));
-    return m_buttons.back().get();
-}
-
-TQuelItemBtn* TQuelClip::ButtonAt(QPoint point) const {
-    return QuelButtonAt(m_buttons, point);
 }
 
 TRect TQuelClip::BodyRect() const {
@@ -127,25 +117,18 @@ void TQuelClip::Paint() {
     for (const auto& button : m_buttons) button->Paint(canvas, QString());
 }
 
-void TQuelClip::WMItemNotify(TMessage& message) {
-    const int tag = int(message.LParam);
-    switch (message.WParam) {
-        case kItemNotifyVisible:
-            message.Result = m_hot ? 1 : 0;
-            return;
-        case kItemNotifyClick:
-            if (m_board->OnItemBtnClk) m_board->OnItemBtnClk(m_board, this, tag);
-            return;
-        case kItemNotifyPartId: {
-            int partId = -1;
-            if (m_board->OnItemBtnPartId) m_board->OnItemBtnPartId(m_board, this, tag, partId);
-            TSkinItem* item = m_board->SkinItem();
-            message.Result = LRESULT(item ? item->GetPartByIndex(partId) : nullptr);
-            return;
-        }
-        default:
-            message.Result = 0;
-    }
+bool TQuelClip::ButtonVisible(int) {
+    return m_hot;
+}
+
+void TQuelClip::ButtonClicked(int tag) {
+    if (m_board->OnItemBtnClk) m_board->OnItemBtnClk(m_board, this, tag);
+}
+
+TSkinItemPart* TQuelClip::ButtonPart(int tag) {
+    int partId = -1;
+    if (m_board->OnItemBtnPartId) m_board->OnItemBtnPartId(m_board, this, tag, partId);
+    return BoardPart(m_board->SkinItem(), partId);
 }
 
 void TQuelClip::CMHitTest(TMessage& message) {
@@ -157,13 +140,7 @@ void TQuelClip::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     TGraphicControl::MouseDown(button, shift, x, y);
     m_board->TakeFocusOnPress();
     const bool twice = (shift & ssDouble) != 0;
-    if (TQuelItemBtn* pressed = ButtonAt(QPoint(x, y))) {
-        if (button == mbLeft) {
-            pressed->State = 2;
-            pressed->Pressed = true;
-        }
-        Invalidate();
-    } else if (button == mbLeft) {
+    if (!PressButtonAt(button, QPoint(x, y)) && button == mbLeft) {
         if (twice) {
             m_board->ClipDblClick(this);
             return;
@@ -197,19 +174,6 @@ void TQuelClip::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TGraphicControl::MouseUp(button, shift, x, y);
     if (button != mbLeft || ReleaseQuelButtons(m_buttons, QPoint(x, y))) return;
     m_board->ClipMouseUp(this, shift);
-}
-
-void TQuelClip::MouseEnter() {
-    TGraphicControl::MouseEnter();
-    m_hot = true;
-    Invalidate();
-}
-
-void TQuelClip::MouseLeave() {
-    TGraphicControl::MouseLeave();
-    m_hot = false;
-    for (const auto& button : m_buttons) button->Hot = false;
-    Invalidate();
 }
 
 // ---- the band and the marker ----

@@ -21,21 +21,12 @@ std::uint64_t NextSerial() {
 }  // namespace
 
 TQuelItem::TQuelItem(TQuelView* view, int group)
-    : TGraphicControl(nullptr), m_view(view), m_group(group), m_serial(NextSerial()) {
+    : m_view(view), m_group(group), m_serial(NextSerial()) {
     SetVisible(false);
     SetBounds(0, 0, view->ItemWidth(), view->ItemHeight());
 }
 
 TQuelItem::~TQuelItem() = default;
-
-TQuelItemBtn* TQuelItem::AddButton(const TRect& rect, int tag) {
-    m_buttons.push_back(std::make_unique<TQuelItemBtn>(this, rect, tag));
-    return m_buttons.back().get();
-}
-
-TQuelItemBtn* TQuelItem::ButtonAt(QPoint point) const {
-    return QuelButtonAt(m_buttons, point);
-}
 
 void TQuelItem::SetSelected(bool value) {
     if (m_selected == value) return;
@@ -111,28 +102,20 @@ void TQuelItem::DrawProgress(TCanvas* canvas, const TRect& rect, int percent) {
 
 // ---- the buttons' questions ----
 
-void TQuelItem::WMItemNotify(TMessage& message) {
-    const int tag = int(message.LParam);
-    switch (message.WParam) {
-        case kItemNotifyVisible: {
-            bool visible = true;
-            if (m_view->OnItemBtnVisible) m_view->OnItemBtnVisible(m_view, this, visible, tag);
-            message.Result = visible && (m_hot || tag == 1) ? 1 : 0;
-            return;
-        }
-        case kItemNotifyClick:
-            if (m_view->OnItemBtnClk) m_view->OnItemBtnClk(m_view, this, tag);
-            return;
-        case kItemNotifyPartId: {
-            int partId = -1;
-            if (m_view->OnItemBtnPartId) m_view->OnItemBtnPartId(m_view, this, partId, tag);
-            TSkinItem* item = m_view->SkinItem();
-            message.Result = LRESULT(item ? item->GetPartByIndex(partId) : nullptr);
-            return;
-        }
-        default:
-            message.Result = 0;
-    }
+bool TQuelItem::ButtonVisible(int tag) {
+    bool visible = true;
+    if (m_view->OnItemBtnVisible) m_view->OnItemBtnVisible(m_view, this, visible, tag);
+    return visible && (m_hot || tag == 1);
+}
+
+void TQuelItem::ButtonClicked(int tag) {
+    if (m_view->OnItemBtnClk) m_view->OnItemBtnClk(m_view, this, tag);
+}
+
+TSkinItemPart* TQuelItem::ButtonPart(int tag) {
+    int partId = -1;
+    if (m_view->OnItemBtnPartId) m_view->OnItemBtnPartId(m_view, this, partId, tag);
+    return BoardPart(m_view->SkinItem(), partId);
 }
 
 void TQuelItem::CMHitTest(TMessage& message) {
@@ -145,13 +128,7 @@ void TQuelItem::CMHitTest(TMessage& message) {
 void TQuelItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TGraphicControl::MouseDown(button, shift, x, y);
     const bool twice = (shift & ssDouble) != 0;
-    if (TQuelItemBtn* pressed = ButtonAt(QPoint(x, y))) {
-        if (button == mbLeft) {
-            pressed->State = 2;
-            pressed->Pressed = true;
-        }
-        Invalidate();
-    } else {
+    if (!PressButtonAt(button, QPoint(x, y))) {
         if (button == mbLeft && !twice) {
             m_bodyDragging = true;
             m_down = QPoint(x, y);
@@ -180,18 +157,9 @@ void TQuelItem::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) m_bodyDragging = false;
 }
 
-void TQuelItem::MouseEnter() {
-    TGraphicControl::MouseEnter();
-    m_hot = true;
-    Invalidate();
-}
-
 void TQuelItem::MouseLeave() {
-    TGraphicControl::MouseLeave();
-    m_hot = false;
-    for (const auto& button : m_buttons) button->Hot = false;
+    TQuelCell::MouseLeave();
     HintButtonChanged(nullptr);
-    Invalidate();
 }
 
 // Each button has its own hint: a change of the button under the mouse cancels the hint shown

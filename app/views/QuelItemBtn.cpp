@@ -211,3 +211,61 @@ bool ReleaseQuelButtons(const TQuelItemBtns& buttons, QPoint point) {
     if (QuelRectHolds(released->ShownRect(), point)) released->Clicked();
     return true;
 }
+
+// ---- TQuelCell ----
+
+TQuelCell::TQuelCell() : TGraphicControl(nullptr) {}
+
+TQuelItemBtn* TQuelCell::AddButton(const TRect& rect, int tag) {
+    m_buttons.push_back(std::make_unique<TQuelItemBtn>(this, rect, tag));
+    return m_buttons.back().get();
+}
+
+TQuelItemBtn* TQuelCell::ButtonAt(QPoint point) const {
+    return QuelButtonAt(m_buttons, point);
+}
+
+TSkinItemPart* TQuelCell::BoardPart(TSkinItem* item, int index) {
+    return item ? item->GetPartByIndex(index) : nullptr;
+}
+
+bool TQuelCell::PressButtonAt(TMouseButton button, QPoint point) {
+    TQuelItemBtn* pressed = ButtonAt(point);
+    if (!pressed) return false;
+    if (button == mbLeft) {
+        pressed->State = 2;
+        pressed->Pressed = true;
+    }
+    Invalidate();
+    return true;
+}
+
+void TQuelCell::MouseEnter() {
+    TGraphicControl::MouseEnter();
+    m_hot = true;
+    Invalidate();
+}
+
+void TQuelCell::MouseLeave() {
+    TGraphicControl::MouseLeave();
+    m_hot = false;
+    for (const auto& button : m_buttons) button->Hot = false;
+    Invalidate();
+}
+
+void TQuelCell::WMItemNotify(TMessage& message) {
+    const int tag = int(message.LParam);
+    switch (message.WParam) {
+        case kItemNotifyVisible:
+            message.Result = ButtonVisible(tag) ? 1 : 0;
+            return;
+        case kItemNotifyClick:
+            ButtonClicked(tag);
+            return;
+        case kItemNotifyPartId:
+            message.Result = LRESULT(ButtonPart(tag));
+            return;
+        default:
+            message.Result = 0;
+    }
+}

@@ -61,7 +61,7 @@ TQuelBoardMetrics CalcQuelBoardMetrics(int width, int count);
 
 // One cell: kind 0 a user's clip, kind 1 a fixed template cell (the opening or the closing).
 // Only its body answers hit tests, so presses beside it reach the board (the rubber band).
-class TQuelClip : public TGraphicControl {
+class TQuelClip : public TQuelCell {
     Q_OBJECT
 public:
     TQuelClip(TQuelBoard* board, int kind);
@@ -76,19 +76,11 @@ public:
     // The owner's clip wrapper; the board never touches it.
     TKQClip* Clip = nullptr;
 
-    bool Selected() const { return m_selected; }
     void SetSelected(bool value);
-    bool Hot() const { return m_hot; }
     bool Pressed() const { return m_pressed; }
     bool InBand() const { return m_inBand; }
     // Pressed, dragged, a board drag runs, or one of its buttons is held down.
     bool IsBusy() const;
-
-    TQuelItemBtn* AddButton(const TRect& rect, int tag);
-    int ButtonCount() const { return int(m_buttons.size()); }
-    TQuelItemBtn* Buttons(int index) const { return m_buttons.at(std::size_t(index)).get(); }
-    // The first button whose shown rectangle holds the point (cell coordinates), or null.
-    TQuelItemBtn* ButtonAt(QPoint point) const;
 
     // The body (the skinned background and hit area) and the thumbnail, in cell coordinates.
     TRect BodyRect() const;
@@ -99,27 +91,24 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseEnter() override;
-    void MouseLeave() override;
     // Double-clicks are told to the board from MouseDown, where the point is known.
     void DblClick() override {}
+    // A button shows while the mouse is over the cell; the board's owner answers the rest.
+    bool ButtonVisible(int tag) override;
+    void ButtonClicked(int tag) override;
+    TSkinItemPart* ButtonPart(int tag) override;
 
     BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(WM_ITEMNOTIFY, mfPrivate, WMItemNotify)
     MESSAGE_HANDLER(CM_HITTEST, mfWindow, CMHitTest)
-    END_MESSAGE_MAP(TGraphicControl)
+    END_MESSAGE_MAP(TQuelCell)
 
 private:
     friend class TQuelBoard;
-    void WMItemNotify(TMessage& message);
     void CMHitTest(TMessage& message);
 
     TQuelBoard* m_board;
     int m_kind;
     std::uint64_t m_id;
-    TQuelItemBtns m_buttons;
-    bool m_selected = false;
-    bool m_hot = false;
     bool m_pressed = false;
     QPoint m_pressPoint;
     bool m_inBand = false;

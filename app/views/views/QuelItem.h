@@ -13,7 +13,7 @@
 
 class TQuelView;
 
-class TQuelItem : public TGraphicControl {
+class TQuelItem : public TQuelCell {
     Q_OBJECT
 public:
     // A hidden cell of `view` (which owns it through its item list).
@@ -28,15 +28,7 @@ public:
     // The owner's item (not owned).
     TObject* Data = nullptr;
 
-    TQuelItemBtn* AddButton(const TRect& rect, int tag);
-    int ButtonCount() const { return int(m_buttons.size()); }
-    TQuelItemBtn* Buttons(int index) const { return m_buttons.at(std::size_t(index)).get(); }
-    // The first button whose shown rectangle holds the point (cell coordinates), or null.
-    TQuelItemBtn* ButtonAt(QPoint point) const;
-
-    bool Selected() const { return m_selected; }
     void SetSelected(bool value);
-    bool Hot() const { return m_hot; }
     // The left button went down on the body (not on a button, not as a double-click).
     bool BodyDragging() const { return m_bodyDragging; }
     QPoint DownPoint() const { return m_down; }
@@ -59,28 +51,27 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseEnter() override;
     void MouseLeave() override;
     // Double-clicks are told to the board from MouseDown, where the point is known.
     void DblClick() override {}
+    // Button 1 shows always, the others while the mouse is over the cell, each unless the board's
+    // owner hides it; the owner answers the rest.
+    bool ButtonVisible(int tag) override;
+    void ButtonClicked(int tag) override;
+    TSkinItemPart* ButtonPart(int tag) override;
 
     BEGIN_MESSAGE_MAP
-    MESSAGE_HANDLER(WM_ITEMNOTIFY, mfPrivate, WMItemNotify)
     MESSAGE_HANDLER(CM_HITTEST, mfWindow, CMHitTest)
-    END_MESSAGE_MAP(TGraphicControl)
+    END_MESSAGE_MAP(TQuelCell)
 
 private:
-    void WMItemNotify(TMessage& message);
     void CMHitTest(TMessage& message);
     void HintButtonChanged(TQuelItemBtn* button);
 
     TQuelView* m_view;
     int m_group;
     std::uint64_t m_serial;
-    TQuelItemBtns m_buttons;
     bool m_bodyDragging = false;
     QPoint m_down;
-    bool m_selected = false;
-    bool m_hot = false;
     TQuelItemBtn* m_hintButton = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include "vcl/Controls.h"
 
+class TSkinItem;
 class TSkinItemPart;
 
 inline constexpr UINT WM_ITEMNOTIFY = 2024;
@@ -72,3 +73,45 @@ void TrackQuelButtons(const TQuelItemBtns& buttons, QPoint point);
 // A left release at `point`: the held button lets go and reports its click when released over
 // itself. Whether a button was held.
 bool ReleaseQuelButtons(const TQuelItemBtns& buttons, QPoint point);
+
+// What the cells of both boards share (a storyboard cell and a theme board item): the overlay
+// buttons and the answers to their questions, the selected and hot flags, a press on a button and
+// the mouse's coming and going. A cell says whether a button shows, what its click does and which
+// skin part draws it.
+class TQuelCell : public TGraphicControl {
+public:
+    TQuelItemBtn* AddButton(const TRect& rect, int tag);
+    int ButtonCount() const { return int(m_buttons.size()); }
+    TQuelItemBtn* Buttons(int index) const { return m_buttons.at(std::size_t(index)).get(); }
+    // The first button whose shown rectangle holds the point (cell coordinates), or null.
+    TQuelItemBtn* ButtonAt(QPoint point) const;
+
+    bool Selected() const { return m_selected; }
+    bool Hot() const { return m_hot; }
+
+protected:
+    TQuelCell();
+
+    virtual bool ButtonVisible(int tag) = 0;
+    virtual void ButtonClicked(int tag) = 0;
+    // The skin part the button draws with, or null.
+    virtual TSkinItemPart* ButtonPart(int tag) = 0;
+    // The part `index` of the board's skin item, or null (no item, or -1).
+    static TSkinItemPart* BoardPart(TSkinItem* item, int index);
+
+    // A press at `point` on a button: a left press holds it. Whether a button was there.
+    bool PressButtonAt(TMouseButton button, QPoint point);
+    void MouseEnter() override;
+    void MouseLeave() override;
+
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_ITEMNOTIFY, mfPrivate, WMItemNotify)
+    END_MESSAGE_MAP(TGraphicControl)
+
+    TQuelItemBtns m_buttons;
+    bool m_selected = false;
+    bool m_hot = false;
+
+private:
+    void WMItemNotify(TMessage& message);
+};
