@@ -11,17 +11,13 @@
 //   skin-tool animate FOLDER SKINNAME --ticks T [--state N --size WxH] -o PREFIX
 //   skin-tool progress FOLDER SKINNAME --size WxH --pos P --min A --max B [--text] -o OUT.png
 //   skin-tool imagelist FOLDER SKINNAME -o STRIP.png
-#include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ToolCommands.h"
 
 #include "SkinCommands.h"
 #include "SkinToolSupport.h"
-#include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQSkinUnits.h"
-#include "vcl/Application.h"
 
 namespace {
 
@@ -57,16 +53,8 @@ int Run(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        const TImagingUnits imaging;
-        {
-            const TSkinUnits skin;
-            result = Run(QApplication::arguments());
-        }
-        DoneApplication();
-    }
-    return result;
+    return RunOffscreenTool(argc, argv, [](const QStringList& arguments) {
+        const TSkinUnits skin;
+        return Run(arguments);
+    });
 }

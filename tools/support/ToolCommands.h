@@ -1,13 +1,19 @@
-// What the Qt command-line tools share: bad arguments as TUsageError, and running the command a
-// tool's first argument names from its table of commands.
+// What the Qt command-line tools share: bad arguments as TUsageError, running the command a
+// tool's first argument names from its table of commands, and the main of a tool that draws
+// with the toolkit offscreen.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
+
+#include "kqcontrols/ImagingUnits.h"
+#include "vcl/Application.h"
 
 // Bad arguments: the tool prints its usage and ends with code 2.
 struct TUsageError {};
@@ -30,4 +36,20 @@ inline int RunToolCommand(const QStringList& arguments, const TToolCommands& com
         std::fprintf(stderr, "error: %s\n", error.what());
         return 1;
     }
+}
+
+// The main of a tool that draws with the toolkit: `run` with the command line, offscreen, inside
+// the tool's own application with the toolkit's imaging units; the toolkit is shut down before
+// the application ends. Answers `run`'s code.
+inline int RunOffscreenTool(int argc, char** argv,
+                            const std::function<int(const QStringList&)>& run) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        const TImagingUnits imaging;
+        result = run(QApplication::arguments());
+        DoneApplication();
+    }
+    return result;
 }

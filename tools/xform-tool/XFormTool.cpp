@@ -12,15 +12,11 @@
 //   xform-tool calc size N [PRECISION] | trim TEXT | contrast R,G,B
 //   xform-tool draw frame W [rounded] | border INNER OUTER [highlight] | focus | check FLAGS |
 //                   button FLAGS -o FILE.png
-#include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ToolCommands.h"
 
 #include "XFormCommands.h"
-#include "kqcontrols/ImagingUnits.h"
-#include "vcl/Application.h"
 #include "vcl/Exceptions.h"
 
 namespace {
@@ -56,13 +52,5 @@ int Run(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        const TImagingUnits imaging;
-        result = Run(QApplication::arguments());
-        DoneApplication();
-    }
-    return result;
+    return RunOffscreenTool(argc, argv, Run);
 }
