@@ -1,7 +1,8 @@
 // quellary-render: makes a slideshow project's output from the command line, through the output
 // back end the program's output page uses: the profile catalogues beside the program (with a
-// language's texts), the encoder parameters and size rules (TOutputParams), the converter wrapper
-// (TMediaConverter) and, for a DVD, the DVD builder and the disc burner.
+// language's texts), the encoder parameters and size rules (TOutputParams), and the export job
+// (TExportJob) its progress window runs: the converter wrapper and, for a DVD, the DVD builder and
+// the disc burner.
 //
 //   quellary-render PROJECT.vxp -o OUT [options]
 //   quellary-render --theme FOLDER --photos FILE... [--music FILE] -o OUT [options]
