@@ -5,7 +5,7 @@
 //
 // OutputCreateHD/anchor: what quellary-render runs, with no window: the output chosen through its
 //   OutputChoice (the catalogues, TOutputParams filling the encoder record), the project's render
-//   size and streams through its ConvertRun, and TMediaConverter run to its finished report.
+//   size and streams through the export job, run to its end as the tool follows it.
 // OutputCreateHD/ours: btnCreate pressed on the real TfraOutput (in a 900 x 600 form, the mode and
 //   profile chosen): the checks, the saved settings, the converter made by the page, and
 //   TfrmConvert shown modally with its step, total, progress bars and frame previews painted, up
@@ -39,7 +39,6 @@ extern "C" {
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ConvertRun.h"
 #include "MakePageScope.h"
 #include "OutputChoice.h"
 #include "core/KQProj.h"
@@ -49,6 +48,7 @@ extern "C" {
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinEngine.h"
+#include "output/ExportJob.h"
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePane.h"
 #include "output/ui/RecordedOutputActions.h"
@@ -191,15 +191,22 @@ TRun RunTool(TOutputScope& scope) {
     if (!scope.choice->Choose(options).empty()) return {0.0, "the tool refuses MP4 HD"};
     const TOutputParams& params = scope.choice->Params();
     {
-        quellaryrender::ConvertRun convert;
-        const double length = convert.Prepare(timeline.Get(), params.RenderSize());
-        std::string reason =
-            convert.Start(params.EncParams, output, 0.0, length - kConvertEndMargin);
-        while (reason.empty() && convert.Wait(kToolWaitMs))
+        TExportSettings settings;
+        settings.EncParams = params.EncParams;
+        settings.OutputFile = output;
+        TExportJob job(settings);
+        struct : IExportListener {
+            void Failed(const TExportEnd& end) override {
+                failure = "the tool failed: " + end.Text.toStdString();
+            }
+            std::string failure;
+        } ending;
+        job.SetListener(&ending);
+        job.Settings().Duration = job.Prepare(timeline.Get(), params.RenderSize());
+        job.Start();
+        while (job.Wait(kToolWaitMs))
             ;
-        convert.Stop();
-        if (reason.empty() && convert.Failed()) reason = convert.FailureText().toStdString();
-        run.failure = reason;
+        run.failure = ending.failure;
     }
     run.ms = MsSince(start);
     scope.project->SetDefaultVideoSettings();

@@ -41,11 +41,11 @@ extern "C" {
 
 #include "BenchSupport.h"
 #include "BenchVideo.h"
-#include "ConvertRun.h"
 #include "ConverterInput.h"
 #include "OutputChoice.h"
 #include "ProjectSource.h"
 #include "ResourceRoot.h"
+#include "output/ExportJob.h"
 
 namespace {
 
@@ -139,14 +139,20 @@ std::string RenderProject(const Fixture& fixture, const fs::path& output) {
     ComPtr<ITimeline> timeline;
     if (!hubrix || FAILED(hubrix->GetTimeline(timeline.Put())))
         return "the project cannot be built: " + reason;
-    ConvertRun run;
-    const double length = run.Prepare(timeline.Get(), QSize(kWidth, kHeight));
-    reason = run.Start(fixture.params, QString::fromStdString(output.string()), 0.0,
-                       length - kConvertEndMargin);
-    while (reason.empty() && run.Wait(1000))
+    TExportSettings settings;
+    settings.EncParams = fixture.params;
+    settings.OutputFile = QString::fromStdString(output.string());
+    TExportJob job(settings);
+    struct : IExportListener {
+        void Failed(const TExportEnd& end) override { failure = end.Text.toStdString() + " "; }
+        std::string failure;
+    } ending;
+    job.SetListener(&ending);
+    job.Settings().Duration = job.Prepare(timeline.Get(), QSize(kWidth, kHeight));
+    job.Start();
+    while (job.Wait(1000))
         ;
-    if (!reason.empty() || run.Failed())
-        return "the render failed: " + reason + run.FailureText().toStdString();
+    if (!ending.failure.empty()) return "the render failed: " + ending.failure;
     return {};
 }
 

@@ -322,6 +322,10 @@ QString TKQProj::GetTemplateName() {
     return TextOfCall([&](BSTR* text) { return theme->GetName(text); });
 }
 
+ComPtr<ITimeline> TKQProj::GetTimeline() {
+    return TimelineOf(ProjectBridge());
+}
+
 ComPtr<IMediaStream> TKQProj::GetVideoStream() {
     ComPtr<IMediaStream> stream;
     if (const ComPtr<ITimeline> timeline = TimelineOf(ProjectBridge()))

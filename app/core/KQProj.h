@@ -127,6 +127,8 @@ public:
     void RefreshBkAudio();
     QString GetTemplateGuid();
     QString GetTemplateName();
+    // The project's timeline (null without a project service).
+    ComPtr<ITimeline> GetTimeline();
     ComPtr<IMediaStream> GetVideoStream();
     ComPtr<IMediaStream> GetAudioStream();
     void SetVideoSettings(INT mode, INT width, INT height);

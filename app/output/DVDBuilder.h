@@ -4,9 +4,9 @@
 // burner's events into eight events of its own for the conversion progress window, and a burner
 // result code into a text beginning with "BurnError: ".
 //
-// The progress window makes one builder per DVD output (which makes it the burner's progress
+// The export job makes one builder per DVD output (which makes it the burner's progress
 // receiver), sets the video standard and mode, assigns the events, builds, writes the image and
-// burns, and frees the builder when it closes; the burner outlives it.
+// burns, and frees the builder when it goes; the burner outlives it.
 //
 // Threads: the helper calls back on the thread that builds, and the burner on the thread of its
 // call: the image write runs on the main thread, whose events are raised at once; the erase and

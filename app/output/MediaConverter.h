@@ -1,9 +1,8 @@
 // The converter wrapper: TMediaConverter makes the object factory's converter, its parameter
 // check and, through TMediaStreamTransfer, the three stages between the project's streams and the
-// converter (audio process, video slider, video resizer). The output page creates and configures
-// it (SetEncParams, SetOutputFile, SetVideoStream, SetAudioStream, Duration); the progress window
-// sets the events and the preview size, starts, pauses, resumes and stops the run, and the page
-// frees it afterwards.
+// converter (audio process, video slider, video resizer). The export job (ExportJob.h) makes,
+// configures (SetEncParams, SetOutputFile, SetVideoStream, SetAudioStream, Duration) and listens
+// to one; its callers set the preview size and start, pause, resume and stop the run through it.
 //
 // Threads: the converter reports on its own thread. The callback touches only the finished flag
 // (atomic), the failure's text (under a lock) and PostMessage to the wrapper's hidden

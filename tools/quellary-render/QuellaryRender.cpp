@@ -1,7 +1,8 @@
 // quellary-render: makes a slideshow project's output from the command line, through the output
 // back end the program's output page uses: the profile catalogues beside the program (with a
-// language's texts), the encoder parameters and size rules (TOutputParams), the converter wrapper
-// (TMediaConverter) and, for a DVD, the DVD builder and the disc burner.
+// language's texts), the encoder parameters and size rules (TOutputParams), and the export job
+// (TExportJob) its progress window runs: the converter wrapper and, for a DVD, the DVD builder and
+// the disc burner.
 //
 //   quellary-render PROJECT.vxp -o OUT [options]
 //   quellary-render --theme FOLDER --photos FILE... [--music FILE] -o OUT [options]
@@ -58,17 +59,15 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "ConvertRun.h"
-#include "DiscSteps.h"
 #include "OutputChoice.h"
 #include "ProgressBar.h"
 #include "ProjectSource.h"
+#include "RenderSteps.h"
 #include "ResourceRoot.h"
 #include "ToolSupport.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
-#include "win/filecontents.h"
 
 namespace {
 
@@ -296,28 +295,77 @@ ComPtr<IHubrix> BuildProject(const Arguments& arguments, std::string& reason) {
                                      : OpenProjectFile(arguments.project, reason);
 }
 
-// Follows the run until it ends or the user interrupts it; the exit status. The converter writes
-// into `partial`, a replacement of the output beside it, which takes the output's place only
-// when complete: a failed or interrupted run leaves a file the user had there as it was.
-int Follow(ConvertRun& run, double frames, win::ReplacementFile& partial, const fs::path& output) {
-    ProgressBar bar(stderr, isatty(STDERR_FILENO) != 0);
-    for (;;) {
-        const bool running = run.Wait(100);
-        if (g_interrupted) {
-            run.Stop();
-            bar.Finish();
-            Fail(output.string() + ": interrupted; the partial file is deleted");
-            return kInterrupted;
+// The burner's drive: a listed writable drive "X:", else false.
+bool ChooseDrive(const QString& drive) {
+    TJQBurner* burner = JQBurner();
+    const TStringList* devices = burner->Devices();
+    if (!devices || drive.size() != 2 || !drive.endsWith(QLatin1Char(':'))) return false;
+    for (std::int32_t k = 0; k < devices->Count(); ++k)
+        if (devices->Get(k).startsWith(drive, Qt::CaseInsensitive)) {
+            burner->SetDevice(devices->Get(k).left(2));
+            return burner->HasHandle();
         }
-        bar.Show(run.Progress(), int(frames * run.Progress() / 10000.0));
-        if (running) continue;
-        bar.Finish();
-        run.Stop();
-        if (run.Failed()) return Fail(output.string() + ": " + run.FailureText().toStdString());
-        if (const int error = partial.Commit(); error != 0)
-            return Fail(output.string() + ": cannot be replaced (" + std::strerror(error) + ")");
-        return 0;
+    return false;
+}
+
+std::string Device() {
+    return JQBurner()->Device().toStdString();
+}
+
+// The failure line of a job that ended without finishing.
+std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::path& output) {
+    const std::string text = end.Text.toStdString();
+    switch (end.Failure) {
+        case TExportFailure::Open:
+            return output.string() + ": cannot be written (" + text + ")";
+        case TExportFailure::Replace:
+            return output.string() + ": cannot be replaced (" + text + ")";
+        case TExportFailure::Build:
+            return job.Builder()->DVDFolder().toStdString() + ": the DVD folder cannot be built (" +
+                   QString::asprintf("0x%08X", unsigned(end.Code)).toStdString() + ")" +
+                   (end.Records.isEmpty()
+                        ? std::string()
+                        : "; what went wrong is in " + end.Records.join(", ").toStdString());
+        case TExportFailure::Image:
+            return job.Settings().ImageFile.toStdString() + ": the image cannot be written (" +
+                   TDVDBuilder::BurnErrorText(end.Code).toStdString() + ")";
+        case TExportFailure::DiscRefused:
+            return "the disc in " + Device() + " cannot be burned";
+        case TExportFailure::Burn:
+            return "the burn on " + Device() + " failed" + (text.empty() ? "" : " (" + text + ")");
+        case TExportFailure::NoMpeg:
+            return output.string() + ": the converted file is gone";
+        default:
+            return output.string() + ": " + (text.empty() ? "the converter does not start" : text);
     }
+}
+
+// Follows the job until it ends or the user interrupts it; the exit status. The job writes the
+// output beside it under a temporary name, which takes the output's place only when complete: a
+// failed or interrupted run leaves a file the user had there as it was.
+int Follow(TExportJob& job, RenderSteps& steps, double frames, const fs::path& output) {
+    ProgressBar bar(stderr, isatty(STDERR_FILENO) != 0);
+    if (job.Running() && job.Step() == TExportStep::Converting) steps.ShowOn(bar, frames);
+    while (job.Wait(100) && !g_interrupted)
+        if (job.Step() == TExportStep::Converting) steps.ShowProgress();
+    if (job.Running()) {
+        const TExportStep step = job.Step();
+        job.Cancel();
+        if (step == TExportStep::Converting)
+            Fail(output.string() + ": interrupted; the partial file is deleted");
+        if (step == TExportStep::Burning) Fail(Device() + ": interrupted; the burn is cancelled");
+        return kInterrupted;
+    }
+    if (const std::optional<TExportEnd>& end = steps.Failure()) {
+        if (end->Failure == TExportFailure::Cancelled) return kInterrupted;
+        return Fail(FailureLine(job, *end, output));
+    }
+    if (!job.Settings().Burn) return 0;
+    // The burn's thread ends a moment after its last report.
+    while (!g_interrupted && JQBurner()->Burning()) RunEventLoopFor(50);
+    if (!g_interrupted) return 0;
+    Fail(Device() + ": interrupted; the burn is cancelled");
+    return kInterrupted;
 }
 
 // The bytes of the files under a folder: what a burn of it needs on the disc.
@@ -338,29 +386,20 @@ std::string NoSpaceText(const TOutputParams& params, const TSpaceCheck& space) {
         .toStdString();
 }
 
-// The burner's part of a DVD output, set as the output page sets it before converting.
-void SetUpBurner(const Arguments& arguments, std::int64_t requiredSize) {
-    TJQBurner* burner = JQBurner();
-    burner->EraseApproved = false;
-    burner->Folder = Text(fs::absolute(arguments.dvdFolder));
-    burner->VolumeLabel = QString::fromStdString(arguments.label);
-    burner->ImageFile = arguments.iso.empty() ? QString() : Text(fs::absolute(arguments.iso));
-    burner->RequiredSize = requiredSize;
+// The DVD part of a job's settings: the folder, label, image and burn the options ask for.
+void SetDiscSettings(const Arguments& arguments, TExportSettings& settings) {
+    settings.OutputType = otDVD;
+    settings.DiscFolder = Text(fs::absolute(arguments.dvdFolder));
+    settings.VolumeLabel = QString::fromStdString(arguments.label);
+    settings.ImageFile = arguments.iso.empty() ? QString() : Text(fs::absolute(arguments.iso));
+    settings.CreateImage = !arguments.iso.empty();
+    settings.Burn = !arguments.drive.empty();
 }
 
-// The DVD folder's steps after it was built (or when it existed): image, then burn.
-int FinishDisc(const Arguments& arguments, DiscSteps& steps) {
-    if (g_interrupted) return kInterrupted;
-    if (!arguments.iso.empty()) {
-        if (const std::string failed = steps.CreateImage(); !failed.empty()) return Fail(failed);
-        std::printf("%s\n", arguments.iso.c_str());
-    }
-    if (g_interrupted) return kInterrupted;
-    if (arguments.drive.empty()) return 0;
-    const std::string failed = steps.Burn(g_interrupted);
-    if (!g_interrupted) return failed.empty() ? 0 : Fail(failed);
-    Fail(arguments.drive + ": interrupted; the burn is cancelled");
-    return kInterrupted;
+// The lines the disc steps print as they succeed: the folder built, the image written.
+void PrintDiscLines(const Arguments& arguments, RenderSteps& steps) {
+    steps.PrintWhenDone(TExportStep::DVDFiles, arguments.dvdFolder.string());
+    steps.PrintWhenDone(TExportStep::ImageFile, arguments.iso.string());
 }
 
 // An existing DVD folder written into an image or burned.
@@ -368,12 +407,18 @@ int WriteExistingFolder(const Arguments& arguments) {
     std::error_code error;
     if (!fs::is_directory(arguments.dvdFolder, error))
         return Fail(arguments.dvdFolder.string() + ": no such folder");
-    SetUpBurner(arguments, FolderBytes(arguments.dvdFolder));
-    DiscSteps steps(stdout, arguments.erase);
-    if (!arguments.drive.empty())
-        if (const std::string refused = DiscSteps::CheckDisc(); !refused.empty())
-            return Fail(refused);
-    return FinishDisc(arguments, steps);
+    TExportSettings settings;
+    SetDiscSettings(arguments, settings);
+    settings.RequiredSize = FolderBytes(arguments.dvdFolder);
+    TExportJob job(settings);
+    RenderSteps steps(stdout, arguments.erase, g_interrupted);
+    job.SetListener(&steps);
+    if (!arguments.drive.empty() && !job.CheckDisc())
+        return Fail("the disc in " + Device() + " cannot be burned");
+    if (g_interrupted) return kInterrupted;
+    PrintDiscLines(arguments, steps);
+    job.StartDisc();
+    return Follow(job, steps, 0.0, arguments.dvdFolder);
 }
 
 int Render(const Arguments& arguments, OutputChoice& choice) {
@@ -399,8 +444,14 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     if (FAILED(hubrix->GetTimeline(timeline.Put())) || !timeline)
         return Fail("the project has no timeline");
 
-    ConvertRun run;
-    const double length = run.Prepare(timeline.Get(), params.RenderSize());
+    const bool disc = choice.IsDVD() && !arguments.dvdFolder.empty();
+    TExportSettings settings;
+    settings.EncParams = params.EncParams;
+    settings.OutputFile = Text(fs::absolute(output));
+    settings.TVStandard = params.TVStandard;
+    if (disc) SetDiscSettings(arguments, settings);
+    TExportJob job(settings);
+    const double length = job.Prepare(timeline.Get(), params.RenderSize());
     if (length <= 0.0) return Fail("the project is empty");
     // The run ends where the converter would end the whole project.
     const double to =
@@ -412,34 +463,20 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     const double duration = (arguments.to < 0.0 ? length : to) - arguments.from;
     const TSpaceCheck space = params.CheckSpace(Text(fs::absolute(output)), duration);
     if (!space.Enough) return Fail(output.string() + ": " + NoSpaceText(params, space));
+    job.Settings().RangeStart = arguments.from;
+    job.Settings().Duration = to + kConvertEndMargin;
+    job.Settings().RequiredSize = params.EstimateDVDSize(duration);
 
-    std::unique_ptr<DiscSteps> steps;
-    if (choice.IsDVD() && !arguments.dvdFolder.empty()) {
-        SetUpBurner(arguments, params.EstimateDVDSize(duration));
-        steps = std::make_unique<DiscSteps>(stdout, arguments.erase);
-        if (!arguments.drive.empty())
-            if (const std::string refused = DiscSteps::CheckDisc(); !refused.empty())
-                return Fail(refused);
-    }
-
-    // Opening it also removes what a killed run to the same output left.
-    win::ReplacementFile partial;
-    if (const int error = partial.Open(output.string()); error != 0)
-        return Fail(output.string() + ": cannot be written (" + std::strerror(error) + ")");
-    reason = run.Start(params.EncParams, Text(partial.TemporaryPath()), arguments.from, to);
-    if (!reason.empty()) return Fail(output.string() + ": " + reason);
-    const int status =
-        Follow(run, (to - arguments.from) * params.EncParams.FrameRate, partial, output);
-    if (status != 0) return status;
-    if (!steps) {
-        std::printf("%s\n", output.c_str());
-        return 0;
-    }
-    if (const std::string failed = steps->Build(Text(fs::absolute(output)), params.TVStandard);
-        !failed.empty())
-        return Fail(failed);
-    std::printf("%s\n", arguments.dvdFolder.c_str());
-    return FinishDisc(arguments, *steps);
+    RenderSteps steps(stdout, arguments.erase, g_interrupted);
+    job.SetListener(&steps);
+    if (disc && !arguments.drive.empty() && !job.CheckDisc())
+        return Fail("the disc in " + Device() + " cannot be burned");
+    if (disc)
+        PrintDiscLines(arguments, steps);
+    else
+        steps.PrintWhenDone(TExportStep::Converting, output.string());
+    job.Start();
+    return Follow(job, steps, (to - arguments.from) * params.EncParams.FrameRate, output);
 }
 
 int Run(const Arguments& arguments) {
@@ -459,8 +496,7 @@ int Run(const Arguments& arguments) {
             return WrongChoice("--dvd-folder needs --profile dvd-ntsc or dvd-pal");
     }
     if (arguments.estimate >= 0.0) choice.PrintEstimate(stdout, arguments.estimate);
-    if (!arguments.drive.empty() &&
-        !DiscSteps::ChooseDrive(QString::fromStdString(arguments.drive)))
+    if (!arguments.drive.empty() && !ChooseDrive(QString::fromStdString(arguments.drive)))
         return WrongChoice("no writable drive " + arguments.drive + " (see --list-drives)");
     if (arguments.HasProject()) return Render(arguments, choice);
     if (!arguments.dvdFolder.empty()) return WriteExistingFolder(arguments);

@@ -267,13 +267,13 @@ void TShotsRunner::CreateOutput(const QStringList& words) {
     }
     m_convert = &watch;
     const auto programs = page.Services.RunConvert;
-    page.Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
-        return RunConvertWatched(converter, output);
+    page.Services.RunConvert = [this](TExportJob* job, TOutput* output) {
+        return RunConvertWatched(job, output);
     };
     struct TRestore {
         TShotsRunner& runner;
         TfraOutput& page;
-        const std::function<bool(TMediaConverter*, TOutput*)>& programs;
+        const std::function<bool(TExportJob*, TOutput*)>& programs;
         ~TRestore() {
             page.Services.RunConvert = programs;
             runner.m_convert = nullptr;
@@ -285,16 +285,16 @@ void TShotsRunner::CreateOutput(const QStringList& words) {
     page.btnCreate->Click();
 }
 
-bool TShotsRunner::RunConvertWatched(TMediaConverter* converter, TOutput* output) {
+bool TShotsRunner::RunConvertWatched(TExportJob* job, TOutput* output) {
     TConvertWatch& watch = *m_convert;
     const Clock::time_point start = Clock::now();
     TCustomForm* main = Application->MainForm();
     if (main) main->SetEnabled(false);
     std::unique_ptr<TfrmConvert> window(CreateSkinned<TfrmConvert>(Application));
-    window->Setup(converter, output);
+    window->Setup(job, output);
     window->cbFinished->SetItemIndex(watch.Finish);
     watch.Window = window.get();
-    watch.Attach(*converter);
+    watch.Attach(*job->Converter());
     const bool ok = window->ShowModal() == mrOk;
     const int steps = window->StepCount();
     window.reset();
@@ -307,7 +307,7 @@ bool TShotsRunner::RunConvertWatched(TMediaConverter* converter, TOutput* output
                  .arg(steps)
                  .arg(watch.Previews)
                  .arg(seconds, 0, 'f', 1);
-    const QFileInfo file(converter->OutputFile());
+    const QFileInfo file(job->Settings().OutputFile);
     m_log
         << (file.isFile()
                 ? QStringLiteral("output %1 bytes=%2").arg(file.absoluteFilePath()).arg(file.size())

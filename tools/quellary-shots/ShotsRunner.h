@@ -140,7 +140,7 @@ class TfrmEditText;
 class TfraOutput;
 class TfrmShare;
 class TfrmTurnOffComputer;
-class TMediaConverter;
+class TExportJob;
 class TOutput;
 class TShotsVideoHost;
 class QFileDialog;
@@ -275,7 +275,7 @@ private:
     void AnswerCountry(TCustomForm& form);
     // Runs the output page's converter under the progress window as the program does, watching
     // the window; true when it ended with OK.
-    bool RunConvertWatched(TMediaConverter* converter, TOutput* output);
+    bool RunConvertWatched(TExportJob* job, TOutput* output);
     // Logs what the progress window changed since the last call, and once it has finished
     // clicks the result button the `create` line chose.
     void ObserveConvert();

@@ -36,7 +36,7 @@
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "output/Burner.h"
-#include "output/MediaConverter.h"
+#include "output/ExportJob.h"
 #include "output/ui/GaugeBar.h"
 #include "output/ui/JQProfileEdit.h"
 #include "output/ui/ProfilePaneEx.h"
@@ -910,17 +910,18 @@ void TfraOutput::StartOutput() {
     UpdateLabels();
     if (!m_params.FillEncParams()) return;
     if (!m_project) return;
-    const QSize size = m_params.RenderSize();
-    m_project->SetVideoSettings(1, size.width(), size.height());
     const TRenderSizeRestore restore(m_project);
-    const ComPtr<IMediaStream> video =
-        m_params.EncParams.Width != 0 ? m_project->GetVideoStream() : ComPtr<IMediaStream>();
-    const ComPtr<IMediaStream> audio = m_project->GetAudioStream();
     const QString outputFile = GetOutputFileName();
     const double duration = m_duration;
     const int type = m_params.OutputType;
     if (!CheckFreeSpace(QFileInfo(outputFile).absoluteFilePath(), duration)) return;
     if (type == otYouTube && !CheckUpload(duration)) return;
+    TExportSettings settings;
+    settings.OutputType = type;
+    settings.EncParams = m_params.EncParams;
+    settings.OutputFile = outputFile;
+    settings.Duration = duration;
+    settings.Site = Output().YouTube.get();
     if (type == otDVD) {
         const TDVD& dvd = *Output().DVD;
         const QString folder = NormalizeFolderPath(dvd.DVDFolder);
@@ -934,28 +935,26 @@ void TfraOutput::StartOutput() {
             dvd.DVDLabel, QDateTime::currentDateTime(), [&](const QString& candidate) {
                 return inUse(folder + candidate) || inUse(folder + candidate + iso);
             });
-        TJQBurner* burner = JQBurner();
-        burner->EraseApproved = false;
-        burner->Folder = folder + name;
-        burner->VolumeLabel = dvd.DVDLabel;
-        burner->ImageFile = folder + name + iso;
-        burner->RequiredSize = m_params.EstimateDVDSize(duration);
+        settings.TVStandard = dvd.TVStandard;
+        settings.DiscFolder = folder + name;
+        settings.VolumeLabel = dvd.DVDLabel;
+        settings.ImageFile = folder + name + iso;
+        settings.RequiredSize = m_params.EstimateDVDSize(duration);
+        settings.CreateImage = dvd.CreateISO;
+        settings.Burn = dvd.BurnToDVD;
         WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
-                     QString::number(burner->RequiredSize),
+                     QString::number(settings.RequiredSize),
                  llInfo);
-        if (dvd.BurnToDVD && m_hasBurner && !burner->CheckDisc(true)) return;
     }
+    TExportJob job(settings, ConvertServices().DVDHelperFactory);
+    if (type == otDVD && settings.Burn && m_hasBurner && !job.CheckDisc()) return;
     const QString deviceName =
         ppDevice->SelectedItem() ? ppDevice->SelectedItem()->name : QString();
     SendUsageEvent(ModeUsageEvent(type, deviceName));
     SendUsageEvent(LengthUsageEvent(duration));
     WriteLog(QStringLiteral("Start convert...Output file name: ") + outputFile, llInfo);
-    TMediaConverter converter;
-    converter.SetEncParams(m_params.EncParams);
-    converter.SetOutputFile(outputFile);
-    converter.SetVideoStream(video.Get());
-    converter.SetAudioStream(audio.Get());
-    converter.Duration = duration;
-    Output().HasVideo = video && m_params.EncParams.VideoCodec != 0;
-    Services.RunConvert(&converter, &Output());
+    if (const ComPtr<ITimeline> timeline = m_project->GetTimeline())
+        job.Prepare(timeline.Get(), m_params.RenderSize());
+    Output().HasVideo = job.HasVideo();
+    Services.RunConvert(&job, &Output());
 }

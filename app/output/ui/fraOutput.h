@@ -2,8 +2,8 @@
 // project is published (a video file, an upload to the video site, a DVD, a file for a mobile
 // device), fills in that mode's settings, sees the size estimate and, for DVD, the disc gauge,
 // and presses Create: the page checks the settings, saves them, fills the encoder parameters,
-// sets the project's render size, runs the space and account checks and hands the project's
-// streams to a converter under the progress window (RunConvertDialog).
+// runs the space and account checks and hands the project and the settings, as an export job
+// (TExportJob), to the progress window (RunConvertDialog).
 //
 // The sizes, bit rates, labels, gauge megabytes and capacity text all come from the page's
 // TOutputParams, which it keeps set to what the page shows. The settings live in the
@@ -42,7 +42,7 @@ class TKQSkinButton;
 class TKQSkinImage;
 class TKQTabSheet;
 class TKQProj;
-class TMediaConverter;
+class TExportJob;
 class TOutput;
 class TProfilePane;
 class TProfilePaneEx;
@@ -64,8 +64,8 @@ struct TOutputPageServices {
     std::function<bool(const TYouTube& site)> Connected;
     // The uploader that verifies an account.
     std::function<std::unique_ptr<TSendoraerEx>(const TYouTube& site)> MakeUploader;
-    // Runs one output under the progress window.
-    std::function<bool(TMediaConverter* converter, TOutput* output)> RunConvert;
+    // Runs one output's export job under the progress window.
+    std::function<bool(TExportJob* job, TOutput* output)> RunConvert;
 };
 
 // The page's services by default: the uploader of the site, RunConvertDialog, the TV-standard

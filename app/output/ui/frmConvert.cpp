@@ -1,7 +1,5 @@
 #include "output/ui/frmConvert.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -19,8 +17,6 @@
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/LanguageMgr.h"
-#include "output/Burner.h"
-#include "output/MediaConverter.h"
 #include "output/OutputParams.h"
 #include "output/ui/OutputActions.h"
 #include "output/ui/frmShare.h"
@@ -137,62 +133,30 @@ TfrmConvert::TfrmConvert(TComponent* owner) : TfrmBase(owner), m_services(Servic
 }
 
 TfrmConvert::~TfrmConvert() {
-    if (m_converter) {
-        m_converter->OnProgress = {};
-        m_converter->OnPreview = {};
-        m_converter->OnState = {};
-        m_converter->OnFinished = {};
-        m_converter->OnFailed = {};
-    }
-    // The builder goes first: it unhooks itself from the burner, whose burn may outlive us.
-    m_builder.reset();
-    m_uploader.reset();
-    if (m_burner && m_burner->OwnerWindow == Handle()) m_burner->OwnerWindow = nullptr;
+    if (m_job) m_job->SetListener(nullptr);
 }
 
-void TfrmConvert::Setup(TMediaConverter* converter, TOutput* output) {
-    m_converter = converter;
+void TfrmConvert::Setup(TExportJob* job, TOutput* output) {
+    m_job = job;
     m_output = output;
-    // 1. The converter's events; previews are made at the paint box's size.
-    m_converter->OnProgress = TConvertProgressEvent(this, &TfrmConvert::SetProgress);
-    m_converter->OnPreview = TConvertPreviewEvent(this, &TfrmConvert::DrawPreview);
-    m_converter->OnState = {};
-    m_converter->OnFinished = TNotifyEvent(this, &TfrmConvert::OnConvertFinished);
-    m_converter->OnFailed = TConvertFailedEvent(this, &TfrmConvert::OnConvertFailed);
-    m_converter->SetPreviewSize(pbPreview->Width(), pbPreview->Height());
+    // 1. The job's events; previews are made at the paint box's size.
+    m_job->SetListener(this);
+    m_job->SetPreviewSize(pbPreview->Width(), pbPreview->Height());
     cbFinished->SetItemIndex(faSound);
-    // 2. The uploader or the DVD builder of the mode.
-    if (m_output->OutputType == otYouTube) {
-        m_uploader = m_services.MakeUploader(*m_output->YouTube);
-        m_uploader->OnProgress = TUploadProgressEvent(this, &TfrmConvert::OnUploadProgress);
-        m_uploader->OnFinished = TNotifyEvent(this, &TfrmConvert::OnUploadFinished);
-        m_uploader->OnFailed = TNotifyEvent(this, &TfrmConvert::OnUploadFailed);
-    } else if (m_output->OutputType == otDVD) {
-        m_builder = std::make_unique<TDVDBuilder>(m_services.DVDHelperFactory);
-        m_builder->SetVideoStandard(m_output->DVD->TVStandard == 0 ? DVD_TV_NTSC : DVD_TV_PAL);
-        m_builder->SetVideoMode(3);
-        m_builder->OnBuildProgress = TDVDBuildProgressEvent(this, &TfrmConvert::OnBuildProgress);
-        m_builder->OnBuildFinished = TDVDBuildFinishedEvent(this, &TfrmConvert::OnBuildFinished);
-        m_builder->OnImageProgress = TDVDImageProgressEvent(this, &TfrmConvert::OnImageProgress);
-        m_builder->OnErasing = TDVDStepEvent(this, &TfrmConvert::OnErasing);
-        m_builder->OnBurnStart = TDVDStepEvent(this, &TfrmConvert::OnBurnStart);
-        m_builder->OnBurnProgress = TDVDBurnProgressEvent(this, &TfrmConvert::OnBurnProgress);
-        m_builder->OnBurnFinished = TDVDStepEvent(this, &TfrmConvert::OnBurnFinished);
-        m_builder->OnBurnError = TDVDBurnErrorEvent(this, &TfrmConvert::OnBurnError);
-    }
-    // 3. The burner's messages come here.
-    m_burner = JQBurner();
-    m_burner->OwnerWindow = Handle();
-    // 4. The steps.
+    // 2. The uploader and the connection check of the services.
+    m_job->Connected = m_services.Connected;
+    m_job->MakeUploader = m_services.MakeUploader;
+    // 3. The steps.
     m_completedSteps = 0;
+    const TExportSettings& settings = m_job->Settings();
     m_stepCount = 1;
-    if (m_output->OutputType == otYouTube) ++m_stepCount;
-    if (m_output->OutputType == otDVD) {
+    if (settings.OutputType == otYouTube) ++m_stepCount;
+    if (settings.OutputType == otDVD) {
         ++m_stepCount;
-        if (m_output->DVD->BurnToDVD) ++m_stepCount;
-        if (m_output->DVD->CreateISO) ++m_stepCount;
+        if (settings.Burn) ++m_stepCount;
+        if (settings.CreateImage) ++m_stepCount;
     }
-    // 5. The address row waits for an upload; the total bar only with two or more steps.
+    // 4. The address row waits for an upload; the total bar only with two or more steps.
     lblAddress->SetVisible(false);
     lblUrl->SetVisible(false);
     const bool total = m_stepCount >= 2;
@@ -202,10 +166,10 @@ void TfrmConvert::Setup(TMediaConverter* converter, TOutput* output) {
         lblStep->SetTop(lblStep->Top() + kSingleStepShift);
         pbStep->SetTop(lblStep->Top() + lblStep->Height() + kStepBarGap);
     }
-    // 6. The window without the address row; the result folder.
+    // 5. The window without the address row; the result folder.
     SetClientHeight(ClientHeight() - kAddressRowHeight);
-    m_resultFolder = QFileInfo(m_converter->OutputFile()).path() + u'/';
-    // 7. The bottom row: the list beside its label, wide enough for its longest entry; the
+    m_resultFolder = QFileInfo(settings.OutputFile).path() + u'/';
+    // 6. The bottom row: the list beside its label, wide enough for its longest entry; the
     // address beside its caption up to the right edge.
     cbFinished->SetLeft(lblFinishdo->Left() + lblFinishdo->Width() + kLabelGap);
     TBitmap measure;
@@ -226,11 +190,7 @@ void TfrmConvert::StartConvert() {
     btnOk->SetCaption(LangText("INF_BtnPause"));
     btnOk->SetTag(0);
     m_hasVideo = m_output->HasVideo;
-    SetState(csConverting);
-    if (m_converter->Start()) return;
-    // A failing start is reported through OnFailed (a posted message) once the converter
-    // counts the run as finished; otherwise nothing would ever end this window.
-    if (!m_converter->Finished()) OnConvertFailed(m_converter, E_FAIL, QString());
+    m_job->Start();
 }
 
 bool TfrmConvert::Paused() const {
@@ -276,12 +236,32 @@ void TfrmConvert::ProcessPending() {
     if (m_state >= csDVDFiles && ModalResult() != mrNone) SetModalResult(mrNone);
 }
 
-void TfrmConvert::SetProgress(TObject*, int progress) {
+// ---- the job's steps ----
+
+void TfrmConvert::StepStarted(TExportStep step) {
+    // The DVD steps cannot be interrupted.
+    if (step == TExportStep::DVDFiles) {
+        btnOk->SetEnabled(false);
+        btnCancel->SetEnabled(false);
+        CloseButton()->SetEnabled(false);
+    }
+    if (step == TExportStep::ImageFile || step == TExportStep::Burning) m_burnError.clear();
+    SetState(static_cast<TConvertState>(step));
+}
+
+bool TfrmConvert::StepDone(TExportStep step) {
+    const std::int32_t type = m_job->Settings().OutputType;
+    if (step == TExportStep::Converting && type != otYouTube && type != otDVD)
+        SetStepText(QStringLiteral("INF_ConvertFinish"));
+    return true;
+}
+
+void TfrmConvert::ConvertProgress(int progress) {
     if (m_state != csConverting) return;
     SetStepPosition(static_cast<int>(std::nearbyint(progress / 100.0)));
 }
 
-void TfrmConvert::DrawPreview(TObject*, PixImage* image) {
+void TfrmConvert::Preview(PixImage* image) {
     if (!image || PixWidth(image) <= 0 || PixHeight(image) <= 0 || !PixBits(image)) return;
     const int width = PixWidth(image);
     const int height = PixHeight(image);
@@ -306,38 +286,93 @@ void TfrmConvert::pbPreviewPaint(TObject*) {
         pbPreview->Canvas()->StretchDraw(pbPreview->ClientRect(), m_preview.get());
 }
 
-// ---- the end of the conversion ----
+void TfrmConvert::UploadProgress(std::int32_t percent) {
+    if (m_state == csUploading) SetStepPosition(percent);
+}
 
-void TfrmConvert::OnConvertFinished(TObject*) {
-    if (m_state != csConverting) return;
-    switch (m_output->OutputType) {
-        case otYouTube:
-            StartUpload();
-            break;
-        case otDVD:
-            StartBuildDVD();
-            break;
-        default:
-            SetStepText(QStringLiteral("INF_ConvertFinish"));
-            Finish();
-            break;
+void TfrmConvert::BuildProgress(std::int32_t done, std::int32_t total, std::int32_t) {
+    if (m_state == csDVDFiles && total > 0) SetStepPosition(done * 100 / total);
+}
+
+void TfrmConvert::ImageProgress(std::int32_t percent, std::int32_t) {
+    if (m_state == csImageFile) SetStepPosition(percent);
+}
+
+void TfrmConvert::Erasing() {
+    SetStepText(QStringLiteral("INF_Eraseing"));
+}
+
+void TfrmConvert::BurnStarted() {
+    SetStepText(QStringLiteral("INF_BurnDVD"));
+}
+
+void TfrmConvert::BurnProgress(std::int32_t percent) {
+    if (m_state == csBurning) SetStepPosition(percent);
+}
+
+// The burn thread still runs when the error is reported: the window keeps the text for the
+// question the job asks when the thread has ended.
+void TfrmConvert::BurnError(const QString& text) {
+    WriteLog(QStringLiteral(">>>>TfrmConvert -> OnBurnError: ") + text, llError);
+    m_burnError = text.isEmpty() ? QStringLiteral("BurnError") : text;
+}
+
+bool TfrmConvert::BurnAgain(const QString&) {
+    return ShowAppMessageBox(Handle(), LangText("INF_BurnFail", Reason(m_burnError)),
+                             kBurnQuestion) == IDYES;
+}
+
+// ---- the job's end ----
+
+void TfrmConvert::Finished() {
+    if (m_state == csFinished) return;
+    if (m_job->Settings().OutputType == otYouTube)
+        FinishUpload();
+    else
+        Finish();
+}
+
+void TfrmConvert::Failed(const TExportEnd& end) {
+    // A cancel of the window's own has ended it already.
+    if (m_state == csFinished) return;
+    const auto code = [&] {
+        return QStringLiteral("%1").arg(static_cast<std::uint32_t>(end.Code), 8, 16,
+                                        QLatin1Char('0'));
+    };
+    switch (end.Failure) {
+        case TExportFailure::Open:
+        case TExportFailure::Convert:
+        case TExportFailure::Replace:
+            WriteLog(QStringLiteral("Conversion failed (0x%1): %2").arg(code(), end.Text), llError);
+            Fail(LangText("INF_ConvertFailed", Reason(end.Text)), kFailure);
+            return;
+        case TExportFailure::NoConnection:
+        case TExportFailure::Upload:
+            Fail(LangText("INF_UploadFailed"), kWarning);
+            return;
+        case TExportFailure::NoMpeg:
+            Fail(LangText("INF_MpgNotExists"), kWarning);
+            return;
+        case TExportFailure::Build: {
+            if (!end.Text.isEmpty())
+                WriteLog(QStringLiteral(">>>>TfrmConvert -> Build: ") + end.Text, llError);
+            WriteLog(QStringLiteral("The DVD folder could not be built: 0x") + code(), llError);
+            // dvdauthor's records stay beside the folder: the message names them.
+            QString text = LangText("INF_BuildDVDFailed");
+            if (!end.Records.isEmpty())
+                text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + end.Records.join(u'\n');
+            Fail(text, kFailure);
+            return;
+        }
+        case TExportFailure::Image:
+            Fail(LangText("INF_CreateISOFailed"), kFailure);
+            return;
+        case TExportFailure::DiscRefused:
+        case TExportFailure::Burn:
+        case TExportFailure::Cancelled:
+            CloseWith(mrCancel);
+            return;
     }
-}
-
-void TfrmConvert::OnConvertFailed(TObject*, HRESULT hr, const QString& text) {
-    if (m_state != csConverting) return;
-    WriteLog(QStringLiteral("Conversion failed (0x%1): %2")
-                 .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0'))
-                 .arg(text),
-             llError);
-    m_state = csFinished;
-    DeleteOutputFile();
-    Fail(LangText("INF_ConvertFailed", Reason(text)), kFailure);
-}
-
-void TfrmConvert::DeleteOutputFile() {
-    const QString file = m_converter->OutputFile();
-    if (!file.isEmpty() && QFileInfo(file).isFile()) QFile::remove(file);
 }
 
 void TfrmConvert::CloseWith(TModalResult result) {
@@ -351,34 +386,8 @@ void TfrmConvert::Fail(const QString& text, UINT flags) {
     CloseWith(mrCancel);
 }
 
-// ---- the upload ----
-
-void TfrmConvert::StartUpload() {
-    if (!m_services.Connected()) {
-        DeleteOutputFile();
-        Fail(LangText("INF_UploadFailed"), kWarning);
-        return;
-    }
-    SetState(csUploading);
-    const TYouTube& site = *m_output->YouTube;
-    m_uploader->SetAccount(site.Account, site.Password);
-    m_uploader->SetFileName(site.GetTempOutputFile());
-    m_uploader->SetCategory(site.CategoryTerm);
-    m_uploader->SetTitle(site.Title.isEmpty() ? LangText("INF_VideoName") : site.Title);
-    m_uploader->SetDescription(site.Description);
-    m_uploader->SetKeywords(site.Tags);
-    m_uploader->SetPrivate(site.PersonalMovie ? -1 : 0);
-    m_uploader->StartUpload();
-}
-
-void TfrmConvert::OnUploadProgress(std::int32_t percent) {
-    if (m_state == csUploading) SetStepPosition(percent);
-}
-
-void TfrmConvert::OnUploadFinished(TObject*) {
-    if (m_state != csUploading) return;
-    DeleteOutputFile();
-    const QString reported = m_uploader->GetVideoUrl();
+void TfrmConvert::FinishUpload() {
+    const QString reported = m_job->VideoUrl();
     m_videoUrl = IsBrowserAddress(reported) ? reported : QString();
     if (m_videoUrl.isEmpty()) {
         WriteLog(
@@ -399,123 +408,6 @@ void TfrmConvert::OnUploadFinished(TObject*) {
     BringToFront();
 }
 
-void TfrmConvert::OnUploadFailed(TObject*) {
-    if (m_state != csUploading) return;
-    DeleteOutputFile();
-    Fail(LangText("INF_UploadFailed"), kWarning);
-}
-
-// ---- the DVD steps ----
-
-void TfrmConvert::StartBuildDVD() {
-    const QString mpeg = m_output->DVD->GetOutputFile();
-    if (mpeg.isEmpty() || !QFileInfo(mpeg).isFile()) {
-        Fail(LangText("INF_MpgNotExists"), kWarning);
-        return;
-    }
-    btnOk->SetEnabled(false);
-    btnCancel->SetEnabled(false);
-    CloseButton()->SetEnabled(false);
-    SetState(csDVDFiles);
-    m_buildFinished = false;
-    HRESULT result = E_FAIL;
-    try {
-        result = m_builder->Build(mpeg);
-    } catch (const Exception& error) {
-        WriteLog(QStringLiteral(">>>>TfrmConvert -> Build: ") + error.Message(), llError);
-    }
-    // A build that never reported its end failed before it started.
-    if (!m_buildFinished && m_state == csDVDFiles)
-        OnBuildFinished(FAILED(result) ? result : E_FAIL);
-}
-
-void TfrmConvert::OnBuildProgress(std::int32_t done, std::int32_t total, std::int32_t) {
-    if (m_state == csDVDFiles && total > 0) SetStepPosition(done * 100 / total);
-}
-
-void TfrmConvert::OnBuildFinished(std::int32_t value) {
-    if (m_state != csDVDFiles || m_buildFinished) return;
-    m_buildFinished = true;
-    if (FAILED(value)) {
-        // The converted file stays, so the DVD can be authored again without converting.
-        WriteLog(QStringLiteral("The DVD folder could not be built: 0x%1")
-                     .arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')),
-                 llError);
-        // dvdauthor's records stay beside the folder: the message names them.
-        QString text = LangText("INF_BuildDVDFailed");
-        const QStringList records = m_builder->BuildRecords();
-        if (!records.isEmpty())
-            text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + records.join(u'\n');
-        Fail(text, kFailure);
-        return;
-    }
-    QFile::remove(m_output->DVD->GetOutputFile());
-    if (m_output->DVD->CreateISO) {
-        SetState(csImageFile);
-        m_burnError.clear();
-        if (!m_builder->CreateImage()) {
-            Fail(LangText("INF_CreateISOFailed"), kFailure);
-            return;
-        }
-    }
-    if (m_output->DVD->BurnToDVD)
-        StartBurn();
-    else
-        Finish();
-}
-
-void TfrmConvert::StartBurn() {
-    SetState(csBurning);
-    m_burnError.clear();
-    m_burnFailureAsked = false;
-    // A refused disc check posts WM_DISCREFUSED itself; a burn that cannot start at all (no
-    // folder, a burn still running) has nobody else to end the window.
-    if (!m_builder->Burn()) PostMessage(Handle(), WM_DISCREFUSED, 0, 0);
-}
-
-void TfrmConvert::OnImageProgress(std::int32_t percent, std::int32_t) {
-    if (m_state == csImageFile) SetStepPosition(percent);
-}
-
-void TfrmConvert::OnErasing() {
-    SetStepText(QStringLiteral("INF_Eraseing"));
-}
-
-void TfrmConvert::OnBurnStart() {
-    SetStepText(QStringLiteral("INF_BurnDVD"));
-}
-
-void TfrmConvert::OnBurnProgress(std::int32_t percent) {
-    if (m_state == csBurning) SetStepPosition(percent);
-}
-
-void TfrmConvert::OnBurnFinished() {
-    if (m_state == csBurning) Finish();
-}
-
-// The burn thread still runs when the error is reported: the window keeps the text and waits for
-// the thread's WM_BURNFAILED, which asks what to do.
-void TfrmConvert::OnBurnError(const QString& text) {
-    WriteLog(QStringLiteral(">>>>TfrmConvert -> OnBurnError: ") + text, llError);
-    m_burnError = text.isEmpty() ? QStringLiteral("BurnError") : text;
-}
-
-void TfrmConvert::WMBurnFailed(TMessage&) {
-    if (m_state != csBurning || m_burnFailureAsked) return;
-    m_burnFailureAsked = true;
-    const int answer =
-        ShowAppMessageBox(Handle(), LangText("INF_BurnFail", Reason(m_burnError)), kBurnQuestion);
-    if (answer == IDYES)
-        StartBurn();
-    else
-        PostMessage(Handle(), WM_DISCREFUSED, 0, 0);
-}
-
-void TfrmConvert::WMDiscRefused(TMessage&) {
-    if (m_state != csBurning) return;
-    CloseWith(mrCancel);
-}
-
 // ---- the end ----
 
 void TfrmConvert::Finish() {
@@ -529,9 +421,9 @@ void TfrmConvert::Finish() {
     btnCancel->SetCaption(LangText("INF_Close"));
     if (TCustomForm* main = Application->MainForm(); main && main->WindowState() == wsMinimized)
         main->SetWindowState(wsNormal);
-    if (m_output->OutputType == otYouTube)
+    if (m_job->Settings().OutputType == otYouTube)
         m_resultFolder.clear();
-    else if (m_output->OutputType == otDVD)
+    else if (m_job->Settings().OutputType == otDVD)
         m_resultFolder = m_output->DVD->DVDFolder;
     switch (cbFinished->ItemIndex()) {
         case faSound:
@@ -556,10 +448,8 @@ void TfrmConvert::DoOK() {
 
 bool TfrmConvert::SetPaused(bool paused) {
     bool done = false;
-    if (m_state == csConverting)
-        done = paused ? m_converter->Pause() : m_converter->Resume();
-    else if (m_state == csUploading)
-        done = paused ? m_uploader->Pause() : m_uploader->Resume();
+    if (m_state == csConverting || m_state == csUploading)
+        done = paused ? m_job->Pause() : m_job->Resume();
     btnOk->SetTag(paused ? 1 : 0);
     btnOk->SetCaption(LangText(paused ? "INF_BtnResume" : "INF_BtnPause"));
     return done;
@@ -573,8 +463,8 @@ void TfrmConvert::OpenResult() {
                 Handle(), LangText("INF_CantOpenAddress", m_videoUrl) + Reason(reason), kWarning);
         return;
     }
-    const QString output = m_converter->OutputFile();
-    const QString burnFolder = m_burner->Folder;
+    const QString output = m_job->Settings().OutputFile;
+    const QString burnFolder = m_job->Settings().DiscFolder;
     QString shown;  // the folder the desktop was asked to show
     bool opened = false;
     if (!output.isEmpty() && QFileInfo(output).isFile()) {
@@ -617,14 +507,8 @@ void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {
                 if (!userPaused) SetPaused(false);
                 return;
             }
-            if (converting) {
-                m_converter->Stop();
-                m_state = csFinished;
-            } else {
-                m_state = csFinished;
-                m_uploader->Cancel();
-            }
-            DeleteOutputFile();
+            m_state = csFinished;
+            m_job->Cancel();
             canClose = true;
             return;
         }
@@ -633,7 +517,7 @@ void TfrmConvert::SkinFormCloseQuery(TObject*, bool& canClose) {
     }
 }
 
-bool RunConvertDialog(TMediaConverter* converter, TOutput* output) {
+bool RunConvertDialog(TExportJob* job, TOutput* output) {
     TCustomForm* main = Application->MainForm();
     if (main) main->SetEnabled(false);
     struct TEnableMain {
@@ -643,6 +527,6 @@ bool RunConvertDialog(TMediaConverter* converter, TOutput* output) {
         }
     } enableMain{main};
     std::unique_ptr<TfrmConvert> window(CreateSkinned<TfrmConvert>(Application));
-    window->Setup(converter, output);
+    window->Setup(job, output);
     return window->ShowModal() == mrOk;
 }

@@ -1,17 +1,16 @@
 // TfrmConvert: the modal progress window of one output. Once shown it starts the output page's
-// converter and shows the step, the step's and the total progress and the frames being encoded;
-// then, by output mode, it uploads the file to the video site, or builds the DVD folder, writes
-// the image file and burns the disc. At the end it offers to open the result and performs the
-// finish action chosen in its list (a sound, the shut-down count-down, nothing). Pause, resume and
-// cancel work while the conversion or the upload runs; the DVD steps cannot be interrupted.
+// export job (TExportJob: the conversion, then by output mode the upload to the video site, or
+// the DVD folder, the image file and the burn) and shows the job's steps, the step's and the
+// total progress and the frames being encoded, answering the job's questions with its boxes. At
+// the end it offers to open the result and performs the finish action chosen in its list (a
+// sound, the shut-down count-down, nothing). Pause, resume and cancel work while the conversion
+// or the upload runs; the DVD steps cannot be interrupted.
 //
-// RunConvertDialog is what the output page calls. The window creates and frees the uploader or
-// the DVD builder of its output, becomes the burner's owner window while it lives, and detaches
-// itself from the converter (which the page owns) when it goes.
+// RunConvertDialog is what the output page calls. The window listens to the job (which the page
+// owns) while it lives, and hands it the uploader and the connection check of its services.
 //
-// Failures end the window with Cancel and leave no half-made product: a failed or cancelled
-// conversion deletes its partial file, and the finish action runs only after a complete output.
-// The temporary file an upload sends is deleted once the upload ends, in every outcome.
+// Failures end the window with Cancel and leave no half-made product (the job sees to the files),
+// and the finish action runs only after a complete output.
 #pragma once
 
 #include <QString>
@@ -22,9 +21,9 @@
 #include "kqcontrols/KQBaseDialog.h"
 #include "output/Burner.h"
 #include "output/DVDBuilder.h"
+#include "output/ExportJob.h"
 #include "vcl/Graphics.h"
 
-class TMediaConverter;
 class TOutput;
 class TSendoraerEx;
 class TYouTube;
@@ -57,7 +56,7 @@ struct TConvertServices {
     std::function<bool()> Connected;
     // The uploader of the video-site mode.
     std::function<std::unique_ptr<TSendoraerEx>(const TYouTube& site)> MakeUploader;
-    // The DVD helper the builder is made with.
+    // The DVD helper the export job's builder is made with.
     TDVDHelperFactory DVDHelperFactory = &JQCreateInstance;
     // The shut-down count-down, and the share dialog with the two share addresses.
     std::function<void()> ShutDown;
@@ -74,16 +73,16 @@ TConvertServices DefaultConvertServices();
 // step; the step's position itself with fewer than two steps.
 int TotalProgress(int stepPosition, int stepCount, int completedSteps, int totalMax);
 
-class TfrmConvert : public TfrmBase {
+class TfrmConvert : public TfrmBase, private IExportListener {
     Q_OBJECT
 public:
     explicit TfrmConvert(TComponent* owner);
     ~TfrmConvert() override;
 
-    // Attaches the converter's events and, by mode, makes the uploader or the DVD builder; counts
-    // the steps and lays the window out for them.
-    void Setup(TMediaConverter* converter, TOutput* output);
-    // Starts the conversion (on the window's after-show message).
+    // Listens to the job and gives it the services' uploader and connection check; counts the
+    // steps and lays the window out for them.
+    void Setup(TExportJob* job, TOutput* output);
+    // Starts the job (on the window's after-show message).
     void StartConvert();
     // Pause and resume while converting or uploading; afterwards opens the result.
     void DoOK() override;
@@ -100,8 +99,8 @@ public:
     const QString& VideoUrl() const { return m_videoUrl; }
     // The kept copy of the last preview drawn (empty before the first).
     TBitmap* Preview() const { return m_preview.get(); }
-    TDVDBuilder* Builder() const { return m_builder.get(); }
-    TSendoraerEx* Uploader() const { return m_uploader.get(); }
+    TDVDBuilder* Builder() const { return m_job->Builder(); }
+    TSendoraerEx* Uploader() const { return m_job->Uploader(); }
 
     TKQLabel* lblDescription = nullptr;
     TKQLabel* lblStep = nullptr;
@@ -119,14 +118,10 @@ public:
 protected:
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_AFTERSHOW, mfWindow, WMAfterShow)
-    MESSAGE_HANDLER(WM_DISCREFUSED, mfWindow, WMDiscRefused)
-    MESSAGE_HANDLER(WM_BURNFAILED, mfWindow, WMBurnFailed)
     END_MESSAGE_MAP(TfrmBase)
 
 private:
     void WMAfterShow(TMessage& message);
-    void WMDiscRefused(TMessage& message);
-    void WMBurnFailed(TMessage& message);
 
     void SetState(TConvertState state);
     void SetStepText(const QString& key);
@@ -136,45 +131,31 @@ private:
     void CloseWith(TModalResult result);
     // A failure: state 0, the message as a box with `flags`, and the window ends with Cancel.
     void Fail(const QString& text, UINT flags);
-    // Deletes the converter's output file: a part of a video that never finished, or the
-    // temporary file of an upload that ended (whatever its end).
-    void DeleteOutputFile();
 
-    // The converter's events.
-    void SetProgress(TObject* sender, int progress);
-    void DrawPreview(TObject* sender, PixImage* image);
-    void OnConvertFinished(TObject* sender);
-    void OnConvertFailed(TObject* sender, HRESULT hr, const QString& text);
-
-    // The upload.
-    void StartUpload();
-    void OnUploadProgress(std::int32_t percent);
-    void OnUploadFinished(TObject* sender);
-    void OnUploadFailed(TObject* sender);
-
-    // The DVD steps.
-    void StartBuildDVD();
-    void OnBuildProgress(std::int32_t done, std::int32_t total, std::int32_t extra);
-    void OnBuildFinished(std::int32_t value);
-    void OnImageProgress(std::int32_t percent, std::int32_t totalLowByte);
-    void OnErasing();
-    void OnBurnStart();
-    void OnBurnProgress(std::int32_t percent);
-    void OnBurnFinished();
-    void OnBurnError(const QString& text);
-    void StartBurn();
+    // The job's events.
+    void StepStarted(TExportStep step) override;
+    bool StepDone(TExportStep step) override;
+    void ConvertProgress(int progress) override;
+    void Preview(PixImage* image) override;
+    void UploadProgress(std::int32_t percent) override;
+    void BuildProgress(std::int32_t done, std::int32_t total, std::int32_t extra) override;
+    void ImageProgress(std::int32_t percent, std::int32_t totalLowByte) override;
+    void Erasing() override;
+    void BurnStarted() override;
+    void BurnProgress(std::int32_t percent) override;
+    void BurnError(const QString& text) override;
+    bool BurnAgain(const QString& error) override;
+    void Finished() override;
+    void Failed(const TExportEnd& end) override;
+    void FinishUpload();
 
     void Finish();
     void OpenResult();
     bool SetPaused(bool paused);
 
-    TMediaConverter* m_converter = nullptr;
+    TExportJob* m_job = nullptr;
     TOutput* m_output = nullptr;
     TConvertServices m_services;
-    std::unique_ptr<TSendoraerEx> m_uploader;
-    std::unique_ptr<TDVDBuilder> m_builder;
-    // The burner whose messages come here (set up by Setup).
-    TJQBurner* m_burner = nullptr;
     TConvertState m_state = csFinished;
     QString m_resultFolder;
     std::int32_t m_completedSteps = 0;
@@ -182,13 +163,10 @@ private:
     bool m_hasVideo = false;
     std::unique_ptr<TBitmap> m_preview;
     QString m_videoUrl;
-    // The build reported its end (the builder calls back inside Build).
-    bool m_buildFinished = false;
-    // The text of the burn error reported in this burn, and whether its failure was asked.
+    // The text of the burn error reported in this burn.
     QString m_burnError;
-    bool m_burnFailureAsked = false;
 };
 
-// Runs one output under the progress window; true when it closed with OK. The main window is
-// disabled while it runs (and enabled again, also when an exception passes).
-bool RunConvertDialog(TMediaConverter* converter, TOutput* output);
+// Runs one output's job under the progress window; true when it closed with OK. The main window
+// is disabled while it runs (and enabled again, also when an exception passes).
+bool RunConvertDialog(TExportJob* job, TOutput* output);

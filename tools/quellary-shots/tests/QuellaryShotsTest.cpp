@@ -698,7 +698,7 @@ TEST_F(QuellaryShotsTest, OutputDeviceScriptExportsForAPhone) {
 
 // Pause and Cancel in the progress window: a conversion paused at a fifth and resumed ends
 // complete; the next one over the same file, cancelled at 30 % with Yes to the question, leaves
-// no file and does nothing on the desktop.
+// the first video as it was, no partial file beside it, and does nothing on the desktop.
 TEST_F(QuellaryShotsTest, OutputScriptPausesResumesAndCancelsTheConversion) {
     const QString picture = SavePhoto(qRgb(120, 120, 30));
     const QString folder = Path(QStringLiteral("videos"));
@@ -726,8 +726,9 @@ TEST_F(QuellaryShotsTest, OutputScriptPausesResumesAndCancelsTheConversion) {
         << all;
     EXPECT_EQ(steps[7], QStringLiteral("message INF_CancelConversion")) << all;
     EXPECT_TRUE(steps[8].startsWith("convert result=cancel steps=1 ")) << all;
-    EXPECT_EQ(steps[9], QStringLiteral("output none")) << all;
-    EXPECT_FALSE(QFileInfo::exists(file));
+    // The cancelled conversion leaves the video it was to replace as it was.
+    EXPECT_EQ(steps[9], steps[4]) << all;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("My Video.mp4")});
 }
 
 // The DVD mode as a user walks it: the TV-standard help asked twice (row 81, USA, is an NTSC

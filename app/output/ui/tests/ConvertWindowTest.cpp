@@ -34,6 +34,7 @@
 #include "kqcontrols/KQProgressBar.h"
 #include "kqcontrols/KQSkinImage.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "output/ExportJob.h"
 #include "output/MediaConverter.h"
 #include "output/OutputParams.h"
 #include "output/ui/RecordedOutputActions.h"
@@ -86,12 +87,11 @@ protected:
 
         output = std::make_unique<TOutput>(*App->PathMgr);
         output->HasVideo = true;
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
+        NewSettings();
     }
     void TearDown() override {
         Finish();
-        converter.reset();
+        job.reset();
         output.reset();
         SetConvertServices(DefaultConvertServices());
         SetOutputActions(nullptr);
@@ -113,6 +113,18 @@ protected:
         file.write("partial");
     }
 
+    // Settings of a ten-second project for the next job.
+    void NewSettings() {
+        settings = TExportSettings{};
+        settings.Duration = 10.0;
+    }
+    // The job of the settings, as the output page makes it.
+    void NewJob() {
+        job = std::make_unique<TExportJob>(settings, ConvertServices().DVDHelperFactory);
+    }
+    // The file the converter writes into (beside the output, under a temporary name).
+    QString ConverterFile() const { return job->Converter()->OutputFile(); }
+
     // A Local Files output converting into out/movie.mp4.
     void UseFile() {
         output->OutputType = otFile;
@@ -130,6 +142,7 @@ protected:
         output->YouTube->Tags = QStringLiteral("trip, lake");
         output->YouTube->CategoryTerm = QStringLiteral("Travel");
         output->YouTube->PersonalMovie = true;
+        settings.Site = output->YouTube.get();
         SetOutputFile(output->YouTube->GetTempOutputFile());
     }
     // A DVD output converting into dvd/Slide.mpg, with an image file and a burn when asked.
@@ -140,21 +153,25 @@ protected:
         output->DVD->BurnToDVD = burn;
         QDir().mkpath(output->DVD->DVDFolder);
         SetOutputFile(output->DVD->GetOutputFile());
-        TJQBurner* burner = JQBurner();
-        burner->SetDevice(QStringLiteral("E:"));
-        burner->Folder = Path(QStringLiteral("dvd/DVD"));
-        burner->VolumeLabel = QStringLiteral("Label");
-        burner->ImageFile = Path(QStringLiteral("dvd/disc.iso"));
+        JQBurner()->SetDevice(QStringLiteral("E:"));
+        settings.DiscFolder = Path(QStringLiteral("dvd/DVD"));
+        settings.VolumeLabel = QStringLiteral("Label");
+        settings.ImageFile = Path(QStringLiteral("dvd/disc.iso"));
+        settings.CreateImage = image;
+        settings.Burn = burn;
     }
+    // The output's folder exists, as the page makes sure.
     void SetOutputFile(const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
         outputFile = path;
-        ASSERT_TRUE(converter->SetOutputFile(path));
+        settings.OutputType = output->OutputType;
+        settings.OutputFile = path;
     }
 
     // The converter's reports as its thread posts them.
     void ConvertTo(int progress) { world.converter->ReportProgress(progress); }
     void ConvertFinished() {
-        WriteBytes(outputFile);
+        WriteBytes(ConverterFile());
         world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
     }
     void ConvertFailed(const char16_t* text) {
@@ -168,7 +185,8 @@ protected:
     int Run(const std::function<void(TfrmConvert&)>& script) {
         QPointer<TfrmConvert> shown = CreateSkinned<TfrmConvert>(Application);
         window = shown;
-        shown->Setup(converter.get(), output.get());
+        NewJob();
+        shown->Setup(job.get(), output.get());
         shown->pbStep->OnChange = TNotifyEvent(this, &ConvertWindowTest::StepChanged);
         shown->pbTotal->OnChange = TNotifyEvent(this, &ConvertWindowTest::TotalChanged);
         Later([&] {
@@ -186,8 +204,11 @@ protected:
         const int result = shown->ShowModal();
         return result;
     }
-    // Frees the window of the last run, as RunConvertDialog does.
-    void Finish() { delete window.data(); }
+    // Frees the window of the last run, as RunConvertDialog does, then its job, as the page does.
+    void Finish() {
+        delete window.data();
+        job.reset();
+    }
     // Each total position: "state step total"; and each new heading: "state heading".
     void TotalChanged(TObject*) {
         steps << QStringLiteral("%1 %2 %3")
@@ -230,7 +251,8 @@ protected:
     FakeUploader uploader;
     bool online = true;
     std::unique_ptr<TOutput> output;
-    std::unique_ptr<TMediaConverter> converter;
+    TExportSettings settings;
+    std::unique_ptr<TExportJob> job;
     QString outputFile;
     QPointer<TfrmConvert> window;
     TRecordedOutputActions* desktop = nullptr;
@@ -387,8 +409,7 @@ TEST_F(ConvertWindowTest, AResultThatCannotBeShownIsNamedInAMessageWithTheReason
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearMessageBoxAnswers();
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
+        NewSettings();
         desktop->OpensSucceed = false;
         desktop->OpenFailure = reason;
         c.prepare();
@@ -429,15 +450,14 @@ TEST_F(ConvertWindowTest, CancelQuestionsPauseAndResumeAsTheUserLeftIt) {
         actions.clear();
         uploader.calls.clear();
         ClearMessageBoxAnswers();
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
+        NewSettings();
         c.site ? UseSite() : UseFile();
         const int result = Run([&](TfrmConvert& form) {
             if (c.site) {
                 ConvertFinished();
                 ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
             } else {
-                WriteBytes(outputFile);
+                WriteBytes(ConverterFile());
             }
             world.log.clear();
             if (c.userPaused) form.btnOk->Click();
@@ -571,16 +591,14 @@ TEST_F(ConvertWindowTest, TheTemporaryUploadFileGoesWithEveryEndOfTheUpload) {
         };
         SetConvertServices(services);
         ClearMessageBoxAnswers();
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
+        NewSettings();
         UseSite();
         output->YouTube->Account = QStringLiteral("tester@example.com");
         output->YouTube->Password = QLatin1String(c.password);
         output->YouTube->CategoryTerm = QStringLiteral("Film");
         QueueMessageBoxAnswer(c.cancel ? IDYES : IDOK);
         const int result = Run([&](TfrmConvert& form) {
-            QDir().mkpath(QFileInfo(outputFile).path());
-            QFile video(outputFile);
+            QFile video(ConverterFile());
             ASSERT_TRUE(video.open(QIODevice::WriteOnly));
             video.write(QByteArray(1024 * 1024, 'v'));
             video.close();
@@ -619,7 +637,7 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
     const Case cases[] = {
         {"conversion failed", [&] { UseFile(); },
          [&](TfrmConvert& form) {
-             WriteBytes(outputFile);
+             WriteBytes(ConverterFile());
              ConvertTo(3000);
              RunUntil([&] { return form.pbStep->Position() == 30; });
              ConvertFailed(u"disk full");
@@ -627,6 +645,7 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          },
          [&] { return LangText("INF_ConvertFailed", QStringLiteral("\ndisk full")); }, error,
          false},
+        // The file the output replaces stays as it was.
         {"start failed",
          [&] {
              UseFile();
@@ -635,7 +654,7 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          },
          [&](TfrmConvert&) {},
          [&] { return LangText("INF_ConvertFailed") + QStringLiteral("\nThe converter"); }, error,
-         false},
+         true},
         {"offline when the upload starts",
          [&] {
              UseSite();
@@ -688,8 +707,7 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
         online = true;
         actions.clear();
         ClearMessageBoxAnswers();
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
+        NewSettings();
         c.prepare();
         QueueMessageBoxAnswer(IDOK);
         const int result = Run([&](TfrmConvert& form) {
@@ -779,12 +797,10 @@ TEST_F(ConvertWindowTest, RunConvertDialogAnswersOkOnlyForAFinishedOutput) {
                 seen->btnCancel->Click();
             }
         });
-        EXPECT_EQ(RunConvertDialog(converter.get(), output.get()), finish);
+        NewJob();
+        EXPECT_EQ(RunConvertDialog(job.get(), output.get()), finish);
         EXPECT_TRUE(main.Enabled());
         EXPECT_TRUE(seen.isNull());
-        converter = std::make_unique<TMediaConverter>();
-        converter->Duration = 10.0;
-        SetOutputFile(outputFile);
     }
     main.Hide();  // the application frees it
 }

@@ -22,7 +22,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "output/Burner.h"
-#include "output/MediaConverter.h"
+#include "output/ExportJob.h"
 #include "output/ui/fraOutput.h"
 #include "vcl/Forms.h"
 
@@ -47,9 +47,9 @@ protected:
         host->SetBounds(0, 0, 900, 600);
         frame = CreateSkinned<TfraOutput>(host.get());
         frame->SetParent(host.get());
-        frame->Services.RunConvert = [this](TMediaConverter* converter, TOutput* output) {
-            outputFile = converter->OutputFile();
-            duration = converter->Duration;
+        frame->Services.RunConvert = [this](TExportJob* job, TOutput* output) {
+            outputFile = job->Settings().OutputFile;
+            duration = job->Settings().Duration;
             hasVideo = output->HasVideo;
             return true;
         };

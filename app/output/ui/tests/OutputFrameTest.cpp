@@ -213,9 +213,7 @@ protected:
                 TUploadService{site.DeveloperKey, site.LoginUrl, site.UploadUrl},
                 fakeuploader::FakeUploaderExports());
         };
-        frame->Services.RunConvert = [this](TMediaConverter*, TOutput*) {
-            return ++converts, true;
-        };
+        frame->Services.RunConvert = [this](TExportJob*, TOutput*) { return ++converts, true; };
         frame->Params().DriveFreeSpace = [](const QString&) { return g_freeBytes; };
         frame->SetProject(nullptr);
         host->Show();

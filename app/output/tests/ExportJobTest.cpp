@@ -1,0 +1,204 @@
+// The export job over the converter, DVD helper and disc library fakes, heard through a listener
+// that writes down what it hears: the order of the steps and the end, a listener stopping the job
+// between steps, a failure ending it as a failure with the output file left as it was, and the
+// burner's questions going to the listener or, unanswered, to the prompt the burner had before.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "FakeConverter.h"
+#include "FakeDVDHelper.h"
+#include "FakeDiscora.h"
+#include "output/ExportJob.h"
+
+namespace {
+
+using fakeconverter::FakeWorld;
+using Lines = std::vector<std::string>;
+
+const char* FailureName(TExportFailure failure) {
+    switch (failure) {
+        case TExportFailure::Convert:
+            return "convert";
+        case TExportFailure::Cancelled:
+            return "cancelled";
+        default:
+            return "other";
+    }
+}
+
+// What the job told, as text; StepDone answers false at `stopAfter`.
+struct Recorder : IExportListener {
+    void StepStarted(TExportStep step) override { heard.push_back("start " + Number(step)); }
+    bool StepDone(TExportStep step) override {
+        heard.push_back("done " + Number(step));
+        return step != stopAfter;
+    }
+    void BuildFinished(std::int32_t value) override {
+        heard.push_back("built " + std::to_string(value));
+    }
+    std::optional<TBurnPromptAnswer> DiscQuestion(const QString& key, TBurnPromptButtons,
+                                                  TBurnPromptIcon) override {
+        heard.push_back("asked " + key.toStdString());
+        return answers ? std::optional(TBurnPromptAnswer::Retry) : std::nullopt;
+    }
+    void Finished() override { heard.push_back("finished"); }
+    void Failed(const TExportEnd& end) override {
+        heard.push_back(std::string("failed ") + FailureName(end.Failure) + " " +
+                        end.Text.toStdString());
+    }
+    static std::string Number(TExportStep step) { return std::to_string(int(step)); }
+
+    Lines heard;
+    std::optional<TExportStep> stopAfter;
+    bool answers = false;
+};
+
+class ExportJobTest : public vcltest::AppTest {
+protected:
+    void SetUp() override {
+        TMediaConverter::SetObjectFactory(&FakeWorld::Create);
+        fakediscora::Reset();
+        SetJQBurnerDiscora(&fakediscora::Functions());
+        fakedvd::Current() = &helper;
+        ASSERT_TRUE(QDir().mkpath(scratch.filePath(QStringLiteral("dvd"))));
+    }
+    void TearDown() override {
+        FreeJQBurner();
+        SetJQBurnerDiscora(nullptr);
+        fakedvd::Current() = nullptr;
+        TMediaConverter::SetObjectFactory(nullptr);
+    }
+
+    QString Path(const char* name) const { return scratch.filePath(QLatin1String(name)); }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+    // A DVD job of the fakes, with an image and without a burn, unless `image` says otherwise.
+    TExportSettings DVD(bool image = true) const {
+        TExportSettings settings;
+        settings.OutputType = otDVD;
+        settings.OutputFile = Path("dvd/Slide.mpg");
+        settings.Duration = 10.0;
+        settings.DiscFolder = Path("dvd/DVD");
+        settings.ImageFile = Path("dvd/DVD.iso");
+        settings.VolumeLabel = QStringLiteral("Label");
+        settings.CreateImage = image;
+        return settings;
+    }
+    // Starts the job, lets the converter write `bytes` and finish, and waits for the end.
+    void Convert(TExportJob& job, const QByteArray& bytes) {
+        job.SetListener(&recorder);
+        job.Start();
+        Write(job.Converter()->OutputFile(), bytes);
+        world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
+        RunUntil([&] { return !job.Running(); });
+    }
+
+    QTemporaryDir scratch;
+    FakeWorld world;
+    fakedvd::FakeHelper helper;
+    Recorder recorder;
+};
+
+TEST_F(ExportJobTest, StepsComeInOrderAndAListenerMayStopTheJobBetweenThem) {
+    struct Case {
+        const char* name;
+        std::optional<TExportStep> stopAfter;
+        Lines heard;
+        bool imageWritten;
+    } const cases[] = {
+        {"to the end",
+         std::nullopt,
+         {"start 1", "done 1", "start 3", "built 0", "done 3", "start 4", "done 4", "finished"},
+         true},
+        {"stopped after the folder",
+         TExportStep::DVDFiles,
+         {"start 1", "done 1", "start 3", "built 0", "done 3", "failed cancelled "},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakediscora::Reset();
+        QDir(Path("dvd")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Path("dvd")));
+        recorder = Recorder{};
+        recorder.stopAfter = c.stopAfter;
+        TExportJob job(DVD(), &fakedvd::Create);
+        Convert(job, "mpeg");
+        EXPECT_EQ(recorder.heard, c.heard);
+        const Lines log = fakediscora::Log();
+        EXPECT_EQ(std::any_of(log.begin(), log.end(),
+                              [](const std::string& line) { return line.rfind("image ", 0) == 0; }),
+                  c.imageWritten);
+        // The MPEG file goes once the folder is built, and no temporary file stays beside it.
+        EXPECT_EQ(QDir(Path("dvd")).entryList(QDir::Files), QStringList{})
+            << QDir(Path("dvd")).entryList(QDir::Files).join(u',').toStdString();
+    }
+}
+
+// A failed conversion is the job's failure: the file it was to replace stays as it was, and the
+// partial file goes.
+TEST_F(ExportJobTest, AFailedConversionEndsAsAFailureLeavingTheOldFile) {
+    TExportSettings settings;
+    settings.OutputFile = Path("movie.mp4");
+    settings.Duration = 10.0;
+    Write(settings.OutputFile, "old movie");
+    TExportJob job(settings);
+    job.SetListener(&recorder);
+    job.Start();
+    const QString partial = job.Converter()->OutputFile();
+    EXPECT_NE(partial, settings.OutputFile);
+    Write(partial, "half");
+    ConverterFailure failure{sizeof(ConverterFailure), E_FAIL, {}};
+    std::u16string_view(u"disk full").copy(failure.text, std::size(failure.text) - 1);
+    world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FAILED, &failure);
+    RunUntil([&] { return !job.Running(); });
+    EXPECT_EQ(recorder.heard, (Lines{"start 1", "failed convert disk full"}));
+    EXPECT_EQ(Read(settings.OutputFile), "old movie");
+    EXPECT_FALSE(QFileInfo::exists(partial));
+}
+
+// While a DVD job lives the burner's questions reach its listener; those it leaves go to the
+// prompt the burner had, which the job puts back when it goes.
+TEST_F(ExportJobTest, DiscQuestionsGoToTheListenerElseToThePromptBefore) {
+    Lines before;
+    const TBurnPrompt previous = [&](const QString& key, TBurnPromptButtons, TBurnPromptIcon) {
+        before.push_back(key.toStdString());
+        return TBurnPromptAnswer::Cancel;
+    };
+    JQBurner()->Prompt = previous;
+    {
+        TExportJob job(DVD(false));
+        job.SetListener(&recorder);
+        for (const bool answers : {true, false}) {
+            recorder.answers = answers;
+            EXPECT_EQ(
+                JQBurner()->Prompt(QStringLiteral("INF_InsertDisc"),
+                                   TBurnPromptButtons::RetryCancel, TBurnPromptIcon::Exclamation),
+                answers ? TBurnPromptAnswer::Retry : TBurnPromptAnswer::Cancel);
+        }
+        EXPECT_EQ(JQBurner()->OwnerWindow != nullptr, true);
+    }
+    EXPECT_EQ(recorder.heard, (Lines{"asked INF_InsertDisc", "asked INF_InsertDisc"}));
+    EXPECT_EQ(before, Lines{"INF_InsertDisc"});
+    EXPECT_EQ(JQBurner()->OwnerWindow, nullptr);
+    JQBurner()->Prompt(QStringLiteral("INF_After"), TBurnPromptButtons::RetryCancel,
+                       TBurnPromptIcon::Exclamation);
+    EXPECT_EQ(before, (Lines{"INF_InsertDisc", "INF_After"}));
+}
+
+}  // namespace
