@@ -107,9 +107,9 @@ std::vector<PartSpec> ScrollParts() {
                           3,
                           1};
     const StateColours glyphs{kGlyph, kAccentHot, kAccentPressed, kGlyphDisabled};
-    const StateColours grips{kSurface, kFaceHot, kAccentSoft};
+    const StateColours grips{kTextMuted, kSurface, kAccentSoft};
     std::vector<PartSpec> parts;
-    const auto bar = [&](int first, const QString& axis, Glyph before, Glyph after) {
+    const auto bar = [&](int first, const QString& axis, Glyph before, Glyph after, Glyph grip) {
         parts.push_back(
             SolidPart(first, axis + QStringLiteral("ButtonBefore"), kScroll, 4, buttonFills));
         PartSpec body =
@@ -123,11 +123,11 @@ std::vector<PartSpec> ScrollParts() {
                                   before, glyphs, Mode::Alpha));
         parts.push_back(GlyphPart(first + 5, axis + QStringLiteral("GlyphAfter"), QSize(9, 9), 4,
                                   after, glyphs, Mode::Alpha));
-        parts.push_back(GlyphPart(first + 6, axis + QStringLiteral("Grip"), QSize(8, 8), 3,
-                                  Glyph::Grip, grips, Mode::Alpha));
+        parts.push_back(GlyphPart(first + 6, axis + QStringLiteral("Grip"), QSize(8, 8), 3, grip,
+                                  grips, Mode::Alpha));
     };
-    bar(0, QStringLiteral("H"), Glyph::ArrowLeft, Glyph::ArrowRight);
-    bar(7, QStringLiteral("V"), Glyph::ArrowUp, Glyph::ArrowDown);
+    bar(0, QStringLiteral("H"), Glyph::ArrowLeft, Glyph::ArrowRight, Glyph::Grip);
+    bar(7, QStringLiteral("V"), Glyph::ArrowUp, Glyph::ArrowDown, Glyph::GripRows);
     return parts;
 }
 
