@@ -281,12 +281,14 @@ std::vector<ItemSpec> ControlsItems() {
             Item(QStringLiteral("Panel"), QStringLiteral("TKQPanel (default)"), {back}));
     }
     {
+        // An alpha frame makes the group box transparent: the dialog's own ground shows above
+        // the frame and around the heading (no band of the control's own colour). The heading
+        // keeps the control's font, which its children take too.
         const FrameLook look{{kWindow, kWindow, kWindow, kWindow},
                              {kBorder, kBorderStrong, kAccent, kShadeLine},
                              3,
-                             1,
-                             kWindow};
-        PartSpec frame = FramePart(0, QStringLiteral("Frame"), QSize(24, 24), 4, look, Mode::None);
+                             1};
+        PartSpec frame = FramePart(0, QStringLiteral("Frame"), QSize(24, 24), 4, look, Mode::Alpha);
         frame.readers = QStringLiteral("the group frame: 0 normal, 1 hot, 3 disabled");
         items.push_back(
             Item(QStringLiteral("GroupBox"), QStringLiteral("TKQGroupBox (default)"), {frame}));
