@@ -37,6 +37,8 @@
 //                        NAME.png in the --shots folder, then its default button is clicked
 //   box ICON KEY NAME    the same with the icon info, warning or error (an OK button) or
 //                        question (Yes and No)
+//   size W H             the main window made W x H pixels (as a maximized window on a larger
+//                        screen); the pictures of later lines are named NAME-WxH
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -263,6 +265,7 @@ enum class TShotsVerb {
     Message,
     Box,
     Border,
+    Size,
 };
 
 struct TShotsCommand {
