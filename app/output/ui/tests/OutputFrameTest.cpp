@@ -623,39 +623,48 @@ TEST_F(OutputFrameTest, TheFilledInVideoNamesFollowTheLanguageButTypedOnesStay) 
     EXPECT_EQ(App->Output->Format->VideoName, "Urlaub");
 }
 
-// The device mode's chooser: each profile row shows its icon and its whole bold name beside
-// it, in every category and in English and German.
-TEST_F(OutputFrameTest, TheDeviceProfilesShowTheirIconsAndWholeNames) {
+// The profile choosers of the local-files mode (its drop-down pane) and of the device mode:
+// each category and profile row shows its icon, each profile its whole bold name beside it, in
+// every category and in English and German.
+TEST_F(OutputFrameTest, TheProfileChoosersShowTheirIconsAndWholeNames) {
     ASSERT_GE(LoadLanguages(scratch.filePath(QStringLiteral("program/Languages/*.xml"))), 2);
     ShowMode(frame->btnDevice);
     TProfilePaneEx& pane = *frame->ppDevice;
-    ASSERT_NE(pane.ItemImages(), nullptr);
-    ASSERT_NE(pane.CateImages(), nullptr);
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    measure.Canvas()->Font().Assign(pane.Font());
-    measure.Canvas()->Font().SetStyle(TFontStyles{fsBold});
     QStringList faults;
     QStringList names;
-    for (const char* language : {"ENG", "DEU"}) {
-        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
-        SendMessage(frame->Handle(), WM_LANGUAGECHANGED, 0, 0);
-        for (int category = 0; category < pane.CategoryList()->Count(); ++category) {
-            const TProfileCategory& shown = *pane.CategoryList()->Items(category);
-            if (!pane.CateImages()->GetSlice(shown.icon)) faults << "no icon: " + shown.title;
-            pane.SetCateIndex(category);
-            const TProfileCategory* active = pane.ActiveCategory();
-            ASSERT_NE(active, nullptr);
-            for (int index = 0; index < active->Items.Count(); ++index) {
-                const TProfileItem& item = *active->Items.Items(index);
-                if (!pane.ItemImages()->GetSlice(item.icon)) faults << "no icon: " + item.name;
-                const TRect row = pane.ItemRect(index);
-                const int room =
-                    row.right - row.left - (pane.ItemIconWidth() + pane.IconSpacing() + 2);
-                const int width = measure.Canvas()->TextExtent(item.name).cx;
-                names << item.name;
-                if (width > room)
-                    faults << QStringLiteral("%1: %2 px in %3").arg(item.name).arg(width).arg(room);
+    for (TProfilePane* chooser : {frame->peFormat->Pane(), static_cast<TProfilePane*>(&pane)}) {
+        SCOPED_TRACE(chooser->Name().toStdString());
+        ASSERT_NE(chooser->ItemImages(), nullptr);
+        ASSERT_NE(chooser->CateImages(), nullptr);
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.Canvas()->Font().Assign(chooser->Font());
+        measure.Canvas()->Font().SetStyle(TFontStyles{fsBold});
+        for (const char* language : {"ENG", "DEU"}) {
+            ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+            SendMessage(frame->Handle(), WM_LANGUAGECHANGED, 0, 0);
+            for (int category = 0; category < chooser->CategoryList()->Count(); ++category) {
+                const TProfileCategory& shown = *chooser->CategoryList()->Items(category);
+                if (!chooser->CateImages()->GetSlice(shown.icon))
+                    faults << "no icon: " + shown.title;
+                chooser->SetCateIndex(category);
+                const TProfileCategory* active = chooser->ActiveCategory();
+                ASSERT_NE(active, nullptr);
+                for (int index = 0; index < active->Items.Count(); ++index) {
+                    const TProfileItem& item = *active->Items.Items(index);
+                    if (!chooser->ItemImages()->GetSlice(item.icon))
+                        faults << "no icon: " + item.name;
+                    const TRect row = chooser->ItemRect(index);
+                    const int room = row.right - row.left -
+                                     (chooser->ItemIconWidth() + chooser->IconSpacing() + 2);
+                    const int width = measure.Canvas()->TextExtent(item.name).cx;
+                    names << item.name;
+                    if (width > room)
+                        faults << QStringLiteral("%1: %2 px in %3")
+                                      .arg(item.name)
+                                      .arg(width)
+                                      .arg(room);
+                }
             }
         }
     }
