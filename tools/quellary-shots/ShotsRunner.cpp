@@ -600,9 +600,12 @@ void TShotsRunner::LogThumbnail(int index) {
                    !cell->Clip->ThumbnailOutdated();
         },
         kThumbnailWaitMs);
+    // The picture above its bottom row of flags, where the page marks videos and captions and
+    // writes a caption's text.
+    constexpr int kFlagRow = 16;
     const TRect thumb = TQuelClip::ThumbRect();
     const QRect place(cell->Left() + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
-                      thumb.bottom - thumb.top);
+                      thumb.bottom - thumb.top - kFlagRow);
     const QImage picture =
         ClientAreaPicture(*page.QuelBoard).copy(place).convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
