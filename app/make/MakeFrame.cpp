@@ -88,6 +88,18 @@ constexpr int kExpandedBottomMargin = 17;
 // The flag images of a cell.
 constexpr int kVideoFlag = 0;
 constexpr int kCaptionFlag = 1;
+constexpr int kFlagSize = 16;
+// The band under a caption cell's text: the skin's dark stage colour, RGB(30, 36, 46).
+constexpr TColor kCaptionBandColor = TColor(0x002E241E);
+
+// The first of a caption's texts that is not empty, on one line.
+QString FirstCaptionText(TCaptionClip& caption) {
+    for (int index = 0; index < caption.GetTitleCount(); ++index) {
+        const QString text = caption.GetTitle(index)->GetText().simplified();
+        if (!text.isEmpty()) return text;
+    }
+    return QString();
+}
 
 bool IsMedia(INT mediaType) {
     return mediaType == CLIP_VIDEO || mediaType == CLIP_PICTURE;
@@ -446,10 +458,19 @@ void TfraMake::QuelBoardDrawItem(TObject*, TQuelClip* item, const TRect& rect) {
     // While media are added the adding worker owns the project: the flags are read afterwards.
     if (m_adding) return;
     if (clip->GetMediaType() == CLIP_VIDEO)
-        ilFlag->Draw(canvas, rect.left, rect.bottom - 16, kVideoFlag, true);
+        ilFlag->Draw(canvas, rect.left, rect.bottom - kFlagSize, kVideoFlag, true);
     TCaptionClip* caption = clip->CaptionPart();
-    if (caption && !caption->AllTextsEmpty())
-        ilFlag->Draw(canvas, rect.right - 16, rect.bottom - 16, kCaptionFlag, true);
+    if (!caption || caption->AllTextsEmpty()) return;
+    // The caption's first text on a dark band at the program's text size: the letters of the
+    // rendered picture shrink with it to a few pixels.
+    const TRect band{rect.left, rect.bottom - kFlagSize, rect.right - kFlagSize, rect.bottom};
+    canvas->Brush().SetStyle(bsSolid);
+    canvas->Brush().SetColor(kCaptionBandColor);
+    canvas->FillRect(band);
+    canvas->Font().Assign(item->Font());
+    DrawQuelText(canvas, TRect{band.left + 3, band.top, band.right - 2, band.bottom},
+                 FirstCaptionText(*caption), kQuelLightText, DT_LEFT | DT_VCENTER);
+    ilFlag->Draw(canvas, rect.right - kFlagSize, rect.bottom - kFlagSize, kCaptionFlag, true);
 }
 
 void TfraMake::QuelBoardItemBtnPartId(TObject*, TQuelClip*, int tag, int& skinPartId) {

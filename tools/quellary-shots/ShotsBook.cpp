@@ -98,7 +98,8 @@ QStringList LookBookScript(const QString& scratch) {
         Landscape(kLandscapes[i], int(i)).save(path, "JPG", 90);
         photos << path;
     }
-    // Cell 0 is the theme's opening title, cells 1 on the photos.
+    // Cell 0 is the theme's opening title, cells 1 on the photos. The last lines picture the
+    // pages again at a maximized window's size.
     return {QStringLiteral("page themes"),
             QStringLiteral("shot page-themes"),
             QStringLiteral("page projects"),
@@ -128,5 +129,17 @@ QStringList LookBookScript(const QString& scratch) {
             QStringLiteral("mode file"),
             QStringLiteral("profile MP4"),
             QStringLiteral("quality std"),
-            QStringLiteral("create finish=shutdown shutdown=cancel result=close")};
+            QStringLiteral("create finish=shutdown shutdown=cancel result=close"),
+            QStringLiteral("size 1600 1000"),
+            QStringLiteral("page themes"),
+            QStringLiteral("shot page-themes"),
+            QStringLiteral("page projects"),
+            QStringLiteral("shot page-projects"),
+            QStringLiteral("page make"),
+            QStringLiteral("shot page-make"),
+            QStringLiteral("page output"),
+            QStringLiteral("mode youtube"),
+            QStringLiteral("mode dvd"),
+            QStringLiteral("mode device"),
+            QStringLiteral("mode file")};
 }

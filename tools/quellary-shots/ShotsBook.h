@@ -13,5 +13,6 @@
 // message-question), the output page in its four modes (output-file, output-youtube,
 // output-dvd, output-device), the profile chooser (profiles), the TV-standard dialog
 // (tvstandard) and the progress window converting, finished and counting down to the shut-down
-// (convert, finished, shutdown).
+// (convert, finished, shutdown); then, with the window at 1600 x 1000, the theme page's tabs, the
+// make page and the output page's modes again (NAME-1600x1000).
 QStringList LookBookScript(const QString& scratch);

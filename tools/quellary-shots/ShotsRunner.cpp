@@ -496,6 +496,8 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Border:
             DragBorder(names.front(), QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
             return LogWindow();
+        case TShotsVerb::Size:
+            return ResizeWindow(command.Words.Numbers[0], command.Words.Numbers[1]);
     }
 }
 
@@ -598,9 +600,12 @@ void TShotsRunner::LogThumbnail(int index) {
                    !cell->Clip->ThumbnailOutdated();
         },
         kThumbnailWaitMs);
+    // The picture above its bottom row of flags, where the page marks videos and captions and
+    // writes a caption's text.
+    constexpr int kFlagRow = 16;
     const TRect thumb = TQuelClip::ThumbRect();
     const QRect place(cell->Left() + thumb.left, cell->Top() + thumb.top, thumb.right - thumb.left,
-                      thumb.bottom - thumb.top);
+                      thumb.bottom - thumb.top - kFlagRow);
     const QImage picture =
         ClientAreaPicture(*page.QuelBoard).copy(place).convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
@@ -627,9 +632,10 @@ void TShotsRunner::LogThumbnail(int index) {
                  .arg(sums[2] / count);
 }
 
-void TShotsRunner::SavePicture(TWinControl& control, const QString& name) {
+void TShotsRunner::SavePicture(TWinControl& control, const QString& shotName) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
     QDir().mkpath(m_shots);
+    const QString name = shotName + m_pictureSuffix;
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
     if (!ClientAreaPicture(control).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
     if (!m_pictures.contains(name)) m_pictures << name;
@@ -1482,6 +1488,16 @@ void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
         }
         return steady.elapsed() > 500;
     });
+}
+
+void TShotsRunner::ResizeWindow(int width, int height) {
+    m_window->SetBounds(m_window->Left(), m_window->Top(), width, height);
+    Settle();
+    if (m_window->Width() != width || m_window->Height() != height)
+        Refuse(QStringLiteral("the window kept %1 x %2")
+                   .arg(m_window->Width())
+                   .arg(m_window->Height()));
+    m_pictureSuffix = QStringLiteral("-%1x%2").arg(width).arg(height);
 }
 
 void TShotsRunner::PictureMessageBox(const QString& key, const QString& name, unsigned flags) {

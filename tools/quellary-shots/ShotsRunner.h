@@ -249,6 +249,8 @@ private:
     void LogBounds(const TCustomForm& form);
     // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
     void DragBorder(const QString& edge, QPoint by);
+    // The main window made width x height; later pictures are named NAME-WxH.
+    void ResizeWindow(int width, int height);
     // The caption text editor's lines.
     void OpenTextEditor(int cell);
     TfrmEditText& TextEditor();
@@ -329,6 +331,8 @@ private:
     toolsupport::LoopLatencyProbe m_stallProbe;
     QStringList m_log;
     QStringList m_pictures;
+    // Added to the names of the pictures once a `size` line has resized the window.
+    QString m_pictureSuffix;
     // Whether a `fit` line has switched the check on, and its findings logged so far.
     bool m_fit = false;
     QSet<QString> m_fitFindings;

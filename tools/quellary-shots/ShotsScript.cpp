@@ -92,6 +92,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "message NAME NAME",
     "box NAME NAME NAME",
     "border NAME DX DY",
+    "size N N",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -121,7 +122,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
     TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Box,
-    TShotsVerb::Border,
+    TShotsVerb::Border,        TShotsVerb::Size,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 

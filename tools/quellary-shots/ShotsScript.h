@@ -37,6 +37,8 @@
 //                        NAME.png in the --shots folder, then its default button is clicked
 //   box ICON KEY NAME    the same with the icon info, warning or error (an OK button) or
 //                        question (Yes and No)
+//   size W H             the main window made W x H pixels (as a maximized window on a larger
+//                        screen); the pictures of later lines are named NAME-WxH
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -89,9 +91,9 @@
 //   wait                 the window runs for a quarter of a second
 //   shot NAME            the main window's picture as NAME.png in the --shots folder
 //   thumb I              once the thumbnails asked for are built (up to 10 s), the thumbnail
-//                        cell I draws is logged: `thumb I sum=HASH colours=N mean=R,G,B` (the
-//                        first 16 hex digits of its pixels' SHA-1, how many colours it has,
-//                        its mean colour)
+//                        cell I draws, above its bottom row of flags (16 pixels), is logged:
+//                        `thumb I sum=HASH colours=N mean=R,G,B` (the first 16 hex digits of
+//                        its pixels' SHA-1, how many colours it has, its mean colour)
 //
 // The media editor (TfrmEditMedia). `editor` lines wait for the next media editor and run in
 // their order once it shows; without a closing line it is cancelled after them:
@@ -263,6 +265,7 @@ enum class TShotsVerb {
     Message,
     Box,
     Border,
+    Size,
 };
 
 struct TShotsCommand {

@@ -107,9 +107,9 @@ std::vector<PartSpec> ScrollParts() {
                           3,
                           1};
     const StateColours glyphs{kGlyph, kAccentHot, kAccentPressed, kGlyphDisabled};
-    const StateColours grips{kSurface, kFaceHot, kAccentSoft};
+    const StateColours grips{kTextMuted, kSurface, kAccentSoft};
     std::vector<PartSpec> parts;
-    const auto bar = [&](int first, const QString& axis, Glyph before, Glyph after) {
+    const auto bar = [&](int first, const QString& axis, Glyph before, Glyph after, Glyph grip) {
         parts.push_back(
             SolidPart(first, axis + QStringLiteral("ButtonBefore"), kScroll, 4, buttonFills));
         PartSpec body =
@@ -123,11 +123,11 @@ std::vector<PartSpec> ScrollParts() {
                                   before, glyphs, Mode::Alpha));
         parts.push_back(GlyphPart(first + 5, axis + QStringLiteral("GlyphAfter"), QSize(9, 9), 4,
                                   after, glyphs, Mode::Alpha));
-        parts.push_back(GlyphPart(first + 6, axis + QStringLiteral("Grip"), QSize(8, 8), 3,
-                                  Glyph::Grip, grips, Mode::Alpha));
+        parts.push_back(GlyphPart(first + 6, axis + QStringLiteral("Grip"), QSize(8, 8), 3, grip,
+                                  grips, Mode::Alpha));
     };
-    bar(0, QStringLiteral("H"), Glyph::ArrowLeft, Glyph::ArrowRight);
-    bar(7, QStringLiteral("V"), Glyph::ArrowUp, Glyph::ArrowDown);
+    bar(0, QStringLiteral("H"), Glyph::ArrowLeft, Glyph::ArrowRight, Glyph::Grip);
+    bar(7, QStringLiteral("V"), Glyph::ArrowUp, Glyph::ArrowDown, Glyph::GripRows);
     return parts;
 }
 
@@ -281,12 +281,14 @@ std::vector<ItemSpec> ControlsItems() {
             Item(QStringLiteral("Panel"), QStringLiteral("TKQPanel (default)"), {back}));
     }
     {
+        // An alpha frame makes the group box transparent: the dialog's own ground shows above
+        // the frame and around the heading (no band of the control's own colour). The heading
+        // keeps the control's font, which its children take too.
         const FrameLook look{{kWindow, kWindow, kWindow, kWindow},
                              {kBorder, kBorderStrong, kAccent, kShadeLine},
                              3,
-                             1,
-                             kWindow};
-        PartSpec frame = FramePart(0, QStringLiteral("Frame"), QSize(24, 24), 4, look, Mode::None);
+                             1};
+        PartSpec frame = FramePart(0, QStringLiteral("Frame"), QSize(24, 24), 4, look, Mode::Alpha);
         frame.readers = QStringLiteral("the group frame: 0 normal, 1 hot, 3 disabled");
         items.push_back(
             Item(QStringLiteral("GroupBox"), QStringLiteral("TKQGroupBox (default)"), {frame}));

@@ -218,8 +218,22 @@ QImage GlyphMask(Glyph glyph, QSize size) {
             box(0.1, 0.42, 0.8, 0.16);
             break;
         case Glyph::Grip:
-            for (int i = 0; i < 3; ++i) box(0.2 + 0.25 * i, 0.2, 0.1, 0.6);
+        case Glyph::GripRows: {
+            // Three one-pixel ridges two pixels apart across the whole picture, one pixel short
+            // of its ends: big enough to make out on a thumb.
+            const bool rows = glyph == Glyph::GripRows;
+            const int across = rows ? size.height() : size.width();
+            const int along = rows ? size.width() : size.height();
+            const int first = (across - 5) / 2;
+            for (int ridge = 0; ridge < 3; ++ridge) {
+                const int offset = first + 2 * ridge;
+                if (rows)
+                    p.fillRect(1, offset, along - 2, 1, ink);
+                else
+                    p.fillRect(offset, 1, 1, along - 2, ink);
+            }
             break;
+        }
         case Glyph::Thumb:
             p.drawRect(QRectF(at(0, 0), at(1, 1)).toAlignedRect());
             break;

@@ -51,7 +51,7 @@ enum class Glyph {
     Stop,
     Plus,
     Minus,
-    Grip,
+    Grip,  // three upright ridges: the grip of a thumb moving sideways
     Thumb,
     Speaker,
     Mute,
@@ -87,6 +87,7 @@ enum class Glyph {
     RotateRight,  // a curved arrow turning clockwise
     FlipHorz,     // two triangles facing each other across a vertical dashed axis
     FlipVert,     // the same across a horizontal axis
+    GripRows,     // three level ridges: the grip of a thumb moving up and down
 };
 
 // Painters.

@@ -206,6 +206,32 @@ TEST_F(MakePageTest, TheMusicPopupsTextsFitTheirButtonsAndTheVolumeLabelReads) {
     }
 }
 
+// A caption cell shows its caption's text at the program's text size: light letters at least
+// 7 pixels high on a dark band across the bottom of its picture, left of the caption flag.
+TEST_F(MakePageTest, ACaptionCellShowsItsTextAtTheProgramsTextSize) {
+    OpenProject({});
+    ASSERT_GT(Board()->Count(), 0);
+    TQuelClip* cell = Board()->Clips(0);
+    ASSERT_TRUE(cell->Clip && cell->Clip->CaptionPart());
+    ASSERT_FALSE(cell->Clip->CaptionPart()->AllTextsEmpty());
+    const QImage board = Board()->grab().toImage();
+    const TRect thumb = TQuelClip::ThumbRect();
+    const QRect band(cell->Left() + thumb.left, cell->Top() + thumb.bottom - 16,
+                     thumb.right - thumb.left - 16, 16);
+    QRect ink;
+    int dark = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+            const int grey = qGray(board.pixel(x, y));
+            if (grey > 200) ink |= QRect(x, y, 1, 1);
+            dark += grey < 60;
+        }
+    }
+    EXPECT_GT(dark, band.width() * band.height() / 2);
+    EXPECT_GE(ink.height(), 7);
+    EXPECT_GE(ink.width(), 30);
+}
+
 TEST_F(MakePageTest, NextWithoutClipsAsksForMedia) {
     project = std::make_unique<TKQProj>();
     page->SetProject(project.get());

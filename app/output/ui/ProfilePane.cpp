@@ -450,6 +450,10 @@ TRect TProfilePane::ItemArea() const {
                  std::max(client.bottom - m_margin, client.top + m_margin)};
 }
 
+int TProfilePane::ItemTextIndent() const {
+    return m_itemIconWidth + m_iconSpacing + 2;
+}
+
 int TProfilePane::IconColumns() const {
     const TRect area = ItemArea();
     const int cellWidth = std::max(2 * m_itemSpacing + m_itemIconWidth, 1);
@@ -491,13 +495,13 @@ void TProfilePane::MeasureItems() {
     for (int i = 0; i < count; ++i) {
         const TSize extent = canvas.TextExtent(category->Items.Items(i)->name);
         nameHeights.push_back(extent.cy);
-        if (m_autoWidth) rowWidth = std::max(rowWidth, extent.cx + m_itemIconWidth + m_iconSpacing);
+        if (m_autoWidth) rowWidth = std::max(rowWidth, extent.cx + ItemTextIndent());
     }
     canvas.Font().Assign(Font());
     int top = 0;
     for (int i = 0; i < count; ++i) {
         const int description = WrappedHeight(canvas, category->Items.Items(i)->description,
-                                              rowWidth - (m_itemIconWidth + m_iconSpacing));
+                                              rowWidth - ItemTextIndent());
         const int height =
             std::max(m_itemIconWidth, nameHeights[std::size_t(i)] + description + 4) +
             2 * m_itemSpacing;
@@ -1036,12 +1040,15 @@ void TProfilePane::PaintItems(TCanvas& canvas) {
         const TRect cell = ItemRect(index);
         if (cell.bottom <= area.top || cell.top >= area.bottom) continue;
         TProfileItem* item = category->Items.Items(index);
-        if (m_selectedId != 0 && item->EffectiveId() == m_selectedId) {
+        const bool selected = m_selectedId != 0 && item->EffectiveId() == m_selectedId;
+        if (selected) {
             Fill(canvas, cell, m_activeItemColor);
         } else if (index == m_focusIndex) {
             Fill(canvas, cell, m_focusItemColor);
         }
-        const TColor text = item->Enabled ? Font()->Color() : kDisabledTextColor;
+        // The selected row's text contrasts with its fill, as the hovered category's does.
+        TColor text = item->Enabled ? Font()->Color() : kDisabledTextColor;
+        if (selected && item->Enabled) text = ContrastColor(m_activeItemColor);
         canvas.Brush().SetStyle(bsClear);
         if (m_viewStyle == vsLargeIcon) {
             const int iconTop = cell.top + m_itemSpacing;
@@ -1059,7 +1066,7 @@ void TProfilePane::PaintItems(TCanvas& canvas) {
         PaintIcon(canvas, m_itemImages, item->icon,
                   TRect{cell.left, cell.top + m_itemSpacing, cell.left + m_itemIconWidth,
                         cell.top + m_itemSpacing + m_itemIconWidth});
-        const int textLeft = cell.left + m_itemIconWidth + m_iconSpacing + 2;
+        const int textLeft = cell.left + ItemTextIndent();
         TRect name{textLeft, cell.top + m_itemSpacing / 2, cell.right, cell.bottom};
         if (deletable && index == m_focusIndex) name.right -= m_deleteButton->Width() + 10;
         canvas.Font().Assign(&bold);

@@ -141,6 +141,9 @@ public:
     // row; large icons: its cell); empty for an index out of range.
     TRect ItemRect(int index) const;
     int IconColumns() const;
+    // Where a details row's name and description start, from the row's left: past the icon,
+    // the icon spacing and 2 pixels. Measuring and painting both use it.
+    int ItemTextIndent() const;
     // Hit test at a client point: the category row or item under it become hovered or focused
     // (a selecting test elsewhere clears the focus). Answers the item index, or -1.
     int HitTest(int x, int y, bool select);

@@ -245,6 +245,15 @@ void TfraOutput::CreateWnd() {
 
 void TfraOutput::WMLanguageChanged(TMessage& message) {
     KeepingListChoice([this, &message] { TfraBase::Dispatch(message); });
+    // The names the page filled in follow the language; a name the user typed stays.
+    const QString language = DefaultVideoName();
+    if (language == m_filledDefault) return;
+    const QString filled =
+        ProjectVideoName(m_project ? m_project->Path() : QString(), m_filledDefault);
+    for (TKQEdit* name : {edtFormatName, edtDeviceName})
+        if (name->Text() == filled) name->SetText(ProjectName());
+    if (edtTitle->Text() == m_filledDefault) edtTitle->SetText(language);
+    m_filledDefault = language;
 }
 
 TOutput& TfraOutput::Output() const {
@@ -255,6 +264,7 @@ TOutput& TfraOutput::Output() const {
 
 void TfraOutput::InitFrame() {
     TfraBase::InitFrame();
+    m_filledDefault = DefaultVideoName();
     LoadFormatProfiles();
     LoadDeviceProfiles();
     LoadSiteSettings();
@@ -346,6 +356,7 @@ void TfraOutput::SetProject(TKQProj* project) {
     const TOutput& output = Output();
     const QString defaultName = DefaultVideoName();
     const QString projectName = ProjectName();
+    m_filledDefault = defaultName;
     edtFormatName->SetText(ShownVideoName(output.Format->VideoName, projectName, defaultName));
     edtDeviceName->SetText(ShownVideoName(output.Device->VideoName, projectName, defaultName));
     edtTitle->SetText(output.YouTube->Title);

@@ -289,6 +289,8 @@ private:
     QString m_categoryText;
     double m_duration = 0.0;
     bool m_hasBurner = false;
+    // The default video name (INF_VideoName) in the language the name boxes were filled in.
+    QString m_filledDefault;
     TRepeatGuard m_reflash{std::chrono::milliseconds(kReflashMs)};
     QPointer<TKQHintWindow> m_hint;
     QString m_hintText;

@@ -368,6 +368,49 @@ TEST_F(ThemePageTest, NoThemeCardLiesUnderTheOnlinePanel) {
     EXPECT_EQ(covered.join(u'\n').toStdString(), "");
 }
 
+// My Creation without saved projects: its board, scroll bar and re-edit button lie inside the
+// tab at both window sizes, however often the tab was hidden while the window changed size,
+// and the empty board says, in the current language, that saved projects appear here.
+TEST_F(ThemePageTest, TheEmptyMyCreationTabFitsTheWindowAndSaysWhatItHolds) {
+    TfraTheme& page = OpenWindow();
+    ASSERT_EQ(page.qvProject->Count(), 0);
+    QStringList outside;
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 694), QSize(1600, 1000)}) {
+        page.SetPage(0);
+        window->SetBounds(0, 0, size.width(), size.height());
+        Deliver();
+        page.SetPage(1);
+        Deliver();
+        const TRect tab = page.pnlProject->ClientRect();
+        for (const TControl* control : std::initializer_list<const TControl*>{
+                 page.qvProject, page.sbProject, page.btnReEdit}) {
+            if (control->Left() < 0 || control->Top() < 0 ||
+                control->Left() + control->Width() > tab.right ||
+                control->Top() + control->Height() > tab.bottom)
+                outside << QStringLiteral("%1 x %2: %3 at %4,%5 %6 x %7 in %8 x %9")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(control->Name())
+                               .arg(control->Left())
+                               .arg(control->Top())
+                               .arg(control->Width())
+                               .arg(control->Height())
+                               .arg(tab.right)
+                               .arg(tab.bottom);
+        }
+    }
+    EXPECT_EQ(outside.join(u'\n').toStdString(), "");
+    for (const char* language : {"ENG", "DEU"}) {
+        app->SetDefLanguage(QLatin1String(language));
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        SendMessage(page.Handle(), WM_LANGUAGECHANGED, 0, 0);
+        EXPECT_EQ(page.qvProject->Caption(),
+                  QLatin1String(language) == u"ENG"
+                      ? QStringLiteral("Your saved projects appear here.")
+                      : QStringLiteral("Hier erscheinen Ihre gespeicherten Projekte."));
+    }
+}
+
 class OnlineThemePageTest : public ThemePageTest {
 protected:
     void SetUp() override {

@@ -25,7 +25,7 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedFaintOrEmptyTextOnAnyPageOrDialogInEi
     // unanswered, the make page with the error list of a refused file and the music pop-up, the
     // media editor with its crop row, the caption editor, the output page in its four modes with
     // the profile chooser dropped down and the TV-standard dialog, and the progress window up to
-    // its shut-down count-down.
+    // its shut-down count-down; then the pages again in a window of 1600 x 1000.
     const QStringList script{"fit",
                              "page themes",
                              "page projects",
@@ -50,7 +50,13 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedFaintOrEmptyTextOnAnyPageOrDialogInEi
                              "mode device",
                              "mode file",
                              "profile MP3",
-                             "create finish=shutdown shutdown=cancel result=close"};
+                             "create finish=shutdown shutdown=cancel result=close",
+                             "size 1600 1000",
+                             "page themes",
+                             "page projects",
+                             "page make",
+                             "page output",
+                             "mode device"};
     const QStringList reached{"dialog TfrmAbout",          "dialog TfrmStart",
                               "dialog TfrmSettings",       "message INF_ProjFileLost",
                               "dialog TfrmEditMedia",      "texteditor lines=",

@@ -28,6 +28,7 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
     ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet", "--shots", folder}), 0)
         << errors.toStdString();
     const QSize main(1023, 685);
+    const QSize maximized(1592, 991);
     const struct {
         const char* name;
         QSize size;  // empty: any size
@@ -59,7 +60,14 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
                    {"profiles", {}},
                    {"convert", {}},
                    {"finished", {}},
-                   {"shutdown", {}}};
+                   {"shutdown", {}},
+                   {"page-themes-1600x1000", maximized},
+                   {"page-projects-1600x1000", maximized},
+                   {"page-make-1600x1000", maximized},
+                   {"output-youtube-1600x1000", {}},
+                   {"output-dvd-1600x1000", {}},
+                   {"output-device-1600x1000", {}},
+                   {"output-file-1600x1000", {}}};
     QStringList expected{"sheet.png"};
     qint64 area = 0;
     for (const auto& window : windows) {
@@ -82,6 +90,20 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
                               .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(sheet.copy(kSheetMargin, kSheetMargin + kNameHeight, splash.width(), splash.height()),
               splash);
+    // The settings dialog's group headings lie on the dialog's own ground: the pixel above the
+    // first group's frame, right of its heading, is the one between the last group and the
+    // buttons.
+    const QImage settings(QDir(folder).filePath(QStringLiteral("settings.png")));
+    EXPECT_EQ(settings.pixel(300, 8), settings.pixel(300, 265));
+    // The empty My Creation board says what it holds: its top rows hold text at both sizes.
+    for (const char* name : {"page-projects.png", "page-projects-1600x1000.png"}) {
+        const QImage projects(QDir(folder).filePath(QLatin1String(name)));
+        int dark = 0;
+        for (int y = 160; y < 185; ++y)
+            for (int x = projects.width() / 2 - 150; x < projects.width() / 2 + 150; ++x)
+                dark += qGray(projects.pixel(x, y)) < 120;
+        EXPECT_GT(dark, 50) << name;
+    }
     // The welcome window plays the build's welcome video: its player's view shows a frame of it,
     // a picture of many shades, not a black or hidden player.
     const QImage welcome(QDir(folder).filePath(QStringLiteral("welcome.png")));

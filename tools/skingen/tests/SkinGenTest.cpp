@@ -486,6 +486,35 @@ TEST(SkinGenTest, TheCaptionEditorsClearSignFillsItsButton) {
     }
 }
 
+// The scroll bars' grips are three ridges across the thumb's way, each at least 5 pixels long
+// and apart from the next, in every state: a grip a person can make out, not a dot.
+TEST(SkinGenTest, TheScrollBarGripsAreThreeRidgesAcrossTheThumbsWay) {
+    const SkinLayout layout = LayOut(Design());
+    const auto found =
+        std::find_if(layout.items.begin(), layout.items.end(),
+                     [](const ItemLayout& item) { return item.spec->name == u"ScrollBar"; });
+    ASSERT_NE(found, layout.items.end());
+    for (const auto& [id, vertical] : {std::pair{6, false}, std::pair{13, true}}) {
+        const PartSpec& part = found->spec->parts[std::size_t(id)];
+        ASSERT_EQ(part.name, vertical ? QStringLiteral("VGrip") : QStringLiteral("HGrip"));
+        for (int state = 0; state < part.states; ++state) {
+            QImage grip = layout.sheets.at(found->parts[std::size_t(id)].image)
+                              .copy(found->parts[std::size_t(id)].StateRect(part, state));
+            // Turned so that the ridges stand upright: columns of ink.
+            if (vertical) grip = grip.transformed(QTransform().rotate(90));
+            std::vector<int> ridges;  // the ink length of each inked column
+            for (int x = 0; x < grip.width(); ++x) {
+                int ink = 0;
+                for (int y = 0; y < grip.height(); ++y) ink += qAlpha(grip.pixel(x, y)) > 128;
+                if (ink > 0) ridges.push_back(ink);
+            }
+            SCOPED_TRACE(testing::Message() << part.name.toStdString() << " state " << state);
+            ASSERT_EQ(ridges.size(), 3u);
+            for (const int length : ridges) EXPECT_GE(length, 5);
+        }
+    }
+}
+
 // Every state of a part looks different from the others.
 TEST(SkinGenTest, StatesOfAPartLookDifferent) {
     const SkinLayout layout = LayOut(Design());

@@ -595,4 +595,95 @@ TEST_F(OutputFrameTest, EachModeShowsItsTab) {
     EXPECT_EQ(frame->cbDVDBurner->Items()->Count(), 1);
 }
 
+TEST_F(OutputFrameTest, TheFilledInVideoNamesFollowTheLanguageButTypedOnesStay) {
+    ASSERT_GE(LoadLanguages(scratch.filePath(QStringLiteral("program/Languages/*.xml"))), 2);
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+    App->Output->Format->VideoName = QStringLiteral("My Video");
+    App->Output->YouTube->Title = QStringLiteral("My Video");
+    frame->SetProject(nullptr);
+    ASSERT_EQ(frame->edtFormatName->Text(), "My Video");
+    ASSERT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    // Each stage of a language change sends the notice; the page must not act twice.
+    const auto switchTo = [this](const char* language) {
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        for (WPARAM stage : {0, 1, 2}) SendMessage(frame->Handle(), WM_LANGUAGECHANGED, stage, 0);
+    };
+    switchTo("DEU");
+    EXPECT_EQ(frame->edtFormatName->Text(), "Mein Video");
+    EXPECT_EQ(frame->edtTitle->Text(), "Mein Video");
+    EXPECT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    frame->edtFormatName->SetText(QStringLiteral("Urlaub"));
+    switchTo("ENG");
+    EXPECT_EQ(frame->edtFormatName->Text(), "Urlaub");
+    EXPECT_EQ(frame->edtTitle->Text(), "My Video");
+    EXPECT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    frame->SaveSettings();
+    EXPECT_EQ(App->Output->Format->VideoName, "Urlaub");
+}
+
+// The profile choosers of the local-files mode (its drop-down pane) and of the device mode:
+// each category and profile row shows its icon, each profile its whole bold name beside it, in
+// every category and in English and German.
+TEST_F(OutputFrameTest, TheProfileChoosersShowTheirIconsAndWholeNames) {
+    ASSERT_GE(LoadLanguages(scratch.filePath(QStringLiteral("program/Languages/*.xml"))), 2);
+    ShowMode(frame->btnDevice);
+    TProfilePaneEx& pane = *frame->ppDevice;
+    QStringList faults;
+    QStringList names;
+    for (TProfilePane* chooser : {frame->peFormat->Pane(), static_cast<TProfilePane*>(&pane)}) {
+        SCOPED_TRACE(chooser->Name().toStdString());
+        ASSERT_NE(chooser->ItemImages(), nullptr);
+        ASSERT_NE(chooser->CateImages(), nullptr);
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.Canvas()->Font().Assign(chooser->Font());
+        measure.Canvas()->Font().SetStyle(TFontStyles{fsBold});
+        for (const char* language : {"ENG", "DEU"}) {
+            ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+            SendMessage(frame->Handle(), WM_LANGUAGECHANGED, 0, 0);
+            for (int category = 0; category < chooser->CategoryList()->Count(); ++category) {
+                const TProfileCategory& shown = *chooser->CategoryList()->Items(category);
+                if (!chooser->CateImages()->GetSlice(shown.icon))
+                    faults << "no icon: " + shown.title;
+                chooser->SetCateIndex(category);
+                const TProfileCategory* active = chooser->ActiveCategory();
+                ASSERT_NE(active, nullptr);
+                for (int index = 0; index < active->Items.Count(); ++index) {
+                    const TProfileItem& item = *active->Items.Items(index);
+                    if (!chooser->ItemImages()->GetSlice(item.icon))
+                        faults << "no icon: " + item.name;
+                    const TRect row = chooser->ItemRect(index);
+                    const int room = row.right - row.left -
+                                     (chooser->ItemIconWidth() + chooser->IconSpacing() + 2);
+                    const int width = measure.Canvas()->TextExtent(item.name).cx;
+                    names << item.name;
+                    if (width > room)
+                        faults << QStringLiteral("%1: %2 px in %3")
+                                      .arg(item.name)
+                                      .arg(width)
+                                      .arg(room);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Telefon MP4 (H.264/AAC)")));
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+    EXPECT_EQ(faults.join(u'\n').toStdString(), "");
+    // The selected row's name is drawn light on its dark fill.
+    pane.SetCateIndex(0);
+    const TProfileCategory* phones = pane.ActiveCategory();
+    int selected = -1;
+    for (int index = 0; index < phones->Items.Count(); ++index)
+        if (phones->Items.Items(index)->EffectiveId() == pane.SelectedId()) selected = index;
+    ASSERT_GE(selected, 0);
+    const TRect row = pane.ItemRect(selected);
+    const QImage picture = pane.grab().toImage();
+    const int textLeft = row.left + pane.ItemIconWidth() + pane.IconSpacing() + 2;
+    int light = 0;
+    for (int y = row.top; y < row.top + 16; ++y)
+        for (int x = textLeft; x < row.right; ++x)
+            if (qGray(picture.pixel(x, y)) > 230) ++light;
+    EXPECT_GT(light, 20);
+}
+
 }  // namespace

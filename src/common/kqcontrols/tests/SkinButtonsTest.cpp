@@ -711,6 +711,8 @@ TEST_F(SkinButtonsTest, GroupBoxFrames) {
     // Unskinned with Ctl3D, without caption: from the very top, shadow outside highlight.
     box->SetSkinName(QStringLiteral("NoSuchItem"));
     box->SetColor(clBtnFace);
+    // Opaque: a missing part leaves the transparency the default skin's alpha frame gave.
+    box->SetTransparent(false);
     Paint(pixels);
     EXPECT_EQ(pixels.At(5, 5), stocktest::kShadow);
     EXPECT_EQ(pixels.At(6, 6), stocktest::kWhite);  // highlight
