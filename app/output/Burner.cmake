@@ -13,7 +13,7 @@ output_test(BurnerTest
 # The DVD builder: the object factory's DVD helper makes the folder, the burner writes and burns
 # it; the builder's events reach the progress window on the main thread.
 target_sources(QuellaryOutput PRIVATE DVDBuilder.h DVDBuilder.cpp)
-target_link_libraries(QuellaryOutput PUBLIC Factorion QuellaryComHeaders PRIVATE QuellaryCom)
+target_link_libraries(QuellaryOutput PUBLIC FactorionLoader QuellaryComHeaders PRIVATE QuellaryCom)
 
 # The builder over a fake DVD helper and the fake disc library: its calls, its failures, the
 # burner's events as the builder's, posted from the burn thread, and freeing it while it burns;

@@ -24,7 +24,7 @@
 
 #include "base/com/ComPtr.h"
 #include "factorion/DVDInterfaces.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Handles.h"
 #include "vcl/Method.h"
@@ -58,7 +58,7 @@ public:
     // Makes the helper, gives it this builder as its callback, one chapter per title and the
     // sound's settings (language "EN", AC-3, two channels, 48000 Hz), then becomes the burner's
     // progress receiver. A failing helper call raises EDVDBuilderError.
-    explicit TDVDBuilder(TDVDHelperFactory factory = &JQCreateInstance);
+    explicit TDVDBuilder(TDVDHelperFactory factory = &CreateFactorionObject);
     // Unhooks from the burner, drops the events not yet delivered and releases the helper.
     ~TDVDBuilder() override;
 

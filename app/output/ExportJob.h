@@ -134,7 +134,7 @@ public:
     // Makes the converter, and for a DVD the builder (EDVDBuilderError when it cannot be made;
     // `helper` makes its DVD helper), becoming the burner's owner window and prompt.
     explicit TExportJob(const TExportSettings& settings,
-                        TDVDHelperFactory helper = &JQCreateInstance);
+                        TDVDHelperFactory helper = &CreateFactorionObject);
     // Stops a run still going; what it made so far goes.
     ~TExportJob() override;
     TExportJob(const TExportJob&) = delete;

@@ -5,12 +5,12 @@
 #include <iterator>
 #include <utility>
 
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "win/guard.h"
 
 namespace {
 
-TObjectFactory g_objectFactory = &JQCreateInstance;
+TObjectFactory g_objectFactory = &CreateFactorionObject;
 
 // The preview's scale mode (averaging strong reductions).
 constexpr INT kPreviewScaleMode = 1;
@@ -108,7 +108,7 @@ bool TMediaStreamTransfer::SetOutputSize(int width, int height, int resizeStyle,
 // ---- TMediaConverter ----
 
 TObjectFactory TMediaConverter::SetObjectFactory(TObjectFactory factory) {
-    return std::exchange(g_objectFactory, factory ? factory : &JQCreateInstance);
+    return std::exchange(g_objectFactory, factory ? factory : &CreateFactorionObject);
 }
 
 TMediaConverter::TMediaConverter()

@@ -71,7 +71,7 @@ using TConvertFailedEvent = TMethodEvent<void(TObject* sender, HRESULT hr, const
 
 class TMediaConverter : public TObject {
 public:
-    // Replaces the factory for the wrappers made afterwards (null restores JQCreateInstance);
+    // Replaces the factory for the wrappers made afterwards (null restores CreateFactorionObject);
     // answers the previous one.
     static TObjectFactory SetObjectFactory(TObjectFactory factory);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Forms.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-TMediaPlayer::TObjectFactory g_objectFactory = &JQCreateInstance;
+TMediaPlayer::TObjectFactory g_objectFactory = &CreateFactorionObject;
 
 // Clamps to lower..upper; an empty range (upper below lower) gives lower.
 int Clamp(int value, int lower, int upper) {
@@ -418,7 +418,7 @@ protected:
 // ---- TMediaPlayer ----
 
 TMediaPlayer::TObjectFactory TMediaPlayer::SetObjectFactory(TObjectFactory factory) {
-    return std::exchange(g_objectFactory, factory ? factory : &JQCreateInstance);
+    return std::exchange(g_objectFactory, factory ? factory : &CreateFactorionObject);
 }
 
 TMediaPlayer::TMediaPlayer(const TRect& viewRect, TWinControl* hostPanel) : m_hostPanel(hostPanel) {

@@ -201,7 +201,7 @@ public:
     // The object factory the engine and its stages are made with (JQCreateInstance's shape).
     using TObjectFactory = HRESULT (*)(const GUID* clsid, IUnknown* outer, uint32_t context,
                                        const GUID* iid, void** out);
-    // Replaces the factory for the players made afterwards (null restores JQCreateInstance);
+    // Replaces the factory for the players made afterwards (null restores CreateFactorionObject);
     // answers the previous one.
     static TObjectFactory SetObjectFactory(TObjectFactory factory);
 

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/com/ModuleLoader.h"
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/Burner.h"
@@ -32,6 +33,14 @@ namespace {
 
 void ShowFailure(const QString& message) {
     Application->MessageBox(message, QStringLiteral("Quellary"), MB_OK | MB_ICONERROR);
+}
+
+// The encoder check of the encoder set-up library (over FFmpeg), loaded for it from the program
+// folder; nothing when the library cannot be loaded (the loader traces why).
+void CheckEncoders() {
+    static const auto check =
+        ProgramLibraryExport<decltype(&FCInitPlugins)>("libTranscora.so", "FCInitPlugins");
+    if (check) check();
 }
 
 // True when the program runs on a screen a person sees (not Qt's offscreen or minimal platform,
@@ -70,7 +79,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     try {
         App->InitDataFolders();
         BindBurnerPrompt(*JQBurner());
-        FCInitPlugins();
+        CheckEncoders();
         mainForm = windows.CreateMainForm();
     } catch (...) {
         failure = std::current_exception();
@@ -88,7 +97,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
 // window has gone.
 int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) {
     TVideoWindowHost videoWindowHost;
-    FCSetVideoWindowHost(&videoWindowHost);
+    SetFactorionWindowHost(&videoWindowHost);
     TCustomForm* mainForm = StartProgram(windows);
     if (mainForm) {
         instance.SetMainWindow(mainForm->Handle());
@@ -98,7 +107,7 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
         Application->Run();
     }
     EndProgram();
-    FCSetVideoWindowHost(nullptr);
+    SetFactorionWindowHost(nullptr);
     return mainForm ? 0 : 1;
 }
 

@@ -7,7 +7,7 @@
 #include "core/Global.h"
 #include "core/MoxResourceLib.h"
 #include "core/ResourceList.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ QString ResourceHint(TResourceItem* item, TResView* grid) {
 }  // namespace
 
 TResPlayer::TResPlayer(TObjectFactory factory) {
-    if (!factory) factory = &JQCreateInstance;
+    if (!factory) factory = &CreateFactorionObject;
     if (SUCCEEDED(factory(&CLSID_MediaPlayer, nullptr, 0, &IID_IMediaPlayer, m_engine.PutVoid())) &&
         m_engine) {
         m_engine->SetCallback(&TResPlayer::EngineCallback, this);

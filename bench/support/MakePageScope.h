@@ -29,7 +29,7 @@
 #include "SkinBenchScope.h"
 #include "core/KQProj.h"
 #include "core/MoxResourceLib.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "make/MakeFrame.h"
 #include "make/QuelBoard.h"
@@ -188,7 +188,7 @@ struct TMakePageWindow {
             ownHost = std::make_unique<TVideoWindowHost>();
             host = ownHost.get();
         }
-        FCSetVideoWindowHost(host);
+        SetFactorionWindowHost(host);
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, kWindowWidth, kWindowHeight);
         page = CreateSkinned<TfraMake>(form.get());
@@ -202,7 +202,7 @@ struct TMakePageWindow {
         delete page.data();
         form.reset();
         project.reset();
-        FCSetVideoWindowHost(nullptr);
+        SetFactorionWindowHost(nullptr);
     }
     TMakePageWindow(const TMakePageWindow&) = delete;
     TMakePageWindow& operator=(const TMakePageWindow&) = delete;

@@ -30,7 +30,7 @@
 #include "ShotsRunner.h"
 #include "ShotsVideoHost.h"
 #include "core/Startup.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramEntry.h"
 #include "vcl/Application.h"
@@ -144,13 +144,13 @@ int main(int argc, char** argv) {
         // tool's host in front of it times the frames.
         TVideoWindowHost videoWindowHost;
         TShotsVideoHost frames(videoWindowHost);
-        FCSetVideoWindowHost(&frames);
+        SetFactorionWindowHost(&frames);
         TProgramWindows windows = ProgramWindows();
         windows.ReportFailure = Fail;
         auto* window = dynamic_cast<TfrmKQMain*>(StartProgram(windows));
         if (window) result = Run(options, *window, frames);
         EndProgram();
-        FCSetVideoWindowHost(nullptr);
+        SetFactorionWindowHost(nullptr);
     }
     return result;
 }

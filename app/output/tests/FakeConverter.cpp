@@ -6,7 +6,7 @@
 #include "base/com/Guid.h"
 #include "base/media/PlanarFrameBuffer.h"
 #include "base/media/StreamInfo.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "win/codepage.h"
 
 namespace fakeconverter {
@@ -279,7 +279,7 @@ HRESULT FakeWorld::Create(const GUID* clsid, IUnknown* outer, uint32_t context, 
         }
         return entry.object->QueryInterface(*iid, out);
     }
-    return JQCreateInstance(clsid, outer, context, iid, out);
+    return CreateFactorionObject(clsid, outer, context, iid, out);
 }
 
 }  // namespace fakeconverter

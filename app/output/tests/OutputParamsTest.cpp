@@ -9,7 +9,7 @@
 #include "base/com/ComPtr.h"
 #include "core/AppLog.h"
 #include "factorion/ConverterInterfaces.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "journa/Journa.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "output/OutputParams.h"
@@ -371,9 +371,9 @@ TEST(OutputParamsTest, DVDSizeGaugeAndCapacity) {
 // for the program stream's packing.
 TEST(OutputParamsTest, TheDVDEstimateIsTheBitsTheEncoderIsGiven) {
     ComPtr<ICheckEncParams> check;
-    ASSERT_EQ(
-        JQCreateInstance(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams, check.PutVoid()),
-        S_OK);
+    ASSERT_EQ(CreateFactorionObject(&CLSID_CheckEncParams, nullptr, 0, &IID_ICheckEncParams,
+                                    check.PutVoid()),
+              S_OK);
     constexpr double kSeconds = 600.0;
     for (const std::int32_t standard : {0, 1}) {
         for (const std::int32_t quality : {0, 1, 2}) {

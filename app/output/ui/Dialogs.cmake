@@ -6,9 +6,9 @@ target_sources(QuellaryOutputUi PRIVATE
   RecordedOutputActions.h RecordedOutputActions.cpp PcmWave.h PcmWave.cpp
   frmTurnOffComputer.h frmTurnOffComputer.cpp frmShare.h frmShare.cpp
   frmVideoStandard.h frmVideoStandard.cpp)
-# The chime plays through the player's sound output (the object factory's library).
+# The chime plays through the player's sound output (its own library, without FFmpeg).
 target_link_libraries(QuellaryOutputUi PUBLIC Qt6::Widgets Qt6::DBus KQControls KQFoundation QuellaryCore
-  PRIVATE Factorion)
+  PRIVATE FactorionSound)
 
 # A test of the output windows (offscreen).
 function(output_ui_test name)

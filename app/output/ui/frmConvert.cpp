@@ -97,7 +97,7 @@ TConvertServices DefaultConvertServices() {
     services.MakeUploader = [](const TYouTube& site) {
         return std::make_unique<TSendoraerEx>(site);
     };
-    services.DVDHelperFactory = &JQCreateInstance;
+    services.DVDHelperFactory = &CreateFactorionObject;
     services.ShutDown = [] { ShowTurnOffDialog(); };
     services.Share = [](const QString& first, const QString& second) {
         ShowShareDialog(first, second);

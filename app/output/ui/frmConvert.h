@@ -57,7 +57,7 @@ struct TConvertServices {
     // The uploader of the video-site mode.
     std::function<std::unique_ptr<TSendoraerEx>(const TYouTube& site)> MakeUploader;
     // The DVD helper the export job's builder is made with.
-    TDVDHelperFactory DVDHelperFactory = &JQCreateInstance;
+    TDVDHelperFactory DVDHelperFactory = &CreateFactorionObject;
     // The shut-down count-down, and the share dialog with the two share addresses.
     std::function<void()> ShutDown;
     std::function<void(const QString& first, const QString& second)> Share;

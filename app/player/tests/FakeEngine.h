@@ -12,7 +12,7 @@
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
 #include "base/com/Guid.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "factorion/PlayerInterfaces.h"
 #include "player/MediaPlayer.h"
 #include "vcl/Controls.h"
@@ -31,7 +31,7 @@ public:
     static HRESULT Create(const GUID* clsid, IUnknown* outer, uint32_t context, const GUID* iid,
                           void** out) {
         if (!IsSameGuid(*clsid, CLSID_MediaPlayer) || !Next())
-            return JQCreateInstance(clsid, outer, context, iid, out);
+            return CreateFactorionObject(clsid, outer, context, iid, out);
         return Next()->QueryInterface(*iid, out);
     }
 

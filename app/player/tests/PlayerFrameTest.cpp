@@ -323,7 +323,7 @@ TEST_F(PlayerFrameTest, StopPauseOpeningAndDestructionCancelThePlayAgain) {
 TEST_F(PlayerFrameTest, OverTheEngineItselfThePreviewReportsAndPlaysAgainAfterItsEnd) {
     setenv("QUELLARY_AUDIO", "null", 1);
     TVideoWindowHost windowHost;
-    FCSetVideoWindowHost(&windowHost);
+    SetFactorionWindowHost(&windowHost);
     TForm realHost(nullptr);
     realHost.SetBounds(0, 0, 720, 460);
     realHost.Show();
@@ -355,7 +355,7 @@ TEST_F(PlayerFrameTest, OverTheEngineItselfThePreviewReportsAndPlaysAgainAfterIt
     EXPECT_FALSE(real->MediaPlayer()->IsPlaying());
     EXPECT_EQ(real->vtbPlayer->Position(), 0);
     delete real.data();
-    FCSetVideoWindowHost(nullptr);
+    SetFactorionWindowHost(nullptr);
     unsetenv("QUELLARY_AUDIO");
 }
 
@@ -372,7 +372,7 @@ protected:
     PlayButtonTest() {
         setenv("QUELLARY_AUDIO", "null", 1);
         SetSkinTickSource(&FadeNow);
-        FCSetVideoWindowHost(&windowHost);
+        SetFactorionWindowHost(&windowHost);
         shownHost = std::make_unique<TForm>(nullptr);
         shownHost->SetBounds(0, 0, 720, 460);
         shownHost->Show();
@@ -395,7 +395,7 @@ protected:
     ~PlayButtonTest() override {
         delete real.data();
         shownHost.reset();
-        FCSetVideoWindowHost(nullptr);
+        SetFactorionWindowHost(nullptr);
         FreeAnimatorClock();
         SetSkinTickSource(nullptr);
         unsetenv("QUELLARY_AUDIO");

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "AppFixture.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "player/MediaPlayer.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override {
         setenv("QUELLARY_AUDIO", "null", 1);
-        FCSetVideoWindowHost(&host);
+        SetFactorionWindowHost(&host);
         form = new TForm(nullptr);
         form->SetBounds(0, 0, 400, 300);
         panel = new TPanel(form);
@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         player.reset();
         delete form;
-        FCSetVideoWindowHost(nullptr);
+        SetFactorionWindowHost(nullptr);
     }
 
     TVideoWindowHost host;

@@ -21,7 +21,7 @@
 #include "core/MainWindowMessages.h"
 #include "core/MoxResourceLib.h"
 #include "core/SysConfigs.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "jqcontrols/SSLInterface.h"
 #include "jqcontrols/WebBrowser.h"
 #include "kqcontrols/KQEdit.h"
@@ -119,7 +119,7 @@ protected:
         setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "Resource").c_str(), 1);
         setenv("QUELLARY_AUDIO", "null", 1);
         ResourceLib = new TMoxResourceLib;
-        FCSetVideoWindowHost(&m_host);
+        SetFactorionWindowHost(&m_host);
         Application->CreateForm(m_main);
         m_main->SetBounds(0, 0, 1000, 600);
         m_main->HandleNeeded();
@@ -128,7 +128,7 @@ protected:
         ClearMessageBoxAnswers();
         delete ResourceLib;
         ResourceLib = nullptr;
-        FCSetVideoWindowHost(nullptr);
+        SetFactorionWindowHost(nullptr);
         AppConfig = {};
     }
 

@@ -6,7 +6,6 @@
 
 #include "AVFileResourceObj.h"
 #include "ProcessListeners.h"
-#include "avkit/Avkit.h"
 #include "base/com/Bstr.h"
 #include "base/com/FixedText.h"
 #include "base/com/Trace.h"
@@ -33,12 +32,7 @@ HRESULT HandOutOpened(const ComPtr<CAVFileResourceObj>& made, HRESULT opened,
 
 }  // namespace
 
-CAVFileResouorceMgrObj::CAVFileResouorceMgrObj() : m_thumbInfo(ManagerThumbInfo()) {
-    if (FAILED(CreateMediaStreamFactoryInstance(m_factory.Put()))) {
-        m_factory.Reset();
-        TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
-    }
-}
+CAVFileResouorceMgrObj::CAVFileResouorceMgrObj() : m_thumbInfo(ManagerThumbInfo()) {}
 
 HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
     return AnswerQueryInterface(iid, out,
@@ -132,11 +126,11 @@ HRESULT CAVFileResouorceMgrObj::GetType(INT* type) {
 // --- IAVFileResourceMgr ------------------------------------------------------------------------
 
 HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** resource) {
-    if (!path || !resource || !m_factory) return E_POINTER;
+    if (!path || !resource) return E_POINTER;
     return win::GuardedCall([&] {
         const ComPtr<CAVFileResourceObj> made(new (std::nothrow) CAVFileResourceObj(&m_thumbInfo));
         if (!made) return E_OUTOFMEMORY;
-        return HandOutOpened(made, made->InitByFileName(path, m_factory.Get()), resource);
+        return HandOutOpened(made, made->InitByFileName(path), resource);
     });
 }
 

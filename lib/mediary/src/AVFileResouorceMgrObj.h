@@ -50,7 +50,6 @@ private:
     void InitThumbInfo(const std::u16string& folder);
     void LoadList();
 
-    ComPtr<IMediaStreamFactory> m_factory;
     ThumbInfo m_thumbInfo;
     std::u16string m_listPath;
     std::vector<ComPtr<IAVFileResource>> m_resources;

@@ -9,9 +9,9 @@
 #include "ImageResStreamObj.h"
 #include "ListValues.h"
 #include "MediaInfoXml.h"
+#include "MediaLibrary.h"
 #include "PictureFile.h"
 #include "ScaledCopyCache.h"
-#include "avkit/Avkit.h"
 #include "base/com/FileName.h"
 #include "base/com/Trace.h"
 #include "base/media/MediaInfo.h"
@@ -185,11 +185,8 @@ HRESULT CAVFileResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream**
             return E_FAIL;
         }
         ComPtr<IMediaStreamFactory> factory;
-        HRESULT hr = CreateMediaStreamFactoryInstance(factory.Put());
-        if (FAILED(hr)) {
-            TRACE_LINE(u"CreateMediaStreamFactoryInstance failed");
-            return hr;
-        }
+        HRESULT hr = CreateStreamFactory(factory.Put());
+        if (FAILED(hr)) return hr;
         hr = factory->CreateStream(this, audio, out);
         if (SUCCEEDED(hr))
             TRACE_LINE(u"Decode File [%s] Succeeded!", m_filePath.c_str());
@@ -403,18 +400,21 @@ HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& 
 
 // --- Opening a file ----------------------------------------------------------------------------
 
-HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* factory) {
-    if (!path || !factory) return E_POINTER;
+HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path) {
+    if (!path) return E_POINTER;
     return win::GuardedCall([&] {
         ReleaseThumbnails();
         m_filePath = path;
         m_alias = AliasOf(m_filePath);
         HRESULT hr = S_OK;
+        ComPtr<IMediaStreamFactory> factory;
         if (IsImageFile(m_filePath)) {
             hr = OpenPicture();
         } else if (!CanOpenForReading(m_filePath)) {
             hr = MEDIARY_E_UNREADABLE;
-        } else if (FAILED(ProbeMedia(factory))) {
+        } else if (HRESULT made = CreateStreamFactory(factory.Put()); FAILED(made)) {
+            hr = made;
+        } else if (FAILED(ProbeMedia(factory.Get()))) {
             TRACE_LINE(u"Get Media file [%s] information failed", m_filePath.c_str());
             hr = MEDIARY_E_NOT_MEDIA;
         } else if (!CanSeekMedia(m_mediaInfo.Get())) {
@@ -422,7 +422,7 @@ HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path, IMediaStreamFactory* fa
                        m_filePath.c_str());
             hr = MEDIARY_E_NOT_MEDIA;
         } else {
-            hr = OpenMedia(factory);
+            hr = OpenMedia(factory.Get());
         }
         if (FAILED(hr)) ReleaseThumbnails();
         return hr;

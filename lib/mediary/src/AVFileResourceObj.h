@@ -61,9 +61,9 @@ public:
     HRESULT Reserved7(void* argument) override;
     HRESULT Reserved8(void* argument) override;
 
-    // Opens a media file through the stream factory, or as a picture when its extension is a
-    // picture's.
-    HRESULT InitByFileName(LPCWSTR path, IMediaStreamFactory* factory);
+    // Opens a media file through the media library's stream factory, or as a picture when its
+    // extension is a picture's (the media library is not needed for a picture).
+    HRESULT InitByFileName(LPCWSTR path);
     // Restores the resource from the text of one list entry without opening the file's content.
     HRESULT InitByXMLNode(LPCWSTR text);
 

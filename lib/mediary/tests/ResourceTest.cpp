@@ -16,6 +16,7 @@
 #include "TestMedia.h"
 #include "mediary/Mediary.h"
 #include "pixara/Pixara.h"
+#include "testsupport/LoadedLibrary.h"
 
 namespace mediarytest {
 namespace {
@@ -368,6 +369,23 @@ TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {
     EXPECT_NE(Trace().find("_CAVFileResourceObj::CreateMediaStream()_Decode File [" +
                            file.string() + "] Succeeded!"),
               std::string::npos);
+}
+
+// Pictures are decoded by the image library: the media library is loaded from the program folder
+// when the first video is opened, so a process that only adds photos never maps FFmpeg.
+TEST_F(ResourceTest, MediaLibraryIsLoadedForTheFirstVideoNotForPictures) {
+    ASSERT_FALSE(testsupport::LibraryLoaded("libAvkit.so"));
+    WriteSolidPicture(m_scratch / "photo.png", 16, 16, kGreen);
+    ComPtr<IAVFileResource> photo = Open(m_scratch / "photo.png");
+    ComPtr<IMediaStream> frames;
+    ASSERT_EQ(photo->CreateMediaStream(frames.Put(), nullptr), S_OK);
+    EXPECT_FALSE(testsupport::LibraryLoaded("libAvkit.so"));
+
+    const fs::path file = m_scratch / "clip.mp4";
+    ASSERT_EQ(testmedia::WriteVideo(file.string(), {}), "");
+    ComPtr<IAVFileResource> video = Open(file);
+    EXPECT_EQ(TypeOf(video.Get()), RESTYPE_VIDEO);
+    EXPECT_TRUE(testsupport::LibraryLoaded("libAvkit.so"));
 }
 
 // MPEG-2 video files were once taken for pictures by their extension.

@@ -10,7 +10,7 @@
 #include "base/com/Bstr.h"
 #include "base/media/PlanarFrameBuffer.h"
 #include "base/resource/MediaFileInterfaces.h"
-#include "factorion/Factorion.h"
+#include "factorion/FactorionLoader.h"
 #include "factorion/StageInterfaces.h"
 #include "win/guard.h"
 
@@ -91,8 +91,8 @@ HRESULT CSubPicResStreamObj::Attach(ISubPicResource* subPicture, INT canvasWidth
 
 HRESULT CSubPicResStreamObj::AttachVideo(IMoxResource* source) {
     ComPtr<IVideoResizer> resizer;
-    if (FAILED(JQCreateInstance(&CLSID_VideoResizer, nullptr, 0, &IID_IVideoResizer,
-                                resizer.PutVoid())))
+    if (FAILED(CreateFactorionObject(&CLSID_VideoResizer, nullptr, 0, &IID_IVideoResizer,
+                                     resizer.PutVoid())))
         return E_FAIL;
     INT width = 0, height = 0;
     resizer->SetInterpolation(0);

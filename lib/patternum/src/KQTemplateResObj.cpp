@@ -29,6 +29,7 @@ KQTemplateResObj::KQTemplateResObj(const std::u16string& directory) : m_director
 
 void KQTemplateResObj::DropPictures() {
     m_thumbnail.Reset();
+    std::lock_guard lock(m_previewLock);
     m_preview.Reset();
 }
 
@@ -54,7 +55,6 @@ HRESULT KQTemplateResObj::Reload() {
         m_valid = SUCCEEDED(CheckTemplateFiles(m_directory));
         if (!ReadDescription()) return E_FAIL;
         FindThumbnail();
-        if (!m_preview) FindPreview();
         return S_OK;
     });
 }
@@ -107,8 +107,14 @@ HRESULT KQTemplateResObj::GetThumbnail(IThumbnail** thumbnail) {
 }
 
 HRESULT KQTemplateResObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
-    if (!m_preview) return E_FAIL;
-    return m_preview->CreateMediaStream(out, audio);
+    ComPtr<IMoxResource> preview;
+    {
+        std::lock_guard lock(m_previewLock);
+        if (!m_preview) FindPreview();
+        preview = m_preview;
+    }
+    if (!preview) return E_FAIL;
+    return preview->CreateMediaStream(out, audio);
 }
 
 HRESULT KQTemplateResObj::GetGuid(BSTR* guid) {

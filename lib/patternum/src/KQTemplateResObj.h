@@ -1,10 +1,12 @@
 // KQTemplateResObj: one theme template folder seen as a resource. It reads the folder's
 // description ("Template.ini"), prepares its timeline ("Template.xml") once for loading, judges
 // the folder by the library's rule for a usable theme (TemplateValidity.h), and offers its
-// thumbnail ("Thumbnail.jpg") and preview video ("Video.wmv", through the media-file library).
+// thumbnail ("Thumbnail.jpg") and preview video ("Video.wmv", through the media-file library,
+// opened when it is first played: loading the templates touches no media).
 // The template manager makes one per folder.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "TemplateIni.h"
@@ -63,5 +65,6 @@ private:
     std::u16string m_directory;
     bool m_valid = false;
     ComPtr<IThumbnail> m_thumbnail;
+    std::mutex m_previewLock;  // the preview is opened by its first player, on any thread
     ComPtr<IMoxResource> m_preview;
 };

@@ -6,6 +6,7 @@
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "base/xml/XmlHandle.h"
+#include "testsupport/LoadedLibrary.h"
 
 using testsupport::ScratchFolder;
 using testsupport::WriteFileBytes;
@@ -158,9 +159,12 @@ TEST(KQTemplateResObj, PreviewVideoPlaysThroughTheMediaFileLibrary) {
     video.container = "mp4";  // any container FFmpeg reads; the name stays "Video.wmv"
     ASSERT_EQ(testmedia::WriteVideo((folder / "Video.wmv").string(), video), "");
     const ComPtr<KQTemplateResObj> t = OpenTemplate(folder);
+    EXPECT_FALSE(testsupport::LibraryLoaded("libAvkit.so"))
+        << "the preview is opened when it is first played";
     ComPtr<IMediaStream> stream;
     IMediaStream* audio = reinterpret_cast<IMediaStream*>(0x1);
     ASSERT_EQ(t->CreateMediaStream(stream.Put(), &audio), S_OK);
+    EXPECT_TRUE(testsupport::LibraryLoaded("libAvkit.so"));
     ASSERT_TRUE(stream);
     EXPECT_EQ(audio, nullptr);  // the clip has no sound
     ComPtr<IStreamInfo> info;

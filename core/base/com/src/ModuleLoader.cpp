@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/com/Trace.h"
+#include "win/codepage.h"
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -34,7 +37,40 @@ std::string RealPath(const std::string& path) {
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
+// The folder an already loaded library was loaded from; empty when it is not loaded.
+std::string LoadedLibraryFolder(const char* fileName) {
+    void* handle = ::dlopen(fileName, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return {};
+    char origin[PATH_MAX] = {};
+    const bool found = ::dlinfo(handle, RTLD_DI_ORIGIN, origin) == 0;
+    ::dlclose(handle);
+    return found ? std::string(origin) : std::string();
+}
+
 }  // namespace
+
+std::string OwnModuleFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&OwnModuleFolder), &info) && info.dli_fname &&
+        info.dli_fname[0] == '/')
+        return FolderOf(info.dli_fname);
+    const std::string program = RealPath("/proc/self/exe");
+    return program.empty() ? std::string() : FolderOf(program);
+}
+
+std::string ProgramFolder() {
+    const std::string journal = LoadedLibraryFolder("libJourna.so");
+    return journal.empty() ? OwnModuleFolder() : journal;
+}
+
+void* LoadProgramLibraryExport(const char* fileName, const char* symbol) {
+    std::string error;
+    void* module = LoadModule(ProgramFolder() + "/" + fileName, error);
+    void* found = module ? ::dlsym(module, symbol) : nullptr;
+    if (module && !found) error = std::string(fileName) + " has no export " + symbol;
+    if (!found) TRACE_LINE(u"%s", win::Utf8ToUtf16(error).c_str());
+    return found;
+}
 
 void* LoadModule(const std::string& path, std::string& error) {
     if (path.empty() || path.front() != '/') {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/com/ModuleLoader.h"
+#include "journa/Journa.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -89,4 +90,19 @@ TEST(ModuleLoader, RefusesRelativeMissingAndForeignModules) {
         EXPECT_EQ(LoadModule(modules.Module(), error), nullptr);
         EXPECT_NE(error.find("another user"), std::string::npos) << error;
     }
+}
+
+// Libraries loaded at their first use come from the program folder, the folder of the system's
+// libraries, even for a program (as this test) that lies elsewhere; a library that is missing
+// or lacks the export gives null.
+TEST(ModuleLoader, LoadsALibraryOfTheProgramFolderAtItsFirstUse) {
+    const fs::path folder = ProgramFolder();
+    EXPECT_TRUE(fs::exists(folder / "libJourna.so")) << folder;
+    EXPECT_NE(folder, fs::read_symlink("/proc/self/exe").parent_path());
+
+    using WriteTraceFunction = decltype(&WriteTrace);
+    EXPECT_EQ(ProgramLibraryExport<WriteTraceFunction>("libJourna.so", "WriteTrace"), &WriteTrace)
+        << "the library already loaded is the one used";
+    EXPECT_EQ(ProgramLibraryExport<WriteTraceFunction>("libMissing.so", "WriteTrace"), nullptr);
+    EXPECT_EQ(ProgramLibraryExport<WriteTraceFunction>("libJourna.so", "NoSuchExport"), nullptr);
 }

@@ -1,9 +1,7 @@
 #include "base/resource/ClassLoader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <mutex>
 #include <string>
 
@@ -18,25 +16,10 @@ std::mutex tableMutex;
 std::u16string tablePath;  // set by SetClassTablePath
 bool tablePathSet = false;
 
-// The folder of the library (or program) this code is linked into.
-std::string OwnFolder() {
-    Dl_info info{};
-    std::string file;
-    if (dladdr(reinterpret_cast<void*>(&SetClassTablePath), &info) && info.dli_fname &&
-        info.dli_fname[0] == '/') {
-        file = info.dli_fname;
-    } else {
-        char buffer[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (length > 0) file.assign(buffer, static_cast<std::size_t>(length));
-    }
-    return file.substr(0, file.rfind('/') + 1);
-}
-
 std::u16string ClassTablePath() {
     std::lock_guard<std::mutex> lock(tableMutex);
     if (tablePathSet) return tablePath;
-    return win::Utf8ToUtf16(OwnFolder()) + u"macoscom.xml";
+    return win::Utf8ToUtf16(OwnModuleFolder()) + u"/macoscom.xml";
 }
 
 std::size_t LastSeparator(std::u16string_view path) {

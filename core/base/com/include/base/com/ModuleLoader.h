@@ -1,5 +1,7 @@
-// Loading code at run time: caption plug-ins, transition modules and the modules of the class
-// table all come through LoadModule, so the rules for what may be loaded hold in one place.
+// Loading code at run time: caption plug-ins, transition modules, the modules of the class
+// table and the libraries loaded at their first use (the media libraries, whose FFmpeg tree a
+// process that touches no media never maps) all come through LoadModule, so the rules for what
+// may be loaded hold in one place.
 //
 // A module is loaded by absolute path with RTLD_NOW (a missing symbol fails the load, not a later
 // call), RTLD_LOCAL (its symbols stay its own) and RTLD_NODELETE (records it handed out stay valid
@@ -13,3 +15,27 @@
 // The module's handle for dlsym and dlclose, or null with `error` saying why it was refused or
 // could not be loaded.
 void* LoadModule(const std::string& path, std::string& error);
+
+// The folder of the library or program this code is linked into (the object base is linked into
+// each one), no final '/'.
+std::string OwnModuleFolder();
+
+// The program folder, where the system's shared libraries lie: the folder that libJourna.so,
+// which every library and program of the system links, was loaded from (else OwnModuleFolder()). No
+// final '/'.
+std::string ProgramFolder();
+
+// The export `symbol` of the library `fileName` of the program folder, loaded through LoadModule
+// at the first call (later calls find it loaded). Null, with one trace line saying why, when the
+// library cannot be loaded or lacks the export.
+void* LoadProgramLibraryExport(const char* fileName, const char* symbol);
+
+// LoadProgramLibraryExport for an export of the function type `Function`. Callers keep the
+// result in a static, so the library is looked for once per process:
+//
+//   static const auto create = ProgramLibraryExport<decltype(&CreateThing)>("libThing.so",
+//                                                                            "CreateThing");
+template <typename Function>
+Function ProgramLibraryExport(const char* fileName, const char* symbol) {
+    return reinterpret_cast<Function>(LoadProgramLibraryExport(fileName, symbol));
+}
