@@ -2,7 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 target_sources(QuellaryCore PRIVATE
   Global.h Global.cpp MainWindowMessages.h App.h App.cpp SingleInstance.h SingleInstance.cpp Startup.h
-  Startup.cpp)
+  Startup.cpp StartupTrace.h StartupTrace.cpp)
 # The application object reaches the language manager, the skin engine and the registered page
 # windows of the skinned toolkit; the single-instance hand-over uses a local socket.
 target_link_libraries(QuellaryCore PUBLIC KQControls Qt6::Network PRIVATE Win)

@@ -17,6 +17,7 @@
 #include "core/PrivateProfile.h"
 #include "core/ProjectMgr.h"
 #include "core/RegistryValues.h"
+#include "core/StartupTrace.h"
 #include "core/SysConfigs.h"
 #include "core/ZEBCustomizationClient.h"
 #include "core/ZEBProductClient.h"
@@ -141,6 +142,7 @@ TApp::TApp(const QString& exePath) {
     SelectLanguage(GetDefLanguage());
     CopyLanguageSkin();
     InitSkin();
+    MarkStartup("skin read");
 }
 
 TApp::~TApp() {

@@ -13,6 +13,7 @@
 #include "core/MainWindowMessages.h"
 #include "core/Notifications.h"
 #include "core/PathMgr.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQErrorInfo.h"
@@ -203,6 +204,7 @@ void TfraMake::InitFrame() {
     QuelBoard->OnKeyDown = TKeyEvent(this, &TfraMake::QuelBoardKeyDown);
     QuelBoard->OnLayout = TNotifyEvent(this, &TfraMake::QuelBoardLayout);
     m_player = CreateSkinned<TfraPlayer>(this);
+    MarkStartup("player created");
     m_player->SetParent(pnlPlayer);
     m_player->SetAlign(alNone);
     m_player->OnPlayerPosition = TPlayerPositionEvent(this, &TfraMake::SyncSelectionToPosition);

@@ -9,6 +9,7 @@
 #include "core/KQProj.h"
 #include "core/LinkMgr.h"
 #include "core/OperBase.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinEngine.h"
@@ -235,6 +236,7 @@ void TfrmKQMain::InvalidateNC() {
 // ---- form events ----
 
 void TfrmKQMain::SkinFormCreate(TObject*) {
+    MarkStartup("forms read");
     SetWindowState(App && App->GetWindowState() ? wsMaximized : wsNormal);
     MakeLabelsTransparent(this);
     TranslateForm(this);

@@ -11,6 +11,7 @@
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "core/StartupTrace.h"
 #include "factorion/Factorion.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
@@ -72,6 +73,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
         BindBurnerPrompt(*JQBurner());
         FCInitPlugins();
         mainForm = windows.CreateMainForm();
+        MarkFirstPaint(mainForm, "main window first paint", true);
     } catch (...) {
         failure = std::current_exception();
     }

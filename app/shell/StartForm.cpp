@@ -6,6 +6,7 @@
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/PublishedFields.h"
@@ -57,6 +58,7 @@ HRGN TfrmStart::CreateFormRegion() {
 
 bool ShowStartDialog(bool atStartup) {
     std::unique_ptr<TfrmStart> dialog(CreateSkinned<TfrmStart>(Application));
+    MarkFirstPaint(dialog.get(), "welcome first paint", true);
     dialog->SetAtStartup(atStartup);
     const bool ok = dialog->ShowModal() == mrOk;
     SetShowStart(dialog->ShowNextTime());
