@@ -6,6 +6,7 @@
 
 #include "core/Global.h"
 #include "core/KQClip.h"
+#include "core/StallWatch.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -143,6 +144,7 @@ void TfrmEditText::ShowCount(const TKQButtonEdit* edit) {
 }
 
 void TfrmEditText::beTextChange(TObject* sender) {
+    const TStallScope stall("type caption");
     auto* edit = dynamic_cast<TKQButtonEdit*>(sender);
     if (!edit) return;
     TCaptionClip* caption = m_clip ? m_clip->CaptionPart() : nullptr;

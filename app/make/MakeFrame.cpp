@@ -13,6 +13,7 @@
 #include "core/MainWindowMessages.h"
 #include "core/Notifications.h"
 #include "core/PathMgr.h"
+#include "core/StallWatch.h"
 #include "core/StartupTrace.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -553,6 +554,7 @@ void TfraMake::actAddMediaExecute(TObject*) {
 }
 
 void TfraMake::AddMediaFiles(const QStringList& files) {
+    const TStallScope stall("add photos");
     if (files.isEmpty() || !m_project || m_adding) return;
     Application->ProcessMessages();
     TBusyCursor busy;
@@ -645,6 +647,7 @@ void TfraMake::actEditUpdate(TObject*) {
 }
 
 void TfraMake::actEditExecute(TObject*) {
+    const TStallScope stall("open media editor");
     TKQClip* clip = SelectedClip();
     if (!clip || !IsMedia(clip->GetMediaType()) || !Editors.ShowMediaEditor || !m_project) return;
     SendToMainWindow(WM_SHOWMASK);

@@ -9,6 +9,7 @@
 #include "core/KQProj.h"
 #include "core/LinkMgr.h"
 #include "core/OperBase.h"
+#include "core/StallWatch.h"
 #include "core/StartupTrace.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -115,6 +116,7 @@ TMainPage* TfrmKQMain::Page(int page) const {
 }
 
 void TfrmKQMain::ShowPage(int page) {
+    const TStallScope stall("switch page");
     if (page < 0 || page >= kPageCount) return;
     if (TMainPage* make = Page(kMakePage); make && m_currentPage == kMakePage) make->LeavePage();
     if (TMainPage* output = Page(kOutputPage); output && m_currentPage == kOutputPage)

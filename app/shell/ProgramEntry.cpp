@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
+#include "core/StallWatch.h"
 #include "core/Startup.h"
 #include "core/StartupTrace.h"
 #include "factorion/Factorion.h"
@@ -104,9 +106,16 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
     return mainForm ? 0 : 1;
 }
 
+// The stall watchdog of the run, when QUELLARY_STALL_LOG asks for one.
+std::unique_ptr<TStallWatch>& ProgramStallWatch() {
+    static std::unique_ptr<TStallWatch> watch;
+    return watch;
+}
+
 }  // namespace
 
 TCustomForm* StartProgram(const TProgramWindows& windows) {
+    ProgramStallWatch() = StallWatchFromEnvironment();
     ProcessPendingDeletes();
     InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
     Application->Initialize();
@@ -120,6 +129,7 @@ void EndProgram() {
     FreeJQBurner();
     FreeResPlayer();
     ExitProcHook();
+    ProgramStallWatch().reset();
 }
 
 TProgramWindows ProgramWindows() {
