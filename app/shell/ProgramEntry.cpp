@@ -67,6 +67,7 @@ int HandOverToRunningProgram(const TProgramWindows& windows) {
 // encoder plug-ins and the main window, behind the splash window; the main window, or null when
 // the start-up failed (its message shown).
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
+    const TStallScope stall("start-up");
     ShowSplash();
     std::exception_ptr failure;
     TCustomForm* mainForm = nullptr;
