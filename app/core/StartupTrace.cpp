@@ -119,6 +119,13 @@ void MarkStartup(const char* name) {
     std::fflush(trace.file);
 }
 
+void NoteStartup(const char* name, long long value) {
+    TTrace& trace = Trace();
+    if (!trace.file) return;
+    std::fprintf(trace.file, "%s %lld\n", name, value);
+    std::fflush(trace.file);
+}
+
 void MarkStartupIdleLoop() {
     if (!Trace().file) return;
     auto* dispatcher = QAbstractEventDispatcher::instance();

@@ -17,6 +17,9 @@ class QWidget;
 
 // Writes "NAME MILLISECONDS" when this is the first mark of `name` and the trace is on.
 void MarkStartup(const char* name);
+// Writes "NAME VALUE" (a count the bench needs, such as the main window's number of widgets)
+// when the trace is on.
+void NoteStartup(const char* name, long long value);
 // Marks "idle message loop" the first time the thread's event loop waits with nothing left to
 // do after the main window painted (nothing when the trace is off).
 void MarkStartupIdleLoop();

@@ -77,6 +77,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
         FCInitPlugins();
         mainForm = windows.CreateMainForm();
         MarkFirstPaint(mainForm, "main window first paint", true);
+        if (mainForm) NoteStartup("main window widgets", mainForm->findChildren<QWidget*>().size());
     } catch (...) {
         failure = std::current_exception();
     }
