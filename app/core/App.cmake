@@ -2,13 +2,14 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 target_sources(QuellaryCore PRIVATE
   Global.h Global.cpp MainWindowMessages.h App.h App.cpp SingleInstance.h SingleInstance.cpp Startup.h
-  Startup.cpp)
+  Startup.cpp StartupTrace.h StartupTrace.cpp StallWatch.h StallWatch.cpp)
 # The application object reaches the language manager, the skin engine and the registered page
 # windows of the skinned toolkit; the single-instance hand-over uses a local socket.
 target_link_libraries(QuellaryCore PUBLIC KQControls Qt6::Network PRIVATE Win)
 
 core_test(AppCoreTest
   SOURCES tests/GlobalTest.cpp tests/AppTest.cpp tests/SingleInstanceTest.cpp
+    tests/StallWatchTest.cpp
   LINKS VclTestSupport QuellaryVersionNote)
 
 # The application commands of quellary-core, run as a user would.

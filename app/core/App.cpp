@@ -17,6 +17,8 @@
 #include "core/PrivateProfile.h"
 #include "core/ProjectMgr.h"
 #include "core/RegistryValues.h"
+#include "core/StallWatch.h"
+#include "core/StartupTrace.h"
 #include "core/SysConfigs.h"
 #include "core/ZEBCustomizationClient.h"
 #include "core/ZEBProductClient.h"
@@ -141,6 +143,7 @@ TApp::TApp(const QString& exePath) {
     SelectLanguage(GetDefLanguage());
     CopyLanguageSkin();
     InitSkin();
+    MarkStartup("skin read");
 }
 
 TApp::~TApp() {
@@ -317,6 +320,7 @@ void TApp::ReloadSkin() {
 }
 
 void TApp::ApplyLanguage() {
+    const TStallScope stall("switch language");
     const QString language = GetDefLanguage();
     TZEBCustomize::SetLanguage(language);
     SelectLanguage(language);

@@ -6,6 +6,7 @@
 
 #include "core/Global.h"
 #include "core/KQClip.h"
+#include "core/StallWatch.h"
 #include "enginor/EngineInterfaces.h"
 #include "hubrix/Hubrix.h"
 #include "kqcontrols/KQButton.h"
@@ -142,6 +143,7 @@ void TfrmEditText::ShowCount(const TKQButtonEdit* edit) {
 }
 
 void TfrmEditText::beTextChange(TObject* sender) {
+    const TStallScope stall("type caption");
     auto* edit = dynamic_cast<TKQButtonEdit*>(sender);
     if (!edit) return;
     TCaptionClip* caption = m_clip ? m_clip->CaptionPart() : nullptr;

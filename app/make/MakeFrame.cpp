@@ -13,6 +13,8 @@
 #include "core/MainWindowMessages.h"
 #include "core/Notifications.h"
 #include "core/PathMgr.h"
+#include "core/StallWatch.h"
+#include "core/StartupTrace.h"
 #include "enginor/EngineInterfaces.h"
 #include "hubrix/Hubrix.h"
 #include "kqcontrols/KQButton.h"
@@ -211,6 +213,7 @@ void TfraMake::InitFrame() {
     QuelBoard->OnKeyDown = TKeyEvent(this, &TfraMake::QuelBoardKeyDown);
     QuelBoard->OnLayout = TNotifyEvent(this, &TfraMake::QuelBoardLayout);
     m_player = CreateSkinned<TfraPlayer>(this);
+    MarkStartup("player created");
     m_player->SetParent(pnlPlayer);
     m_player->SetAlign(alNone);
     m_player->OnPlayerPosition = TPlayerPositionEvent(this, &TfraMake::SyncSelectionToPosition);
@@ -568,6 +571,7 @@ void TfraMake::actAddMediaExecute(TObject*) {
 }
 
 void TfraMake::AddMediaFiles(const QStringList& files) {
+    const TStallScope stall("add photos");
     if (files.isEmpty() || !m_project || m_adding) return;
     Application->ProcessMessages();
     TBusyCursor busy;
@@ -660,6 +664,7 @@ void TfraMake::actEditUpdate(TObject*) {
 }
 
 void TfraMake::actEditExecute(TObject*) {
+    const TStallScope stall("open media editor");
     TKQClip* clip = SelectedClip();
     if (!clip || !IsMedia(clip->GetMediaType()) || !Editors.ShowMediaEditor || !m_project) return;
     SendToMainWindow(WM_SHOWMASK);

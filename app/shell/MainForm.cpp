@@ -9,6 +9,8 @@
 #include "core/KQProj.h"
 #include "core/LinkMgr.h"
 #include "core/OperBase.h"
+#include "core/StallWatch.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinEngine.h"
@@ -114,6 +116,7 @@ TMainPage* TfrmKQMain::Page(int page) const {
 }
 
 void TfrmKQMain::ShowPage(int page) {
+    const TStallScope stall("switch page");
     if (page < 0 || page >= kPageCount) return;
     if (TMainPage* make = Page(kMakePage); make && m_currentPage == kMakePage) make->LeavePage();
     if (TMainPage* output = Page(kOutputPage); output && m_currentPage == kOutputPage)
@@ -235,6 +238,7 @@ void TfrmKQMain::InvalidateNC() {
 // ---- form events ----
 
 void TfrmKQMain::SkinFormCreate(TObject*) {
+    MarkStartup("forms read");
     SetWindowState(App && App->GetWindowState() ? wsMaximized : wsNormal);
     MakeLabelsTransparent(this);
     TranslateForm(this);

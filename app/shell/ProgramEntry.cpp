@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "base/com/ModuleLoader.h"
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
+#include "core/StallWatch.h"
 #include "core/Startup.h"
+#include "core/StartupTrace.h"
 #include "factorion/FactorionLoader.h"
 #include "kqcontrols/CommandLine.h"
 #include "kqcontrols/WideFileUtils.h"
@@ -73,6 +76,7 @@ int HandOverToRunningProgram(const TProgramWindows& windows) {
 // encoder plug-ins and the main window, behind the splash window; the main window, or null when
 // the start-up failed (its message shown).
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
+    const TStallScope stall("start-up");
     ShowSplash();
     std::exception_ptr failure;
     TCustomForm* mainForm = nullptr;
@@ -81,6 +85,8 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
         BindBurnerPrompt(*JQBurner());
         CheckEncoders();
         mainForm = windows.CreateMainForm();
+        MarkFirstPaint(mainForm, "main window first paint", true);
+        if (mainForm) NoteStartup("main window widgets", mainForm->findChildren<QWidget*>().size());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -111,9 +117,16 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
     return mainForm ? 0 : 1;
 }
 
+// The stall watchdog of the run, when QUELLARY_STALL_LOG asks for one.
+std::unique_ptr<TStallWatch>& ProgramStallWatch() {
+    static std::unique_ptr<TStallWatch> watch;
+    return watch;
+}
+
 }  // namespace
 
 TCustomForm* StartProgram(const TProgramWindows& windows) {
+    ProgramStallWatch() = StallWatchFromEnvironment();
     ProcessPendingDeletes();
     InitProc = [exe = windows.ExePath] { InitProcHook(exe); };
     Application->Initialize();
@@ -127,6 +140,7 @@ void EndProgram() {
     FreeJQBurner();
     FreeResPlayer();
     ExitProcHook();
+    ProgramStallWatch().reset();
 }
 
 TProgramWindows ProgramWindows() {

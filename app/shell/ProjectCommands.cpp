@@ -7,6 +7,7 @@
 #include "core/KQProj.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
+#include "core/StallWatch.h"
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQWaitForm.h"
@@ -135,6 +136,7 @@ bool TProjectCommands::SaveAs(const QString& path) {
 }
 
 void TProjectCommands::LoadProj(const QString& path) {
+    const TStallScope stall("open project");
     if (!WideFileExists(path)) {
         Warn(Format(Text("INF_ProjFileLost"), {path}));
         if (!m_project) NewProject();

@@ -6,6 +6,7 @@
 
 #include "core/App.h"
 #include "core/Global.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "vcl/Application.h"
 #include "vcl/Events.h"
@@ -51,7 +52,10 @@ void TfrmSplash::paintEvent(QPaintEvent* event) {
 }
 
 void ShowSplash() {
-    if (!g_splash) g_splash = CreateSkinned<TfrmSplash>(static_cast<TApplication*>(Application));
+    if (!g_splash) {
+        g_splash = CreateSkinned<TfrmSplash>(static_cast<TApplication*>(Application));
+        MarkFirstPaint(g_splash, "splash first paint", false);
+    }
     Screen->SetCursor(crHourGlass);
     g_splash->ShowPainted();
 }

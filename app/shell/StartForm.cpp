@@ -1,11 +1,14 @@
 #include "shell/StartForm.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <memory>
 
 #include "core/App.h"
 #include "core/Global.h"
 #include "core/Notifications.h"
+#include "core/StallWatch.h"
+#include "core/StartupTrace.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/PublishedFields.h"
@@ -33,6 +36,20 @@ void TfrmStart::InitControls() {
 
 void TfrmStart::WMAfterShow(TMessage&) {
     if (TMediaPlayer* player = fraPlayer->MediaPlayer()) player->SetDblClickFullScreen(false);
+    m_introductionPending = true;
+    update();
+}
+
+void TfrmStart::paintEvent(QPaintEvent* event) {
+    TfrmBase::paintEvent(event);
+    if (!m_introductionPending) return;
+    m_introductionPending = false;
+    // After the paint has reached the screen: the zero timer runs once this event is done.
+    QTimer::singleShot(0, this, &TfrmStart::StartIntroduction);
+}
+
+void TfrmStart::StartIntroduction() {
+    const TStallScope stall("open introduction");
     const QString file = IntroductionFile();
     const bool plays = !file.isEmpty() && fraPlayer->PlayFile(file);
     // An empty black player reads as broken: without the introduction the window shows none.
@@ -57,6 +74,7 @@ HRGN TfrmStart::CreateFormRegion() {
 
 bool ShowStartDialog(bool atStartup) {
     std::unique_ptr<TfrmStart> dialog(CreateSkinned<TfrmStart>(Application));
+    MarkFirstPaint(dialog.get(), "welcome first paint", true);
     dialog->SetAtStartup(atStartup);
     const bool ok = dialog->ShowModal() == mrOk;
     SetShowStart(dialog->ShowNextTime());

@@ -44,15 +44,22 @@ public:
 protected:
     // The window's rounded shape (4 x 4 corners, one pixel in).
     HRGN CreateFormRegion() override;
+    // Starts the introduction once the window has painted after it was shown.
+    void paintEvent(QPaintEvent* event) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_AFTERSHOW, mfWindow, WMAfterShow)
     END_MESSAGE_MAP(TfrmBase)
 
 private:
-    // Shown: the player's double-click stays off and the introduction plays when it exists;
-    // the player shows only while it does.
+    // Shown: the player's double-click stays off, and the introduction waits for the window's
+    // first paint (opening the video reads the file, which takes seconds on a busy machine; the
+    // window shows first).
     void WMAfterShow(TMessage& message);
+    // Plays the introduction when it exists; the player shows only while it does.
+    void StartIntroduction();
+
+    bool m_introductionPending = false;
 };
 
 // Runs the welcome window and writes the start-up setting afterwards. True on OK.

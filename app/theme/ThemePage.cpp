@@ -13,6 +13,7 @@
 #include "core/OnlineService.h"
 #include "core/PathMgr.h"
 #include "core/ProjectMgr.h"
+#include "core/StartupTrace.h"
 #include "core/SysConfigs.h"
 #include "gdi/Gdi.h"
 #include "journa/Journa.h"
@@ -146,6 +147,7 @@ void TfraTheme::InitFrame() {
     CreateOnlineItems();
     m_themeList = std::make_unique<TResourceList>(QStringLiteral("ThemeResourceList"));
     AddThemes();
+    MarkStartup("themes listed");
     m_projectList = std::make_unique<TResourceList>(QStringLiteral("ProjectResourceList"));
     AddProjects();
     const QString dataFolder = App ? WithSlash(App->DataFolder) : QString();
@@ -420,6 +422,7 @@ void TfraTheme::qvThemeDrawItem(TObject* sender, TQuelItem* item, const TRect& r
     TCanvas* canvas = item->Canvas();
     TBitmap* thumbnail = resource->GetThumbnail();
     if (thumbnail->Handle()) canvas->StretchDraw(rect, thumbnail);
+    MarkStartup("thumbnails");
     if (sender != qvOnline || resource->Progress < 0) return;
     item->DrawProgress(canvas, rect, resource->Progress);
     canvas->Font().SetStyle(TFontStyles{});

@@ -42,6 +42,16 @@ QImage PictureOfNew(TComponent* owner, const std::function<void(Form&)>& prepare
     return PictureOfShown(*form);
 }
 
+// The welcome window, pictured once its introduction has opened (it opens after the window's
+// first paint).
+QImage WelcomePicture() {
+    std::unique_ptr<TfrmStart> form(CreateSkinned<TfrmStart>(Application));
+    form->SetAtStartup(true);
+    PictureOfShown(*form);
+    Application->ProcessMessages();
+    return ClientAreaPicture(*form);
+}
+
 QImage SplashPicture() {
     ShowSplash();
     const QImage picture = PictureOfShown(*SplashWindow());
@@ -117,9 +127,7 @@ std::vector<TWindowShot> TakeWindowShots(TfrmKQMain& window) {
                      PictureOfNew<TfrmSettings>(
                          Application, [](TfrmSettings& dialog) { dialog.InitDialog(); })});
     shots.push_back({QStringLiteral("about"), PictureOfNew<TfrmAbout>(&window)});
-    shots.push_back({QStringLiteral("welcome"),
-                     PictureOfNew<TfrmStart>(
-                         Application, [](TfrmStart& dialog) { dialog.SetAtStartup(true); })});
+    shots.push_back({QStringLiteral("welcome"), WelcomePicture()});
     shots.push_back({QStringLiteral("share"), PictureOfNew<TfrmShare>(Application)});
     AddUpdateWindowShots(shots);
     return shots;

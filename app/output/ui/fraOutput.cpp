@@ -19,6 +19,7 @@
 #include "core/OnlineService.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
+#include "core/StallWatch.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQButtonEdit.h"
 #include "kqcontrols/KQCheckBox.h"
@@ -905,6 +906,7 @@ bool TfraOutput::CheckUpload(double duration) {
 }
 
 void TfraOutput::btnCreateClick(TObject*) {
+    const TStallScope stall("start export");
     if (btnCreate->Tag() == 1) return;
     WriteLog(QStringLiteral("uOutput -> Start Button Click, Do Convert..."), llInfo);
     const QPointer<TfraOutput> alive(this);

@@ -96,7 +96,8 @@ TEST_F(WelcomePlayerTest, TheWelcomePlayerHidesWithoutAPlayableIntroduction) {
         std::unique_ptr<TfrmStart> start = ShowWelcome();
         TMediaPlayer* player = start->fraPlayer->MediaPlayer();
         ASSERT_NE(player, nullptr);
-        ASSERT_TRUE(RunUntil([player] { return !player->DblClickFullScreen(); }));
+        ASSERT_TRUE(RunUntil([&start] { return !start->fraPlayer->Visible(); }));
+        EXPECT_FALSE(player->DblClickFullScreen());
         EXPECT_FALSE(player->StreamsOpened());
         EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "Play"), 1);
         EXPECT_FALSE(start->fraPlayer->Visible()) << "no black player, no idle controls";
