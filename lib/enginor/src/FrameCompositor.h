@@ -1,12 +1,13 @@
 // FrameCompositor: draws one frame of a timeline from a render plan, for one stream. The canvas
-// starts opaque black; the source pictures of the picture and video clips shown are made first,
-// all at once on the render pool; then tracks 0-5 are drawn in order, each over those below, the
-// clips of a track by position; the later of two clips that overlap on a track comes in by a
-// transition. A colour clip fills the frame, a caption draws itself over it, a picture or video
-// draws its source picture through its sub-picture (placed by motion or frame metadata) with the
-// attached caption over the frame or inside the picture. The compositor keeps this stream's
-// decoders and shaped frames per clip and closes those of clips not drawn for two seconds of
-// stream time. Used by one thread at a time; never under the engine's lock.
+// starts opaque black (left unfilled when the first clip drawn is a colour clip, which covers it:
+// a transition's two pictures likewise); the source pictures of the picture and video clips
+// shown are made first, all at once on the render pool; then tracks 0-5 are drawn in order, each
+// over those below, the clips of a track by position; the later of two clips that overlap on a
+// track comes in by a transition. A colour clip fills the frame, a caption draws itself over it,
+// a picture or video draws its source picture through its sub-picture (placed by motion or frame
+// metadata) with the attached caption over the frame or inside the picture. The compositor keeps
+// this stream's decoders and shaped frames per clip and closes those of clips not drawn for two
+// seconds of stream time. Used by one thread at a time; never under the engine's lock.
 #pragma once
 
 #include <unordered_map>
@@ -54,6 +55,10 @@ private:
     // comes in by a transition.
     void PrepareNextClips(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
     bool SizeTransitionPictures(PixImage* canvas);
+    // A' or B' before its clip draws: the canvas as drawn so far, black when nothing was drawn
+    // yet, left as it is when the clip covers it.
+    bool StartTransitionPicture(OwnedPicture& picture, const PlannedClip& clip,
+                                PixImage* canvas) const;
 
     std::unordered_map<ClipRenderStatePtr, ClipPictureSource> m_sources;
     std::unordered_map<ClipRenderStatePtr, double> m_preparedAhead;  // by the clip's start
@@ -61,6 +66,7 @@ private:
     std::unordered_map<const PlannedClip*, PreparedClip> m_prepared;
     OwnedPicture m_earlier;
     OwnedPicture m_later;
+    bool m_canvasDrawn = false;  // something drew on the canvas of the frame being drawn
 };
 
 // Fills the picture with a clip colour (0x00BBGGRR), opaque.
