@@ -57,6 +57,18 @@ ClipAhead ClipAheadOn(const PlannedClip& clip, double rate, PixImage* canvas) {
     return ahead;
 }
 
+// Whether the clip draws every pixel of its target opaquely, whatever lay there before: a colour
+// clip fills it.
+bool CoversTarget(const PlannedClip& clip) {
+    return clip.settings.kind == CLIP_COLOUR;
+}
+
+// A clip colour (0x00BBGGRR) as an opaque 0xAARRGGBB pixel.
+DWORD ClipColourPixel(INT colour) {
+    const DWORD bgr = static_cast<DWORD>(colour);
+    return kOpaqueBlack | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+}
+
 bool HasMetadata(ISubPicResource* subPicture) {
     ComPtr<IMetaDataResource> metadata;
     return SUCCEEDED(subPicture->GetMetaData(metadata.Put())) && metadata;
@@ -65,9 +77,7 @@ bool HasMetadata(ISubPicResource* subPicture) {
 }  // namespace
 
 void FillWithClipColour(PixImage* picture, INT colour) {
-    const DWORD bgr = static_cast<DWORD>(colour);
-    const DWORD argb = kOpaqueBlack | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-    FillCanvas(RenderPool::Shared(), picture, argb);
+    FillCanvas(RenderPool::Shared(), picture, ClipColourPixel(colour));
 }
 
 void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate,
@@ -79,12 +89,15 @@ void FrameCompositor::Compose(const RenderPlan& plan, double timeMs, double rate
 
 void FrameCompositor::ComposeStill(const RenderPlan& plan, double timeMs, double rate,
                                    PixImage* canvas) {
-    FillCanvas(RenderPool::Shared(), canvas, kOpaqueBlack);
+    // The canvas is black, or the colour of the last colour clip drawn over it, and is filled
+    // with that colour only when a clip draws over it or at the end.
+    m_pendingFill = kOpaqueBlack;
     PrepareSources(plan, timeMs, rate, canvas);
     const bool metadata = std::ranges::any_of(
         m_prepared, [](const auto& entry) { return entry.second.placedByMetadata; });
     const Moment moment{timeMs, rate, metadata ? MetadataRate(plan, timeMs, rate) : rate};
     for (INT track = 0; track < kVideoTrackCount; ++track) DrawTrack(plan, track, moment, canvas);
+    if (m_pendingFill) FillCanvas(RenderPool::Shared(), canvas, *m_pendingFill);
     m_prepared.clear();
 }
 
@@ -144,15 +157,31 @@ void FrameCompositor::DrawTrack(const RenderPlan& plan, INT track, const Moment&
     // Clips are by position: all but the last two draw plainly; two overlapping make a
     // transition from the earlier to the later.
     const std::size_t plain = shown.size() >= 2 ? shown.size() - 2 : shown.size();
-    for (std::size_t k = 0; k < plain; ++k) DrawClip(*shown[k], moment, canvas);
+    for (std::size_t k = 0; k < plain; ++k) {
+        if (CoversTarget(*shown[k])) {
+            m_pendingFill = ClipColourPixel(shown[k]->settings.colour);
+            continue;
+        }
+        if (m_pendingFill) FillCanvas(RenderPool::Shared(), canvas, *m_pendingFill);
+        m_pendingFill.reset();
+        DrawClip(*shown[k], moment, canvas);
+    }
     if (shown.size() >= 2) DrawTransition(*shown[plain], *shown[plain + 1], moment, canvas);
+}
+
+bool FrameCompositor::StartTransitionPicture(OwnedPicture& picture, const PlannedClip& clip,
+                                             PixImage* canvas) const {
+    if (CoversTarget(clip)) return true;  // sized by SizeTransitionPictures, drawn over whole
+    RenderPool& pool = RenderPool::Shared();
+    return m_pendingFill ? FillCanvas(pool, picture.get(), *m_pendingFill)
+                         : CopyCanvas(pool, picture, canvas);
 }
 
 void FrameCompositor::DrawTransition(const PlannedClip& earlier, const PlannedClip& later,
                                      const Moment& moment, PixImage* canvas) {
     RenderPool& pool = RenderPool::Shared();
-    if (!SizeTransitionPictures(canvas) || !CopyCanvas(pool, m_earlier, canvas) ||
-        !CopyCanvas(pool, m_later, canvas))
+    if (!SizeTransitionPictures(canvas) || !StartTransitionPicture(m_earlier, earlier, canvas) ||
+        !StartTransitionPicture(m_later, later, canvas))
         return;
     // A' and B' are separate pictures: the two clips draw at once.
     pool.RunEach(2, [&](int which) {
@@ -171,6 +200,7 @@ void FrameCompositor::DrawTransition(const PlannedClip& earlier, const PlannedCl
         static_cast<INT>(std::llround((moment.timeMs - later.position) * moment.rate / 1000.0)));
     ComputeTransitionFrame(m_earlier.get(), m_later.get(), canvas, later.settings.transition,
                            position, total);
+    m_pendingFill.reset();  // the transition's frame replaced the canvas
 }
 
 void FrameCompositor::DrawClip(const PlannedClip& clip, const Moment& moment,

@@ -1,14 +1,18 @@
 // FrameCompositor: draws one frame of a timeline from a render plan, for one stream. The canvas
-// starts opaque black; the source pictures of the picture and video clips shown are made first,
-// all at once on the render pool; then tracks 0-5 are drawn in order, each over those below, the
-// clips of a track by position; the later of two clips that overlap on a track comes in by a
-// transition. A colour clip fills the frame, a caption draws itself over it, a picture or video
-// draws its source picture through its sub-picture (placed by motion or frame metadata) with the
-// attached caption over the frame or inside the picture. The compositor keeps this stream's
-// decoders and shaped frames per clip and closes those of clips not drawn for two seconds of
-// stream time. Used by one thread at a time; never under the engine's lock.
+// starts opaque black; a colour clip drawn over it plainly fills it with its colour. Either fill
+// is made only when another clip draws over it (a transition's two pictures are filled instead
+// of copied from it) or at the end, so that the canvas is written once; the source pictures of the
+// picture and video clips shown are made first, all at once on the render pool; then tracks 0-5 are
+// drawn in order, each over those below, the clips of a track by position; the later of two clips
+// that overlap on a track comes in by a transition. A colour clip fills the frame, a caption draws
+// itself over it, a picture or video draws its source picture through its sub-picture (placed by
+// motion or frame metadata) with the attached caption over the frame or inside the picture. The
+// compositor keeps this stream's decoders and shaped frames per clip and closes those of clips not
+// drawn for two seconds of stream time. Used by one thread at a time; never under the engine's
+// lock.
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 
 #include "ClipPictureSource.h"
@@ -54,6 +58,10 @@ private:
     // comes in by a transition.
     void PrepareNextClips(const RenderPlan& plan, double timeMs, double rate, PixImage* canvas);
     bool SizeTransitionPictures(PixImage* canvas);
+    // A' or B' before its clip draws: the canvas as drawn so far (filled with its colour while
+    // that is pending), left as it is when the clip covers it.
+    bool StartTransitionPicture(OwnedPicture& picture, const PlannedClip& clip,
+                                PixImage* canvas) const;
 
     std::unordered_map<ClipRenderStatePtr, ClipPictureSource> m_sources;
     std::unordered_map<ClipRenderStatePtr, double> m_preparedAhead;  // by the clip's start
@@ -61,6 +69,9 @@ private:
     std::unordered_map<const PlannedClip*, PreparedClip> m_prepared;
     OwnedPicture m_earlier;
     OwnedPicture m_later;
+    // The colour (0xAARRGGBB) the canvas of the frame being drawn is wholly, not yet filled in;
+    // none once a clip drew on it.
+    std::optional<DWORD> m_pendingFill;
 };
 
 // Fills the picture with a clip colour (0x00BBGGRR), opaque.

@@ -1,6 +1,8 @@
 #include "CaptionResourceObj.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "CaptionLibrary.h"
@@ -25,6 +27,36 @@ HRESULT ReplaceBstr(const std::u16string& text, BSTR* inout) {
     SysFreeString(*inout);
     *inout = copy;
     return S_OK;
+}
+
+// The smallest rectangle of a 32-bit picture (rows as they lie in memory) outside which every
+// pixel is zero; empty when all are.
+RECT DrawnRect(PixImage* picture) {
+    const INT width = PixWidth(picture);
+    const INT height = PixHeight(picture);
+    const std::size_t stride = static_cast<std::size_t>(PixStride(picture));
+    RECT drawn{width, height, 0, 0};
+    for (INT row = 0; row < height; ++row) {
+        const auto* pixels = reinterpret_cast<const DWORD*>(PixBits(picture) +
+                                                            stride * static_cast<std::size_t>(row));
+        DWORD any = 0;
+        for (INT x = 0; x < width; ++x) any |= pixels[x];
+        if (!any) continue;
+        INT first = 0;
+        while (!pixels[first]) ++first;
+        INT last = width - 1;
+        while (!pixels[last]) --last;
+        drawn = {std::min<LONG>(drawn.left, first), std::min<LONG>(drawn.top, row),
+                 std::max<LONG>(drawn.right, last + 1), row + 1};
+    }
+    return drawn.right > drawn.left ? drawn : RECT{};
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+    if (a.right <= a.left) return b;
+    if (b.right <= b.left) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 double Aspect(PixImage* image) {
@@ -121,14 +153,45 @@ HRESULT CCaptionResourceObj::RenderFrame(PixImage* image, UINT index, UINT count
 HRESULT CCaptionResourceObj::RenderSharp(PixImage* image, UINT index, UINT count) {
     const INT width = PixWidth(image);
     const INT height = PixHeight(image);
-    if (!PrepareSharpPictures(width, height) ||
-        !PixCopy(m_sharpWorking.get(), m_sharpBackground.get()))
-        return E_OUTOFMEMORY;
+    if (!PrepareSharpPictures(width, height) || !StartSharpWorking()) return E_OUTOFMEMORY;
     const double scale = static_cast<double>(height) / m_height;
+    PixImage* working = m_sharpWorking.get();
     for (const ComPtr<CMoxTitleImp>& item : m_items)
-        item->RenderAtScale(m_sharpWorking.get(), index, count, scale);
-    PixDrawOver(image, m_sharpWorking.get(), 0, 0);
+        item->RenderAtScale(working, index, count, scale);
+    if (m_sharpBackdrop.left == 0 && m_sharpBackdrop.top == 0 && m_sharpBackdrop.right == width &&
+        m_sharpBackdrop.bottom == height) {
+        m_sharpDrawn = m_sharpBackdrop;
+        PixDrawOver(image, working, 0, 0);
+        return S_OK;
+    }
+    // Pixels left transparent would leave the frame as it is: only the rectangle the background
+    // and the titles drew on is drawn over it, and made the background again for the next frame.
+    const RECT shown = DrawnRect(working);
+    m_sharpDrawn = Union(shown, m_sharpBackdrop);
+    if (shown.right > shown.left)
+        PixDraw(image, working, shown.left, shown.top, shown.right - shown.left,
+                shown.bottom - shown.top, shown.left, shown.top, 100, 100);
     return S_OK;
+}
+
+bool CCaptionResourceObj::StartSharpWorking() {
+    PixImage* working = m_sharpWorking.get();
+    PixImage* background = m_sharpBackground.get();
+    if (PixWidth(working) != PixWidth(background) || PixHeight(working) != PixHeight(background) ||
+        PixBitCount(working) != 32) {
+        m_sharpDrawn = {};
+        return PixCopy(working, background) != 0;
+    }
+    // Outside the rectangle the last frame drew on, the working picture is the background still.
+    const std::size_t stride = static_cast<std::size_t>(PixStride(working));
+    const std::size_t offset = 4 * static_cast<std::size_t>(m_sharpDrawn.left);
+    const std::size_t bytes = 4 * static_cast<std::size_t>(m_sharpDrawn.right - m_sharpDrawn.left);
+    for (LONG row = m_sharpDrawn.top; row < m_sharpDrawn.bottom; ++row) {
+        const std::size_t start = stride * static_cast<std::size_t>(row) + offset;
+        std::memcpy(PixBits(working) + start, PixBits(background) + start, bytes);
+    }
+    m_sharpDrawn = {};
+    return true;
 }
 
 bool CCaptionResourceObj::PrepareSharpPictures(INT width, INT height) {
@@ -141,6 +204,7 @@ bool CCaptionResourceObj::PrepareSharpPictures(INT width, INT height) {
     const OwnedPicture source(PixCreate());
     if (m_backgroundLoaded && source && PixLoad(source.get(), m_backImage.c_str()))
         PixResample(m_sharpBackground.get(), source.get(), kScaleAveraging);
+    m_sharpBackdrop = DrawnRect(m_sharpBackground.get());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "base/com/ComPtr.h"
 #include "pixara/Pixara.h"
 #include "scrivel/CaptionInterfaces.h"
+#include "win/rect.h"
 
 // Answered by QueryInterface inside this library only: the object itself, so the manager can
 // reach the operations no interface carries.
@@ -91,6 +92,8 @@ private:
     // background file scaled straight to the image, the titles laid out at the image's scale.
     HRESULT RenderSharp(PixImage* image, UINT index, UINT count);
     bool PrepareSharpPictures(INT width, INT height);
+    // Makes the sharp working picture the background again before the titles draw.
+    bool StartSharpWorking();
     std::u16string ThumbnailFile() const;
     void ReadItems(CXmlHandle& xml);
     void WriteItems(CXmlHandle& xml, HRESULT& result);
@@ -112,6 +115,10 @@ private:
     OwnedPicture m_output;
     OwnedPicture m_sharpBackground;
     OwnedPicture m_sharpWorking;
+    // Rectangles in memory rows: where the sharp background is not transparent, and where the
+    // working picture may differ from the background after the last frame.
+    RECT m_sharpBackdrop{};
+    RECT m_sharpDrawn{};
     bool m_backgroundLoaded = false;
 };
 

@@ -9,6 +9,8 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "EncParamCheck.h"
 #include "VideoResizer.h"
@@ -115,6 +117,7 @@ HRESULT ConversionRun::PrepareVideo(std::u16string& error) {
         error = u"The video input cannot reach the range's start";
         return E_INVALIDARG;
     }
+    m_lendFrames = m_writer.CopiesVideoFrames();
     return S_OK;
 }
 
@@ -142,10 +145,9 @@ void ConversionRun::Launch() {
 
 void ConversionRun::EndRun() {
     std::lock_guard guard(m_lock);
-    m_stopping = true;
     m_ended = true;
     m_finishPending = false;
-    m_changed.notify_all();
+    SetStopping();
 }
 
 bool ConversionRun::Pause() {
@@ -172,8 +174,7 @@ bool ConversionRun::Ended() const {
 HRESULT ConversionRun::Stop() {
     {
         std::lock_guard guard(m_lock);
-        m_stopping = true;
-        m_changed.notify_all();
+        SetStopping();
     }
     if (m_reader.joinable()) m_reader.join();
     if (m_encoder.joinable()) m_encoder.join();
@@ -214,17 +215,76 @@ void ConversionRun::ReadVideo() {
         if (!sample) break;  // the input ends before the range does
         if (!IsPlanarFrame(*sample, m_settings.params.Width, m_settings.params.Height))
             return EndReading(E_FAIL, u"The video input gave a frame that cannot be encoded");
-        AVFrame* frame = m_writer.NewVideoFrame();
+        AVFrame* frame = FrameOf(sample->planar);
         if (!frame) return EndReading(E_OUTOFMEMORY, u"Out of memory for a video frame");
-        const PlanarFrame& planar = sample->planar;
-        libyuv::I420Copy(planar.y, planar.yStride, planar.u, planar.uStride, planar.v,
-                         planar.vStride, frame->data[0], frame->linesize[0], frame->data[1],
-                         frame->linesize[1], frame->data[2], frame->linesize[2], planar.width,
-                         planar.height);
         if (!QueueFrame(frame)) return;
+        if (m_lendFrames && !WaitForLentPlanes()) return;
         if (index + 1 < m_frameCount) m_frames->Next();
     }
     EndReading(S_OK, u"");
+}
+
+AVFrame* ConversionRun::FrameOf(const PlanarFrame& planar) {
+    if (m_lendFrames) return LendPlanes(planar);
+    AVFrame* frame = m_writer.NewVideoFrame();
+    if (!frame) return nullptr;
+    libyuv::I420Copy(planar.y, planar.yStride, planar.u, planar.uStride, planar.v, planar.vStride,
+                     frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                     frame->data[2], frame->linesize[2], planar.width, planar.height);
+    return frame;
+}
+
+AVFrame* ConversionRun::LendPlanes(const PlanarFrame& planar) {
+    AVFrame* frame = av_frame_alloc();
+    auto* holder = new (std::nothrow) std::shared_ptr<Lending>(m_lending);
+    if (frame && holder)
+        frame->buf[0] =
+            av_buffer_create(planar.y, static_cast<std::size_t>(planar.yStride) * planar.height,
+                             ReturnLentPlanes, holder, AV_BUFFER_FLAG_READONLY);
+    if (!frame || !frame->buf[0]) {
+        delete holder;
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = planar.width;
+    frame->height = planar.height;
+    BYTE* const data[] = {planar.y, planar.u, planar.v};
+    const INT strides[] = {planar.yStride, planar.uStride, planar.vStride};
+    for (int plane = 0; plane < 3; ++plane) {
+        frame->data[plane] = data[plane];
+        frame->linesize[plane] = strides[plane];
+    }
+    std::lock_guard hold(m_lending->lock);
+    m_lending->out = true;
+    return frame;
+}
+
+void ConversionRun::ReturnLentPlanes(void* opaque, std::uint8_t*) {
+    const std::unique_ptr<std::shared_ptr<Lending>> holder(
+        static_cast<std::shared_ptr<Lending>*>(opaque));
+    Lending& lending = **holder;
+    {
+        std::lock_guard hold(lending.lock);
+        lending.out = false;
+    }
+    lending.changed.notify_all();
+}
+
+bool ConversionRun::WaitForLentPlanes() {
+    std::unique_lock hold(m_lending->lock);
+    m_lending->changed.wait(hold, [&] { return !m_lending->out || m_lending->stopping; });
+    return !m_lending->stopping;
+}
+
+void ConversionRun::SetStopping() {
+    m_stopping = true;
+    m_changed.notify_all();
+    {
+        std::lock_guard hold(m_lending->lock);
+        m_lending->stopping = true;
+    }
+    m_lending->changed.notify_all();
 }
 
 bool ConversionRun::QueueFrame(AVFrame* frame) {
@@ -294,8 +354,7 @@ void ConversionRun::EncodeVideo() {
     {
         std::lock_guard guard(m_lock);
         if (m_stopping && SUCCEEDED(hr)) return;  // Stop finishes the file
-        m_stopping = true;                        // a failure ends the reader too
-        m_changed.notify_all();
+        SetStopping();                            // a failure ends the reader too
     }
     Conclude(hr, error, m_secondsDone);
 }

@@ -86,6 +86,16 @@ private:
     bool WaitWhilePaused(bool reportState);
     bool QueueFrame(AVFrame* frame);
     void EndReading(HRESULT hr, const std::u16string& error);
+    // The sample's planes in a frame: copied into one of the encoder's frames, or, when the
+    // encoder copies them itself, lent (the sample is the input's until its next one, so the
+    // reader then waits for them to come back before it reads on). Null when out of memory.
+    AVFrame* FrameOf(const PlanarFrame& planar);
+    AVFrame* LendPlanes(const PlanarFrame& planar);
+    // Waits until the encoder let go of the lent planes; false when the run is stopping.
+    bool WaitForLentPlanes();
+    // Marks the run as stopping and wakes every thread that waits (m_lock held).
+    void SetStopping();
+    static void ReturnLentPlanes(void* opaque, std::uint8_t* data);
 
     // Sound up to `seconds` of output; silence where the audio input has none.
     HRESULT PullAudioUntil(double seconds, std::u16string& error);
@@ -122,6 +132,17 @@ private:
     bool m_finishPending = false;  // launched, and the file not yet finished
     std::int64_t m_framesWritten = 0;
     double m_secondsDone = 0.0;  // of output written
+
+    // The planes lent to the encoder; shared with the frame that holds them, which may be freed
+    // by the encoder after the run's own members.
+    struct Lending {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool out = false;
+        bool stopping = false;
+    };
+    std::shared_ptr<Lending> m_lending = std::make_shared<Lending>();
+    bool m_lendFrames = false;
 
     std::thread m_reader;
     std::thread m_encoder;

@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <mutex>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "EncParamCheck.h"
@@ -214,6 +215,10 @@ AVFrame* MediaWriter::NewVideoFrame() const {
                              frame->width, frame->height, kVideoFrameAlignment) < 0)
         av_frame_free(&frame);
     return frame;
+}
+
+bool MediaWriter::CopiesVideoFrames() const {
+    return m_video && m_video->codec && std::string_view(m_video->codec->name) == "libx264";
 }
 
 HRESULT MediaWriter::WriteVideo(AVFrame* frame, std::int64_t index, std::u16string& error) {

@@ -47,6 +47,10 @@ public:
     AVFrame* NewVideoFrame() const;
     // Encodes `frame` as output frame `index` and frees it.
     HRESULT WriteVideo(AVFrame* frame, std::int64_t index, std::u16string& error);
+    // Whether the video encoder copies a frame's pixels when it is given it and lets go of the
+    // frame without waiting for later ones (x264 does), so that a frame may wrap pixels that are
+    // lent only until the encoder lets go of them.
+    bool CopiesVideoFrames() const;
 
     // Sound frames taken so far, at AudioRate.
     std::int64_t AudioFrames() const { return m_audioFrames; }

@@ -1,6 +1,7 @@
 #include "ConverterHarness.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
 }
@@ -233,6 +234,30 @@ std::string FailureText(const ConverterFailure& failure) {
     return text;
 }
 
+// Decodes a packet of the video (null: the end) and adds each frame's mean luma.
+void DecodeLuma(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
+                std::vector<double>& luma) {
+    if (!decoder || avcodec_send_packet(decoder, packet) < 0) return;
+    while (avcodec_receive_frame(decoder, frame) >= 0) {
+        double sum = 0.0;
+        for (int row = 0; row < frame->height; ++row)
+            for (int x = 0; x < frame->width; ++x)
+                sum += frame->data[0][row * frame->linesize[0] + x];
+        luma.push_back(sum / (double(frame->width) * frame->height));
+        av_frame_unref(frame);
+    }
+}
+
+// A decoder for the stream's codec, null when there is none.
+AVCodecContext* OpenDecoder(const AVCodecParameters* parameters) {
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder && (avcodec_parameters_to_context(decoder, parameters) < 0 ||
+                    avcodec_open2(decoder, codec, nullptr) < 0))
+        avcodec_free_context(&decoder);
+    return decoder;
+}
+
 ProbedFile Probe(const std::filesystem::path& path) {
     ProbedFile probed;
     AVFormatContext* format = nullptr;
@@ -267,6 +292,9 @@ ProbedFile Probe(const std::filesystem::path& path) {
             probed.channels = codec->ch_layout.nb_channels;
         }
     }
+    AVCodecContext* decoder =
+        videoIndex >= 0 ? OpenDecoder(format->streams[videoIndex]->codecpar) : nullptr;
+    AVFrame* decoded = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
         const AVStream* stream = format->streams[packet->stream_index];
@@ -281,10 +309,14 @@ ProbedFile Probe(const std::filesystem::path& path) {
                 const double seconds = (packet->pts - start) * av_q2d(stream->time_base);
                 probed.videoFrames.push_back(std::llround(seconds * probed.frameRate));
             }
+            DecodeLuma(decoder, packet, decoded, probed.videoLuma);
         }
         av_packet_unref(packet);
     }
+    DecodeLuma(decoder, nullptr, decoded, probed.videoLuma);
     av_packet_free(&packet);
+    av_frame_free(&decoded);
+    avcodec_free_context(&decoder);
     avformat_close_input(&format);
     return probed;
 }

@@ -113,6 +113,8 @@ struct ProbedFile {
     int videoPackets = 0;
     // Presentation times in frames, in file order, of the packets that carry one.
     std::vector<std::int64_t> videoFrames;
+    // The mean luma of each decoded video frame, in presentation order.
+    std::vector<double> videoLuma;
 };
 
 ProbedFile Probe(const std::filesystem::path& path);

@@ -313,6 +313,38 @@ TEST(Converter, ASoundThatBreaksMidRunFailsTheRunOnce) {
               u"The audio input gave a sample that is not 16-bit sound");
 }
 
+// Every frame reaches the file as it was when the converter read it, though the input hands
+// each frame out of one buffer that the next read fills again (as the engine's streams do): 50
+// flat grey levels, one per frame, decoded back in order, through H.264 (whose encoder is lent
+// the frames' pixels) and MPEG-4 Part 2 (given copies).
+TEST(Converter, FramesReadFromOneReusedBufferKeepTheirOwnPictures) {
+    constexpr int kFrames = 50;
+    const auto level = [](INT frame) { return BYTE(30 + 4 * frame); };
+    const struct {
+        const char* container;
+        const char* codec;
+        const char* file;
+    } outputs[] = {{"AVC ", "H264", "grey.mp4"}, {"AVI ", "XVID", "grey.avi"}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.codec);
+        testsupport::ScratchFolder scratch;
+        auto video = CTestStream::Planar(160, 90, kFrames, 25.0, [&](INT frame, INT, INT) {
+            return Yuv{level(frame), 128, 128};
+        });
+        video->ServeFromOneBuffer();
+        Conversion conversion;
+        conversion.Configure(Record(output.container, output.codec, "", 160, 90, 25.0, 44100, 2),
+                             scratch / output.file, video.Get(), nullptr);
+        ASSERT_EQ(conversion.Converter()->Start(), S_OK);
+        ASSERT_TRUE(conversion.WaitForEnd());
+        ASSERT_EQ(conversion.Finishes(), 1);
+        const ProbedFile probed = Probe(scratch / output.file);
+        ASSERT_EQ(probed.videoLuma.size(), std::size_t(kFrames));
+        for (int frame = 0; frame < kFrames; ++frame)
+            EXPECT_NEAR(probed.videoLuma[frame], level(frame), 2.0) << "frame " << frame;
+    }
+}
+
 TEST(Converter, PauseAndResumeKeepEveryFrame) {
     testsupport::ScratchFolder scratch;
     GatedRun run(scratch / "paused.mp4", 10);

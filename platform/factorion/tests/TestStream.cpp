@@ -173,7 +173,14 @@ MediaSample* CTestStream::GetSample() {
     if (m_index >= Size()) return nullptr;
     MediaSample& sample = m_samples[m_index % m_samples.size()];
     if (m_length) Stamp(sample, m_index, UnitsPerSecond());
-    return &sample;
+    if (!m_oneBuffer || sample.planar.layout != SAMPLE_LAYOUT_PLANAR) return &sample;
+    const std::vector<BYTE>& data = m_data[m_index % m_samples.size()];
+    m_served.assign(data.begin(), data.end());  // the buffer stays where it is: same size
+    m_servedSample = sample;
+    PlanarFrame& planar = m_servedSample.planar;
+    for (BYTE** plane : {&planar.y, &planar.u, &planar.v})
+        *plane = m_served.data() + (*plane - data.data());
+    return &m_servedSample;
 }
 
 INT CTestStream::Next() {

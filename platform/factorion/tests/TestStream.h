@@ -48,6 +48,9 @@ public:
     // Presents `count` samples, cycling over the ones made, each stamped with its own time: a
     // long input from a few frames.
     void RepeatTo(std::size_t count);
+    // Hands every planar frame out of one buffer that each GetSample fills again, as the engine's
+    // streams do: a sample holds only until the next one is asked for.
+    void ServeFromOneBuffer() { m_oneBuffer = true; }
 
     StreamDesc& Description() { return m_desc; }
     void AcceptFormats() { m_acceptsFormats = true; }
@@ -70,4 +73,7 @@ private:
     std::size_t m_length = 0;  // 0: as many as were made
     bool m_acceptsFormats = false;
     INT m_offeredFormat = 0;
+    bool m_oneBuffer = false;
+    std::vector<BYTE> m_served;  // the one buffer's bytes
+    MediaSample m_servedSample{};
 };

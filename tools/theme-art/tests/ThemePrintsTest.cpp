@@ -113,16 +113,39 @@ double MeanDifference(const Frame& a, const Frame& b) {
     return count ? sum / double(count) : 255;
 }
 
-// A timeline's video stream at 640x360.
+// The largest difference between two frames' samples, all three planes; 255 when their sizes
+// differ.
+int LargestDifference(const Frame& a, const Frame& b) {
+    int largest = 0;
+    for (const auto& [left, right] : {std::pair{&a.y, &b.y}, {&a.u, &b.u}, {&a.v, &b.v}}) {
+        if (left->size() != right->size()) return 255;
+        for (std::size_t i = 0; i < left->size(); ++i)
+            largest = std::max(largest, std::abs(int((*left)[i]) - int((*right)[i])));
+    }
+    return largest;
+}
+
+// A timeline's video stream at 640x360 (or the size given), at the stream's own rate or
+// `framesPerSecond`.
 class Renderer {
 public:
-    explicit Renderer(ITimeline* timeline) {
-        EXPECT_EQ(timeline->SetOutputFormat(1, kWidth, kHeight), S_OK);
+    explicit Renderer(ITimeline* timeline, int width = kWidth, int height = kHeight,
+                      int framesPerSecond = 0) {
+        EXPECT_EQ(timeline->SetOutputFormat(1, width, height), S_OK);
         EXPECT_EQ(timeline->GetVideoStream(m_stream.Put()), S_OK);
+        if (m_stream && framesPerSecond > 0)
+            EXPECT_EQ(m_stream->SetFormat(framesPerSecond * 1000), S_OK);
     }
     // The frame at `ms`; empty when the stream gives none.
     Frame At(LONGLONG ms) {
         if (!m_stream || m_stream->Seek(double(ms) / 1000.0, 0) < 0.0) return {};
+        return Current();
+    }
+    // The frame after the last one given, as play and an export step on.
+    Frame Next() { return m_stream && m_stream->Next() ? Current() : Frame{}; }
+
+private:
+    Frame Current() {
         const MediaSample* sample = m_stream->GetSample();
         return sample ? Copy(sample->planar) : Frame{};
     }
@@ -294,6 +317,34 @@ TEST_F(ThemePrints, NoPrintLiesOnTheTableWithoutItsPhoto) {
                                            y, frame.width, frame.height);
             const double opacity = print.record.alpha / 255.0;
             EXPECT_GT(std::abs(shown - table), opacity * 40) << "opacity " << print.record.alpha;
+        }
+    }
+}
+
+// Every shipped theme with six photos, played through at 1280x720 (above the titles' own
+// height, so they are laid out at the frame's scale) and 4 frames a second: each frame stepped
+// to, drawn over canvases that still hold earlier frames and titles that drew elsewhere before,
+// is within one level of the same frame drawn alone by a stream of its own on a new canvas, at
+// the first frames, every fifth and the last.
+TEST_F(ThemePrints, FramesSteppedToMatchFramesDrawnAlone) {
+    constexpr int kSharpWidth = 1280, kSharpHeight = 720, kRate = 4;
+    for (const ShippedTheme& theme : kShippedThemes) {
+        SCOPED_TRACE(theme.folder);
+        const ComPtr<IHubrix> hubrix = ProjectWithPhotos(ShippedRoot() / theme.folder, 6);
+        ASSERT_TRUE(hubrix);
+        ComPtr<ITimeline> project;
+        ASSERT_EQ(hubrix->GetTimeline(project.Put()), S_OK);
+        LONGLONG length = 0;
+        project->GetLength(&length);
+        const int frames = static_cast<int>(length * kRate / 1000);
+        Renderer stepped(project.Get(), kSharpWidth, kSharpHeight, kRate);
+        Frame frame = stepped.At(0);
+        for (int index = 0; index < frames; ++index, frame = stepped.Next()) {
+            if (index > 3 && index % 5 != 0 && index + 1 < frames) continue;
+            SCOPED_TRACE("frame " + std::to_string(index));
+            ASSERT_EQ(frame.width, kSharpWidth);
+            Renderer alone(project.Get(), kSharpWidth, kSharpHeight, kRate);
+            EXPECT_LE(LargestDifference(frame, alone.At(index * 1000 / kRate)), 1);
         }
     }
 }
