@@ -17,7 +17,7 @@ function(make_page_test name)
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE
-    "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+    "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
     "${PROJECT_SOURCE_DIR}/app/core/tests"
     "${PROJECT_SOURCE_DIR}/app/player/tests"
     "${PROJECT_SOURCE_DIR}/app/shell/tests")

@@ -11,5 +11,5 @@ output_test(MediaConverterTest
     tests/RealConverterTest.cpp "${PROJECT_SOURCE_DIR}/platform/factorion/tests/ConverterHarness.cpp"
   LINKS FactorionTestStream VclTestSupport PkgConfig::FFMPEG)
 if(TARGET MediaConverterTest)
-  target_include_directories(MediaConverterTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests")
+  target_include_directories(MediaConverterTest PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests")
 endif()

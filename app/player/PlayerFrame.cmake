@@ -23,7 +23,7 @@ endif()
 
 if(QUELLARY_TESTS AND XVFB_RUN)
   add_executable(PlayerFrameXvfbTest ${player_frame_test_sources} tests/PlayerFrameXvfbTest.cpp)
-  target_include_directories(PlayerFrameXvfbTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests")
+  target_include_directories(PlayerFrameXvfbTest PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests")
   target_link_libraries(PlayerFrameXvfbTest PRIVATE QuellaryPlayer KQSkinTestSupport
     FactorionTestStream VclTestSupport QuellaryTestSupport Qt6::Test GTest::gtest
     GTest::gtest_main)

@@ -7,7 +7,7 @@ target_sources(QuellaryShell PRIVATE
 shell_test(ShellDialogsTest SOURCES tests/ShellDialogsTest.cpp)
 if(TARGET ShellDialogsTest)
   target_include_directories(ShellDialogsTest PRIVATE
-    "${PROJECT_SOURCE_DIR}/src/common/kqcontrols/tests")
+    "${PROJECT_SOURCE_DIR}/toolkit/kqcontrols/tests")
 endif()
 
 # The project commands over a scratch home, the application object, a copy of the shipped

@@ -13,7 +13,7 @@ update_test(UpdateWindowTest
   SOURCES tests/UpdateWindowTest.cpp
   LINKS KQSkinTestSupport QuellaryNetTestSupport VclTestSupport QuellaryProgramResources Qt6::Test)
 if(TARGET UpdateWindowTest)
-  target_include_directories(UpdateWindowTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests")
+  target_include_directories(UpdateWindowTest PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests")
   add_dependencies(UpdateWindowTest DefaultSkin Sealink)
   target_compile_definitions(UpdateWindowTest PRIVATE
     SEALINK_LIBRARY="$<TARGET_FILE:Sealink>"

@@ -16,7 +16,7 @@ function(kqcontrols_test name)
   quellary_test(${name} LABEL kqcontrols
     SOURCES ${ARG_SOURCES}
     LINKS KQSkinTestSupport ${ARG_LINKS} VclTestSupport Qt6::Test
-    INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+    INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
     ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(NOT TARGET ${name})
     return()
@@ -131,7 +131,7 @@ if(QUELLARY_TESTS)
     # no session bus. Every X test runs its server with -noreset: a server that resets when its
     # last client goes refuses a connection made meanwhile.
     set(form_xvfb_environment
-      "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/vcl/tests/xvfb-leaks.supp")
+      "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/toolkit/vcl/tests/xvfb-leaks.supp")
     add_test(NAME FormXvfbTest
       COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:FormXvfbTest>
               --gtest_filter=-CompositedTest.*)

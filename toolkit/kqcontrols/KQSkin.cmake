@@ -38,12 +38,12 @@ target_sources(KQSkin PRIVATE
 quellary_test(SkinAnimatorTest LABEL kqcontrols
   SOURCES tests/SkinAnimatorTest.cpp
   LINKS KQSkinTestSupport VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 quellary_test(SkinImageListTest LABEL kqcontrols
   SOURCES tests/SkinImageListTest.cpp
   LINKS KQSkinTestSupport VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 quellary_test(SkinCacheTest LABEL kqcontrols
   SOURCES tests/SkinCacheTest.cpp

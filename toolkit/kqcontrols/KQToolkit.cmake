@@ -12,7 +12,7 @@ quellary_test(KQCommonTest LABEL kqcontrols
   SOURCES tests/KQCommonTest.cpp tests/KQCommonDrawTest.cpp tests/KQCommonWindowTest.cpp
   LINKS KQToolkit VclTestSupport
   # The application fixture of the window system's own tests.
-  INCLUDES "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # The video track bar's geometry: pure arithmetic, a library of its own that needs no window.

@@ -19,7 +19,7 @@ function(output_ui_test name)
     return()
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests")
   add_dependencies(${name} DefaultSkin ProgramTexts)
   target_compile_definitions(${name} PRIVATE
     PROGRAM_FOLDER="${QUELLARY_PROGRAM_DIR}"

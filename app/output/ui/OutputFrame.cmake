@@ -22,7 +22,7 @@ app_library_test(OutputCreateTest QuellaryOutputUi output
     ../tests/FakeDiscora.h ../tests/FakeDiscora.cpp
   LINKS KQSkinTestSupport VclTestSupport QuellaryTestSupport Qt6::Test)
 if(TARGET OutputCreateTest)
-  target_include_directories(OutputCreateTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests"
+  target_include_directories(OutputCreateTest PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
     "${PROJECT_SOURCE_DIR}/app/core/tests" "${PROJECT_SOURCE_DIR}/app/shell/tests"
     "${PROJECT_SOURCE_DIR}/app/output/tests")
   add_dependencies(OutputCreateTest DefaultSkin ProgramData ProgramTexts ShippedThemes Tumbla

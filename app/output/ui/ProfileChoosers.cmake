@@ -9,7 +9,7 @@ app_library_test(ProfileChoosersTest QuellaryOutputUi output
   SOURCES tests/GaugeBarTest.cpp tests/ProfilePaneTest.cpp
   LINKS KQSkinTestSupport VclTestSupport Qt6::Test)
 if(TARGET ProfileChoosersTest)
-  target_include_directories(ProfileChoosersTest PRIVATE "${PROJECT_SOURCE_DIR}/platform/vcl/tests")
+  target_include_directories(ProfileChoosersTest PRIVATE "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests")
   add_dependencies(ProfileChoosersTest DefaultSkin)
   target_compile_definitions(ProfileChoosersTest PRIVATE
     SKIN_FOLDER="${QUELLARY_PROGRAM_DIR}/Skin/Default" SOURCE_FOLDER="${PROJECT_SOURCE_DIR}")

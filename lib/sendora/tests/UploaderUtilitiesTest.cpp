@@ -13,7 +13,7 @@
 using namespace sendora_test;
 
 TEST(UploaderUtilities, LogLineNamesFileLineAndFunction) {
-    const LogSite site{SourceFileName("/src/module/sendora/src/UploaderImpl.cpp"), 42,
+    const LogSite site{SourceFileName("/lib/sendora/src/UploaderImpl.cpp"), 42,
                        "UploaderImpl::Process"};
     EXPECT_EQ(FormatLogLine(site, u"Login failed."),
               u"UploaderImpl.cpp(42) : UploaderImpl::Process() - Login failed.\r\n");

@@ -4,7 +4,7 @@
 //
 // Build: scripts/fuzz-build (or cmake --build build-fuzz --target XMLReaderFuzzer)
 // Seed corpus: the test's form files, e.g.
-//   mkdir -p build-fuzz/corpus/xform && cp src/common/kqcontrols/tests/fixtures/reader/*.xfm \
+//   mkdir -p build-fuzz/corpus/xform && cp toolkit/kqcontrols/tests/fixtures/reader/*.xfm \
 //     tools/xform-tool/fixtures/*.xfm build-fuzz/corpus/xform/
 // Run: build-fuzz/fuzz/XMLReaderFuzzer -max_total_time=300 build-fuzz/corpus/xform
 #include <QApplication>
