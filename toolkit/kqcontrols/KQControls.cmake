@@ -195,17 +195,21 @@ kqcontrols_test(ComboBoxTest
   LINKS KQControls)
 
 # Picture kinds by extension, the files' desktop icons (with the icon picture TIconEx) and the
-# photo view's thumbnail decoder thread over the image library.
+# photo view's thumbnail thread, which runs the decoder the view's owner hands it.
 target_sources(KQControls PRIVATE
   KQImageKinds.h KQImageKinds.cpp KQShellIcons.h KQShellIcons.cpp KQThumbThread.h
   KQThumbThread.cpp)
-target_link_libraries(KQControls PRIVATE Pixara)
 kqcontrols_test(ShellIconsTest
   SOURCES tests/ShellIconsTest.cpp
   LINKS KQControls QuellaryProgramResources)
+# The thumbnail tests' picture files and their decoder over Qt, which the tests of the program's
+# decoder share.
+add_library(KQThumbTestFiles INTERFACE)
+target_include_directories(KQThumbTestFiles INTERFACE tests)
+target_link_libraries(KQThumbTestFiles INTERFACE KQControls)
 kqcontrols_test(ThumbThreadTest
-  SOURCES tests/ThumbThreadTest.cpp
-  LINKS KQControls Pixara)
+  SOURCES tests/ThumbTestFiles.h tests/ThumbThreadTest.cpp
+  LINKS KQControls)
 
 # The list view's columns: widths with limits and automatic kinds, sort marks, order tags and
 # the AutoSize shares.
@@ -245,5 +249,5 @@ kqcontrols_test(PhotoViewDragTest
 # the decoder thread's results on the main thread; the photo items and their list.
 target_sources(KQControls PRIVATE KQPhotoView.h KQPhotoView.cpp KQPhotoItems.h KQPhotoItems.cpp)
 kqcontrols_test(PhotoViewTest
-  SOURCES tests/ListViewFixture.h tests/PhotoViewTest.cpp
+  SOURCES tests/ListViewFixture.h tests/ThumbTestFiles.h tests/PhotoViewTest.cpp
   LINKS KQControls QuellaryProgramResources)

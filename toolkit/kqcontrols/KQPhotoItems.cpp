@@ -91,25 +91,6 @@ void TKQPhotoItem::Assign(const TPersistent* source) {
 
 // ---- TKQPhotoList
 
-// The thumbnail thread with the list's decoder in place of the default one.
-class TKQPhotoList::TDecoderThread : public TThumbThread {
-public:
-    TDecoderThread(TReceiver receiver, std::function<void()> drained,
-                   std::shared_ptr<TThumbClock> clock,
-                   std::function<TThumbResult(const TThumbRequest&)> decoder)
-        : TThumbThread(std::move(receiver), std::move(drained), std::move(clock)),
-          m_decoder(std::move(decoder)) {}
-    ~TDecoderThread() override { Stop(); }
-
-protected:
-    TThumbResult Build(const TThumbRequest& request) override {
-        return m_decoder ? m_decoder(request) : TThumbThread::Build(request);
-    }
-
-private:
-    std::function<TThumbResult(const TThumbRequest&)> m_decoder;
-};
-
 TKQPhotoList::TKQPhotoList(TKQCustomPhotoView* view) : TKQListItems(view), m_view(view) {}
 
 // The items outlive this part of the list (the base frees them): they forget it first.
@@ -156,9 +137,9 @@ void TKQPhotoList::QueueFile(const TThumbRequest& request) {
     if (m_thread && m_thread->Add(request)) return;
     // None yet, or it ended itself after its idle time: a new one.
     StopThread();
-    auto* thread =
-        new TDecoderThread([this](const TThumbResult& result) { m_view->ThumbDecoded(result); },
-                           [this] { m_view->ThumbsDrained(); }, m_clock, m_decoder);
+    auto* thread = new TThumbThread(
+        m_decoder, [this](const TThumbResult& result) { m_view->ThumbDecoded(result); },
+        [this] { m_view->ThumbsDrained(); }, m_clock);
     thread->SetFreeOnTerminate(true);
     thread->OnTerminate = TNotifyEvent(this, &TKQPhotoList::ThreadTerminated);
     m_thread = thread;
@@ -173,7 +154,7 @@ void TKQPhotoList::StopThread() {
     delete thread;
 }
 
-void TKQPhotoList::SetDecoder(std::function<TThumbResult(const TThumbRequest&)> decoder) {
+void TKQPhotoList::SetDecoder(TThumbDecoder decoder) {
     m_decoder = std::move(decoder);
 }
 

@@ -117,20 +117,20 @@ public:
     // Ends the thread and waits for it; nothing it built is delivered afterwards.
     void StopThread();
     bool ThreadRunning() const { return m_thread != nullptr; }
-    // The decoder and the clock the threads use (tests give their own; null restores the real
-    // ones). Takes effect for the next thread.
-    void SetDecoder(std::function<TThumbResult(const TThumbRequest&)> decoder);
+    // The decoder the threads use, handed by the view's owner (without one every file shows its
+    // shell icon), and their clock (tests give their own; null restores the real one). Takes
+    // effect for the next thread.
+    void SetDecoder(TThumbDecoder decoder);
     void SetClock(std::shared_ptr<TThumbClock> clock) { m_clock = std::move(clock); }
 
 private:
     friend class TKQPhotoItem;
-    class TDecoderThread;
     // OnTerminate of a thread that ended itself: forgotten when it is still the list's.
     void ThreadTerminated(TObject* sender);
 
     TKQCustomPhotoView* m_view;
     std::unordered_map<int, TKQPhotoItem*> m_byId;
     TThumbThread* m_thread = nullptr;
-    std::function<TThumbResult(const TThumbRequest&)> m_decoder;
+    TThumbDecoder m_decoder;
     std::shared_ptr<TThumbClock> m_clock;
 };

@@ -1,8 +1,8 @@
 // TThumbThread: the photo view's thumbnail decoder. The main thread hands it requests {item id,
-// path, placed size, quality}; it decodes each picture reduced for the size it is placed at and
-// posts the result to the main thread, where the view draws and stores it (image lists and
-// widgets are main-thread objects: the thread never touches them, nor the items, which it knows
-// only by id; a receiver drops results of ids that are gone).
+// path, placed size, quality}; it decodes each picture (with the decoder its owner hands it)
+// reduced for the size it is placed at and posts the result to the main thread, where the view
+// draws and stores it (image lists and widgets are main-thread objects: the thread never touches
+// them, nor the items, which it knows only by id; a receiver drops results of ids that are gone).
 //
 // The newest request is served first. The thread waits the start delay (5 ms) whenever it
 // starts or wakes, so that a burst of requests is queued before building starts; the thread ends
@@ -49,11 +49,10 @@ struct TThumbResult {
     std::chrono::milliseconds buildTime{0};  // how long the thread took over it
 };
 
-// Decodes one request: the file reduced while loading (JPEG's scaled decoding, turned upright
-// by its EXIF orientation), then scaled to fit the placed size keeping its aspect ratio, never
-// enlarged. Quality 5 samples the nearest pixel; 2, 4, 6 and 7 first halve the picture with
-// exact averages while it is at least twice the size; 0, 1 and 3 scale in one step.
-TThumbResult DecodeThumb(const TThumbRequest& request);
+// Decodes one request into a picture no larger than request.size either way. The toolkit holds
+// no picture decoder: the owner of a view hands it one (the program's is DecodeThumb of
+// app/views, over the image library). Runs on the thread.
+using TThumbDecoder = std::function<TThumbResult(const TThumbRequest&)>;
 
 // The thread's time: the start delay's sleep and the idle wait. Tests give their own.
 class TThumbClock {
@@ -73,10 +72,11 @@ public:
     static constexpr std::chrono::milliseconds kStartDelay{5};
     static constexpr std::chrono::milliseconds kIdleEnd{20000};
 
-    // Made suspended at a lower priority; the first Add starts it. `receiver` runs on the main
-    // thread for every result; `drained` (may be empty) runs there each time the queue has been
-    // worked off. A null clock is the real one.
-    TThumbThread(TReceiver receiver, std::function<void()> drained = {},
+    // Made suspended at a lower priority; the first Add starts it. `decoder` builds each
+    // request (without one every file is refused); `receiver` runs on the main thread for every
+    // result; `drained` (may be empty) runs there each time the queue has been worked off. A null
+    // clock is the real one.
+    TThumbThread(TThumbDecoder decoder, TReceiver receiver, std::function<void()> drained = {},
                  std::shared_ptr<TThumbClock> clock = nullptr);
     ~TThumbThread() override;
 
@@ -105,6 +105,7 @@ private:
     // Waits for a request up to the idle time; false when the time ran out.
     bool WaitForWork();
 
+    TThumbDecoder m_decoder;
     TReceiver m_receiver;
     std::function<void()> m_drained;
     std::shared_ptr<TThumbClock> m_clock;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ListViewFixture.h"
+#include "ThumbTestFiles.h"
 #include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQShellIcons.h"
 #include "vcl/ClassRegistry.h"
@@ -79,6 +80,7 @@ struct TPhotoSink {
 class PhotoViewTest : public listviewtest::ListViewTest {
 protected:
     PhotoViewTest() {
+        view.Items()->SetDecoder(QtDecodeThumb);
         view.SetParent(&form);
         view.SetBounds(0, 0, 600, 400);
     }
@@ -322,7 +324,7 @@ TEST_F(PhotoViewTest, SizeChangeRebuildsEveryThumbnailAtTheNewSize) {
     EXPECT_GE(view.ItemSpacing().cx, 122);
 }
 
-// Counts the thread's requests and decodes with the real decoder.
+// Counts the thread's requests and decodes with the tests' decoder.
 struct TCountingDecoder {
     std::mutex mutex;
     std::vector<TThumbRequest> requests;
@@ -332,7 +334,7 @@ struct TCountingDecoder {
                 std::lock_guard lock(mutex);
                 requests.push_back(request);
             }
-            return DecodeThumb(request);
+            return QtDecodeThumb(request);
         };
     }
     int Count() {
@@ -450,7 +452,7 @@ TEST_F(PhotoViewTest, FileInUseIsTriedOncePerGeneration) {
     std::atomic<bool> inUse{true};
     view.Items()->SetDecoder([&](const TThumbRequest& request) {
         ++calls;
-        if (!inUse) return DecodeThumb(request);
+        if (!inUse) return QtDecodeThumb(request);
         TThumbResult result;
         result.request = request;
         result.status = TThumbStatus::InUse;
@@ -500,7 +502,7 @@ struct TGatedDecoder {
                 changed.notify_all();
                 changed.wait(lock, [this] { return released; });
             }
-            TThumbResult result = DecodeThumb(request);
+            TThumbResult result = QtDecodeThumb(request);
             ++done;
             return result;
         };
@@ -546,7 +548,7 @@ TEST_F(PhotoViewTest, ResultsDeliveredAfterDeleteMoveAndClearFindTheirItemsOrNon
         photos.SetParent(&form);
         photos.SetBounds(0, 0, 600, 400);
         photos.Items()->SetDecoder([&](const TThumbRequest& request) {
-            TThumbResult result = DecodeThumb(request);
+            TThumbResult result = QtDecodeThumb(request);
             ++decoded;
             return result;
         });
