@@ -15,8 +15,7 @@ function(kqcontrols_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   quellary_test(${name} LABEL kqcontrols
     SOURCES ${ARG_SOURCES}
-    LINKS KQSkinTestSupport ${ARG_LINKS} VclTestSupport Qt6::Test
-    INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
+    LINKS KQSkinTestSupport ${ARG_LINKS} VclTestFixtures Qt6::Test
     ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(NOT TARGET ${name})
     return()
@@ -202,11 +201,11 @@ target_sources(KQControls PRIVATE
 kqcontrols_test(ShellIconsTest
   SOURCES tests/ShellIconsTest.cpp
   LINKS KQControls QuellaryProgramResources)
-# The thumbnail tests' picture files and their decoder over Qt, which the tests of the program's
-# decoder share.
-add_library(KQThumbTestFiles INTERFACE)
-target_include_directories(KQThumbTestFiles INTERFACE tests)
-target_link_libraries(KQThumbTestFiles INTERFACE KQControls)
+# The controls' test fixtures (the dialogs' fixture, the thumbnail tests' picture files and their
+# decoder over Qt), which the tests of the program's dialogs and decoder share.
+add_library(KQControlsTestFixtures INTERFACE)
+target_include_directories(KQControlsTestFixtures INTERFACE tests)
+target_link_libraries(KQControlsTestFixtures INTERFACE KQControls)
 kqcontrols_test(ThumbThreadTest
   SOURCES tests/ThumbTestFiles.h tests/ThumbThreadTest.cpp
   LINKS KQControls)

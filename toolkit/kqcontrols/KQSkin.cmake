@@ -37,13 +37,11 @@ target_sources(KQSkin PRIVATE
   KQSkinAnimator.h KQSkinAnimator.cpp KQSkinPart.h KQSkinPart.cpp KQImgList.h KQImgList.cpp)
 quellary_test(SkinAnimatorTest LABEL kqcontrols
   SOURCES tests/SkinAnimatorTest.cpp
-  LINKS KQSkinTestSupport VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
+  LINKS KQSkinTestSupport VclTestFixtures
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 quellary_test(SkinImageListTest LABEL kqcontrols
   SOURCES tests/SkinImageListTest.cpp
-  LINKS KQSkinTestSupport VclTestSupport
-  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
+  LINKS KQSkinTestSupport VclTestFixtures
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 quellary_test(SkinCacheTest LABEL kqcontrols
   SOURCES tests/SkinCacheTest.cpp

@@ -10,9 +10,7 @@ set_target_properties(KQToolkit PROPERTIES AUTOMOC ON)
 target_sources(KQToolkit PRIVATE KQCommon.h KQCommon.cpp)
 quellary_test(KQCommonTest LABEL kqcontrols
   SOURCES tests/KQCommonTest.cpp tests/KQCommonDrawTest.cpp tests/KQCommonWindowTest.cpp
-  LINKS KQToolkit VclTestSupport
-  # The application fixture of the window system's own tests.
-  INCLUDES "${PROJECT_SOURCE_DIR}/toolkit/vcl/tests"
+  LINKS KQToolkit VclTestFixtures
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # The video track bar's geometry: pure arithmetic, a library of its own that needs no window.
