@@ -5,7 +5,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 add_library(KQSceneTable STATIC scenes/KQControlScenes.h scenes/KQSceneTable.cpp)
 target_include_directories(KQSceneTable PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
-target_link_libraries(KQSceneTable PUBLIC Qt6::Core)
+target_link_libraries(KQSceneTable PUBLIC Qt6::Gui)
 add_library(KQControlScenes STATIC scenes/KQControlScenes.cpp)
 target_link_libraries(KQControlScenes PUBLIC KQSceneTable KQControls Qt6::Test)
 
