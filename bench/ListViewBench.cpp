@@ -33,6 +33,7 @@
 #include "SkinBenchScope.h"
 #include "kqcontrols/KQPhotoView.h"
 #include "vcl/Dispatcher.h"
+#include "views/ThumbDecoder.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ struct TPhotoForm {
         view->SetBounds(0, 0, kViewWidth, kViewHeight);
         view->SetParent(&form);
         view->SetThumbnailSize(ts160x120);
+        view->Items()->SetDecoder(DecodeThumb);
     }
 };
 

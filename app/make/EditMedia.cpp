@@ -44,6 +44,7 @@
 #include "vcl/SysUtils.h"
 #include "views/ResPlayer.h"
 #include "views/ResView.h"
+#include "views/ThumbDecoder.h"
 
 PUBLISH_FIELDS(TfrmEditMedia, PUBLISHED_FIELD(imgClient), PUBLISHED_FIELD(imgMedia),
                PUBLISHED_FIELD(pnlView), PUBLISHED_FIELD(pnlPlayBar), PUBLISHED_FIELD(btnPlay),
@@ -216,6 +217,7 @@ void TfrmEditMedia::InitControls() {
     TfrmBase::InitControls();
     rvEffect->OnSelectItem = TResSelectItemEvent(this, &TfrmEditMedia::rvEffectSelectItem);
     rvEffect->OnDrawItem = TResItemEvent(this, &TfrmEditMedia::rvEffectDrawItem);
+    pvMedia->Items()->SetDecoder(DecodeThumb);
 }
 
 void TfrmEditMedia::InitDialog() {

@@ -49,6 +49,7 @@
 #include "vcl/DragDrop.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "views/ThumbDecoder.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ public:
     TGallery() {
         m_form.SetBounds(0, 0, 900, 600);
         m_view.SetParent(&m_form);
+        m_view.Items()->SetDecoder(DecodeThumb);
         m_view.SetAlign(alClient);
         m_view.SetCanChangeOrder(true);
         m_view.SetMultiSelect(true);

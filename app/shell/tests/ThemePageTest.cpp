@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "ForgedPackage.h"
 #include "ProjectFixture.h"
 #include "ScratchApp.h"
 #include "core/App.h"
@@ -40,7 +41,6 @@
 #include "theme/ThemeAlias.h"
 #include "theme/ThemeMgr.h"
 #include "theme/ThemePage.h"
-#include "theme/tests/ForgedPackage.h"
 #include "vcl/ActnList.h"
 #include "vcl/Application.h"
 #include "vcl/StockClasses.h"

@@ -9,8 +9,10 @@
 namespace {
 
 TEST(ShippedTextsTest, EveryKeyTheUpdateLibraryLooksUpIsInEachLanguage) {
-    const std::set<QString> keys =
+    std::set<QString> keys =
         testsupport::LanguageKeysInSources(QStringLiteral(SOURCE_FOLDER "/app/update"));
+    keys.merge(
+        testsupport::LanguageKeysInSources(QStringLiteral(SOURCE_FOLDER "/app/update/update")));
     for (const char* known :
          {"INF_LiveUpdateConfigInvalid", "INF_LiveUpdateNotConfigured", "INF_WhatsNew",
           "INF_UpdateVersion", "INF_UpdateNewVersion", "INF_UpdateNewVersions"})
