@@ -3,8 +3,8 @@
 // would be, every clip being rebuilt through the media-file, sub-picture, caption and effect
 // libraries; for one input in four (chosen by the input's hash, so a run repeats), a timeline
 // that was read is written to text, and that text must read again with as many clips on every
-// track. Writing and reading again doubles the time of an input, so doing it for all of them
-// would halve the inputs tried, while a quarter of them still reach every path of the writer.
+// track. Writing and reading again more than doubles the time of an input; done for a quarter
+// of them, it still reaches the writer's paths while more inputs are tried.
 //
 // The resource library root is opened first. It writes its lists into $QUELLARY_RESOURCE_DIR or
 // else $XDG_DATA_HOME/Quellary/Resource, seeded from the program folder's Resource folder: run
