@@ -85,7 +85,8 @@ void WalkView(CMetaData& view) {
             const FlgRecord* record = nullptr;
             resource->GetRecord(&record);
             if (record && record->group != group) std::abort();
-            resource->SeekFrame(static_cast<INT>(frame) + 1);
+            // The next frame as the first cast counts: no signed overflow past 0x7FFFFFFF.
+            resource->SeekFrame(static_cast<INT>(frame + 1));
         }
     }
 }
