@@ -273,6 +273,13 @@ QString TXMLNode::ChildValue(const QString& name) {
 }
 
 QString TXMLNode::GetAttribute(const QString& name) {
+    // A node whose attributes were not asked for yet answers from the parsed text, without
+    // making a node for each of its attributes: reading a file's settings mostly asks for values.
+    if (m_parsed && !m_attributes && !m_host && !m_wrapped) {
+        QString value;
+        m_parsed->FindAttribute(m_parsedIndex, name, value);
+        return value;
+    }
     XmlPtr<IXMLNode> attribute = Attributes()->FindNode(name);
     return attribute ? attribute->NodeValue() : QString();
 }

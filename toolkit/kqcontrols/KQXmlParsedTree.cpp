@@ -1,6 +1,7 @@
 #include "kqcontrols/KQXmlParsedTree.h"
 
 #include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/KQXmlText.h"
 
 namespace {
 
@@ -18,6 +19,18 @@ QString TXMLParsedTree::SharedName(TXMLSpan span) const {
     QString text = XMLSpanString(name);
     if (m_names.size() < kMaxSharedNames) m_names.emplace(name, text);
     return text;
+}
+
+bool TXMLParsedTree::FindAttribute(std::uint32_t index, const QString& name, QString& value) const {
+    for (std::uint32_t i = m_nodes[index].firstAttribute; i != TXMLParsedNode::kNone;
+         i = m_nodes[i].nextSibling) {
+        const std::u16string_view found = Text(m_nodes[i].name);
+        if (!XMLSameName(QStringView(found.data(), static_cast<qsizetype>(found.size())), name))
+            continue;
+        value = XMLSpanString(Text(m_nodes[i].value));
+        return true;
+    }
+    return false;
 }
 
 TXMLNode* TXMLParsedTree::MakeNode(std::uint32_t index, TXMLDocument* ownerDocument) const {

@@ -75,6 +75,9 @@ public:
     // A new node of the model made from the record at `index`, owned by `ownerDocument`, with
     // its name and value (names of elements and attributes are shared within the tree).
     TXMLNode* MakeNode(std::uint32_t index, TXMLDocument* ownerDocument) const;
+    // The value of the first attribute of the record at `index` whose name is `name` (by
+    // XMLSameName), as its node would hold it; false when it has none of that name.
+    bool FindAttribute(std::uint32_t index, const QString& name, QString& value) const;
 
 private:
     QString SharedName(TXMLSpan span) const;

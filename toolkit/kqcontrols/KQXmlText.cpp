@@ -153,6 +153,10 @@ bool EncodingToCodePage(const QString& name, std::int32_t& codePage) {
 }
 
 bool XMLSameName(const QString& a, const QString& b) {
+    return XMLSameName(QStringView(a), QStringView(b));
+}
+
+bool XMLSameName(QStringView a, QStringView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i].unicode()) != LowerAscii(b[i].unicode())) return false;

@@ -33,6 +33,7 @@ bool EncodingToCodePage(const QString& name, std::int32_t& codePage);
 
 // Names compare equal when they differ at most in the case of the ASCII letters A-Z.
 bool XMLSameName(const QString& a, const QString& b);
+bool XMLSameName(QStringView a, QStringView b);
 
 // The text with A-Z turned into a-z and every other character kept.
 QString XMLLowerAscii(const QString& text);

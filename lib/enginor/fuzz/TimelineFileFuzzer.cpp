@@ -1,8 +1,10 @@
 // Fuzzes the editing engine's timeline file reading, which opens both a project file and a
 // downloaded theme's Template.xml, from memory: any bytes are read as the file of a theme folder
 // would be, every clip being rebuilt through the media-file, sub-picture, caption and effect
-// libraries; a timeline that was read is written to text, and that text must read again with as
-// many clips on every track.
+// libraries; for one input in four (chosen by the input's hash, so a run repeats), a timeline
+// that was read is written to text, and that text must read again with as many clips on every
+// track. Writing and reading again more than doubles the time of an input; done for a quarter
+// of them, it still reaches the writer's paths while more inputs are tried.
 //
 // The resource library root is opened first. It writes its lists into $QUELLARY_RESOURCE_DIR or
 // else $XDG_DATA_HOME/Quellary/Resource, seeded from the program folder's Resource folder: run
@@ -12,6 +14,7 @@
 // build-fuzz/corpus/timelinefile by the build).
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,9 @@ namespace {
 // A theme folder that does not exist: media files named in the input are missing, as they are
 // for most inputs anyway.
 constexpr const char16_t* kFile = u"/nonexistent/Themes/Theme/Template.xml";
+
+// One input in this many is written and read again.
+constexpr std::size_t kRoundTripEvery = 4;
 
 void OpenResources() {
     static const bool opened = [] {
@@ -41,10 +47,10 @@ void OpenResources() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     OpenResources();
     const MissingFileReport ignore = [](const std::u16string&) {};
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TimelineDescription read;
-    const HRESULT first = ReadTimelineBytes(
-        std::string_view(reinterpret_cast<const char*>(data), size), kFile, ignore, read);
-    if (FAILED(first)) return 0;
+    if (FAILED(ReadTimelineBytes(bytes, kFile, ignore, read))) return 0;
+    if (std::hash<std::string_view>{}(bytes) % kRoundTripEvery != 0) return 0;
     std::u16string text;
     if (FAILED(TimelineFileText(read, text))) return 0;
     std::string written;

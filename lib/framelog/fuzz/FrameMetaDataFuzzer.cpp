@@ -2,14 +2,16 @@
 // theme): any bytes are read from memory both ways the program reads a file, through the same
 // code that reads one from disk. The read-only view is walked record by record, every frame is
 // looked up, some groups' time ranges are asked for, and a metadata resource is seeked over
-// frames of each of them. The editable document is read, walked frame by frame, written and read
-// again.
+// frames of each of them. The editable document is read and walked frame by frame; for one input
+// in four (chosen by the input's hash, so a run repeats) it is also written, read again and
+// walked again, which takes about a quarter of the time of an input.
 //
 // Build, seeds and runs: docs/fuzzing.md (seeds: the shipped themes' VideoData.flg, written to
 // build-fuzz/corpus/framemetadata by the build; kept crash inputs: FrameMetaDataFuzzer/).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,8 @@ namespace {
 constexpr int kGroupsAsked = 4;
 constexpr int kFramesSeeked = 32;
 constexpr int kFramesWalked = 64;
+// One input in this many is written and read again.
+constexpr std::size_t kRoundTripEvery = 4;
 
 template <class Number>
 void Distinct(std::vector<Number>& numbers) {
@@ -81,7 +85,8 @@ void WalkView(CMetaData& view) {
             const FlgRecord* record = nullptr;
             resource->GetRecord(&record);
             if (record && record->group != group) std::abort();
-            resource->SeekFrame(static_cast<INT>(frame) + 1);
+            // The next frame as the first cast counts: no signed overflow past 0x7FFFFFFF.
+            resource->SeekFrame(static_cast<INT>(frame + 1));
         }
     }
 }
@@ -109,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemoryReader read(bytes);
     doc.Read(read);
     WalkDocument(doc);
+    if (std::hash<std::string_view>{}(bytes) % kRoundTripEvery != 0) return 0;
     CMemoryWriter written;
     if (!doc.Write(written)) std::abort();
     CMemoryReader again(written.Bytes());

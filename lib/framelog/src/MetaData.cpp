@@ -46,6 +46,9 @@ void CMetaData::Read(CByteStreamReader& reader, const std::u16string& name) {
     const std::size_t bytes = count * sizeof(FlgRecord);
     m_records.resize(reader.ReadBytes(m_records.data(), static_cast<std::uint32_t>(bytes)) /
                      sizeof(FlgRecord));
+    m_inFrameOrder =
+        std::is_sorted(m_records.begin(), m_records.end(),
+                       [](const FlgRecord& a, const FlgRecord& b) { return a.frame < b.frame; });
 }
 
 HRESULT CMetaData::QueryInterface(REFIID iid, void** out) {
@@ -70,8 +73,17 @@ HRESULT CMetaData::FindFrame(UINT frame, const FlgRecord** record) {
     if (!record) return E_POINTER;
     const std::size_t count = m_records.size();
     if (count == 0) return E_FAIL;
-    // Every frame from 0 has a record, so a frame's first record lies at an index no lower than
-    // its number: start there and step back until below the frame, then forward to it.
+    if (m_inFrameOrder) {
+        const auto first =
+            std::lower_bound(m_records.begin(), m_records.end(), frame,
+                             [](const FlgRecord& r, UINT wanted) { return r.frame < wanted; });
+        if (first == m_records.end() || first->frame != frame) return E_FAIL;
+        *record = &*first;
+        return S_OK;
+    }
+    // Out of frame order, the walk takes every frame from 0 to have a record, so that a frame's
+    // first record lies at an index no lower than its number: it starts there and steps back
+    // until below the frame, then forward to it.
     std::size_t i = std::min<std::size_t>({frame, m_records.back().frame, count - 1});
     while (m_records[i].frame >= frame) {
         if (i < 2) {

@@ -46,6 +46,8 @@ private:
     LONGLONG FrameToMs(std::uint32_t frame) const;
 
     bool m_usable = false;
+    // The records' frames never go down: a frame's first record is found by halving.
+    bool m_inFrameOrder = false;
     FlgHeader m_header{};
     std::vector<FlgRecord> m_records;
     std::vector<GroupRange> m_rangeCache;

@@ -2,7 +2,9 @@
 // input is the folder's Template.xml, optionally followed by a line "===Template.ini===" and the
 // folder's Template.ini. Each is decoded as a file read decodes it, the description is read from
 // the Template.ini as the template object reads it, and the Template.xml is prepared for loading
-// as the template object prepares it; a timeline that was prepared must read as prepared.
+// as the template object prepares it; a timeline that was prepared must then be found prepared.
+// The preparation leaves the document holding the parse of its prepared text, so that document
+// is checked again as it is rather than by parsing the same text once more.
 //
 // Build, seeds and runs: docs/fuzzing.md (seeds: each shipped theme's Template.xml and
 // Template.ini joined by the separator line, written to build-fuzz/corpus/templatefolder by the
@@ -44,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CXmlHandle timeline;
     Read(input.substr(0, split), timeline);
-    if (PrepareTimelineDocument(timeline, kFolder) == FixupResult::Prepared) {
-        CXmlHandle again;
-        again.SetDocString(timeline.GetDocText());
-        if (PrepareTimelineDocument(again, kFolder) != FixupResult::AlreadyPrepared) std::abort();
-    }
+    if (PrepareTimelineDocument(timeline, kFolder) == FixupResult::Prepared &&
+        PrepareTimelineDocument(timeline, kFolder) != FixupResult::AlreadyPrepared)
+        std::abort();
     return 0;
 }

@@ -146,6 +146,32 @@ TEST(XMLDocumentLoad, DuplicateAttributesAreAllKept) {
     EXPECT_EQ(root->GetAttribute(u"a"_qs), u"1"_qs);
 }
 
+// An element whose attributes were not asked for answers GetAttribute from what the load read;
+// it must answer as its attribute nodes do once they are made.
+TEST(XMLDocumentLoad, AttributesReadBeforeAndAfterTheirNodesAreMadeAgree) {
+    const QString text =
+        u"<r a=\"1\" B='x &amp; &#x1F600;' a=\"3\" e=\"\" n:s=\"ns\"><c a=\"child\"/></r>"_qs;
+    const struct {
+        QString name;
+        QString value;
+    } cases[] = {
+        {u"a"_qs, u"1"_qs},  // the first of equal names
+        {u"A"_qs, u"1"_qs},  // names without case
+        {u"b"_qs, u"x & \U0001F600"_qs},
+        {u"e"_qs, QString()},
+        {u"n:s"_qs, u"ns"_qs},
+        {u"c"_qs, QString()},  // a child's name is no attribute
+        {u"missing"_qs, QString()},
+    };
+    for (const auto& c : cases) {
+        XmlPtr<IXMLElement> fresh = XMLDocumentFromString(text)->GetDocumentElement();
+        EXPECT_EQ(fresh->GetAttribute(c.name), c.value) << c.name.toStdString();
+        XmlPtr<IXMLElement> made = XMLDocumentFromString(text)->GetDocumentElement();
+        ASSERT_EQ(made->Attributes()->Count(), 5);
+        EXPECT_EQ(made->GetAttribute(c.name), c.value) << c.name.toStdString();
+    }
+}
+
 TEST(XMLDocumentLoad, EqualNamesShareTheirText) {
     XmlPtr<IXMLDocument> document =
         XMLDocumentFromString(u"<r><Control a='1'/><Control a='2'/><Other/></r>"_qs);

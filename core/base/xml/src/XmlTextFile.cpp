@@ -64,6 +64,14 @@ std::size_t FindNullUnit(std::string_view units, std::size_t unit) {
 // Removes the code units that are all zero from `bytes`, which holds none before `from`; returns
 // how many went.
 std::size_t RemoveNullUnits(std::string& bytes, std::size_t unit, std::size_t from) {
+    if (unit == 1) {
+        // Single bytes go in one pass rather than one move per byte kept.
+        const auto kept =
+            std::remove(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), '\0');
+        const auto removed = static_cast<std::size_t>(bytes.end() - kept);
+        bytes.erase(kept, bytes.end());
+        return removed;
+    }
     std::size_t kept = from;
     for (std::size_t i = from; i < bytes.size(); i += unit) {
         if (IsNullUnit(bytes.data() + i, unit)) continue;
