@@ -18,11 +18,6 @@ constexpr char16_t kThumbSuffix[] = u"Thumb.png";
 constexpr float kMinMaskSize = 0.02f;
 constexpr double kMinFrameRate = 0.01;
 
-bool LoadsAsPicture(const std::u16string& path) {
-    OwnedPicture picture(PixCreate());
-    return picture && PixLoad(picture.get(), path.c_str());
-}
-
 }  // namespace
 
 ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
@@ -31,8 +26,10 @@ ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
     return mask;
 }
 
+// A picture file is a still mask, told from its first bytes: its pixels are read when the mask is
+// first applied (ScaledMaskFor), so listing the masks decodes none of them.
 ComPtr<CMaskResourceObj> CMaskResourceObj::MakeFromFile(const std::u16string& path) {
-    if (!LoadsAsPicture(path)) {
+    if (!PixIsPictureFile(path.c_str())) {
         ComPtr<IMoxResource> video = OpenMediaFile(path);
         INT type = -1;
         if (video && SUCCEEDED(video->GetType(&type)) && type == RESTYPE_VIDEO)

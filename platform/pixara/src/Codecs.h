@@ -26,6 +26,8 @@ struct ByteSource {
 };
 
 PictureFormat SniffFormat(const BYTE* data, std::size_t size);
+// The most bytes SniffFormat looks at.
+inline constexpr std::size_t kFormatSignatureBytes = 8;
 
 // Decodes into `picture`, a new empty picture that the decoder sizes at 32 bits; false on any
 // failure (the picture may then hold anything and is thrown away).

@@ -19,6 +19,9 @@ std::string PathFromWide(LPCWSTR path);
 // than kMaxPictureFileBytes, kPixLoadCutShort for an empty one, kPixLoadUnreadable for a
 // missing, unreadable or irregular one.
 INT ReadPictureFile(const std::string& path, std::string& bytes);
+// Up to `count` bytes from the start of the picture file at `path` (fewer for a shorter file):
+// false, with `bytes` empty, for a missing, unreadable or irregular file. Never blocks on a FIFO.
+bool ReadPictureFileStart(const std::string& path, std::size_t count, std::string& bytes);
 // Replaces the file at `path` with the encoded bytes; false, with the old file untouched, on
 // failure.
 bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);

@@ -111,6 +111,15 @@ INT PixLoadFailure() {
     return t_loadFailure;
 }
 
+INT PixIsPictureFile(LPCWSTR path) {
+    return win::GuardedCall(0, [&] {
+        std::string bytes;
+        if (!ReadPictureFileStart(PathFromWide(path), kFormatSignatureBytes, bytes)) return 0;
+        const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+        return SniffFormat(data, bytes.size()) == PictureFormat::Unknown ? 0 : 1;
+    });
+}
+
 INT PixSave(PixImage* image, LPCWSTR path) {
     return SaveEncoded(
         image, path,

@@ -261,6 +261,43 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
     EXPECT_EQ(PixLoad(nullptr, Wide(scratch / "bad.bin").c_str()), 0);
 }
 
+// Whether a file is a picture is told from its first bytes: every format PixLoad reads, damaged
+// or not, and nothing else (a video, text, an empty, missing or irregular file).
+TEST(PixIsPictureFile, TellsPicturesFromOtherFilesByTheirFirstBytes) {
+    const std::string png = EncodePng(Quarters(16, 12));
+    const std::string video(
+        "\0\0\0\x20"
+        "ftypisom\0\0\x02\0isomiso2avc1mp41",
+        32);
+    const struct {
+        const char* name;
+        std::string bytes;
+        INT picture;
+    } cases[] = {
+        {"jpeg", EncodeJpeg(Quarters(16, 12)), 1},
+        {"png", png, 1},
+        {"gif", EncodeGif(Quarters(16, 12)), 1},
+        {"tiff", EncodeTiff(Quarters(16, 12)), 1},
+        {"bmp", EncodeBmp24(Quarters(16, 12)), 1},
+        {"png signature alone", png.substr(0, 8), 1},
+        {"png cut before its signature ends", png.substr(0, 7), 0},
+        {"mp4 video", video, 0},
+        {"text", "just some text, long enough to look at", 0},
+        {"zero bytes", "", 0},
+    };
+    testsupport::ScratchFolder scratch;
+    for (const auto& c : cases) {
+        const auto path = scratch / "file.bin";
+        testsupport::WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(PixIsPictureFile(Wide(path).c_str()), c.picture) << c.name;
+    }
+    EXPECT_EQ(PixIsPictureFile(Wide(scratch / "missing.png").c_str()), 0);
+    EXPECT_EQ(PixIsPictureFile(Wide(scratch.Path()).c_str()), 0);  // a folder
+    ASSERT_EQ(mkfifo((scratch / "pipe.png").c_str(), 0600), 0);    // answered at once, unread
+    EXPECT_EQ(PixIsPictureFile(Wide(scratch / "pipe.png").c_str()), 0);
+    EXPECT_EQ(PixIsPictureFile(nullptr), 0);
+}
+
 // A JPEG is decoded reduced by 1/8, 1/4 or 1/2 as far as it still covers its fit into the box;
 // everything else, and a JPEG that no reduction leaves large enough, loads whole.
 // JPEGs of 12 bits a sample, which Debian 12's libjpeg-turbo cannot decode, are refused with a

@@ -52,6 +52,7 @@
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
 //   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
 //   (name)    PixLoadFailure, this system's own: why a picture file did not load
+//   (name)    PixIsPictureFile, this system's own: whether a file is a picture, without decoding
 //   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
 //   (name)    PixGrowPlane, PixBlurPlane, PixBlendRow, this system's own: the growing, blurring
 //             and blending rules on alpha planes and pixel rows, for callers that fuse steps
@@ -197,6 +198,11 @@ PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height
 // Why the calling thread's last PixLoad or PixLoadToFit failed, as told from the file (one of
 // the kPixLoad codes); kPixLoadOk after one that held.
 PIXARA_API INT PixLoadFailure();
+
+// 1 when the file begins as a picture in one of the formats PixLoad reads, from its first bytes
+// alone: nothing is decoded, so a damaged picture file answers 1 too and PixLoad tells the rest.
+// 0 for any other file, and for a missing, unreadable or irregular one.
+PIXARA_API INT PixIsPictureFile(LPCWSTR path);
 
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
 // ".bmp" a 32-bit BI_RGB bitmap (alpha kept), ".jpg"/".jpeg" JPEG at quality 90, ".png" PNG with
