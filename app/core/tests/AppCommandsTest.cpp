@@ -75,4 +75,24 @@ TEST_F(AppCommandsTest, ALaterStartHandsItsProjectToTheServingOne) {
         "serving\nreceived " + project.string() + "\nrefused relative.vxp: not an absolute path\n");
 }
 
+// The core without windows lists the resources but plays and decodes no media: FFmpeg's
+// libraries (loaded on first use) are never mapped. The dynamic loader's own record of the files
+// it opened tells.
+TEST_F(AppCommandsTest, InfoMapsNoMediaLibrary) {
+    const std::filesystem::path record = folder / "loader";
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", record.c_str(), 1);
+    const int code = Run({"info"});
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    ASSERT_EQ(code, 0) << errors;
+    std::string opened;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().rfind("loader.", 0) == 0)
+            opened += testsupport::ReadFileBytes(entry.path());
+    ASSERT_NE(opened.find("libQt6Core"), std::string::npos) << "no loader record";
+    for (const char* library : {"libavutil", "libswresample", "libavcodec", "libavformat"})
+        EXPECT_EQ(opened.find(library), std::string::npos) << library << " was mapped";
+}
+
 }  // namespace

@@ -1,11 +1,16 @@
 #include "SoundClipReader.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "SoundFormat.h"
+#include "base/com/ModuleLoader.h"
 #include "base/com/Trace.h"
+#include "win/codepage.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -13,6 +18,54 @@ extern "C" {
 }
 
 namespace {
+
+// libswresample's calls, from the library loaded at the first converter (with libavutil, which it
+// needs), so that a process that converts no sound never maps FFmpeg's utility library and what
+// that pulls in. All null when the library cannot be loaded.
+struct SwresampleCalls {
+    decltype(&swr_alloc_set_opts2) allocSetOpts2 = nullptr;
+    decltype(&swr_set_matrix) setMatrix = nullptr;
+    decltype(&swr_init) init = nullptr;
+    decltype(&swr_get_out_samples) getOutSamples = nullptr;
+    decltype(&swr_convert) convert = nullptr;
+    decltype(&swr_free) free = nullptr;
+    decltype(&av_channel_layout_default) layoutDefault = nullptr;
+    decltype(&av_channel_layout_uninit) layoutUninit = nullptr;
+
+    bool Loaded() const { return free != nullptr; }
+};
+
+template <typename Function>
+bool Resolve(void* module, const char* symbol, Function& function) {
+    function = reinterpret_cast<Function>(module ? ::dlsym(module, symbol) : nullptr);
+    return function != nullptr;
+}
+
+SwresampleCalls LoadSwresample() {
+    std::string error;
+    const std::string path = std::string(ENGINOR_SWRESAMPLE_FOLDER) + "/libswresample.so." +
+                             std::to_string(LIBSWRESAMPLE_VERSION_MAJOR);
+    void* module = LoadModule(path, error);
+    SwresampleCalls calls;
+    // av_channel_layout_* are found in libavutil, which the library's handle reaches.
+    const bool found = Resolve(module, "swr_alloc_set_opts2", calls.allocSetOpts2) &&
+                       Resolve(module, "swr_set_matrix", calls.setMatrix) &&
+                       Resolve(module, "swr_init", calls.init) &&
+                       Resolve(module, "swr_get_out_samples", calls.getOutSamples) &&
+                       Resolve(module, "swr_convert", calls.convert) &&
+                       Resolve(module, "av_channel_layout_default", calls.layoutDefault) &&
+                       Resolve(module, "av_channel_layout_uninit", calls.layoutUninit) &&
+                       Resolve(module, "swr_free", calls.free);
+    if (found) return calls;
+    if (module) error = path + " lacks a call the sound conversion needs";
+    TRACE_LINE(u"No sound conversion: %s", win::Utf8ToUtf16(error).c_str());
+    return {};
+}
+
+const SwresampleCalls& Swresample() {
+    static const SwresampleCalls calls = LoadSwresample();
+    return calls;
+}
 
 constexpr INT kLargestSourceRate = 768000;
 constexpr INT kLargestSourceChannels = 64;
@@ -42,7 +95,11 @@ CSoundClipReader::CSoundClipReader(IAVFileResource* media) : m_source(OpenSound(
 }
 
 CSoundClipReader::~CSoundClipReader() {
-    swr_free(&m_converter);
+    FreeConverter();
+}
+
+void CSoundClipReader::FreeConverter() {
+    if (m_converter) Swresample().free(&m_converter);
 }
 
 std::int64_t CSoundClipReader::PendingFrames() const {
@@ -73,7 +130,7 @@ void CSoundClipReader::Read(std::int64_t from, int frames, float* out) {
 void CSoundClipReader::Jump(std::int64_t from) {
     m_pending.clear();
     m_pendingStart = 0;
-    swr_free(&m_converter);  // what it held belongs to the old place
+    FreeConverter();  // what it held belongs to the old place
     m_next = from;
     m_ended = true;
     if (!m_source) return;
@@ -118,18 +175,20 @@ void CSoundClipReader::Pull() {
 
 bool CSoundClipReader::PrepareConverter(INT rate, INT channels) {
     if (m_converter && rate == m_sourceRate && channels == m_sourceChannels) return true;
-    swr_free(&m_converter);
+    FreeConverter();
+    const SwresampleCalls& swr = Swresample();
+    if (!swr.Loaded()) return false;
     AVChannelLayout input{};
-    av_channel_layout_default(&input, channels);
+    swr.layoutDefault(&input, channels);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    bool made = swr_alloc_set_opts2(&m_converter, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate, &input,
-                                    AV_SAMPLE_FMT_S16, rate, 0, nullptr) >= 0;
-    av_channel_layout_uninit(&input);
+    bool made = swr.allocSetOpts2(&m_converter, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate, &input,
+                                  AV_SAMPLE_FMT_S16, rate, 0, nullptr) >= 0;
+    swr.layoutUninit(&input);
     // A mono source plays at full level on both sides (the default mix would lower it by 3 dB).
     static const double kMonoToBoth[] = {1.0, 1.0};
-    if (made && channels == 1) made = swr_set_matrix(m_converter, kMonoToBoth, 1) >= 0;
-    if (!made || swr_init(m_converter) < 0) {
-        swr_free(&m_converter);
+    if (made && channels == 1) made = swr.setMatrix(m_converter, kMonoToBoth, 1) >= 0;
+    if (!made || swr.init(m_converter) < 0) {
+        FreeConverter();
         return false;
     }
     m_sourceRate = rate;
@@ -138,7 +197,8 @@ bool CSoundClipReader::PrepareConverter(INT rate, INT channels) {
 }
 
 void CSoundClipReader::Convert(const std::uint8_t* const* input, int frames) {
-    const int capacity = swr_get_out_samples(m_converter, frames);
+    const SwresampleCalls& swr = Swresample();
+    const int capacity = swr.getOutSamples(m_converter, frames);
     if (capacity <= 0) return;
     if (m_pendingStart > 0) {  // the frames read leave the buffer before it grows
         m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(m_pendingStart));
@@ -147,7 +207,7 @@ void CSoundClipReader::Convert(const std::uint8_t* const* input, int frames) {
     const std::size_t kept = m_pending.size();
     m_pending.resize(kept + std::size_t(capacity) * kSoundChannels);
     auto* output = reinterpret_cast<std::uint8_t*>(m_pending.data() + kept);
-    const int converted = swr_convert(m_converter, &output, capacity,
+    const int converted = swr.convert(m_converter, &output, capacity,
                                       const_cast<const std::uint8_t**>(input), frames);
     m_pending.resize(kept + std::size_t(std::max(converted, 0)) * kSoundChannels);
 }

@@ -1,6 +1,7 @@
 // CSoundClipReader: the sound of one clip's media file, read forward in the engine's format
 // (44100 Hz stereo, as floats in -1..1). It opens the file's sound stream (Mediary's resource,
-// decoded by Avkit) when made and converts it with one libswresample converter of its own. Reads
+// decoded by Avkit) when made and converts it with one libswresample converter of its own (the
+// library is loaded when the first converter is made). Reads
 // that continue where the last one ended go on decoding; a read anywhere else seeks the source
 // (a jump). Past the end of the source, and for a file without sound, reads give silence.
 //
@@ -37,6 +38,7 @@ private:
     // A converter from the source's rate and channel count; false when none can be made.
     bool PrepareConverter(INT rate, INT channels);
     void Convert(const std::uint8_t* const* input, int frames);
+    void FreeConverter();
     // Drops `frames` frames of the source.
     void Skip(std::int64_t frames);
     std::int64_t PendingFrames() const;
