@@ -20,6 +20,12 @@ if(QUELLARY_FUZZ)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
+  # The list is copied under a name holding its hash: the compiler cache keys on the flag, not on
+  # the file it names, so an edit must change the flag.
+  file(SHA1 "${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt" ignore_hash)
+  set(ignore_list "${CMAKE_BINARY_DIR}/FuzzCoverageIgnore-${ignore_hash}.txt")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt" "${ignore_list}" COPYONLY)
+  add_compile_options("-fsanitize-coverage-ignorelist=${ignore_list}")
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUELLARY_SANITIZE)
