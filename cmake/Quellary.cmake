@@ -12,14 +12,20 @@ if(QUELLARY_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUELLARY_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
   endif()
-  # Everything is instrumented for coverage so the fuzzers see into the libraries they drive.
-  # Any undefined behaviour ends the run like a memory fault, so it leaves a crash file. -O1 with
-  # line tables (all a report needs) builds in far less time than a release build with full
-  # debug information and runs about as fast under the sanitizers.
+  # Everything of ours is instrumented for coverage so the fuzzers see into the libraries they
+  # drive. Any undefined behaviour ends the run like a memory fault, so it leaves a crash file.
+  # -O1 with line tables (all a report needs): -O2 ran a fuzzer only about 15 % more inputs a
+  # second over the same corpus, for a longer build of the whole tree.
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
+  # The list is copied under a name holding its hash: the compiler cache keys on the flag, not on
+  # the file it names, so an edit must change the flag.
+  file(SHA1 "${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt" ignore_hash)
+  set(ignore_list "${CMAKE_BINARY_DIR}/FuzzCoverageIgnore-${ignore_hash}.txt")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt" "${ignore_list}" COPYONLY)
+  add_compile_options("-fsanitize-coverage-ignorelist=${ignore_list}")
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUELLARY_SANITIZE)
