@@ -18,11 +18,6 @@ constexpr char16_t kThumbSuffix[] = u"Thumb.png";
 constexpr float kMinMaskSize = 0.02f;
 constexpr double kMinFrameRate = 0.01;
 
-bool LoadsAsPicture(const std::u16string& path) {
-    OwnedPicture picture(PixCreate());
-    return picture && PixLoad(picture.get(), path.c_str());
-}
-
 }  // namespace
 
 ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
@@ -32,7 +27,9 @@ ComPtr<CMaskResourceObj> CMaskResourceObj::MakeEmpty() {
 }
 
 ComPtr<CMaskResourceObj> CMaskResourceObj::MakeFromFile(const std::u16string& path) {
-    if (!LoadsAsPicture(path)) {
+    // Told from the file's first bytes: the library's set-up makes every mask, and the picture
+    // itself is decoded only when the mask is first applied.
+    if (!PixIsPictureFile(path.c_str())) {
         ComPtr<IMoxResource> video = OpenMediaFile(path);
         INT type = -1;
         if (video && SUCCEEDED(video->GetType(&type)) && type == RESTYPE_VIDEO)

@@ -21,8 +21,9 @@ public:
 
     // The empty mask ("No Mask").
     static ComPtr<CMaskResourceObj> MakeEmpty();
-    // A mask of a file: a still mask when the file loads as a picture, an animated mask when the
-    // media-file library opens it as a video, else a still mask that cannot be applied.
+    // A mask of a file: a still mask when the file is a picture file (by its first bytes), an
+    // animated mask when the media-file library opens it as a video, else a still mask that
+    // cannot be applied.
     static ComPtr<CMaskResourceObj> MakeFromFile(const std::u16string& path);
     // An animated mask over a video resource: the frame count and rate come from its stream's
     // description. A resource without a usable stream gives a still mask of `path`.

@@ -1,5 +1,8 @@
 #include "FileAccess.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <string_view>
 
@@ -18,6 +21,28 @@ INT ReadPictureFile(const std::string& path, std::string& bytes) {
     if (error == EFBIG) return kPixLoadTooLarge;
     if (error != 0) return kPixLoadUnreadable;
     return bytes.empty() ? kPixLoadCutShort : kPixLoadOk;
+}
+
+bool ReadPictureFileStart(const std::string& path, std::size_t count, std::vector<BYTE>& bytes) {
+    bytes.clear();
+    // Opened without blocking, so that a FIFO named like a picture never holds the caller.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat info {};
+    bool read = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    if (read) {
+        bytes.resize(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t step = ::read(file, bytes.data() + got, count - got);
+            if (step < 0 && errno == EINTR) continue;
+            if (step <= 0) break;
+            got += std::size_t(step);
+        }
+        bytes.resize(got);
+    }
+    ::close(file);
+    return read;
 }
 
 bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes) {

@@ -19,6 +19,9 @@ std::string PathFromWide(LPCWSTR path);
 // than kMaxPictureFileBytes, kPixLoadCutShort for an empty one, kPixLoadUnreadable for a
 // missing, unreadable or irregular one.
 INT ReadPictureFile(const std::string& path, std::string& bytes);
+// The first bytes of the regular file at `path` (up to `count`, fewer when the file is shorter):
+// false for a missing, unreadable or irregular file.
+bool ReadPictureFileStart(const std::string& path, std::size_t count, std::vector<BYTE>& bytes);
 // Replaces the file at `path` with the encoded bytes; false, with the old file untouched, on
 // failure.
 bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);

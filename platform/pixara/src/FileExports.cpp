@@ -111,6 +111,16 @@ INT PixLoadFailure() {
     return t_loadFailure;
 }
 
+INT PixIsPictureFile(LPCWSTR path) {
+    // Long enough for the longest signature (PNG's eight bytes).
+    constexpr std::size_t kSignatureBytes = 8;
+    return win::GuardedCall(0, [&] {
+        std::vector<BYTE> start;
+        if (!ReadPictureFileStart(PathFromWide(path), kSignatureBytes, start)) return 0;
+        return SniffFormat(start.data(), start.size()) == PictureFormat::Unknown ? 0 : 1;
+    });
+}
+
 INT PixSave(PixImage* image, LPCWSTR path) {
     return SaveEncoded(
         image, path,

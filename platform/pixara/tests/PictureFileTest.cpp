@@ -137,6 +137,39 @@ TEST(PixLoad, TellsTheFormatByContentNotByName) {
     EXPECT_EQ(PixelAt(picture.get(), 0, 0), (Rgba{255, 0, 0, 255}));
 }
 
+TEST(PixIsPictureFile, TellsPictureFilesFromOthersByTheirFirstBytes) {
+    testsupport::ScratchFolder scratch;
+    const TestImage image = Quarters(8, 8);
+    const std::string png = EncodePng(image);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        INT expected;
+    };
+    const Case cases[] = {
+        {"a.bmp", EncodeBmp24(image), 1},
+        {"a.jpg", EncodeJpeg(image), 1},
+        {"named-like-a-video.mp4", png, 1},
+        {"a.gif", EncodeGif(image), 1},
+        {"a.tif", EncodeTiff(image), 1},
+        // Damage past the signature is PixLoad's to find.
+        {"cut.png", png.substr(0, 12), 1},
+        {"signature-cut-short.png", png.substr(0, 5), 0},
+        {"text.png", "not a picture at all", 0},
+        {"empty.png", "", 0},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFileBytes(scratch / c.name, c.bytes);
+        EXPECT_EQ(PixIsPictureFile(Wide(scratch / c.name).c_str()), c.expected) << c.name;
+    }
+    EXPECT_EQ(PixIsPictureFile(Wide(scratch / "missing.png").c_str()), 0);
+    EXPECT_EQ(PixIsPictureFile(Wide(scratch.Path()).c_str()), 0);
+    const auto fifo = scratch / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(PixIsPictureFile(Wide(fifo).c_str()), 0);
+    EXPECT_EQ(PixIsPictureFile(nullptr), 0);
+}
+
 TEST(PixLoad, AllZeroAlphaOfA32BitBmpMeansOpaque) {
     testsupport::ScratchFolder scratch;
     TestImage noAlpha = Quarters(4, 4);

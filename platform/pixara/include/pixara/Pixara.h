@@ -52,6 +52,8 @@
 //   (name)    DICreate, DIDestroy, DISetContent, YUV420ToRGB, ippResize, DIGetWidth, DIGetHeight
 //   (name)    PixLoadToFit, this system's own: loading a photo reduced for the size it is shown at
 //   (name)    PixLoadFailure, this system's own: why a picture file did not load
+//   (name)    PixIsPictureFile, this system's own: whether a file is in a picture format, read
+//             from its first bytes without decoding it
 //   (name)    PixSavePng, this system's own: a PNG file compressed for size or for speed
 //   (name)    PixGrowPlane, PixBlurPlane, PixBlendRow, this system's own: the growing, blurring
 //             and blending rules on alpha planes and pixel rows, for callers that fuse steps
@@ -197,6 +199,12 @@ PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height
 // Why the calling thread's last PixLoad or PixLoadToFit failed, as told from the file (one of
 // the kPixLoad codes); kPixLoadOk after one that held.
 PIXARA_API INT PixLoadFailure();
+
+// 1 when the regular file at `path` starts as a file of one of the formats PixLoad reads (its
+// signature), read from its first bytes without decoding it: for a caller that only needs to
+// tell pictures from other files. A damaged picture file of such a format still answers 1
+// (PixLoad then refuses it); 0 for any other file and for a missing or irregular one.
+PIXARA_API INT PixIsPictureFile(LPCWSTR path);
 
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
 // ".bmp" a 32-bit BI_RGB bitmap (alpha kept), ".jpg"/".jpeg" JPEG at quality 90, ".png" PNG with
