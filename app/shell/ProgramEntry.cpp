@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "base/com/ModuleLoader.h"
 #include "core/App.h"
@@ -46,6 +47,26 @@ void CheckEncoders() {
     if (check) check();
 }
 
+// The encoder check runs beside the start-up, on a thread of its own: loading FFmpeg's libraries
+// for it takes longer than reading the main window, and nothing waits for its answer (it only
+// traces the encoders that are missing). The program's end waits for it, and so does an exit
+// that skips that end.
+struct TEncoderCheck {
+    ~TEncoderCheck() { Await(); }
+    void Start() {
+        if (!thread.joinable()) thread = std::thread(CheckEncoders);
+    }
+    void Await() {
+        if (thread.joinable()) thread.join();
+    }
+    std::thread thread;
+};
+
+TEncoderCheck& EncoderCheck() {
+    static TEncoderCheck check;
+    return check;
+}
+
 // True when the program runs on a screen a person sees (not Qt's offscreen or minimal platform,
 // where a message box would wait for a click that never comes).
 bool ShowsWindows() {
@@ -83,7 +104,7 @@ TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     try {
         App->InitDataFolders();
         BindBurnerPrompt(*JQBurner());
-        CheckEncoders();
+        EncoderCheck().Start();
         mainForm = windows.CreateMainForm();
         MarkFirstPaint(mainForm, "main window first paint", true);
         if (mainForm) NoteStartup("main window widgets", mainForm->findChildren<QWidget*>().size());
@@ -139,6 +160,7 @@ void EndProgram() {
     DoneApplication();
     FreeJQBurner();
     FreeResPlayer();
+    EncoderCheck().Await();
     ExitProcHook();
     ProgramStallWatch().reset();
 }
