@@ -77,8 +77,8 @@ struct TMediaLibraryLoads {
 };
 
 TMediaLibraryLoads& MediaLibraryLoads() {
-    static TMediaLibraryLoads check;
-    return check;
+    static TMediaLibraryLoads loads;
+    return loads;
 }
 
 // True when the program runs on a screen a person sees (not Qt's offscreen or minimal platform,
