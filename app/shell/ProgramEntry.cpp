@@ -1,11 +1,14 @@
 #include "shell/ProgramEntry.h"
 
+#include <dlfcn.h>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "base/com/ModuleLoader.h"
 #include "core/App.h"
@@ -46,6 +49,38 @@ void CheckEncoders() {
     if (check) check();
 }
 
+// Loads the players' object factory (over FFmpeg) ahead of the first player, which then finds its
+// libraries mapped. Only loaded: the first object made installs the window host as ever, and
+// traces why when the library cannot be loaded.
+void PreloadPlayerLibrary() {
+    std::string error;
+    if (void* library = LoadModule(ProgramFolder() + "/libFactorion.so", error)) dlclose(library);
+}
+
+// The players' library is preloaded and the encoders are checked beside the start-up, on a thread
+// of their own: loading FFmpeg's libraries takes about as long as reading the main window, and
+// nothing waits for the check's answer (it only traces the encoders that are missing). The
+// program's end waits for the thread, and so does an exit that skips that end.
+struct TMediaLibraryLoads {
+    ~TMediaLibraryLoads() { Await(); }
+    void Start() {
+        if (thread.joinable()) return;
+        thread = std::thread([] {
+            PreloadPlayerLibrary();
+            CheckEncoders();
+        });
+    }
+    void Await() {
+        if (thread.joinable()) thread.join();
+    }
+    std::thread thread;
+};
+
+TMediaLibraryLoads& MediaLibraryLoads() {
+    static TMediaLibraryLoads loads;
+    return loads;
+}
+
 // True when the program runs on a screen a person sees (not Qt's offscreen or minimal platform,
 // where a message box would wait for a click that never comes).
 bool ShowsWindows() {
@@ -78,12 +113,14 @@ int HandOverToRunningProgram(const TProgramWindows& windows) {
 TCustomForm* StartBehindSplash(const TProgramWindows& windows) {
     const TStallScope stall("start-up");
     ShowSplash();
+    // Started once the splash is on the screen: its loading of FFmpeg's libraries, which the
+    // players of the main window load too, then runs while the data folders and forms are read.
+    MediaLibraryLoads().Start();
     std::exception_ptr failure;
     TCustomForm* mainForm = nullptr;
     try {
         App->InitDataFolders();
         BindBurnerPrompt(*JQBurner());
-        CheckEncoders();
         mainForm = windows.CreateMainForm();
         MarkFirstPaint(mainForm, "main window first paint", true);
         if (mainForm) NoteStartup("main window widgets", mainForm->findChildren<QWidget*>().size());
@@ -139,6 +176,7 @@ void EndProgram() {
     DoneApplication();
     FreeJQBurner();
     FreeResPlayer();
+    MediaLibraryLoads().Await();
     ExitProcHook();
     ProgramStallWatch().reset();
 }
