@@ -1693,9 +1693,12 @@ private:
 void TShotsRunner::RunTimed(const TShotsCommand& command, const std::function<void()>& line) {
     if (!m_waits) return line();
     const TFirstShownWindow shown;
+    toolsupport::LoopLatencyProbe stalls;
     const Clock::time_point start = Clock::now();
+    stalls.Start();
     line();
     Rest();
+    stalls.Stop();
     const double took = MsBetween(start, Clock::now());
     if (took <= kSlowLineMs) return;
     const QString window =
@@ -1703,8 +1706,9 @@ void TShotsRunner::RunTimed(const TShotsCommand& command, const std::function<vo
             ? QStringLiteral("no window")
             : QStringLiteral("%1 after %2 ms")
                   .arg(shown.ClassName(), QString::number(qRound(MsBetween(start, shown.Time()))));
-    m_log << QStringLiteral("slow %1 ms, %2: line %3")
-                 .arg(QString::number(qRound(took)), window, QString::number(command.Words.Line));
+    m_log << QStringLiteral("slow %1 ms stall_ms=%2, %3: line %4")
+                 .arg(QString::number(qRound(took)), QString::number(qRound(stalls.StallMs())),
+                      window, QString::number(command.Words.Line));
 }
 
 void TShotsRunner::Settle() {

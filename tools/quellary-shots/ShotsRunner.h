@@ -78,12 +78,13 @@
 //                            seconds from the Create click
 //   output PATH bytes=N      the converter's output file, or `output none` when it is not there
 //   text NAME TEXT           (`text`) a control's text
-//   slow MS ms, CLASS after MS ms: line N
-//   slow MS ms, no window: line N
+//   slow MS ms stall_ms=L, CLASS after MS ms: line N
+//   slow MS ms stall_ms=L, no window: line N
 //                            (after `waits`) a line the window took longer than 300 ms over,
-//                            up to the end of what it left queued, and the class of the first
-//                            window that showed meanwhile (the wait or progress window, a
-//                            dialog) with the time it took to show
+//                            up to the end of what it left queued: the main thread's longest
+//                            stall meanwhile, and the class of the first window that showed
+//                            (the wait or progress window, a dialog) with the time it took to
+//                            show
 //
 // and while the make page shows, after every line:
 //

@@ -15,9 +15,9 @@ using namespace shotstest;
 
 // The operations the watchdog watches, in one script: a theme chosen, an export, photos dropped,
 // the media editor and the caption editor opened, the pages switched, the language switched to
-// German and back, a saved project of many photos opened and the theme changed. No line lets the
-// window go longer than 300 ms without a window showing, and the long ones show the program's own
-// wait or progress window; the watchdog's log names the operation of each stall it saw.
+// German and back, a saved project of many photos opened and the theme changed. No line holds the
+// main thread longer than 300 ms without a window showing, and the long ones show the program's
+// own wait or progress window; the watchdog writes a line of the known form for each stall.
 TEST_F(QuellaryShotsTest, LongOperationsShowAWaitWindowInsteadOfFreezing) {
     const QString stallLog = Path(QStringLiteral("stall.log"));
     environment.insert(QStringLiteral("QUELLARY_STALL_LOG"), stallLog);
@@ -75,14 +75,20 @@ TEST_F(QuellaryShotsTest, LongOperationsShowAWaitWindowInsteadOfFreezing) {
     EXPECT_TRUE(log.contains(QStringLiteral("project template=Wedding page=1"))) << all;
     EXPECT_TRUE(log.contains(QStringLiteral("dialog TfrmConvert"))) << all;
 
-    const QRegularExpression slow(
-        QStringLiteral("^slow \\d+ ms, (\\w+) after \\d+ ms: line \\d+$"));
+    // A line that took long either kept the loop turning (no stall over 300 ms) or showed a
+    // window: the program's wait or progress window, or the dialog the line opens.
+    const QRegularExpression slow(QStringLiteral(
+        "^slow \\d+ ms stall_ms=(\\d+), (no window|(\\w+) after \\d+ ms): line \\d+$"));
     const QStringList shown{"TWaitForm",    "TfrmProcess",  "TfrmConvert", "TfrmEditMedia",
                             "TfrmEditText", "TfrmSettings", "TfrmMsgBox"};
     for (const QString& line : log.filter(QStringLiteral("slow "))) {
         const QRegularExpressionMatch match = slow.match(line);
         ASSERT_TRUE(match.hasMatch()) << line.toStdString() << "\n" << all;
-        EXPECT_TRUE(shown.contains(match.captured(1))) << line.toStdString();
+        if (match.captured(2) == u"no window")
+            EXPECT_LE(match.captured(1).toInt(), 300)
+                << "frozen without a window: " << line.toStdString();
+        else
+            EXPECT_TRUE(shown.contains(match.captured(3))) << line.toStdString();
     }
     // The export runs for seconds behind its progress window, the open behind the wait window.
     EXPECT_FALSE(log.filter(QRegularExpression(QStringLiteral("^slow .*TfrmConvert"))).isEmpty())
