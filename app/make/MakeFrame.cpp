@@ -16,6 +16,7 @@
 #include "core/StallWatch.h"
 #include "core/StartupTrace.h"
 #include "enginor/EngineInterfaces.h"
+#include "factorion/PlayerInterfaces.h"
 #include "hubrix/Hubrix.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -422,8 +423,11 @@ void TfraMake::WaitForSeekReport() {
     }
 }
 
+// The engine makes the frame on its own thread: the window does not wait for it (a page of large
+// photos keeps a loaded machine busy for a good part of a second), and a newer place supersedes
+// one not yet begun.
 void TfraMake::SeekPlayer(double seconds) {
-    if (TMediaPlayer* player = m_player->MediaPlayer()) player->Seek(0, seconds);
+    if (TMediaPlayer* player = m_player->MediaPlayer()) player->Seek(PLAYER_SEEK_SCRUB, seconds);
 }
 
 void TfraMake::SyncSelectionToPosition(TObject*, double position, double) {

@@ -13,6 +13,7 @@
 #include "core/OnlineService.h"
 #include "core/PathMgr.h"
 #include "core/ProjectMgr.h"
+#include "core/StallWatch.h"
 #include "core/StartupTrace.h"
 #include "core/SysConfigs.h"
 #include "gdi/Gdi.h"
@@ -551,6 +552,7 @@ bool TfraTheme::UseTheme(TResourceItem* item) {
 }
 
 void TfraTheme::UseSelectedTheme() {
+    const TStallScope stall("choose theme");
     if (TQuelItem* selected = qvTheme->Selected()) {
         TResourceItem* item = ResourceOf(selected);
         if (!UseTheme(item)) {
@@ -620,6 +622,7 @@ bool TfraTheme::LoadProject(const QString& path) {
 }
 
 void TfraTheme::ReEditSelectedProject() {
+    const TStallScope stall("open project");
     if (!m_project) return;
     if (const TResourceItem* item = SelectedResource(qvProject)) {
         const QString path = item->Id;

@@ -275,15 +275,22 @@ void TQuelView::LoadSkin() {
     m_framePart = nullptr;
     m_progressPart = nullptr;
     m_progressBrush.reset();
-    TKQSkinEngine* engine = SkinEngine();
-    if (engine) m_skinItem = engine->FindItem(m_skinName);
+    m_progressBrushRead = false;
+    if (TKQSkinEngine* engine = SkinEngine()) m_skinItem = engine->FindItem(m_skinName);
     if (m_skinItem) {
         m_framePart = m_skinItem->GetPart(kFramePartId);
         m_progressPart = m_skinItem->GetPart(kProgressPartId);
     }
+    Invalidate();
+}
+
+TGPTextureBrush* TQuelView::ProgressBrush() {
+    if (m_progressBrushRead) return m_progressBrush.get();
+    m_progressBrushRead = true;
+    TKQSkinEngine* engine = SkinEngine();
     TSkinItemState* fill = m_progressPart ? m_progressPart->GetState(1) : nullptr;
     const TSkinImageRef* ref = m_progressPart ? m_progressPart->GetImageRef() : nullptr;
-    if (fill && ref && ref->HasImage() && !(ComponentState() & csDesigning)) {
+    if (engine && fill && ref && ref->HasImage() && !(ComponentState() & csDesigning)) {
         const QString path = engine->Reader()->ImagePath(ref->Name, ref->Folder);
         try {
             TGPBitmap picture(path);
@@ -297,7 +304,7 @@ void TQuelView::LoadSkin() {
                        reinterpret_cast<const char16_t*>(path.utf16()));
         }
     }
-    Invalidate();
+    return m_progressBrush.get();
 }
 
 void TQuelView::CMSkinChanged(TMessage& message) {

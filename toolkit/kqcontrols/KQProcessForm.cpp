@@ -77,7 +77,7 @@ void TfrmProcess::btnCancelClick(TObject*) {
 
 void TfrmProcess::SetPosition(int value) {
     pbProgress->SetPosition(value);
-    pbProgress->Repaint();
+    pbProgress->Invalidate();
 }
 
 void TfrmProcess::SetMax(int value) {
@@ -91,7 +91,7 @@ void TfrmProcess::SetText(const QString& value) {
     lblTips->SetCaption(
         ShortenText(value, ClientWidth() - 2 * lblTips->Left(),
                     [&measure](const QString& text) { return measure.Canvas()->TextWidth(text); }));
-    lblTips->Repaint();
+    lblTips->Invalidate();
 }
 
 TfrmProcess* ShowProcess(TCustomForm* owner, const QString& text) {

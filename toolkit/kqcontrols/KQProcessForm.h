@@ -29,7 +29,8 @@ public:
     // Enables the owner form (unless it is being destroyed itself) and forgets the window.
     ~TfrmProcess() override;
 
-    // The bar's position, clamped to its Min..Max; the bar repaints at once.
+    // The bar's position, clamped to its Min..Max. The bar and the tip line repaint when the
+    // loop next runs, once for all the reports that came meanwhile.
     void SetPosition(int value);
     // A different maximum for the bar.
     void SetMax(int value);

@@ -87,6 +87,8 @@ namespace {
 constexpr int kWatchInterval = 10;
 // Rounds of queued messages and idle work a line gets to rest.
 constexpr int kSettleRounds = 3;
+// A line the window takes longer over than this is logged after `waits`.
+constexpr double kSlowLineMs = 300.0;
 // How long the sample window gets to start playing, and a comment to be posted.
 constexpr qint64 kSamplePlayMs = 30000;
 constexpr qint64 kCommentMs = 10000;
@@ -307,15 +309,17 @@ void TShotsRunner::Run(const std::vector<TShotsCommand>& commands) {
         if (m_closed || !m_window || !m_window->Showing()) {
             RaiseScriptError(command.Words.Line, QStringLiteral("the main window is closed"));
         }
-        RunScriptLine(command.Words.Line, [&] {
-            HookMakePage();
-            m_addStart.reset();
-            m_firstThumb.reset();
-            m_stallProbe.Start();
-            Dispatch(command);
-            CheckDialogErrors();
-            FinishAdd();
-            m_stallProbe.Stop();
+        RunTimed(command, [&] {
+            RunScriptLine(command.Words.Line, [&] {
+                HookMakePage();
+                m_addStart.reset();
+                m_firstThumb.reset();
+                m_stallProbe.Start();
+                Dispatch(command);
+                CheckDialogErrors();
+                FinishAdd();
+                m_stallProbe.Stop();
+            });
         });
         Settle();
         if (m_fit && !m_closed && m_window) FitShownWindows();
@@ -482,6 +486,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return AskCountry(command.Words.Numbers.front());
         case TShotsVerb::Text:
             return LogText(names.front());
+        case TShotsVerb::Waits:
+            m_waits = true;
+            return;
         case TShotsVerb::Fit:
             m_fit = true;
             return FitShownWindows();
@@ -1648,11 +1655,64 @@ void TShotsRunner::LogProject() {
                  .arg(m_window->CurrentPage());
 }
 
-void TShotsRunner::Settle() {
+void TShotsRunner::Rest() {
     for (int round = 0; round < kSettleRounds; ++round) {
         Application->ProcessMessages();
         Application->Idle();
     }
+}
+
+namespace {
+
+// The first top-level window shown while it exists, and when.
+class TFirstShownWindow : public QObject {
+public:
+    TFirstShownWindow() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TFirstShownWindow() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    const QString& ClassName() const { return m_className; }
+    std::chrono::steady_clock::time_point Time() const { return m_time; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (m_className.isEmpty() && event->type() == QEvent::Show && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow()) {
+            m_className = QString::fromLatin1(object->metaObject()->className());
+            m_time = std::chrono::steady_clock::now();
+        }
+        return false;
+    }
+
+private:
+    QString m_className;
+    std::chrono::steady_clock::time_point m_time;
+};
+
+}  // namespace
+
+void TShotsRunner::RunTimed(const TShotsCommand& command, const std::function<void()>& line) {
+    if (!m_waits) return line();
+    const TFirstShownWindow shown;
+    toolsupport::LoopLatencyProbe stalls;
+    const Clock::time_point start = Clock::now();
+    stalls.Start();
+    line();
+    Rest();
+    stalls.Stop();
+    const double took = MsBetween(start, Clock::now());
+    if (took <= kSlowLineMs) return;
+    const QString window =
+        shown.ClassName().isEmpty()
+            ? QStringLiteral("no window")
+            : QStringLiteral("%1 after %2 ms")
+                  .arg(shown.ClassName(), QString::number(qRound(MsBetween(start, shown.Time()))));
+    m_log << QStringLiteral("slow %1 ms stall_ms=%2, %3: line %4")
+                 .arg(QString::number(qRound(took)), QString::number(qRound(stalls.StallMs())),
+                      window, QString::number(command.Words.Line));
+}
+
+void TShotsRunner::Settle() {
+    Rest();
     LogAnsweredBoxes();
     if (m_window) m_log << QStringLiteral("caption ") + m_window->Caption();
     LogMakePage();

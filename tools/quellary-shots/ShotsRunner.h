@@ -78,6 +78,13 @@
 //                            seconds from the Create click
 //   output PATH bytes=N      the converter's output file, or `output none` when it is not there
 //   text NAME TEXT           (`text`) a control's text
+//   slow MS ms stall_ms=L, CLASS after MS ms: line N
+//   slow MS ms stall_ms=L, no window: line N
+//                            (after `waits`) a line the window took longer than 300 ms over,
+//                            up to the end of what it left queued: the main thread's longest
+//                            stall meanwhile, and the class of the first window that showed
+//                            (the wait or progress window, a dialog) with the time it took to
+//                            show
 //
 // and while the make page shows, after every line:
 //
@@ -296,6 +303,10 @@ private:
     void PopUp(TPopupMenu* menu);
     // Handles what is queued and the idle work until the window rests, then logs its caption.
     void Settle();
+    // Handles what is queued and the idle work until the window rests.
+    void Rest();
+    // Runs the line and what it leaves queued; after `waits`, logs it when it took long.
+    void RunTimed(const TShotsCommand& command, const std::function<void()>& line);
     // The `fit` check of the shown windows, and of one window; logs what it finds for the first
     // time.
     void FitShownWindows();
@@ -335,6 +346,8 @@ private:
     QString m_pictureSuffix;
     // Whether a `fit` line has switched the check on, and its findings logged so far.
     bool m_fit = false;
+    // Whether a `waits` line has switched the timing of the lines on.
+    bool m_waits = false;
     QSet<QString> m_fitFindings;
     QTimer m_watcher;
     qsizetype m_answeredBoxes = 0;

@@ -93,6 +93,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "box NAME NAME NAME",
     "border NAME DX DY",
     "size N N",
+    "waits",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Open,          TShotsVerb::Action,        TShotsVerb::Answer,
@@ -122,7 +123,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
     TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Box,
-    TShotsVerb::Border,        TShotsVerb::Size,
+    TShotsVerb::Border,        TShotsVerb::Size,          TShotsVerb::Waits,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 

@@ -39,6 +39,9 @@
 //                        question (Yes and No)
 //   size W H             the main window made W x H pixels (as a maximized window on a larger
 //                        screen); the pictures of later lines are named NAME-WxH
+//   waits                from here on, each line the window takes longer than 300 ms over
+//                        (the line and the messages it leaves queued) is logged with the first
+//                        window that showed meanwhile (ShotsRunner.h)
 //
 // The theme page:
 //   boards               the theme page's boards are logged, item by item
@@ -266,6 +269,7 @@ enum class TShotsVerb {
     Box,
     Border,
     Size,
+    Waits,
 };
 
 struct TShotsCommand {

@@ -122,6 +122,17 @@ TEST_F(MakePageTest, PlaybackSelectsTheCellItShowsWithoutSeekingBack) {
     EXPECT_TRUE(Board()->Clips(2)->Clip->IsMarked());
 }
 
+// The page's own seeks (the project shown, the media editor closed, the music changed) hand the
+// frame to the engine's thread instead of waiting for it.
+TEST_F(MakePageTest, ShowingAProjectSeeksWithoutWaitingForTheFrame) {
+    OpenProject({Photo(QStringLiteral("a.png"))});
+    ASSERT_FALSE(engine->seekFlags.empty());
+    EXPECT_EQ(engine->seekFlags.back(), PLAYER_SEEK_SCRUB);
+    engine->seekFlags.clear();
+    page->SetProject(project.get());
+    EXPECT_EQ(engine->seekFlags, std::vector<INT>{PLAYER_SEEK_SCRUB}) << "the page shown again";
+}
+
 TEST_F(MakePageTest, ASelectionChangeStopsWaitingForAPlayerThatNeverReports) {
     OpenProject({Photo(QStringLiteral("a.png"))});
     engine->failing = true;

@@ -1,6 +1,9 @@
 // The theme board offscreen over the default skin.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -267,6 +270,25 @@ TEST_F(QuelViewTest, PostedDeletionOfAFreedCellIsDropped) {
     Application->ProcessMessages();
     EXPECT_EQ(receiver->deleted, 1);
     EXPECT_EQ(view->Count(), 5);
+}
+
+// A skin change (a language switched) decodes no progress picture for the boards that show no
+// progress: a board reads it when it first draws one, from the skin as it is then.
+TEST_F(QuelViewTest, ASkinChangeLeavesTheProgressPictureUnreadUntilAProgressIsDrawn) {
+    QTemporaryDir copy;
+    const QDir skin(QStringLiteral(SKIN_FOLDER));
+    for (const QString& name : skin.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(skin.filePath(name), copy.filePath(name)));
+    SkinEngine()->SetSkinFolder(copy.path());
+    SkinEngine()->Reload();
+    const TSkinImageRef* ref = view->ProgressPart() ? view->ProgressPart()->GetImageRef() : nullptr;
+    ASSERT_NE(ref, nullptr);
+    const QString picture = SkinEngine()->Reader()->ImagePath(ref->Name, ref->Folder);
+    ASSERT_TRUE(QFile::remove(picture)) << picture.toStdString();
+    EXPECT_EQ(view->ProgressBrush(), nullptr) << "read at the skin change";
+    ASSERT_TRUE(QFile::copy(skin.filePath(QFileInfo(picture).fileName()), picture));
+    SkinEngine()->Reload();
+    EXPECT_NE(view->ProgressBrush(), nullptr);
 }
 
 TEST_F(QuelViewTest, ProgressFillsClockwiseFromTwelve) {

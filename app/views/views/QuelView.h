@@ -116,12 +116,14 @@ public:
     int ScrollPosition() const;
     void CalcMetrics();
     void LayoutItems();
-    // Looks the skin item up, keeps parts 0 and 4, rebuilds the circle's texture; repaints.
+    // Looks the skin item up, keeps parts 0 and 4, forgets the circle's texture; repaints.
     void LoadSkin();
     TSkinItem* SkinItem() const { return m_skinItem; }
     TSkinItemPart* FramePart() const { return m_framePart; }
     TSkinItemPart* ProgressPart() const { return m_progressPart; }
-    TGPTextureBrush* ProgressBrush() const { return m_progressBrush.get(); }
+    // The circle's texture, read from the skin's picture when a progress is first drawn after a
+    // skin change (most boards never show one); null when the skin has none or it is unreadable.
+    TGPTextureBrush* ProgressBrush();
 
     TQuelDrawItemEvent OnDrawItem;
     TQuelItemBtnClkEvent OnItemBtnClk;
@@ -174,6 +176,7 @@ private:
     TSkinItemPart* m_framePart = nullptr;
     TSkinItemPart* m_progressPart = nullptr;
     std::unique_ptr<TGPTextureBrush> m_progressBrush;
+    bool m_progressBrushRead = false;
 };
 
 // Makes the board known to form files and scripts.

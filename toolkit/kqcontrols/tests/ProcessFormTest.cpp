@@ -97,6 +97,38 @@ TEST_F(ProcessFormTest, PositionsAreClampedToTheBar) {
     EXPECT_EQ(changes.count, 1);
 }
 
+// A report of progress only marks what changed: the window paints once the loop runs, once for
+// all the reports that came meanwhile, so a quick stream of reports does not hold the loop.
+TEST_F(ProcessFormTest, ReportsPaintOnceTheLoopRunsNotEachAtOnce) {
+    TfrmProcess* window = ShowProcess(owner, QString());
+    window->SetMax(50);
+    QCoreApplication::processEvents();
+    struct TPaints : QObject {
+        QWidget* window = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (event->type() == QEvent::Paint && widget &&
+                (widget == window || window->isAncestorOf(widget)))
+                ++count;
+            return false;
+        }
+    } paints;
+    paints.window = window;
+    QCoreApplication::instance()->installEventFilter(&paints);
+    for (int i = 1; i <= 20; ++i) {
+        window->SetText(QStringLiteral("photo%1.jpg").arg(i));
+        window->SetPosition(i);
+    }
+    EXPECT_EQ(paints.count, 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&paints);
+    EXPECT_GE(paints.count, 1) << "the window shows the last report";
+    EXPECT_LE(paints.count, 3);
+    EXPECT_EQ(window->lblTips->Caption(), QStringLiteral("photo20.jpg"));
+    EXPECT_EQ(window->pbProgress->Position(), 20);
+}
+
 TEST_F(ProcessFormTest, ClosingBeforeTheMaximumCancelsAndEveryCloseEnablesTheOwner) {
     struct Case {
         std::string name;
