@@ -123,6 +123,48 @@ bool StreamsCanSeek(IStreamInfos* streams) {
     return passed;
 }
 
+// A copy whose pixels are all there, told from its headers and size alone: one cut short (the
+// system stopped before it reached the disk) is read, refused and made again.
+bool IsWholeCopy(const std::u16string& path) {
+    BmpLayout layout;
+    return ReadBmpFileLayout(path, layout) && layout.bitCount == 32;
+}
+
+// Sets the thumbnail from the cache's picture of its size made from the copy of `copy`; false
+// when there is none (one that cannot be read is deleted).
+bool TakeCachedThumbnail(const CScaledCopyCache::Key& copy, IThumbnail* thumbnail) {
+    CScaledCopyCache& cache = CScaledCopyCache::Thumbnails();
+    INT width = 0;
+    INT height = 0;
+    if (!thumbnail || FAILED(thumbnail->GetSize(&width, &height))) return false;
+    const CScaledCopyCache::Key key = CScaledCopyCache::MadeFrom(copy, width, height);
+    const std::optional<CScaledCopyCache::Entry> entry = cache.Find(key);
+    if (!entry) return false;
+    const OwnedPicture picture(PixCreate());
+    if (picture && LoadBmpFile(entry->path, picture.get()) && PixBitCount(picture.get()) == 32 &&
+        PixWidth(picture.get()) == width && PixHeight(picture.get()) == height &&
+        SUCCEEDED(thumbnail->SetFromBitmap(PixHeader(picture.get()), PixBits(picture.get()))))
+        return true;
+    cache.Forget(key);
+    return false;
+}
+
+// Keeps the thumbnail's picture in the cache of thumbnails, as made from the copy of `copy`.
+void StoreThumbnail(const CScaledCopyCache::Key& copy, INT wholeWidth, INT wholeHeight,
+                    IThumbnail* thumbnail) {
+    INT width = 0;
+    INT height = 0;
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* bits = nullptr;
+    if (!thumbnail || FAILED(thumbnail->GetSize(&width, &height)) ||
+        FAILED(thumbnail->GetBitmap(&header, &bits)))
+        return;
+    const OwnedPicture picture(PixFromBitmap(header, bits));
+    if (picture)
+        CScaledCopyCache::Thumbnails().Store(CScaledCopyCache::MadeFrom(copy, width, height),
+                                             wholeWidth, wholeHeight, picture.get());
+}
+
 void AddThumbnailElement(CXmlHandle& xml, LPCWSTR name, IThumbnail* thumbnail) {
     std::u16string text;
     if (SUCCEEDED(WriteThumbnailElement(name, thumbnail, text))) xml.AddSubDocument(text.c_str());
@@ -501,8 +543,9 @@ void CAVFileResourceObj::ReleaseThumbnails() {
 }
 
 // A picture larger than the saved size is shown through its scaled copy, kept in the cache of
-// scaled copies: a copy there from an earlier opening gives the picture's size and thumbnails
-// without decoding the picture again. Otherwise the picture is loaded only as large as its copy
+// scaled copies: a copy there from an earlier opening gives the picture's size, and with the
+// thumbnails the cache of thumbnails kept beside it, everything without decoding the picture or
+// reading the copy again. Otherwise the picture is loaded only as large as its copy
 // needs (a large photo decodes faster and into a quarter of the memory or less); the copy and the
 // thumbnails made from it keep the sizes the whole picture gives them. The decode goes into a
 // buffer of the thread's own, kept for the next photo the thread loads (the add workers load many
@@ -518,31 +561,28 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
     thread_local OwnedPicture decodeBuffer;
     if (!LoadPictureFileToFit(source, savedWidth, savedHeight, decodeBuffer, width, height))
         return PictureLoadFailure();
-    OwnedPicture scaled;
-    PixImage* picture = decodeBuffer.get();
     if (source == m_filePath) {
         m_imgWidth = width;
         m_imgHeight = height;
     }
     if (width <= savedWidth && height <= savedHeight) {
         m_savedPath = source;
-    } else {
-        // Scaled by the smaller of the two ratios, so that the copy fits the saved size; the
-        // side that sets the ratio gets the saved size exactly, the other is truncated.
-        INT scaledWidth = savedWidth;
-        INT scaledHeight = savedHeight;
-        if (static_cast<long long>(savedWidth) * height <=
-            static_cast<long long>(savedHeight) * width)
-            scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
-        else
-            scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
-        scaled = ScaledPicture(picture, std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
-        if (!scaled) return E_FAIL;
-        picture = scaled.get();
-        const HRESULT hr = StoreSavedCopy(cache, key, width, height, picture);
-        if (FAILED(hr)) return hr;
+        return makeThumbnails ? SetThumbnailsFrom(decodeBuffer.get()) : S_OK;
     }
-    return makeThumbnails ? SetThumbnailsFrom(picture) : S_OK;
+    // Scaled by the smaller of the two ratios, so that the copy fits the saved size; the side
+    // that sets the ratio gets the saved size exactly, the other is truncated.
+    INT scaledWidth = savedWidth;
+    INT scaledHeight = savedHeight;
+    if (static_cast<long long>(savedWidth) * height <= static_cast<long long>(savedHeight) * width)
+        scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
+    else
+        scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
+    const OwnedPicture scaled =
+        ScaledPicture(decodeBuffer.get(), std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
+    if (!scaled) return E_FAIL;
+    HRESULT hr = StoreSavedCopy(cache, key, width, height, scaled.get());
+    if (SUCCEEDED(hr) && makeThumbnails) hr = ThumbnailsFromCopy(key, width, height, scaled.get());
+    return hr;
 }
 
 // Takes the picture's size, its copy and, when asked, its thumbnails from the cache; false when
@@ -553,12 +593,12 @@ bool CAVFileResourceObj::TakeCachedCopy(CScaledCopyCache& cache, const CScaledCo
     if (!entry || entry->wholeWidth <= m_thumbInfo.ImgSavedWidth &&
                       entry->wholeHeight <= m_thumbInfo.ImgSavedHeight)
         return false;
-    if (makeThumbnails) {
+    if (makeThumbnails && !(IsWholeCopy(entry->path) && TakeCachedThumbnails(key))) {
         // Read as it was written, by the library's own bitmap reader alone, which refuses a copy
         // cut short.
         const OwnedPicture copy(PixCreate());
         if (!copy || !LoadBmpFile(entry->path, copy.get()) || PixBitCount(copy.get()) != 32 ||
-            FAILED(SetThumbnailsFrom(copy.get()))) {
+            FAILED(ThumbnailsFromCopy(key, entry->wholeWidth, entry->wholeHeight, copy.get()))) {
             cache.Forget(key);
             return false;
         }
@@ -569,6 +609,33 @@ bool CAVFileResourceObj::TakeCachedCopy(CScaledCopyCache& cache, const CScaledCo
     }
     m_savedPath = entry->path;
     return true;
+}
+
+// Both thumbnails from the cache of thumbnails, as an earlier opening made them from the copy of
+// that key; false when either is not there.
+bool CAVFileResourceObj::TakeCachedThumbnails(const CScaledCopyCache::Key& copy) {
+    if (!TakeCachedThumbnail(copy, m_resThumb.Get())) return false;
+    if (!SameThumbnailSizes()) return TakeCachedThumbnail(copy, m_clipThumb.Get());
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* bits = nullptr;
+    return SUCCEEDED(m_resThumb->GetBitmap(&header, &bits)) &&
+           SUCCEEDED(m_clipThumb->SetFromBitmap(header, bits));
+}
+
+// Both thumbnails from the scaled copy of that key, kept in the cache of thumbnails for the next
+// opening.
+HRESULT CAVFileResourceObj::ThumbnailsFromCopy(const CScaledCopyCache::Key& copy, INT wholeWidth,
+                                               INT wholeHeight, PixImage* picture) {
+    const HRESULT hr = SetThumbnailsFrom(picture);
+    if (FAILED(hr)) return hr;
+    StoreThumbnail(copy, wholeWidth, wholeHeight, m_resThumb.Get());
+    if (!SameThumbnailSizes()) StoreThumbnail(copy, wholeWidth, wholeHeight, m_clipThumb.Get());
+    return S_OK;
+}
+
+bool CAVFileResourceObj::SameThumbnailSizes() const {
+    return m_thumbInfo.ClipThumbWidth == m_thumbInfo.ResThumbWidth &&
+           m_thumbInfo.ClipThumbHeight == m_thumbInfo.ResThumbHeight;
 }
 
 // Both thumbnails show the picture flattened on black; an opaque picture (every photo) is that
@@ -585,10 +652,7 @@ HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
     BYTE* bits = PixBits(picture);
     const HRESULT hr = m_resThumb->SetFromBitmap(header, bits);
     if (FAILED(hr)) return hr;
-    if (m_thumbInfo.ClipThumbWidth == m_thumbInfo.ResThumbWidth &&
-        m_thumbInfo.ClipThumbHeight == m_thumbInfo.ResThumbHeight &&
-        FAILED(m_resThumb->GetBitmap(&header, &bits)))
-        return E_FAIL;
+    if (SameThumbnailSizes() && FAILED(m_resThumb->GetBitmap(&header, &bits))) return E_FAIL;
     return m_clipThumb->SetFromBitmap(header, bits);
 }
 

@@ -84,6 +84,10 @@ private:
                         const std::u16string& source, bool makeThumbnails);
     HRESULT StoreSavedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
                            INT wholeWidth, INT wholeHeight, PixImage* picture);
+    bool TakeCachedThumbnails(const CScaledCopyCache::Key& copy);
+    HRESULT ThumbnailsFromCopy(const CScaledCopyCache::Key& copy, INT wholeWidth, INT wholeHeight,
+                               PixImage* picture);
+    bool SameThumbnailSizes() const;
     HRESULT SetThumbnailsFrom(PixImage* picture);
     HRESULT MakeVideoThumbnails(IMediaStream* stream);
     HRESULT MakeAudioThumbnails();

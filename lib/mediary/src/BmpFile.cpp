@@ -71,16 +71,27 @@ bool ReadBmpLayout(const BYTE* headers, std::size_t size, std::uint64_t fileSize
     return true;
 }
 
-bool LoadBmpFile(const std::u16string& path, PixImage* image) {
-    if (!image) return false;
-    ReadOnlyFile file(path);
+namespace {
+
+bool ReadFileLayout(const ReadOnlyFile& file, BmpLayout& layout) {
     std::uint64_t fileSize = 0;
     BYTE headers[kBmpHeadersSize];
+    return file.RegularFileSize(fileSize) && fileSize >= kBmpHeadersSize &&
+           file.ReadAt(0, headers, kBmpHeadersSize) &&
+           ReadBmpLayout(headers, kBmpHeadersSize, fileSize, layout);
+}
+
+}  // namespace
+
+bool ReadBmpFileLayout(const std::u16string& path, BmpLayout& layout) {
+    return ReadFileLayout(ReadOnlyFile(path), layout);
+}
+
+bool LoadBmpFile(const std::u16string& path, PixImage* image) {
+    if (!image) return false;
+    const ReadOnlyFile file(path);
     BmpLayout layout;
-    if (!file.RegularFileSize(fileSize) || fileSize < kBmpHeadersSize ||
-        !file.ReadAt(0, headers, kBmpHeadersSize) ||
-        !ReadBmpLayout(headers, kBmpHeadersSize, fileSize, layout))
-        return false;
+    if (!ReadFileLayout(file, layout)) return false;
     if (!PixSetSize(image, layout.width, layout.height, layout.bitCount) ||
         static_cast<std::uint64_t>(PixStride(image)) != layout.rowBytes)
         return false;

@@ -34,6 +34,10 @@ struct BmpLayout {
 bool ReadBmpLayout(const BYTE* headers, std::size_t size, std::uint64_t fileSize,
                    BmpLayout& layout);
 
+// Reads the headers of a bitmap file (UTF-16 path) and checks them against the file's size, without
+// reading its pixels; false when LoadBmpFile would refuse the file.
+bool ReadBmpFileLayout(const std::u16string& path, BmpLayout& layout);
+
 // Reads a bitmap file (UTF-16 path) into `image`, sized to the file's width, height and depth,
 // rows bottom-up whatever the file's order. A 32-bit file whose alpha bytes are all 0 (written
 // by programs that do not use alpha) is made opaque. False, with the picture in any state, when

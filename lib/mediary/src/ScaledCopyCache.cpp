@@ -21,11 +21,12 @@ namespace {
 constexpr std::size_t kHashDigits = 16;
 constexpr std::string_view kExtension = ".bmp";
 
-std::string UserCacheFolder() {
+// The named folder in the user's Quellary cache folder; empty without one.
+std::string UserCacheFolder(const std::string& name) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/') return std::string(cache) + "/Quellary/ScaledPictures";
+    if (cache && *cache == '/') return std::string(cache) + "/Quellary/" + name;
     const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::string(home) + "/.cache/Quellary/ScaledPictures";
+    if (home && *home == '/') return std::string(home) + "/.cache/Quellary/" + name;
     return {};
 }
 
@@ -78,7 +79,12 @@ CScaledCopyCache::CScaledCopyCache(std::string folder, std::uint64_t boundBytes)
     : m_folder(std::move(folder)), m_bound(boundBytes) {}
 
 CScaledCopyCache& CScaledCopyCache::Shared() {
-    static CScaledCopyCache cache(UserCacheFolder(), kDefaultBoundBytes);
+    static CScaledCopyCache cache(UserCacheFolder("ScaledPictures"), kDefaultBoundBytes);
+    return cache;
+}
+
+CScaledCopyCache& CScaledCopyCache::Thumbnails() {
+    static CScaledCopyCache cache(UserCacheFolder("Thumbnails"), kThumbnailBoundBytes);
     return cache;
 }
 
@@ -93,6 +99,12 @@ CScaledCopyCache::Key CScaledCopyCache::KeyOf(const std::u16string& picture, INT
                               std::to_string(status.st_mtim.tv_nsec) + '/' +
                               std::to_string(boxWidth) + 'x' + std::to_string(boxHeight);
     return {HashBytes(stamp, HashBytes(std::string_view(path.c_str(), path.size() + 1))), true};
+}
+
+CScaledCopyCache::Key CScaledCopyCache::MadeFrom(const Key& copy, INT width, INT height) {
+    if (!copy.valid) return {};
+    const std::string size = std::to_string(width) + 'x' + std::to_string(height);
+    return {HashBytes(size, HashBytes(HexDigits(copy.hash))), true};
 }
 
 std::optional<CScaledCopyCache::Entry> CScaledCopyCache::Find(const Key& key) {

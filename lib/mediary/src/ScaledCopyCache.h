@@ -11,7 +11,10 @@
 // Every hit touches the entry's modification time; when the entries pass the bound, the least
 // recently used are deleted first.
 //
-// One cache serves the process (Shared). Its calls may come from several threads at once.
+// The thumbnails made from a copy are kept the same way in a cache of their own (Thumbnails), so
+// that a picture opened again reads a few kilobytes instead of its copy.
+//
+// One cache of each serves the process. Their calls may come from several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,8 @@ public:
 
     // The bound the program's cache keeps to: about 700 copies of 1024 x 768.
     static constexpr std::uint64_t kDefaultBoundBytes = std::uint64_t{2} << 30;
+    // The bound of the program's thumbnails: about 3000 pairs of 160 x 120.
+    static constexpr std::uint64_t kThumbnailBoundBytes = std::uint64_t{256} << 20;
 
     // `folder` empty: a cache that keeps nothing.
     CScaledCopyCache(std::string folder, std::uint64_t boundBytes);
@@ -47,10 +52,14 @@ public:
     // XDG_CACHE_HOME is not an absolute path; none without a home either), read from the
     // environment on first use.
     static CScaledCopyCache& Shared();
+    // The process's cache of thumbnails, in .../Quellary/Thumbnails beside the copies.
+    static CScaledCopyCache& Thumbnails();
 
     const std::string& Folder() const { return m_folder; }
     // The key of the picture file as it is now, for a copy that fits a boxWidth x boxHeight box.
     Key KeyOf(const std::u16string& picture, INT boxWidth, INT boxHeight) const;
+    // The key of a width x height picture made from the copy of `copy` (invalid when that is).
+    static Key MadeFrom(const Key& copy, INT width, INT height);
     // The entry of the key, marked as used now; none when there is none or it has gone.
     std::optional<Entry> Find(const Key& key);
     // Writes the copy of the picture with that key and whole size; its path, or empty when the

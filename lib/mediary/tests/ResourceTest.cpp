@@ -131,6 +131,52 @@ TEST_F(ResourceTest, CopyCutShortIsMadeAgain) {
     EXPECT_EQ(testsupport::ReadFileBytes(copyFile), whole);
 }
 
+// A picture opened again takes its thumbnails from the cache of thumbnails without reading its
+// copy; thumbnails gone from there or cut short are made from the copy again. The copy is
+// replaced by a green one of its size between the openings, to tell where the thumbnails came
+// from.
+TEST_F(ResourceTest, PictureOpenedAgainTakesItsThumbnailsWithoutReadingTheCopy) {
+    const fs::path file = m_scratch / "panorama.png";
+    WritePicture(file, 4000, 1000, [](int x, int) { return x < 2000 ? kRed : kBlue; });
+    ComPtr<IAVFileResource> first = Open(file);
+    const ThumbnailPicture made[] = {PictureOf(ThumbnailOf(first.Get()).Get()),
+                                     PictureOf(ThumbnailOf(first.Get(), true).Get())};
+    const fs::path copy = win::Utf16ToUtf8(SavedPathOf(first.Get()));
+    std::string greenRows;
+    for (int pixel = 0; pixel < 1024 * 256; ++pixel)
+        greenRows.append(reinterpret_cast<const char*>(kGreen.data()), kGreen.size());
+    const fs::path thumbnails = m_scratch / "cache" / "Quellary" / "Thumbnails";
+    const auto cutShort = [&] {
+        for (const auto& entry : fs::directory_iterator(thumbnails))
+            fs::resize_file(entry.path(), fs::file_size(entry.path()) / 2);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool fromCopy;
+    } cases[] = {
+        {"thumbnails kept", [] {}, false},
+        {"thumbnails cut short", cutShort, true},
+        {"thumbnails gone", [&] { fs::remove_all(thumbnails); }, true},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFileBytes(copy, BmpFileBytes(1024, 256, 32, greenRows));
+        c.change();
+        ComPtr<IAVFileResource> again = Open(file);
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(SavedPathOf(again.Get()), WidePath(copy)) << c.name;
+        for (const bool clip : {false, true}) {
+            const ThumbnailPicture taken = PictureOf(ThumbnailOf(again.Get(), clip).Get());
+            if (c.fromCopy)
+                EXPECT_EQ(PixelAt(taken, 10, 10), kGreen) << c.name << (clip ? ", clip" : "");
+            else
+                EXPECT_EQ(taken.pixels, made[clip].pixels) << c.name << (clip ? ", clip" : "");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(thumbnails), fs::directory_iterator()), 2)
+            << c.name << ": both thumbnails are kept";
+    }
+}
+
 // A photo-like picture: gradients, soft-edged discs, a fine texture and sensor noise of a few
 // levels.
 Pixel PhotoLike(int x, int y) {

@@ -65,7 +65,8 @@ TEST_F(ScaledCopyCacheTest, BoundDeletesTheLeastRecentlyUsedFirst) {
     EXPECT_EQ(files, 3u);
 }
 
-// A copy is found only for the same file as it was, scaled for the same box.
+// A copy is found only for the same file as it was, scaled for the same box, and not for a
+// picture made from it.
 TEST_F(ScaledCopyCacheTest, ChangedPictureGetsNoOtherPicturesCopy) {
     CScaledCopyCache cache(Folder().string(), CScaledCopyCache::kDefaultBoundBytes);
     const fs::path file = Picture("photo.jpg");
@@ -74,6 +75,8 @@ TEST_F(ScaledCopyCacheTest, ChangedPictureGetsNoOtherPicturesCopy) {
     const fs::file_time_type written = fs::last_write_time(file);
     const std::pair<const char*, std::function<CScaledCopyCache::Key()>> cases[] = {
         {"the same file", [&] { return KeyOf(cache, file); }},
+        {"a picture made from the copy",
+         [&] { return CScaledCopyCache::MadeFrom(KeyOf(cache, file), 1024, 768); }},
         {"another box", [&] { return cache.KeyOf(WidePath(file), 640, 480); }},
         {"another path", [&] { return KeyOf(cache, Picture("other.jpg")); }},
         {"another size",
