@@ -590,8 +590,8 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
 bool CAVFileResourceObj::TakeCachedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
                                         const std::u16string& source, bool makeThumbnails) {
     const std::optional<CScaledCopyCache::Entry> entry = cache.Find(key);
-    if (!entry || entry->wholeWidth <= m_thumbInfo.ImgSavedWidth &&
-                      entry->wholeHeight <= m_thumbInfo.ImgSavedHeight)
+    if (!entry || (entry->wholeWidth <= m_thumbInfo.ImgSavedWidth &&
+                   entry->wholeHeight <= m_thumbInfo.ImgSavedHeight))
         return false;
     if (makeThumbnails && !(IsWholeCopy(entry->path) && TakeCachedThumbnails(key))) {
         // Read as it was written, by the library's own bitmap reader alone, which refuses a copy
