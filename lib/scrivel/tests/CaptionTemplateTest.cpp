@@ -299,15 +299,16 @@ TEST(CaptionTemplate, LargeFramesShowATitleEditedBetweenFrames) {
 TEST(CaptionTemplate, LargeFramesOverAWholeBackgroundAreTheFramesDrawnAlone) {
     CaptionFolder folder;
     ComPtr<IScrivel> manager = NewManager(folder);
-    OwnedPicture stripes = NewPicture(64, 36);
-    auto* pixels = reinterpret_cast<DWORD*>(PixBits(stripes.get()));
+    // Scattered colours, every third pixel half transparent so that the frame shows through.
+    const OwnedPicture background = NewPicture(64, 36);
+    auto* pixels = reinterpret_cast<DWORD*>(PixBits(background.get()));
     for (int k = 0; k < 64 * 36; ++k)
         pixels[k] = (k % 3 ? 0xFF000000u : 0x80000000u) | static_cast<DWORD>(k * 2654435761u >> 8);
     ASSERT_TRUE(PixSave(
-        stripes.get(),
-        testsupport::WidePath(folder.Caption() / "Titles" / "16_9" / "stripes.png").c_str()));
+        background.get(),
+        testsupport::WidePath(folder.Caption() / "Titles" / "16_9" / "scattered.png").c_str()));
     CCaptionLibrary::SetCaptionFolder(folder.WideCaption());
-    const TemplateSpec spec{.backImage = u"$stripes.png"};
+    const TemplateSpec spec{.backImage = u"$scattered.png"};
     ComPtr<CCaptionResourceObj> caption = LoadedTemplate(spec);
     for (UINT index = 0; index <= 10; ++index) {
         const DWORD ground = 0xFF102030u + 0x010203u * index;
