@@ -160,8 +160,7 @@ HRESULT CCaptionResourceObj::RenderSharp(PixImage* image, UINT index, UINT count
         item->RenderAtScale(working, index, count, scale);
     if (m_sharpBackdrop.left == 0 && m_sharpBackdrop.top == 0 && m_sharpBackdrop.right == width &&
         m_sharpBackdrop.bottom == height) {
-        m_sharpDrawn = m_sharpBackdrop;
-        PixDrawOver(image, working, 0, 0);
+        DrawOverAndRestore(image);
         return S_OK;
     }
     // Pixels left transparent would leave the frame as it is: only the rectangle the background
@@ -192,6 +191,28 @@ bool CCaptionResourceObj::StartSharpWorking() {
     }
     m_sharpDrawn = {};
     return true;
+}
+
+void CCaptionResourceObj::DrawOverAndRestore(PixImage* image) {
+    PixImage* working = m_sharpWorking.get();
+    m_sharpDrawn = m_sharpBackdrop;
+    if (PixBitCount(image) != 32) {
+        PixDrawOver(image, working, 0, 0);
+        return;
+    }
+    // Each row of the working picture is made the background again right after it is drawn over
+    // the frame, while it is still in the cache, instead of in a pass of its own before the next
+    // frame.
+    const INT width = PixWidth(image);
+    const auto row = [](PixImage* picture, INT index) {
+        return PixBits(picture) + static_cast<std::size_t>(PixStride(picture)) * index;
+    };
+    for (INT index = 0; index < PixHeight(image); ++index) {
+        PixBlendRow(row(image, index), row(working, index), width);
+        std::memcpy(row(working, index), row(m_sharpBackground.get(), index),
+                    4 * static_cast<std::size_t>(width));
+    }
+    m_sharpDrawn = {};
 }
 
 bool CCaptionResourceObj::PrepareSharpPictures(INT width, INT height) {

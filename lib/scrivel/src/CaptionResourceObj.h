@@ -94,6 +94,9 @@ private:
     bool PrepareSharpPictures(INT width, INT height);
     // Makes the sharp working picture the background again before the titles draw.
     bool StartSharpWorking();
+    // Draws the sharp working picture, of the image's size, over the whole image and makes it
+    // the background again.
+    void DrawOverAndRestore(PixImage* image);
     std::u16string ThumbnailFile() const;
     void ReadItems(CXmlHandle& xml);
     void WriteItems(CXmlHandle& xml, HRESULT& result);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "CaptionFixtures.h"
 #include "CaptionLibrary.h"
@@ -290,4 +291,36 @@ TEST(CaptionTemplate, LargeFramesShowATitleEditedBetweenFrames) {
     const OwnedPicture again = render();
     EXPECT_GT(MeanDifference(first.get(), second.get()), 0.1);
     EXPECT_EQ(MeanDifference(first.get(), again.get()), 0.0);
+}
+
+// Over large frames a background covering the whole frame is drawn with the titles of each frame
+// only: frame after frame of a moving title drawn by one template are the frames that fresh
+// templates draw alone, over whatever lay in the frame.
+TEST(CaptionTemplate, LargeFramesOverAWholeBackgroundAreTheFramesDrawnAlone) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    // Scattered colours, every third pixel half transparent so that the frame shows through.
+    const OwnedPicture background = NewPicture(64, 36);
+    auto* pixels = reinterpret_cast<DWORD*>(PixBits(background.get()));
+    for (int k = 0; k < 64 * 36; ++k)
+        pixels[k] = (k % 3 ? 0xFF000000u : 0x80000000u) | static_cast<DWORD>(k * 2654435761u >> 8);
+    ASSERT_TRUE(PixSave(
+        background.get(),
+        testsupport::WidePath(folder.Caption() / "Titles" / "16_9" / "scattered.png").c_str()));
+    CCaptionLibrary::SetCaptionFolder(folder.WideCaption());
+    const TemplateSpec spec{.backImage = u"$scattered.png"};
+    ComPtr<CCaptionResourceObj> caption = LoadedTemplate(spec);
+    for (UINT index = 0; index <= 10; ++index) {
+        const DWORD ground = 0xFF102030u + 0x010203u * index;
+        const OwnedPicture frame = NewPicture(1280, 720);
+        const OwnedPicture alone = NewPicture(1280, 720);
+        PixFill(frame.get(), ground);
+        PixFill(alone.get(), ground);
+        ASSERT_EQ(caption->RenderFrame(frame.get(), index, 10), S_OK);
+        ASSERT_EQ(LoadedTemplate(spec)->RenderFrame(alone.get(), index, 10), S_OK);
+        ASSERT_EQ(std::memcmp(PixBits(frame.get()), PixBits(alone.get()),
+                              static_cast<std::size_t>(PixByteSize(frame.get()))),
+                  0)
+            << "frame " << index;
+    }
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Texels past the end of a planned row's mixed texels that may be read (never used).
+constexpr std::size_t kMixedSpare = 8;
+
 // The channel arithmetic works on packed pixels: the blue and red bytes (low bytes of the 16-bit
 // lanes) and the green and alpha bytes (high bytes) are mixed apart, each in 16-bit lanes. Every
 // sum stays below 65536 (255 x 256), so unsigned 16-bit lanes hold it exactly, and each result is
@@ -296,20 +299,51 @@ WIN_AVX2 INT MixRows256(const BYTE* top, const BYTE* bottom, INT count, std::uin
     return done;
 }
 
+// The left and right texels of eight pixels whose pairs all start within the eight texels from
+// `base` on (a map that enlarges, or shrinks a little): two loads of consecutive texels, each
+// picked into place by a lane permutation.
+WIN_AVX2 void PermutePairs256(const std::uint32_t* base, __m256i offsets, __m256i& left,
+                              __m256i& right) {
+    left = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)),
+                                       offsets);
+    right = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1)), offsets);
+}
+
+// The left and right texels of eight pixels anywhere in the row, pair by pair.
+WIN_AVX2 void GatherPairs256(const BYTE* texels, const std::int32_t* pair, __m256i& left,
+                             __m256i& right) {
+    auto at = [&](int k) { return texels + 4 * pair[k]; };
+    const __m256 pairsA = _mm256_castsi256_ps(LoadPairs256(at(0), at(1), at(4), at(5)));
+    const __m256 pairsB = _mm256_castsi256_ps(LoadPairs256(at(2), at(3), at(6), at(7)));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// `mixed` holds kMixedSpare readable texels past the run's last one (DrawPlannedRow sizes it),
+// so the permuting path may load a whole vector from any pair of the run.
 WIN_AVX2 INT DrawPlanned256(BYTE* pixel, const SpanColumns& columns, const std::uint32_t* mixed,
                             std::uint32_t opacity) {
     const auto count = static_cast<INT>(columns.pair.size());
+    const std::int32_t* const pairs = columns.pair.data();
+    const std::uint32_t* const weights = columns.across.data();
     const auto* texels = reinterpret_cast<const BYTE*>(mixed);
     INT done = 0;
     for (; done + 8 <= count; done += 8) {
-        const std::int32_t* pair = columns.pair.data() + done;
-        auto at = [&](int k) { return texels + 4 * pair[k]; };
-        const __m256 pairsA = _mm256_castsi256_ps(LoadPairs256(at(0), at(1), at(4), at(5)));
-        const __m256 pairsB = _mm256_castsi256_ps(LoadPairs256(at(2), at(3), at(6), at(7)));
+        const std::int32_t* pair = pairs + done;
+        const __m256i offsets = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair)), _mm256_set1_epi32(pair[0]));
+        __m256i left, right;
+        if (pair[7] - pair[0] < 8)
+            PermutePairs256(mixed + pair[0], offsets, left, right);
+        else
+            GatherPairs256(texels, pair, left, right);
         const __m256i samples = MixChannels256(
-            _mm256_castps_si256(_mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0))),
-            _mm256_castps_si256(_mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1))),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.across.data() + done)));
+            left, right, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + done)));
+        if (opacity == 255) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel + 4 * done), samples);
+            continue;
+        }
         alignas(32) std::uint32_t put[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(put), samples);
         PutOpaqueSamples(pixel + 4 * done, put, 8, opacity);
@@ -363,7 +397,7 @@ bool DrawPlannedRow(BYTE* pixel, const SpanColumns& columns, const PixelView& so
     const auto fy = static_cast<std::uint32_t>((v >> (kFractionBits - 8)) & 0xFF);
     const BYTE* top = source.Row(static_cast<INT>(v >> kFractionBits)) + 4 * columns.firstTexel;
     const BYTE* bottom = top + source.stride;
-    mixed.resize(columns.texels);
+    mixed.resize(static_cast<std::size_t>(columns.texels) + kMixedSpare);
     __m128i alphas = _mm_set1_epi32(-1);
     INT done = 0;
     if (vector == win::VectorWidth::k256)
