@@ -133,8 +133,9 @@ public:
                       int framesPerSecond = 0) {
         EXPECT_EQ(timeline->SetOutputFormat(1, width, height), S_OK);
         EXPECT_EQ(timeline->GetVideoStream(m_stream.Put()), S_OK);
-        if (m_stream && framesPerSecond > 0)
+        if (m_stream && framesPerSecond > 0) {
             EXPECT_EQ(m_stream->SetFormat(framesPerSecond * 1000), S_OK);
+        }
     }
     // The frame at `ms`; empty when the stream gives none.
     Frame At(LONGLONG ms) {
