@@ -367,19 +367,18 @@ void TExportJob::StartBurn() {
     m_burnError.clear();
     m_burnErrorReported = false;
     m_burnFailureAsked = false;
-    BurnWhenIdle();
-}
-
-// A failed burn's thread may still be winding down (unlocking the tray) when the burn is tried
-// again: the new burn starts once it has ended.
-void TExportJob::BurnWhenIdle() {
-    if (!m_running || m_step != TExportStep::Burning) return;
-    if (m_burner->Burning()) {
-        QTimer::singleShot(kBurnerIdlePoll, &m_idleTimerContext, [this] { BurnWhenIdle(); });
-        return;
-    }
     // A refused disc check also posts the disc refused message, which then finds the job ended.
     if (!(m_built ? m_builder->Burn() : m_burner->Burn())) Fail(TExportFailure::DiscRefused);
+}
+
+// The failed burn's thread may still be winding down (unlocking the tray) when the burn is tried
+// again: the new burn starts once it has ended.
+void TExportJob::BurnAgainWhenIdle() {
+    if (!m_running || m_step != TExportStep::Burning) return;
+    if (m_burner->Burning())
+        QTimer::singleShot(kBurnerIdlePoll, &m_idleTimerContext, [this] { BurnAgainWhenIdle(); });
+    else
+        StartBurn();
 }
 
 void TExportJob::BuildProgressed(std::int32_t done, std::int32_t total, std::int32_t extra) {
@@ -432,7 +431,7 @@ void TExportJob::BurnFailed() {
     if (m_burnFailureAsked) return;
     m_burnFailureAsked = true;
     if (Listener().BurnAgain(m_burnError))
-        StartBurn();
+        BurnAgainWhenIdle();
     else
         Fail(TExportFailure::Burn, m_burnError);
 }

@@ -210,7 +210,7 @@ private:
     void BuildDVD();
     void WriteImage();
     void StartBurn();
-    void BurnWhenIdle();
+    void BurnAgainWhenIdle();
     void BuildProgressed(std::int32_t done, std::int32_t total, std::int32_t extra);
     void BuildEnded(std::int32_t value);
     void ImageProgressed(std::int32_t percent, std::int32_t totalLowByte);
