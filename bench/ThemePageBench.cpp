@@ -33,7 +33,7 @@
 #include "BenchSupport.h"
 #include "SkinBenchScope.h"
 #include "kqcontrols/KQScrollBar.h"
-#include "theme/PackageInstaller.h"
+#include "theme/package/PackageInstaller.h"
 #include "views/QuelView.h"
 
 namespace {

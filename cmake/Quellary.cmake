@@ -86,6 +86,17 @@ function(quellary_library name)
   _quellary_place(${name} "")
 endfunction()
 
+# quellary_headers(<name> [LINKS ...])
+#   <name>Headers: the interfaces of library <name> (the include/ folder beside it) without its
+#   code, for callers that load the library on first use or reach its objects through another
+#   library. LINKS are the headers its interfaces are written in terms of.
+function(quellary_headers name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_library(${name}Headers INTERFACE)
+  target_include_directories(${name}Headers INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+  target_link_libraries(${name}Headers INTERFACE ${ARG_LINKS})
+endfunction()
+
 # quellary_plugin(<name> DESTINATION <sub-folder> SOURCES ... [LINKS ...])
 #   A module <name>.so (no lib prefix) loaded at run time from a sub-folder of the program folder.
 function(quellary_plugin name)

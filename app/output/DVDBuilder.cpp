@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 #include "base/com/Bstr.h"
 #include "base/com/Guid.h"
@@ -191,10 +192,14 @@ void TDVDBuilder::OnBurnerEvent(std::int32_t event, std::uint32_t user, std::int
         events[count++] = {beBurnProgress, Percent(total, done)};
     }
     // The result is read as the event comes: a failure of an earlier call has been cleared by
-    // the call now running, and a run reports one failure at most.
+    // the call now running, and a run reports one failure at most. A failure that comes with the
+    // burn's end is raised before it, so the end is heard as the end of a failed burn.
     const std::int32_t result = m_burner->LastResult.load();
-    if (result != 0 && OnBurnError && !m_errorReported.exchange(true))
+    if (result != 0 && OnBurnError && !m_errorReported.exchange(true)) {
+        const bool ended = count == 1 && events[0].kind == beBurnFinished;
         events[count++] = {beBurnError, result};
+        if (ended) std::swap(events[0], events[1]);
+    }
     if (!IsMainThread()) {
         for (int i = 0; i < count; ++i) Deliver(events[i]);
         return;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// How often a burn tried again looks whether the failed burn's thread has ended.
+constexpr int kBurnerIdlePoll = 20;
+
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -362,9 +365,20 @@ void TExportJob::WriteImage() {
 void TExportJob::StartBurn() {
     Begin(TExportStep::Burning);
     m_burnError.clear();
+    m_burnErrorReported = false;
     m_burnFailureAsked = false;
     // A refused disc check also posts the disc refused message, which then finds the job ended.
     if (!(m_built ? m_builder->Burn() : m_burner->Burn())) Fail(TExportFailure::DiscRefused);
+}
+
+// The failed burn's thread may still be winding down (unlocking the tray) when the burn is tried
+// again: the new burn starts once it has ended.
+void TExportJob::BurnAgainWhenIdle() {
+    if (!m_running || m_step != TExportStep::Burning) return;
+    if (m_burner->Burning())
+        QTimer::singleShot(kBurnerIdlePoll, &m_idleTimerContext, [this] { BurnAgainWhenIdle(); });
+    else
+        StartBurn();
 }
 
 void TExportJob::BuildProgressed(std::int32_t done, std::int32_t total, std::int32_t extra) {
@@ -393,16 +407,33 @@ void TExportJob::BurnProgressed(std::int32_t percent) {
     Listener().BurnProgress(percent);
 }
 
+// The disc library may report the end of a burn after the drive reported an error: that burn
+// failed all the same.
 void TExportJob::BurnEnded() {
     Listener().BurnFinished();
-    if (m_running && m_step == TExportStep::Burning && Done(TExportStep::Burning)) Succeed();
+    if (!m_running || m_step != TExportStep::Burning) return;
+    if (m_burnErrorReported)
+        BurnFailed();
+    else if (Done(TExportStep::Burning))
+        Succeed();
 }
 
 // The burn thread still runs when the error is reported: the job keeps the text for the burn
 // failed message, which asks what to do.
 void TExportJob::BurnFailedText(const QString& text) {
     m_burnError = text;
+    m_burnErrorReported = true;
     Listener().BurnError(text);
+}
+
+// Asks once per burn whether to burn again, with the burn's error.
+void TExportJob::BurnFailed() {
+    if (m_burnFailureAsked) return;
+    m_burnFailureAsked = true;
+    if (Listener().BurnAgain(m_burnError))
+        BurnAgainWhenIdle();
+    else
+        Fail(TExportFailure::Burn, m_burnError);
 }
 
 TBurnPromptAnswer TExportJob::Ask(const QString& key, TBurnPromptButtons buttons,
@@ -416,12 +447,7 @@ TBurnPromptAnswer TExportJob::Ask(const QString& key, TBurnPromptButtons buttons
 void TExportJob::WndProc(TMessage& message) {
     if (!m_running || m_step != TExportStep::Burning) return;
     if (message.Msg == WM_BURNFAILED) {
-        if (m_burnFailureAsked) return;
-        m_burnFailureAsked = true;
-        if (Listener().BurnAgain(m_burnError))
-            StartBurn();
-        else
-            Fail(TExportFailure::Burn, m_burnError);
+        BurnFailed();
     } else if (message.Msg == WM_DISCREFUSED) {
         Fail(TExportFailure::Burn, m_burnError);
     }

@@ -9,7 +9,7 @@
 #include "jqcontrols/HttpGet.h"
 #include "kqcontrols/KQXmlDocument.h"
 #include "theme/OnlineReply.h"
-#include "theme/ThemeAlias.h"
+#include "theme/package/ThemeAlias.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/SysUtils.h"
 

@@ -17,7 +17,7 @@
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 #include "testsupport/TestCertificates.h"
-#include "theme/PackageInstaller.h"
+#include "theme/package/PackageInstaller.h"
 
 namespace fs = std::filesystem;
 using testsupport::FakeThemeSite;

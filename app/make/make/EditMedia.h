@@ -26,7 +26,7 @@
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQListView.h"
 #include "kqcontrols/KQVideoTrackBar.h"
-#include "make/ClipOrientation.h"
+#include "make/rules/ClipOrientation.h"
 
 class TKQClip;
 class TKQLabel;

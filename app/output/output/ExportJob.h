@@ -18,6 +18,7 @@
 // arrive through the event loop.
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -209,6 +210,7 @@ private:
     void BuildDVD();
     void WriteImage();
     void StartBurn();
+    void BurnAgainWhenIdle();
     void BuildProgressed(std::int32_t done, std::int32_t total, std::int32_t extra);
     void BuildEnded(std::int32_t value);
     void ImageProgressed(std::int32_t percent, std::int32_t totalLowByte);
@@ -217,6 +219,7 @@ private:
     void BurnProgressed(std::int32_t percent);
     void BurnEnded();
     void BurnFailedText(const QString& text);
+    void BurnFailed();
     TBurnPromptAnswer Ask(const QString& key, TBurnPromptButtons buttons, TBurnPromptIcon icon);
     void WndProc(TMessage& message);
 
@@ -242,5 +245,8 @@ private:
     bool m_buildReported = false;  // the builder reported the build's end
     std::int32_t m_buildResult = S_OK;
     QString m_burnError;
+    bool m_burnErrorReported = false;  // the drive reported an error during this burn
     bool m_burnFailureAsked = false;
+    // Ends the waits for a failed burn's thread with the job.
+    QObject m_idleTimerContext;
 };

@@ -233,6 +233,7 @@ TEST_F(DVDBuilderTest, TurnsBurnerEventsIntoItsOwn) {
         {9, 1, 0, 0, 262, {"error BurnError: Starburn write trackatonce fail"}},
         {10, 1, 1, 2, 267, {"burn 50", "error BurnError: Sstarburn device notsupport lock"}},
         {6, 1, 0, 0, 999, {"start", "error "}},
+        {7, 1, 0, 0, 262, {"error BurnError: Starburn write trackatonce fail", "finished"}},
     };
     for (const Case& c : cases) {
         TDVDBuilder& made = Make();

@@ -29,6 +29,8 @@ const char* FailureName(TExportFailure failure) {
             return "convert";
         case TExportFailure::Cancelled:
             return "cancelled";
+        case TExportFailure::Burn:
+            return "burn";
         default:
             return "other";
     }
@@ -49,6 +51,12 @@ struct Recorder : IExportListener {
         heard.push_back("asked " + key.toStdString());
         return answers ? std::optional(TBurnPromptAnswer::Retry) : std::nullopt;
     }
+    bool BurnAgain(const QString& error) override {
+        heard.push_back("again " + error.toStdString());
+        const bool again = !burnAgain.empty() && burnAgain.front();
+        if (!burnAgain.empty()) burnAgain.erase(burnAgain.begin());
+        return again;
+    }
     void Finished() override { heard.push_back("finished"); }
     void Failed(const TExportEnd& end) override {
         heard.push_back(std::string("failed ") + FailureName(end.Failure) + " " +
@@ -59,6 +67,7 @@ struct Recorder : IExportListener {
     Lines heard;
     std::optional<TExportStep> stopAfter;
     bool answers = false;
+    std::vector<bool> burnAgain;  // the answers to "burn again?", No once they run out
 };
 
 class ExportJobTest : public vcltest::AppTest {
@@ -147,6 +156,50 @@ TEST_F(ExportJobTest, StepsComeInOrderAndAListenerMayStopTheJobBetweenThem) {
         // The MPEG file goes once the folder is built, and no temporary file stays beside it.
         EXPECT_EQ(QDir(Path("dvd")).entryList(QDir::Files), QStringList{})
             << QDir(Path("dvd")).entryList(QDir::Files).join(u',').toStdString();
+    }
+}
+
+// A burn whose drive reported an error is no success, even when the disc library reports the
+// burn's end afterwards: the listener is asked whether to burn again with the burner's message,
+// and No ends the job as a failed burn with that message; Yes burns again once the failed burn's
+// thread has ended.
+TEST_F(ExportJobTest, ABurnThatReportedAnErrorFailsWithTheBurnersMessage) {
+    const std::string error = TDVDBuilder::BurnErrorText(DiscoraWriteFailed).toStdString();
+    ASSERT_FALSE(error.empty());
+    struct Case {
+        const char* name;
+        std::vector<bool> burnAgain;
+        Lines heard;
+    } const cases[] = {
+        {"not again", {false}, {"start 5", "again " + error, "failed burn " + error}},
+        {"again", {true}, {"start 5", "again " + error, "start 5", "done 5", "finished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakediscora::Reset();
+        {
+            std::lock_guard lock(fakediscora::Fake().lock);
+            fakediscora::Fake().script.blockBurn = true;
+        }
+        JQBurner()->SetDevice(QStringLiteral("E:"));
+        recorder = Recorder{};
+        recorder.burnAgain = c.burnAgain;
+        TExportSettings settings = DVD(false);
+        settings.Burn = true;
+        TExportJob job(settings, &fakedvd::Create);
+        job.SetListener(&recorder);
+        job.Start();
+        Write(job.Converter()->OutputFile(), "mpeg");
+        world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return job.Step() == TExportStep::Burning; }));
+        ASSERT_TRUE(fakediscora::WaitForBlockedBurn());
+        // The drive's error comes while the burn runs; the library still ends the burn well.
+        JQBurner()->LastResult.store(DiscoraWriteFailed);
+        fakediscora::ReleaseBurn();
+        ASSERT_TRUE(RunUntil([&] { return !job.Running(); }));
+        const auto burning = std::find(recorder.heard.begin(), recorder.heard.end(), "start 5");
+        EXPECT_EQ(Lines(burning, recorder.heard.end()), c.heard)
+            << ::testing::PrintToString(recorder.heard);
     }
 }
 

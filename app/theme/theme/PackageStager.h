@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "theme/PackageInstaller.h"
+#include "theme/package/PackageInstaller.h"
 
 class TPackageStager {
 public:

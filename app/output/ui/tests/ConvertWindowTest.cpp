@@ -769,6 +769,30 @@ TEST_F(ConvertWindowTest, AFailedBurnAsksOncePerBurnAndNoEndsWithCancel) {
     EXPECT_TRUE(actions.isEmpty());
 }
 
+// A burn whose drive reported an error is a failed burn even when the disc library reports its
+// end afterwards: the window asks with the burner's message, and No ends with Cancel.
+TEST_F(ConvertWindowTest, ABurnThatReportedAnErrorBeforeItsEndAsksAndNoEndsWithCancel) {
+    UseDVD(false, true);
+    {
+        std::lock_guard lock(fakediscora::Fake().lock);
+        fakediscora::Fake().script.blockBurn = true;
+    }
+    QueueMessageBoxAnswer(IDNO);
+    const int result = Run([&](TfrmConvert& form) {
+        ConvertFinished();
+        ASSERT_TRUE(RunUntil([&] { return form.State() == csBurning; }));
+        ASSERT_TRUE(fakediscora::WaitForBlockedBurn());
+        JQBurner()->LastResult = DiscoraWriteFailed;
+        fakediscora::ReleaseBurn();
+        RunUntil([&] { return form.ModalResult() != mrNone; });
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("%1 ").arg(MB_YESNO | MB_ICONWARNING) +
+                                   LangText("INF_BurnFail", u'\n' + TDVDBuilder::BurnErrorText(
+                                                                        DiscoraWriteFailed))});
+    EXPECT_TRUE(actions.isEmpty());
+}
+
 // The output page's call: the window runs modally over a disabled main form, is freed
 // afterwards, and answers whether it closed with OK.
 TEST_F(ConvertWindowTest, RunConvertDialogAnswersOkOnlyForAFinishedOutput) {

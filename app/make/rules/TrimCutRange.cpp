@@ -1,4 +1,4 @@
-#include "make/TrimCutRange.h"
+#include "make/rules/TrimCutRange.h"
 
 #include <algorithm>
 #include <cmath>

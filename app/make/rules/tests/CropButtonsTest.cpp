@@ -2,7 +2,7 @@
 // is room, else right of and above it.
 #include <gtest/gtest.h>
 
-#include "make/CropButtons.h"
+#include "make/rules/CropButtons.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // shorter than its slot, and a video whose duration reads 0.
 #include <gtest/gtest.h>
 
-#include "make/TrimCutRange.h"
+#include "make/rules/TrimCutRange.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // it needs no window.
 #pragma once
 
-#include "make/ClipOrientation.h"
+#include "make/rules/ClipOrientation.h"
 
 // The crop and the view it is drawn in, in the dialog's coordinates.
 struct TCropButtonsInput {

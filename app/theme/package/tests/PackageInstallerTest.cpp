@@ -11,7 +11,7 @@
 #include "ForgedPackage.h"
 #include "patternum/Patternum.h"
 #include "testsupport/ScratchFolder.h"
-#include "theme/PackageInstaller.h"
+#include "theme/package/PackageInstaller.h"
 #include "win/codepage.h"
 
 namespace fs = std::filesystem;

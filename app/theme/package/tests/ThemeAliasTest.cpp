@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "theme/ThemeAlias.h"
+#include "theme/package/ThemeAlias.h"
 
 TEST(ThemeAlias, Table) {
     const struct {

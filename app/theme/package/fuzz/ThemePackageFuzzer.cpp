@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "theme/PackageInstaller.h"
-#include "theme/ThemeAlias.h"
+#include "theme/package/PackageInstaller.h"
+#include "theme/package/ThemeAlias.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "theme/ThemeAlias.h"
+#include "theme/package/ThemeAlias.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "make/ClipOrientation.h"
+#include "make/rules/ClipOrientation.h"
 
 namespace {
 

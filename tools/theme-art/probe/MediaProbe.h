@@ -1,5 +1,5 @@
-// What the build ships in the program folder's Templates/: the four themes, as a person picks
-// them, and small readers of their media files for the tests.
+// Small readers of media files over FFmpeg's libraries, for the tests of what the build and the
+// renderer make: a video's streams, its decoded luma frames, a sound's samples.
 #pragma once
 
 #include <cstdint>
@@ -10,33 +10,6 @@
 namespace themetest {
 
 namespace fs = std::filesystem;
-
-struct ShippedTheme {
-    const char* folder;
-    const char* guid;
-    int type;
-    const char* category;
-    bool frameMetadata;
-    std::vector<std::string> masks;  // the shipped masks its photos are cut in
-    int photoFrames;                 // photo slots in a shipped photo frame
-};
-
-inline const ShippedTheme kShippedThemes[] = {
-    {"Birthday", "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0004}", 3, "Celebrations", false, {}, 1},
-    {"Simple", "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0001}", 1, "Everyday", false, {}, 0},
-    {"Summer Holiday", "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0002}", 2, "Travel", true, {}, 0},
-    {"Wedding",
-     "{6E1F3A20-5B7C-4D2E-9A11-0C5E7B3D0003}",
-     3,
-     "Celebrations",
-     false,
-     {"Heart.png", "Oval.png"},
-     0},
-};
-
-inline fs::path ShippedRoot() {
-    return fs::path(QUELLARY_PROGRAM_FOLDER) / "Templates";
-}
 
 // A gtest parameter name from a folder name: letters and digits only.
 std::string TestName(const std::string& folder);

@@ -1,4 +1,4 @@
-#include "theme/PackageInstaller.h"
+#include "theme/package/PackageInstaller.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,7 +13,7 @@
 #include <set>
 #include <utility>
 
-#include "theme/ThemeAlias.h"
+#include "theme/package/ThemeAlias.h"
 
 const char* PackageErrorText(PackageError error) {
     switch (error) {

@@ -1,4 +1,4 @@
-#include "make/ClipOrientation.h"
+#include "make/rules/ClipOrientation.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// Reading the themes' media files back with FFmpeg's libraries, for the tests.
+// Reading media files back with FFmpeg's libraries, for the tests.
+#include "MediaProbe.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "ShippedThemes.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "make/CropButtons.h"
+#include "make/rules/CropButtons.h"
 
 #include <algorithm>
 #include <cmath>
