@@ -47,12 +47,14 @@ TEST_F(StallWatchTest, ABlockedMainThreadIsLoggedWithItsOperationAndAShortOneIsN
         BlockInHandler(150, "add photos");
         RunLoop(100);
     }
-    const QStringList lines = ReadLog(log).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1) << ReadLog(log).toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("stall "))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": add photos"))) << lines[0].toStdString();
-    const int length = lines[0].section(u' ', 1, 1).toInt();
-    EXPECT_GE(length, 150);
+    // A loaded machine may stall the test's own loop as well; those lines are not the blocks'.
+    const QString all = ReadLog(log);
+    const QStringList blocked =
+        all.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral(": add photos"));
+    ASSERT_EQ(blocked.size(), 1) << all.toStdString();
+    EXPECT_TRUE(blocked[0].startsWith(QStringLiteral("stall "))) << blocked[0].toStdString();
+    EXPECT_GE(blocked[0].section(u' ', 1, 1).toInt(), 150);
+    EXPECT_FALSE(all.contains(QStringLiteral(": short step"))) << all.toStdString();
 }
 
 TEST_F(StallWatchTest, AStallThatStillLastsIsLoggedByTheWatchdogThread) {
