@@ -172,7 +172,9 @@ TEST_F(MusicFileTest, AThemeChangeKeepsOnlyTheMusicTheUserChose) {
         EXPECT_EQ(IsDefault(music.Get()), expected == "new" ? 1 : 0);
         INT volume = -1;
         music->GetVolume(&volume);
-        if (expected == "song") EXPECT_EQ(volume, 30) << "its volume goes along";
+        if (expected == "song") {
+            EXPECT_EQ(volume, 30) << "its volume goes along";
+        }
         const std::vector<Span> spans = Spans(Track(kMusicTrack).Get());
         ASSERT_FALSE(spans.empty());
         EXPECT_EQ(spans.back().position + spans.back().length, 6000)

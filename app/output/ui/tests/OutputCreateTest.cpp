@@ -123,7 +123,9 @@ TEST_F(OutputCreateTest, ADVDOutputPreparesTheBurnerWithTheLabelsFolderAndImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QString existing = c.existing ? dvd + QLatin1String(c.existing) : QString();
-        if (existing.endsWith(u'/')) ASSERT_TRUE(QDir().mkpath(existing));
+        if (existing.endsWith(u'/')) {
+            ASSERT_TRUE(QDir().mkpath(existing));
+        }
         if (!existing.isEmpty() && !existing.endsWith(u'/')) {
             QFile file(existing);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
