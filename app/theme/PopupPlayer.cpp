@@ -13,7 +13,6 @@
 #include "core/MoxResourceLib.h"
 #include "core/OnlineService.h"
 #include "jqcontrols/HttpThreadPool.h"
-#include "jqcontrols/WebBrowser.h"
 #include "kqcontrols/AnsiStringStream.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQLabel.h"
@@ -28,6 +27,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Handles.h"
 #include "vcl/PublishedFields.h"
+#include "web/WebBrowser.h"
 
 PUBLISH_FIELDS(TfrmPopupPlayer, PUBLISHED_FIELD(pnlPlayerBack), PUBLISHED_FIELD(pnlPlayView),
                PUBLISHED_FIELD(pnlPlayerBar), PUBLISHED_FIELD(btnPlay), PUBLISHED_FIELD(btnStop),

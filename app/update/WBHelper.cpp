@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-#include "jqcontrols/WebBrowser.h"
+#include "web/WebBrowser.h"
 
 QByteArray UpdatePageBytes(const QString& body) {
     const QString page = QChar(0xFEFF) + QStringLiteral("<html>\r\n<head>\r\n") +

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <mutex>
+
+#include "base/com/ModuleLoader.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ std::string ExecutableFolder() {
     return executable.substr(0, executable.rfind('/'));
 }
 
-// Loads the library at `path` and fills the table from it; false, keeping nothing, when either
-// fails.
+// Loads the library at `path` through the module loader and fills the table from it; false,
+// keeping nothing, when the loader refuses or fails or the export does not fill the table.
 bool LoadFrom(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string refused;
+    void* module = LoadModule(path, refused);
     if (!module) return false;
     auto create = reinterpret_cast<CreateSSLInterfaceFunction>(dlsym(module, "CreateSSLInterface"));
     TSSLFunctions functions{};
@@ -50,14 +52,8 @@ std::string SSLLibraryPath() {
 }
 
 std::string SSLLibraryBesideModule() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LoadFrom), &info) == 0 || !info.dli_fname) return {};
-    // The main program's own entry may be named as it was started; the library is loaded by an
-    // absolute path only.
-    char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved)) return {};
-    const std::string module(resolved);
-    return module.substr(0, module.rfind('/')) + "/libSealink.so";
+    const std::string folder = OwnModuleFolder();
+    return folder.empty() ? std::string() : folder + "/libSealink.so";
 }
 
 void SetSSLLibraryPath(const std::string& path) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "KQXmlDocument.h"
-#include "WideFileUtils.h"
 #include "XmlElements.h"
+#include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "vcl/Application.h"
 #include "vcl/Collection.h"
 #include "vcl/Component.h"

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "CommandLine.h"
-#include "KQXmlDocument.h"
-#include "WideFileUtils.h"
 #include "XFormToXML.h"
 #include "XMLReader.h"
 #include "XmlElements.h"
+#include "kqcontrols/CommandLine.h"
+#include "kqcontrols/KQXmlDocument.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/Strings.h"

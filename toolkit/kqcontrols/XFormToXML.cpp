@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "KQXmlDocument.h"
 #include "XMLReader.h"
 #include "XmlElements.h"
+#include "kqcontrols/KQXmlDocument.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Collection.h"
 #include "vcl/PropertyIndex.h"

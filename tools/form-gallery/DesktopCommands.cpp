@@ -12,9 +12,9 @@
 #include "FormRunner.h"
 #include "GalleryInput.h"
 #include "GalleryScript.h"
-#include "jqcontrols/KQOleConsts.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "vcl/ExtCtrls.h"
+#include "web/KQOleConsts.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "core/SysConfigs.h"
 #include "factorion/FactorionLoader.h"
 #include "jqcontrols/SSLInterface.h"
-#include "jqcontrols/WebBrowser.h"
 #include "kqcontrols/KQEdit.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
@@ -41,6 +40,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StockClasses.h"
 #include "vcl/VideoWindowHost.h"
+#include "web/WebBrowser.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "jqcontrols/WebBrowser.h"
 #include "kqcontrols/KQButton.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQSkinForm.h"
 #include "update/LiveUpdateMgr.h"
 #include "update/MarqueeProgressBar.h"
+#include "web/WebBrowser.h"
 
 class TUpdateMainForm : public TSkinForm {
     Q_OBJECT

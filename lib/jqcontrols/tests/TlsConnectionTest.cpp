@@ -140,6 +140,21 @@ TEST_F(TlsConnection, MissingLibraryFailsHttpsOnlyAndIsLookedForAgain) {
     ExpectExchange(secure);
 }
 
+// The library holds the code every certificate check runs: a copy another user may have
+// changed is refused like a missing one, and taken once only its owner can write it.
+TEST_F(TlsConnection, RefusesALibraryOtherUsersMayChange) {
+    namespace fs = std::filesystem;
+    const fs::path library = m_scratch.Path() / "libSealink.so";
+    fs::copy_file(SEALINK_LIBRARY, library);
+    fs::permissions(library, fs::perms::group_write, fs::perm_options::add);
+    SetSSLLibraryPath(library.string());
+    EXPECT_EQ(LoadSSLFunctions(), nullptr);
+    EXPECT_FALSE(SSLFunctionsLoaded());
+
+    fs::permissions(library, fs::perms::group_write, fs::perm_options::remove);
+    EXPECT_NE(LoadSSLFunctions(), nullptr);
+}
+
 TEST_F(TlsConnection, WaitForDataSeesBytesHeldInsideTls) {
     LoopbackServer server(Script().Send("first\r\nsecond\r\n").HoldOpen().Handler(),
                           ServerOptions{.tls = m_certificates.localhost});
