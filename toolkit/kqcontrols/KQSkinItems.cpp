@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "kqcontrols/BmpUtils.h"
@@ -21,13 +22,21 @@
 
 namespace {
 
+// A name given as a string literal, as a QString over the literal itself: reading a skin looks up
+// names by the thousand, and a copy of each would cost an allocation.
+QString LiteralName(const char16_t* literal) {
+    return QString::fromRawData(
+        reinterpret_cast<const QChar*>(literal),
+        static_cast<qsizetype>(std::char_traits<char16_t>::length(literal)));
+}
+
 // An attribute's text; a missing attribute reads as empty.
 QString Attr(IXMLNode* node, const char16_t* name) {
-    return node->GetAttribute(QString::fromUtf16(name));
+    return node->GetAttribute(LiteralName(name));
 }
 
 bool IsElement(IXMLNode* node, const char16_t* name) {
-    return SameText(node->NodeName(), QString::fromUtf16(name));
+    return SameText(node->NodeName(), LiteralName(name));
 }
 
 int ReadInt(IXMLNode* node, const char16_t* name, int fallback) {
@@ -54,7 +63,7 @@ template <class Value>
 Value ReadWord(const QString& text, std::initializer_list<std::pair<const char16_t*, Value>> words,
                Value fallback) {
     for (const auto& [word, value] : words)
-        if (SameText(text, QString::fromUtf16(word))) return value;
+        if (SameText(text, LiteralName(word))) return value;
     return fallback;
 }
 

@@ -79,6 +79,11 @@ public:
         if (LogFile* sink = TraceSink()) sink->WriteLine(line);
     }
 
+    bool HasTraceSink() {
+        std::lock_guard lock(m_mutex);
+        return TraceSink() != nullptr;
+    }
+
 private:
     // The default log, else the file QUELLARY_TRACE names (reopened when the variable changes).
     LogFile* TraceSink() {
@@ -125,6 +130,11 @@ void WriteTrace(const char16_t* format, ...) {
         Journal::Instance().Trace(win::Utf16ToUtf8(std::u16string_view(text, std::size_t(length))));
     });
     va_end(args);
+}
+
+std::int32_t TraceLogOpen() {
+    return win::GuardedCall(std::int32_t{0},
+                            [] { return Journal::Instance().HasTraceSink() ? 1 : 0; });
 }
 
 std::int32_t GetAppFolder(char16_t* buffer, std::int32_t capacity) {

@@ -39,6 +39,7 @@ std::u16string Wide(const std::filesystem::path& path) {
 TEST(Journa, TracesGoToEnvironmentFileUntilDefaultLogIsNamed) {
     ScratchFolder scratch;
     setenv("QUELLARY_TRACE", (scratch / "early.txt").c_str(), 1);
+    EXPECT_EQ(TraceLogOpen(), 1);
     WriteTrace(u"%s(%u)_%s()_%s\r\n", u"X", 30u, u"C::Op", u"done");
 
     const std::int32_t run = LogFileCreate(Wide(scratch / "log" / "log0.txt").c_str(), -1, 0, 0);
@@ -64,6 +65,7 @@ TEST(Journa, TracesGoNowhereWithoutAnyLog) {
     setenv("HOME", (scratch / "home").c_str(), 1);
     const auto working = std::filesystem::current_path();
     std::filesystem::current_path(scratch / "work");
+    EXPECT_EQ(TraceLogOpen(), 0);
     WriteTrace(u"nobody hears this %s", u"line");
     std::filesystem::current_path(working);
 

@@ -55,6 +55,8 @@ std::string QualifiedOperationName(std::string_view prettyFunction) {
 
 void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction,
                const char16_t* format, ...) {
+    // Formatting costs far more than the check, and without a log the line would be dropped.
+    if (!TraceLogOpen()) return;
     char16_t message[kTraceMessageCapacity];
     va_list args;
     va_start(args, format);

@@ -11,7 +11,7 @@
 //   ordinal   exported name
 //   2         WriteTrace
 //   341       GetAppFolder
-//   (name)    LogFileCreate, JQLogInit, LogFileLog, LogFileDestroy
+//   (name)    LogFileCreate, JQLogInit, LogFileLog, LogFileDestroy, TraceLogOpen
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,10 @@ extern "C" {
 // Formats (FormatWideString rules) and appends one line to the default log. A text that does not
 // end with a line break gets one.
 JOURNA_API void WriteTrace(const char16_t* format, ...);
+
+// Returns 1 when trace lines have a log to go to (the default log, or the file QUELLARY_TRACE
+// names), else 0: a caller can then skip formatting a line that would be dropped.
+JOURNA_API std::int32_t TraceLogOpen();
 
 // Fills `buffer` with the folder of the running program, without a trailing separator, cut to
 // `capacity` - 1 units (never inside a surrogate pair) and terminated. Returns the units written.

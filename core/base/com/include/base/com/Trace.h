@@ -20,7 +20,8 @@ inline constexpr std::size_t kTraceMessageCapacity = 2048;
 // the function name, without return type and parameters.
 std::string QualifiedOperationName(std::string_view prettyFunction);
 
-// Formats the message and hands the line to the logging library.
+// Formats the message and hands the line to the logging library; does nothing when the library
+// has no trace log open.
 void TraceLine(const char* sourceFile, unsigned line, const char* prettyFunction,
                const char16_t* format, ...);
 
