@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "GalleryFiles.h"
 #include "kqcontrols/KQSkinForm.h"
@@ -42,13 +44,27 @@ QImage PictureOfNew(TComponent* owner, const std::function<void(Form&)>& prepare
     return PictureOfShown(*form);
 }
 
-// The welcome window, pictured once its introduction has opened (it opens after the window's
-// first paint).
+// The welcome window, pictured once its introduction plays (it opens after the window's first
+// paint, and its first frame comes from the player's thread): at most a few seconds, so a window
+// without its video is pictured as it is.
 QImage WelcomePicture() {
+    constexpr auto kPlayWait = std::chrono::seconds(10);
     std::unique_ptr<TfrmStart> form(CreateSkinned<TfrmStart>(Application));
+    struct Playing {
+        bool moved = false;
+        void Position(TObject*, double position, double) { moved = moved || position > 0.0; }
+    } playing;
+    if (form->fraPlayer)
+        form->fraPlayer->OnPlayerPosition = TPlayerPositionEvent(&playing, &Playing::Position);
     form->SetAtStartup(true);
     PictureOfShown(*form);
+    const auto deadline = std::chrono::steady_clock::now() + kPlayWait;
+    do {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (!playing.moved && std::chrono::steady_clock::now() < deadline);
     Application->ProcessMessages();
+    if (form->fraPlayer) form->fraPlayer->OnPlayerPosition = {};
     return ClientAreaPicture(*form);
 }
 
