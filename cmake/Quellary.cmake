@@ -128,6 +128,10 @@ function(quellary_test name)
   endif()
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # The cases themselves (assertions, fixtures, the sources of a library's internals they compile
+  # in) gain little from -O3 and take two thirds of the build's compile time: -O1 compiles them a
+  # quarter faster, while the libraries they drive keep the release build's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
