@@ -117,6 +117,24 @@ function(quellary_tool name)
   _quellary_place(${name} "")
 endfunction()
 
+# quellary_test_options(<target>)
+#   The compile options of every test target and of the precompiled header they share
+#   (tests/support). The compiler cache takes a precompiled header only when told to ignore the
+#   macros and times it records.
+function(quellary_test_options target)
+  # The cases themselves (assertions, fixtures, the sources of a library's internals they compile
+  # in) gain little from -O3 and take two thirds of the build's compile time: -O1 compiles them a
+  # quarter faster, while the libraries they drive keep the release build's optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # Position-independent code as in the tests that link Qt (whose targets ask for it), so the
+  # precompiled header suits every test.
+  target_compile_options(${target} PRIVATE -fPIC)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...] [ENVIRONMENT ...])
 #   A GoogleTest executable whose cases CTest discovers one by one; each case runs in its own
 #   process. INCLUDES adds private include folders (a library's src/, for tests of its internals);
@@ -128,10 +146,8 @@ function(quellary_test name)
   endif()
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # The cases themselves (assertions, fixtures, the sources of a library's internals they compile
-  # in) gain little from -O3 and take two thirds of the build's compile time: -O1 compiles them a
-  # quarter faster, while the libraries they drive keep the release build's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  quellary_test_options(${name})
+  target_precompile_headers(${name} REUSE_FROM QuellaryTestHeaders)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} QuellaryTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
