@@ -81,14 +81,35 @@ TBitmap* TResourceItem::GetThumbnail() {
     m_thumbnail = std::make_unique<TBitmap>();
     if (!m_resource) return m_thumbnail.get();
     HBITMAP image = nullptr;
-    const QString path = m_resource->GetThumbnailPath();
-    if (!path.isEmpty() && QFileInfo(path).isFile()) image = BitmapOfPictureFile(path);
+    const QString path = ThumbnailFile();
+    if (!path.isEmpty()) image = BitmapOfPictureFile(path);
     BITMAPINFOHEADER* header = nullptr;
     BYTE* pixels = nullptr;
     if (!image && m_resource->GetThumbnailBits(&header, &pixels))
         image = BitmapOfPixels(*header, pixels);
     if (image) m_thumbnail->SetHandle(image);
     return m_thumbnail.get();
+}
+
+QString TResourceItem::ThumbnailFile() const {
+    if (!m_resource) return {};
+    const QString path = m_resource->GetThumbnailPath();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+void TResourceItem::SetThumbnail(const QImage& picture) {
+    m_thumbnail = std::make_unique<TBitmap>();
+    if (picture.isNull()) return;
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = pixels.width();
+    header.biHeight = -pixels.height();  // top row first
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    if (pixels.bytesPerLine() != qsizetype(pixels.width()) * 4) return;
+    if (HBITMAP image = BitmapOfPixels(header, pixels.constBits())) m_thumbnail->SetHandle(image);
 }
 
 void TResourceItem::DropThumbnail() {

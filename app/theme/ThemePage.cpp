@@ -130,6 +130,7 @@ TfraTheme::~TfraTheme() {
     m_stager.reset();
     m_themeMgr.reset();
     m_sampleMgr.reset();
+    m_thumbs.reset();
     // Boards keep pointers to the resource items: they forget them before the lists go.
     for (TQuelView* board : {qvTheme, qvOnline, qvProject}) {
         if (!board) continue;
@@ -417,13 +418,19 @@ void TfraTheme::tmrDownTimer(TObject*) {
 
 // ---- board events ----
 
+bool TfraTheme::DrawThumbnail(TQuelItem* item, TResourceItem* resource, const TRect& rect) {
+    TBitmap* thumbnail =
+        m_thumbs->Thumbnail(item, resource, QSize(rect.right - rect.left, rect.bottom - rect.top));
+    if (!thumbnail || !thumbnail->Handle()) return false;
+    item->Canvas()->StretchDraw(rect, thumbnail);
+    return true;
+}
+
 void TfraTheme::qvThemeDrawItem(TObject* sender, TQuelItem* item, const TRect& rect) {
     TResourceItem* resource = ResourceOf(item);
     if (!resource) return;
     TCanvas* canvas = item->Canvas();
-    TBitmap* thumbnail = resource->GetThumbnail();
-    if (thumbnail->Handle()) canvas->StretchDraw(rect, thumbnail);
-    MarkStartup("thumbnails");
+    if (DrawThumbnail(item, resource, rect)) MarkStartup("thumbnails");
     if (sender != qvOnline || resource->Progress < 0) return;
     item->DrawProgress(canvas, rect, resource->Progress);
     canvas->Font().SetStyle(TFontStyles{});
@@ -487,8 +494,7 @@ void TfraTheme::qvThemeDblClick(TObject*, TQuelItem*) {
 void TfraTheme::qvProjectDrawItem(TObject*, TQuelItem* item, const TRect& rect) {
     TResourceItem* resource = ResourceOf(item);
     if (!resource) return;
-    TBitmap* thumbnail = resource->GetThumbnail();
-    if (thumbnail->Handle()) item->Canvas()->StretchDraw(rect, thumbnail);
+    DrawThumbnail(item, resource, rect);
 }
 
 void TfraTheme::qvProjectItemBtnClk(TObject*, TQuelItem* item, int tag) {

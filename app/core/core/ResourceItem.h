@@ -4,6 +4,7 @@
 // thumbnail; a list (ResourceList.h) owns the items added to it.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +34,15 @@ public:
     TBitmap* GetThumbnail();
     // Forgets the cached thumbnail, so that the next GetThumbnail loads it again.
     void DropThumbnail();
+    // Whether the thumbnail is cached (GetThumbnail then reads nothing).
+    bool ThumbnailLoaded() const { return bool(m_thumbnail); }
+    // The thumbnail file GetThumbnail would decode first: the resource's thumbnail path when it
+    // names a file, else empty (the thumbnail then comes from the resource's pixels).
+    QString ThumbnailFile() const;
+    // Caches `picture` (32-bit, top row first, opaque: a thumbnail file decoded elsewhere and
+    // composed over black as GetThumbnail composes it) as the thumbnail; a null picture caches
+    // an empty one.
+    void SetThumbnail(const QImage& picture);
     // Removes the item from its list, which frees it; frees an item outside a list. The item
     // must not be used afterwards.
     void Delete();

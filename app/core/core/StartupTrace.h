@@ -7,10 +7,11 @@
 //
 // The instants, in their usual order: "libraries loaded" (main runs), "skin read", "splash first
 // paint", "forms read" (the main window's form file), "themes listed", "player created" (the make
-// page's), "thumbnails" (the theme board's first picture drawn: the pictures are read as the
-// board paints them), "main window first paint" or, when the welcome dialog comes first,
-// "welcome first paint", and "idle message loop" (the event loop waits with nothing left to do
-// after the first of those two painted).
+// page's), "main window first paint" or, when the welcome dialog comes first, "welcome first
+// paint", "idle message loop" (the event loop waits with nothing left to do after the first of
+// those two painted) and "thumbnails" (the theme board's first picture drawn: the board's first
+// paint asks a worker thread for the pictures and draws each as it arrives, so this usually
+// comes after the window's first paint).
 #pragma once
 
 class QWidget;

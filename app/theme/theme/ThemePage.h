@@ -22,6 +22,7 @@
 #include "core/ResourceConfig.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "theme/PackageStager.h"
+#include "views/BoardThumbs.h"
 #include "views/QuelView.h"
 
 class TAction;
@@ -249,6 +250,9 @@ private:
     void ThemeProgress(TObject* sender, TThemeItem* theme, std::uint8_t stage,
                        std::int32_t position, std::int32_t total);
     void ThumbnailArrived(TThemeItem* theme, TResourceItem* item);
+    // Draws the item's thumbnail stretched over `rect` of the cell when it is at hand; its file
+    // is decoded off the main thread first (the cell paints again when it arrives).
+    bool DrawThumbnail(TQuelItem* item, TResourceItem* resource, const TRect& rect);
     // A downloaded package is staged off the main thread; PackageStaged swaps it in.
     void PackageArrived(TThemeItem* theme);
     void PackageStaged(TPackageStager::Job& job);
@@ -263,6 +267,8 @@ private:
     std::unique_ptr<TThemeMgr> m_themeMgr;
     std::unique_ptr<TSampleMgr> m_sampleMgr;
     std::unique_ptr<TPackageStager> m_stager;
+    // The boards' thumbnail files are decoded off the main thread.
+    std::unique_ptr<TBoardThumbs> m_thumbs = std::make_unique<TBoardThumbs>();
     int m_page = 0;
     bool m_downloadingAll = false;
     bool m_deletingAll = false;
