@@ -1,5 +1,6 @@
 #include "factorion/AudioOutput.h"
 
+#include <dlfcn.h>
 #include <pulse/error.h>
 #include <pulse/sample.h>
 #include <pulse/simple.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/com/ModuleLoader.h"
 #include "base/com/Trace.h"
 #include "win/codepage.h"
 
@@ -19,8 +21,53 @@ namespace {
 constexpr int kMaxSampleRate = static_cast<int>(PA_RATE_MAX);
 constexpr int kMaxChannels = static_cast<int>(PA_CHANNELS_MAX);
 
+constexpr const char* kPulseSimpleLibrary = "libpulse-simple.so.0";
+constexpr const char16_t* kPulseSimpleLibrary16 = u"libpulse-simple.so.0";
+
+// The sound server's client functions, from its library loaded at the first device opened: a
+// process that never plays (the program until its first chime or preview) does not map it and
+// the dozen libraries it pulls in. All null when it cannot be loaded (one trace line says why).
+struct TPulseSimple {
+    decltype(&pa_simple_new) New = nullptr;
+    decltype(&pa_simple_free) Free = nullptr;
+    decltype(&pa_simple_write) Write = nullptr;
+    decltype(&pa_simple_drain) Drain = nullptr;
+    decltype(&pa_simple_flush) Flush = nullptr;
+    decltype(&pa_simple_get_latency) GetLatency = nullptr;
+    decltype(&pa_strerror) ErrorText = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+const TPulseSimple& PulseSimple() {
+    static const TPulseSimple pulse = [] {
+        TPulseSimple bound;
+        std::string error;
+        void* library = LoadSystemLibrary(kPulseSimpleLibrary, error);
+        if (!library) {
+            TRACE_LINE(u"No sound server client: %s", win::Utf8ToUtf16(error).c_str());
+            return bound;
+        }
+        if (Bind(library, "pa_simple_new", bound.New) &&
+            Bind(library, "pa_simple_free", bound.Free) &&
+            Bind(library, "pa_simple_write", bound.Write) &&
+            Bind(library, "pa_simple_drain", bound.Drain) &&
+            Bind(library, "pa_simple_flush", bound.Flush) &&
+            Bind(library, "pa_simple_get_latency", bound.GetLatency) &&
+            Bind(library, "pa_strerror", bound.ErrorText))
+            return bound;
+        TRACE_LINE(u"No sound server client: %s lacks a function", kPulseSimpleLibrary16);
+        return TPulseSimple{};
+    }();
+    return pulse;
+}
+
 std::u16string PulseErrorText(int error) {
-    const char* text = pa_strerror(error);
+    const char* text = PulseSimple().ErrorText(error);
     return win::Utf8ToUtf16(text ? text : "unknown error");
 }
 
@@ -48,7 +95,7 @@ bool AudioOutput::Open(int sampleRate, int channels) {
         // A new format follows what was written in the old one: let that be heard first.
         if (m_onDevice) {
             int error = 0;
-            pa_simple_drain(m_device, &error);
+            PulseSimple().Drain(m_device, &error);
         } else {
             DrainNull();
         }
@@ -75,9 +122,14 @@ bool AudioOutput::OpenDevice() {
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
+    const TPulseSimple& pulse = PulseSimple();
+    if (!pulse.New) {
+        m_deviceFailed = true;
+        return false;
+    }
     int error = 0;
-    pa_simple* device = pa_simple_new(nullptr, "Quellary", PA_STREAM_PLAYBACK, nullptr, "Player",
-                                      &spec, nullptr, &buffer, &error);
+    pa_simple* device = pulse.New(nullptr, "Quellary", PA_STREAM_PLAYBACK, nullptr, "Player", &spec,
+                                  nullptr, &buffer, &error);
     if (!device) {
         TRACE_LINE(u"No sound device (%s), playing %d Hz x %d without sound",
                    PulseErrorText(error).c_str(), m_sampleRate, m_channels);
@@ -92,7 +144,7 @@ bool AudioOutput::OpenDevice() {
 
 void AudioOutput::CloseDevice() {
     std::lock_guard lock(m_deviceLock);
-    if (m_device) pa_simple_free(m_device);
+    if (m_device) PulseSimple().Free(m_device);
     m_device = nullptr;
     m_onDevice = false;
 }
@@ -108,7 +160,7 @@ void AudioOutput::Write(const int16_t* samples, size_t frames) {
     if (m_onDevice) {
         int error = 0;
         const size_t bytes = frames * static_cast<size_t>(m_channels) * sizeof(int16_t);
-        if (pa_simple_write(m_device, samples, bytes, &error) == 0) return;
+        if (PulseSimple().Write(m_device, samples, bytes, &error) == 0) return;
         TRACE_LINE(u"Writing to the sound device failed (%s), going on without sound",
                    PulseErrorText(error).c_str());
         SwitchToNull();
@@ -149,7 +201,7 @@ double AudioOutput::LatencySeconds() {
         std::lock_guard lock(m_deviceLock);
         if (m_device) {
             int error = 0;
-            const pa_usec_t latency = pa_simple_get_latency(m_device, &error);
+            const pa_usec_t latency = PulseSimple().GetLatency(m_device, &error);
             return latency == static_cast<pa_usec_t>(-1) ? 0.0 : latency / 1e6;
         }
     }
@@ -162,7 +214,7 @@ void AudioOutput::Flush() {
     {
         std::lock_guard lock(m_deviceLock);
         int error = 0;
-        if (m_device) pa_simple_flush(m_device, &error);
+        if (m_device) PulseSimple().Flush(m_device, &error);
     }
     ResetNull();
 }

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/com/Trace.h"
@@ -94,4 +95,17 @@ void* LoadModule(const std::string& path, std::string& error) {
         error = reason ? reason : "cannot load " + path;
     }
     return module;
+}
+
+void* LoadSystemLibrary(const char* soname, std::string& error) {
+    if (!soname || !*soname || std::strchr(soname, '/')) {
+        error = std::string("not a library name: ") + (soname ? soname : "");
+        return nullptr;
+    }
+    void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library) {
+        const char* reason = ::dlerror();
+        error = reason ? reason : std::string("cannot load ") + soname;
+    }
+    return library;
 }

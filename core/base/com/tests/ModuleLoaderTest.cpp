@@ -106,3 +106,34 @@ TEST(ModuleLoader, LoadsALibraryOfTheProgramFolderAtItsFirstUse) {
     EXPECT_EQ(ProgramLibraryExport<WriteTraceFunction>("libMissing.so", "WriteTrace"), nullptr);
     EXPECT_EQ(ProgramLibraryExport<WriteTraceFunction>("libJourna.so", "NoSuchExport"), nullptr);
 }
+
+// A system library is named by its soname and found where the program's own libraries are; a
+// path, an empty name or a missing library gives null and says why.
+TEST(ModuleLoader, LoadsASystemLibraryByItsNameOnly) {
+    struct Case {
+        const char* name;
+        bool loads;
+        const char* reason;  // part of the error when it does not load
+    };
+    const Case cases[] = {
+        {"libz.so.1", true, ""},
+        {"/lib/x86_64-linux-gnu/libz.so.1", false, "not a library name"},
+        {"../libz.so.1", false, "not a library name"},
+        {"", false, "not a library name"},
+        {"libNoSuchLibrary.so.9", false, "libNoSuchLibrary.so.9"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        void* library = LoadSystemLibrary(c.name, error);
+        EXPECT_EQ(library != nullptr, c.loads) << c.name << ": " << error;
+        if (library) {
+            EXPECT_NE(::dlsym(library, "zlibVersion"), nullptr) << c.name;
+            ::dlclose(library);
+        } else {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    std::string error;
+    EXPECT_EQ(LoadSystemLibrary(nullptr, error), nullptr);
+    EXPECT_FALSE(error.empty());
+}

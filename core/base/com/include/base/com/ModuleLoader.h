@@ -16,6 +16,12 @@
 // could not be loaded.
 void* LoadModule(const std::string& path, std::string& error);
 
+// A library of the system loaded at its first use (a sound server's client, which a process
+// that plays nothing never maps), named by its soname alone: the dynamic loader finds it where it
+// finds the libraries a program is linked with, and loads it with the flags above. A name that
+// holds a '/' is refused. The handle for dlsym, or null with `error` saying why.
+void* LoadSystemLibrary(const char* soname, std::string& error);
+
 // The folder of the library or program this code is linked into (the object base is linked into
 // each one), no final '/'.
 std::string OwnModuleFolder();
