@@ -1,5 +1,6 @@
 #include "theme/package/PackageInstaller.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,7 +14,68 @@
 #include <set>
 #include <utility>
 
+#include "base/com/ModuleLoader.h"
+#include "base/com/Trace.h"
 #include "theme/package/ThemeAlias.h"
+#include "win/codepage.h"
+
+namespace {
+
+constexpr const char* kZipLibrary = "libzip.so.4";
+
+// The zip library's functions the installer calls, from the library loaded at the first package
+// opened: the program maps it (and the crypto library it pulls in) only when a theme is
+// installed. All null when it cannot be loaded (one trace line says why).
+struct TZipLibrary {
+    decltype(&zip_open) Open = nullptr;
+    decltype(&zip_discard) Discard = nullptr;
+    decltype(&zip_get_num_entries) GetNumEntries = nullptr;
+    decltype(&zip_get_name) GetName = nullptr;
+    decltype(&zip_stat_init) StatInit = nullptr;
+    decltype(&zip_stat_index) StatIndex = nullptr;
+    decltype(&zip_file_get_external_attributes) FileGetExternalAttributes = nullptr;
+    decltype(&zip_fopen_index) FopenIndex = nullptr;
+    decltype(&zip_fread) Fread = nullptr;
+    decltype(&zip_fclose) Fclose = nullptr;
+    decltype(&zip_get_error) GetError = nullptr;
+    decltype(&zip_file_get_error) FileGetError = nullptr;
+    decltype(&zip_error_code_zip) ErrorCodeZip = nullptr;
+    decltype(&zip_error_clear) ErrorClear = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+const TZipLibrary& Zip() {
+    static const TZipLibrary zip = [] {
+        TZipLibrary bound;
+        std::string error;
+        void* library = LoadSystemLibrary(kZipLibrary, error);
+        if (library &&
+            (Bind(library, "zip_open", bound.Open) && Bind(library, "zip_discard", bound.Discard) &&
+             Bind(library, "zip_get_num_entries", bound.GetNumEntries) &&
+             Bind(library, "zip_get_name", bound.GetName) &&
+             Bind(library, "zip_stat_init", bound.StatInit) &&
+             Bind(library, "zip_stat_index", bound.StatIndex) &&
+             Bind(library, "zip_file_get_external_attributes", bound.FileGetExternalAttributes) &&
+             Bind(library, "zip_fopen_index", bound.FopenIndex) &&
+             Bind(library, "zip_fread", bound.Fread) && Bind(library, "zip_fclose", bound.Fclose) &&
+             Bind(library, "zip_get_error", bound.GetError) &&
+             Bind(library, "zip_file_get_error", bound.FileGetError) &&
+             Bind(library, "zip_error_code_zip", bound.ErrorCodeZip) &&
+             Bind(library, "zip_error_clear", bound.ErrorClear)))
+            return bound;
+        if (library) error = std::string(kZipLibrary) + " lacks a function";
+        TRACE_LINE(u"No zip library: %s", win::Utf8ToUtf16(error).c_str());
+        return TZipLibrary{};
+    }();
+    return zip;
+}
+
+}  // namespace
 
 const char* PackageErrorText(PackageError error) {
     switch (error) {
@@ -99,7 +161,7 @@ namespace {
 mode_t EntryFileType(zip_t* package, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(package, index, 0, &system, &attributes) != 0 ||
+    if (Zip().FileGetExternalAttributes(package, index, 0, &system, &attributes) != 0 ||
         system != ZIP_OPSYS_UNIX)
         return 0;
     return static_cast<mode_t>(attributes >> 16) & S_IFMT;
@@ -117,13 +179,13 @@ PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePl
     plan->entries.clear();
     plan->totalBytes = 0;
     plan->packedBytes = 0;
-    const zip_int64_t count = zip_get_num_entries(package, 0);
+    const zip_int64_t count = Zip().GetNumEntries(package, 0);
     if (count <= 0) return {PackageError::NoEntries, {}};
     if (static_cast<uint64_t>(count) > limits.maxEntries) return {PackageError::TooManyEntries, {}};
     std::set<std::string> files;
     std::set<std::string> folders;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        const char* raw = zip_get_name(package, index, ZIP_FL_ENC_GUESS);
+        const char* raw = Zip().GetName(package, index, ZIP_FL_ENC_GUESS);
         if (!raw) return {PackageError::NotAZip, {}};
         const std::string name = raw;
         PackageEntry entry;
@@ -137,8 +199,8 @@ PackageResult PlanPackage(zip_t* package, const PackageLimits& limits, PackagePl
         else if (type != 0 && type != S_IFREG)
             return {PackageError::SpecialEntry, name};
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(package, index, 0, &stat) != 0) return {PackageError::NotAZip, name};
+        Zip().StatInit(&stat);
+        if (Zip().StatIndex(package, index, 0, &stat) != 0) return {PackageError::NotAZip, name};
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return {PackageError::EncryptedEntry, name};
         if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
@@ -184,16 +246,16 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 struct ZipFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { Zip().Fclose(file); }
 };
 
 }  // namespace
 
 PackageResult CopyEntry(zip_t* package, const PackageEntry& entry, int fd) {
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(package, entry.index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(Zip().FopenIndex(package, entry.index, 0));
     if (!file) {
-        const int code = zip_error_code_zip(zip_get_error(package));
-        zip_error_clear(package);
+        const int code = Zip().ErrorCodeZip(Zip().GetError(package));
+        Zip().ErrorClear(package);
         return {code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD ? PackageError::EncryptedEntry
                                                                       : PackageError::Damaged,
                 entry.path};
@@ -203,9 +265,9 @@ PackageResult CopyEntry(zip_t* package, const PackageEntry& entry, int fd) {
     for (;;) {
         // One byte past the declared size is asked for, so an entry that holds more shows it.
         const uint64_t wanted = std::min<uint64_t>(sizeof buffer, entry.size - copied + 1);
-        const zip_int64_t got = zip_fread(file.get(), buffer, wanted);
+        const zip_int64_t got = Zip().Fread(file.get(), buffer, wanted);
         if (got < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            const int code = Zip().ErrorCodeZip(Zip().FileGetError(file.get()));
             return {code == ZIP_ER_INCONS ? PackageError::SizeMismatch : PackageError::Damaged,
                     entry.path};
         }
@@ -310,7 +372,7 @@ void RemoveTree(const std::string& path) {
 }
 
 struct ZipCloser {
-    void operator()(zip_t* package) const { zip_discard(package); }
+    void operator()(zip_t* package) const { Zip().Discard(package); }
 };
 
 // A theme is a whole folder, not one file: it is extracted into a staging folder beside the
@@ -357,9 +419,10 @@ PackageResult StagePackage(const std::string& zipPath, const std::string& templa
     if (state == AliasFolderState::OtherTheme) return {PackageError::AliasFolderOther, {}};
     const std::string target = templatesFolder + "/" + alias;
 
+    if (!Zip().Open) return {PackageError::NoPackage, {}};
     int openError = 0;
     std::unique_ptr<zip_t, ZipCloser> package(
-        zip_open(zipPath.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &openError));
+        Zip().Open(zipPath.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &openError));
     if (!package)
         return {openError == ZIP_ER_OPEN || openError == ZIP_ER_NOENT || openError == ZIP_ER_READ
                     ? PackageError::NoPackage
