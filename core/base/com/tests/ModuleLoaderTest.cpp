@@ -113,7 +113,7 @@ TEST(ModuleLoader, LoadsASystemLibraryByItsNameOnly) {
     struct Case {
         const char* name;
         bool loads;
-        const char* reason;  // part of the error when it does not load
+        const char* reason;  // what the error says when it does not load
     };
     const Case cases[] = {
         {"libz.so.1", true, ""},
