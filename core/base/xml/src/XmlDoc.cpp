@@ -91,6 +91,17 @@ std::int32_t WithTrailingWhitespace(std::u16string_view text, std::int32_t end) 
     return after >= Length(text) || text[Index(after)] == u'<' ? after : end;
 }
 
+// How many start tags the text can hold at most: every "<" followed by a name's first character.
+// Reserving that many records before parsing grows the index once instead of step by step.
+std::size_t MostStartTags(std::u16string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = FindXmlUnit(text, u'<'); at != std::u16string_view::npos;
+         at = FindXmlUnit(text, u'<', at + 1)) {
+        if (at + 1 < text.size() && IsXmlNameStart(text[at + 1])) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 CXmlDoc::CXmlDoc(LPCWSTR text) {
@@ -147,7 +158,8 @@ bool CXmlDoc::Parse() {
     m_parent = m_current = m_child = 0;
     m_nextFree = 1;
     m_freed = 0;
-    if (!m_index.Reserve(m_text.size() / 64 + 8)) throw std::bad_alloc();
+    // Record 0 stands for the document itself.
+    if (!m_index.Reserve(MostStartTags(m_text) + 1)) throw std::bad_alloc();
     m_index[0] = ElementRecord{};
     if (m_text.empty()) return false;
     const ElementPos root = ParseElements(0, m_text);
@@ -535,7 +547,7 @@ bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog& log) {
     DecodeRead(read, bytes, text, flags, log);
     m_flags = flags & XML_DOC_BOM_FLAGS;
     m_text = std::move(text);
-    m_log.Assign(log.Text());
+    m_log = std::move(log);
     return Parse();
 }
 

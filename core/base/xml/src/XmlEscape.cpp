@@ -199,7 +199,12 @@ char32_t ReadReference(std::u16string_view text, std::size_t amp, std::size_t& l
 
 std::u16string EscapeXmlText(std::u16string_view text, bool attribute) {
     std::u16string out;
-    out.reserve(text.size() + text.size() / 8);
+    AppendEscapedXmlText(text, attribute, out);
+    return out;
+}
+
+void AppendEscapedXmlText(std::u16string_view text, bool attribute, std::u16string& out) {
+    out.reserve(out.size() + text.size() + text.size() / 8);
     for (char16_t c : text) {
         switch (c) {
             case u'&':
@@ -221,7 +226,6 @@ std::u16string EscapeXmlText(std::u16string_view text, bool attribute) {
                 out += c;
         }
     }
-    return out;
 }
 
 void AppendUnescapedXmlText(std::u16string_view text, std::u16string& out) {

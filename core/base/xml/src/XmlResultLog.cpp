@@ -8,10 +8,16 @@
 
 namespace {
 
-std::u16string NumberText(std::int64_t number) {
+void AppendNumber(std::int64_t number, std::u16string& out) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    return std::u16string(digits, result.ptr);
+    out.append(digits, result.ptr);
+}
+
+std::u16string NumberText(std::int64_t number) {
+    std::u16string text;
+    AppendNumber(number, text);
+    return text;
 }
 
 std::u16string_view TextAttributeName(unsigned flags) {
@@ -144,21 +150,31 @@ void CXmlResultLog::Add(std::u16string_view event, std::u16string_view text, uns
         });
         if (changed) return;
     }
-    std::u16string entry(u"<");
-    entry.append(event);
-    auto addAttribute = [&entry](std::u16string_view name, std::u16string_view value) {
-        entry += u' ';
-        entry += name;
-        entry += u"=\"";
-        entry += EscapeXmlText(value, true);
-        entry += u'"';
+    // The entry is written straight into the log: it is built from short pieces, and a temporary
+    // text for each of them would cost more than the writing.
+    m_text += u'<';
+    m_text += event;
+    auto addAttribute = [this](std::u16string_view name) {
+        m_text += u' ';
+        m_text += name;
+        m_text += u"=\"";
     };
-    if (!text.empty()) addAttribute(TextAttributeName(flags), text);
-    if (NumberIsWritten(flags, number))
-        addAttribute(NumberAttributeName(flags), NumberText(number));
-    if (number2 != kNoNumber) addAttribute(u"offset2", NumberText(number2));
-    entry += u"/>";
-    m_text += entry;
+    if (!text.empty()) {
+        addAttribute(TextAttributeName(flags));
+        AppendEscapedXmlText(text, true, m_text);
+        m_text += u'"';
+    }
+    if (NumberIsWritten(flags, number)) {
+        addAttribute(NumberAttributeName(flags));
+        AppendNumber(number, m_text);
+        m_text += u'"';
+    }
+    if (number2 != kNoNumber) {
+        addAttribute(u"offset2");
+        AppendNumber(number2, m_text);
+        m_text += u'"';
+    }
+    m_text += u"/>";
 }
 
 void CXmlResultLog::ChangeEntry(std::int32_t tagStart, std::int32_t tagLength,

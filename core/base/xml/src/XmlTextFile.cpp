@@ -119,9 +119,11 @@ void XmlTextFile::Decode(std::string_view bytes, std::u16string& text, DWORD& fl
         }
     }
     if (codePage == CODEPAGE_UNKNOWN) {
-        std::u16string head;
-        DecodeCodePage(CODEPAGE_UTF8, bytes.substr(0, kHeadBytes), head);
-        encoding = GetDeclaredEncoding(head);
+        // The head is decoded into the text itself, made large enough for the whole text first,
+        // so that decoding the whole text later needs no buffer of its own.
+        text.reserve(bytes.size());
+        DecodeCodePage(CODEPAGE_UTF8, bytes.substr(0, kHeadBytes), text);
+        encoding = GetDeclaredEncoding(text);
         impliedUtf8 = encoding.empty() && !bytes.empty() && bytes[0] == '<';
         const int declared = CodePageFromName(encoding);
         codePage = declared == CODEPAGE_UNKNOWN ? CODEPAGE_ANSI : declared;

@@ -2,6 +2,7 @@
 // and attributes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -270,6 +271,41 @@ TEST(XmlParse, IndexGrowsPastOneSegment) {
     int count = 0;
     while (doc.FindElement(u"e")) ++count;
     EXPECT_EQ(count, 150000);
+}
+
+// Parsing sizes the index once, from the text: it never holds more records than the text has
+// "<" (one record stands for the document), however the elements are nested or broken.
+TEST(XmlParse, IndexHoldsNoMoreRecordsThanTheTextHasTags) {
+    auto repeated = [](std::u16string_view part, int times) {
+        std::u16string text;
+        for (int i = 0; i < times; ++i) text += part;
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::u16string text;
+        int elements;
+    } cases[] = {
+        {"siblings", u"<r>" + repeated(u"<e/>", 1000) + u"</r>", 1001},
+        {"siblings with data and attributes",
+         u"<r>" + repeated(u"<e a='1' b=\"2\">data</e>\r\n", 700) + u"</r>", 701},
+        {"nested", repeated(u"<a>", 900) + repeated(u"</a>", 900), 900},
+        {"unended", u"<r>" + repeated(u"<a><b>", 600), 1201},
+        {"comments and sections",
+         u"<r>" + repeated(u"<!-- <x> --><![CDATA[<y>]]><e/>", 500) + u"</r>", 501},
+    };
+    for (const auto& c : cases) {
+        CXmlDoc doc(c.text.c_str());
+        const auto tags =
+            static_cast<std::uint32_t>(std::count(c.text.begin(), c.text.end(), u'<'));
+        EXPECT_LE(doc.GetIndexCapacity(), tags + 1) << c.label;
+        int elements = 0;
+        for (ElementPos pos = 1; pos < doc.GetIndexCapacity(); ++pos) {
+            ElementRecord record;
+            if (doc.GetRecord(pos, record)) ++elements;
+        }
+        EXPECT_EQ(elements, c.elements) << c.label;
+    }
 }
 
 TEST(XmlParse, DeepNestingNeedsNoStack) {

@@ -8,6 +8,8 @@
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; for an attribute value also '"' -> "&quot;" and
 // "'" -> "&apos;". Nothing else changes.
 std::u16string EscapeXmlText(std::u16string_view text, bool attribute);
+// The same, appending to `out`.
+void AppendEscapedXmlText(std::u16string_view text, bool attribute, std::u16string& out);
 
 // Resolves references: "&" followed within 9 characters (all below 128) by ";" is a reference.
 // "&#" reads decimal, "&#x" or "&#X" hexadecimal; a name is one of the HTML 4 entities or
