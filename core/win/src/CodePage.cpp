@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "win/codepage.h"
 
@@ -14,12 +17,62 @@ namespace {
 constexpr const char* kUtf16 = "UTF-16LE";  // char16_t in memory on this little-endian platform
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
+// Opening a conversion loads and sets up its tables, which costs far more than converting a
+// file's text. Descriptors are kept open once used and handed to one converter at a time; a
+// thread that finds none free for the pair of encodings opens another. At most kMostKept stay
+// open; a descriptor given back beyond that is closed.
+class DescriptorPool {
+public:
+    iconv_t Take(std::string_view to, std::string_view from) {
+        {
+            std::lock_guard hold(m_lock);
+            for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
+                if (kept->to != to || kept->from != from) continue;
+                const iconv_t cd = kept->cd;
+                m_kept.erase(kept);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+                return cd;
+            }
+        }
+        return iconv_open(std::string(to).c_str(), std::string(from).c_str());
+    }
+
+    void Give(std::string_view to, std::string_view from, iconv_t cd) {
+        {
+            std::lock_guard hold(m_lock);
+            if (m_kept.size() < kMostKept) {
+                m_kept.push_back({std::string(to), std::string(from), cd});
+                return;
+            }
+        }
+        iconv_close(cd);
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 16;
+
+    struct Kept {
+        std::string to;
+        std::string from;
+        iconv_t cd;
+    };
+
+    std::mutex m_lock;
+    std::vector<Kept> m_kept;
+};
+
+// Never destroyed: converters may run while other objects are destroyed at exit.
+DescriptorPool& Descriptors() {
+    static DescriptorPool& pool = *new DescriptorPool;
+    return pool;
+}
+
 class Converter {
 public:
     Converter(std::string_view to, std::string_view from)
-        : m_cd(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
+        : m_to(to), m_from(from), m_cd(Descriptors().Take(to, from)) {}
     ~Converter() {
-        if (IsOpen()) iconv_close(m_cd);
+        if (IsOpen()) Descriptors().Give(m_to, m_from, m_cd);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -61,6 +114,8 @@ private:
         std::memcpy(output.data() + start, bytes, units * sizeof(char16_t));
     }
 
+    std::string_view m_to;
+    std::string_view m_from;
     iconv_t m_cd;
 };
 

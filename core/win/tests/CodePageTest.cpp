@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "win/codepage.h"
 
 using namespace win;
@@ -104,4 +108,85 @@ TEST(CodePage, CutLengthNeverEndsInsideAUtf8Sequence) {
     const std::size_t lengths[] = {0, 1, 1, 1, 4, 5, 5};
     for (std::size_t maxBytes = 0; maxBytes < std::size(lengths); ++maxBytes)
         EXPECT_EQ(CutLength(text, maxBytes), lengths[maxBytes]) << "max " << maxBytes;
+}
+
+// Conversions keep their converters open between calls: a converter handed on must start again
+// from the initial state, whatever the conversion before it left (a UTF-7 text cut off inside
+// a shifted run, bytes that are not text), and converters used by several threads at once must
+// each convert their own text.
+namespace {
+
+struct Conversion {
+    const char* encoding;
+    std::string bytes;    // decoded
+    std::u16string text;  // encoded
+};
+
+std::u16string Decoded(const Conversion& c) {
+    std::u16string text;
+    EXPECT_TRUE(DecodeText(c.encoding, c.bytes, text)) << c.encoding;
+    return text;
+}
+
+std::string Encoded(const Conversion& c) {
+    std::string bytes;
+    EXPECT_TRUE(EncodeText(c.encoding, c.text, bytes)) << c.encoding;
+    return bytes;
+}
+
+const Conversion kConversions[] = {
+    {"UTF-7", "+AOk", u"\u00E9"},       // a shifted run cut off at the end
+    {"UTF-7", "a+AOk-b", u"a\u00E9b"},  // a shifted run ended
+    {"UTF-7", "ab", u"ab"},             // nothing shifted
+    {"WINDOWS-1252", "\x80\x81\xE9", u"\u20AC\u00E9\u0416"},
+    {"ISO-8859-5", "\xB6", u"\u0416"},
+};
+
+}  // namespace
+
+TEST(CodePage, ConversionsGiveTheSameResultAfterAnyOtherConversion) {
+    std::vector<std::u16string> decoded;
+    std::vector<std::string> encoded;
+    for (const Conversion& c : kConversions) {
+        decoded.push_back(Decoded(c));
+        encoded.push_back(Encoded(c));
+    }
+    EXPECT_EQ(decoded[1], u"a\u00E9b");
+    EXPECT_EQ(decoded[2], u"ab");
+    EXPECT_EQ(encoded[1], "a+AOk-b");
+    for (std::size_t before = 0; before < std::size(kConversions); ++before) {
+        for (std::size_t after = 0; after < std::size(kConversions); ++after) {
+            Decoded(kConversions[before]);
+            Encoded(kConversions[before]);
+            EXPECT_EQ(Decoded(kConversions[after]), decoded[after]) << before << " " << after;
+            EXPECT_EQ(Encoded(kConversions[after]), encoded[after]) << before << " " << after;
+        }
+    }
+}
+
+TEST(CodePage, ThreadsConvertingAtOnceEachGetTheirOwnResult) {
+    std::vector<std::u16string> decoded;
+    std::vector<std::string> encoded;
+    for (const Conversion& c : kConversions) {
+        decoded.push_back(Decoded(c));
+        encoded.push_back(Encoded(c));
+    }
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 200;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const std::size_t i = static_cast<std::size_t>(t + round) % std::size(kConversions);
+                std::u16string text;
+                std::string bytes;
+                DecodeText(kConversions[i].encoding, kConversions[i].bytes, text);
+                EncodeText(kConversions[i].encoding, kConversions[i].text, bytes);
+                if (text != decoded[i] || bytes != encoded[i]) ++wrong[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
