@@ -10,6 +10,7 @@
 // what the timeline that was written held. The files are opened before the first clip is made,
 // side by side on the add workers, so that a project of photos decodes them at once.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,7 +80,7 @@ ComPtr<IAVFileResourceMgr> MediaFiles() {
 class CTimelineReader {
 public:
     CTimelineReader(const std::u16string& path, const MissingFileReport& reportMissing)
-        : m_path(path), m_folder(FolderOf(path)), m_reportMissing(reportMissing) {}
+        : m_path(path), m_reportMissing(reportMissing) {}
 
     // The document the file's text is loaded into before Read.
     CXmlHandle& Document() { return m_xml; }
@@ -110,7 +111,7 @@ private:
     bool Build(ClipRecord& record);
     bool BuildMediaClip(ClipRecord& record);
     bool MakeCaption(const CaptionSource& source, ComPtr<ICaptionResource>& caption) const;
-    std::u16string ResolvePath(std::u16string text) const;
+    std::u16string ResolvePath(std::u16string text);
     // The media resource of the file at the resolved `path`, made on its first use in this read;
     // null when the media-file manager cannot make one (tried again for every clip over it).
     ComPtr<IAVFileResource> MediaFile(const std::u16string& path);
@@ -118,7 +119,9 @@ private:
     void OpenMediaFiles(const Records& records);
 
     std::u16string m_path;
-    std::u16string m_folder;
+    // The file's folder, found on the first relative media path: most files that cannot be read
+    // never need it.
+    std::optional<std::u16string> m_folder;
     const MissingFileReport& m_reportMissing;
     CXmlHandle m_xml;
     std::size_t m_clipCount = 0;
@@ -288,7 +291,7 @@ bool CTimelineReader::ReadVideo(VideoSettings& video) {
            IsFrameSize(video.frameWidth, video.frameHeight);
 }
 
-std::u16string CTimelineReader::ResolvePath(std::u16string text) const {
+std::u16string CTimelineReader::ResolvePath(std::u16string text) {
     for (char16_t& unit : text)
         if (unit == u'\\') unit = u'/';
     bool relative = text.empty() || text.front() != u'/';
@@ -297,7 +300,9 @@ std::u16string CTimelineReader::ResolvePath(std::u16string text) const {
         while (!text.empty() && text.front() == u'/') text.erase(0, 1);
         relative = true;
     }
-    return relative ? m_folder + u'/' + text : text;
+    if (!relative) return text;
+    if (!m_folder) m_folder = FolderOf(m_path);
+    return *m_folder + u'/' + text;
 }
 
 ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path) {
