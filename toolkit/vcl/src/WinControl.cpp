@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -80,7 +81,11 @@ const QFont& DefaultQtFont() {
 // controls are.
 class TPixelStore {
 public:
-    using TBlock = std::unique_ptr<std::uint32_t[]>;
+    struct TFreePixels {
+        void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+    };
+    // Taken with calloc (see TPaintBuffer::Resize).
+    using TBlock = std::unique_ptr<std::uint32_t[], TFreePixels>;
 
     static constexpr std::size_t kSmallestKept = 64 * 1024;    // pixels: 256 KB
     static constexpr std::size_t kMostKept = 8 * 1024 * 1024;  // pixels: 32 MB in all
@@ -139,7 +144,7 @@ struct TWinControl::TPaintBuffer {
     HBITMAP bitmap = nullptr;
     HGDIOBJ previous = nullptr;
     QImage image;
-    std::unique_ptr<std::uint32_t[]> storage;
+    TPixelStore::TBlock storage;
     std::size_t capacity = 0;
 
     TPaintBuffer(int width, int height) { Resize(width, height); }
@@ -153,18 +158,24 @@ struct TWinControl::TPaintBuffer {
     void Resize(int width, int height) {
         Release();
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        bool black = false;
         if (pixels > capacity) {
             TPixelStore::Instance().Give(std::move(storage), capacity);
             capacity = 0;
             storage = TPixelStore::Instance().Take(pixels, capacity);
             if (!storage) {
-                // Room to grow: a window growing by steps keeps its memory for a while.
+                // Room to grow: a window growing by steps keeps its memory for a while. Fresh
+                // memory from calloc is black without being written, and the system hands out
+                // its pages only as the paints touch them: the part of a picture that children
+                // cover, which its own paints never reach, costs no page.
                 const std::size_t room = pixels + pixels / 2;
-                storage.reset(new (std::nothrow) std::uint32_t[room]);
+                storage.reset(
+                    static_cast<std::uint32_t*>(std::calloc(room, sizeof(std::uint32_t))));
                 if (storage) capacity = room;
+                black = true;
             }
         }
-        if (storage) std::fill_n(storage.get(), pixels, 0u);
+        if (storage && !black) std::fill_n(storage.get(), pixels, 0u);
         bitmap = storage ? CreateTopDownSection32On(width, height, storage.get()) : nullptr;
         if (!bitmap) throw EOutOfResources("Out of system resources");
         dc = CreateCompatibleDC(nullptr);
@@ -588,6 +599,13 @@ HDC TWinControl::PaintDC() {
         m_paintBuffer->Resize(width, height);
     }
     return m_paintBuffer->dc;
+}
+
+void TWinControl::DropPicture() {
+    // A picture being drawn or shown stays.
+    if (m_painting || !m_paintBuffer) return;
+    m_paintBuffer.reset();
+    m_presentOnly = false;
 }
 
 void TWinControl::ReleasePaintDC() {

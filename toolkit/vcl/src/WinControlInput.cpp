@@ -96,6 +96,9 @@ bool TWinControl::HandleQtEvent(QEvent* event) {
             Perform(WM_CLOSE, 0, 0);
             event->ignore();
             return true;
+        case QEvent::Hide:
+            if (!event->spontaneous()) DropPicture();
+            return false;
         case QEvent::Resize:
         case QEvent::Move:
             // A top-level window moved or sized by the window system takes its new bounds.

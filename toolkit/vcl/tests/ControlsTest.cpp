@@ -451,6 +451,52 @@ TEST_F(PaintTest, NewPictureStartsBlackInMemoryOfAFreedOne) {
     }
 }
 
+// The memory a control's picture lies in, as its device context shows it.
+const void* PictureMemory(TWinControl& control) {
+    BITMAP bitmap{};
+    GetObject(GetCurrentObject(control.PaintDC(), OBJ_BITMAP), sizeof(bitmap), &bitmap);
+    return bitmap.bmBits;
+}
+
+// A page the program hides gives its picture's memory to the page shown in its place, which
+// takes it instead of fresh memory and paints itself there; shown again, the hidden page paints
+// itself whole.
+TEST_F(PaintTest, HiddenPageGivesItsPictureToThePageShownInItsPlace) {
+    TTopLevel form{nullptr};
+    // Pages above the smallest picture whose memory is kept, of a size no other test's is.
+    form.SetBounds(0, 0, 613, 487);
+    auto* first = new TWinControl(&form);
+    auto* second = new TWinControl(&form);
+    for (const auto& [page, colour] : {std::pair{first, kGreen}, std::pair{second, kBlue}}) {
+        page->SetBounds(0, 0, 613, 487);
+        page->SetColor(colour);
+        page->SetParent(&form);
+    }
+    second->SetVisible(false);
+    form.Show();
+    ASSERT_EQ(first->grab().toImage().pixel(300, 250), qRgb(0, 255, 0));
+    const void* memory = PictureMemory(*first);
+
+    const struct {
+        const char* what;
+        TWinControl* hidden;
+        TWinControl* shown;
+        QRgb colour;
+    } turns[] = {
+        {"the second page replaces the first", first, second, qRgb(0, 0, 255)},
+        {"the first page comes back", second, first, qRgb(0, 255, 0)},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.what);
+        turn.hidden->SetVisible(false);
+        turn.shown->SetVisible(true);
+        const QImage picture = turn.shown->grab().toImage();
+        EXPECT_EQ(PictureMemory(*turn.shown), memory);
+        EXPECT_EQ(picture.pixel(300, 250), turn.colour);
+        EXPECT_EQ(picture.pixel(612, 486), turn.colour);
+    }
+}
+
 TEST_F(PaintTest, PrintWithoutChildrenLeavesThemOut) {
     Scene scene;
     gditest::Canvas picture(60, -40, 32);

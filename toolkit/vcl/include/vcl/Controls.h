@@ -791,6 +791,12 @@ private:
     void WMPrint(TMessage& message);
     // Paints the client part of the window (erase, paint) into the control's picture.
     void PaintClient(HDC dc);
+    // A control the program hides keeps no picture, as the window system keeps none of a hidden
+    // window: its memory goes back to the store, for the controls shown in its place (the page
+    // that replaces a page takes the memory the page gave back, already in use, instead of
+    // fresh memory that costs a page fault per page at its first paint). Shown again, the
+    // control paints itself whole.
+    void DropPicture();
     bool ClientContains(QPoint point) const;
     void DeliverNonClientMouse(UINT clientMessage, QPoint screen, LRESULT hit);
     void PrintQtChildren(HDC dc);
