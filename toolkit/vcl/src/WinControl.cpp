@@ -138,7 +138,10 @@ private:
 // device context, seen by Qt as an RGB32 image over the same pixels.
 // The control's picture. Its pixels live in memory kept across sizes: a window sized step by
 // step (a live resize) gets a new picture per step, and fresh memory for each costs a page fault
-// per page. A new size starts black, as a new bitmap does.
+// per page. A new size starts black, as a new bitmap does. Memory that held an earlier picture
+// is cleared only where a paint reaches, and wholly before the picture is handed out (PaintDC):
+// a paint shows only what it drew, and the part under the control's children, which no paint
+// of its own reaches, is never written.
 struct TWinControl::TPaintBuffer {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -146,6 +149,8 @@ struct TWinControl::TPaintBuffer {
     QImage image;
     TPixelStore::TBlock storage;
     std::size_t capacity = 0;
+    // Pixels of an earlier picture may remain outside what was cleared or painted since.
+    bool stale = false;
 
     TPaintBuffer(int width, int height) { Resize(width, height); }
     ~TPaintBuffer() {
@@ -175,13 +180,44 @@ struct TWinControl::TPaintBuffer {
                 black = true;
             }
         }
-        if (storage && !black) std::fill_n(storage.get(), pixels, 0u);
+        stale = storage && !black;
         bitmap = storage ? CreateTopDownSection32On(width, height, storage.get()) : nullptr;
         if (!bitmap) throw EOutOfResources("Out of system resources");
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
         image = QImage(reinterpret_cast<uchar*>(storage.get()), width, height, width * 4,
                        QImage::Format_RGB32);
+    }
+
+    // The control's picture of its current size, made or sized as needed.
+    static TPaintBuffer& Of(TWinControl& control) {
+        const int width = std::max(control.Width(), 1);
+        const int height = std::max(control.Height(), 1);
+        std::unique_ptr<TPaintBuffer>& buffer = control.m_paintBuffer;
+        if (!buffer) {
+            buffer = std::make_unique<TPaintBuffer>(width, height);
+        } else if (buffer->image.width() != width || buffer->image.height() != height) {
+            buffer->Resize(width, height);
+        }
+        return *buffer;
+    }
+
+    void ClearStale() {
+        if (!stale) return;
+        std::fill_n(storage.get(), std::size_t(image.width()) * std::size_t(image.height()), 0u);
+        stale = false;
+    }
+
+    // Clears what remains of an earlier picture inside `area`, row by row.
+    void ClearStale(const QRegion& area) {
+        if (!stale) return;
+        for (const QRect& rect : area) {
+            const QRect part = rect.intersected(image.rect());
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::fill_n(storage.get() + std::size_t(y) * std::size_t(image.width()) +
+                                std::size_t(part.left()),
+                            std::size_t(part.width()), 0u);
+        }
     }
 
     void Release() {
@@ -591,14 +627,10 @@ void TWinControl::Update() {
 }
 
 HDC TWinControl::PaintDC() {
-    const int width = std::max(Width(), 1);
-    const int height = std::max(Height(), 1);
-    if (!m_paintBuffer) {
-        m_paintBuffer = std::make_unique<TPaintBuffer>(width, height);
-    } else if (m_paintBuffer->image.width() != width || m_paintBuffer->image.height() != height) {
-        m_paintBuffer->Resize(width, height);
-    }
-    return m_paintBuffer->dc;
+    TPaintBuffer& picture = TPaintBuffer::Of(*this);
+    // Handed out during the control's own paint, the picture is cleared where that paint draws.
+    if (!m_painting) picture.ClearStale();
+    return picture.dc;
 }
 
 void TWinControl::DropPicture() {
@@ -642,7 +674,10 @@ void TWinControl::paintEvent(QPaintEvent* event) {
             m_presentOnly && m_paintBuffer ? area.intersected(m_invalid) : QRegion(area);
         m_invalid -= area;
         if (!due.isEmpty()) {
-            HDC dc = PaintDC();
+            TPaintBuffer& picture = TPaintBuffer::Of(*this);
+            // All that this paint shows starts black.
+            picture.ClearStale(area);
+            HDC dc = picture.dc;
             m_painting = true;
             const int saved = SaveDC(dc);
             struct TPaintEnd {
