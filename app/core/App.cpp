@@ -362,10 +362,14 @@ void TApp::AddRecentProject(const QString& path) {
     paths.removeAll(path);
     paths.prepend(path);
     while (paths.size() > kMaxRecentProjects) paths.removeLast();
+    // One replacement of the settings file for the whole list: each is written safely (synced
+    // to the disk before it is renamed), which the main thread waits for at the end of an open.
+    TIniBatch batch(AppConfig.FileName);
     AppConfig.EraseSection(QLatin1String(kProjectsSection));
     for (qsizetype i = 0; i < paths.size(); ++i)
         AppConfig.WriteString(QLatin1String(kProjectsSection), QStringLiteral("Project%1").arg(i),
                               paths[i]);
+    batch.Commit();
 }
 
 TRecentProjectItem::TRecentProjectItem(TComponent* owner, const QString& path)

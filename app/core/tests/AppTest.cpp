@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <vector>
 
 #include "core/App.h"
 #include "core/Global.h"
@@ -174,6 +178,73 @@ TEST_F(AppTest, RecentProjectsMoveToTheFrontAndKeepFive) {
     EXPECT_TRUE(file.contains("Project0=/p/e.vxp")) << file.data();
     EXPECT_TRUE(file.contains("Project4=/p/a.vxp")) << file.data();
     EXPECT_FALSE(file.contains("Project5"));
+}
+
+// How often a file was replaced (a file renamed over it) since the count was made, as inotify
+// reports the renames in its folder: each rename's two halves share a cookie, and the half that
+// names the file renamed away is never merged with another (inotify merges equal events).
+class TReplacementCount {
+public:
+    explicit TReplacementCount(const QString& file)
+        : m_watch(inotify_init1(IN_NONBLOCK)), m_name(QFileInfo(file).fileName().toUtf8()) {
+        inotify_add_watch(m_watch, QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                          IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~TReplacementCount() { close(m_watch); }
+    TReplacementCount(const TReplacementCount&) = delete;
+    TReplacementCount& operator=(const TReplacementCount&) = delete;
+
+    int Take() {
+        std::vector<std::uint32_t> movedAway;
+        std::vector<std::uint32_t> movedHere;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = read(m_watch, buffer, sizeof buffer);
+            if (length <= 0) break;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_MOVED_FROM) movedAway.push_back(event->cookie);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && m_name == event->name)
+                    movedHere.push_back(event->cookie);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return int(std::count_if(movedAway.begin(), movedAway.end(), [&](std::uint32_t cookie) {
+            return std::find(movedHere.begin(), movedHere.end(), cookie) != movedHere.end();
+        }));
+    }
+
+private:
+    int m_watch;
+    QByteArray m_name;
+};
+
+// The recent list reaches the settings file with one replacement, whatever it changes: each
+// replacement waits for the disk, and the list is written at the end of every open.
+TEST_F(AppTest, RecentProjectsAreWrittenWithOneReplacementOfTheSettings) {
+    auto app = MakeApp();
+    for (const char* path : {"/p/a.vxp", "/p/b.vxp", "/p/c.vxp", "/p/d.vxp"})
+        app->AddRecentProject(QString::fromUtf8(path));
+    struct TCase {
+        const char* what;
+        QString add;
+        QString last;
+    };
+    const TCase cases[] = {
+        {"a fifth project fills the list", QStringLiteral("/p/e.vxp"), QStringLiteral("/p/a.vxp")},
+        {"a sixth drops the oldest", QStringLiteral("/p/f.vxp"), QStringLiteral("/p/b.vxp")},
+        {"a listed one moves to the front", QStringLiteral("/p/c.vxp"), QStringLiteral("/p/b.vxp")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplacementCount replacements(ini);
+        app->AddRecentProject(c.add);
+        EXPECT_EQ(replacements.Take(), 1);
+        const QStringList recent = app->RecentProjects();
+        ASSERT_EQ(recent.size(), 5);
+        EXPECT_EQ(recent.first(), c.add);
+        EXPECT_EQ(recent.last(), c.last);
+    }
 }
 
 TEST_F(AppTest, ALanguageChangeReachesEveryWindowInThreeStagesAndWritesTheProductId) {
