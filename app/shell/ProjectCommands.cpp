@@ -8,6 +8,7 @@
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
 #include "core/StallWatch.h"
+#include "core/SysConfigs.h"
 #include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQWaitForm.h"
@@ -38,9 +39,12 @@ QString WithProjectExt(const QString& path) {
 
 // The project file was saved or opened there: first in the recent list, and its folder the one
 // the dialogs start in.
+// The recent list and the project folder reach the settings with one replacement.
 void RememberProjectFile(const QString& path) {
+    TIniBatch batch(AppConfig.FileName);
     App->AddRecentProject(path);
     App->PathMgr->SetProjectPath(WideExtractFilePath(path));
+    batch.Commit();
 }
 
 }  // namespace
