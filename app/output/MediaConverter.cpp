@@ -1,5 +1,8 @@
 #include "output/MediaConverter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -211,6 +214,7 @@ bool TMediaConverter::SetRange(double start, double stop) {
 }
 
 bool TMediaConverter::Start() {
+    WaitForStart();
     INT state = CONVERT_STATE_IDLE;
     if (m_converter && SUCCEEDED(m_converter->GetState(&state)) &&
         (state == CONVERT_STATE_RUNNING || state == CONVERT_STATE_PAUSED))
@@ -231,22 +235,37 @@ bool TMediaConverter::Start() {
                                  hr));
         return false;
     }
-    hr = m_converter->Start();
-    if (SUCCEEDED(hr)) return true;
+    // Opening the file and the encoders takes a while (an encoder sets up its threads and
+    // tables): the starting thread does it.
+    m_starting = std::thread([this] { StartConverter(); });
+    return true;
+}
+
+void TMediaConverter::StartConverter() {
+    // A thread may always lower its own priority; the threads it makes inherit it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kConvertNice);
+    const HRESULT hr = win::GuardedCall(E_FAIL, [this] { return m_converter->Start(); });
     // The converter has reported why already, unless it gives no reasons.
-    ReportFailure(hr, ResultText(QStringLiteral("The converter does not start"), hr));
-    return false;
+    if (FAILED(hr))
+        ReportFailure(hr, ResultText(QStringLiteral("The converter does not start"), hr));
+}
+
+void TMediaConverter::WaitForStart() {
+    if (m_starting.joinable()) m_starting.join();
 }
 
 bool TMediaConverter::Pause() {
+    WaitForStart();
     return m_converter && SUCCEEDED(m_converter->Pause());
 }
 
 bool TMediaConverter::Resume() {
+    WaitForStart();
     return m_converter && SUCCEEDED(m_converter->Resume());
 }
 
 bool TMediaConverter::Stop() {
+    WaitForStart();
     return m_converter && SUCCEEDED(m_converter->Stop());
 }
 

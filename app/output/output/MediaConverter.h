@@ -4,8 +4,11 @@
 // configures (SetEncParams, SetOutputFile, SetVideoStream, SetAudioStream, Duration) and listens
 // to one; its callers set the preview size and start, pause, resume and stop the run through it.
 //
-// Threads: the converter reports on its own thread. The callback touches only the finished flag
-// (atomic), the failure's text (under a lock) and PostMessage to the wrapper's hidden
+// Threads: the converter opens its file and encoders and reports on threads of its own. Start
+// hands the opening to a starting thread, which runs below the caller's priority (so do the
+// threads of the run it makes, which inherit it), so the window answers meanwhile; Pause,
+// Resume, Stop and a further Start wait for it first. The callback touches only the finished
+// flag (atomic), the failure's text (under a lock) and PostMessage to the wrapper's hidden
 // receiver, so every event runs on the main thread. A progress report carries the converter's
 // frame record; the preview reads it on the main thread while the converter holds it still
 // (LockFrameRecord). Freeing the wrapper stops the run and drops the reports not yet delivered.
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/com/ComPtr.h"
@@ -35,6 +39,9 @@ inline constexpr UINT WM_CONVERTFAILED = 8228;    // WParam the result code
 
 // A run ends this far before Duration (seconds).
 inline constexpr double kConvertEndMargin = 0.1;
+// The nice value of the starting thread and so of the run's threads: a conversion gives way to
+// the window.
+inline constexpr int kConvertNice = 10;
 
 // The object factory objects are made with (JQCreateInstance's shape).
 using TObjectFactory = HRESULT (*)(const GUID* clsid, IUnknown* outer, uint32_t context,
@@ -97,9 +104,14 @@ public:
     bool SetPreviewSize(int width, int height);
 
     bool SetRange(double start, double stop);
-    // Converts RangeStart .. Duration - 0.1 seconds. False while a run is going; any other failure
-    // is also reported through OnFailed.
+    // Converts RangeStart .. Duration - 0.1 seconds: checks the range, then hands the converter's
+    // start to the starting thread. False while a run is going, and without a converter or with
+    // a refused range; these and a start that fails on the starting thread are reported through
+    // OnFailed.
     bool Start();
+    // Waits until the starting thread has handed the start to the converter (at once when no
+    // start is going).
+    void WaitForStart();
     bool Pause();
     bool Resume();
     bool Stop();
@@ -135,6 +147,8 @@ private:
                        INT offset, INT size);
     template <class Input, class Connect>
     void SetInputStream(Input* input, IMediaStream* stream, Connect connect);
+    // The starting thread's work: its priority lowered, the converter started.
+    void StartConverter();
     // Marks the run finished and posts WM_CONVERTFAILED, the first time in a run only.
     void ReportFailure(HRESULT hr, const QString& text);
     void WndProc(TMessage& message);
@@ -158,4 +172,6 @@ private:
 
     OwnedPicture m_previewImage;
     OwnedPicture m_frameImage;
+
+    std::thread m_starting;
 };

@@ -1,5 +1,8 @@
 #include "FakeConverter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -190,6 +193,8 @@ HRESULT FakeConverter::LockFrameRecord(void* held, INT lock) {
 
 HRESULT FakeConverter::Start() {
     Log("Start");
+    startThread = std::this_thread::get_id();
+    startNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     if (SUCCEEDED(startResult)) {
         state = CONVERT_STATE_RUNNING;
         return startResult;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/com/BaseObject.h"
@@ -134,6 +135,9 @@ public:
     bool reportOnFailedStart = false;
     ConverterFailure failure{sizeof(ConverterFailure), E_FAIL, {}};
     INT state = CONVERT_STATE_IDLE;
+    // The thread the last Start ran on, and its nice value then.
+    std::thread::id startThread;
+    int startNice = 0;
     ConverterFrameRecord record{sizeof(ConverterFrameRecord), 0, 0, 0, 0, nullptr};
     MediaSample sample{};
     bool hasSample = true;                    // whether the held record shows the sample

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -187,12 +190,43 @@ TEST_F(MediaConverterTest, StartConvertsTheProjectLessATenthOfASecond) {
          {Case{10.0, "converter SetRange 0 9.9"}, Case{2.5, "converter SetRange 0 2.4"}}) {
         Make().Duration = test.duration;
         ASSERT_TRUE(wrapper->Start());
+        wrapper->WaitForStart();
         EXPECT_EQ(world.log, (CallLog{test.range, "converter Start"}));
 
         world.log.clear();
         EXPECT_FALSE(wrapper->Start()) << "a second start while running";
         EXPECT_TRUE(world.log.empty());
         wrapper->Stop();
+    }
+}
+
+// Opening the file and the encoders takes the converter a while: the window's thread hands it to a
+// thread of its own, which gives way to the window (the run's threads it makes inherit that), and
+// what comes next waits for the start to have reached the converter.
+TEST_F(MediaConverterTest, TheConverterStartsOnAThreadOfItsOwnBelowTheCallersPriority) {
+    const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    struct Case {
+        const char* name;
+        std::function<void(TMediaConverter&)> next;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"pause", [](TMediaConverter& converter) { converter.Pause(); }, "converter Pause"},
+        {"resume", [](TMediaConverter& converter) { converter.Resume(); }, "converter Resume"},
+        {"stop", [](TMediaConverter& converter) { converter.Stop(); }, "converter Stop"},
+        {"freeing", [this](TMediaConverter&) { wrapper.reset(); }, "converter Stop"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Make().Duration = 10.0;
+        world.converter->startThread = {};
+        ASSERT_TRUE(wrapper->Start());
+        test.next(*wrapper);
+        EXPECT_EQ(world.log, (CallLog{"converter SetRange 0 9.9", "converter Start", test.call}));
+        EXPECT_NE(world.converter->startThread, std::thread::id());
+        EXPECT_NE(world.converter->startThread, std::this_thread::get_id());
+        EXPECT_EQ(world.converter->startNice, std::max(callerNice, kConvertNice));
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callerNice);
     }
 }
 
@@ -312,8 +346,13 @@ TEST_F(MediaConverterTest, AFailedRunFinishesAndRaisesOnFailedOnce) {
                                         &world.converter->failure);
         });
     };
+    // A start refused at once, and one the converter refuses on the starting thread.
     const auto start = [](FakeWorld&, TMediaConverter& converter) {
         EXPECT_FALSE(converter.Start());
+    };
+    const auto failingStart = [](FakeWorld&, TMediaConverter& converter) {
+        EXPECT_TRUE(converter.Start());
+        converter.WaitForStart();
     };
     const Case cases[] = {
         {"failure report", reportTwice, false, "failed 0x80070005 Cannot open out.mp4"},
@@ -321,13 +360,13 @@ TEST_F(MediaConverterTest, AFailedRunFinishesAndRaisesOnFailedOnce) {
          [&](FakeWorld& world, TMediaConverter& converter) {
              world.converter->startResult = static_cast<HRESULT>(0x80070005);
              world.converter->reportOnFailedStart = true;
-             start(world, converter);
+             failingStart(world, converter);
          },
          false, "failed 0x80070005 Cannot open out.mp4"},
         {"failing start without a report",
          [&](FakeWorld& world, TMediaConverter& converter) {
              world.converter->startResult = E_FAIL;
-             start(world, converter);
+             failingStart(world, converter);
          },
          false, "failed 0x80004005 The converter does not start (0x80004005)"},
         {"refused range",

@@ -121,7 +121,8 @@ TEST_F(RealConverterTest, AnOutputThatCannotBeOpenedRaisesOnFailedOnce) {
     converter->SetAudioStream(nullptr);
     converter->Duration = 1.0;
 
-    EXPECT_FALSE(converter->Start());
+    // The output is opened on the starting thread, which reports the failure.
+    EXPECT_TRUE(converter->Start());
     ASSERT_TRUE(RunLongUntil([&] { return events.Ended(); }));
     QCoreApplication::processEvents();  // a second report would be delivered by now
     ASSERT_EQ(events.failures.size(), 1u);
