@@ -1,9 +1,12 @@
 #include "output/ExportJob.h"
 
+#include <unistd.h>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
 
 #include "core/Global.h"
@@ -54,9 +57,10 @@ TExportJob::TExportJob(const TExportSettings& settings, TDVDHelperFactory helper
 
 TExportJob::~TExportJob() {
     m_running = false;
-    // The converter stops before its partial file goes; the builder unhooks itself from the
-    // burner, whose burn may outlive the job.
+    // The converter stops and the flush ends before the partial file goes; the builder unhooks
+    // itself from the burner, whose burn may outlive the job.
     m_converter.reset();
+    WaitForFlush();
     m_partial.reset();
     m_builder.reset();
     m_uploader.reset();
@@ -174,6 +178,7 @@ void TExportJob::Cancel() {
     m_running = false;
     if (m_step == TExportStep::Converting) {
         m_converter->Stop();
+        WaitForFlush();
         m_partial.reset();
     } else if (m_step == TExportStep::Uploading) {
         m_uploader->Cancel();
@@ -236,13 +241,33 @@ void TExportJob::ConvertPreview(TObject*, PixImage* image) {
 }
 
 void TExportJob::ConvertFinished(TObject*) {
-    if (!m_running || m_step != TExportStep::Converting) return;
-    if (const int error = m_partial ? m_partial->Commit() : EBADF; error != 0) {
-        m_partial.reset();
+    if (!m_running || m_step != TExportStep::Converting || m_flushing.joinable()) return;
+    if (!m_partial) {
+        Fail(TExportFailure::Replace, SystemReason(EBADF));
+        return;
+    }
+    // A flush waits for the disk, long on a busy one: a thread of its own does it.
+    m_flushing = std::thread([this, descriptor = m_partial->Descriptor()] {
+        m_flushError = descriptor >= 0 && fsync(descriptor) != 0 ? errno : 0;
+        QMetaObject::invokeMethod(
+            &m_flushContext, [this] { ConvertFlushed(); }, Qt::QueuedConnection);
+    });
+}
+
+void TExportJob::WaitForFlush() {
+    if (m_flushing.joinable()) m_flushing.join();
+}
+
+void TExportJob::ConvertFlushed() {
+    WaitForFlush();
+    if (!m_running || m_step != TExportStep::Converting || !m_partial) return;
+    const int error =
+        m_flushError != 0 ? m_flushError : m_partial->Commit(win::Durability::Unflushed);
+    m_partial.reset();
+    if (error != 0) {
         Fail(TExportFailure::Replace, SystemReason(error));
         return;
     }
-    m_partial.reset();
     if (!Done(TExportStep::Converting)) return;
     switch (m_settings.OutputType) {
         case otYouTube:
@@ -259,6 +284,7 @@ void TExportJob::ConvertFinished(TObject*) {
 
 void TExportJob::ConvertFailed(TObject*, HRESULT hr, const QString& text) {
     if (!m_running || m_step != TExportStep::Converting) return;
+    WaitForFlush();
     m_partial.reset();
     Fail(TExportFailure::Convert, text, hr);
 }

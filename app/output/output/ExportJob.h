@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "base/com/ComPtr.h"
 #include "enginor/EngineInterfaces.h"
@@ -200,6 +201,9 @@ private:
     void ConvertProgressed(TObject* sender, int progress);
     void ConvertPreview(TObject* sender, PixImage* image);
     void ConvertFinished(TObject* sender);
+    // The flushed file put in the output's place, and the job goes on.
+    void ConvertFlushed();
+    void WaitForFlush();
     void ConvertFailed(TObject* sender, HRESULT hr, const QString& text);
 
     void StartUpload();
@@ -249,4 +253,9 @@ private:
     bool m_burnFailureAsked = false;
     // Ends the waits for a failed burn's thread with the job.
     QObject m_idleTimerContext;
+    // The thread that flushes the converted file, its result (0 or the error number), and the
+    // receiver of its end, which drops the end with the job.
+    std::thread m_flushing;
+    int m_flushError = 0;
+    QObject m_flushContext;
 };

@@ -4,11 +4,14 @@
 // burner's questions going to the listener or, unanswered, to the prompt the burner had before.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,7 @@ protected:
     void Convert(TExportJob& job, const QByteArray& bytes) {
         job.SetListener(&recorder);
         job.Start();
+        job.Converter()->WaitForStart();
         Write(job.Converter()->OutputFile(), bytes);
         world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
         RunUntil([&] { return !job.Running(); });
@@ -189,6 +193,7 @@ TEST_F(ExportJobTest, ABurnThatReportedAnErrorFailsWithTheBurnersMessage) {
         TExportJob job(settings, &fakedvd::Create);
         job.SetListener(&recorder);
         job.Start();
+        job.Converter()->WaitForStart();
         Write(job.Converter()->OutputFile(), "mpeg");
         world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
         ASSERT_TRUE(RunUntil([&] { return job.Step() == TExportStep::Burning; }));
@@ -213,6 +218,7 @@ TEST_F(ExportJobTest, AFailedConversionEndsAsAFailureLeavingTheOldFile) {
     TExportJob job(settings);
     job.SetListener(&recorder);
     job.Start();
+    job.Converter()->WaitForStart();
     const QString partial = job.Converter()->OutputFile();
     EXPECT_NE(partial, settings.OutputFile);
     Write(partial, "half");
@@ -223,6 +229,56 @@ TEST_F(ExportJobTest, AFailedConversionEndsAsAFailureLeavingTheOldFile) {
     EXPECT_EQ(recorder.heard, (Lines{"start 1", "failed convert disk full"}));
     EXPECT_EQ(Read(settings.OutputFile), "old movie");
     EXPECT_FALSE(QFileInfo::exists(partial));
+}
+
+// The converter's end hands the converted file to a flush that waits for the disk: the output
+// keeps its old file until the flush has ended and the main thread has put the new one in its
+// place, then the job finishes. A cancel or the job's end meanwhile waits for the flush and leaves
+// the old file as it was, with no temporary file beside it.
+TEST_F(ExportJobTest, TheConvertedFileTakesTheOutputsPlaceOnlyOnceFlushed) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<TExportJob>&)> meanwhile;
+        Lines heard;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"left to end",
+         [this](std::unique_ptr<TExportJob>& job) {
+             ASSERT_TRUE(RunUntil([&] { return !job->Running(); }));
+         },
+         {"start 1", "done 1", "finished"},
+         "new movie"},
+        {"cancelled",
+         [](std::unique_ptr<TExportJob>& job) { job->Cancel(); },
+         {"start 1", "failed cancelled "},
+         "old movie"},
+        {"freed", [](std::unique_ptr<TExportJob>& job) { job.reset(); }, {"start 1"}, "old movie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = Recorder{};
+        TExportSettings settings;
+        settings.OutputFile = Path("movie.mp4");
+        settings.Duration = 10.0;
+        Write(settings.OutputFile, "old movie");
+        auto job = std::make_unique<TExportJob>(settings);
+        job->SetListener(&recorder);
+        job->Start();
+        job->Converter()->WaitForStart();
+        Write(job->Converter()->OutputFile(), "new movie");
+        // The converter's end as its event delivers it.
+        job->Converter()->OnFinished(job->Converter());
+        EXPECT_TRUE(job->Running());
+        EXPECT_EQ(recorder.heard, (Lines{"start 1"}));
+        EXPECT_EQ(Read(settings.OutputFile), "old movie");
+        c.meanwhile(job);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(recorder.heard, c.heard);
+        EXPECT_EQ(Read(settings.OutputFile), c.file);
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{"movie.mp4"});
+        job.reset();
+    }
 }
 
 // While a DVD job lives the burner's questions reach its listener; those it leaves go to the
