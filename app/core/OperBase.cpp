@@ -287,7 +287,11 @@ void TOutput::ResetTexts() {
 }
 
 void TOutput::SaveAll() {
+    // One replacement of the settings file for all the records (each flushed to the disk before it
+    // takes the old file's place), not one for each.
+    TIniBatch batch(AppConfig.FileName);
     for (TOperBase* record : SaveOrder()) record->Save();
+    batch.Commit();
 }
 
 std::vector<TOperBase*> TOutput::SaveOrder() {

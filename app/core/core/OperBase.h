@@ -182,7 +182,8 @@ public:
     // The texts a new project starts with: both video names and the site title the text of
     // "INF_VideoName", description and tags empty, the disc label the text of "INF_DVDLabel".
     void ResetTexts();
-    // Saves the four records, then this one; the first failure raises.
+    // Saves the four records, then this one, with one write of the settings file; a failure
+    // raises.
     void SaveAll();
     // The records in the order they save at exit: device, format, video site, disc, this one.
     std::vector<TOperBase*> SaveOrder();
