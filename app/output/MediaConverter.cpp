@@ -242,8 +242,10 @@ bool TMediaConverter::Start() {
 }
 
 void TMediaConverter::StartConverter() {
-    // A thread may always lower its own priority; the threads it makes inherit it.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kConvertNice);
+    // A thread may always lower its own priority (never raise it); the threads it makes inherit
+    // it.
+    const auto self = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, self, std::max(getpriority(PRIO_PROCESS, self), kConvertNice));
     const HRESULT hr = win::GuardedCall(E_FAIL, [this] { return m_converter->Start(); });
     // The converter has reported why already, unless it gives no reasons.
     if (FAILED(hr))

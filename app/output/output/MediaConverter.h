@@ -105,9 +105,9 @@ public:
 
     bool SetRange(double start, double stop);
     // Converts RangeStart .. Duration - 0.1 seconds: checks the range, then hands the converter's
-    // start to the starting thread. False while a run is going, and without a converter or with
-    // a refused range; these and a start that fails on the starting thread are reported through
-    // OnFailed.
+    // start to the starting thread. False while a run is going (nothing is reported), and without
+    // a converter or with a refused range; those and a start that fails on the starting thread
+    // are reported through OnFailed.
     bool Start();
     // Waits until the starting thread has handed the start to the converter (at once when no
     // start is going).
