@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <string_view>
 
@@ -105,6 +106,25 @@ int TakeOverAttributes(int fd, const std::string& path) {
 }
 
 }  // namespace
+
+std::string FileStateKey(const std::string& path) {
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (status.st_mtim.tv_sec >= now.tv_sec - kSettlingSeconds) return {};
+    std::string key;
+    for (const auto number :
+         {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+          static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
+          static_cast<long long>(status.st_mtim.tv_nsec),
+          static_cast<long long>(status.st_ctim.tv_sec),
+          static_cast<long long>(status.st_ctim.tv_nsec)}) {
+        key += std::to_string(number);
+        key += '/';
+    }
+    return key;
+}
 
 int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes) {
     bytes.clear();

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,51 @@ TEST(ReadFileContents, RefusesWhatIsNoRegularFileWithoutWaiting) {
     EXPECT_EQ(win::ReadFileContents(scratch.Path(), 100, bytes), EISDIR);
     EXPECT_EQ(win::ReadFileContents(scratch / "missing", 100, bytes), ENOENT);
     EXPECT_TRUE(bytes.empty());
+}
+
+// The key changes with every change to the file that a cache of its content must see, stays as
+// it is while nothing changes, and is empty where there is nothing to keep: no regular file, or a
+// file modified too recently to be told apart from a change to come.
+TEST(FileStateKey, ChangesWithTheFileAndIsEmptyWhileItMaySoonChange) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.Path() / "music.wav";
+    int hoursBack = 0;
+    const auto settle = [&] {
+        fs::last_write_time(file,
+                            fs::file_time_type::clock::now() - std::chrono::hours(++hoursBack));
+    };
+    WriteFileBytes(file, "sound");
+    EXPECT_EQ(win::FileStateKey(file.string()), "") << "written just now";
+    settle();
+    std::string before = win::FileStateKey(file.string());
+    ASSERT_NE(before, "");
+    EXPECT_EQ(win::FileStateKey(file.string()), before) << "unchanged";
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"written again at the same size", [&] { WriteFileBytes(file, "noise"), settle(); }},
+        {"written again longer", [&] { WriteFileBytes(file, "longer sound"), settle(); }},
+        {"its time set", [&] { settle(); }},
+        {"replaced by another file of the same size and time",
+         [&] {
+             const fs::path other = scratch.Path() / "other.wav";
+             WriteFileBytes(other, "longer sound");
+             fs::last_write_time(other, fs::last_write_time(file));
+             fs::rename(other, file);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const std::string after = win::FileStateKey(file.string());
+        EXPECT_NE(after, "") << c.change;
+        EXPECT_NE(after, before) << c.change;
+        before = after;
+    }
+    EXPECT_EQ(win::FileStateKey((scratch.Path() / "missing.wav").string()), "");
+    EXPECT_EQ(win::FileStateKey(scratch.Path().string()), "") << "a folder";
+    EXPECT_EQ(win::FileStateKey(""), "");
 }
 
 TEST(ReplaceFileContents, NewFileGetsTheUmaskPermissions) {

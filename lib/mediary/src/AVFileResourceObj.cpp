@@ -11,6 +11,7 @@
 #include "MediaInfoXml.h"
 #include "MediaLibrary.h"
 #include "PictureFile.h"
+#include "ProbedMediaCache.h"
 #include "ScaledCopyCache.h"
 #include "base/com/FileName.h"
 #include "base/com/Trace.h"
@@ -489,16 +490,25 @@ HRESULT CAVFileResourceObj::OpenPicture() {
     return S_OK;
 }
 
+// The media library's information of the file, probed once per state of the file in this process.
 HRESULT CAVFileResourceObj::ProbeMedia(IMediaStreamFactory* factory) {
+    CProbedMediaCache& cache = CProbedMediaCache::Shared();
+    const CProbedMediaCache::Key key = CProbedMediaCache::KeyOf(m_filePath);
+    m_mediaInfo = cache.Find(key);
+    if (m_mediaInfo) return S_OK;
     const HRESULT hr = factory->GetMediaInfo(this, m_mediaInfo.Put());
     if (SUCCEEDED(hr) && !m_mediaInfo) return E_FAIL;
+    if (SUCCEEDED(hr)) cache.Store(key, m_mediaInfo.Get());
     return hr;
 }
 
-// A file with a video stream is a video; one without is a sound.
+// A file with a video stream is a video; one without is a sound. The media information lists the
+// video stream the decoding stream would show, so a file whose information lists none is a sound
+// without opening its streams.
 HRESULT CAVFileResourceObj::OpenMedia(IMediaStreamFactory* factory) {
     ComPtr<IMediaStream> video;
-    const HRESULT hr = factory->CreateStream(this, nullptr, video.Put());
+    const HRESULT hr =
+        ListsVideo(m_mediaInfo.Get()) ? factory->CreateStream(this, nullptr, video.Put()) : S_OK;
     if (FAILED(hr)) return hr;
     if (!video) {
         m_resType = RESTYPE_AUDIO;
@@ -507,6 +517,19 @@ HRESULT CAVFileResourceObj::OpenMedia(IMediaStreamFactory* factory) {
     m_resType = RESTYPE_VIDEO;
     m_savedPath = m_filePath;
     return MakeVideoThumbnails(video.Get());
+}
+
+bool CAVFileResourceObj::ListsVideo(IMediaInfo* info) {
+    ComPtr<IProgramInfos> programs;
+    if (!info || FAILED(info->GetPrograms(programs.Put())) || !programs) return false;
+    for (LONG index = 0; index < programs->Count(); ++index) {
+        ComPtr<IProgramInfo> program;
+        ComPtr<IStreamInfos> streams;
+        if (SUCCEEDED(programs->Item(index, program.Put())) && program &&
+            SUCCEEDED(program->GetVideoStreams(streams.Put())) && streams && streams->Count() > 0)
+            return true;
+    }
+    return false;
 }
 
 bool CAVFileResourceObj::CanSeekMedia(IMediaInfo* info) {

@@ -72,6 +72,8 @@ public:
     // True when every stream list of every program of the media information can seek and has a
     // length; false when there is no list at all.
     static bool CanSeekMedia(IMediaInfo* info);
+    // True when a program of the media information lists a video stream.
+    static bool ListsVideo(IMediaInfo* info);
 
 private:
     HRESULT OpenPicture();

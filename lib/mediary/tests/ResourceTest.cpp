@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <regex>
 #include <vector>
@@ -388,6 +390,110 @@ TEST_F(ResourceTest, SoundFileShowsTheStockThumbnail) {
     ASSERT_TRUE(audio);
     EXPECT_EQ(resource->CreateMediaStream(video.Put(), nullptr), S_OK);
     EXPECT_FALSE(video);
+}
+
+// What a sound's or video's resource is made of comes from probing the file: the type, from
+// whether the probe found a video stream to show (a cover picture is none), and the length.
+TEST_F(ResourceTest, ProbedStreamsGiveTheTypeAndLength) {
+    testmedia::SoundSpec mp3;
+    mp3.container = "mp3";
+    mp3.codec = "libmp3lame";
+    testmedia::SoundSpec covered = mp3;
+    covered.coverPicture = true;
+    testmedia::VideoSpec silent;
+    testmedia::VideoSpec withSound;
+    withSound.withSound = true;
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> write;
+        INT type;
+        double seconds;
+    } cases[] = {
+        {"tone.wav", [](const std::string& f) { return testmedia::WriteSound(f, {}); },
+         RESTYPE_AUDIO, 1.0},
+        {"song.mp3", [&](const std::string& f) { return testmedia::WriteSound(f, mp3); },
+         RESTYPE_AUDIO, 1.0},
+        {"cover.mp3", [&](const std::string& f) { return testmedia::WriteSound(f, covered); },
+         RESTYPE_AUDIO, 1.0},
+        {"silent.mp4", [&](const std::string& f) { return testmedia::WriteVideo(f, silent); },
+         RESTYPE_VIDEO, 3.0},
+        {"clip.mp4", [&](const std::string& f) { return testmedia::WriteVideo(f, withSound); },
+         RESTYPE_VIDEO, 3.0},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = m_scratch / c.name;
+        ASSERT_EQ(c.write(file.string()), "") << c.name;
+        ComPtr<IAVFileResource> resource = Open(file);
+        ASSERT_TRUE(resource) << c.name;
+        EXPECT_EQ(TypeOf(resource.Get()), c.type) << c.name;
+        ComPtr<IMediaInfo> info;
+        ASSERT_EQ(resource->GetMediaInfo(info.Put()), S_OK) << c.name;
+        EXPECT_NEAR(info->GetLength(), c.seconds, 0.1) << c.name;
+        ComPtr<IMediaStream> video;
+        ASSERT_EQ(resource->CreateMediaStream(video.Put(), nullptr), S_OK) << c.name;
+        EXPECT_EQ(static_cast<bool>(video), c.type == RESTYPE_VIDEO) << c.name;
+    }
+}
+
+// A media file opened again unchanged (a theme's music, opened with the theme and again with a
+// project of that theme) is not probed again: its resources share the information probed first.
+// Any change to the file (rewritten, replaced by another, its time set) makes it probed afresh,
+// and so does every opening of a file modified so recently that a change to come could leave its
+// size and times as they are. The file's time is set an hour or more back where a row needs it
+// settled.
+TEST_F(ResourceTest, MediaFileIsProbedAgainOnlyWhenItChanged) {
+    const fs::path file = m_scratch / "tone.wav";
+    const auto seconds = [](int count) {
+        testmedia::SoundSpec spec;
+        spec.samples = spec.rate * count;
+        return spec;
+    };
+    const auto write = [&](const fs::path& target, int count) {
+        ASSERT_EQ(testmedia::WriteSound(target.string(), seconds(count)), "");
+    };
+    const auto settle = [&](int hours) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    const auto infoOf = [&] {
+        ComPtr<IAVFileResource> resource = Open(file);
+        ComPtr<IMediaInfo> info;
+        if (resource) resource->GetMediaInfo(info.Put());
+        return info;
+    };
+    write(file, 1);
+    settle(1);
+    ComPtr<IMediaInfo> before = infoOf();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(infoOf().Get(), before.Get()) << "opened again unchanged";
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        double seconds;
+        bool settled;  // whether the file's state may be kept
+    } cases[] = {
+        {"written again longer", [&] { write(file, 2), settle(2); }, 2.0, true},
+        {"replaced by another file",
+         [&] {
+             write(m_scratch / "other.wav", 3);
+             fs::rename(m_scratch / "other.wav", file);
+             settle(3);
+         },
+         3.0, true},
+        {"its time set back", [&] { settle(4); }, 3.0, true},
+        {"written again at the same size", [&] { write(file, 3), settle(5); }, 3.0, true},
+        {"written again at the same size just now", [&] { write(file, 3); }, 3.0, false},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        ComPtr<IMediaInfo> after = infoOf();
+        ASSERT_TRUE(after) << c.change;
+        EXPECT_NE(after.Get(), before.Get()) << c.change;
+        EXPECT_NEAR(after->GetLength(), c.seconds, 0.1) << c.change;
+        ComPtr<IMediaInfo> again = infoOf();
+        EXPECT_EQ(again.Get() == after.Get(), c.settled) << c.change << ", then opened again";
+        before = again;
+    }
 }
 
 TEST_F(ResourceTest, VideoGetsExtractedThumbnailsAtItsOwnSizes) {

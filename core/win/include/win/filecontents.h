@@ -25,6 +25,15 @@ namespace win {
 // is not regular, EFBIG past `maxBytes`, or the system's); `bytes` is then empty.
 WIN_API int ReadFileContents(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// A text that tells the regular file at `path` as it is now: its device, inode, size, modification
+// and change times. It changes whenever the file is written, replaced or renamed over, so that a
+// cache of what was read from a file can tell that its entry is stale. Empty when there is no
+// regular file there, and for a file modified in the last kSettlingSeconds: file times advance in
+// steps of the system's clock tick (seconds on some file systems), so a write to come could leave
+// such a file with the same size and times; a caller reads it afresh every time.
+inline constexpr int kSettlingSeconds = 2;
+WIN_API std::string FileStateKey(const std::string& path);
+
 // Whether a replacement waits for its bytes to reach the disk before it takes the old file's
 // place. A file that can always be made again (a cache entry) need not wait: after a system crash
 // it may be found cut or empty, which its reader must refuse.
