@@ -1,5 +1,8 @@
 #include "MotionResourceObj.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "MotionFrame.h"
@@ -9,6 +12,8 @@
 #include "base/com/Trace.h"
 #include "base/picture/ThumbnailObj.h"
 #include "pixara/Pixara.h"
+#include "win/codepage.h"
+#include "win/filecontents.h"
 #include "win/guard.h"
 
 namespace {
@@ -30,6 +35,58 @@ std::u16string ParentOf(std::u16string_view path) {
     return std::u16string(separator == std::u16string_view::npos ? std::u16string_view()
                                                                  : path.substr(0, separator));
 }
+
+// The contents of the motion files read in this process, each with the state of its file when it
+// was read. The manager reads a motion's file again every time it hands the motion out, so that a
+// file changed on disk shows; a sub-picture looks its motion up once or twice per clip, and a
+// project of many photos would parse the same few files hundreds of times. A file whose state is
+// unchanged gives the content read before; only files that read whole are kept.
+class ReadMotionFiles {
+public:
+    static ReadMotionFiles& Shared() {
+        static ReadMotionFiles files;
+        return files;
+    }
+
+    // The content of the file at `path`, read afresh unless it is unchanged since the last read.
+    // On failure `content` holds what was read.
+    bool Read(const std::u16string& path, MotionContent& content) {
+        const std::string state = win::FileStateKey(win::Utf16ToUtf8(path));
+        if (!state.empty() && Find(path, state, content)) return true;
+        CXmlHandle xml;
+        if (!xml.LoadFile(path.c_str()) || !xml.FindElement(u"MoxMotion") || !xml.EnterElement() ||
+            !xml.FindElement(u"Motion") || !xml.EnterElement() || !ReadMotionContent(xml, content))
+            return false;
+        if (!state.empty()) Keep(path, state, content);
+        return true;
+    }
+
+private:
+    // Files a root ships and the user makes are a few dozen; past this many the list starts anew.
+    static constexpr std::size_t kMostFiles = 512;
+
+    struct Entry {
+        std::string state;
+        MotionContent content;
+    };
+
+    bool Find(const std::u16string& path, const std::string& state, MotionContent& content) {
+        std::lock_guard lock(m_lock);
+        const auto found = m_files.find(path);
+        if (found == m_files.end() || found->second.state != state) return false;
+        content = found->second.content;
+        return true;
+    }
+
+    void Keep(const std::u16string& path, const std::string& state, const MotionContent& content) {
+        std::lock_guard lock(m_lock);
+        if (m_files.size() >= kMostFiles && !m_files.contains(path)) m_files.clear();
+        m_files[path] = Entry{state, content};
+    }
+
+    std::mutex m_lock;
+    std::unordered_map<std::u16string, Entry> m_files;
+};
 
 // The picture shown for a motion file of that type.
 std::u16string ThumbnailPathFor(std::u16string_view file, INT resType) {
@@ -313,11 +370,7 @@ HRESULT CMotionResourceObj::DeleteItem(INT index) {
 bool CMotionResourceObj::LoadMotionFile(std::u16string_view path) {
     m_content.data.Clear();
     m_filePath = path;
-    CXmlHandle xml;
-    if (!xml.LoadFile(m_filePath.c_str()) || !xml.FindElement(u"MoxMotion") ||
-        !xml.EnterElement() || !xml.FindElement(u"Motion") || !xml.EnterElement())
-        return false;
-    if (!ReadMotionContent(xml, m_content)) return false;
+    if (!ReadMotionFiles::Shared().Read(m_filePath, m_content)) return false;
     m_thumbPath = ThumbnailPathFor(m_filePath, m_content.resType);
     MakeThumbnail();
     return true;

@@ -3,7 +3,9 @@
 // and motion-file names that are not GUID texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "MotionFixtures.h"
@@ -205,6 +207,52 @@ TEST(MotionManager, GetResourceReloadsTheMotionFromItsFile) {
     fs::remove(root.TemplateFile(kGuidB));
     ComPtr<IMoxResource> resource;
     EXPECT_EQ(manager->GetResource(1, resource.Put()), E_FAIL);
+}
+
+// Handing a motion out shows its file as it is at that moment, whatever the manager read before:
+// a file rewritten (just now, or with its time set back as a copied file has it) or removed.
+TEST(MotionManager, GetResourceShowsTheMotionFileAsItIsNow) {
+    MotionRoot root;
+    WriteThreeShipped(root, {});
+    const fs::path file = root.TemplateFile(kGuidC);
+    const auto write = [&](float x) {
+        MotionRecipe recipe = Recipe(kGuidC, "Gamma", 0);
+        recipe.points.front().x = x;
+        root.WriteMotion(recipe);
+    };
+    int hoursBack = 0;
+    const auto settle = [&] {
+        fs::last_write_time(file,
+                            fs::file_time_type::clock::now() - std::chrono::hours(++hoursBack));
+    };
+    write(0.25f);
+    settle();
+    const ComPtr<CMotionResMgrObj> manager = NewManager();
+    ASSERT_EQ(manager->Initialize(root.RootText().c_str()), S_OK);
+    const auto firstX = [&] {
+        ComPtr<CMotionResourceObj> motion = MotionAt(*manager.Get(), 2);
+        return motion && !motion->Data().points.empty() ? motion->Data().points.front().x : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(firstX(), 0.25f);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        float x;
+    } cases[] = {
+        {"none", [] {}, 0.25f},
+        {"written again just now", [&] { write(0.75f); }, 0.75f},
+        {"written again and its time set back", [&] { write(0.5f), settle(); }, 0.5f},
+        {"its time set back again", [&] { settle(); }, 0.5f},
+        {"written again at the same size, its time set back", [&] { write(0.125f), settle(); },
+         0.125f},
+        {"removed", [&] { fs::remove(file); }, -1.0f},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_FLOAT_EQ(firstX(), c.x) << c.change;
+        EXPECT_FLOAT_EQ(firstX(), c.x) << c.change << ", asked again";
+    }
 }
 
 // The motion manager's documented answer for an index outside 0..count-1 and for a null
