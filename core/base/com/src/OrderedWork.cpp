@@ -17,7 +17,9 @@ constexpr int kMostConfiguredThreads = 64;
 constexpr int kItemsAheadPerWorker = 2;
 
 // The state the workers and the caller share: which item is next to make, which are made, and how
-// far the caller has taken them.
+// far the caller has taken them. Workers wait for the window to move on and the caller for the
+// item it takes next, each on a condition of its own, and a change wakes only those waiting for
+// it: a batch of hundreds of quick items would otherwise wake every thread for every item.
 class Batch {
 public:
     Batch(int count, int window, const std::function<void(int)>& make)
@@ -29,9 +31,11 @@ public:
             int item = 0;
             {
                 std::unique_lock hold(m_lock);
-                m_changed.wait(hold, [&] {
+                ++m_idleWorkers;
+                m_windowMoved.wait(hold, [&] {
                     return m_stopping || m_next >= m_count || m_next < m_taken + m_window;
                 });
+                --m_idleWorkers;
                 if (m_stopping || m_next >= m_count) return;
                 item = m_next++;
             }
@@ -41,28 +45,34 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
+            bool awaited = false;
             {
                 std::lock_guard hold(m_lock);
                 m_made[static_cast<std::size_t>(item)] = true;
                 m_failures[static_cast<std::size_t>(item)] = failure;
+                awaited = item == m_awaited;
             }
-            m_changed.notify_all();
+            if (awaited) m_itemMade.notify_one();
         }
     }
 
     // Waits until the item is made; its failure, or null.
     std::exception_ptr WaitFor(int item) {
         std::unique_lock hold(m_lock);
-        m_changed.wait(hold, [&] { return bool(m_made[static_cast<std::size_t>(item)]); });
+        m_awaited = item;
+        m_itemMade.wait(hold, [&] { return bool(m_made[static_cast<std::size_t>(item)]); });
+        m_awaited = -1;
         return m_failures[static_cast<std::size_t>(item)];
     }
 
     void SetTaken(int taken) {
+        bool idle = false;
         {
             std::lock_guard hold(m_lock);
             m_taken = taken;
+            idle = m_idleWorkers > 0;
         }
-        m_changed.notify_all();
+        if (idle) m_windowMoved.notify_all();
     }
 
     void Stop() {
@@ -70,7 +80,7 @@ public:
             std::lock_guard hold(m_lock);
             m_stopping = true;
         }
-        m_changed.notify_all();
+        m_windowMoved.notify_all();
     }
 
 private:
@@ -78,11 +88,14 @@ private:
     const int m_window;
     const std::function<void(int)>& m_make;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_windowMoved;  // workers wait on it
+    std::condition_variable m_itemMade;     // the caller waits on it
     std::vector<char> m_made;
     std::vector<std::exception_ptr> m_failures;
     int m_next = 0;
     int m_taken = 0;
+    int m_awaited = -1;  // the item the caller waits for
+    int m_idleWorkers = 0;
     bool m_stopping = false;
 };
 
