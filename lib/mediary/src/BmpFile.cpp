@@ -115,14 +115,14 @@ bool LoadBmpFile(const std::u16string& path, PixImage* image) {
     return true;
 }
 
-std::string EncodeBmpFile(PixImage* image) {
+std::string BmpFileHeaders(PixImage* image, std::string_view& pixels) {
     const BITMAPINFOHEADER* header = image ? PixHeader(image) : nullptr;
     if (!header || header->biBitCount != 32 || header->biWidth <= 0 || header->biHeight <= 0)
         return {};
     const std::uint64_t imageBytes =
         std::uint64_t(header->biWidth) * 4 * std::uint64_t(header->biHeight);
     std::string bytes;
-    bytes.reserve(kBmpHeadersSize + imageBytes);
+    bytes.reserve(kBmpHeadersSize);
     bytes += "BM";
     WriteLe32(bytes, static_cast<std::uint32_t>(kBmpHeadersSize + imageBytes));
     WriteLe32(bytes, 0);  // the two reserved words
@@ -136,6 +136,6 @@ std::string EncodeBmpFile(PixImage* image) {
     info.biCompression = BI_RGB;
     info.biSizeImage = static_cast<DWORD>(imageBytes);
     bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    bytes.append(reinterpret_cast<const char*>(PixBits(image)), imageBytes);
+    pixels = std::string_view(reinterpret_cast<const char*>(PixBits(image)), imageBytes);
     return bytes;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pixara/Pixara.h"
 
@@ -44,6 +45,7 @@ bool ReadBmpFileLayout(const std::u16string& path, BmpLayout& layout);
 // the file is missing, not a bitmap or not acceptable.
 bool LoadBmpFile(const std::u16string& path, PixImage* image);
 
-// The bytes of a bitmap file holding a 32-bit picture, rows bottom-up as the picture keeps them,
-// which LoadBmpFile reads back unchanged. Empty when the picture is not a 32-bit one.
-std::string EncodeBmpFile(PixImage* image);
+// The headers of a bitmap file holding a 32-bit picture; the file is the headers followed by
+// `pixels`, the picture's own rows, bottom-up as it keeps them (written as they are, never
+// copied), which LoadBmpFile reads back unchanged. Empty when the picture is not a 32-bit one.
+std::string BmpFileHeaders(PixImage* image, std::string_view& pixels);

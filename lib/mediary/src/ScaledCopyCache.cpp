@@ -132,18 +132,24 @@ std::optional<CScaledCopyCache::Entry> CScaledCopyCache::Find(const Key& key) {
 std::u16string CScaledCopyCache::Store(const Key& key, INT wholeWidth, INT wholeHeight,
                                        PixImage* copy) {
     if (!key.valid) return {};
-    const std::string bytes = EncodeBmpFile(copy);
+    std::string_view pixels;
+    const std::string headers = BmpFileHeaders(copy, pixels);
+    if (headers.empty()) return {};
     const std::string name = EntryName(key.hash, wholeWidth, wholeHeight);
     std::error_code ignored;
     std::filesystem::create_directories(m_folder, ignored);
-    if (bytes.empty() ||
-        win::ReplaceFileContents(PathOf(name), bytes, win::Durability::Unflushed) != 0)
-        return {};
+    // The headers, then the picture's rows straight from its buffer.
+    win::ReplacementFile file;
+    int error = file.Open(PathOf(name));
+    if (!error) error = file.Write(headers);
+    if (!error) error = file.Write(pixels);
+    if (!error) error = file.Commit(win::Durability::Unflushed);
+    if (error) return {};
     std::lock_guard lock(m_lock);
     IndexLocked();
     Stored& stored = m_entries[key.hash];
     m_bytes -= stored.bytes;
-    stored = Stored{name, bytes.size()};
+    stored = Stored{name, headers.size() + pixels.size()};
     m_bytes += stored.bytes;
     if (m_bytes > m_bound) TrimLocked();
     return win::Utf8ToUtf16(PathOf(name));
