@@ -193,5 +193,29 @@ TEST_F(ToolTest, SecondRunDecodesNoPhotoItHasACopyOf) {
     EXPECT_EQ(SavedFiles().size(), 1u);
 }
 
+// Adding photos maps none of the libraries of the picture formats that they are not: libtiff and
+// the seven libraries it needs are loaded at the first TIFF picture. The dynamic loader's own
+// record of the files it opened tells.
+TEST_F(ToolTest, AddingPhotosMapsNoTiffLibrary) {
+    WriteSolidPicture(m_scratch / "beach.jpg", 2000, 1500, {200, 160, 40, 255});
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const fs::path record = m_scratch / "loader";
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", record.c_str(), 1);
+    const int exit = RunTool({"add", m_resource.string(), (m_scratch / "beach.jpg").string(),
+                              (m_scratch / "dog.png").string()},
+                             m_scratch / "out.txt");
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    ASSERT_EQ(exit, 0);
+    std::string opened;
+    for (const auto& entry : fs::directory_iterator(m_scratch.Path()))
+        if (entry.path().filename().string().rfind("loader.", 0) == 0)
+            opened += testsupport::ReadFileBytes(entry.path());
+    ASSERT_NE(opened.find("libturbojpeg"), std::string::npos) << "no loader record";
+    for (const char* library : {"libtiff", "libPixaraTiff", "libwebp", "libjbig", "libLerc"})
+        EXPECT_EQ(opened.find(library), std::string::npos) << library << " was mapped";
+}
+
 }  // namespace
 }  // namespace mediarytest
