@@ -1,6 +1,3 @@
-// libsecret's headers come first: GLib's structures have members named like Qt's keywords.
-#include <libsecret/secret.h>
-
 #include "core/SecretServiceStore.h"
 
 #include <condition_variable>
@@ -8,39 +5,41 @@
 #include <functional>
 #include <mutex>
 
+#include "base/com/ModuleLoader.h"
 #include "core/AppLog.h"
+#include "keyring/Keyring.h"
 
 namespace {
 
-constexpr char kAccountAttribute[] = "account";
-
-const SecretSchema& VideoSiteSchema() {
-    static const SecretSchema schema = [] {
-        SecretSchema made{};
-        made.name = "org.quellary.VideoSite";
-        made.flags = SECRET_SCHEMA_NONE;
-        made.attributes[0] = {kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return made;
+// The Secret Service's calls, from libKeyring.so, loaded at the first call (on the store's
+// thread); null when the library cannot be loaded.
+const TKeyringFunctions* Keyring() {
+    static const TKeyringFunctions* const loaded = []() -> const TKeyringFunctions* {
+        static TKeyringFunctions table{};
+        const auto create = ProgramLibraryExport<CreateKeyringInterfaceFunction>(
+            "libKeyring.so", "CreateKeyringInterface");
+        return create && create(&table) == 1 ? &table : nullptr;
     }();
-    return schema;
+    return loaded;
 }
 
 // A call of the store's thread: answers the failure's message, empty when the service answered.
-using TSecretCall = std::function<QString(GCancellable*)>;
+using TSecretCall = std::function<QString(const TKeyringFunctions&, KeyringCancel)>;
 
-// The message of a failure (freed), or empty when there was none.
-QString TakeMessage(GError* error) {
-    if (!error) return QString();
-    QString message = QString::fromUtf8(error->message);
-    g_error_free(error);
-    return message.isEmpty() ? QStringLiteral("no message") : message;
+// The message of a failed call (freed).
+QString TakeMessage(const TKeyringFunctions& keyring, char* message) {
+    QString text = QString::fromUtf8(message ? message : "");
+    keyring.FreeText(message);
+    return text.isEmpty() ? QStringLiteral("no message") : text;
 }
 
 }  // namespace
 
 struct TSecretServiceStore::TShared {
-    TShared() : cancellable(g_cancellable_new()) {}
-    ~TShared() { g_object_unref(cancellable); }
+    TShared() = default;
+    ~TShared() {
+        if (cancellable) keyring->FreeCancel(cancellable);
+    }
     TShared(const TShared&) = delete;
     TShared& operator=(const TShared&) = delete;
 
@@ -51,7 +50,22 @@ struct TSecretServiceStore::TShared {
                          QStringLiteral("): the video site's passwords are not kept"),
                      llWarning);
         silent = true;
-        g_cancellable_cancel(cancellable);
+        if (cancellable) keyring->Cancel(cancellable);
+    }
+
+    // The library's calls and the store's cancel token, made at the first call; false (with
+    // `failure` saying why) when the library cannot be loaded. `lock` held.
+    bool Ready(QString& failure) {
+        if (!keyring) keyring = Keyring();
+        if (!keyring) {
+            failure = QStringLiteral("libKeyring.so cannot be loaded");
+            return false;
+        }
+        if (!cancellable) {
+            cancellable = keyring->NewCancel();
+            if (silent) keyring->Cancel(cancellable);
+        }
+        return true;
     }
 
     // The thread's loop: the queued calls in order until the store stops and the queue is empty.
@@ -62,9 +76,12 @@ struct TSecretServiceStore::TShared {
             if (calls.empty()) break;
             TSecretCall call = std::move(calls.front());
             calls.pop_front();
-            const bool skip = silent;
+            QString failure;
+            const bool run = !silent && Ready(failure);
+            const TKeyringFunctions* calls = keyring;
+            const KeyringCancel cancel = cancellable;
             guard.unlock();
-            const QString failure = skip ? QString() : call(cancellable);
+            if (run) failure = call(*calls, cancel);
             guard.lock();
             if (!failure.isEmpty()) Silence(failure);
             ++done;
@@ -98,7 +115,8 @@ struct TSecretServiceStore::TShared {
     bool silent = false;
     bool stopping = false;
     bool finished = false;
-    GCancellable* cancellable;
+    const TKeyringFunctions* keyring = nullptr;
+    KeyringCancel cancellable = nullptr;
 };
 
 TSecretServiceStore::TSecretServiceStore()
@@ -129,12 +147,10 @@ bool TSecretServiceStore::Answers() {
         m_probed = true;
         // Opening a session asks the service itself (starting it when the bus can), not only the
         // bus.
-        m_shared->Await(m_shared->Post([](GCancellable* cancellable) {
-            GError* error = nullptr;
-            SecretService* service =
-                secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
-            if (service) g_object_unref(service);
-            return TakeMessage(error);
+        m_shared->Await(m_shared->Post([](const TKeyringFunctions& keyring, KeyringCancel cancel) {
+            char* message = nullptr;
+            return keyring.OpenSession(cancel, &message) ? QString()
+                                                         : TakeMessage(keyring, message);
         }));
     }
     std::lock_guard guard(m_shared->lock);
@@ -144,17 +160,14 @@ bool TSecretServiceStore::Answers() {
 QString TSecretServiceStore::Lookup(const QString& account) {
     if (!Answers()) return QString();
     auto found = std::make_shared<QString>();
-    const bool answered =
-        m_shared->Await(m_shared->Post([found, name = account.toUtf8()](GCancellable* cancellable) {
-            GError* error = nullptr;
-            gchar* password =
-                secret_password_lookup_sync(&VideoSiteSchema(), cancellable, &error,
-                                            kAccountAttribute, name.constData(), nullptr);
-            if (password) {
-                *found = QString::fromUtf8(password);
-                secret_password_free(password);
-            }
-            return TakeMessage(error);
+    const bool answered = m_shared->Await(m_shared->Post(
+        [found, name = account.toUtf8()](const TKeyringFunctions& keyring, KeyringCancel cancel) {
+            char* message = nullptr;
+            char* password = nullptr;
+            const bool answered = keyring.Lookup(cancel, name.constData(), &password, &message);
+            if (password) *found = QString::fromUtf8(password);
+            keyring.FreeText(password);
+            return answered ? QString() : TakeMessage(keyring, message);
         }));
     return answered ? *found : QString();
 }
@@ -162,22 +175,22 @@ QString TSecretServiceStore::Lookup(const QString& account) {
 void TSecretServiceStore::Store(const QString& account, const QString& password) {
     if (!Answers()) return;
     const QByteArray label = QStringLiteral("Quellary video site: %1").arg(account).toUtf8();
-    m_shared->Post(
-        [label, name = account.toUtf8(), secret = password.toUtf8()](GCancellable* cancellable) {
-            GError* error = nullptr;
-            secret_password_store_sync(&VideoSiteSchema(), SECRET_COLLECTION_DEFAULT,
-                                       label.constData(), secret.constData(), cancellable, &error,
-                                       kAccountAttribute, name.constData(), nullptr);
-            return TakeMessage(error);
-        });
+    m_shared->Post([label, name = account.toUtf8(), secret = password.toUtf8()](
+                       const TKeyringFunctions& keyring, KeyringCancel cancel) {
+        char* message = nullptr;
+        return keyring.Store(cancel, name.constData(), label.constData(), secret.constData(),
+                             &message)
+                   ? QString()
+                   : TakeMessage(keyring, message);
+    });
 }
 
 void TSecretServiceStore::Remove(const QString& account) {
     if (!Answers()) return;
-    m_shared->Post([name = account.toUtf8()](GCancellable* cancellable) {
-        GError* error = nullptr;
-        secret_password_clear_sync(&VideoSiteSchema(), cancellable, &error, kAccountAttribute,
-                                   name.constData(), nullptr);
-        return TakeMessage(error);
+    m_shared->Post([name = account.toUtf8()](const TKeyringFunctions& keyring,
+                                             KeyringCancel cancel) {
+        char* message = nullptr;
+        return keyring.Clear(cancel, name.constData(), &message) ? QString()
+                                                                 : TakeMessage(keyring, message);
     });
 }

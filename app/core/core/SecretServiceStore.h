@@ -1,13 +1,14 @@
-// TSecretServiceStore: the desktop's Secret Service (through libsecret) as the program's password
-// store. Each account's password is one item of the default collection (the login keyring) of
-// the schema "org.quellary.VideoSite", found by its attribute "account" (the account name).
+// TSecretServiceStore: the desktop's Secret Service (through libKeyring.so, over libsecret,
+// loaded at the store's first call) as the program's password store. Each account's password is
+// one item of the default collection (the login keyring) of the schema "org.quellary.VideoSite",
+// found by its attribute "account" (the account name).
 //
-// libsecret's calls can wait: for the message bus, for the service to start, for an unlock
-// prompt. They run on a thread of the store's own, one after another, never on the caller's
-// thread. Answers and Lookup wait for their answer at most kSecretAnswerWait; Store and Remove
-// are queued and not waited for; the destructor waits at most kSecretAnswerWait for the queued
-// writes. A call that fails, or that is not answered in time (it is then cancelled), makes the
-// store silent for the rest of the run: every later call answers at once with nothing, so a
+// The Secret Service's calls can wait: for the message bus, for the service to start, for an
+// unlock prompt. They run on a thread of the store's own, one after another, never on the
+// caller's thread. Answers and Lookup wait for their answer at most kSecretAnswerWait; Store and
+// Remove are queued and not waited for; the destructor waits at most kSecretAnswerWait for the
+// queued writes. A call that fails, or that is not answered in time (it is then cancelled), makes
+// the store silent for the rest of the run: every later call answers at once with nothing, so a
 // desktop without a Secret Service (no message bus, no service) costs one failed call and no
 // delay after it. The failure is logged once; passwords are never logged.
 #pragma once

@@ -15,6 +15,24 @@ namespace {
 class AppCommandsTest : public CoreToolRun {
 protected:
     std::string DataFolder() const { return (folder / "Documents/Corvanta Quellary/").string(); }
+
+    // The dynamic loader's record of the files a run with the arguments opened (LD_DEBUG=files);
+    // the run must succeed and the record name Qt's core library.
+    std::string OpenedLibraries(const std::vector<std::string>& arguments) {
+        const std::filesystem::path record = folder / "loader";
+        setenv("LD_DEBUG", "files", 1);
+        setenv("LD_DEBUG_OUTPUT", record.c_str(), 1);
+        const int code = Run(arguments);
+        unsetenv("LD_DEBUG");
+        unsetenv("LD_DEBUG_OUTPUT");
+        EXPECT_EQ(code, 0) << errors;
+        std::string opened;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind("loader.", 0) == 0)
+                opened += testsupport::ReadFileBytes(entry.path());
+        EXPECT_NE(opened.find("libQt6Core"), std::string::npos) << "no loader record";
+        return opened;
+    }
 };
 
 TEST_F(AppCommandsTest, EveryRunStartsAndEndsAsTheProgramDoes) {
@@ -79,19 +97,18 @@ TEST_F(AppCommandsTest, ALaterStartHandsItsProjectToTheServingOne) {
 // libraries (loaded on first use) are never mapped. The dynamic loader's own record of the files
 // it opened tells.
 TEST_F(AppCommandsTest, InfoMapsNoMediaLibrary) {
-    const std::filesystem::path record = folder / "loader";
-    setenv("LD_DEBUG", "files", 1);
-    setenv("LD_DEBUG_OUTPUT", record.c_str(), 1);
-    const int code = Run({"info"});
-    unsetenv("LD_DEBUG");
-    unsetenv("LD_DEBUG_OUTPUT");
-    ASSERT_EQ(code, 0) << errors;
-    std::string opened;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        if (entry.path().filename().string().rfind("loader.", 0) == 0)
-            opened += testsupport::ReadFileBytes(entry.path());
-    ASSERT_NE(opened.find("libQt6Core"), std::string::npos) << "no loader record";
+    const std::string opened = OpenedLibraries({"info"});
     for (const char* library : {"libavutil", "libswresample", "libavcodec", "libavformat"})
+        EXPECT_EQ(opened.find(library), std::string::npos) << library << " was mapped";
+}
+
+// Nor does it read a TIFF picture or a password: the image library's TIFF reader and the
+// password store's Secret Service library (with libsecret, GIO and GObject) are loaded when a
+// TIFF picture or a password is first asked for.
+TEST_F(AppCommandsTest, InfoMapsNoTiffNorSecretServiceLibrary) {
+    const std::string opened = OpenedLibraries({"info"});
+    for (const char* library :
+         {"libtiff", "libPixaraTiff", "libKeyring", "libsecret", "libgio-2.0", "libgobject-2.0"})
         EXPECT_EQ(opened.find(library), std::string::npos) << library << " was mapped";
 }
 
