@@ -135,8 +135,10 @@ int Instance(const QStringList& args) {
     return 2;
 }
 
-const corecmd::CoreCommand infoCommand(QStringLiteral("info"), QString(), Info);
-const corecmd::CoreCommand recentCommand(QStringLiteral("recent"), QString(), Recent);
+const corecmd::CoreCommand infoCommand(QStringLiteral("info"), QString(), Info,
+                                       corecmd::Needs::NoWindows);
+const corecmd::CoreCommand recentCommand(QStringLiteral("recent"), QString(), Recent,
+                                         corecmd::Needs::NoWindows);
 const corecmd::CoreCommand instanceCommand(
     QStringLiteral("instance"), QStringLiteral("serve --seconds N | open PATH | send TEXT"),
     Instance);

@@ -75,8 +75,10 @@ int RunCipher(const QStringList& args) {
 
 const corecmd::CoreCommand iniCommand(
     QStringLiteral("ini"),
-    QStringLiteral("get|int|bool SECTION KEY DEFAULT | set SECTION KEY VALUE"), RunIni);
+    QStringLiteral("get|int|bool SECTION KEY DEFAULT | set SECTION KEY VALUE"), RunIni,
+    corecmd::Needs::NoWindows);
 const corecmd::CoreCommand cipherCommand(QStringLiteral("cipher"),
-                                         QStringLiteral("encrypt TEXT | decrypt HEX"), RunCipher);
+                                         QStringLiteral("encrypt TEXT | decrypt HEX"), RunCipher,
+                                         corecmd::Needs::NoWindows);
 
 }  // namespace

@@ -26,6 +26,6 @@ int ListLinks(const QStringList& args) {
 }
 
 const corecmd::CoreCommand links(QStringLiteral("links"), QStringLiteral("[--language NAME]"),
-                                 ListLinks);
+                                 ListLinks, corecmd::Needs::NoWindows);
 
 }  // namespace

@@ -213,6 +213,6 @@ int SavedCommand(const QStringList& args) {
 const corecmd::CoreCommand kProject("project", "--theme NAME|FOLDER --photos FILE... -o FILE.vxp",
                                     ProjectCommand);
 const corecmd::CoreCommand kOpen("open", "FILE.vxp", OpenCommand);
-const corecmd::CoreCommand kSaved("saved", "", SavedCommand);
+const corecmd::CoreCommand kSaved("saved", "", SavedCommand, corecmd::Needs::NoWindows);
 
 }  // namespace

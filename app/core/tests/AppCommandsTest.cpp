@@ -16,8 +16,8 @@ class AppCommandsTest : public CoreToolRun {
 protected:
     std::string DataFolder() const { return (folder / "Documents/Corvanta Quellary/").string(); }
 
-    // The dynamic loader's record of the files a run with the arguments opened (LD_DEBUG=files);
-    // the run must succeed and the record name Qt's core library.
+    // The dynamic loader's record of the files a run with the arguments opened (LD_DEBUG=files),
+    // read and removed; the run must succeed and the record name Qt's core library.
     std::string OpenedLibraries(const std::vector<std::string>& arguments) {
         const std::filesystem::path record = folder / "loader";
         setenv("LD_DEBUG", "files", 1);
@@ -27,9 +27,14 @@ protected:
         unsetenv("LD_DEBUG_OUTPUT");
         EXPECT_EQ(code, 0) << errors;
         std::string opened;
+        std::vector<std::filesystem::path> records;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             if (entry.path().filename().string().rfind("loader.", 0) == 0)
-                opened += testsupport::ReadFileBytes(entry.path());
+                records.push_back(entry.path());
+        for (const std::filesystem::path& file : records) {
+            opened += testsupport::ReadFileBytes(file);
+            std::filesystem::remove(file);
+        }
         EXPECT_NE(opened.find("libQt6Core"), std::string::npos) << "no loader record";
         return opened;
     }
@@ -110,6 +115,23 @@ TEST_F(AppCommandsTest, InfoMapsNoTiffNorSecretServiceLibrary) {
     for (const char* library :
          {"libtiff", "libPixaraTiff", "libKeyring", "libsecret", "libgio-2.0", "libgobject-2.0"})
         EXPECT_EQ(opened.find(library), std::string::npos) << library << " was mapped";
+}
+
+// The commands that only read and write files and print start no window system: no platform
+// plug-in is loaded (nor, at the end, the fonts such a plug-in looks for).
+TEST_F(AppCommandsTest, CommandsThatDrawNothingLoadNoPlatformPlugin) {
+    const std::vector<std::vector<std::string>> commands{
+        {"info"},
+        {"recent"},
+        {"saved"},
+        {"links"},
+        {"ini", "get", "Output", "Nothing", "none"},
+        {"cipher", "encrypt", "text"}};
+    for (const std::vector<std::string>& command : commands) {
+        const std::string opened = OpenedLibraries(command);
+        EXPECT_EQ(opened.find("plugins/platforms/"), std::string::npos)
+            << command.front() << " loaded a platform plug-in";
+    }
 }
 
 }  // namespace
