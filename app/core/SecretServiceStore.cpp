@@ -53,19 +53,20 @@ struct TSecretServiceStore::TShared {
         if (cancellable) keyring->Cancel(cancellable);
     }
 
-    // The library's calls and the store's cancel token, made at the first call; false (with
-    // `failure` saying why) when the library cannot be loaded. `lock` held.
-    bool Ready(QString& failure) {
-        if (!keyring) keyring = Keyring();
-        if (!keyring) {
+    // Takes the library's calls and makes the store's cancel token at the first call; false when
+    // the call is not to run: the library could not be loaded (`failure` says so) or the store
+    // fell silent meanwhile. `lock` held.
+    bool Ready(const TKeyringFunctions* functions, QString& failure) {
+        if (!functions) {
             failure = QStringLiteral("libKeyring.so cannot be loaded");
             return false;
         }
+        keyring = functions;
         if (!cancellable) {
             cancellable = keyring->NewCancel();
             if (silent) keyring->Cancel(cancellable);
         }
-        return true;
+        return !silent;
     }
 
     // The thread's loop: the queued calls in order until the store stops and the queue is empty.
@@ -76,12 +77,16 @@ struct TSecretServiceStore::TShared {
             if (calls.empty()) break;
             TSecretCall call = std::move(calls.front());
             calls.pop_front();
+            const bool skip = silent;
+            guard.unlock();
+            // Loaded outside the lock, so that a caller's wait keeps its time limit meanwhile.
+            const TKeyringFunctions* functions = skip ? nullptr : Keyring();
+            guard.lock();
             QString failure;
-            const bool run = !silent && Ready(failure);
-            const TKeyringFunctions* calls = keyring;
+            const bool run = !skip && Ready(functions, failure);
             const KeyringCancel cancel = cancellable;
             guard.unlock();
-            if (run) failure = call(*calls, cancel);
+            if (run) failure = call(*functions, cancel);
             guard.lock();
             if (!failure.isEmpty()) Silence(failure);
             ++done;
