@@ -14,6 +14,8 @@ void AppendNumber(std::int64_t number, std::u16string& out) {
     out.append(digits, result.ptr);
 }
 
+constexpr std::size_t kFirstRoom = 256;
+
 std::u16string NumberText(std::int64_t number) {
     std::u16string text;
     AppendNumber(number, text);
@@ -151,7 +153,9 @@ void CXmlResultLog::Add(std::u16string_view event, std::u16string_view text, uns
         if (changed) return;
     }
     // The entry is written straight into the log: it is built from short pieces, and a temporary
-    // text for each of them would cost more than the writing.
+    // text for each of them would cost more than the writing. The first entry makes room for
+    // the few entries of a file that reads well, so that such a log grows once.
+    if (m_text.capacity() < kFirstRoom) m_text.reserve(kFirstRoom);
     m_text += u'<';
     m_text += event;
     auto addAttribute = [this](std::u16string_view name) {
