@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/xml/XmlEscape.h"
 #include "base/xml/XmlTextFile.h"
@@ -515,7 +516,7 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     CXmlResultLog log;
     std::string bytes;
     const bool read = XmlTextFile::ReadBytes(win::Utf16ToUtf8(path ? path : u""), bytes, log);
-    const bool wellFormed = LoadRead(read, bytes, log);
+    const bool wellFormed = LoadRead(read, bytes, std::move(log));
     return read && wellFormed;
 }
 
@@ -538,10 +539,10 @@ XmlLoadFault CXmlDoc::GetLoadFault() const {
 
 bool CXmlDoc::LoadBytes(std::string_view bytes) {
     CXmlResultLog log;
-    return LoadRead(true, bytes, log);
+    return LoadRead(true, bytes, std::move(log));
 }
 
-bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog& log) {
+bool CXmlDoc::LoadRead(bool read, std::string_view bytes, CXmlResultLog log) {
     DWORD flags = m_flags & ~XML_DOC_BOM_FLAGS;
     std::u16string text;
     DecodeRead(read, bytes, text, flags, log);

@@ -177,7 +177,7 @@ public:
 private:
     // Takes the text of a file's bytes (none when the file could not be read) with the log of
     // reading them, and parses it.
-    bool LoadRead(bool read, std::string_view bytes, CXmlResultLog& log);
+    bool LoadRead(bool read, std::string_view bytes, CXmlResultLog log);
 
     // An element whose end tag the parser has not met yet.
     struct OpenElement {
