@@ -1,2 +1,4 @@
 // The host of the tests' precompiled header: built for the header alone, never run.
-int main() { return 0; }
+int main() {
+    return 0;
+}
