@@ -43,30 +43,26 @@ struct TZipLibrary {
     decltype(&zip_error_clear) ErrorClear = nullptr;
 };
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 const TZipLibrary& Zip() {
     static const TZipLibrary zip = [] {
         TZipLibrary bound;
         std::string error;
         void* library = LoadSystemLibrary(kZipLibrary, error);
-        if (library &&
-            (Bind(library, "zip_open", bound.Open) && Bind(library, "zip_discard", bound.Discard) &&
-             Bind(library, "zip_get_num_entries", bound.GetNumEntries) &&
-             Bind(library, "zip_get_name", bound.GetName) &&
-             Bind(library, "zip_stat_init", bound.StatInit) &&
-             Bind(library, "zip_stat_index", bound.StatIndex) &&
-             Bind(library, "zip_file_get_external_attributes", bound.FileGetExternalAttributes) &&
-             Bind(library, "zip_fopen_index", bound.FopenIndex) &&
-             Bind(library, "zip_fread", bound.Fread) && Bind(library, "zip_fclose", bound.Fclose) &&
-             Bind(library, "zip_get_error", bound.GetError) &&
-             Bind(library, "zip_file_get_error", bound.FileGetError) &&
-             Bind(library, "zip_error_code_zip", bound.ErrorCodeZip) &&
-             Bind(library, "zip_error_clear", bound.ErrorClear)))
+        if (library && (BindExport(library, "zip_open", bound.Open) &&
+                        BindExport(library, "zip_discard", bound.Discard) &&
+                        BindExport(library, "zip_get_num_entries", bound.GetNumEntries) &&
+                        BindExport(library, "zip_get_name", bound.GetName) &&
+                        BindExport(library, "zip_stat_init", bound.StatInit) &&
+                        BindExport(library, "zip_stat_index", bound.StatIndex) &&
+                        BindExport(library, "zip_file_get_external_attributes",
+                                   bound.FileGetExternalAttributes) &&
+                        BindExport(library, "zip_fopen_index", bound.FopenIndex) &&
+                        BindExport(library, "zip_fread", bound.Fread) &&
+                        BindExport(library, "zip_fclose", bound.Fclose) &&
+                        BindExport(library, "zip_get_error", bound.GetError) &&
+                        BindExport(library, "zip_file_get_error", bound.FileGetError) &&
+                        BindExport(library, "zip_error_code_zip", bound.ErrorCodeZip) &&
+                        BindExport(library, "zip_error_clear", bound.ErrorClear)))
             return bound;
         if (library) error = std::string(kZipLibrary) + " lacks a function";
         TRACE_LINE(u"No zip library: %s", win::Utf8ToUtf16(error).c_str());

@@ -35,12 +35,6 @@ struct SwresampleCalls {
     bool Loaded() const { return free != nullptr; }
 };
 
-template <typename Function>
-bool Resolve(void* module, const char* symbol, Function& function) {
-    function = reinterpret_cast<Function>(module ? ::dlsym(module, symbol) : nullptr);
-    return function != nullptr;
-}
-
 SwresampleCalls LoadSwresample() {
     std::string error;
     const std::string path = std::string(ENGINOR_SWRESAMPLE_FOLDER) + "/libswresample.so." +
@@ -48,14 +42,14 @@ SwresampleCalls LoadSwresample() {
     void* module = LoadModule(path, error);
     SwresampleCalls calls;
     // av_channel_layout_* are found in libavutil, which the library's handle reaches.
-    const bool found = Resolve(module, "swr_alloc_set_opts2", calls.allocSetOpts2) &&
-                       Resolve(module, "swr_set_matrix", calls.setMatrix) &&
-                       Resolve(module, "swr_init", calls.init) &&
-                       Resolve(module, "swr_get_out_samples", calls.getOutSamples) &&
-                       Resolve(module, "swr_convert", calls.convert) &&
-                       Resolve(module, "av_channel_layout_default", calls.layoutDefault) &&
-                       Resolve(module, "av_channel_layout_uninit", calls.layoutUninit) &&
-                       Resolve(module, "swr_free", calls.free);
+    const bool found = BindExport(module, "swr_alloc_set_opts2", calls.allocSetOpts2) &&
+                       BindExport(module, "swr_set_matrix", calls.setMatrix) &&
+                       BindExport(module, "swr_init", calls.init) &&
+                       BindExport(module, "swr_get_out_samples", calls.getOutSamples) &&
+                       BindExport(module, "swr_convert", calls.convert) &&
+                       BindExport(module, "av_channel_layout_default", calls.layoutDefault) &&
+                       BindExport(module, "av_channel_layout_uninit", calls.layoutUninit) &&
+                       BindExport(module, "swr_free", calls.free);
     if (found) return calls;
     if (module) error = path + " lacks a call the sound conversion needs";
     TRACE_LINE(u"No sound conversion: %s", win::Utf8ToUtf16(error).c_str());

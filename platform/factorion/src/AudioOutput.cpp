@@ -37,12 +37,6 @@ struct TPulseSimple {
     decltype(&pa_strerror) ErrorText = nullptr;
 };
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 const TPulseSimple& PulseSimple() {
     static const TPulseSimple pulse = [] {
         TPulseSimple bound;
@@ -52,13 +46,13 @@ const TPulseSimple& PulseSimple() {
             TRACE_LINE(u"No sound server client: %s", win::Utf8ToUtf16(error).c_str());
             return bound;
         }
-        if (Bind(library, "pa_simple_new", bound.New) &&
-            Bind(library, "pa_simple_free", bound.Free) &&
-            Bind(library, "pa_simple_write", bound.Write) &&
-            Bind(library, "pa_simple_drain", bound.Drain) &&
-            Bind(library, "pa_simple_flush", bound.Flush) &&
-            Bind(library, "pa_simple_get_latency", bound.GetLatency) &&
-            Bind(library, "pa_strerror", bound.ErrorText))
+        if (BindExport(library, "pa_simple_new", bound.New) &&
+            BindExport(library, "pa_simple_free", bound.Free) &&
+            BindExport(library, "pa_simple_write", bound.Write) &&
+            BindExport(library, "pa_simple_drain", bound.Drain) &&
+            BindExport(library, "pa_simple_flush", bound.Flush) &&
+            BindExport(library, "pa_simple_get_latency", bound.GetLatency) &&
+            BindExport(library, "pa_strerror", bound.ErrorText))
             return bound;
         TRACE_LINE(u"No sound server client: %s lacks a function", kPulseSimpleLibrary16);
         return TPulseSimple{};

@@ -10,6 +10,8 @@
 // neither group- nor world-writable.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <string>
 
 // The module's handle for dlsym and dlclose, or null with `error` saying why it was refused or
@@ -21,6 +23,14 @@ void* LoadModule(const std::string& path, std::string& error);
 // finds the libraries a program is linked with, and loads it with the flags above. A name that
 // holds a '/' is refused. The handle for dlsym, or null with `error` saying why.
 void* LoadSystemLibrary(const char* soname, std::string& error);
+
+// Sets `function` to the export `symbol` of the loaded library `module` (null for a null module or
+// a missing export); true when it was found.
+template <typename Function>
+bool BindExport(void* module, const char* symbol, Function& function) {
+    function = reinterpret_cast<Function>(module ? ::dlsym(module, symbol) : nullptr);
+    return function != nullptr;
+}
 
 // The folder of the library or program this code is linked into (the object base is linked into
 // each one), no final '/'.
