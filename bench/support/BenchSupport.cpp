@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -54,6 +55,16 @@ struct Scene {
                              255 * unit(random), 255 * unit(random), 255 * unit(random)});
     }
 };
+
+// The bench's environment without the allocator settings scripts/bench gives the bench itself:
+// a program started by a bench runs as a person's would, with the allocator's defaults.
+std::vector<char*> ProgramEnvironment() {
+    std::vector<char*> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "MALLOC_", 7) != 0) variables.push_back(*variable);
+    variables.push_back(nullptr);
+    return variables;
+}
 
 }  // namespace
 
@@ -122,7 +133,8 @@ int RunProgram(std::vector<std::string> words, bool quiet) {
     }
     pid_t child = 0;
     int status = 0;
-    const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+    const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
+                                  ProgramEnvironment().data()) == 0 &&
                      waitpid(child, &status, 0) == child;
     posix_spawn_file_actions_destroy(&actions);
     return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -35,9 +35,14 @@ INT PixSetSize(PixImage* image, INT width, INT height, INT bits) {
     return win::GuardedCall(0, [&] {
         PixImage* picture = image;
         if (!picture || !IsAllowedSize(width, height) || !IsAllowedDepth(bits)) return 0;
-        if (!picture->Create(width, height, bits)) return 0;
+        // Create keeps a picture of that shape as it is and clears the pixels it makes: only a
+        // kept picture is cleared here (writing zeros over a fresh photo-sized block would
+        // touch every one of its pages for nothing).
         PictureShape shape;
-        if (!ShapeOf(image, shape)) return 0;
+        const bool kept = ShapeOf(image, shape) && shape.width == width && shape.height == height &&
+                          shape.bits == bits;
+        if (!picture->Create(width, height, bits) || !ShapeOf(image, shape)) return 0;
+        if (!kept) return 1;
         std::memset(picture->m_pixels, 0, static_cast<std::size_t>(shape.stride) * height);
         const std::size_t tableBytes = HeaderBlockBytes(bits) - sizeof(BITMAPINFOHEADER);
         std::memset(picture->m_header + 1, 0, tableBytes);
