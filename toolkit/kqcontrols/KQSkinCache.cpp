@@ -189,12 +189,7 @@ HBITMAP NewSection(int width, int height, int bitsPerPixel) {
     info.bmiHeader = BITMAPINFOHEADER{
         sizeof(BITMAPINFOHEADER), width, -height, 1, WORD(bitsPerPixel), BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr && bits != nullptr) {
-        const std::size_t stride = std::size_t(((width * bitsPerPixel + 31) & ~31) / 8);
-        std::memset(bits, 0, stride * std::size_t(height));
-    }
-    return bitmap;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
 }  // namespace

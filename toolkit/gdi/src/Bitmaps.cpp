@@ -2,6 +2,8 @@
 // the order the height's sign gives), their pixel access, GetObject and GetDIBits.
 #include "GdiObjects.h"
 
+#include "gdi/ClearedImage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -128,9 +130,8 @@ BitmapObject* NewBitmap(int width, int height, int bitsPerPixel, HBITMAP* handle
         return nullptr;
     }
     BitmapObject bitmap;
-    bitmap.memory = QImage(width, height, FormatFor(bitsPerPixel));
+    bitmap.memory = ClearedImage(width, height, FormatFor(bitsPerPixel));
     if (bitmap.memory.isNull()) return nullptr;
-    bitmap.memory.fill(0);
     bitmap.width = width;
     bitmap.height = height;
     bitmap.bitsPerPixel = bitsPerPixel;

@@ -1,6 +1,7 @@
 // Bitmaps: sections and their memory, GetObject, GetDIBits and icons.
 #include "GdiFixtures.h"
 
+#include <algorithm>
 #include <cstring>
 
 using gditest::Canvas;
@@ -28,6 +29,27 @@ TEST(Sections, TheHeightSignDecidesTheRowOrderInMemory) {
         DeleteObject(brush);
         DeleteObject(section);
         DeleteDC(dc);
+    }
+}
+
+// Every depth, small and photo-sized, and again in memory the first ones filled and gave back.
+TEST(Sections, ANewSectionStartsWithEveryByteZero) {
+    for (int round = 0; round < 2; ++round) {
+        for (const int bits : {1, 8, 24, 32}) {
+            for (const int side : {3, 1500}) {
+                SCOPED_TRACE(testing::Message() << round << " " << bits << " " << side);
+                const gditest::SectionInfo header = SectionHeader(side, side, bits);
+                void* memory = nullptr;
+                const HBITMAP section =
+                    CreateDIBSection(nullptr, &header.info, DIB_RGB_COLORS, &memory, nullptr, 0);
+                ASSERT_NE(memory, nullptr);
+                const std::size_t bytes = std::size_t((side * bits + 31) / 32 * 4) * side;
+                const auto* first = static_cast<const unsigned char*>(memory);
+                EXPECT_TRUE(std::all_of(first, first + bytes, [](unsigned char b) { return !b; }));
+                std::memset(memory, 0xA5, bytes);
+                DeleteObject(section);
+            }
+        }
     }
 }
 

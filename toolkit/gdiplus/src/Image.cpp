@@ -1,6 +1,8 @@
 // Image queries: type, flags, formats, sizes, palettes, frames, properties, clones, thumbnails.
 #include "GdiPlusObjects.h"
 
+#include "gdi/ClearedImage.h"
+
 #include <cstring>
 #include <memory>
 
@@ -28,9 +30,9 @@ GpBitmap* NewBitmap(int width, int height, PixelFormat format) {
     auto bitmap = std::make_unique<GpBitmap>();
     bitmap->format = format;
     bitmap->flags = HasAlpha(format) ? ImageFlagsHasAlpha : 0;
-    QImage pixels(width, height, IsIndexed(format) ? kIndexedFormat : kDirectFormat);
+    QImage pixels =
+        gdi::ClearedImage(width, height, IsIndexed(format) ? kIndexedFormat : kDirectFormat);
     if (pixels.isNull()) throw std::bad_alloc();
-    pixels.fill(0);
     if (IsIndexed(format)) pixels.setColorTable(ColourCube());
     bitmap->frames.push_back(std::move(pixels));
     return bitmap.release();

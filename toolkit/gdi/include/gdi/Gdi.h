@@ -237,7 +237,7 @@ int GetClipBox(HDC dc, RECT* box);  // logical; the bitmap's bounds when there i
 // Whether any pixel of a logical rectangle lies on the bitmap inside the clip.
 BOOL RectVisible(HDC dc, const RECT* rect);
 
-// Bitmaps.
+// Bitmaps. A new bitmap or section (but one on the caller's memory) starts with every byte 0.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
