@@ -128,7 +128,7 @@ RoundedAlphas ScaledAlphas(INT percent) {
     const double factor = percent / 100.0;
     alphas.kept = true;
     for (std::uint32_t a = 0; a < 256; ++a) {
-        alphas.table[a] = static_cast<BYTE>(std::trunc(a * factor + 0.5));
+        alphas.table[a] = static_cast<BYTE>(std::clamp(std::trunc(a * factor + 0.5), 0.0, 255.0));
         alphas.kept = alphas.kept && alphas.table[a] == a;
     }
     return alphas;

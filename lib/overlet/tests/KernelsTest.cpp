@@ -92,6 +92,24 @@ TEST(SubPicKernels, SilhouetteAlphaIsTheTruncatedPercentageOfEveryAlpha) {
     }
 }
 
+TEST(SubPicKernels, ScaledAlphasRoundAndStayWithinAByte) {
+    struct Case {
+        INT percent;
+        std::uint32_t alpha, expected;
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{100, 200, 200, true},
+                                           {50, 201, 101, false},
+                                           {0, 255, 0, false},
+                                           {948, 27, 255, false},
+                                           {948, 20, 190, false},
+                                           {-30, 255, 0, false}}) {
+        const subpic::RoundedAlphas alphas = subpic::ScaledAlphas(c.percent);
+        EXPECT_EQ(alphas.table[c.alpha], c.expected) << c.percent << "% of " << c.alpha;
+        EXPECT_EQ(alphas.kept, c.kept) << c.percent;
+    }
+}
+
 TEST(SubPicKernels, SoftenedEdges) {
     OwnedPicture picture = SolidPicture(6, 5, 0xFFFFFFFF);
     subpic::SoftenEdges(picture.get());

@@ -78,8 +78,8 @@ WIN_AVX2 INT ProjectRow256(const double* m, INT first, INT count, double y, Proj
         _mm256_store_pd(texelV, TexelPosition256(v));
         for (int lane = 0; lane < 4; ++lane) {
             row.finite[done + lane] = (finite >> lane) & 1;
-            row.texelU[done + lane] = static_cast<std::int64_t>(texelU[lane]);
-            row.texelV[done + lane] = static_cast<std::int64_t>(texelV[lane]);
+            row.texelU[done + lane] = FixedOfScaled(texelU[lane]);
+            row.texelV[done + lane] = FixedOfScaled(texelV[lane]);
         }
     }
     return done;

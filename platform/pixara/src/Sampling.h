@@ -20,10 +20,21 @@
 
 inline constexpr int kFractionBits = 32;
 
+// A position already multiplied by 2^32 and rounded down, in fixed point. Positions beyond 2^30
+// pixels either way, which only a map sending a pixel nearly to infinity gives, are held there
+// (a NaN at the lower end): far outside any picture, where converting them as they are would be
+// undefined.
+inline std::int64_t FixedOfScaled(double scaled) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 62;
+    if (!(scaled > -static_cast<double>(kFar))) return -kFar;
+    if (scaled > static_cast<double>(kFar)) return kFar;
+    return static_cast<std::int64_t>(scaled);
+}
+
 // A position in fixed point, rounded down.
 inline std::int64_t ToFixed(double value) {
     constexpr double kFixedOne = 4294967296.0;  // 2^32
-    return static_cast<std::int64_t>(std::floor(value * kFixedOne));
+    return FixedOfScaled(std::floor(value * kFixedOne));
 }
 
 // Interpolates two packed pixels, both channel pairs at once; f is 0..256.
