@@ -94,6 +94,10 @@ TInstants StartTraced(const QString& program, const QStringList& arguments, cons
     QTemporaryDir scratch;
     const QString trace = scratch.filePath(QStringLiteral("trace.txt"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QLatin1String allocatorSettings(bench::kAllocatorSettings.data(),
+                                          qsizetype(bench::kAllocatorSettings.size()));
+    for (const QString& name : environment.keys())
+        if (name.startsWith(allocatorSettings)) environment.remove(name);
     environment.insert(QStringLiteral("DISPLAY"), XServer().Display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("HOME"), home);

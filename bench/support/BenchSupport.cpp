@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -56,12 +55,12 @@ struct Scene {
     }
 };
 
-// The bench's environment without the allocator settings scripts/bench gives the bench itself:
-// a program started by a bench runs as a person's would, with the allocator's defaults.
+// The bench's environment without its allocator settings.
 std::vector<char*> ProgramEnvironment() {
     std::vector<char*> variables;
     for (char** variable = environ; *variable; ++variable)
-        if (std::strncmp(*variable, "MALLOC_", 7) != 0) variables.push_back(*variable);
+        if (!std::string_view(*variable).starts_with(kAllocatorSettings))
+            variables.push_back(*variable);
     variables.push_back(nullptr);
     return variables;
 }

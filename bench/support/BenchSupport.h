@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pixara/Pixara.h"
@@ -34,6 +35,10 @@ OwnedPicture CameraLikePhoto(int width, int height, unsigned seed = 1);
 // `picture` as a JPEG file at `quality` (4:2:0), written with TurboJPEG; false when it cannot be
 // written. A 4000 x 3000 camera-like photo at quality 95 takes about 5 MB, as a camera's does.
 bool WriteJpeg(const std::string& path, PixImage* picture, int quality = 95);
+
+// The prefix of the allocator settings scripts/bench gives the benches (MALLOC_...): a program a
+// bench starts runs without them, with the allocator's defaults, as a person's would.
+inline constexpr std::string_view kAllocatorSettings = "MALLOC_";
 
 // Runs the program words[0] (found on PATH, no shell) with the other words as its arguments and
 // waits for it; its exit status, or -1 when it could not run or did not exit. `quiet` sends its
