@@ -298,8 +298,8 @@ bool ReadSource(CXmlHandle& xml, Form form, SubPicSettings& settings) {
     settings.end = ReadInt64(xml, u"EndTime");
     settings.ratioX = ReadDouble(xml, u"AspectRadioX");
     settings.ratioY = ReadDouble(xml, u"AspectRadioY");
-    settings.sourceWidth = static_cast<INT>(ReadDouble(xml, u"SourceWidth"));
-    settings.sourceHeight = static_cast<INT>(ReadDouble(xml, u"SourceHeight"));
+    settings.sourceWidth = ReadInt(xml, u"SourceWidth");
+    settings.sourceHeight = ReadInt(xml, u"SourceHeight");
     settings.flipMode = ReadInt(xml, u"FlipMode");
     xml.LeaveElement();
     if (read && form == Form::File && settings.IsStill()) {

@@ -94,6 +94,9 @@ private:
                    m_source.width - std::max(m_halfU, 1.5), innerFirst, innerLast);
         NarrowSpan(span.v0, m_map.yx, std::max(m_halfV, 0.5),
                    m_source.height - std::max(m_halfV, 1.5), innerFirst, innerLast);
+        // An empty inner band can end far outside the row: held to the span before conversion.
+        innerFirst = std::min(innerFirst, last);
+        innerLast = std::max(innerLast, first);
         span.begin = static_cast<INT>(first), span.end = static_cast<INT>(last);
         // Shrunk by a pixel each side: the span search is generous.
         span.innerBegin = std::clamp(static_cast<INT>(innerFirst) + 1, span.begin, span.end);

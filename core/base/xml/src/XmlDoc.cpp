@@ -648,14 +648,14 @@ std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent
             offset = tagEnd;
             inserted.append(breakAfter).append(markup).append(breakAfter);
             markupAt = Length(breakAfter);
-        } else if (!(owner.flags & XML_RECORD_NO_END_TAG) && owner.startTagLength >= 2 &&
-                   m_text[Index(tagEnd - 2)] == u'/') {
-            offset = tagEnd - 2;
-            removed = 1;
+        } else if (const std::int32_t slashes = EmptyTagSlashes(owner); slashes > 0) {
+            // The slashes give way to the start tag's ">"; its own ">" then ends the end tag.
+            offset = tagEnd - 1 - slashes;
+            removed = slashes;
             inserted.append(u">").append(breakAfter).append(markup).append(breakAfter);
             inserted.append(u"</").append(name);
             markupAt = 1 + Length(breakAfter);
-            newStartTagLength = owner.startTagLength - 1;
+            newStartTagLength = owner.startTagLength - slashes;
             newEndTagLength = Length(name) + 3;
         } else {
             offset = tagEnd;
@@ -673,6 +673,18 @@ std::int32_t CXmlDoc::InsertMarkup(std::u16string_view markup, ElementPos parent
     return offset + markupAt;
 }
 
+// How many slashes end the tag of an element written as an empty-element tag, 0 for any other
+// element: the reader takes "<a//>" as "<a/>", so every one of them goes when the element gets
+// content, or the start tag would still end in "/>".
+std::int32_t CXmlDoc::EmptyTagSlashes(const ElementRecord& record) const {
+    if (record.flags & XML_RECORD_NO_END_TAG) return 0;
+    const std::int32_t tagEnd = record.start + record.startTagLength;
+    std::int32_t slashes = 0;
+    while (tagEnd - 2 - slashes > record.start && m_text[Index(tagEnd - 2 - slashes)] == u'/')
+        ++slashes;
+    return slashes;
+}
+
 // Replaces the content of element `pos` by `content` as given, giving an empty-element tag or a
 // start tag without end tag a proper end tag. Returns where the content now starts, or -1.
 std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content) {
@@ -684,14 +696,14 @@ std::int32_t CXmlDoc::ReplaceContent(ElementPos pos, std::u16string_view content
         return ReplaceText(tagEnd, removed, content, pos) ? tagEnd : -1;
     }
     const std::u16string endTag = u"</" + name + u">";
-    const bool emptyElement = !(record.flags & XML_RECORD_NO_END_TAG) &&
-                              record.startTagLength >= 2 && m_text[Index(tagEnd - 2)] == u'/';
+    const std::int32_t slashes = EmptyTagSlashes(record);
+    const bool emptyElement = slashes > 0;
     std::u16string replacement = emptyElement ? u">" : u"";
     replacement.append(content).append(endTag);
-    const std::int32_t offset = emptyElement ? tagEnd - 2 : tagEnd;
-    if (!ReplaceText(offset, emptyElement ? 2 : 0, replacement, pos)) return -1;
+    const std::int32_t offset = emptyElement ? tagEnd - 1 - slashes : tagEnd;
+    if (!ReplaceText(offset, emptyElement ? slashes + 1 : 0, replacement, pos)) return -1;
     ElementRecord& changed = m_index[pos];
-    if (emptyElement) changed.startTagLength -= 1;
+    if (emptyElement) changed.startTagLength -= slashes;
     changed.endTagLength = Length(endTag);
     changed.flags &= ~XML_RECORD_NO_END_TAG;
     return emptyElement ? offset + 1 : offset;

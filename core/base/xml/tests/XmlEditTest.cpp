@@ -74,6 +74,8 @@ TEST(XmlEdit, AddsElementsWhereTheParentHasRoomForThem) {
     } cases[] = {
         {"empty-element parent", u"<r/>", u"<r>\r\n<n>v</n>\r\n</r>"},
         {"empty-element parent with attribute", u"<r a='1' />", u"<r a='1' >\r\n<n>v</n>\r\n</r>"},
+        // The reader takes stray slashes before the end of a tag as one.
+        {"empty-element parent with two slashes", u"<r//>", u"<r>\r\n<n>v</n>\r\n</r>"},
         {"start and end tag only", u"<r></r>", u"<r>\r\n<n>v</n>\r\n</r>"},
         {"parent with text", u"<r>t</r>", u"<r>t<n>v</n>\r\n</r>"},
         {"parent with a child", u"<r>\r\n<c/>\r\n</r>", u"<r>\r\n<c/>\r\n<n>v</n>\r\n</r>"},
@@ -117,6 +119,7 @@ TEST(XmlEdit, SetsDataEscapedAndOnlyOnElementsWithoutChildren) {
         {u"<a x='\"'/>", u"q\"'>", true, u"<a x='\"'>q\"'&gt;</a>"},
         {u"<a>old</a>", u"", true, u"<a></a>"},
         {u"<a/>", nullptr, true, u"<a></a>"},
+        {u"<a //>", u"x", true, u"<a >x</a>"},
         {u"<a><b/></a>", u"x", false, u"<a><b/></a>"},
         {u"<r><a></r>", u"x", true, u"<r><a>x</a></r>"},
     };

@@ -210,6 +210,7 @@ private:
     std::int32_t InsertMarkup(std::u16string_view markup, ElementPos parent, ElementPos sibling,
                               bool before, bool lineBreaks);
     std::int32_t ReplaceContent(ElementPos pos, std::u16string_view content);
+    std::int32_t EmptyTagSlashes(const ElementRecord& record) const;
     // Moves the elements below `top` (a fragment parsed on its own) by `delta` characters.
     void ShiftDescendants(ElementPos top, std::int32_t delta);
     void KeepPositionsLive(ElementPos parent, ElementPos previous);
