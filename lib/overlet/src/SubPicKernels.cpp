@@ -137,7 +137,7 @@ RoundedAlphas ScaledAlphas(INT percent) {
 SilhouetteAlphas SilhouetteScale(INT percent) {
     SilhouetteAlphas alphas{};
     for (std::uint32_t a = 0; a < 256; ++a)
-        alphas.table[a] = static_cast<BYTE>(static_cast<INT>(a) * percent / 100);
+        alphas.table[a] = static_cast<BYTE>(std::int64_t{a} * percent / 100);
     // The percentages from 0 to 255 have an exact multiplier.
     alphas.multiplier =
         static_cast<std::uint32_t>((std::clamp(percent, 0, 255) * std::uint64_t{65536} + 99) / 100);

@@ -83,11 +83,13 @@ TEST(SubPicKernels, SilhouetteAlphaIsTheTruncatedPercentageOfEveryAlpha) {
     for (int a = 0; a < 256; ++a)
         reinterpret_cast<std::uint32_t*>(PixBits(picture.get()))[a] = std::uint32_t(a) << 24;
     OwnedPicture silhouette(PixCreate());
-    for (const INT percent : {0, 1, 33, 60, 99, 100, 150, -20}) {
+    for (const INT percent : {0, 1, 33, 60, 99, 100, 150, -20, 2147483647, -2147483647}) {
         ASSERT_TRUE(subpic::MakeSilhouette(silhouette.get(), picture.get(), 0x030201, percent));
         const auto* out = reinterpret_cast<const std::uint32_t*>(PixBits(silhouette.get()));
         for (int a = 0; a < 256; ++a)
-            ASSERT_EQ(out[a], std::uint32_t{static_cast<BYTE>(a * percent / 100)} << 24 | 0x010203)
+            ASSERT_EQ(
+                out[a],
+                std::uint32_t{static_cast<BYTE>(std::int64_t{a} * percent / 100)} << 24 | 0x010203)
                 << "alpha " << a << " at " << percent << "%";
     }
 }

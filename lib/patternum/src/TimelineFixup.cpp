@@ -54,6 +54,8 @@ FixupResult PrepareTimelineDocument(CXmlHandle& timeline, std::u16string_view fo
     folderPath += u'/';
     const std::u16string prepared =
         ReplaceFolderMarkers(timeline.GetDocText(), EscapeXmlText(folderPath, true));
-    timeline.SetDocString(prepared);
+    // A marker inside the markup itself (not in a value) leaves a document that no longer reads.
+    if (!timeline.SetDocString(prepared) || !timeline.IsWellFormed())
+        return FixupResult::NotReadable;
     return FixupResult::Prepared;
 }

@@ -81,6 +81,11 @@ TEST(PrepareTimeline, LeavesUnreadableAndForeignFilesAlone) {
     WriteFileBytes(foreign, "<Other><Clip Path=\"|?a\"/></Other>");
     EXPECT_EQ(PrepareTimeline(WidePath(foreign), u"/t"), FixupResult::NotReadable);
     EXPECT_EQ(ReadFileBytes(foreign), "<Other><Clip Path=\"|?a\"/></Other>");
+    // The marker closing the declaration: replaced, it would leave the declaration unended.
+    const auto markup = scratch / "markup.xml";
+    WriteFileBytes(markup, "<?|?><TimeLineProgram/>");
+    EXPECT_EQ(PrepareTimeline(WidePath(markup), u"/t"), FixupResult::NotReadable);
+    EXPECT_EQ(ReadFileBytes(markup), "<?|?><TimeLineProgram/>");
 }
 
 namespace {
