@@ -46,9 +46,9 @@ struct RowSpan {
 // For each row of the picture, the columns from its first to its last pixel whose alpha is not 0.
 std::vector<RowSpan> CoveredSpans(PixImage* picture);
 
-// Every alpha a scaled to a x percent / 100, rounded and held to 0..255 (a percentage outside
-// 0..100 gives no alpha or a full one), as a table; `kept` tells whether the table keeps every
-// alpha as it is.
+// Every alpha a scaled to a x percent / 100, rounded and held to 0..255 (above 100 per cent the
+// larger alphas become full, below 0 every alpha becomes 0), as a table; `kept` tells whether the
+// table keeps every alpha as it is.
 struct RoundedAlphas {
     std::array<std::uint32_t, 256> table;
     bool kept;
