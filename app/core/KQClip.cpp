@@ -222,6 +222,7 @@ void TKQClip::RefreshThumbnail() {
 void TKQClip::SetThumbnail(std::unique_ptr<TBitmap> thumbnail) {
     m_thumbnail = std::move(thumbnail);
     m_thumbnailOutdated = false;
+    if (OnThumbnailChanged) OnThumbnailChanged();
 }
 
 std::unique_ptr<TBitmap> TKQClip::TakeThumbnail() {

@@ -199,6 +199,7 @@ TfrmEditMedia::TfrmEditMedia(TComponent* owner) : TfrmBase(owner) {
 }
 
 TfrmEditMedia::~TfrmEditMedia() {
+    for (auto& [clip, state] : m_states) clip->OnThumbnailChanged = {};
     if (m_player) {
         m_player->OnPosition = {};
         m_player->OnEnd = {};
@@ -268,6 +269,8 @@ void TfrmEditMedia::FillStrip() {
         const QSize source = SourceSizeOf(clip);
         state.Cropped = !crop.IsEmpty() && QSize(crop.Width(), crop.Height()) != source;
         state.SavedCrop = crop;
+        // A thumbnail rebuilt after an edit shows in the strip as soon as it arrives.
+        clip->OnThumbnailChanged = [this] { pvMedia->Invalidate(); };
         TKQPhotoItem* item = pvMedia->Items()->Add();
         item->SetUserData(i);
         if (clip == Clip) m_clipItem = item;
@@ -656,7 +659,7 @@ void TfrmEditMedia::ChangeOrientation(TOrientationChange change) {
         ApplyCropToView(true);
         if (resume) m_player->Resume();
     }
-    Redraw();
+    ShowEdits();
 }
 
 // ---- crop ----
@@ -719,13 +722,9 @@ void TfrmEditMedia::ApplyCropChoice(int choice) {
         btnApplyCrop->SetVisible(true);
     }
     SetToolsEnabled(!state->CropEditing);
-    if (state->CropEditing && !wasEditing && ClipEffect()) {
-        SetClipEffect(nullptr);
-        Redraw();
-    } else if (!state->CropEditing && !ClipEffect()) {
-        TResItem* selected = rvEffect->FirstSelected();
-        if (selected && selected != NoneItem()) ApplyEffectItem(selected);
-    }
+    // The crop is chosen on the bare picture; ShowEdits gives the effect back once it is left.
+    if (state->CropEditing && !wasEditing && ClipEffect()) SetClipEffect(nullptr);
+    ShowEdits();
 }
 
 void TfrmEditMedia::SetToolsEnabled(bool enabled) {
@@ -813,6 +812,7 @@ void TfrmEditMedia::LeaveCropEditing() {
 
 void TfrmEditMedia::btnCancelCropClick(TObject*) {
     LeaveCropEditing();
+    ShowEdits();
 }
 
 void TfrmEditMedia::btnApplyCropClick(TObject*) {
@@ -829,7 +829,7 @@ void TfrmEditMedia::btnApplyCropClick(TObject*) {
     if (resume) m_player->Pause();
     ApplyCropToView(false);
     if (resume) m_player->Resume();
-    Redraw();
+    ShowEdits();
 }
 
 // ---- effects ----
@@ -841,13 +841,31 @@ void TfrmEditMedia::rvEffectSelectItem(TObject*, TResItem* item, bool selected) 
 
 void TfrmEditMedia::ApplyEffectItem(TResItem* item) {
     IEffectResource* effect = item == NoneItem() ? nullptr : EffectOfItem(item);
-    if (NameOf(effect) != ClipEffectName()) {
-        const bool resume = IsVideo() && Playing();
-        if (resume) m_player->Pause();
-        SetClipEffect(effect);
-        if (resume) m_player->Resume();
-    }
+    if (NameOf(effect) != ClipEffectName()) ChangeClipEffect(effect);
+    ShowEdits();
+}
+
+void TfrmEditMedia::ChangeClipEffect(IEffectResource* effect) {
+    const bool resume = IsVideo() && Playing();
+    if (resume) m_player->Pause();
+    SetClipEffect(effect);
+    if (resume) m_player->Resume();
+}
+
+void TfrmEditMedia::RestoreGridEffect() {
+    TResItem* selected = rvEffect->FirstSelected();
+    if (!ClipEffect() && selected && selected != NoneItem())
+        ChangeClipEffect(EffectOfItem(selected));
+}
+
+// ---- what the preview and the strip show ----
+
+void TfrmEditMedia::ShowEdits() {
+    const TClipEditState* state = StateOf(m_clip);
+    const bool cropping = state && state->CropEditing;
+    if (!cropping) RestoreGridEffect();
     Redraw();
+    if (!cropping && m_clip) m_clip->RefreshThumbnail();
 }
 
 void TfrmEditMedia::rvEffectDrawItem(TObject*, TResItem* item) {
@@ -880,7 +898,7 @@ void TfrmEditMedia::btnResetClick(TObject*) {
 }
 
 void TfrmEditMedia::ResetClip() {
-    if (btnCancelCrop->Visible()) btnCancelCropClick(btnCancelCrop);
+    if (btnCancelCrop->Visible()) LeaveCropEditing();
     {
         TFlagScope loading(m_loading);
         if (TResItem* none = NoneItem()) none->SetSelected(true);
@@ -922,9 +940,7 @@ void TfrmEditMedia::ResetClip() {
         m_stoppedForCrop = true;
     }
     ApplyCropToView(true);
-    if (m_clip) m_clip->RefreshThumbnail();
-    pvMedia->Invalidate();
-    Redraw();
+    ShowEdits();
 }
 
 // ---- committing and closing ----
@@ -944,8 +960,7 @@ void TfrmEditMedia::DoOK() {
         if (m_clip->Item()) m_clip->Item()->ApplyGroup();
     }
     if (TCaptionClip* caption = m_clip->CaptionPart()) caption->RestoreTexts();
-    TResItem* selected = rvEffect->FirstSelected();
-    if (!ClipEffect() && selected && selected != NoneItem()) SetClipEffect(EffectOfItem(selected));
+    RestoreGridEffect();
     m_clip->RefreshClip();
     const QString effect = ClipEffectName();
     if (effect != state->SavedEffect) {

@@ -127,6 +127,8 @@ public:
     // Asks whoever builds this clip's thumbnails for one; `outdated` (from RefreshThumbnail) says
     // that a picture being built already is out of date. Without it nothing is built.
     std::function<void(bool outdated)> OnThumbnailWanted;
+    // Told after SetThumbnail stored a picture, for views other than the storyboard that show it.
+    std::function<void()> OnThumbnailChanged;
     // Asks the engine clip to drop what it made from its source; false without a processor or
     // when it refuses.
     bool RefreshClip();

@@ -196,6 +196,16 @@ private:
     ComPtr<IEffectResource> ClipEffect() const;
     QString ClipEffectName() const;
     void SetClipEffect(IEffectResource* effect);
+    // SetClipEffect with a playing video paused around it.
+    void ChangeClipEffect(IEffectResource* effect);
+    // Puts the grid's chosen effect back on a clip that has none (crop editing takes it off);
+    // nothing when "None" is chosen.
+    void RestoreGridEffect();
+    // Every edit ends here, so that the preview and the strip show the clip as the storyboard
+    // and the export will: the grid's effect back on the clip, the frame redrawn and the clip's
+    // thumbnail (the strip's and the storyboard cell's) rebuilt. While its crop is edited the
+    // clip shows its whole picture without effect under the overlay, and its thumbnail stays.
+    void ShowEdits();
     IEffectResource* EffectOfItem(TResItem* item) const;
     void SelectEffectOfClip();
     // Puts the cut range without running the trim rule.

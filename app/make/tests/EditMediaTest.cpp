@@ -1,31 +1,43 @@
 // The media editor over a project of the Simple theme on the make page's storyboard, its player
 // on the fake engine: the strip's thumbnail sizes, committing a trimmed video (the group
 // re-applied, usage events only on change), effects, reset, the rotation gate, a dialog that
-// raises and a video whose duration reads 0.
+// raises and a video whose duration reads 0. Over the player engine itself: what the preview
+// and the strip show after rows of edits in any order.
 #include "MakePageFixture.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestMedia.h"
 #include "core/KQClip.h"
 #include "core/KQResource.h"
 #include "core/Notifications.h"
+#include "core/ResourceItem.h"
 #include "enginor/EngineInterfaces.h"
+#include "factorion/FactorionLoader.h"
 #include "fxomat/EffectInterfaces.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQRadioButton.h"
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQSkinEngine.h"
+#include "make/ClipThumbs.h"
 #include "make/EditMedia.h"
+#include "pixara/Pixara.h"
 #include "player/MediaPlayer.h"
 #include "vcl/SysUtils.h"
+#include "vcl/VideoWindow.h"
+#include "vcl/VideoWindowHost.h"
 #include "views/ResView.h"
 
 namespace maketest {
@@ -468,6 +480,7 @@ TEST_F(EditMediaTest, CancelAndNoCropLeaveTheWholePictureAndTheEffectComesBack) 
         EXPECT_FALSE(dialog.StateOf(clip)->CropEditing);
         EXPECT_FALSE(dialog.Player()->Croper()->Visible());
         EXPECT_FALSE(dialog.btnCancelCrop->Visible());
+        EXPECT_EQ(EffectName(clip), effect) << "cancelling the crop brings the effect back";
 
         dialog.btnCrop->Click();
         dialog.rbNoCrop->Click();
@@ -562,6 +575,264 @@ TEST_F(EditMediaTest, TheVolumeBarSetsTheSoundOfAVideoThatHasOne) {
         return mrOk;
     });
     EXPECT_EQ(clip->AudioPart()->GetVolume(), 30);
+}
+
+// The editor over the player engine itself (the null sound output), its view a window of the
+// program's window host: what it shows is looked at as a person sees it, in the window's picture
+// as the last paint left it.
+class EditMediaShownTest : public EditMediaTest {
+protected:
+    void SetUp() override {
+        EditMediaTest::SetUp();
+        setenv("QUELLARY_AUDIO", "null", 1);
+        SetFactorionWindowHost(&windowHost);
+        // The page's own player keeps its fake engine; the editor's is made by the factory.
+        TMediaPlayer::SetObjectFactory(nullptr);
+    }
+    void TearDown() override {
+        EditMediaTest::TearDown();
+        SetFactorionWindowHost(nullptr);
+        unsetenv("QUELLARY_AUDIO");
+    }
+
+    // A 240 x 160 photo whose quarters differ in colour, with a white mark in the top-left
+    // one: every turn, flip, crop and effect shows in it.
+    QString QuarteredPhoto() const {
+        QImage image(240, 160, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 120, 80, QColor(220, 40, 40));
+        painter.fillRect(120, 0, 120, 80, QColor(40, 200, 60));
+        painter.fillRect(0, 80, 120, 80, QColor(40, 70, 220));
+        painter.fillRect(120, 80, 120, 80, QColor(230, 210, 40));
+        painter.fillRect(12, 12, 48, 24, Qt::white);
+        painter.end();
+        const QString path = Scratch(QStringLiteral("quarters.png"));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    // Waits for what the last edit started: the frame the player's engine draws (a command that
+    // waits is answered after every one before it), the thumbnails being rebuilt (bounded) and
+    // the paints of both.
+    void Settle(TfrmEditMedia& dialog) {
+        dialog.Player()->GetDuration();
+        for (int i = 0; i < 2000 && !page->Thumbs()->Idle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Deliver();
+        Deliver();
+    }
+    // The place in the dialog's picture of a rectangle in a control's client area.
+    static QRect PlaceIn(TfrmEditMedia& dialog, TControl* control, const QRect& rect) {
+        return QRect(control->ClientToScreen(rect.topLeft()) - dialog.mapToGlobal(QPoint()),
+                     rect.size());
+    }
+    // The preview as shown: the view window's client area.
+    QImage Preview(TfrmEditMedia& dialog, const QImage& shown) {
+        TVideoWindow* view = windowHost.FrameWindow(dialog.Player()->ViewHandle());
+        if (!view) return {};
+        return shown.copy(PlaceIn(dialog, view, QRect(0, 0, view->Width(), view->Height())));
+    }
+    // The clip's picture in the strip as shown: its item's icon inside the selection frame.
+    static QImage StripPicture(TfrmEditMedia& dialog, TKQClip* clip, const QImage& shown) {
+        for (int i = 0; i < dialog.pvMedia->Items()->Count(); ++i) {
+            auto* item = static_cast<TKQPhotoItem*>(dialog.pvMedia->Items()->GetItem(i));
+            if (dialog.Board->Clips(int(item->UserData()))->Clip != clip) continue;
+            const TRect icon = item->DisplayRect(drIcon);
+            const QRect picture(icon.left + 3, icon.top + 3, icon.right - icon.left - 6,
+                                icon.bottom - icon.top - 5);
+            return shown.copy(PlaceIn(dialog, dialog.pvMedia, picture));
+        }
+        return {};
+    }
+    // The committed clip's first frame as its own stream renders it: the picture the export
+    // draws, cropped, turned, flipped and with its effect.
+    static QImage RenderedFrame(TKQClip* clip) {
+        ComPtr<IMediaStream> stream;
+        clip->EngineClip()->QueryInterface(IID_IMediaStream, stream.PutVoid());
+        if (!stream || stream->Seek(0.0, 0) < 0.0) return {};
+        const MediaSample* sample = stream->GetSample();
+        if (!sample || sample->planar.layout != SAMPLE_LAYOUT_PLANAR) return {};
+        const PlanarFrame& frame = sample->planar;
+        const OwnedPicture picture(PixCreate());
+        if (!picture || !PixSetSize(picture.get(), frame.width, frame.height, 32) ||
+            !PixFromYuv420(picture.get(), frame.y, frame.yStride, frame.u, frame.uStride, frame.v,
+                           frame.vStride))
+            return {};
+        QImage image(frame.width, frame.height, QImage::Format_RGB32);
+        const std::size_t stride = std::size_t(PixStride(picture.get()));
+        for (int row = 0; row < frame.height; ++row)  // the picture's rows are bottom-up
+            std::memcpy(image.scanLine(row),
+                        PixBits(picture.get()) + stride * std::size_t(frame.height - 1 - row),
+                        std::size_t(frame.width) * 4);
+        return image;
+    }
+    // The picture fitted into a black box of `box`, centred, as a view or a thumbnail shows it.
+    static QImage Letterboxed(const QImage& picture, QSize box) {
+        QImage boxed(box, QImage::Format_RGB32);
+        boxed.fill(Qt::black);
+        const QSize fitted = picture.size().scaled(box, Qt::KeepAspectRatio);
+        QPainter painter(&boxed);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
+                  fitted),
+            picture);
+        return boxed;
+    }
+    // How far two pictures of one size differ as a person sees them: the largest difference of
+    // a colour channel between their averages over cells of 16 x 16 pixels. Scaled by other
+    // filters and roundings, the same picture's edges lie up to a few pixels apart, which moves
+    // such an average by less than a third of the contrast across them; another colour, turn or
+    // crop moves whole cells.
+    static int Difference(const QImage& shown, const QImage& expected) {
+        if (shown.isNull() || shown.size() != expected.size()) return 255;
+        const QSize cells(std::max(1, shown.width() / 16), std::max(1, shown.height() / 16));
+        const auto average = [&](const QImage& picture) {
+            return picture.scaled(cells, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage a = average(shown);
+        const QImage b = average(expected);
+        int most = 0;
+        for (int y = 0; y < cells.height(); ++y) {
+            for (int x = 0; x < cells.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+            }
+        }
+        return most;
+    }
+
+    // Pictures that show the same clip differ by at most this in Difference.
+    static constexpr int kShownTolerance = 48;
+
+    TVideoWindowHost windowHost;
+};
+
+// One edit as a person makes it in the editor.
+using TEdit = std::function<void(TfrmEditMedia&)>;
+
+// The effect manager's ids of two of its effects.
+constexpr INT kGreyscaleId = 1;
+constexpr INT kSepiaId = 2;
+
+TResItem* EffectItem(TfrmEditMedia& dialog, INT id) {
+    for (int i = 1; i < dialog.rvEffect->Count(); ++i) {
+        TResItem* item = dialog.rvEffect->Items(i);
+        TResourceBase* resource = item->Data() ? item->Data()->Resource() : nullptr;
+        ComPtr<IEffectResource> effect;
+        if (resource && resource->Resource())
+            resource->Resource()->QueryInterface(IID_IEffectResource, effect.PutVoid());
+        INT itemId = 0;
+        if (effect && SUCCEEDED(effect->GetEffectId(&itemId)) && itemId == id) return item;
+    }
+    return nullptr;
+}
+
+TEdit Effect(INT id) {
+    return [id](TfrmEditMedia& dialog) {
+        TResItem* item = EffectItem(dialog, id);
+        ASSERT_NE(item, nullptr) << id;
+        item->SetSelected(true);
+    };
+}
+
+TEdit Press(TKQSkinButton* TfrmEditMedia::*button) {
+    return [button](TfrmEditMedia& dialog) { (dialog.*button)->Click(); };
+}
+
+// The crop row opened, the choice clicked, the bottom-right handle dragged in (unless the
+// choice is No Crop) and the crop's Done or Cancel clicked.
+TEdit Crop(TKQRadioButton* TfrmEditMedia::*choice, TKQButton* TfrmEditMedia::*closing) {
+    return [choice, closing](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        (dialog.*choice)->Click();
+        if (!closing) return;
+        TMPVCroper* croper = dialog.Player()->Croper();
+        croper->BeginDrag();
+        croper->ResizeBy(7, -90, -60);
+        croper->EndDrag();
+        (dialog.*closing)->Click();
+    };
+}
+
+// After every row of edits, in any order, the editor's preview shows the clip as its frame
+// renders once committed (the picture the export draws), and the strip's thumbnail shows it as
+// the storyboard will.
+TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEveryRowOfEdits) {
+    const TEdit turnLeft = Press(&TfrmEditMedia::btnRotationL);
+    const TEdit turnRight = Press(&TfrmEditMedia::btnRotationR);
+    const TEdit flipH = Press(&TfrmEditMedia::btnHorzFlip);
+    const TEdit flipV = Press(&TfrmEditMedia::btnVertFlip);
+    const TEdit reset = Press(&TfrmEditMedia::btnReset);
+    const TEdit sepia = Effect(kSepiaId);
+    const TEdit grey = Effect(kGreyscaleId);
+    const TEdit none = [](TfrmEditMedia& dialog) { dialog.NoneItem()->SetSelected(true); };
+    const TEdit crop = Crop(&TfrmEditMedia::rbCustomize, &TfrmEditMedia::btnApplyCrop);
+    const TEdit crop16x9 = Crop(&TfrmEditMedia::rb16x9, &TfrmEditMedia::btnApplyCrop);
+    const TEdit cancelledCrop = Crop(&TfrmEditMedia::rbCustomize, &TfrmEditMedia::btnCancelCrop);
+    const TEdit noCrop = Crop(&TfrmEditMedia::rbNoCrop, nullptr);
+    struct Case {
+        const char* name;
+        bool video;
+        std::vector<TEdit> edits;
+    };
+    const std::vector<Case> cases = {
+        {"effect", false, {sepia}},
+        {"turn, effect, crop", false, {turnLeft, sepia, crop}},
+        {"effect, crop", false, {sepia, crop}},
+        {"effect, cancelled crop", false, {sepia, cancelledCrop}},
+        {"effect, no crop", false, {sepia, noCrop}},
+        {"crop, effect", false, {crop, sepia}},
+        {"flip, effect, turn", false, {flipH, sepia, turnRight}},
+        {"effect, turn, flip, 16:9 crop", false, {sepia, turnLeft, flipV, crop16x9}},
+        {"crop, turn, flip", false, {crop, turnRight, flipH}},
+        {"effect, crop, another effect", false, {sepia, crop, grey}},
+        {"effect, crop, reset", false, {grey, crop, reset}},
+        {"turn, effect, reset, effect", false, {turnLeft, sepia, reset, grey}},
+        {"effect, crop, none", false, {sepia, crop, none}},
+        {"video: turn, effect, crop", true, {turnLeft, sepia, crop}},
+    };
+    const QString photo = QuarteredPhoto();
+    const QString video = Video();
+    SetConfirmResetEffect(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKQClip* clip = OpenWith({photo, video}, c.video ? video : photo);
+        ASSERT_NE(clip, nullptr);
+        QImage preview;
+        QImage strip;
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            TfrmEditMedia::Clock::time_point now{};
+            dialog.Now = [&now] { return now += std::chrono::seconds(1); };
+            dialog.Show();
+            Settle(dialog);
+            for (const TEdit& edit : c.edits) edit(dialog);
+            Settle(dialog);
+            const QImage shown =
+                QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).toImage();
+            preview = Preview(dialog, shown);
+            strip = StripPicture(dialog, clip, shown);
+            dialog.btnOk->Click();
+            return int(mrOk);
+        });
+        const QImage rendered = RenderedFrame(clip);
+        ASSERT_FALSE(rendered.isNull());
+        ASSERT_FALSE(preview.isNull());
+        ASSERT_FALSE(strip.isNull());
+        EXPECT_LE(Difference(preview, Letterboxed(rendered, preview.size())), kShownTolerance)
+            << "the preview";
+        // The engine's thumbnails are 160 x 90; the strip stretches them into its items and
+        // shades the bottom 16 pixels of a video's.
+        const QImage thumbnail =
+            Letterboxed(rendered, QSize(160, 90))
+                .scaled(strip.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QRect unshaded(0, 0, strip.width(), strip.height() - (c.video ? 16 : 0));
+        EXPECT_LE(Difference(strip.copy(unshaded), thumbnail.copy(unshaded)), kShownTolerance)
+            << "the strip";
+    }
 }
 
 }  // namespace
