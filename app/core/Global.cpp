@@ -59,8 +59,10 @@ bool EmptyOpenFolder(int folder) {
     return ok;
 }
 
-QStringList RunOpenDialog(const QString& filter, const QString& folder, TOpenOptions options) {
+QStringList RunOpenDialog(const QString& title, const QString& filter, const QString& folder,
+                          TOpenOptions options) {
     TOpenDialog dialog(nullptr);
+    dialog.SetTitle(title);
     dialog.SetOptions(options);
     dialog.SetFilter(filter.trimmed());
     if (!folder.isEmpty() && QDir(folder).exists()) dialog.SetInitialDir(folder);
@@ -70,13 +72,13 @@ QStringList RunOpenDialog(const QString& filter, const QString& folder, TOpenOpt
 
 }  // namespace
 
-QString SelectOpenFile(const QString& filter, const QString& folder) {
-    const QStringList files = RunOpenDialog(filter, folder, ofFileMustExist);
+QString SelectOpenFile(const QString& title, const QString& filter, const QString& folder) {
+    const QStringList files = RunOpenDialog(title, filter, folder, ofFileMustExist);
     return files.isEmpty() ? QString() : files.front();
 }
 
-QStringList SelectOpenFiles(const QString& filter, const QString& folder) {
-    return RunOpenDialog(filter, folder,
+QStringList SelectOpenFiles(const QString& title, const QString& filter, const QString& folder) {
+    return RunOpenDialog(title, filter, folder,
                          ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofEnableSizing);
 }
 

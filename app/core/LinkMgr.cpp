@@ -2,12 +2,25 @@
 
 #include <array>
 
+#include "core/AppLog.h"
 #include "core/ZEBCustomizationClient.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/WideFileUtils.h"
 
 namespace {
 
 constexpr int kShowNormal = 1;
+// The opener's answers that are no success (WideShellExecute).
+constexpr std::intptr_t kTargetMissing = 2;
+constexpr std::intptr_t kTargetRefused = 5;
+
+// What went wrong, for the log.
+QString OpenFailure(std::intptr_t answer) {
+    if (answer == kTargetMissing) return QStringLiteral("it does not exist");
+    if (answer == kTargetRefused) return QStringLiteral("it is no web address or absolute path");
+    return QStringLiteral("xdg-open could not be started");
+}
 
 const QString& RedirectPage() {
     static const QString page = QStringLiteral("https://www.quellary.example/go.php");
@@ -59,38 +72,35 @@ QString GetTwitterPageUrl() {
     return ValueOrRedirect("TwitterPage", "c4");
 }
 
-bool OpenUrl(const QString& address) {
+bool ShellOpen(const QString& target, QString& reason) {
+    const std::intptr_t answer =
+        WideShellExecute(0, QStringLiteral("open"), target, QString(), QString(), kShowNormal);
+    if (answer > 32) return true;
+    reason = GetLangText(answer == kTargetMissing ? QStringLiteral("INF_OpenTargetMissing")
+                                                  : QStringLiteral("INF_OpenerMissing"));
+    WriteLog(QStringLiteral("Cannot open \"%1\" (answer %2): %3")
+                 .arg(target)
+                 .arg(answer)
+                 .arg(OpenFailure(answer)),
+             llWarning);
+    return false;
+}
+
+bool OpenUrl(const QString& address, QString& reason) {
     if (address.isEmpty()) return false;
     const QString full =
         address.contains(QLatin1Char(':')) ? address : QStringLiteral("http://") + address;
-    return WideShellExecute(0, QStringLiteral("open"), full, QString(), QString(), kShowNormal) >
-           32;
+    return ShellOpen(full, reason);
 }
 
-bool OpenUrlInBrowserWindow(const QString& address, bool /*toolbar*/) {
-    return OpenUrl(address);
+bool OpenUrlInBrowserWindow(const QString& address, bool /*toolbar*/, QString& reason) {
+    return OpenUrl(address, reason);
 }
 
-bool OpenFacebookPage() {
-    return OpenUrl(GetFacebookPageUrl());
-}
-bool OpenHelpOnlinePage() {
-    return OpenUrl(GetHelpOnlinePageUrl());
-}
-bool OpenReviewPage() {
-    return OpenUrl(GetReviewPageUrl());
-}
-bool OpenSocialPage() {
-    return OpenUrl(GetSocialPageUrl());
-}
-bool OpenSupportPage() {
-    return OpenUrl(GetSupportPageUrl());
-}
-bool OpenThemePage() {
-    return OpenUrl(GetThemePageUrl());
-}
-bool OpenTwitterPage() {
-    return OpenUrl(GetTwitterPageUrl());
+void WarnUnopenedAddress(HWND owner, const QString& address, const QString& reason) {
+    const QString text = FormatLangText(QStringLiteral("INF_CantOpenAddress"), {address});
+    ShowAppMessageBox(owner, reason.isEmpty() ? text : text + u'\n' + reason,
+                      MB_OK | MB_ICONWARNING);
 }
 
 std::span<const TWebLink> WebLinks() {

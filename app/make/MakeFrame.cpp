@@ -571,7 +571,8 @@ void TfraMake::QuelBoardDropFiles(TObject*, const QStringList& list) {
 void TfraMake::actAddMediaExecute(TObject*) {
     PausePlayer();
     const QString folder = App && App->PathMgr ? App->PathMgr->GetMediaPath() : QString();
-    AddMediaFiles(SelectOpenFiles(Translate(QStringLiteral("VF_MediaFileFilter")), folder));
+    AddMediaFiles(SelectOpenFiles(Translate(QStringLiteral("INF_TitleAddMedia")),
+                                  Translate(QStringLiteral("VF_MediaFileFilter")), folder));
 }
 
 void TfraMake::AddMediaFiles(const QStringList& files) {
@@ -841,7 +842,8 @@ void TfraMake::btnDefaultMusicClick(TObject*) {
 void TfraMake::btnLocalMusicClick(TObject*) {
     PausePlayer();
     const QString folder = App && App->PathMgr ? App->PathMgr->GetMusicPath() : QString();
-    const QString file = SelectOpenFile(Translate(QStringLiteral("VF_AudioFilter")), folder);
+    const QString file = SelectOpenFile(Translate(QStringLiteral("INF_TitleChooseMusic")),
+                                        Translate(QStringLiteral("VF_AudioFilter")), folder);
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     pnlEditMusic->SetVisible(false);
     if (App && App->PathMgr) App->PathMgr->SetMusicPath(QFileInfo(file).path() + u'/');

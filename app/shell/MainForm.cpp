@@ -383,32 +383,37 @@ void TfrmKQMain::actExitExecute(TObject*) {
     if (!ModalFormOpen()) Close();
 }
 
+void TfrmKQMain::OpenWebPage(const QString& address) {
+    QString reason;
+    if (!OpenUrl(address, reason)) WarnUnopenedAddress(Handle(), address, reason);
+}
+
 void TfrmKQMain::actOnlineHelpExecute(TObject*) {
-    OpenHelpOnlinePage();
+    OpenWebPage(GetHelpOnlinePageUrl());
 }
 
 void TfrmKQMain::actSupportExecute(TObject*) {
-    OpenSupportPage();
+    OpenWebPage(GetSupportPageUrl());
 }
 
 void TfrmKQMain::actSocialExecute(TObject*) {
-    OpenSocialPage();
+    OpenWebPage(GetSocialPageUrl());
 }
 
 void TfrmKQMain::actReviewExecute(TObject*) {
-    OpenReviewPage();
+    OpenWebPage(GetReviewPageUrl());
 }
 
 void TfrmKQMain::actThemePageExecute(TObject*) {
-    OpenThemePage();
+    OpenWebPage(GetThemePageUrl());
 }
 
 void TfrmKQMain::actFacebookExecute(TObject*) {
-    OpenFacebookPage();
+    OpenWebPage(GetFacebookPageUrl());
 }
 
 void TfrmKQMain::actTwitterExecute(TObject*) {
-    OpenTwitterPage();
+    OpenWebPage(GetTwitterPageUrl());
 }
 
 void TfrmKQMain::actOpenRecentExecute(TObject*) {}

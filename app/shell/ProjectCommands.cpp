@@ -1,6 +1,7 @@
 #include "shell/ProjectCommands.h"
 
 #include <QScopedValueRollback>
+#include <cstring>
 
 #include "core/App.h"
 #include "core/Global.h"
@@ -106,12 +107,24 @@ bool TProjectCommands::SaveProjectAs() {
     return !path.isEmpty() && SaveAs(path);
 }
 
+void TProjectCommands::ProposeSaveName(TSaveFileRequest& request) const {
+    if (m_project->Untitled()) {
+        request.InitialDir = App->PathMgr->GetProjectPath();
+        request.FileName = NextProjectName(request.InitialDir);
+        return;
+    }
+    request.InitialDir = WideExtractFilePath(m_project->Path());
+    request.FileName = WideExtractFileName(m_project->Path());
+    if (request.FileName.endsWith(QLatin1String(kProjectExt), Qt::CaseInsensitive))
+        request.FileName.chop(qsizetype(std::strlen(kProjectExt)));
+}
+
 QString TProjectCommands::AskSavePath() {
     TSaveFileRequest request;
+    request.Title = Text("INF_TitleSaveProjectAs");
     request.Filter = ProjectFilter();
     request.DefaultExt = QLatin1String(kProjectExt);
-    request.InitialDir = App->PathMgr->GetProjectPath();
-    request.FileName = NextProjectName(request.InitialDir);
+    ProposeSaveName(request);
     for (;;) {
         const QString chosen = SelectSaveFile(request);
         if (chosen.isEmpty()) return chosen;
@@ -182,7 +195,8 @@ void TProjectCommands::LoadFailed() {
 void TProjectCommands::OpenProject() {
     if (m_window.ModalFormOpen() || !SaveChangesCheck()) return;
     PausePreview();
-    const QString path = SelectOpenFile(ProjectFilter(), App->PathMgr->GetProjectPath());
+    const QString path = SelectOpenFile(Text("INF_TitleOpenProject"), ProjectFilter(),
+                                        App->PathMgr->GetProjectPath());
     if (!path.isEmpty() && WideFileExists(path)) LoadProj(path);
 }
 

@@ -107,6 +107,7 @@ bool SelectWritableFolder(TWinControl* owner, QString& folder) {
 
 QString SelectSaveFile(const TSaveFileRequest& request) {
     TSaveDialog dialog(nullptr);
+    dialog.SetTitle(request.Title);
     dialog.SetOptions(ofHideReadOnly | ofOverwritePrompt | ofEnableSizing);
     dialog.SetFilter(request.Filter);
     dialog.SetDefaultExt(request.DefaultExt);

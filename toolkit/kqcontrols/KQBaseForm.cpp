@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "kqcontrols/KQWindowSystem.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/Dispatcher.h"
@@ -608,6 +609,31 @@ bool IsSizingCode(LRESULT hit) {
     return hit == HTGROWBOX || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
 }
 
+// The system menu's items in order (command 0: a separator): each one's text is the language's
+// text of its key, the English text without a language.
+struct TSystemMenuItem {
+    WPARAM command;
+    const char* key;
+    const char* text;
+};
+constexpr TSystemMenuItem kSystemMenuItems[] = {
+    {SC_RESTORE, "INF_SysRestore", "&Restore"},
+    {SC_MOVE, "INF_SysMove", "&Move"},
+    {SC_SIZE, "INF_SysSize", "&Size"},
+    {SC_MINIMIZE, "INF_SysMinimize", "Mi&nimize"},
+    {SC_MAXIMIZE, "INF_SysMaximize", "Ma&ximize"},
+    {0, nullptr, nullptr},
+    {SC_CLOSE, "INF_SysClose", "&Close\tAlt+F4"},
+};
+
+QString SystemMenuText(WPARAM command) {
+    for (const TSystemMenuItem& item : kSystemMenuItems) {
+        if (item.command == command)
+            return GetLangTextDef(QLatin1String(item.key), QString::fromLatin1(item.text));
+    }
+    return {};
+}
+
 }  // namespace
 
 // A press on the disabled form brings forward the window it waits for.
@@ -932,18 +958,12 @@ void TBaseForm::WMContextMenu(TMessage& message) {
 void TBaseForm::ShowSystemMenu(QPoint screen) {
     if (!m_systemMenu) {
         m_systemMenu = new QMenu(this);
-        const struct {
-            const char* text;
-            WPARAM command;
-        } items[] = {{"&Restore", SC_RESTORE},    {"&Move", SC_MOVE},         {"&Size", SC_SIZE},
-                     {"Mi&nimize", SC_MINIMIZE},  {"Ma&ximize", SC_MAXIMIZE}, {nullptr, 0},
-                     {"&Close\tAlt+F4", SC_CLOSE}};
-        for (const auto& item : items) {
-            if (!item.text) {
+        for (const TSystemMenuItem& item : kSystemMenuItems) {
+            if (item.command == 0) {
                 m_systemMenu->addSeparator();
                 continue;
             }
-            QAction* action = m_systemMenu->addAction(QString::fromLatin1(item.text));
+            QAction* action = m_systemMenu->addAction(QString());
             action->setData(QVariant::fromValue(qulonglong(item.command)));
         }
         connect(m_systemMenu, &QMenu::triggered, this, [this](QAction* action) {
@@ -956,14 +976,16 @@ void TBaseForm::ShowSystemMenu(QPoint screen) {
     m_systemMenu->popup(screen);
 }
 
-// The items follow the window state and the buttons.
+// The items speak the current language and follow the window state and the buttons.
 void TBaseForm::UpdateSystemMenu() {
     const TWindowState state = CurrentState();
     const auto available = [](const TCaptionButton& button) {
         return button.Visible() && button.Enabled();
     };
     for (QAction* action : m_systemMenu->actions()) {
-        switch (WPARAM(action->data().toULongLong())) {
+        const WPARAM command = WPARAM(action->data().toULongLong());
+        if (command != 0) action->setText(SystemMenuText(command));
+        switch (command) {
             case SC_MINIMIZE:
                 action->setEnabled(state != wsMinimized && available(*m_minButton));
                 break;

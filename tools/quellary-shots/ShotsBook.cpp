@@ -100,8 +100,12 @@ QStringList LookBookScript(const QString& scratch) {
     }
     // Cell 0 is the theme's opening title, cells 1 on the photos. The last lines picture the
     // pages again at a maximized window's size.
-    return {QStringLiteral("page themes"),
+    return {QStringLiteral("menu pmFiles"),
+            QStringLiteral("menu pmHelp"),
+            QStringLiteral("menu system"),
+            QStringLiteral("page themes"),
             QStringLiteral("shot page-themes"),
+            QStringLiteral("rightclick qvTheme Simple"),
             QStringLiteral("page projects"),
             QStringLiteral("shot page-projects"),
             QStringLiteral("theme Simple"),
@@ -109,6 +113,7 @@ QStringList LookBookScript(const QString& scratch) {
             QStringLiteral("action actAddMedia"),
             QStringLiteral("thumb 1"),
             QStringLiteral("shot page-make"),
+            QStringLiteral("click 1 right"),
             QStringLiteral("music popup"),
             QStringLiteral("music popup"),
             QStringLiteral("editor shot editor"),

@@ -361,6 +361,10 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return;
         case TShotsVerb::BoardDblClick:
             return DblClickItem(names.front(), names.mid(1).join(u' '));
+        case TShotsVerb::BoardRightClick:
+            return RightClickItem(names.front(), names.mid(1).join(u' '));
+        case TShotsVerb::PlayerRightClick:
+            return RightClickPlayer();
         case TShotsVerb::WaitOnline: {
             const int count = command.Words.Numbers.front();
             return WaitFor(QStringLiteral("%1 online themes").arg(count),
@@ -640,11 +644,15 @@ void TShotsRunner::LogThumbnail(int index) {
 }
 
 void TShotsRunner::SavePicture(TWinControl& control, const QString& shotName) {
+    SaveImage(ClientAreaPicture(control), shotName);
+}
+
+void TShotsRunner::SaveImage(const QImage& picture, const QString& shotName) {
     if (m_shots.isEmpty()) Refuse(QStringLiteral("shot needs --shots FOLDER"));
     QDir().mkpath(m_shots);
     const QString name = shotName + m_pictureSuffix;
     const QString file = QDir(m_shots).filePath(name + QStringLiteral(".png"));
-    if (!ClientAreaPicture(control).save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
+    if (!picture.save(file)) Refuse(QStringLiteral("cannot write %1").arg(file));
     if (!m_pictures.contains(name)) m_pictures << name;
 }
 
@@ -655,8 +663,6 @@ void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
     const Qt::KeyboardModifiers modifiers = how == u"ctrl"    ? Qt::ControlModifier
                                             : how == u"shift" ? Qt::ShiftModifier
                                                               : Qt::NoModifier;
-    // A right click's menu pops up and closes with nothing chosen.
-    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
     const QPointF local(at);
     const QPointF global(board->mapToGlobal(at));
     const auto send = [&](QEvent::Type type) {
@@ -664,13 +670,17 @@ void TShotsRunner::ClickCell(int index, const QString& how, bool twice) {
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
         QCoreApplication::sendEvent(board, &event);
     };
-    send(QEvent::MouseButtonPress);
-    send(QEvent::MouseButtonRelease);
-    if (twice) {
-        send(QEvent::MouseButtonDblClick);
+    const auto click = [&] {
+        send(QEvent::MouseButtonPress);
         send(QEvent::MouseButtonRelease);
-    }
-    SetMenuRunner({});
+        if (twice) {
+            send(QEvent::MouseButtonDblClick);
+            send(QEvent::MouseButtonRelease);
+        }
+    };
+    // A right click's menu pops up, is logged and closes with nothing chosen.
+    if (button == Qt::RightButton) return LogMenusOf(click);
+    click();
 }
 
 TRect TShotsRunner::CellBody(int index) const {
@@ -1516,12 +1526,6 @@ void TShotsRunner::PictureMessageBox(const QString& key, const QString& name, un
     if (!m_boxPicture.isEmpty()) Refuse(QStringLiteral("the message box did not show"));
 }
 
-void TShotsRunner::PopUp(TPopupMenu* menu) {
-    SetMenuRunner([](QMenu&, QPoint) -> QAction* { return nullptr; });
-    (menu == m_window->pmFiles ? m_window->btnFile : m_window->btnHelp)->Click();
-    SetMenuRunner({});
-}
-
 void TShotsRunner::ClickRecent(int number) {
     PopUp(m_window->pmFiles);
     TMenuItem* recent = m_window->miOpenRecent;
@@ -1530,16 +1534,6 @@ void TShotsRunner::ClickRecent(int number) {
         Refuse(QStringLiteral("the file menu has no recent project %1").arg(number));
     }
     item->Click();
-}
-
-void TShotsRunner::LogMenu(const QString& name) {
-    auto* menu = dynamic_cast<TPopupMenu*>(m_window->FindComponent(name));
-    PopUp(menu);
-    QStringList captions;
-    for (int i = 0; i < menu->Items()->Count(); ++i) {
-        if (menu->Items()->Items(i)->Visible()) captions << menu->Items()->Items(i)->Caption();
-    }
-    m_log << QStringLiteral("menu %1: %2").arg(name, captions.join(u'|'));
 }
 
 void TShotsRunner::LogIni(const QString& section, const QString& key) {

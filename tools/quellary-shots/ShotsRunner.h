@@ -10,7 +10,10 @@
 //                            rejected
 //   errorlist KEY N          the error list window, by the language key of its heading and its
 //                            number of entries; it is closed
-//   menu NAME: A|B|...       the captions of the menu's visible items
+//   menu NAME: A|B|...       a pop-up menu as it shows (`menu`, right clicks): its items' texts
+//                            without accelerator marks, "-" for a separator, a sub-menu's items
+//                            in braces after its text, " [off]" after a greyed item; or
+//   menu none                when a right click popped no menu up
 //   ini SECTION KEY VALUE
 //   closed yes|no            whether the main window closed
 //   window left=L top=T width=W height=H frameless=yes|no
@@ -151,6 +154,8 @@ class TExportJob;
 class TOutput;
 class TShotsVideoHost;
 class QFileDialog;
+class QImage;
+class QMenu;
 class QWidget;
 
 class TShotsRunner {
@@ -190,6 +195,13 @@ private:
     void ShowThemePage(const QString& tab);
     void LogBoards();
     void ClickItem(const QString& board, int tag, const QString& text);
+    // Right-clicks the card on its picture as the mouse does (ShotsMenus.cpp).
+    void RightClickItem(const QString& board, const QString& text);
+    // Right-clicks the middle of the make page's preview as the mouse does.
+    void RightClickPlayer();
+    // Moves the mouse to `at` (in the widget's coordinates) and clicks the right button there,
+    // logging the menu that pops up.
+    void RightClick(QWidget& widget, QPoint at);
     void DblClickItem(const QString& board, const QString& text);
     // Handles messages until `done` answers true; refused after `limitMs`.
     void WaitFor(const QString& what, const std::function<bool()>& done, qint64 limitMs = 60000);
@@ -298,9 +310,17 @@ private:
     void PictureDialog(TWinControl& control, const QString& name);
     // The picture of `control` as NAME.png in the --shots folder.
     void SavePicture(TWinControl& control, const QString& name);
+    void SaveImage(const QImage& picture, const QString& name);
+    // With --shots, the menu's picture as it shows at `at` (screen), as menu-NAME.png.
+    void PictureMenu(QMenu& menu, QPoint at, const QString& name);
     void LogMakePage();
     // Pops the menu up under its button, nothing chosen.
     void PopUp(TPopupMenu* menu);
+    // Runs the input with every pop-up menu it pops up logged as shown and closed unchosen;
+    // logs `menu none` when none popped up.
+    void LogMenusOf(const std::function<void()>& input);
+    // The main window's system menu opened as Alt+Space opens it, logged and closed.
+    void LogSystemMenu();
     // Handles what is queued and the idle work until the window rests, then logs its caption.
     void Settle();
     // Handles what is queued and the idle work until the window rests.

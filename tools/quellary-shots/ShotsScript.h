@@ -13,7 +13,9 @@
 //                        last word is ok or cancel
 //   recent N             the file menu pops up and its Nth recent project (from 1) is clicked
 //   modify               the project-changed message (1725) is posted to the window
-//   menu NAME            the pop-up menu pmFiles or pmHelp pops up; its items are logged
+//   menu NAME            the pop-up menu pmFiles or pmHelp pops up under its button, or with
+//                        `system` the main window's system menu pops up as Alt+Space opens
+//                        it; the menu is logged as it shows
 //   ini SECTION KEY      the settings file's value is logged
 //   close                the main window is closed (its questions take the queued answers);
 //                        once it has closed, a further line is refused
@@ -49,6 +51,9 @@
 //                        TEXT (the caption; on qvOnline the hint) is selected and its button
 //                        TAG clicked (TAG 0: the item's body only)
 //   dblclick BOARD TEXT  the same item is double-clicked
+//   rightclick BOARD TEXT
+//                        the item is right-clicked on its picture, as the mouse clicks (the
+//                        selection is left as it was before); its menu is logged as it shows
 //   wait online N        up to 60 s for qvOnline to hold N items
 //   wait installed TEXT  up to 60 s for qvTheme to hold the theme TEXT
 //   wait refused TEXT    up to 60 s for the theme TEXT's package to be refused (it stays on
@@ -68,11 +73,14 @@
 // The make page:
 //   theme NAME           a new project of the installed theme whose folder is NAME (or the
 //                        theme folder's whole path), the make page shown
+//   rightclick player    the middle of the preview right-clicked, as the mouse clicks; the
+//                        menu that pops up is logged (`menu none` when none does)
 //   files PATHS          the next open dialog (Qt's own) has these files typed into its name
 //                        row and is accepted, or with `cancel` is cancelled
 //   drop PATHS           the paths are dropped on the storyboard
 //   click I [MOD]        cell I (from 0) is clicked, with ctrl or shift held, or with the
-//                        right button (its menu pops up and closes unchosen)
+//                        right button (its menu pops up, is logged as it shows and closes
+//                        unchosen)
 //   dblclick I           cell I is double-clicked
 // The band, drag and scrub lines' mouse reaches the window as the window system's input does
 // (Qt's grabs and the storyboard's capture apply); cells must be in view.
@@ -175,7 +183,8 @@
 //   text NAME            the text of the main window's control NAME, or of a page's, logged
 //                        (the header's caption lblCaption, the output page's name boxes ...)
 //
-// With --shots the output lines picture what they show, client areas: `mode` the page as
+// With --shots a menu a line pops up is pictured as menu-NAME.png (NAME the pop-up menu's, or
+// `system`). The output lines picture what they show, client areas: `mode` the page as
 // output-file, output-youtube, output-dvd or output-device.png, `profile` the chooser dropped
 // down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
 // window at its first preview (convert.png) and once finished (finished.png), the share dialog
@@ -205,6 +214,8 @@ enum class TShotsVerb {
     Boards,
     BoardClick,
     BoardDblClick,
+    BoardRightClick,
+    PlayerRightClick,
     WaitOnline,
     WaitInstalled,
     WaitRefused,

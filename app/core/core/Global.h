@@ -30,12 +30,12 @@ QString Translate(const QString& key);
 // Translates a form, or any other container as a frame.
 void LocalizeForm(TComponent* control);
 
-// The open dialog for one existing file, starting in `folder` when it exists; the chosen path,
-// or empty when cancelled. Filters are the VCL's "Projects|*.vxp|Pictures|*.jpg;*.png" text;
-// their patterns match names without regard to case.
-QString SelectOpenFile(const QString& filter, const QString& folder);
+// The open dialog for one existing file, titled `title` (what the file is chosen for), starting
+// in `folder` when it exists; the chosen path, or empty when cancelled. Filters are the VCL's
+// "Projects|*.vxp|Pictures|*.jpg;*.png" text; their patterns match names without regard to case.
+QString SelectOpenFile(const QString& title, const QString& filter, const QString& folder);
 // The open dialog for several existing files; the chosen paths, or none when cancelled.
-QStringList SelectOpenFiles(const QString& filter, const QString& folder);
+QStringList SelectOpenFiles(const QString& title, const QString& filter, const QString& folder);
 // Pops the menu up at the screen point of the button's bottom-left corner.
 void PopupMenuUnder(TControl* button, TPopupMenu* menu);
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/AppLog.h"
 #include "core/LinkMgr.h"
 #include "core/ZEBCustomizationClient.h"
+#include "journa/Journa.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "testsupport/ScratchFolder.h"
 #include "toolbin/Toolbin.h"
@@ -164,19 +168,68 @@ TEST_F(Customization, OpenUrlAddsTheSchemeOnlyWhereThereIsNoColon) {
         {"mailto:someone@example.com", false}, {"example.com:8080/d", false},
         {"file:///etc/passwd", false},
     };
+    QString reason;
     for (const auto& [address, result] : cases) {
-        EXPECT_EQ(OpenUrl(QLatin1String(address)), result) << address;
+        EXPECT_EQ(OpenUrl(QLatin1String(address), reason), result) << address;
     }
-    EXPECT_TRUE(OpenUrlInBrowserWindow(QStringLiteral("example.org"), false));
+    EXPECT_TRUE(OpenUrlInBrowserWindow(QStringLiteral("example.org"), false, reason));
     ASSERT_TRUE(
         Load("<Key Name=\"SupportPage\">support.example.com</Key>", "", TLanguageCode::ENG));
-    EXPECT_TRUE(OpenSupportPage());
-    EXPECT_TRUE(OpenThemePage());
+    EXPECT_TRUE(OpenUrl(GetSupportPageUrl(), reason));
+    EXPECT_TRUE(OpenUrl(GetThemePageUrl(), reason));
     EXPECT_EQ(opened,
               (std::vector<std::string>{"http://www.example.com/a", "https://example.com/b",
                                         "HTTP://example.com/c", "http://example.org",
                                         "http://support.example.com",
                                         "https://www.quellary.example/go.php?pid=1001&m=c1"}));
+}
+
+// What cannot be opened (no opener could be started, a path that is not there) is refused with
+// the reason in the language and a warning line in the run's log naming the target.
+TEST_F(Customization, WhatCannotBeOpenedIsRefusedWithTheReasonInTheLanguageAndLogged) {
+    ASSERT_GE(LanguageMgr()->LoadLanguages(QStringLiteral(DATA_FOLDER "/Languages/*.xml")), 2);
+    const QString logPath = QPath(scratch / "run.log");
+    const std::int32_t handle =
+        LogFileCreate(reinterpret_cast<const char16_t*>(logPath.utf16()), -1, 0, 0);
+    ASSERT_GT(handle, 0);
+    SetLogHandle(handle);
+    SetShellOpener([](const std::string&) { return false; });
+    const QString gone = QPath(scratch / "gone");
+    struct Case {
+        const char* language;
+        std::function<bool(QString&)> open;
+        const char* key;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"ENG",
+         [](QString& reason) { return OpenUrl(QStringLiteral("https://a.example/"), reason); },
+         "INF_OpenerMissing",
+         QStringLiteral("Warning: Cannot open \"https://a.example/\" (answer 0): xdg-open could "
+                        "not be started")},
+        {"DEU", [](QString& reason) { return OpenUrl(QStringLiteral("b.example"), reason); },
+         "INF_OpenerMissing",
+         QStringLiteral("Warning: Cannot open \"http://b.example\" (answer 0): xdg-open could "
+                        "not be started")},
+        {"DEU", [&](QString& reason) { return ShellOpen(gone, reason); }, "INF_OpenTargetMissing",
+         QStringLiteral("Warning: Cannot open \"%1\" (answer 2): it does not exist").arg(gone)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(LanguageMgr()->SelectLanguage(QLatin1String(c.language)));
+        QString reason;
+        EXPECT_FALSE(c.open(reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(reason, GetLangText(QLatin1String(c.key)));
+    }
+    SetLogHandle(0);
+    LogFileDestroy(handle);
+    const QString log = QString::fromStdString(testsupport::ReadFileBytes(scratch / "run.log"));
+    for (const Case& c : cases) EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    // The last case's German reason is not the English one.
+    const QString german = GetLangText(QStringLiteral("INF_OpenerMissing"));
+    ASSERT_TRUE(LanguageMgr()->SelectLanguage(QStringLiteral("ENG")));
+    EXPECT_NE(GetLangText(QStringLiteral("INF_OpenerMissing")), german);
 }
 
 }  // namespace

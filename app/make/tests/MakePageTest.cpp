@@ -185,6 +185,26 @@ TEST_F(MakePageTest, ARefusedMusicFileLeavesTheMusicAsItWas) {
     EXPECT_EQ(project->BkAudio()->GetMusicFile(), music);
 }
 
+// The make page's file dialogs say what they are for, in the language.
+TEST_F(MakePageTest, TheMediaAndMusicDialogsAreTitledByTheirPurposeInEachLanguage) {
+    OpenProject({});
+    QStringList titles;
+    SetFileDialogRunner([&titles](const TFileDialogRequest& request) {
+        titles << request.title;
+        return TFileDialogAnswer{};
+    });
+    for (const char* language : {"ENG", "DEU"}) {
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        page->actAddMediaExecute(nullptr);
+        page->btnLocalMusicClick(nullptr);
+    }
+    SetFileDialogRunner({});
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Add Media"), QStringLiteral("Choose Music"),
+                                   QStringLiteral("Medien hinzuf\u00fcgen"),
+                                   QStringLiteral("Musik ausw\u00e4hlen")}));
+}
+
 // The music pop-up in both languages: each button's caption keeps clear of the button's edges,
 // and the volume label reads against the pop-up's face.
 TEST_F(MakePageTest, TheMusicPopupsTextsFitTheirButtonsAndTheVolumeLabelReads) {

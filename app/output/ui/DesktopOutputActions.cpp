@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/AppLog.h"
+#include "core/LinkMgr.h"
 #include "factorion/AudioOutput.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/ui/PcmWave.h"
 #include "vcl/Handles.h"
@@ -25,22 +27,6 @@ constexpr int kShowItemsTimeoutMs = 5000;
 
 void LogRefusal(const QString& text) {
     WriteLog(QStringLiteral("Output actions: ") + text, llWarning);
-}
-
-// The shell's answer for a missing path.
-constexpr std::intptr_t kShellFileNotFound = 2;
-
-// Opens the target with the desktop's opener; false with the reason when it could not be started.
-bool ShellOpen(const QString& target, QString& reason) {
-    const std::intptr_t result =
-        WideShellExecute(0, QStringLiteral("open"), target, QString(), QString(), SW_SHOWNORMAL);
-    if (result > 32) return true;
-    reason = result == kShellFileNotFound
-                 ? QStringLiteral("It does not exist.")
-                 : QStringLiteral("No program could be started to open it (xdg-open).");
-    LogRefusal(
-        QStringLiteral("could not open \"%1\" (%2): %3").arg(target).arg(result).arg(reason));
-    return false;
 }
 
 // The window system's beep, on the main thread; nothing without a widget application.
@@ -146,7 +132,7 @@ bool TDesktopOutputActions::OpenFolder(const QString& path, QString& reason) {
 
 bool TDesktopOutputActions::OpenUrl(const QString& url, QString& reason) {
     if (!IsBrowserAddress(url)) {
-        reason = QStringLiteral("It is not a web address.");
+        reason = GetLangText(QStringLiteral("INF_NotWebAddress"));
         LogRefusal(QStringLiteral("not a web address: \"%1\"").arg(url));
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "core/AppLog.h"
 #include "core/Global.h"
+#include "core/LinkMgr.h"
 #include "core/OperBase.h"
 #include "kqcontrols/KQComboBox.h"
 #include "kqcontrols/KQControlClasses.h"
@@ -459,8 +460,7 @@ void TfrmConvert::OpenResult() {
     QString reason;
     if (m_resultFolder.isEmpty()) {
         if (!m_videoUrl.isEmpty() && !OutputActions().OpenUrl(m_videoUrl, reason))
-            ShowAppMessageBox(
-                Handle(), LangText("INF_CantOpenAddress", m_videoUrl) + Reason(reason), kWarning);
+            WarnUnopenedAddress(Handle(), m_videoUrl, reason);
         return;
     }
     const QString output = m_job->Settings().OutputFile;

@@ -5,6 +5,7 @@
 
 #include "core/App.h"
 #include "core/AppLog.h"
+#include "core/LinkMgr.h"
 #include "core/SysConfigs.h"
 #include "output/ui/OutputActions.h"
 #include "vcl/Application.h"
@@ -57,16 +58,20 @@ void TfrmShare::SetAddresses(const QString& firstSite, const QString& secondSite
     m_secondSite = secondSite;
 }
 
-// A share page that cannot be opened is logged by the actions; the dialog stays as it is.
-void TfrmShare::btnFacebookClick(TObject*) {
+// A share page that cannot be opened is logged by the actions and named in a warning; the dialog
+// stays as it is.
+void TfrmShare::OpenSharePage(const QString& address) {
     QString reason;
-    OutputActions().OpenUrl(m_firstSite, reason);
+    if (!OutputActions().OpenUrl(address, reason)) WarnUnopenedAddress(Handle(), address, reason);
+}
+
+void TfrmShare::btnFacebookClick(TObject*) {
+    OpenSharePage(m_firstSite);
     SendUsageEvent(QStringLiteral("youtube_fb"));
 }
 
 void TfrmShare::btnTwitterClick(TObject*) {
-    QString reason;
-    OutputActions().OpenUrl(m_secondSite, reason);
+    OpenSharePage(m_secondSite);
     SendUsageEvent(QStringLiteral("youtube_t"));
 }
 

@@ -251,6 +251,8 @@ private:
     void ApplySizeLimits();
     // Draws `part`'s state 0 into the box at each x of the row, `top` pixels down.
     void PaintRow(TPaintBox* box, int part, int firstX, int gap, int top);
+    // Opens a web page in the user's browser; when nothing can open it, a warning says why.
+    void OpenWebPage(const QString& address);
 
     int m_currentPage = kThemePage;
     std::array<std::unique_ptr<TMainPage>, kPageCount> m_pages;

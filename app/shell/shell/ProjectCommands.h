@@ -20,6 +20,7 @@ class TComponent;
 class TKQProj;
 class TMenuItem;
 class TObject;
+struct TSaveFileRequest;
 
 // What the project commands need of the main window. The page calls reach the page frames that
 // exist and do nothing for the others.
@@ -105,6 +106,10 @@ private:
     // The save dialog until it gives a valid name; the path with the project extension, or
     // empty when cancelled.
     QString AskSavePath();
+    // Where the save dialog starts and the name it proposes: a saved project's own folder and
+    // name (without the project extension), else the projects folder and its next free
+    // "Project N".
+    void ProposeSaveName(TSaveFileRequest& request) const;
     // Whether the user lets the save replace the existing file at `path`.
     bool ConfirmReplace(const QString& path);
     bool SaveAs(const QString& path);

@@ -31,6 +31,7 @@ bool SelectWritableFolder(TWinControl* owner, QString& folder);
 
 // What the save dialog asks.
 struct TSaveFileRequest {
+    QString Title;  // what the file is saved as
     QString Filter;
     QString DefaultExt;  // added by the dialog to a name without an extension
     QString InitialDir;

@@ -3,11 +3,16 @@
 // window (the welcome over the dimmed window).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMenu>
 #include <memory>
 
 #include "ProgramDialogsFixture.h"
+#include "core/AppLog.h"
 #include "core/LinkMgr.h"
+#include "journa/Journa.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "shell/MainForm.h"
 #include "shell/MaskForm.h"
 #include "vcl/Menus.h"
@@ -83,6 +88,47 @@ TEST_F(MainWindowAppTest, WebActionsOpenTheirPages) {
         link.action->Execute();
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened.front(), link.address());
+    }
+}
+
+// Without a program to open them, the help menu's pages and the follow-us buttons say which page
+// could not be opened and why, and the run's log names it.
+TEST_F(MainWindowAppTest, WebActionsThatCannotBeOpenedSayWhyAndAreLogged) {
+    const QString logPath = scratch.path() + QStringLiteral("/run.log");
+    const std::int32_t handle =
+        LogFileCreate(reinterpret_cast<const char16_t*>(logPath.utf16()), -1, 0, 0);
+    ASSERT_GT(handle, 0);
+    SetLogHandle(handle);
+    openerStarts = false;
+    auto window = ShownWindow();
+    const struct {
+        TAction* action;
+        QString (*address)();
+    } links[] = {{window->actOnlineHelp, GetHelpOnlinePageUrl},
+                 {window->actFacebook, GetFacebookPageUrl},
+                 {window->actTwitter, GetTwitterPageUrl}};
+    QStringList expected;
+    for (const auto& link : links) {
+        QueueMessageBoxAnswer(IDOK);
+        link.action->Execute();
+        expected << FormatLangText(QStringLiteral("INF_CantOpenAddress"), {link.address()}) +
+                        u'\n' + GetLangText(QStringLiteral("INF_OpenerMissing"));
+    }
+    SetLogHandle(0);
+    LogFileDestroy(handle);
+    QStringList boxes;
+    for (const TAnsweredMessageBox& box : AnsweredMessageBoxes()) {
+        EXPECT_EQ(box.Flags, UINT(MB_OK | MB_ICONWARNING));
+        boxes << box.Text;
+    }
+    EXPECT_EQ(boxes, expected);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const auto& link : links) {
+        EXPECT_TRUE(logged.contains(
+            QStringLiteral("Warning: Cannot open \"%1\" (answer 0)").arg(link.address())))
+            << logged.toStdString();
     }
 }
 

@@ -50,7 +50,7 @@ protected:
         UseDefaultSkin();
         previousOpener = SetShellOpener([this](const std::string& argument) {
             opened.push_back(QString::fromStdString(argument));
-            return true;
+            return openerStarts;
         });
     }
     ~ProgramDialogsTest() override {
@@ -91,8 +91,9 @@ protected:
     QString program;
     std::unique_ptr<TApp> app;
     TShellOpener previousOpener;
-    // The arguments handed to the browser or file manager.
+    // The arguments handed to the browser or file manager, and whether its program starts.
     QStringList opened;
+    bool openerStarts = true;
 };
 
 }  // namespace shelltest

@@ -57,36 +57,40 @@ protected:
 TEST_F(ShellDialogsTest, OpenDialogsShowTheFilterAsNameFiltersAndStartInAnExistingFolder) {
     const QString existing = Folder(QStringLiteral("projects"));
     const QString missing = scratch.path() + QStringLiteral("/gone");
+    const QString one = QStringLiteral("Open One");
+    const QString several = QStringLiteral("Open Several");
     QueueDialogAnswer(existing + QStringLiteral("/a.vxp"));
-    EXPECT_EQ(SelectOpenFile(QStringLiteral("  text|*.vxp|text2|*.a;*.b  "), existing),
+    EXPECT_EQ(SelectOpenFile(one, QStringLiteral("  text|*.vxp|text2|*.a;*.b  "), existing),
               existing + QStringLiteral("/a.vxp"));
     QueueDialogFiles({QStringLiteral("/x/1.a"), QStringLiteral("/x/2.b")});
-    EXPECT_EQ(SelectOpenFiles(QStringLiteral("text|*.vxp|text2|*.a;*.b"), missing),
+    EXPECT_EQ(SelectOpenFiles(several, QStringLiteral("text|*.vxp|text2|*.a;*.b"), missing),
               QStringList({QStringLiteral("/x/1.a"), QStringLiteral("/x/2.b")}));
     QueueDialogCancel();
-    EXPECT_TRUE(SelectOpenFile(QStringLiteral("text|*.vxp"), existing).isEmpty());
+    EXPECT_TRUE(SelectOpenFile(one, QStringLiteral("text|*.vxp"), existing).isEmpty());
     QueueDialogCancel();
-    EXPECT_TRUE(SelectOpenFiles(QStringLiteral("text|*.vxp"), existing).isEmpty());
+    EXPECT_TRUE(SelectOpenFiles(several, QStringLiteral("text|*.vxp"), existing).isEmpty());
 
     ASSERT_EQ(AnsweredDialogs().size(), 4);
     const TFileDialogRequest& single = AnsweredDialogs()[0];
-    const TFileDialogRequest& several = AnsweredDialogs()[1];
+    const TFileDialogRequest& multiple = AnsweredDialogs()[1];
     const QStringList filters = {QStringLiteral("text (*.vxp)"), QStringLiteral("text2 (*.a *.b)")};
+    EXPECT_EQ(single.title, one);
+    EXPECT_EQ(multiple.title, several);
     EXPECT_EQ(single.nameFilters, filters);
-    EXPECT_EQ(several.nameFilters, filters);
+    EXPECT_EQ(multiple.nameFilters, filters);
     EXPECT_FALSE(single.save);
     EXPECT_EQ(single.initialDir, existing);
-    EXPECT_TRUE(several.initialDir.isEmpty());
+    EXPECT_TRUE(multiple.initialDir.isEmpty());
     EXPECT_TRUE(single.options & ofFileMustExist);
     EXPECT_FALSE(single.options & ofAllowMultiSelect);
-    EXPECT_TRUE(several.options & ofFileMustExist);
-    EXPECT_TRUE(several.options & ofAllowMultiSelect);
+    EXPECT_TRUE(multiple.options & ofFileMustExist);
+    EXPECT_TRUE(multiple.options & ofAllowMultiSelect);
 }
 
 TEST_F(ShellDialogsTest, TheSaveDialogPromptsBeforeOverwritingAndAddsTheDefaultExtension) {
     const QString folder = Folder(QStringLiteral("save"));
-    TSaveFileRequest request{QStringLiteral("Projects|*.vxp"), QStringLiteral(".vxp"), folder,
-                             QStringLiteral("Project 1")};
+    TSaveFileRequest request{QStringLiteral("Keep As"), QStringLiteral("Projects|*.vxp"),
+                             QStringLiteral(".vxp"), folder, QStringLiteral("Project 1")};
     const std::vector<std::pair<QString, QString>> cases = {
         {QStringLiteral("/p/Name"), QStringLiteral("/p/Name.vxp")},
         {QStringLiteral("/p/Name.VXP"), QStringLiteral("/p/Name.VXP")},
@@ -100,6 +104,7 @@ TEST_F(ShellDialogsTest, TheSaveDialogPromptsBeforeOverwritingAndAddsTheDefaultE
     EXPECT_TRUE(SelectSaveFile(request).isEmpty());
     const TFileDialogRequest& asked = AnsweredDialogs().front();
     EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.title, "Keep As");
     EXPECT_TRUE(asked.options & ofOverwritePrompt);
     EXPECT_EQ(asked.initialDir, folder);
     EXPECT_EQ(asked.fileName, "Project 1");

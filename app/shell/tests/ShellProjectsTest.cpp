@@ -14,6 +14,7 @@
 #include "core/PathMgr.h"
 #include "core/SingleInstance.h"
 #include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "shell/ShellDialogs.h"
 #include "vcl/Atoms.h"
 #include "vcl/Menus.h"
@@ -164,6 +165,57 @@ TEST_F(ShellProjectsTest, SaveAsAsksAgainForAnInvalidNameAndAppendsTheExtensionU
     EXPECT_EQ(commands->Project()->Path(), saved);
     EXPECT_EQ(App->RecentProjects().value(0), saved);
     EXPECT_EQ(App->PathMgr->GetProjectPath(), target);
+}
+
+// Save As on a saved project, saved here or opened, starts in the project's folder with its name;
+// an untitled one with the next free name of the projects folder.
+TEST_F(ShellProjectsTest, SaveAsProposesASavedProjectsOwnNameInItsFolder) {
+    ModifiedThemeProject();
+    const QString trips = Scratch(QStringLiteral("trips/"));
+    QDir().mkpath(trips);
+    QueueDialogAnswer(trips + "Summer Trip.vxp");
+    ASSERT_TRUE(commands->SaveProjectAs());
+    const QString opened = SavedProject(QStringLiteral("Walk.vxp"), {Photo("a.png")});
+    const QString elsewhere = Scratch(QStringLiteral("elsewhere/"));
+    QDir().mkpath(elsewhere);
+    App->PathMgr->SetProjectPath(elsewhere);
+    QueueDialogCancel();
+    EXPECT_FALSE(commands->SaveProjectAs());
+    commands->LoadProj(opened);
+    App->PathMgr->SetProjectPath(elsewhere);
+    QueueDialogCancel();
+    EXPECT_FALSE(commands->SaveProjectAs());
+    ASSERT_EQ(AnsweredDialogs().size(), 3);
+    EXPECT_EQ(AnsweredDialogs()[0].fileName, Text("INF_Project") + " 1");
+    EXPECT_EQ(AnsweredDialogs()[1].fileName, "Summer Trip");
+    EXPECT_EQ(AnsweredDialogs()[1].initialDir, trips);
+    EXPECT_EQ(AnsweredDialogs()[2].fileName, "Walk");
+    EXPECT_EQ(AnsweredDialogs()[2].initialDir, QFileInfo(opened).absolutePath() + u'/');
+}
+
+// The open and save dialogs of projects say what they are for, in the language.
+TEST_F(ShellProjectsTest, TheProjectDialogsAreTitledByTheirPurposeInEachLanguage) {
+    const struct {
+        const char* language;
+        const char* open;
+        const char* saveAs;
+    } cases[] = {{"ENG", "Open Project", "Save Project As"},
+                 {"DEU", "Projekt \u00f6ffnen", "Projekt speichern unter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(SelectLanguage(QLatin1String(c.language)));
+        ClearDialogAnswers();
+        commands->NewProject();
+        QueueDialogCancel();
+        commands->OpenProject();
+        ModifiedThemeProject();
+        QueueDialogCancel();
+        EXPECT_FALSE(commands->SaveProjectAs());
+        QStringList titles;
+        for (const TFileDialogRequest& asked : AnsweredDialogs()) titles << asked.title;
+        EXPECT_EQ(titles, QStringList({QString::fromUtf8(c.open), QString::fromUtf8(c.saveAs)}));
+    }
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
 }
 
 // The dialog's own overwrite question is about the name as typed: a file that only the appended

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <map>
+#include <utility>
 
 #include "vcl/ActnList.h"
 #include "vcl/CaptureLoss.h"
@@ -27,16 +28,20 @@ QAction* RunMenu(QMenu& menu, QPoint at) {
 }
 
 // Fills the QMenu with the visible sub-items of `item`, remembering which action is which item.
+// A separator shows only between two items that show: none leads, ends or doubles one (the
+// menu's automatic line reduction).
 void FillMenu(QMenu& menu, TMenuItem* item, TCustomImageList* images,
               std::map<QAction*, QPointer<TMenuItem>>& chosen) {
     std::map<int, QActionGroup*> groups;
+    bool lineDue = false;
     for (int i = 0; i < item->Count(); ++i) {
         TMenuItem* child = item->Items(i);
         if (!child->Visible()) continue;
         if (child->IsLine()) {
-            menu.addSeparator();
+            lineDue = !menu.actions().isEmpty();
             continue;
         }
+        if (std::exchange(lineDue, false)) menu.addSeparator();
         QAction* action = nullptr;
         if (child->Count() > 0) {
             QMenu* sub = menu.addMenu(child->Caption());
@@ -68,6 +73,17 @@ void FillMenu(QMenu& menu, TMenuItem* item, TCustomImageList* images,
 }
 
 constexpr char kActionProperty[] = "_vclAction";
+
+// Runs the update of every action linked to an item of the tree, so that the menu shows what
+// the actions allow now: a right click selects what it is on just before its menu pops up, with
+// no idle time between in which the actions would have been updated.
+void UpdateItemActions(const TMenuItem* item) {
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* child = item->Items(i);
+        if (TBasicAction* action = child->Action()) action->Update();
+        UpdateItemActions(child);
+    }
+}
 
 }  // namespace
 
@@ -196,8 +212,10 @@ TPopupMenu::~TPopupMenu() {
 
 void TPopupMenu::Popup(int x, int y) {
     if (OnPopup) OnPopup(this);
+    UpdateItemActions(m_items);
     CancelCapture();
     QMenu menu;
+    menu.setObjectName(Name());
     std::map<QAction*, QPointer<TMenuItem>> chosen;
     FillMenu(menu, m_items, m_images, chosen);
     QAction* picked = RunMenu(menu, QPoint(x, y));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <algorithm>
 #include <numeric>
 
@@ -414,6 +415,32 @@ void TListBox::KeyDown(WORD& key, TShiftState shift) {
             return;
     }
     SelectByUser(std::clamp(target, 0, count - 1), shift & ~ssCtrl);
+}
+
+void TListBox::KeyPress(char16_t& key) {
+    TCustomControl::KeyPress(key);
+    if (key < u' ' || m_items->Count() == 0) return;
+    const bool goesOn =
+        m_sinceTyped.isValid() && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+    m_typed = (goesOn ? m_typed : QString()) + QChar(key);
+    m_sinceTyped.start();
+    // One character typed again and again steps on from the selected item; more characters
+    // narrow the choice from it.
+    const bool stepping = m_typed.count(m_typed.front(), Qt::CaseInsensitive) == m_typed.size();
+    const QString prefix = stepping ? m_typed.left(1) : m_typed;
+    const int from = stepping ? m_itemIndex + 1 : std::max(m_itemIndex, 0);
+    const int found = FindPrefix(prefix, from);
+    if (found >= 0) SelectByUser(found, 0);
+    key = 0;
+}
+
+int TListBox::FindPrefix(const QString& prefix, int from) const {
+    const int count = m_items->Count();
+    for (int step = 0; step < count; ++step) {
+        const int index = (from + step) % count;
+        if (m_items->Get(index).startsWith(prefix, Qt::CaseInsensitive)) return index;
+    }
+    return -1;
 }
 
 void TListBox::CMFontChanged(TMessage& message) {

@@ -193,6 +193,82 @@ TEST_F(ComponentsTest, APopupMenuShowsItsItemsAndClicksTheChosenOneAfterClosing)
     EXPECT_FALSE(large->Checked());
 }
 
+// Separators show only between items that show, as the storyboard's menu needs when its last
+// item (Mute) is hidden: none leads, ends or doubles one.
+TEST_F(ComponentsTest, APopupMenusSeparatorsShowOnlyBetweenShownItems) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> captions;  // "~" before a hidden item
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"a line between two items", {"A", "-", "B"}, {"A", "-", "B"}},
+        {"a line before a hidden last item", {"A", "B", "-", "~Mute"}, {"A", "B"}},
+        {"lines that lead or double", {"-", "A", "-", "-", "B", "-"}, {"A", "-", "B"}},
+        {"a line around hidden items", {"A", "~H", "-", "~I", "B"}, {"A", "-", "B"}},
+        {"only lines", {"-", "-"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPopupMenu menu(nullptr);
+        for (const char* caption : c.captions) {
+            auto* item = new TMenuItem(&menu);
+            const bool hidden = caption[0] == '~';
+            item->SetCaption(QString::fromLatin1(hidden ? caption + 1 : caption));
+            item->SetVisible(!hidden);
+            menu.Items()->Add(item);
+        }
+        std::vector<std::string> shown;
+        SetMenuRunner([&shown](QMenu& qmenu, QPoint) -> QAction* {
+            for (const QAction* action : qmenu.actions())
+                shown.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            return nullptr;
+        });
+        menu.Popup(0, 0);
+        SetMenuRunner(nullptr);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// What an item's action allows is asked as the menu pops up, not taken from the last idle
+// update: a right click changes the selection just before its menu shows.
+TEST_F(ComponentsTest, APopupMenuUpdatesItsItemsActionsBeforeItShows) {
+    TForm form(nullptr);
+    struct THandlers {
+        TAction* action = nullptr;
+        bool allowed = false;
+        void Update(TObject*) { action->SetEnabled(allowed); }
+    } handlers;
+    auto* list = new TActionList(&form);
+    handlers.action = new TAction(&form);
+    handlers.action->SetActionList(list);
+    handlers.action->SetCaption(QStringLiteral("Use"));
+    handlers.action->OnUpdate = TNotifyEvent(&handlers, &THandlers::Update);
+    auto* menu = new TPopupMenu(&form);
+    menu->SetName(QStringLiteral("pmCards"));
+    auto* parent = new TMenuItem(&form);
+    parent->SetCaption(QStringLiteral("More"));
+    menu->Items()->Add(parent);
+    auto* item = new TMenuItem(&form);
+    item->SetAction(handlers.action);
+    parent->Add(item);
+    handlers.action->Update();
+    ASSERT_FALSE(item->Enabled());
+    std::vector<std::string> shown;
+    SetMenuRunner([&](QMenu& qmenu, QPoint) -> QAction* {
+        const QAction* use = qmenu.actions().front()->menu()->actions().front();
+        shown.push_back(qmenu.objectName().toStdString() + " " + use->text().toStdString() +
+                        (use->isEnabled() ? " enabled" : " greyed"));
+        return nullptr;
+    });
+    handlers.allowed = true;
+    menu->Popup(0, 0);
+    handlers.allowed = false;
+    menu->Popup(0, 0);
+    SetMenuRunner(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"pmCards Use enabled", "pmCards Use greyed"}));
+}
+
 TEST_F(ComponentsTest, ImageListsSplitMaskAndDraw) {
     TImageList images(nullptr);
     images.SetWidth(2);

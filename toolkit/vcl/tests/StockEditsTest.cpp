@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <functional>
 
 #include "StockTestSupport.h"
@@ -368,6 +369,49 @@ TEST_F(StockEditsTest, ListBoxSelectsByMouseAndKeys) {
     EXPECT_EQ(selected, (std::vector<bool>{true, true, false, true, false}));
     EXPECT_EQ(list->SelCount(), 3);
     EXPECT_EQ(list->ItemIndex(), 2);
+}
+
+// Typed letters select the next item starting with them, as in the TV-standard country list:
+// letters typed one after another narrow the choice, one letter typed again steps on, a letter
+// typed after a pause starts afresh, and a letter no item starts with changes nothing.
+TEST_F(StockEditsTest, ListBoxTypingSelectsTheNextItemStartingWithWhatWasTyped) {
+    const int interval = QApplication::keyboardInputInterval();
+    const QStringList countries{"Albania", "Germany", "Ghana", "Gibraltar", "Greece", "Romania"};
+    struct Case {
+        const char* name;
+        int interval;  // ms
+        QStringList typed;
+        QStringList selected;  // after each letter
+    };
+    const std::vector<Case> cases = {
+        {"letters in a row narrow the choice", 60000, {"g", "r"}, {"Germany", "Greece"}},
+        {"one letter again steps on, whatever its case",
+         60000,
+         {"g", "g", "G", "g"},
+         {"Germany", "Ghana", "Gibraltar", "Greece"}},
+        {"a letter after a pause starts afresh", 1, {"g", "r"}, {"Germany", "Romania"}},
+        {"a letter no item starts with", 60000, {"a", "z"}, {"Albania", "Albania"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestForm form;
+        auto* list = new TListBox(&form);
+        list->SetParent(&form);
+        list->SetBounds(0, 0, 100, 60);
+        for (const QString& country : countries) list->Items()->Add(country);
+        form.Show();
+        QApplication::setKeyboardInputInterval(c.interval);
+        QStringList selected;
+        for (const QString& letter : c.typed) {
+            // Longer than the short interval: the next letter comes after a pause.
+            QThread::msleep(5);
+            Type(list, letter.toUpper().front().unicode(), letter);
+            selected << (list->ItemIndex() < 0 ? QStringLiteral("none")
+                                               : list->Items()->Get(list->ItemIndex()));
+        }
+        EXPECT_EQ(selected, c.selected);
+    }
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 TEST_F(StockEditsTest, OwnerDrawnListBoxDrawsTheVisibleItemsThroughOnDrawItem) {

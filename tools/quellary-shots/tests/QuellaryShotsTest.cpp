@@ -67,7 +67,12 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
                    {"output-youtube-1600x1000", {}},
                    {"output-dvd-1600x1000", {}},
                    {"output-device-1600x1000", {}},
-                   {"output-file-1600x1000", {}}};
+                   {"output-file-1600x1000", {}},
+                   {"menu-pmFiles", {}},
+                   {"menu-pmHelp", {}},
+                   {"menu-system", {}},
+                   {"menu-pmTheme", {}},
+                   {"menu-pmMake", {}}};
     QStringList expected{"sheet.png"};
     qint64 area = 0;
     for (const auto& window : windows) {

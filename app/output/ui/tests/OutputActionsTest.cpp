@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/WideFileUtils.h"
 #include "output/ui/DesktopOutputActions.h"
 #include "output/ui/PcmWave.h"
@@ -71,7 +72,10 @@ private:
 
 class OutputActionsTest : public vcltest::AppTest {
 protected:
+    // The program's texts, in which refusals give their reasons.
     OutputActionsTest() {
+        EXPECT_GE(LoadLanguages(QStringLiteral(LANGUAGE_FOLDER "/*.xml")), 2);
+        EXPECT_TRUE(SelectLanguage(QStringLiteral("ENG")));
         previousOpener = SetShellOpener([this](const std::string& argument) {
             opened.append(QString::fromStdString(argument));
             return openerStarts;
@@ -190,9 +194,10 @@ TEST_F(OutputActionsTest, FoldersOpenAndOnlyWebAddressesWithAHostGoToTheBrowser)
                            QStringLiteral("HTTP://example.com/")}));
 }
 
-// Without a program that opens folders and addresses (no xdg-open), or for a folder that is gone,
-// every opening action answers false with a reason the window can show.
-TEST_F(OutputActionsTest, WhatCannotBeOpenedAnswersFalseWithTheReason) {
+// Without a program that opens folders and addresses (no xdg-open), for a folder that is gone
+// or for what is no web address, every opening action answers false with a reason the window can
+// show, in the window's language.
+TEST_F(OutputActionsTest, WhatCannotBeOpenedAnswersFalseWithTheReasonInTheLanguage) {
     TDesktopOutputActions actions(QDBusConnection(QStringLiteral("no-such-bus")), QString());
     const QString file = scratch.filePath(QStringLiteral("Film.mp4"));
     const QString gone = scratch.filePath(QStringLiteral("gone"));
@@ -203,22 +208,32 @@ TEST_F(OutputActionsTest, WhatCannotBeOpenedAnswersFalseWithTheReason) {
         const char* reason;
     } const cases[] = {
         {"show a file", [&](QString& reason) { return actions.ShowFile(file, reason); },
-         "No program could be started to open it (xdg-open)."},
+         "INF_OpenerMissing"},
         {"open a folder",
          [&](QString& reason) { return actions.OpenFolder(scratch.path(), reason); },
-         "No program could be started to open it (xdg-open)."},
+         "INF_OpenerMissing"},
         {"open an address",
          [&](QString& reason) {
              return actions.OpenUrl(QStringLiteral("https://video.example/watch"), reason);
          },
-         "No program could be started to open it (xdg-open)."},
+         "INF_OpenerMissing"},
         {"open a missing folder", [&](QString& reason) { return actions.OpenFolder(gone, reason); },
-         "It does not exist."},
+         "INF_OpenTargetMissing"},
+        {"open what is no web address",
+         [&](QString& reason) {
+             return actions.OpenUrl(QStringLiteral("ftp://x.example/"), reason);
+         },
+         "INF_NotWebAddress"},
     };
-    for (const Case& c : cases) {
-        QString reason;
-        EXPECT_FALSE(c.open(reason)) << c.name;
-        EXPECT_EQ(reason, QLatin1String(c.reason)) << c.name;
+    for (const char* language : {"ENG", "DEU"}) {
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            QString reason;
+            EXPECT_FALSE(c.open(reason));
+            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_EQ(reason, GetLangText(QLatin1String(c.reason)));
+        }
     }
 }
 

@@ -253,6 +253,38 @@ TEST_F(OutputDialogsTest, EachSiteButtonOpensItsPageAndTheDialogStaysUntilOk) {
                                            QStringLiteral("open ") + addresses.FirstSite}));
 }
 
+// Without a browser the dialog says which page could not be opened and why, in the language, and
+// stays open for the other site.
+TEST_F(OutputDialogsTest, ASitePageThatCannotBeOpenedIsNamedInAWarningWithTheReason) {
+    actions->OpensSucceed = false;
+    const TShareAddresses addresses =
+        MakeShareAddresses(QStringLiteral("https://v.example/1"), QStringLiteral("Mine"));
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QString::fromLatin1(language)));
+        actions->OpenFailure = GetLangText(QStringLiteral("INF_OpenerMissing"));
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(IDOK);
+        QueueMessageBoxAnswer(IDOK);
+        auto dialog = Make<TfrmShare>();
+        dialog->SetAddresses(addresses.FirstSite, addresses.SecondSite);
+        dialog->btnFacebook->Click();
+        dialog->btnTwitter->Click();
+        QStringList boxes;
+        for (const TAnsweredMessageBox& box : AnsweredMessageBoxes()) {
+            EXPECT_EQ(box.Flags, UINT(MB_OK | MB_ICONWARNING));
+            boxes << box.Text;
+        }
+        EXPECT_EQ(
+            boxes,
+            QStringList(
+                {FormatLangText(QStringLiteral("INF_CantOpenAddress"), {addresses.FirstSite}) +
+                     u'\n' + actions->OpenFailure,
+                 FormatLangText(QStringLiteral("INF_CantOpenAddress"), {addresses.SecondSite}) +
+                     u'\n' + actions->OpenFailure}));
+    }
+}
+
 // The list's texts, in order.
 QStringList Rows(const TfrmVideoStandard& dialog) {
     QStringList rows;

@@ -1,10 +1,12 @@
 // Menus: items (TMenuItem) in a tree under a pop-up menu (TPopupMenu), shown as a QMenu.
 //
-// An item's Caption "-" is a separator; "&" marks the accelerator ("&&" is a plain "&"). Popup
-// shows the menu at a screen point and returns after the user chose an item or dismissed it;
-// the chosen item's OnClick (or its action) runs after the menu has closed. A form runs the
-// enabled, visible item whose ShortCut matches a key press in the pop-up menus it owns. Items
-// may be linked to actions (SetAction): they take the action's Caption, Enabled, Checked,
+// An item's Caption "-" is a separator, shown only between two items that show (none leads, ends
+// or doubles one); "&" marks the accelerator ("&&" is a plain "&"). Popup
+// runs OnPopup, updates the actions of the items (their OnUpdate handlers), shows the menu at a
+// screen point as a QMenu named after the pop-up menu and returns after the user chose an item
+// or dismissed it; the chosen item's OnClick (or its action) runs after the menu has closed. A form
+// runs the enabled, visible item whose ShortCut matches a key press in the pop-up menus it owns.
+// Items may be linked to actions (SetAction): they take the action's Caption, Enabled, Checked,
 // Visible and Hint, and a click executes it.
 #pragma once
 
@@ -131,8 +133,8 @@ public:
     TComponent* PopupComponent() const { return m_popupComponent; }
     void SetPopupComponent(TComponent* component) { m_popupComponent = component; }
 
-    // Shows the menu at the screen point; returns once it has closed, then runs the chosen
-    // item's click.
+    // Updates the items' actions and shows the menu at the screen point; returns once it has
+    // closed, then runs the chosen item's click.
     virtual void Popup(int x, int y);
     bool IsShortCut(TShortCut shortCut);
 

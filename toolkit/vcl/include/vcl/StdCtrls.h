@@ -7,6 +7,7 @@
 // edits the text. Default and Cancel buttons answer CM_DIALOGKEY for Enter and Esc.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -438,7 +439,10 @@ class TListBoxItems;
 
 // A list of texts drawn by the control (or by OnDrawItem for lbOwnerDrawFixed), one row of
 // ItemHeight each, with a vertical scroll bar when the rows do not fit and a horizontal one when
-// ScrollWidth (the rows' width in pixels) is wider than the rows shown.
+// ScrollWidth (the rows' width in pixels) is wider than the rows shown. Typing selects the next
+// item whose text starts with what was typed (whatever the case): a character typed within the
+// keyboard's input interval (QApplication::keyboardInputInterval) of the one before adds to it,
+// and one character typed again and again steps through the items that start with it.
 class TListBox : public TCustomControl {
     Q_OBJECT
     Q_PROPERTY(TStrings* Items READ Items)
@@ -490,6 +494,7 @@ protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
     virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);
 
     BEGIN_MESSAGE_MAP
@@ -519,6 +524,9 @@ private:
     int VisibleRows() const;
     void MakeVisible(int index);
     void SelectByUser(int index, TShiftState shift);
+    // The first item from `from` on (going round past the last) whose text starts with
+    // `prefix`, whatever the case; -1 for none.
+    int FindPrefix(const QString& prefix, int from) const;
 
     std::unique_ptr<TListBoxItems> m_items;
     std::vector<char> m_selected;  // per item, with MultiSelect
@@ -531,6 +539,9 @@ private:
     int m_topIndex = 0;
     int m_scrollWidth = 0;
     int m_scrollLeft = 0;
+    // What was typed so far, and since when the last character was typed.
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };
 
 class TComboBox;

@@ -7,10 +7,10 @@
 //   when the file cannot be read, the window system's beep.
 // - Showing a file: the session's file manager (org.freedesktop.FileManager1.ShowItems with the
 //   file's URI) when one owns that bus name and answers; else the file's folder is opened.
-// - Folders and addresses: opened by WideShellExecute (xdg-open with one argument); only http
-//   and https addresses with a host are opened.
-// Failures to show or open are written to the run's log and answered with their reason, for the
-// caller to show; a refused power off is the caller's to log and show.
+// - Folders and addresses: opened by ShellOpen (core/LinkMgr.h: xdg-open with one argument);
+//   only http and https addresses with a host are opened.
+// Failures to show or open are written to the run's log and answered with their reason in the
+// current language, for the caller to show; a refused power off is the caller's to log and show.
 #pragma once
 
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 // TfrmShare: the dialog the progress window shows after an upload, offering to post the video's
 // address on the two social sites. Each site's button opens that site's share page in the
-// browser (OutputActions().OpenUrl) and sends its usage event ("youtube_fb", "youtube_t"); the
-// dialog stays open until OK.
+// browser (OutputActions().OpenUrl), or says why it could not in a warning box, and sends its
+// usage event ("youtube_fb", "youtube_t"); the dialog stays open until OK.
 //
 // MakeShareAddresses builds the two share pages' addresses: the first site's "u=<video>&t=<text>",
 // the second's "url=<video>&text=<text>", both values percent-encoded (RFC 3986: all but letters,
@@ -31,6 +31,8 @@ public:
     TKQSkinButton* btnTwitter = nullptr;
 
 private:
+    void OpenSharePage(const QString& address);
+
     QString m_firstSite;
     QString m_secondSite;
 };
