@@ -595,6 +595,21 @@ TEST_F(OutputFrameTest, EachModeShowsItsTab) {
     EXPECT_EQ(frame->cbDVDBurner->Items()->Count(), 1);
 }
 
+// The Mobile Device tab lists its profiles without a category column, so without the column's
+// buttons; no chooser of the page shows a custom button that does nothing.
+TEST_F(OutputFrameTest, TheChoosersShowNoButtonWithoutAnAction) {
+    ShowMode(frame->btnDevice);
+    TProfilePaneEx& device = *frame->ppDevice;
+    EXPECT_FALSE(device.ShowCategory());
+    for (const TAssociateSkinButton* button :
+         {device.CustomButton(), device.CateUpButton(), device.CateDownButton()})
+        EXPECT_FALSE(button->Visible()) << button->Name().toStdString();
+    for (TProfilePane* chooser : {frame->peFormat->Pane(), static_cast<TProfilePane*>(&device)}) {
+        const TAssociateSkinButton* custom = chooser->CustomButton();
+        EXPECT_TRUE(!custom->Visible() || bool(custom->OnClick)) << chooser->Name().toStdString();
+    }
+}
+
 TEST_F(OutputFrameTest, TheFilledInVideoNamesFollowTheLanguageButTypedOnesStay) {
     ASSERT_GE(LoadLanguages(scratch.filePath(QStringLiteral("program/Languages/*.xml"))), 2);
     ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
