@@ -322,9 +322,8 @@ TEST_F(ShotsFitTest, EveryGridItemsCaptionIsCheckedAgainstTheItem) {
 // the row, as far as the chooser shows the row: a name that widens the rows past the widest
 // chooser is cut, and so is the description broken at that width.
 TEST_F(ShotsFitTest, AProfileRowsNameAndDescriptionAreCheckedAgainstTheShownRow) {
-    const QString description = QStringLiteral(
-        "MP4 video with H.264 picture and AAC sound, "
-        "for computers, phones and the web");
+    const QString sentence = QStringLiteral("MP4 video with H.264 picture and AAC sound.");
+    const QString description = QStringList{sentence, sentence, sentence, sentence}.join(u' ');
     QTemporaryDir folder;
     const auto write = [&folder](const char* name, const QString& text) {
         QFile file(folder.filePath(QLatin1String(name)));
