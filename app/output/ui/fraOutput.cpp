@@ -240,8 +240,12 @@ void TfraOutput::KeepingListChoice(Translation translate) {
     if (cbDVDQuality && quality >= 0) cbDVDQuality->SetItemIndex(quality);
 }
 
+// A page whose window is made after a change of language (the page was not shown yet) hears no
+// notice of it: making the window translates it again, and the page follows the language here.
 void TfraOutput::CreateWnd() {
     KeepingListChoice([this] { TfraBase::CreateWnd(); });
+    FollowLanguage();
+    ShowTranslatedTexts();
 }
 
 void TfraOutput::WMLanguageChanged(TMessage& message) {
@@ -382,9 +386,11 @@ void TfraOutput::SetProject(TKQProj* project) {
     lblFormatDurationValue->SetCaption(FormatSeconds(m_duration));
     lblDeviceDurationValue->SetCaption(FormatSeconds(m_duration));
     const TOutput& output = Output();
+    // The records' filled-in texts in the language of now, also after a change the page did
+    // not hear of.
+    FollowLanguage();
     const QString defaultName = DefaultVideoName();
     const QString projectName = ProjectName();
-    m_filledTexts = LanguageOutputTexts();
     edtFormatName->SetText(ShownVideoName(output.Format->VideoName, projectName, defaultName));
     edtDeviceName->SetText(ShownVideoName(output.Device->VideoName, projectName, defaultName));
     edtTitle->SetText(output.YouTube->Title);
