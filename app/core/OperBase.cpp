@@ -261,6 +261,10 @@ QString TDVD::GetOutputFile() const {
     return NormalizeFolderPath(DVDFolder) + QStringLiteral("Slide.mpg");
 }
 
+TOutputTexts LanguageOutputTexts() {
+    return TOutputTexts{VideoNameText(), DVDLabelText()};
+}
+
 TOutput::TOutput(const TPathMgr& paths) {
     Load();
     Device = std::make_unique<TDevice>(paths);
@@ -284,6 +288,16 @@ void TOutput::ResetTexts() {
     YouTube->Description.clear();
     YouTube->Tags.clear();
     DVD->DVDLabel = DVDLabelText();
+}
+
+void TOutput::FollowLanguage(const TOutputTexts& before, const TOutputTexts& after) {
+    const auto follow = [](QString& text, const QString& filled, const QString& now) {
+        if (text == filled) text = now;
+    };
+    follow(Device->VideoName, before.VideoName, after.VideoName);
+    follow(Format->VideoName, before.VideoName, after.VideoName);
+    follow(YouTube->Title, before.VideoName, after.VideoName);
+    follow(DVD->DVDLabel, before.DVDLabel, after.DVDLabel);
 }
 
 void TOutput::SaveAll() {

@@ -169,8 +169,11 @@ void TQuelItemBtn::Paint(TCanvas* canvas, const QString& text) const {
         canvas->FillRect(rect);
     }
     if (text.isEmpty()) return;
-    const TRect textRect{rect.left + 2, rect.top + 4, rect.right - 2, rect.bottom + 4};
-    DrawQuelText(canvas, textRect, text, down ? kQuelLightText : kQuelDarkText, DT_CENTER);
+    DrawQuelText(canvas, TextRect(), text, down ? kQuelLightText : kQuelDarkText, DT_CENTER);
+}
+
+TRect TQuelItemBtn::TextRect() const {
+    return TRect{Left + 2, Top + 4, Right - 2, Bottom + 4};
 }
 
 bool QuelRectHolds(const TRect& rect, QPoint point) {

@@ -8,6 +8,7 @@
 #include "core/MoxResourceLib.h"
 #include "core/ResourceList.h"
 #include "factorion/FactorionLoader.h"
+#include "kqcontrols/LanguageMgr.h"
 
 namespace {
 
@@ -21,6 +22,16 @@ QString ResourceHint(TResourceItem* item, TResView* grid) {
     if (auto* file = dynamic_cast<TAVFileResource*>(item->Resource())) return file->GetMediaHint();
     return Translate(grid->Tag() == 1 ? QStringLiteral("INF_ResourceHint")
                                       : QStringLiteral("INF_NormalHint"));
+}
+
+// The text a grid item shows: an effect's name in the program's language (the effect manager
+// names its effects in English; "INF_Effect" + the effect's number, its own name without that
+// text), any other resource's name.
+QString ResourceCaption(TResourceBase& resource) {
+    auto* effect = dynamic_cast<TEffectResource*>(&resource);
+    if (!effect) return resource.GetName();
+    return GetLangTextDef(QStringLiteral("INF_Effect") + QString::number(effect->GetEffectId()),
+                          effect->GetName());
 }
 
 }  // namespace
@@ -109,7 +120,7 @@ void FillResView(TResourceList* list, TResView* grid, bool clear) {
     if (clear) grid->Clear();
     for (TResourceItem* entry : *list) {
         TResItem* item = grid->AddItem(entry->Flag);
-        item->SetCaption(entry->Resource() ? entry->Resource()->GetName() : entry->Id);
+        item->SetCaption(entry->Resource() ? ResourceCaption(*entry->Resource()) : entry->Id);
         item->SetHint(ResourceHint(entry, grid));
         item->SetData(entry);
     }

@@ -15,8 +15,11 @@
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinButton.h"
+#include "output/ui/ProfilePane.h"
 #include "vcl/Forms.h"
+#include "views/QuelItem.h"
 #include "views/QuelView.h"
+#include "views/ResView.h"
 
 namespace {
 
@@ -319,13 +322,15 @@ struct TWalk {
     QStringList& Lines;
 };
 
+void ReportClipped(const TWalk& walk, const QString& path, const QString& text, const TFit& fit) {
+    if (!fit.Clipped()) return;
+    walk.Lines << QStringLiteral("clipped %1 text=\"%2\" need=%3 have=%4")
+                      .arg(path, text, Size(fit, true), Size(fit, false));
+}
+
 void CheckCaption(TControl& control, const TWalk& walk) {
-    const std::optional<TFit> fit = FitOf(control);
-    if (fit && fit->Clipped()) {
-        walk.Lines << QStringLiteral("clipped %1 text=\"%2\" need=%3 have=%4")
-                          .arg(ControlPath(control), control.Caption(), Size(*fit, true),
-                               Size(*fit, false));
-    }
+    if (const std::optional<TFit> fit = FitOf(control))
+        ReportClipped(walk, ControlPath(control), control.Caption(), *fit);
     // A disabled control's text is faint by design (the guidelines leave inactive controls out).
     if (!control.Enabled()) return;
     const QPoint origin = control.ClientOrigin() - walk.WindowOrigin;
@@ -336,6 +341,96 @@ void CheckCaption(TControl& control, const TWalk& walk) {
                           .arg(ControlPath(control))
                           .arg(*contrast, 0, 'f', 2);
     }
+}
+
+// --- Texts a control draws itself ---------------------------------------------------------
+
+// The width of `text` on one line in `font`, in bold when asked.
+int LineWidthIn(const TFont& font, const QString& text, bool bold) {
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    TFont& canvasFont = measure.Canvas()->Font();
+    canvasFont.Assign(&font);
+    if (bold) canvasFont.SetStyle(TFontStyles{fsBold});
+    return measure.Canvas()->TextWidth(text);
+}
+
+// The width of the widest line of `text` in `font` broken into lines `width` pixels wide (a word
+// longer than that stays whole).
+int WrappedWidthIn(const TFont& font, const QString& text, int width) {
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font().Assign(&font);
+    return MeasureButtonText(measure.Canvas()->Handle(), measure.Canvas()->Font().Handle(), text,
+                             TRect{0, 0, std::max(width, 1), 0}, DT_WORDBREAK | DT_NOPREFIX)
+        .cx;
+}
+
+// The cards of a theme board: each button's text, which the board's owner gives, in bold on one
+// line within the button's text rectangle (logged as BOARD.buttonTAG).
+void CheckCards(TQuelView& board, const TWalk& walk) {
+    if (!board.OnItemBtnDrawText) return;
+    for (int index = 0; index < board.Count(); ++index) {
+        TQuelItem* card = board.Items(index);
+        for (int button = 0; button < card->ButtonCount(); ++button) {
+            const TQuelItemBtn& shown = *card->Buttons(button);
+            QString text;
+            board.OnItemBtnDrawText(&board, card, text, shown.Tag);
+            if (text.isEmpty()) continue;
+            ReportClipped(walk, ControlPath(board) + QStringLiteral(".button%1").arg(shown.Tag),
+                          text,
+                          TFit{.NeedWidth = LineWidthIn(*board.Font(), text, true),
+                               .HaveWidth = Width(shown.TextRect())});
+        }
+    }
+}
+
+// A resource grid's items (all of them, in view or not): each caption on one line, as wide as
+// the item less its padding (logged as GRID.item).
+void CheckGridItems(TResView& grid, const TWalk& walk) {
+    const TItemParams& params = *grid.ItemParams();
+    for (const auto& item : grid.ItemList().All) {
+        ReportClipped(walk, ControlPath(grid) + QStringLiteral(".item"), item->Caption(),
+                      TFit{.NeedWidth = LineWidthIn(*params.Font(), item->Caption(), false),
+                           .HaveWidth = params.ItemWidth() - TItemParams::CaptionPadding});
+    }
+}
+
+// A profile chooser's rows of the shown category, as far as its item area shows them: a details
+// row's bold name on one line and its description broken into lines as wide as the row; a large
+// icon's name on one line in its cell (logged as PANE.name and PANE.description).
+void CheckProfileRows(TProfilePane& pane, const TWalk& walk) {
+    const TProfileCategory* shown = pane.ActiveCategory();
+    if (!shown) return;
+    const QString path = ControlPath(pane);
+    const TFont& font = *pane.Font();
+    const int areaRight = pane.ItemArea().right;
+    for (int index = 0; index < shown->Items.Count(); ++index) {
+        const TProfileItem& item = *shown->Items.Items(index);
+        const TRect cell = pane.ItemRect(index);
+        const int right = std::min(cell.right, areaRight);
+        if (pane.ViewStyle() == vsLargeIcon) {
+            ReportClipped(walk, path + QStringLiteral(".name"), item.name,
+                          TFit{.NeedWidth = LineWidthIn(font, item.name, false),
+                               .HaveWidth = right - cell.left});
+            continue;
+        }
+        const int textLeft = cell.left + pane.ItemTextIndent();
+        ReportClipped(
+            walk, path + QStringLiteral(".name"), item.name,
+            TFit{.NeedWidth = LineWidthIn(font, item.name, true), .HaveWidth = right - textLeft});
+        if (item.description.isEmpty()) continue;
+        ReportClipped(
+            walk, path + QStringLiteral(".description"), item.description,
+            TFit{.NeedWidth = WrappedWidthIn(font, item.description, cell.right - textLeft),
+                 .HaveWidth = right - textLeft});
+    }
+}
+
+void CheckDrawnTexts(TControl& control, const TWalk& walk) {
+    if (auto* board = dynamic_cast<TQuelView*>(&control)) CheckCards(*board, walk);
+    if (auto* grid = dynamic_cast<TResView*>(&control)) CheckGridItems(*grid, walk);
+    if (auto* pane = dynamic_cast<TProfilePane*>(&control)) CheckProfileRows(*pane, walk);
 }
 
 // A button of the skin (a face or a glyph part named) without caption.
@@ -351,6 +446,7 @@ void Walk(TWinControl& parent, const TWalk& walk) {
         TControl& control = *parent.Controls(i);
         if (!control.Visible()) continue;
         if (!control.Caption().isEmpty()) CheckCaption(control, walk);
+        CheckDrawnTexts(control, walk);
         if (auto* button = dynamic_cast<TKQSkinButton*>(&control)) CheckSkinButton(*button, walk);
         if (auto* container = dynamic_cast<TWinControl*>(&control)) Walk(*container, walk);
     }
@@ -362,6 +458,8 @@ QStringList FitFindings(TWinControl& window) {
     // Painting lays every caption out as the window shows it.
     const QImage picture = ClientAreaPicture(window);
     QStringList lines;
-    Walk(window, TWalk{picture, window.ClientOrigin(), lines});
+    const TWalk walk{picture, window.ClientOrigin(), lines};
+    CheckDrawnTexts(window, walk);
+    Walk(window, walk);
     return lines;
 }

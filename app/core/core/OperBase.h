@@ -170,6 +170,16 @@ private:
     const TPathMgr& m_paths;
 };
 
+// The texts the output records fill in themselves, in one language: the video name (of both
+// video names and of the site's title) and the disc label.
+struct TOutputTexts {
+    QString VideoName;
+    QString DVDLabel;
+    friend bool operator==(const TOutputTexts&, const TOutputTexts&) = default;
+};
+// The current language's: the texts of "INF_VideoName" and "INF_DVDLabel".
+TOutputTexts LanguageOutputTexts();
+
 // The output choice, section "Output", owning the four output records (created in the order
 // device, format, video site, disc, each loading itself).
 class TOutput : public TOperBase {
@@ -182,6 +192,9 @@ public:
     // The texts a new project starts with: both video names and the site title the text of
     // "INF_VideoName", description and tags empty, the disc label the text of "INF_DVDLabel".
     void ResetTexts();
+    // After a change of language: each text that holds what `before` fills in takes what `after`
+    // fills in; a text the user typed stays.
+    void FollowLanguage(const TOutputTexts& before, const TOutputTexts& after);
     // Saves the four records, then this one, with one write of the settings file; a failure
     // raises.
     void SaveAll();

@@ -321,6 +321,27 @@ TEST_F(RecordsTest, ResetTextsGivesANewProjectsTexts) {
     EXPECT_EQ(output.YouTube->Category, "kept");
 }
 
+// A change of language turns the texts the records filled in into the new language's; typed
+// ones stay.
+TEST_F(RecordsTest, TheFilledInTextsFollowALanguageChange) {
+    TOutput output(*paths);
+    const TOutputTexts english{"My Video", "My DVD"};
+    const TOutputTexts german{"Mein Video", "Meine DVD"};
+    output.Device->VideoName = output.YouTube->Title = "My Video";
+    output.Format->VideoName = "Trip";
+    output.DVD->DVDLabel = "My DVD";
+    output.FollowLanguage(english, german);
+    EXPECT_EQ(output.Device->VideoName, "Mein Video");
+    EXPECT_EQ(output.YouTube->Title, "Mein Video");
+    EXPECT_EQ(output.Format->VideoName, "Trip");
+    EXPECT_EQ(output.DVD->DVDLabel, "Meine DVD");
+    output.DVD->DVDLabel = "Summer";
+    output.FollowLanguage(german, english);
+    EXPECT_EQ(output.Device->VideoName, "My Video");
+    EXPECT_EQ(output.DVD->DVDLabel, "Summer");
+    EXPECT_EQ(LanguageOutputTexts(), (TOutputTexts{"My Video", "My Disc"}));
+}
+
 TEST_F(RecordsTest, SaveOfAnUnwritableFileRaisesAndDestroyingStaysQuiet) {
     const auto path = folder / std::string(250, 'r');
     testsupport::WriteFileBytes(path, "[Output]\nOutputType=1\n");

@@ -326,6 +326,28 @@ TEST_F(EditMediaTest, TheBarSeeksWithoutWaitingForTheFrame) {
     });
 }
 
+// The effect grid names each effect in the program's language, after "None".
+TEST_F(EditMediaTest, TheEffectsAreNamedInTheLanguage) {
+    const QString photo = Photo(QStringLiteral("a.png"));
+    TKQClip* clip = OpenWith({photo}, photo);
+    ASSERT_NE(clip, nullptr);
+    const QStringList german{"Graustufen", "Sepia",    "Weichzeichnen", "Schärfen",
+                             "Aufhellen",  "Vignette", "Alter Film",    "Blendlicht"};
+    const QStringList english{"Greyscale", "Sepia",    "Soften",   "Sharpen",
+                              "Brighten",  "Vignette", "Old film", "Glare"};
+    for (const auto& [language, names] : {std::pair{"DEU", german}, {"ENG", english}}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            QStringList shown;
+            for (int i = 1; i < dialog.rvEffect->Count(); ++i)
+                shown << dialog.rvEffect->Items(i)->Caption();
+            EXPECT_EQ(shown.join(u'|').toStdString(), names.join(u'|').toStdString());
+            return mrCancel;
+        });
+    }
+}
+
 TEST_F(EditMediaTest, EffectsApplyByNameAndNoneRemovesThem) {
     const QString photo = Photo(QStringLiteral("a.png"));
     TKQClip* clip = OpenWith({photo}, photo);

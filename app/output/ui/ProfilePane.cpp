@@ -593,8 +593,10 @@ void TProfilePane::SetCateScroll(int value) {
 
 void TProfilePane::PlaceButtons() {
     const bool shown = m_showCategory;
-    for (TAssociateSkinButton* button : {m_cateUpButton, m_cateDownButton, m_customButton})
+    for (TAssociateSkinButton* button : {m_cateUpButton, m_cateDownButton})
         button->SetVisible(shown);
+    // The custom button shows only where its click does something.
+    m_customButton->SetVisible(shown && bool(m_customButton->OnClick));
     if (shown) {
         const int columnRight = (m_showClass ? m_classWidth : 0) + m_cateWidth;
         const int top = ClientRect().bottom - m_margin - kArrowButtonSize;

@@ -240,21 +240,46 @@ void TfraOutput::KeepingListChoice(Translation translate) {
     if (cbDVDQuality && quality >= 0) cbDVDQuality->SetItemIndex(quality);
 }
 
+// A page whose window is made after a change of language (the page was not shown yet) hears no
+// notice of it: making the window translates it again, and the page follows the language here.
 void TfraOutput::CreateWnd() {
     KeepingListChoice([this] { TfraBase::CreateWnd(); });
+    FollowLanguage();
+    ShowTranslatedTexts();
 }
 
 void TfraOutput::WMLanguageChanged(TMessage& message) {
     KeepingListChoice([this, &message] { TfraBase::Dispatch(message); });
-    // The names the page filled in follow the language; a name the user typed stays.
-    const QString language = DefaultVideoName();
-    if (language == m_filledDefault) return;
+    // Stage 0: the new language's texts are loaded and the page's controls translated.
+    if (message.WParam != 0) return;
+    FollowLanguage();
+    ShowTranslatedTexts();
+}
+
+// The texts the page and the output records filled in follow the language; a text the user typed
+// stays.
+void TfraOutput::FollowLanguage() {
+    const TOutputTexts before = m_filledTexts;
+    const TOutputTexts after = LanguageOutputTexts();
+    if (after == before) return;
+    Output().FollowLanguage(before, after);
     const QString filled =
-        ProjectVideoName(m_project ? m_project->Path() : QString(), m_filledDefault);
+        ProjectVideoName(m_project ? m_project->Path() : QString(), before.VideoName);
     for (TKQEdit* name : {edtFormatName, edtDeviceName})
         if (name->Text() == filled) name->SetText(ProjectName());
-    if (edtTitle->Text() == m_filledDefault) edtTitle->SetText(language);
-    m_filledDefault = language;
+    if (edtTitle->Text() == before.VideoName) edtTitle->SetText(after.VideoName);
+    if (edtDVDLabel->Text() == before.DVDLabel) edtDVDLabel->SetText(after.DVDLabel);
+    m_filledTexts = after;
+}
+
+// What the page shows made of the language's texts: the profiles' names in the format list and
+// beside the chosen device, the stand-in of an empty drive list and the DVD folder's free space.
+void TfraOutput::ShowTranslatedTexts() {
+    FillFormatList();
+    peFormat->RefreshText();
+    if (!m_hasBurner) RefreshDrives();
+    ShowFolderSpace();
+    DeviceSelection(ppDevice);
 }
 
 TOutput& TfraOutput::Output() const {
@@ -265,7 +290,7 @@ TOutput& TfraOutput::Output() const {
 
 void TfraOutput::InitFrame() {
     TfraBase::InitFrame();
-    m_filledDefault = DefaultVideoName();
+    m_filledTexts = LanguageOutputTexts();
     LoadFormatProfiles();
     LoadDeviceProfiles();
     LoadSiteSettings();
@@ -283,16 +308,22 @@ void TfraOutput::LoadFormatProfiles() {
     TProfilePane* pane = peFormat->Pane();
     pane->ProfileList()->Clear();
     pane->LoadFromFiles(ProgramFile("profile.dat"), ProgramFile("format.dat"), QString());
-    cbFormat->Items()->Clear();
-    const TProfileItemList& profiles = *pane->ProfileList();
-    for (int index = 0; index < profiles.Count(); ++index)
-        cbFormat->Items()->Add(profiles.Items(index)->name);
-    if (profiles.Count() > 0) pane->SetItemIndex(format.ProfileIndex);
+    FillFormatList();
+    if (pane->ProfileList()->Count() > 0) pane->SetItemIndex(format.ProfileIndex);
     pane->OnSelection = TNotifyEvent(this, &TfraOutput::ProfileSelection);
     cbFormat->SetItemIndex(format.ProfileIndex);
     edtFormatName->SetText(format.VideoName);
     CheckQuality(rbFormatHD, rbFormatStd, format.VideoType);
     beFormatOutput->SetText(format.VideoFolder);
+}
+
+void TfraOutput::FillFormatList() {
+    const int chosen = cbFormat->ItemIndex();
+    cbFormat->Items()->Clear();
+    const TProfileItemList& profiles = *peFormat->Pane()->ProfileList();
+    for (int index = 0; index < profiles.Count(); ++index)
+        cbFormat->Items()->Add(profiles.Items(index)->name);
+    cbFormat->SetItemIndex(chosen);
 }
 
 void TfraOutput::LoadDeviceProfiles() {
@@ -355,9 +386,11 @@ void TfraOutput::SetProject(TKQProj* project) {
     lblFormatDurationValue->SetCaption(FormatSeconds(m_duration));
     lblDeviceDurationValue->SetCaption(FormatSeconds(m_duration));
     const TOutput& output = Output();
+    // The records' filled-in texts in the language of now, also after a change the page did
+    // not hear of.
+    FollowLanguage();
     const QString defaultName = DefaultVideoName();
     const QString projectName = ProjectName();
-    m_filledDefault = defaultName;
     edtFormatName->SetText(ShownVideoName(output.Format->VideoName, projectName, defaultName));
     edtDeviceName->SetText(ShownVideoName(output.Device->VideoName, projectName, defaultName));
     edtTitle->SetText(output.YouTube->Title);

@@ -52,6 +52,9 @@ public:
     TRect BoundsRect() const { return TRect{Left, Top, Right, Bottom}; }
     // The rectangle as shown: empty when the owner does not let the button show.
     TRect ShownRect() const;
+    // Where the button's text goes (one line, bold, centred, cut with an ellipsis): its
+    // rectangle 2 pixels in from either side, 4 pixels lower.
+    TRect TextRect() const;
     // The skin part the owner draws the button with, or null.
     TSkinItemPart* SkinPart() const;
     // Paints the face, then `text` when not empty, on the owner's canvas.

@@ -3,7 +3,8 @@
 //
 // LoadResourceList appends a manager's resources to a resource list and shows the list in a
 // grid; FillResView shows a list in a grid (each grid item bound to its list item, the item's
-// kind its Flag, its hint the media file's own or the grid's general hint).
+// kind its Flag, its caption the resource's (an effect's in the program's language), its hint the
+// media file's own or the grid's general hint).
 //
 // The resource player is made by GetResPlayer on first use and freed by FreeResPlayer at program
 // end. It keeps the engine (its callback reposts every report to a private window, where an end

@@ -2,7 +2,9 @@
 // its control gives it (the room the log line names), and not when it fits.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <ostream>
@@ -17,7 +19,11 @@
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQPanel.h"
 #include "kqcontrols/KQSkinButton.h"
+#include "output/ui/ProfilePaneEx.h"
 #include "vcl/Forms.h"
+#include "views/QuelItem.h"
+#include "views/QuelView.h"
+#include "views/ResView.h"
 
 namespace {
 
@@ -270,6 +276,89 @@ TEST_F(ShotsFitTest, LinesNameTheOwningFormThroughTheOwningControls) {
     EXPECT_TRUE(lines.front().startsWith(
         QStringLiteral("clipped TForm.pnlTool.CustomButton text=\"") + kLong + u'"'))
         << lines.front().toStdString();
+}
+
+// ---- texts that controls draw themselves ----
+
+// The text a board's owner gives a card's buttons.
+struct TCardButtonText {
+    QString Text;
+    void Give(TObject*, TQuelItem*, QString& text, int) { text = Text; }
+};
+
+// A card's button draws its text within its face less 2 pixels at either side.
+TEST_F(ShotsFitTest, ACardButtonsTextIsCheckedAgainstItsButton) {
+    TCardButtonText given{kLong};
+    auto* board = Make<TQuelView>(*form, QString(), 0, 0, 300, 250);
+    board->OnItemBtnDrawText = TQuelItemBtnTextEvent(&given, &TCardButtonText::Give);
+    board->AddItem(0)->AddButton(TRect{10, 10, 61, 32}, 1);
+    const QStringList lines = Check();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("clipped TForm.control.button1 text=\"") +
+                                         kLong + QStringLiteral("\" need=")))
+        << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral(" have=47"))) << lines.front().toStdString();
+    given.Text = kShort;
+    EXPECT_EQ(Check(), QStringList());
+}
+
+// Every item of a resource grid, in view or not, shows its caption as wide as the item (its
+// picture and borders) less its padding of 8.
+TEST_F(ShotsFitTest, EveryGridItemsCaptionIsCheckedAgainstTheItem) {
+    auto* grid = Make<TResView>(*form, QString(), 0, 0, 200, 120);
+    grid->ItemParams()->SetImageWidth(60);
+    grid->BeginUpdate();
+    for (int i = 0; i < 12; ++i) grid->AddItem(1)->SetCaption(i == 11 ? kLong : kShort);
+    grid->EndUpdate();
+    const QStringList lines = Check();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("clipped TForm.control.item text=\"") +
+                                         kLong + u'"'))
+        << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral(" have=58"))) << lines.front().toStdString();
+}
+
+// A profile chooser's row shows its bold name and its description broken into lines as wide as
+// the row, as far as the chooser shows the row: a name that widens the rows past the widest
+// chooser is cut, and so is the description broken at that width.
+TEST_F(ShotsFitTest, AProfileRowsNameAndDescriptionAreCheckedAgainstTheShownRow) {
+    const QString sentence = QStringLiteral("MP4 video with H.264 picture and AAC sound.");
+    const QString description = QStringList{sentence, sentence, sentence, sentence}.join(u' ');
+    QTemporaryDir folder;
+    const auto write = [&folder](const char* name, const QString& text) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return file.fileName();
+    };
+    const QString categories =
+        write("profile.dat", QStringLiteral(R"(<Categories><category id="1" title="Video"/>)"
+                                            "</Categories>"));
+    for (const QString& name : {QString(90, u'W'), QStringLiteral("MP4")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString items =
+            write("format.dat", QStringLiteral(R"(<Formats><FormatInfo id="1" categoryid="1">)"
+                                               "<name>%1</name><description>%2</description>"
+                                               "</FormatInfo></Formats>")
+                                    .arg(name, description));
+        auto* pane = Make<TProfilePaneEx>(*form, QString(), 0, 0, 300, 250);
+        pane->SetShowCategory(false);
+        pane->LoadFromFiles(categories, items, QString());
+        pane->SetVisible(true);
+        const QStringList lines = Check();
+        delete pane;
+        if (name == u"MP4") {
+            EXPECT_EQ(lines.join(u'\n').toStdString(), "");
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            lines[0].startsWith(QStringLiteral("clipped TForm.control.name text=\"") + name))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(
+            QStringLiteral("clipped TForm.control.description text=\"") + description))
+            << lines[1].toStdString();
+    }
 }
 
 }  // namespace

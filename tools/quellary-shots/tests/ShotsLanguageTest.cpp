@@ -1,6 +1,7 @@
 // quellary-shots over a language switch: after Settings -> Language -> OK the main window on
-// each page, the settings dialog and a message box look as a fresh start in that language draws
-// them, and the window keeps its place, size and self-drawn frame.
+// each page (the output page in each of its four modes), the settings dialog and a message box
+// look as a fresh start in that language draws them, and the window keeps its place, size and
+// self-drawn frame.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -20,19 +21,23 @@ using namespace shotstest;
 constexpr int kChannelTolerance = 8;
 constexpr double kPixelTolerance = 0.0005;
 
-const char* const kPictures[] = {"theme", "make", "output", "settings", "box"};
+const char* const kPictures[] = {"theme",      "make",          "output-file", "output-youtube",
+                                 "output-dvd", "output-device", "settings",    "box"};
 
-// The lines that picture the main window on its three pages, the settings dialog and a message
-// box as PREFIX-NAME.png, and log the window's bounds and frame first.
+// The lines that picture the main window on its theme and make pages and on the output page in
+// each of its modes, the settings dialog and a message box as PREFIX-NAME.png, and log the
+// window's bounds and frame first. Nothing is typed: the texts the page fills in itself (the
+// video names, the site's title, the disc label) follow the language as a fresh start shows
+// them.
 QStringList PictureLines(const QString& prefix) {
     QStringList lines{QStringLiteral("window")};
-    for (const char* page : {"theme", "make", "output"}) {
-        lines << QStringLiteral("page %1").arg(QLatin1String(page));
-        // The video name's default is the output settings' value, read in the language of the
-        // start and kept over a switch like any name typed: both runs type the same one.
-        if (QLatin1String(page) == u"output") lines << QStringLiteral("type edtFormatName Film");
-        lines << QStringLiteral("shot %1-%2").arg(prefix, QLatin1String(page));
-    }
+    for (const char* page : {"theme", "make"})
+        lines << QStringLiteral("page %1").arg(QLatin1String(page))
+              << QStringLiteral("shot %1-%2").arg(prefix, QLatin1String(page));
+    lines << QStringLiteral("page output");
+    for (const char* mode : {"file", "youtube", "dvd", "device"})
+        lines << QStringLiteral("mode %1").arg(QLatin1String(mode))
+              << QStringLiteral("shot %1-output-%2").arg(prefix, QLatin1String(mode));
     lines << QStringLiteral("settings shot=%1-settings cancel").arg(prefix)
           << QStringLiteral("message INF_ProjModified %1-box").arg(prefix);
     return lines;

@@ -595,14 +595,35 @@ TEST_F(OutputFrameTest, EachModeShowsItsTab) {
     EXPECT_EQ(frame->cbDVDBurner->Items()->Count(), 1);
 }
 
-TEST_F(OutputFrameTest, TheFilledInVideoNamesFollowTheLanguageButTypedOnesStay) {
+// The Mobile Device tab lists its profiles without a category column, so without the column's
+// buttons; no chooser of the page shows a custom button that does nothing.
+TEST_F(OutputFrameTest, TheChoosersShowNoButtonWithoutAnAction) {
+    ShowMode(frame->btnDevice);
+    TProfilePaneEx& device = *frame->ppDevice;
+    EXPECT_FALSE(device.ShowCategory());
+    for (const TAssociateSkinButton* button :
+         {device.CustomButton(), device.CateUpButton(), device.CateDownButton()})
+        EXPECT_FALSE(button->Visible()) << button->Name().toStdString();
+    for (TProfilePane* chooser : {frame->peFormat->Pane(), static_cast<TProfilePane*>(&device)}) {
+        const TAssociateSkinButton* custom = chooser->CustomButton();
+        EXPECT_TRUE(!custom->Visible() || bool(custom->OnClick)) << chooser->Name().toStdString();
+    }
+}
+
+TEST_F(OutputFrameTest, TheFilledInTextsFollowTheLanguageButTypedOnesStay) {
     ASSERT_GE(LoadLanguages(scratch.filePath(QStringLiteral("program/Languages/*.xml"))), 2);
     ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
     App->Output->Format->VideoName = QStringLiteral("My Video");
     App->Output->YouTube->Title = QStringLiteral("My Video");
+    App->Output->DVD->DVDLabel = QStringLiteral("My DVD");
     frame->SetProject(nullptr);
     ASSERT_EQ(frame->edtFormatName->Text(), "My Video");
     ASSERT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    // Without a burner the drive list holds its stand-in text.
+    fakediscora::Fake().script.drives.clear();
+    frame->btnReflashDriverClick(frame->btnReflashDriver);
+    ASSERT_FALSE(frame->HasBurner());
+    ShowMode(frame->btnDVD);
     // Each stage of a language change sends the notice; the page must not act twice.
     const auto switchTo = [this](const char* language) {
         ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
@@ -611,14 +632,30 @@ TEST_F(OutputFrameTest, TheFilledInVideoNamesFollowTheLanguageButTypedOnesStay) 
     switchTo("DEU");
     EXPECT_EQ(frame->edtFormatName->Text(), "Mein Video");
     EXPECT_EQ(frame->edtTitle->Text(), "Mein Video");
+    EXPECT_EQ(frame->edtDVDLabel->Text(), "Meine DVD");
     EXPECT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    // The records too: a page shown again shows them in the language.
+    EXPECT_EQ(App->Output->YouTube->Title, "Mein Video");
+    EXPECT_EQ(App->Output->DVD->DVDLabel, "Meine DVD");
+    // What the page made of language texts is made again.
+    EXPECT_EQ(frame->cbDVDBurner->Text(), "Kein DVD-Brenner gefunden");
+    EXPECT_TRUE(frame->lblFolderSpace->Caption().startsWith(QStringLiteral("Verfügbar: ")))
+        << frame->lblFolderSpace->Caption().toStdString();
+    ASSERT_NE(frame->ppDevice->SelectedItem(), nullptr);
+    EXPECT_TRUE(frame->ppDevice->SelectedItem()->name.startsWith(QStringLiteral("Telefon")));
+    EXPECT_EQ(frame->lblDeviceValue->Caption(), frame->ppDevice->SelectedItem()->name);
     frame->edtFormatName->SetText(QStringLiteral("Urlaub"));
+    frame->edtDVDLabel->SetText(QStringLiteral("Sommer"));
     switchTo("ENG");
     EXPECT_EQ(frame->edtFormatName->Text(), "Urlaub");
     EXPECT_EQ(frame->edtTitle->Text(), "My Video");
+    EXPECT_EQ(frame->edtDVDLabel->Text(), "Sommer");
     EXPECT_EQ(frame->edtDeviceName->Text(), "Pocket");
+    EXPECT_EQ(frame->cbDVDBurner->Text(), "No DVD burner found");
+    EXPECT_EQ(frame->lblDeviceValue->Caption(), frame->ppDevice->SelectedItem()->name);
     frame->SaveSettings();
     EXPECT_EQ(App->Output->Format->VideoName, "Urlaub");
+    EXPECT_EQ(App->Output->DVD->DVDLabel, "Sommer");
 }
 
 // The profile choosers of the local-files mode (its drop-down pane) and of the device mode:

@@ -65,6 +65,7 @@ struct Events {
     void Change(TObject*) { seen.push_back(QStringLiteral("change")); }
     void Close(TObject*) { seen.push_back(QStringLiteral("close")); }
     void Selection(TObject*) { seen.push_back(QStringLiteral("selection")); }
+    void Custom(TObject*) { seen.push_back(QStringLiteral("custom")); }
     void Delete(TObject*, TProfileCategory* category, TProfileItem* item) {
         seen.push_back(QStringLiteral("delete %1").arg(category->id));
         deleted.push_back(item->EffectiveId());
@@ -163,6 +164,22 @@ TEST_F(ProfilePaneTest, WithoutTheCategoryColumnTheAllCategoryListsKnownItemsThe
     // The orphan (category 55 does not exist) is left out; the custom profiles follow.
     EXPECT_EQ(Ids(pane->ActiveCategory()), (std::vector<int>{1, 2, 3, 6, 7, 101, 102}));
     EXPECT_EQ(pane->CateColumnWidth(), 0);
+    EXPECT_FALSE(pane->CateUpButton()->Visible());
+}
+
+// The custom button sits in the category column beside its arrows; it shows only where it does
+// something: with the column and an action for its click.
+TEST_F(ProfilePaneTest, TheCustomButtonShowsOnlyWithTheColumnAndAnAction) {
+    auto pane = MakePane<TProfilePane>();
+    EXPECT_TRUE(pane->CateUpButton()->Visible());
+    EXPECT_FALSE(pane->CustomButton()->Visible()) << "no action";
+    pane->CustomButton()->OnClick = TNotifyEvent(&events, &Events::Custom);
+    pane->RecalcLayout();
+    ASSERT_TRUE(pane->CustomButton()->Visible());
+    pane->CustomButton()->Click();
+    EXPECT_EQ(events.seen.back(), QStringLiteral("custom"));
+    pane->SetShowCategory(false);
+    EXPECT_FALSE(pane->CustomButton()->Visible()) << "no column";
     EXPECT_FALSE(pane->CateUpButton()->Visible());
 }
 

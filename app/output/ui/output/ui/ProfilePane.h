@@ -188,6 +188,8 @@ public:
     TAssociateSkinButton* DeleteButton() const { return m_deleteButton; }
     TAssociateSkinButton* CateUpButton() const { return m_cateUpButton; }
     TAssociateSkinButton* CateDownButton() const { return m_cateDownButton; }
+    // Shown, beside the arrows, with the category column while its OnClick is set: nothing in
+    // the program makes profiles of the user's own, so the program's choosers never show it.
     TAssociateSkinButton* CustomButton() const { return m_customButton; }
     TNCScrollBar* ScrollBarSkin() const { return m_scrollBar.get(); }
     // The icon skin items as last looked up (null when not found).

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/OperBase.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "output/OutputParams.h"
 #include "output/ui/OutputPageRules.h"
@@ -43,12 +44,10 @@ class TKQSkinImage;
 class TKQTabSheet;
 class TKQProj;
 class TExportJob;
-class TOutput;
 class TProfilePane;
 class TProfilePaneEx;
 class TSendoraerEx;
 class TWinControl;
-class TYouTube;
 class TYouTubeCategories;
 class TEdit;
 
@@ -249,10 +248,14 @@ protected:
 
 private:
     void WMLanguageChanged(TMessage& message);
+    void FollowLanguage();
+    void ShowTranslatedTexts();
     // Runs a translation of the page, keeping the choice of the translated list.
     template <class Translation>
     void KeepingListChoice(Translation translate);
     void LoadFormatProfiles();
+    // The format list: the Local Files profiles' names, the chosen one kept.
+    void FillFormatList();
     void LoadDeviceProfiles();
     void LoadSiteSettings();
     void LoadDVDSettings();
@@ -289,8 +292,9 @@ private:
     QString m_categoryText;
     double m_duration = 0.0;
     bool m_hasBurner = false;
-    // The default video name (INF_VideoName) in the language the name boxes were filled in.
-    QString m_filledDefault;
+    // The texts the page filled in (the default video name and disc label), in the language it
+    // filled them in.
+    TOutputTexts m_filledTexts;
     TRepeatGuard m_reflash{std::chrono::milliseconds(kReflashMs)};
     QPointer<TKQHintWindow> m_hint;
     QString m_hintText;
