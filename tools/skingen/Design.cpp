@@ -1,3 +1,5 @@
+// The design table of the default skin, gathered from the item lists of every skin file
+// (DesignFiles.h), and the files the skin engine preloads.
 #include "DesignFiles.h"
 
 namespace skingen {

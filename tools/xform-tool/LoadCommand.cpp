@@ -1,3 +1,5 @@
+// xform-tool's "load" command: a form class read from its form files (or one form file read into
+// the class it names), then translated, its properties printed, controls clicked, a picture saved.
 #include "XFormCommands.h"
 
 #include <QApplication>

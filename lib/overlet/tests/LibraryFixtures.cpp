@@ -1,3 +1,5 @@
+// The fixtures of the suites that link the sub-picture library itself (OverletFixtures.h): its
+// process-wide manager started on a scratch folder, and sub-pictures of white still pictures.
 #include <gtest/gtest.h>
 
 #include "OverletFixtures.h"

@@ -1,3 +1,5 @@
+// The format-independent side of Codecs.h: bytes read from memory, a file's format told by its
+// first bytes, the bytes handed to that format's decoder, and the plausibility check of sizes.
 #include <algorithm>
 #include <cstring>
 

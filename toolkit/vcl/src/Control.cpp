@@ -1,3 +1,5 @@
+// TControl (Controls.h), with its margins and size constraints: bounds, alignment and anchors,
+// visibility, caption, colour and font, message dispatch, mouse, context menu and painting.
 #include <QGuiApplication>
 #include <algorithm>
 

@@ -1,3 +1,5 @@
+// TCustomControl and TGraphicControl (Controls.h): controls that paint themselves on a canvas bound
+// to each paint's device context; a graphic control has no window, its parent paints it.
 #include "vcl/Controls.h"
 
 namespace {

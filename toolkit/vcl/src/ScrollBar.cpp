@@ -1,3 +1,5 @@
+// TScrollBar (StdCtrls.h), in the classic look: its range and position, the places of its arrows,
+// track and thumb, its painting, and scrolling by mouse (a held part repeats) and by keys.
 #include <algorithm>
 
 #include "ClassicPaint.h"

@@ -1,3 +1,5 @@
+// The buttons of StdCtrls.h, in the classic look: TButtonControl (pressed by mouse, Space or its
+// accelerator), TButton (default and cancel buttons, modal results), TCheckBox and TRadioButton.
 #include <algorithm>
 
 #include "ClassicPaint.h"

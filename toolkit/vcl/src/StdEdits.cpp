@@ -1,3 +1,5 @@
+// The editors of StdCtrls.h over Qt's: TEdit (a QLineEdit), TMemo (a QPlainTextEdit) and TComboBox
+// (a QComboBox), whose keys and mouse reach the control first as Windows messages.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>

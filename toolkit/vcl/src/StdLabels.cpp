@@ -1,3 +1,5 @@
+// TGroupBox and TLabel (StdCtrls.h), in the classic look: a frame broken by its caption, and text
+// with alignment, layout, word wrap, auto-size and an accelerator that focuses FocusControl.
 #include "ClassicPaint.h"
 #include "StockText.h"
 #include "vcl/StdCtrls.h"

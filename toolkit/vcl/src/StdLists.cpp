@@ -1,3 +1,5 @@
+// TListBox (StdCtrls.h), in the classic look: its items (sorted or not), single or multiple
+// selection, scrolling, mouse and keys, and its rows painted, or drawn by OnDrawItem.
 #include <QApplication>
 #include <algorithm>
 #include <numeric>

@@ -1,3 +1,5 @@
+// TTimer (ExtCtrls.h): a timer of its own hidden window, set only while the timer is Enabled with
+// an Interval and an OnTimer; each WM_TIMER runs OnTimer, and what it throws goes to Application.
 #include "vcl/Application.h"
 #include "vcl/ExtCtrls.h"
 

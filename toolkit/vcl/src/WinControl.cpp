@@ -1,3 +1,5 @@
+// TWinControl (Controls.h): a windowed control's children, tab order, handle, focus and non-client
+// band, its painting into a picture of its own (and printing), its scroll bars and Ctl3D.
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
