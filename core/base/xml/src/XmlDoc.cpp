@@ -520,9 +520,14 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     return read && wellFormed;
 }
 
+int CXmlDoc::GetFileError() const {
+    const std::int64_t error = m_log.NumberOf(u"file_error", u"n");
+    return error > 0 && error <= INT32_MAX ? static_cast<int>(error) : 0;
+}
+
 XmlLoadFault CXmlDoc::GetLoadFault() const {
-    if (m_log.HasWith(u"file_error", u"n", EFBIG)) return XmlLoadFault::TooLarge;
-    if (m_log.Has(u"file_error")) return XmlLoadFault::Unreadable;
+    if (const int error = GetFileError())
+        return error == EFBIG ? XmlLoadFault::TooLarge : XmlLoadFault::Unreadable;
     if (IsWellFormed()) return XmlLoadFault::None;
     const bool blank = std::all_of(m_text.begin(), m_text.end(), [](char16_t c) {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
