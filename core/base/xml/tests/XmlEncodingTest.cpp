@@ -224,6 +224,7 @@ TEST(XmlFiles, TheLoadFaultNamesWhatKeptTheFileFromLoading) {
         {"<a><b><c x=\"1\"", XmlLoadFault::CutShort},
         {"<a><b/></a><a><b>", XmlLoadFault::CutShort},
         {"hello, world", XmlLoadFault::NotWellFormed},
+        {"\xFF\xD8\xFF\xE0 JFIF <a b=\"", XmlLoadFault::NotWellFormed},
         {"not xml <<<", XmlLoadFault::NotWellFormed},
         {"<a><b></a>", XmlLoadFault::NotWellFormed},
         {"<a/><b/>", XmlLoadFault::NotWellFormed},
