@@ -1,22 +1,31 @@
 #include "core/IniUtils.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <charconv>
 #include <string>
 
 #include "core/PrivateProfile.h"
 #include "vcl/Strings.h"
 #include "vcl/SysUtils.h"
+#include "win/filecontents.h"
 
 namespace {
 
 // The profile API's buffer for a section's key names, in UTF-16 units.
 constexpr int SectionKeysBufferLength = 8192;
 
+// Raised right after the settings files' writer answered false, with its error number in errno.
 [[noreturn]] void RaiseWriteError(const QString& file) {
-    throw EIniError(Format(QStringLiteral("Unable to write to %s"), {file}));
+    const int error = errno;
+    QString message = Format(QStringLiteral("Unable to write to %s"), {file});
+    if (win::WriteResult(error) == E_DISK_FULL)
+        message += Format(QStringLiteral(": the disk holding %s is full"),
+                          {QFileInfo(file).absolutePath()});
+    throw EIniError(message);
 }
 
 // Unsigned hexadecimal digits up to 32 bits.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <string_view>
 
@@ -237,6 +238,12 @@ QString TKQProj::LoadRefusal() const {
     switch (m_refusal.code) {
         case S_OK:
             return {};
+        case HUBRIX_E_PROJECT_MISSING:
+            return text("INF_ProjFileLost");
+        case HUBRIX_E_PROJECT_FOLDER:
+            return text("INF_ProjectIsFolder");
+        case HUBRIX_E_PROJECT_NOT_A_FILE:
+            return text("INF_ProjectNotAFile");
         case HUBRIX_E_PROJECT_UNREADABLE:
             return text("INF_ProjectUnreadable");
         case HUBRIX_E_PROJECT_TOO_LARGE:
@@ -262,12 +269,23 @@ QString TKQProj::LoadRefusal() const {
 
 bool TKQProj::SaveToFile(const QString& path) {
     IHubrix* bridge = ProjectBridge();
-    if (!bridge || FAILED(bridge->SaveProject(TextToWide(path).c_str()))) return false;
+    m_savePath = path;
+    m_saveResult = bridge ? bridge->SaveProject(TextToWide(path).c_str()) : E_FAIL;
+    if (FAILED(m_saveResult)) return false;
     m_path = path;
     m_untitled = false;
     m_modified = false;
     SaveThumbnail(path);
     return true;
+}
+
+QString TKQProj::SaveRefusal() const {
+    if (SUCCEEDED(m_saveResult)) return {};
+    QString text = Format(Translate(QStringLiteral("INF_ProjectNotSaved")), {m_savePath});
+    if (m_saveResult == E_DISK_FULL)
+        text += u' ' +
+                Format(Translate(QStringLiteral("INF_DiskFull")), {QFileInfo(m_savePath).path()});
+    return text;
 }
 
 void TKQProj::SaveThumbnail(const QString& path) {

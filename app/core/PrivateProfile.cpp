@@ -286,13 +286,16 @@ int MakePrivate(const std::string& path) {
     return 0;
 }
 
+// Writes the file; false with the error number in errno when it could not be written.
 bool Store(const QString& file, const QByteArray& bytes) {
     std::string path = NativePath(file);
     Cache().remove(file);
-    if (MakePrivate(path) != 0) return false;
-    return win::ReplaceFileContents(
-               path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ==
-           0;
+    int error = MakePrivate(path);
+    if (error == 0)
+        error = win::ReplaceFileContents(
+            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    errno = error;
+    return error == 0;
 }
 
 bool Store(const QString& file, const Document& document) {
@@ -312,7 +315,10 @@ bool Modify(const QString& file, Change change) {
     }
     int error = 0;
     auto current = Load(file, error);
-    if (error) return false;
+    if (error) {
+        errno = error;
+        return false;
+    }
     Document copy = *current;
     if (!change(copy)) {
         TightenExisting(NativePath(file));
@@ -367,7 +373,10 @@ bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value) {
     const QString sectionName = Name(section);
     const QString keyName = Name(key);
-    if (sectionName.isEmpty() || keyName.isEmpty()) return false;
+    if (sectionName.isEmpty() || keyName.isEmpty()) {
+        errno = 0;
+        return false;
+    }
     return Modify(file, [&](Document& document) {
         return document.Set(sectionName, keyName, OneLine(value));
     });
@@ -410,7 +419,10 @@ bool EndBatch(const QString& file) {
     Batch batch = std::move(*found);
     Batches().erase(found);
     if (!batch.changed) return true;
-    if (batch.unreadable) return false;
+    if (batch.unreadable) {
+        errno = 0;
+        return false;
+    }
     return Store(file, *batch.document);
 }
 

@@ -42,8 +42,7 @@ std::int32_t Percent(const std::int64_t* total, const std::int64_t* done) {
 }  // namespace
 
 EDVDBuilderError::EDVDBuilderError(const QString& operation, HRESULT code)
-    : Exception(QStringLiteral("The DVD helper failed (") + operation +
-                QString::asprintf("): 0x%08X", static_cast<unsigned>(code))),
+    : Exception(QStringLiteral("The DVD helper failed (") + operation + QStringLiteral(")")),
       m_code(code) {}
 
 void TDVDBuilder::Check(const char* operation, HRESULT hr) {

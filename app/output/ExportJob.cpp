@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Global.h"
 #include "core/OperBase.h"
@@ -22,11 +24,39 @@ namespace {
 // How often a burn tried again looks whether the failed burn's thread has ended.
 constexpr int kBurnerIdlePoll = 20;
 
+// How little room left on a disk counts as none: a write that failed for want of room leaves
+// about this much, or what the failed step removed again.
+constexpr std::int64_t kNearlyFullBytes = 1 << 20;
+
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// `folder` when its disk has less room than a step that needed `needed` bytes there: a step that
+// ran out of room has mostly removed what it wrote by the time it reports, so the disk is judged
+// by what the step needed. Empty when the disk had room (the step failed for another reason).
+QString FullDiskFolder(const QString& folder, std::int64_t needed) {
+    const std::int64_t free = GetDriveFreeSpace(QFileInfo(folder).absoluteFilePath());
+    return free >= 0 && free < std::max(needed, kNearlyFullBytes) ? folder : QString();
+}
+
+// The folder of `file` when the error number `error` of writing it says its disk is full.
+QString FullDiskOfError(const QString& file, int error) {
+    return win::WriteResult(error) == E_DISK_FULL ? QFileInfo(file).absolutePath() : QString();
+}
+
 }  // namespace
+
+std::int64_t FolderBytes(const QString& folder) {
+    std::int64_t bytes = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator
+             walk(QFile::encodeName(folder).toStdString(), error),
+         end;
+         !error && walk != end; walk.increment(error))
+        if (walk->is_regular_file(error)) bytes += std::int64_t(walk->file_size(error));
+    return bytes;
+}
 
 TExportJob::TExportJob(const TExportSettings& settings, TDVDHelperFactory helper)
     : m_settings(settings), m_converter(std::make_unique<TMediaConverter>()) {
@@ -140,8 +170,9 @@ void TExportJob::Fail(TExportEnd end) {
     Ended();
 }
 
-void TExportJob::Fail(TExportFailure failure, const QString& text, HRESULT code) {
-    Fail(TExportEnd{failure, code, text, {}});
+void TExportJob::Fail(TExportFailure failure, const QString& text, HRESULT code,
+                      const QString& fullDisk) {
+    Fail(TExportEnd{failure, code, text, {}, fullDisk});
 }
 
 void TExportJob::Ended() {
@@ -184,7 +215,7 @@ void TExportJob::Cancel() {
         m_uploader->Cancel();
         RemoveUploadFile();
     }
-    Listener().Failed(TExportEnd{TExportFailure::Cancelled, S_OK, {}, {}});
+    Listener().Failed(TExportEnd{TExportFailure::Cancelled, S_OK, {}, {}, {}});
     Ended();
 }
 
@@ -205,7 +236,8 @@ bool TExportJob::Start() {
     if (const int error = m_partial->Open(QFile::encodeName(m_settings.OutputFile).toStdString());
         error != 0) {
         m_partial.reset();
-        Fail(TExportFailure::Open, SystemReason(error));
+        Fail(TExportFailure::Open, SystemReason(error), S_OK,
+             FullDiskOfError(m_settings.OutputFile, error));
         return false;
     }
     const QString partial =
@@ -265,7 +297,8 @@ void TExportJob::ConvertFlushed() {
         m_flushError != 0 ? m_flushError : m_partial->Commit(win::Durability::Unflushed);
     m_partial.reset();
     if (error != 0) {
-        Fail(TExportFailure::Replace, SystemReason(error));
+        Fail(TExportFailure::Replace, SystemReason(error), S_OK,
+             FullDiskOfError(m_settings.OutputFile, error));
         return;
     }
     if (!Done(TExportStep::Converting)) return;
@@ -357,9 +390,11 @@ void TExportJob::BuildDVD() {
     // A build that never reported its end failed before it started.
     const HRESULT reported = m_buildReported ? m_buildResult : (FAILED(result) ? result : E_FAIL);
     if (FAILED(reported) || result != S_OK) {
-        // The converted file stays, so the DVD can be authored again without converting.
+        // The converted file stays, so the DVD can be authored again without converting. The DVD
+        // folder's files take about as much room as the converted file.
         Fail(TExportEnd{TExportFailure::Build, FAILED(reported) ? reported : result, thrown,
-                        m_builder->BuildRecords()});
+                        m_builder->BuildRecords(),
+                        FullDiskFolder(m_settings.DiscFolder, QFileInfo(mpeg).size())});
         return;
     }
     m_built = true;
@@ -382,7 +417,10 @@ void TExportJob::WriteImage() {
     Begin(TExportStep::ImageFile);
     const bool written = m_built ? m_builder->CreateImage() : m_burner->CreateImage();
     if (!written) {
-        Fail(TExportFailure::Image, {}, m_burner->LastResult.load());
+        // The image takes about as much room as the folder it is made of.
+        Fail(TExportFailure::Image, {}, m_burner->LastResult.load(),
+             FullDiskFolder(QFileInfo(m_settings.ImageFile).absolutePath(),
+                            FolderBytes(m_settings.DiscFolder)));
         return;
     }
     Done(TExportStep::ImageFile);

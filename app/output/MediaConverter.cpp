@@ -59,9 +59,9 @@ bool IsPreviewable(const MediaSample* sample) {
            frame.vStride >= (frame.width + 1) / 2;
 }
 
-// What failed, with the result code.
+// What failed, in words a person reads (the result code goes with the failure event).
 QString ResultText(const QString& what, HRESULT hr) {
-    return what + QString::asprintf(" (0x%08X)", static_cast<unsigned>(hr));
+    return hr == E_OUTOFMEMORY ? what + QStringLiteral(": there is not enough memory") : what;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/ProjectCommands.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <cstring>
 
@@ -94,7 +95,12 @@ bool TProjectCommands::SaveChangesCheck() {
 bool TProjectCommands::SaveProject() {
     m_window.CloseTextEditor();
     if (m_project->Untitled()) return SaveProjectAs();
-    return m_project->SaveToFile(m_project->Path());
+    return Saved(m_project->SaveToFile(m_project->Path()));
+}
+
+bool TProjectCommands::Saved(bool saved) {
+    if (!saved) Warn(m_project->SaveRefusal());
+    return saved;
 }
 
 bool TProjectCommands::SaveProjectAs() {
@@ -149,12 +155,14 @@ bool TProjectCommands::SaveAs(const QString& path) {
     const bool saved = m_project->SaveToFile(path);
     if (saved) RememberProjectFile(path);
     Screen->SetCursor(crDefault);
-    return saved;
+    return Saved(saved);
 }
 
 void TProjectCommands::LoadProj(const QString& path) {
     const TStallScope stall("open project");
-    if (!WideFileExists(path)) {
+    // Only a path with nothing there keeps the open project; any other file that is no project
+    // (a folder, a pipe, a device) is refused by the project's reader, which names the cause.
+    if (!QFileInfo::exists(path)) {
         Warn(Format(Text("INF_ProjFileLost"), {path}));
         if (!m_project) NewProject();
         return;

@@ -51,6 +51,7 @@ TEST(InterfaceSlots, ProjectServiceInterfaces) {
         SLOT(IAddClipsParams, OnProgress, 5),
         SLOT(IAddClipsParams, AddFailed, 6),
         SLOT(IAddClipsParams, GetCancelled, 7),
+        SLOT(IAddClipsRefusals, AddRefused, 3),
 
         SLOT(IInterface2Obj, GetObject, 3),
     });

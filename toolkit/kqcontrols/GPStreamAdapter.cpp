@@ -191,8 +191,10 @@ TOleStream::~TOleStream() {
 
 namespace {
 
-void CheckResult(HRESULT result) {
-    if (FAILED(result)) throw EStreamError(Format(u"Stream error 0x%x", {int(result)}));
+// `what` names the failed step: "read", "written", "moved in".
+void CheckResult(HRESULT result, const char* what) {
+    if (FAILED(result))
+        throw EStreamError(QStringLiteral("The data stream cannot be ") + QLatin1String(what));
 }
 
 }  // namespace
@@ -200,20 +202,21 @@ void CheckResult(HRESULT result) {
 std::int64_t TOleStream::Read(void* buffer, std::int64_t count) {
     if (count <= 0) return 0;
     ULONG read = 0;
-    CheckResult(m_stream->Read(buffer, ULONG(std::min<std::int64_t>(count, 0x7FFFFFFF)), &read));
+    CheckResult(m_stream->Read(buffer, ULONG(std::min<std::int64_t>(count, 0x7FFFFFFF)), &read),
+                "read");
     return read;
 }
 
 std::int64_t TOleStream::Write(const void* buffer, std::int64_t count) {
     if (count <= 0) return 0;
     ULONG written = 0;
-    CheckResult(
-        m_stream->Write(buffer, ULONG(std::min<std::int64_t>(count, 0x7FFFFFFF)), &written));
+    CheckResult(m_stream->Write(buffer, ULONG(std::min<std::int64_t>(count, 0x7FFFFFFF)), &written),
+                "written");
     return written;
 }
 
 std::int64_t TOleStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     ULONGLONG position = 0;
-    CheckResult(m_stream->Seek(offset, DWORD(origin), &position));
+    CheckResult(m_stream->Seek(offset, DWORD(origin), &position), "moved in");
     return std::int64_t(position);
 }

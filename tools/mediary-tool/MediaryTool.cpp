@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MissingFiles.h"
+#include "ToolSupport.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "base/com/OrderedWork.h"
@@ -57,12 +58,11 @@ ComPtr<IAVFileResourceMgr> OpenManager() {
     return media;
 }
 
-// Why the library refused a file, in words; the code itself when it names no reason.
+// Why the library refused a file, in words.
 std::string Reason(HRESULT hr) {
     if (const char* text = MediaryErrorText(hr)) return text;
-    char code[16];
-    std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
-    return code;
+    if (hr == E_OUTOFMEMORY) return "there is not enough memory for it";
+    return "the media-file library cannot make it";
 }
 
 void AddListener(const ComPtr<IAVFileResourceMgr>& manager, IEventListener* listener) {
@@ -168,6 +168,7 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         HRESULT hr = E_FAIL;
     };
     std::vector<Made> made(files.size());
+    std::vector<std::string> taken;  // in the list's order
     int failures = 0;
     OrderedWorkSteps steps;
     steps.proceed = [] { return true; };
@@ -185,16 +186,27 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
             ++failures;
             return;
         }
-        manager->Add(item.resource.Get());
+        if (FAILED(manager->Add(item.resource.Get()))) {
+            std::fprintf(stderr, "cannot add %s: the list does not take it\n", file.c_str());
+            ++failures;
+            return;
+        }
         item.resource.Reset();
-        std::printf("added %s\n", file.c_str());
+        taken.push_back(file);
     };
     RunInOrder(static_cast<int>(files.size()), OrderedWorkThreads(), steps);
+    // A file is added once the list that holds it is written.
     const HRESULT saved = manager->Save();
     if (FAILED(saved)) {
-        std::fprintf(stderr, "cannot write the list in %s\n", folder.c_str());
+        const std::string list = folder + kListFileName;
+        const std::string cause =
+            list + " cannot be written" + toolsupport::WriteFailureCause(saved, list);
+        if (taken.empty()) std::fprintf(stderr, "%s\n", cause.c_str());
+        for (const std::string& file : taken)
+            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), cause.c_str());
         return 1;
     }
+    for (const std::string& file : taken) std::printf("added %s\n", file.c_str());
     return failures ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "MediaFileList.h"
 #include "MissingFiles.h"
+#include "ProjectRefusal.h"
 #include "ProjectReport.h"
 #include "ToolSupport.h"
 #include "asseta/Asseta.h"
@@ -36,8 +37,8 @@ std::string AddFiles(IHubrix* hubrix, INT index, const Arguments& files) {
     toolsupport::MediaFileList list(std::move(names));
     if (FAILED(hubrix->AddMediaFiles(&list, index))) return "the files cannot be added";
     std::string reason;
-    for (const std::string& name : list.Failed())
-        reason += (reason.empty() ? "cannot add " : ", ") + name;
+    for (const std::string& refused : list.Failed())
+        reason += (reason.empty() ? "cannot add " : "; cannot add ") + refused;
     return reason;
 }
 
@@ -77,20 +78,19 @@ ComPtr<IHubrix> LoadProject(const fs::path& file, std::string& reason,
     const HRESULT loaded = hubrix->LoadProject(win::Utf8ToUtf16(file.string()).c_str());
     hubrix->RemoveListener(&missing);
     if (FAILED(loaded)) {
-        Bstr detail;
-        const HRESULT refusal = hubrix->GetLastRefusal(detail.Put());
-        const char* text = HubrixRefusalText(refusal);
-        reason = file.string() + " does not open: " + (text ? text : "the project service fails");
-        if (!detail.View().empty()) reason.append(" ").append(win::Utf16ToUtf8(detail.View()));
-        if (refusal == HUBRIX_E_THEME_MISSING) reason += " (see --templates)";
+        reason = toolsupport::LoadRefusalLine(hubrix.Get(), file.string());
+        if (hubrix->GetLastRefusal(nullptr) == HUBRIX_E_THEME_MISSING)
+            reason += " (see --templates)";
         return {};
     }
     return hubrix;
 }
 
 int SaveAndShow(IHubrix* hubrix, const fs::path& file) {
-    if (FAILED(hubrix->SaveProject(win::Utf8ToUtf16(file.string()).c_str())))
-        return Fail(file.string() + " cannot be written");
+    if (const HRESULT saved = hubrix->SaveProject(win::Utf8ToUtf16(file.string()).c_str());
+        FAILED(saved))
+        return Fail(file.string() + " cannot be written" +
+                    toolsupport::WriteFailureCause(saved, file));
     PrintStoryboard(hubrix);
     return 0;
 }

@@ -146,7 +146,7 @@ int ProjectCommand(const QStringList& args) {
     Print(items);
 
     const QString output = QFileInfo(parsed.output).absoluteFilePath();
-    if (!project.SaveToFile(output)) return Fail(output + ": cannot be written");
+    if (!project.SaveToFile(output)) return Fail(project.SaveRefusal());
     Out() << "saved " << output << '\n';
     App->AddRecentProject(output);
     App->PathMgr->SetProjectPath(QFileInfo(output).absolutePath());

@@ -2,6 +2,7 @@
 
 #include "MediaFileList.h"
 #include "MissingFiles.h"
+#include "ProjectRefusal.h"
 #include "TemplateFolder.h"
 #include "win/codepage.h"
 
@@ -27,8 +28,7 @@ std::string RefusedPhoto(IHubrix* hubrix, const std::vector<fs::path>& photos) {
     }
     toolsupport::MediaFileList list(std::move(names));
     if (FAILED(hubrix->AddMediaFiles(&list, 1))) return "the photos cannot be added";
-    if (!list.Failed().empty())
-        return list.Failed().front() + ": not a picture or video the project can take";
+    if (!list.Failed().empty()) return list.Failed().front();
     return {};
 }
 
@@ -46,11 +46,6 @@ std::string ReplaceMusic(IHubrix* hubrix, const fs::path& music) {
 }  // namespace
 
 ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        reason = file.string() + ": no such file";
-        return {};
-    }
     ComPtr<IHubrix> hubrix = NewService(reason);
     if (!hubrix) return {};
     toolsupport::MissingFiles missing;
@@ -59,7 +54,7 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
         hubrix->LoadProject(win::Utf8ToUtf16(fs::absolute(file).string()).c_str());
     hubrix->RemoveListener(&missing);
     if (FAILED(loaded)) {
-        reason = file.string() + ": not a project file, or its theme is not installed";
+        reason = toolsupport::LoadRefusalLine(hubrix.Get(), file.string());
         return {};
     }
     if (!missing.Paths().empty()) {

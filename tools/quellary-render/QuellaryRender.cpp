@@ -312,23 +312,29 @@ std::string Device() {
     return JQBurner()->Device().toStdString();
 }
 
+// The cause a failed step gives: the full disk that ended it, else `otherwise`.
+std::string Cause(const TExportEnd& end, const std::string& otherwise) {
+    return end.FullDisk.isEmpty() ? otherwise
+                                  : "the disk holding " + end.FullDisk.toStdString() + " is full";
+}
+
 // The failure line of a job that ended without finishing.
 std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::path& output) {
     const std::string text = end.Text.toStdString();
     switch (end.Failure) {
         case TExportFailure::Open:
-            return output.string() + ": cannot be written (" + text + ")";
+            return output.string() + ": cannot be written (" + Cause(end, text) + ")";
         case TExportFailure::Replace:
-            return output.string() + ": cannot be replaced (" + text + ")";
+            return output.string() + ": cannot be replaced (" + Cause(end, text) + ")";
         case TExportFailure::Build:
-            return job.Builder()->DVDFolder().toStdString() + ": the DVD folder cannot be built (" +
-                   QString::asprintf("0x%08X", unsigned(end.Code)).toStdString() + ")" +
+            return job.Settings().DiscFolder.toStdString() + ": the DVD folder cannot be built (" +
+                   Cause(end, DVDBuildResultText(end.Code)) + ")" +
                    (end.Records.isEmpty()
                         ? std::string()
                         : "; what went wrong is in " + end.Records.join(", ").toStdString());
         case TExportFailure::Image:
             return job.Settings().ImageFile.toStdString() + ": the image cannot be written (" +
-                   TDVDBuilder::BurnErrorText(end.Code).toStdString() + ")";
+                   Cause(end, TDVDBuilder::BurnErrorText(end.Code).toStdString()) + ")";
         case TExportFailure::DiscRefused:
             return "the disc in " + Device() + " cannot be burned";
         case TExportFailure::Burn:
@@ -368,16 +374,6 @@ int Follow(TExportJob& job, RenderSteps& steps, double frames, const fs::path& o
     return kInterrupted;
 }
 
-// The bytes of the files under a folder: what a burn of it needs on the disc.
-std::int64_t FolderBytes(const fs::path& folder) {
-    std::int64_t bytes = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end;
-         walk.increment(error))
-        if (walk->is_regular_file(error)) bytes += std::int64_t(walk->file_size(error));
-    return bytes;
-}
-
 // The failed space check as one line of the page's warning.
 std::string NoSpaceText(const TOutputParams& params, const TSpaceCheck& space) {
     if (space.Free < 0) return "the free space of the folder cannot be told";
@@ -409,7 +405,7 @@ int WriteExistingFolder(const Arguments& arguments) {
         return Fail(arguments.dvdFolder.string() + ": no such folder");
     TExportSettings settings;
     SetDiscSettings(arguments, settings);
-    settings.RequiredSize = FolderBytes(arguments.dvdFolder);
+    settings.RequiredSize = FolderBytes(Text(arguments.dvdFolder));
     TExportJob job(settings);
     RenderSteps steps(stdout, arguments.erase, g_interrupted);
     job.SetListener(&steps);

@@ -1,23 +1,37 @@
 // The program's list of files for the project service's AddMediaFiles, as the tools and the
-// benchmarks hand it over: the files in their order, never cancelled, collecting the names the
-// service could not add (as UTF-8). The tools include it beside hubrix/Hubrix.h.
+// benchmarks hand it over: the files in their order, never cancelled, collecting the files the
+// service could not add, each as "NAME: REASON" (UTF-8), the reason in the media-file library's
+// or the service's words. The tools include it beside hubrix/Hubrix.h and link Mediary.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hubrix/Hubrix.h"
+#include "mediary/Mediary.h"
 #include "win/codepage.h"
 
 namespace toolsupport {
 
-class MediaFileList final : public IAddClipsParams {
+// Why a file was not added, in words.
+inline std::string AddRefusalText(HRESULT reason) {
+    if (const char* text = MediaryErrorText(reason)) return text;
+    if (const char* text = HubrixAddRefusalText(reason)) return text;
+    if (reason == E_OUTOFMEMORY) return "there is not enough memory for it";
+    return "the media-file library cannot make it";
+}
+
+class MediaFileList final : public IAddClipsParams, public IAddClipsRefusals {
 public:
     explicit MediaFileList(std::vector<std::u16string> files) : m_files(std::move(files)) {}
 
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
+    // The one other interface it answers gives the service the way to say why.
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        const bool refusals = std::memcmp(&iid, &IID_IAddClipsRefusals, sizeof(GUID)) == 0;
+        *out = refusals ? static_cast<IAddClipsRefusals*>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
@@ -30,8 +44,10 @@ public:
         return S_OK;
     }
     HRESULT OnProgress(INT) override { return S_OK; }
-    HRESULT AddFailed(BSTR name) override {
-        m_failed.push_back(name ? win::Utf16ToUtf8(name) : std::string("(no name)"));
+    HRESULT AddFailed(BSTR name) override { return AddRefused(name, E_FAIL); }
+    HRESULT AddRefused(BSTR name, HRESULT reason) override {
+        m_failed.push_back((name ? win::Utf16ToUtf8(name) : std::string("(no name)")) + ": " +
+                           AddRefusalText(reason));
         return S_OK;
     }
     HRESULT GetCancelled(INT* cancelled) override {

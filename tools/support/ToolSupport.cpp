@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "win/filecontents.h"
+
 namespace toolsupport {
 
 namespace {
@@ -24,6 +26,12 @@ bool FrameFileName(const std::string& pattern, int frame, std::string& name) {
     if (digits.size() < padded) digits.insert(0, padded - digits.size(), '0');
     name = pattern.substr(0, percent) + digits + pattern.substr(end + 1);
     return true;
+}
+
+std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file) {
+    if (result != E_DISK_FULL) return {};
+    return ": the disk holding " + std::filesystem::absolute(file).parent_path().string() +
+           " is full";
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {

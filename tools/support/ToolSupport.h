@@ -3,6 +3,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ bool ParsePair(std::string_view text, char separator, Number& first, Number& sec
 // width of at most two digits, as in "%03d") replaced by the number. False when the pattern has
 // no such conversion or more than one '%'.
 bool FrameFileName(const std::string& pattern, int frame, std::string& name);
+
+// What follows "<file> cannot be written" when a library answered `result` for the write: ": the
+// disk holding <folder> is full" for a full disk (E_DISK_FULL), else nothing.
+std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file);
 
 // A fresh folder of the system's temporary folder named after `prefix`, removed with its content
 // when it goes. Path() is empty when it could not be made.

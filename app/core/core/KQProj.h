@@ -124,6 +124,9 @@ public:
     // a message) and the thumbnail of the saved projects' board written beside the file (the
     // picture of its first photo or video; none without one).
     bool SaveToFile(const QString& path);
+    // Why the last SaveToFile failed, for the user: the file, and the full disk with its folder
+    // when that was the cause, in the current language. Empty after a save that held.
+    QString SaveRefusal() const;
     void RefreshBkAudio();
     QString GetTemplateGuid();
     QString GetTemplateName();
@@ -163,6 +166,9 @@ private:
 
     QString m_path;
     TLoadRefusal m_refusal;
+    // The project service's answer to the last save, and the file it was for.
+    HRESULT m_saveResult = S_OK;
+    QString m_savePath;
     bool m_untitled = true;
     bool m_hasTemplate = false;
     bool m_streamsAttached = false;

@@ -14,7 +14,9 @@
 // first write, since they hold the user's settings. Between BeginBatch and EndBatch the writes
 // of a file collect in memory and EndBatch writes them with one replacement; batches nest, the
 // outermost one writes. A batch belongs to the file, not to a thread (settings are written on
-// the main thread); every routine is serialised by one lock.
+// the main thread); every routine is serialised by one lock. A write that answers false leaves
+// the error number of what failed in errno (ENOSPC for a full disk), 0 when it failed before any
+// file was touched.
 #pragma once
 
 #include <QString>

@@ -73,6 +73,24 @@ TEST_F(ConfigCommandsTest, RefusedWriteFailsWithTheMessage) {
     EXPECT_NE(Run({"ini", "set", "System", "DefLanguage"}), 0);
 }
 
+// A settings file on a full disk: the message names the full disk and its folder.
+TEST_F(ConfigCommandsTest, AWriteOnAFullDiskNamesTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    const std::filesystem::path full = folder / "full";
+    std::filesystem::create_directory(full);
+    UseIni(full / "Quellary.ini");
+    const testsupport::Command run = testsupport::OnFullDisk(
+        full, {QUELLARY_CORE, {"ini", "set", "System", "DefLanguage", "DEU"}});
+    EXPECT_EQ(testsupport::WaitForProgram(testsupport::StartProgram(
+                  run.program, run.arguments, folder / "out", folder / "err")),
+              1);
+    errors = testsupport::ReadFileBytes(folder / "err");
+    EXPECT_NE(errors.find("Unable to write to " + ini.string() + ": the disk holding " +
+                          full.string() + " is full"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(ConfigCommandsTest, CipherCommandsUseTheSettingsKey) {
     ASSERT_EQ(Run({"cipher", "encrypt", "secret"}), 0) << errors;
     EXPECT_EQ(printed, "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489\n");

@@ -2,6 +2,7 @@
 // shipped theme with generated photos made, saved and reopened, opened again with one photo gone,
 // and listed among the saved projects.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -55,10 +56,13 @@ protected:
         return path.string();
     }
     std::string Path(const std::string& name) const { return (m_scratch / name).string(); }
-    // Runs the tool; what it wrote to standard error, after checking that it failed.
-    std::string Complaint(const std::vector<std::string>& arguments) {
+    // Runs the tool (with `full` on a full disk, when given); what it wrote to standard error,
+    // after checking that it failed.
+    std::string Complaint(const std::vector<std::string>& arguments, const fs::path& full = {}) {
+        testsupport::Command run{QUELLARY_CORE, arguments};
+        if (!full.empty()) run = testsupport::OnFullDisk(full, run);
         const pid_t tool = testsupport::StartProgram(
-            QUELLARY_CORE, arguments, m_scratch / "output.txt", m_scratch / "err.txt");
+            run.program, run.arguments, m_scratch / "output.txt", m_scratch / "err.txt");
         EXPECT_EQ(testsupport::WaitForProgram(tool), 1);
         return testsupport::ReadFileBytes(m_scratch / "err.txt");
     }
@@ -123,6 +127,7 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeOpenedIsNamedWithItsCause) {
     const std::string large = file("large.vxp", "<a/>");
     fs::resize_file(large, (std::uintmax_t{256} << 20) + 1);
     fs::create_directory(Path("folder.vxp"));
+    ASSERT_EQ(mkfifo(Path("pipe.vxp").c_str(), 0600), 0);
     const struct {
         std::string project;
         std::string cause;
@@ -136,7 +141,9 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeOpenedIsNamedWithItsCause) {
         {file("unknown.vxp", unknown),
          "its theme {0DDBA11-0000} is not installed. Download the theme from the online themes"},
         {large, "the file is larger than 256 MiB, more than any project can be."},
-        {Path("folder.vxp"), "the file cannot be read."},
+        {Path("folder.vxp"), "it is a folder, not a project file."},
+        {Path("pipe.vxp"), "it is not a file but a device, pipe or socket."},
+        {"/dev/zero", "it is not a file but a device, pipe or socket."},
     };
     for (const auto& c : cases) {
         const std::string said = Complaint({"open", c.project});
@@ -144,6 +151,21 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeOpenedIsNamedWithItsCause) {
                   std::string::npos)
             << said;
     }
+}
+
+// A project saved to a full disk is refused in the window's words, naming the disk.
+TEST_F(ProjectCommandsTest, AProjectSavedToAFullDiskNamesTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    const fs::path full = Path("full");
+    fs::create_directory(full);
+    const std::string project = (full / "trip.vxp").string();
+    const std::string said = Complaint(
+        {"project", "--theme", "Simple", "--photos", Photo("p.png", qRgb(1, 2, 3)), "-o", project},
+        full);
+    EXPECT_NE(said.find("The project \"" + project + "\" cannot be saved. The disk holding " +
+                        full.string() + " is full."),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(ProjectCommandsTest, WhatCannotBeOpenedOrMadeEndsWithAFailure) {

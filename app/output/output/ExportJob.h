@@ -72,7 +72,12 @@ struct TExportEnd {
     HRESULT Code = S_OK;
     QString Text;
     QStringList Records;
+    // The folder whose disk had no room for what the step wrote, when that ended the job.
+    QString FullDisk;
 };
+
+// The bytes of the files under a folder: what a DVD folder's image or burn needs.
+std::int64_t FolderBytes(const QString& folder);
 
 // What a job makes. The video site record, when used, outlives the job.
 struct TExportSettings {
@@ -194,7 +199,8 @@ private:
     bool Done(TExportStep step);
     void Succeed();
     void Fail(TExportEnd end);
-    void Fail(TExportFailure failure, const QString& text = {}, HRESULT code = S_OK);
+    void Fail(TExportFailure failure, const QString& text = {}, HRESULT code = S_OK,
+              const QString& fullDisk = {});
     void Ended();
     void RemoveUploadFile();
 

@@ -157,7 +157,8 @@ TEST_F(DVDBuilderTest, AFailingHelperCallRaisesAndMakesNoBuilder) {
             ADD_FAILURE() << operation << " did not raise";
         } catch (const EDVDBuilderError& error) {
             EXPECT_EQ(error.Code(), E_INVALIDARG) << operation;
-            EXPECT_TRUE(error.Message().contains("0x80070057")) << error.what();
+            EXPECT_TRUE(error.Message().startsWith("The DVD helper failed (")) << error.what();
+            EXPECT_FALSE(error.Message().contains("0x")) << "no bare code: " << error.what();
         }
         EXPECT_EQ(helper.refs, 0) << operation;
         EXPECT_EQ(helper.audio.refs, 0) << operation;

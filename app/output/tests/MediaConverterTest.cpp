@@ -368,15 +368,14 @@ TEST_F(MediaConverterTest, AFailedRunFinishesAndRaisesOnFailedOnce) {
              world.converter->startResult = E_FAIL;
              failingStart(world, converter);
          },
-         false, "failed 0x80004005 The converter does not start (0x80004005)"},
+         false, "failed 0x80004005 The converter does not start"},
         {"refused range",
          [&](FakeWorld& world, TMediaConverter& converter) {
              converter.Duration = 0.1;
              start(world, converter);
          },
-         false, "failed 0x80070057 The converter refuses the range 0 to 0.0 s (0x80070057)"},
-        {"no converter", start, true,
-         "failed 0x80040111 The converter cannot be made (0x80040111)"},
+         false, "failed 0x80070057 The converter refuses the range 0 to 0.0 s"},
+        {"no converter", start, true, "failed 0x80040111 The converter cannot be made"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

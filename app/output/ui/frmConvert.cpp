@@ -85,6 +85,11 @@ QString Reason(const QString& text) {
     return text.isEmpty() ? QString() : u'\n' + text;
 }
 
+// The full disk that ended a job, on a line of its own; nothing when none did.
+QString FullDiskLine(const TExportEnd& end) {
+    return end.FullDisk.isEmpty() ? QString() : u'\n' + LangText("INF_DiskFull", end.FullDisk);
+}
+
 TConvertServices& Services() {
     static TConvertServices services = DefaultConvertServices();
     return services;
@@ -345,7 +350,7 @@ void TfrmConvert::Failed(const TExportEnd& end) {
         case TExportFailure::Convert:
         case TExportFailure::Replace:
             WriteLog(QStringLiteral("Conversion failed (0x%1): %2").arg(code(), end.Text), llError);
-            Fail(LangText("INF_ConvertFailed", Reason(end.Text)), kFailure);
+            Fail(LangText("INF_ConvertFailed", Reason(end.Text)) + FullDiskLine(end), kFailure);
             return;
         case TExportFailure::NoConnection:
         case TExportFailure::Upload:
@@ -359,14 +364,14 @@ void TfrmConvert::Failed(const TExportEnd& end) {
                 WriteLog(QStringLiteral(">>>>TfrmConvert -> Build: ") + end.Text, llError);
             WriteLog(QStringLiteral("The DVD folder could not be built: 0x") + code(), llError);
             // dvdauthor's records stay beside the folder: the message names them.
-            QString text = LangText("INF_BuildDVDFailed");
+            QString text = LangText("INF_BuildDVDFailed") + FullDiskLine(end);
             if (!end.Records.isEmpty())
                 text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + end.Records.join(u'\n');
             Fail(text, kFailure);
             return;
         }
         case TExportFailure::Image:
-            Fail(LangText("INF_CreateISOFailed"), kFailure);
+            Fail(LangText("INF_CreateISOFailed") + FullDiskLine(end), kFailure);
             return;
         case TExportFailure::DiscRefused:
         case TExportFailure::Burn:

@@ -113,6 +113,8 @@ private:
     // Whether the user lets the save replace the existing file at `path`.
     bool ConfirmReplace(const QString& path);
     bool SaveAs(const QString& path);
+    // `saved`, after telling the user why a save failed (the full disk when that was the cause).
+    bool Saved(bool saved);
     // Reads `path` into the project on another thread behind the wait window.
     bool LoadInBackground(const QString& path);
     void LoadFailed();

@@ -2,6 +2,7 @@
 // invalid names, the extension, the next free name), opening (a lost file, an invalid file,
 // missing media), the open command, the open-project message and the recent-projects menu.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -247,6 +248,20 @@ TEST_F(ShellProjectsTest, SaveAsAsksBeforeReplacingAFileThatOnlyTheAppendedExten
     EXPECT_NE(file.readAll(), QByteArray("kept"));
 }
 
+// A save that fails is told with the file's name; the project stays modified and unsaved.
+TEST_F(ShellProjectsTest, AFailedSaveIsToldAndTheProjectStaysModified) {
+    ModifiedThemeProject();
+    const QString target = Scratch(QStringLiteral("gone/trip.vxp"));
+    QueueDialogAnswer(target);
+    QueueMessageBoxAnswer(IDOK);
+    EXPECT_FALSE(commands->SaveProjectAs());
+    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjectNotSaved", target)});
+    EXPECT_EQ(AnsweredMessageBoxes().front().Flags, UINT(MB_ICONWARNING));
+    EXPECT_TRUE(commands->Project()->IsModified());
+    EXPECT_TRUE(commands->Project()->Untitled());
+    EXPECT_TRUE(App->RecentProjects().isEmpty());
+}
+
 TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
     const QString lost = Scratch(QStringLiteral("lost.vxp"));
     QueueMessageBoxAnswer(IDOK);
@@ -262,18 +277,28 @@ TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
 
 // The message names the file and what is wrong with it.
 TEST_F(ShellProjectsTest, AnInvalidProjectFileIsReportedAndTheThemePageShows) {
+    const QString folder = Scratch(QStringLiteral("folder.vxp"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = Scratch(QStringLiteral("pipe.vxp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
-        QByteArray text;
+        QString invalid;
+        QByteArray text;  // null: the path is made above
         const char* key;
     } cases[] = {
-        {"<TimeLineProgram><Track Index=\"0\"><not closed", "INF_ProjectCutShort"},
-        {"a shopping list", "INF_ProjectNotXml"},
-        {"<Storyboard/>", "INF_ProjectNotProject"},
+        {Scratch(QStringLiteral("cut.vxp")), "<TimeLineProgram><Track Index=\"0\"><not closed",
+         "INF_ProjectCutShort"},
+        {Scratch(QStringLiteral("empty.vxp")), "", "INF_ProjectCutShort"},
+        {Scratch(QStringLiteral("list.vxp")), "a shopping list", "INF_ProjectNotXml"},
+        {Scratch(QStringLiteral("other.vxp")), "<Storyboard/>", "INF_ProjectNotProject"},
+        {folder, {}, "INF_ProjectIsFolder"},
+        {pipe, {}, "INF_ProjectNotAFile"},
+        {QStringLiteral("/dev/zero"), {}, "INF_ProjectNotAFile"},
     };
-    const QString invalid = Scratch(QStringLiteral("broken.vxp"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        WriteText(invalid, c.text);
+        const QString& invalid = c.invalid;
+        if (!c.text.isNull()) WriteText(invalid, c.text);
         commands->NewProject();
         window.makePageVisible = true;
         window.calls.clear();

@@ -26,7 +26,8 @@ struct TimelineDescription {
 };
 
 // Writes the file by a temporary file renamed over the old one. E_FAIL when a clip's resource
-// cannot describe itself or the file cannot be written (the old one is then left as it was).
+// cannot describe itself or the file cannot be written, E_DISK_FULL when the disk has no room
+// for it (the old one is then left as it was).
 HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription& description);
 // The text WriteTimelineFile writes. E_FAIL when a clip's resource cannot describe itself.
 HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text);

@@ -15,6 +15,7 @@
 #include "base/xml/XmlDoc.h"
 #include "base/xml/XmlHandle.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription&
     xml.SetDocString(std::move(text));
     if (!xml.SaveFile(path.c_str())) {
         TRACE_LINE(u"cannot write %s", path.c_str());
-        return E_FAIL;
+        return win::WriteResult(xml.Doc().GetFileError());
     }
     return S_OK;
 }

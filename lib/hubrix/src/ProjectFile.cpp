@@ -8,6 +8,7 @@
 // (template, timeline, groups, items) and lets it take over only when every step held, so a
 // refused file leaves the open project as it was.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -48,16 +49,18 @@ HRESULT SaveTimeline(ITimeline* timeline, const std::u16string& path) {
 }
 
 // Adds TimeLineProgram/Template/GUID to the engine's file `written` and writes the whole to
-// `target` in one replacement.
-bool WriteWithTemplate(const std::u16string& written, const std::u16string& target,
-                       const std::u16string& guid) {
+// `target` in one replacement. E_DISK_FULL when the target's disk has no room for it.
+HRESULT WriteWithTemplate(const std::u16string& written, const std::u16string& target,
+                          const std::u16string& guid) {
     CXmlHandle xml;
     if (!xml.LoadFile(written.c_str()) || !xml.FindElement(kRootElement) || !xml.EnterElement())
-        return false;
+        return E_FAIL;
     if (!xml.FindElement(kTemplateElement) && !xml.SetElementDataByName(kTemplateElement, u""))
-        return false;
-    return xml.EnterElement() && xml.SetElementDataByName(kGuidElement, guid.c_str()) &&
-           xml.LeaveElement() && xml.LeaveElement() && xml.SaveFile(target.c_str());
+        return E_FAIL;
+    if (!xml.EnterElement() || !xml.SetElementDataByName(kGuidElement, guid.c_str()) ||
+        !xml.LeaveElement() || !xml.LeaveElement())
+        return E_FAIL;
+    return xml.SaveFile(target.c_str()) ? S_OK : win::WriteResult(xml.Doc().GetFileError());
 }
 
 void StampIds(ProjectState& project) {
@@ -72,6 +75,21 @@ void StampIds(ProjectState& project) {
 
 static_assert(XmlTextFile::kMaxFileBytes == std::size_t{HUBRIX_MAX_PROJECT_MIB} << 20);
 
+// Why a project file could not be read, from the reader's error number.
+HRESULT UnreadableRefusal(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return HUBRIX_E_PROJECT_MISSING;
+        case EISDIR:
+            return HUBRIX_E_PROJECT_FOLDER;
+        case EINVAL:  // the reader takes regular files only
+            return HUBRIX_E_PROJECT_NOT_A_FILE;
+        default:
+            return HUBRIX_E_PROJECT_UNREADABLE;
+    }
+}
+
 // A project file's refusal when the XML document did not load it: what the file is.
 ProjectRefusal FileRefusal(const CXmlDoc& document) {
     const std::u16string found = document.GetResultText();
@@ -79,7 +97,7 @@ ProjectRefusal FileRefusal(const CXmlDoc& document) {
         case XmlLoadFault::TooLarge:
             return {HUBRIX_E_PROJECT_TOO_LARGE, {}, found};
         case XmlLoadFault::Unreadable:
-            return {HUBRIX_E_PROJECT_UNREADABLE, {}, found};
+            return {UnreadableRefusal(document.GetFileError()), {}, found};
         case XmlLoadFault::Empty:
         case XmlLoadFault::CutShort:
             return {HUBRIX_E_PROJECT_CUT_SHORT, {}, found};
@@ -270,15 +288,16 @@ HRESULT CHubrixObj::SaveProject(LPCWSTR path) {
         // paths stay right), which is never committed: the result with the template reference
         // goes to the target in a replacement of its own, and the scratch goes with this scope.
         win::ReplacementFile scratch;
-        if (scratch.Open(Utf8(target)) != 0) {
-            TRACE_LINE(u"project %s not saved", path);
-            return E_FAIL;
+        HRESULT saved = win::WriteResult(scratch.Open(Utf8(target)));
+        if (SUCCEEDED(saved)) {
+            const std::u16string written = Utf16(scratch.TemporaryPath());
+            saved = SaveTimeline(m_project.timeline.Get(), written);
+            if (SUCCEEDED(saved)) saved = WriteWithTemplate(written, target, guid.Text());
         }
-        const std::u16string written = Utf16(scratch.TemporaryPath());
-        if (FAILED(SaveTimeline(m_project.timeline.Get(), written)) ||
-            !WriteWithTemplate(written, target, guid.Text())) {
-            TRACE_LINE(u"project %s not saved", path);
-            return E_FAIL;
+        if (FAILED(saved)) {
+            TRACE_LINE(u"project %s not saved%s", path,
+                       saved == E_DISK_FULL ? u": the disk is full" : u"");
+            return saved == E_DISK_FULL ? saved : E_FAIL;
         }
         return S_OK;
     });

@@ -56,12 +56,33 @@ ComPtr<CKQClipObj> ItemOverFile(IEditService* service, IAVFileResource* file) {
     return ComPtr<CKQClipObj>(new CKQClipObj(video.Get(), sound.Get()));
 }
 
-// A file of the list being added: its name as given (a copy) and the resource made for it.
+// A file of the list being added: its name as given (a copy), the resource made for it and the
+// media-file library's answer.
 struct PendingFile {
     Bstr name;
     bool named = false;
     ComPtr<IAVFileResource> resource;
+    HRESULT made = E_FAIL;
 };
+
+// Why a file's resource gave no item that went in: the library's refusal, a sound without a
+// picture, or a theme without a place for it.
+HRESULT AddRefusal(const PendingFile& file, bool itemMade) {
+    if (!file.resource) return FAILED(file.made) ? file.made : E_FAIL;
+    if (itemMade) return HUBRIX_E_NO_MEDIA_GROUP;
+    INT type = -1;
+    file.resource->GetType(&type);
+    return type == RESTYPE_AUDIO ? HUBRIX_E_SOUND_ONLY : E_FAIL;
+}
+
+// Tells the list that the file was not added: with its reason when the list asks for reasons.
+void ReportRefused(IAddClipsParams* files, BSTR name, HRESULT reason) {
+    ComPtr<IAddClipsRefusals> refusals;
+    if (SUCCEEDED(files->QueryInterface(IID_IAddClipsRefusals, refusals.PutVoid())) && refusals)
+        refusals->AddRefused(name, reason);
+    else
+        files->AddFailed(name);
+}
 
 // Lets go of a resource that never reached the storyboard; a picture's scaled copy goes with it.
 void DiscardResource(ComPtr<IAVFileResource>& resource) {
@@ -331,7 +352,7 @@ HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
         steps.make = [&](int at) {
             PendingFile& file = pending[static_cast<std::size_t>(at)];
             if (manager && file.named)
-                manager->CreateFromFile(file.name.Get(), file.resource.Put());
+                file.made = manager->CreateFromFile(file.name.Get(), file.resource.Put());
         };
         steps.take = [&](int at) {
             PendingFile& file = pending[static_cast<std::size_t>(at)];
@@ -340,8 +361,9 @@ HRESULT CHubrixObj::AddMediaFiles(IAddClipsParams* files, INT index) {
                 ++inserted;
             } else {
                 BSTR name = file.named ? file.name.Get() : nullptr;
-                TRACE_LINE(u"%s cannot be added", name ? name : u"(no name)");
-                files->AddFailed(name);
+                const HRESULT reason = AddRefusal(file, item.Get() != nullptr);
+                TRACE_LINE(u"%s cannot be added: %08X", name ? name : u"(no name)", reason);
+                ReportRefused(files, name, reason);
                 DiscardResource(file.resource);
             }
             file.resource.Reset();

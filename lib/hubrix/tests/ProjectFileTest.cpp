@@ -1,6 +1,7 @@
 // Saving and loading projects: the round trip, the template reference, failed saves that leave
 // the old file alone and hostile files that leave the open project alone.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HUBRIX_E_NOT_A_PROJECT, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Files the hostile table cannot write: one too large to read, a folder, a project whose theme
-// was damaged after it was saved. A load that holds clears the refusal.
+// Files the hostile table cannot write: one too large to read, none, a folder, a pipe, a device,
+// a project whose theme was damaged after it was saved. A load that holds clears the refusal.
 TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
     const fs::path good = SaveStandardProject();
     const fs::path large = m_scratch / "large.vxp";
@@ -279,6 +280,8 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
     fs::resize_file(large, (std::uintmax_t{HUBRIX_MAX_PROJECT_MIB} << 20) + 1);
     const fs::path folder = m_scratch / "folder.vxp";
     fs::create_directory(folder);
+    const fs::path pipe = m_scratch / "pipe.vxp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         fs::path file;
         HRESULT refusal;
@@ -287,7 +290,12 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
     } cases[] = {
         {large, HUBRIX_E_PROJECT_TOO_LARGE, "",
          "refused: the file is larger than 256 MiB, more than any project can be"},
-        {folder, HUBRIX_E_PROJECT_UNREADABLE, "", "refused: the file cannot be read"},
+        {m_scratch / "absent.vxp", HUBRIX_E_PROJECT_MISSING, "", "refused: there is no such file"},
+        {folder, HUBRIX_E_PROJECT_FOLDER, "", "refused: it is a folder, not a project file"},
+        {pipe, HUBRIX_E_PROJECT_NOT_A_FILE, "",
+         "refused: it is not a file but a device, pipe or socket"},
+        {"/dev/zero", HUBRIX_E_PROJECT_NOT_A_FILE, "",
+         "refused: it is not a file but a device, pipe or socket"},
         {good, S_OK, "", ""},
     };
     for (const auto& c : cases) {

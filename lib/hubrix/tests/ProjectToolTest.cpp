@@ -1,5 +1,7 @@
 // project-tool's project commands, run as a reviewer would: a project made, shown and edited
 // command by command, and failures that write nothing.
+#include <sys/stat.h>
+
 #include "HubrixFixture.h"
 #include "TestMedia.h"
 #include "testsupport/RunProgram.h"
@@ -119,6 +121,27 @@ TEST_F(ProjectToolTest, FailuresWriteNothing) {
         << "without --templates the scratch theme is not installed";
 }
 
+// A project written to a full disk: the message names the disk, and no file is left there.
+TEST_F(ProjectToolTest, AProjectOnAFullDiskNamesTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    WriteTheme(StandardTheme(), "Standard");
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    const fs::path project = full / "huge.vxp";
+    const testsupport::Command run = testsupport::OnFullDisk(
+        full, {PROJECT_TOOL,
+               {"--templates", (m_scratch / "Themes").string(), "new",
+                ThemeFolder("Standard").string(), Picture("a.png"), "-o", project.string()}});
+    EXPECT_EQ(testsupport::WaitForProgram(testsupport::StartProgram(
+                  run.program, run.arguments, m_scratch / "out.txt", m_scratch / "err.txt")),
+              1);
+    const std::string said = ReadFileBytes(m_scratch / "err.txt");
+    EXPECT_NE(said.find(project.string() + " cannot be written: the disk holding " + full.string() +
+                        " is full"),
+              std::string::npos)
+        << said;
+}
+
 }  // namespace
 }  // namespace hubrixtest
 
@@ -162,6 +185,14 @@ TEST_F(ProjectToolTest, FailuresNameTheirCause) {
     WriteTheme(empty, "EmptyTimeline");
     WriteFileBytes(emptyTimeline / "Template.xml", "");
 
+    const fs::path folder = m_scratch / "folder.vxp";
+    fs::create_directory(folder);
+    const fs::path pipe = m_scratch / "pipe.vxp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string text = file("text.jpg", "a shopping list\n");
+    const std::string whole = ReadFileBytes(Picture("a.png"));
+    const std::string cutPhoto = file("cut.png", whole.substr(0, whole.size() / 2));
+
     const std::string dot = "does not open: ";
     const struct {
         std::vector<std::string> arguments;
@@ -178,6 +209,16 @@ TEST_F(ProjectToolTest, FailuresNameTheirCause) {
          dot + "its theme is not installed: {FEED} (see --templates)"},
         {{"info", large.string()},
          dot + "the file is larger than 256 MiB, more than any project can be"},
+        {{"info", (m_scratch / "absent.vxp").string()}, dot + "there is no such file"},
+        {{"info", folder.string()}, dot + "it is a folder, not a project file"},
+        {{"info", pipe.string()}, dot + "it is not a file but a device, pipe or socket"},
+        {{"info", "/dev/zero"}, dot + "it is not a file but a device, pipe or socket"},
+        {{"new", ThemeFolder("Standard").string(), text, "-o", (m_scratch / "n.vxp").string()},
+         "cannot add " + text +
+             ": it is not a picture: its content is in none of the picture "
+             "formats read"},
+        {{"add", project.string(), "1", cutPhoto},
+         "cannot add " + cutPhoto + ": the picture is empty or cut short"},
         {{"new", copy.string(), Picture("a.png"), "-o", (m_scratch / "n.vxp").string()},
          copy.string() + " cannot be used as a theme: it duplicates an installed theme: its GUID "
                          "is that theme's (a copy of a theme needs a GUID of its own in its "

@@ -11,6 +11,7 @@
 #include "base/com/Trace.h"
 #include "base/resource/ResourceLibSettings.h"
 #include "base/xml/XmlHandle.h"
+#include "win/filecontents.h"
 #include "win/guard.h"
 
 namespace {
@@ -176,7 +177,7 @@ HRESULT CAVFileResouorceMgrObj::Save() {
             if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
                 xml.AddSubDocument(entry.Get());
         }
-        return xml.SaveFile(m_listPath.c_str()) ? S_OK : E_FAIL;
+        return xml.SaveFile(m_listPath.c_str()) ? S_OK : win::WriteResult(xml.Doc().GetFileError());
     });
 }
 

@@ -9,6 +9,7 @@
 #include "MediaryTestBase.h"
 #include "TestMedia.h"
 #include "pixara/Pixara.h"
+#include "testsupport/RunProgram.h"
 
 extern char** environ;
 
@@ -132,6 +133,29 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
             "cannot add " + (m_scratch / c.name).string() + ": " + c.reason + "\n";
         EXPECT_NE(said.find(line), std::string::npos) << line << said;
     }
+}
+
+// A list on a full disk: no file is reported added, each is named with what failed.
+TEST_F(ToolTest, AListOnAFullDiskNamesTheDiskForEachFile) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    WriteSolidPicture(m_scratch / "cat.png", 48, 64, {200, 60, 20, 255});
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    const testsupport::Command run =
+        testsupport::OnFullDisk(full, {MEDIARY_TOOL,
+                                       {"add", full.string(), (m_scratch / "dog.png").string(),
+                                        (m_scratch / "cat.png").string()}});
+    EXPECT_EQ(testsupport::WaitForProgram(testsupport::StartProgram(
+                  run.program, run.arguments, m_scratch / "out.txt", m_scratch / "err.txt")),
+              1);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), "") << "nothing was added";
+    const std::string cause = (full / "AVFileResource.xml").string() +
+                              " cannot be written: the disk holding " + full.string() +
+                              " is full\n";
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"),
+              "cannot add " + (m_scratch / "dog.png").string() + ": " + cause + "cannot add " +
+                  (m_scratch / "cat.png").string() + ": " + cause);
 }
 
 TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {

@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "testsupport/ScratchFolder.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -31,6 +33,30 @@ int WaitForProgram(pid_t child) {
     int status = 0;
     if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Command OnFullDisk(const std::filesystem::path& folder, const Command& command) {
+    // The filler stops at the first write the full file system refuses; the command runs only
+    // when the mount held, so nothing is ever filled but the small file system.
+    const std::string script =
+        "mount -t tmpfs -o size=64k,mode=0777 quellary-full \"$1\" || exit " +
+        std::to_string(kNoFullDisk) +
+        "; cat /dev/zero > \"$1/.filler\" 2>/dev/null; shift; exec \"$@\"";
+    Command wrapped{"/usr/bin/unshare",
+                    {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", script, "sh",
+                     folder.string(), command.program.string()}};
+    wrapped.arguments.insert(wrapped.arguments.end(), command.arguments.begin(),
+                             command.arguments.end());
+    return wrapped;
+}
+
+bool CanMakeFullDisk() {
+    static const bool can = [] {
+        const ScratchFolder scratch;
+        const Command tried = OnFullDisk(scratch.Path(), {"/bin/true", {}});
+        return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
+    }();
+    return can;
 }
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,

@@ -5,6 +5,7 @@
 // partial file, and one a killed run left goes with the next run. Each test works over a copy of
 // the shipped resource folder with the shipped themes. The progress lines are checked on their own.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,14 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
     const std::string inFile = (m_in / "wide.jpg" / "out.mp4").string();
     const std::string noFolder = (m_out / "missing" / "out.mp4").string();
     fs::create_directories(m_in / "full" / "VIDEO_TS");
+    // Project files the reader refuses, each for its own cause, and a photo the media library
+    // refuses.
+    fs::create_directory(m_in / "folder.vxp");
+    ASSERT_EQ(mkfifo((m_in / "pipe.vxp").c_str(), 0600), 0);
+    testsupport::WriteFileBytes(m_in / "empty.vxp", "");
+    testsupport::WriteFileBytes(m_in / "cut.vxp", "<TimeLineProgram><Track Index=\"0\"><Cl");
+    testsupport::WriteFileBytes(m_in / "other.vxp", "<Storyboard/>");
+    testsupport::WriteFileBytes(m_in / "text.jpg", "a shopping list\n");
     struct Case {
         std::vector<std::string> arguments;
         std::string named;  // what the line names
@@ -328,6 +337,16 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
          "not a theme"},
         {{(m_in / "absent.vxp").string(), "-o", output}, "absent.vxp", "no such file"},
         {{(m_in / "wide.jpg").string(), "-o", output}, "wide.jpg", "not a project"},
+        {{(m_in / "folder.vxp").string(), "-o", output}, "folder.vxp", "it is a folder"},
+        {{(m_in / "pipe.vxp").string(), "-o", output}, "pipe.vxp", "not a file but a device"},
+        {{"/dev/zero", "-o", output}, "/dev/zero", "not a file but a device"},
+        {{(m_in / "empty.vxp").string(), "-o", output}, "empty.vxp", "empty or cut short"},
+        {{(m_in / "cut.vxp").string(), "-o", output}, "cut.vxp", "empty or cut short"},
+        {{(m_in / "other.vxp").string(), "-o", output}, "other.vxp", "XML, but not a project"},
+        {{"--theme", Theme("Simple").string(), "--photos", (m_in / "text.jpg").string(), "-o",
+          output},
+         "text.jpg",
+         "it is not a picture"},
         {With(ThemeArguments("Simple"), {"--range", "500:600", "-o", output}), output, "range"},
         // A DVD folder is never built over an earlier one.
         {With(ThemeArguments("Simple"),
@@ -346,6 +365,40 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
         EXPECT_NE(lines[0].find(test.named), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(test.cause), std::string::npos) << lines[0];
         EXPECT_TRUE(LeftFiles().empty()) << test.named;
+    }
+}
+
+// The DVD steps on a full disk: each failure names the full disk and its folder.
+TEST_F(QuellaryRender, DiscStepsOnAFullDiskNameTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    // What the image is made of: a folder of data on a disk with room.
+    fs::create_directory(m_in / "data");
+    testsupport::WriteFileBytes(m_in / "data" / "movie.bin", std::string(256 * 1024, 'd'));
+    const fs::path folder = full / "D";
+    const fs::path image = full / "x.iso";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    } const cases[] = {
+        {With(ThemeArguments("Simple"),
+              {"--profile", "dvd-ntsc", "--range", "0:1", "-o", (m_out / "dvd.mpg").string(),
+               "--dvd-folder", folder.string()}),
+         folder.string() + ": the DVD folder cannot be built (the disk holding " + folder.string() +
+             " is full)"},
+        {{"--dvd-folder", (m_in / "data").string(), "--iso", image.string()},
+         image.string() + ": the image cannot be written (the disk holding " + full.string() +
+             " is full)"},
+    };
+    for (const Case& test : cases) {
+        const testsupport::Command run =
+            testsupport::OnFullDisk(full, {QUELLARY_RENDER, test.arguments});
+        const pid_t child = testsupport::StartProgram(
+            run.program, run.arguments, m_scratch / "stdout.txt", m_scratch / "stderr.txt");
+        EXPECT_EQ(testsupport::WaitForProgram(child), 1) << test.line;
+        const std::string errors = ReadFileBytes(m_scratch / "stderr.txt");
+        EXPECT_NE(errors.find("quellary-render: " + test.line), std::string::npos) << errors;
     }
 }
 

@@ -697,6 +697,33 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          },
          [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_CreateISOFailed"); },
          error, false},
+        // The DVD folder and the image on a file system without room, as /proc is: the message
+        // names the full disk and the folder.
+        {"DVD folder on a full disk",
+         [&] {
+             UseDVD(false, true);
+             helper.buildResult = E_FAIL;
+             settings.DiscFolder = QStringLiteral("/proc/DVD");
+         },
+         [&](TfrmConvert&) { ConvertFinished(); },
+         [&] {
+             return LangText("INF_BuildDVDFailed") + u'\n' +
+                    LangText("INF_DiskFull", QStringLiteral("/proc/DVD"));
+         },
+         error, true},
+        {"image on a full disk",
+         [&] {
+             UseDVD(true, true);
+             settings.ImageFile = QStringLiteral("/proc/disc.iso");
+             std::lock_guard lock(fakediscora::Fake().lock);
+             fakediscora::Fake().script.imageResult = 1;
+         },
+         [&](TfrmConvert&) { ConvertFinished(); },
+         [&] {
+             return LangText("INF_CreateISOFailed") + u'\n' +
+                    LangText("INF_DiskFull", QStringLiteral("/proc"));
+         },
+         error, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -520,16 +520,22 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     return read && wellFormed;
 }
 
+int CXmlDoc::GetFileError() const {
+    const std::int64_t error = m_log.NumberOf(u"file_error", u"n");
+    return error > 0 && error <= INT32_MAX ? static_cast<int>(error) : 0;
+}
+
 XmlLoadFault CXmlDoc::GetLoadFault() const {
-    if (m_log.HasWith(u"file_error", u"n", EFBIG)) return XmlLoadFault::TooLarge;
-    if (m_log.Has(u"file_error")) return XmlLoadFault::Unreadable;
+    if (const int error = GetFileError())
+        return error == EFBIG ? XmlLoadFault::TooLarge : XmlLoadFault::Unreadable;
     if (IsWellFormed()) return XmlLoadFault::None;
-    const bool blank = std::all_of(m_text.begin(), m_text.end(), [](char16_t c) {
+    const auto text = std::find_if_not(m_text.begin(), m_text.end(), [](char16_t c) {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
     });
-    if (blank) return XmlLoadFault::Empty;
-    // A document begun: elements still open where the text ends, or a tag cut off by its end.
-    const bool begun = !m_log.Has(u"no_root_element");
+    if (text == m_text.end()) return XmlLoadFault::Empty;
+    // A document begun (its text opens with markup, as no picture or other binary file does):
+    // elements still open where the text ends, or a tag cut off by its end.
+    const bool begun = *text == u'<' && !m_log.Has(u"no_root_element");
     if (begun &&
         (m_log.Has(u"unterminated_tag_syntax") ||
          m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size()))))

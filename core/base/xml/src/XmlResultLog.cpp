@@ -222,6 +222,23 @@ bool CXmlResultLog::HasWith(std::u16string_view event, std::u16string_view attri
     return found;
 }
 
+std::int64_t CXmlResultLog::NumberOf(std::u16string_view event,
+                                     std::u16string_view attribute) const {
+    std::int64_t number = kNoNumber;
+    ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
+        if (name != event) return true;
+        const std::u16string value = ReadEntry(m_text, node, name).Value(attribute);
+        std::string digits(value.begin(), value.end());
+        std::int64_t parsed = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+        if (error == std::errc() && end == digits.data() + digits.size() && !value.empty())
+            number = parsed;
+        return false;
+    });
+    return number;
+}
+
 std::u16string CXmlResultLog::ReadableText() const {
     std::u16string result;
     bool errorShown = false;

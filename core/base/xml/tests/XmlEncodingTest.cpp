@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -223,6 +224,7 @@ TEST(XmlFiles, TheLoadFaultNamesWhatKeptTheFileFromLoading) {
         {"<a><b><c x=\"1\"", XmlLoadFault::CutShort},
         {"<a><b/></a><a><b>", XmlLoadFault::CutShort},
         {"hello, world", XmlLoadFault::NotWellFormed},
+        {"\xFF\xD8\xFF\xE0 JFIF <a b=\"", XmlLoadFault::NotWellFormed},
         {"not xml <<<", XmlLoadFault::NotWellFormed},
         {"<a><b></a>", XmlLoadFault::NotWellFormed},
         {"<a/><b/>", XmlLoadFault::NotWellFormed},
@@ -233,11 +235,30 @@ TEST(XmlFiles, TheLoadFaultNamesWhatKeptTheFileFromLoading) {
         EXPECT_EQ(doc.LoadFile(WidePath(file).c_str()), c.fault == XmlLoadFault::None) << c.text;
         EXPECT_EQ(doc.GetLoadFault(), c.fault) << c.text;
     }
+    // A file that cannot be read keeps the reader's error number, so callers can name the cause.
+    const auto fifo = scratch / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path path;
+        int error;
+    } unreadable[] = {
+        {scratch / "missing.xml", ENOENT},
+        {file / "below", ENOTDIR},
+        {scratch.Path(), EISDIR},
+        {fifo, EINVAL},
+        {"/dev/zero", EINVAL},
+    };
     CXmlDoc doc;
-    doc.LoadFile(WidePath(scratch / "missing.xml").c_str());
-    EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::Unreadable);
-    doc.LoadFile(WidePath(scratch.Path()).c_str());
-    EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::Unreadable);
+    for (const auto& c : unreadable) {
+        EXPECT_FALSE(doc.LoadFile(WidePath(c.path).c_str())) << c.path;
+        EXPECT_EQ(doc.GetLoadFault(), XmlLoadFault::Unreadable) << c.path;
+        EXPECT_EQ(doc.GetFileError(), c.error) << c.path;
+    }
+    WriteFileBytes(file, "<a/>");
+    EXPECT_TRUE(doc.LoadFile(WidePath(file).c_str()));
+    EXPECT_EQ(doc.GetFileError(), 0);
+    EXPECT_FALSE(doc.SaveFile(WidePath(scratch / "none" / "doc.xml").c_str()));
+    EXPECT_EQ(doc.GetFileError(), ENOENT) << "a write keeps its error number too";
     // A sparse file past the cap: refused from its size, nothing is read.
     WriteFileBytes(file, "<a/>");
     std::filesystem::resize_file(file, XmlTextFile::kMaxFileBytes + 1);

@@ -13,13 +13,25 @@
 // running writer's temporary, another user's file and anything not named so stay).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "win/comlite.h"
 
+// What a library answers when a file cannot be written because its disk is full (or the user's
+// quota is used up): Windows' result for ERROR_DISK_FULL, so that callers can name the cause.
+inline constexpr HRESULT E_DISK_FULL = static_cast<HRESULT>(0x80070070u);
+
 namespace win {
+
+// The result of a write that ended with the error number `error`: S_OK for 0, E_DISK_FULL for a
+// full disk or quota, else E_FAIL.
+constexpr HRESULT WriteResult(int error) {
+    if (error == 0) return S_OK;
+    return error == ENOSPC || error == EDQUOT ? E_DISK_FULL : E_FAIL;
+}
 
 // The file's bytes. Returns 0, or the error number of what failed (EISDIR, EINVAL for a file that
 // is not regular, EFBIG past `maxBytes`, or the system's); `bytes` is then empty.

@@ -102,8 +102,8 @@ struct IEditService : IUnknown {
 // and the answer is S_OK when every clip was rebuilt, S_FALSE when some were dropped (an unknown
 // kind, a bad number, a file that cannot be opened: see IEditService::AddListener). SaveToFile
 // writes every track and clip (absolute paths) by a temporary file renamed over the old one:
-// E_FAIL when it cannot be written or a clip's resource cannot describe itself (the old file is
-// then left as it was).
+// E_FAIL when it cannot be written or a clip's resource cannot describe itself, E_DISK_FULL
+// (win/filecontents.h) when its disk has no room for it (the old file is then left as it was).
 struct ITimeline : IUnknown {
     virtual HRESULT GetVideoTracks(ITrackList** tracks) = 0;  // tracks 0-5
     virtual HRESULT GetAudioTracks(ITrackList** tracks) = 0;  // tracks 6-8

@@ -27,6 +27,7 @@ inline constexpr IID IID_IKQClip = MakeGuid("473552A6-FBA5-4287-978E-9D40A8C2059
 inline constexpr IID IID_IKQBkAudioClip = MakeGuid("17336C9B-C53C-431D-9975-6835B32F6BD9");
 inline constexpr IID IID_IAddClipsParams = MakeGuid("49C3C6E8-D83A-4407-9C56-45F479514903");
 inline constexpr IID IID_IInterface2Obj = MakeGuid("A927A5F2-42CF-414F-B0FD-4FDED6B249E3");
+inline constexpr IID IID_IAddClipsRefusals = MakeGuid("5F0C2E47-8B1D-4C6A-9E35-7D2A41B9C803");
 
 // Why LoadProject refused a project file, as GetLastRefusal gives it back.
 inline constexpr HRESULT HUBRIX_E_PROJECT_UNREADABLE = static_cast<HRESULT>(0x80040501u);
@@ -37,6 +38,9 @@ inline constexpr HRESULT HUBRIX_E_NOT_A_PROJECT = static_cast<HRESULT>(0x8004050
 inline constexpr HRESULT HUBRIX_E_THEME_MISSING = static_cast<HRESULT>(0x80040506u);
 inline constexpr HRESULT HUBRIX_E_THEME_UNUSABLE = static_cast<HRESULT>(0x80040507u);
 inline constexpr HRESULT HUBRIX_E_PROJECT_DAMAGED = static_cast<HRESULT>(0x80040508u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_MISSING = static_cast<HRESULT>(0x80040509u);
+inline constexpr HRESULT HUBRIX_E_PROJECT_FOLDER = static_cast<HRESULT>(0x8004050Au);
+inline constexpr HRESULT HUBRIX_E_PROJECT_NOT_A_FILE = static_cast<HRESULT>(0x8004050Bu);
 
 // The largest project file that is read: the most the libraries' XML document reads.
 inline constexpr unsigned HUBRIX_MAX_PROJECT_MIB = 256;
@@ -44,7 +48,10 @@ inline constexpr unsigned HUBRIX_MAX_PROJECT_MIB = 256;
 // The reason in words, to follow "the project cannot be opened:" in logs and tools; the detail
 // GetLastRefusal gives goes after it. Null for a code that is none of the above.
 inline constexpr win::ResultText kHubrixRefusals[] = {
-    {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read"},
+    {HUBRIX_E_PROJECT_MISSING, "there is no such file"},
+    {HUBRIX_E_PROJECT_FOLDER, "it is a folder, not a project file"},
+    {HUBRIX_E_PROJECT_NOT_A_FILE, "it is not a file but a device, pipe or socket"},
+    {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read (it is not allowed, or a read failed)"},
     {HUBRIX_E_PROJECT_TOO_LARGE, "the file is larger than 256 MiB, more than any project can be"},
     {HUBRIX_E_PROJECT_CUT_SHORT, "the file is empty or cut short"},
     {HUBRIX_E_PROJECT_NOT_XML, "the file is not a project file (its content is not XML)"},
@@ -55,6 +62,19 @@ inline constexpr win::ResultText kHubrixRefusals[] = {
 };
 inline const char* HubrixRefusalText(HRESULT code) {
     return win::TextOfResult(code, kHubrixRefusals);
+}
+
+// Why AddMediaFiles did not take a file that the media-file library made (its own refusals are
+// the MEDIARY_E_ codes of mediary/Mediary.h).
+inline constexpr HRESULT HUBRIX_E_SOUND_ONLY = static_cast<HRESULT>(0x80040510u);
+inline constexpr HRESULT HUBRIX_E_NO_MEDIA_GROUP = static_cast<HRESULT>(0x80040511u);
+
+inline constexpr win::ResultText kHubrixAddRefusals[] = {
+    {HUBRIX_E_SOUND_ONLY, "it is a sound without a picture (music is chosen as the music)"},
+    {HUBRIX_E_NO_MEDIA_GROUP, "the theme has no place for photos or videos"},
+};
+inline const char* HubrixAddRefusalText(HRESULT code) {
+    return win::TextOfResult(code, kHubrixAddRefusals);
 }
 
 // Group types of template groups and storyboard items.
@@ -120,6 +140,14 @@ struct IAddClipsParams : IUnknown {
     virtual HRESULT GetCancelled(INT* cancelled) = 0;
 };
 
+// What a list of files for AddMediaFiles may answer besides IAddClipsParams, to learn why a file
+// was not added: the bridge then calls AddRefused in place of AddFailed, with the media-file
+// library's refusal (a MEDIARY_E_ code, mediary/Mediary.h, or another failed result) or one of
+// the HUBRIX_E_ add refusals above.
+struct IAddClipsRefusals : IUnknown {
+    virtual HRESULT AddRefused(BSTR name, HRESULT reason) = 0;  // the bridge frees the BSTR
+};
+
 // A storyboard item's second interface: the service reaches the fields of an item handed back to
 // it through this.
 struct IInterface2Obj : IUnknown {
@@ -137,8 +165,9 @@ struct IHubrix : IUnknown {
     // unmarked item nearest to them. S_OK; S_FALSE when the first marked item is fixed.
     virtual HRESULT RemoveMarkedClips() = 0;
     // Adds the list's pictures and videos at `index` (clamped) in the list's order, each marked,
-    // with the template's captions around them; files that cannot be added go to AddFailed (also
-    // all of them when the template has no replaceable media group). S_OK; S_FALSE, the project
+    // with the template's captions around them; files that cannot be added go to AddFailed, or
+    // with their reason to AddRefused when the list answers IAddClipsRefusals (also all of them
+    // when the template has no replaceable media group). S_OK; S_FALSE, the project
     // unchanged, when no file was added (all refused, or cancelled before the first);
     // E_OUTOFMEMORY when a name cannot be copied.
     virtual HRESULT AddMediaFiles(IAddClipsParams* files, INT index) = 0;
@@ -158,8 +187,9 @@ struct IHubrix : IUnknown {
     // does not read whole: one of the HUBRIX_E_ codes above (E_FAIL for a null or empty path),
     // with one trace line and the open project as it was.
     virtual HRESULT LoadProject(LPCWSTR path) = 0;
-    // Writes the project file in one replacement; E_FAIL, the old file as it was, when it cannot
-    // be written or no template is open.
+    // Writes the project file in one replacement; E_DISK_FULL (win/filecontents.h) when the disk
+    // has no room for it, E_FAIL when it cannot be written otherwise or no template is open; the
+    // old file then stays as it was.
     virtual HRESULT SaveProject(LPCWSTR path) = 0;
     virtual HRESULT GetTemplate(IKQTemplate** theme) = 0;  // null (S_OK) when none is open
     // Moves the project to another theme: the media in their order, the edited caption texts

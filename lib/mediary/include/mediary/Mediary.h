@@ -91,8 +91,9 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
     // that copy is one an earlier version wrote into the image-save folder (a GUID-named bitmap);
     // copies in the cache of scaled copies stay for the next opening.
     virtual HRESULT Remove(IAVFileResource* resource) = 0;
-    // Writes the list file (by a temporary file renamed over the old one); E_FAIL when it could
-    // not be written, and the old file is then left as it was. Called by the program.
+    // Writes the list file (by a temporary file renamed over the old one); E_DISK_FULL
+    // (win/filecontents.h) when its disk has no room for it, E_FAIL when it could not be written
+    // otherwise; the old file is then left as it was. Called by the program.
     virtual HRESULT Save() = 0;
 };
 

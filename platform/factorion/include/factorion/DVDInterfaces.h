@@ -13,6 +13,7 @@
 #pragma once
 
 #include "win/comlite.h"
+#include "win/resulttext.h"
 
 inline constexpr IID IID_IDVDBuildHelper = MakeGuid("37121A90-4528-40E2-9087-764EA6085176");
 inline constexpr IID IID_IDVDBuildCallback = MakeGuid("CE2B3806-41C7-4DC6-A940-42C0B5096BF3");
@@ -23,6 +24,23 @@ inline constexpr IID IID_IDVDTitle = MakeGuid("A8BDBD15-0D55-4B81-A14E-A1DCB5741
 // The results a build gives for its input files: one is missing, or it cannot be read.
 inline constexpr HRESULT DVD_E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
 inline constexpr HRESULT DVD_E_ACCESS_DENIED = static_cast<HRESULT>(0x80070005u);
+
+// What a build's result says, in words, for tools and logs; the program's windows say it through
+// the language files.
+inline constexpr win::ResultText kDVDBuildResults[] = {
+    {DVD_E_FILE_NOT_FOUND,
+     "a file it needs is missing: the converted video, the folder's parent "
+     "or dvdauthor"},
+    {DVD_E_ACCESS_DENIED,
+     "the converted video cannot be read, or its instructions cannot be "
+     "written"},
+    {E_INVALIDARG, "the folder's name cannot be handed to dvdauthor"},
+    {E_ABORT, "the build was stopped"},
+};
+inline const char* DVDBuildResultText(HRESULT code) {
+    const char* text = win::TextOfResult(code, kDVDBuildResults);
+    return text ? text : "dvdauthor did not make the folder (see its log)";
+}
 
 // IDVDBuildCallback kinds: the helper reports its build as kind 3.
 inline constexpr INT DVD_CALLBACK_BUILD = 3;

@@ -21,4 +21,24 @@ pid_t StartProgram(const std::filesystem::path& program, const std::vector<std::
 // The exit status of a child StartProgram started, or -1 when it did not exit by itself.
 int WaitForProgram(pid_t child);
 
+// A program with its arguments, to hand to RunProgram or StartProgram.
+struct Command {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+
+// The exit status a command of OnFullDisk gives when this system lets it make no full disk.
+inline constexpr int kNoFullDisk = 125;
+
+// Whether this system lets OnFullDisk make full disks (tried once, over a scratch folder).
+bool CanMakeFullDisk();
+
+// `command` run with the existing folder `folder` on a full disk of its own: in a mount namespace
+// of the child's own (an unprivileged user namespace, so no root is needed) a small file system
+// is mounted over the folder and filled up before the command starts, so that files can be made
+// there but every write into them fails with ENOSPC, as on a full disk. The folder is as it was
+// once the command ended. The command exits with kNoFullDisk, running nothing, when the system
+// allows no such namespace or mount (a test then skips).
+Command OnFullDisk(const std::filesystem::path& folder, const Command& command);
+
 }  // namespace testsupport

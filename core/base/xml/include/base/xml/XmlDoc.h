@@ -130,6 +130,9 @@ public:
     std::u16string GetResultText() const { return m_log.ReadableText(); }
     // Why the last LoadFile gave no well-formed document; None when it did.
     XmlLoadFault GetLoadFault() const;
+    // The error number of the last LoadFile or SaveFile that could not read or write its file
+    // (ENOENT, EISDIR, EINVAL for a file that is not regular, ENOSPC, ...); 0 when it could.
+    int GetFileError() const;
 
     // --- files ---
 

@@ -43,6 +43,8 @@ public:
     // True when an entry of that name has the attribute with that number.
     bool HasWith(std::u16string_view event, std::u16string_view attribute,
                  std::int64_t number) const;
+    // The number of the attribute in the first entry of that name; kNoNumber when there is none.
+    std::int64_t NumberOf(std::u16string_view event, std::u16string_view attribute) const;
 
     // One phrase per entry joined by spaces; only the first error phrase is kept.
     std::u16string ReadableText() const;
