@@ -169,6 +169,38 @@ TEST_F(ProjectFileTest, FailedSavesLeaveTheOldFileAndFolderAlone) {
     EXPECT_EQ(FolderNames(m_scratch.Path()), names) << "nothing is left beside it";
 }
 
+// A project opened through a symbolic link is saved where the link leads: the link stays, the
+// file it names holds the project as it now is, and nothing is left beside either. A link that
+// leads nowhere or in a circle refuses the save and stays as it was.
+TEST_F(ProjectFileTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
+    const fs::path file = SaveStandardProject();
+    fs::create_directory(m_scratch / "desktop");
+    const fs::path link = m_scratch / "desktop" / "holiday.vxp";
+    fs::create_symlink("../project.vxp", link);
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(link).c_str()), S_OK);
+    AddPictures({"d.png"}, 1);
+    const Words edited = Describe();
+    const std::vector<std::string> names = FolderNames(m_scratch.Path());
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(link).c_str()), S_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "../project.vxp");
+    EXPECT_EQ(FolderNames(m_scratch / "desktop"), Words{"holiday.vxp"});
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names);
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), S_OK);
+    EXPECT_EQ(Describe(), edited) << "the file the link names holds the edit";
+
+    fs::create_symlink("gone.vxp", m_scratch / "desktop" / "dangling.vxp");
+    fs::create_symlink("loop.vxp", m_scratch / "desktop" / "loop.vxp");
+    const Words before = FolderNames(m_scratch / "desktop");
+    for (const char* name : {"dangling.vxp", "loop.vxp"}) {
+        EXPECT_EQ(m_hubrix->SaveProject(WidePath(m_scratch / "desktop" / name).c_str()), E_FAIL)
+            << name;
+        EXPECT_TRUE(fs::is_symlink(m_scratch / "desktop" / name)) << name;
+    }
+    EXPECT_EQ(FolderNames(m_scratch / "desktop"), before);
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names);
+}
+
 struct HostileCase {
     const char* name;
     // Makes the hostile text from a good project file's text.
