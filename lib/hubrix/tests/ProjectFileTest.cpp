@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "CaptionWalk.h"
 #include "MediaryFixtures.h"
 #include "StoryboardFixture.h"
 #include "base/com/Bstr.h"
@@ -199,6 +200,54 @@ TEST_F(ProjectFileTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
     }
     EXPECT_EQ(FolderNames(m_scratch / "desktop"), before);
     EXPECT_EQ(FolderNames(m_scratch.Path()), names);
+}
+
+// A caption text longer than any caption can show is refused when the project is read, before
+// the engine builds its title, naming the time of its clip; one at the limit opens as saved.
+TEST_F(ProjectFileTest, CaptionTextsAreRefusedOnlyBeyondTheLimit) {
+    const struct {
+        std::size_t length;
+        HRESULT refusal;
+    } cases[] = {
+        {60 * 1024, S_OK},
+        {HUBRIX_MAX_CAPTION_TEXT, S_OK},
+        {HUBRIX_MAX_CAPTION_TEXT + 1, HUBRIX_E_CAPTION_TOO_LONG},
+        {1024 * 1024, HUBRIX_E_CAPTION_TOO_LONG},
+    };
+    const fs::path file = m_scratch / "captioned.vxp";
+    const ComPtr<IKQTemplate> theme = WriteTheme(StandardTheme(), "Standard");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+        AddPictures({"a.png", "b.png"}, 1);
+        ASSERT_EQ(Describe(),
+                  (Words{"opening", "a.png", "caption", "b.png", "caption", "closing"}));
+        CaptionWalk walk(CaptionOfClip(Items()[4]->EngineClip()).Get());
+        ASSERT_TRUE(walk.Next());
+        const std::u16string text(c.length, u'w');
+        ASSERT_TRUE(SetTitleText(walk.Current(), text));
+        ASSERT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+        const Words saved = Describe();
+
+        ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+        EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), c.refusal);
+        Bstr detail;
+        EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), c.refusal);
+        if (c.refusal != S_OK) {
+            EXPECT_EQ(Describe(), (Words{"opening", "closing"})) << "the open project stays";
+            EXPECT_EQ(win::Utf16ToUtf8(detail.View()), "0:17") << "the caption after b.png";
+            continue;
+        }
+        EXPECT_EQ(Describe(), saved);
+        CaptionWalk loaded(CaptionOfClip(Items()[4]->EngineClip()).Get());
+        ASSERT_TRUE(loaded.Next());
+        EXPECT_EQ(TitleText(loaded.Current()), text);
+    }
+    const std::string trace = testsupport::ReadFileBytes(m_scratch / "trace.txt");
+    EXPECT_NE(trace.find("refused: a caption's text is longer than 65536 characters, more than "
+                         "any caption can show: the caption at 0:17 (1048576 characters)"),
+              std::string::npos)
+        << trace;
 }
 
 struct HostileCase {
