@@ -2,67 +2,25 @@
 // of k x k pixels (fewer at the right and bottom edges) becomes the average of what the whole
 // decode gives there, whatever the file's depth, colour type or interlacing.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Codecs.h"
+#include "TestPng.h"
 
 namespace {
 
-struct PngSpec {
-    int width = 0;
-    int height = 0;
-    int depth = 8;
-    int colourType = PNG_COLOR_TYPE_RGBA;
-    bool interlaced = false;
-};
-
-int Channels(int colourType) {
-    switch (colourType) {
-        case PNG_COLOR_TYPE_GRAY:
-            return 1;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            return 2;
-        case PNG_COLOR_TYPE_RGB:
-            return 3;
-        default:
-            return 4;
-    }
-}
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* bytes = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
-    bytes->insert(bytes->end(), data, data + length);
-}
-
-// Rows of varied samples, so that every block has an average of its own.
-void WriteRows(png_structp png, png_infop info, const PngSpec& spec, std::vector<BYTE>& bytes) {
-    if (setjmp(png_jmpbuf(png))) return;
-    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    const std::size_t rowBytes =
-        std::size_t(spec.width) * Channels(spec.colourType) * (spec.depth / 8);
-    std::vector<BYTE> rows(rowBytes * spec.height);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<BYTE>(i * 7919 % 251);
-    std::vector<png_bytep> pointers;
-    for (int y = 0; y < spec.height; ++y) pointers.push_back(&rows[rowBytes * y]);
-    png_write_image(png, pointers.data());
-    png_write_end(png, info);
-}
-
-std::vector<BYTE> Encode(const PngSpec& spec) {
-    std::vector<BYTE> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    WriteRows(png, info, spec, bytes);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+// A PNG of varied samples, so that every block has an average of its own.
+std::vector<BYTE> EncodeVaried(int width, int height, int depth, int colourType, bool interlaced) {
+    const int channels = colourType == PNG_COLOR_TYPE_GRAY  ? 1
+                         : colourType == PNG_COLOR_TYPE_RGB ? 3
+                                                            : 4;
+    TestPng spec{width, height, colourType, {}, interlaced, 0, depth};
+    for (int i = 0; i < width * height * channels; ++i)
+        spec.samples.push_back(static_cast<std::uint16_t>(i * 7919 % 65521));
+    return Encode(spec);
 }
 
 // Channel c (B, G, R, A) of the pixel at column x of row y counted from the top.
@@ -85,28 +43,30 @@ int BlockAverage(const CPicture& whole, int factor, int bx, int by, int c) {
 TEST(PngToFit, LargePicturesComeReducedToTheAveragesOfTheirBlocks) {
     const struct {
         const char* name;
-        PngSpec spec;
+        int width, height, depth, colourType;
+        bool interlaced;
         PictureSize box;
         int factor;  // the reduction the box allows
     } cases[] = {
-        {"colour and alpha", {37, 23, 8, PNG_COLOR_TYPE_RGBA, false}, {10, 10}, 3},
-        {"interlaced colour and alpha", {37, 23, 8, PNG_COLOR_TYPE_RGBA, true}, {10, 10}, 3},
-        {"grey, the height deciding", {20, 45, 8, PNG_COLOR_TYPE_GRAY, false}, {10, 11}, 4},
-        {"interlaced 16-bit colour", {41, 30, 16, PNG_COLOR_TYPE_RGB, true}, {8, 8}, 5},
-        {"a box as large as the picture", {16, 12, 8, PNG_COLOR_TYPE_RGBA, false}, {16, 12}, 1},
-        {"a box wider than half the picture", {16, 12, 8, PNG_COLOR_TYPE_RGBA, true}, {9, 9}, 1},
+        {"colour and alpha", 37, 23, 8, PNG_COLOR_TYPE_RGBA, false, {10, 10}, 3},
+        {"interlaced colour and alpha", 37, 23, 8, PNG_COLOR_TYPE_RGBA, true, {10, 10}, 3},
+        {"grey, the height deciding", 20, 45, 8, PNG_COLOR_TYPE_GRAY, false, {10, 11}, 4},
+        {"interlaced 16-bit colour", 41, 30, 16, PNG_COLOR_TYPE_RGB, true, {8, 8}, 5},
+        {"a box as large as the picture", 16, 12, 8, PNG_COLOR_TYPE_RGBA, false, {16, 12}, 1},
+        {"a box wider than half the picture", 16, 12, 8, PNG_COLOR_TYPE_RGBA, true, {9, 9}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<BYTE> bytes = Encode(c.spec);
+        const std::vector<BYTE> bytes =
+            EncodeVaried(c.width, c.height, c.depth, c.colourType, c.interlaced);
         CPicture whole, reduced;
         ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), whole));
         PictureSize size;
         ASSERT_TRUE(DecodePngToFit(bytes.data(), bytes.size(), c.box, reduced, size));
-        EXPECT_EQ(size.width, c.spec.width);
-        EXPECT_EQ(size.height, c.spec.height);
-        const int width = (c.spec.width + c.factor - 1) / c.factor;
-        const int height = (c.spec.height + c.factor - 1) / c.factor;
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+        const int width = (c.width + c.factor - 1) / c.factor;
+        const int height = (c.height + c.factor - 1) / c.factor;
         ASSERT_EQ(reduced.m_header->biWidth, width);
         ASSERT_EQ(reduced.m_header->biHeight, height);
         for (int y = 0; y < height; ++y)
@@ -120,7 +80,7 @@ TEST(PngToFit, LargePicturesComeReducedToTheAveragesOfTheirBlocks) {
 
 TEST(PngToFit, CutFilesAreRefusedWhenReducedToo) {
     for (const bool interlaced : {false, true}) {
-        const std::vector<BYTE> bytes = Encode({64, 64, 8, PNG_COLOR_TYPE_RGBA, interlaced});
+        const std::vector<BYTE> bytes = EncodeVaried(64, 64, 8, PNG_COLOR_TYPE_RGBA, interlaced);
         for (const std::size_t length : {std::size_t{30}, bytes.size() / 2, bytes.size() - 20}) {
             CPicture picture;
             PictureSize size;
