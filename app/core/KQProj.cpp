@@ -261,6 +261,10 @@ QString TKQProj::LoadRefusal() const {
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
         case HUBRIX_E_PROJECT_DAMAGED:
             return text("INF_ProjectDamaged");
+        case HUBRIX_E_CAPTION_TOO_LONG:
+            return Format(
+                Translate(QStringLiteral("INF_ProjectCaptionTooLong")),
+                {m_refusal.path, m_refusal.detail, QString::number(HUBRIX_MAX_CAPTION_TEXT)});
         default:
             // No cause the project service names (no service, out of memory): none is claimed.
             return text("INF_ProjectNotOpened");

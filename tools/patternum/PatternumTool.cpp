@@ -1,12 +1,20 @@
-// patternum-tool: lists the theme templates below a folder as the template manager sees them.
+// patternum-tool: lists the theme templates below a folder as the program offers them.
 //
 //   patternum-tool list <folder>
 //
-// A template the program cannot use is listed INVALID, with the reason after its folder.
+// Every sub-folder is registered with the template manager in byte order of the names, as the
+// theme page and the project service register theme folders, so one rule judges them all: a
+// folder the manager refuses (a copy of a listed theme's GUID, no GUID) and a template it lists
+// but the program cannot use are listed INVALID, with the reason after the folder.
 //
 // Note that loading a template prepares its timeline file once, as the program does.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -36,6 +44,26 @@ void PrintTemplate(const ComPtr<IMoxResource>& resource) {
                 reason ? ": " : "", reason ? reason : "");
 }
 
+// The sub-folders of the root, by byte order of their names.
+std::vector<std::filesystem::path> SubFolders(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code kindError;
+        if (entry->is_directory(kindError)) folders.push_back(entry->path());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// A folder the manager refuses: it has no template, so no GUID, name or category is shown.
+void PrintRefusal(const std::filesystem::path& folder, HRESULT refusal) {
+    const char* reason = PatternumErrorText(refusal);
+    std::printf("%-38s  %-24s category %-4s %s  %s: %s\n", "-", "-", "-", "INVALID",
+                folder.string().c_str(), reason ? reason : "the template library refuses it");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +73,13 @@ int main(int argc, char** argv) {
     }
     ComPtr<IKQTemplateMgr> manager;
     if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid()))) return 1;
-    manager->Initialize(win::Utf8ToUtf16(argv[2]).c_str());
+    std::vector<std::pair<std::filesystem::path, HRESULT>> refused;
+    for (const std::filesystem::path& folder : SubFolders(argv[2])) {
+        ComPtr<IKQTemplate> added;
+        const HRESULT registered =
+            manager->AddTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str(), added.Put());
+        if (FAILED(registered)) refused.emplace_back(folder, registered);
+    }
     INT count = 0;
     manager->GetCount(&count);
     for (INT i = 0; i < count; ++i) {
@@ -53,6 +87,7 @@ int main(int argc, char** argv) {
         if (manager->GetResource(i, resource.Put()) != S_OK) continue;
         PrintTemplate(resource);
     }
+    for (const auto& [folder, refusal] : refused) PrintRefusal(folder, refusal);
     INT categories = 0;
     manager->GetCategoryCount(&categories);
     std::printf("%d templates, %d categories\n", count, categories);

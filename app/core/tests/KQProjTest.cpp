@@ -256,23 +256,41 @@ TEST_F(KQProjTest, AFailedLoadLeavesPathUntitledAndThemeAsTheyWere) {
 }
 
 // The refusal the user reads names the cause the project service found, and claims none where
-// the service named none (here: no file named at all).
+// the service named none (here: no file named at all). A caption text too long to show is told
+// with the time of its clip and the limit.
 TEST_F(KQProjTest, ARefusedLoadIsToldByItsCauseAndOnlyByIt) {
     LanguageMgr()->LoadLanguages(QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Languages/*.xml"));
     ASSERT_TRUE(LanguageMgr()->SelectLanguage(QStringLiteral("ENG")));
     const QString text = Scratch("text.vxp");
     WriteText(text, "a shopping list");
+    const QString wordy = Scratch("wordy.vxp");
+    {
+        const auto project = ThemeProject();
+        Add(*project, {Photo("a.png")});
+        TCaptionTitle* title = nullptr;
+        for (int index = 0; index < project->GetClipCount() && !title; ++index) {
+            const std::unique_ptr<TKQClip> clip = project->GetClip(index);
+            if (clip->CaptionPart() && clip->CaptionPart()->GetTitleCount() > 0)
+                (title = clip->CaptionPart()->GetTitle(0))->PutText(QString(1 << 20, u'w'));
+        }
+        ASSERT_TRUE(title) << "the theme has a caption";
+        ASSERT_TRUE(project->SaveToFile(wordy));
+    }
     const struct {
         QString path;
         const char* key;
+        QStringList more;  // what the text names after the project
     } cases[] = {
-        {text, "INF_ProjectNotXml"},
-        {QString(), "INF_ProjectNotOpened"},
+        {text, "INF_ProjectNotXml", {}},
+        {QString(), "INF_ProjectNotOpened", {}},
+        {wordy, "INF_ProjectCaptionTooLong", {QStringLiteral("0:00"), QStringLiteral("65536")}},
     };
     for (const auto& c : cases) {
         TKQProj project;
         EXPECT_FALSE(project.LoadFromFile(c.path));
-        const QString expected = Format(Translate(QLatin1String(c.key)), {c.path});
+        const QString format = Translate(QLatin1String(c.key));
+        const QString expected = c.more.isEmpty() ? Format(format, {c.path})
+                                                  : Format(format, {c.path, c.more[0], c.more[1]});
         EXPECT_FALSE(expected.isEmpty()) << c.key;
         EXPECT_EQ(project.LoadRefusal().toStdString(), expected.toStdString()) << c.key;
     }

@@ -5,8 +5,10 @@
 #include "MakePageFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
@@ -123,6 +125,24 @@ TEST_F(EditTextTest, EachChangeGoesIntoItsTitleAndTheButtonEmptiesItsLine) {
     EXPECT_EQ(Title(1), QString());
     EXPECT_EQ(Title(0), QStringLiteral("Sunrise"));
     EXPECT_EQ(editor->lblCharCount->Caption(), Count(0));
+}
+
+// A caption's text never grows past what a person types: a line holds 50 characters, and a text
+// pasted whole that would make it longer (here a megabyte) is refused, the title kept as it was.
+TEST_F(EditTextTest, APastedTextLongerThanALineIsRefusedKeepingTheTitle) {
+    QPointer<TfrmEditText> editor = Open();
+    ASSERT_TRUE(editor);
+    QLineEdit* line = editor->Line(0)->Editor();
+    for (const qsizetype length : {qsizetype(1) << 20, qsizetype(kLimit) + 1}) {
+        QApplication::clipboard()->setText(QString(length, u'w'));
+        line->selectAll();
+        line->paste();
+        EXPECT_EQ(Title(0), QStringLiteral("Sunrise")) << length;
+    }
+    QApplication::clipboard()->setText(QString(kLimit, u'w'));
+    line->selectAll();
+    line->paste();
+    EXPECT_EQ(Title(0), QString(kLimit, u'w'));
 }
 
 TEST_F(EditTextTest, OkEnterAndEscHideItKeepingTheTexts) {

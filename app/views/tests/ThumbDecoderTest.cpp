@@ -76,8 +76,10 @@ TEST_F(DecodeThumbTest, JpegsComeUpright) {
     EXPECT_GT(qGreen(result.picture.pixel(5, 5)), 215);
 }
 
+// A BMP is decoded whole, so that the quality alone decides how it is scaled (a JPEG or a PNG
+// comes reduced by averages already while it loads).
 TEST_F(DecodeThumbTest, QualityChoosesNearestOrAveraging) {
-    const QString path = Picture("stripes.png", Stripes(400, 300));
+    const QString path = Picture("stripes.bmp", Stripes(400, 300));
     // Count the pixels that are neither black nor white.
     const auto greys = [](const QImage& picture) {
         int count = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string_view>
@@ -105,6 +106,22 @@ int TakeOverAttributes(int fd, const std::string& path) {
     return fchmod(fd, existing.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// The file that a replacement of `path` writes: `path` itself, or, when `path` is a symbolic
+// link, the file the link leads to (through every link on the way), so that the link stays and
+// the file it names gets the new content. Returns 0, ENOLINK for a link that leads to nothing
+// (nothing is there to replace, and a new file would appear where the person does not look),
+// ELOOP for links that lead in a circle, or the error number of what could not be followed.
+int ResolveLinkedTarget(const std::string& path, std::string& target) {
+    target = path;
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return 0;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return errno == ENOENT ? ENOLINK : errno;
+    target = resolved;
+    free(resolved);
+    return 0;
+}
+
 }  // namespace
 
 std::string FileStateKey(const std::string& path) {
@@ -170,14 +187,19 @@ int ReplacementFile::Open(const std::string& path) {
     Abandon();
     m_error = 0;
     if (path.empty() || path.back() == '/') return m_error = ENOENT;
+    if (const int error = ResolveLinkedTarget(path, m_path)) {
+        m_path.clear();
+        return m_error = error;
+    }
     // A rename would put a regular file in place of a device, FIFO or socket (for root even of
     // /dev/null), and cannot replace a folder: such targets are refused before anything is made.
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    if (stat(m_path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        m_path.clear();
         return m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-    m_path = path;
-    RemoveStaleTemporaries(path);
-    m_temporaryPath = path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
+    }
+    RemoveStaleTemporaries(m_path);
+    m_temporaryPath = m_path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
     m_descriptor = mkostemp(m_temporaryPath.data(), O_CLOEXEC);
     if (m_descriptor < 0) {
         m_error = errno;

@@ -264,3 +264,57 @@ TEST(ReplacementFile, TemporariesOfAKilledWriterGoWithTheNextSave) {
     for (const std::string& name : lookAlikes) EXPECT_EQ(ReadFileBytes(scratch / name), "mine");
     EXPECT_EQ(EntryCount(scratch.Path()), 2u + lookAlikes.size());
 }
+
+// A target reached through symbolic links (a relative link to a link in another folder) is
+// written where the links lead: the file there gets the new bytes and keeps its permissions, the
+// links stay links, and the temporary file is made (and gone) beside the file, not the link.
+TEST(ReplacementFile, WritesThroughSymbolicLinksAndKeepsThem) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "projects");
+    fs::create_directory(scratch / "desktop");
+    const fs::path file = scratch / "projects" / "p.vxp";
+    WriteFileBytes(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("../projects/p.vxp", scratch / "desktop" / "link.vxp");
+    fs::create_symlink("link.vxp", scratch / "desktop" / "chain.vxp");
+    for (const char* name : {"link.vxp", "chain.vxp"}) {
+        SCOPED_TRACE(name);
+        const fs::path link = scratch / "desktop" / name;
+        win::ReplacementFile replacement;
+        ASSERT_EQ(replacement.Open(link), 0);
+        EXPECT_EQ(fs::path(replacement.TemporaryPath()).parent_path(),
+                  fs::canonical(scratch / "projects"));
+        ASSERT_EQ(replacement.Write(name), 0);
+        ASSERT_EQ(replacement.Commit(), 0);
+        EXPECT_EQ(ReadFileBytes(file), name);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ModeOf(file), 0600u);
+        EXPECT_EQ(SortedNames(scratch / "projects"), std::vector<std::string>{"p.vxp"});
+        EXPECT_EQ(SortedNames(scratch / "desktop"),
+                  (std::vector<std::string>{"chain.vxp", "link.vxp"}));
+    }
+    EXPECT_EQ(fs::read_symlink(scratch / "desktop" / "link.vxp"), "../projects/p.vxp");
+}
+
+// A link that leads to nothing, or in a circle, is refused with its own error: the links stay as
+// they were and nothing is made anywhere.
+TEST(ReplaceFileContents, LinksToNothingOrInACircleAreRefusedAndKept) {
+    ScratchFolder scratch;
+    fs::create_symlink("gone/p.vxp", scratch / "dangling.vxp");
+    fs::create_symlink("missing.vxp", scratch / "to-missing.vxp");
+    fs::create_symlink("b.vxp", scratch / "a.vxp");
+    fs::create_symlink("a.vxp", scratch / "b.vxp");
+    const struct {
+        const char* link;
+        int error;
+    } cases[] = {
+        {"dangling.vxp", ENOLINK}, {"to-missing.vxp", ENOLINK}, {"a.vxp", ELOOP}, {"b.vxp", ELOOP}};
+    const std::vector<std::string> names = SortedNames(scratch.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(win::ReplaceFileContents(scratch / c.link, "new"), c.error);
+        EXPECT_TRUE(fs::is_symlink(scratch / c.link));
+    }
+    EXPECT_EQ(SortedNames(scratch.Path()), names);
+    EXPECT_EQ(fs::read_symlink(scratch / "dangling.vxp"), "gone/p.vxp");
+}

@@ -9,6 +9,7 @@
 // refused file leaves the open project as it was.
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -116,9 +117,8 @@ ProjectRefusal Damaged(const char16_t* why) {
 
 // The GUID under TimeLineProgram/Template/GUID: the root must be TimeLineProgram with exactly
 // one Template holding exactly one non-empty GUID.
-ProjectRefusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid) {
-    CXmlHandle xml;
-    if (!xml.LoadFile(path.c_str())) return FileRefusal(xml.Doc());
+ProjectRefusal ReadTemplateGuid(CXmlHandle& xml, std::u16string& guid) {
+    xml.ResetAll();
     if (!xml.FindElement(kRootElement) || !xml.EnterElement())
         return NotAProject(u"the root is not a timeline");
     if (xml.CountElements(kTemplateElement) != 1 || !xml.FindElement(kTemplateElement) ||
@@ -129,6 +129,65 @@ ProjectRefusal ReadTemplateGuid(const std::u16string& path, std::u16string& guid
     guid = xml.GetElementDataByName(kGuidElement);
     if (guid.empty()) return NotAProject(u"the template GUID is empty");
     return {};
+}
+
+// The length of the longest caption text (a Title or TitleText element's text) at the current
+// level and below it.
+std::size_t LongestCaptionText(CXmlHandle& xml) {
+    std::size_t longest = 0;
+    for (bool found = xml.FindElement(); found; found = xml.FindNextElement(nullptr)) {
+        const std::u16string tag = xml.GetTagName();
+        if (tag == u"Title" || tag == u"TitleText") {
+            longest = std::max(longest, xml.Doc().GetDataAt(xml.Doc().GetCurrentPos()).size());
+        } else if (xml.EnterElement()) {
+            longest = std::max(longest, LongestCaptionText(xml));
+            xml.LeaveElement();
+        }
+    }
+    return longest;
+}
+
+// A clip's position on the timeline (milliseconds in the file) as a person reads it: "m:ss".
+std::u16string ClockText(const std::u16string& milliseconds) {
+    const std::string digits = Utf8(milliseconds);
+    long long ms = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+    if (error != std::errc() || end != digits.data() + digits.size() || ms < 0) return milliseconds;
+    const long long seconds = ms / 1000;
+    const std::string clock = std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") +
+                              std::to_string(seconds % 60);
+    return Utf16(clock);
+}
+
+// The first clip holding a caption text longer than any caption can show, refused before the
+// engine reads the file: the engine would build its title character by character (a 10 MB text
+// takes seconds and the better part of a gigabyte) and lay it out for every frame.
+ProjectRefusal RefuseOverlongCaptions(CXmlHandle& xml) {
+    xml.ResetAll();
+    if (!xml.FindElement(kRootElement) || !xml.EnterElement()) return {};
+    for (bool track = xml.FindElement(u"Track"); track; track = xml.FindNextElement(u"Track")) {
+        if (!xml.EnterElement()) continue;
+        for (bool clip = xml.FindElement(u"Clip"); clip; clip = xml.FindNextElement(u"Clip")) {
+            if (!xml.EnterElement()) continue;
+            const std::size_t longest = LongestCaptionText(xml);
+            xml.LeaveElement();
+            if (longest > HUBRIX_MAX_CAPTION_TEXT)
+                return {HUBRIX_E_CAPTION_TOO_LONG, ClockText(xml.GetAttribute(u"Position")),
+                        Utf16(std::to_string(longest) + " characters")};
+        }
+        xml.LeaveElement();
+    }
+    return {};
+}
+
+// What the project file says before the engine reads it: the GUID of its theme, and no caption
+// text too long to show.
+ProjectRefusal ReadProjectHead(const std::u16string& path, std::u16string& guid) {
+    CXmlHandle xml;
+    if (!xml.LoadFile(path.c_str())) return FileRefusal(xml.Doc());
+    ProjectRefusal refusal = ReadTemplateGuid(xml, guid);
+    if (refusal.code == S_OK) refusal = RefuseOverlongCaptions(xml);
+    return refusal;
 }
 
 // The refusal as the trace line tells it: the reason, its detail, and what was found.
@@ -331,7 +390,7 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
 
 ProjectRefusal CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh) {
     std::u16string guid;
-    ProjectRefusal refusal = ReadTemplateGuid(path, guid);
+    ProjectRefusal refusal = ReadProjectHead(path, guid);
     if (refusal.code != S_OK) return refusal;
     const ComPtr<IKQTemplate> theme = FindTemplate(guid);
     if (!theme) return {HUBRIX_E_THEME_MISSING, guid, u"no installed template has that GUID"};

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "CaptionWalk.h"
 #include "MediaryFixtures.h"
 #include "StoryboardFixture.h"
 #include "base/com/Bstr.h"
@@ -168,6 +169,86 @@ TEST_F(ProjectFileTest, FailedSavesLeaveTheOldFileAndFolderAlone) {
 
     EXPECT_EQ(testsupport::ReadFileBytes(file), saved) << "the old file stays byte for byte";
     EXPECT_EQ(FolderNames(m_scratch.Path()), names) << "nothing is left beside it";
+}
+
+// A project opened through a symbolic link is saved where the link leads: the link stays, the
+// file it names holds the project as it now is, and nothing is left beside either. A link that
+// leads nowhere or in a circle refuses the save and stays as it was.
+TEST_F(ProjectFileTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
+    const fs::path file = SaveStandardProject();
+    fs::create_directory(m_scratch / "desktop");
+    const fs::path link = m_scratch / "desktop" / "holiday.vxp";
+    fs::create_symlink("../project.vxp", link);
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(link).c_str()), S_OK);
+    AddPictures({"d.png"}, 1);
+    const Words edited = Describe();
+    const std::vector<std::string> names = FolderNames(m_scratch.Path());
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(link).c_str()), S_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "../project.vxp");
+    EXPECT_EQ(FolderNames(m_scratch / "desktop"), Words{"holiday.vxp"});
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names);
+    ASSERT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), S_OK);
+    EXPECT_EQ(Describe(), edited) << "the file the link names holds the edit";
+
+    fs::create_symlink("gone.vxp", m_scratch / "desktop" / "dangling.vxp");
+    fs::create_symlink("loop.vxp", m_scratch / "desktop" / "loop.vxp");
+    const Words before = FolderNames(m_scratch / "desktop");
+    for (const char* name : {"dangling.vxp", "loop.vxp"}) {
+        EXPECT_EQ(m_hubrix->SaveProject(WidePath(m_scratch / "desktop" / name).c_str()), E_FAIL)
+            << name;
+        EXPECT_TRUE(fs::is_symlink(m_scratch / "desktop" / name)) << name;
+    }
+    EXPECT_EQ(FolderNames(m_scratch / "desktop"), before);
+    EXPECT_EQ(FolderNames(m_scratch.Path()), names);
+}
+
+// A caption text longer than any caption can show is refused when the project is read, before
+// the engine builds its title, naming the time of its clip; one at the limit opens as saved.
+TEST_F(ProjectFileTest, CaptionTextsAreRefusedOnlyBeyondTheLimit) {
+    const struct {
+        std::size_t length;
+        HRESULT refusal;
+    } cases[] = {
+        {60 * 1024, S_OK},
+        {HUBRIX_MAX_CAPTION_TEXT, S_OK},
+        {HUBRIX_MAX_CAPTION_TEXT + 1, HUBRIX_E_CAPTION_TOO_LONG},
+        {1024 * 1024, HUBRIX_E_CAPTION_TOO_LONG},
+    };
+    const fs::path file = m_scratch / "captioned.vxp";
+    const ComPtr<IKQTemplate> theme = WriteTheme(StandardTheme(), "Standard");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+        AddPictures({"a.png", "b.png"}, 1);
+        ASSERT_EQ(Describe(),
+                  (Words{"opening", "a.png", "caption", "b.png", "caption", "closing"}));
+        CaptionWalk walk(CaptionOfClip(Items()[4]->EngineClip()).Get());
+        ASSERT_TRUE(walk.Next());
+        const std::u16string text(c.length, u'w');
+        ASSERT_TRUE(SetTitleText(walk.Current(), text));
+        ASSERT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+        const Words saved = Describe();
+
+        ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+        EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), c.refusal);
+        Bstr detail;
+        EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), c.refusal);
+        if (c.refusal != S_OK) {
+            EXPECT_EQ(Describe(), (Words{"opening", "closing"})) << "the open project stays";
+            EXPECT_EQ(win::Utf16ToUtf8(detail.View()), "0:17") << "the caption after b.png";
+            continue;
+        }
+        EXPECT_EQ(Describe(), saved);
+        CaptionWalk loaded(CaptionOfClip(Items()[4]->EngineClip()).Get());
+        ASSERT_TRUE(loaded.Next());
+        EXPECT_EQ(TitleText(loaded.Current()), text);
+    }
+    const std::string trace = testsupport::ReadFileBytes(m_scratch / "trace.txt");
+    EXPECT_NE(trace.find("refused: a caption's text is longer than 65536 characters, more than "
+                         "any caption can show: the caption at 0:17 (1048576 characters)"),
+              std::string::npos)
+        << trace;
 }
 
 struct HostileCase {

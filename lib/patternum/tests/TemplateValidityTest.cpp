@@ -74,7 +74,8 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
     EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
 }
 
-// patternum-tool lists what the program would offer: a folder it cannot use says why.
+// patternum-tool lists what the program would offer: a folder it cannot use says why, by the
+// rule the project service follows, so a second folder with a listed theme's GUID is not valid.
 TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
     ScratchFolder scratch;
     const auto root = scratch / "Templates";
@@ -83,6 +84,7 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
         const char* timeline;
         int metaDataFrames;
         std::string shown;
+        const char* guid = nullptr;  // null: the name in braces
     } cases[] = {
         {"Good", kTimeline, -1, "valid    " + (root / "Good").string() + "\n"},
         {"Empty", "", -1,
@@ -93,10 +95,14 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
         {"EmptyFlg", kMetaDataTimeline.c_str(), -2,
          "INVALID  " + (root / "EmptyFlg").string() + ": its VideoData.flg is empty or damaged\n"},
         {"WithFlg", kMetaDataTimeline.c_str(), 2, "valid    " + (root / "WithFlg").string() + "\n"},
+        {"GoodCopy", kTimeline, -1,
+         "INVALID  " + (root / "GoodCopy").string() + ": " +
+             PatternumErrorText(PATTERNUM_E_DUPLICATE_GUID) + "\n",
+         "{Good}"},
     };
     for (const auto& c : cases) {
         TemplateDescription description;
-        description.guid = std::string("{") + c.name + "}";
+        description.guid = c.guid ? c.guid : std::string("{") + c.name + "}";
         const auto folder = MakeTemplateFolder(root / c.name, description, false);
         WriteFileBytes(folder / "Template.xml", c.timeline);
         if (c.metaDataFrames == -2) WriteFileBytes(folder / "VideoData.flg", "");

@@ -124,9 +124,9 @@ INT ReadLayout(const BYTE* data, std::size_t size, BmpLayout& layout) {
     layout.os2 = IsOs2InfoHeaderSize(layout.infoSize);
     layout.tableOffset = kFileHeaderBytes + layout.infoSize;
     if (!ReadInfoHeader(info, layout)) return kPixLoadDamaged;
-    if (layout.width >= 1 && layout.height >= 1 && !IsAllowedSize(layout.width, layout.height))
+    if (layout.width >= 1 && layout.height >= 1 && !IsAllowedWholeSize(layout.width, layout.height))
         return kPixLoadTooLarge;
-    if (!IsAllowedSize(layout.width, layout.height)) return kPixLoadDamaged;
+    if (!IsAllowedWholeSize(layout.width, layout.height)) return kPixLoadDamaged;
     if (layout.dataOffset < layout.tableOffset || layout.dataOffset > size) return kPixLoadDamaged;
     return ReadMasks(data, size, layout) ? kPixLoadOk : kPixLoadDamaged;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Picture.h"
@@ -40,7 +41,8 @@ struct PictureSize {
 };
 
 // Decodes as DecodePicture does, for a caller that will fit the picture into `box` keeping its
-// aspect ratio: a JPEG may come out reduced (see DecodeJpegToFit); other formats decode whole.
+// aspect ratio: a JPEG or PNG may come out reduced (see DecodeJpegToFit, DecodePngToFit); other
+// formats decode whole.
 // `whole` receives the size of the whole picture as DecodePicture would give it.
 bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                         PictureSize& whole);
@@ -57,6 +59,13 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                      PictureSize& whole);
 bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
+// DecodePng for a caller that will fit the picture into `box`: a picture at least twice as wide
+// as the box or twice as high is read row by row and reduced by the largest whole factor that
+// leaves it at least as wide as the box or at least as high, each block of pixels becoming their
+// average; otherwise it decodes whole. The same files are accepted and refused as by DecodePng;
+// `whole` receives the size of the whole picture.
+bool DecodePngToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole);
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);
 bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture);
 
@@ -67,19 +76,29 @@ INT DiagnosePicture(const BYTE* data, std::size_t size);
 INT DiagnoseBmp(const BYTE* data, std::size_t size);
 
 // True when a width x height picture is allowed and a file of `bytes` bytes can hold it, given
-// that one byte of the format decodes to at most `pixelsPerByte` pixels.
+// that one byte of the format decodes to at most `pixelsPerByte` pixels. IsPlausibleWholeSize
+// also holds the picture to kPixMaxWholePixels, for the formats decoded whole.
 bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long long pixelsPerByte);
+bool IsPlausibleWholeSize(long long width, long long height, std::size_t bytes,
+                          long long pixelsPerByte);
 
 // The EXIF orientation (1 to 8) of a JPEG's APP1 segment; 1 when there is none or it is invalid.
 int ReadJpegOrientation(const BYTE* data, std::size_t size);
 
-// A JPEG's frame header (its start-of-frame segment): the bits a sample and the size; all 0 when
-// there is none before the image data. Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1
-// cannot decode the 12-bit ones of medical and scientific cameras.
+// The value of a tag of a TIFF structure's first directory (a TIFF file, or the EXIF block of a
+// JPEG), given as one SHORT or LONG; 0 when the directory has no such tag or it cannot be read.
+std::uint32_t ReadTiffTag(const BYTE* tiff, std::size_t size, std::uint16_t tag);
+
+// A JPEG's frame header (its start-of-frame segment): the bits a sample, the size, and whether
+// its scans are progressive (a decoder then holds the whole picture's coefficients, so such a
+// JPEG may have at most kPixMaxWholePixels); all 0 when there is none before the image data.
+// Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1 cannot decode the 12-bit ones of
+// medical and scientific cameras.
 struct JpegFrame {
     int precision = 0;
     long long width = 0;
     long long height = 0;
+    bool progressive = false;
 };
 JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size);
 int ReadJpegSamplePrecision(const BYTE* data, std::size_t size);

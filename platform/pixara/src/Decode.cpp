@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Codecs.h"
 
 std::size_t ByteSource::Read(void* buffer, long long length) {
@@ -47,13 +48,47 @@ bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPi
                         PictureSize& whole) {
     if (SniffFormat(data, size) == PictureFormat::Jpeg)
         return DecodeJpegToFit(data, size, box, picture, whole);
+    if (SniffFormat(data, size) == PictureFormat::Png)
+        return DecodePngToFit(data, size, box, picture, whole);
     if (!DecodePicture(data, size, picture)) return false;
     whole = {picture.m_header->biWidth, picture.m_header->biHeight};
     return true;
+}
+
+std::uint32_t ReadTiffTag(const BYTE* tiff, std::size_t size, std::uint16_t tag) {
+    if (size < 8) return 0;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+    auto read16 = [&](const BYTE* p) { return little ? ReadLe16(p) : ReadBe16(p); };
+    auto read32 = [&](const BYTE* p) { return little ? ReadLe32(p) : ReadBe32(p); };
+    if (read16(tiff + 2) != 42) return 0;
+    const std::uint32_t directory = read32(tiff + 4);
+    if (directory > size - 2) return 0;
+    const std::uint32_t entries = read16(tiff + directory);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + std::size_t{12} * i;
+        if (entry + 12 > size) break;
+        if (read16(tiff + entry) != tag) continue;
+        switch (read16(tiff + entry + 2)) {
+            case 3:  // SHORT
+                return read16(tiff + entry + 8);
+            case 4:  // LONG
+                return read32(tiff + entry + 8);
+            default:
+                return 0;
+        }
+    }
+    return 0;
 }
 
 bool IsPlausibleSize(long long width, long long height, std::size_t bytes,
                      long long pixelsPerByte) {
     if (!IsAllowedSize(width, height)) return false;
     return width * height <= static_cast<long long>(bytes) * pixelsPerByte;
+}
+
+bool IsPlausibleWholeSize(long long width, long long height, std::size_t bytes,
+                          long long pixelsPerByte) {
+    return IsAllowedWholeSize(width, height) &&
+           IsPlausibleSize(width, height, bytes, pixelsPerByte);
 }

@@ -70,14 +70,14 @@ bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
     if (!SeekFirstImage(file.get(), transparentIndex)) return false;
     const GifImageDesc& frame = file->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
-    if (!colours || !IsPlausibleSize(frame.Width, frame.Height, size, kGifPixelsPerByte))
+    if (!colours || !IsPlausibleWholeSize(frame.Width, frame.Height, size, kGifPixelsPerByte))
         return false;
 
     // The logical screen holds the frame; a screen that is missing or implausible is replaced by
     // the frame's own rectangle.
     int left = frame.Left, top = frame.Top;
     int width = file->SWidth, height = file->SHeight;
-    if (!IsPlausibleSize(width, height, size, kGifPixelsPerByte)) {
+    if (!IsPlausibleWholeSize(width, height, size, kGifPixelsPerByte)) {
         width = frame.Width;
         height = frame.Height;
         left = top = 0;

@@ -24,24 +24,8 @@ struct TjHandleCloser {
 using TjHandle = std::unique_ptr<void, TjHandleCloser>;
 
 int ReadTiffOrientation(const BYTE* tiff, std::size_t size) {
-    if (size < 8) return 1;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
-    auto read16 = [&](const BYTE* p) { return little ? ReadLe16(p) : ReadBe16(p); };
-    auto read32 = [&](const BYTE* p) { return little ? ReadLe32(p) : ReadBe32(p); };
-    if (read16(tiff + 2) != 42) return 1;
-    const std::uint32_t directory = read32(tiff + 4);
-    if (directory > size - 2) return 1;
-    const std::uint32_t entries = read16(tiff + directory);
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::size_t entry = directory + 2 + std::size_t{12} * i;
-        if (entry + 12 > size) break;
-        if (read16(tiff + entry) != 0x0112) continue;
-        const std::uint32_t value = read16(tiff + entry + 8);
-        return read16(tiff + entry + 2) == 3 && value >= 1 && value <= 8 ? static_cast<int>(value)
-                                                                         : 1;
-    }
-    return 1;
+    const std::uint32_t value = ReadTiffTag(tiff, size, 0x0112);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
 // Decodes a CMYK or YCCK stream (print workflows) through TurboJPEG's CMYK output, whose values
@@ -135,6 +119,7 @@ JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size) {
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame || length < 1) return false;
         read.precision = segment[0];
+        read.progressive = (marker & 0x03) == 0x02;  // C2, C6, CA and CE
         if (length >= 5) {
             read.height = ReadBe16(segment + 1);
             read.width = ReadBe16(segment + 3);
@@ -155,14 +140,17 @@ bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture) {
 
 bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                      PictureSize& whole) {
-    if (ReadJpegSamplePrecision(data, size) != kJpegReadablePrecision) return false;
+    const JpegFrame frame = ReadJpegFrame(data, size);
+    if (frame.precision != kJpegReadablePrecision) return false;
     TjHandle handle(tjInitDecompress());
     if (!handle || size > ULONG_MAX) return false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height,
                             &subsampling, &colourspace) != 0)
         return false;
-    if (!IsPlausibleSize(width, height, size, kJpegPixelsPerByte)) return false;
+    if (!IsPlausibleSize(width, height, size, kJpegPixelsPerByte) ||
+        (frame.progressive && !IsAllowedWholeSize(width, height)))
+        return false;
     const int orientation = ReadJpegOrientation(data, size);
     const bool sideways = orientation >= 5;
     const PictureSize upright = sideways ? PictureSize{height, width} : PictureSize{width, height};

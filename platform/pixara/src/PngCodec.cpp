@@ -5,9 +5,18 @@
 // simplified reader would take them for linear light and wash them out). Interlaced 16-bit files
 // are read through libpng's ordinary reader, because the simplified reader of libpng 1.6.39
 // garbles their rows.
+//
+// A picture that a caller will fit into a box much smaller than itself is read through the
+// ordinary reader row by row (pass by pass when interlaced) and reduced as it is read: every
+// block of k x k pixels becomes their average, so that only the reduced picture is ever held
+// whole. A 16000 x 16000 photo for a 1024-wide copy takes 4.5 MB instead of 1 GB.
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "ByteOrder.h"
 #include "Codecs.h"
 
 namespace {
@@ -49,15 +58,142 @@ bool IsInterlaced16Bit(const BYTE* data, std::size_t size) {
 }
 
 // The ordinary reader's transformations to 8-bit B, G, R, A in the sRGB curve, alpha kept
-// unpremultiplied: what the simplified reader gives.
-void RequestBgra(png_structp png) {
+// unpremultiplied: what the simplified reader gives; the passes of an interlaced file are put
+// together into whole rows when asked.
+void RequestBgra(png_structp png, bool joinPasses) {
     png_set_expand(png);
     png_set_gray_to_rgb(png);
     png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     png_set_scale_16(png);
     png_set_bgr(png);
     png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    if (joinPasses) png_set_interlace_handling(png);
+}
+
+// The largest block a reduction averages is 4096 x 4096 pixels: the sums of that many bytes
+// still fit 32 bits, and any picture the library loads is then reduced to at least 16 pixels.
+constexpr int kMostReduction = 4096;
+
+// The reduction for a picture that will be fitted into `box`, as for JPEG: the largest factor
+// that leaves it at least as wide as the box or at least as high (so that fitting it into the box
+// never enlarges it); 1 when the box is as large as the picture.
+int ReductionToFit(PictureSize whole, PictureSize box) {
+    if (box.width < 1 || box.height < 1) return 1;
+    const int factor = std::max(whole.width / box.width, whole.height / box.height);
+    return std::clamp(factor, 1, kMostReduction);
+}
+
+// The averages of the blocks of `factor` x `factor` pixels (fewer at the right and top edges) of
+// a picture that arrives row by row, written into a picture of the reduced size. Rows in order
+// are summed one band of blocks at a time; the passes of an interlaced file come in any order of
+// rows, and are summed for the whole reduced picture.
+class BlockAverages {
+public:
+    // Sizes the picture to the reduced size; false when it cannot be made.
+    bool Start(PictureSize whole, int factor, bool rowsInOrder, CPicture& picture) {
+        m_whole = whole;
+        m_factor = factor;
+        m_reduced = {(whole.width + factor - 1) / factor, (whole.height + factor - 1) / factor};
+        m_inOrder = rowsInOrder;
+        m_picture = &picture;
+        m_band = 0;
+        const std::size_t bands = rowsInOrder ? 1 : static_cast<std::size_t>(m_reduced.height);
+        m_sums.assign(bands * static_cast<std::size_t>(m_reduced.width) * 4, 0);
+        return picture.Create(m_reduced.width, m_reduced.height, 32) != 0;
+    }
+
+    // Adds `count` B, G, R, A pixels of row y, in columns first, first + step, ...
+    void AddRow(int y, int first, int step, const BYTE* pixels, int count) {
+        const int band = y / m_factor;
+        if (m_inOrder && band != m_band) {
+            WriteBand(m_band, m_sums.data());
+            std::fill(m_sums.begin(), m_sums.end(), 0);
+            m_band = band;
+        }
+        std::uint32_t* sums = BandSums(band);
+        int block = first / m_factor;
+        int within = first % m_factor;
+        for (int i = 0; i < count; ++i, pixels += 4) {
+            std::uint32_t* sum = sums + static_cast<std::size_t>(block) * 4;
+            for (int channel = 0; channel < 4; ++channel) sum[channel] += pixels[channel];
+            for (within += step; within >= m_factor; within -= m_factor) ++block;
+        }
+    }
+
+    // Writes the blocks not written yet.
+    void Finish() {
+        if (m_inOrder) {
+            WriteBand(m_band, m_sums.data());
+            return;
+        }
+        for (int band = 0; band < m_reduced.height; ++band) WriteBand(band, BandSums(band));
+    }
+
+private:
+    std::uint32_t* BandSums(int band) {
+        const std::size_t first = m_inOrder ? 0 : static_cast<std::size_t>(band) * m_reduced.width;
+        return m_sums.data() + first * 4;
+    }
+
+    // The averages of the blocks of band (the reduced picture's row, counted from the top) into
+    // the picture, whose rows are stored bottom-up.
+    void WriteBand(int band, const std::uint32_t* sums) {
+        BYTE* row = m_picture->m_pixels +
+                    static_cast<std::size_t>(m_reduced.height - 1 - band) * m_picture->m_stride;
+        const std::uint32_t rows = std::min(m_factor, m_whole.height - band * m_factor);
+        for (int block = 0; block < m_reduced.width; ++block) {
+            const std::uint32_t columns = std::min(m_factor, m_whole.width - block * m_factor);
+            const std::uint32_t count = rows * columns;
+            for (int channel = 0; channel < 4; ++channel, ++sums, ++row)
+                *row = static_cast<BYTE>((*sums + count / 2) / count);
+        }
+    }
+
+    PictureSize m_whole;
+    PictureSize m_reduced;
+    int m_factor = 1;
+    bool m_inOrder = true;
+    int m_band = 0;
+    CPicture* m_picture = nullptr;
+    std::vector<std::uint32_t> m_sums;
+};
+
+// Reads the file through the ordinary reader into the picture reduced for `box`; `whole`
+// receives the size of the whole picture. The buffers are made before libpng may jump back.
+bool ReadReduced(png_structp png, png_infop info, ByteSource& source, PictureSize box,
+                 CPicture& picture, PictureSize& whole) {
+    std::vector<BYTE> row;
+    BlockAverages averages;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &source, ReadFromSource);
+    png_read_info(png, info);
+    png_image plausible{};
+    plausible.width = png_get_image_width(png, info);
+    plausible.height = png_get_image_height(png, info);
+    if (!IsPlausiblePng(plausible, source.size)) return false;
+    whole = {static_cast<int>(plausible.width), static_cast<int>(plausible.height)};
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    RequestBgra(png, false);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(whole.width) * 4 ||
+        !averages.Start(whole, ReductionToFit(whole, box), !interlaced, picture))
+        return false;
+    row.resize(std::size_t(whole.width) * 4);
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const int columns = interlaced ? PNG_PASS_COLS(whole.width, pass) : whole.width;
+        const int rows = interlaced ? PNG_PASS_ROWS(whole.height, pass) : whole.height;
+        if (columns == 0) continue;  // libpng skips an empty pass
+        const int firstRow = interlaced ? PNG_PASS_START_ROW(pass) : 0;
+        const int rowStep = interlaced ? PNG_PASS_ROW_OFFSET(pass) : 1;
+        const int firstColumn = interlaced ? PNG_PASS_START_COL(pass) : 0;
+        const int columnStep = interlaced ? PNG_PASS_COL_OFFSET(pass) : 1;
+        for (int r = 0; r < rows; ++r) {
+            png_read_row(png, row.data(), nullptr);
+            averages.AddRow(firstRow + r * rowStep, firstColumn, columnStep, row.data(), columns);
+        }
+    }
+    averages.Finish();
+    return true;
 }
 
 // Reads the whole file through the ordinary reader into the picture, bottom row first in memory.
@@ -73,7 +209,7 @@ bool ReadWithOrdinaryReader(png_structp png, png_infop info, ByteSource& source,
     plausible.width = width;
     plausible.height = height;
     if (!IsPlausiblePng(plausible, source.size)) return false;
-    RequestBgra(png);
+    RequestBgra(png, true);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t{width} * 4) return false;
     if (!picture.Create(static_cast<INT>(width), static_cast<INT>(height), 32)) return false;
@@ -84,14 +220,33 @@ bool ReadWithOrdinaryReader(png_structp png, png_infop info, ByteSource& source,
     return true;
 }
 
-bool DecodeInterlaced16Bit(const BYTE* data, std::size_t size, CPicture& picture) {
+// Runs `read`(png, info, source) over a reading set-up of libpng's ordinary reader.
+template <typename Reader>
+bool ReadWithLibpng(const BYTE* data, std::size_t size, Reader read) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopCoding, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     ByteSource source{data, size};
-    const bool read = info && ReadWithOrdinaryReader(png, info, source, picture);
+    const bool done = info && read(png, info, source);
     png_destroy_read_struct(&png, &info, nullptr);
-    return read;
+    return done;
+}
+
+bool DecodeInterlaced16Bit(const BYTE* data, std::size_t size, CPicture& picture) {
+    return ReadWithLibpng(data, size, [&](png_structp png, png_infop info, ByteSource& source) {
+        return ReadWithOrdinaryReader(png, info, source, picture);
+    });
+}
+
+// The picture's size from its IHDR chunk (the first, at byte 8); 0 x 0 when there is none.
+PictureSize PngSize(const BYTE* data, std::size_t size) {
+    constexpr std::size_t kIhdrData = 16;
+    if (size < kIhdrData + 8) return {};
+    const auto side = [&](std::size_t at) {
+        const std::uint32_t value = ReadBe32(data + at);
+        return value > 0x7FFFFFFFu ? 0 : static_cast<int>(value);
+    };
+    return {side(kIhdrData), side(kIhdrData + 4)};
 }
 
 // Writes the picture as 8-bit RGBA, top row (the last in memory) first, with the chunks libpng's
@@ -134,6 +289,18 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture) {
         png_image_finish_read(&image, nullptr, picture.m_pixels, -picture.m_stride, nullptr) != 0;
     png_image_free(&image);
     return read;
+}
+
+bool DecodePngToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole) {
+    if (ReductionToFit(PngSize(data, size), box) == 1) {
+        if (!DecodePng(data, size, picture)) return false;
+        whole = {picture.m_header->biWidth, picture.m_header->biHeight};
+        return true;
+    }
+    return ReadWithLibpng(data, size, [&](png_structp png, png_infop info, ByteSource& source) {
+        return ReadReduced(png, info, source, box, picture, whole);
+    });
 }
 
 bool EncodePng(const PixelView& view, std::vector<BYTE>& bytes, PngCompression compression) {

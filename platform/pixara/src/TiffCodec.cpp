@@ -17,7 +17,7 @@ struct TiffTarget {
 
 std::uint8_t* PictureRows(void* context, std::int32_t width, std::int32_t height) {
     auto& target = *static_cast<TiffTarget*>(context);
-    if (!IsPlausibleSize(width, height, target.fileSize, kTiffPixelsPerByte) ||
+    if (!IsPlausibleWholeSize(width, height, target.fileSize, kTiffPixelsPerByte) ||
         !target.picture.Create(width, height, 32))
         return nullptr;
     return target.picture.m_pixels;
@@ -30,5 +30,5 @@ bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture) {
         ProgramLibraryExport<PixTiffDecodeFunction>("libPixaraTiff.so", "PixTiffDecode");
     if (!decode) return false;
     TiffTarget target{picture, size};
-    return decode(data, size, kPixMaxPixels * 4, PictureRows, &target) != 0;
+    return decode(data, size, kPixMaxWholePixels * 4, PictureRows, &target) != 0;
 }

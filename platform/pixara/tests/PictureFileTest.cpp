@@ -190,6 +190,34 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
     };
     std::string deepJpeg = jpeg;
     deepJpeg[deepJpeg.find("\xFF\xC0") + 4] = 12;
+    // The kinds decoded whole may hold at most 2^25 pixels: 6000 x 6000 is more.
+    auto be16 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    auto jpegClaiming = [&](char marker, std::uint32_t side) {
+        const std::size_t frame = jpeg.find("\xFF\xC0");
+        return patched(patched(jpeg, frame + 1, std::string(1, marker)), frame + 5,
+                       be16(side) + be16(side));
+    };
+    // The TIFF written by libtiff is little-endian; its first directory's ImageWidth and
+    // ImageLength entries (tags 256 and 257) get the size.
+    auto tiffClaiming = [&](std::uint32_t side) {
+        std::string bytes = tiff;
+        const auto read16 = [&](std::size_t at) {
+            return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1])
+                                                              << 8;
+        };
+        const std::size_t directory = static_cast<std::uint8_t>(bytes[4]) |
+                                      static_cast<std::uint8_t>(bytes[5]) << 8 |
+                                      static_cast<std::uint8_t>(bytes[6]) << 16;
+        for (int i = 0; i < read16(directory); ++i) {
+            const std::size_t entry = directory + 2 + 12 * std::size_t(i);
+            if (read16(entry) == 256 || read16(entry) == 257)
+                bytes = patched(bytes, entry + 2, std::string("\x04\0", 2) + le32(1) + le32(side));
+        }
+        return bytes;
+    };
+    const std::string gifFrame = gif.substr(0, gif.find('\x2C') + 5);
     const std::vector<Case> cases{
         {"zero bytes", "", kPixLoadCutShort},
         {"not a picture", "just some text, long enough to look at", kPixLoadNotAPicture},
@@ -219,6 +247,15 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
         {"png claiming 65000 x 40000", patched(patched(png, 16, be32(65000)), 20, be32(40000)),
          kPixLoadTooLarge},
         {"png claiming 0 x 0", patched(patched(png, 16, be32(0)), 20, be32(0)), kPixLoadDamaged},
+        {"bmp claiming 6000 x 6000", patched(patched(bmp, 18, le32(6000)), 22, le32(6000)),
+         kPixLoadTooLarge},
+        {"gif screen and frame of 6000 x 6000",
+         patched(patched(gif, 6, std::string("\x70\x17\x70\x17", 4)), gifFrame.size(),
+                 std::string("\x70\x17\x70\x17", 4)),
+         kPixLoadTooLarge},
+        {"tiff claiming 6000 x 6000", tiffClaiming(6000), kPixLoadTooLarge},
+        {"progressive jpeg claiming 6000 x 6000", jpegClaiming('\xC2', 6000), kPixLoadTooLarge},
+        {"one-scan jpeg claiming 6000 x 6000", jpegClaiming('\xC0', 6000), kPixLoadDamaged},
         {"gif screen and frame of 0 x 0",
          patched(patched(gif, 6, std::string(4, '\0')), gif.find('\x2C') + 5, std::string(4, '\0')),
          kPixLoadDamaged},
@@ -298,8 +335,9 @@ TEST(PixIsPictureFile, TellsPicturesFromOtherFilesByTheirFirstBytes) {
     EXPECT_EQ(PixIsPictureFile(nullptr), 0);
 }
 
-// A JPEG is decoded reduced by 1/8, 1/4 or 1/2 as far as it still covers its fit into the box;
-// everything else, and a JPEG that no reduction leaves large enough, loads whole.
+// A JPEG is decoded reduced by 1/8, 1/4 or 1/2, a PNG by any whole factor, as far as it still
+// covers its fit into the box; the kinds decoded whole, and a picture that no reduction leaves
+// large enough, load whole.
 // JPEGs of 12 bits a sample, which Debian 12's libjpeg-turbo cannot decode, are refused with a
 // trace line that says why.
 TEST(PixLoad, RefusesTwelveBitJpegsNamingTheReason) {
@@ -319,7 +357,7 @@ TEST(PixLoad, RefusesTwelveBitJpegsNamingTheReason) {
         << trace;
 }
 
-TEST(PixLoadToFit, ReducesAJpegNoFurtherThanItsFitInTheBox) {
+TEST(PixLoadToFit, ReducesAJpegOrPngNoFurtherThanItsFitInTheBox) {
     struct Case {
         std::string name;
         std::string bytes;
@@ -341,7 +379,8 @@ TEST(PixLoadToFit, ReducesAJpegNoFurtherThanItsFitInTheBox) {
         {"odd sizes round up", EncodeJpeg(Quarters(801, 601)), 801, 601, 100, 75, 101, 76},
         {"too small to reduce", EncodeJpeg(Quarters(12, 10)), 12, 10, 8, 8, 12, 10},
         {"print colours", EncodeCmykJpeg(photo), 800, 600, 200, 150, 200, 150},
-        {"not a jpeg", EncodePng(photo), 800, 600, 100, 75, 800, 600},
+        {"a png by any whole factor", EncodePng(photo), 800, 600, 130, 100, 134, 100},
+        {"a kind decoded whole", EncodeGif(photo), 800, 600, 100, 75, 800, 600},
     };
     testsupport::ScratchFolder scratch;
     for (const Case& c : cases) {

@@ -2,57 +2,14 @@
 // (not linear light, which would wash them out), a gAMA chunk is still honoured, and interlaced
 // 16-bit files give the same pixels as their non-interlaced twins.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "Codecs.h"
+#include "TestPng.h"
 
 namespace {
-
-struct Png16 {
-    int width = 0;
-    int height = 0;
-    int colourType = PNG_COLOR_TYPE_RGB;
-    std::vector<std::uint16_t> samples;  // rows top first, channels as the colour type has them
-    bool interlaced = false;
-    double gamma = 0;  // written as a gAMA chunk when not 0
-};
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* bytes = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
-    bytes->insert(bytes->end(), data, data + length);
-}
-
-void WriteRows(png_structp png, png_infop info, const Png16& spec, std::vector<BYTE>& bytes) {
-    if (setjmp(png_jmpbuf(png))) return;
-    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, 16, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
-    png_write_info(png, info);
-    const std::size_t rowSamples = spec.samples.size() / spec.height;
-    std::vector<BYTE> rows(spec.samples.size() * 2);
-    for (std::size_t i = 0; i < spec.samples.size(); ++i) {
-        rows[2 * i] = static_cast<BYTE>(spec.samples[i] >> 8);
-        rows[2 * i + 1] = static_cast<BYTE>(spec.samples[i]);
-    }
-    std::vector<png_bytep> pointers;
-    for (int y = 0; y < spec.height; ++y) pointers.push_back(&rows[2 * rowSamples * y]);
-    png_write_image(png, pointers.data());
-    png_write_end(png, info);
-}
-
-std::vector<BYTE> Encode(const Png16& spec) {
-    std::vector<BYTE> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    WriteRows(png, info, spec, bytes);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
-}
 
 // The decoded pixel at column x of row y counted from the top: R, G, B, A.
 std::vector<int> PixelAt(const CPicture& picture, int x, int y) {
@@ -70,7 +27,7 @@ void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected
 }  // namespace
 
 TEST(PngDepth, SixteenBitSamplesWithoutGammaAreSrgb) {
-    Png16 spec{2, 1, PNG_COLOR_TYPE_RGB, {0x8080, 0x4040, 0xC0C0, 0x0000, 0xFFFF, 0x1234}};
+    TestPng spec{2, 1, PNG_COLOR_TYPE_RGB, {0x8080, 0x4040, 0xC0C0, 0x0000, 0xFFFF, 0x1234}};
     const std::vector<BYTE> bytes = Encode(spec);
     CPicture picture;
     ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), picture));
@@ -80,7 +37,7 @@ TEST(PngDepth, SixteenBitSamplesWithoutGammaAreSrgb) {
 
 TEST(PngDepth, SixteenBitSamplesFollowTheirGammaChunk) {
     // Linear light of one half is shown at level 186 (libpng encodes for a display gamma of 2.2).
-    Png16 spec{1, 1, PNG_COLOR_TYPE_RGB, {0x8000, 0x8000, 0x8000}, false, 1.0};
+    TestPng spec{1, 1, PNG_COLOR_TYPE_RGB, {0x8000, 0x8000, 0x8000}, false, 1.0};
     const std::vector<BYTE> bytes = Encode(spec);
     CPicture picture;
     ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), picture));
@@ -101,7 +58,7 @@ TEST(PngDepth, InterlacedSixteenBitFilesReadLikeTheirNonInterlacedTwins) {
     };
     constexpr int kWidth = 13, kHeight = 11;
     for (const Case& c : cases) {
-        Png16 spec{kWidth, kHeight, c.colourType};
+        TestPng spec{kWidth, kHeight, c.colourType};
         for (int i = 0; i < kWidth * kHeight * c.channels; ++i)
             spec.samples.push_back(static_cast<std::uint16_t>((i * 7919 + 4099) * 257 % 65536));
         const std::vector<BYTE> plain = Encode(spec);
@@ -121,7 +78,7 @@ TEST(PngDepth, InterlacedSixteenBitFilesReadLikeTheirNonInterlacedTwins) {
 }
 
 TEST(PngDepth, CutInterlacedSixteenBitFilesAreRefused) {
-    Png16 spec{8, 8, PNG_COLOR_TYPE_GRAY, std::vector<std::uint16_t>(64, 0x1234), true};
+    TestPng spec{8, 8, PNG_COLOR_TYPE_GRAY, std::vector<std::uint16_t>(64, 0x1234), true};
     const std::vector<BYTE> bytes = Encode(spec);
     for (const std::size_t length : {std::size_t{20}, std::size_t{40}, bytes.size() - 20}) {
         CPicture picture;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "testsupport/ScratchFolder.h"
@@ -30,8 +31,15 @@ pid_t StartProgram(const std::filesystem::path& program, const std::vector<std::
 }
 
 int WaitForProgram(pid_t child) {
+    long peakKilobytes = 0;
+    return WaitForProgram(child, peakKilobytes);
+}
+
+int WaitForProgram(pid_t child, long& peakKilobytes) {
     int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
+    struct rusage usage {};
+    if (child <= 0 || wait4(child, &status, 0, &usage) != child) return -1;
+    peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

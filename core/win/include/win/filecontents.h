@@ -7,6 +7,11 @@
 // file keeps the old one's permissions, and its owner and group where this process may set them;
 // a new file gets the permissions the umask allows.
 //
+// A target that is a symbolic link is written through: the file the link leads to is replaced
+// in its own folder (where its temporary file is made), and the link stays a link to it. A link
+// that leads to nothing is refused with ENOLINK, and links that lead in a circle with ELOOP,
+// both leaving everything as it was.
+//
 // A temporary file is named "<name>.~<pid>.XXXXXX" after its target and the process writing it.
 // A process killed while it writes leaves its temporary behind; the next replacement of the same
 // target removes the temporaries of that target whose process no longer runs (and only those: a
@@ -53,7 +58,8 @@ enum class Durability { Flushed, Unflushed };
 
 // Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
 // failed, with the old file untouched. A target that exists but is not a regular file is refused
-// (EISDIR for a folder, EINVAL for a device, FIFO or socket) and left as it is.
+// (EISDIR for a folder, EINVAL for a device, FIFO or socket) and left as it is; so is a symbolic
+// link that leads to nothing (ENOLINK) or in a circle (ELOOP).
 WIN_API int ReplaceFileContents(const std::string& path, std::string_view bytes,
                                 Durability durability = Durability::Flushed);
 

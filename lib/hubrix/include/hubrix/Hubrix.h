@@ -41,9 +41,15 @@ inline constexpr HRESULT HUBRIX_E_PROJECT_DAMAGED = static_cast<HRESULT>(0x80040
 inline constexpr HRESULT HUBRIX_E_PROJECT_MISSING = static_cast<HRESULT>(0x80040509u);
 inline constexpr HRESULT HUBRIX_E_PROJECT_FOLDER = static_cast<HRESULT>(0x8004050Au);
 inline constexpr HRESULT HUBRIX_E_PROJECT_NOT_A_FILE = static_cast<HRESULT>(0x8004050Bu);
+inline constexpr HRESULT HUBRIX_E_CAPTION_TOO_LONG = static_cast<HRESULT>(0x8004050Cu);
 
 // The largest project file that is read: the most the libraries' XML document reads.
 inline constexpr unsigned HUBRIX_MAX_PROJECT_MIB = 256;
+
+// The longest caption text a project may hold, in UTF-16 units (64 K characters): far more than
+// a person types into a picture, and little enough that building and laying out its title stays
+// quick. The caption editor's lines hold 50 characters each.
+inline constexpr unsigned HUBRIX_MAX_CAPTION_TEXT = 65536;
 
 // The reason in words, to follow "the project cannot be opened:" in logs and tools; the detail
 // GetLastRefusal gives goes after it. Null for a code that is none of the above.
@@ -59,6 +65,9 @@ inline constexpr win::ResultText kHubrixRefusals[] = {
     {HUBRIX_E_THEME_MISSING, "its theme is not installed:"},
     {HUBRIX_E_THEME_UNUSABLE, "its theme does not load:"},
     {HUBRIX_E_PROJECT_DAMAGED, "the file is damaged: its clips do not fit its theme"},
+    {HUBRIX_E_CAPTION_TOO_LONG,
+     "a caption's text is longer than 65536 characters, more than any caption can show: the "
+     "caption at"},
 };
 inline const char* HubrixRefusalText(HRESULT code) {
     return win::TextOfResult(code, kHubrixRefusals);
@@ -205,7 +214,8 @@ struct IHubrix : IUnknown {
     virtual HRESULT Relayout() = 0;      // binds the groups to the items again and lays out
     // Why the last LoadProject refused its file: its HUBRIX_E_ code (S_OK after a load that held
     // or before the first), and in `detail` (when not null) what the refusal concerns: the GUID
-    // of a theme that is not installed, the name of a theme that does not load, else empty.
+    // of a theme that is not installed, the name of a theme that does not load, the time
+    // ("m:ss") of the clip whose caption text is too long, else empty.
     virtual HRESULT GetLastRefusal(BSTR* detail) = 0;
 };
 

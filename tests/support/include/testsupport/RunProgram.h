@@ -20,6 +20,9 @@ pid_t StartProgram(const std::filesystem::path& program, const std::vector<std::
                    const std::filesystem::path& output, const std::filesystem::path& errors);
 // The exit status of a child StartProgram started, or -1 when it did not exit by itself.
 int WaitForProgram(pid_t child);
+// The same, also giving the most memory the child held at once: its largest resident set, in
+// KiB, as the system counted it (no sampling, so a short peak is not missed).
+int WaitForProgram(pid_t child, long& peakKilobytes);
 
 // A program with its arguments, to hand to RunProgram or StartProgram.
 struct Command {
