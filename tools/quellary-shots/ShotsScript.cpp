@@ -92,7 +92,9 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "message NAME NAME",
     "box NAME NAME NAME",
     "border NAME DX DY",
+    "header N N",
     "size N N",
+    "size smallest",
     "waits",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
@@ -123,7 +125,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Dvd,           TShotsVerb::Country,       TShotsVerb::Youtube,
     TShotsVerb::Text,          TShotsVerb::Fit,           TShotsVerb::Thumb,
     TShotsVerb::Window,        TShotsVerb::Message,       TShotsVerb::Box,
-    TShotsVerb::Border,        TShotsVerb::Size,          TShotsVerb::Waits,
+    TShotsVerb::Border,        TShotsVerb::Header,        TShotsVerb::Size,
+    TShotsVerb::Size,          TShotsVerb::Waits,
 });
 static_assert(kPatterns.size() == kVerbs.size(), "one verb for each pattern");
 
