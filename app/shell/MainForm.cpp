@@ -209,9 +209,14 @@ void TfrmKQMain::CMTextChanged(TMessage& message) {
     if (lblCaption) lblCaption->SetCaption(Caption());
 }
 
+// A window to be shown maximised takes its frame while still normal, so that the frame joins the
+// size it is restored to.
 void TfrmKQMain::CreateWnd() {
+    const bool maximizedLater = !Showing() && WindowState() == wsMaximized;
+    if (maximizedLater) SetWindowState(wsNormal);
     TSkinForm::CreateWnd();
     ApplySizeLimits();
+    if (maximizedLater) SetWindowState(wsMaximized);
 }
 
 // The window may not become smaller than the smallest page area with the page margins and the

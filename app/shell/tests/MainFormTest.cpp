@@ -476,6 +476,26 @@ TEST_F(MainFormTest, ResizeGivesPagesTheirBoundsAndSwapsTheMaximiseButton) {
     EXPECT_TRUE(window->updatesEnabled());
 }
 
+// A window that starts maximised (the state stored at the last exit) restores to the window that
+// starts normal, its frame included.
+TEST_F(MainFormTest, AWindowStartedMaximisedRestoresToTheNormalWindowWithItsFrame) {
+    QSize normal;
+    {
+        auto window = MakeWindow();
+        window->Show();
+        normal = window->size();
+    }
+    app->SetWindowState(swsMaximized);
+    auto window = MakeWindow();
+    window->Show();
+    ASSERT_EQ(window->WindowState(), wsMaximized);
+    window->SetWindowStateLocked(wsNormal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->WindowState(), wsNormal);
+    EXPECT_EQ(window->width(), normal.width());
+    EXPECT_EQ(window->height(), normal.height());
+}
+
 TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {
     auto window = MakeWindow();
     window->Show();

@@ -185,7 +185,8 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptSizeTheWindow) {
 // The title row, double-clicked by the X server's own pointer, acts as a title bar: on the
 // caption's lower rows, on the title picture and on the empty header below the caption a double
 // click maximises the window or restores it to where it was; in the background band below the
-// title row it changes nothing. Under the window manager that WINDOW_MANAGER names as well.
+// title row it changes nothing. A window started maximised restores to the same size. Under the
+// window manager that WINDOW_MANAGER names as well.
 TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksOnTheTitleRowMaximiseAndRestore) {
     const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
     if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer double-clicks (xcb only)";
@@ -216,7 +217,21 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksOnTheTitleRowMaximiseAn
             << all;
     }
     // Restored, the window is back where it started.
-    EXPECT_EQ(WindowsOf(log)[2], WindowsOf(log).front()) << all;
+    const QRect normal = WindowsOf(log).front();
+    EXPECT_EQ(WindowsOf(log)[2], normal) << all;
+
+    // A window started maximised (the state stored at the last exit) restores to the same size.
+    QFile settings(Path(QStringLiteral("Quellary.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[System]\nWindowState=2\n");
+    settings.close();
+    ASSERT_EQ(RunScript({"window", "header 300 19"}), 0) << errors.toStdString();
+    const std::string restored = log.join(u'\n').toStdString();
+    const QStringList states = log.filter(QRegularExpression(QStringLiteral("^window ")));
+    ASSERT_EQ(states.size(), 2) << restored;
+    EXPECT_TRUE(states[0].contains(u" maximized=yes ")) << restored;
+    EXPECT_TRUE(states[1].contains(u" maximized=no ")) << restored;
+    EXPECT_EQ(WindowsOf(log)[1].size(), normal.size()) << restored;
 }
 
 }  // namespace
