@@ -76,7 +76,7 @@ bool CopyOver(const QString& source, const QString& target) {
     return true;
 }
 
-// The per-user skin root, used when the program folder's skin cannot be written.
+// The per-user skin root, for a language with skin images of its own.
 QString PerUserSkinRoot() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Quellary/");
@@ -256,28 +256,23 @@ void TApp::LoadRecords() {
     for (TOperBase* record : OptionRecords()) record->Load();
 }
 
+// The program folder is only read. A language without images of its own draws from the shipped
+// skin as it is; one with its own images draws from a per-user copy of the skin, every shipped
+// image with the language's own in their place.
 void TApp::CopyLanguageSkin() {
     const TLanguageItem* language = LanguageMgr()->Current();
     const QString name = language ? PathToName(language->FileName()) : QString();
     const QString shipped = SkinFolderOf(ProgramFolder);
     const QString shippedDefault = shipped + QStringLiteral("Default/");
-    const QString languageFolder = name.isEmpty() ? QString() : shipped + name + QLatin1Char('/');
-    if (QFileInfo(shippedDefault).isDir() && !IsFolderReadOnly(shippedDefault)) {
-        m_skinFolder = shipped;
-        if (languageFolder.isEmpty()) return;
-        for (const QString& file : FilesOf(languageFolder))
-            CopyOver(languageFolder + file, shippedDefault + file);
-        return;
-    }
-    if (!QFileInfo(shippedDefault).isDir()) {
+    const QString languageFolder = shipped + name + QLatin1Char('/');
+    const QStringList own = name.isEmpty() ? QStringList() : FilesOf(languageFolder);
+    if (own.isEmpty() || !QFileInfo(shippedDefault).isDir()) {
         m_skinFolder = shipped;
         return;
     }
-    // The per-user copy: every shipped image, the language's own where it has one.
     m_skinFolder = SkinFolderOf(PerUserSkinRoot());
     const QString userDefault = m_skinFolder + QStringLiteral("Default/");
     QDir().mkpath(userDefault);
-    const QStringList own = languageFolder.isEmpty() ? QStringList() : FilesOf(languageFolder);
     QStringList names = FilesOf(shippedDefault);
     for (const QString& file : own)
         if (!names.contains(file)) names.append(file);

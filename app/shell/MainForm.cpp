@@ -70,11 +70,6 @@ namespace {
 // The guide picture of each page.
 const char16_t* const kGuideSkins[kPageCount] = {u"ImgGuide", u"ImgGuide2", u"ImgGuide3"};
 
-// A press this far below the client's top (or higher) moves the window.
-int MoveBandHeight() {
-    return GetSystemMetrics(SM_CYCAPTION) - 4;
-}
-
 }  // namespace
 
 bool AnyModalFormOpen() {
@@ -214,9 +209,14 @@ void TfrmKQMain::CMTextChanged(TMessage& message) {
     if (lblCaption) lblCaption->SetCaption(Caption());
 }
 
+// A window to be shown maximised takes its frame while still normal, so that the frame joins the
+// size it is restored to.
 void TfrmKQMain::CreateWnd() {
+    const bool maximizedLater = !Showing() && WindowState() == wsMaximized;
+    if (maximizedLater) SetWindowState(wsNormal);
     TSkinForm::CreateWnd();
     ApplySizeLimits();
+    if (maximizedLater) SetWindowState(wsMaximized);
 }
 
 // The window may not become smaller than the smallest page area with the page margins and the
@@ -283,14 +283,23 @@ void TfrmKQMain::SkinFormResize(TObject*) {
     PlaceCaption();
 }
 
-void TfrmKQMain::SkinFormMouseDown(TObject*, TMouseButton button, TShiftState shift, int, int y) {
-    if (button != mbLeft || (shift & ssDouble) || y > MoveBandHeight()) return;
+// The title row reaches down to the background band, so that it holds the caption and the title
+// picture whole.
+bool TfrmKQMain::InTitleRow(TObject* sender, int y) {
+    auto* control = dynamic_cast<TControl*>(sender);
+    if (control && control != this) y = ScreenToClient(control->ClientToScreen(QPoint(0, y))).y();
+    return y < pbBkgnd->Top();
+}
+
+void TfrmKQMain::SkinFormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int,
+                                   int y) {
+    if (button != mbLeft || (shift & ssDouble) || !InTitleRow(sender, y)) return;
     ReleaseCapture();
     Perform(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
 void TfrmKQMain::SkinFormDblClick(TObject*) {
-    if (ScreenToClient(QCursor::pos()).y() <= MoveBandHeight()) btnMaxClick(btnMax);
+    if (InTitleRow(this, ScreenToClient(QCursor::pos()).y())) btnMaxClick(btnMax);
 }
 
 bool TfrmKQMain::SkinFormHelp(WORD, std::intptr_t, bool& callHelp) {

@@ -18,6 +18,28 @@ Display* ServerDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
+// The X server's pointer, each of its events sent at once and followed by `between`.
+class TServerPointer {
+public:
+    TServerPointer(Display* display, const std::function<void()>& between)
+        : m_display(display), m_between(between) {}
+    bool MoveTo(QPoint point) {
+        return Done(XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime) != 0);
+    }
+    bool Button(bool down) {
+        return Done(XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime) != 0);
+    }
+
+private:
+    bool Done(bool sent) {
+        XSync(m_display, False);
+        m_between();
+        return sent;
+    }
+    Display* m_display;
+    const std::function<void()>& m_between;
+};
+
 }  // namespace
 #endif
 
@@ -42,25 +64,32 @@ bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<vo
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    const auto done = [display, &between](bool sent) {
-        XSync(display, False);
-        between();
-        return sent;
-    };
-    const auto moveTo = [display, &done](QPoint point) {
-        return done(XTestFakeMotionEvent(display, -1, point.x(), point.y(), CurrentTime) != 0);
-    };
-    const auto button = [display, &done](bool down) {
-        return done(XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime) != 0);
-    };
-    bool sent = moveTo(from) && button(true);
+    TServerPointer pointer(display, between);
+    bool sent = pointer.MoveTo(from) && pointer.Button(true);
     for (int step = 1; sent && step <= steps; ++step)
-        sent = moveTo(from + (to - from) * step / steps);
-    return button(false) && sent;
+        sent = pointer.MoveTo(from + (to - from) * step / steps);
+    return pointer.Button(false) && sent;
 #else
     (void)from;
     (void)to;
     (void)steps;
+    (void)between;
+    return false;
+#endif
+}
+
+bool ClickServerPointer(QPoint at, int clicks, const std::function<void()>& between) {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return false;
+    TServerPointer pointer(display, between);
+    bool sent = pointer.MoveTo(at);
+    for (int click = 0; sent && click < clicks; ++click)
+        sent = pointer.Button(true) && pointer.Button(false);
+    return sent;
+#else
+    (void)at;
+    (void)clicks;
     (void)between;
     return false;
 #endif

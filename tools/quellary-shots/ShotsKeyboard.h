@@ -17,3 +17,6 @@ bool HoldControlKey(bool down);
 // window manager that took the drag over, follows as it follows a person's hand); false where
 // the tool cannot reach the pointer so (not on an X server, or no XTest).
 bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between);
+// The X server's pointer moved to `at` and the left button clicked `clicks` times there, `between`
+// run after each move, press and release; false where the tool cannot reach the pointer so.
+bool ClickServerPointer(QPoint at, int clicks, const std::function<void()>& between);

@@ -507,7 +507,13 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Border:
             DragBorder(names.front(), QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
             return LogWindow();
+        case TShotsVerb::Header:
+            DoubleClickWindow(QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
+            return LogWindow();
         case TShotsVerb::Size:
+            if (command.Words.Numbers.empty())
+                return ResizeWindow(m_window->Constraints()->MinWidth(),
+                                    m_window->Constraints()->MinHeight());
             return ResizeWindow(command.Words.Numbers[0], command.Words.Numbers[1]);
     }
 }
@@ -1470,11 +1476,12 @@ void TShotsRunner::RunSettings(const QStringList& words) {
 
 void TShotsRunner::LogWindow() {
     const bool frameless = m_window->windowFlags().testFlag(Qt::FramelessWindowHint);
-    m_log << QStringLiteral("window left=%1 top=%2 width=%3 height=%4 frameless=%5")
+    m_log << QStringLiteral("window left=%1 top=%2 width=%3 height=%4 maximized=%5 frameless=%6")
                  .arg(m_window->Left())
                  .arg(m_window->Top())
                  .arg(m_window->Width())
                  .arg(m_window->Height())
+                 .arg(m_window->WindowState() == wsMaximized ? "yes" : "no")
                  .arg(frameless ? "yes" : "no");
 }
 
@@ -1489,17 +1496,30 @@ void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
                        along("top", "bottom", before.top, before.bottom));
     if (!DragServerPointer(start, start + by, 4, [this] { Wait(50); }))
         Refuse(QStringLiteral("border needs the X server's pointer (xcb and XTest)"));
-    // The server's events reach the window through the event loop, the window's own following
-    // of the mouse or the window manager's: done once the mouse is let go and the window has
-    // kept its place and size for a while.
-    TRect last = before;
+    WaitForSteadyWindow(QStringLiteral("the border's drag to end"));
+}
+
+void TShotsRunner::DoubleClickWindow(QPoint client) {
+    if (!ClickServerPointer(m_window->ClientToScreen(client), 2, [this] { Wait(30); }))
+        Refuse(QStringLiteral("header needs the X server's pointer (xcb and XTest)"));
+    WaitForSteadyWindow(QStringLiteral("the double click's answer"));
+}
+
+// The server's events reach the window through the event loop, the window's own following of
+// the mouse or the window manager's: done once the mouse is let go and the window has kept its
+// place, size and state for a while.
+void TShotsRunner::WaitForSteadyWindow(const QString& what) {
+    const auto state = [this] {
+        const TRect bounds = m_window->BoundsRect();
+        return std::array<int, 5>{int(bounds.left), int(bounds.top), int(bounds.right),
+                                  int(bounds.bottom), int(m_window->WindowState())};
+    };
+    auto last = state();
     QElapsedTimer steady;
     steady.start();
-    WaitFor(QStringLiteral("the border's drag to end"), [&] {
-        const TRect now = m_window->BoundsRect();
-        const bool moved = now.left != last.left || now.top != last.top ||
-                           now.right != last.right || now.bottom != last.bottom;
-        if (moved || QWidget::mouseGrabber()) {
+    WaitFor(what, [&] {
+        const auto now = state();
+        if (now != last || QWidget::mouseGrabber()) {
             last = now;
             steady.restart();
         }

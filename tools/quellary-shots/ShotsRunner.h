@@ -268,6 +268,12 @@ private:
     void LogBounds(const TCustomForm& form);
     // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
     void DragBorder(const QString& edge, QPoint by);
+    // The main window's client point double-clicked by the X server's pointer.
+    void DoubleClickWindow(QPoint client);
+    // Handles messages until the main window has kept its place, size and state for a while
+    // with no mouse grab left (the window manager's or the window's own handling of the server's
+    // input has ended).
+    void WaitForSteadyWindow(const QString& what);
     // The main window made width x height; later pictures are named NAME-WxH.
     void ResizeWindow(int width, int height);
     // The caption text editor's lines.

@@ -94,7 +94,9 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "message NAME NAME",
     "box NAME NAME NAME",
     "border NAME DX DY",
+    "header N N",
     "size N N",
+    "size smallest",
     "waits",
 });
 constexpr auto kVerbs = std::to_array<TShotsVerb>({
@@ -182,6 +184,8 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Message,
     TShotsVerb::Box,
     TShotsVerb::Border,
+    TShotsVerb::Header,
+    TShotsVerb::Size,
     TShotsVerb::Size,
     TShotsVerb::Waits,
 });

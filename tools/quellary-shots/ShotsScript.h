@@ -28,19 +28,23 @@
 //                        (before its lines drive it) and after each `editor` line, the
 //                        profile chooser while it is dropped down and the progress window once
 //                        it has finished; a finding already logged is not logged again
-//   window               the main window's place and size and whether it draws its own frame
-//                        are logged
+//   window               the main window's place and size, whether it draws its own frame and
+//                        whether it is maximised are logged
 //   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
 //                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
 //                        right, top, bottom or a corner (topleft, topright, bottomleft,
 //                        bottomright), at the middle of a side; then logged as `window` logs it
+//   header X Y           the main window's client point X, Y double-clicked with the X
+//                        server's own pointer (XTest; on the xcb platform only); then logged
+//                        as `window` logs it
 //   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
 //                        current language's text KEY over the main window; its picture is
 //                        NAME.png in the --shots folder, then its default button is clicked
 //   box ICON KEY NAME    the same with the icon info, warning or error (an OK button) or
 //                        question (Yes and No)
 //   size W H             the main window made W x H pixels (as a maximized window on a larger
-//                        screen); the pictures of later lines are named NAME-WxH
+//                        screen), or with `size smallest` its smallest size; the pictures of
+//                        later lines are named NAME-WxH
 //   waits                from here on, each line the window takes longer than 300 ms over
 //                        (the line and the messages it leaves queued) is logged with the first
 //                        window that showed meanwhile (ShotsRunner.h)
@@ -279,6 +283,7 @@ enum class TShotsVerb {
     Message,
     Box,
     Border,
+    Header,
     Size,
     Waits,
 };

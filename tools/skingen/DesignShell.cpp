@@ -41,7 +41,6 @@ constexpr Colour kMainLine = Rgb(0x45, 0x50, 0x5F);          // the bands' marks
 constexpr Colour kMainSign = Rgb(0xD6, 0xD6, 0xD6);          // signs and captions on the ground
 constexpr Colour kMainFaceDisabled = Rgb(0x2C, 0x32, 0x3C);  // a disabled button's face
 constexpr Colour kMainSignDisabled = Rgb(0x9A, 0xA3, 0xAF);  // and its sign or caption
-constexpr Colour kMainHole = Rgb(0x2E, 0x35, 0x41);          // the header band's perforation
 constexpr Colour kMainStepLater = Rgb(0x6E, 0x79, 0x89);     // the guide's steps still to come
 
 // The marks of a busy picture run one step every 120 ms.
@@ -614,11 +613,12 @@ std::vector<ItemSpec> MainItems() {
     {
         PartSpec band = SolidPart(0, QStringLiteral("Band"), QSize(8, 8), 1, {kMainBack});
         band.readers = QStringLiteral("kept by the window, not drawn");
-        // The header band's marks: a film strip's perforation, holes a shade lighter than the
-        // ground, one every 49 pixels (the window leaves 25 between two).
-        const FrameLook hole{{kMainHole}, {kMainHole}, 2, 1, kMainBack};
-        PartSpec mark = FramePart(1, QStringLiteral("Mark"), QSize(24, 6), 1, hole, Mode::None);
-        mark.readers = QStringLiteral("repeated at natural size along pbBkgnd");
+        // The header band's marks, repeated with gaps between them, would read as a row of
+        // dashes: the part has no picture, so the band stays the plain ground.
+        PartSpec mark;
+        mark.id = 1;
+        mark.name = QStringLiteral("Mark");
+        mark.readers = QStringLiteral("no picture: pbBkgnd draws nothing");
         PartSpec strip =
             SolidPart(2, QStringLiteral("Strip"), QSize(16, kGuideRule), 1, {kMainLine});
         strip.readers = QStringLiteral("repeated at natural size along pbBkgnd2");

@@ -9,9 +9,10 @@
 // - The program's settings file is CFG's ProgramIniPath() (AppConfig, section "System"), the
 //   user's own; the program folder's "Quellary.ini" gives read-only defaults.
 // - FileVersion is the program file's version note as "a.b.c.d".
-// - The language's skin images are copied into the program folder's "Skin/Default/" when that
-//   folder is writable; otherwise the skin is kept as a per-user copy in
-//   $XDG_DATA_HOME/Quellary/Skin/, which becomes the skin folder.
+// - The program folder is only read. The skin folder is its "Skin/", unless the language ships
+//   skin images of its own (a folder named after it beside "Skin/Default/"): then it is a
+//   per-user copy, $XDG_DATA_HOME/Quellary/Skin/, whose "Default/" holds every shipped image
+//   with the language's own in their place.
 // - The option records save in an explicit step at exit (SaveRecords): a failure is logged and
 //   handed to the application's exception handler, and the other records still save. Nothing
 //   here throws from a destructor.

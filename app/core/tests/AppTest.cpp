@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -315,19 +317,60 @@ TEST_F(AppTest, SettingsAreTidiedAtCreationAndAccessorsUseTheirKeys) {
     EXPECT_EQ(DefaultConfig.FileName, AppConfig.FileName);
 }
 
-TEST_F(AppTest, TheLanguagesOwnSkinImagesReplaceTheDefaultOnes) {
+// The program folder is only read: a language's own skin images go into a per-user copy of the
+// skin, which the engine draws from, and the shipped skin stays as it is.
+TEST_F(AppTest, TheLanguagesOwnSkinImagesReplaceTheDefaultOnesInAPerUserCopy) {
     WriteAll(program + QStringLiteral("Skin/Default/Button.png"), "default button");
     WriteAll(program + QStringLiteral("Skin/Default/Frame.png"), "default frame");
     WriteAll(program + QStringLiteral("Skin/ENG/Button.png"), "english button");
     WriteAll(program + QStringLiteral("Skin/ENG/Title.png"), "english title");
     WriteAll(program + QStringLiteral("Skin/ENG/nested/Ignored.png"), "not copied");
     auto app = MakeApp();
-    EXPECT_EQ(app->SkinFolder(), program + QStringLiteral("Skin/"));
-    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Button.png")), "english button");
-    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Title.png")), "english title");
-    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Frame.png")), "default frame");
-    EXPECT_FALSE(QFile::exists(program + QStringLiteral("Skin/Default/Ignored.png")));
-    EXPECT_FALSE(QDir(program + QStringLiteral("Skin/Default/nested")).exists());
+    const QString copy = home + QStringLiteral(".local/share/Quellary/Skin/");
+    EXPECT_EQ(app->SkinFolder().toStdString(), copy.toStdString());
+    EXPECT_EQ(ReadAll(copy + QStringLiteral("Default/Button.png")), "english button");
+    EXPECT_EQ(ReadAll(copy + QStringLiteral("Default/Title.png")), "english title");
+    EXPECT_EQ(ReadAll(copy + QStringLiteral("Default/Frame.png")), "default frame");
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("Default/Ignored.png")));
+    EXPECT_FALSE(QDir(copy + QStringLiteral("Default/nested")).exists());
+    EXPECT_EQ(ReadAll(program + QStringLiteral("Skin/Default/Button.png")), "default button");
+    EXPECT_EQ(QDir(program + QStringLiteral("Skin/Default")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Button.png"), QStringLiteral("Frame.png")}));
+}
+
+// A language without skin images of its own draws from the shipped skin, which the start and a
+// language switch only read: nothing in the skin folders changes, not even their times (a probe
+// file made and removed again would change the folder's).
+TEST_F(AppTest, TheShippedSkinIsOnlyRead) {
+    const QString skin = program + QStringLiteral("Skin/");
+    WriteAll(skin + QStringLiteral("Default/Button.png"), "default button");
+    QFile::copy(QStringLiteral(DATA_FOLDER "/Languages/DEU.xml"),
+                program + QStringLiteral("Languages/DEU.xml"));
+    // Times well in the past, so that any change shows.
+    const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+    const QStringList entries{skin, skin + QStringLiteral("Default"),
+                              skin + QStringLiteral("Default/Button.png")};
+    for (const QString& entry : entries)
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.toUtf8().constData(), past, 0), 0);
+    const auto times = [&entries] {
+        std::vector<std::int64_t> found;
+        for (const QString& entry : entries) {
+            struct stat info {};
+            EXPECT_EQ(stat(entry.toUtf8().constData(), &info), 0);
+            found.push_back(std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+            found.push_back(std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec);
+        }
+        return found;
+    };
+    const std::vector<std::int64_t> before = times();
+    auto app = MakeApp();
+    EXPECT_EQ(app->SkinFolder().toStdString(), skin.toStdString());
+    app->SetDefLanguage(QStringLiteral("DEU"));
+    app->ApplyLanguage();
+    EXPECT_EQ(app->SkinFolder().toStdString(), skin.toStdString());
+    EXPECT_EQ(times(), before);
+    EXPECT_EQ(QDir(skin + QStringLiteral("Default")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Button.png")});
 }
 
 TEST_F(AppTest, TidyingAddsOneBlankBeforeSectionsAndShrinksBlankRuns) {

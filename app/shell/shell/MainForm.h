@@ -21,11 +21,13 @@
 //                            another form is active
 //
 // The form's Caption is its window title; the self-drawn frame draws no system title, so the
-// header shows the same text (lblCaption, between the save and the help buttons), and a press on
-// it moves the window as on the rest of the header. Its minimum size, 1024 x 694 with the frame,
-// becomes the form's constraints once the window has its frame (before that the form is only its
-// client area) and the window's minimum size, which the window manager keeps while the user sizes
-// it.
+// header shows the same text (lblCaption, between the save and the help buttons). The title row,
+// the header's rows above the background band, acts as a title bar: a press on it moves the
+// window and a double click maximises or restores it, on its empty places as on the caption and
+// the title picture. The smallest size, the smallest page area with the page margins and the
+// frame, becomes the form's constraints once the window has its frame (before that the form is
+// only its client area) and the window's minimum size, which the window manager keeps while the
+// user sizes it.
 //
 // Main thread only.
 #pragma once
@@ -59,10 +61,14 @@ inline constexpr int kPageLeft = 12;
 inline constexpr int kPageTop = 73;
 inline constexpr int kPageWidthLess = 25;
 inline constexpr int kPageHeightLess = 62;
-// The smallest page area that shows every page whole: the output page's area (900 x 539, centred)
-// still above the Back and Create buttons of its guide band.
+// The rows of the guide picture that show its three step marks, the rule they stand on and the
+// current step's bar on it; a page leaves them free.
+inline constexpr int kGuideMarkRows = 48;
+// The smallest page area that shows every page whole below the guide's marks: the output page's
+// area (900 x 539, centred above the Back and Create buttons of its guide band) starts below the
+// rule (26 rows into the page) and ends above the buttons.
 inline constexpr int kSmallestPageWidth = 900;
-inline constexpr int kSmallestPageHeight = 605;
+inline constexpr int kSmallestPageHeight = 617;
 // The "Follow us" strip's distance above the bottom of the page it sits in.
 inline constexpr int kFollowPanelBottom = 18;
 // The header's caption keeps this distance from the save button on its left and the help
@@ -249,6 +255,9 @@ private:
     void OnMakePage(void (TMainPage::*step)());
     // The minimum size as the form's constraints and the window's minimum size.
     void ApplySizeLimits();
+    // Whether a press of `sender` (the form or a control of the title row) at `y`, in the
+    // sender's coordinates, lies in the title row.
+    bool InTitleRow(TObject* sender, int y);
     // Draws `part`'s state 0 into the box at each x of the row, `top` pixels down.
     void PaintRow(TPaintBox* box, int part, int firstX, int gap, int top);
     // Opens a web page in the user's browser; when nothing can open it, a warning says why.

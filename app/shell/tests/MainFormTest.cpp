@@ -112,10 +112,10 @@ TEST_F(MainFormTest, FormFilePlacesEveryControl) {
     window->Show();
     EXPECT_EQ(window->ClientWidth(), 1023);
     EXPECT_EQ(window->ClientHeight(), 685);
-    // The smallest window holds the smallest page area (900 x 605) with the page margins and the
+    // The smallest window holds the smallest page area (900 x 617) with the page margins and the
     // frame: smaller than the window the form file gives.
     const QSize frame(window->Width() - 1023, window->Height() - 685);
-    const QSize smallest = QSize(900 + 25, 605 + 62) + frame;
+    const QSize smallest = QSize(900 + 25, 617 + 62) + frame;
     EXPECT_EQ(window->Constraints()->MinWidth(), smallest.width());
     EXPECT_EQ(window->Constraints()->MinHeight(), smallest.height());
     EXPECT_EQ(window->minimumSize(), smallest);
@@ -215,28 +215,20 @@ TEST_F(MainFormTest, MenusHoldTheirItemsInOrderWithTags) {
     EXPECT_EQ(window->miOpen->Caption(), QStringLiteral("Open"));
 }
 
-// Draws the bands' part images with plain loops.
-class THandLoops : public TObject {
+// Draws the strip's part image with a plain loop.
+class THandLoop : public TObject {
 public:
-    explicit THandLoops(TfrmKQMain* window) : m_window(window) {}
+    explicit THandLoop(TfrmKQMain* window) : m_window(window) {}
 
-    void PaintBand(TObject*) {
-        TSkinItemState* state = State(1);
-        const int w = state->GetWidth();
-        for (int x = 50; x + w < m_window->pbBkgnd->Width(); x += w + 25)
-            state->Draw(m_window->pbBkgnd->Canvas(), TRect{x, 0, x + w, state->GetHeight()});
-    }
     void PaintStrip(TObject*) {
-        TSkinItemState* state = State(2);
+        TSkinItemState* state =
+            SkinEngine()->FindItem(QStringLiteral("pbBkgnd"))->GetPart(2)->GetState(0);
         const int w = state->GetWidth();
         for (int x = 0; x < m_window->pbBkgnd2->Width(); x += w)
             state->Draw(m_window->pbBkgnd2->Canvas(), TRect{x, 29, x + w, 29 + state->GetHeight()});
     }
 
 private:
-    static TSkinItemState* State(int part) {
-        return SkinEngine()->FindItem(QStringLiteral("pbBkgnd"))->GetPart(part)->GetState(0);
-    }
     TfrmKQMain* m_window;
 };
 
@@ -245,27 +237,29 @@ QImage Picture(TfrmKQMain& window, TControl* control) {
     return window.grab(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())).toImage();
 }
 
-TEST_F(MainFormTest, BackgroundBandsMatchHandDrawnLoops) {
+// The header band draws nothing (marks repeated with gaps would read as a row of dashes); the
+// strip under the guide is its part repeated, as a plain loop draws it.
+TEST_F(MainFormTest, TheHeaderBandStaysPlainAndTheStripMatchesAHandDrawnLoop) {
     auto window = MakeWindow();
     window->Show();
-    THandLoops loops(window.get());
+    THandLoop loop(window.get());
     const struct {
         TPaintBox* box;
-        TNotifyEvent hand;
-    } bands[] = {{window->pbBkgnd, TNotifyEvent(&loops, &THandLoops::PaintBand)},
-                 {window->pbBkgnd2, TNotifyEvent(&loops, &THandLoops::PaintStrip)}};
+        TNotifyEvent expected;  // none: the box shows its ground
+    } bands[] = {{window->pbBkgnd, {}},
+                 {window->pbBkgnd2, TNotifyEvent(&loop, &THandLoop::PaintStrip)}};
     for (const auto& band : bands) {
         SCOPED_TRACE(band.box->Name().toStdString());
         const TNotifyEvent own = band.box->OnPaint;
         ASSERT_TRUE(bool(own));
         band.box->OnPaint = {};
         const QImage blank = Picture(*window, band.box);
-        band.box->OnPaint = band.hand;
+        band.box->OnPaint = band.expected;
         const QImage expected = Picture(*window, band.box);
         band.box->OnPaint = own;
         const QImage actual = Picture(*window, band.box);
-        EXPECT_NE(expected, blank);
-        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(expected == blank, !band.expected);
+        EXPECT_TRUE(actual == expected);
     }
 }
 
@@ -318,7 +312,7 @@ TEST_F(MainFormTest, TheOutputPageShowsInThePageAreaAndStoresItsSettingsWhenLeft
 }
 
 // At its smallest the window still shows the output page whole: its area lies inside the page,
-// above the Back and Create buttons.
+// below the guide's marks and rule and above the Back and Create buttons.
 TEST_F(MainFormTest, TheSmallestWindowShowsTheOutputPageWhole) {
     auto window = WindowOnTheOutputPage();
     window->SetBounds(window->Left(), window->Top(), 100, 100);
@@ -328,7 +322,8 @@ TEST_F(MainFormTest, TheSmallestWindowShowsTheOutputPageWhole) {
     ASSERT_NE(page, nullptr);
     const TRect area = page->pnlShare->BoundsRect();
     EXPECT_GE(area.left, 0);
-    EXPECT_GE(area.top, 0);
+    EXPECT_GE(window->ScreenToClient(page->ClientToScreen(QPoint(0, area.top))).y(),
+              window->imgGuide->Top() + kGuideMarkRows);
     EXPECT_LE(area.right, page->ClientWidth());
     for (TControl* button : std::vector<TControl*>{page->btnBack, page->btnCreate}) {
         const QPoint top = page->ScreenToClient(button->ClientToScreen(QPoint(0, 0)));
@@ -350,9 +345,9 @@ TEST_F(MainFormTest, BordersSizeTheWindowDownToItsSmallestAndTheTitleRowMovesIt)
     };
     const Case cases[] = {
         {"right border", {-2, 300}, HTRIGHT, {-60, 0}, {0, 0, -60, 0}},
-        {"bottom border", {500, -2}, HTBOTTOM, {0, -12}, {0, 0, 0, -12}},
+        {"bottom border", {500, -2}, HTBOTTOM, {0, -5}, {0, 0, 0, -5}},
         {"left border", {1, 300}, HTLEFT, {40, 5}, {40, 0, 0, 0}},
-        {"top border", {500, 1}, HTTOP, {3, 10}, {0, 10, 0, 0}},
+        {"top border", {500, 1}, HTTOP, {3, 5}, {0, 5, 0, 0}},
         {"top-left corner", {1, 1}, HTTOPLEFT, {-20, -20}, {-20, -20, 0, 0}},
         {"bottom-right corner, far in", {-2, -2}, HTBOTTOMRIGHT, {-400, -400}, {}},
         {"title row", {600, 10}, HTCLIENT, {30, 20}, {30, 20, 30, 20}},
@@ -392,6 +387,37 @@ TEST_F(MainFormTest, BordersSizeTheWindowDownToItsSmallestAndTheTitleRowMovesIt)
             expected.bottom = before.top + window->Constraints()->MinHeight();
         }
         EXPECT_EQ(Edges(window->BoundsRect()), Edges(expected));
+    }
+}
+
+// The title row acts as a title bar: a double click on the caption (on its last rows too), on the
+// title picture or on the empty header under the caption maximises the window and a second one
+// restores it; in the background band below the title row a double click changes nothing.
+TEST_F(MainFormTest, ADoubleClickOnTheTitleRowMaximisesAndRestoresTheWindow) {
+    UseTestPages({kThemePage, kMakePage, kOutputPage});
+    const struct {
+        const char* what;
+        QPoint client;
+        bool toggles;
+    } cases[] = {
+        {"caption, its first row", {300, 7}, true}, {"caption, its last row", {300, 20}, true},
+        {"title picture", {100, 14}, true},         {"empty header", {500, 25}, true},
+        {"background band", {500, 40}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = MakeWindow();
+        window->Show();
+        for (const TWindowState expected : {wsMaximized, wsNormal}) {
+            const QPoint global = window->ClientToScreen(c.client);
+            QCursor::setPos(global);
+            QCoreApplication::processEvents();
+            QWidget* under = window->childAt(window->mapFromGlobal(global));
+            QWidget* target = under ? under : window.get();
+            QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->WindowState(), c.toggles ? expected : wsNormal);
+        }
     }
 }
 
@@ -448,6 +474,26 @@ TEST_F(MainFormTest, ResizeGivesPagesTheirBoundsAndSwapsTheMaximiseButton) {
     window->SkinFormResize(window.get());
     EXPECT_EQ(window->btnMax->SkinName(), QStringLiteral("btnRestore"));
     EXPECT_TRUE(window->updatesEnabled());
+}
+
+// A window that starts maximised (the state stored at the last exit) restores to the window that
+// starts normal, its frame included.
+TEST_F(MainFormTest, AWindowStartedMaximisedRestoresToTheNormalWindowWithItsFrame) {
+    QSize normal;
+    {
+        auto window = MakeWindow();
+        window->Show();
+        normal = window->size();
+    }
+    app->SetWindowState(swsMaximized);
+    auto window = MakeWindow();
+    window->Show();
+    ASSERT_EQ(window->WindowState(), wsMaximized);
+    window->SetWindowStateLocked(wsNormal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->WindowState(), wsNormal);
+    EXPECT_EQ(window->width(), normal.width());
+    EXPECT_EQ(window->height(), normal.height());
 }
 
 TEST_F(MainFormTest, RestoreIsIgnoredWhileDisabledOrAnotherFormIsActive) {

@@ -1,7 +1,8 @@
 // Where the program's windows open on a screen narrower than the main window: the main window
 // shows its left part, the caption text editor of the first cell and the media editor, opened
-// twice, lie inside the screen's available area. On an X server, the main window's frame sizes
-// it when its borders are dragged.
+// twice, lie inside the screen's available area. At the main window's smallest size every page
+// leaves the guide's marks free. On an X server, the main window's frame sizes it when its
+// borders are dragged, and its title row maximises and restores it when double-clicked.
 #include <QFile>
 #include <QMargins>
 #include <QProcess>
@@ -71,6 +72,36 @@ TEST_F(QuellaryShotsTest, EditorsOpenInsideTheScreen) {
     }
 }
 
+// At its smallest size the window shows every page, and the output page in each of its modes,
+// below the guide's marks: the guide's rows of marks and rule (382 x 48 at 33, 51 of the client)
+// look as they do at the window's first size.
+TEST_F(QuellaryShotsTest, EveryPageLeavesTheGuidesMarksFreeDownToTheSmallestWindow) {
+    const QStringList names{"theme", "make", "file", "youtube", "dvd", "device"};
+    QStringList walk;
+    for (const QString& name : names) {
+        if (name == u"theme" || name == u"make")
+            walk << QStringLiteral("page ") + name;
+        else
+            walk << QStringLiteral("page output") << QStringLiteral("mode ") + name;
+        walk << QStringLiteral("shot ") + name;
+    }
+    const QString shots = Path(QStringLiteral("shots"));
+    const int code =
+        RunScript(walk + QStringList{QStringLiteral("size smallest")} + walk, {"--shots", shots});
+    ASSERT_EQ(code, 0) << errors.toStdString() << log.join(u'\n').toStdString();
+    const QRect marks(33, 51, 382, 48);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList smallest = QDir(shots).entryList({name + QStringLiteral("-*.png")});
+        ASSERT_EQ(smallest.size(), 1);
+        const QImage first(QDir(shots).filePath(name + QStringLiteral(".png")));
+        const QImage small(QDir(shots).filePath(smallest.front()));
+        ASSERT_FALSE(first.isNull());
+        EXPECT_LT(small.height(), first.height());
+        EXPECT_TRUE(small.copy(marks) == first.copy(marks));
+    }
+}
+
 // The main window's place and size from each `window` line of the log, in order.
 std::vector<QRect> WindowsOf(const QStringList& log) {
     const QRegularExpression line(
@@ -93,6 +124,20 @@ bool ManagerRunning() {
     return xprop.readAllStandardOutput().contains("window id");
 }
 
+// Starts the window manager that WINDOW_MANAGER names, if any, and waits until it has taken the
+// X server; the process ends the manager when it is destroyed.
+void StartWindowManager(QProcess& manager) {
+    const QString program = qEnvironmentVariable("WINDOW_MANAGER");
+    if (program.isEmpty()) return;
+    manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    manager.setStandardOutputFile(QProcess::nullDevice());
+    manager.start(program, {});
+    ASSERT_TRUE(manager.waitForStarted()) << program.toStdString();
+    bool running = false;
+    for (int tries = 0; tries < 100 && !(running = ManagerRunning()); ++tries) QThread::msleep(100);
+    ASSERT_TRUE(running) << program.toStdString();
+}
+
 // The frame's borders and corners, dragged by the X server's own pointer, size the window from
 // the dragged sides while the others stay; far inward the window stops at its smallest size. The
 // window follows the mouse itself on a bare X server; under the window manager that
@@ -102,29 +147,13 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptSizeTheWindow) {
     if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer drags the frame (xcb only)";
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess manager;
-    if (const QString program = qEnvironmentVariable("WINDOW_MANAGER"); !program.isEmpty()) {
-        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        manager.setStandardOutputFile(QProcess::nullDevice());
-        manager.start(program, {});
-        ASSERT_TRUE(manager.waitForStarted()) << program.toStdString();
-        bool running = false;
-        for (int tries = 0; tries < 100 && !(running = ManagerRunning()); ++tries)
-            QThread::msleep(100);
-        ASSERT_TRUE(running) << program.toStdString();
-    }
-    struct TStop {
-        QProcess& process;
-        ~TStop() {
-            process.terminate();
-            process.waitForFinished();
-        }
-    } stop{manager};
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
     const struct {
         const char* line;
         QMargins change;  // of the window's left, top, right and bottom
     } steps[] = {
-        {"border right -60 0", {0, 0, -60, 0}},       {"border bottom 5 -10", {0, 0, 0, -10}},
-        {"border left 20 7", {20, 0, 0, 0}},          {"border top -3 6", {0, 6, 0, 0}},
+        {"border right -60 0", {0, 0, -60, 0}},       {"border bottom 5 -3", {0, 0, 0, -3}},
+        {"border left 20 7", {20, 0, 0, 0}},          {"border top -3 2", {0, 2, 0, 0}},
         {"border topleft -20 -10", {-20, -10, 0, 0}}, {"border bottomright 25 15", {0, 0, 25, 15}},
         {"border topright 10 4", {0, 4, 10, 0}},      {"border bottomleft -6 -8", {-6, 0, 0, -8}},
     };
@@ -145,12 +174,64 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptSizeTheWindow) {
                         QPoint(before.right() + c.right(), before.bottom() + c.bottom())))
             << all;
     }
-    // The smallest window: the smallest page area (900 x 605) with the page margins (25 x 62)
+    // The smallest window: the smallest page area (900 x 617) with the page margins (25 x 62)
     // and the frame around the client area the window starts with (1023 x 685).
     const QRect& start = windows.front();
     const QRect& smallest = windows.back();
     EXPECT_EQ(smallest.topLeft(), windows[windows.size() - 2].topLeft()) << all;
-    EXPECT_EQ(smallest.size(), QSize(900 + 25, 605 + 62) + start.size() - QSize(1023, 685)) << all;
+    EXPECT_EQ(smallest.size(), QSize(900 + 25, 617 + 62) + start.size() - QSize(1023, 685)) << all;
+}
+
+// The title row, double-clicked by the X server's own pointer, acts as a title bar: on the
+// caption's lower rows, on the title picture and on the empty header below the caption a double
+// click maximises the window or restores it to where it was; in the background band below the
+// title row it changes nothing. A window started maximised restores to the same size. Under the
+// window manager that WINDOW_MANAGER names as well.
+TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksOnTheTitleRowMaximiseAndRestore) {
+    const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
+    if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer double-clicks (xcb only)";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
+    // Client points: the caption (228, 7, 638 x 14) at its last row but one, the title picture
+    // (62, 3, 90 x 23), the header under the caption and the background band (from row 28).
+    const struct {
+        const char* line;
+        bool maximized;
+    } steps[] = {
+        {"header 300 19", true},  {"header 300 19", false}, {"header 500 25", true},
+        {"header 100 14", false}, {"header 600 40", false},
+    };
+    QStringList lines{QStringLiteral("window")};
+    for (const auto& step : steps) lines << QString::fromLatin1(step.line);
+    const int code = RunScript(lines);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList windows = log.filter(QRegularExpression(QStringLiteral("^window ")));
+    ASSERT_EQ(windows.size(), qsizetype(std::size(steps)) + 1) << all;
+    EXPECT_TRUE(windows.front().contains(u" maximized=no ")) << all;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].line);
+        EXPECT_TRUE(windows[qsizetype(i) + 1].contains(steps[i].maximized ? u" maximized=yes "
+                                                                          : u" maximized=no "))
+            << all;
+    }
+    // Restored, the window is back where it started.
+    const QRect normal = WindowsOf(log).front();
+    EXPECT_EQ(WindowsOf(log)[2], normal) << all;
+
+    // A window started maximised (the state stored at the last exit) restores to the same size.
+    QFile settings(Path(QStringLiteral("Quellary.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[System]\nWindowState=2\n");
+    settings.close();
+    ASSERT_EQ(RunScript({"window", "header 300 19"}), 0) << errors.toStdString();
+    const std::string restored = log.join(u'\n').toStdString();
+    const QStringList states = log.filter(QRegularExpression(QStringLiteral("^window ")));
+    ASSERT_EQ(states.size(), 2) << restored;
+    EXPECT_TRUE(states[0].contains(u" maximized=yes ")) << restored;
+    EXPECT_TRUE(states[1].contains(u" maximized=no ")) << restored;
+    EXPECT_EQ(WindowsOf(log)[1].size(), normal.size()) << restored;
 }
 
 }  // namespace
