@@ -10,9 +10,10 @@
 //       numbered PNG files
 //   caption-tool roundtrip <file>
 //       reads a template file (MoxCaption/CaptionArray, as CaptionResource.xml) with the
-//       plug-ins of its folder, writes it as the library saves it, reads that and writes it
-//       again; exit status 0 only when both writings are byte-identical. The writings resolve
-//       "$" backgrounds in a scratch copy of the folder, so they are compared, not printed.
+//       plug-ins of its folder (of the program's Resource/Caption when its folder has none),
+//       writes it as the library saves it, reads that and writes it again; exit status 0 only
+//       when both writings are byte-identical. The writings resolve "$" backgrounds in a scratch
+//       copy of the folder, so they are compared, not printed.
 //
 // A caption folder is such as build/Quellary/Resource/Caption; motion titles find their motions
 // in the Motion folder beside it.
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "ToolSupport.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
@@ -245,16 +247,28 @@ bool SavedTemplates(const fs::path& folder, std::string& text) {
     return count > 0;
 }
 
+// The caption folder a template file is read with, for its plug-ins and the Motion folder beside
+// it: the file's own folder when it holds plug-ins, else the program's shipped caption folder (a
+// template file copied elsewhere names the shipped effects and motions).
+fs::path CaptionFolderFor(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".so") return folder;
+    }
+    return toolsupport::ProgramFolder() / "Resource" / "Caption";
+}
+
 int RoundTrip(const fs::path& file) {
     std::string original;
     if (win::ReadFileContents(file.string(), kMaxTemplateFileBytes, original) != 0) {
         std::fprintf(stderr, "caption-tool: cannot read %s\n", file.string().c_str());
         return 1;
     }
-    const ComPtr<IMoxResourceMgr> motions = OpenMotions(file.parent_path());
+    const fs::path plugins = CaptionFolderFor(file);
+    const ComPtr<IMoxResourceMgr> motions = OpenMotions(plugins);
     const toolsupport::ScratchFolder scratch("caption-tool");
     std::string first, second;
-    const fs::path plugins = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const bool read = MakeCaptionFolder(scratch.Path() / "first", plugins, original) &&
                       SavedTemplates(scratch.Path() / "first", first) &&
                       MakeCaptionFolder(scratch.Path() / "second", plugins, first) &&

@@ -2,9 +2,10 @@
 // texts and its form files).
 //
 //   form-gallery                          each window kind in turn: a skinned form, the base
-//                                         dialog, a message box and the wait window
+//                                         dialog, a message box, the wait window, the progress
+//                                         window and the error list
 //   form-gallery --shots DIR              the same, answered by itself, each window pictured
-//                                         into DIR
+//                                         into DIR (made when missing)
 //   form-gallery --script FILE --log FILE [--shots DIR]
 //                                         runs a script (FormScript.h), writes its log
 //                                         (FormRunner.h; "-" for standard output) and the
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(QApplication::arguments(), options)) {
         Fail(QStringLiteral("usage: form-gallery [--script FILE --log FILE] [--shots DIR]"));
         return 2;
+    }
+    if (!options.Shots.isEmpty() && !QDir().mkpath(options.Shots)) {
+        Fail(QStringLiteral("cannot make the folder %1").arg(options.Shots));
+        return 1;
     }
     int result = 1;
     {

@@ -1,6 +1,6 @@
 // Runs the form gallery's script commands (FormScript.h) against the skinned forms, the base
-// dialog, the message box and the wait window of the toolkit, with input made by QTest, and logs
-// what happened:
+// dialog, the message box, the wait window, the progress window and the error list of the
+// toolkit, with input made by QTest, and logs what happened:
 //
 //   screen work=L,T,W,H                                   first, the primary work area
 //   metrics NAME frame=0|1 nc=L,T,R,B,C sys=L,T,R,B,C window=W,H client=L,T,W,H
@@ -86,6 +86,7 @@ private:
     QString m_opened;
 };
 
-// The tour of window kinds: a skinned form, the base dialog, a message box and the wait window,
-// in turn (the script the tool runs alone); `pictured` adds the skinned form's picture.
+// The tour of window kinds: a skinned form, the base dialog, a message box, the wait window, the
+// progress window and the error list, in turn (the script the tool runs alone); `pictured` adds
+// the skinned form's picture.
 QString WindowTourScript(bool pictured);

@@ -1,7 +1,10 @@
 // listview-gallery: the photo view on show, in the program folder (its skin).
 //
-//   listview-gallery FOLDER [--style thumbnail|icon|smallicon|list|report] [--size tsWxH|WxH]
+//   listview-gallery FOLDER [--view thumbnail|icon|smallicon|list|report] [--size tsWxH|WxH]
 //                    [--shot FILE.png] [--script FILE --log FILE]
+//
+// --view picks the view style (thumbnails by default). Qt takes --style (and -style) as its own
+// option before the tool sees it, so those are refused before Qt starts.
 //
 // Adds every entry of FOLDER (files and folders, in byte order of their names) to a 900 x 600
 // photo view that can reorder, select several items and take dropped files, waits for the
@@ -58,7 +61,7 @@ constexpr int kFillCapMs = 60000;
 
 struct TOptions {
     QString Folder;
-    QString Style = QStringLiteral("thumbnail");
+    QString View = QStringLiteral("thumbnail");
     QString Size;
     QString Shot;
     QString Script;
@@ -78,8 +81,8 @@ TOptions ParseArguments(const QStringList& arguments) {
             if (i + 1 >= arguments.size()) Fail(argument + " needs a value", kBadArguments);
             return arguments[++i];
         };
-        if (argument == u"--style") {
-            options.Style = value();
+        if (argument == u"--view") {
+            options.View = value();
         } else if (argument == u"--size") {
             options.Size = value();
         } else if (argument == u"--shot") {
@@ -95,7 +98,7 @@ TOptions ParseArguments(const QStringList& arguments) {
         }
     }
     if (options.Folder.isEmpty() || options.Script.isEmpty() != options.Log.isEmpty()) {
-        Fail(QStringLiteral("usage: listview-gallery FOLDER [--style thumbnail|icon|smallicon|"
+        Fail(QStringLiteral("usage: listview-gallery FOLDER [--view thumbnail|icon|smallicon|"
                             "list|report] [--size tsWxH|WxH] [--shot FILE.png] [--script FILE "
                             "--log FILE]"),
              kBadArguments);
@@ -104,14 +107,14 @@ TOptions ParseArguments(const QStringList& arguments) {
 }
 
 void ApplyStyle(TKQPhotoView& view, const TOptions& options) {
-    static const std::map<QString, TKQViewStyle> styles = {
+    static const std::map<QString, TKQViewStyle> views = {
         {QStringLiteral("thumbnail"), qvsThumbnail},
         {QStringLiteral("icon"), qvsIcon},
         {QStringLiteral("smallicon"), qvsSmallIcon},
         {QStringLiteral("list"), qvsList},
         {QStringLiteral("report"), qvsReport}};
-    const auto style = styles.find(options.Style);
-    if (style == styles.end()) Fail("unknown style " + options.Style, kBadArguments);
+    const auto style = views.find(options.View);
+    if (style == views.end()) Fail("unknown view " + options.View, kBadArguments);
     view.SetViewStyle(style->second);
     if (options.Size.isEmpty()) return;
     static const std::map<QString, TThumbnailSize> sizes = {
@@ -401,7 +404,20 @@ bool WriteLines(const QString& path, const QStringList& lines) {
 
 }  // namespace
 
+// Qt's own style option, which QApplication would take out of the arguments unseen.
+void RefuseQtStyleOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const QString name = argument.section(u'=', 0, 0);
+        if (name == u"--style" || name == u"-style")
+            Fail(argument + QStringLiteral(" is Qt's own option: give the view style with --view "
+                                           "thumbnail|icon|smallicon|list|report"),
+                 kBadArguments);
+    }
+}
+
 int main(int argc, char** argv) {
+    RefuseQtStyleOption(argc, argv);
     QApplication app(argc, argv);
     const TOptions options = ParseArguments(QCoreApplication::arguments());
     int code = 0;

@@ -84,6 +84,9 @@ std::string OutputChoice::Choose(const OutputOptions& options) {
         if (!m_params.FileProfile)
             return "no profile " + options.profile + " (see --list-profiles)";
         m_params.OutputType = otFile;
+    } else if (options.outputFile.empty()) {
+        return "no output to tell the profile by: give --profile NAME|ID|dvd-ntsc|dvd-pal or "
+               "--device ID";
     } else {
         const std::string extension = ExtensionOf(options.outputFile);
         m_params.FileProfile = extension.empty() ? nullptr : FindFileProfile(extension);

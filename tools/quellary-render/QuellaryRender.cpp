@@ -9,7 +9,8 @@
 //   quellary-render (PROJECT.vxp | --theme ...) --profile dvd-ntsc|dvd-pal --dvd-folder DIR
 //                   [--iso FILE] [--burn X: [--erase]] [--label TEXT] [--dvd-quality Q] [--disc D]
 //   quellary-render --dvd-folder DIR [--iso FILE] [--burn X: [--erase]] [--label TEXT]
-//   quellary-render --list-profiles | --list-drives | --estimate SECONDS [--profile ...]
+//   quellary-render --list-profiles | --list-drives | --estimate SECONDS (--profile ... | --device
+//   ID)
 //
 //     --profile NAME|ID    a Local Files profile by its Format without the dot (mp4, mov, avi, wmv,
 //                          mpg, mp3) or its id, or dvd-ntsc|dvd-pal; default: from OUT's extension
@@ -31,7 +32,8 @@
 //     --label TEXT         the disc's label (default "My DVD")
 //     --list-profiles      "file|device ID FORMAT CONTAINER/VIDEO/AUDIO "NAME"" per profile
 //     --list-drives        the writable drives
-//     --estimate SECONDS   the page's sizes for a project of that length, without rendering
+//     --estimate SECONDS   the page's sizes for a project of that length, without rendering;
+//                          it needs --profile or --device (there is no output to tell it by)
 //
 // The disc steps print "event NAME ARGS" per DVD builder event and "ask KEY -> ANSWER" per
 // question. A progress bar shows on the terminal (plain lines when standard error is not one).
@@ -119,8 +121,8 @@ int Usage() {
         "DIR [--iso FILE] [--burn X: [--erase]] [--label TEXT]\n"
         "       quellary-render --dvd-folder DIR [--iso FILE] [--burn X: [--erase]] [--label "
         "TEXT]\n"
-        "       quellary-render --list-profiles | --list-drives | --estimate SECONDS [--profile "
-        "...]\n"
+        "       quellary-render --list-profiles | --list-drives | --estimate SECONDS (--profile "
+        "... | --device ID)\n"
         "options: --profile NAME|ID|dvd-ntsc|dvd-pal  --device ID  --quality hd|std\n"
         "         --dvd-quality 0|1|2  --disc d5|d9  --size WxH  --fps F  --range A:B\n"
         "         --language NAME|FILE (default ENG)\n");

@@ -6,9 +6,10 @@
 // asks the update service at URL (a pattern with three "%s" for the product identifier, the
 // version and an empty text, or a plain https address) and prints "current: V", "latest: V",
 // "newer: yes|no" and the what's-new text. --download then fetches the offered setup into a
-// fresh folder inside DIR and checks it against the reply's digest and signature with the
-// program's key (--key: a file holding another one, as base64 text or 32 raw bytes); it prints
-// "verified: PATH sha256=HEX", or "refused: REASON" and leaves no file. The setup is never run.
+// fresh folder inside DIR (a relative DIR is taken from the current folder) and checks it against
+// the reply's digest and signature with the program's key (--key: a file holding another one, as
+// base64 text or 32 raw bytes); it prints "verified: PATH sha256=HEX", or "refused: REASON" and
+// leaves no file. The setup is never run.
 // --shot draws the update window offscreen, as a manual check shows it, into a PNG file and
 // prints "shot: FILE".
 //
@@ -16,6 +17,7 @@
 // The exit status is 0 on success, 1 when the check or the download failed or was refused, 2 for
 // bad usage.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -65,7 +67,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         } else if (argument == "--key") {
             options.keyFile = value;
         } else if (argument == "--download") {
-            options.downloadFolder = value;
+            // The update library makes its folders only under absolute paths.
+            options.downloadFolder = QFileInfo(value).absoluteFilePath();
         } else if (argument == "--shot") {
             options.shotFile = value;
         } else {

@@ -2,9 +2,12 @@
 // the program's output does, or only signs in, or lists the site's categories.
 //
 //   quellary-upload FILE --site https://HOST:PORT --account A --password-file F --title T
-//       [--description D] [--keywords K] [--category TERM] [--private] [--login-only]
+//       --category TERM [--description D] [--keywords K] [--private] [--login-only]
 //       [--developer-key-file F] [--timeout MS] [--retry-delay MS] [--retries N] [--wrapper]
 //   quellary-upload --categories URL
+//
+// The site takes a video only with one of its assignable category terms (--categories lists
+// them), so an upload without --category is refused before any request.
 //
 // The site's sign-in and upload-service addresses are made from --site with the paths the site
 // serves. By default the tool drives one uploader of libSendora through its exports and prints

@@ -14,7 +14,7 @@ namespace quellaryupload {
 
 const char* const kUsage =
     "usage: quellary-upload FILE --site https://HOST:PORT --account A --password-file F\n"
-    "           --title T [--description D] [--keywords K] [--category TERM] [--private]\n"
+    "           --title T --category TERM [--description D] [--keywords K] [--private]\n"
     "           [--developer-key-file F]\n"
     "           [--timeout MS] [--retry-delay MS] [--retries N] | [--wrapper]\n"
     "       quellary-upload --login-only --site https://HOST:PORT --account A --password-file F\n"
@@ -116,6 +116,11 @@ bool ParseUploadOptions(int argc, char** argv, UploadOptions& options, std::stri
     } else {
         if (options.file.empty()) return Fail(error, "missing FILE");
         if (options.title.empty()) return Fail(error, "missing --title");
+        // The site takes no video without one of its assignable categories.
+        if (options.category.empty())
+            return Fail(error,
+                        "missing --category TERM (quellary-upload --categories URL lists the "
+                        "site's terms)");
     }
     // The wrapper runs the uploader as the program does, with the library's retry policy.
     if (options.wrapper) {

@@ -5,8 +5,10 @@
 //                      [--shadow D,DIR] [--motion GUID] [--ratio X,Y] [--glare P]
 //                      <frames> <out-%03d.png>
 //       makes a sub-picture of the picture and draws each of <frames> frames on a black 1280 x 720
-//       frame into numbered PNG files. The resource folder is a program's "Resource" folder (its
-//       Motion folder gives the motions, its MoxResourceLib.xml the settings). M is a mask file
+//       frame into numbered PNG files (at least 5: the sub-picture moves by a motion, its own
+//       or --motion's, which needs that many).
+//       The resource folder is a program's "Resource" folder (its Motion folder gives the
+//       motions, its MoxResourceLib.xml the settings). M is a mask file
 //       or the name of a mask of the program's "Masks" folder, F a photo-frame file or a name of
 //       its "PhotoFrame" folder; N is the border in pixels, D the shadow distance in pixels and
 //       DIR its direction (0 up, 1 left, 2 down, 3 right, 4-7 the diagonals); X and Y the size
@@ -19,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "ToolSupport.h"
 #include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
-#include "journa/Journa.h"
 #include "kinetra/Kinetra.h"
 #include "mediary/Mediary.h"
 #include "overlet/Overlet.h"
@@ -35,6 +37,8 @@ namespace fs = std::filesystem;
 
 constexpr INT kFrameWidth = 1280;
 constexpr INT kFrameHeight = 720;
+// A sub-picture is placed by its motion (one of its own unless --motion names another), and a
+// motion places a picture only in a clip of at least this many frames.
 constexpr INT kMinFrames = 5;
 
 std::u16string Wide(const std::string& text) {
@@ -60,12 +64,6 @@ int Usage() {
 std::string FullPath(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error) ? fs::absolute(path, error).string() : path;
-}
-
-std::string ProgramFolder() {
-    char16_t folder[4096];
-    GetAppFolder(folder, sizeof folder / sizeof folder[0]);
-    return win::Utf16ToUtf8(folder);
 }
 
 // The motion and media-file managers started on a resource folder, and the sub-picture manager
@@ -123,7 +121,7 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
             rest.push_back(argument);
     }
     return rest.size() == 2 && toolsupport::ParseNumber(rest[0], options.frames) &&
-           options.frames >= kMinFrames && (options.pattern = rest[1], true);
+           options.frames >= 1 && (options.pattern = rest[1], true);
 }
 
 // The mask of that name in the program's mask folder, else a mask of the file; none when neither
@@ -131,7 +129,7 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
 ComPtr<IMaskResource> FindMask(ISubPicResourceMgr& manager, const std::string& mask) {
     ComPtr<IMaskResourceMgr> masks;
     if (FAILED(manager.GetMaskMgr(masks.Put()))) return {};
-    masks->Initialize(Wide(ProgramFolder() + "/Masks").c_str());
+    masks->Initialize(Wide((toolsupport::ProgramFolder() / "Masks").string()).c_str());
     INT count = 0;
     masks->GetCount(&count);
     for (INT index = 0; index < count; ++index) {
@@ -204,6 +202,9 @@ int Render(int argc, char** argv) {
     if (argc < 6) return Usage();
     RenderOptions options;
     if (!ParseOptions(argc, argv, options)) return Usage();
+    if (options.frames < kMinFrames)
+        return Fail("give at least " + std::to_string(kMinFrames) +
+                    " frames: a sub-picture moves by a motion, which needs that many");
     ComPtr<ISubPicResourceMgr> manager = StartManagers(argv[2]);
     if (!manager) return Fail(std::string("cannot start the managers on ") + argv[2]);
     ComPtr<IMoxResourceMgr> mediaManager;
@@ -252,7 +253,8 @@ std::u16string TextOf(IMoxResource* subPicture) {
 
 int RoundTrip(int argc, char** argv) {
     if (argc != 3) return Usage();
-    ComPtr<ISubPicResourceMgr> manager = StartManagers(ProgramFolder() + "/Resource");
+    ComPtr<ISubPicResourceMgr> manager =
+        StartManagers((toolsupport::ProgramFolder() / "Resource").string());
     if (!manager) return Fail("cannot start the managers");
     const std::u16string path = Wide(fs::absolute(argv[2]).string());
     ComPtr<IMoxResource> first, second;

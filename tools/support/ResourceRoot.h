@@ -1,6 +1,6 @@
 // The resource library root as the tools start it, as the program does: over
-// $QUELLARY_RESOURCE_DIR when set (an absolute folder that exists), else the user's resource
-// folder seeded from the shipped one. The tools include it beside asseta/Asseta.h's library.
+// $QUELLARY_RESOURCE_DIR when set, else the user's resource folder, either seeded from the shipped
+// one. The tools include it beside asseta/Asseta.h's library.
 #pragma once
 
 #include "asseta/Asseta.h"

@@ -116,18 +116,20 @@ void SeedResourceFolder(const fs::path& shipped, const fs::path& user) {
 }
 
 std::optional<fs::path> FindResourceFolder(const fs::path& shipped) {
-    std::error_code error;
+    fs::path folder;
     if (const char* given = Environment("QUELLARY_RESOURCE_DIR")) {
         // Made absolute here, while the working folder is the one the name was given in:
         // plug-in modules are only loaded from absolute paths.
-        if (!fs::is_directory(given, error)) return std::nullopt;
-        fs::path folder = fs::absolute(given, error);
+        std::error_code error;
+        folder = fs::absolute(given, error);
         if (error) return std::nullopt;
-        return folder;
+    } else {
+        const std::optional<fs::path> data = UserDataFolder();
+        if (!data) return std::nullopt;
+        folder = *data / "Quellary" / "Resource";
     }
-    const std::optional<fs::path> data = UserDataFolder();
-    if (!data) return std::nullopt;
-    const fs::path folder = *data / "Quellary" / "Resource";
+    // The folder a user names is filled as the default one is: a resource folder without the
+    // shipped captions and motions would offer none.
     if (!MakePrivateFolder(folder)) return std::nullopt;
     SeedResourceFolder(shipped, folder);
     return folder;

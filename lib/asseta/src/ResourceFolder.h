@@ -8,10 +8,10 @@
 // The folder of libAsseta.so itself (empty when it cannot be found).
 std::filesystem::path LibraryFolder();
 
-// The resource folder: $QUELLARY_RESOURCE_DIR when set (it must exist; a relative name is taken
-// from the working folder and answered absolute), else
-// $XDG_DATA_HOME/Quellary/Resource ($HOME/.local/share/... without XDG_DATA_HOME), made when
-// missing and seeded from `shipped`. None when neither can be had.
+// The resource folder: $QUELLARY_RESOURCE_DIR when set (a relative name is taken from the working
+// folder and answered absolute), else $XDG_DATA_HOME/Quellary/Resource ($HOME/.local/share/...
+// without XDG_DATA_HOME); either is made when missing and seeded from `shipped`. None when the
+// folder cannot be had.
 std::optional<std::filesystem::path> FindResourceFolder(const std::filesystem::path& shipped);
 
 // Copies into `user` every regular file of `shipped` (and its sub-folders) that `user` lacks, and

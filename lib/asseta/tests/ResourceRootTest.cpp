@@ -116,11 +116,12 @@ TEST_F(ResourceRootTest, InitializeMakesTheManagersInOrderOnceUntilFinalize) {
     EXPECT_EQ(ManagerTypes(root.Get()), kTypes);
 }
 
-// The sub-picture manager refuses a resource folder without the settings file: the others are
-// still made.
+// The sub-picture manager refuses a resource folder whose settings file cannot be read (here a
+// folder in its place, which seeding keeps): the others are still made.
 TEST_F(ResourceRootTest, AManagerThatFailsIsLeftOut) {
     UseCopyOfShippedFolder();
     fs::remove(m_scratch / "Resource" / "MoxResourceLib.xml");
+    fs::create_directory(m_scratch / "Resource" / "MoxResourceLib.xml");
     ComPtr<IMoxResourceLib> root = Root();
     EXPECT_EQ(root->Initialize(), S_FALSE);
     std::vector<INT> types = kTypes;
@@ -129,7 +130,9 @@ TEST_F(ResourceRootTest, AManagerThatFailsIsLeftOut) {
 }
 
 TEST_F(ResourceRootTest, WithoutAResourceFolderNothingIsMade) {
-    setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "absent").c_str(), 1);
+    // A folder that cannot be made: its parent is a file.
+    WriteFileBytes(m_scratch / "file", "not a folder");
+    setenv("QUELLARY_RESOURCE_DIR", (m_scratch / "file" / "Resource").c_str(), 1);
     ComPtr<IMoxResourceLib> root = Root();
     EXPECT_EQ(root->Initialize(), E_FAIL);
     EXPECT_TRUE(ManagerTypes(root.Get()).empty());
@@ -197,6 +200,33 @@ TEST_F(ResourceRootTest, TheUsersCopyIsNotWritableByOthers) {
     INT effects = 0;
     QueryAs<IScrivel>(captions.Get(), IID_IScrivel)->GetEffectCount(&effects);
     EXPECT_GT(effects, 0) << "the caption plug-ins of the copy were loaded";
+}
+
+// A folder the variable names, missing or empty, is made and filled as the user's copy is: it
+// offers the shipped captions with their plug-ins, and the shipped motions.
+TEST_F(ResourceRootTest, TheFolderTheVariableNamesIsFilledOnFirstUse) {
+    fs::create_directory(m_scratch / "empty");
+    for (const fs::path& folder : {m_scratch / "missing" / "Resource", m_scratch / "empty"}) {
+        SCOPED_TRACE(folder);
+        setenv("QUELLARY_RESOURCE_DIR", folder.c_str(), 1);
+        ComPtr<IMoxResourceLib> root = Root();
+        ASSERT_EQ(root->Initialize(), S_OK);
+        EXPECT_EQ(ManagerTypes(root.Get()), kTypes);
+        INT templates = 0, effects = 0, motions = 0;
+        ComPtr<IMoxResourceMgr> captions;
+        ComPtr<IMoxResourceMgr> moves;
+        ASSERT_EQ(root->GetManager(1, captions.Put()), S_OK);
+        ASSERT_EQ(root->GetManager(3, moves.Put()), S_OK);
+        captions->GetCount(&templates);
+        QueryAs<IScrivel>(captions.Get(), IID_IScrivel)->GetEffectCount(&effects);
+        moves->GetCount(&motions);
+        EXPECT_GT(templates, 0);
+        EXPECT_GT(effects, 0);
+        EXPECT_GT(motions, 0);
+        EXPECT_EQ(ReadFileBytes(folder / "MoxResourceLib.xml"),
+                  ReadFileBytes(kShipped / "MoxResourceLib.xml"));
+        ASSERT_EQ(root->Finalize(), S_OK);
+    }
 }
 
 TEST_F(ResourceRootTest, ARelativeFolderIsTakenFromTheWorkingFolder) {

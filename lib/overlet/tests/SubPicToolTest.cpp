@@ -73,6 +73,30 @@ TEST(SubPicTool, NamesAShippedMaskAndRefusesAMissingOne) {
     EXPECT_EQ(render("NoSuchMask"), 2);
 }
 
+// A sub-picture moves by a motion (its own, or the one --motion names), which needs five frames:
+// fewer are refused with a message that says so, and nothing is written.
+TEST(SubPicTool, FewerThanFiveFramesAreRefusedWithTheReason) {
+    SubPicFolder folder;
+    WritePicture(folder.Scratch() / "photo.png", 64, 48, 0xFFFF8000);
+    const std::string photo = (folder.Scratch() / "photo.png").string();
+    const std::string pattern = (folder.Scratch() / "out-%03d.png").string();
+    const std::vector<std::string> cases[] = {
+        {"render", folder.Resource().string(), photo, "1", pattern},
+        {"render", folder.Resource().string(), photo, "--motion",
+         "{CEE69BBB-01BB-406A-940B-122BCD800F3F}", "4", pattern},
+    };
+    const fs::path errors = folder.Scratch() / "errors.txt";
+    for (const std::vector<std::string>& arguments : cases) {
+        const pid_t tool = testsupport::StartProgram(kProgramFolder / "subpic-tool", arguments,
+                                                     folder.Scratch() / "log.txt", errors);
+        EXPECT_EQ(testsupport::WaitForProgram(tool), 2) << arguments[3];
+        EXPECT_EQ(testsupport::ReadFileBytes(errors),
+                  "subpic-tool: give at least 5 frames: a sub-picture moves by a motion, which "
+                  "needs that many\n");
+        EXPECT_FALSE(fs::exists(folder.Scratch() / "out-000.png"));
+    }
+}
+
 TEST(SubPicTool, RoundTripsASavedSubPicture) {
     SubPicFolder folder;
     auto manager = StartSubPicManager(folder);

@@ -408,6 +408,9 @@ TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
         {{"--profile", "mkv", "--estimate", "10"}, "no profile mkv (see --list-profiles)"},
         {{"--profile", "77", "--estimate", "10"}, "no profile 77 (see --list-profiles)"},
         {{"--device", "mp4", "--estimate", "10"}, "no device profile mp4 (see --list-profiles)"},
+        {{"--estimate", "10"},
+         "no output to tell the profile by: give --profile NAME|ID|dvd-ntsc|dvd-pal or --device "
+         "ID"},
         {With(ThemeArguments("Simple"), {"-o", (m_out / "out.xyz").string()}),
          "no profile for " + (m_out / "out.xyz").string() + " (use --profile)"},
         {With(ThemeArguments("Simple"),

@@ -111,6 +111,24 @@ TEST_F(QuellaryUpdateToolTest, PrintsTheReplyAndKeepsOnlyAVerifiedSetup) {
     EXPECT_EQ(Tool({"--check", site.Pattern(), "--key", site.File("port")}).status, 2);
 }
 
+TEST_F(QuellaryUpdateToolTest, ARelativeDownloadFolderIsTakenFromTheCurrentFolder) {
+    SiteProgram site(m_scratch / "site", false);
+    ASSERT_TRUE(site.Ready());
+    ::setenv("SSL_CERT_FILE", site.File("ca.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", (m_scratch / "no-such-folder").c_str(), 1);
+    const fs::path before = fs::current_path();
+    fs::current_path(m_scratch.Path());
+    const ToolRun run = Tool(
+        {"--check", site.Pattern(), "--key", site.File("update.pub"), "--download", "downloads"});
+    fs::current_path(before);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(run.output, verified, std::regex("\nverified: (.+) sha256=")))
+        << run.output;
+    EXPECT_EQ(fs::path(verified[1].str()).parent_path().parent_path(), m_scratch / "downloads");
+    EXPECT_EQ(FilesIn(m_scratch / "downloads").size(), 1u);
+}
+
 TEST_F(QuellaryUpdateToolTest, ATamperedSetupIsRefusedAndLeavesNoFile) {
     SiteProgram site(m_scratch / "site", true);
     ASSERT_TRUE(site.Ready());

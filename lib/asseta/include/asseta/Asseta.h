@@ -4,11 +4,11 @@
 // and the editing engine walk the same root for the managers they need (they never initialise
 // it).
 //
-// The resource folder is $QUELLARY_RESOURCE_DIR when set (tests and tools), else the user's copy
-// $XDG_DATA_HOME/Quellary/Resource/ ($HOME/.local/share when XDG_DATA_HOME is unset), seeded from
-// the shipped Resource/ folder beside libAsseta.so: missing files are copied, and plug-in modules
-// ("*.so") also when they differ from the shipped ones, so an update never runs an old plug-in.
-// Files the user changed are otherwise kept.
+// The resource folder is $QUELLARY_RESOURCE_DIR when set, else the user's copy
+// $XDG_DATA_HOME/Quellary/Resource/ ($HOME/.local/share when XDG_DATA_HOME is unset). Either is
+// made when missing and seeded from the shipped Resource/ folder beside libAsseta.so: missing
+// files are copied, and plug-in modules ("*.so") also when they differ from the shipped ones, so
+// an update never runs an old plug-in. Files the user changed are otherwise kept.
 //
 // Managers, in this order (type code, library, what Initialize is given):
 //   0 media files (Mediary, the resource folder with a trailing '/'),
