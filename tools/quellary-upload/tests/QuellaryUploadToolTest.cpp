@@ -193,7 +193,9 @@ TEST_F(QuellaryUploadToolTest, RunsEndAsTheSiteAnswers) {
         EXPECT_EQ(run.code, c.code) << run.out << run.err;
         EXPECT_TRUE(LastLine(run.out).starts_with(c.lastLine)) << run.out;
         EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
-        if (!c.progress.empty()) EXPECT_EQ(ProgressReports(run.out), c.progress) << run.out;
+        if (!c.progress.empty()) {
+            EXPECT_EQ(ProgressReports(run.out), c.progress) << run.out;
+        }
         EXPECT_NE(RequestLog().find(c.inRequests), std::string::npos) << RequestLog();
         if (c.upload) {
             EXPECT_TRUE(StoredVideo(run.out) == video) << "the site holds the file unchanged";

@@ -187,9 +187,10 @@ TEST(DocExamples, EveryRunGivesOnlyOptionsItsToolsSectionNames) {
         for (const ToolRun& run : example.runs) {
             EXPECT_EQ(Tool(run.command), tool) << example.name << ": " << run.command;
             for (const std::string& word : Words(run.command))
-                if (IsOption(word))
+                if (IsOption(word)) {
                     EXPECT_TRUE(Names(section->second, word))
                         << example.name << ": the section of " << tool << " names no " << word;
+                }
         }
     }
 }
@@ -431,8 +432,9 @@ void Check(ExampleFolder& folder, const ToolRun& run, const ExampleFolder::Outco
     for (const std::string& name : run.files) {
         const fs::path file = folder.Path() / folder.Expand(name);
         EXPECT_TRUE(fs::is_regular_file(file)) << run.command << " wrote no " << file;
-        if (file.extension() == ".png")
+        if (file.extension() == ".png") {
             EXPECT_EQ(ReadFileBytes(file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
+        }
     }
 }
 
