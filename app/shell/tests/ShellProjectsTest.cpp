@@ -19,6 +19,7 @@
 #include "shell/ShellDialogs.h"
 #include "vcl/Atoms.h"
 #include "vcl/Menus.h"
+#include "vcl/SysUtils.h"
 
 namespace shelltest {
 namespace {
@@ -82,12 +83,15 @@ TEST_F(ShellProjectsTest, TheSaveQuestionsAnswersDecideWhetherTheCallerGoesOn) {
         const bool refused = c.name == "Yes with a refused save";
         const QString path =
             Scratch(refused ? QStringLiteral("no-such-folder/p.vxp") : QStringLiteral("saved.vxp"));
+        if (refused) QueueMessageBoxAnswer(IDOK);  // the box that says the save failed
         if (c.saveDialogAnswered)
             QueueDialogAnswer(path);
         else
             QueueDialogCancel();
         EXPECT_EQ(commands->SaveChangesCheck(), c.expected) << c.name;
-        EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjModified")}) << c.name;
+        QStringList expectedMessages{Text("INF_ProjModified")};
+        if (refused) expectedMessages << Format(Text("INF_ProjectNotSaved"), {path});
+        EXPECT_EQ(MessageTexts(), expectedMessages) << c.name;
         EXPECT_EQ(AnsweredMessageBoxes().front().Flags, 35u) << c.name;
         EXPECT_EQ(commands->Project(), project) << c.name;
         EXPECT_EQ(project->IsModified(), c.stillModified) << c.name;
