@@ -21,4 +21,8 @@ pid_t StartProgram(const std::filesystem::path& program, const std::vector<std::
 // The exit status of a child StartProgram started, or -1 when it did not exit by itself.
 int WaitForProgram(pid_t child);
 
+// The id of a process that no longer runs (a child that ended and was reaped), for the names of
+// what a killed process left; -1 when no child could be started.
+pid_t EndedProcessId();
+
 }  // namespace testsupport
