@@ -379,6 +379,11 @@ bool TJQBurner::CreateImage() {
     return code == 0;
 }
 
+void TJQBurner::StopImage() {
+    // Handle 0 stands for the image writes.
+    if (m_discora.DVDBurn_Cancel) m_discora.DVDBurn_Cancel(0);
+}
+
 void TJQBurner::PostToOwner(UINT message) {
     if (OwnerWindow) PostMessage(OwnerWindow, message, 0, 0);
 }

@@ -1,8 +1,10 @@
 #include "output/DVDBuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "base/com/Bstr.h"
@@ -10,6 +12,7 @@
 #include "core/AppLog.h"
 #include "output/Burner.h"
 #include "vcl/Dispatcher.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -31,6 +34,19 @@ struct TAudioStep {
 
 std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
+QString WithoutTrailingSeparators(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    return path;
+}
+
+// Logs why the DVD folder cannot be built; the build's result.
+HRESULT FolderFailure(const char* what, const QString& folder, int error) {
+    WriteLog(QStringLiteral("The DVD folder [%1] %2: %3")
+                 .arg(folder, QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))),
+             llError);
+    return E_FAIL;
 }
 
 std::int32_t Percent(const std::int64_t* total, const std::int64_t* done) {
@@ -101,24 +117,59 @@ void TDVDBuilder::SetVideoMode(std::int32_t value) {
 HRESULT TDVDBuilder::Build(const QString& mpegFile) {
     if (mpegFile.isEmpty() || !QFileInfo(mpegFile).isFile()) return 1;
     m_folder = m_burner->Folder;
-    if (!QFileInfo(m_folder).isDir()) QDir().mkpath(m_folder);
-    WriteLog(QStringLiteral("Build DVD Folder: [%1] -> [%2]").arg(mpegFile, m_folder), llInfo);
+    const QString target = WithoutTrailingSeparators(m_folder);
+    // The records of an earlier build of this folder tell nothing about this one.
+    for (const QString& record : RecordsOf(target)) QFile::remove(record);
+    QDir().mkpath(QFileInfo(target).path());
+    win::ReplacementFolder building;
+    if (const int error = building.Open(QFile::encodeName(target).toStdString()))
+        return FolderFailure("cannot be made", target, error);
+    const QString temporary =
+        QFile::decodeName(QByteArray::fromStdString(building.TemporaryPath()));
+    const HRESULT result = Author(mpegFile, temporary);
+    if (m_stopping.load() || result != S_OK) return Unbuilt(temporary, target, result);
+    if (const int error = building.Commit())
+        return FolderFailure("cannot take the built folder's place", target, error);
+    return S_OK;
+}
+
+HRESULT TDVDBuilder::Author(const QString& mpegFile, const QString& folder) {
+    WriteLog(QStringLiteral("Build DVD Folder: [%1] -> [%2]").arg(mpegFile, folder), llInfo);
     const Bstr file(Utf16(mpegFile));
     ComPtr<IDVDTitle> title;
     Check("add title", m_helper->AddTitle(file.Get(), title.Put()));
-    const Bstr folder(Utf16(m_folder));
-    return m_helper->Build(folder.Get());
+    const Bstr built(Utf16(folder));
+    return m_helper->Build(built.Get());
+}
+
+// A stopped build leaves nothing; a failed one keeps what tells why for the user, under the
+// folder's own name.
+HRESULT TDVDBuilder::Unbuilt(const QString& temporary, const QString& target, HRESULT result) {
+    const bool stopped = m_stopping.load();
+    for (const QString& record : RecordsOf(temporary)) {
+        if (stopped)
+            QFile::remove(record);
+        else
+            QFile::rename(record, target + record.mid(temporary.size()));
+    }
+    return stopped ? E_ABORT : result;
+}
+
+void TDVDBuilder::StopBuild() {
+    m_stopping.store(true);
+}
+
+QStringList TDVDBuilder::RecordsOf(const QString& folder) {
+    QStringList records;
+    if (folder.isEmpty()) return records;
+    for (const char* suffix : {DVD_BUILD_LOG_SUFFIX, DVD_BUILD_INSTRUCTIONS_SUFFIX})
+        if (QFileInfo(folder + QLatin1String(suffix)).isFile())
+            records << folder + QLatin1String(suffix);
+    return records;
 }
 
 QStringList TDVDBuilder::BuildRecords() const {
-    QString base = m_folder;
-    while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
-    QStringList records;
-    if (base.isEmpty()) return records;
-    for (const char* suffix : {DVD_BUILD_LOG_SUFFIX, DVD_BUILD_INSTRUCTIONS_SUFFIX})
-        if (QFileInfo(base + QLatin1String(suffix)).isFile())
-            records << base + QLatin1String(suffix);
-    return records;
+    return RecordsOf(WithoutTrailingSeparators(m_folder));
 }
 
 bool TDVDBuilder::CreateImage() {
@@ -266,9 +317,10 @@ ULONG TDVDBuilder::Release() {
     return static_cast<ULONG>(-1);
 }
 
+// A build asked to stop (by a handler of this progress, too) is stopped by the answer E_ABORT.
 HRESULT TDVDBuilder::Progress(INT kind, INT done, INT total, INT extra) {
     if (kind == DVD_CALLBACK_BUILD && OnBuildProgress) OnBuildProgress(done, total, extra);
-    return S_OK;
+    return m_stopping.load() ? E_ABORT : S_OK;
 }
 
 HRESULT TDVDBuilder::Finished(INT kind, INT value) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/AppLog.h"
 #include "core/Global.h"
 #include "core/OperBase.h"
 #include "enginor/EngineInterfaces.h"
@@ -214,6 +215,11 @@ void TExportJob::Cancel() {
     } else if (m_step == TExportStep::Uploading) {
         m_uploader->Cancel();
         RemoveUploadFile();
+    } else if (m_step == TExportStep::DVDFiles) {
+        // The build or the image write stops when this returns to it, removing what it made.
+        m_builder->StopBuild();
+    } else if (m_step == TExportStep::ImageFile) {
+        m_burner->StopImage();
     }
     Listener().Failed(TExportEnd{TExportFailure::Cancelled, S_OK, {}, {}, {}});
     Ended();
@@ -240,8 +246,7 @@ bool TExportJob::Start() {
              FullDiskOfError(m_settings.OutputFile, error));
         return false;
     }
-    const QString partial =
-        QFile::decodeName(QByteArray::fromStdString(m_partial->TemporaryPath()));
+    const QString partial = PartialPath();
     const TEncParams& params = m_settings.EncParams;
     QString refused;
     if (!m_converter->SetEncParams(params))
@@ -262,6 +267,11 @@ bool TExportJob::Start() {
     // the run as finished; otherwise nothing would ever end the job.
     if (!m_converter->Finished()) ConvertFailed(m_converter.get(), E_FAIL, QString());
     return false;
+}
+
+QString TExportJob::PartialPath() const {
+    return m_partial ? QFile::decodeName(QByteArray::fromStdString(m_partial->TemporaryPath()))
+                     : QString();
 }
 
 void TExportJob::ConvertProgressed(TObject*, int progress) {
@@ -293,9 +303,11 @@ void TExportJob::WaitForFlush() {
 void TExportJob::ConvertFlushed() {
     WaitForFlush();
     if (!m_running || m_step != TExportStep::Converting || !m_partial) return;
-    const int error =
-        m_flushError != 0 ? m_flushError : m_partial->Commit(win::Durability::Unflushed);
-    m_partial.reset();
+    // A DVD's MPEG file is only what its folder is built from: it keeps its temporary name.
+    const bool forDVD = m_settings.OutputType == otDVD;
+    int error = m_flushError;
+    if (error == 0 && !forDVD) error = m_partial->Commit(win::Durability::Unflushed);
+    if (error != 0 || !forDVD) m_partial.reset();
     if (error != 0) {
         Fail(TExportFailure::Replace, SystemReason(error), S_OK,
              FullDiskOfError(m_settings.OutputFile, error));
@@ -366,40 +378,66 @@ void TExportJob::UploadFailed(TObject*) {
 
 // ---- the DVD steps ----
 
+bool TExportJob::GoOn() {
+    if (!Listener().GoOn()) Cancel();
+    return m_running;
+}
+
 void TExportJob::BuildDVD() {
-    const QString& mpeg = m_settings.OutputFile;
+    const QString mpeg = PartialPath();
     // A converter that finished without writing a byte left nothing to author.
     if (const QFileInfo file(mpeg); !file.isFile() || file.size() == 0) {
-        if (file.isFile()) QFile::remove(mpeg);
+        m_partial.reset();
         Fail(TExportFailure::NoMpeg);
         return;
     }
     Begin(TExportStep::DVDFiles);
-    m_buildReported = false;
-    HRESULT result = E_FAIL;
     QString thrown;
-    try {
-        result = m_builder->Build(mpeg);
-    } catch (const EDVDBuilderError& error) {
-        result = error.Code();
-        thrown = error.Message();
-    } catch (const Exception& error) {
-        thrown = error.Message();
+    const HRESULT result = GoOn() ? BuildFolder(mpeg, thrown) : E_ABORT;
+    if (!m_running) {
+        // Stopped: the converted file goes with what the build made.
+        m_partial.reset();
+        return;
     }
-    if (!m_running) return;
     // A build that never reported its end failed before it started.
     const HRESULT reported = m_buildReported ? m_buildResult : (FAILED(result) ? result : E_FAIL);
     if (FAILED(reported) || result != S_OK) {
-        // The converted file stays, so the DVD can be authored again without converting. The DVD
-        // folder's files take about as much room as the converted file.
+        // The DVD folder's files take about as much room as the converted file, which stays
+        // under its own name so the DVD can be authored again without converting.
+        const qint64 needed = QFileInfo(mpeg).size();
+        KeepConvertedFile();
         Fail(TExportEnd{TExportFailure::Build, FAILED(reported) ? reported : result, thrown,
-                        m_builder->BuildRecords(),
-                        FullDiskFolder(m_settings.DiscFolder, QFileInfo(mpeg).size())});
+                        m_builder->BuildRecords(), FullDiskFolder(m_settings.DiscFolder, needed)});
         return;
     }
     m_built = true;
-    QFile::remove(mpeg);
+    // The converted file goes, and with it one an earlier failed build kept under its name.
+    m_partial.reset();
+    QFile::remove(m_settings.OutputFile);
     if (Done(TExportStep::DVDFiles)) StartDisc();
+}
+
+HRESULT TExportJob::BuildFolder(const QString& mpeg, QString& thrown) {
+    m_buildReported = false;
+    try {
+        return m_builder->Build(mpeg);
+    } catch (const EDVDBuilderError& error) {
+        thrown = error.Message();
+        return error.Code();
+    } catch (const Exception& error) {
+        thrown = error.Message();
+        return E_FAIL;
+    }
+}
+
+// The converted file of a DVD whose folder was not built takes the output's name, so the DVD can
+// be authored again without converting.
+void TExportJob::KeepConvertedFile() {
+    if (const int error = m_partial->Commit(win::Durability::Unflushed); error != 0)
+        WriteLog(QStringLiteral("The converted file cannot take the place of [%1]: %2")
+                     .arg(m_settings.OutputFile, SystemReason(error)),
+                 llError);
+    m_partial.reset();
 }
 
 void TExportJob::StartDisc() {
@@ -415,6 +453,7 @@ void TExportJob::StartDisc() {
 
 void TExportJob::WriteImage() {
     Begin(TExportStep::ImageFile);
+    if (!GoOn()) return;
     const bool written = m_built ? m_builder->CreateImage() : m_burner->CreateImage();
     if (!written) {
         // The image takes about as much room as the folder it is made of.
@@ -428,6 +467,7 @@ void TExportJob::WriteImage() {
 
 void TExportJob::StartBurn() {
     Begin(TExportStep::Burning);
+    if (!GoOn()) return;
     m_burnError.clear();
     m_burnErrorReported = false;
     m_burnFailureAsked = false;
@@ -447,6 +487,7 @@ void TExportJob::BurnAgainWhenIdle() {
 
 void TExportJob::BuildProgressed(std::int32_t done, std::int32_t total, std::int32_t extra) {
     Listener().BuildProgress(done, total, extra);
+    if (m_running && m_step == TExportStep::DVDFiles) GoOn();
 }
 
 void TExportJob::BuildEnded(std::int32_t value) {
@@ -457,6 +498,7 @@ void TExportJob::BuildEnded(std::int32_t value) {
 
 void TExportJob::ImageProgressed(std::int32_t percent, std::int32_t totalLowByte) {
     Listener().ImageProgress(percent, totalLowByte);
+    if (m_running && m_step == TExportStep::ImageFile) GoOn();
 }
 
 void TExportJob::EraseStarted() {

@@ -37,9 +37,10 @@
 //
 // The disc steps print "event NAME ARGS" per DVD builder event and "ask KEY -> ANSWER" per
 // question. A progress bar shows on the terminal (plain lines when standard error is not one).
-// Ctrl-C, SIGTERM and SIGHUP stop the run and delete the partial file, which lies beside the
-// output under the name of the program's temporary files ("OUT.~PID.XXXXXX"); the one a killed
-// run left goes with the next run to the same output. Exit status 0 only when every step
+// Ctrl-C, SIGTERM and SIGHUP stop the run with a line naming the step stopped and delete its
+// partial file or folder, which lies beside the output under the name of the program's temporary
+// files ("OUT.~PID.XXXXXX"; a DVD's MPEG file keeps that name until the folder is built); those a
+// killed run left go with the next run to the same output. Exit status 0 only when every step
 // succeeded; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
 // 130 when interrupted. The resource library root is $QUELLARY_RESOURCE_DIR when set, else the
 // user's resource folder.
@@ -348,24 +349,42 @@ std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::
     }
 }
 
+// The line of a run an interrupt stopped, by the step it stopped in; the exit status.
+int Interrupted(const TExportJob& job, const fs::path& output) {
+    const TExportSettings& settings = job.Settings();
+    switch (job.Step()) {
+        case TExportStep::Converting:
+            Fail(output.string() + ": interrupted; the partial file is deleted");
+            break;
+        case TExportStep::DVDFiles:
+            Fail(settings.DiscFolder.toStdString() +
+                 ": interrupted; the DVD build is stopped and its partial folder deleted");
+            break;
+        case TExportStep::ImageFile:
+            Fail(settings.ImageFile.toStdString() +
+                 ": interrupted; the image build is stopped and its partial file deleted");
+            break;
+        case TExportStep::Burning:
+            Fail(Device() + ": interrupted; the burn is cancelled");
+            break;
+        case TExportStep::Uploading:
+            break;
+    }
+    return kInterrupted;
+}
+
 // Follows the job until it ends or the user interrupts it; the exit status. The job writes the
 // output beside it under a temporary name, which takes the output's place only when complete: a
-// failed or interrupted run leaves a file the user had there as it was.
+// failed or interrupted run leaves a file the user had there as it was. The DVD build and the
+// image write hold this thread until they end; the listener stops them on an interrupt.
 int Follow(TExportJob& job, RenderSteps& steps, double frames, const fs::path& output) {
     ProgressBar bar(stderr, isatty(STDERR_FILENO) != 0);
     if (job.Running() && job.Step() == TExportStep::Converting) steps.ShowOn(bar, frames);
     while (job.Wait(100) && !g_interrupted)
         if (job.Step() == TExportStep::Converting) steps.ShowProgress();
-    if (job.Running()) {
-        const TExportStep step = job.Step();
-        job.Cancel();
-        if (step == TExportStep::Converting)
-            Fail(output.string() + ": interrupted; the partial file is deleted");
-        if (step == TExportStep::Burning) Fail(Device() + ": interrupted; the burn is cancelled");
-        return kInterrupted;
-    }
+    if (job.Running()) job.Cancel();
     if (const std::optional<TExportEnd>& end = steps.Failure()) {
-        if (end->Failure == TExportFailure::Cancelled) return kInterrupted;
+        if (end->Failure == TExportFailure::Cancelled) return Interrupted(job, output);
         return Fail(FailureLine(job, *end, output));
     }
     if (!job.Settings().Burn) return 0;

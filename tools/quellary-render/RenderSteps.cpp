@@ -52,7 +52,7 @@ bool RenderSteps::StepDone(TExportStep step) {
     if (step == TExportStep::Converting) EndBar(true);
     if (const auto line = m_lines.find(step); line != m_lines.end() && !line->second.empty())
         std::fprintf(m_out, "%s\n", line->second.c_str());
-    return !m_interrupted;
+    return true;
 }
 
 void RenderSteps::Failed(const TExportEnd& end) {

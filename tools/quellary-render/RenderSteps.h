@@ -2,8 +2,10 @@
 // runs): it hears the job's events and answers its questions as the command line says. Every DVD
 // builder event is printed as "event NAME ARGS" and every question as "ask KEY -> ANSWER": Yes to
 // the erase questions when erasing is allowed, else Cancel or No, and No to burning again. When a
-// step succeeds it prints the line the caller asked for (the file, folder or image made), and an
-// interrupt asked for meanwhile stops the job there. The progress bar is drawn while converting.
+// step succeeds it prints the line the caller asked for (the file, folder or image made). An
+// interrupt stops the DVD steps before they start, and the DVD build and the image write, which
+// hold the caller until they end, at their next progress report; the caller stops the others.
+// The progress bar is drawn while converting.
 #pragma once
 
 #include <csignal>
@@ -44,6 +46,7 @@ public:
     void BurnProgress(std::int32_t percent) override;
     void BurnFinished() override;
     void BurnError(const QString& text) override;
+    bool GoOn() override { return !m_interrupted; }
     std::optional<TBurnPromptAnswer> DiscQuestion(const QString& key, TBurnPromptButtons buttons,
                                                   TBurnPromptIcon icon) override;
     bool BurnAgain(const QString& error) override;

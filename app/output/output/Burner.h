@@ -143,6 +143,9 @@ public:
                         std::uint32_t user);
     // Writes Folder into ImageFile; the progress comes through the callback on this thread.
     bool CreateImage();
+    // Stops the image writes running (from a handler of their progress, or another thread):
+    // they fail, and their partial image goes.
+    void StopImage();
     // Checks the disc (CheckDisc(false)) and starts the burn thread; a refused check posts
     // WM_DISCREFUSED to OwnerWindow. False when the check was refused or a burn still runs.
     bool Burn();

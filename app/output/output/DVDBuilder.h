@@ -4,6 +4,12 @@
 // burner's events into eight events of its own for the conversion progress window, and a burner
 // result code into a text beginning with "BurnError: ".
 //
+// The folder is built under a temporary name beside it ("<folder>.~<pid>.XXXXXX", with dvdauthor's
+// records beside that) and takes its name only when built, so a run killed half way leaves only
+// temporaries, which the next build of the same folder removes (win::ReplacementFolder); the
+// records of a failed build stay under the folder's own name. A build asked to stop ends at its
+// next progress report and leaves nothing.
+//
 // The export job makes one builder per DVD output (which makes it the burner's progress
 // receiver), sets the video standard and mode, assigns the events, builds, writes the image and
 // burns, and frees the builder when it goes; the burner outlives it.
@@ -67,9 +73,14 @@ public:
     void SetVideoStandard(std::int32_t value);
     void SetVideoMode(std::int32_t value);
     // 1 when the MPEG file does not exist. Otherwise the DVD folder becomes the burner's Folder
-    // (made when missing), the file is added as a title (a failure raises EDVDBuilderError) and
-    // the helper's build result is answered.
+    // (its parents made when missing), the file is added as a title (a failure raises
+    // EDVDBuilderError) and the helper builds a temporary folder beside it, which takes the
+    // folder's place (missing or empty) when built. The answer is the helper's build result,
+    // E_FAIL when the temporary cannot be made or put in place, E_ABORT after StopBuild.
     HRESULT Build(const QString& mpegFile);
+    // Stops the Build running (from a handler of its progress, or another thread) at the
+    // helper's next progress report, or before its folder takes its place: what it made goes.
+    void StopBuild();
     // The burner's image write or burn of the DVD folder; false without touching the burner
     // when the folder does not exist.
     bool CreateImage();
@@ -117,6 +128,12 @@ private:
     };
 
     static void Check(const char* operation, HRESULT hr);
+    // dvdauthor's records beside `folder` (no trailing separator), those that exist.
+    static QStringList RecordsOf(const QString& folder);
+    // The title added and the helper's build of `folder`; its result.
+    HRESULT Author(const QString& mpegFile, const QString& folder);
+    // The end of a build stopped or failed in `temporary`: its result.
+    HRESULT Unbuilt(const QString& temporary, const QString& target, HRESULT result);
     // Raises the event; true when the builder still exists afterwards.
     bool Raise(const TPendingEvent& event);
     void Deliver(const TPendingEvent& event);
@@ -128,6 +145,7 @@ private:
     TJQBurner* m_burner = nullptr;
     HWND m_window = nullptr;
     std::atomic<bool> m_errorReported{false};
+    std::atomic<bool> m_stopping{false};
     // Expires when the builder goes, so a handler that frees it stops the events after it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

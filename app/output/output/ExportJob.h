@@ -3,8 +3,13 @@
 // into the output file (written beside it under a temporary name and put in its place only when
 // complete, so a failed or cancelled run leaves a file that was there as it was); then, by mode,
 // the file is uploaded to the video site (and deleted afterwards, whatever the end), or turned
-// into a DVD folder (the MPEG file deleted once the folder is built), written into an ISO image
-// and burned.
+// into a DVD folder, written into an ISO image and burned. A DVD's MPEG file keeps its temporary
+// name while the folder is built from it and goes once the folder is built (with a file of the
+// output's name); only a failed build puts it in the output's place, so the DVD can be authored
+// again without converting. The folder
+// and the image are made under temporary names too (TDVDBuilder, the disc library): a run killed
+// at any step leaves only temporaries named after its process, which the next run to the same
+// outputs removes.
 //
 // The callers stay thin: they fill TExportSettings, call Prepare and Start, and hear the job
 // through an IExportListener: the steps as they start and end, the progress of each, the DVD
@@ -123,6 +128,10 @@ public:
     virtual void BurnProgress(std::int32_t) {}
     virtual void BurnFinished() {}
     virtual void BurnError(const QString&) {}
+    // Asked as each DVD step starts (the folder's build, the image write, the burn) and at each
+    // progress report of the build and of the image write, which keep the caller's thread until
+    // they end: false stops the job there, as Cancel does.
+    virtual bool GoOn() { return true; }
     // The burner's questions (insert a disc, erase it, ...); no answer leaves the question to
     // the prompt the burner had before the job.
     virtual std::optional<TBurnPromptAnswer> DiscQuestion(const QString&, TBurnPromptButtons,
@@ -169,7 +178,9 @@ public:
     bool Pause();
     bool Resume();
     // Ends a job still running (Failed with Cancelled): the conversion stops and its partial file
-    // goes, the upload stops and its file goes; a burn is left to the burner.
+    // goes, the upload stops and its file goes, the DVD build (when called from its progress)
+    // stops and its partial folder and the MPEG file go, the image write stops and its partial
+    // image goes; a burn is left to the burner.
     void Cancel();
     // Runs the event loop for up to `ms` milliseconds, returning as soon as the job ends; true
     // while it goes on.
@@ -204,6 +215,8 @@ private:
     void Ended();
     void RemoveUploadFile();
 
+    // The converter's file under its temporary name; empty when none is open.
+    QString PartialPath() const;
     void ConvertProgressed(TObject* sender, int progress);
     void ConvertPreview(TObject* sender, PixImage* image);
     void ConvertFinished(TObject* sender);
@@ -217,7 +230,14 @@ private:
     void UploadFinished(TObject* sender);
     void UploadFailed(TObject* sender);
 
+    // Whether the listener lets the job go on; when not, the job is cancelled. True while it
+    // runs.
+    bool GoOn();
     void BuildDVD();
+    // The builder's build of the DVD folder from `mpeg`; its result, and the text of a failure
+    // it raised in `thrown`.
+    HRESULT BuildFolder(const QString& mpeg, QString& thrown);
+    void KeepConvertedFile();
     void WriteImage();
     void StartBurn();
     void BurnAgainWhenIdle();

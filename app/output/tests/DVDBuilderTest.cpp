@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -62,6 +65,21 @@ struct EventLog {
         builder.OnBurnError = TDVDBurnErrorEvent(this, &EventLog::BurnError);
     }
 };
+
+// Stops the build from its progress, as the export job does when its caller is interrupted.
+struct Stopper {
+    TDVDBuilder* builder = nullptr;
+    void Progress(std::int32_t, std::int32_t, std::int32_t) { builder->StopBuild(); }
+};
+
+// The names in a folder, sorted; none for a missing folder.
+Lines SortedNames(const QString& path) {
+    Lines names;
+    for (const QString& name :
+         QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
 
 // Frees the builder from its error event, as the progress window does when it closes.
 struct Closer {
@@ -179,26 +197,82 @@ TEST_F(DVDBuilderTest, VideoSettersPassTheirValueAndRaiseOnFailure) {
     EXPECT_THROW(made.SetVideoMode(3), EDVDBuilderError);
 }
 
-TEST_F(DVDBuilderTest, BuildMakesTheFolderAndAnswersTheHelpersResult) {
+// The helper builds a temporary folder beside the DVD folder, named after this process, which
+// takes the folder's name only when built; a failed build leaves only the helper's records, under
+// the folder's name, and a build stopped from its progress leaves nothing at all.
+TEST_F(DVDBuilderTest, TheFolderTakesItsNameOnlyWhenBuilt) {
     TDVDBuilder& made = Make();
     EXPECT_EQ(made.Build(folder.filePath("missing.mpg")), 1);
     EXPECT_TRUE(helper.log.empty());
     EXPECT_TRUE(events.events.empty());
 
-    for (const HRESULT result : {S_OK, DVD_E_FILE_NOT_FOUND, E_FAIL}) {
-        helper.buildResult = result;
+    const std::string target = burner->Folder.toStdString();
+    const std::string temporary = target + ".~" + std::to_string(::getpid()) + ".";
+    struct Case {
+        const char* name;
+        HRESULT helperResult;
+        bool stop;
+        HRESULT result;
+        Lines left;
+    } const cases[] = {
+        {"built", S_OK, false, S_OK, {"dvd"}},
+        {"title missing",
+         DVD_E_FILE_NOT_FOUND,
+         false,
+         DVD_E_FILE_NOT_FOUND,
+         {"dvd.dvdauthor.log", "dvd.dvdauthor.xml"}},
+        {"failed", E_FAIL, false, E_FAIL, {"dvd.dvdauthor.log", "dvd.dvdauthor.xml"}},
+        {"stopped", S_OK, true, E_ABORT, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.filePath("out")).removeRecursively();
+        helper.buildResult = c.helperResult;
         helper.log.clear();
         events.events.clear();
-        EXPECT_EQ(made.Build(mpeg), result);
-        EXPECT_TRUE(QFileInfo(burner->Folder).isDir());
+        Stopper stopper{&made};
+        if (c.stop) made.OnBuildProgress = TDVDBuildProgressEvent(&stopper, &Stopper::Progress);
+        EXPECT_EQ(made.Build(mpeg), c.result);
+        events.Listen(made);
         EXPECT_EQ(made.DVDFolder(), burner->Folder);
-        EXPECT_EQ(helper.log, (Lines{"AddTitle " + mpeg.toStdString(),
-                                     "Build " + burner->Folder.toStdString()}));
-        EXPECT_EQ(events.events, (Lines{"build 3/10 pass 1", "built " + std::to_string(result)}));
+        ASSERT_EQ(helper.log.size(), 2u);
+        EXPECT_EQ(helper.log[0], "AddTitle " + mpeg.toStdString());
+        EXPECT_EQ(helper.log[1].rfind("Build " + temporary, 0), 0u) << helper.log[1];
+        EXPECT_EQ(helper.log[1].size(), std::string("Build ").size() + temporary.size() + 6);
+        EXPECT_EQ(SortedNames(folder.filePath("out")), c.left);
+        EXPECT_EQ(QFileInfo(burner->Folder + "/VIDEO_TS/VIDEO_TS.IFO").isFile(), c.result == S_OK);
+        QStringList records;
+        for (const std::string& name : c.left)
+            if (name != "dvd") records << folder.filePath("out/" + QString::fromStdString(name));
+        EXPECT_EQ(made.BuildRecords(), records);
+        if (!c.stop) {
+            EXPECT_EQ(events.events,
+                      (Lines{"build 3/10 pass 1", "built " + std::to_string(c.result)}));
+        }
     }
     helper.failures = {{"AddTitle", DVD_E_ACCESS_DENIED}};
     EXPECT_THROW(made.Build(mpeg), EDVDBuilderError);
     EXPECT_EQ(helper.title.refs, 0);
+    EXPECT_EQ(SortedNames(folder.filePath("out")), Lines{});
+}
+
+// What a build killed half way left beside the folder (the temporary folder and the helper's
+// records beside it, named after a process that no longer runs) goes with the next build of that
+// folder; the records of an earlier failed build go too, telling nothing of this one.
+TEST_F(DVDBuilderTest, TheNextBuildRemovesWhatAKilledOneLeft) {
+    const pid_t gone = testsupport::EndedProcessId();
+    ASSERT_GT(gone, 0);
+    const QString left = burner->Folder + ".~" + QString::number(gone) + ".AbC123";
+    ASSERT_TRUE(QDir().mkpath(left + "/VIDEO_TS"));
+    for (const QString& file : {left + "/VIDEO_TS/VTS_01_1.VOB", left + ".dvdauthor.log",
+                                left + ".dvdauthor.xml", burner->Folder + ".dvdauthor.log"}) {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("left");
+    }
+    TDVDBuilder& made = Make();
+    ASSERT_EQ(made.Build(mpeg), S_OK);
+    EXPECT_EQ(SortedNames(folder.filePath("out")), Lines{"dvd"});
 }
 
 TEST_F(DVDBuilderTest, WithoutTheFolderImageAndBurnLeaveTheBurnerAlone) {

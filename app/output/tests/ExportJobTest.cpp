@@ -3,6 +3,7 @@
 // between steps, a failure ending it as a failure with the output file left as it was, and the
 // burner's questions going to the listener or, unanswered, to the prompt the burner had before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,11 @@ struct Recorder : IExportListener {
         if (!burnAgain.empty()) burnAgain.erase(burnAgain.begin());
         return again;
     }
+    bool GoOn() override {
+        if (goOns < 0) return true;
+        heard.push_back("go on?");
+        return goOns-- != 0;
+    }
     void Finished() override { heard.push_back("finished"); }
     void Failed(const TExportEnd& end) override {
         heard.push_back(std::string("failed ") + FailureName(end.Failure) + " " +
@@ -71,6 +77,7 @@ struct Recorder : IExportListener {
     std::optional<TExportStep> stopAfter;
     bool answers = false;
     std::vector<bool> burnAgain;  // the answers to "burn again?", No once they run out
+    int goOns = -1;  // the Yes answers to "go on?" before a No; -1: Yes always, unheard
 };
 
 class ExportJobTest : public vcltest::AppTest {
@@ -121,6 +128,12 @@ protected:
         RunUntil([&] { return !job.Running(); });
     }
 
+    // Everything in the DVD output's folder, folders included.
+    QStringList DVDFolderEntries() const {
+        return QDir(Path("dvd"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
     QTemporaryDir scratch;
     FakeWorld world;
     fakedvd::FakeHelper helper;
@@ -163,6 +176,88 @@ TEST_F(ExportJobTest, StepsComeInOrderAndAListenerMayStopTheJobBetweenThem) {
     }
 }
 
+// A DVD's MPEG file is what the folder is built from, under its temporary name: it goes with the
+// built folder, and only a failed build puts it in the output's place (with the helper's records
+// beside the folder), so the DVD can be authored again without converting.
+TEST_F(ExportJobTest, TheMpegFileKeepsItsTemporaryNameUnlessTheBuildFails) {
+    struct Case {
+        const char* name;
+        HRESULT buildResult;
+        QStringList left;
+    } const cases[] = {
+        {"built", S_OK, {"DVD"}},
+        {"failed", E_FAIL, {"DVD.dvdauthor.log", "DVD.dvdauthor.xml", "Slide.mpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path("dvd")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Path("dvd")));
+        helper.log.clear();
+        helper.buildResult = c.buildResult;
+        TExportJob job(DVD(false), &fakedvd::Create);
+        Convert(job, "mpeg");
+        const std::string title =
+            "AddTitle " + DVD().OutputFile.toStdString() + ".~" + std::to_string(::getpid()) + ".";
+        EXPECT_EQ(std::count_if(helper.log.begin(), helper.log.end(),
+                                [&](const std::string& line) { return line.rfind(title, 0) == 0; }),
+                  1)
+            << ::testing::PrintToString(helper.log);
+        EXPECT_EQ(DVDFolderEntries(), c.left);
+    }
+    EXPECT_EQ(Read(Path("dvd/Slide.mpg")), "mpeg");
+}
+
+// A listener that says No to going on stops a DVD step as it starts or from its progress: the job
+// ends cancelled there, and what the step made so far goes (the MPEG file with a stopped build,
+// the partial image), while what the steps before it made stays.
+TEST_F(ExportJobTest, AListenerStopsADVDStepAsItStartsOrFromItsProgress) {
+    const std::string aborted = "built " + std::to_string(E_ABORT);
+    struct Case {
+        const char* name;
+        int goOns;
+        Lines tail;  // what was heard from the step stopped on
+        QStringList left;
+        std::int32_t imageResult;  // the disc library's last result: the image write's
+    } const cases[] = {
+        {"the build as it starts", 0, {"start 3", "go on?", "failed cancelled "}, {}, 0},
+        {"the build from its progress",
+         1,
+         {"start 3", "go on?", "go on?", "failed cancelled ", aborted},
+         {},
+         0},
+        {"the image as it starts", 2, {"start 4", "go on?", "failed cancelled "}, {"DVD"}, 0},
+        {"the image from its progress",
+         3,
+         {"start 4", "go on?", "go on?", "failed cancelled "},
+         {"DVD"},
+         DiscoraCancelled},
+        {"the burn as it starts", 4, {"start 5", "go on?", "failed cancelled "}, {"DVD"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakediscora::Reset();
+        JQBurner()->SetDevice(QStringLiteral("E:"));
+        QDir(Path("dvd")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Path("dvd")));
+        recorder = Recorder{};
+        recorder.goOns = c.goOns;
+        TExportSettings settings = DVD(true);
+        settings.Burn = true;
+        TExportJob job(settings, &fakedvd::Create);
+        Convert(job, "mpeg");
+        const std::string started = c.tail.front();
+        const auto from = std::find(recorder.heard.begin(), recorder.heard.end(), started);
+        EXPECT_EQ(Lines(from, recorder.heard.end()), c.tail)
+            << ::testing::PrintToString(recorder.heard);
+        EXPECT_EQ(DVDFolderEntries(), c.left);
+        EXPECT_EQ(JQBurner()->LastResult.load(), c.imageResult);
+        const Lines log = fakediscora::Log();
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("burn ", 0) == 0;
+        }));
+    }
+}
+
 // A burn whose drive reported an error is no success, even when the disc library reports the
 // burn's end afterwards: the listener is asked whether to burn again with the burner's message,
 // and No ends the job as a failed burn with that message; Yes burns again once the failed burn's
@@ -181,6 +276,8 @@ TEST_F(ExportJobTest, ABurnThatReportedAnErrorFailsWithTheBurnersMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakediscora::Reset();
+        QDir(Path("dvd")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Path("dvd")));
         {
             std::lock_guard lock(fakediscora::Fake().lock);
             fakediscora::Fake().script.blockBurn = true;

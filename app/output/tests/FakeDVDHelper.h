@@ -1,10 +1,14 @@
 // A fake DVD helper for the builder's tests: it logs every call, fails the operations a test
-// names, counts its references and, when asked to build, reports through the callback as the
-// real helper does (progress, then Finished(3, result)).
+// names, counts its references and, when asked to build, works as the real helper does: it writes
+// its records beside the folder, reports through the callback (progress, then Finished(3,
+// result)), stops when the progress is answered with E_ABORT, and when the build succeeds
+// writes the folder's VIDEO_TS/VIDEO_TS.IFO and removes its records.
 #pragma once
 
 #include <QString>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,13 +125,23 @@ public:
     }
     HRESULT Build(BSTR folder) override {
         Call("Build " + Text(folder));
+        const std::filesystem::path built = Text(folder);
+        const std::string records[] = {built.string() + DVD_BUILD_INSTRUCTIONS_SUFFIX,
+                                       built.string() + DVD_BUILD_LOG_SUFFIX};
+        for (const std::string& record : records) std::ofstream(record) << "record";
+        HRESULT result = buildResult;
         if (callback) {
-            callback->Progress(DVD_CALLBACK_BUILD, 3, 10, DVD_PASS_READ);
+            if (callback->Progress(DVD_CALLBACK_BUILD, 3, 10, DVD_PASS_READ) == E_ABORT)
+                result = E_ABORT;
             callback->Progress(1, 4, 10, DVD_PASS_READ);
             callback->Finished(2, 0);
-            callback->Finished(DVD_CALLBACK_BUILD, buildResult);
+            callback->Finished(DVD_CALLBACK_BUILD, result);
         }
-        return buildResult;
+        if (result != S_OK) return result;
+        std::filesystem::create_directories(built / "VIDEO_TS");
+        std::ofstream(built / "VIDEO_TS" / "VIDEO_TS.IFO") << "DVDVIDEO-VMG";
+        for (const std::string& record : records) std::filesystem::remove(record);
+        return result;
     }
 
     HRESULT Call(const std::string& line) {

@@ -137,7 +137,9 @@ std::int32_t WriteImage(const char16_t* folder, const char16_t* image, const cha
     }
     std::int64_t total = 300, done = 150;
     callback(DiscoraEventProgress, user, &total, &done);
-    return result;
+    // Cancel(0) from the progress stops the write, as it stops the library's.
+    Lock lock(Fake().lock);
+    return Fake().script.cancelled.count(0) ? DiscoraCancelled : result;
 }
 
 std::int32_t Eject(DiscoraHandle) {

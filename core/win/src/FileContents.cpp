@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -32,15 +33,16 @@ private:
     int m_fd;
 };
 
-// The permissions a new file gets under this process's umask, read without changing it (setting
-// the umask to read it would race with other threads creating files).
-mode_t NewFileMode() {
+// The permissions a new file (`requested` 0666) or folder (0777) gets under this process's umask,
+// read without changing it (setting the umask to read it would race with other threads creating
+// files).
+mode_t ModeUnderUmask(mode_t requested) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("Umask:", 0) == 0)
-            return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            return requested & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     }
-    return 0644;
+    return requested & ~mode_t{022};
 }
 
 // What a temporary file's name puts between its target's name and the writer's process id.
@@ -57,11 +59,17 @@ pid_t TemporaryOwner(std::string_view name, std::string_view targetName) {
     std::size_t digits = 0;
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 10)
         pid = pid * 10 + (name[digits++] - '0');
-    // The digits, a dot, and at least the six characters mkostemp put there.
+    // The digits, a dot, and at least the six characters mkostemp or mkdtemp put there.
     if (digits == 0 || digits >= name.size() || name[digits] != '.' ||
         name.size() - digits - 1 < 6 || pid <= 0 || pid > INT32_MAX)
         return 0;
     return static_cast<pid_t>(pid);
+}
+
+// The name of a temporary of `path` made by this process, its last six characters for mkostemp or
+// mkdtemp to fill.
+std::string TemporaryTemplate(const std::string& path) {
+    return path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
 }
 
 bool ProcessRuns(pid_t pid) {
@@ -69,8 +77,8 @@ bool ProcessRuns(pid_t pid) {
     return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-// Removes the temporary files of `path` left by writers that no longer run: this user's regular
-// files only.
+// Removes the temporaries of `path` left by writers that no longer run: this user's regular files,
+// and this user's folders with everything in them.
 void RemoveStaleTemporaries(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -84,9 +92,15 @@ void RemoveStaleTemporaries(const std::string& path) {
         if (owner == 0 || ProcessRuns(owner)) continue;
         struct stat info {};
         if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+            info.st_uid != geteuid())
             continue;
-        unlinkat(dirfd(listing), entry->d_name, 0);
+        if (S_ISREG(info.st_mode)) {
+            unlinkat(dirfd(listing), entry->d_name, 0);
+        } else if (S_ISDIR(info.st_mode)) {
+            // Links inside are removed, never followed.
+            std::error_code ignored;
+            std::filesystem::remove_all(folder + entry->d_name, ignored);
+        }
     }
     closedir(listing);
 }
@@ -96,7 +110,8 @@ void RemoveStaleTemporaries(const std::string& path) {
 // system made it; the permissions are set last, because a change of owner clears set-id bits.
 int TakeOverAttributes(int fd, const std::string& path) {
     struct stat existing {};
-    if (stat(path.c_str(), &existing) != 0) return fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
+    if (stat(path.c_str(), &existing) != 0)
+        return fchmod(fd, ModeUnderUmask(0666)) == 0 ? 0 : errno;
     struct stat own {};
     if (fstat(fd, &own) != 0) return errno;
     if (own.st_uid != existing.st_uid || own.st_gid != existing.st_gid) {
@@ -199,7 +214,7 @@ int ReplacementFile::Open(const std::string& path) {
         return m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
     }
     RemoveStaleTemporaries(m_path);
-    m_temporaryPath = m_path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
+    m_temporaryPath = TemporaryTemplate(m_path);
     m_descriptor = mkostemp(m_temporaryPath.data(), O_CLOEXEC);
     if (m_descriptor < 0) {
         m_error = errno;
@@ -240,6 +255,54 @@ void ReplacementFile::Abandon() {
     if (m_descriptor >= 0) close(m_descriptor);
     m_descriptor = -1;
     if (!m_temporaryPath.empty()) unlink(m_temporaryPath.c_str());
+    m_temporaryPath.clear();
+}
+
+ReplacementFolder::~ReplacementFolder() {
+    Abandon();
+}
+
+int ReplacementFolder::Open(const std::string& path) {
+    Abandon();
+    if (path.empty() || path.back() == '/') return ENOENT;
+    // Refused before anything is made: a rename cannot put a folder in place of a file, nor of a
+    // folder that holds something.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0) {
+        if (!S_ISDIR(existing.st_mode)) return ENOTDIR;
+        std::error_code error;
+        if (!std::filesystem::is_empty(path, error)) return error ? error.value() : ENOTEMPTY;
+    }
+    m_path = path;
+    RemoveStaleTemporaries(path);
+    m_temporaryPath = TemporaryTemplate(path);
+    if (mkdtemp(m_temporaryPath.data()) == nullptr) {
+        const int error = errno;
+        m_temporaryPath.clear();
+        return error;
+    }
+    // mkdtemp makes it for the user only; it gets a new folder's usual permissions.
+    if (chmod(m_temporaryPath.c_str(), ModeUnderUmask(0777)) != 0) {
+        const int error = errno;
+        Abandon();
+        return error;
+    }
+    return 0;
+}
+
+int ReplacementFolder::Commit() {
+    int error = m_temporaryPath.empty() ? EBADF : 0;
+    if (!error && rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) error = errno;
+    if (!error) m_temporaryPath.clear();
+    Abandon();
+    return error;
+}
+
+void ReplacementFolder::Abandon() {
+    if (!m_temporaryPath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_temporaryPath, ignored);
+    }
     m_temporaryPath.clear();
 }
 

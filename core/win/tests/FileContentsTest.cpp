@@ -42,19 +42,35 @@ std::vector<std::string> SortedNames(const fs::path& folder) {
     return names;
 }
 
+// How a writer in a child process starts on `target`: true once its temporary holds part of the
+// work. The replacement is never freed: the child is killed with it open.
+using HalfWrite = bool (*)(const std::string& target);
+
+bool HalfWriteFile(const std::string& target) {
+    auto* file = new win::ReplacementFile;
+    return file->Open(target) == 0 && file->Write("half of it") == 0;
+}
+
+// A folder half filled, with a record kept beside it, as the DVD helper keeps dvdauthor's output.
+bool HalfFillFolder(const std::string& target) {
+    auto* folder = new win::ReplacementFolder;
+    if (folder->Open(target) != 0) return false;
+    WriteFileBytes(fs::path(folder->TemporaryPath()) / "part", "half of it");
+    WriteFileBytes(folder->TemporaryPath() + ".log", "what it said");
+    return true;
+}
+
 // A child process in the middle of a save: it has opened a replacement of `target` and written
 // part of it, and waits there until it is killed.
 class WriterInTheMiddle {
 public:
-    explicit WriterInTheMiddle(const std::string& target) {
+    explicit WriterInTheMiddle(const std::string& target, HalfWrite start = &HalfWriteFile) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(ready[0]);
-            win::ReplacementFile file;
-            if (file.Open(target) == 0 && file.Write("half of it") == 0)
-                (void)!::write(ready[1], "x", 1);
+            if (start(target)) (void)!::write(ready[1], "x", 1);
             for (;;) ::pause();
         }
         ::close(ready[1]);
@@ -317,4 +333,103 @@ TEST(ReplaceFileContents, LinksToNothingOrInACircleAreRefusedAndKept) {
     }
     EXPECT_EQ(SortedNames(scratch.Path()), names);
     EXPECT_EQ(fs::read_symlink(scratch / "dangling.vxp"), "gone/p.vxp");
+}
+
+// A folder made under a temporary name takes the target's place only on Commit, when the target
+// is missing or an empty folder, with a new folder's permissions; a target that holds something
+// or is a file is refused before anything is made, and an abandoned folder leaves nothing.
+TEST(ReplacementFolder, TakesTheTargetsPlaceOnlyWhenCommittedAndOnlyOverNothing) {
+    const mode_t mask = ::umask(022);
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& target);
+        int opened;
+        bool commit;
+        std::vector<std::string> left;
+    } const cases[] = {
+        {"missing", [](const fs::path&) {}, 0, true, {"DVD"}},
+        {"empty folder",
+         [](const fs::path& target) { fs::create_directory(target); },
+         0,
+         true,
+         {"DVD"}},
+        {"abandoned", [](const fs::path&) {}, 0, false, {}},
+        {"folder with a file",
+         [](const fs::path& target) {
+             fs::create_directory(target);
+             WriteFileBytes(target / "old", "old");
+         },
+         ENOTEMPTY,
+         false,
+         {"DVD"}},
+        {"file",
+         [](const fs::path& target) { WriteFileBytes(target, "old"); },
+         ENOTDIR,
+         false,
+         {"DVD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const fs::path target = scratch / "DVD";
+        c.prepare(target);
+        {
+            win::ReplacementFolder folder;
+            ASSERT_EQ(folder.Open(target), c.opened);
+            if (c.opened != 0) {
+                EXPECT_TRUE(folder.TemporaryPath().empty());
+                EXPECT_EQ(folder.Commit(), EBADF);
+            } else {
+                WriteFileBytes(fs::path(folder.TemporaryPath()) / "VIDEO_TS.IFO", "new");
+                EXPECT_FALSE(fs::exists(target / "VIDEO_TS.IFO"));
+                if (c.commit) {
+                    EXPECT_EQ(folder.Commit(), 0);
+                }
+            }
+        }
+        EXPECT_EQ(SortedNames(scratch.Path()), c.left);
+        if (c.commit) {
+            EXPECT_EQ(ReadFileBytes(target / "VIDEO_TS.IFO"), "new");
+            EXPECT_EQ(ModeOf(target), 0755u);
+        }
+    }
+    ::umask(mask);
+}
+
+// kill -9 in the middle of a folder's making leaves the temporary folder and the record kept
+// beside it; the next replacement of the same folder removes both, and leaves alone a running
+// writer's, another target's and the names that only look like temporaries.
+TEST(ReplacementFolder, TemporariesOfAKilledWriterGoWithTheNextOne) {
+    ScratchFolder scratch;
+    const std::string target = scratch / "DVD";
+    WriterInTheMiddle killed(target, &HalfFillFolder);
+    WriterInTheMiddle running(target, &HalfFillFolder);
+    ASSERT_GT(killed.Pid(), 0);
+    ASSERT_GT(running.Pid(), 0);
+    const pid_t killedPid = killed.Pid();
+    killed.Kill();
+    const std::vector<std::string> lookAlikes = {"DVD.~notes", "DVD.~1.abc",
+                                                 "DVD2.~" + std::to_string(killedPid) + ".abcdef"};
+    for (const std::string& name : lookAlikes) {
+        fs::create_directory(scratch / name);
+        WriteFileBytes(scratch / name / "mine", "mine");
+    }
+    const auto leftBy = [&](pid_t pid) {
+        const std::string prefix = "DVD.~" + std::to_string(pid) + ".";
+        std::vector<std::string> names;
+        for (const std::string& name : SortedNames(scratch.Path()))
+            if (name.starts_with(prefix)) names.push_back(name.substr(prefix.size() + 6));
+        return names;
+    };
+    ASSERT_EQ(leftBy(killedPid), (std::vector<std::string>{"", ".log"}));
+    ASSERT_EQ(leftBy(running.Pid()), (std::vector<std::string>{"", ".log"}));
+
+    win::ReplacementFolder folder;
+    ASSERT_EQ(folder.Open(target), 0);
+    EXPECT_EQ(leftBy(killedPid), std::vector<std::string>{});
+    EXPECT_EQ(leftBy(running.Pid()), (std::vector<std::string>{"", ".log"}));
+    ASSERT_EQ(folder.Commit(), 0);
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(ReadFileBytes(scratch / name / "mine"), "mine");
+    EXPECT_EQ(EntryCount(scratch.Path()), 1u + 2u + lookAlikes.size());
 }

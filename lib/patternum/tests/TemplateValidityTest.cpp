@@ -69,7 +69,9 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         EXPECT_EQ(valid, c.expected == S_OK ? 1 : 0);
         EXPECT_EQ(CheckTemplateFolder(WidePath(folder).c_str()), c.expected)
             << "the judgement holds after the timeline was prepared";
-        if (c.expected != S_OK) EXPECT_NE(PatternumErrorText(c.expected), nullptr);
+        if (c.expected != S_OK) {
+            EXPECT_NE(PatternumErrorText(c.expected), nullptr);
+        }
     }
     EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
 }

@@ -21,7 +21,8 @@ std::vector<std::string> IsoArguments(const std::string& folder, std::string_vie
 std::optional<std::int64_t> IsoSize(const std::string& folder, std::string_view label);
 
 // Starts genisoimage with `arguments`, its standard output on `outputFd` and its standard error on
-// `errorFd` (-1: discarded); the child's process id, or -1.
+// `errorFd` (-1: discarded), in a process group of its own (the terminal's signals go to the
+// caller only); the child's process id, or -1.
 pid_t StartIsoMaker(const std::vector<std::string>& arguments, int outputFd, int errorFd);
 
 // Collects the child; true when it exited with 0. `kill` ends it first.

@@ -1,8 +1,10 @@
 #include "discora/Discora.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +160,21 @@ TEST(DiscoraIsoMaker, ProgressLines) {
         {"% done", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(discora::ProgressPercent(c.line), c.percent) << c.line;
+}
+
+// genisoimage leads a process group of its own: a terminal's Ctrl-C or hang-up reaches only the
+// caller, which decides whether the image or the burn stops.
+TEST(DiscoraIsoMaker, RunsInAProcessGroupOfItsOwn) {
+    ScratchFolder scratch;
+    const fs::path group = scratch / "group";
+    const int output = ::open(group.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(output, 0);
+    const pid_t child =
+        discora::StartIsoMaker({"sh", "-c", "cut -d' ' -f5 /proc/$$/stat"}, output, -1);
+    ::close(output);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(discora::FinishIsoMaker(child, false));
+    EXPECT_EQ(std::stol(testsupport::ReadFileBytes(group)), child);
 }
 
 TEST(DiscoraIsoMaker, ArgumentsFollowTheFolder) {

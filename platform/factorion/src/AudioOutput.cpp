@@ -4,10 +4,15 @@
 #include <pulse/error.h>
 #include <pulse/sample.h>
 #include <pulse/simple.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "base/com/ModuleLoader.h"
@@ -58,6 +63,48 @@ const TPulseSimple& PulseSimple() {
         return TPulseSimple{};
     }();
     return pulse;
+}
+
+// The folder the client library makes its runtime folders in when the session has none: the
+// first of TMPDIR, TMP, TEMP and TEMPDIR that is set, else /tmp, as the library looks it up.
+std::string LibraryTemporaryFolder() {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* folder = std::getenv(name); folder && *folder) return folder;
+    return "/tmp";
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without the session's runtime folder (XDG_RUNTIME_DIR) or one given to it (PULSE_RUNTIME_PATH),
+// the client library makes a runtime folder of its own in the temporary folder at a connection
+// that finds none it linked before from its settings ("pulse-" and twelve letters), and never
+// removes it: with fresh settings, one more at every start. These are this user's such folders
+// there before a connection; none when the library has a runtime folder.
+std::optional<std::set<std::string>> LibraryRuntimeFolders() {
+    if (IsSet("XDG_RUNTIME_DIR") || IsSet("PULSE_RUNTIME_PATH")) return std::nullopt;
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(LibraryTemporaryFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (name.starts_with("pulse-") && ::lstat(entry.path().c_str(), &info) == 0 &&
+            S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+            names.insert(name);
+    }
+    return names;
+}
+
+// Removes the runtime folders a connection made, once it is made: the connection no longer needs
+// them. One that holds something (the socket of a server started for the connection) stays.
+void RemoveMadeRuntimeFolders(const std::set<std::string>& before) {
+    const std::optional<std::set<std::string>> after = LibraryRuntimeFolders();
+    if (!after) return;
+    for (const std::string& name : *after)
+        if (!before.contains(name))
+            ::rmdir((std::filesystem::path(LibraryTemporaryFolder()) / name).c_str());
 }
 
 std::u16string PulseErrorText(int error) {
@@ -122,8 +169,10 @@ bool AudioOutput::OpenDevice() {
         return false;
     }
     int error = 0;
+    const std::optional<std::set<std::string>> runtimeFolders = LibraryRuntimeFolders();
     pa_simple* device = pulse.New(nullptr, "Quellary", PA_STREAM_PLAYBACK, nullptr, "Player", &spec,
                                   nullptr, &buffer, &error);
+    if (runtimeFolders) RemoveMadeRuntimeFolders(*runtimeFolders);
     if (!device) {
         TRACE_LINE(u"No sound device (%s), playing %d Hz x %d without sound",
                    PulseErrorText(error).c_str(), m_sampleRate, m_channels);

@@ -301,15 +301,19 @@ HRESULT CDVDBuildHelper::RunDvdauthor(const std::string& folder, const std::stri
         return FileResult(started);
     }
     DvdauthorProgress progress(titleBytes);
+    bool stopped = false;
     run.ReadLines(logFile, [&](std::string_view line) {
         const auto report = progress.Read(line, SteadyMilliseconds());
-        if (!report) return;
-        if (IDVDBuildCallback* listener = Listener())
-            listener->Progress(DVD_CALLBACK_BUILD, report->done, report->total, report->pass);
+        IDVDBuildCallback* listener = report && !stopped ? Listener() : nullptr;
+        if (listener && listener->Progress(DVD_CALLBACK_BUILD, report->done, report->total,
+                                           report->pass) == E_ABORT) {
+            stopped = true;
+            run.Kill();
+        }
     });
     const int status = run.Wait();
     if (logFile >= 0) ::close(logFile);
-    if (m_released) return E_ABORT;
+    if (m_released || stopped) return E_ABORT;
     const bool exited = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && std::filesystem::is_regular_file(std::filesystem::path(folder) / "VIDEO_TS" /
                                                    "VIDEO_TS.IFO"))

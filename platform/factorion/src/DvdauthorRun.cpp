@@ -47,7 +47,10 @@ int DvdauthorRun::Start(const std::string& folder, const std::string& instructio
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // A process group of its own: Ctrl-C or a closed terminal reaches the caller, which decides
+    // whether the build stops, and not dvdauthor, which would fail it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::vector<std::string> arguments = {"dvdauthor", "-o", folder, "-x", instructions};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

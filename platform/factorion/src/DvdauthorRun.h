@@ -1,8 +1,9 @@
 // One run of dvdauthor as a child program, started by argument vector (never through a shell):
-// "dvdauthor -o <folder> -x <instructions>", found on PATH. Its standard output and error come
-// through one pipe; the reader gets them line by line (dvdauthor ends status lines with a
-// carriage return) and a copy goes into a log file. Kill may be called from any thread, also
-// while another thread reads; the child is always reaped, at the latest when the run is destroyed.
+// "dvdauthor -o <folder> -x <instructions>", found on PATH, in a process group of its own (the
+// terminal's signals go to the caller only). Its standard output and error come through one
+// pipe; the reader gets them line by line (dvdauthor ends status lines with a carriage return)
+// and a copy goes into a log file. Kill may be called from any thread, also while another thread
+// reads; the child is always reaped, at the latest when the run is destroyed.
 #pragma once
 
 #include <sys/types.h>

@@ -218,6 +218,37 @@ TEST(AudioOutput, RefusedConnectionTracesOnceAndRetriesOnlyAfterRetryDevice) {
     EXPECT_EQ(trace.Count(), 2);
 }
 
+// Without a runtime folder of the session, the server's client library makes one of its own in the
+// temporary folder at a connection that finds none linked from its settings (with fresh settings,
+// at every start of the program): it goes once the connection is tried, and the folders of that
+// kind already there stay.
+TEST(AudioOutput, TheClientLibrarysRuntimeFolderGoesOnceTheConnectionIsTried) {
+    testsupport::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "tmp" / "pulse-SomeoneElse");
+    // No sound server is started for the connection.
+    testsupport::WriteFileBytes(scratch / "client.conf", "autospawn = no\n");
+    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER", "DISPLAY",
+                             "TMP", "TEMP", "TEMPDIR", "QUELLARY_AUDIO"})
+        unsetenv(name);
+    setenv("TMPDIR", (scratch / "tmp").c_str(), 1);
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (scratch / "client.conf").c_str(), 1);
+    const auto left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tmp"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (const char* settings : {"first", "second"}) {
+        SCOPED_TRACE(settings);
+        setenv("XDG_CONFIG_HOME", (scratch / settings).c_str(), 1);
+        AudioOutput output;
+        ASSERT_TRUE(output.Open(8000, 1));
+        EXPECT_STREQ(output.Kind(), "null");
+        EXPECT_EQ(left(), std::vector<std::string>{"pulse-SomeoneElse"});
+    }
+}
+
 TEST(AudioOutput, PlaysOnARealServerAndFallsBackWhenItDiesMidPlay) {
     const std::filesystem::path program = FindPulseAudio();
     if (program.empty()) GTEST_SKIP() << "pulseaudio is not installed";

@@ -29,6 +29,7 @@
 #include "base/com/Unknown.h"
 #include "factorion/DVDInterfaces.h"
 #include "factorion/Factorion.h"
+#include "testsupport/FakeProgram.h"
 #include "testsupport/QueryAs.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -58,7 +59,7 @@ public:
         }
         m_changed.notify_all();
         if (onProgress) onProgress();
-        return S_OK;
+        return progressAnswer;
     }
     HRESULT Finished(INT kind, INT value) override {
         std::lock_guard guard(m_lock);
@@ -81,6 +82,7 @@ public:
     }
 
     std::function<void()> onProgress;
+    HRESULT progressAnswer = S_OK;
 
 private:
     std::mutex m_lock;
@@ -131,27 +133,11 @@ struct ReadyHelper {
     Listener listener;
 };
 
-// A stand-in for dvdauthor found first on PATH while it lives: a shell script with `body`; with
-// an empty body, PATH names only an empty folder, so there is no dvdauthor at all.
-class FakeDvdauthor {
-public:
-    FakeDvdauthor(const ScratchFolder& scratch, const std::string& body) {
-        const std::filesystem::path folder = scratch / (body.empty() ? "nothing" : "bin");
-        std::filesystem::create_directories(folder);
-        const char* path = std::getenv("PATH");
-        m_oldPath = path ? path : "/usr/bin:/bin";
-        if (body.empty()) {
-            ::setenv("PATH", folder.c_str(), 1);
-            return;
-        }
-        WriteFileBytes(folder / "dvdauthor", "#!/bin/sh\n" + body);
-        ::chmod((folder / "dvdauthor").c_str(), 0755);
-        ::setenv("PATH", (folder.string() + ":" + m_oldPath).c_str(), 1);
-    }
-    ~FakeDvdauthor() { ::setenv("PATH", m_oldPath.c_str(), 1); }
-
-private:
-    std::string m_oldPath;
+// dvdauthor's stand-in, found first on PATH while it lives; with an empty body there is no
+// dvdauthor at all.
+struct FakeDvdauthor : testsupport::FakeProgram {
+    FakeDvdauthor(const ScratchFolder& scratch, const std::string& body)
+        : FakeProgram(scratch.Path(), "dvdauthor", body) {}
 };
 
 mode_t Permissions(const std::filesystem::path& path) {
@@ -399,14 +385,22 @@ TEST(DVDBuildHelper, BuildAnswersAndReportsWhatWentWrong) {
                                                {DVD_CALLBACK_BUILD, E_INVALIDARG}}));
 }
 
-TEST(DVDBuildHelper, ReleasingItDuringABuildKillsAndReapsDvdauthor) {
-    for (const bool fromAnotherThread : {false, true}) {
-        SCOPED_TRACE(fromAnotherThread ? "released by another thread" : "released by the callback");
+// Releasing the helper during a build, from the callback or from another thread, or answering
+// its progress with E_ABORT stops the build: dvdauthor is killed and reaped and the build answers
+// E_ABORT, which only a helper that was not released reports as the build's end. dvdauthor runs
+// in a process group of its own, so a terminal's Ctrl-C or hang-up reaches only the caller.
+TEST(DVDBuildHelper, ReleasingItOrAnsweringAbortDuringABuildKillsAndReapsDvdauthor) {
+    enum class Stop { ReleasedByTheCallback, ReleasedByAnotherThread, AnsweredAbort };
+    for (const Stop stop :
+         {Stop::ReleasedByTheCallback, Stop::ReleasedByAnotherThread, Stop::AnsweredAbort}) {
+        SCOPED_TRACE(static_cast<int>(stop));
         ScratchFolder scratch;
         const std::filesystem::path title = scratch / "title.mpg";
         WriteFileBytes(title, "pack");
         const std::filesystem::path pidFile = scratch / "pid";
-        FakeDvdauthor fake(scratch, "echo $$ > '" + pidFile.string() +
+        // Its process id and its process group's.
+        FakeDvdauthor fake(scratch, "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > '" +
+                                        pidFile.string() +
                                         "'\n"
                                         "printf 'STAT: VOBU 1 at 0MB, 1 PGCs\\r' >&2\n"
                                         "exec sleep 600\n");
@@ -414,7 +408,7 @@ TEST(DVDBuildHelper, ReleasingItDuringABuildKillsAndReapsDvdauthor) {
         IDVDBuildHelper* const helper = ready.helper.Get();
         Listener& listener = ready.listener;
         HRESULT hr = S_OK;
-        if (fromAnotherThread) {
+        if (stop == Stop::ReleasedByAnotherThread) {
             std::thread building([&] { hr = Build(helper, scratch / "DVD"); });
             const bool reported = listener.WaitForProgress();
             EXPECT_EQ(Build(helper, scratch / "second"), E_FAIL) << "one build at a time";
@@ -422,12 +416,20 @@ TEST(DVDBuildHelper, ReleasingItDuringABuildKillsAndReapsDvdauthor) {
             building.join();
             EXPECT_TRUE(reported);
         } else {
-            listener.onProgress = [&] { ready.helper.Reset(); };
+            if (stop == Stop::ReleasedByTheCallback)
+                listener.onProgress = [&] { ready.helper.Reset(); };
+            else
+                listener.progressAnswer = E_ABORT;
             hr = Build(helper, scratch / "DVD");
         }
         EXPECT_EQ(hr, E_ABORT);
-        EXPECT_TRUE(listener.Finishes().empty());
-        const pid_t child = static_cast<pid_t>(std::stol(ReadFileBytes(pidFile)));
+        using Finishes = std::vector<std::array<INT, 2>>;
+        const Finishes reported =
+            stop == Stop::AnsweredAbort ? Finishes{{DVD_CALLBACK_BUILD, E_ABORT}} : Finishes{};
+        EXPECT_EQ(listener.Finishes(), reported);
+        const std::string ids = ReadFileBytes(pidFile);
+        const pid_t child = static_cast<pid_t>(std::stol(ids));
+        EXPECT_EQ(std::stol(ids.substr(ids.find(' '))), child) << ids;
         // Neither running nor left as a zombie.
         EXPECT_EQ(::kill(child, 0), -1);
         EXPECT_EQ(errno, ESRCH);

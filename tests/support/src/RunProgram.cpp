@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "testsupport/ScratchFolder.h"
 
@@ -70,6 +71,13 @@ bool CanMakeFullDisk() {
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::filesystem::path& output) {
     return WaitForProgram(StartProgram(program, arguments, output, "/dev/null"));
+}
+
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 }  // namespace testsupport

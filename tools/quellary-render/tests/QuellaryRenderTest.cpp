@@ -23,6 +23,7 @@
 #include "ShippedThemes.h"
 #include "TestMedia.h"
 #include "pixara/Pixara.h"
+#include "testsupport/FakeProgram.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -71,6 +72,7 @@ public:
     void Signal(int signal) const {
         if (m_child > 0) kill(m_child, signal);
     }
+    pid_t Pid() const { return m_child; }
     std::string Errors() const { return ReadFileBytes(m_err); }
     std::string Output() const { return ReadFileBytes(m_out); }
 
@@ -110,11 +112,12 @@ protected:
         words.insert(words.end(), more.begin(), more.end());
         return words;
     }
-    // What the runs left in the output folder, partial files included.
+    // What the runs left in the output folder, partial files included, sorted.
     std::vector<std::string> LeftFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_out))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -532,6 +535,88 @@ TEST_F(QuellaryRender, StoppedRunsLeaveNoPartialFileBehind) {
                   m_scratch.Path());
     EXPECT_EQ(next.Wait(), 0) << next.Errors();
     EXPECT_EQ(LeftFiles(), std::vector<std::string>{"long.mp4"});
+}
+
+// A DVD run stopped in its build or in its image: SIGTERM and SIGHUP end it with a line saying
+// which build was stopped, exit 130 and leave nothing of that step; kill -9 leaves temporaries
+// named after the killed run only, which the next run to the same outputs removes, and that run
+// succeeds. Stand-ins for dvdauthor and genisoimage hold each step at its progress until it is
+// stopped, and end when their reader goes.
+TEST_F(QuellaryRender, ADVDStoppedInItsBuildOrImageLeavesNothingOnceRunAgain) {
+    const fs::path folder = m_out / "dvd";
+    const fs::path image = m_out / "dvd.iso";
+    const std::vector<std::string> render =
+        With(ThemeArguments("Simple"), {"--profile", "dvd-ntsc", "--range", "0:1", "--dvd-folder",
+                                        folder.string(), "--iso", image.string()});
+    const std::vector<std::string> imageOnly = {"--dvd-folder", folder.string(), "--iso",
+                                                image.string()};
+    struct Stage {
+        std::vector<std::string> arguments;
+        const char* program;
+        std::string stalled;    // the stand-in's script
+        std::string event;      // printed once the step reports progress
+        std::string stopped;    // the line of a run stopped there
+        std::size_t leftovers;  // what kill -9 leaves
+    } const stages[] = {
+        {render, "dvdauthor",
+         "while :; do printf 'STAT: VOBU 1 at 0MB, 1 PGCs\\r'; sleep 0.1; done\n",
+         "event BuildProgress",
+         folder.string() + ": interrupted; the DVD build is stopped and its partial folder deleted",
+         // the MPEG file, the folder and dvdauthor's two records beside it
+         4},
+        {imageOnly, "genisoimage",
+         "case \" $* \" in *' -print-size '*) echo 16; exit 0;; esac\n"
+         "while :; do printf sector; printf ' 1.00%% done, estimate finish soon\\n' >&2; "
+         "sleep 0.1; done\n",
+         "event ImageProgress",
+         image.string() + ": interrupted; the image build is stopped and its partial file deleted",
+         1},
+    };
+    // The DVD made whole, which the image stage writes again.
+    const std::vector<std::string> made = {"dvd", "dvd.iso"};
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.program);
+        const std::vector<std::string> before = LeftFiles();
+        const std::string imageBefore = fs::exists(image) ? ReadFileBytes(image) : "";
+        pid_t killed = -1;
+        for (const int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(signal);
+            const testsupport::FakeProgram stalled(m_scratch / "stalled", stage.program,
+                                                   stage.stalled);
+            Renderer renderer(stage.arguments, m_scratch.Path());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (renderer.Output().find(stage.event) == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_NE(renderer.Output().find(stage.event), std::string::npos)
+                << renderer.Output() << renderer.Errors();
+            killed = renderer.Pid();
+            renderer.Signal(signal);
+            if (signal == SIGKILL) {
+                EXPECT_EQ(renderer.Wait(), -1);
+                break;
+            }
+            EXPECT_EQ(renderer.Wait(), 130);
+            // The last line, after the conversion's progress lines.
+            const std::vector<std::string> lines = Lines(renderer.Errors());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "quellary-render: " + stage.stopped);
+            EXPECT_EQ(LeftFiles(), before);
+            EXPECT_EQ(fs::exists(image) ? ReadFileBytes(image) : "", imageBefore);
+        }
+        // kill -9 left temporaries only, named after the killed run.
+        const std::vector<std::string> left = LeftFiles();
+        EXPECT_EQ(left.size(), before.size() + stage.leftovers) << ::testing::PrintToString(left);
+        for (const std::string& name : left)
+            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end() ||
+                        name.find(".~" + std::to_string(killed) + ".") != std::string::npos)
+                << name;
+        Renderer again(stage.arguments, m_scratch.Path());
+        ASSERT_EQ(again.Wait(), 0) << again.Errors();
+        EXPECT_EQ(LeftFiles(), made);
+        EXPECT_TRUE(fs::is_regular_file(folder / "VIDEO_TS" / "VIDEO_TS.IFO"));
+        EXPECT_EQ(ReadFileBytes(image).substr(32769, 5), "CD001");
+    }
 }
 
 }  // namespace

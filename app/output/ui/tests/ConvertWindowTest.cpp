@@ -40,6 +40,7 @@
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
 #include "testsupport/FakeVideoSite.h"
+#include "testsupport/RunProgram.h"
 #include "testsupport/TestCertificates.h"
 #include "upload/SendoraerEx.h"
 #include "vcl/ExtCtrls.h"
@@ -343,6 +344,13 @@ TEST_F(ConvertWindowTest, AnOutputWithoutVideoShowsTheMusicPictureAndTheOtherAct
 
 TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnly) {
     UseDVD(true, true);
+    // What a DVD output killed half way left: its MPEG file and its folder under their
+    // temporary names, and the helper's records beside the folder.
+    const QString killed = QStringLiteral(".~%1.AbC123").arg(testsupport::EndedProcessId());
+    for (const QString& name :
+         {"Slide.mpg" + killed, "DVD" + killed + "/VIDEO_TS/VTS_01_1.VOB",
+          "DVD" + killed + ".dvdauthor.log", "DVD" + killed + ".dvdauthor.xml"})
+        WriteBytes(Path("dvd/" + name));
     closeDuringSteps = true;
     const int result = Run([&](TfrmConvert& form) {
         EXPECT_EQ(form.StepCount(), 4);
@@ -369,7 +377,11 @@ TEST_F(ConvertWindowTest, ADVDWithImageAndBurnTakesFourStepsAndKeepsTheFolderOnl
     for (const char* state : {"3", "4", "5"})
         EXPECT_TRUE(closeTries.contains(QLatin1String(state)))
             << closeTries.join(u',').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(outputFile));  // the MPEG file went once the folder was built
+    // The MPEG file went once the folder was built, and the next output removed what the killed
+    // one left.
+    EXPECT_EQ(QDir(Path(QStringLiteral("dvd")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"DVD"});
     const std::vector<std::string> log = fakediscora::Log();
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& line) { return line.rfind("image ", 0) == 0; }),
@@ -677,10 +689,8 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
         {"DVD folder not built",
          [&] {
              UseDVD(false, true);
+             // The helper keeps its records beside the folder after a failure.
              helper.buildResult = E_FAIL;
-             // What the helper keeps beside the folder after a failure.
-             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.log")));
-             WriteBytes(Path(QStringLiteral("dvd/DVD.dvdauthor.xml")));
          },
          [&](TfrmConvert&) { ConvertFinished(); },
          [&] {

@@ -12,10 +12,15 @@
 // that leads to nothing is refused with ENOLINK, and links that lead in a circle with ELOOP,
 // both leaving everything as it was.
 //
-// A temporary file is named "<name>.~<pid>.XXXXXX" after its target and the process writing it.
-// A process killed while it writes leaves its temporary behind; the next replacement of the same
-// target removes the temporaries of that target whose process no longer runs (and only those: a
-// running writer's temporary, another user's file and anything not named so stay).
+// A folder made by a child program (a DVD folder) is replaced the same way: made under a temporary
+// name beside its target, it takes the target's place only when whole.
+//
+// A temporary is named "<name>.~<pid>.XXXXXX" after its target and the process writing it. A
+// process killed while it writes leaves its temporary behind; the next replacement of the same
+// target removes the temporaries of that target whose process no longer runs: this user's files
+// named so, and this user's folders named so with everything in them, which also takes the
+// records a writer kept beside its temporary folder ("<name>.~<pid>.XXXXXX.log"). A running
+// writer's temporary, another user's and anything not named so stay.
 #pragma once
 
 #include <cerrno>
@@ -94,6 +99,34 @@ private:
     std::string m_temporaryPath;
     int m_descriptor = -1;
     int m_error = 0;
+};
+
+// A folder filled piece by piece by the caller (or a child program it starts) under a temporary
+// name beside its target, then put in the target's place by Commit. Destroying it uncommitted
+// (or after a failed Commit) removes the temporary folder with everything in it; the target
+// stays as it was.
+class WIN_API ReplacementFolder {
+public:
+    ReplacementFolder() = default;
+    ~ReplacementFolder();
+    ReplacementFolder(const ReplacementFolder&) = delete;
+    ReplacementFolder& operator=(const ReplacementFolder&) = delete;
+
+    // Creates the temporary folder beside `path`, whose parent must exist, with the permissions
+    // a new folder gets under the umask. Returns 0 or the error number; a target that exists and
+    // is not an empty folder is refused before anything is made (ENOTDIR, ENOTEMPTY).
+    int Open(const std::string& path);
+    // The temporary folder's path; empty when none is open.
+    const std::string& TemporaryPath() const { return m_temporaryPath; }
+    // Renames the temporary folder over the target (missing, or an empty folder). Returns 0 or
+    // the error number.
+    int Commit();
+
+private:
+    void Abandon();
+
+    std::string m_path;
+    std::string m_temporaryPath;
 };
 
 }  // namespace win

@@ -3,6 +3,9 @@
 // refused or a write fails, the output traces one line and goes on as a null output that paces
 // the writes to the wall clock the way a device would, so the video keeps its clock; the device is
 // tried again at the next Open after RetryDevice. QUELLARY_AUDIO=null forces the null output.
+// Without a runtime folder of the session (XDG_RUNTIME_DIR), the runtime folder the server's
+// client library makes in the temporary folder for a connection goes once the connection is
+// tried.
 //
 // The player's audio thread owns an output: Open, Write, Close and RetryDevice come from that one
 // thread (or while it does not use the output). LatencySeconds, Flush and Kind may also be called

@@ -66,11 +66,13 @@ inline constexpr char DVD_BUILD_INSTRUCTIONS_SUFFIX[] = ".dvdauthor.xml";
 inline constexpr char DVD_BUILD_LOG_SUFFIX[] = ".dvdauthor.log";
 
 // Made by the caller, never reference-counted by the helper: the caller keeps it alive while it
-// is set. AddRef and Release of the program's implementation return -1. Answers are not used.
+// is set. AddRef and Release of the program's implementation return -1.
 struct IDVDBuildCallback : IUnknown {
     // Kind 3 during a build: `done` of `total` in pass `extra` (DVD_PASS_*), at most every 100 ms.
+    // The answer E_ABORT stops the build (dvdauthor is killed, Build answers E_ABORT); any other
+    // answer lets it go on.
     virtual HRESULT Progress(INT kind, INT done, INT total, INT extra) = 0;
-    // Kind 3 at the end of every Build: the HRESULT that Build returns.
+    // Kind 3 at the end of every Build: the HRESULT that Build returns. Its answer is not used.
     virtual HRESULT Finished(INT kind, INT value) = 0;
 };
 
@@ -143,9 +145,10 @@ struct IDVDBuildHelper : IUnknown {
     // DVD_E_FILE_NOT_FOUND when a title's file, the parent folder or dvdauthor itself is missing,
     // DVD_E_ACCESS_DENIED when a title cannot be read or the instructions cannot be written,
     // E_POINTER for a null folder, E_INVALIDARG for an empty one or one with control
-    // characters, E_ABORT when the helper was released during the build, else E_FAIL (no
-    // titles, dvdauthor failing). The callback hears Finished(3, result) at the end of the call,
-    // unless the helper was released. The titles are used up either way. A call made while
-    // another build is going answers E_FAIL at once, reporting nothing and using nothing up.
+    // characters, E_ABORT when the helper was released during the build or the callback's
+    // Progress answered E_ABORT, else E_FAIL (no titles, dvdauthor failing). The callback hears
+    // Finished(3, result) at the end of the call, unless the helper was released. The titles are
+    // used up either way. A call made while another build is going answers E_FAIL at once,
+    // reporting nothing and using nothing up.
     virtual HRESULT Build(BSTR folder) = 0;
 };

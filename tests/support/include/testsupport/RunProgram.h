@@ -44,4 +44,8 @@ bool CanMakeFullDisk();
 // allows no such namespace or mount (a test then skips).
 Command OnFullDisk(const std::filesystem::path& folder, const Command& command);
 
+// The id of a process that no longer runs (a child that ended and was reaped), for the names of
+// what a killed process left; -1 when no child could be started.
+pid_t EndedProcessId();
+
 }  // namespace testsupport
