@@ -153,6 +153,8 @@ protected:
         output->DVD->CreateISO = image;
         output->DVD->BurnToDVD = burn;
         QDir().mkpath(output->DVD->DVDFolder);
+        // The page names a folder that holds nothing yet: an earlier case's DVD goes.
+        QDir(Path(QStringLiteral("dvd/DVD"))).removeRecursively();
         SetOutputFile(output->DVD->GetOutputFile());
         JQBurner()->SetDevice(QStringLiteral("E:"));
         settings.DiscFolder = Path(QStringLiteral("dvd/DVD"));
