@@ -87,8 +87,16 @@ PictureSize DecodeBoxFor(PictureSize sourceSize, const VideoSettings& video, Pic
     if (!HasCrop(video)) return upright;
     const double cropWidth = std::max(1, video.crop[2] - video.crop[0]);
     const double cropHeight = std::max(1, video.crop[3] - video.crop[1]);
-    return {AtLeastOne(upright.width * sourceSize.width / cropWidth),
-            AtLeastOne(upright.height * sourceSize.height / cropHeight)};
+    double width = upright.width * sourceSize.width / cropWidth;
+    double height = upright.height * sourceSize.height / cropHeight;
+    // A small crop of a huge photo would have it decoded nearly whole (a gigabyte for 16000 x
+    // 16000): the box keeps its shape within kMaxDecodeBoxPixels, and such a crop is enlarged.
+    if (const double area = width * height; area > kMaxDecodeBoxPixels) {
+        const double shrink = std::sqrt(kMaxDecodeBoxPixels / area);
+        width *= shrink;
+        height *= shrink;
+    }
+    return {AtLeastOne(width), AtLeastOne(height)};
 }
 
 bool ShapeSourcePicture(PixImage* frame, PictureSize sourceSize, const VideoSettings& video,

@@ -25,8 +25,14 @@ PictureSize ClipFrameSize(const ClipSettings& settings);
 bool ShapeSourcePicture(PixImage* frame, PictureSize sourceSize, const VideoSettings& video,
                         PictureSize size, OwnedPicture& target);
 
-// The size the uncropped source must at least be decoded at so that S of `size` loses no detail
-// (the source's size when the crop or the turn leaves nothing to save).
+// The most pixels DecodeBoxFor asks a cropped picture to be decoded at: a 4096 x 4096 box. The
+// decoders reduce by whole factors and never below the box, so the decoded copy of a photo of any
+// size has fewer than four times as many pixels (256 MB at the worst, 64 MB for 16384 x 16384).
+inline constexpr double kMaxDecodeBoxPixels = 4096.0 * 4096.0;
+
+// The size the uncropped source must at least be decoded at so that the crop shown at `size`
+// loses no detail (the source's size when the crop or the turn leaves nothing to save), held to
+// kMaxDecodeBoxPixels.
 PictureSize DecodeBoxFor(PictureSize sourceSize, const VideoSettings& video, PictureSize size);
 
 // Makes `picture` a width x height picture (its buffers kept when the size stays).

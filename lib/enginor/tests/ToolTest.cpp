@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngineFixture.h"
+#include "testsupport/HugePng.h"
 #include "testsupport/RunProgram.h"
 
 namespace enginortest {
@@ -122,6 +123,36 @@ TEST_F(EditEngineTest, TheToolBuildsASlideshowAndRendersItsFrames) {
           {"render", slideshow, "-o", (m_scratch / "frames.png").string()},
           {"render", slideshow, "--size", "64x36"}})
         EXPECT_EQ(RunProgram(tool, wrong, m_scratch / "out"), 1) << wrong.back();
+}
+
+// A small crop of a 16000 x 16000 photo (a gigabyte of pixels) renders, as a reviewer runs the
+// tool, in a process whose peak memory the system counts: the photo is decoded reduced to a
+// bounded box, not whole, and the process stays far below the 400 MB any photo may cost.
+TEST_F(EditEngineTest, ASmallCropOfAHugePhotoRendersInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory counts in the resident set";
+#endif
+    const fs::path photo = m_scratch / "huge.png";
+    WriteFileBytes(photo, testsupport::TransparentPng(16000, 16000));
+    const fs::path tool = TIMELINE_TOOL;
+    const std::string slideshow = (m_scratch / "slideshow.xml").string();
+    ASSERT_EQ(RunProgram(tool, {"slideshow", slideshow, photo.string()}, m_scratch / "out"), 0);
+    std::string text = ReadFileBytes(slideshow);
+    const std::string source = "</Source>";
+    const std::size_t at = text.find(source);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + source.size(),
+                "\n<Video CropL=\"8000\" CropT=\"8000\" CropR=\"8160\" CropB=\"8090\"/>");
+    WriteFileBytes(slideshow, text);
+    const pid_t render = testsupport::StartProgram(
+        tool,
+        {"render", slideshow, "--range", "1:1.1", "-o", (m_scratch / "frame-%02d.png").string()},
+        m_scratch / "out", m_scratch / "errors");
+    long peakKilobytes = 0;
+    ASSERT_EQ(testsupport::WaitForProgram(render, peakKilobytes), 0)
+        << ReadFileBytes(m_scratch / "errors");
+    EXPECT_TRUE(fs::exists(m_scratch / "frame-00.png"));
+    EXPECT_LT(peakKilobytes, 400 * 1024) << "KiB at the peak";
 }
 
 }  // namespace
