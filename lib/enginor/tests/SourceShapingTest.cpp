@@ -1,7 +1,7 @@
 // The box a clip's source picture is decoded into: the frame's size, enlarged by what a crop
 // leaves out so that the crop keeps its detail, and held to a bound however small the crop of
 // however large a photo.
-#include <cmath>
+#include <array>
 
 #include "SourceShaping.h"
 
