@@ -16,7 +16,7 @@ PUBLISH_FIELDS(TfrmAbout, PUBLISHED_FIELD(imgAbout), PUBLISHED_FIELD(lblVersion)
                PUBLISHED_FIELD(lblDesc), PUBLISHED_FIELD(lblMore), PUBLISHED_FIELD(lblHomePage),
                PUBLISHED_FIELD(lblProduct), PUBLISHED_FIELD(lblCopyright));
 PUBLISH_HANDLERS(TfrmAbout, PUBLISHED_HANDLER(FormCreate), PUBLISHED_HANDLER(FormShortCut),
-                 PUBLISHED_HANDLER(CloseClick));
+                 PUBLISHED_HANDLER(CloseClick), PUBLISHED_HANDLER(LinkClick));
 
 namespace {
 
@@ -67,6 +67,12 @@ void TfrmAbout::FormShortCut(TMessage& message, bool& handled) {
 
 void TfrmAbout::CloseClick(TObject*) {
     SetModalResult(mrOk);
+}
+
+void TfrmAbout::LinkClick(TObject* sender) {
+    const QString address = static_cast<TKQLabel*>(sender)->HyperLink();
+    QString reason;
+    if (!OpenUrl(address, reason)) WarnUnopenedAddress(Handle(), address, reason);
 }
 
 HRGN TfrmAbout::CreateFormRegion() {

@@ -27,6 +27,8 @@ public:
     void FormCreate(TObject* sender);
     void FormShortCut(TMessage& message, bool& handled);
     void CloseClick(TObject* sender);
+    // A link label's click: its page opens in the browser, or a warning says why it cannot.
+    void LinkClick(TObject* sender);
 
     TKQSkinImage* imgAbout = nullptr;
     TKQLabel* lblVersion = nullptr;

@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramDialogsFixture.h"
 #include "core/Global.h"
 #include "core/LinkMgr.h"
 #include "gdi/Gdi.h"
+#include "kqcontrols/KQMessageBox.h"
+#include "kqcontrols/LanguageMgr.h"
 #include "shell/AboutForm.h"
 
 namespace shelltest {
@@ -109,6 +112,30 @@ TEST_F(AboutDialogTest, ALinkOpensItsPageAndKeepsTheBoxOpen) {
         about->SetModalResult(mrCancel);
     });
     EXPECT_FALSE(ShowAboutDialog());
+}
+
+// Without a browser to open it, a link says so over the box, with the reason, and the box stays.
+TEST_F(AboutDialogTest, ALinkThatCannotBeOpenedSaysWhy) {
+    openerStarts = false;
+    for (const auto& [pick, address] :
+         {std::pair{&TfrmAbout::lblHomePage, GetHomePageUrl()},
+          std::pair{&TfrmAbout::lblProduct, GetProductPageUrl()}}) {
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(IDOK);
+        Later([this, pick] {
+            auto* about = ShowingForm<TfrmAbout>();
+            ASSERT_NE(about, nullptr);
+            ClickOn(*about, about->*pick);
+            EXPECT_EQ(about->ModalResult(), mrNone);
+            about->SetModalResult(mrCancel);
+        });
+        EXPECT_FALSE(ShowAboutDialog());
+        ASSERT_EQ(AnsweredMessageBoxes().size(), 1);
+        EXPECT_EQ(AnsweredMessageBoxes()[0].Text,
+                  FormatLangText(QStringLiteral("INF_CantOpenAddress"), {address}) + u'\n' +
+                      GetLangText(QStringLiteral("INF_OpenerMissing")));
+        EXPECT_EQ(AnsweredMessageBoxes()[0].Flags, UINT(MB_OK | MB_ICONWARNING));
+    }
 }
 
 TEST_F(AboutDialogTest, TheBoxIsRounded) {
