@@ -117,9 +117,8 @@ TEST_F(AboutDialogTest, ALinkOpensItsPageAndKeepsTheBoxOpen) {
 // Without a browser to open it, a link says so over the box, with the reason, and the box stays.
 TEST_F(AboutDialogTest, ALinkThatCannotBeOpenedSaysWhy) {
     openerStarts = false;
-    for (const auto& [pick, address] :
-         {std::pair{&TfrmAbout::lblHomePage, GetHomePageUrl()},
-          std::pair{&TfrmAbout::lblProduct, GetProductPageUrl()}}) {
+    for (const auto& [pick, address] : {std::pair{&TfrmAbout::lblHomePage, GetHomePageUrl()},
+                                        std::pair{&TfrmAbout::lblProduct, GetProductPageUrl()}}) {
         ClearMessageBoxAnswers();
         QueueMessageBoxAnswer(IDOK);
         Later([this, pick] {
