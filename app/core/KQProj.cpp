@@ -12,11 +12,43 @@
 #include "core/ProjectMgr.h"
 #include "core/WideText.h"
 #include "journa/Journa.h"
+#include "mediary/Mediary.h"
 #include "patternum/Patternum.h"
 #include "vcl/SysUtils.h"
 #include "win/filecontents.h"
 
 namespace {
+
+// The language text that says why the service did not add a file; null for a reason it does not
+// name (the file is then listed alone, as before reasons were told).
+const char* AddRefusalKey(HRESULT reason) {
+    switch (reason) {
+        case MEDIARY_E_SAVED_IMAGE:
+            return "INF_AddRefusedScaledCopy";
+        case MEDIARY_E_UNREADABLE:
+            return "INF_AddRefusedUnreadable";
+        case MEDIARY_E_NOT_A_PICTURE:
+            return "INF_AddRefusedNotAPicture";
+        case MEDIARY_E_CUT_SHORT:
+            return "INF_AddRefusedCutShort";
+        case MEDIARY_E_DAMAGED:
+            return "INF_AddRefusedDamaged";
+        case MEDIARY_E_TOO_LARGE:
+            return "INF_AddRefusedTooLarge";
+        case MEDIARY_E_UNSUPPORTED:
+            return "INF_AddRefusedUnsupported";
+        case MEDIARY_E_NOT_MEDIA:
+            return "INF_AddRefusedNotMedia";
+        case HUBRIX_E_SOUND_ONLY:
+            return "INF_AddRefusedSoundOnly";
+        case HUBRIX_E_NO_MEDIA_GROUP:
+            return "INF_AddRefusedNoPlace";
+        case E_OUTOFMEMORY:
+            return "INF_AddRefusedMemory";
+        default:
+            return nullptr;
+    }
+}
 
 ComPtr<IHubrix>& Bridge() {
     static ComPtr<IHubrix> bridge;
@@ -89,9 +121,21 @@ HRESULT TAddClipsParams::OnProgress(INT handled) {
     return S_OK;
 }
 
+HRESULT TAddClipsParams::QueryInterface(REFIID iid, void** out) {
+    if (!out || !SameIid(iid, IID_IAddClipsRefusals))
+        return TInterfacedObject::QueryInterface(iid, out);
+    *out = static_cast<IAddClipsRefusals*>(this);
+    AddRef();
+    return S_OK;
+}
+
 HRESULT TAddClipsParams::AddFailed(BSTR name) {
+    return AddRefused(name, E_FAIL);
+}
+
+HRESULT TAddClipsParams::AddRefused(BSTR name, HRESULT reason) {
     const std::lock_guard<std::mutex> hold(m_failedLock);
-    m_failedFiles << WideToText(name);
+    m_refused.push_back({WideToText(name), reason});
     return S_OK;
 }
 
@@ -109,7 +153,20 @@ QStringList TAddClipsParams::Files() const {
 
 QStringList TAddClipsParams::FailedFiles() const {
     const std::lock_guard<std::mutex> hold(m_failedLock);
-    return m_failedFiles;
+    QStringList paths;
+    for (const TRefusedFile& file : m_refused) paths << file.path;
+    return paths;
+}
+
+QStringList TAddClipsParams::RefusedFileTexts() const {
+    const std::lock_guard<std::mutex> hold(m_failedLock);
+    QStringList texts;
+    for (const TRefusedFile& file : m_refused) {
+        const char* key = AddRefusalKey(file.reason);
+        texts << (key ? file.path + QStringLiteral(": ") + Translate(QLatin1String(key))
+                      : file.path);
+    }
+    return texts;
 }
 
 bool TAddClipsParams::Answers(REFIID iid) const {

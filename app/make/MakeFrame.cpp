@@ -637,8 +637,8 @@ void TfraMake::AddMediaFiles(const QStringList& files) {
         if (files.contains(cell->Clip->GetSourceFile())) ReportAddedMedia(cell->Clip);
     }
     HideProcess();
-    const QStringList failed = params->FailedFiles();
-    if (!failed.isEmpty()) ShowErrorList(failed, QStringLiteral("INF_FileCantImported"));
+    const QStringList refused = params->RefusedFileTexts();
+    if (!refused.isEmpty()) ShowErrorList(refused, QStringLiteral("INF_FileCantImported"));
 }
 
 void TfraMake::actAddSubTitleExecute(TObject*) {

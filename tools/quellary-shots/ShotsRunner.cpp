@@ -1779,6 +1779,7 @@ void TShotsRunner::Handle(TCustomForm& form) {
         m_log
             << QStringLiteral("errorlist %1 %2").arg(errors->CaptionKey).arg(errors->Texts.size());
         if (m_fit) FitWindow(form);
+        if (!m_shots.isEmpty()) SavePicture(form, QStringLiteral("errorlist"));
         return form.SetModalResult(mrCancel);
     }
     m_log << QStringLiteral("dialog ") + QString::fromLatin1(form.metaObject()->className());

@@ -193,7 +193,8 @@
 // down (profiles.png), `country` the TV-standard dialog (tvstandard.png), `create` the progress
 // window at its first preview (convert.png) and once finished (finished.png), the share dialog
 // (share.png) and the count-down (shutdown.png). So do two lines of the make page: `music popup`
-// the pop-up once it shows (music.png) and `caption` the caption editor it opened (caption.png).
+// the pop-up once it shows (music.png) and `caption` the caption editor it opened (caption.png);
+// the list of files an add refused is pictured as it shows (errorlist.png).
 #pragma once
 
 #include <QString>

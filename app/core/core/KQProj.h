@@ -56,34 +56,46 @@ public:
 }  // namespace KQProj
 
 // The list of files handed to the service's AddMediaFiles. The caller keeps a reference while the
-// service runs, reads FailedFiles afterwards and releases it. The service walks the list from its
-// end and reports a running count after each file; the progress handler is given that count, the
-// number of files and the name of the file just handled.
-class TAddClipsParams final : public TInterfacedObject<IAddClipsParams> {
+// service runs, reads FailedFiles or RefusedFileTexts afterwards and releases it. The service
+// walks the list from its end and reports a running count after each file; the progress handler
+// is given that count, the number of files and the name of the file just handled. The list also
+// answers IAddClipsRefusals, so the service tells it why each refused file was not added.
+class TAddClipsParams final : public TInterfacedObject<IAddClipsParams>, public IAddClipsRefusals {
 public:
     using TProgressEvent = std::function<void(int index, int count, const QString& fileName)>;
 
     explicit TAddClipsParams(const QStringList& files);
 
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return TInterfacedObject::AddRef(); }
+    ULONG Release() override { return TInterfacedObject::Release(); }
     HRESULT GetFileCount(INT* count) override;
     HRESULT GetFileName(INT index, LPCWSTR* name) override;
     HRESULT OnProgress(INT handled) override;
     HRESULT AddFailed(BSTR name) override;
+    HRESULT AddRefused(BSTR name, HRESULT reason) override;
     HRESULT GetCancelled(INT* cancelled) override;
 
     void Cancel() { m_cancelled = true; }
     bool Cancelled() const { return m_cancelled; }
     QStringList Files() const;
     QStringList FailedFiles() const;
+    // Each file not added with why, in the user's language: "PATH: REASON", or the path alone
+    // when the service gave no reason this program can name.
+    QStringList RefusedFileTexts() const;
     TProgressEvent OnProgressEvent;
 
 protected:
     bool Answers(REFIID iid) const override;
 
 private:
+    struct TRefusedFile {
+        QString path;
+        HRESULT reason;
+    };
     std::vector<std::u16string> m_files;
     mutable std::mutex m_failedLock;
-    QStringList m_failedFiles;
+    std::vector<TRefusedFile> m_refused;
     std::atomic<bool> m_cancelled{false};
 };
 

@@ -101,6 +101,50 @@ TEST_F(KQProjTest, ProgressNamesTheFileJustHandledFromTheEndOfTheList) {
     EXPECT_EQ(Posts(), 1);
 }
 
+// A mono 16-bit WAVE file of a second of silence: a sound with no picture.
+QByteArray SilentWave() {
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const quint32 rate = 8000, dataBytes = rate * 2;
+    return "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4) +
+           QByteArray(int(dataBytes), '\0');
+}
+
+// The window lists each file it could not add with why, in the user's language: the media
+// library's reason or the service's own.
+TEST_F(KQProjTest, RefusedFilesAreToldWithTheirReason) {
+    const auto project = ThemeProject();
+    QFile photo(Photo("whole.png"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* key;
+    } cases[] = {
+        {"text.png", "no picture", "INF_AddRefusedNotAPicture"},
+        {"cut.png", photo.read(60), "INF_AddRefusedCutShort"},
+        {"notes.txt", "no media", "INF_AddRefusedNotMedia"},
+        {"sound.wav", SilentWave(), "INF_AddRefusedSoundOnly"},
+        {"missing.png", {}, "INF_AddRefusedUnreadable"},
+    };
+    QStringList files, expected;
+    for (const auto& c : cases) {
+        files << Scratch(c.name);
+        if (!c.bytes.isNull()) WriteText(files.last(), c.bytes);
+        expected << files.last() + QStringLiteral(": ") + Translate(QLatin1String(c.key));
+    }
+    const ComPtr<TAddClipsParams> list = Add(*project, files);
+    QStringList told = list->RefusedFileTexts();
+    told.sort();
+    expected.sort();
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(list->FailedFiles().size(), files.size());
+}
+
 // Only a change of the project marks it: a call the service answers with S_FALSE (nothing
 // changed) succeeds without a mark, a refused one fails without a mark.
 TEST_F(KQProjTest, OnlyAChangeOfTheProjectMarksIt) {

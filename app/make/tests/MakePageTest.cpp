@@ -52,7 +52,9 @@ TEST_F(MakePageTest, FilesTheProjectRefusesAreListedAndTheOthersAdded) {
     page->AddMediaFiles({Photo(QStringLiteral("good.png")), bad});
 
     EXPECT_EQ(Board()->Count(), cells + 1);
-    EXPECT_EQ(listed, QStringList{bad});
+    EXPECT_EQ(listed, QStringList{bad + QStringLiteral(": ") +
+                                  Translate(QStringLiteral("INF_AddRefusedNotAPicture"))})
+        << "each refused file is listed with why";
     EXPECT_TRUE(host->Enabled());
 }
 
