@@ -16,39 +16,25 @@
 #include "patternum/Patternum.h"
 #include "vcl/SysUtils.h"
 #include "win/filecontents.h"
+#include "win/resulttext.h"
 
 namespace {
 
-// The language text that says why the service did not add a file; null for a reason it does not
-// name (the file is then listed alone, as before reasons were told).
-const char* AddRefusalKey(HRESULT reason) {
-    switch (reason) {
-        case MEDIARY_E_SAVED_IMAGE:
-            return "INF_AddRefusedScaledCopy";
-        case MEDIARY_E_UNREADABLE:
-            return "INF_AddRefusedUnreadable";
-        case MEDIARY_E_NOT_A_PICTURE:
-            return "INF_AddRefusedNotAPicture";
-        case MEDIARY_E_CUT_SHORT:
-            return "INF_AddRefusedCutShort";
-        case MEDIARY_E_DAMAGED:
-            return "INF_AddRefusedDamaged";
-        case MEDIARY_E_TOO_LARGE:
-            return "INF_AddRefusedTooLarge";
-        case MEDIARY_E_UNSUPPORTED:
-            return "INF_AddRefusedUnsupported";
-        case MEDIARY_E_NOT_MEDIA:
-            return "INF_AddRefusedNotMedia";
-        case HUBRIX_E_SOUND_ONLY:
-            return "INF_AddRefusedSoundOnly";
-        case HUBRIX_E_NO_MEDIA_GROUP:
-            return "INF_AddRefusedNoPlace";
-        case E_OUTOFMEMORY:
-            return "INF_AddRefusedMemory";
-        default:
-            return nullptr;
-    }
-}
+// The language text that says why the service did not add a file; a reason it does not list
+// leaves the file listed alone, as before reasons were told.
+constexpr win::ResultText kAddRefusalKeys[] = {
+    {MEDIARY_E_SAVED_IMAGE, "INF_AddRefusedScaledCopy"},
+    {MEDIARY_E_UNREADABLE, "INF_AddRefusedUnreadable"},
+    {MEDIARY_E_NOT_A_PICTURE, "INF_AddRefusedNotAPicture"},
+    {MEDIARY_E_CUT_SHORT, "INF_AddRefusedCutShort"},
+    {MEDIARY_E_DAMAGED, "INF_AddRefusedDamaged"},
+    {MEDIARY_E_TOO_LARGE, "INF_AddRefusedTooLarge"},
+    {MEDIARY_E_UNSUPPORTED, "INF_AddRefusedUnsupported"},
+    {MEDIARY_E_NOT_MEDIA, "INF_AddRefusedNotMedia"},
+    {HUBRIX_E_SOUND_ONLY, "INF_AddRefusedSoundOnly"},
+    {HUBRIX_E_NO_MEDIA_GROUP, "INF_AddRefusedNoPlace"},
+    {E_OUTOFMEMORY, "INF_AddRefusedMemory"},
+};
 
 ComPtr<IHubrix>& Bridge() {
     static ComPtr<IHubrix> bridge;
@@ -162,7 +148,7 @@ QStringList TAddClipsParams::RefusedFileTexts() const {
     const std::lock_guard<std::mutex> hold(m_failedLock);
     QStringList texts;
     for (const TRefusedFile& file : m_refused) {
-        const char* key = AddRefusalKey(file.reason);
+        const char* key = win::TextOfResult(file.reason, kAddRefusalKeys);
         texts << (key ? file.path + QStringLiteral(": ") + Translate(QLatin1String(key))
                       : file.path);
     }
