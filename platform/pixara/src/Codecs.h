@@ -63,7 +63,10 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
 // as the box or twice as high is read row by row and reduced by the largest whole factor that
 // leaves it at least as wide as the box or at least as high, each block of pixels becoming their
 // average; otherwise it decodes whole. The same files are accepted and refused as by DecodePng;
-// `whole` receives the size of the whole picture.
+// `whole` receives the size of the whole picture. An interlaced picture's passes come in any order
+// of rows, so its sums are held for the whole reduced picture at once (16 bytes a pixel): its
+// reduction is raised, where it must, to leave at most kMostInterlacedReducedPixels.
+inline constexpr long long kMostInterlacedReducedPixels = 1LL << 22;
 bool DecodePngToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                     PictureSize& whole);
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);

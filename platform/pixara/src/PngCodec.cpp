@@ -83,6 +83,17 @@ int ReductionToFit(PictureSize whole, PictureSize box) {
     return std::clamp(factor, 1, kMostReduction);
 }
 
+// The reduction of an interlaced picture: at least `factor`, and enough to leave at most
+// kMostInterlacedReducedPixels, whose sums are held all at once.
+int InterlacedReduction(PictureSize whole, int factor) {
+    const auto reducedPixels = [&](int f) {
+        return static_cast<long long>((whole.width + f - 1) / f) * ((whole.height + f - 1) / f);
+    };
+    while (factor < kMostReduction && reducedPixels(factor) > kMostInterlacedReducedPixels)
+        ++factor;
+    return factor;
+}
+
 // The averages of the blocks of `factor` x `factor` pixels (fewer at the right and top edges) of
 // a picture that arrives row by row, written into a picture of the reduced size. Rows in order
 // are summed one band of blocks at a time; the passes of an interlaced file come in any order of
@@ -158,6 +169,11 @@ private:
     std::vector<std::uint32_t> m_sums;
 };
 
+int Reduction(PictureSize whole, PictureSize box, bool interlaced) {
+    const int factor = ReductionToFit(whole, box);
+    return interlaced ? InterlacedReduction(whole, factor) : factor;
+}
+
 // Reads the file through the ordinary reader into the picture reduced for `box`; `whole`
 // receives the size of the whole picture. The buffers are made before libpng may jump back.
 bool ReadReduced(png_structp png, png_infop info, ByteSource& source, PictureSize box,
@@ -176,7 +192,7 @@ bool ReadReduced(png_structp png, png_infop info, ByteSource& source, PictureSiz
     RequestBgra(png, false);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(whole.width) * 4 ||
-        !averages.Start(whole, ReductionToFit(whole, box), !interlaced, picture))
+        !averages.Start(whole, Reduction(whole, box, interlaced), !interlaced, picture))
         return false;
     row.resize(std::size_t(whole.width) * 4);
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {

@@ -78,6 +78,34 @@ TEST(PngToFit, LargePicturesComeReducedToTheAveragesOfTheirBlocks) {
     }
 }
 
+// An interlaced picture's sums are held for the whole reduced picture: where the box would leave
+// more than kMostInterlacedReducedPixels, it is reduced further; a picture read in row order is
+// not.
+TEST(PngToFit, AnInterlacedPictureIsReducedFurtherWhereItsSumsWouldTakeTooMuch) {
+    constexpr int kSide = 4200;  // halved: 2100 x 2100, more than 2^22 pixels
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in row order");
+        const std::vector<BYTE> bytes =
+            EncodeVaried(kSide, kSide, 8, PNG_COLOR_TYPE_GRAY, interlaced);
+        CPicture whole, reduced;
+        ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), whole));
+        PictureSize size;
+        ASSERT_TRUE(DecodePngToFit(bytes.data(), bytes.size(), {2000, 2000}, reduced, size));
+        const int factor = interlaced ? 3 : 2;
+        ASSERT_EQ(reduced.m_header->biWidth, kSide / factor);
+        ASSERT_EQ(reduced.m_header->biHeight, kSide / factor);
+        if (interlaced) {
+            EXPECT_LE(static_cast<long long>(kSide / factor) * (kSide / factor),
+                      kMostInterlacedReducedPixels);
+        }
+        for (const int at : {0, 17, kSide / factor - 1})
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(Channel(reduced, at, at, channel),
+                            BlockAverage(whole, factor, at, at, channel), 1)
+                    << "block " << at << " channel " << channel;
+    }
+}
+
 TEST(PngToFit, CutFilesAreRefusedWhenReducedToo) {
     for (const bool interlaced : {false, true}) {
         const std::vector<BYTE> bytes = EncodeVaried(64, 64, 8, PNG_COLOR_TYPE_RGBA, interlaced);
