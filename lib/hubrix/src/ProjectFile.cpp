@@ -132,19 +132,30 @@ ProjectRefusal ReadTemplateGuid(CXmlHandle& xml, std::u16string& guid) {
 }
 
 // The length of the longest caption text (a Title or TitleText element's text) at the current
-// level and below it.
+// level and below it. The walk keeps its own count of levels instead of recursing, so that a file
+// of millions of nested elements cannot exhaust the stack.
 std::size_t LongestCaptionText(CXmlHandle& xml) {
     std::size_t longest = 0;
-    for (bool found = xml.FindElement(); found; found = xml.FindNextElement(nullptr)) {
+    std::size_t depth = 0;  // levels entered below the starting one
+    bool found = xml.FindElement();
+    for (;;) {
+        if (!found) {
+            if (depth == 0) return longest;
+            xml.LeaveElement();
+            --depth;
+            found = xml.FindNextElement(nullptr);
+            continue;
+        }
         const std::u16string tag = xml.GetTagName();
         if (tag == u"Title" || tag == u"TitleText") {
             longest = std::max(longest, xml.Doc().GetDataAt(xml.Doc().GetCurrentPos()).size());
         } else if (xml.EnterElement()) {
-            longest = std::max(longest, LongestCaptionText(xml));
-            xml.LeaveElement();
+            ++depth;
+            found = xml.FindElement();
+            continue;
         }
+        found = xml.FindNextElement(nullptr);
     }
-    return longest;
 }
 
 // A clip's position on the timeline (milliseconds in the file) as a person reads it: "m:ss".

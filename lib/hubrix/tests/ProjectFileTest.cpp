@@ -251,6 +251,27 @@ TEST_F(ProjectFileTest, CaptionTextsAreRefusedOnlyBeyondTheLimit) {
         << trace;
 }
 
+// The caption texts are looked for below any depth of elements a file nests in a clip: half a
+// million levels neither exhaust the stack nor hide a text beyond the limit at the bottom.
+TEST_F(ProjectFileTest, CaptionTextsAreFoundBelowAnyDepthOfNesting) {
+    const fs::path file = m_scratch / "nested.vxp";
+    const ComPtr<IKQTemplate> theme = WriteTheme(StandardTheme(), "Standard");
+    ASSERT_EQ(m_hubrix->OpenTemplate(theme.Get()), S_OK);
+    AddPictures({"a.png"}, 1);
+    ASSERT_EQ(m_hubrix->SaveProject(WidePath(file).c_str()), S_OK);
+    std::string text = testsupport::ReadFileBytes(file);
+    const std::size_t clip = text.find("<Clip ");
+    ASSERT_NE(clip, std::string::npos) << text;
+    constexpr std::size_t kLevels = 500000;
+    std::string nested;
+    for (std::size_t level = 0; level < kLevels; ++level) nested += "<x>";
+    nested += "<Title>" + std::string(HUBRIX_MAX_CAPTION_TEXT + 1, 'w') + "</Title>";
+    for (std::size_t level = 0; level < kLevels; ++level) nested += "</x>";
+    text.insert(text.find('>', clip) + 1, nested);
+    testsupport::WriteFileBytes(file, text);
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), HUBRIX_E_CAPTION_TOO_LONG);
+}
+
 struct HostileCase {
     const char* name;
     // Makes the hostile text from a good project file's text.
