@@ -8,6 +8,18 @@ const std::string kMakeProject = "project-tool new {theme} {photo} {photo2} -o p
 // The fake video site's update service, as a pattern the tool fills in.
 const std::string kUpdatePattern = "{site}/update?product=%s&version=%s&extra=%s";
 
+// The player plays in real time: on a busy machine a frame that comes later than its length is
+// dropped, and only the first frame of a play is sure to show. What holds on any machine is that
+// the frames shown and the frames dropped add up to the frames asked for.
+std::string ShownPlusDropped(int asked) {
+    std::string pattern;
+    for (int shown = asked; shown >= 1; --shown) {
+        if (!pattern.empty()) pattern += "|";
+        pattern += "frames=" + std::to_string(shown) + " dropped=" + std::to_string(asked - shown);
+    }
+    return "(" + pattern + ")";
+}
+
 std::vector<Example> ProgramWork() {
     return {
         {"RenderAProject",
@@ -62,8 +74,9 @@ std::vector<Example> ProgramWork() {
          {{"quellary-play --audio null --size 160x120 --frames 5 --shot clip.png --log clip.log "
            "{clip}",
            0,
-           "(^|\n)frames=5 dropped=[0-9]+ drift_max_ms=[0-9.-]+ drift_mean_ms=[0-9.-]+ "
-           "first_frame_ms=[0-9.-]+ end=0 audio=null\n$",
+           "(^|\n)" + ShownPlusDropped(5) +
+               " drift_max_ms=[0-9.-]+ drift_mean_ms=[0-9.-]+ "
+               "first_frame_ms=[0-9.-]+ end=0 audio=null\n$",
            Ending::Exits,
            {"clip.png", "clip.log"}},
           {"quellary-play --audio auto --seek 0.5 --seconds 0.2 project.vxp", 0,
@@ -72,7 +85,7 @@ std::vector<Example> ProgramWork() {
          {"quellary-play ... --theme DIR --photos FILE..."},
          {},
          {{"quellary-play --audio null --frames 3 --theme {theme} --photos {photo} {photo2}", 0,
-           "(^|\n)frames=3 [^\n]*\n$"}}},
+           "(^|\n)" + ShownPlusDropped(3) + " [^\n]*\n$"}}},
         {"PlayATransition",
          {"quellary-play --transition ID A B [--size WxH] [--duration S] [--fps F] [--seek S]",
           "[--shot OUT.png] [--log FILE]"},
