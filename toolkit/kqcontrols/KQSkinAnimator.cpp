@@ -402,7 +402,9 @@ TSkinAnimatorClock::TSkinAnimatorClock()
     m_applicationWindow = m_application->Handle();
     m_application->HookMainWindow(TWindowHook(this, &TSkinAnimatorClock::ApplicationHook));
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!g_tickSource) Tick();
+    });
     m_timer.start(kIdleTimeout);
 }
 

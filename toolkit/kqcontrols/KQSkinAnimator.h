@@ -39,7 +39,9 @@ inline constexpr UINT WM_SKIN_ANIPAINT = WM_USER + 1000;
 inline constexpr UINT WM_SKIN_ANIMATE = WM_USER + 1001;
 
 // The millisecond tick count the animations run on: a monotonic clock, replaceable by a
-// function of the caller's (tests and tools step time by hand); null restores the clock.
+// function of the caller's (tests and tools step time by hand); null restores the clock. While
+// the caller's function is set, the caller also steps the animator clock (TSkinAnimatorClock::
+// Tick): the clock's own timer steps nothing, so a slow machine adds no tick of its own.
 using TSkinTickSource = std::uint64_t (*)();
 void SetSkinTickSource(TSkinTickSource source);
 std::uint64_t SkinTickCount();
