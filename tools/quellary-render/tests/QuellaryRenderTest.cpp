@@ -24,6 +24,7 @@
 #include "TestMedia.h"
 #include "pixara/Pixara.h"
 #include "testsupport/FakeProgram.h"
+#include "testsupport/Patience.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -509,7 +510,7 @@ TEST_F(QuellaryRender, StoppedRunsLeaveNoPartialFileBehind) {
             With(ThemeArguments("Birthday"), {"--size", "320x180", "-o", output.string()}),
             m_scratch.Path());
         // Stopped once the converter has written some of the file.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPatience;
         const auto written = [&] {
             std::error_code error;
             const std::uintmax_t size = fs::file_size(partial(), error);

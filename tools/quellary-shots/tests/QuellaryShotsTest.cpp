@@ -831,7 +831,7 @@ TEST_F(QuellaryShotsTest, OutputYoutubeScriptUploadsToTheVideoSiteAndShares) {
     QProcess server;
     server.start(QStringLiteral(FAKE_VIDEO_SITE),
                  {"--dir", site, "--account", QString::fromStdString(account + ":" + password),
-                  "--seconds", "170"});
+                  "--seconds", SiteSeconds()});
     QFile port(site + QStringLiteral("/port"));
     for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
     ASSERT_TRUE(port.open(QIODevice::ReadOnly));

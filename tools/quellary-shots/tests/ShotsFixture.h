@@ -16,12 +16,19 @@
 #include <QThread>
 
 #include "ScratchHome.h"
+#include "testsupport/Patience.h"
 
 namespace shotstest {
 
 // The sheet's margin and name line (ShotsPictures.cpp).
 constexpr int kSheetMargin = 12;
 constexpr int kNameHeight = 20;
+
+// A script run and the fake sites it talks to last at most this long.
+constexpr auto kPatienceMs = std::chrono::milliseconds(testsupport::kPatience).count();
+inline QString SiteSeconds() {
+    return QString::number(testsupport::kPatience.count());
+}
 
 class QuellaryShotsTest : public ::testing::Test {
 protected:
@@ -39,7 +46,7 @@ protected:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(180000));
+        EXPECT_TRUE(process.waitForFinished(int(kPatienceMs)));
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -85,7 +92,7 @@ protected:
         server.start(
             QStringLiteral(FAKE_THEME_SITE),
             {"--dir", site, "--from", QStringLiteral(QUELLARY_PROGRAM_FOLDER "/Templates/Simple"),
-             "--seconds", "170"});
+             "--seconds", SiteSeconds()});
         QFile port(site + QStringLiteral("/port"));
         for (int i = 0; i < 1000 && !(port.exists() && port.size() > 0); ++i) QThread::msleep(10);
         ASSERT_TRUE(port.open(QIODevice::ReadOnly));
