@@ -138,8 +138,8 @@ endfunction()
 # quellary_test(<name> LABEL <subsystem> SOURCES ... [LINKS ...] [INCLUDES ...] [ENVIRONMENT ...])
 #   A GoogleTest executable whose cases CTest discovers one by one; each case runs in its own
 #   process. INCLUDES adds private include folders (a library's src/, for tests of its internals);
-#   ENVIRONMENT sets variables for every case (QT_QPA_PLATFORM=offscreen for widget tests);
-#   XDG_CACHE_HOME is always set, to build/test-cache.
+#   ENVIRONMENT sets variables for every case (QT_QPA_PLATFORM=offscreen for widget tests). Like
+#   every test, each case runs in the build's test home (tests/home).
 function(quellary_test name)
   if(NOT QUELLARY_TESTS)
     return()
@@ -154,15 +154,17 @@ function(quellary_test name)
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${ARG_LABEL}"
     DISCOVERY_TIMEOUT 60)
+  # The test home reaches the cases through the list of them the discovery leaves.
+  set_property(GLOBAL APPEND PROPERTY QUELLARY_TEST_PROGRAMS ${name})
+  if(NOT ARG_ENVIRONMENT)
+    return()
+  endif()
   # Every case gets the variables from a file CTest reads after the discovered cases: passed
-  # through gtest_discover_tests, a list property keeps only its first element. Scaled picture
-  # copies and other cache files go to a cache folder of the build's own, not to the user's;
-  # tests that look at the cache set XDG_CACHE_HOME themselves.
-  set(environment "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache" ${ARG_ENVIRONMENT})
+  # through gtest_discover_tests, a list property keeps only its first element.
   set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${environment_file}"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

@@ -30,7 +30,7 @@ PlaySurroundings::PlaySurroundings()
     try {
         ResourceLib = new TMoxResourceLib();
     } catch (const Exception&) {
-        m_error = "no resource folder (set QUELLARY_RESOURCE_DIR to an absolute folder)";
+        m_error = "no resource folder (set QUELLARY_RESOURCE_DIR)";
         return;
     }
     FCSetVideoWindowHost(m_host.get());

@@ -453,7 +453,7 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
         !fs::is_empty(arguments.dvdFolder, error))
         return Fail(arguments.dvdFolder.string() + ": exists and is not empty");
     if (!toolsupport::InitializeResources())
-        return Fail("no resource folder (set QUELLARY_RESOURCE_DIR to an absolute folder)");
+        return Fail("no resource folder (set QUELLARY_RESOURCE_DIR)");
     std::string reason;
     const ComPtr<IHubrix> hubrix = BuildProject(arguments, reason);
     if (!hubrix) return Fail(reason);

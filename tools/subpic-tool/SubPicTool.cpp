@@ -14,8 +14,9 @@
 //       DIR its direction (0 up, 1 left, 2 down, 3 right, 4-7 the diagonals); X and Y the size
 //       relative to the frame (0.5 each by default); P a glare picture.
 //   subpic-tool roundtrip <Template.xml>
-//       reads a sub-picture file, prints its text form, reads that text back into a sub-picture
-//       and writes it again; exit status 1 when the two texts differ.
+//       reads a sub-picture file (a sub-picture's Resource/SubPicture/<name>/Template.xml, not a
+//       theme's), prints its text form, reads that text back into a sub-picture and writes it
+//       again; exit status 1 when the two texts differ.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -260,7 +261,8 @@ int RoundTrip(int argc, char** argv) {
     ComPtr<IMoxResource> first, second;
     if (FAILED(manager->CreateFromFile(path.c_str(), first.Put())) ||
         FAILED(manager->CreateFromFile(path.c_str(), second.Put())))
-        return Fail(std::string("cannot read ") + argv[2]);
+        return Fail(std::string("cannot read ") + argv[2] +
+                    ": a sub-picture file, Resource/SubPicture/<name>/Template.xml, is expected");
     std::u16string text = TextOf(first.Get());
     ComPtr<ISerialize> serialize;
     if (text.empty() || FAILED(second->QueryInterface(IID_ISerialize, serialize.PutVoid())) ||

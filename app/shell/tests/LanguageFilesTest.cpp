@@ -1,6 +1,6 @@
 // The shipped language and form files: every language holds the keys and form entries the
-// English one holds, each form entry names a real form, component and property, and every form
-// file builds its form.
+// English one holds, and a name for every effect the effect manager lists; each form entry names
+// a real form, component and property, and every form file builds its form.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +13,11 @@
 #include <utility>
 
 #include "EntryFixture.h"
+#include "base/com/ComPtr.h"
+#include "core/KQResource.h"
 #include "core/OperBase.h"
 #include "core/PathMgr.h"
+#include "fxomat/Fxomat.h"
 #include "kqcontrols/KQBaseDialog.h"
 #include "kqcontrols/KQBaseFrame.h"
 #include "kqcontrols/KQErrorInfo.h"
@@ -162,6 +165,29 @@ TEST_F(LanguageFilesTest, EveryLanguageHoldsTheEnglishKeysAndFormEntriesWithText
                 path.startsWith(QLatin1String("Strings/")) || path.contains(u'@') ||
                 (path.startsWith(QLatin1String("Formats/")) && path.count(u'/') == 2);
             EXPECT_TRUE(!hasText || !text.trimmed().isEmpty()) << path.toStdString();
+        }
+    }
+}
+
+// The media editor's effect grid names an effect by the key "INF_Effect" + its number; without
+// it the grid shows the effect manager's English name in every language.
+TEST_F(LanguageFilesTest, EveryListedEffectHasANameInEveryLanguage) {
+    ComPtr<IMoxResourceMgr> effects;
+    ASSERT_EQ(CreateEffectMgrInstance(effects.PutVoid()), S_OK);
+    INT count = 0;
+    ASSERT_EQ(effects->GetCount(&count), S_OK);
+    ASSERT_GT(count, 0);
+    for (const QString& file : FilesIn(Languages(), QStringLiteral("*.xml"))) {
+        SCOPED_TRACE(file.toStdString());
+        const TEntries entries = ReadEntries(file);
+        for (INT index = 0; index < count; ++index) {
+            ComPtr<IMoxResource> resource;
+            ASSERT_EQ(effects->GetResource(index, resource.Put()), S_OK);
+            const QString key = QStringLiteral("Strings/INF_Effect") +
+                                QString::number(TEffectResource(resource.Get()).GetEffectId());
+            const auto name = entries.find(key);
+            EXPECT_TRUE(name != entries.end() && !name->second.trimmed().isEmpty())
+                << key.toStdString();
         }
     }
 }
