@@ -35,7 +35,8 @@ std::unique_ptr<TResourceBase> TMoxResourceMgr::GetResource(INT index) {
 
 TAVFileResourceMgr::TAVFileResourceMgr(IMoxResourceMgr* manager)
     : TMoxResourceMgr(manager, CreateResourceOf<TAVFileResource>),
-      m_files(Query<IAVFileResourceMgr>(IID_IAVFileResourceMgr)) {}
+      m_files(Query<IAVFileResourceMgr>(IID_IAVFileResourceMgr)),
+      m_listFile(Query<IMediaListFile>(IID_IMediaListFile)) {}
 
 TAVFileResourceMgr::~TAVFileResourceMgr() = default;
 
@@ -45,6 +46,14 @@ std::unique_ptr<TAVFileResource> TAVFileResourceMgr::OpenFile(const QString& pat
     const std::u16string wide = TextToWide(path);
     if (FAILED(m_files->CreateFromFile(wide.c_str(), resource.Put())) || !resource) return {};
     return std::make_unique<TAVFileResource>(resource.Get());
+}
+
+TMediaListFault TAVFileResourceMgr::ListFault() const {
+    TMediaListFault fault;
+    if (!m_listFile) return fault;
+    fault.Path = TextOfCall([this](BSTR* path) { return m_listFile->GetListPath(path); });
+    fault.Code = m_listFile->GetListFault(nullptr);
+    return fault;
 }
 
 TVideoTransMgr::TVideoTransMgr(IMoxResourceMgr* manager)

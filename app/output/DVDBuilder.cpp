@@ -41,6 +41,14 @@ QString WithoutTrailingSeparators(QString path) {
     return path;
 }
 
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// What the build's mark says to whoever finds it.
+constexpr char kBuildMarkText[] =
+    "This DVD folder was built by Quellary. Building a DVD into this folder again replaces it.\n";
+
 // Logs why the DVD folder cannot be built; the build's result.
 HRESULT FolderFailure(const char* what, const QString& folder, int error) {
     WriteLog(QStringLiteral("The DVD folder [%1] %2: %3")
@@ -122,15 +130,30 @@ HRESULT TDVDBuilder::Build(const QString& mpegFile) {
     for (const QString& record : RecordsOf(target)) QFile::remove(record);
     QDir().mkpath(QFileInfo(target).path());
     win::ReplacementFolder building;
-    if (const int error = building.Open(QFile::encodeName(target).toStdString()))
+    if (const int error = building.Open(LocalPath(target), DiscoraBuildMark))
         return FolderFailure("cannot be made", target, error);
     const QString temporary =
         QFile::decodeName(QByteArray::fromStdString(building.TemporaryPath()));
     const HRESULT result = Author(mpegFile, temporary);
     if (m_stopping.load() || result != S_OK) return Unbuilt(temporary, target, result);
+    MarkBuilt(temporary);
     if (const int error = building.Commit())
         return FolderFailure("cannot take the built folder's place", target, error);
     return S_OK;
+}
+
+int TDVDBuilder::CanBuildInto(const QString& folder) {
+    return win::ReplacementFolder::CheckTarget(LocalPath(WithoutTrailingSeparators(folder)),
+                                               DiscoraBuildMark);
+}
+
+// A folder without its mark is whole all the same; it is only never built over again.
+void TDVDBuilder::MarkBuilt(const QString& folder) {
+    const QString mark = folder + u'/' + QLatin1String(DiscoraBuildMark);
+    if (const int error = win::ReplaceFileContents(LocalPath(mark), kBuildMarkText))
+        WriteLog(QStringLiteral("The DVD folder [%1] cannot be marked as built here: %2")
+                     .arg(folder, QString::fromLocal8Bit(std::strerror(error))),
+                 llWarning);
 }
 
 HRESULT TDVDBuilder::Author(const QString& mpegFile, const QString& folder) {

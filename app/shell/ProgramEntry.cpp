@@ -13,6 +13,7 @@
 #include "base/com/ModuleLoader.h"
 #include "core/App.h"
 #include "core/Global.h"
+#include "core/MoxResourceLib.h"
 #include "core/Notifications.h"
 #include "core/SingleInstance.h"
 #include "core/StallWatch.h"
@@ -20,7 +21,9 @@
 #include "core/StartupTrace.h"
 #include "factorion/FactorionLoader.h"
 #include "kqcontrols/CommandLine.h"
+#include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/WideFileUtils.h"
+#include "mediary/Mediary.h"
 #include "output/Burner.h"
 #include "shell/BurnerPrompt.h"
 #include "shell/MainForm.h"
@@ -32,8 +35,10 @@
 #include "transcora/Transcora.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "vcl/SysUtils.h"
 #include "vcl/VideoWindowHost.h"
 #include "views/ResPlayer.h"
+#include "win/resulttext.h"
 
 namespace {
 
@@ -86,6 +91,30 @@ TMediaLibraryLoads& MediaLibraryLoads() {
 bool ShowsWindows() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// The language text that says why the media list cannot be read.
+constexpr win::ResultText kMediaListFaultKeys[] = {
+    {MEDIARY_E_LIST_UNREADABLE, "INF_MediaListUnreadable"},
+    {MEDIARY_E_LIST_TOO_LARGE, "INF_MediaListTooLarge"},
+    {MEDIARY_E_LIST_CUT_SHORT, "INF_MediaListCutShort"},
+    {MEDIARY_E_LIST_NOT_XML, "INF_MediaListNotXml"},
+    {MEDIARY_E_LIST_NOT_A_LIST, "INF_MediaListNotAList"},
+};
+
+// Names a media list the media-file library could not read, in the log and to the person; the
+// library left it as it is.
+void TellDamagedMediaList(HWND owner) {
+    const TAVFileResourceMgr* files = ResourceLib ? ResourceLib->AVFileMgr() : nullptr;
+    const TMediaListFault fault = files ? files->ListFault() : TMediaListFault();
+    const char* key = win::TextOfResult(fault.Code, kMediaListFaultKeys);
+    if (!key) return;
+    WriteLog(QStringLiteral("The media list %1 is damaged: %2; it is left as it is")
+                 .arg(fault.Path, QLatin1String(MediaryListFaultText(fault.Code))),
+             llWarning);
+    const QString text = Format(Translate(QStringLiteral("INF_MediaListDamaged")),
+                                {fault.Path, Translate(QLatin1String(key))});
+    ShowAppMessageBox(owner, text, MB_OK | MB_ICONWARNING);
 }
 
 // A later start: brings the running window forward and hands it the command line's project
@@ -144,6 +173,7 @@ int RunFirstInstance(const TProgramWindows& windows, TSingleInstance& instance) 
     TCustomForm* mainForm = StartProgram(windows);
     if (mainForm) {
         instance.SetMainWindow(mainForm->Handle());
+        TellDamagedMediaList(mainForm->Handle());
         if (GetShowStart()) windows.ShowWelcome();
         if (!CommandLineProjectPath.isEmpty())
             PostOpenProjectFile(mainForm->Handle(), CommandLineProjectPath);

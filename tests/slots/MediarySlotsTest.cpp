@@ -17,3 +17,10 @@ TEST(InterfaceSlots, MediaFileManager) {
         SLOT(IAVFileResourceMgr, Save, 12),
     });
 }
+
+TEST(InterfaceSlots, MediaListFile) {
+    ExpectSlots({
+        SLOT(IMediaListFile, GetListPath, 3),
+        SLOT(IMediaListFile, GetListFault, 4),
+    });
+}

@@ -9,6 +9,11 @@
 // <list> is the list file "AVFileResource.xml" or the folder that holds it; the settings file
 // "MoxResourceLib.xml" beside it, when there is one, gives the thumbnail sizes and the folder of
 // scaled picture copies. thumb uses the library's built-in sizes (80 x 60).
+//
+// A list file that cannot be read as a list is named as damaged, with why, and both commands
+// then fail: list shows nothing of it; add leaves it as it is when nothing is added, else the
+// library moves it aside (to a name that says it is damaged) and starts a new list with the
+// files added.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -63,6 +68,37 @@ std::string Reason(HRESULT hr) {
     if (const char* text = MediaryErrorText(hr)) return text;
     if (hr == E_OUTOFMEMORY) return "there is not enough memory for it";
     return "the media-file library cannot make it";
+}
+
+// The manager's list file, and why it could not be read (S_OK when it was, or is new); `keptAs`
+// the path the damaged list was moved to, once it was.
+struct ListState {
+    std::string path;
+    HRESULT fault = S_OK;
+    std::string keptAs;
+};
+
+ListState ListStateOf(const ComPtr<IAVFileResourceMgr>& manager) {
+    ListState state;
+    ComPtr<IMediaListFile> listFile;
+    if (FAILED(manager.As(IID_IMediaListFile, listFile))) return state;
+    Bstr text;
+    if (SUCCEEDED(listFile->GetListPath(text.Put()))) state.path = Narrow(text);
+    state.fault = listFile->GetListFault(text.Put());
+    state.keptAs = Narrow(text);
+    return state;
+}
+
+// Names a damaged list and what became of it; false when the list was read (or is new).
+bool TellDamagedList(const ListState& list) {
+    if (SUCCEEDED(list.fault)) return false;
+    const char* reason = MediaryListFaultText(list.fault);
+    const std::string fate = list.keptAs.empty()
+                                 ? "it is left as it is"
+                                 : "it is kept as " + list.keptAs + " and a new list is started";
+    std::fprintf(stderr, "mediary-tool: the media list %s is damaged: %s; %s\n", list.path.c_str(),
+                 reason ? reason : "it cannot be read", fate.c_str());
+    return true;
 }
 
 void AddListener(const ComPtr<IAVFileResourceMgr>& manager, IEventListener* listener) {
@@ -142,6 +178,7 @@ int ListCommand(const std::string& listArgument) {
     toolsupport::MissingFiles missing;
     AddListener(manager, &missing);
     manager->Initialize(Wide(folder).c_str());
+    if (TellDamagedList(ListStateOf(manager))) return 1;
     INT count = 0;
     manager->GetCount(&count);
     std::printf("%-4s %-8s %-24s %-12s %-12s %-10s %s\n", "#", "type", "alias", "size", "duration",
@@ -195,8 +232,11 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         taken.push_back(file);
     };
     RunInOrder(static_cast<int>(files.size()), OrderedWorkThreads(), steps);
+    // A damaged list gives way to a new one only when a file is added.
+    if (taken.empty() && TellDamagedList(ListStateOf(manager))) return 1;
     // A file is added once the list that holds it is written.
     const HRESULT saved = manager->Save();
+    const bool damaged = TellDamagedList(ListStateOf(manager));
     if (FAILED(saved)) {
         const std::string list = folder + kListFileName;
         const std::string cause =
@@ -207,7 +247,7 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         return 1;
     }
     for (const std::string& file : taken) std::printf("added %s\n", file.c_str());
-    return failures ? 1 : 0;
+    return failures || damaged ? 1 : 0;
 }
 
 int ThumbCommand(const std::string& file, const std::string& output) {

@@ -40,10 +40,12 @@
 // Ctrl-C, SIGTERM and SIGHUP stop the run with a line naming the step stopped and delete its
 // partial file or folder, which lies beside the output under the name of the program's temporary
 // files ("OUT.~PID.XXXXXX"; a DVD's MPEG file keeps that name until the folder is built); those a
-// killed run left go with the next run to the same output. Exit status 0 only when every step
-// succeeded; 1 with one line naming the file and the cause on failure; 2 for wrong arguments;
-// 130 when interrupted. The resource library root is $QUELLARY_RESOURCE_DIR when set, else the
-// user's resource folder.
+// killed run left go when the next run to the same outputs starts. A DVD folder that holds
+// anything is refused, unless it is one a DVD build made (it carries the build's mark, which its
+// image leaves out): the run builds it again, so the same command run after a run stopped in its
+// image or burn finishes. Exit status 0 only when every step succeeded; 1 with one line naming
+// the file and the cause on failure; 2 for wrong arguments; 130 when interrupted. The resource
+// library root is $QUELLARY_RESOURCE_DIR when set, else the user's resource folder.
 #include <unistd.h>
 
 extern "C" {
@@ -69,8 +71,10 @@ extern "C" {
 #include "ResourceRoot.h"
 #include "ToolSupport.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "output/DVDBuilder.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -419,8 +423,23 @@ void PrintDiscLines(const Arguments& arguments, RenderSteps& steps) {
     steps.PrintWhenDone(TExportStep::ImageFile, arguments.iso.string());
 }
 
+// An output as its replacement names it: absolute, without a trailing separator.
+std::string OutputPath(const fs::path& output) {
+    fs::path path = fs::absolute(output).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    return path.string();
+}
+
+// What killed runs left of these outputs (named after their processes) goes before this run
+// works, so that it takes no room meanwhile.
+void RemoveWhatKilledRunsLeft(std::initializer_list<fs::path> outputs) {
+    for (const fs::path& output : outputs)
+        if (!output.empty()) win::RemoveDeadTemporaries(OutputPath(output));
+}
+
 // An existing DVD folder written into an image or burned.
 int WriteExistingFolder(const Arguments& arguments) {
+    RemoveWhatKilledRunsLeft({arguments.iso});
     std::error_code error;
     if (!fs::is_directory(arguments.dvdFolder, error))
         return Fail(arguments.dvdFolder.string() + ": no such folder");
@@ -448,10 +467,14 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     const fs::path output = !arguments.output.empty()
                                 ? arguments.output
                                 : fs::path(arguments.dvdFolder.string() + ".mpg");
-    std::error_code error;
-    if (choice.IsDVD() && !arguments.dvdFolder.empty() && fs::exists(arguments.dvdFolder, error) &&
-        !fs::is_empty(arguments.dvdFolder, error))
-        return Fail(arguments.dvdFolder.string() + ": exists and is not empty");
+    const bool disc = choice.IsDVD() && !arguments.dvdFolder.empty();
+    RemoveWhatKilledRunsLeft({output, disc ? arguments.dvdFolder : fs::path(), arguments.iso});
+    if (disc) {
+        if (const int taken = TDVDBuilder::CanBuildInto(Text(fs::absolute(arguments.dvdFolder))))
+            return Fail(arguments.dvdFolder.string() +
+                        (taken == ENOTEMPTY ? ": exists and is not empty"
+                                            : ": " + std::string(std::strerror(taken))));
+    }
     if (!toolsupport::InitializeResources())
         return Fail("no resource folder (set QUELLARY_RESOURCE_DIR)");
     std::string reason;
@@ -461,7 +484,6 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     if (FAILED(hubrix->GetTimeline(timeline.Put())) || !timeline)
         return Fail("the project has no timeline");
 
-    const bool disc = choice.IsDVD() && !arguments.dvdFolder.empty();
     TExportSettings settings;
     settings.EncParams = params.EncParams;
     settings.OutputFile = Text(fs::absolute(output));

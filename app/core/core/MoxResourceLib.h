@@ -14,6 +14,7 @@
 #include "core/KQResource.h"
 
 struct IAVFileResourceMgr;
+struct IMediaListFile;
 struct IScrivel;
 struct IMotionResMgr;
 struct ISubPicResourceMgr;
@@ -48,6 +49,13 @@ private:
     TResourceClass m_resourceClass;
 };
 
+// The media list file, and why it could not be read when the manager was initialised: a
+// MEDIARY_E_LIST_ code of mediary/Mediary.h, or S_OK when it was read or is new.
+struct TMediaListFault {
+    HRESULT Code = S_OK;
+    QString Path;
+};
+
 class TAVFileResourceMgr : public TMoxResourceMgr {
 public:
     explicit TAVFileResourceMgr(IMoxResourceMgr* manager);
@@ -55,9 +63,12 @@ public:
     // The media-file resource for a file (not put into the list); none when the manager refuses,
     // gives nothing or has no media-file interface.
     std::unique_ptr<TAVFileResource> OpenFile(const QString& path);
+    // Why the media list could not be read (S_OK without a manager that tells).
+    TMediaListFault ListFault() const;
 
 private:
     ComPtr<IAVFileResourceMgr> m_files;
+    ComPtr<IMediaListFile> m_listFile;
 };
 
 class TVideoTransMgr : public TMoxResourceMgr {

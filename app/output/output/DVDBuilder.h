@@ -8,7 +8,9 @@
 // records beside that) and takes its name only when built, so a run killed half way leaves only
 // temporaries, which the next build of the same folder removes (win::ReplacementFolder); the
 // records of a failed build stay under the folder's own name. A build asked to stop ends at its
-// next progress report and leaves nothing.
+// next progress report and leaves nothing. A built folder carries the build's mark
+// (DiscoraBuildMark, which images and burns leave out): building the same folder again replaces
+// it whole, while a folder that holds anything else is never built over.
 //
 // The export job makes one builder per DVD output (which makes it the burner's progress
 // receiver), sets the video standard and mode, assigns the events, builds, writes the image and
@@ -75,9 +77,14 @@ public:
     // 1 when the MPEG file does not exist. Otherwise the DVD folder becomes the burner's Folder
     // (its parents made when missing), the file is added as a title (a failure raises
     // EDVDBuilderError) and the helper builds a temporary folder beside it, which takes the
-    // folder's place (missing or empty) when built. The answer is the helper's build result,
-    // E_FAIL when the temporary cannot be made or put in place, E_ABORT after StopBuild.
+    // folder's place (missing, empty, or built here before) when built. The answer is the
+    // helper's build result, E_FAIL when the temporary cannot be made or put in place, E_ABORT
+    // after StopBuild.
     HRESULT Build(const QString& mpegFile);
+    // Whether Build may make `folder`: 0 when it is missing, empty or a DVD folder built here
+    // before; ENOTEMPTY for a folder holding anything else, ENOTDIR for what is no folder, or the
+    // error number of what could not be looked at.
+    static int CanBuildInto(const QString& folder);
     // Stops the Build running (from a handler of its progress, or another thread) at the
     // helper's next progress report, or before its folder takes its place: what it made goes.
     void StopBuild();
@@ -132,6 +139,8 @@ private:
     static QStringList RecordsOf(const QString& folder);
     // The title added and the helper's build of `folder`; its result.
     HRESULT Author(const QString& mpegFile, const QString& folder);
+    // Leaves the build's mark in the built `folder`.
+    static void MarkBuilt(const QString& folder);
     // The end of a build stopped or failed in `temporary`: its result.
     HRESULT Unbuilt(const QString& temporary, const QString& target, HRESULT result);
     // Raises the event; true when the builder still exists afterwards.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +273,33 @@ TEST_F(DVDBuilderTest, TheNextBuildRemovesWhatAKilledOneLeft) {
     }
     TDVDBuilder& made = Make();
     ASSERT_EQ(made.Build(mpeg), S_OK);
+    EXPECT_EQ(SortedNames(folder.filePath("out")), Lines{"dvd"});
+}
+
+// A folder the builder made carries its mark, so building it again replaces it whole; a folder
+// holding anything else (a VIDEO_TS without the mark) is never built over and stays as it was.
+TEST_F(DVDBuilderTest, AFolderItBuiltIsBuiltAgainAndNoOtherIs) {
+    TDVDBuilder& made = Make();
+    ASSERT_EQ(made.Build(mpeg), S_OK);
+    const QString mark = burner->Folder + "/" + DiscoraBuildMark;
+    EXPECT_TRUE(QFileInfo(mark).isFile());
+    EXPECT_EQ(TDVDBuilder::CanBuildInto(burner->Folder), 0);
+    const QString earlier = burner->Folder + "/VIDEO_TS/VTS_09_1.VOB";
+    QFile written(earlier);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    ASSERT_EQ(made.Build(mpeg), S_OK);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo(burner->Folder + "/VIDEO_TS/VIDEO_TS.IFO").isFile());
+    EXPECT_TRUE(QFileInfo(mark).isFile());
+    EXPECT_EQ(SortedNames(folder.filePath("out")), Lines{"dvd"});
+
+    ASSERT_TRUE(QFile::remove(mark));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    EXPECT_EQ(TDVDBuilder::CanBuildInto(burner->Folder), ENOTEMPTY);
+    EXPECT_EQ(made.Build(mpeg), E_FAIL);
+    EXPECT_TRUE(QFileInfo::exists(earlier));
     EXPECT_EQ(SortedNames(folder.filePath("out")), Lines{"dvd"});
 }
 

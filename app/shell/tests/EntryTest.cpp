@@ -1,6 +1,7 @@
 // The program's entry with windows of the test: the order of its steps, the welcome dialog by
 // the settings, the command line's project reaching the shown main window, and a failed start.
 #include <QApplication>
+#include <QDirIterator>
 #include <QEvent>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 #include "core/MoxResourceLib.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "kqcontrols/KQMessageBox.h"
 #include "output/Burner.h"
 #include "shell/ProgramEntry.h"
 #include "shell/SplashForm.h"
@@ -114,6 +116,43 @@ TEST_F(ProgramEntryTest, AResourceLibraryThatCannotBeHadEndsTheStartWithItsMessa
     EXPECT_EQ(steps, QStringList{"failure: " + ResourceLibFailureMessage});
     EXPECT_EQ(SplashWindow(), nullptr);
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// A media list that cannot be read (here one cut short) is named with why in the run's log and in
+// a message to the person, and left as it is.
+TEST_F(ProgramEntryTest, ADamagedMediaListIsNamedInTheLogAndAMessageAndLeftAsItIs) {
+    const QString list = scratch.filePath(QStringLiteral("Resource/AVFileResource.xml"));
+    const QByteArray cut = "<AVFileResource><AVFileResArray><ResourceItem><FilePath>/p.png</Fi";
+    WriteFile(QStringLiteral("Resource/AVFileResource.xml"), cut);
+    WriteSettings("[Notifications]\nShowStart=0\n");
+    QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(Run({}), 0);
+    const QList<TAnsweredMessageBox> boxes = AnsweredMessageBoxes();
+    ClearMessageBoxAnswers();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Your media list \"%1\" is damaged and cannot be read: "
+                                            "the file is cut short, as an interrupted save or copy "
+                                            "leaves it. It is left as it is; your photos, videos "
+                                            "and music themselves are not touched.")
+                                 .arg(list));
+    EXPECT_EQ(boxes[0].Flags, UINT(MB_OK | MB_ICONWARNING));
+    QStringList logs;
+    for (QDirIterator found(scratch.path(), {QStringLiteral("log0.txt")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+         found.hasNext();)
+        logs << found.next();
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(logs[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("The media list %1 is damaged: the file is cut short; "
+                                       "it is left as it is")
+                            .arg(list)))
+        << logged.toStdString();
+    QFile kept(list);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cut);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -77,34 +78,6 @@ bool ProcessRuns(pid_t pid) {
     return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-// Removes the temporaries of `path` left by writers that no longer run: this user's regular files,
-// and this user's folders with everything in them.
-void RemoveStaleTemporaries(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string_view targetName = slash == std::string::npos
-                                            ? std::string_view(path)
-                                            : std::string_view(path).substr(slash + 1);
-    DIR* listing = opendir(folder.c_str());
-    if (!listing) return;
-    while (const dirent* entry = readdir(listing)) {
-        const pid_t owner = TemporaryOwner(entry->d_name, targetName);
-        if (owner == 0 || ProcessRuns(owner)) continue;
-        struct stat info {};
-        if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            info.st_uid != geteuid())
-            continue;
-        if (S_ISREG(info.st_mode)) {
-            unlinkat(dirfd(listing), entry->d_name, 0);
-        } else if (S_ISDIR(info.st_mode)) {
-            // Links inside are removed, never followed.
-            std::error_code ignored;
-            std::filesystem::remove_all(folder + entry->d_name, ignored);
-        }
-    }
-    closedir(listing);
-}
-
 // Gives the replacement the old file's owner, group and permissions (a new file's usual
 // permissions when there is none). An owner or group this process may not give is left as the
 // system made it; the permissions are set last, because a change of owner clears set-id bits.
@@ -137,7 +110,84 @@ int ResolveLinkedTarget(const std::string& path, std::string& target) {
     return 0;
 }
 
+// Whether `path` is a folder holding `mark` as a regular file.
+bool HoldsMark(const std::string& path, const std::string& mark) {
+    struct stat info {};
+    return !mark.empty() && lstat((path + "/" + mark).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// "<stem>.<reason>-<stamp><extension>" beside `path`, with "-<number>" after the stamp from 2 on.
+std::string AsideName(const std::string& path, std::string_view reason, const std::string& stamp,
+                      int number) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) dot = path.size();
+    std::string name = path.substr(0, dot) + "." + std::string(reason) + "-" + stamp;
+    if (number > 1) name += "-" + std::to_string(number);
+    return name + path.substr(dot);
+}
+
+// Renames `from` to `to` unless something is there: renameat2's own check where the file system
+// offers it, else a second link and the first one's removal. 0, EEXIST, or the error number.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    return unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+// This user's regular files, and this user's folders with everything in them.
+void RemoveDeadTemporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view targetName = slash == std::string::npos
+                                            ? std::string_view(path)
+                                            : std::string_view(path).substr(slash + 1);
+    if (targetName.empty()) return;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, targetName);
+        if (owner == 0 || ProcessRuns(owner)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            info.st_uid != geteuid())
+            continue;
+        if (S_ISREG(info.st_mode)) {
+            unlinkat(dirfd(listing), entry->d_name, 0);
+        } else if (S_ISDIR(info.st_mode)) {
+            // Links inside are removed, never followed.
+            std::error_code ignored;
+            std::filesystem::remove_all(folder + entry->d_name, ignored);
+        }
+    }
+    closedir(listing);
+}
+
+int KeepFileAside(const std::string& path, std::string_view reason, std::string& keptPath) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return EINVAL;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = {};
+    if (!localtime_r(&now, &local) ||
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
+        return EINVAL;
+    constexpr int kMostNames = 1000;
+    for (int number = 1; number <= kMostNames; ++number) {
+        const std::string aside = AsideName(path, reason, stamp, number);
+        const int error = RenameWithoutReplacing(path, aside);
+        if (error == EEXIST) continue;
+        if (error == 0) keptPath = aside;
+        return error;
+    }
+    return EEXIST;
+}
 
 std::string FileStateKey(const std::string& path) {
     struct stat status {};
@@ -213,7 +263,7 @@ int ReplacementFile::Open(const std::string& path) {
         m_path.clear();
         return m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
     }
-    RemoveStaleTemporaries(m_path);
+    RemoveDeadTemporaries(m_path);
     m_temporaryPath = TemporaryTemplate(m_path);
     m_descriptor = mkostemp(m_temporaryPath.data(), O_CLOEXEC);
     if (m_descriptor < 0) {
@@ -262,19 +312,25 @@ ReplacementFolder::~ReplacementFolder() {
     Abandon();
 }
 
-int ReplacementFolder::Open(const std::string& path) {
-    Abandon();
+int ReplacementFolder::CheckTarget(const std::string& path, const std::string& mark) {
     if (path.empty() || path.back() == '/') return ENOENT;
-    // Refused before anything is made: a rename cannot put a folder in place of a file, nor of a
-    // folder that holds something.
+    // A rename cannot put a folder in place of a file, and a folder that holds something may be
+    // anyone's, unless its maker marked it.
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
-        if (!S_ISDIR(existing.st_mode)) return ENOTDIR;
-        std::error_code error;
-        if (!std::filesystem::is_empty(path, error)) return error ? error.value() : ENOTEMPTY;
-    }
+    if (stat(path.c_str(), &existing) != 0) return 0;
+    if (!S_ISDIR(existing.st_mode)) return ENOTDIR;
+    if (HoldsMark(path, mark)) return 0;
+    std::error_code error;
+    if (!std::filesystem::is_empty(path, error)) return error ? error.value() : ENOTEMPTY;
+    return 0;
+}
+
+int ReplacementFolder::Open(const std::string& path, const std::string& mark) {
+    Abandon();
+    if (const int refused = CheckTarget(path, mark)) return refused;
     m_path = path;
-    RemoveStaleTemporaries(path);
+    m_mark = mark;
+    RemoveDeadTemporaries(path);
     m_temporaryPath = TemporaryTemplate(path);
     if (mkdtemp(m_temporaryPath.data()) == nullptr) {
         const int error = errno;
@@ -291,11 +347,36 @@ int ReplacementFolder::Open(const std::string& path) {
 }
 
 int ReplacementFolder::Commit() {
-    int error = m_temporaryPath.empty() ? EBADF : 0;
-    if (!error && rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) error = errno;
-    if (!error) m_temporaryPath.clear();
+    if (m_temporaryPath.empty()) return EBADF;
+    int error = rename(m_temporaryPath.c_str(), m_path.c_str()) == 0 ? 0 : errno;
+    if (error == 0)
+        m_temporaryPath.clear();
+    else if ((error == ENOTEMPTY || error == EEXIST) && HoldsMark(m_path, m_mark))
+        error = TakeMarkedTargetsPlace();
     Abandon();
     return error;
+}
+
+int ReplacementFolder::TakeMarkedTargetsPlace() {
+    const char* temporary = m_temporaryPath.c_str();
+    if (renameat2(AT_FDCWD, temporary, AT_FDCWD, m_path.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // Without an exchange on this file system: the old folder moves to a temporary name first,
+    // and back when the new one cannot take its place.
+    std::string aside = TemporaryTemplate(m_path);
+    if (mkdtemp(aside.data()) == nullptr) return errno;
+    if (rename(m_path.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        rmdir(aside.c_str());
+        return error;
+    }
+    if (rename(temporary, m_path.c_str()) != 0) {
+        const int error = errno;
+        rename(aside.c_str(), m_path.c_str());
+        return error;
+    }
+    m_temporaryPath = aside;
+    return 0;
 }
 
 void ReplacementFolder::Abandon() {

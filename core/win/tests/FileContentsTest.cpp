@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -432,4 +433,90 @@ TEST(ReplacementFolder, TemporariesOfAKilledWriterGoWithTheNextOne) {
     for (const std::string& name : lookAlikes)
         EXPECT_EQ(ReadFileBytes(scratch / name / "mine"), "mine");
     EXPECT_EQ(EntryCount(scratch.Path()), 1u + 2u + lookAlikes.size());
+}
+
+// A folder made whole with its mark in it is one a later replacement may take the place of: the
+// new folder takes the target's place and the old one goes with everything in it. A folder
+// without the mark (or with a folder of the mark's name) is still refused, and so is a marked
+// one when the caller names no mark; a mark gone before the commit leaves the target as it is.
+TEST(ReplacementFolder, AFolderMarkedAsMadeWholeIsReplacedWhole) {
+    ScratchFolder scratch;
+    const std::string target = scratch / "DVD";
+    const std::string mark = ".made";
+    const auto make = [&](const std::string& content) {
+        win::ReplacementFolder folder;
+        if (const int opened = folder.Open(target, mark)) return opened;
+        WriteFileBytes(fs::path(folder.TemporaryPath()) / "VIDEO_TS.IFO", content);
+        WriteFileBytes(fs::path(folder.TemporaryPath()) / mark, "");
+        return folder.Commit();
+    };
+    ASSERT_EQ(make("first"), 0);
+    EXPECT_EQ(win::ReplacementFolder::CheckTarget(target, mark), 0);
+    EXPECT_EQ(win::ReplacementFolder::CheckTarget(target), ENOTEMPTY);
+    ASSERT_EQ(make("second"), 0);
+    EXPECT_EQ(ReadFileBytes(fs::path(target) / "VIDEO_TS.IFO"), "second");
+    EXPECT_EQ(SortedNames(scratch.Path()), std::vector<std::string>{"DVD"});
+
+    {
+        win::ReplacementFolder folder;
+        ASSERT_EQ(folder.Open(target, mark), 0);
+        WriteFileBytes(fs::path(folder.TemporaryPath()) / "VIDEO_TS.IFO", "third");
+        fs::remove(fs::path(target) / mark);
+        EXPECT_EQ(folder.Commit(), ENOTEMPTY);
+    }
+    EXPECT_EQ(ReadFileBytes(fs::path(target) / "VIDEO_TS.IFO"), "second");
+    EXPECT_EQ(SortedNames(scratch.Path()), std::vector<std::string>{"DVD"});
+    fs::create_directory(fs::path(target) / mark);
+    EXPECT_EQ(win::ReplacementFolder::CheckTarget(target, mark), ENOTEMPTY);
+    EXPECT_EQ(make("fourth"), ENOTEMPTY);
+    EXPECT_EQ(ReadFileBytes(fs::path(target) / "VIDEO_TS.IFO"), "second");
+}
+
+// The temporaries of a target whose writers were killed go when asked, before any replacement
+// of the target opens; a running writer's stay.
+TEST(RemoveDeadTemporaries, TakesOnlyWhatKilledWritersLeft) {
+    ScratchFolder scratch;
+    const std::string target = scratch / "x.iso";
+    WriterInTheMiddle killed(target);
+    WriterInTheMiddle running(target);
+    ASSERT_GT(killed.Pid(), 0);
+    ASSERT_GT(running.Pid(), 0);
+    killed.Kill();
+    ASSERT_EQ(EntryCount(scratch.Path()), 2u);
+    win::RemoveDeadTemporaries(target);
+    const std::vector<std::string> left = SortedNames(scratch.Path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with("x.iso.~" + std::to_string(running.Pid()) + ".")) << left[0];
+}
+
+// A file set aside keeps its bytes under a name beside it that says why and when; one set aside
+// in the same second gets a name of its own, and nothing is ever written over. What is not there,
+// or is a folder, is refused and left as it is.
+TEST(KeepFileAside, MovesTheFileBesideItselfUnderANameOfItsOwn) {
+    ScratchFolder scratch;
+    const std::string path = scratch / "AVFileResource.xml";
+    std::vector<std::string> kept;
+    for (const char* bytes : {"first", "second", "third"}) {
+        WriteFileBytes(path, bytes);
+        std::string keptPath;
+        ASSERT_EQ(win::KeepFileAside(path, "damaged", keptPath), 0);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(fs::path(keptPath).parent_path(), scratch.Path());
+        EXPECT_EQ(ReadFileBytes(keptPath), bytes);
+        kept.push_back(fs::path(keptPath).filename().string());
+    }
+    std::vector<std::string> distinct = kept;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), 3u);
+    const std::regex name(R"(AVFileResource\.damaged-\d{8}-\d{6}(-\d+)?\.xml)");
+    for (const std::string& keptName : kept)
+        EXPECT_TRUE(std::regex_match(keptName, name)) << keptName;
+
+    std::string keptPath = "unchanged";
+    EXPECT_EQ(win::KeepFileAside(path, "damaged", keptPath), ENOENT);
+    fs::create_directory(path);
+    EXPECT_EQ(win::KeepFileAside(path, "damaged", keptPath), EISDIR);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(EntryCount(scratch.Path()), 4u);
 }

@@ -1,6 +1,7 @@
 #include "AVFileResouorceMgrObj.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "base/com/Trace.h"
 #include "base/resource/ResourceLibSettings.h"
 #include "base/xml/XmlHandle.h"
+#include "win/codepage.h"
 #include "win/filecontents.h"
 #include "win/guard.h"
 
@@ -20,6 +22,26 @@ constexpr const char16_t* kListFileName = u"AVFileResource.xml";
 
 INT PositiveOr(INT value, INT fallback) {
     return value > 0 ? value : fallback;
+}
+
+// Why a list file that did not load as a well-formed document is no list; S_OK for one that is
+// missing or holds nothing but white space, which is a new list.
+HRESULT ListFileFault(const CXmlDoc& document) {
+    switch (document.GetLoadFault()) {
+        case XmlLoadFault::None:
+        case XmlLoadFault::Empty:
+            return S_OK;
+        case XmlLoadFault::Unreadable: {
+            const int error = document.GetFileError();
+            return error == ENOENT || error == ENOTDIR ? S_OK : MEDIARY_E_LIST_UNREADABLE;
+        }
+        case XmlLoadFault::TooLarge:
+            return MEDIARY_E_LIST_TOO_LARGE;
+        case XmlLoadFault::CutShort:
+            return MEDIARY_E_LIST_CUT_SHORT;
+        default:
+            return MEDIARY_E_LIST_NOT_XML;
+    }
 }
 
 // Hands out a resource that opened as IAVFileResource; one that failed goes with its holder.
@@ -39,7 +61,8 @@ HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
     return AnswerQueryInterface(iid, out,
                                 {{IID_IMoxResourceMgr, static_cast<IAVFileResourceMgr*>(this)},
                                  {IID_IAVFileResourceMgr, static_cast<IAVFileResourceMgr*>(this)},
-                                 {IID_IEventHandle, static_cast<IEventHandle*>(this)}});
+                                 {IID_IEventHandle, static_cast<IEventHandle*>(this)},
+                                 {IID_IMediaListFile, static_cast<IMediaListFile*>(this)}});
 }
 
 // --- IMoxResourceMgr ---------------------------------------------------------------------------
@@ -83,19 +106,45 @@ void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
 }
 
 // Appends every entry of the list file that can be restored; damaged and stale entries are
-// skipped.
+// skipped. A file that is no list is noted as damaged, and nothing of it is read.
 void CAVFileResouorceMgrObj::LoadList() {
+    m_listFault = S_OK;
+    m_damagedKeptAs.clear();
     CXmlHandle xml;
-    if (!xml.LoadFile(m_listPath.c_str()) || !xml.IsWellFormed() ||
-        !xml.FindElement(u"AVFileResource") || !xml.EnterElement() ||
+    if (!xml.LoadFile(m_listPath.c_str()) || !xml.IsWellFormed())
+        return NoteDamagedList(ListFileFault(xml.Doc()));
+    if (!xml.FindElement(u"AVFileResource") || !xml.EnterElement() ||
         !xml.FindElement(u"AVFileResArray") || !xml.EnterElement())
-        return;
+        return NoteDamagedList(MEDIARY_E_LIST_NOT_A_LIST);
     xml.ResetLevel();
     while (xml.FindNextElement(u"ResourceItem")) {
         ComPtr<IAVFileResource> resource;
         if (FAILED(CreateFromXml(xml.GetSubDocument().c_str(), 0, resource.Put()))) continue;
         Add(resource.Get());
     }
+}
+
+void CAVFileResouorceMgrObj::NoteDamagedList(HRESULT fault) {
+    m_listFault = fault;
+    if (SUCCEEDED(fault)) return;
+    TRACE_LINE(u"The media list %s is damaged: %s; it is left as it is", m_listPath.c_str(),
+               win::Utf8ToUtf16(MediaryListFaultText(fault)).c_str());
+}
+
+HRESULT CAVFileResouorceMgrObj::KeepDamagedList() {
+    if (SUCCEEDED(m_listFault) || !m_damagedKeptAs.empty()) return S_OK;
+    std::string keptAs;
+    const int error = win::KeepFileAside(win::Utf16ToUtf8(m_listPath), "damaged", keptAs);
+    if (error == ENOENT) return S_OK;  // gone since: nothing to keep
+    if (error) {
+        TRACE_LINE(u"The damaged media list %s cannot be moved aside: error %d; no list is written",
+                   m_listPath.c_str(), error);
+        return win::WriteResult(error);
+    }
+    m_damagedKeptAs = win::Utf8ToUtf16(keptAs);
+    TRACE_LINE(u"The damaged media list %s is kept as %s", m_listPath.c_str(),
+               m_damagedKeptAs.c_str());
+    return S_OK;
 }
 
 HRESULT CAVFileResouorceMgrObj::Clear() {
@@ -177,6 +226,7 @@ HRESULT CAVFileResouorceMgrObj::Save() {
             if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
                 xml.AddSubDocument(entry.Get());
         }
+        if (const HRESULT kept = KeepDamagedList(); FAILED(kept)) return kept;
         return xml.SaveFile(m_listPath.c_str()) ? S_OK : win::WriteResult(xml.Doc().GetFileError());
     });
 }
@@ -189,4 +239,21 @@ HRESULT CAVFileResouorceMgrObj::Add(IEventListener* listener) {
 
 HRESULT CAVFileResouorceMgrObj::Remove(IEventListener* listener) {
     return RemoveProcessListener(listener);
+}
+
+// --- IMediaListFile ----------------------------------------------------------------------------
+
+HRESULT CAVFileResouorceMgrObj::GetListPath(BSTR* path) {
+    if (!path) return E_POINTER;
+    *path = SysAllocStringLen(m_listPath.data(), static_cast<UINT>(m_listPath.size()));
+    return *path ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CAVFileResouorceMgrObj::GetListFault(BSTR* keptAs) {
+    if (keptAs) {
+        *keptAs =
+            SysAllocStringLen(m_damagedKeptAs.data(), static_cast<UINT>(m_damagedKeptAs.size()));
+        if (!*keptAs) return E_OUTOFMEMORY;
+    }
+    return m_listFault;
 }

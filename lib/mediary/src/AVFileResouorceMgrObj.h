@@ -1,8 +1,9 @@
-// CAVFileResouorceMgrObj: the process-wide media-file manager (IAVFileResourceMgr, IEventHandle).
-// It keeps the user's media list (resources in order, one reference each) and loads and saves it
-// as "AVFileResource.xml" in the folder it is initialised with; it reads its ThumbInfo from the
-// resource-library settings file "MoxResourceLib.xml" in that folder and hands a copy to every
-// resource it makes. Its IEventHandle is the library's process-wide listener list.
+// CAVFileResouorceMgrObj: the process-wide media-file manager (IAVFileResourceMgr, IEventHandle,
+// IMediaListFile). It keeps the user's media list (resources in order, one reference each) and
+// loads and saves it as "AVFileResource.xml" in the folder it is initialised with, a list file it
+// cannot read never written over but moved aside when a new list is saved; it reads its ThumbInfo
+// from the resource-library settings file "MoxResourceLib.xml" in that folder and hands a copy to
+// every resource it makes. Its IEventHandle is the library's process-wide listener list.
 //
 // The library's create function makes one and keeps a reference of its own until the library is
 // unloaded. No lock: used by one thread at a time, but for CreateFromFile, which reads only what
@@ -22,7 +23,10 @@
 #include "base/com/ComPtr.h"
 #include "mediary/Mediary.h"
 
-class CAVFileResouorceMgrObj : public IAVFileResourceMgr, public IEventHandle, public CBaseObject {
+class CAVFileResouorceMgrObj : public IAVFileResourceMgr,
+                               public IEventHandle,
+                               public IMediaListFile,
+                               public CBaseObject {
 public:
     CAVFileResouorceMgrObj();
 
@@ -45,12 +49,21 @@ public:
     // IEventHandle: the process-wide listener list.
     HRESULT Add(IEventListener* listener) override;
     HRESULT Remove(IEventListener* listener) override;
+    // IMediaListFile
+    HRESULT GetListPath(BSTR* path) override;
+    HRESULT GetListFault(BSTR* keptAs) override;
 
 private:
     void InitThumbInfo(const std::u16string& folder);
     void LoadList();
+    // Notes why the list file could not be read, with a trace line naming it.
+    void NoteDamagedList(HRESULT fault);
+    // Moves a damaged list file aside before the first save writes a new list in its place.
+    HRESULT KeepDamagedList();
 
     ThumbInfo m_thumbInfo;
     std::u16string m_listPath;
+    HRESULT m_listFault = S_OK;      // why the list file Initialize found could not be read
+    std::u16string m_damagedKeptAs;  // where the damaged list file was moved to
     std::vector<ComPtr<IAVFileResource>> m_resources;
 };

@@ -1,5 +1,8 @@
 // The media list file: entries written by the resources and read back, with their media
 // information and thumbnails; entries and files that are damaged are skipped without harm.
+#include <optional>
+#include <set>
+
 #include "MediaryTestBase.h"
 #include "TestMedia.h"
 #include "base/xml/XmlBlob.h"
@@ -290,6 +293,94 @@ TEST_F(ListFileTest, DamagedListFilesLoadWhatTheyCanWithoutHarm) {
         EXPECT_EQ(after - before, test.second) << name;
         before = after;
     }
+}
+
+// A list file that is there but cannot be read as a list is named with its cause (a trace line,
+// IMediaListFile) and left as it is; the next save moves it aside, bytes and all, to a name that
+// says it is damaged (one of its own for each damaged list) and writes the new list in its place.
+// A missing or empty list file is a new list: nothing is named or moved. A folder in the list's
+// place is named too, and a save then writes nothing.
+TEST_F(ListFileTest, ADamagedListIsNamedAndKeptBesideWhenANewListIsSaved) {
+    std::string entries;
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+        WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
+        Bstr text;
+        ASSERT_EQ(
+            QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)->Save(text.Put(), 0),
+            S_OK);
+        entries += win::Utf16ToUtf8(text.View());
+    }
+    const std::string full =
+        "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+    WriteSolidPicture(m_scratch / "p4.png", 32, 24, kOrange);
+    const fs::path list = m_resource / "AVFileResource.xml";
+    const std::u16string folder = WidePath(m_resource.string() + "/");
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    ASSERT_EQ(manager->Add(Open(m_scratch / "p4.png").Get()), S_OK);
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    ASSERT_TRUE(listFile);
+    Bstr text;
+    ASSERT_EQ(listFile->GetListPath(text.Put()), S_OK);
+    EXPECT_EQ(text.View(), WidePath(list));
+
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: no list file
+        HRESULT fault;
+    } cases[] = {
+        {"cut short", full.substr(0, full.size() * 6 / 10), MEDIARY_E_LIST_CUT_SHORT},
+        {"not XML", "a shopping list\n", MEDIARY_E_LIST_NOT_XML},
+        {"another root", "<MediaList/>", MEDIARY_E_LIST_NOT_A_LIST},
+        {"no array", "<AVFileResource>" + entries + "</AVFileResource>", MEDIARY_E_LIST_NOT_A_LIST},
+        {"empty", "", S_OK},
+        {"missing", std::nullopt, S_OK},
+    };
+    std::set<fs::path> kept;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove(list);
+        if (test.bytes) testsupport::WriteFileBytes(list, *test.bytes);
+        const std::size_t tracedBefore = Trace().size();
+        ASSERT_EQ(manager->Initialize(folder.c_str()), S_OK);
+        INT count = 0;
+        manager->GetCount(&count);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(listFile->GetListFault(text.Put()), test.fault);
+        EXPECT_EQ(text.View(), u"");
+        const std::string traced = Trace().substr(tracedBefore);
+        const std::string named = "The media list " + list.string() + " is damaged: " +
+                                  (FAILED(test.fault) ? MediaryListFaultText(test.fault) : "");
+        EXPECT_EQ(traced.find(named) != std::string::npos, FAILED(test.fault)) << traced;
+        if (test.bytes) {
+            EXPECT_EQ(testsupport::ReadFileBytes(list), *test.bytes);
+        }
+
+        ASSERT_EQ(manager->Save(), S_OK);
+        const std::string saved = testsupport::ReadFileBytes(list);
+        EXPECT_NE(saved.find((m_scratch / "p4.png").string()), std::string::npos);
+        EXPECT_EQ(saved.find((m_scratch / "p1.png").string()), std::string::npos);
+        EXPECT_EQ(listFile->GetListFault(text.Put()), test.fault);
+        if (SUCCEEDED(test.fault)) {
+            EXPECT_EQ(text.View(), u"");
+            continue;
+        }
+        const fs::path keptAs = win::Utf16ToUtf8(text.View());
+        EXPECT_EQ(keptAs.parent_path(), m_resource);
+        EXPECT_TRUE(keptAs.filename().string().starts_with("AVFileResource.damaged-")) << keptAs;
+        EXPECT_EQ(testsupport::ReadFileBytes(keptAs), *test.bytes);
+        EXPECT_TRUE(kept.insert(keptAs).second) << "kept twice under one name: " << keptAs;
+    }
+    // The list, the settings and each damaged list kept.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_resource), fs::directory_iterator()),
+              2 + static_cast<std::ptrdiff_t>(kept.size()));
+
+    fs::remove(list);
+    fs::create_directory(list);
+    ASSERT_EQ(manager->Initialize(folder.c_str()), S_OK);
+    EXPECT_EQ(listFile->GetListFault(nullptr), MEDIARY_E_LIST_UNREADABLE);
+    EXPECT_EQ(manager->Save(), E_FAIL);
+    EXPECT_TRUE(fs::is_directory(list));
 }
 
 }  // namespace

@@ -159,6 +159,55 @@ TEST_F(ToolTest, AListOnAFullDiskNamesTheDiskForEachFile) {
                   (m_scratch / "cat.png").string() + ": " + cause);
 }
 
+// A list of three entries cut to 60 % is named as damaged and never written over: list shows no
+// entry and fails; add moves the damaged list aside to a name that says so, starts a new list
+// with the file it adds and fails, saying both. The media files stay as they were.
+TEST_F(ToolTest, ADamagedListIsNamedAndKeptBesideWhenAddStartsANewOne) {
+    std::vector<std::string> media;
+    for (const char* name : {"p1.png", "p2.png", "p3.png", "p4.png"}) {
+        WriteSolidPicture(m_scratch / name, 64, 48, {20, 60, 200, 255});
+        media.push_back(testsupport::ReadFileBytes(m_scratch / name));
+    }
+    const fs::path list = m_resource / "AVFileResource.xml";
+    const fs::path out = m_scratch / "out.txt";
+    const fs::path err = m_scratch / "err.txt";
+    ASSERT_EQ(RunTool({"add", list.string(), (m_scratch / "p1.png").string(),
+                       (m_scratch / "p2.png").string(), (m_scratch / "p3.png").string()},
+                      out),
+              0);
+    const std::string whole = testsupport::ReadFileBytes(list);
+    const std::string cut = whole.substr(0, whole.size() * 6 / 10);
+    testsupport::WriteFileBytes(list, cut);
+    const std::string damaged =
+        "mediary-tool: the media list " + list.string() + " is damaged: the file is cut short; ";
+
+    EXPECT_EQ(RunTool({"list", m_resource.string()}, out, err), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(err), damaged + "it is left as it is\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(out), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(list), cut);
+
+    EXPECT_EQ(RunTool({"add", m_resource.string(), (m_scratch / "p4.png").string()}, out, err), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(out), "added " + (m_scratch / "p4.png").string() + "\n");
+    const std::string said = testsupport::ReadFileBytes(err);
+    const std::string keptAs = damaged + "it is kept as ";
+    ASSERT_EQ(said.rfind(keptAs, 0), 0u) << said;
+    const std::string startsNew = " and a new list is started\n";
+    ASSERT_TRUE(said.ends_with(startsNew)) << said;
+    const fs::path kept =
+        said.substr(keptAs.size(), said.size() - keptAs.size() - startsNew.size());
+    EXPECT_EQ(kept.parent_path(), m_resource);
+    EXPECT_TRUE(kept.filename().string().starts_with("AVFileResource.damaged-")) << kept;
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), cut);
+
+    EXPECT_EQ(RunTool({"list", m_resource.string()}, out), 0);
+    const std::string listed = testsupport::ReadFileBytes(out);
+    EXPECT_NE(listed.find((m_scratch / "p4.png").string()), std::string::npos) << listed;
+    EXPECT_EQ(listed.find((m_scratch / "p1.png").string()), std::string::npos) << listed;
+    const char* const names[] = {"p1.png", "p2.png", "p3.png", "p4.png"};
+    for (std::size_t i = 0; i < media.size(); ++i)
+        EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / names[i]), media[i]) << names[i];
+}
+
 TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {
     const fs::path out = m_scratch / "out.txt";
     EXPECT_EQ(RunTool({"list", (m_scratch / "other.xml").string()}, out), 1);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "discora/Discora.h"
 #include "win/codepage.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ std::vector<std::string> IsoArguments(const std::string& folder, std::string_vie
         arguments.insert(arguments.end(), {"-J", "-R", "-udf"});
     arguments.insert(arguments.end(),
                      {"-V", std::string(label.substr(0, win::CutLength(label, kLabelBytes))),
-                      "-input-charset", "utf-8"});
+                      "-input-charset", "utf-8", "-x", folder + "/" + DiscoraBuildMark});
     if (printSize) arguments.push_back("-print-size");
     if (quiet) arguments.push_back("-quiet");
     arguments.push_back(folder);

@@ -12,7 +12,8 @@
 namespace discora {
 
 // genisoimage's arguments for `folder` (an absolute path, so never read as an option): the
-// DVD-Video layout when the folder holds VIDEO_TS, else Joliet and Rock Ridge; UDF either way.
+// DVD-Video layout when the folder holds VIDEO_TS, else Joliet and Rock Ridge; UDF either way;
+// the folder's DiscoraBuildMark left out.
 // `printSize` asks only for the size; `quiet` leaves out the progress lines.
 std::vector<std::string> IsoArguments(const std::string& folder, std::string_view label,
                                       bool printSize, bool quiet);

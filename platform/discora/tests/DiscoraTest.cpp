@@ -86,8 +86,10 @@ fs::path MakeDataFolder(const ScratchFolder& scratch) {
     return folder;
 }
 
-// The image's ISO 9660 and UDF descriptors, and its file list as isoinfo reads it.
-void ExpectUdfBridge(const fs::path& image, const std::string& listedFile, bool joliet = false) {
+// The image's ISO 9660 and UDF descriptors, and its file list as isoinfo reads it: `listedFile`
+// in it, `unlisted` (when given) not.
+void ExpectUdfBridge(const fs::path& image, const std::string& listedFile, bool joliet = false,
+                     const std::string& unlisted = {}) {
     const std::string bytes = ReadFileBytes(image).substr(0, 0x10000);
     ASSERT_GT(bytes.size(), 0x8006u);
     EXPECT_EQ(bytes.substr(0x8001, 5), "CD001");
@@ -97,6 +99,10 @@ void ExpectUdfBridge(const fs::path& image, const std::string& listedFile, bool 
     if (joliet) arguments.insert(arguments.begin(), "-J");
     ASSERT_EQ(testsupport::RunProgram(Tool("isoinfo"), arguments, listing), 0);
     EXPECT_NE(ReadFileBytes(listing).find(listedFile), std::string::npos) << ReadFileBytes(listing);
+    if (!unlisted.empty()) {
+        EXPECT_EQ(ReadFileBytes(listing).find(unlisted), std::string::npos)
+            << ReadFileBytes(listing);
+    }
     fs::remove(listing);
 }
 
@@ -200,6 +206,7 @@ TEST(DiscoraIsoMaker, ArgumentsFollowTheFolder) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> expected = c.expected;
+        expected.insert(expected.end(), {"-x", (c.folder / DiscoraBuildMark).string()});
         expected.push_back(c.folder.string());
         EXPECT_EQ(discora::IsoArguments(c.folder.string(), c.label, false, false), expected);
     }
@@ -305,14 +312,20 @@ TEST_F(DiscoraPseudoDrive, DiscFollowsTheFile) {
     DVDBurnDestroy(handle);
 }
 
+// The image of a DVD folder has the UDF bridge; the mark of the DVD build is no file of it.
 TEST_F(DiscoraPseudoDrive, ImageOfADvdFolderHasTheUdfBridge) {
     const fs::path folder = MakeDvdFolder(m_scratch);
+    testsupport::WriteFileBytes(folder / DiscoraBuildMark, "built here");
     const fs::path image = m_scratch / "out" / "my dvd.iso";
     fs::create_directories(image.parent_path());
     ASSERT_EQ(DVDBurn_FromTreeToImage(WidePath(folder).c_str(), WidePath(image).c_str(), u"My DVD",
                                       Record, 0),
               0);
-    ExpectUdfBridge(image, "/VIDEO_TS/VIDEO_TS.IFO");
+    // ISO 9660 names the mark "_QUELLAR.;1"; UDF keeps its name, and any image its bytes.
+    ExpectUdfBridge(image, "/VIDEO_TS/VIDEO_TS.IFO", false, "QUELLAR");
+    const std::string bytes = ReadFileBytes(image);
+    EXPECT_EQ(bytes.find("built here"), std::string::npos);
+    EXPECT_EQ(bytes.find(DiscoraBuildMark), std::string::npos);
     EXPECT_EQ(FolderEntries(image.parent_path()), std::vector<fs::path>{"my dvd.iso"});
     ExpectRunEvents(0, false);
     EXPECT_EQ(g_events.back().total, static_cast<std::int64_t>(fs::file_size(image)));

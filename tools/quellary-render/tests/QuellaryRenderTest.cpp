@@ -541,8 +541,9 @@ TEST_F(QuellaryRender, StoppedRunsLeaveNoPartialFileBehind) {
 // A DVD run stopped in its build or in its image: SIGTERM and SIGHUP end it with a line saying
 // which build was stopped, exit 130 and leave nothing of that step; kill -9 leaves temporaries
 // named after the killed run only, which the next run to the same outputs removes, and that run
-// succeeds. Stand-ins for dvdauthor and genisoimage hold each step at its progress until it is
-// stopped, and end when their reader goes.
+// succeeds. A render stopped in its image keeps the DVD folder it built, which the same command
+// builds again. Stand-ins for dvdauthor and genisoimage hold each step at its progress until it
+// is stopped, and end when their reader goes.
 TEST_F(QuellaryRender, ADVDStoppedInItsBuildOrImageLeavesNothingOnceRunAgain) {
     const fs::path folder = m_out / "dvd";
     const fs::path image = m_out / "dvd.iso";
@@ -551,6 +552,12 @@ TEST_F(QuellaryRender, ADVDStoppedInItsBuildOrImageLeavesNothingOnceRunAgain) {
                                         folder.string(), "--iso", image.string()});
     const std::vector<std::string> imageOnly = {"--dvd-folder", folder.string(), "--iso",
                                                 image.string()};
+    const std::string stalledImage =
+        "case \" $* \" in *' -print-size '*) echo 16; exit 0;; esac\n"
+        "while :; do printf sector; printf ' 1.00%% done, estimate finish soon\\n' >&2; "
+        "sleep 0.1; done\n";
+    const std::string imageStopped =
+        image.string() + ": interrupted; the image build is stopped and its partial file deleted";
     struct Stage {
         std::vector<std::string> arguments;
         const char* program;
@@ -565,13 +572,8 @@ TEST_F(QuellaryRender, ADVDStoppedInItsBuildOrImageLeavesNothingOnceRunAgain) {
          folder.string() + ": interrupted; the DVD build is stopped and its partial folder deleted",
          // the MPEG file, the folder and dvdauthor's two records beside it
          4},
-        {imageOnly, "genisoimage",
-         "case \" $* \" in *' -print-size '*) echo 16; exit 0;; esac\n"
-         "while :; do printf sector; printf ' 1.00%% done, estimate finish soon\\n' >&2; "
-         "sleep 0.1; done\n",
-         "event ImageProgress",
-         image.string() + ": interrupted; the image build is stopped and its partial file deleted",
-         1},
+        {imageOnly, "genisoimage", stalledImage, "event ImageProgress", imageStopped, 1},
+        {render, "genisoimage", stalledImage, "event ImageProgress", imageStopped, 1},
     };
     // The DVD made whole, which the image stage writes again.
     const std::vector<std::string> made = {"dvd", "dvd.iso"};

@@ -13,7 +13,8 @@
 // both leaving everything as it was.
 //
 // A folder made by a child program (a DVD folder) is replaced the same way: made under a temporary
-// name beside its target, it takes the target's place only when whole.
+// name beside its target, it takes the target's place only when whole. A folder holds anything,
+// so only an empty one is replaced, or one its maker marked as made whole by it.
 //
 // A temporary is named "<name>.~<pid>.XXXXXX" after its target and the process writing it. A
 // process killed while it writes leaves its temporary behind; the next replacement of the same
@@ -60,6 +61,18 @@ WIN_API std::string FileStateKey(const std::string& path);
 // place. A file that can always be made again (a cache entry) need not wait: after a system crash
 // it may be found cut or empty, which its reader must refuse.
 enum class Durability { Flushed, Unflushed };
+
+// Removes the temporaries of `path` whose writers no longer run, as a replacement of `path` does
+// when it opens: for a caller that wants their room back before its own replacement comes.
+WIN_API void RemoveDeadTemporaries(const std::string& path);
+
+// Moves the file at `path` aside, beside itself, under a name that says why and when and that no
+// other file has: "<stem>.<reason>-<YYYYMMDD>-<HHMMSS><extension>" in local time, with "-2",
+// "-3" ... before the extension when that name is taken. Nothing is ever written over, and the
+// bytes stay as they were. Returns 0 with the new path in `keptPath`; ENOENT when nothing is
+// there, EISDIR for a folder, EINVAL for a device, FIFO or socket (all left as they are), or the
+// error number of the move.
+WIN_API int KeepFileAside(const std::string& path, std::string_view reason, std::string& keptPath);
 
 // Replaces the file's contents, creating it when absent. Returns 0, or the error number of what
 // failed, with the old file untouched. A target that exists but is not a regular file is refused
@@ -113,19 +126,32 @@ public:
     ReplacementFolder& operator=(const ReplacementFolder&) = delete;
 
     // Creates the temporary folder beside `path`, whose parent must exist, with the permissions
-    // a new folder gets under the umask. Returns 0 or the error number; a target that exists and
-    // is not an empty folder is refused before anything is made (ENOTDIR, ENOTEMPTY).
-    int Open(const std::string& path);
+    // a new folder gets under the umask. Returns 0 or the error number; a target CheckTarget
+    // refuses is refused before anything is made.
+    //
+    // `mark`, when given, names the file a maker leaves in each folder it made whole (written
+    // into the temporary folder before Commit): a target folder that holds it as a regular file
+    // is one such folder, which Commit replaces.
+    int Open(const std::string& path, const std::string& mark = {});
+    // Whether Open(path, mark) takes the target: 0 when it is missing, an empty folder, or a
+    // folder holding `mark`; ENOTDIR for anything but a folder, ENOTEMPTY for any other folder,
+    // or the error number of what could not be looked at.
+    static int CheckTarget(const std::string& path, const std::string& mark = {});
     // The temporary folder's path; empty when none is open.
     const std::string& TemporaryPath() const { return m_temporaryPath; }
-    // Renames the temporary folder over the target (missing, or an empty folder). Returns 0 or
-    // the error number.
+    // Renames the temporary folder over the target (missing, or an empty folder); a target that
+    // still holds the mark changes places with it in one step, and goes with everything in it.
+    // Returns 0 or the error number (ENOTEMPTY for a target that holds something else by now).
     int Commit();
 
 private:
+    // Puts the temporary folder in place of the marked target, which takes the temporary's
+    // name (so that Abandon removes it, or the next one when this process dies first).
+    int TakeMarkedTargetsPlace();
     void Abandon();
 
     std::string m_path;
+    std::string m_mark;
     std::string m_temporaryPath;
 };
 

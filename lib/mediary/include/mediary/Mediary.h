@@ -12,7 +12,8 @@
 // Where the manager and its resources answer the shared slots in their own way:
 // - Initialize(folder) reads the thumbnail sizes, the saved-picture size and its folder from
 //   "MoxResourceLib.xml" in `folder`, and appends every entry of the list file there that can be
-//   restored (a second call appends them again); E_POINTER for null. Clear does nothing.
+//   restored (a second call appends them again); E_POINTER for null. A list file that cannot be
+//   read is reported through IMediaListFile and never written over. Clear does nothing.
 //   GetResource answers E_INVALIDARG for an index outside the list. Null out-pointers give
 //   E_POINTER.
 // - A resource's GetName answers E_FAIL for an empty alias; GetThumbnail answers E_POINTER when
@@ -33,6 +34,7 @@
 #define MEDIARY_API __attribute__((visibility("default")))
 
 inline constexpr IID IID_IAVFileResourceMgr = MakeGuid("547CB7EE-BC4E-468B-B964-89B60E22EABC");
+inline constexpr IID IID_IMediaListFile = MakeGuid("7933094C-7A97-4DF7-BCAC-460FE956B448");
 
 // CreateFromFile's answer when a large picture's scaled copy could not be written; the program
 // tells the user from exactly this code.
@@ -70,6 +72,29 @@ inline const char* MediaryErrorText(HRESULT code) {
     return win::TextOfResult(code, kMediaryReasons);
 }
 
+// Why the list file Initialize found could not be read as a media list, one code per reason
+// (IMediaListFile).
+inline constexpr HRESULT MEDIARY_E_LIST_UNREADABLE = static_cast<HRESULT>(0x80040210u);
+inline constexpr HRESULT MEDIARY_E_LIST_TOO_LARGE = static_cast<HRESULT>(0x80040211u);
+inline constexpr HRESULT MEDIARY_E_LIST_CUT_SHORT = static_cast<HRESULT>(0x80040212u);
+inline constexpr HRESULT MEDIARY_E_LIST_NOT_XML = static_cast<HRESULT>(0x80040213u);
+inline constexpr HRESULT MEDIARY_E_LIST_NOT_A_LIST = static_cast<HRESULT>(0x80040214u);
+
+// The reason in words, to follow "the media list <file> is damaged:" in logs and tools; null for
+// a code that is none of the above.
+inline constexpr win::ResultText kMediaryListFaults[] = {
+    {MEDIARY_E_LIST_UNREADABLE,
+     "the file cannot be read (it is not a regular file, or it may not be read)"},
+    {MEDIARY_E_LIST_TOO_LARGE, "the file is larger than 256 MiB, more than any list is read"},
+    {MEDIARY_E_LIST_CUT_SHORT, "the file is cut short"},
+    {MEDIARY_E_LIST_NOT_XML, "the file is not XML"},
+    {MEDIARY_E_LIST_NOT_A_LIST,
+     "the file is XML, but not a media list (no AVFileResource holding an AVFileResArray)"},
+};
+inline const char* MediaryListFaultText(HRESULT code) {
+    return win::TextOfResult(code, kMediaryListFaults);
+}
+
 // The media-file manager's own slots, after those of IMoxResourceMgr.
 struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
@@ -92,10 +117,27 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
     // that copy is one an earlier version wrote into the image-save folder (a GUID-named bitmap);
     // copies in the cache of scaled copies stay for the next opening.
     virtual HRESULT Remove(IAVFileResource* resource) = 0;
-    // Writes the list file (by a temporary file renamed over the old one); E_DISK_FULL
-    // (win/filecontents.h) when its disk has no room for it, E_FAIL when it could not be written
-    // otherwise; the old file is then left as it was. Called by the program.
+    // Writes the list file (by a temporary file renamed over the old one), a damaged one moved
+    // aside first (IMediaListFile); E_DISK_FULL (win/filecontents.h) when its disk has no room
+    // for it, E_FAIL when it could not be written otherwise; the old file is then left as it was.
+    // Called by the program.
     virtual HRESULT Save() = 0;
+};
+
+// The manager's account of its list file, answered beside IAVFileResourceMgr. A list file that
+// exists but cannot be read as a media list (cut short, not XML, another root, not readable) is
+// damaged: Initialize loads nothing from it, writes a trace line naming it, and leaves it as it
+// is. It is never written over: Save first moves it aside, beside itself, to
+// "AVFileResource.damaged-<YYYYMMDD>-<HHMMSS>.xml" (a name no other file has; win::KeepFileAside),
+// and then writes the new list; when it cannot be moved aside (or is a folder or other kind of
+// file), Save writes nothing and answers the failure. A missing or empty list file is a new list.
+struct IMediaListFile : IUnknown {
+    // The list file's path (empty before Initialize). E_POINTER for null.
+    virtual HRESULT GetListPath(BSTR* path) = 0;
+    // S_OK when the list file the last Initialize found was read, missing or empty; else its
+    // MEDIARY_E_LIST_ code. `keptAs` (may be null) receives the path Save moved the damaged list
+    // to, empty until then.
+    virtual HRESULT GetListFault(BSTR* keptAs) = 0;
 };
 
 extern "C" {

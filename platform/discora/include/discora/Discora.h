@@ -10,7 +10,8 @@
 //
 // Images and burn streams are made by genisoimage: a folder holding VIDEO_TS becomes a DVD-Video
 // image with the UDF bridge (-dvd-video -udf), any other folder an ISO 9660 image with Joliet,
-// Rock Ridge and UDF (-J -R -udf); the label is cut to the 32 bytes a volume name holds.
+// Rock Ridge and UDF (-J -R -udf); the label is cut to the 32 bytes a volume name holds. The
+// folder's own DiscoraBuildMark (below) is left out.
 //
 // Every function returns 0 on success or one of the DiscoraResult codes, except the three noted.
 // Texts are zero-terminated UTF-16. Handles count from 0x100, so they never equal the user values
@@ -21,6 +22,10 @@
 #include <cstdint>
 
 #define DISCORA_API __attribute__((visibility("default")))
+
+// The file the program's DVD build leaves in each DVD folder it made whole, so that building the
+// same folder again may replace it; it belongs to no disc, and images and burns leave it out.
+inline constexpr char DiscoraBuildMark[] = ".quellary-dvd";
 
 extern "C" {
 
