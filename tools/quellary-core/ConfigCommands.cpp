@@ -17,7 +17,7 @@ QTextStream& Out() {
 }
 
 int Fail(const QString& text) {
-    QTextStream(stderr) << text << '\n';
+    QTextStream(stderr) << "quellary-core: " << text << '\n';
     return 1;
 }
 

@@ -71,6 +71,7 @@ extern "C" {
 #include "kqcontrols/LanguageMgr.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "win/filecause.h"
 
 namespace {
 
@@ -321,14 +322,21 @@ std::string Cause(const TExportEnd& end, const std::string& otherwise) {
                                   : "the disk holding " + end.FullDisk.toStdString() + " is full";
 }
 
+// The cause of an output that could not be written: in the shared words when what is at its path
+// tells it (a read-only folder, a link to nothing ...), else the system's reason.
+std::string OutputCause(const TExportEnd& end, const fs::path& output) {
+    const std::string seen = win::FileProblemText(win::WriteProblem(output.string()));
+    return Cause(end, seen.empty() ? end.Text.toStdString() : seen);
+}
+
 // The failure line of a job that ended without finishing.
 std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::path& output) {
     const std::string text = end.Text.toStdString();
     switch (end.Failure) {
         case TExportFailure::Open:
-            return output.string() + ": cannot be written (" + Cause(end, text) + ")";
+            return output.string() + ": cannot be written (" + OutputCause(end, output) + ")";
         case TExportFailure::Replace:
-            return output.string() + ": cannot be replaced (" + Cause(end, text) + ")";
+            return output.string() + ": cannot be replaced (" + OutputCause(end, output) + ")";
         case TExportFailure::Build:
             return job.Settings().DiscFolder.toStdString() + ": the DVD folder cannot be built (" +
                    Cause(end, DVDBuildResultText(end.Code)) + ")" +

@@ -120,7 +120,7 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
         {"notes.mp4", "a shopping list",
          "it is of a kind that is not read: no picture, video or sound, or one without a length "
          "to seek in"},
-        {"gone.mp4", {}, "the file cannot be read (missing, not a regular file, or not allowed)"},
+        {"gone.mp4", {}, "there is no such file"},
     };
     std::vector<std::string> arguments{"add", (m_resource / "AVFileResource.xml").string()};
     for (const auto& c : cases) {

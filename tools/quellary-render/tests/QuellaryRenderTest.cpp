@@ -329,15 +329,18 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
         std::string named;  // what the line names
         std::string cause;  // a word of the cause
     } const cases[] = {
-        {With(ThemeArguments("Simple"), {"-o", noFolder}), noFolder, "No such file or directory"},
-        {With(ThemeArguments("Simple"), {"-o", inFile}), inFile, "Not a directory"},
+        {With(ThemeArguments("Simple"), {"-o", noFolder}), noFolder,
+         "the folder " + (m_out / "missing").string() + " does not exist"},
+        {With(ThemeArguments("Simple"), {"-o", inFile}), inFile,
+         (m_in / "wide.jpg").string() + " is not a folder"},
         {{"--theme", Theme("Simple").string(), "--photos", (m_in / "none.jpg").string(), "-o",
           output},
          "none.jpg",
          "no such file"},
         {{"--theme", m_in.string(), "--photos", (m_in / "wide.jpg").string(), "-o", output},
          m_in.string(),
-         "not a theme"},
+         m_in.string() + " cannot be used as a theme: its Template.ini cannot be read or names no "
+                         "GUID"},
         {{(m_in / "absent.vxp").string(), "-o", output}, "absent.vxp", "no such file"},
         {{(m_in / "wide.jpg").string(), "-o", output}, "wide.jpg", "not a project"},
         {{(m_in / "folder.vxp").string(), "-o", output}, "folder.vxp", "it is a folder"},
