@@ -186,6 +186,30 @@ TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
     for (PixImage* picture : {written, stock, expected}) PixFree(picture);
 }
 
+// A thumbnail that cannot be made is named with the file at fault and its cause.
+TEST_F(ToolTest, AThumbnailThatCannotBeMadeNamesTheCause) {
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const std::string dog = (m_scratch / "dog.png").string();
+    const std::string absent = (m_scratch / "absent.png").string();
+    const fs::path nowhere = m_scratch / "nowhere";
+    const struct {
+        std::string file;
+        std::string output;
+        std::string said;
+    } cases[] = {
+        {dog, (nowhere / "t.png").string(),
+         "cannot make the thumbnail of " + dog + ": " + (nowhere / "t.png").string() +
+             " cannot be written: the folder " + nowhere.string() + " does not exist\n"},
+        {absent, (m_scratch / "t.png").string(),
+         "cannot make the thumbnail of " + absent + ": there is no such file\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            RunTool({"thumb", c.file, c.output}, m_scratch / "out.txt", m_scratch / "err.txt"), 1);
+        EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"), c.said);
+    }
+}
+
 // A list folder without settings names no image-save folder: the scaled copy still goes to the
 // user's cache folder, never to the temporary folder.
 TEST_F(ToolTest, AddLeavesNoScaledCopyInTheTemporaryFolder) {
