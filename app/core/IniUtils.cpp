@@ -1,7 +1,7 @@
 #include "core/IniUtils.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -11,20 +11,21 @@
 #include "core/PrivateProfile.h"
 #include "vcl/Strings.h"
 #include "vcl/SysUtils.h"
-#include "win/filecontents.h"
+#include "win/filecause.h"
 
 namespace {
 
 // The profile API's buffer for a section's key names, in UTF-16 units.
 constexpr int SectionKeysBufferLength = 8192;
 
-// Raised right after the settings files' writer answered false, with its error number in errno.
+// Raised right after the settings files' writer answered false, with its error number in errno:
+// the message names the cause when the error or what is at the file's path tells it.
 [[noreturn]] void RaiseWriteError(const QString& file) {
     const int error = errno;
     QString message = Format(QStringLiteral("Unable to write to %s"), {file});
-    if (win::WriteResult(error) == E_DISK_FULL)
-        message += Format(QStringLiteral(": the disk holding %s is full"),
-                          {QFileInfo(file).absolutePath()});
+    const std::string cause =
+        win::FileProblemText(win::WriteProblem(QFile::encodeName(file).toStdString(), error));
+    if (!cause.empty()) message += QStringLiteral(": ") + QString::fromStdString(cause);
     throw EIniError(message);
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "mediary/Mediary.h"
 #include "patternum/Patternum.h"
 #include "vcl/SysUtils.h"
+#include "win/filecause.h"
 #include "win/filecontents.h"
 #include "win/resulttext.h"
 
@@ -24,6 +26,9 @@ namespace {
 // leaves the file listed alone, as before reasons were told.
 constexpr win::ResultText kAddRefusalKeys[] = {
     {MEDIARY_E_SAVED_IMAGE, "INF_AddRefusedScaledCopy"},
+    {MEDIARY_E_MISSING, "INF_AddRefusedMissing"},
+    {MEDIARY_E_FOLDER, "INF_AddRefusedFolder"},
+    {MEDIARY_E_NOT_A_FILE, "INF_AddRefusedNotAFile"},
     {MEDIARY_E_UNREADABLE, "INF_AddRefusedUnreadable"},
     {MEDIARY_E_NOT_A_PICTURE, "INF_AddRefusedNotAPicture"},
     {MEDIARY_E_CUT_SHORT, "INF_AddRefusedCutShort"},
@@ -35,6 +40,47 @@ constexpr win::ResultText kAddRefusalKeys[] = {
     {HUBRIX_E_NO_MEDIA_GROUP, "INF_AddRefusedNoPlace"},
     {E_OUTOFMEMORY, "INF_AddRefusedMemory"},
 };
+
+// The language text of each cause a save can name (win/filecause.h), with the place it names.
+const char* SaveCauseKey(win::FileCause cause) {
+    switch (cause) {
+        case win::FileCause::IsFolder:
+            return "INF_SaveIsFolder";
+        case win::FileCause::NotAFile:
+            return "INF_SaveNotAFile";
+        case win::FileCause::LinkToNothing:
+            return "INF_SaveLinkToNothing";
+        case win::FileCause::LinkLoop:
+            return "INF_SaveLinkLoop";
+        case win::FileCause::FolderMissing:
+            return "INF_SaveFolderMissing";
+        case win::FileCause::FolderIsNoFolder:
+            return "INF_SaveFolderIsNoFolder";
+        case win::FileCause::ReadOnlyFolder:
+            return "INF_SaveFolderReadOnly";
+        case win::FileCause::FolderNotWritable:
+            return "INF_SaveFolderNotWritable";
+        case win::FileCause::DiskFull:
+            return "INF_DiskFull";
+        default:
+            return nullptr;
+    }
+}
+
+// Why a project could not be written at `path`, told from what is there and the service's
+// result, as sentences of the user's language; empty when nothing there tells it.
+QString SaveCauseText(const QString& path, HRESULT result) {
+    const win::FileProblem problem = win::WriteProblem(QFile::encodeName(path).toStdString(),
+                                                       result == E_DISK_FULL ? ENOSPC : 0);
+    const char* key = SaveCauseKey(problem.cause);
+    if (!key) return {};
+    QString text =
+        Format(Translate(QLatin1String(key)), {QFile::decodeName(problem.place.c_str())});
+    if (!problem.link.empty())
+        text += u' ' + Format(Translate(QStringLiteral("INF_SaveThroughLink")),
+                              {QFile::decodeName(problem.link.c_str())});
+    return text;
+}
 
 ComPtr<IHubrix>& Bridge() {
     static ComPtr<IHubrix> bridge;
@@ -328,11 +374,9 @@ bool TKQProj::SaveToFile(const QString& path) {
 
 QString TKQProj::SaveRefusal() const {
     if (SUCCEEDED(m_saveResult)) return {};
-    QString text = Format(Translate(QStringLiteral("INF_ProjectNotSaved")), {m_savePath});
-    if (m_saveResult == E_DISK_FULL)
-        text += u' ' +
-                Format(Translate(QStringLiteral("INF_DiskFull")), {QFileInfo(m_savePath).path()});
-    return text;
+    const QString text = Format(Translate(QStringLiteral("INF_ProjectNotSaved")), {m_savePath});
+    const QString cause = SaveCauseText(m_savePath, m_saveResult);
+    return cause.isEmpty() ? text : text + u' ' + cause;
 }
 
 void TKQProj::SaveThumbnail(const QString& path) {

@@ -96,12 +96,15 @@ TKQTemplateMgr::TKQTemplateMgr(IMoxResourceMgr* manager)
 
 TKQTemplateMgr::~TKQTemplateMgr() = default;
 
-std::unique_ptr<TKQTemplateResource> TKQTemplateMgr::AddTemplateFolder(const QString& folder) {
+std::unique_ptr<TKQTemplateResource> TKQTemplateMgr::AddTemplateFolder(const QString& folder,
+                                                                       HRESULT* refusal) {
     ComPtr<IKQTemplate> added;
+    HRESULT result = E_FAIL;
     if (m_templates) {
         const std::u16string wide = TextToWide(folder);
-        m_templates->AddTemplateFolder(wide.c_str(), added.Put());
+        result = m_templates->AddTemplateFolder(wide.c_str(), added.Put());
     }
+    if (refusal) *refusal = result;
     return std::make_unique<TKQTemplateResource>(added.Get());
 }
 

@@ -104,7 +104,11 @@ bool ParseURL(std::string_view url, TParsedURL& parts) {
     }
     const std::string_view rest = url.substr(start);
     const std::size_t slash = rest.find('/');
-    const std::string_view authority = rest.substr(0, slash);
+    std::string_view authority = rest.substr(0, slash);
+    // User information ("user:password@") names no host and is never sent: it ends at the last
+    // "@" before any "?" or "#".
+    const std::size_t at = authority.substr(0, authority.find_first_of("?#")).rfind('@');
+    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
     TParsedURL parsed;
     parsed.authority = std::string(authority);
     if (!authority.empty() && authority.front() == '[') {

@@ -21,10 +21,11 @@ std::string TextAfterChar(std::string_view text, int position, char character);
 std::string FirstDigitRun(std::string_view text, int position);
 
 struct TParsedURL {
-    std::string authority;  // host, and ":" with the port when the URL names one
-    std::string host;       // an IPv6 literal without its brackets
-    std::string port;       // "443" for https without a port, empty for http without one
-    std::string path;       // from the first "/" on; "/" when the URL has none
+    // host, and ":" with the port when the URL names one; user information is left out
+    std::string authority;
+    std::string host;  // an IPv6 literal without its brackets
+    std::string port;  // "443" for https without a port, empty for http without one
+    std::string path;  // from the first "/" on; "/" when the URL has none
 };
 // Splits an http or https URL; false for any other scheme or a broken IPv6 literal.
 bool ParseURL(std::string_view url, TParsedURL& parts);

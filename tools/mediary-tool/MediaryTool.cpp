@@ -258,17 +258,22 @@ int ThumbCommand(const std::string& file, const std::string& output) {
     ComPtr<IThumbnail> thumbnail;
     if (SUCCEEDED(hr)) hr = resource->GetThumbnail(thumbnail.Put());
     if (SUCCEEDED(hr)) hr = thumbnail->SaveToFile(Wide(output).c_str());
-    // A thumbnail that loads its picture on first use (a sound file's) is read by GetBitmap.
+    // A thumbnail that loads its picture on first use (a sound file's) is read by GetBitmap; once
+    // it has its picture, a failed save is the output's.
+    bool pictured = SUCCEEDED(hr);
     if (FAILED(hr) && thumbnail) {
         BITMAPINFOHEADER* header = nullptr;
         BYTE* pixels = nullptr;
-        if (SUCCEEDED(thumbnail->GetBitmap(&header, &pixels)))
-            hr = thumbnail->SaveToFile(Wide(output).c_str());
+        pictured = SUCCEEDED(thumbnail->GetBitmap(&header, &pixels));
+        if (pictured) hr = thumbnail->SaveToFile(Wide(output).c_str());
     }
     if (resource) manager->Remove(resource.Get());  // marks a scaled picture copy for deletion
-    if (FAILED(hr))
-        std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(),
-                     Reason(hr).c_str());
+    if (FAILED(hr)) {
+        const std::string why =
+            pictured ? output + " cannot be written" + toolsupport::WriteFailureCause(hr, output)
+                     : Reason(hr);
+        std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(), why.c_str());
+    }
     return FAILED(hr) ? 1 : 0;
 }
 

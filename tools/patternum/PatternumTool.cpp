@@ -7,6 +7,7 @@
 // folder the manager refuses (a copy of a listed theme's GUID, no GUID) and a template it lists
 // but the program cannot use are listed INVALID, with the reason after the folder.
 //
+// A root that is missing, no folder or may not be read is named with its cause (exit status 1).
 // Note that loading a template prepares its timeline file once, as the program does.
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "base/com/ComPtr.h"
 #include "patternum/Patternum.h"
 #include "win/codepage.h"
+#include "win/filecause.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "list") {
         std::fprintf(stderr, "usage: patternum-tool list <folder>\n");
         return 2;
+    }
+    // A root that cannot be listed is named: its empty list would read as a folder of no themes.
+    if (const std::string cause = win::FileProblemText(win::ReadProblem(argv[2], true));
+        !cause.empty()) {
+        std::fprintf(stderr, "patternum-tool: %s: %s\n", argv[2], cause.c_str());
+        return 1;
     }
     ComPtr<IKQTemplateMgr> manager;
     if (FAILED(CreateKQTemplateMgrInstance(manager.PutVoid()))) return 1;

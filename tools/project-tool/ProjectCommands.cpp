@@ -205,6 +205,7 @@ Edit MusicEdit(const std::string& choice) {
         if (choice == "default")
             return music->RestoreDefault() == S_OK ? "" : "the theme has no music of its own";
         const std::string path = fs::absolute(choice).string();
+        if (std::string refused = toolsupport::ReadRefusal(path); !refused.empty()) return refused;
         if (FAILED(music->SetMusicFile(win::Utf8ToUtf16(path).c_str())))
             return path + " gives no music";
         return {};
@@ -264,14 +265,13 @@ ComPtr<IKQTemplate> UsableTheme(const fs::path& folder, std::string& reason) {
     std::string why;
     ComPtr<IKQTemplate> theme = FindTemplate(folder, &why);
     if (!theme) {
-        reason = folder.string() + " cannot be used as a theme: " + why;
+        reason = toolsupport::ThemeRefusal(folder, why);
         return {};
     }
     const HRESULT usable = CheckTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str());
     if (FAILED(usable)) {
         const char* text = PatternumErrorText(usable);
-        reason = folder.string() +
-                 " cannot be used as a theme: " + (text ? text : "the template library refuses it");
+        reason = toolsupport::ThemeRefusal(folder, text ? text : "the template library refuses it");
         return {};
     }
     return theme;

@@ -17,7 +17,7 @@ QTextStream& Out() {
 }
 
 int Fail(const QString& text) {
-    QTextStream(stderr) << text << '\n';
+    QTextStream(stderr) << "quellary-core: " << text << '\n';
     return 1;
 }
 
@@ -68,8 +68,12 @@ int RunCipher(const QStringList& args) {
         return Fail(QStringLiteral("usage: cipher encrypt TEXT | cipher decrypt HEX"));
     Settings();
     const QString key = SettingsCipherKey();
-    Out() << (args[0] == u"encrypt" ? EncryptText(args[1], key) : DecryptText(args[1], key))
-          << '\n';
+    const QString text =
+        args[0] == u"encrypt" ? EncryptText(args[1], key) : DecryptText(args[1], key);
+    // Only an empty cipher text deciphers to nothing: anything else the cipher did not make.
+    if (text.isEmpty() && !args[1].isEmpty())
+        return Fail(args[1] + QStringLiteral(": not a cipher text of the settings key"));
+    Out() << text << '\n';
     return 0;
 }
 

@@ -3,23 +3,27 @@
 //   project --theme NAME|FOLDER --photos FILE... -o FILE.vxp
 //       a new project of the theme with the photos before its closing items, saved, taken into
 //       the recent projects, and loaded again into a fresh project to compare; exit 0 only when
-//       the reopened storyboard is the same
+//       the reopened storyboard is the same. A photo the project refuses is named with its cause
+//       and fails the command before anything is saved.
 //   open FILE.vxp    loads a project: its items, its missing media, whether it is modified, the
 //                    project-changed messages its owner received, its theme; or says why the
 //                    project cannot be opened, in the words the program's window uses
 //   saved            the saved projects of the projects folder, newest first
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
 #include "CoreCommand.h"
+#include "ToolSupport.h"
 #include "core/App.h"
 #include "core/KQProj.h"
 #include "core/MoxResourceLib.h"
 #include "core/PathMgr.h"
 #include "core/ProjectMgr.h"
+#include "patternum/Patternum.h"
 #include "vcl/Handles.h"
 #include "vcl/SysUtils.h"
 
@@ -80,8 +84,11 @@ void Print(const QStringList& lines) {
 }
 
 // A theme by its folder (registered with the template manager when it is not listed yet) or by
-// its name or folder name (ASCII case ignored).
-std::unique_ptr<TKQTemplateResource> FindTheme(TKQTemplateMgr& templates, const QString& theme) {
+// its name or folder name (ASCII case ignored); null when there is none, with the manager's
+// refusal of a folder in `refusal`.
+std::unique_ptr<TKQTemplateResource> FindTheme(TKQTemplateMgr& templates, const QString& theme,
+                                               HRESULT& refusal) {
+    refusal = S_OK;
     const QFileInfo folder(theme);
     const bool isFolder = folder.isDir();
     const QString canonical = isFolder ? folder.canonicalFilePath() : QString();
@@ -99,8 +106,15 @@ std::unique_ptr<TKQTemplateResource> FindTheme(TKQTemplateMgr& templates, const 
         }
     }
     if (!isFolder) return {};
-    auto added = templates.AddTemplateFolder(canonical);
+    auto added = templates.AddTemplateFolder(canonical, &refusal);
     return added->GetId().isEmpty() ? nullptr : std::move(added);
+}
+
+// The tools' line for a theme folder the template manager refused.
+QString ThemeRefusalLine(const QString& folder, HRESULT refusal) {
+    const char* why = PatternumErrorText(refusal);
+    return QString::fromStdString(toolsupport::ThemeRefusal(
+        QFile::encodeName(folder).toStdString(), why ? why : "the template library refuses it"));
 }
 
 struct ProjectArguments {
@@ -132,7 +146,9 @@ int ProjectCommand(const QStringList& args) {
     if (!ParseProjectArguments(args, parsed)) return 2;
     TKQTemplateMgr* templates = ResourceLib ? ResourceLib->TemplateMgr() : nullptr;
     if (!templates) return Fail("the resource library lists no themes");
-    const auto theme = FindTheme(*templates, parsed.theme);
+    HRESULT refusal = S_OK;
+    const auto theme = FindTheme(*templates, parsed.theme, refusal);
+    if (!theme && FAILED(refusal)) return Fail(ThemeRefusalLine(parsed.theme, refusal));
     if (!theme) return Fail(parsed.theme + ": no such theme");
 
     TKQProj project;
@@ -140,8 +156,10 @@ int ProjectCommand(const QStringList& args) {
     const ComPtr<TAddClipsParams> photos(new TAddClipsParams(parsed.photos));
     if (!project.AddMediaFiles(photos.Get(), project.GetClosingIndex()))
         return Fail("the photos cannot be added");
-    for (const QString& failed : photos->FailedFiles())
-        QTextStream(stderr) << "quellary-core: not added: " << failed << '\n';
+    // A photo left out fails the command before anything is saved, as the other tools do.
+    const QStringList refused = photos->RefusedFileTexts();
+    for (const QString& text : refused) QTextStream(stderr) << "quellary-core: " << text << '\n';
+    if (!refused.isEmpty()) return 1;
     const QStringList items = ItemLines(project);
     Print(items);
 

@@ -4,6 +4,7 @@
 #include "MissingFiles.h"
 #include "ProjectRefusal.h"
 #include "TemplateFolder.h"
+#include "ToolSupport.h"
 #include "win/codepage.h"
 
 namespace quellaryrender {
@@ -18,12 +19,11 @@ ComPtr<IHubrix> NewService(std::string& reason) {
     return hubrix;
 }
 
-// The first file the service could not add, or the first that is missing; empty when all went in.
+// The first file that cannot be read or the service could not add; empty when all went in.
 std::string RefusedPhoto(IHubrix* hubrix, const std::vector<fs::path>& photos) {
     std::vector<std::u16string> names;
     for (const fs::path& photo : photos) {
-        std::error_code error;
-        if (!fs::is_regular_file(photo, error)) return photo.string() + ": no such file";
+        if (std::string refused = toolsupport::ReadRefusal(photo); !refused.empty()) return refused;
         names.push_back(win::Utf8ToUtf16(fs::absolute(photo).string()));
     }
     toolsupport::MediaFileList list(std::move(names));
@@ -33,8 +33,7 @@ std::string RefusedPhoto(IHubrix* hubrix, const std::vector<fs::path>& photos) {
 }
 
 std::string ReplaceMusic(IHubrix* hubrix, const fs::path& music) {
-    std::error_code error;
-    if (!fs::is_regular_file(music, error)) return music.string() + ": no such file";
+    if (std::string refused = toolsupport::ReadRefusal(music); !refused.empty()) return refused;
     ComPtr<IKQBkAudioClip> clip;
     const std::u16string path = win::Utf8ToUtf16(fs::absolute(music).string());
     if (FAILED(hubrix->GetBkAudioClip(clip.Put())) || !clip ||
@@ -65,9 +64,10 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
 }
 
 ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason) {
-    const ComPtr<IKQTemplate> theme = toolsupport::FindTemplate(fs::absolute(project.theme));
+    std::string why;
+    const ComPtr<IKQTemplate> theme = toolsupport::FindTemplate(fs::absolute(project.theme), &why);
     if (!theme) {
-        reason = project.theme.string() + ": not a theme folder";
+        reason = toolsupport::ThemeRefusal(project.theme, why);
         return {};
     }
     ComPtr<IHubrix> hubrix = NewService(reason);

@@ -18,7 +18,8 @@
 //     --quality hd|std     the HD or Standard choice of files and devices (default hd)
 //     --dvd-quality 0|1|2  high, medium or low DVD quality (default 0); --disc d5|d9 (default d5)
 //     --size WxH, --fps F  the file's picture size and rate instead of the profile's (not for DVD,
-//                          which has the standard's and renders at 854x484)
+//                          which has the standard's and renders at 854x484); sides of 16 to 4096
+//                          pixels, at most 120 frames a second: other values are refused
 //     --range A:B          converts seconds A to B of the project only; sizes count B - A
 //     --language NAME|FILE the texts of a language of the program folder (its Id or name) or of a
 //                          language file: profile names, warnings, questions; default ENG
@@ -32,8 +33,9 @@
 //     --label TEXT         the disc's label (default "My DVD")
 //     --list-profiles      "file|device ID FORMAT CONTAINER/VIDEO/AUDIO "NAME"" per profile
 //     --list-drives        the writable drives
-//     --estimate SECONDS   the page's sizes for a project of that length, without rendering;
-//                          it needs --profile or --device (there is no output to tell it by)
+//     --estimate SECONDS   the page's sizes for a project of that length (at most
+//                          922337203685 s), without rendering; it needs --profile or --device
+//                          (there is no output to tell it by)
 //
 // The disc steps print "event NAME ARGS" per DVD builder event and "ask KEY -> ANSWER" per
 // question. A progress bar shows on the terminal (plain lines when standard error is not one).
@@ -70,10 +72,12 @@ extern "C" {
 #include "RenderSteps.h"
 #include "ResourceRoot.h"
 #include "ToolSupport.h"
+#include "factorion/EncParams.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "output/DVDBuilder.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "win/filecause.h"
 #include "win/filecontents.h"
 
 namespace {
@@ -85,6 +89,9 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kInterrupted = 130;
 constexpr int kMaxLabel = 15;  // characters of a DVD label, as the output page takes it
+// The longest length an estimate is told for: what a stream's clock counts, 100-ns units in
+// 64 bits (the sizes of the longest stay within 64 bits at every profile's rate).
+constexpr double kLongestEstimate = 922337203685.0;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -110,6 +117,9 @@ struct Arguments {
     std::string drive;
     std::string label = "My DVD";
     bool erase = false;
+    // An option whose value is of the right form but beyond what the run can keep, named with
+    // what is allowed; empty when every value fits.
+    std::string outOfRange;
 
     bool HasProject() const { return !project.empty() || !theme.theme.empty(); }
     bool Informs() const { return listProfiles || listDrives || estimate >= 0.0; }
@@ -178,6 +188,47 @@ bool TakeIndex(const std::string& value, std::initializer_list<const char*> name
     return false;
 }
 
+// Notes the first value out of range (see Arguments::outOfRange).
+void RefuseValue(Arguments& parsed, const std::string& option, const std::string& value,
+                 const std::string& allowed) {
+    if (parsed.outOfRange.empty()) parsed.outOfRange = option + " " + value + ": " + allowed;
+}
+
+// "WxH": each side the converter keeps as it is.
+bool TakeSize(const std::string& value, Arguments& parsed) {
+    if (!toolsupport::ParsePair(value, 'x', parsed.width, parsed.height) || parsed.width <= 0 ||
+        parsed.height <= 0)
+        return false;
+    const auto kept = [](int side) { return side >= ENC_MIN_SIDE && side <= ENC_MAX_SIDE; };
+    if (!kept(parsed.width) || !kept(parsed.height))
+        RefuseValue(parsed, "--size", value,
+                    "each side must be " + std::to_string(ENC_MIN_SIDE) + " to " +
+                        std::to_string(ENC_MAX_SIDE) + " pixels");
+    return true;
+}
+
+bool TakeFrameRate(const std::string& value, Arguments& parsed) {
+    if (!toolsupport::ParseNumber(value, parsed.frameRate) || !(parsed.frameRate > 0.0))
+        return false;
+    if (parsed.frameRate > ENC_MAX_FRAME_RATE)
+        RefuseValue(parsed, "--fps", value,
+                    QStringLiteral("the rate must be above 0 and at most %1 frames a second")
+                        .arg(ENC_MAX_FRAME_RATE)
+                        .toStdString());
+    return true;
+}
+
+bool TakeEstimate(const std::string& value, Arguments& parsed) {
+    if (!toolsupport::ParseNumber(value, parsed.estimate) || !(parsed.estimate >= 0.0))
+        return false;
+    if (parsed.estimate > kLongestEstimate)
+        RefuseValue(parsed, "--estimate", value,
+                    QStringLiteral("the length must be 0 to %1 seconds")
+                        .arg(kLongestEstimate, 0, 'f', 0)
+                        .toStdString());
+    return true;
+}
+
 // One option with its value at `at`; false for an unknown option or a bad value.
 bool TakeOption(const std::vector<std::string>& words, std::size_t& at, Arguments& parsed) {
     const std::string& name = words[at];
@@ -219,15 +270,14 @@ bool TakeOption(const std::vector<std::string>& words, std::size_t& at, Argument
     else if (name == "--disc")
         return TakeIndex(value, {"d5", "d9"}, choice.disc);
     else if (name == "--size")
-        return toolsupport::ParsePair(value, 'x', parsed.width, parsed.height) &&
-               parsed.width > 0 && parsed.height > 0;
+        return TakeSize(value, parsed);
     else if (name == "--fps")
-        return toolsupport::ParseNumber(value, parsed.frameRate) && parsed.frameRate > 0.0;
+        return TakeFrameRate(value, parsed);
     else if (name == "--range")
         return toolsupport::ParsePair(value, ':', parsed.from, parsed.to) && parsed.from >= 0.0 &&
                parsed.to > parsed.from;
     else if (name == "--estimate")
-        return toolsupport::ParseNumber(value, parsed.estimate) && parsed.estimate >= 0.0;
+        return TakeEstimate(value, parsed);
     else
         return false;
     return true;
@@ -325,14 +375,21 @@ std::string Cause(const TExportEnd& end, const std::string& otherwise) {
                                   : "the disk holding " + end.FullDisk.toStdString() + " is full";
 }
 
+// The cause of an output that could not be written: in the shared words when what is at its path
+// tells it (a read-only folder, a link to nothing ...), else the system's reason.
+std::string OutputCause(const TExportEnd& end, const fs::path& output) {
+    const std::string seen = win::FileProblemText(win::WriteProblem(output.string()));
+    return Cause(end, seen.empty() ? end.Text.toStdString() : seen);
+}
+
 // The failure line of a job that ended without finishing.
 std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::path& output) {
     const std::string text = end.Text.toStdString();
     switch (end.Failure) {
         case TExportFailure::Open:
-            return output.string() + ": cannot be written (" + Cause(end, text) + ")";
+            return output.string() + ": cannot be written (" + OutputCause(end, output) + ")";
         case TExportFailure::Replace:
-            return output.string() + ": cannot be replaced (" + Cause(end, text) + ")";
+            return output.string() + ": cannot be replaced (" + OutputCause(end, output) + ")";
         case TExportFailure::Build:
             return job.Settings().DiscFolder.toStdString() + ": the DVD folder cannot be built (" +
                    Cause(end, DVDBuildResultText(end.Code)) + ")" +
@@ -547,6 +604,7 @@ int Run(const Arguments& arguments) {
 int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = Parse({argv + 1, argv + argc});
     if (!arguments) return Usage();
+    if (!arguments->outOfRange.empty()) return WrongChoice(arguments->outOfRange);
     // The encoders' own statistics and notes would break the one-line failure messages; the
     // converter's failure text says what went wrong.
     av_log_set_level(AV_LOG_QUIET);

@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+
+#include "win/filecause.h"
 #include "win/filecontents.h"
 
 namespace toolsupport {
@@ -29,9 +32,18 @@ bool FrameFileName(const std::string& pattern, int frame, std::string& name) {
 }
 
 std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file) {
-    if (result != E_DISK_FULL) return {};
-    return ": the disk holding " + std::filesystem::absolute(file).parent_path().string() +
-           " is full";
+    const std::string cause =
+        win::FileProblemText(win::WriteProblem(file.string(), result == E_DISK_FULL ? ENOSPC : 0));
+    return cause.empty() ? cause : ": " + cause;
+}
+
+std::string ReadRefusal(const std::filesystem::path& file) {
+    const std::string cause = win::FileProblemText(win::ReadProblem(file.string()));
+    return cause.empty() ? cause : file.string() + ": " + cause;
+}
+
+std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why) {
+    return folder.string() + " cannot be used as a theme: " + why;
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {

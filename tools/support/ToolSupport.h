@@ -31,9 +31,17 @@ bool ParsePair(std::string_view text, char separator, Number& first, Number& sec
 // no such conversion or more than one '%'.
 bool FrameFileName(const std::string& pattern, int frame, std::string& name);
 
-// What follows "<file> cannot be written" when a library answered `result` for the write: ": the
-// disk holding <folder> is full" for a full disk (E_DISK_FULL), else nothing.
+// What follows "<file> cannot be written" when a library answered `result` for the write: ": "
+// and the cause in the shared words of win/filecause.h (the full disk for E_DISK_FULL, else what
+// is at the path: a read-only folder, a link to nothing ...), or nothing when none is seen.
 std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file);
+
+// "<file>: <cause>" for a file given to be read (a photo, a music file) that is not there as a
+// file that may be read, in the shared words; empty when it is.
+std::string ReadRefusal(const std::filesystem::path& file);
+
+// "<folder> cannot be used as a theme: <why>", the line every tool gives for a refused theme.
+std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why);
 
 // A fresh folder of the system's temporary folder named after `prefix`, removed with its content
 // when it goes. Path() is empty when it could not be made.

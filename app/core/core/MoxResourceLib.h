@@ -128,9 +128,11 @@ class TKQTemplateMgr : public TMoxResourceMgr {
 public:
     explicit TKQTemplateMgr(IMoxResourceMgr* manager);
     ~TKQTemplateMgr() override;
-    // Registers one theme folder with the template manager and wraps what it answers; the answer
-    // is not checked, so a refused folder gives a resource object over nothing.
-    std::unique_ptr<TKQTemplateResource> AddTemplateFolder(const QString& folder);
+    // Registers one theme folder with the template manager and wraps what it answers: a refused
+    // folder gives a resource object over nothing. `refusal` (when given) receives the manager's
+    // answer, a PATTERNUM_E_ code (patternum/Patternum.h) for a folder it refused.
+    std::unique_ptr<TKQTemplateResource> AddTemplateFolder(const QString& folder,
+                                                           HRESULT* refusal = nullptr);
 
 private:
     ComPtr<IKQTemplateMgr> m_templates;

@@ -96,8 +96,15 @@ TEST_F(ConfigCommandsTest, CipherCommandsUseTheSettingsKey) {
     EXPECT_EQ(printed, "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489\n");
     ASSERT_EQ(Run({"cipher", "decrypt", "808a93ca899f8f98969f9adb9883988f8dd5db8b98899489"}), 0);
     EXPECT_EQ(printed, "secret\n");
-    ASSERT_EQ(Run({"cipher", "decrypt", "zz"}), 0);
-    EXPECT_EQ(printed, "\n");
+    // What the cipher never made is refused with its cause, whatever the key.
+    for (const char* refused : {"zz", "808a", "808a93ca899f8f98969f9adb9883988f8dd5db8b98899488"}) {
+        EXPECT_EQ(Run({"cipher", "decrypt", refused}), 1) << refused;
+        EXPECT_EQ(printed, "");
+        EXPECT_NE(errors.find(std::string("quellary-core: ") + refused +
+                              ": not a cipher text of the settings key\n"),
+                  std::string::npos)
+            << errors;
+    }
     ASSERT_EQ(Run({"ini", "set", "System", "SettingsCipherKey", "another key"}), 0) << errors;
     ASSERT_EQ(Run({"cipher", "encrypt", "secret"}), 0);
     const std::string other = printed;

@@ -129,7 +129,7 @@ TEST_F(KQProjTest, RefusedFilesAreToldWithTheirReason) {
         {"cut.png", photo.read(60), "INF_AddRefusedCutShort"},
         {"notes.txt", "no media", "INF_AddRefusedNotMedia"},
         {"sound.wav", SilentWave(), "INF_AddRefusedSoundOnly"},
-        {"missing.png", {}, "INF_AddRefusedUnreadable"},
+        {"missing.png", {}, "INF_AddRefusedMissing"},
     };
     QStringList files, expected;
     for (const auto& c : cases) {

@@ -201,6 +201,8 @@ TEST_F(ProjectToolTest, FailuresNameTheirCause) {
         {{"info", file("empty.vxp", "")}, dot + "the file is empty or cut short"},
         {{"info", file("cut.vxp", good.substr(0, good.size() / 2))},
          dot + "the file is empty or cut short"},
+        {{"info", file("declared.vxp", good.substr(0, good.find("?>") + 4))},
+         dot + "the file is empty or cut short"},
         {{"info", file("text.vxp", "a shopping list\n")},
          dot + "the file is not a project file (its content is not XML)"},
         {{"info", file("other.vxp", "<Storyboard/>")},

@@ -241,6 +241,21 @@ TEST(HttpClient, SendsTheRequestHeaderBlockInItsOrder) {
     EXPECT_EQ(server.Received(), expected);
 }
 
+// User information in a URL names no host: the request goes to the host after it, and the Host
+// header names that host alone.
+TEST(HttpClient, UserInformationStaysOutOfTheHostHeader) {
+    LoopbackServer server(ServeByRequest([](const std::string&) { return KeptResponse("x"); }));
+    THTTPClient client;
+    std::string text;
+    ASSERT_TRUE(client.GetText(Url(server, "/a", "http", "user@" + server.Host()), text));
+    EXPECT_EQ(text, "x");
+    const std::string received = server.Received();
+    EXPECT_NE(received.find("\r\nHost: " + server.Host() + ":" + server.Port() + "\r\n"),
+              std::string::npos)
+        << received;
+    EXPECT_EQ(received.find("user@"), std::string::npos) << received;
+}
+
 TEST(HttpClient, UrlWithAControlCharacterIsRefusedBeforeConnecting) {
     LoopbackServer server(ServeByRequest([](const std::string&) { return KeptResponse("x"); }));
     for (const std::string& tail : std::vector<std::string>{"/a\r\nX-Injected: 1", "/a\nb",

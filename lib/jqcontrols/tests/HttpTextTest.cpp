@@ -44,6 +44,11 @@ TEST(ParseURL, SplitsHttpAndHttpsUrls) {
         // A colon after the authority's end is part of the path, not a port.
         {"http://host/a:b", "host", "host", "", "/a:b"},
         {"http://host?q=a:b", "host?q=a:b", "host?q=a:b", "", "/"},
+        // User information is no part of the host, nor of the authority a request names.
+        {"https://user@example.com:8443/a", "example.com:8443", "example.com", "8443", "/a"},
+        {"http://user:pass:word@host/", "host", "host", "", "/"},
+        {"http://a@b@[::1]:81/x", "[::1]:81", "::1", "81", "/x"},
+        {"http://host?mail=a@b", "host?mail=a@b", "host?mail=a@b", "", "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

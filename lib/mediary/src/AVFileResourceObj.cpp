@@ -468,7 +468,7 @@ HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path) {
             hr = OpenMedia(factory.Get());
         }
         if (FAILED(hr)) ReleaseThumbnails();
-        return hr;
+        return hr == MEDIARY_E_UNREADABLE ? UnreadableReason(m_filePath) : hr;
     });
 }
 

@@ -3,6 +3,8 @@
 #include "BmpFile.h"
 #include "ReadOnlyFile.h"
 #include "mediary/Mediary.h"
+#include "win/codepage.h"
+#include "win/filecause.h"
 
 namespace {
 
@@ -86,4 +88,18 @@ OwnedPicture ScaledPicture(PixImage* picture, INT width, INT height, INT filter)
 bool CanOpenForReading(const std::u16string& path) {
     std::uint64_t size = 0;
     return !path.empty() && ReadOnlyFile(path).RegularFileSize(size);
+}
+
+HRESULT UnreadableReason(const std::u16string& path) {
+    switch (win::ReadProblem(win::Utf16ToUtf8(path)).cause) {
+        case win::FileCause::NoSuchFile:
+        case win::FileCause::LinkToNothing:
+            return MEDIARY_E_MISSING;
+        case win::FileCause::IsFolder:
+            return MEDIARY_E_FOLDER;
+        case win::FileCause::NotAFile:
+            return MEDIARY_E_NOT_A_FILE;
+        default:
+            return MEDIARY_E_UNREADABLE;
+    }
 }

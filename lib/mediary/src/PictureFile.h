@@ -35,3 +35,7 @@ OwnedPicture ScaledPicture(PixImage* picture, INT width, INT height, INT filter)
 // True when the path names a regular file that this process may open for reading (a FIFO or a
 // device is not waited on).
 bool CanOpenForReading(const std::u16string& path);
+
+// The MEDIARY_E_ code of why the file at the path cannot be read: missing (a link to nothing
+// too), a folder, not a file at all, else MEDIARY_E_UNREADABLE.
+HRESULT UnreadableReason(const std::u16string& path);

@@ -120,7 +120,7 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
         {"notes.mp4", "a shopping list",
          "it is of a kind that is not read: no picture, video or sound, or one without a length "
          "to seek in"},
-        {"gone.mp4", {}, "the file cannot be read (missing, not a regular file, or not allowed)"},
+        {"gone.mp4", {}, "there is no such file"},
     };
     std::vector<std::string> arguments{"add", (m_resource / "AVFileResource.xml").string()};
     for (const auto& c : cases) {
@@ -233,6 +233,30 @@ TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
     ASSERT_EQ(PixHeight(written), 60);
     EXPECT_EQ(std::memcmp(PixBits(written), PixBits(expected), 80 * 60 * 4), 0);
     for (PixImage* picture : {written, stock, expected}) PixFree(picture);
+}
+
+// A thumbnail that cannot be made is named with the file at fault and its cause.
+TEST_F(ToolTest, AThumbnailThatCannotBeMadeNamesTheCause) {
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const std::string dog = (m_scratch / "dog.png").string();
+    const std::string absent = (m_scratch / "absent.png").string();
+    const fs::path nowhere = m_scratch / "nowhere";
+    const struct {
+        std::string file;
+        std::string output;
+        std::string said;
+    } cases[] = {
+        {dog, (nowhere / "t.png").string(),
+         "cannot make the thumbnail of " + dog + ": " + (nowhere / "t.png").string() +
+             " cannot be written: the folder " + nowhere.string() + " does not exist\n"},
+        {absent, (m_scratch / "t.png").string(),
+         "cannot make the thumbnail of " + absent + ": there is no such file\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            RunTool({"thumb", c.file, c.output}, m_scratch / "out.txt", m_scratch / "err.txt"), 1);
+        EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"), c.said);
+    }
 }
 
 // A list folder without settings names no image-save folder: the scaled copy still goes to the

@@ -116,3 +116,22 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
     for (const auto& c : cases)
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.shown << "\n" << shown;
 }
+
+// A root the tool cannot list is named with its cause, and the tool fails: an empty list would
+// read as a folder without themes.
+TEST(TemplateValidity, TheToolNamesARootItCannotList) {
+    ScratchFolder scratch;
+    WriteFileBytes(scratch / "file", "x");
+    const std::pair<std::string, std::string> cases[] = {
+        {(scratch / "absent").string(), ": there is no such folder\n"},
+        {(scratch / "file").string(), ": it is not a folder\n"},
+    };
+    for (const auto& [root, cause] : cases) {
+        const pid_t tool = testsupport::StartProgram(PATTERNUM_TOOL, {"list", root},
+                                                     scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(testsupport::WaitForProgram(tool), 1) << root;
+        EXPECT_EQ(testsupport::ReadFileBytes(scratch / "out.txt"), "");
+        EXPECT_EQ(testsupport::ReadFileBytes(scratch / "err.txt"),
+                  "patternum-tool: " + root + cause);
+    }
+}

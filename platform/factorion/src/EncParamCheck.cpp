@@ -18,9 +18,6 @@ constexpr double kNtscFamily[] = {24000.0 / 1001.0, 30000.0 / 1001.0, 60000.0 / 
 constexpr double kNtscSnapDistance = 0.01;
 constexpr double kMpegRates[] = {24000.0 / 1001.0, 24.0, 25.0, 30000.0 / 1001.0, 30.0, 50.0,
                                  60000.0 / 1001.0, 60.0};
-constexpr double kMaxFrameRate = 120.0;
-constexpr INT kMinSide = 16;
-constexpr INT kMaxSide = 4096;
 constexpr double kBitsPerPixelPerFrame = 0.1;
 constexpr double kMaxBitrate = std::numeric_limits<INT>::max();
 
@@ -59,7 +56,7 @@ bool IsDvd(const TEncParams& params) {
 
 double CorrectedFrameRate(double rate, INT norm, VideoFamily family) {
     if (!std::isfinite(rate) || rate <= 0.0) rate = norm == ENC_NORM_PAL ? 25.0 : 30000.0 / 1001.0;
-    rate = std::min(rate, kMaxFrameRate);
+    rate = std::min(rate, ENC_MAX_FRAME_RATE);
     for (double ntsc : kNtscFamily)
         if (std::abs(rate - ntsc) < kNtscSnapDistance) rate = ntsc;
     if (family != VideoFamily::Other) rate = Nearest<double>(kMpegRates, rate);
@@ -67,7 +64,7 @@ double CorrectedFrameRate(double rate, INT norm, VideoFamily family) {
 }
 
 INT CorrectedSide(INT side) {
-    return std::clamp(side, kMinSide, kMaxSide) & ~1;
+    return std::clamp(side, ENC_MIN_SIDE, ENC_MAX_SIDE) & ~1;
 }
 
 void ForceDvdVideo(TEncParams& params) {

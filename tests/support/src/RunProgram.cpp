@@ -44,13 +44,12 @@ int WaitForProgram(pid_t child, long& peakKilobytes) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Command OnFullDisk(const std::filesystem::path& folder, const Command& command) {
-    // The filler stops at the first write the full file system refuses; the command runs only
-    // when the mount held, so nothing is ever filled but the small file system.
-    const std::string script =
-        "mount -t tmpfs -o size=64k,mode=0777 quellary-full \"$1\" || exit " +
-        std::to_string(kNoFullDisk) +
-        "; cat /dev/zero > \"$1/.filler\" 2>/dev/null; shift; exec \"$@\"";
+namespace {
+
+// `command` run after `script` has prepared `folder` ("$1" in it) in a mount namespace of the
+// child's own, the script ending with "shift; exec \"$@\"" to become the command.
+Command InOwnMountNamespace(const std::string& script, const std::filesystem::path& folder,
+                            const Command& command) {
     Command wrapped{"/usr/bin/unshare",
                     {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", script, "sh",
                      folder.string(), command.program.string()}};
@@ -59,10 +58,40 @@ Command OnFullDisk(const std::filesystem::path& folder, const Command& command) 
     return wrapped;
 }
 
+}  // namespace
+
+Command OnFullDisk(const std::filesystem::path& folder, const Command& command) {
+    // The filler stops at the first write the full file system refuses; the command runs only
+    // when the mount held, so nothing is ever filled but the small file system.
+    return InOwnMountNamespace(
+        "mount -t tmpfs -o size=64k,mode=0777 quellary-full \"$1\" || exit " +
+            std::to_string(kNoFullDisk) +
+            "; cat /dev/zero > \"$1/.filler\" 2>/dev/null; shift; exec \"$@\"",
+        folder, command);
+}
+
 bool CanMakeFullDisk() {
     static const bool can = [] {
         const ScratchFolder scratch;
         const Command tried = OnFullDisk(scratch.Path(), {"/bin/true", {}});
+        return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
+    }();
+    return can;
+}
+
+Command OnReadOnlyFolder(const std::filesystem::path& folder, const Command& command) {
+    return InOwnMountNamespace("mount --bind -o ro \"$1\" \"$1\" || exit " +
+                                   std::to_string(kNoReadOnlyFolder) + "; shift; exec \"$@\"",
+                               folder, command);
+}
+
+bool CanMakeReadOnlyFolder() {
+    static const bool can = [] {
+        const ScratchFolder scratch;
+        // The write must fail: a mount that held but let writes through makes no read-only folder.
+        const Command tried = OnReadOnlyFolder(
+            scratch.Path(),
+            {"/bin/sh", {"-c", "! (: > \"$0/probe\") 2>/dev/null", scratch.Path()}});
         return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
     }();
     return can;

@@ -330,15 +330,18 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
         std::string named;  // what the line names
         std::string cause;  // a word of the cause
     } const cases[] = {
-        {With(ThemeArguments("Simple"), {"-o", noFolder}), noFolder, "No such file or directory"},
-        {With(ThemeArguments("Simple"), {"-o", inFile}), inFile, "Not a directory"},
+        {With(ThemeArguments("Simple"), {"-o", noFolder}), noFolder,
+         "the folder " + (m_out / "missing").string() + " does not exist"},
+        {With(ThemeArguments("Simple"), {"-o", inFile}), inFile,
+         (m_in / "wide.jpg").string() + " is not a folder"},
         {{"--theme", Theme("Simple").string(), "--photos", (m_in / "none.jpg").string(), "-o",
           output},
          "none.jpg",
          "no such file"},
         {{"--theme", m_in.string(), "--photos", (m_in / "wide.jpg").string(), "-o", output},
          m_in.string(),
-         "not a theme"},
+         m_in.string() + " cannot be used as a theme: its Template.ini cannot be read or names no "
+                         "GUID"},
         {{(m_in / "absent.vxp").string(), "-o", output}, "absent.vxp", "no such file"},
         {{(m_in / "wide.jpg").string(), "-o", output}, "wide.jpg", "not a project"},
         {{(m_in / "folder.vxp").string(), "-o", output}, "folder.vxp", "it is a folder"},
@@ -420,6 +423,15 @@ TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
         {With(ThemeArguments("Simple"),
               {"--profile", "dvd-pal", "--size", "320x180", "-o", (m_out / "dvd.mpg").string()}),
          "a DVD has the size and rate of its TV standard"},
+        // Sizes, rates and lengths beyond what the converter takes are refused, not changed.
+        {With(ThemeArguments("Simple"), {"--size", "99999x99999", "-o", output}),
+         "--size 99999x99999: each side must be 16 to 4096 pixels"},
+        {With(ThemeArguments("Simple"), {"--size", "8x8", "-o", output}),
+         "--size 8x8: each side must be 16 to 4096 pixels"},
+        {With(ThemeArguments("Simple"), {"--fps", "1e9", "-o", output}),
+         "--fps 1e9: the rate must be above 0 and at most 120 frames a second"},
+        {{"--estimate", "1e300", "--profile", "mp4"},
+         "--estimate 1e300: the length must be 0 to 922337203685 seconds"},
         {{"--list-profiles", "--language", "Klingon"}, "no language Klingon"},
         {{"--dvd-folder", m_in.string(), "--burn", "Q:"},
          "no writable drive Q: (see --list-drives)"},

@@ -510,6 +510,31 @@ void DecodeRead(bool read, std::string_view bytes, std::u16string& text, DWORD& 
     if (text.size() > CXmlDoc::kMaxTextLength) text.clear();
 }
 
+// Whether a text without a root element was cut before its root was whole: past white space it
+// opens with the prolog's markup (the declaration, processing instructions, comments, a document
+// type) and holds nothing else, the last piece of it or the root's start tag possibly cut off. A
+// text that opens with a tag is not judged so: no prolog tells that it was meant as XML.
+bool EndsBeforeRoot(std::u16string_view text) {
+    bool prolog = false;
+    for (std::size_t at = 0;;) {
+        at = text.find_first_not_of(u" \t\r\n", at);
+        if (at == std::u16string_view::npos) return prolog;
+        const std::u16string_view rest = text.substr(at);
+        if (rest.front() != u'<') return false;
+        std::u16string_view close = u">";
+        if (rest.starts_with(u"<?"))
+            close = u"?>";
+        else if (rest.starts_with(u"<!--"))
+            close = u"-->";
+        else if (!rest.starts_with(u"<!"))
+            return prolog && rest.find(u'>') == std::u16string_view::npos;
+        const std::size_t end = text.find(close, at + 2);
+        if (end == std::u16string_view::npos) return true;
+        prolog = true;
+        at = end + close.size();
+    }
+}
+
 }  // namespace
 
 bool CXmlDoc::LoadFile(LPCWSTR path) {
@@ -533,9 +558,11 @@ XmlLoadFault CXmlDoc::GetLoadFault() const {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
     });
     if (text == m_text.end()) return XmlLoadFault::Empty;
+    if (m_log.Has(u"no_root_element"))
+        return EndsBeforeRoot(m_text) ? XmlLoadFault::CutShort : XmlLoadFault::NotWellFormed;
     // A document begun (its text opens with markup, as no picture or other binary file does):
     // elements still open where the text ends, or a tag cut off by its end.
-    const bool begun = *text == u'<' && !m_log.Has(u"no_root_element");
+    const bool begun = *text == u'<';
     if (begun &&
         (m_log.Has(u"unterminated_tag_syntax") ||
          m_log.HasWith(u"unended_start_tag", u"offset2", static_cast<std::int64_t>(m_text.size()))))

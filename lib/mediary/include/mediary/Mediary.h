@@ -29,6 +29,7 @@
 #include "base/resource/MediaFileInterfaces.h"
 #include "base/resource/ResourceInterfaces.h"
 #include "win/comlite.h"
+#include "win/filecause.h"
 #include "win/resulttext.h"
 
 #define MEDIARY_API __attribute__((visibility("default")))
@@ -47,12 +48,18 @@ inline constexpr HRESULT MEDIARY_E_DAMAGED = static_cast<HRESULT>(0x80040204u);
 inline constexpr HRESULT MEDIARY_E_TOO_LARGE = static_cast<HRESULT>(0x80040205u);
 inline constexpr HRESULT MEDIARY_E_UNSUPPORTED = static_cast<HRESULT>(0x80040206u);
 inline constexpr HRESULT MEDIARY_E_NOT_MEDIA = static_cast<HRESULT>(0x80040207u);
+inline constexpr HRESULT MEDIARY_E_MISSING = static_cast<HRESULT>(0x80040208u);
+inline constexpr HRESULT MEDIARY_E_FOLDER = static_cast<HRESULT>(0x80040209u);
+inline constexpr HRESULT MEDIARY_E_NOT_A_FILE = static_cast<HRESULT>(0x8004020Au);
 
 // The reason in words, to follow "cannot add <file>:" in logs and tools; null for a code that is
 // none of the above.
 inline constexpr win::ResultText kMediaryReasons[] = {
     {MEDIARY_E_SAVED_IMAGE, "the picture's scaled copy cannot be written"},
-    {MEDIARY_E_UNREADABLE, "the file cannot be read (missing, not a regular file, or not allowed)"},
+    {MEDIARY_E_MISSING, win::kNoSuchFileText},
+    {MEDIARY_E_FOLDER, win::kIsFolderText},
+    {MEDIARY_E_NOT_A_FILE, win::kNotAFileText},
+    {MEDIARY_E_UNREADABLE, "the file cannot be read (you may not read it, or reading it failed)"},
     {MEDIARY_E_NOT_A_PICTURE,
      "it is not a picture: its content is in none of the picture formats read (BMP, JPEG, PNG, "
      "GIF, TIFF)"},

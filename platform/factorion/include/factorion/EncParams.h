@@ -69,6 +69,13 @@ inline constexpr INT ENC_AUDIO_PART_SIZE = 6208;
 inline constexpr INT ENC_VIDEO_CODE_DVD = 3;
 inline constexpr INT ENC_NORM_PAL = 1;
 inline constexpr INT ENC_NORM_NTSC = 2;
+// The picture sides and frame rates the parameter check keeps: a side of ENC_MIN_SIDE to
+// ENC_MAX_SIDE pixels, a rate above 0 and at most ENC_MAX_FRAME_RATE frames a second. It brings
+// anything beyond them within them, so a caller that must not change what a person asked for
+// refuses it first.
+inline constexpr INT ENC_MIN_SIDE = 16;
+inline constexpr INT ENC_MAX_SIDE = 4096;
+inline constexpr double ENC_MAX_FRAME_RATE = 120.0;
 
 static_assert(sizeof(TEncParams) == 16112);
 static_assert(offsetof(TEncParams, Width) == 4 && offsetof(TEncParams, Height) == 8);

@@ -44,6 +44,22 @@ bool CanMakeFullDisk();
 // allows no such namespace or mount (a test then skips).
 Command OnFullDisk(const std::filesystem::path& folder, const Command& command);
 
+// The exit status a command of OnReadOnlyFolder gives when this system lets it make no read-only
+// folder.
+inline constexpr int kNoReadOnlyFolder = 125;
+
+// Whether this system lets OnReadOnlyFolder make read-only folders (tried once, over a scratch
+// folder).
+bool CanMakeReadOnlyFolder();
+
+// `command` run with the existing folder `folder` read-only: in a mount namespace of the child's
+// own (an unprivileged user namespace, so no root is needed) the folder is bound read-only over
+// itself before the command starts, so that everything in it can be read but every write into it
+// fails with EROFS, as on a read-only file system; for root too, whom no permission bits stop.
+// The command exits with kNoReadOnlyFolder, running nothing, when the system allows no such
+// namespace or mount (a test then skips).
+Command OnReadOnlyFolder(const std::filesystem::path& folder, const Command& command);
+
 // The id of a process that no longer runs (a child that ended and was reaped), for the names of
 // what a killed process left; -1 when no child could be started.
 pid_t EndedProcessId();

@@ -44,7 +44,8 @@ enum class XmlLoadFault {
     TooLarge,       // the file is larger than the most a document reads (XmlTextFile)
     Unreadable,     // the file cannot be read: missing, not a regular file, not allowed
     Empty,          // the file holds nothing but white space
-    CutShort,       // the text ends inside a tag or before the end tags of open elements
+    CutShort,       // the text ends inside a tag, before the end tags of open elements or, after
+                    // nothing but the prolog (a declaration, comments), before its root element
     NotWellFormed,  // anything else: not XML, or XML broken in the middle
 };
 

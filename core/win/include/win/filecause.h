@@ -1,0 +1,57 @@
+// Why a file a person named cannot be read or written, in words that person can act on. The cause
+// is told from what is at the path now (a link and where it leads, the kind of entry, the folder
+// it goes into and whether that folder may be written) and, where the caller has it, from the
+// error number of the call that failed. Every tool and log names a cause in these words, so the
+// same case reads the same wherever it is met; the program's windows say the same through their
+// language texts, chosen by the cause.
+#pragma once
+
+#include <string>
+
+#include "win/comlite.h"
+
+namespace win {
+
+enum class FileCause {
+    None,               // nothing at the path explains the failure
+    NoSuchFile,         // nothing is there
+    NoSuchFolder,       // nothing is there, where a folder is wanted
+    IsFolder,           // a folder, where a file is wanted
+    NotAFolder,         // something else, where a folder is wanted
+    NotAFile,           // a device, pipe or socket
+    LinkToNothing,      // a symbolic link whose target does not exist (`place`: the target)
+    LinkLoop,           // symbolic links that lead in a circle
+    NotReadable,        // the person may not read it
+    FolderMissing,      // the folder it goes into does not exist (`place`: that folder)
+    FolderIsNoFolder,   // what it goes into is a file, not a folder
+    ReadOnlyFolder,     // the folder it goes into is on a read-only file system
+    FolderNotWritable,  // the person may not write into the folder it goes into
+    DiskFull,           // the disk holding the folder is full, or the quota is used up
+};
+
+struct FileProblem {
+    FileCause cause = FileCause::None;
+    std::string place;  // the folder or link target the cause is about, where it names one
+    std::string link;   // where the path leads, when it is a link and the cause lies beyond it
+};
+
+// The words of the causes that name no place, for the libraries' tables of refusal texts.
+inline constexpr char kNoSuchFileText[] = "there is no such file";
+inline constexpr char kIsFolderText[] = "it is a folder, not a file";
+inline constexpr char kNotAFileText[] = "it is not a file but a device, pipe or socket";
+
+// Why the file at `path` (a folder, when `folder`) cannot be read; None when it is there, of the
+// kind wanted, and may be read.
+WIN_API FileProblem ReadProblem(const std::string& path, bool folder = false);
+
+// Why a file cannot be written at `path`, a file the writer replaces or makes (through a link, as
+// the file-replacing helper writes). `error` is the error number of the failed write, 0 when the
+// writer did not give it: a full disk and a refused write are told from it; the rest from what
+// is at the path.
+WIN_API FileProblem WriteProblem(const std::string& path, int error = 0);
+
+// The cause in words, such as "the folder /media/card is read-only; it is a link to
+// /media/card/a.vxp"; empty for None.
+WIN_API std::string FileProblemText(const FileProblem& problem);
+
+}  // namespace win

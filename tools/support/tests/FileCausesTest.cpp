@@ -1,0 +1,281 @@
+// The tools name the same cause for the same case, in the same words: a photo or music that is
+// missing, a folder, a pipe or a device; a file to write (an output, a media list, the settings
+// file) in a read-only folder, through a link to nothing or through a link into a read-only
+// folder; a copy of an installed theme. Every tool that takes the file is run over every case,
+// from the build, in a home of the test's own; each ends with a failure whose line names the
+// file and the cause, and leaves what was there as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pixara/Pixara.h"
+#include "testsupport/RunProgram.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Command;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+const fs::path kProgram = QUELLARY_PROGRAM_FOLDER;
+const fs::path kTheme = kProgram / "Templates" / "Simple";
+
+// What a case's path is to the tool that is given it.
+enum class Role { Photo, Music, Output, Settings, Theme };
+
+// One tool's run for a role. In its arguments "{path}" stands for the case's path, "{name}" for
+// the scratch folder's entry `name` (DocExamples-style placeholders, expanded by the fixture).
+struct RoleRun {
+    Role role;
+    std::string tool;
+    std::vector<std::string> arguments;
+    std::string fileName = {};  // the name the written file has (Output, Settings)
+};
+
+const std::vector<std::string> kShortRender{"--size", "320x240", "--fps", "1", "--range", "0:1"};
+
+std::vector<std::string> Render(std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), kShortRender.begin(), kShortRender.end());
+    return arguments;
+}
+
+const std::vector<RoleRun>& RoleRuns() {
+    static const std::vector<RoleRun> runs{
+        {Role::Photo, "quellary-render",
+         Render({"--theme", "{theme}", "--photos", "{path}", "-o", "{out}/o.mp4"})},
+        {Role::Photo, "project-tool", {"new", "{theme}", "{path}", "-o", "{out}/n.vxp"}},
+        {Role::Photo,
+         "quellary-core",
+         {"project", "--theme", "{theme}", "--photos", "{path}", "-o", "{out}/n.vxp"}},
+        {Role::Photo, "mediary-tool", {"add", "{out}", "{path}"}},
+        {Role::Music, "quellary-render",
+         Render({"--theme", "{theme}", "--photos", "{photo}", "--music", "{path}", "-o",
+                 "{out}/o.mp4"})},
+        {Role::Music, "project-tool", {"music", "{project}", "{path}"}},
+        {Role::Output, "quellary-render",
+         Render({"--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"}), "o.mp4"},
+        {Role::Output, "project-tool", {"new", "{theme}", "{photo}", "-o", "{path}"}, "p.vxp"},
+        {Role::Output,
+         "quellary-core",
+         {"project", "--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"},
+         "p.vxp"},
+        {Role::Output, "mediary-tool", {"add", "{path}", "{photo}"}, "AVFileResource.xml"},
+        {Role::Settings,
+         "quellary-core",
+         {"ini", "set", "System", "DefLanguage", "DEU"},
+         "Quellary.ini"},
+        {Role::Theme, "quellary-render",
+         Render({"--theme", "{path}", "--photos", "{photo}", "-o", "{out}/o.mp4"})},
+        {Role::Theme, "project-tool", {"new", "{path}", "{photo}", "-o", "{out}/n.vxp"}},
+        {Role::Theme,
+         "quellary-core",
+         {"project", "--theme", "{path}", "--photos", "{photo}", "-o", "{out}/n.vxp"}},
+    };
+    return runs;
+}
+
+class FileCausesTest : public ::testing::Test {
+public:
+    FileCausesTest() {
+        for (const char* folder : {"home", "config", "data", "cache", "state", "runtime", "out",
+                                   "ro/linked", "dangling", "into-ro"})
+            fs::create_directories(scratch / folder);
+        fs::permissions(scratch / "runtime", fs::perms::owner_all);
+        const std::pair<const char*, const char*> variables[] = {{"HOME", "home"},
+                                                                 {"XDG_CONFIG_HOME", "config"},
+                                                                 {"XDG_DATA_HOME", "data"},
+                                                                 {"XDG_CACHE_HOME", "cache"},
+                                                                 {"XDG_STATE_HOME", "state"},
+                                                                 {"XDG_RUNTIME_DIR", "runtime"}};
+        for (const auto& [name, folder] : variables) setenv(name, (scratch / folder).c_str(), 1);
+        unsetenv("QUELLARY_RESOURCE_DIR");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QUELLARY_AUDIO", "null", 1);
+        OwnedPicture picture = NewPicture(64, 48);
+        EXPECT_TRUE(picture &&
+                    PixSave(picture.get(), testsupport::WidePath(Path("photo.png")).c_str()));
+    }
+
+    fs::path Path(const std::string& name) const { return scratch / name; }
+
+protected:
+    // The argument with its placeholders replaced.
+    std::string Expand(std::string text, const fs::path& path) const {
+        const std::pair<std::string, std::string> values[] = {
+            {"{path}", path.string()},
+            {"{theme}", kTheme.string()},
+            {"{out}", Path("out").string()},
+            {"{photo}", Path("photo.png").string()},
+            {"{project}", Path("project.vxp").string()},
+            {"{ro}", Path("ro").string()}};
+        for (const auto& [key, value] : values)
+            for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, key.size(), value);
+        return text;
+    }
+
+    // The tool's command: quellary-core with its settings file (the case's path, for a run that
+    // writes the settings), in the read-only case with the folder "ro" read-only.
+    Command CommandOf(const RoleRun& run, const fs::path& path, bool readOnly) const {
+        std::vector<std::string> arguments;
+        for (const std::string& argument : run.arguments)
+            arguments.push_back(Expand(argument, path));
+        Command command{kProgram / run.tool, arguments};
+        if (run.tool == "quellary-core") {
+            const fs::path settings = run.role == Role::Settings ? path : Path("Quellary.ini");
+            arguments.insert(arguments.begin(),
+                             {"QUELLARY_INI=" + settings.string(), command.program.string()});
+            command = {"/usr/bin/env", arguments};
+        }
+        return readOnly ? testsupport::OnReadOnlyFolder(Path("ro"), command) : command;
+    }
+
+    // The exit code; the run's standard output and error in `said`.
+    int Run(const Command& command) {
+        const int code = testsupport::WaitForProgram(testsupport::StartProgram(
+            command.program, command.arguments, Path("run.out"), Path("run.err")));
+        said = ReadFileBytes(Path("run.err")) + ReadFileBytes(Path("run.out"));
+        return code;
+    }
+
+    testsupport::ScratchFolder scratch;
+    std::string said;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The line of `said` that holds `words` (ASCII case ignored); empty when none does.
+std::string LineWith(const std::string& said, const std::string& words) {
+    std::size_t at = Lower(said).find(Lower(words));
+    if (at == std::string::npos) return {};
+    const std::size_t start = said.rfind('\n', at);
+    const std::size_t begin = start == std::string::npos ? 0 : start + 1;
+    return said.substr(begin, said.find('\n', at) - begin);
+}
+
+struct Case {
+    std::string name;
+    std::vector<Role> roles;
+    bool readOnly;
+    // The case's path for a file of that name, made as the case needs it.
+    std::function<fs::path(const FileCausesTest&, const std::string& name)> place;
+    // What the line of every tool holds besides the path (ASCII case ignored).
+    std::vector<std::string> words;
+};
+
+TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
+    ASSERT_EQ(Run({kProgram / "project-tool",
+                   {"new", kTheme.string(), Path("photo.png").string(), "-o",
+                    Path("project.vxp").string()}}),
+              0)
+        << said;
+    ASSERT_EQ(Run({kProgram / "mediary-tool",
+                   {"add", Path("ro/linked").string(), Path("photo.png").string()}}),
+              0)
+        << said;
+    const std::string pipeWords = "it is not a file but a device, pipe or socket";
+    const std::vector<Case> cases{
+        {"missing",
+         {Role::Photo, Role::Music},
+         false,
+         [](const FileCausesTest& t, const std::string&) { return t.Path("absent.jpg"); },
+         {"there is no such file"}},
+        {"folder",
+         {Role::Photo, Role::Music},
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             fs::create_directories(t.Path("folder.jpg"));
+             return t.Path("folder.jpg");
+         },
+         {"it is a folder"}},
+        {"FIFO",
+         {Role::Photo, Role::Music},
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             if (!fs::exists(t.Path("pipe.jpg"))) ::mkfifo(t.Path("pipe.jpg").c_str(), 0600);
+             return t.Path("pipe.jpg");
+         },
+         {pipeWords}},
+        {"device",
+         {Role::Photo, Role::Music},
+         false,
+         [](const FileCausesTest&, const std::string&) { return fs::path("/dev/null"); },
+         {pipeWords}},
+        {"read-only folder",
+         {Role::Output, Role::Settings},
+         true,
+         [](const FileCausesTest& t, const std::string& name) { return t.Path("ro") / name; },
+         {"the folder {ro} is read-only"}},
+        {"link to nothing",
+         {Role::Output, Role::Settings},
+         false,
+         [](const FileCausesTest& t, const std::string& name) {
+             const fs::path link = t.Path("dangling") / name;
+             if (!fs::is_symlink(link)) fs::create_symlink(t.Path("gone") / name, link);
+             return link;
+         },
+         {"it is a link to nothing"}},
+        {"link into a read-only folder",
+         {Role::Output, Role::Settings},
+         true,
+         [](const FileCausesTest& t, const std::string& name) {
+             const fs::path target = t.Path("ro/linked") / name;
+             if (!fs::exists(target)) WriteFileBytes(target, "kept\n");
+             const fs::path link = t.Path("into-ro") / name;
+             if (!fs::is_symlink(link)) fs::create_symlink(target, link);
+             return link;
+         },
+         {"the folder {ro}/linked is read-only", "link to {ro}/linked/"}},
+        {"copy of an installed theme",
+         {Role::Theme},
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             if (!fs::exists(t.Path("Copy"))) fs::copy(kTheme, t.Path("Copy"));
+             return t.Path("Copy");
+         },
+         {"it duplicates an installed theme"}},
+    };
+    const bool readOnlyFolders = testsupport::CanMakeReadOnlyFolder();
+    for (const Case& c : cases) {
+        if (c.readOnly && !readOnlyFolders) continue;
+        for (const RoleRun& run : RoleRuns()) {
+            if (std::find(c.roles.begin(), c.roles.end(), run.role) == c.roles.end()) continue;
+            SCOPED_TRACE(c.name + ": " + run.tool + " " + run.arguments.front());
+            const fs::path path = c.place(*this, run.fileName);
+            const bool existed = fs::exists(path);
+            const bool file = fs::is_regular_file(path);
+            const std::string before = file ? ReadFileBytes(path) : std::string();
+            EXPECT_EQ(Run(CommandOf(run, path, c.readOnly)), 1) << said;
+            for (const std::string& words : c.words) {
+                const std::string line = LineWith(said, Expand(words, path));
+                EXPECT_NE(line.find(path.string()), std::string::npos)
+                    << "no line names " << path << " and " << Expand(words, path) << ":\n"
+                    << said;
+                if (!line.empty() && run.tool != "mediary-tool") {
+                    EXPECT_EQ(line.rfind(run.tool + ": ", 0), 0u) << line;
+                }
+            }
+            EXPECT_EQ(fs::exists(path), existed);
+            if (file) {
+                EXPECT_EQ(ReadFileBytes(path), before);
+            }
+        }
+    }
+    if (!readOnlyFolders) GTEST_SKIP() << "this system makes no read-only folder";
+}
+
+}  // namespace
