@@ -549,6 +549,9 @@ void TfrmEditMedia::ShowTimes(double position) {
 void TfrmEditMedia::btnPlayClick(TObject*) {
     m_stoppedForCrop = false;
     if (btnPlay->Tag() == 0) {
+        const int position = vtbProgress->Position();
+        if (position < vtbProgress->CutStartPos() || position >= vtbProgress->CutEndPos())
+            ShowCutStart();
         if (m_player->IsPaused() ? m_player->Resume() : m_player->Play()) {
             m_player->OnEnd = TPlayerPositionEvent(this, &TfrmEditMedia::PlayerEnd);
             ShowPlayLook(true);
@@ -563,9 +566,18 @@ void TfrmEditMedia::btnStopClick(TObject*) {
     m_player->Pause();
     ShowPlayLook(false);
     btnStop->Invalidate();
-    m_player->Seek(0, 0.0);
-    TFlagScope seeking(m_seeking);
-    vtbProgress->SetPosition(0);
+    ShowCutStart();
+}
+
+void TfrmEditMedia::ShowCutStart() {
+    const int start = vtbProgress->CutStartPos();
+    const double position = vtbProgress->Max() > 0 ? start * m_duration / vtbProgress->Max() : 0.0;
+    m_player->Seek(0, position);
+    {
+        TFlagScope seeking(m_seeking);
+        vtbProgress->SetPosition(start);
+    }
+    ShowTimes(position);
 }
 
 void TfrmEditMedia::PlayerPosition(TObject*, double position, double) {
@@ -577,7 +589,7 @@ void TfrmEditMedia::PlayerPosition(TObject*, double position, double) {
         vtbProgress->SetPosition(at);
     }
     ShowTimes(position);
-    if (at >= vtbProgress->Max()) btnStopClick(btnStop);
+    if (at >= vtbProgress->CutEndPos()) btnStopClick(btnStop);
 }
 
 void TfrmEditMedia::PlayerEnd(TObject*, double, double) {
@@ -633,7 +645,10 @@ void TfrmEditMedia::ApplyTrimRule(TCutPointer pointer) {
     const TMovedCut moved =
         rule.Moved({vtbProgress->CutStartPos(), vtbProgress->CutEndPos()}, pointer == cpCutStart);
     PutCut(moved.Cut.Start, moved.Cut.End);
-    if (moved.Position) vtbProgress->SetPosition(*moved.Position);
+    if (!moved.Position) return;
+    // The time and the frame of the mark that moved.
+    vtbProgress->SetPosition(*moved.Position);
+    vtbProgressChange(vtbProgress);
 }
 
 void TfrmEditMedia::vtbVolumeChanging(TObject*) {

@@ -1,11 +1,12 @@
 // TfrmEditMedia: the media editor, the modal dialog in which the make page edits the photos and
 // videos of the storyboard one clip at a time. It previews the clip in its own player, trims a
 // video to the length of its theme slot (the trim bar's cut range always keeps the slot's
-// length), sets the video's sound volume, rotates and flips, crops with a free or fixed ratio,
-// and applies one effect of the resource library's effect list. The strip at the bottom shows
-// every photo and video of the storyboard; selecting another one commits the current clip and
-// loads the other. Every edit goes straight into the engine clips through the wrappers
-// (TKQClip); the make page refreshes afterwards.
+// length; Play plays the cut, from its start to its end), sets the video's sound volume,
+// rotates and flips, crops with a free or fixed ratio, and applies one effect of the resource
+// library's effect list. The strip at the bottom shows every photo and video of the
+// storyboard; selecting another one commits the current clip and loads the other. Every edit
+// goes straight into the engine clips through the wrappers (TKQClip); the make page refreshes
+// afterwards.
 //
 // While a video is edited its engine clip plays its whole source (OpenClip); committing it
 // (DoOK) sets the trims from the cut range and lets the bridge clip re-apply its group, which
@@ -106,7 +107,8 @@ public:
 
     void LoadClip(TKQClip* clip);
     void OpenClip();
-    // Runs the trim rule for the cut handle that moved (suspended while loading).
+    // Runs the trim rule for the cut handle that moved (suspended while loading); the bar's
+    // position, the time and the frame follow the handle.
     void ApplyTrimRule(TCutPointer pointer);
     // Rotation or flip by the tool's tag (TOrientationChange).
     void ChangeOrientation(TOrientationChange change);
@@ -223,6 +225,9 @@ private:
     // Puts the cut range without running the trim rule.
     void PutCut(int start, int end);
     void ShowTimes(double position);
+    // The bar, the time and the frame at the cut's start (the player waits for the frame):
+    // where Stop goes, and Play starts when the bar stands outside the cut.
+    void ShowCutStart();
     void ShowPlayLook(bool playing);
     void PlayerPosition(TObject* sender, double position, double duration);
     void PlayerEnd(TObject* sender, double position, double duration);

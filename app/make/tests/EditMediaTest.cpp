@@ -312,6 +312,80 @@ TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+// A cut mark dragged by the mouse takes the bar's position along: the time shows the mark's
+// and the preview seeks to its frame, for either mark. Play plays the cut: from its start when
+// the position lies outside it, and it stops at its end, back at its start.
+TEST_F(EditMediaTest, TheTrimBarShowsTheDraggedMarkAndPlayPlaysTheCut) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    const double duration = double(clip->GetDuration()) / 1000.0;
+    const auto check = [&](TfrmEditMedia& dialog) {
+        dialog.Show();
+        Deliver();
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        const auto secondsAt = [&](int position) { return position * duration / bar->Max(); };
+        // The mark gripped in its middle and dragged until its middle is at `share` of the bar.
+        // The bar has no window of its own: its mouse comes from its parent, where it sits at its
+        // Left and Top.
+        QWidget* parent = bar->Parent();
+        const QPoint offset(bar->Left(), bar->Top());
+        const auto drag = [&](TCutPointer mark, double share) {
+            const TRect rect = mark == cpCutStart ? bar->GetCutStartRect() : bar->GetCutEndRect();
+            const QPoint from((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            const QPoint to(int(share * bar->Width()), from.y());
+            QTest::mousePress(parent, Qt::LeftButton, {}, offset + from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(parent, offset + from + (to - from) * step / 4);
+            QTest::mouseRelease(parent, Qt::LeftButton, {}, offset + to);
+            Deliver();
+        };
+        for (const auto& [mark, share] :
+             {std::pair{cpCutEnd, 0.6}, {cpCutStart, 0.5}, {cpCutEnd, 0.7}}) {
+            SCOPED_TRACE(std::string(mark == cpCutStart ? "start " : "end ") +
+                         std::to_string(share));
+            drag(mark, share);
+            const int at = mark == cpCutStart ? bar->CutStartPos() : bar->CutEndPos();
+            EXPECT_NEAR(at, share * bar->Max(), 0.05 * bar->Max()) << "the mark follows";
+            EXPECT_EQ(bar->Position(), at);
+            EXPECT_EQ(
+                dialog.lblDisplay->Caption().toStdString(),
+                (FormatSeconds(secondsAt(at)) + QStringLiteral(" / ") + FormatSeconds(duration))
+                    .toStdString());
+            ASSERT_FALSE(editorEngine->seeks.empty());
+            EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(at), 0.01) << "the mark's frame";
+        }
+        const int cutStart = bar->CutStartPos();
+        const int cutEnd = bar->CutEndPos();
+        ASSERT_LT(cutStart, cutEnd);
+        ASSERT_LT(cutEnd, bar->Max());
+
+        // The position at the cut's end: Play starts at its start.
+        editorEngine->calls.clear();
+        dialog.btnPlay->Click();
+        ASSERT_TRUE(dialog.Player()->IsPlaying());
+        ASSERT_GE(editorEngine->calls.size(), 2u);
+        EXPECT_EQ(editorEngine->calls.back(), "Play");
+        EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(cutStart), 0.01);
+        EXPECT_EQ(bar->Position(), cutStart);
+        // Inside the cut it plays on; at the cut's end it stops, back at the cut's start.
+        dialog.Player()->OnPosition(nullptr, secondsAt(cutEnd) - 0.5, duration);
+        EXPECT_TRUE(dialog.Player()->IsPlaying());
+        dialog.Player()->OnPosition(nullptr, secondsAt(cutEnd) + 0.05, duration);
+        EXPECT_FALSE(dialog.Player()->IsPlaying());
+        EXPECT_EQ(bar->Position(), cutStart);
+        EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(cutStart), 0.01);
+        EXPECT_EQ(
+            dialog.lblDisplay->Caption().toStdString(),
+            (FormatSeconds(secondsAt(cutStart)) + QStringLiteral(" / ") + FormatSeconds(duration))
+                .toStdString());
+    };
+    RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+        check(dialog);
+        return int(mrCancel);
+    });
+}
+
 TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
     const QString video = Video();
     TKQClip* clip = OpenWith({video}, video);

@@ -533,6 +533,43 @@ TEST_F(QuellaryShotsTest, MediaEditorTrimsAndCropsByHandAndResets) {
     EXPECT_EQ(log.filter(QStringLiteral("message INF_ResetAllOperation")).size(), 2) << all;
 }
 
+// The trim bar's marks gripped in their middle, as a hand grips them, and dragged: the bar's
+// position, its time and the preview's frame follow the mark dragged (the 8-second video's
+// 6-second slot fills 225 of the bar's 300), and Play plays the cut from its start.
+TEST_F(QuellaryShotsTest, MediaEditorTrimBarFollowsTheDraggedMarkAndPlaysTheCut) {
+    const int code = RunScript(AddPhotoAndLongVideo(scratch.path()) +
+                               QStringList{"editor cut start 0.25", "editor cut end 0.9",
+                                           "editor play 0.5", "editor ok", "edit 2"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^cut "))).mid(1, 2).join(u'|'),
+              "cut start=75 end=300 max=300 duration=8.00|"
+              "cut start=45 end=270 max=300 duration=8.00")
+        << all;
+    const QRegularExpression shown(
+        QStringLiteral("^bar position=(\\d+) time=(\\S+) / 00:00:08 frame=(\\d+\\.\\d+)$"));
+    const QStringList bars = log.filter(shown);
+    ASSERT_GE(bars.size(), 3) << all;
+    const struct {
+        int position;
+        const char* time;
+        double frame;
+    } marks[] = {{75, "00:00:02", 2.0}, {270, "00:00:07", 7.2}};
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = shown.match(bars[i + 1]);
+        EXPECT_EQ(match.captured(1).toInt(), marks[i].position) << all;
+        EXPECT_EQ(match.captured(2), marks[i].time) << all;
+        EXPECT_NEAR(match.captured(3).toDouble(), marks[i].frame, 0.05) << all;
+    }
+    // From the cut's start at 1.2 seconds, not from where the bar stood at its end.
+    const QRegularExpression played(QStringLiteral("^play position=(\\d+\\.\\d+)$"));
+    const QStringList plays = log.filter(played);
+    ASSERT_EQ(plays.size(), 1) << all;
+    const double position = played.match(plays.front()).captured(1).toDouble();
+    EXPECT_GT(position, 1.2) << all;
+    EXPECT_LT(position, 7.2) << all;
+}
+
 // The program's main path, as a user walks it: a theme, two photos and a video from the file
 // dialog, the video dragged to the front, trimmed and made quieter, a photo turned, cropped to
 // 16:9 and given an effect, the opening caption written, the preview played, the project saved
