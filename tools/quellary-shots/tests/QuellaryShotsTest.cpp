@@ -740,6 +740,48 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
               QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
 }
 
+// An MP3 from the Local Files tab as a user makes it: the page shows no picture size and
+// estimates the sound alone, at the Standard and the HD rate, near the size of the file made;
+// the progress window speaks of a sound file from its start to its end.
+TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
+    const QString picture = SavePhoto(qRgb(40, 160, 90));
+    const QString folder = Path(QStringLiteral("sound"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                   "mode file", "profile MP3", "quality std", "labels", "quality hd", "labels",
+                   "folder " + folder, "create finish=nothing"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("profile id=6 MP3")) << all;
+    EXPECT_TRUE(log.filter(QStringLiteral("label lblFormatResolution")).isEmpty()) << all;
+    const QRegularExpression created(QStringLiteral("^create mode=file duration=(\\d+\\.\\d+)$"));
+    const QStringList creates = log.filter(created);
+    ASSERT_EQ(creates.size(), 1) << all;
+    const double duration = created.match(creates.front()).captured(1).toDouble();
+    const QRegularExpression sized(QStringLiteral("^label lblFormatSizeValue (\\d*\\.?\\d+) MB$"));
+    const QStringList sizes = log.filter(sized);
+    ASSERT_EQ(sizes.size(), 2) << all;
+    // 96000 and 128000 bits a second, in megabytes of 1024 x 1024 bytes to one decimal.
+    const auto megabytes = [&](int rate) { return rate * duration / 8 / 1048576; };
+    EXPECT_NEAR(sized.match(sizes[0]).captured(1).toDouble(), megabytes(96000), 0.051) << all;
+    EXPECT_NEAR(sized.match(sizes[1]).captured(1).toDouble(), megabytes(128000), 0.051) << all;
+
+    const QString file = folder + QStringLiteral("/My Video.mp3");
+    EXPECT_NEAR(double(QFileInfo(file).size()), megabytes(128000) * 1048576,
+                0.15 * megabytes(128000) * 1048576)
+        << all;
+    const QStringList streams = ProbeStreams(file);
+    ASSERT_EQ(streams.size(), 2) << streams.join(u'|').toStdString();
+    EXPECT_EQ(streams[0], "mp3");
+    EXPECT_EQ(log.filter(QStringLiteral("heading ")).join(u'|').toStdString(),
+              "heading Creating sound file...|heading Your sound file is ready")
+        << all;
+    EXPECT_TRUE(log.contains("step Step: Converting the sound")) << all;
+    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^step .*(video|movie)"))).isEmpty())
+        << all;
+}
+
 // The device mode exports through a device profile into the folder chosen for it.
 TEST_F(QuellaryShotsTest, OutputDeviceScriptExportsForAPhone) {
     const QString picture = SavePhoto(qRgb(90, 40, 160));
