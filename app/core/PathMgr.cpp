@@ -66,12 +66,19 @@ QString TPathMgr::GetOutputPath() const {
     return ConfiguredFolder(QStringLiteral("OutputPath"), DataSubFolder(QStringLiteral("Output")));
 }
 
+QString TPathMgr::ExistingFolder(const QString& key, const QString& defaultFolder) const {
+    for (const QString& folder :
+         {AppConfig.ReadString(PathsSection, key, QString()), defaultFolder})
+        if (FolderExists(folder)) return NormalizeFolderPath(folder);
+    return NormalizeFolderPath(QDir::homePath());
+}
+
 QString TPathMgr::GetMediaPath() const {
-    return ConfiguredFolder(QStringLiteral("MediaPath"), GetSpecialFolder(CSIDL_MYPICTURES));
+    return ExistingFolder(QStringLiteral("MediaPath"), GetSpecialFolder(CSIDL_MYPICTURES));
 }
 
 QString TPathMgr::GetMusicPath() const {
-    return ConfiguredFolder(QStringLiteral("MusicPath"), GetSpecialFolder(CSIDL_MYMUSIC));
+    return ExistingFolder(QStringLiteral("MusicPath"), GetSpecialFolder(CSIDL_MYMUSIC));
 }
 
 QString TPathMgr::GetTemplatesPath() const {

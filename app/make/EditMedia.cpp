@@ -161,6 +161,47 @@ TCropRect WholeOf(QSize size) {
     return {0, 0, size.width(), size.height()};
 }
 
+// Whether the processor crops the clip: its rectangle is set and smaller than the source.
+bool IsCropped(TKQClip* clip) {
+    const TCropRect crop = CropOf(ProcessorOf(clip).Get());
+    return !crop.IsEmpty() && QSize(crop.Width(), crop.Height()) != SourceSizeOf(clip);
+}
+
+void SetDisplayCropOf(IClip* engine, const TCropRect& rect) {
+    if (!engine) return;
+    engine->SetIntAttribute(kLeft, rect.Left);
+    engine->SetIntAttribute(kTop, rect.Top);
+    engine->SetIntAttribute(kRight, rect.Right);
+    engine->SetIntAttribute(kBottom, rect.Bottom);
+}
+
+TClipCrop ClipCropOf(TKQClip* clip) {
+    TClipCrop crop;
+    crop.Crop = CropOf(ProcessorOf(clip).Get());
+    crop.Display = crop.Crop;
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) return crop;
+    if (engine->GetIntAttribute(kCropRatio, &crop.Choice) != S_OK) crop.Choice = 0;
+    engine->GetIntAttribute(kLeft, &crop.Display.Left);
+    engine->GetIntAttribute(kTop, &crop.Display.Top);
+    engine->GetIntAttribute(kRight, &crop.Display.Right);
+    engine->GetIntAttribute(kBottom, &crop.Display.Bottom);
+    return crop;
+}
+
+// Gives a clip a crop it had, with the frame size of that crop (the whole source without one).
+void PutClipCrop(TKQClip* clip, const TClipCrop& crop) {
+    IClip* engine = clip ? clip->EngineClip() : nullptr;
+    if (!engine) return;
+    if (const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip)) {
+        processor->SetCropRect(crop.Crop.Left, crop.Crop.Top, crop.Crop.Right, crop.Crop.Bottom);
+        const TCropRect size = crop.Crop.IsEmpty() ? WholeOf(SourceSizeOf(clip)) : crop.Crop;
+        if (!size.IsEmpty()) processor->SetFrameSize(size.Width(), size.Height());
+    }
+    engine->SetIntAttribute(kCropRatio, crop.Choice);
+    SetDisplayCropOf(engine, crop.Display);
+}
+
 TCropRect DisplayRectOf(const TMPVCropRect& rect) {
     return {rect.Left, rect.Top, rect.Left + rect.Width, rect.Top + rect.Height};
 }
@@ -265,10 +306,7 @@ void TfrmEditMedia::FillStrip() {
         state.SavedTrimIn = TrimInOf(clip);
         state.SavedEffect = NameOf(EffectOf(clip).Get());
         state.CropEditing = false;
-        const TCropRect crop = CropOf(ProcessorOf(clip).Get());
-        const QSize source = SourceSizeOf(clip);
-        state.Cropped = !crop.IsEmpty() && QSize(crop.Width(), crop.Height()) != source;
-        state.SavedCrop = crop;
+        state.Cropped = IsCropped(clip);
         // A thumbnail rebuilt after an edit shows in the strip as soon as it arrives.
         clip->OnThumbnailChanged = [this] { pvMedia->Invalidate(); };
         TKQPhotoItem* item = pvMedia->Items()->Add();
@@ -342,22 +380,11 @@ ClipOrientation TfrmEditMedia::Orientation() const {
 }
 
 int TfrmEditMedia::CropChoice() const {
-    INT value = ccCustomize;
-    if (!m_clip || !m_clip->EngineClip() ||
-        m_clip->EngineClip()->GetIntAttribute(kCropRatio, &value) != S_OK)
-        return ccCustomize;
-    return value;
+    return ClipCropOf(m_clip).Choice;
 }
 
 TCropRect TfrmEditMedia::DisplayCrop() const {
-    TCropRect rect = ProcessorCrop();
-    IClip* engine = m_clip ? m_clip->EngineClip() : nullptr;
-    if (!engine) return rect;
-    engine->GetIntAttribute(kLeft, &rect.Left);
-    engine->GetIntAttribute(kTop, &rect.Top);
-    engine->GetIntAttribute(kRight, &rect.Right);
-    engine->GetIntAttribute(kBottom, &rect.Bottom);
-    return rect;
+    return ClipCropOf(m_clip).Display;
 }
 
 void TfrmEditMedia::SetAttribute(const char16_t* name, int value) {
@@ -365,10 +392,7 @@ void TfrmEditMedia::SetAttribute(const char16_t* name, int value) {
 }
 
 void TfrmEditMedia::SetDisplayCrop(const TCropRect& rect) {
-    SetAttribute(kLeft, rect.Left);
-    SetAttribute(kTop, rect.Top);
-    SetAttribute(kRight, rect.Right);
-    SetAttribute(kBottom, rect.Bottom);
+    SetDisplayCropOf(m_clip ? m_clip->EngineClip() : nullptr, rect);
 }
 
 ComPtr<IEffectResource> TfrmEditMedia::ClipEffect() const {
@@ -525,6 +549,9 @@ void TfrmEditMedia::ShowTimes(double position) {
 void TfrmEditMedia::btnPlayClick(TObject*) {
     m_stoppedForCrop = false;
     if (btnPlay->Tag() == 0) {
+        const int position = vtbProgress->Position();
+        if (position < vtbProgress->CutStartPos() || position >= vtbProgress->CutEndPos())
+            ShowCutStart();
         if (m_player->IsPaused() ? m_player->Resume() : m_player->Play()) {
             m_player->OnEnd = TPlayerPositionEvent(this, &TfrmEditMedia::PlayerEnd);
             ShowPlayLook(true);
@@ -539,9 +566,18 @@ void TfrmEditMedia::btnStopClick(TObject*) {
     m_player->Pause();
     ShowPlayLook(false);
     btnStop->Invalidate();
-    m_player->Seek(0, 0.0);
-    TFlagScope seeking(m_seeking);
-    vtbProgress->SetPosition(0);
+    ShowCutStart();
+}
+
+void TfrmEditMedia::ShowCutStart() {
+    const int start = vtbProgress->CutStartPos();
+    const double position = vtbProgress->Max() > 0 ? start * m_duration / vtbProgress->Max() : 0.0;
+    m_player->Seek(0, position);
+    {
+        TFlagScope seeking(m_seeking);
+        vtbProgress->SetPosition(start);
+    }
+    ShowTimes(position);
 }
 
 void TfrmEditMedia::PlayerPosition(TObject*, double position, double) {
@@ -553,7 +589,7 @@ void TfrmEditMedia::PlayerPosition(TObject*, double position, double) {
         vtbProgress->SetPosition(at);
     }
     ShowTimes(position);
-    if (at >= vtbProgress->Max()) btnStopClick(btnStop);
+    if (at >= vtbProgress->CutEndPos()) btnStopClick(btnStop);
 }
 
 void TfrmEditMedia::PlayerEnd(TObject*, double, double) {
@@ -609,7 +645,10 @@ void TfrmEditMedia::ApplyTrimRule(TCutPointer pointer) {
     const TMovedCut moved =
         rule.Moved({vtbProgress->CutStartPos(), vtbProgress->CutEndPos()}, pointer == cpCutStart);
     PutCut(moved.Cut.Start, moved.Cut.End);
-    if (moved.Position) vtbProgress->SetPosition(*moved.Position);
+    if (!moved.Position) return;
+    // The time and the frame of the mark that moved.
+    vtbProgress->SetPosition(*moved.Position);
+    vtbProgressChange(vtbProgress);
 }
 
 void TfrmEditMedia::vtbVolumeChanging(TObject*) {
@@ -689,6 +728,8 @@ void TfrmEditMedia::ApplyCropToView(bool reset) {
 void TfrmEditMedia::EnterCropMode() {
     TMPVCroper* croper = m_player->Croper();
     if (!croper) return;
+    if (TClipEditState* state = StateOf(m_clip); state && !state->CropBefore)
+        state->CropBefore = ClipCropOf(m_clip);
     SetProcessorCrop(WholeOf(SourceSize()));
     ApplyCropToView(true);
     const TCropRect display = DisplayCrop();
@@ -707,6 +748,7 @@ void TfrmEditMedia::ApplyCropChoice(int choice) {
     const bool wasEditing = state->CropEditing;
     state->CropEditing = choice != ccNoCrop;
     if (choice == ccNoCrop) {
+        state->CropBefore.reset();
         SetProcessorCrop(WholeOf(SourceSize()));
         croper->SetVisible(false);
         btnCancelCrop->SetVisible(false);
@@ -801,6 +843,7 @@ void TfrmEditMedia::LeaveCropEditing() {
     if (TClipEditState* state = StateOf(m_clip)) {
         state->CropEditing = false;
         state->Cropped = false;
+        state->CropBefore.reset();
     }
     if (TMPVCroper* croper = m_player->Croper()) croper->SetVisible(false);
     btnCancelCrop->SetVisible(false);
@@ -811,7 +854,15 @@ void TfrmEditMedia::LeaveCropEditing() {
 }
 
 void TfrmEditMedia::btnCancelCropClick(TObject*) {
+    TClipEditState* state = StateOf(m_clip);
+    const std::optional<TClipCrop> before =
+        state ? std::exchange(state->CropBefore, std::nullopt) : std::nullopt;
     LeaveCropEditing();
+    if (before) {
+        PutClipCrop(m_clip, *before);
+        state->Cropped = IsCropped(m_clip);
+    }
+    ShowProcessorCrop();
     ShowEdits();
 }
 
@@ -821,15 +872,16 @@ void TfrmEditMedia::btnApplyCropClick(TObject*) {
     LeaveCropEditing();
     const QSize source = SourceSize();
     SetProcessorCrop(Orientation().DisplayToSource(display, source.width(), source.height()));
-    if (TClipEditState* state = StateOf(m_clip)) {
-        state->Cropped = true;
-        state->SavedCrop = ProcessorCrop();
-    }
+    if (TClipEditState* state = StateOf(m_clip)) state->Cropped = true;
+    ShowProcessorCrop();
+    ShowEdits();
+}
+
+void TfrmEditMedia::ShowProcessorCrop() {
     const bool resume = IsVideo() && Playing();
     if (resume) m_player->Pause();
     ApplyCropToView(false);
     if (resume) m_player->Resume();
-    ShowEdits();
 }
 
 // ---- effects ----
@@ -918,7 +970,7 @@ void TfrmEditMedia::ResetClip() {
     if (TClipEditState* state = StateOf(m_clip)) {
         state->CropEditing = false;
         state->Cropped = false;
-        state->SavedCrop = {};
+        state->CropBefore.reset();
     }
     SetAttribute(kCropRatio, cc4x3);
     SetDisplayCrop({});
@@ -997,6 +1049,7 @@ void TfrmEditMedia::WriteCropEditingClips() {
             Orientation().DisplayToSource(DisplayCrop(), source.width(), source.height()));
         m_clip = current;
         state.CropEditing = false;
+        state.CropBefore.reset();
         clip->RefreshThumbnail();
     }
 }
@@ -1010,11 +1063,8 @@ void TfrmEditMedia::FinishEditing() {
     if (m_finished) return;
     m_finished = true;
     for (auto& [clip, state] : m_states) {
-        if (!state.CropEditing || !state.Cropped) continue;
-        const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
-        if (processor)
-            processor->SetCropRect(state.SavedCrop.Left, state.SavedCrop.Top, state.SavedCrop.Right,
-                                   state.SavedCrop.Bottom);
+        if (!state.CropEditing || !state.CropBefore) continue;
+        PutClipCrop(clip, *state.CropBefore);
         clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
@@ -1067,14 +1117,8 @@ TClipEdits EditsOf(TKQClip* clip) {
     engine->GetTrimIn(&edits.TrimIn);
     engine->GetTrimOut(&edits.TrimOut);
     if (TAudioClip* audio = clip->AudioPart()) edits.Volume = audio->GetVolume();
-    const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
-    edits.Orientation = OrientationOf(processor.Get());
-    edits.Crop = CropOf(processor.Get());
-    const char16_t* const names[] = {kCropRatio, kLeft, kTop, kRight, kBottom};
-    for (std::size_t at = 0; at < edits.Attributes.size(); ++at) {
-        INT value = 0;
-        if (engine->GetIntAttribute(names[at], &value) == S_OK) edits.Attributes[at] = value;
-    }
+    edits.Orientation = OrientationOf(ProcessorOf(clip).Get());
+    edits.Crop = ClipCropOf(clip);
     edits.EffectId = EffectIdOf(EffectOf(clip).Get());
     return edits;
 }

@@ -201,9 +201,14 @@ bool TOutputParams::FillEncParams(TEncParams& record) const {
     return true;
 }
 
+bool TOutputParams::IsSoundOnly() const {
+    const TProfileItem* profile = ModeProfile();
+    return profile && profile->VideoEncoder == 0;
+}
+
 std::int32_t TOutputParams::GetVideoBitrate() const {
     const TRates* rates = ModeRates(OutputType);
-    if (!rates) return 0;
+    if (!rates || IsSoundOnly()) return 0;
     const std::int32_t quality = RateIndex(Quality());
     const bool wmv = OutputType == otFile && IsProfile(FileProfile, kProfileIdWMV);
     return rates->video[quality] + (wmv && quality == vqStandard ? kWMVStandardExtra : 0);
@@ -265,6 +270,10 @@ QSize TOutputParams::PictureSize(std::int32_t quality) {
 QString TOutputParams::ResolutionText(std::int32_t quality) {
     const QSize size = PictureSize(quality);
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+QString TOutputParams::PictureSizeText() const {
+    return IsSoundOnly() ? QString() : ResolutionText(Quality());
 }
 
 QSize TOutputParams::RenderSize() const {

@@ -297,10 +297,12 @@ void TKQVideoTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, 
     } else if (Contains(GetCutStartRect(), x, y)) {
         SetFlag(m_cutStartDragging, true);
         m_savedCutStart = m_cutStart;
+        m_cutGrip = x - GetCutStartRect().left;
         if (OnCutButtonDown) OnCutButtonDown(this);
     } else if (Contains(GetCutEndRect(), x, y)) {
         SetFlag(m_cutEndDragging, true);
         m_savedCutEnd = m_cutEnd;
+        m_cutGrip = x - GetCutEndRect().left;
         if (OnCutButtonDown) OnCutButtonDown(this);
     } else if (m_slideVisible) {
         SetFlag(m_thumbHot, true);
@@ -315,8 +317,8 @@ void TKQVideoTrackBar::MouseMove(TShiftState shift, int x, int y) {
     SetFlag(m_thumbHot, Contains(GetThumbRect(), x, y));
     SetFlag(m_cutStartHot, Contains(GetCutStartRect(), x, y));
     SetFlag(m_cutEndHot, Contains(GetCutEndRect(), x, y));
-    if (m_cutStartDragging) SetCutStartPos(CutPositionAtX(kCutStartPart, x));
-    if (m_cutEndDragging) SetCutEndPos(CutPositionAtX(kCutEndPart, x));
+    if (m_cutStartDragging) SetCutStartPos(CutPositionAtX(kCutStartPart, x - m_cutGrip));
+    if (m_cutEndDragging) SetCutEndPos(CutPositionAtX(kCutEndPart, x - m_cutGrip));
     TGraphicControl::MouseMove(shift, x, y);
 }
 

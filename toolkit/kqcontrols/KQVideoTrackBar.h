@@ -10,9 +10,10 @@
 // to the cut range with CutRangeSlide), offered to PreviewPositionChange, which may refuse it,
 // then stored with OnChanging. A thumb drag (or a press on the track, which jumps the thumb under
 // the mouse) fires OnTrackButtonDown, and at its end OnTrackButtonUp and OnChange even when the
-// position did not move. A cut drag fires OnCutButtonDown, OnCutRangeChanging for every stored cut
-// change, and at its end OnCutRangeChange when the cut differs from where the drag began, then
-// OnCutButtonUp. Values out of order are ignored, never raised.
+// position did not move. A cut drag keeps the point of the button it gripped under the mouse; it
+// fires OnCutButtonDown, OnCutRangeChanging for every stored cut change, and at its end
+// OnCutRangeChange when the cut differs from where the drag began, then OnCutButtonUp. Values out
+// of order are ignored, never raised.
 #pragma once
 
 #include <QString>
@@ -216,9 +217,11 @@ private:
     TTickStyle m_tickStyle = tkStandard;
     TColor m_tickColor = clBtnShadow;
     int m_tickStep = 1;
-    // The cut values when the running cut drag began.
+    // The cut values when the running cut drag began, and where it gripped its button (from the
+    // button's left edge).
     int m_savedCutStart = 0;
     int m_savedCutEnd = 0;
+    int m_cutGrip = 0;
     bool m_thumbHot = false;
     bool m_thumbDragging = false;
     bool m_cutStartHot = false;

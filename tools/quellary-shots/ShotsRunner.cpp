@@ -1171,27 +1171,19 @@ void TShotsRunner::EditorStrip(TfrmEditMedia& editor, int item) {
     Application->ProcessMessages();
 }
 
-// The handle is pressed where the position thumb does not cover it (the thumb takes a press
-// first), dragged to the pixel whose cut position is nearest to the share, and released.
+// The mark is gripped in its middle, as a hand grips it (a position thumb over it takes the
+// press, which the script refuses), dragged until the cut it stands for is nearest to the share,
+// and released; it keeps the point it was gripped at under the mouse.
 void TShotsRunner::EditorCut(TfrmEditMedia& editor, bool start, double share) {
     TKQVideoTrackBar* bar = editor.vtbProgress;
     if (!bar->Showing() || !bar->ShowCuts() || bar->Max() <= 0)
-        Refuse(QStringLiteral("the trim bar shows no cut handles"));
+        Refuse(QStringLiteral("the trim bar shows no cut marks"));
     const int part = start ? 2 : 3;
-    const TRect handle = start ? bar->GetCutStartRect() : bar->GetCutEndRect();
+    const TRect mark = start ? bar->GetCutStartRect() : bar->GetCutEndRect();
     const TRect thumb = bar->GetThumbRect();
-    // The uncovered point of the handle nearest to its centre.
-    std::optional<QPoint> press;
-    const QPoint centre = Centre(handle);
-    for (int y = handle.top; y < handle.bottom; ++y) {
-        for (int x = handle.left; x < handle.right; ++x) {
-            if (PtInRect(&thumb, POINT{x, y})) continue;
-            if (!press ||
-                (QPoint(x, y) - centre).manhattanLength() < (*press - centre).manhattanLength())
-                press = QPoint(x, y);
-        }
-    }
-    if (!press) Refuse(QStringLiteral("the position thumb covers the cut handle"));
+    const QPoint press = Centre(mark);
+    if (PtInRect(&thumb, POINT{press.x(), press.y()}))
+        Refuse(QStringLiteral("the position thumb covers the cut mark"));
     const int wanted = int(std::lround(share * bar->Max()));
     int target = 0;
     for (int x = 1; x < bar->Width(); ++x) {
@@ -1199,10 +1191,10 @@ void TShotsRunner::EditorCut(TfrmEditMedia& editor, bool start, double share) {
             std::abs(bar->CutPositionAtX(part, target) - wanted))
             target = x;
     }
-    const QPoint release(target, press->y());
-    SendMouse(*bar, *press, QEvent::MouseMove);
-    SendMouse(*bar, *press, QEvent::MouseButtonPress, Qt::LeftButton);
-    MoveMouse(*bar, *press, release);
+    const QPoint release(target + press.x() - mark.left, press.y());
+    SendMouse(*bar, press, QEvent::MouseMove);
+    SendMouse(*bar, press, QEvent::MouseButtonPress, Qt::LeftButton);
+    MoveMouse(*bar, press, release);
     SendMouse(*bar, release, QEvent::MouseButtonRelease, Qt::LeftButton);
     // The editor applies the trim rule once more from a posted message.
     Application->ProcessMessages();
@@ -1211,9 +1203,10 @@ void TShotsRunner::EditorCut(TfrmEditMedia& editor, bool start, double share) {
 void TShotsRunner::EditorPlay(TfrmEditMedia& editor, double seconds) {
     TMediaPlayer* player = editor.Player();
     if (!player || !editor.btnPlay->Enabled()) Refuse(QStringLiteral("the editor cannot play"));
-    const double start = player->Position();
     if (!player->IsPlaying()) editor.btnPlay->Click();
     if (!player->IsPlaying()) Refuse(QStringLiteral("the editor's clip did not start playing"));
+    // Where it plays from: Play starts a cut from its start when the bar stood outside it.
+    const double start = player->Position();
     Wait(std::llround(seconds * 1000.0));
     // A busy machine may take longer to show the first frames; the clip plays until it moved.
     WaitFor(
@@ -1317,6 +1310,14 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                      .arg(bar->CutEndPos())
                      .arg(bar->Max())
                      .arg(Seconds(editor.Duration()));
+        // The frame shown once the engine has made the seeks asked for (a command that waits
+        // is answered after them).
+        TMediaPlayer* player = editor.Player();
+        if (player) player->GetDuration();
+        m_log << QStringLiteral("bar position=%1 time=%2 frame=%3")
+                     .arg(bar->Position())
+                     .arg(editor.lblDisplay->Caption())
+                     .arg(Seconds(player ? player->Position() : 0.0));
     }
     if (editor.btnCancelCrop->Visible()) {
         m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4")

@@ -43,6 +43,9 @@
 //   cut start=S end=E max=M duration=SECONDS
 //                            (a video) the trim bar's cut range and maximum, and the length
 //                            the editor's player gives
+//   bar position=P time=TEXT frame=SECONDS
+//                            (a video) the trim bar's position, the time display beside it and
+//                            the position of the frame the player shows, once it is made
 //   cropbuttons cancel=X,Y done=X,Y
 //                            (while they show) where the crop's Cancel and Done buttons are
 //   dialog closed result=R   the editor's modal result as it closes

@@ -130,8 +130,9 @@
 //   editor ok|esc        the editor closes with its OK button, or with Esc
 //   editor strip I       the strip's item I clicked (the current clip is committed, I loads)
 //   editor cut start|end X
-//                        the trim bar's start or end cut handle dragged to X (0 to 1) of the
-//                        bar's width
+//                        the trim bar's start or end cut handle gripped in its middle and
+//                        dragged to X (0 to 1) of the bar's width; refused when the position
+//                        thumb covers that middle
 //   editor play S        the play button clicked, the clip played for S seconds, then paused;
 //                        logs `play position=SECONDS`
 //   editor handle tl|tm|tr|ml|mr|bl|bm|br DX DY

@@ -181,16 +181,20 @@ std::vector<PartSpec> TrackParts(bool cuts) {
     thumb.readers = QStringLiteral("the thumb, stretched into its Position's width and height");
     std::vector<PartSpec> parts{line, thumb};
     if (!cuts) return parts;
-    const StateColours marks{kAccent, kAccentHot, kAccentPressed, kAccentMuted};
-    PartSpec start = GlyphPart(2, QStringLiteral("CutStart"), QSize(10, 16), 4, Glyph::Handle,
-                               marks, Mode::Alpha);
-    start.fill = Fill::Stretch;
-    start.position = Position{0, 0, 4, 0, 0, 10, 16};
-    start.readers = QStringLiteral("the cut-start marker");
+    // The cut marks: tabs as wide as the thumb in a row of their own below it (the bar is 30
+    // high), so that a press on a mark grips it wherever the thumb stands; they slide over the
+    // thumb's span.
+    const FrameLook tab{{kAccent, kAccentHot, kAccentPressed, kAccentMuted},
+                        {kAccentPressed, kAccentPressed, kAccentPressed, kAccentMuted},
+                        3,
+                        1};
+    PartSpec start = FramePart(2, QStringLiteral("CutStart"), QSize(14, 9), 4, tab, Mode::Alpha);
+    start.position = Position{0, 1, 19, 1, 0, 14, 9};
+    start.readers = QStringLiteral("the cut-start marker, stretched into its Position's size");
     PartSpec end = start;
     end.id = 3;
     end.name = QStringLiteral("CutEnd");
-    end.readers = QStringLiteral("the cut-end marker");
+    end.readers = QStringLiteral("the cut-end marker, stretched into its Position's size");
     parts.push_back(start);
     parts.push_back(end);
     return parts;

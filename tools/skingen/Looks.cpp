@@ -255,9 +255,6 @@ QImage GlyphMask(Glyph glyph, QSize size) {
             box(0.75, 0.1, 0.15, 0.8);
             polygon({{0.1, 0.1}, {0.7, 0.5}, {0.1, 0.9}});
             break;
-        case Glyph::Handle:
-            polygon({{0.3, 0}, {0.7, 0}, {0.7, 0.7}, {0.5, 1}, {0.3, 0.7}});
-            break;
         case Glyph::Fullscreen:
             box(0, 0, 0.4, 0.15);
             box(0, 0, 0.15, 0.4);

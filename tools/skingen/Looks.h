@@ -57,7 +57,6 @@ enum class Glyph {
     Mute,
     Prev,
     Next,
-    Handle,
     Fullscreen,
     Rotate,
     Trash,

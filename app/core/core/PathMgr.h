@@ -1,7 +1,9 @@
 // TPathMgr, the program's data folders: the data folder given by the application object, its
 // log folder, and the configurable folders of the [Paths] section of the settings (AppConfig)
-// with their defaults. Folder paths end with "/"; a getter creates its folder when missing and
-// answers the configured path even when that fails (the failure is logged).
+// with their defaults. Folder paths end with "/"; a getter of the program's own folders creates
+// its folder when missing and answers the configured path even when that fails (the failure is
+// logged). The media and music folders are where the person's file dialogs open: the program
+// makes neither.
 //
 // Temporary files the program makes are named through GetTempFile; the temp folder's cleanup
 // removes only such files when the folder is not the data folder's own "Temp/".
@@ -24,7 +26,9 @@ public:
 
     QString GetProjectPath() const;
     QString GetOutputPath() const;
+    // [Paths] MediaPath, else the pictures folder, when it exists; else the home folder.
     QString GetMediaPath() const;
+    // [Paths] MusicPath, else the music folder, when it exists; else the home folder.
     QString GetMusicPath() const;
     QString GetTemplatesPath() const;
     // [Paths] Temp when it exists or can be created and is writable; else the default
@@ -46,6 +50,8 @@ public:
 
 private:
     QString ConfiguredFolder(const QString& key, const QString& defaultFolder) const;
+    // The configured folder, else the default, that exists; else the home folder. Makes none.
+    QString ExistingFolder(const QString& key, const QString& defaultFolder) const;
     QString DataSubFolder(const QString& name) const;
 
     QString m_dataFolder;

@@ -1,11 +1,12 @@
 // TfrmEditMedia: the media editor, the modal dialog in which the make page edits the photos and
 // videos of the storyboard one clip at a time. It previews the clip in its own player, trims a
 // video to the length of its theme slot (the trim bar's cut range always keeps the slot's
-// length), sets the video's sound volume, rotates and flips, crops with a free or fixed ratio,
-// and applies one effect of the resource library's effect list. The strip at the bottom shows
-// every photo and video of the storyboard; selecting another one commits the current clip and
-// loads the other. Every edit goes straight into the engine clips through the wrappers
-// (TKQClip); the make page refreshes afterwards.
+// length; Play plays the cut, from its start to its end), sets the video's sound volume,
+// rotates and flips, crops with a free or fixed ratio, and applies one effect of the resource
+// library's effect list. The strip at the bottom shows every photo and video of the
+// storyboard; selecting another one commits the current clip and loads the other. Every edit
+// goes straight into the engine clips through the wrappers (TKQClip); the make page refreshes
+// afterwards.
 //
 // While a video is edited its engine clip plays its whole source (OpenClip); committing it
 // (DoOK) sets the trims from the cut range and lets the bridge clip re-apply its group, which
@@ -16,7 +17,6 @@
 #pragma once
 
 #include <QString>
-#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -51,13 +51,26 @@ struct IVideoClipProcessor;
 // handle was dragged (family mfPrivate); its handler applies the trim rule once more.
 inline constexpr UINT WM_CUTDRAGGED = 7115;
 
+// A clip's crop as the editor reads and writes it: the processor's rectangle in source pixels,
+// the crop choice ("CropRatio", 0 when unset) and the display rectangle (its attributes, each
+// edge falling back to the processor's rectangle when unset).
+struct TClipCrop {
+    TCropRect Crop;
+    INT Choice = 0;
+    TCropRect Display;
+
+    bool operator==(const TClipCrop&) const = default;
+};
+
 // What the editor keeps about each clip of the strip for its lifetime.
 struct TClipEditState {
     LONGLONG SavedTrimIn = 0;
     QString SavedEffect;  // the effect's name text when the dialog opened or last committed
     bool CropEditing = false;
     bool Cropped = false;
-    TCropRect SavedCrop;  // the processor's crop in source pixels
+    // The clip's crop when its crop editing began (crop mode shows the whole picture); Cancel,
+    // and a close without OK, put it back. None while the crop is not being edited.
+    std::optional<TClipCrop> CropBefore;
 };
 
 class TfrmEditMedia : public TfrmBase {
@@ -94,7 +107,8 @@ public:
 
     void LoadClip(TKQClip* clip);
     void OpenClip();
-    // Runs the trim rule for the cut handle that moved (suspended while loading).
+    // Runs the trim rule for the cut handle that moved (suspended while loading); the bar's
+    // position, the time and the frame follow the handle.
     void ApplyTrimRule(TCutPointer pointer);
     // Rotation or flip by the tool's tag (TOrientationChange).
     void ChangeOrientation(TOrientationChange change);
@@ -211,6 +225,9 @@ private:
     // Puts the cut range without running the trim rule.
     void PutCut(int start, int end);
     void ShowTimes(double position);
+    // The bar, the time and the frame at the cut's start (the player waits for the frame):
+    // where Stop goes, and Play starts when the bar stands outside the cut.
+    void ShowCutStart();
     void ShowPlayLook(bool playing);
     void PlayerPosition(TObject* sender, double position, double duration);
     void PlayerEnd(TObject* sender, double position, double duration);
@@ -225,6 +242,9 @@ private:
     void CropBegin(TObject* sender);
     void CropEnd(TObject* sender);
     void LeaveCropEditing();
+    // The view at the processor's crop once crop editing ended (a playing video paused
+    // around it).
+    void ShowProcessorCrop();
     // Writes every crop-editing clip's display rectangle, mapped to source pixels, into its
     // processor (OK).
     void WriteCropEditingClips();
@@ -249,15 +269,14 @@ private:
 
 // What the media editor can change of a clip, as the project keeps it: the trims, the sound's
 // volume, the rotation and flip, the crop (the processor's rectangle, the crop choice and the
-// display rectangle) and the effect. Two records of a clip differ exactly when it was edited.
+// display rectangle, unset attributes read as the editor reads them) and the effect. Two
+// records of a clip differ exactly when it was edited.
 struct TClipEdits {
     LONGLONG TrimIn = 0;
     LONGLONG TrimOut = 0;
     INT Volume = -1;  // -1 without sound
     ClipOrientation Orientation;
-    TCropRect Crop;
-    // "CropRatio", "left", "top", "right", "bottom"; none where unset.
-    std::array<std::optional<INT>, 5> Attributes;
+    TClipCrop Crop;
     INT EffectId = 0;  // 0 without an effect
 
     bool operator==(const TClipEdits&) const = default;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -157,16 +158,34 @@ TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClipsAndStayInOneR
 }
 
 // The editor reports a change exactly when it left a clip edited, whether it closed with OK or
-// with Esc (edits go straight into the clips): opening a clip and closing is no change.
+// with Esc (edits go straight into the clips): opening a clip and closing is no change, nor is
+// a crop cancelled or left open, whatever crop the clip had from an earlier editor.
 TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
     const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
     const QString video = Video(true);
+    const auto cropDragged = [](TfrmEditMedia& dialog) {
+        dialog.btnCrop->Click();
+        TMPVCroper* croper = dialog.Player()->Croper();
+        croper->BeginDrag();
+        croper->ResizeBy(7, -20, -10);
+        croper->EndDrag();
+    };
+    const auto cropCancelled = [cropDragged](TfrmEditMedia& dialog) {
+        cropDragged(dialog);
+        dialog.btnCancelCrop->Click();
+    };
+    const auto cropDone = [cropDragged](TfrmEditMedia& dialog) {
+        cropDragged(dialog);
+        dialog.btnApplyCrop->Click();
+    };
     struct Case {
         const char* name;
         bool onVideo;
         std::function<void(TfrmEditMedia&)> edit;
         int closing;
         bool changed;
+        // Made in an editor closed with OK before the one looked at.
+        std::function<void(TfrmEditMedia&)> earlier = {};
     };
     const std::vector<Case> cases = {
         {"a photo closed with Esc", false, {}, mrCancel, false},
@@ -183,18 +202,35 @@ TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
              dialog.vtbProgress->SetCutStartPos(dialog.vtbProgress->Max() / 4);
          },
          mrCancel, true},
+        {"a crop closed with Esc", false, cropDone, mrCancel, true},
+        {"a cancelled crop closed with Esc", false, cropCancelled, mrCancel, false},
+        {"a crop left open closed with Esc", false, cropDragged, mrCancel, false},
+        {"a cancelled crop of a video closed with OK", true, cropCancelled, mrOk, false},
+        {"a cropped photo's cancelled crop closed with Esc", false, cropCancelled, mrCancel, false,
+         cropDone},
+        {"a cropped photo's cancelled crop closed with OK", false, cropCancelled, mrOk, false,
+         cropDone},
+        {"a cropped photo's crop left open closed with Esc", false, cropDragged, mrCancel, false,
+         cropDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TKQClip* clip = OpenWith({photo, video}, c.onVideo ? video : photo);
         ASSERT_NE(clip, nullptr);
-        const TClipEdits before = EditsOf(clip);
-        const bool changed =
-            RunEditor(clip, double(clip->GetDuration()) / 1000.0, [&](TfrmEditMedia& dialog) {
-                if (c.edit) c.edit(dialog);
-                if (c.closing == mrOk) dialog.btnOk->Click();
-                return c.closing;
+        const double duration = double(clip->GetDuration()) / 1000.0;
+        if (c.earlier) {
+            RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+                c.earlier(dialog);
+                dialog.btnOk->Click();
+                return dialog.ModalResult();
             });
+        }
+        const TClipEdits before = EditsOf(clip);
+        const bool changed = RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+            if (c.edit) c.edit(dialog);
+            if (c.closing == mrOk) dialog.btnOk->Click();
+            return c.closing;
+        });
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(EditsOf(clip) != before, c.changed);
     }
@@ -274,6 +310,80 @@ TEST_F(EditMediaTest, OkTrimsTheVideoFromTheCutAndTheGroupKeepsTheSlotLength) {
     RunEditor(clip, duration, [](TfrmEditMedia&) { return mrCancel; });
     EXPECT_EQ(Trims(clip), std::make_pair(in, out)) << "an unchanged cut keeps the trims";
     EXPECT_TRUE(events.isEmpty());
+}
+
+// A cut mark dragged by the mouse takes the bar's position along: the time shows the mark's
+// and the preview seeks to its frame, for either mark. Play plays the cut: from its start when
+// the position lies outside it, and it stops at its end, back at its start.
+TEST_F(EditMediaTest, TheTrimBarShowsTheDraggedMarkAndPlayPlaysTheCut) {
+    const QString video = Video();
+    TKQClip* clip = OpenWith({video}, video);
+    ASSERT_NE(clip, nullptr);
+    const double duration = double(clip->GetDuration()) / 1000.0;
+    const auto check = [&](TfrmEditMedia& dialog) {
+        dialog.Show();
+        Deliver();
+        TKQVideoTrackBar* bar = dialog.vtbProgress;
+        const auto secondsAt = [&](int position) { return position * duration / bar->Max(); };
+        // The mark gripped in its middle and dragged until its middle is at `share` of the bar.
+        // The bar has no window of its own: its mouse comes from its parent, where it sits at its
+        // Left and Top.
+        QWidget* parent = bar->Parent();
+        const QPoint offset(bar->Left(), bar->Top());
+        const auto drag = [&](TCutPointer mark, double share) {
+            const TRect rect = mark == cpCutStart ? bar->GetCutStartRect() : bar->GetCutEndRect();
+            const QPoint from((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            const QPoint to(int(share * bar->Width()), from.y());
+            QTest::mousePress(parent, Qt::LeftButton, {}, offset + from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(parent, offset + from + (to - from) * step / 4);
+            QTest::mouseRelease(parent, Qt::LeftButton, {}, offset + to);
+            Deliver();
+        };
+        for (const auto& [mark, share] :
+             {std::pair{cpCutEnd, 0.6}, {cpCutStart, 0.5}, {cpCutEnd, 0.7}}) {
+            SCOPED_TRACE(std::string(mark == cpCutStart ? "start " : "end ") +
+                         std::to_string(share));
+            drag(mark, share);
+            const int at = mark == cpCutStart ? bar->CutStartPos() : bar->CutEndPos();
+            EXPECT_NEAR(at, share * bar->Max(), 0.05 * bar->Max()) << "the mark follows";
+            EXPECT_EQ(bar->Position(), at);
+            EXPECT_EQ(
+                dialog.lblDisplay->Caption().toStdString(),
+                (FormatSeconds(secondsAt(at)) + QStringLiteral(" / ") + FormatSeconds(duration))
+                    .toStdString());
+            ASSERT_FALSE(editorEngine->seeks.empty());
+            EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(at), 0.01) << "the mark's frame";
+        }
+        const int cutStart = bar->CutStartPos();
+        const int cutEnd = bar->CutEndPos();
+        ASSERT_LT(cutStart, cutEnd);
+        ASSERT_LT(cutEnd, bar->Max());
+
+        // The position at the cut's end: Play starts at its start.
+        editorEngine->calls.clear();
+        dialog.btnPlay->Click();
+        ASSERT_TRUE(dialog.Player()->IsPlaying());
+        ASSERT_GE(editorEngine->calls.size(), 2u);
+        EXPECT_EQ(editorEngine->calls.back(), "Play");
+        EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(cutStart), 0.01);
+        EXPECT_EQ(bar->Position(), cutStart);
+        // Inside the cut it plays on; at the cut's end it stops, back at the cut's start.
+        dialog.Player()->OnPosition(nullptr, secondsAt(cutEnd) - 0.5, duration);
+        EXPECT_TRUE(dialog.Player()->IsPlaying());
+        dialog.Player()->OnPosition(nullptr, secondsAt(cutEnd) + 0.05, duration);
+        EXPECT_FALSE(dialog.Player()->IsPlaying());
+        EXPECT_EQ(bar->Position(), cutStart);
+        EXPECT_NEAR(editorEngine->seeks.back(), secondsAt(cutStart), 0.01);
+        EXPECT_EQ(
+            dialog.lblDisplay->Caption().toStdString(),
+            (FormatSeconds(secondsAt(cutStart)) + QStringLiteral(" / ") + FormatSeconds(duration))
+                .toStdString());
+    };
+    RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
+        check(dialog);
+        return int(mrCancel);
+    });
 }
 
 TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
@@ -782,7 +892,8 @@ TEdit Crop(TKQRadioButton* TfrmEditMedia::*choice, TKQButton* TfrmEditMedia::*cl
 
 // After every row of edits, in any order, the editor's preview shows the clip as its frame
 // renders once committed (the picture the export draws), and the strip's thumbnail shows it as
-// the storyboard will.
+// the storyboard will. A cancelled crop leaves the clip as it was before, also when its earlier
+// crop was made in an editor closed before.
 TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEveryRowOfEdits) {
     const TEdit turnLeft = Press(&TfrmEditMedia::btnRotationL);
     const TEdit turnRight = Press(&TfrmEditMedia::btnRotationR);
@@ -800,6 +911,10 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         const char* name;
         bool video;
         std::vector<TEdit> edits;
+        // Made in an editor closed with OK before the one looked at.
+        std::vector<TEdit> earlier = {};
+        // The earlier row whose clip this row's shows, edit for edit and as rendered.
+        const char* sameAs = nullptr;
     };
     const std::vector<Case> cases = {
         {"effect", false, {sepia}},
@@ -816,7 +931,29 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         {"turn, effect, reset, effect", false, {turnLeft, sepia, reset, grey}},
         {"effect, crop, none", false, {sepia, crop, none}},
         {"video: turn, effect, crop", true, {turnLeft, sepia, crop}},
+        {"effect, crop, cancelled crop", false, {sepia, crop, cancelledCrop}, {}, "effect, crop"},
+        {"effect, crop, crop again", false, {sepia, crop, crop}},
+        {"effect, crop; reopened: cancelled crop",
+         false,
+         {cancelledCrop},
+         {sepia, crop},
+         "effect, crop"},
+        {"effect, crop; reopened: crop again",
+         false,
+         {crop},
+         {sepia, crop},
+         "effect, crop, crop again"},
+        {"video: turn, effect, crop, cancelled crop",
+         true,
+         {turnLeft, sepia, crop, cancelledCrop},
+         {},
+         "video: turn, effect, crop"},
     };
+    struct Shown {
+        TClipEdits edits;
+        QImage rendered;
+    };
+    std::map<std::string, Shown> shown;
     const QString photo = QuarteredPhoto();
     const QString video = Video();
     SetConfirmResetEffect(false);
@@ -824,6 +961,15 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         SCOPED_TRACE(c.name);
         TKQClip* clip = OpenWith({photo, video}, c.video ? video : photo);
         ASSERT_NE(clip, nullptr);
+        if (!c.earlier.empty()) {
+            RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+                TfrmEditMedia::Clock::time_point now{};
+                dialog.Now = [&now] { return now += std::chrono::seconds(1); };
+                for (const TEdit& edit : c.earlier) edit(dialog);
+                dialog.btnOk->Click();
+                return int(mrOk);
+            });
+        }
         QImage preview;
         QImage strip;
         RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
@@ -854,6 +1000,13 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         const QRect unshaded(0, 0, strip.width(), strip.height() - (c.video ? 16 : 0));
         EXPECT_LE(Difference(strip.copy(unshaded), thumbnail.copy(unshaded)), kShownTolerance)
             << "the strip";
+        if (c.sameAs) {
+            const Shown& same = shown.at(c.sameAs);
+            EXPECT_TRUE(EditsOf(clip) == same.edits) << "the edits of " << c.sameAs;
+            EXPECT_LE(Difference(rendered, same.rendered), kShownTolerance)
+                << "the rendered frame of " << c.sameAs;
+        }
+        shown[c.name] = Shown{EditsOf(clip), rendered};
     }
 }
 

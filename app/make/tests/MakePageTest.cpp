@@ -6,6 +6,8 @@
 
 #include "ErrorListAnswer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -205,6 +207,45 @@ TEST_F(MakePageTest, TheMediaAndMusicDialogsAreTitledByTheirPurposeInEachLanguag
     EXPECT_EQ(titles, QStringList({QStringLiteral("Add Media"), QStringLiteral("Choose Music"),
                                    QStringLiteral("Medien hinzuf\u00fcgen"),
                                    QStringLiteral("Musik ausw\u00e4hlen")}));
+}
+
+// Add Media and Choose Music open in the person's pictures and music folders, or in the folder
+// last chosen from, when they exist, else in the home folder; opening them makes no folder.
+TEST_F(MakePageTest, TheMediaAndMusicDialogsOpenInFoldersThatExistAndMakeNone) {
+    OpenProject({});
+    QStringList folders;
+    SetFileDialogRunner([&folders](const TFileDialogRequest& request) {
+        folders << request.initialDir;
+        return TFileDialogAnswer{};
+    });
+    const auto openBoth = [this, &folders] {
+        folders.clear();
+        page->actAddMediaExecute(nullptr);
+        page->btnLocalMusicClick(nullptr);
+        return folders;
+    };
+    const QString home = QDir::homePath() + u'/';
+    ASSERT_TRUE(home.startsWith(Scratch(QString()))) << "the test's own home";
+    EXPECT_EQ(openBoth(), QStringList({home, home}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("Pictures")));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("Music")));
+
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Pictures")));
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Music")));
+    EXPECT_EQ(openBoth(),
+              QStringList({home + QStringLiteral("Pictures/"), home + QStringLiteral("Music/")}));
+
+    const QString chosen = home + QStringLiteral("chosen/");
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("chosen")));
+    App->PathMgr->SetMediaPath(chosen);
+    App->PathMgr->SetMusicPath(chosen);
+    EXPECT_EQ(openBoth(), QStringList({chosen, chosen}));
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    ASSERT_TRUE(QDir(home + QStringLiteral("Pictures")).removeRecursively());
+    EXPECT_EQ(openBoth(), QStringList({home, home + QStringLiteral("Music/")}));
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("Pictures")));
+    SetFileDialogRunner({});
 }
 
 // The music pop-up in both languages: each button's caption keeps clear of the button's edges,

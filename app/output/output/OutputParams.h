@@ -81,7 +81,13 @@ public:
     // button by it): a file or device output needs a chosen profile.
     bool CanCreateOutput() const;
 
+    // Whether the mode's chosen profile makes a sound file: a Local Files or device profile
+    // without a video encoder (the MP3 profile). Such an output has no picture: no video bit
+    // rate and no picture size.
+    bool IsSoundOnly() const;
+
     // The bit-rate table for the current mode and that mode's HD or Standard button; 0 for DVD.
+    // A sound file has no video bit rate.
     std::int32_t GetVideoBitrate() const;
     std::int32_t GetAudioBitrate() const;
     // The DVD quality rate of the DVD record's quality.
@@ -105,6 +111,8 @@ public:
     // The picture size of a quality choice and its label ("1280 x 720", "640 x 360").
     static QSize PictureSize(std::int32_t quality);
     static QString ResolutionText(std::int32_t quality);
+    // The resolution label of the current mode's tab; empty for a sound file.
+    QString PictureSizeText() const;
     // The size the project is rendered at for the filled record: its picture size, for DVD
     // 854 x 484.
     QSize RenderSize() const;

@@ -46,6 +46,15 @@ std::unique_ptr<TProfileItem> MakeProfile(std::int32_t id, const QString& name,
     return profile;
 }
 
+// The shipped MP3 profile's shape: a container and a sound encoder, no picture.
+std::unique_ptr<TProfileItem> SoundProfile() {
+    auto profile = MakeProfile(6, QStringLiteral("MP3"), QStringLiteral(".mp3"));
+    profile->FourCC = MakeFourCC("MP3 ");
+    profile->VideoEncoder = 0;
+    profile->AudioEncoder = MakeFourCC("MP3 ");
+    return profile;
+}
+
 // The record's bytes outside the named fields of a video-site or DVD record are zero.
 void ExpectUnnamedBytesZero(const TEncParams& record) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
@@ -281,6 +290,8 @@ TEST(OutputParamsTest, BitRatesPerModeQualityAndProfile) {
     const auto avi = MakeProfile(kProfileIdAVI, QStringLiteral("avi"), ".avi");
     const auto namedWMV = MakeProfile(902, QStringLiteral("WMV"), ".wmv");
     const auto namedAVI = MakeProfile(903, QStringLiteral("AVI"), ".avi");
+    // A profile without a picture (the shipped MP3) counts its sound alone.
+    const auto sound = SoundProfile();
     const struct {
         const char* what;
         std::int32_t mode;
@@ -302,6 +313,10 @@ TEST(OutputParamsTest, BitRatesPerModeQualityAndProfile) {
         {"device HD", otDevice, vqHD, wmv.get(), 2500000, 128000},
         {"device Standard", otDevice, vqStandard, avi.get(), 950000, 96000},
         {"DVD", otDVD, vqHD, wmv.get(), 0, 0},
+        {"sound file HD", otFile, vqHD, sound.get(), 0, 128000},
+        {"sound file Standard", otFile, vqStandard, sound.get(), 0, 96000},
+        {"device sound file", otDevice, vqHD, sound.get(), 0, 128000},
+        {"site with a sound profile chosen", otYouTube, vqHD, sound.get(), 2500000, 128000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +333,7 @@ TEST(OutputParamsTest, SizesAndLabelsOfTheWorkedExamples) {
     const auto mp4 = MakeProfile(901, QStringLiteral("MP4"), ".mp4");
     const auto wmvShipped = MakeProfile(kProfileIdWMV, QStringLiteral("WMV"), ".mp4");
     const auto wmvFile = MakeProfile(904, QStringLiteral("Other"), ".wmv");
+    const auto sound = SoundProfile();
     const struct {
         const char* what;
         std::int32_t mode;
@@ -335,6 +351,9 @@ TEST(OutputParamsTest, SizesAndLabelsOfTheWorkedExamples) {
         {"empty project", otFile, vqHD, mp4.get(), 0, 0, "0 MB"},
         {"one second", otDevice, vqStandard, nullptr, 1, 130750, ".1 MB"},
         {"DVD high 600 s", otDVD, vqHD, nullptr, 600, 716596838, "683.4 MB"},
+        // 128000 bit/s of sound alone.
+        {"sound file HD 100 s", otFile, vqHD, sound.get(), 100, 1600000, "1.5 MB"},
+        {"sound file Standard 100 s", otFile, vqStandard, sound.get(), 100, 1200000, "1.1 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

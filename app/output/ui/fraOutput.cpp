@@ -186,6 +186,14 @@ void SetTextKeepingCaret(TMemo* memo, const QString& text) {
     memo->Editor()->setTextCursor(cursor);
 }
 
+// A tab's resolution row: the picture size of its mode, hidden whole for a sound file.
+void ShowPictureSize(TKQLabel* caption, TKQLabel* value, const TOutputParams& params) {
+    const QString size = params.PictureSizeText();
+    caption->SetVisible(!size.isEmpty());
+    value->SetVisible(!size.isEmpty());
+    value->SetCaption(size);
+}
+
 }  // namespace
 
 bool IsSiteReachable(const TYouTube& site) {
@@ -582,9 +590,9 @@ void TfraOutput::UpdateLabels() {
         params.OutputType = type;
         return params;
     };
-    lblFormatResolutionValue->SetCaption(TOutputParams::ResolutionText(m_params.FileQuality));
+    ShowPictureSize(lblFormatResolution, lblFormatResolutionValue, forMode(otFile));
     lblFormatSizeValue->SetCaption(forMode(otFile).SizeText(m_duration));
-    lblDeviceResolutionValue->SetCaption(TOutputParams::ResolutionText(m_params.DeviceQuality));
+    ShowPictureSize(lblDeviceResolution, lblDeviceResolutionValue, forMode(otDevice));
     lblDeviceSizeValue->SetCaption(forMode(otDevice).SizeText(m_duration));
     const TOutputParams dvd = forMode(otDVD);
     gbDVDSize->SetGaugeMode(m_params.DVDType == 1 ? gmD9 : gmD5);

@@ -72,6 +72,14 @@ constexpr TStateLook kStateLooks[] = {
     {"INF_HeadDVD", nullptr, "ImgBurnDVD", true},
 };
 
+// The texts a sound file (an output without a picture) shows in place of a video's.
+constexpr std::pair<const char*, const char*> kSoundTexts[] = {
+    {"INF_HeadConverting", "INF_HeadConvertingSound"},
+    {"INF_Convertering", "INF_ConvertingSound"},
+    {"INF_ConvertFinish", "INF_ConvertSoundFinish"},
+    {"INF_HeadFinished", "INF_HeadSoundFinished"},
+};
+
 QString LangText(const char* key) {
     return GetLangText(QString::fromLatin1(key));
 }
@@ -199,6 +207,13 @@ void TfrmConvert::StartConvert() {
     m_job->Start();
 }
 
+const char* TfrmConvert::OutputTextKey(const char* key) const {
+    if (m_hasVideo) return key;
+    for (const auto& [video, sound] : kSoundTexts)
+        if (std::strcmp(key, video) == 0) return sound;
+    return key;
+}
+
 bool TfrmConvert::Paused() const {
     return btnOk->Tag() == 1;
 }
@@ -208,8 +223,8 @@ bool TfrmConvert::Paused() const {
 void TfrmConvert::SetState(TConvertState state) {
     m_state = state;
     const TStateLook& look = kStateLooks[state];
-    lblDescription->SetCaption(LangText(look.headingKey));
-    if (look.stepKey) SetStepText(QString::fromLatin1(look.stepKey));
+    lblDescription->SetCaption(LangText(OutputTextKey(look.headingKey)));
+    if (look.stepKey) SetStepText(QString::fromLatin1(OutputTextKey(look.stepKey)));
     const bool frames = state == csConverting && m_hasVideo;
     imgPreview->SetVisible(!frames);
     if (!frames) {
@@ -258,7 +273,7 @@ void TfrmConvert::StepStarted(TExportStep step) {
 bool TfrmConvert::StepDone(TExportStep step) {
     const std::int32_t type = m_job->Settings().OutputType;
     if (step == TExportStep::Converting && type != otYouTube && type != otDVD)
-        SetStepText(QStringLiteral("INF_ConvertFinish"));
+        SetStepText(QString::fromLatin1(OutputTextKey("INF_ConvertFinish")));
     return true;
 }
 

@@ -38,6 +38,8 @@ TfrmVideoStandard::TfrmVideoStandard(TComponent* owner) : TfrmBase(owner) {}
 
 void TfrmVideoStandard::InitDialog() {
     TfrmBase::InitDialog();
+    // The list takes the letters typed as the dialog opens.
+    SetActiveControl(lbCountry);
     if (m_tableRows.empty()) SortByShownName();
     if (!AppConfig.ValueExists(kSection, kCountryKey)) {
         if (lbCountry->Items()->Count() > 0) lbCountry->SetItemIndex(0);

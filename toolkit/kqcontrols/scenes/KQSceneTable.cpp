@@ -270,10 +270,11 @@ std::vector<TSceneCell> BuildCells() {
           setting("TickColor", "clRed")},
          {"normal"}},
         // The cut start under the middle (the mouse's place in hot and pressed), the thumb at
-        // the left.
+        // the left: the bar is as high as puts the middle on the row of the cut marks, below
+        // the thumb's.
         {"TKQVideoTrackBar",
          "cut",
-         {{200, 24}},
+         {{200, 46}},
          {setting("SkinName", "VideoTrackBarForCut"), setting("ShowCuts", "True"),
           setting("CutEndPos", "80"), setting("CutStartPos", "50")},
          {"normal", "hot", "pressed", "disabled"}},

@@ -88,10 +88,13 @@ protected:
 
     // A 360 x 24 bar on the form, its events logged; the default skin's "VideoTrackBar" places the
     // track 8 pixels in from both sides, 9 down and 6 high, and a 14 x 14 thumb 1 in and 5 down;
-    // "VideoTrackBarForCut" adds 10 x 16 cut buttons, 0 in and 4 down.
+    // "VideoTrackBarForCut" adds 14 x 9 cut buttons, 1 in and 19 down, below the thumb, on a
+    // bar 30 high as the media editor makes it.
     TKQVideoTrackBar* MakeBar(const QString& skinName = TKQVideoTrackBar::kDefaultSkinName) {
         auto* bar = Make<TKQVideoTrackBar>("Bar", 10, 10);
         bar->SetSkinName(skinName);
+        if (skinName == QLatin1String("VideoTrackBarForCut"))
+            bar->SetBounds(bar->Left(), bar->Top(), bar->Width(), 30);
         log.Attach(bar);
         return bar;
     }
@@ -295,19 +298,19 @@ TEST_F(VideoTrackBarTest, ACutChangeUnderCutRangeSlideMovesThePositionBeforeItsE
 
 TEST_F(VideoTrackBarTest, ThumbAndButtonRectanglesAndMousePositionsFollowTheSkinPlacements) {
     TKQVideoTrackBar* bar = MakeBar(QStringLiteral("VideoTrackBarForCut"));
-    // The thumb slides over 360 - 14 - 1 - 1 = 344 pixels, the cut buttons over 360 - 10 = 350.
+    // The thumb and the cut buttons slide over 360 - 14 - 1 - 1 = 344 pixels.
     struct Case {
         int min, max, position, cutStart, cutEnd;
         std::array<int, 4> thumb, cutStart_, cutEnd_;
     };
     const Case cases[] = {
-        {0, 100, 0, 0, 0, {1, 5, 15, 19}, {0, 4, 10, 20}, {0, 4, 10, 20}},
-        {0, 100, 50, 25, 75, {173, 5, 187, 19}, {88, 4, 98, 20}, {262, 4, 272, 20}},
-        {0, 100, 100, 100, 100, {345, 5, 359, 19}, {350, 4, 360, 20}, {350, 4, 360, 20}},
+        {0, 100, 0, 0, 0, {1, 5, 15, 19}, {1, 19, 15, 28}, {1, 19, 15, 28}},
+        {0, 100, 50, 25, 75, {173, 5, 187, 19}, {87, 19, 101, 28}, {259, 19, 273, 28}},
+        {0, 100, 100, 100, 100, {345, 5, 359, 19}, {345, 19, 359, 28}, {345, 19, 359, 28}},
         // Max = Min: everything at its left inset.
-        {7, 7, 7, 7, 7, {1, 5, 15, 19}, {0, 4, 10, 20}, {0, 4, 10, 20}},
+        {7, 7, 7, 7, 7, {1, 5, 15, 19}, {1, 19, 15, 28}, {1, 19, 15, 28}},
         // A millisecond range: 3,600,000 of 7,200,000 is half of 344.
-        {0, 7200000, 3600000, 0, 7200000, {173, 5, 187, 19}, {0, 4, 10, 20}, {350, 4, 360, 20}},
+        {0, 7200000, 3600000, 0, 7200000, {173, 5, 187, 19}, {1, 19, 15, 28}, {345, 19, 359, 28}},
     };
     for (const Case& c : cases) {
         bar->SetMax(std::max(bar->Max(), c.max));
@@ -323,11 +326,11 @@ TEST_F(VideoTrackBarTest, ThumbAndButtonRectanglesAndMousePositionsFollowTheSkin
     }
     bar->SetMin(0);
     bar->SetMax(7200000);
-    // The thumb's centre: (x - 1 - 7) * range / 344; the button's left: x * range / 350.
+    // The thumb's centre: (x - 1 - 7) * range / 344; the button's left: (x - 1) * range / 344.
     EXPECT_EQ(bar->PositionAtX(180), 3600000);
     EXPECT_EQ(bar->PositionAtX(-1), 0);
     EXPECT_EQ(bar->PositionAtX(361), 7200000);
-    EXPECT_EQ(bar->CutPositionAtX(2, 175), 3600000);
+    EXPECT_EQ(bar->CutPositionAtX(2, 173), 3600000);
     EXPECT_EQ(bar->CutPositionAtX(3, 361), 7200000);
     // No room to slide in: every x inside the bar gives Min.
     bar->SetBounds(bar->Left(), bar->Top(), 16, 24);
@@ -393,22 +396,22 @@ TEST_F(VideoTrackBarTest, ThumbDragsAndTrackPressesFireTheirEventsInOrder) {
 TEST_F(VideoTrackBarTest, HotFlagsFollowTheMouseAndLeaveClearsThem) {
     TKQVideoTrackBar* bar = MakeBar(QStringLiteral("VideoTrackBarForCut"));
     bar->SetShowCuts(true);
-    bar->SetCutEndPos(100);  // cut end 350..360, cut start 0..10
-    bar->SetPosition(50);    // thumb 173..187
+    bar->SetCutEndPos(100);  // cut end 345..359, cut start 1..15, both 19 down
+    bar->SetPosition(50);    // thumb 173..187, 5 down
     log.Take();
     struct Case {
         int x, y;
         bool thumb, start, end;
     };
-    for (const Case& c : {Case{180, 10, true, false, false}, Case{5, 10, false, true, false},
-                          Case{355, 10, false, false, true}, Case{100, 10, false, false, false},
+    for (const Case& c : {Case{180, 10, true, false, false}, Case{5, 24, false, true, false},
+                          Case{352, 24, false, false, true}, Case{100, 24, false, false, false},
                           Case{180, 2, false, false, false}}) {
         Hover(bar, c.x, c.y);
         EXPECT_EQ(bar->ThumbHot(), c.thumb) << c.x << "," << c.y;
         EXPECT_EQ(bar->CutStartHot(), c.start) << c.x << "," << c.y;
         EXPECT_EQ(bar->CutEndHot(), c.end) << c.x << "," << c.y;
     }
-    Hover(bar, 355, 10);
+    Hover(bar, 352, 24);
     bar->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(bar->CutEndHot());
     Hover(bar, 180, 10);
@@ -420,19 +423,20 @@ TEST_F(VideoTrackBarTest, HotFlagsFollowTheMouseAndLeaveClearsThem) {
 TEST_F(VideoTrackBarTest, CutDragsStoreEveryStepAndReportAChangeOnlyWhenTheCutMoved) {
     TKQVideoTrackBar* bar = MakeBar(QStringLiteral("VideoTrackBarForCut"));
     bar->SetShowCuts(true);
-    bar->SetCutEndPos(80);    // 280..290
-    bar->SetCutStartPos(20);  // 70..80
+    bar->SetCutEndPos(80);    // 276..290
+    bar->SetCutStartPos(20);  // 70..84
     bar->SetPosition(50);     // thumb 173..187
     log.Take();
 
-    // The cut end: x = 245 is 70 (the button's left edge), past the right end Max.
-    Press(bar, 285, 10);
+    // The cut end, gripped 7 pixels right of its left edge: x = 249 puts that edge at 242,
+    // which is 70; past the right end Max.
+    Press(bar, 283, 24);
     EXPECT_TRUE(bar->CutEndDragging());
-    Drag(bar, 245, 10);
+    Drag(bar, 249, 24);
     EXPECT_EQ(bar->CutEndPos(), 70);
-    Drag(bar, 400, 10);
+    Drag(bar, 400, 24);
     EXPECT_EQ(bar->CutEndPos(), 100);
-    Release(bar, 400, 10);
+    Release(bar, 400, 24);
     EXPECT_FALSE(bar->CutEndDragging());
     EXPECT_EQ(log.Take(),
               (Lines{"OnCutButtonDown", "OnCutRangeChanging end", "OnCutRangeChanging end",
@@ -440,37 +444,93 @@ TEST_F(VideoTrackBarTest, CutDragsStoreEveryStepAndReportAChangeOnlyWhenTheCutMo
     EXPECT_EQ(bar->Position(), 50);
 
     // The cut start dragged away and back: changing twice, no change at the end.
-    Press(bar, 75, 10);
+    Press(bar, 77, 24);
     EXPECT_TRUE(bar->CutStartDragging());
-    Drag(bar, 105, 10);  // 30
+    Drag(bar, 112, 24);  // its left edge at 105: 30
     EXPECT_EQ(bar->CutStartPos(), 30);
-    Drag(bar, 70, 10);  // 20
-    Release(bar, 70, 10);
+    Drag(bar, 77, 24);  // 20
+    Release(bar, 77, 24);
     EXPECT_EQ(bar->CutStartPos(), 20);
     EXPECT_EQ(log.Take(), (Lines{"OnCutButtonDown", "OnCutRangeChanging start",
                                  "OnCutRangeChanging start", "OnCutButtonUp"}));
 
     // The cut start dragged past the end button stops at it; past the left end gives Min.
-    Press(bar, 75, 10);
-    Drag(bar, 359, 10);
+    Press(bar, 77, 24);
+    Drag(bar, 359, 24);
     EXPECT_EQ(bar->CutStartPos(), 100);
-    Drag(bar, -30, 10);
+    Drag(bar, -30, 24);
     EXPECT_EQ(bar->CutStartPos(), 0);
-    Release(bar, -30, 10);
+    Release(bar, -30, 24);
     EXPECT_EQ(log.Take(),
               (Lines{"OnCutButtonDown", "OnCutRangeChanging start", "OnCutRangeChanging start",
                      "OnCutRangeChange start", "OnCutButtonUp"}));
 
-    // The thumb wins over a cut button it covers; buttons are hit even with ShowCuts off.
-    bar->SetCutStartPos(50);  // 175..185, under the thumb
+    // At one value the thumb takes a press in its row and the cut button one in the row below;
+    // buttons are hit even with ShowCuts off.
+    bar->SetCutStartPos(50);  // 173..187, under the thumb
     log.Take();
     Press(bar, 180, 10);
     Release(bar, 180, 10);
     EXPECT_EQ(log.Take(), (Lines{"OnTrackButtonDown", "OnTrackButtonUp", "OnChange"}));
-    bar->SetShowCuts(false);
-    Press(bar, 355, 10);
-    Release(bar, 355, 10);
+    Press(bar, 180, 24);
+    Release(bar, 180, 24);
     EXPECT_EQ(log.Take(), (Lines{"OnCutButtonDown", "OnCutButtonUp"}));
+    bar->SetShowCuts(false);
+    Press(bar, 352, 24);
+    Release(bar, 352, 24);
+    EXPECT_EQ(log.Take(), (Lines{"OnCutButtonDown", "OnCutButtonUp"}));
+}
+
+// The trim bar as the media editor makes it (300 x 30): its marks are as wide as the thumb and
+// lie clear of it, so a press anywhere on a mark grips the mark wherever the position stands;
+// a dragged mark keeps the point it was gripped at under the mouse.
+TEST_F(VideoTrackBarTest, TheTrimBarsMarksAreGrippedWholeAndKeepTheirGrip) {
+    TKQVideoTrackBar* bar = MakeBar(QStringLiteral("VideoTrackBarForCut"));
+    bar->SetBounds(bar->Left(), bar->Top(), 300, 30);
+    bar->SetShowCuts(true);
+    bar->SetMax(300);
+    const auto overlap = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const auto& [start, end] : {std::pair{0, 300}, {0, 225}, {75, 300}, {140, 160}}) {
+        for (const int position : {start, (start + end) / 2, end}) {
+            SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end) + " at " +
+                         std::to_string(position));
+            bar->SetCutEndPos(300);
+            bar->SetCutStartPos(start);
+            bar->SetCutEndPos(end);
+            bar->SetPosition(position);
+            const TRect thumb = bar->GetThumbRect();
+            for (const bool isStart : {true, false}) {
+                const TRect mark = isStart ? bar->GetCutStartRect() : bar->GetCutEndRect();
+                EXPECT_GE(mark.right - mark.left, thumb.right - thumb.left);
+                EXPECT_GE(mark.top, 0);
+                EXPECT_LE(mark.bottom, bar->Height());
+                EXPECT_FALSE(overlap(mark, thumb));
+                if (start == end) continue;  // the two marks lie on one another
+                for (const auto& [x, y] : {std::pair{mark.left, mark.top},
+                                           {mark.right - 1, mark.bottom - 1},
+                                           {(mark.left + mark.right) / 2, mark.top}}) {
+                    Press(bar, x, y);
+                    EXPECT_TRUE(isStart ? bar->CutStartDragging() : bar->CutEndDragging())
+                        << x << "," << y;
+                    Release(bar, x, y);
+                }
+            }
+        }
+    }
+    bar->SetCutEndPos(300);
+    bar->SetCutStartPos(0);
+    bar->SetCutEndPos(150);
+    for (const int by : {30, -40}) {
+        const TRect before = bar->GetCutEndRect();
+        const int x = (before.left + before.right) / 2;
+        const int y = (before.top + before.bottom) / 2;
+        Press(bar, x, y);
+        Drag(bar, x + by, y);
+        EXPECT_NEAR(bar->GetCutEndRect().left, before.left + by, 1) << by;
+        Release(bar, x + by, y);
+    }
 }
 
 TEST_F(VideoTrackBarTest, PaintShowsPlayedTrackThumbTicksAndTheCutLine) {
@@ -505,20 +565,20 @@ TEST_F(VideoTrackBarTest, PaintShowsPlayedTrackThumbTicksAndTheCutLine) {
     EXPECT_NE(BarShot(*bar).pixel(93, 0), qRgb(255, 0, 0));
 
     // The cut line in CutRangeColor from the start button's right to the end button's left at
-    // 4 + 16 div 2 = 12; none for the whole range or clNone.
+    // 19 + 9 div 2 = 23; none for the whole range or clNone.
     bar->SetShowTicks(false);
     bar->SetShowCuts(true);
     bar->SetCutRangeColor(clLime);
     bar->SetCutEndPos(20);
-    EXPECT_NE(BarShot(*bar).pixel(180, 12), qRgb(0, 255, 0)) << "whole range: no line";
-    bar->SetCutEndPos(16);   // end button at 280
-    bar->SetCutStartPos(4);  // start button at 70, line from 80 to 279
+    EXPECT_NE(BarShot(*bar).pixel(180, 23), qRgb(0, 255, 0)) << "whole range: no line";
+    bar->SetCutEndPos(16);   // end button at 276
+    bar->SetCutStartPos(4);  // start button at 70, line from 84 to 275
     const QImage cut = BarShot(*bar);
-    EXPECT_EQ(cut.pixel(100, 12), qRgb(0, 255, 0));
-    EXPECT_EQ(cut.pixel(279, 12), qRgb(0, 255, 0));
-    EXPECT_NE(cut.pixel(100, 11), qRgb(0, 255, 0));
+    EXPECT_EQ(cut.pixel(100, 23), qRgb(0, 255, 0));
+    EXPECT_EQ(cut.pixel(275, 23), qRgb(0, 255, 0));
+    EXPECT_NE(cut.pixel(100, 22), qRgb(0, 255, 0));
     bar->SetCutRangeColor(clNone);
-    EXPECT_NE(BarShot(*bar).pixel(100, 12), qRgb(0, 255, 0));
+    EXPECT_NE(BarShot(*bar).pixel(100, 23), qRgb(0, 255, 0));
 
     // The thumb follows the position: at 10 of 20 it covers 173..186, at 0 it does not.
     bar->SetShowCuts(false);

@@ -533,6 +533,43 @@ TEST_F(QuellaryShotsTest, MediaEditorTrimsAndCropsByHandAndResets) {
     EXPECT_EQ(log.filter(QStringLiteral("message INF_ResetAllOperation")).size(), 2) << all;
 }
 
+// The trim bar's marks gripped in their middle, as a hand grips them, and dragged: the bar's
+// position, its time and the preview's frame follow the mark dragged (the 8-second video's
+// 6-second slot fills 225 of the bar's 300), and Play plays the cut from its start.
+TEST_F(QuellaryShotsTest, MediaEditorTrimBarFollowsTheDraggedMarkAndPlaysTheCut) {
+    const int code = RunScript(AddPhotoAndLongVideo(scratch.path()) +
+                               QStringList{"editor cut start 0.25", "editor cut end 0.9",
+                                           "editor play 0.5", "editor ok", "edit 2"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^cut "))).mid(1, 2).join(u'|'),
+              "cut start=75 end=300 max=300 duration=8.00|"
+              "cut start=45 end=270 max=300 duration=8.00")
+        << all;
+    const QRegularExpression shown(
+        QStringLiteral("^bar position=(\\d+) time=(\\S+) / 00:00:08 frame=(\\d+\\.\\d+)$"));
+    const QStringList bars = log.filter(shown);
+    ASSERT_GE(bars.size(), 3) << all;
+    const struct {
+        int position;
+        const char* time;
+        double frame;
+    } marks[] = {{75, "00:00:02", 2.0}, {270, "00:00:07", 7.2}};
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = shown.match(bars[i + 1]);
+        EXPECT_EQ(match.captured(1).toInt(), marks[i].position) << all;
+        EXPECT_EQ(match.captured(2), marks[i].time) << all;
+        EXPECT_NEAR(match.captured(3).toDouble(), marks[i].frame, 0.05) << all;
+    }
+    // From the cut's start at 1.2 seconds, not from where the bar stood at its end.
+    const QRegularExpression played(QStringLiteral("^play position=(\\d+\\.\\d+)$"));
+    const QStringList plays = log.filter(played);
+    ASSERT_EQ(plays.size(), 1) << all;
+    const double position = played.match(plays.front()).captured(1).toDouble();
+    EXPECT_GT(position, 1.2) << all;
+    EXPECT_LT(position, 7.2) << all;
+}
+
 // The program's main path, as a user walks it: a theme, two photos and a video from the file
 // dialog, the video dragged to the front, trimmed and made quieter, a photo turned, cropped to
 // 16:9 and given an effect, the opening caption written, the preview played, the project saved
@@ -701,6 +738,48 @@ TEST_F(QuellaryShotsTest, OutputFileScriptExportsAnHDMp4) {
     // The preview of the first frame sits left of the bars; the finished window shows its sign.
     EXPECT_NE(QImage(QDir(shots).filePath(QStringLiteral("convert.png"))),
               QImage(QDir(shots).filePath(QStringLiteral("finished.png"))));
+}
+
+// An MP3 from the Local Files tab as a user makes it: the page shows no picture size and
+// estimates the sound alone, at the Standard and the HD rate, near the size of the file made;
+// the progress window speaks of a sound file from its start to its end.
+TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
+    const QString picture = SavePhoto(qRgb(40, 160, 90));
+    const QString folder = Path(QStringLiteral("sound"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int code =
+        RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                   "mode file", "profile MP3", "quality std", "labels", "quality hd", "labels",
+                   "folder " + folder, "create finish=nothing"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    EXPECT_TRUE(log.contains("profile id=6 MP3")) << all;
+    EXPECT_TRUE(log.filter(QStringLiteral("label lblFormatResolution")).isEmpty()) << all;
+    const QRegularExpression created(QStringLiteral("^create mode=file duration=(\\d+\\.\\d+)$"));
+    const QStringList creates = log.filter(created);
+    ASSERT_EQ(creates.size(), 1) << all;
+    const double duration = created.match(creates.front()).captured(1).toDouble();
+    const QRegularExpression sized(QStringLiteral("^label lblFormatSizeValue (\\d*\\.?\\d+) MB$"));
+    const QStringList sizes = log.filter(sized);
+    ASSERT_EQ(sizes.size(), 2) << all;
+    // 96000 and 128000 bits a second, in megabytes of 1024 x 1024 bytes to one decimal.
+    const auto megabytes = [&](int rate) { return rate * duration / 8 / 1048576; };
+    EXPECT_NEAR(sized.match(sizes[0]).captured(1).toDouble(), megabytes(96000), 0.051) << all;
+    EXPECT_NEAR(sized.match(sizes[1]).captured(1).toDouble(), megabytes(128000), 0.051) << all;
+
+    const QString file = folder + QStringLiteral("/My Video.mp3");
+    EXPECT_NEAR(double(QFileInfo(file).size()), megabytes(128000) * 1048576,
+                0.15 * megabytes(128000) * 1048576)
+        << all;
+    const QStringList streams = ProbeStreams(file);
+    ASSERT_EQ(streams.size(), 2) << streams.join(u'|').toStdString();
+    EXPECT_EQ(streams[0], "mp3");
+    EXPECT_EQ(log.filter(QStringLiteral("heading ")).join(u'|').toStdString(),
+              "heading Creating sound file...|heading Your sound file is ready")
+        << all;
+    EXPECT_TRUE(log.contains("step Step: Converting the sound")) << all;
+    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^step .*(video|movie)"))).isEmpty())
+        << all;
 }
 
 // The device mode exports through a device profile into the folder chosen for it.

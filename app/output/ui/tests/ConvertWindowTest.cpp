@@ -327,15 +327,19 @@ TEST_F(ConvertWindowTest, OneStepHasNoTotalBarAndFinishesWithTheChosenAction) {
     Finish();
 }
 
+// A sound file (an output without a picture) is spoken of as one from start to end.
 TEST_F(ConvertWindowTest, AnOutputWithoutVideoShowsTheMusicPictureAndTheOtherActions) {
     UseDevice();
     output->HasVideo = false;
     const int result = Run([&](TfrmConvert& form) {
         EXPECT_EQ(form.imgPreview->SkinName(), QStringLiteral("ImgConvertMusic"));
         EXPECT_TRUE(form.imgPreview->Visible());
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Creating sound file..."));
+        EXPECT_EQ(form.lblStep->Caption(), QStringLiteral("Step: Converting the sound"));
         form.cbFinished->SetItemIndex(faShutDown);
         ConvertFinished();
         ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }));
+        EXPECT_EQ(form.lblDescription->Caption(), QStringLiteral("Your sound file is ready"));
         QFile::remove(outputFile);
         form.btnOk->Click();
     });

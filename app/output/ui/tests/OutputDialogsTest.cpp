@@ -2,6 +2,7 @@
 // and skin, the output actions recorded instead of carried out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -389,6 +390,27 @@ TEST_F(OutputDialogsTest, TheChosenCountryAnswersItsStandardAndIsRemembered) {
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(Setting(QStringLiteral("System"), key), QString::fromLatin1(c.remembered));
     }
+}
+
+// The list holds the focus as the dialog opens: a country's first letters, typed at once,
+// choose it, and Enter answers for it.
+TEST_F(OutputDialogsTest, TheCountryListTakesTheLettersTypedAsItOpens) {
+    AppConfig.EraseSection(QStringLiteral("System"));
+    std::int32_t answer = 7;
+    Later([] {
+        auto* dialog = ShowingForm<TfrmVideoStandard>();
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, dialog->lbCountry);
+        QTest::keyClicks(focused ? focused : dialog, QStringLiteral("Ja"));
+        QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ShowVideoStandardDialog(answer));
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(Setting(QStringLiteral("System"), QStringLiteral("SelectCountryId")),
+              QStringLiteral("42"))
+        << "Japan";
 }
 
 TEST_F(OutputDialogsTest, CancellingTheCountryListAnswersNothing) {

@@ -125,6 +125,9 @@ private:
 
     void SetState(TConvertState state);
     void SetStepText(const QString& key);
+    // The key of a text as this output shows it: a sound file (an output without a picture)
+    // has its own heading and step texts.
+    const char* OutputTextKey(const char* key) const;
     void SetStepPosition(int position);
     void ProcessPending();
     // Ends the window with `result` (its state 0 lets the close query pass).
