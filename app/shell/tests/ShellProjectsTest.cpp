@@ -90,7 +90,10 @@ TEST_F(ShellProjectsTest, TheSaveQuestionsAnswersDecideWhetherTheCallerGoesOn) {
             QueueDialogCancel();
         EXPECT_EQ(commands->SaveChangesCheck(), c.expected) << c.name;
         QStringList expectedMessages{Text("INF_ProjModified")};
-        if (refused) expectedMessages << Format(Text("INF_ProjectNotSaved"), {path});
+        if (refused)
+            expectedMessages << Text("INF_ProjectNotSaved", path) + u' ' +
+                                    Text("INF_SaveFolderMissing",
+                                         Scratch(QStringLiteral("no-such-folder")));
         EXPECT_EQ(MessageTexts(), expectedMessages) << c.name;
         EXPECT_EQ(AnsweredMessageBoxes().front().Flags, 35u) << c.name;
         EXPECT_EQ(commands->Project(), project) << c.name;
@@ -252,14 +255,17 @@ TEST_F(ShellProjectsTest, SaveAsAsksBeforeReplacingAFileThatOnlyTheAppendedExten
     EXPECT_NE(file.readAll(), QByteArray("kept"));
 }
 
-// A save that fails is told with the file's name; the project stays modified and unsaved.
+// A save that fails is told with the file's name and the cause; the project stays modified and
+// unsaved.
 TEST_F(ShellProjectsTest, AFailedSaveIsToldAndTheProjectStaysModified) {
     ModifiedThemeProject();
     const QString target = Scratch(QStringLiteral("gone/trip.vxp"));
     QueueDialogAnswer(target);
     QueueMessageBoxAnswer(IDOK);
     EXPECT_FALSE(commands->SaveProjectAs());
-    EXPECT_EQ(MessageTexts(), QStringList{Text("INF_ProjectNotSaved", target)});
+    EXPECT_EQ(MessageTexts(),
+              QStringList{Text("INF_ProjectNotSaved", target) + u' ' +
+                          Text("INF_SaveFolderMissing", Scratch(QStringLiteral("gone")))});
     EXPECT_EQ(AnsweredMessageBoxes().front().Flags, UINT(MB_ICONWARNING));
     EXPECT_TRUE(commands->Project()->IsModified());
     EXPECT_TRUE(commands->Project()->Untitled());

@@ -65,7 +65,11 @@ std::optional<SiteAddress> ParseSiteAddress(std::string_view url) {
         return std::nullopt;
     // ParseURL gives "/" for an address without a path; the protocol needs one written out.
     const std::size_t start = url.find("://") + 3;
-    if (url.find('/', start) == std::string_view::npos) return std::nullopt;
+    const std::size_t slash = url.find('/', start);
+    if (slash == std::string_view::npos) return std::nullopt;
+    // The site never names a user in its addresses, and the parser leaves one out of the host:
+    // an address that names one is refused rather than used without it.
+    if (url.substr(start, slash - start).find('@') != std::string_view::npos) return std::nullopt;
     if (parts.authority.back() == ':') return std::nullopt;
     const bool bracketed = parts.authority.front() == '[';
     if (!AllOf(parts.host, bracketed ? IsIpv6Character : IsHostCharacter)) return std::nullopt;
