@@ -89,26 +89,21 @@ constexpr int kWatchInterval = 10;
 constexpr int kSettleRounds = 3;
 // A line the window takes longer over than this is logged after `waits`.
 constexpr double kSlowLineMs = 300.0;
-// How long the sample window gets to start playing, and a comment to be posted.
-constexpr qint64 kSamplePlayMs = 30000;
-constexpr qint64 kCommentMs = 10000;
+// How long a state a line waits for (a folder listed, a clip playing, a comment posted, a
+// thumbnail made) may take to come before the line is refused. The wait ends as soon as the state
+// comes, so the bound is what a machine many times over-loaded needs, not what a quiet one does.
+constexpr qint64 kStateWaitMs = 120000;
 // Marks a window the watcher has handled.
 const char* const kSeenProperty = "quellaryShotsSeen";
 // The mouse of a drag, a band or a scrub moves at most this far at a time (pixels).
 constexpr int kMouseStep = 10;
-// How long a clip the editor plays may take to show its first frames.
-constexpr qint64 kPlayStartMs = 10000;
 // A rubber band starts this far above a cell's body, on the board itself.
 constexpr int kBesideBody = 4;
 // A scrub moves the bar at 60 Hz.
 constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
-// How long a scrub's last frames, an add's first thumbnail, a file dialog's listing and its Open
-// button are waited for at most.
+// How long a scrub's last frames and an add's first thumbnail are waited for at most.
 constexpr auto kScrubSettle = std::chrono::seconds(3);
 constexpr auto kFirstThumbWait = std::chrono::seconds(5);
-constexpr qint64 kOpenButtonMs = 2000;
-// How long a `thumb` line waits for the thumbnails asked for.
-constexpr qint64 kThumbnailWaitMs = 10000;
 
 // The `box` line's buttons and icon: OK with the information, warning or error icon, Yes and No
 // with the question icon.
@@ -616,7 +611,7 @@ void TShotsRunner::LogThumbnail(int index) {
             return page.Thumbs()->Idle() && cell->Clip && cell->Clip->Thumbnail() &&
                    !cell->Clip->ThumbnailOutdated();
         },
-        kThumbnailWaitMs);
+        kStateWaitMs);
     // The picture above its bottom row of flags, where the page marks videos and captions and
     // writes a caption's text.
     constexpr int kFlagRow = 16;
@@ -855,7 +850,7 @@ void TShotsRunner::ChooseFiles(QFileDialog& dialog) {
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
     QElapsedTimer listing;
     listing.start();
-    while (list && listing.elapsed() < kOpenButtonMs) {
+    while (list && listing.elapsed() < kStateWaitMs) {
         QStringList shown;
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
@@ -870,7 +865,7 @@ void TShotsRunner::ChooseFiles(QFileDialog& dialog) {
                                     : u'"' + typed.join(QStringLiteral("\" \"")) + u'"');
     QElapsedTimer clock;
     clock.start();
-    while (!open->isEnabled() && clock.elapsed() < kOpenButtonMs) Application->ProcessMessages();
+    while (!open->isEnabled() && clock.elapsed() < kStateWaitMs) Application->ProcessMessages();
     if (!open->isEnabled()) {
         m_dialogError = QStringLiteral("the file dialog does not take %1").arg(name->text());
         return cancel->click();
@@ -1021,7 +1016,7 @@ void TShotsRunner::RunSampleLines(TfrmPopupPlayer& player) {
 void TShotsRunner::SamplePlay(TfrmPopupPlayer& player, double seconds) {
     WaitFor(
         QStringLiteral("the sample to play"),
-        [&player] { return player.PlayState() == spsPlaying; }, kSamplePlayMs);
+        [&player] { return player.PlayState() == spsPlaying; }, kStateWaitMs);
     Wait(qint64(seconds * 1000));
     if (!m_shots.isEmpty()) SavePicture(player, QStringLiteral("sample"));
     TMediaPlayer* video = player.Player();
@@ -1046,7 +1041,7 @@ void TShotsRunner::SampleComment(TfrmPopupPlayer& player, const QString& text) {
         WaitFor(
             QStringLiteral("the comment to be posted"),
             [&player, &hasFailed] { return player.edtComment->Text().isEmpty() || hasFailed(); },
-            kCommentMs);
+            kStateWaitMs);
     }
     m_log << QStringLiteral("sample comment status=") + (hasFailed() ? failed : QString());
 }
@@ -1212,7 +1207,7 @@ void TShotsRunner::EditorPlay(TfrmEditMedia& editor, double seconds) {
     WaitFor(
         QStringLiteral("the editor's clip to play"),
         [player, start] { return !player->IsPlaying() || player->Position() > start; },
-        kPlayStartMs);
+        kStateWaitMs);
     if (player->IsPlaying()) editor.btnPlay->Click();
     m_log << QStringLiteral("play position=%1").arg(Seconds(player->Position()));
 }
