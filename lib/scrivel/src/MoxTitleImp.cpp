@@ -150,6 +150,8 @@ PixImage* CMoxTitleImp::DrawCanvas(ITitleManager& titles, PixImage* image, doubl
     ITitleManager* drawn = &titles;
     if (window.width != width || window.height != height)
         drawn = CopiedTitles(m_windowTitles, scale, window.left, window.top);
+    else
+        m_windowTitles = {};  // drawn whole: the copy and its canvas are no longer needed
     if (!drawn || !drawn->SetCanvasSize(window.width, window.height)) return nullptr;
     return drawn->Render();
 }

@@ -218,7 +218,7 @@ OwnedPicture PatternPicture(INT width, INT height) {
 
 // However long its text, a caption hands its effect a picture of a few frames' pixels that spans
 // the frame along the text, at the template's size and at a large frame's; a caption of
-// ordinary size hands its whole canvas.
+// ordinary size, also one edited down to it, hands its whole canvas.
 TEST(TitleItem, TheEffectIsHandedAPictureTheFrameBoundsNotTheText) {
     AddRecorder();
     const std::u16string line(3000, u'w');
@@ -246,12 +246,17 @@ TEST(TitleItem, TheEffectIsHandedAPictureTheFrameBoundsNotTheText) {
             << c.what << ": " << g_titleWidth << " x " << g_titleHeight;
     }
 
-    ComPtr<CMoxTitleImp> item = LoadedItem(ItemSpec{.effect = u"Recorder", .text = u"Hello"});
+    // The long line edited down to a word is handed whole again.
+    ComPtr<CMoxTitleImp> item = LoadedItem(ItemSpec{.effect = u"Recorder", .text = line});
+    const OwnedPicture frame = NewPicture(640, 360);
+    ASSERT_EQ(item->RenderAt(frame.get(), 5, 10), S_OK);
     ComPtr<ITitleManager> titles;
     ASSERT_EQ(item->GetTitleManager(titles.Put()), S_OK);
+    ITitle* title = nullptr;
+    ASSERT_TRUE(titles->GetTitle(0, &title));
+    ASSERT_TRUE(title->SetText(u"Hello"));
     INT width = 0, height = 0;
     ASSERT_TRUE(titles->GetExtent(&width, &height));
-    const OwnedPicture frame = NewPicture(640, 360);
     ASSERT_EQ(item->RenderAt(frame.get(), 5, 10), S_OK);
     EXPECT_EQ(g_titleWidth, width);
     EXPECT_EQ(g_titleHeight, height);
