@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
@@ -221,7 +222,7 @@ TEST_F(QuellaryRender, TheLongestCaptionsAProjectHoldsRenderInBoundedMemory) {
     const std::size_t title = project.find("<Title>") + 7;
     const std::size_t end = project.find("</Title>", title);
     ASSERT_LT(end, project.size()) << "the opening caption holds a title";
-    // The second second of the opening caption, where its title stands at rest, at 1080p.
+    // Two seconds into the opening caption, where its title stands at rest, at 1080p.
     const auto render = [&](const std::string& text, long& peakKilobytes) {
         std::string edited = project;
         edited.replace(title, end - title, text);
