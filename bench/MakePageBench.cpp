@@ -21,6 +21,10 @@
 //   view has painted its stored thumbnail; beside TurboJPEG decoding each file whole and
 //   QImage::scaled to 160 x 90 on one thread. Goals: at most 2.0 times the anchor's time, the
 //   first new thumbnail painted within 1 s, the main thread's longest stall under 50 ms.
+// MakeLongestCaption: a project of two of the photos whose opening caption holds a text as long
+//   as a project may hold (65536 characters) handed to the page, timed until every cell in view
+//   has painted its thumbnail. Goal: the main thread's longest stall under 1 s (the storyboard
+//   shows the caption's start, the preview and the thumbnail what the frame shows of it).
 //
 // Stalls are measured by the probe the tools share (LoopLatencyProbe: a 2 ms timer on the main
 // thread, the longest gap less 2 ms). The photos are generated once per run into a temporary
@@ -467,6 +471,45 @@ BENCHMARK(AddPhotos)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// ---- a caption as long as a project may hold ----
+
+void LongestCaption(benchmark::State& state) {
+    if (!bench::FixtureReady(state, Scope().failure)) return;
+    QString text;
+    while (text.size() < 65536)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    text.truncate(65536);
+    double stall = 0;
+    for (auto _ : state) {
+        TMakeWindow window;
+        std::unique_ptr<TKQProj> project =
+            makebench::OpenSimpleProject(Scope().photos.mid(0, 2), window.form->Handle());
+        const std::unique_ptr<TKQClip> opening = project ? project->GetClip(0) : nullptr;
+        TCaptionClip* caption = opening ? opening->CaptionPart() : nullptr;
+        if (!caption || caption->GetTitleCount() < 1)
+            return state.SkipWithError("the project has no opening caption");
+        caption->GetTitle(0)->SetText(text);
+        TPaintLog log(window.page, {});
+        toolsupport::LoopLatencyProbe probe;
+        probe.Start();
+        const Clock::time_point start = Clock::now();
+        window.page->SetProject(project.get());
+        window.project = std::move(project);
+        if (!RunUntil([&] { return log.AllInViewPainted(); }))
+            return state.SkipWithError("the thumbnails were not painted");
+        state.SetIterationTime(MsSince(start) / 1000.0);
+        probe.Stop();
+        stall = std::max(stall, probe.StallMs());
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["goal_stall_ms"] = 1000.0;
+}
+BENCHMARK(LongestCaption)
+    ->Name("MakeLongestCaption/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 std::vector<unsigned char> ReadFile(const QString& path) {
     std::ifstream file(path.toStdString(), std::ios::binary | std::ios::ate);

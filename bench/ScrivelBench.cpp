@@ -16,6 +16,13 @@
 // the working picture through its effect plug-in and blends the whole picture over the frame;
 // drawtext draws flat-coloured glyphs with a border and a hard shadow straight onto the frame.
 //
+// LongestCaptionFrame1080p: the same template with a long text in its rolling title (16384
+// characters on one line, or as many as a project may hold, 65536, on one line or in lines of
+// 50), given anew each iteration (as a project that holds it opens, or a person edits it) and
+// drawn onto a 1920x1080 frame at frame 50 of 100, where the title stands at rest. The title is
+// laid out whole, but only the window of its canvas that the frame can show is drawn. Goal: 1 s
+// or less per frame on one core.
+//
 // CaptionPreviewStream: the template's preview stream (five seconds at 25 frames per second over
 // the sample picture, YV12), frame after frame, reported as frames per second; at its end the
 // stream is sought back to the start inside the timing.
@@ -27,6 +34,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "BenchSupport.h"
 #include "FilterGraph.h"
@@ -77,6 +85,50 @@ private:
     ComPtr<IScrivel> m_manager;
     ComPtr<ICaptionResource> m_opening;
 };
+
+// The first title of the template's first item, owned by the template.
+ITitle* FirstTitle(ICaptionResource& caption) {
+    ComPtr<IMoxTitle> item;
+    ComPtr<ITitleManager> titles;
+    ITitle* title = nullptr;
+    if (FAILED(caption.GetFirstTitleItem(item.Put())) ||
+        FAILED(item->GetTitleManager(titles.Put())) || !titles->GetTitle(0, &title))
+        throw std::runtime_error("the template has no title");
+    return title;
+}
+
+// `length` characters of running text, every 50th a line break when `lines` is set, ending in
+// `last`.
+std::u16string LongText(std::size_t length, bool lines, char16_t last) {
+    constexpr std::u16string_view kWords = u"The quick brown fox jumps over the lazy dog. ";
+    std::u16string text;
+    while (text.size() < length) text += kWords;
+    text.resize(length - 1);
+    for (std::size_t at = 49; lines && at < text.size(); at += 50) text[at] = u'\n';
+    return text + last;
+}
+
+void LongestCaptionFrame(benchmark::State& state) {
+    ShippedCaptions captions;
+    ICaptionResource& opening = captions.Opening();
+    ITitle* title = FirstTitle(opening);
+    const auto length = static_cast<std::size_t>(state.range(0));
+    const bool lines = state.range(1) != 0;
+    const std::u16string texts[] = {LongText(length, lines, u'a'), LongText(length, lines, u'b')};
+    OwnedPicture frame = NewPicture(kWidth, kHeight);
+    // Untimed: the first frame loads the background and the fonts.
+    opening.RenderFrame(frame.get(), 50, 100);
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        if (!title->SetText(texts[turn++ % 2].c_str()) ||
+            !PixCopy(frame.get(), CameraFrame().get()) ||
+            FAILED(opening.RenderFrame(frame.get(), 50, 100))) {
+            state.SkipWithError("RenderFrame failed");
+            break;
+        }
+    }
+    bench::GoalMilliseconds(state, 1000);
+}
 
 void CaptionFrame(benchmark::State& state) {
     ShippedCaptions captions;
@@ -187,5 +239,12 @@ void CaptionPreviewStream(benchmark::State& state) {
 
 BENCHMARK(CaptionFrame)->Name("CaptionFrame1080p/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawTextFrame)->Name("CaptionFrame1080p/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(LongestCaptionFrame)
+    ->Name("LongestCaptionFrame1080p/ours")
+    ->ArgNames({"characters", "lines"})
+    ->Args({16384, 0})
+    ->Args({65536, 0})
+    ->Args({65536, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CaptionPreviewStream)->Name("CaptionPreviewStream/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

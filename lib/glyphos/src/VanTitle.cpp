@@ -64,6 +64,13 @@ TitleFont DefaultFont() {
     return font;
 }
 
+// Whether a picture of width x height drawn with its first pixel at (x, y) covers a pixel of a
+// target of targetWidth x targetHeight.
+bool Overlaps(std::int64_t x, std::int64_t y, INT width, INT height, INT targetWidth,
+              INT targetHeight) {
+    return x < targetWidth && y < targetHeight && x + width > 0 && y + height > 0;
+}
+
 template <class Record>
 INT CopyRecord(const Record* record, Record* out, INT result) {
     if (!record) return 0;
@@ -561,25 +568,34 @@ void CVanTitle::Render(PixImage* image, INT x, INT y) {
                                       nullptr) != 0 &&
                    PixWidth(glyph.get()) > 0;
         };
+        // A character's pictures (its shadow's too) are as large as its laid-out cell, border
+        // included: those that would fall wholly outside the target are not made at all, so a
+        // title far larger than its target costs what the target shows of it.
+        const INT targetWidth = PixWidth(image), targetHeight = PixHeight(image);
+        const auto shows = [&](const Character& c, INT dx, INT dy) {
+            return Overlaps(std::int64_t{x} + c.x + dx, std::int64_t{y} + c.y + dy, c.width,
+                            c.height, targetWidth, targetHeight);
+        };
 
         // Every shadow first, so that no shadow falls on a neighbouring character.
         for (const Line& line : m_lines) {
             for (const Character& c : line.characters) {
                 if (!HasAllRecords(c)) continue;
                 const TitleShadow& shadow = *m_shadows.Find(c.shadow);
-                if (!shadow.Enable || shadow.Alpha <= 0 || !draw(c)) continue;
+                if (!shadow.Enable || shadow.Alpha <= 0) continue;
+                INT dx = 0, dy = 0;
+                ShadowOffset(shadow, &dx, &dy);
+                if (!shows(c, dx, dy) || !draw(c)) continue;
                 OwnedPicture picture =
                     MakeShadowImage(glyph.get(), shadow, *m_borders.Find(c.border));
                 if (!picture) continue;
-                INT dx = 0, dy = 0;
-                ShadowOffset(shadow, &dx, &dy);
                 BlendOver(image, Saturate(std::int64_t{x} + c.x + dx),
                           Saturate(std::int64_t{y} + c.y + dy), picture.get());
             }
         }
         for (const Line& line : m_lines) {
             for (const Character& c : line.characters) {
-                if (!HasAllRecords(c) || !draw(c)) continue;
+                if (!HasAllRecords(c) || !shows(c, 0, 0) || !draw(c)) continue;
                 OwnedPicture picture = MakeCharacterImage(glyph.get(), *m_fills.Find(c.fill),
                                                           *m_borders.Find(c.border));
                 if (picture)

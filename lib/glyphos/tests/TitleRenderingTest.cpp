@@ -179,3 +179,47 @@ TEST(TitleRendering, WhatCannotDrawLeavesNoTrace) {
     waiting.Render(nullptr, 0, 0);
     EXPECT_TRUE(waiting.Changed()) << "nothing happens without a picture";
 }
+
+// A title drawn into a picture that holds only part of it draws there exactly what that part of
+// the title drawn whole holds: characters, borders and shadows cut at the picture's edges alike,
+// however far the title reaches beyond it.
+TEST(TitleRendering, APictureHoldingPartOfATitleShowsThatPartOfTheWhole) {
+    for (const INT direction : {3, 7}) {
+        CVanTitle title;
+        title.SetText(u"Wide\r\nlines, of text\r\nand more");
+        const TitleFont font = Font(u"Liberation Sans", 40);
+        const TitleFill gradient{1, 0x0000FF, 0xFF0000, 3, 230, 1};
+        const TitleBorder border{1, 3, 0xFFFFFF, 0x00FF00, 2, 255, 1};
+        const TitleShadow shadow{1, 0x505050, 200, 4, 9, direction};
+        ASSERT_EQ(title.SetFont(&font), 1);
+        ASSERT_EQ(title.SetFill(&gradient), 1);
+        ASSERT_EQ(title.SetBorder(&border), 1);
+        ASSERT_EQ(title.SetShadow(&shadow), 1);
+        INT width = 0, height = 0;
+        title.GetSize(&width, &height);
+        const INT x = 20, y = 20;  // room for the shadow on every side
+        OwnedPicture whole = NewPicture(width + 2 * x, height + 2 * y);
+        title.Render(whole.get(), x, y);
+        const struct {
+            INT left, top, width, height;
+        } parts[] = {{0, 0, 30, 30},
+                     {45, 30, 40, 25},
+                     {x + width - 12, y + 50, 40, 60},
+                     {100, 0, 1, height + 2 * y},
+                     {0, 77, width + 2 * x, 1},
+                     {x + 3, y + height - 2, 90, 18}};
+        for (const auto& part : parts) {
+            OwnedPicture picture = NewPicture(part.width, part.height);
+            title.SetChar(0, 0, u'W');  // changed, so that it lays itself out again
+            title.Render(picture.get(), x - part.left, y - part.top);
+            for (INT row = 0; row < part.height; ++row) {
+                for (INT column = 0; column < part.width; ++column) {
+                    ASSERT_EQ(Bytes(picture.get(), column, row),
+                              Bytes(whole.get(), part.left + column, part.top + row))
+                        << "direction " << direction << ", part at " << part.left << "," << part.top
+                        << ": " << column << "," << row;
+                }
+            }
+        }
+    }
+}

@@ -1,9 +1,12 @@
 #include "MoxTitleImp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "CaptionLibrary.h"
+#include "TitleWindow.h"
 #include "base/com/Bstr.h"
 #include "base/com/FixedText.h"
 #include "glyphos/Glyphos.h"
@@ -18,6 +21,17 @@ constexpr INT kFlipRows = 1;
 ITitle* TitleAt(ITitleManager& manager, INT index) {
     ITitle* title = nullptr;
     return manager.GetTitle(index, &title) ? title : nullptr;
+}
+
+// A title's position times `scale`, less `by`, held within the 32-bit range.
+INT ScaledPosition(INT position, double scale, INT by) {
+    const double moved = std::round(position * scale) - by;
+    return static_cast<INT>(std::clamp(moved, double{INT32_MIN}, double{INT32_MAX}));
+}
+
+// The pixel `percent` per cent of the way along `size`, held within it.
+INT PercentOf(INT size, INT percent) {
+    return static_cast<INT>(std::clamp<std::int64_t>(std::int64_t{size} * percent / 100, 0, size));
 }
 
 // Appends a title to the manager and gives it back, or null.
@@ -114,33 +128,45 @@ HRESULT CMoxTitleImp::RenderAtScale(PixImage* image, UINT index, UINT count, dou
     CSingleLock lock(&m_lock);
     if (!image || index > count) return E_FAIL;
     if (TitlesEmpty()) return S_OK;
-    if (scale == 1.0) return RenderTitles(*m_titles.Get(), image, index, count);
-    ITitleManager* scaled = ScaledTitles(scale);
-    if (!scaled) return E_FAIL;
-    return RenderTitles(*scaled, image, index, count);
-}
-
-HRESULT CMoxTitleImp::RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count) {
-    INT width = 0;
-    INT height = 0;
-    if (!titles.GetExtent(&width, &height) || !titles.SetCanvasSize(width, height)) return E_FAIL;
-    PixImage* canvas = titles.Render();
+    ITitleManager* titles =
+        scale == 1.0 ? m_titles.Get() : CopiedTitles(m_scaledTitles, scale, 0, 0);
+    PixImage* canvas = titles ? DrawCanvas(*titles, image, scale) : nullptr;
     if (!canvas) return E_FAIL;
     return RenderCanvas(image, canvas, index, count);
 }
 
-ITitleManager* CMoxTitleImp::ScaledTitles(double scale) {
+PixImage* CMoxTitleImp::DrawCanvas(ITitleManager& titles, PixImage* image, double scale) {
+    INT width = 0;
+    INT height = 0;
+    if (!titles.GetExtent(&width, &height)) return nullptr;
+    // An effect centres the title at its position; a motion moves it along its path, from the
+    // frame's centre as far as this window is concerned.
+    const INT frameWidth = PixWidth(image), frameHeight = PixHeight(image);
+    const INT percentX = m_motion ? 50 : m_param.param.ImagePosX;
+    const INT percentY = m_motion ? 50 : m_param.param.ImagePosY;
+    const TitleWindow window =
+        FitTitleWindow(width, height, frameWidth, frameHeight, PercentOf(frameWidth, percentX),
+                       PercentOf(frameHeight, percentY));
+    ITitleManager* drawn = &titles;
+    if (window.width != width || window.height != height)
+        drawn = CopiedTitles(m_windowTitles, scale, window.left, window.top);
+    else
+        m_windowTitles = {};  // drawn whole: the copy and its canvas are no longer needed
+    if (!drawn || !drawn->SetCanvasSize(window.width, window.height)) return nullptr;
+    return drawn->Render();
+}
+
+ITitleManager* CMoxTitleImp::CopiedTitles(TitleCopy& copy, double scale, INT left, INT up) {
     std::u16string signature = TitlesSignature();
-    if (m_scaledTitles && scale == m_scaledFor && signature == m_scaledSignature)
-        return m_scaledTitles.Get();
-    m_scaledTitles.Reset();
-    ComPtr<ITitleManager> scaled;
-    if (FAILED(CreateTitleManager(scaled.Put())) || !CopyTitles(*scaled.Get(), scale))
+    if (copy.titles && copy.scale == scale && copy.left == left && copy.up == up &&
+        copy.signature == signature)
+        return copy.titles.Get();
+    copy.titles.Reset();
+    ComPtr<ITitleManager> titles;
+    if (FAILED(CreateTitleManager(titles.Put())) || !CopyTitles(*titles.Get(), scale, left, up))
         return nullptr;
-    m_scaledTitles = scaled;
-    m_scaledFor = scale;
-    m_scaledSignature = std::move(signature);
-    return m_scaledTitles.Get();
+    copy = {titles, scale, left, up, std::move(signature)};
+    return copy.titles.Get();
 }
 
 std::u16string CMoxTitleImp::TitlesSignature() {
@@ -164,7 +190,7 @@ std::u16string CMoxTitleImp::TitlesSignature() {
     return signature;
 }
 
-bool CMoxTitleImp::CopyTitles(ITitleManager& target, double scale) {
+bool CMoxTitleImp::CopyTitles(ITitleManager& target, double scale, INT left, INT up) {
     const INT count = m_titles ? m_titles->GetTitleCount() : 0;
     if (count < 1) return false;
     for (INT index = 0; index < count; ++index) {
@@ -176,9 +202,8 @@ bool CMoxTitleImp::CopyTitles(ITitleManager& target, double scale) {
         const WCHAR* text = source->GetText();
         if (!title->SetText(text ? text : u"") ||
             !ApplyTitleStyle(*title, ScaledTitleStyle(ReadTitleStyle(*source), scale)) ||
-            !target.SetTitlePos(target.GetTitleCount() - 1,
-                                static_cast<INT>(std::lround(x * scale)),
-                                static_cast<INT>(std::lround(y * scale))))
+            !target.SetTitlePos(target.GetTitleCount() - 1, ScaledPosition(x, scale, left),
+                                ScaledPosition(y, scale, up)))
             return false;
     }
     return true;

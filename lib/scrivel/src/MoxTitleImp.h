@@ -35,7 +35,8 @@ public:
     // RenderAt onto an image `scale` times the render size: the titles are laid out with every
     // size and distance of their styles times `scale`, so they are drawn at the image's own
     // resolution (each title takes its first character's and first line's styles, as a clone
-    // does). A scale of 1 is RenderAt.
+    // does). A scale of 1 is RenderAt. Of titles far larger than the image, only the window
+    // of their canvas that the image can show is drawn (TitleWindow.h), from such a copy too.
     HRESULT RenderAtScale(PixImage* image, UINT index, UINT count, double scale);
     // Reads a MoxTitleItem text. An effect no plug-in provides leaves the item empty with S_OK;
     // E_FAIL for another root, a motion that is not installed or cannot take the path, a
@@ -57,17 +58,30 @@ private:
     bool LoadMotion(CXmlHandle& xml);
     bool LoadTitles(CXmlHandle& xml);
     bool WriteBlocks(CXmlHandle& xml);
+    // A copy of the titles at a scale, moved `left` and `up` pixels (after scaling), and what
+    // it was made from.
+    struct TitleCopy {
+        ComPtr<ITitleManager> titles;
+        double scale = 0;
+        INT left = 0;
+        INT up = 0;
+        std::u16string signature;
+    };
+
     // Appends this item's titles (text, the first character's and line's styles, position) to
-    // `target`, every size and distance times `scale`; false when there is none to copy or the
-    // renderer refuses one.
-    bool CopyTitles(ITitleManager& target, double scale);
-    // A title manager holding this item's titles at `scale`; null when one cannot be made. It
-    // is kept between frames and made again only when the scale or a title's text, styles or
-    // position changed, so that its canvas is drawn once rather than on every frame.
-    ITitleManager* ScaledTitles(double scale);
+    // `target`, every size and distance times `scale`, each moved `left` and `up` pixels; false
+    // when there is none to copy or the renderer refuses one.
+    bool CopyTitles(ITitleManager& target, double scale, INT left = 0, INT up = 0);
+    // A title manager holding this item's titles at `scale`, moved `left` and `up`, kept in
+    // `copy`; null when one cannot be made. It is kept between frames and made again only when
+    // the scale, the move or a title's text, styles or position changed, so that its canvas is
+    // drawn once rather than on every frame.
+    ITitleManager* CopiedTitles(TitleCopy& copy, double scale, INT left, INT up);
     // The text, styles and position of every title, as one text to compare.
     std::u16string TitlesSignature();
-    HRESULT RenderTitles(ITitleManager& titles, PixImage* image, UINT index, UINT count);
+    // The canvas of the titles at `scale` for the image: their whole canvas, or of titles too
+    // large for it, its window drawn from a copy; null when it cannot be drawn.
+    PixImage* DrawCanvas(ITitleManager& titles, PixImage* image, double scale);
     // Moves every distinct control point of the motion's path by (dx, dy) frames.
     void MoveMotion(double dx, double dy);
     HRESULT RenderCanvas(PixImage* image, PixImage* canvas, UINT index, UINT count);
@@ -76,9 +90,8 @@ private:
     AnchoredParam m_param;
     ComPtr<ITitleManager> m_titles;
     ComPtr<IMotionResource> m_motion;
-    ComPtr<ITitleManager> m_scaledTitles;  // the titles drawn at m_scaledFor, see ScaledTitles
-    double m_scaledFor = 0;
-    std::u16string m_scaledSignature;
+    TitleCopy m_scaledTitles;  // the titles at the scale of large images
+    TitleCopy m_windowTitles;  // the titles moved into the window of their canvas
     CCriticalSection m_lock;
 };
 

@@ -2,6 +2,9 @@
 // or a motion, and moving a motion's path with the item.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "CaptionFixtures.h"
 #include "CaptionLibrary.h"
 #include "MoxTitleImp.h"
@@ -13,9 +16,13 @@ namespace {
 
 double g_lastRatio = -1.0;
 int g_calls = 0;
+INT g_titleWidth = 0;
+INT g_titleHeight = 0;
 
-void RecordRatio(PixImage*, PixImage*, const EffectParam* param) {
+void RecordRatio(PixImage*, PixImage* title, const EffectParam* param) {
     g_lastRatio = param->Ratio;
+    g_titleWidth = PixWidth(title);
+    g_titleHeight = PixHeight(title);
     ++g_calls;
 }
 
@@ -187,4 +194,118 @@ TEST(TitleItem, EveryTextParamBecomesATitleThatSavesAndClones) {
     ASSERT_EQ(item->Save(original), S_OK);
     ASSERT_EQ(copy->Save(cloned), S_OK);
     EXPECT_EQ(original, cloned);
+}
+
+namespace {
+
+// `count` copies of `line`, one below the other.
+std::u16string Lines(const std::u16string& line, int count) {
+    std::u16string text;
+    for (int k = 0; k < count; ++k) text += (k ? u"&#10;" : u"") + line;
+    return text;
+}
+
+// A picture of colours that change from pixel to pixel, opaque.
+OwnedPicture PatternPicture(INT width, INT height) {
+    OwnedPicture picture = NewPicture(width, height);
+    auto* pixels = reinterpret_cast<DWORD*>(PixBits(picture.get()));
+    for (INT k = 0; k < width * height; ++k)
+        pixels[k] = 0xFF000000u | static_cast<DWORD>(k * 2654435761u >> 8);
+    return picture;
+}
+
+}  // namespace
+
+// However long its text, a caption hands its effect a picture of a few frames' pixels that spans
+// the frame along the text, at the template's size and at a large frame's; a caption of
+// ordinary size, also one edited down to it, hands its whole canvas.
+TEST(TitleItem, TheEffectIsHandedAPictureTheFrameBoundsNotTheText) {
+    AddRecorder();
+    const std::u16string line(3000, u'w');
+    const std::u16string column = Lines(u"w", 3000);
+    const struct {
+        const char* what;
+        std::u16string text;
+        INT width, height;
+        double scale;
+    } cases[] = {
+        {"a long line", line, 640, 360, 1.0},
+        {"a tall column", column, 640, 360, 1.0},
+        {"a long line on a large frame", line, 1920, 1080, 3.0},
+        {"a tall column on a large frame", column, 1920, 1080, 3.0},
+    };
+    for (const auto& c : cases) {
+        ComPtr<CMoxTitleImp> item = LoadedItem(ItemSpec{.effect = u"Recorder", .text = c.text});
+        const OwnedPicture frame = NewPicture(c.width, c.height);
+        g_titleWidth = g_titleHeight = 0;
+        ASSERT_EQ(item->RenderAtScale(frame.get(), 5, 10, c.scale), S_OK) << c.what;
+        EXPECT_GE(c.text == line ? g_titleWidth : g_titleHeight,
+                  c.text == line ? c.width : c.height)
+            << c.what;
+        EXPECT_LE(std::int64_t{g_titleWidth} * g_titleHeight, 2 * std::int64_t{c.width} * c.height)
+            << c.what << ": " << g_titleWidth << " x " << g_titleHeight;
+    }
+
+    // The long line edited down to a word is handed whole again.
+    ComPtr<CMoxTitleImp> item = LoadedItem(ItemSpec{.effect = u"Recorder", .text = line});
+    const OwnedPicture frame = NewPicture(640, 360);
+    ASSERT_EQ(item->RenderAt(frame.get(), 5, 10), S_OK);
+    ComPtr<ITitleManager> titles;
+    ASSERT_EQ(item->GetTitleManager(titles.Put()), S_OK);
+    ITitle* title = nullptr;
+    ASSERT_TRUE(titles->GetTitle(0, &title));
+    ASSERT_TRUE(title->SetText(u"Hello"));
+    INT width = 0, height = 0;
+    ASSERT_TRUE(titles->GetExtent(&width, &height));
+    ASSERT_EQ(item->RenderAt(frame.get(), 5, 10), S_OK);
+    EXPECT_EQ(g_titleWidth, width);
+    EXPECT_EQ(g_titleHeight, height);
+}
+
+// A caption too large to be drawn whole shows in the frame exactly what its whole canvas drawn by
+// the same effect shows, however the effect draws it: a long line wherever it stands, a text
+// large both ways standing at or near the frame's centre.
+TEST(TitleItem, ACutCaptionShowsInTheFrameWhatItsWholeCanvasShows) {
+    CaptionFolder folder;
+    ComPtr<IScrivel> manager = NewManager(folder);
+    const std::u16string line(600, u'w');
+    const std::u16string block =
+        Lines(u"The quick brown fox jumps over the lazy dog, 0123456789 times over and again", 60);
+    const struct {
+        const char* effect;
+        const std::u16string& text;
+        int posX, posY;
+        UINT index;  // of 10 frames: 5 stands at rest, 1 is entering
+    } cases[] = {
+        {"None", line, 0, 100, 5},      {"Fade", line, 100, 0, 1},
+        {"Blurring", line, 3, 50, 1},   {"None", block, 50, 50, 5},
+        {"Fade", block, 45, 58, 5},     {"FadeEx", block, 55, 45, 1},
+        {"Blurring", block, 40, 55, 1}, {"SoftenEdge", block, 50, 50, 5},
+    };
+    for (const auto& c : cases) {
+        const std::u16string effect(c.effect, c.effect + std::strlen(c.effect));
+        ComPtr<CMoxTitleImp> item =
+            LoadedItem(ItemSpec{.effect = effect, .text = c.text, .posX = c.posX, .posY = c.posY});
+        const OwnedPicture shown = PatternPicture(640, 360);
+        ASSERT_EQ(item->RenderAt(shown.get(), c.index, 10), S_OK) << c.effect;
+
+        ComPtr<ITitleManager> titles;
+        ASSERT_EQ(item->GetTitleManager(titles.Put()), S_OK);
+        INT width = 0, height = 0;
+        ASSERT_TRUE(titles->GetExtent(&width, &height));
+        ASSERT_GT(std::int64_t{width} * height, 2 * 640 * 360) << "the canvas is cut";
+        ASSERT_TRUE(titles->SetCanvasSize(width, height));
+        CaptionEffectInfo info{};
+        ASSERT_TRUE(CCaptionLibrary::FindEffect(effect, info)) << c.effect;
+        EffectParam param{};
+        ASSERT_EQ(item->GetEffectParam(&param), S_OK);
+        param.Ratio = c.index / 10.0;
+        const OwnedPicture whole = PatternPicture(640, 360);
+        info.Effect(whole.get(), titles->Render(), &param);
+
+        EXPECT_EQ(std::memcmp(PixBits(shown.get()), PixBits(whole.get()),
+                              static_cast<std::size_t>(PixByteSize(whole.get()))),
+                  0)
+            << c.effect << " at " << c.posX << ", " << c.posY;
+    }
 }

@@ -89,6 +89,19 @@ std::vector<TextLine> SplitParagraphs(const TextLine& all) {
     return lines;
 }
 
+// The length of the first of the starts of 64, 256, 1024 ... characters of `text` (the whole
+// text last) that is wider than `width`, or -1 when the whole text fits. A text grows no
+// narrower as characters follow, so no longer start fits either: the searches for the longest
+// start that fits begin there, and a line of any length costs what its box shows of it.
+qsizetype FirstStartWiderThan(const QString& text, const LineMeasure& measure, int width) {
+    for (qsizetype length = 64;; length *= 4) {
+        // A surrogate pair is never cut.
+        if (length < text.size() && text[length - 1].isHighSurrogate()) ++length;
+        if (length >= text.size()) return measure.Width(text) > width ? text.size() : -1;
+        if (measure.Width(text.left(length)) > width) return length;
+    }
+}
+
 // The number of characters of `text` from `start` on (at least one) that fit in `width`.
 qsizetype CharactersThatFit(const QString& text, qsizetype start, qsizetype end,
                             const LineMeasure& measure, int width) {
@@ -131,14 +144,18 @@ std::vector<TextLine> BreakWords(const TextLine& paragraph, const LineMeasure& m
 
 // The line's longest start that fits in `width` with "..." after it.
 TextLine WithEndEllipsis(const TextLine& line, const LineMeasure& measure, int width) {
-    qsizetype kept = line.text.size();
+    const qsizetype wider = FirstStartWiderThan(line.text + kDots, measure, width);
+    qsizetype kept = wider < 0 ? line.text.size() : std::min(wider, line.text.size());
     while (kept > 0 && measure.Width(line.text.left(kept) + kDots) > width) --kept;
     return line.Mid(0, kept).Followed(TextLine{kDots, {}});
 }
 
 // The line up to its last whole word that fits with "..." after it.
 TextLine WithWordEllipsis(const TextLine& line, const LineMeasure& measure, int width) {
-    for (qsizetype end = line.text.lastIndexOf(u' '); end > 0;
+    // A space beyond the first start wider than the box ends no word that fits.
+    const qsizetype wider = FirstStartWiderThan(line.text, measure, width);
+    const qsizetype last = wider < 0 ? -1 : std::min(wider, line.text.size() - 1);
+    for (qsizetype end = line.text.lastIndexOf(u' ', last); end > 0;
          end = line.text.lastIndexOf(u' ', end - 1)) {
         qsizetype wordEnd = end;
         while (wordEnd > 0 && line.text[wordEnd - 1] == u' ') --wordEnd;
@@ -165,7 +182,7 @@ TextLine WithPathEllipsis(const TextLine& line, const LineMeasure& measure, int 
 }
 
 TextLine WithEllipsis(const TextLine& line, const LineMeasure& measure, int width, UINT format) {
-    if (measure.Width(line) <= width) return line;
+    if (FirstStartWiderThan(line.text, measure, width) < 0) return line;
     if ((format & DT_PATH_ELLIPSIS) != 0) return WithPathEllipsis(line, measure, width);
     if ((format & DT_WORD_ELLIPSIS) != 0) return WithWordEllipsis(line, measure, width);
     if ((format & DT_END_ELLIPSIS) != 0) return WithEndEllipsis(line, measure, width);

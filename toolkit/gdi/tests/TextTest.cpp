@@ -446,6 +446,26 @@ TEST(DrawTextEllipses, AWordEllipsisEndsAfterAWholeWordAndFits) {
     EXPECT_EQ(gdi::ShownLines(page.Dc(), text, full, DT_WORD_ELLIPSIS).front(), text);
 }
 
+// A line as long as a caption's text may be (65536 characters) is shortened by each ellipsis to
+// the very start its first words alone are shortened to: what lies beyond the box changes
+// nothing, so drawing it costs what the box shows.
+TEST(DrawTextEllipses, ALineOfAnyLengthShowsTheStartItsFirstWordsShow) {
+    const Page page(8, 8);
+    QString text;
+    while (text.size() < 65536) text += QStringLiteral("Wow, what a view over the sea! ");
+    text.truncate(65536);
+    const QString start = text.left(200);
+    for (const UINT format : {DT_END_ELLIPSIS, DT_WORD_ELLIPSIS}) {
+        for (const int width : {1, 120, 600}) {
+            SCOPED_TRACE(width);
+            const std::vector<QString> shown = gdi::ShownLines(page.Dc(), text, width, format);
+            EXPECT_EQ(shown, gdi::ShownLines(page.Dc(), start, width, format));
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown.front().endsWith(QStringLiteral("...")));
+        }
+    }
+}
+
 TEST(DrawTextBreaks, AnEditControlSplitsAWordLongerThanTheLine) {
     const Page page(8, 8);
     const QString word = QStringLiteral("Supercalifragilisticexpialidocious");

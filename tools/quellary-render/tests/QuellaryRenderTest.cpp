@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
@@ -66,7 +67,12 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     // The exit status; -1 when it did not exit by itself.
     int Wait() {
-        const int status = testsupport::WaitForProgram(m_child);
+        long peakKilobytes = 0;
+        return Wait(peakKilobytes);
+    }
+    // The same, also giving the largest resident set the run held, in KiB.
+    int Wait(long& peakKilobytes) {
+        const int status = testsupport::WaitForProgram(m_child, peakKilobytes);
         m_child = -1;
         return status;
     }
@@ -196,6 +202,66 @@ TEST_F(QuellaryRender, ProjectFileBecomesTheProfilesFile) {
         EXPECT_EQ(facts.height, test.height) << test.file;
         EXPECT_EQ(facts.frames, test.frames) << test.file;
         EXPECT_NEAR(facts.seconds, 1.0, 0.15) << test.file;
+    }
+}
+
+// Caption texts up to the longest a project may hold, on one line or in many, render a 1080p
+// frame in a process whose peak memory the system counts, and show in it: only what the frame can
+// show of a caption is drawn, not the gigabytes of the whole text.
+TEST_F(QuellaryRender, TheLongestCaptionsAProjectHoldsRenderInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory counts in the resident set";
+#endif
+    ASSERT_TRUE(toolsupport::InitializeResources());
+    std::string reason;
+    const ComPtr<IHubrix> hubrix = quellaryrender::BuildThemeProject(
+        {Theme("Simple"), {m_in / "wide.jpg", m_in / "tall.png"}, {}}, reason);
+    ASSERT_TRUE(hubrix) << reason;
+    const fs::path saved = m_in / "simple.vxp";
+    ASSERT_EQ(hubrix->SaveProject(testsupport::WidePath(saved).c_str()), S_OK);
+    const std::string project = ReadFileBytes(saved);
+    const std::size_t title = project.find("<Title>") + 7;
+    const std::size_t end = project.find("</Title>", title);
+    ASSERT_LT(end, project.size()) << "the opening caption holds a title";
+    // Two seconds into the opening caption, where its title stands at rest, at 1080p.
+    const auto render = [&](const std::string& text, long& peakKilobytes) {
+        std::string edited = project;
+        edited.replace(title, end - title, text);
+        testsupport::WriteFileBytes(m_in / "captioned.vxp", edited);
+        const fs::path output = m_out / "frame.mp4";
+        Renderer renderer({(m_in / "captioned.vxp").string(), "--range", "2:3", "--fps", "1",
+                           "--size", "1920x1080", "-o", output.string()},
+                          m_scratch.Path());
+        EXPECT_EQ(renderer.Wait(peakKilobytes), 0) << renderer.Errors();
+        return themetest::DecodeLumaFrame(output, 0);
+    };
+    long peakKilobytes = 0;
+    const themetest::LumaFrame plain = render("", peakKilobytes);
+    ASSERT_FALSE(plain.luma.empty());
+
+    std::string longest;
+    while (longest.size() < HUBRIX_MAX_CAPTION_TEXT)
+        longest += "The quick brown fox jumps over the lazy dog. ";
+    longest.resize(HUBRIX_MAX_CAPTION_TEXT);
+    std::string lines = longest;
+    for (std::size_t at = 49; at < lines.size(); at += 50) lines[at] = '\n';
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"4096 characters", longest.substr(0, 4096)},
+        {"16384 characters", longest.substr(0, 16384)},
+        {"the longest text on one line", longest},
+        {"the longest text in lines of 50", lines},
+    };
+    for (const auto& c : cases) {
+        const themetest::LumaFrame shown = render(c.text, peakKilobytes);
+        EXPECT_LT(peakKilobytes, 300 * 1024) << c.what << ": KiB at the peak";
+        ASSERT_EQ(shown.luma.size(), plain.luma.size()) << c.what;
+        std::size_t changed = 0;
+        for (std::size_t k = 0; k < shown.luma.size(); ++k)
+            changed += std::abs(shown.luma[k] - plain.luma[k]) > 16;
+        EXPECT_GT(changed, 20000u) << c.what << ": the caption shows";
     }
 }
 
