@@ -481,6 +481,7 @@ CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
     const double now = m_unpaced && m_video && !m_videoEnded ? FrameTime() : m_clock.Now();
     const double stop = m_rangeStop > m_rangeStart ? m_rangeStop : -1.0;
     const double frameDuration = 1.0 / m_frameRate;
+    const double lastFrame = m_video && !m_videoEnded ? LastFrameTime(stop) : INFINITY;
     for (int skipped = 0; m_video && !m_videoEnded; ++skipped) {
         // A long run of late frames gives the commands their turn now and then.
         if (skipped == kMostSkippedAtOnce) return Steady::now();
@@ -490,8 +491,10 @@ CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
             break;
         }
         // Late by more than its duration: skipped without being decoded, unless it is the
-        // first since play started or moved, which shows where play is.
-        if (now - time > frameDuration && !m_showNextFrame) {
+        // first since play started or moved, which shows where play is, or the last, which
+        // stays on the screen when play ends or the sound goes on.
+        const bool last = time >= lastFrame - 1e-6;
+        if (now - time > frameDuration && !m_showNextFrame && !last) {
             ++m_dropped;
             if (!m_video->Next()) m_videoEnded = true;
             continue;
@@ -513,6 +516,12 @@ CMediaPlayer::Steady::time_point CMediaPlayer::Advance() {
     }
     EndPlay();
     return Steady::now();
+}
+
+double CMediaPlayer::LastFrameTime(double stop) {
+    const double length = InputLength(m_video.Get());
+    const double end = stop >= 0.0 && (length <= 0.0 || stop < length) ? stop : length;
+    return end > 0.0 ? end - 1.0 / m_frameRate : INFINITY;
 }
 
 void CMediaPlayer::EndPlay() {

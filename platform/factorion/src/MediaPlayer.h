@@ -128,6 +128,9 @@ private:
     void StartRun();
     // One step of play; answers when to look again.
     Steady::time_point Advance();
+    // When the last frame of the video, or of the range ending at `stop` (none: -1), starts;
+    // infinity when the video's length is not known.
+    double LastFrameTime(double stop);
     void EndPlay();
     void Halt(INT state);
 
