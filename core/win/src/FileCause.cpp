@@ -148,7 +148,7 @@ std::string FileProblemText(const FileProblem& problem) {
             text = kNotAFileText;
             break;
         case FileCause::LinkToNothing:
-            text = "it is a link to nothing (its target " + problem.place + " does not exist)";
+            text = "it is a link to nothing: its target " + problem.place + " does not exist";
             break;
         case FileCause::LinkLoop:
             text = "it is a link that leads in a circle";

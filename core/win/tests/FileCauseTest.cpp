@@ -51,7 +51,7 @@ TEST_F(FileCauseTest, TheEntryAtThePathNamesTheCause) {
         {"/dev/null", FileCause::NotAFile, FileCause::NotAFile,
          "it is not a file but a device, pipe or socket"},
         {Path("dangling"), FileCause::LinkToNothing, FileCause::LinkToNothing,
-         "it is a link to nothing (its target " + Path("gone") + " does not exist)"},
+         "it is a link to nothing: its target " + Path("gone") + " does not exist"},
         {Path("loop-a"), FileCause::LinkLoop, FileCause::LinkLoop,
          "it is a link that leads in a circle"},
         {Path("absent/new"), FileCause::NoSuchFile, FileCause::FolderMissing,
@@ -88,7 +88,7 @@ TEST_F(FileCauseTest, TheWritesErrorNumberNamesTheFolderItFailedIn) {
         {Path("link"), EROFS,
          "the folder " + folder + " is read-only; it is a link to " + Path("file")},
         {Path("dangling"), ENOSPC,
-         "it is a link to nothing (its target " + Path("gone") + " does not exist)"},
+         "it is a link to nothing: its target " + Path("gone") + " does not exist"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win::FileProblemText(win::WriteProblem(c.path, c.error)), c.text) << c.error;
