@@ -1,8 +1,12 @@
 #include "ShotsKeyboard.h"
 
 #include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
 
 #ifdef QUELLARY_SHOTS_XTEST
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -78,19 +82,62 @@ bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<vo
 #endif
 }
 
-bool ClickServerPointer(QPoint at, int clicks, const std::function<void()>& between) {
+bool DoubleClickServerPointer(QPoint at, int gapMs) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    TServerPointer pointer(display, between);
-    bool sent = pointer.MoveTo(at);
-    for (int click = 0; sent && click < clicks; ++click)
-        sent = pointer.Button(true) && pointer.Button(false);
-    return sent;
+    const std::function<void()> nothing = [] {};
+    TServerPointer pointer(display, nothing);
+    const bool first = pointer.MoveTo(at) && pointer.Button(true) && pointer.Button(false);
+    QThread::msleep(gapMs);
+    const bool second = first && pointer.Button(true) && pointer.Button(false);
+    QThread::msleep(gapMs);
+    return second;
 #else
     (void)at;
-    (void)clicks;
-    (void)between;
+    (void)gapMs;
     return false;
+#endif
+}
+
+std::optional<TServerWindow> ServerWindow(QWidget& window) {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return std::nullopt;
+    const auto id = ::Window(window.winId());
+    ::Window root = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    TServerWindow found{QRect(x, y, int(width), int(height)), false};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    if (XGetWindowProperty(display, id, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        const auto holds = [&](const char* name) {
+            return std::find(atoms, atoms + count, XInternAtom(display, name, False)) !=
+                   atoms + count;
+        };
+        found.Maximized =
+            holds("_NET_WM_STATE_MAXIMIZED_HORZ") && holds("_NET_WM_STATE_MAXIMIZED_VERT");
+    }
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return std::nullopt;
 #endif
 }
