@@ -141,3 +141,30 @@ std::optional<TServerWindow> ServerWindow(QWidget& window) {
     return std::nullopt;
 #endif
 }
+
+bool AskManagerToMaximize(QWidget& window, bool maximize) {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return false;
+    constexpr long kRemove = 0;
+    constexpr long kAdd = 1;
+    constexpr long kFromPager = 2;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = ::Window(window.winId());
+    message.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = maximize ? kAdd : kRemove;
+    message.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    message.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    message.xclient.data.l[3] = kFromPager;
+    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &message) != 0;
+    XSync(display, False);
+    return sent;
+#else
+    (void)window;
+    (void)maximize;
+    return false;
+#endif
+}

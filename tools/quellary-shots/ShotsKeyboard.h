@@ -35,3 +35,6 @@ struct TServerWindow {
 };
 // Nothing where the tool cannot reach the X server (not on xcb, or no XTest).
 std::optional<TServerWindow> ServerWindow(QWidget& window);
+// Asks the window manager to maximise or restore a top-level window, as a task bar or pager asks
+// (a _NET_WM_STATE message to the root window); false where the tool cannot reach the X server.
+bool AskManagerToMaximize(QWidget& window, bool maximize);

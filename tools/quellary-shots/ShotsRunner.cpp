@@ -515,6 +515,9 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             }
             return LogWindow();
         }
+        case TShotsVerb::Manager:
+            AskManager(names.front() == u"maximize");
+            return LogWindow();
         case TShotsVerb::Place:
             m_window->SetBounds(command.Words.Numbers[0], command.Words.Numbers[1],
                                 m_window->Width(), m_window->Height());
@@ -1599,8 +1602,18 @@ void TShotsRunner::WaitForSteadyWindow(const QString& what) {
     });
 }
 
+// The window manager has done what it was asked before the window may settle.
+void TShotsRunner::AskManager(bool maximize) {
+    if (!AskManagerToMaximize(*m_window, maximize))
+        Refuse(QStringLiteral("manager needs the X server (xcb and XTest)"));
+    WaitFor(QStringLiteral("the window manager's answer"), [&] {
+        const std::optional<TServerWindow> server = ServerWindow(*m_window);
+        return server && server->Maximized == maximize;
+    });
+}
+
 bool TShotsRunner::WindowSettled() {
-    if (QWidget::mouseGrabber()) return false;
+    if (QWidget::mouseGrabber() || m_window->AwaitsWindowManager()) return false;
     const std::optional<TServerWindow> server = ServerWindow(*m_window);
     if (!server) return true;
     if (server->Bounds != m_window->geometry()) return false;

@@ -280,11 +280,14 @@ private:
     // with no mouse grab left (the window manager's or the window's own handling of the server's
     // input has ended).
     void WaitForSteadyWindow(const QString& what);
+    // The window manager asked to maximize or restore the main window, as a task bar asks it.
+    void AskManager(bool maximize);
     // Handles messages until the main window has settled (WindowSettled), else refuses.
     void WaitForSettledWindow();
-    // No mouse grab is left, the X server has the window where the window believes it is, where
-    // a window manager runs it has the window maximised exactly when the window believes so, and
-    // the window covers the available area exactly when it believes itself maximised.
+    // No mouse grab is left, the window awaits no answer of the window manager, the X server has
+    // the window where the window believes it is, where a window manager runs it has the window
+    // maximised exactly when the window believes so, and the window covers the available area
+    // exactly when it believes itself maximised.
     bool WindowSettled();
     // The main window made width x height; later pictures are named NAME-WxH.
     void ResizeWindow(int width, int height);

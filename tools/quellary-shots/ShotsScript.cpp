@@ -97,6 +97,7 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "header N N",
     "header N N N pace MS",
     "place L T",
+    "manager NAME",
     "size N N",
     "size smallest",
     "waits",
@@ -189,6 +190,7 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Header,
     TShotsVerb::Header,
     TShotsVerb::Place,
+    TShotsVerb::Manager,
     TShotsVerb::Size,
     TShotsVerb::Size,
     TShotsVerb::Waits,
@@ -213,6 +215,7 @@ const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
 const QStringList kBorderEdges{"left",    "right",    "top",        "bottom",
                                "topleft", "topright", "bottomleft", "bottomright"};
+const QStringList kManagerRequests{"maximize", "restore"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
 const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
@@ -457,6 +460,9 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), MessageBoxIconNames(), "the icon", words.Line);
         case TShotsVerb::Border:
             return CheckChoice(words.Names.front(), kBorderEdges, "the border", words.Line);
+        case TShotsVerb::Manager:
+            return CheckChoice(words.Names.front(), kManagerRequests, "the manager's request",
+                               words.Line);
         default:
             return;
     }

@@ -28,14 +28,15 @@
 //                        (before its lines drive it) and after each `editor` line, the
 //                        profile chooser while it is dropped down and the progress window once
 //                        it has finished; a finding already logged is not logged again
-//   window               once the main window has settled (no mouse grab is left; on an X
-//                        server the server has the window where it believes it is, a window
-//                        manager has it maximised exactly when it believes so, and it covers
-//                        the screen's available area exactly when it believes itself
-//                        maximised), its place and size, whether it draws its own frame and
-//                        whether it is maximised are logged; on an X server also whether the
-//                        window manager has it maximised (`wm=yes`, `wm=no`, or `wm=none`
-//                        where no window manager runs) and the available area
+//   window               once the main window has settled (no mouse grab is left, it awaits no
+//                        answer of the window manager; on an X server the server has the
+//                        window where it believes it is, a window manager has it maximised
+//                        exactly when it believes so, and it covers the screen's available area
+//                        exactly when it believes itself maximised), its place and size,
+//                        whether it draws its own frame and whether it is maximised are
+//                        logged; on an X server also whether the window manager has it
+//                        maximised (`wm=yes`, `wm=no`, or `wm=none` where no window manager
+//                        runs) and the available area
 //   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
 //                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
 //                        right, top, bottom or a corner (topleft, topright, bottomleft,
@@ -48,6 +49,8 @@
 //                        times the clicks 30 ms apart
 //   place L T            the main window moved to the screen point L, T; then logged as
 //                        `window` logs it
+//   manager NAME         the window manager asked to maximize or restore the main window, as a
+//                        task bar asks it (on an X server only); then logged as `window` logs it
 //   message KEY NAME     the program's message box (Yes and No, the question icon) shows the
 //                        current language's text KEY over the main window; its picture is
 //                        NAME.png in the --shots folder, then its default button is clicked
@@ -298,6 +301,7 @@ enum class TShotsVerb {
     Border,
     Header,
     Place,
+    Manager,
     Size,
     Waits,
 };

@@ -116,12 +116,22 @@ std::vector<QRect> WindowsOf(const QStringList& log) {
     return found;
 }
 
-// Whether a window manager has taken the X server (it names its check window on the root).
-bool ManagerRunning() {
+// The window that a window's _NET_SUPPORTING_WM_CHECK names, or an empty text.
+QString SupportingWindow(const QStringList& window) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.start(QStringLiteral("xprop"), window + QStringList{"_NET_SUPPORTING_WM_CHECK"});
     xprop.waitForFinished();
-    return xprop.readAllStandardOutput().contains("window id");
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)"))
+            .match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Whether a window manager has taken the X server: the root names its check window, which names
+// itself (a manager that was ended leaves the root naming a window that is gone).
+bool ManagerRunning() {
+    const QString check = SupportingWindow({QStringLiteral("-root")});
+    return !check.isEmpty() && SupportingWindow({QStringLiteral("-id"), check}) == check;
 }
 
 // Starts the window manager that WINDOW_MANAGER names, if any, and waits until it has taken the
@@ -167,8 +177,9 @@ std::vector<TWindowLine> WindowLinesOf(const QStringList& log) {
 // has the window maximised exactly when the window believes so, a maximised window covers the
 // available area and a normal one lies whole inside it.
 void ExpectSettled(const TWindowLine& window) {
-    if (window.manager != u"none")
+    if (window.manager != u"none") {
         EXPECT_EQ(window.manager == u"yes", window.maximized) << window.manager.toStdString();
+    }
     if (window.maximized) {
         EXPECT_TRUE(window.bounds.contains(window.available));
     } else {
@@ -315,6 +326,40 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksAtAnyPaceKeepTheNormalW
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "window line " << i << "\n" << all);
         ExpectSettled(windows[i]);
+    }
+}
+
+// Maximised or restored by the window manager (as a task bar asks it), the window takes the state
+// the manager gave it, and the next double-click on the title row turns it from there. Under the
+// window manager that WINDOW_MANAGER names only.
+TEST_F(QuellaryShotsTest, WindowBordersScriptTheWindowTakesTheStateTheManagerGivesIt) {
+    const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
+    if (platform != u"xcb" || qEnvironmentVariable("WINDOW_MANAGER").isEmpty())
+        GTEST_SKIP() << "a window manager on an X server changes the state";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
+    const struct {
+        const char* line;
+        bool maximized;
+    } steps[] = {
+        {"manager maximize", true}, {"header 300 19", false}, {"manager maximize", true},
+        {"manager restore", false}, {"header 300 19", true},  {"header 300 19", false},
+    };
+    QStringList lines{QStringLiteral("window")};
+    for (const auto& step : steps) lines << QString::fromLatin1(step.line);
+    const int code = RunScript(lines);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const std::vector<TWindowLine> windows = WindowLinesOf(log);
+    ASSERT_EQ(windows.size(), std::size(steps) + 1) << all;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << steps[i].line << " (line " << i + 2 << ")\n" << all);
+        EXPECT_EQ(windows[i + 1].maximized, steps[i].maximized);
+        ExpectSettled(windows[i + 1]);
+        if (!steps[i].maximized) {
+            EXPECT_EQ(windows[i + 1].bounds, windows.front().bounds);
+        }
     }
 }
 
