@@ -30,8 +30,9 @@ public:
     bool MoveTo(QPoint point) {
         return Done(XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime) != 0);
     }
-    bool Button(bool down) {
-        return Done(XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime) != 0);
+    // The server makes the event `delayMs` after it reads the request (and times it then).
+    bool Button(bool down, unsigned long delayMs = 0) {
+        return Done(XTestFakeButtonEvent(m_display, 1, down ? True : False, delayMs) != 0);
     }
 
 private:
@@ -88,9 +89,10 @@ bool DoubleClickServerPointer(QPoint at, int gapMs) {
     if (!display) return false;
     const std::function<void()> nothing = [] {};
     TServerPointer pointer(display, nothing);
+    // The server times the gap between the clicks itself: slept through by the tool on a busy
+    // machine, it could grow past the double-click interval.
     const bool first = pointer.MoveTo(at) && pointer.Button(true) && pointer.Button(false);
-    QThread::msleep(gapMs);
-    const bool second = first && pointer.Button(true) && pointer.Button(false);
+    const bool second = first && pointer.Button(true, gapMs) && pointer.Button(false);
     QThread::msleep(gapMs);
     return second;
 #else

@@ -21,9 +21,10 @@ bool HoldControlKey(bool down);
 // window manager that took the drag over, follows as it follows a person's hand); false where
 // the tool cannot reach the pointer so (not on an X server, or no XTest).
 bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between);
-// The X server's pointer moved to `at` and the left button clicked twice there, `gapMs` after
-// each click's release. The program does not run meanwhile: the server times the clicks as they
-// are sent, and the program reads them afterwards with those times. False where the tool cannot
+// The X server's pointer moved to `at` and the left button clicked twice there, the second click
+// `gapMs` after the first one's release as the server times it, and `gapMs` left after the second.
+// The program does not run meanwhile: the server times the clicks as it makes them, and the
+// program reads them afterwards with those times. False where the tool cannot
 // reach the pointer so.
 bool DoubleClickServerPointer(QPoint at, int gapMs);
 
