@@ -196,10 +196,15 @@ void TfrmKQMain::BringWindowToFront() {
 
 // ---- window state, caption, size ----
 
+// Maximized or normal, through the frame's maximize and restore, which follow the window manager.
 void TfrmKQMain::SetWindowStateLocked(TWindowState state) {
     if (WindowState() == state) return;
     setUpdatesEnabled(false);
-    SetWindowState(state);
+    if (state == wsMaximized) {
+        DoMaximize();
+    } else {
+        DoRestore();
+    }
     setUpdatesEnabled(true);
 }
 
@@ -291,11 +296,13 @@ bool TfrmKQMain::InTitleRow(TObject* sender, int y) {
     return y < pbBkgnd->Top();
 }
 
-void TfrmKQMain::SkinFormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int,
+void TfrmKQMain::SkinFormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                    int y) {
     if (button != mbLeft || (shift & ssDouble) || !InTitleRow(sender, y)) return;
+    auto* control = dynamic_cast<TControl*>(sender);
+    const QPoint screen = (control ? control : this)->ClientToScreen(QPoint(x, y));
     ReleaseCapture();
-    Perform(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    Perform(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, MAKELPARAM(screen.x(), screen.y()));
 }
 
 void TfrmKQMain::SkinFormDblClick(TObject*) {

@@ -399,6 +399,7 @@ bool TBaseForm::HasButtonBorder() const {
 }
 
 TWindowState TBaseForm::CurrentState() const {
+    if (m_stateAsked) return WindowState();
     if (isMinimized()) return wsMinimized;
     if (isMaximized()) return wsMaximized;
     return WindowState() == wsMinimized ? wsNormal : WindowState();
@@ -707,9 +708,7 @@ void TBaseForm::WMNCLButtonDown(TMessage& message) {
     const LRESULT hit = LRESULT(message.WParam);
     if (hit == HTCAPTION) {
         raise();
-        // The move starts once the mouse moves, so that a double-click still reaches the
-        // caption when the window manager takes the pointer for the move.
-        if (CurrentState() != wsMaximized) m_pendingMove = screen;
+        DragMoveFrom(screen);
     } else if (hit == HTSYSMENU) {
         if (m_systemMenuOpen) return;
         m_systemMenuFromIcon = true;
@@ -776,7 +775,7 @@ bool TBaseForm::event(QEvent* event) {
         case QEvent::WindowStateChange:
             // Where nobody iconifies windows a minimized form would stay on screen without its
             // frame and deaf to its buttons: it stays as it was (the change back runs the rules).
-            if (isMinimized() && !WindowsMinimize()) {
+            if (isMinimized() && !WindowStatesKept()) {
                 setWindowState(windowState() & ~Qt::WindowMinimized);
                 break;
             }
@@ -789,6 +788,9 @@ bool TBaseForm::event(QEvent* event) {
             break;
         case QEvent::Show:
             if (!static_cast<QShowEvent*>(event)->spontaneous()) Shown();
+            break;
+        case QEvent::WinIdChange:
+            if (QWindow* window = windowHandle()) window->installEventFilter(this);
             break;
         default:
             break;
@@ -834,6 +836,13 @@ void TBaseForm::StartMoveOrSize(LRESULT hitCode, QPoint screen) {
     }
     m_grab = TGrab{hitCode, screen, BoundsRect()};
     if (isVisible()) grabMouse();
+}
+
+// A press that may move the window: the move starts once the mouse moves, so that a click stays a
+// click and the second click of a double-click reaches the window (a window manager takes the
+// pointer for the move). A maximized window does not move.
+void TBaseForm::DragMoveFrom(QPoint screen) {
+    if (CurrentState() != wsMaximized) m_pendingMove = screen;
 }
 
 // A caption press turns into a move when the mouse moves the drag distance with the button down;
@@ -929,6 +938,11 @@ void TBaseForm::WMSysCommand(TMessage& message) {
             if (message.LParam == VK_SPACE) ShowSystemMenu(mapToGlobal(kSystemMenuPoint));
             return;
         case SC_MOVE:
+            // The command a press sends (the caption's hit code in its low bits, the press's
+            // screen point in LParam) moves as a press on the caption does.
+            if ((message.WParam & 0xF) == HTCAPTION && GetKeyState(VK_LBUTTON) < 0)
+                return DragMoveFrom(
+                    QPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)));
             return StartMoveOrSize(HTCAPTION, QCursor::pos());
         case SC_SIZE:
             return StartMoveOrSize(HTBOTTOMRIGHT, QCursor::pos());
@@ -1043,17 +1057,14 @@ void TBaseForm::CloseButtonClick(TObject*) {
     Close();
 }
 
+// A window manager maximizes the window (AskWindowManager); without one (the offscreen platform,
+// a bare X server) the form lays the maximized window out itself.
 void TBaseForm::DoMaximize() {
     if (CurrentState() == wsMaximized) return;
+    if (WindowManagerRunning()) return AskWindowManager(wsMaximized);
     m_restoreBounds = BoundsRect();
-    // A window manager keeps the maximized state itself; without one (the offscreen platform, a
-    // bare X server) the form lays the maximized window out itself.
-    if (WindowManagerRunning()) {
-        SetWindowState(wsMaximized);
-    } else {
-        RecordWindowState(wsMaximized);
-        ApplyMaximizedBounds();
-    }
+    RecordWindowState(wsMaximized);
+    ApplyMaximizedBounds();
     Resizing(wsMaximized);
 }
 
@@ -1078,6 +1089,8 @@ void TBaseForm::DoMinimize() {
 void TBaseForm::DoRestore() {
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    } else if (WindowManagerRunning()) {
+        AskWindowManager(wsNormal);
     } else if (isMaximized()) {
         SetWindowState(wsNormal);
     } else if (WindowState() == wsMaximized) {
@@ -1087,6 +1100,52 @@ void TBaseForm::DoRestore() {
     }
     UpdateFrameState();
     Resizing(CurrentState());
+}
+
+// The window manager changes the state when it gets to the request, and reports it. The form asks
+// for one change at a time: a wish made while a change is on its way is asked for once the
+// manager has reported, so that the report of an earlier change never crosses a later request
+// (Qt would take the crossed report for the state asked for and drop the request). Meanwhile
+// WindowState and CurrentState are the state asked for.
+void TBaseForm::AskWindowManager(TWindowState state) {
+    RecordWindowState(state);
+    if (!m_stateAsked) SendAskedState();
+}
+
+void TBaseForm::SendAskedState() {
+    if (WindowState() == wsMinimized || !isVisible()) return;
+    const bool maximized = WindowState() == wsMaximized;
+    if (isMaximized() == maximized) return;
+    m_stateAsked = true;
+    setWindowState(maximized ? windowState() | Qt::WindowMaximized
+                             : windowState() & ~Qt::WindowMaximized);
+}
+
+// The window system's reports of the window's state reach the Qt window; the widget hears of one
+// only when it differs from the state last asked for. The form takes the report once the Qt window
+// has (the widget then has the reported state).
+bool TBaseForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
+        WindowManagerRunning())
+        QMetaObject::invokeMethod(this, &TBaseForm::WindowManagerReported, Qt::QueuedConnection);
+    return TForm::eventFilter(watched, event);
+}
+
+// The window manager reported the window's state: after a request, the next wish (if it differs)
+// is asked for; a change the manager made by itself (its keys, its task bar) becomes the form's.
+void TBaseForm::WindowManagerReported() {
+    if (std::exchange(m_stateAsked, false)) return SendAskedState();
+    RecordWindowState(isMinimized() ? wsMinimized : isMaximized() ? wsMaximized : wsNormal);
+}
+
+// Shown maximized where nobody keeps window states (an X server without a window manager), the
+// form lays the maximized window out itself, as DoMaximize does: asked of the X server, the state
+// would stay in a property nobody keeps, and Qt would read it back as the window's state.
+void TBaseForm::RequestShowState(TWindowState state) {
+    if (state != wsMaximized || WindowStatesKept()) return TForm::RequestShowState(state);
+    m_restoreBounds = BoundsRect();
+    ApplyMaximizedBounds();
+    Resizing(wsMaximized);
 }
 
 void TBaseForm::Resizing(TWindowState state) {

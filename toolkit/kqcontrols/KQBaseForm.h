@@ -226,6 +226,9 @@ public:
 
     // Whether the form draws its frame now.
     bool DrawsFrame() const;
+    // Whether a maximize or restore asked of the window manager has not been reported yet
+    // (WindowState is the state asked for meanwhile).
+    bool AwaitsWindowManager() const { return m_stateAsked; }
     // Paints the band now into the window, client excluded, buffered.
     void RepaintNC();
     // The platform's modal loop, without the owner choice.
@@ -306,6 +309,8 @@ protected:
     bool HitTestsMouse() const override { return DrawsFrame(); }
     bool IsShortCut(TMessage& message) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void RequestShowState(TWindowState state) override;
 
     BEGIN_MESSAGE_MAP
     MESSAGE_HANDLER(WM_NCHITTEST, mfWindow, WMNCHitTest)
@@ -374,9 +379,13 @@ private:
     TFormBorderStyle EffectiveBorderStyle() const;
     TWindowState CurrentState() const;
     void StartMoveOrSize(LRESULT hitCode, QPoint screen);
+    void DragMoveFrom(QPoint screen);
     bool StartPendingMove(QEvent* event);
     bool GrabMouseInput(QEvent* event);
     void ApplyMaximizedBounds();
+    void AskWindowManager(TWindowState state);
+    void SendAskedState();
+    void WindowManagerReported();
     void UpdateSystemMenu();
     void SystemMenuClosed();
     void DockTimerTick();
@@ -432,6 +441,7 @@ private:
     TFormBorderStyle m_metricsStyle = bsSizeable;
     bool m_ncTracking = false;
     std::optional<QPoint> m_pendingMove;
+    bool m_stateAsked = false;
     std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
 };

@@ -31,23 +31,37 @@ xcb_window_t RootWindow(xcb_connection_t* connection) {
     return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+// The window a window property names, or none (no such property, or a window already gone).
+xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, name, XCB_ATOM_WINDOW, 0, 1);
+    // A window that is gone answers an error, taken here rather than left to the event queue.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    xcb_window_t found = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        found = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    std::free(error);
+    return found;
+}
+
 }  // namespace
 
+// The window the root names must name itself too: a manager that ended without tidying up (it
+// was killed, it crashed) leaves the root naming a window that is gone.
 bool WindowManagerRunning() {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return false;
     const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t root = RootWindow(connection);
     if (check == XCB_ATOM_NONE || root == XCB_WINDOW_NONE) return false;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    const bool running = reply && xcb_get_property_value_length(reply) >= 4;
-    std::free(reply);
-    return running;
+    const xcb_window_t supporting = WindowProperty(connection, root, check);
+    return supporting != XCB_WINDOW_NONE &&
+           WindowProperty(connection, supporting, check) == supporting;
 }
 
-bool WindowsMinimize() {
+bool WindowStatesKept() {
     return !X11Connection() || WindowManagerRunning();
 }
 

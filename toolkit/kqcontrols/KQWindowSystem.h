@@ -4,11 +4,12 @@
 // animate everything themselves).
 #pragma once
 
-// An EWMH window manager runs (the root window names its supporting window).
+// An EWMH window manager runs (the root window names its supporting window, which names itself).
 bool WindowManagerRunning();
-// A window asked to minimize is minimized: a window manager iconifies it, or the platform is not
-// X11 and keeps the state itself (offscreen). False on an X server without a window manager,
-// where nobody iconifies and the window would stay on screen marked minimized.
-bool WindowsMinimize();
+// A window asked to minimize or maximize takes that state: a window manager iconifies or
+// maximizes it, or the platform is not X11 and keeps the state itself (offscreen). False on an X
+// server without a window manager, where nobody does and the window would stay as it was, marked
+// minimized or maximized.
+bool WindowStatesKept();
 // A compositing manager owns the _NET_WM_CM_S<n> selection of the default screen.
 bool CompositorRunning();

@@ -1,8 +1,12 @@
 #include "ShotsKeyboard.h"
 
 #include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
 
 #ifdef QUELLARY_SHOTS_XTEST
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -26,8 +30,9 @@ public:
     bool MoveTo(QPoint point) {
         return Done(XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime) != 0);
     }
-    bool Button(bool down) {
-        return Done(XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime) != 0);
+    // The server makes the event `delayMs` after it reads the request (and times it then).
+    bool Button(bool down, unsigned long delayMs = 0) {
+        return Done(XTestFakeButtonEvent(m_display, 1, down ? True : False, delayMs) != 0);
     }
 
 private:
@@ -78,19 +83,90 @@ bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<vo
 #endif
 }
 
-bool ClickServerPointer(QPoint at, int clicks, const std::function<void()>& between) {
+bool DoubleClickServerPointer(QPoint at, int gapMs) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    TServerPointer pointer(display, between);
-    bool sent = pointer.MoveTo(at);
-    for (int click = 0; sent && click < clicks; ++click)
-        sent = pointer.Button(true) && pointer.Button(false);
-    return sent;
+    const std::function<void()> nothing = [] {};
+    TServerPointer pointer(display, nothing);
+    // The server times the gap between the clicks itself: slept through by the tool on a busy
+    // machine, it could grow past the double-click interval.
+    const bool first = pointer.MoveTo(at) && pointer.Button(true) && pointer.Button(false);
+    const bool second = first && pointer.Button(true, gapMs) && pointer.Button(false);
+    QThread::msleep(gapMs);
+    return second;
 #else
     (void)at;
-    (void)clicks;
-    (void)between;
+    (void)gapMs;
+    return false;
+#endif
+}
+
+std::optional<TServerWindow> ServerWindow(QWidget& window) {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return std::nullopt;
+    const auto id = ::Window(window.winId());
+    ::Window root = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    TServerWindow found{QRect(x, y, int(width), int(height)), false};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    if (XGetWindowProperty(display, id, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        const auto holds = [&](const char* name) {
+            return std::find(atoms, atoms + count, XInternAtom(display, name, False)) !=
+                   atoms + count;
+        };
+        found.Maximized =
+            holds("_NET_WM_STATE_MAXIMIZED_HORZ") && holds("_NET_WM_STATE_MAXIMIZED_VERT");
+    }
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+bool AskManagerToMaximize(QWidget& window, bool maximize) {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return false;
+    constexpr long kRemove = 0;
+    constexpr long kAdd = 1;
+    constexpr long kFromPager = 2;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = ::Window(window.winId());
+    message.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = maximize ? kAdd : kRemove;
+    message.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    message.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    message.xclient.data.l[3] = kFromPager;
+    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &message) != 0;
+    XSync(display, False);
+    return sent;
+#else
+    (void)window;
+    (void)maximize;
     return false;
 #endif
 }

@@ -57,6 +57,7 @@
 #include "kqcontrols/KQSkinButton.h"
 #include "kqcontrols/KQVideoTrackBar.h"
 #include "kqcontrols/KQWaitForm.h"
+#include "kqcontrols/KQWindowSystem.h"
 #include "kqcontrols/LanguageItem.h"
 #include "kqcontrols/LanguageMgr.h"
 #include "kqcontrols/XmlElements.h"
@@ -104,6 +105,8 @@ constexpr auto kScrubPeriod = std::chrono::microseconds(16667);
 // How long a scrub's last frames and an add's first thumbnail are waited for at most.
 constexpr auto kScrubSettle = std::chrono::seconds(3);
 constexpr auto kFirstThumbWait = std::chrono::seconds(5);
+// The time between the two clicks of a double-click.
+constexpr int kDoubleClickGapMs = 30;
 
 // The `box` line's buttons and icon: OK with the information, warning or error icon, Yes and No
 // with the question icon.
@@ -502,8 +505,22 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
         case TShotsVerb::Border:
             DragBorder(names.front(), QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
             return LogWindow();
-        case TShotsVerb::Header:
-            DoubleClickWindow(QPoint(command.Words.Numbers[0], command.Words.Numbers[1]));
+        case TShotsVerb::Header: {
+            const std::vector<int>& numbers = command.Words.Numbers;
+            const QPoint client(numbers[0], numbers[1]);
+            if (numbers.size() == 2) {
+                DoubleClickWindow(client, 1, 0);
+            } else {
+                DoubleClickWindow(client, numbers[2], numbers[3]);
+            }
+            return LogWindow();
+        }
+        case TShotsVerb::Manager:
+            AskManager(names.front() == u"maximize");
+            return LogWindow();
+        case TShotsVerb::Place:
+            m_window->SetBounds(command.Words.Numbers[0], command.Words.Numbers[1],
+                                m_window->Width(), m_window->Height());
             return LogWindow();
         case TShotsVerb::Size:
             if (command.Words.Numbers.empty())
@@ -1471,14 +1488,31 @@ void TShotsRunner::RunSettings(const QStringList& words) {
 }
 
 void TShotsRunner::LogWindow() {
+    WaitForSettledWindow();
+    m_log << WindowLine();
+}
+
+QString TShotsRunner::WindowLine() const {
     const bool frameless = m_window->windowFlags().testFlag(Qt::FramelessWindowHint);
-    m_log << QStringLiteral("window left=%1 top=%2 width=%3 height=%4 maximized=%5 frameless=%6")
-                 .arg(m_window->Left())
-                 .arg(m_window->Top())
-                 .arg(m_window->Width())
-                 .arg(m_window->Height())
-                 .arg(m_window->WindowState() == wsMaximized ? "yes" : "no")
-                 .arg(frameless ? "yes" : "no");
+    QString line =
+        QStringLiteral("window left=%1 top=%2 width=%3 height=%4 maximized=%5 frameless=%6")
+            .arg(m_window->Left())
+            .arg(m_window->Top())
+            .arg(m_window->Width())
+            .arg(m_window->Height())
+            .arg(m_window->WindowState() == wsMaximized ? "yes" : "no")
+            .arg(frameless ? "yes" : "no");
+    const std::optional<TServerWindow> server = ServerWindow(*m_window);
+    if (!server) return line;
+    const QRect area = m_window->screen()->availableGeometry();
+    return line + QStringLiteral(" wm=%1 available=%2,%3,%4,%5")
+                      .arg(!WindowManagerRunning() ? "none"
+                           : server->Maximized     ? "yes"
+                                                   : "no")
+                      .arg(area.left())
+                      .arg(area.top())
+                      .arg(area.right() + 1)
+                      .arg(area.bottom() + 1);
 }
 
 void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
@@ -1495,10 +1529,55 @@ void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
     WaitForSteadyWindow(QStringLiteral("the border's drag to end"));
 }
 
-void TShotsRunner::DoubleClickWindow(QPoint client) {
-    if (!ClickServerPointer(m_window->ClientToScreen(client), 2, [this] { Wait(30); }))
-        Refuse(QStringLiteral("header needs the X server's pointer (xcb and XTest)"));
-    WaitForSteadyWindow(QStringLiteral("the double click's answer"));
+namespace {
+
+// The mouse buttons let go over a window's widgets, and the double-clicks among the presses.
+class TWindowClicks : public QObject {
+public:
+    explicit TWindowClicks(QWidget* window) : m_window(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TWindowClicks() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int Releases() const { return m_releases; }
+    int DoubleClicks() const { return m_doubleClicks; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        if (!(release || doubleClick) || !object->isWidgetType() ||
+            static_cast<QWidget*>(object)->window() != m_window)
+            return false;
+        ++(release ? m_releases : m_doubleClicks);
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    int m_releases = 0;
+    int m_doubleClicks = 0;
+};
+
+}  // namespace
+
+// Each double-click is sent at a person's pace, the program not running meanwhile (the X server
+// times the clicks); the program runs between double-clicks. The window has seen them all before
+// it may settle, so that none of them is still on its way.
+void TShotsRunner::DoubleClickWindow(QPoint client, int count, int paceMs) {
+    const TWindowClicks clicks(m_window);
+    const QPoint at = m_window->ClientToScreen(client);
+    for (int sent = 0; sent < count; ++sent) {
+        if (sent > 0) Wait(paceMs);
+        if (!DoubleClickServerPointer(at, kDoubleClickGapMs))
+            Refuse(QStringLiteral("header needs the X server's pointer (xcb and XTest)"));
+    }
+    WaitFor(QStringLiteral("the window to see the %1 double-clicks").arg(count),
+            [&] { return clicks.Releases() == 2 * count; });
+    if (clicks.DoubleClicks() != count)
+        Refuse(QStringLiteral("the window saw %1 of %2 double-clicks")
+                   .arg(clicks.DoubleClicks())
+                   .arg(count));
 }
 
 // The server's events reach the window through the event loop, the window's own following of
@@ -1521,6 +1600,37 @@ void TShotsRunner::WaitForSteadyWindow(const QString& what) {
         }
         return steady.elapsed() > 500;
     });
+}
+
+// The window manager has done what it was asked before the window may settle.
+void TShotsRunner::AskManager(bool maximize) {
+    if (!AskManagerToMaximize(*m_window, maximize))
+        Refuse(QStringLiteral("manager needs the X server (xcb and XTest)"));
+    WaitFor(QStringLiteral("the window manager's answer"), [&] {
+        const std::optional<TServerWindow> server = ServerWindow(*m_window);
+        return server && server->Maximized == maximize;
+    });
+}
+
+bool TShotsRunner::WindowSettled() {
+    if (QWidget::mouseGrabber() || m_window->AwaitsWindowManager()) return false;
+    const std::optional<TServerWindow> server = ServerWindow(*m_window);
+    if (!server) return true;
+    if (server->Bounds != m_window->geometry()) return false;
+    const bool maximized = m_window->WindowState() == wsMaximized;
+    if (WindowManagerRunning() && server->Maximized != maximized) return false;
+    return server->Bounds.contains(m_window->screen()->availableGeometry()) == maximized;
+}
+
+void TShotsRunner::WaitForSettledWindow() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!WindowSettled()) {
+        if (clock.elapsed() > kStateWaitMs)
+            Refuse(QStringLiteral("gave up waiting for the window to settle: ") + WindowLine());
+        Application->ProcessMessages();
+        QThread::msleep(5);
+    }
 }
 
 void TShotsRunner::ResizeWindow(int width, int height) {

@@ -186,7 +186,9 @@ private:
     // The text of the control NAME of the main window or one of its pages; refused when none.
     void LogText(const QString& name);
     void CloseWindow();
+    // Once the window has settled, its `window` line.
     void LogWindow();
+    QString WindowLine() const;
     // The `message` and `box` lines' box (buttons and icon from `flags`), pictured as `name`
     // once it shows.
     void PictureMessageBox(const QString& key, const QString& name, unsigned flags);
@@ -271,12 +273,22 @@ private:
     void LogBounds(const TCustomForm& form);
     // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
     void DragBorder(const QString& edge, QPoint by);
-    // The main window's client point double-clicked by the X server's pointer.
-    void DoubleClickWindow(QPoint client);
+    // The main window's client point double-clicked `count` times by the X server's pointer,
+    // `paceMs` between one click and the next.
+    void DoubleClickWindow(QPoint client, int count, int paceMs);
     // Handles messages until the main window has kept its place, size and state for a while
     // with no mouse grab left (the window manager's or the window's own handling of the server's
     // input has ended).
     void WaitForSteadyWindow(const QString& what);
+    // The window manager asked to maximize or restore the main window, as a task bar asks it.
+    void AskManager(bool maximize);
+    // Handles messages until the main window has settled (WindowSettled), else refuses.
+    void WaitForSettledWindow();
+    // No mouse grab is left, the window awaits no answer of the window manager, the X server has
+    // the window where the window believes it is, where a window manager runs it has the window
+    // maximised exactly when the window believes so, and the window covers the available area
+    // exactly when it believes itself maximised.
+    bool WindowSettled();
     // The main window made width x height; later pictures are named NAME-WxH.
     void ResizeWindow(int width, int height);
     // The caption text editor's lines.

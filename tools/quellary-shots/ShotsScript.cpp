@@ -95,6 +95,9 @@ constexpr auto kPatterns = std::to_array<const char*>({
     "box NAME NAME NAME",
     "border NAME DX DY",
     "header N N",
+    "header N N N pace MS",
+    "place L T",
+    "manager NAME",
     "size N N",
     "size smallest",
     "waits",
@@ -185,6 +188,9 @@ constexpr auto kVerbs = std::to_array<TShotsVerb>({
     TShotsVerb::Box,
     TShotsVerb::Border,
     TShotsVerb::Header,
+    TShotsVerb::Header,
+    TShotsVerb::Place,
+    TShotsVerb::Manager,
     TShotsVerb::Size,
     TShotsVerb::Size,
     TShotsVerb::Waits,
@@ -209,6 +215,7 @@ const QStringList kRotations{"left", "right"};
 const QStringList kFlips{"h", "v"};
 const QStringList kBorderEdges{"left",    "right",    "top",        "bottom",
                                "topleft", "topright", "bottomleft", "bottomright"};
+const QStringList kManagerRequests{"maximize", "restore"};
 const QStringList kEditorButtons{"ok", "esc", "done", "cancelcrop"};
 const QStringList kTextKeys{"Return", "Escape"};
 const QStringList kCropRatios{"free", "16:9", "4:3", "none"};
@@ -453,6 +460,9 @@ void CheckWords(const TShotsCommand& command) {
             return CheckChoice(words.Names.front(), MessageBoxIconNames(), "the icon", words.Line);
         case TShotsVerb::Border:
             return CheckChoice(words.Names.front(), kBorderEdges, "the border", words.Line);
+        case TShotsVerb::Manager:
+            return CheckChoice(words.Names.front(), kManagerRequests, "the manager's request",
+                               words.Line);
         default:
             return;
     }

@@ -145,11 +145,32 @@ void TCustomForm::PlaceOnFirstShow() {
     SetBounds(placed.left, placed.top, Width(), Height());
 }
 
+namespace {
+
+Qt::WindowStates QtWindowState(TWindowState state) {
+    const Qt::WindowStates states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+    return states[state];
+}
+
+}  // namespace
+
+// A window manager reads a window's state when it takes the window over: a form shown maximized
+// or minimized asks for its state before its window is mapped.
+void TCustomForm::UpdateShowing() {
+    if (isWindow() && Visible() && !Showing() && m_windowState != wsNormal) {
+        HandleNeeded();
+        RequestShowState(m_windowState);
+    }
+    TWinControl::UpdateShowing();
+}
+
+void TCustomForm::RequestShowState(TWindowState state) {
+    setWindowState(QtWindowState(state));
+}
+
 void TCustomForm::CMShowingChanged(TMessage&) {
     if (Showing()) {
         m_formState |= fsVisible;
-        if (m_windowState == wsMaximized) setWindowState(Qt::WindowMaximized);
-        if (m_windowState == wsMinimized) setWindowState(Qt::WindowMinimized);
         DoShow();
     } else {
         m_formState &= ~TFormState{fsVisible};
@@ -159,9 +180,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 
 void TCustomForm::SetWindowState(TWindowState value) {
     m_windowState = value;
-    if (!Showing()) return;
-    const Qt::WindowStates states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
-    setWindowState(states[value]);
+    if (Showing()) setWindowState(QtWindowState(value));
 }
 
 // ---- owner window, frame and enabling ----

@@ -116,12 +116,22 @@ std::vector<QRect> WindowsOf(const QStringList& log) {
     return found;
 }
 
-// Whether a window manager has taken the X server (it names its check window on the root).
-bool ManagerRunning() {
+// The window that a window's _NET_SUPPORTING_WM_CHECK names, or an empty text.
+QString SupportingWindow(const QStringList& window) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.start(QStringLiteral("xprop"), window + QStringList{"_NET_SUPPORTING_WM_CHECK"});
     xprop.waitForFinished();
-    return xprop.readAllStandardOutput().contains("window id");
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)"))
+            .match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Whether a window manager has taken the X server: the root names its check window, which names
+// itself (a manager that was ended leaves the root naming a window that is gone).
+bool ManagerRunning() {
+    const QString check = SupportingWindow({QStringLiteral("-root")});
+    return !check.isEmpty() && SupportingWindow({QStringLiteral("-id"), check}) == check;
 }
 
 // Starts the window manager that WINDOW_MANAGER names, if any, and waits until it has taken the
@@ -136,6 +146,45 @@ void StartWindowManager(QProcess& manager) {
     bool running = false;
     for (int tries = 0; tries < 100 && !(running = ManagerRunning()); ++tries) QThread::msleep(100);
     ASSERT_TRUE(running) << program.toStdString();
+}
+
+// A `window` line of the log: the main window's place and size, whether it believes itself
+// maximised, whether the window manager has it maximised ("yes", "no", or "none" where none runs)
+// and the screen's available area.
+struct TWindowLine {
+    QRect bounds;
+    bool maximized = false;
+    QString manager;
+    QRect available;
+};
+
+std::vector<TWindowLine> WindowLinesOf(const QStringList& log) {
+    const QRegularExpression line(QStringLiteral(
+        "^window left=(-?\\d+) top=(-?\\d+) width=(\\d+) height=(\\d+) maximized=(yes|no) "
+        "frameless=\\w+ wm=(yes|no|none) available=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)$"));
+    std::vector<TWindowLine> found;
+    for (const QString& text : log) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch()) continue;
+        found.push_back({QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                               match.captured(3).toInt(), match.captured(4).toInt()),
+                         match.captured(5) == u"yes", match.captured(6), RectOf(match, 7)});
+    }
+    return found;
+}
+
+// What a person sees agrees with what the window believes: the window manager (where one runs)
+// has the window maximised exactly when the window believes so, a maximised window covers the
+// available area and a normal one lies whole inside it.
+void ExpectSettled(const TWindowLine& window) {
+    if (window.manager != u"none") {
+        EXPECT_EQ(window.manager == u"yes", window.maximized) << window.manager.toStdString();
+    }
+    if (window.maximized) {
+        EXPECT_TRUE(window.bounds.contains(window.available));
+    } else {
+        EXPECT_TRUE(window.available.contains(window.bounds));
+    }
 }
 
 // The frame's borders and corners, dragged by the X server's own pointer, size the window from
@@ -207,18 +256,17 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksOnTheTitleRowMaximiseAn
     const int code = RunScript(lines);
     const std::string all = log.join(u'\n').toStdString();
     ASSERT_EQ(code, 0) << errors.toStdString() << all;
-    const QStringList windows = log.filter(QRegularExpression(QStringLiteral("^window ")));
-    ASSERT_EQ(windows.size(), qsizetype(std::size(steps)) + 1) << all;
-    EXPECT_TRUE(windows.front().contains(u" maximized=no ")) << all;
+    const std::vector<TWindowLine> windows = WindowLinesOf(log);
+    ASSERT_EQ(windows.size(), std::size(steps) + 1) << all;
+    EXPECT_FALSE(windows.front().maximized) << all;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].line);
-        EXPECT_TRUE(windows[qsizetype(i) + 1].contains(steps[i].maximized ? u" maximized=yes "
-                                                                          : u" maximized=no "))
-            << all;
+        EXPECT_EQ(windows[i + 1].maximized, steps[i].maximized) << all;
+        ExpectSettled(windows[i + 1]);
     }
     // Restored, the window is back where it started.
-    const QRect normal = WindowsOf(log).front();
-    EXPECT_EQ(WindowsOf(log)[2], normal) << all;
+    const QRect normal = windows.front().bounds;
+    EXPECT_EQ(windows[2].bounds, normal) << all;
 
     // A window started maximised (the state stored at the last exit) restores to the same size.
     QFile settings(Path(QStringLiteral("Quellary.ini")));
@@ -227,11 +275,92 @@ TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksOnTheTitleRowMaximiseAn
     settings.close();
     ASSERT_EQ(RunScript({"window", "header 300 19"}), 0) << errors.toStdString();
     const std::string restored = log.join(u'\n').toStdString();
-    const QStringList states = log.filter(QRegularExpression(QStringLiteral("^window ")));
-    ASSERT_EQ(states.size(), 2) << restored;
-    EXPECT_TRUE(states[0].contains(u" maximized=yes ")) << restored;
-    EXPECT_TRUE(states[1].contains(u" maximized=no ")) << restored;
-    EXPECT_EQ(WindowsOf(log)[1].size(), normal.size()) << restored;
+    const std::vector<TWindowLine> states = WindowLinesOf(log);
+    ASSERT_EQ(states.size(), 2u) << restored;
+    EXPECT_TRUE(states[0].maximized) << restored;
+    EXPECT_FALSE(states[1].maximized) << restored;
+    for (const TWindowLine& state : states) ExpectSettled(state);
+    EXPECT_EQ(states[1].bounds.size(), normal.size()) << restored;
+}
+
+// Runs of double-clicks on the title row, from one to twelve, back to back or up to 200 ms apart,
+// so that they come before, while and after the window manager answers the one before: each run
+// leaves the window maximised when it holds an odd number of double-clicks, the window manager
+// agreeing, and once restored the window is where it was before the first maximise, whole on the
+// screen. The window lies at the top of the screen, so that the pointer stays on the title row
+// whether it is maximised or not. Under the window manager that WINDOW_MANAGER names as well.
+TEST_F(QuellaryShotsTest, WindowBordersScriptDoubleClicksAtAnyPaceKeepTheNormalWindow) {
+    const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
+    if (platform != u"xcb") GTEST_SKIP() << "the X server's pointer double-clicks (xcb only)";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
+    const struct {
+        int count;
+        int paceMs;  // between one click and the next
+    } runs[] = {{1, 0},   {2, 0},   {12, 0},  {3, 20},  {4, 50},
+                {6, 120}, {5, 120}, {2, 200}, {7, 200}, {1, 200}};
+    QStringList lines{QStringLiteral("place 124 0")};
+    for (const auto& run : runs) {
+        lines << QStringLiteral("header 300 14 %1 pace %2").arg(run.count).arg(run.paceMs);
+        if (run.count % 2) lines << QStringLiteral("header 300 14");
+    }
+    const int code = RunScript(lines);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const std::vector<TWindowLine> windows = WindowLinesOf(log);
+    ASSERT_FALSE(windows.empty()) << all;
+    const QRect normal = windows.front().bounds;
+    EXPECT_EQ(normal.topLeft(), QPoint(124, 0)) << all;
+    std::size_t next = 1;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testing::Message() << run.count << " double-clicks, " << run.paceMs << " ms");
+        ASSERT_LT(next, windows.size()) << all;
+        EXPECT_EQ(windows[next].maximized, run.count % 2 == 1) << all;
+        if (run.count % 2) ++next;
+        ASSERT_LT(next, windows.size()) << all;
+        EXPECT_EQ(windows[next].bounds, normal) << all;
+        ++next;
+    }
+    EXPECT_EQ(next, windows.size()) << all;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "window line " << i << "\n" << all);
+        ExpectSettled(windows[i]);
+    }
+}
+
+// Maximised or restored by the window manager (as a task bar asks it), the window takes the state
+// the manager gave it, and the next double-click on the title row turns it from there. Under the
+// window manager that WINDOW_MANAGER names only.
+TEST_F(QuellaryShotsTest, WindowBordersScriptTheWindowTakesTheStateTheManagerGivesIt) {
+    const QString platform = qEnvironmentVariable("QUELLARY_SHOTS_PLATFORM", "offscreen");
+    if (platform != u"xcb" || qEnvironmentVariable("WINDOW_MANAGER").isEmpty())
+        GTEST_SKIP() << "a window manager on an X server changes the state";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
+    const struct {
+        const char* line;
+        bool maximized;
+    } steps[] = {
+        {"manager maximize", true}, {"header 300 19", false}, {"manager maximize", true},
+        {"manager restore", false}, {"header 300 19", true},  {"header 300 19", false},
+    };
+    QStringList lines{QStringLiteral("window")};
+    for (const auto& step : steps) lines << QString::fromLatin1(step.line);
+    const int code = RunScript(lines);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const std::vector<TWindowLine> windows = WindowLinesOf(log);
+    ASSERT_EQ(windows.size(), std::size(steps) + 1) << all;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << steps[i].line << " (line " << i + 2 << ")\n" << all);
+        EXPECT_EQ(windows[i + 1].maximized, steps[i].maximized);
+        ExpectSettled(windows[i + 1]);
+        if (!steps[i].maximized) {
+            EXPECT_EQ(windows[i + 1].bounds, windows.front().bounds);
+        }
+    }
 }
 
 }  // namespace

@@ -231,6 +231,10 @@ public:
 
 protected:
     bool ShowsWithoutParent() const override { return true; }
+    void UpdateShowing() override;
+    // Asks the window system for the state (maximized or minimized) the form is about to show in,
+    // before its window shows.
+    virtual void RequestShowState(TWindowState state);
     // Gives the new window its owner under PopupMode.
     void CreateWnd() override;
     // The window this form is owned by under its pop-up mode (see the header comment).
