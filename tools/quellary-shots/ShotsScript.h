@@ -159,7 +159,9 @@
 //   quality hd|std       the mode's quality button clicked (not for DVD)
 //   folder DIR           the mode's folder box's browse button clicked, the folder dialog
 //                        answering DIR (not for the video site)
-//   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
+//   labels               the shown mode's visible labels, then `tops NAME=TOP ...` (the top of
+//                        each of the tab's visible controls, in their order), and on DVD the
+//                        disc gauge, logged
 //   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
 //          [shutdown=now|cancel] [pause=P:MS] [cancel=P]
 //                        Create clicked and the progress window's finish list set to the

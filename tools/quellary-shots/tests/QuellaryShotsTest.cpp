@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 #include "ShotsFixture.h"
 
@@ -780,6 +781,50 @@ TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
     EXPECT_TRUE(log.contains("step Step: Converting the sound")) << all;
     EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^step .*(video|movie)"))).isEmpty())
         << all;
+}
+
+// The Local Files tab without its resolution row: with MP3 chosen the rows below it move up into
+// its place, each by the same step, and with MP4 chosen again they are back where they were. The
+// video site, DVD and device tabs keep their places whatever the Local Files profile.
+TEST_F(QuellaryShotsTest, OutputFileScriptClosesUpTheRowsUnderTheHiddenResolution) {
+    const QString picture = SavePhoto(qRgb(40, 90, 160));
+    const QStringList otherModes = {"mode youtube", "labels",      "mode dvd",
+                                    "labels",       "mode device", "labels"};
+    const int code = RunScript(
+        QStringList{"theme Simple", "files " + picture, "action actAddMedia", "page output"} +
+        otherModes +
+        QStringList{"mode file", "profile MP4", "labels", "profile MP3", "labels", "profile MP4",
+                    "labels"} +
+        otherModes);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList tops = log.filter(QRegularExpression(QStringLiteral("^tops ")));
+    ASSERT_EQ(tops.size(), 9) << all;
+    // The tops of one `labels` line, by control name.
+    const auto topsOf = [](const QString& line) {
+        std::map<QString, int> places;
+        for (const QString& word : line.split(u' ').mid(1))
+            places[word.section(u'=', 0, 0)] = word.section(u'=', 1).toInt();
+        return places;
+    };
+    const std::map<QString, int> video = topsOf(tops[3]);
+    const std::map<QString, int> sound = topsOf(tops[4]);
+    ASSERT_TRUE(video.count(QStringLiteral("lblFormatResolution"))) << all;
+    ASSERT_TRUE(video.count(QStringLiteral("lblFormatSize"))) << all;
+    EXPECT_FALSE(sound.count(QStringLiteral("lblFormatResolution"))) << all;
+    EXPECT_FALSE(sound.count(QStringLiteral("lblFormatResolutionValue"))) << all;
+    const int row = video.at(QStringLiteral("lblFormatResolution"));
+    const int step = video.at(QStringLiteral("lblFormatSize")) - row;
+    EXPECT_GT(step, 0) << all;
+    for (const auto& [name, top] : video) {
+        if (name.startsWith(u"lblFormatResolution")) continue;
+        ASSERT_TRUE(sound.count(name)) << name.toStdString() << '\n' << all;
+        EXPECT_EQ(sound.at(name), top > row ? top - step : top) << name.toStdString() << '\n'
+                                                                << all;
+    }
+    EXPECT_EQ(sound.at(QStringLiteral("lblFormatSize")), row) << all;
+    EXPECT_EQ(tops[5], tops[3]) << all;
+    for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(tops[6 + mode], tops[mode]) << all;
 }
 
 // The device mode exports through a device profile into the folder chosen for it.
