@@ -760,7 +760,9 @@ TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
     const QStringList creates = log.filter(created);
     ASSERT_EQ(creates.size(), 1) << all;
     const double duration = created.match(creates.front()).captured(1).toDouble();
-    const QRegularExpression sized(QStringLiteral("^label lblFormatSizeValue (\\d*\\.?\\d+) MB$"));
+    // A size under 1 MB shows its leading 0 ("0.3 MB").
+    const QRegularExpression sized(
+        QStringLiteral("^label lblFormatSizeValue (\\d+(?:\\.\\d)?) MB$"));
     const QStringList sizes = log.filter(sized);
     ASSERT_EQ(sizes.size(), 2) << all;
     // 96000 and 128000 bits a second, in megabytes of 1024 x 1024 bytes to one decimal.
