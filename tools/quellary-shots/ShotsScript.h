@@ -132,7 +132,10 @@
 //   editor cut start|end X
 //                        the trim bar's start or end cut handle gripped in its middle and
 //                        dragged to X (0 to 1) of the bar's width; refused when the position
-//                        thumb covers that middle
+//                        thumb covers that middle. After every editor line a video's cut is
+//                        logged, and while it is not the whole bar the line between the marks:
+//                        `cutline colour=#RRGGBB ground=#RRGGBB` (its middle pixel as shown and
+//                        the ground two pixels above it)
 //   editor play S        the play button clicked, the clip played for S seconds, then paused;
 //                        logs `play position=SECONDS`
 //   editor handle tl|tm|tr|ml|mr|bl|bm|br DX DY

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ShotsFixture.h"
@@ -569,6 +570,36 @@ TEST_F(QuellaryShotsTest, MediaEditorTrimBarFollowsTheDraggedMarkAndPlaysTheCut)
     const double position = played.match(plays.front()).captured(1).toDouble();
     EXPECT_GT(position, 1.2) << all;
     EXPECT_LT(position, 7.2) << all;
+}
+
+// The relative luminance of a colour, as the web's contrast rules measure it.
+double Luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The line between the trim bar's marks stands out from the play bar's ground as a drawn part of
+// a control must (a contrast of at least 3 to 1), wherever the marks stand.
+TEST_F(QuellaryShotsTest, MediaEditorTrimBarShowsTheCutBetweenItsMarks) {
+    const int code =
+        RunScript(AddPhotoAndLongVideo(scratch.path()) +
+                  QStringList{"editor cut start 0.25", "editor cut end 0.6", "edit 2"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QRegularExpression line(
+        QStringLiteral("^cutline colour=(#[0-9a-f]{6}) ground=(#[0-9a-f]{6})$"));
+    const QStringList lines = log.filter(line);
+    // As the editor opens (the slot's cut from the start), and after each drag.
+    ASSERT_EQ(lines.size(), 3) << all;
+    for (const QString& shown : lines) {
+        const QRegularExpressionMatch match = line.match(shown);
+        const double a = Luminance(QColor(match.captured(1)));
+        const double b = Luminance(QColor(match.captured(2)));
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << shown.toStdString();
+    }
 }
 
 // The program's main path, as a user walks it: a theme, two photos and a video from the file
