@@ -189,15 +189,22 @@ TClipCrop ClipCropOf(TKQClip* clip) {
     return crop;
 }
 
-// Gives a clip a crop it had, with the frame size of that crop (the whole source without one).
+// Sets the processor's crop (source pixels) and the frame size of the crop it keeps (the whole
+// source without one), so that the clip's own stream and thumbnail show it at its shape.
+void CropClip(TKQClip* clip, const TCropRect& rect) {
+    const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
+    if (!processor) return;
+    processor->SetCropRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+    const TCropRect kept = CropOf(processor.Get());
+    const TCropRect size = kept.IsEmpty() ? WholeOf(SourceSizeOf(clip)) : kept;
+    if (!size.IsEmpty()) processor->SetFrameSize(size.Width(), size.Height());
+}
+
+// Gives a clip a crop it had, with the frame size of that crop.
 void PutClipCrop(TKQClip* clip, const TClipCrop& crop) {
     IClip* engine = clip ? clip->EngineClip() : nullptr;
     if (!engine) return;
-    if (const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip)) {
-        processor->SetCropRect(crop.Crop.Left, crop.Crop.Top, crop.Crop.Right, crop.Crop.Bottom);
-        const TCropRect size = crop.Crop.IsEmpty() ? WholeOf(SourceSizeOf(clip)) : crop.Crop;
-        if (!size.IsEmpty()) processor->SetFrameSize(size.Width(), size.Height());
-    }
+    CropClip(clip, crop.Crop);
     engine->SetIntAttribute(kCropRatio, crop.Choice);
     SetDisplayCropOf(engine, crop.Display);
 }
@@ -1042,12 +1049,10 @@ void TfrmEditMedia::pvMediaSelectItem(TObject*, TKQListItem* item, bool selected
 void TfrmEditMedia::WriteCropEditingClips() {
     for (auto& [clip, state] : m_states) {
         if (!state.CropEditing) continue;
-        TKQClip* current = m_clip;
-        m_clip = clip;
-        const QSize source = SourceSize();
-        SetProcessorCrop(
-            Orientation().DisplayToSource(DisplayCrop(), source.width(), source.height()));
-        m_clip = current;
+        const QSize source = SourceSizeOf(clip);
+        CropClip(clip,
+                 OrientationOf(ProcessorOf(clip).Get())
+                     .DisplayToSource(ClipCropOf(clip).Display, source.width(), source.height()));
         state.CropEditing = false;
         state.CropBefore.reset();
         clip->RefreshThumbnail();

@@ -246,7 +246,7 @@ private:
     // around it).
     void ShowProcessorCrop();
     // Writes every crop-editing clip's display rectangle, mapped to source pixels, into its
-    // processor (OK).
+    // processor with the frame size of that crop, as Done does (OK).
     void WriteCropEditingClips();
 
     std::map<TKQClip*, TClipEditState> m_states;

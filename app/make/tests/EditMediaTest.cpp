@@ -876,17 +876,17 @@ TEdit Press(TKQSkinButton* TfrmEditMedia::*button) {
 }
 
 // The crop row opened, the choice clicked, the bottom-right handle dragged in (unless the
-// choice is No Crop) and the crop's Done or Cancel clicked.
+// choice is No Crop) and the crop's Done or Cancel clicked (none: the crop is left open).
 TEdit Crop(TKQRadioButton* TfrmEditMedia::*choice, TKQButton* TfrmEditMedia::*closing) {
     return [choice, closing](TfrmEditMedia& dialog) {
         dialog.btnCrop->Click();
         (dialog.*choice)->Click();
-        if (!closing) return;
+        if (choice == &TfrmEditMedia::rbNoCrop) return;
         TMPVCroper* croper = dialog.Player()->Croper();
         croper->BeginDrag();
         croper->ResizeBy(7, -90, -60);
         croper->EndDrag();
-        (dialog.*closing)->Click();
+        if (closing) (dialog.*closing)->Click();
     };
 }
 
@@ -1007,6 +1007,54 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
                 << "the rendered frame of " << c.sameAs;
         }
         shown[c.name] = Shown{EditsOf(clip), rendered};
+    }
+}
+
+// OK pressed while a crop is still being edited keeps the crop exactly as Done and then OK do:
+// the same edits, and the clip's own stream (the preview's, the thumbnail's) makes its frame at
+// the crop's size, not at the whole picture's, with the same picture.
+TEST_F(EditMediaShownTest, OkWhileCroppingKeepsTheCropAsDoneThenOk) {
+    const QString photo = QuarteredPhoto();
+    const QString video = Video();
+    const TEdit sepia = Effect(kSepiaId);
+    const TEdit turn = Press(&TfrmEditMedia::btnRotationL);
+    struct Kept {
+        TClipEdits edits;
+        QSize frameSize;
+        QImage rendered;
+    };
+    const auto keep = [&](const QString& file, TKQButton* TfrmEditMedia::*closing) {
+        TKQClip* clip = OpenWith({photo, video}, file);
+        EXPECT_NE(clip, nullptr);
+        if (!clip) return Kept{};
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            TfrmEditMedia::Clock::time_point now{};
+            dialog.Now = [&now] { return now += std::chrono::seconds(1); };
+            dialog.Show();
+            Settle(dialog);
+            for (const TEdit& edit : {turn, sepia, Crop(&TfrmEditMedia::rb4x3, closing)})
+                edit(dialog);
+            Settle(dialog);
+            dialog.btnOk->Click();
+            return int(mrOk);
+        });
+        INT width = 0;
+        INT height = 0;
+        ProcessorOf(clip)->GetFrameSize(&width, &height);
+        return Kept{EditsOf(clip), QSize(width, height), RenderedFrame(clip)};
+    };
+    for (const QString& file : {photo, video}) {
+        SCOPED_TRACE(file.toStdString());
+        const Kept done = keep(file, &TfrmEditMedia::btnApplyCrop);
+        const Kept open = keep(file, nullptr);
+        const TCropRect crop = done.edits.Crop.Crop;
+        ASSERT_FALSE(crop.IsEmpty());
+        EXPECT_TRUE(open.edits == done.edits);
+        EXPECT_EQ(done.frameSize, QSize(crop.Width(), crop.Height()));
+        EXPECT_EQ(open.frameSize, done.frameSize);
+        ASSERT_FALSE(done.rendered.isNull());
+        EXPECT_EQ(open.rendered.size(), done.rendered.size());
+        EXPECT_LE(Difference(open.rendered, done.rendered), kShownTolerance);
     }
 }
 
