@@ -316,6 +316,7 @@ void TfrmEditMedia::FillStrip() {
         state.Cropped = IsCropped(clip);
         // A thumbnail rebuilt after an edit shows in the strip as soon as it arrives.
         clip->OnThumbnailChanged = [this] { pvMedia->Invalidate(); };
+        HideCaption(clip);
         TKQPhotoItem* item = pvMedia->Items()->Add();
         item->SetUserData(i);
         if (clip == Clip) m_clipItem = item;
@@ -454,7 +455,6 @@ void TfrmEditMedia::LoadClip(TKQClip* clip) {
         rbNoCrop->SetChecked(choice == ccNoCrop);
         if (!state->CropEditing && choice != ccNoCrop) state->CropEditing = true;
     }
-    if (TCaptionClip* caption = clip->CaptionPart()) caption->BlankTexts();
     SelectEffectOfClip();
     if (TMPVCroper* croper = m_player->Croper()) {
         if (!state->CropEditing && croper->Visible()) state->CropEditing = true;
@@ -1018,7 +1018,6 @@ void TfrmEditMedia::DoOK() {
         if (const auto trimOut = rule.TrimOut(cut)) engine->SetTrimOut(*trimOut);
         if (m_clip->Item()) m_clip->Item()->ApplyGroup();
     }
-    if (TCaptionClip* caption = m_clip->CaptionPart()) caption->RestoreTexts();
     RestoreGridEffect();
     m_clip->RefreshClip();
     const QString effect = ClipEffectName();
@@ -1031,8 +1030,7 @@ void TfrmEditMedia::DoOK() {
         if (ReportUsage) ReportUsage(QStringLiteral("trim1"));
         state->SavedTrimIn = trimIn;
     }
-    // The storyboard cell shows the clip as it is now: turned, flipped, cropped, trimmed, with
-    // its effect and its texts back.
+    // The strip shows the clip as it is now: turned, flipped, cropped, trimmed, with its effect.
     m_clip->RefreshThumbnail();
 }
 
@@ -1073,7 +1071,22 @@ void TfrmEditMedia::FinishEditing() {
         clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
+    for (auto& [clip, state] : m_states) ShowCaption(clip);
     ReleaseResViewPreview(rvEffect);
+}
+
+void TfrmEditMedia::HideCaption(TKQClip* clip) {
+    TCaptionClip* caption = clip->CaptionPart();
+    if (!caption || caption->AllTextsEmpty()) return;
+    caption->BlankTexts();
+    clip->RefreshThumbnail();
+}
+
+void TfrmEditMedia::ShowCaption(TKQClip* clip) {
+    TCaptionClip* caption = clip->CaptionPart();
+    if (!caption || !caption->HasSavedTexts()) return;
+    caption->RestoreTexts();
+    clip->RefreshThumbnail();
 }
 
 // ---- the strip ----
