@@ -189,15 +189,22 @@ TClipCrop ClipCropOf(TKQClip* clip) {
     return crop;
 }
 
-// Gives a clip a crop it had, with the frame size of that crop (the whole source without one).
+// Sets the processor's crop (source pixels) and the frame size of the crop it keeps (the whole
+// source without one), so that the clip's own stream and thumbnail show it at its shape.
+void CropClip(TKQClip* clip, const TCropRect& rect) {
+    const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip);
+    if (!processor) return;
+    processor->SetCropRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+    const TCropRect kept = CropOf(processor.Get());
+    const TCropRect size = kept.IsEmpty() ? WholeOf(SourceSizeOf(clip)) : kept;
+    if (!size.IsEmpty()) processor->SetFrameSize(size.Width(), size.Height());
+}
+
+// Gives a clip a crop it had, with the frame size of that crop.
 void PutClipCrop(TKQClip* clip, const TClipCrop& crop) {
     IClip* engine = clip ? clip->EngineClip() : nullptr;
     if (!engine) return;
-    if (const ComPtr<IVideoClipProcessor> processor = ProcessorOf(clip)) {
-        processor->SetCropRect(crop.Crop.Left, crop.Crop.Top, crop.Crop.Right, crop.Crop.Bottom);
-        const TCropRect size = crop.Crop.IsEmpty() ? WholeOf(SourceSizeOf(clip)) : crop.Crop;
-        if (!size.IsEmpty()) processor->SetFrameSize(size.Width(), size.Height());
-    }
+    CropClip(clip, crop.Crop);
     engine->SetIntAttribute(kCropRatio, crop.Choice);
     SetDisplayCropOf(engine, crop.Display);
 }
@@ -309,6 +316,7 @@ void TfrmEditMedia::FillStrip() {
         state.Cropped = IsCropped(clip);
         // A thumbnail rebuilt after an edit shows in the strip as soon as it arrives.
         clip->OnThumbnailChanged = [this] { pvMedia->Invalidate(); };
+        HideCaption(clip);
         TKQPhotoItem* item = pvMedia->Items()->Add();
         item->SetUserData(i);
         if (clip == Clip) m_clipItem = item;
@@ -447,7 +455,6 @@ void TfrmEditMedia::LoadClip(TKQClip* clip) {
         rbNoCrop->SetChecked(choice == ccNoCrop);
         if (!state->CropEditing && choice != ccNoCrop) state->CropEditing = true;
     }
-    if (TCaptionClip* caption = clip->CaptionPart()) caption->BlankTexts();
     SelectEffectOfClip();
     if (TMPVCroper* croper = m_player->Croper()) {
         if (!state->CropEditing && croper->Visible()) state->CropEditing = true;
@@ -1011,7 +1018,6 @@ void TfrmEditMedia::DoOK() {
         if (const auto trimOut = rule.TrimOut(cut)) engine->SetTrimOut(*trimOut);
         if (m_clip->Item()) m_clip->Item()->ApplyGroup();
     }
-    if (TCaptionClip* caption = m_clip->CaptionPart()) caption->RestoreTexts();
     RestoreGridEffect();
     m_clip->RefreshClip();
     const QString effect = ClipEffectName();
@@ -1024,8 +1030,7 @@ void TfrmEditMedia::DoOK() {
         if (ReportUsage) ReportUsage(QStringLiteral("trim1"));
         state->SavedTrimIn = trimIn;
     }
-    // The storyboard cell shows the clip as it is now: turned, flipped, cropped, trimmed, with
-    // its effect and its texts back.
+    // The strip shows the clip as it is now: turned, flipped, cropped, trimmed, with its effect.
     m_clip->RefreshThumbnail();
 }
 
@@ -1042,12 +1047,10 @@ void TfrmEditMedia::pvMediaSelectItem(TObject*, TKQListItem* item, bool selected
 void TfrmEditMedia::WriteCropEditingClips() {
     for (auto& [clip, state] : m_states) {
         if (!state.CropEditing) continue;
-        TKQClip* current = m_clip;
-        m_clip = clip;
-        const QSize source = SourceSize();
-        SetProcessorCrop(
-            Orientation().DisplayToSource(DisplayCrop(), source.width(), source.height()));
-        m_clip = current;
+        const QSize source = SourceSizeOf(clip);
+        CropClip(clip,
+                 OrientationOf(ProcessorOf(clip).Get())
+                     .DisplayToSource(ClipCropOf(clip).Display, source.width(), source.height()));
         state.CropEditing = false;
         state.CropBefore.reset();
         clip->RefreshThumbnail();
@@ -1068,7 +1071,22 @@ void TfrmEditMedia::FinishEditing() {
         clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
+    for (auto& [clip, state] : m_states) ShowCaption(clip);
     ReleaseResViewPreview(rvEffect);
+}
+
+void TfrmEditMedia::HideCaption(TKQClip* clip) {
+    TCaptionClip* caption = clip->CaptionPart();
+    if (!caption || caption->AllTextsEmpty()) return;
+    caption->BlankTexts();
+    clip->RefreshThumbnail();
+}
+
+void TfrmEditMedia::ShowCaption(TKQClip* clip) {
+    TCaptionClip* caption = clip->CaptionPart();
+    if (!caption || !caption->HasSavedTexts()) return;
+    caption->RestoreTexts();
+    clip->RefreshThumbnail();
 }
 
 // ---- the strip ----

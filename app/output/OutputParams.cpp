@@ -53,13 +53,12 @@ const T& Entry(const T (&table)[N], std::int32_t index) {
     return index >= 0 && std::size_t(index) < N ? table[index] : table[0];
 }
 
-// The picture "#.#": at most one decimal, a half of it rounded away from zero, no zeros that
-// carry nothing (".5", "29", "29.5"); a value that rounds to zero shows "0".
+// At most one decimal, a half of it rounded away from zero, no trailing zero ("29", "29.5"); a
+// value under 1 keeps its leading zero ("0.5": ".5" reads as a fault), and one that rounds to
+// zero shows "0".
 QString FormatOneDecimal(double value) {
     QString text = QString::asprintf("%.1f", value);
     if (text.endsWith(QLatin1String(".0"))) text.chop(2);
-    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
-    if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
     if (text == QLatin1String("-0")) text = QStringLiteral("0");
     return text;
 }

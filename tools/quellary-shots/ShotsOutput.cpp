@@ -226,11 +226,15 @@ void TShotsRunner::OutputFolder(const QString& folder) {
 void TShotsRunner::LogOutputLabels() {
     TfraOutput& page = OutputPage();
     TKQTabSheet* sheet = page.pcOutput->ActivePage();
+    QStringList tops;
     for (int i = 0; i < sheet->ControlCount(); ++i) {
-        auto* label = dynamic_cast<TKQLabel*>(sheet->Controls(i));
-        if (label && label->Visible())
+        TControl* control = sheet->Controls(i);
+        if (!control->Visible()) continue;
+        tops << QStringLiteral("%1=%2").arg(control->Name()).arg(control->Top());
+        if (auto* label = dynamic_cast<TKQLabel*>(control))
             m_log << QStringLiteral("label %1 %2").arg(label->Name(), label->Caption());
     }
+    m_log << QStringLiteral("tops ") + tops.join(u' ');
     if (page.pcOutput->ActivePageIndex() != otDVD) return;
     TGaugeBar& gauge = *page.gbDVDSize;
     QStringList ticks;

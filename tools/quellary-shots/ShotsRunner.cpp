@@ -1330,6 +1330,7 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                      .arg(bar->Position())
                      .arg(editor.lblDisplay->Caption())
                      .arg(Seconds(player ? player->Position() : 0.0));
+        LogCutLine(editor);
     }
     if (editor.btnCancelCrop->Visible()) {
         m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4")
@@ -1338,6 +1339,24 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
                      .arg(editor.btnApplyCrop->Left())
                      .arg(editor.btnApplyCrop->Top());
     }
+}
+
+// The line between the cut marks as the play bar shows it: the colour of its middle pixel and of
+// the ground two pixels above it. Nothing while the cut is the whole bar (no line is drawn).
+void TShotsRunner::LogCutLine(TfrmEditMedia& editor) {
+    const TKQVideoTrackBar* bar = editor.vtbProgress;
+    if (!bar->ShowCuts() || (bar->CutStartPos() == bar->Min() && bar->CutEndPos() == bar->Max()))
+        return;
+    const TRect start = bar->GetCutStartRect();
+    const TRect end = bar->GetCutEndRect();
+    const QPoint middle(bar->Left() + (start.right + end.left) / 2,
+                        bar->Top() + start.top + (end.bottom - end.top) / 2);
+    const QImage shown = ClientAreaPicture(*editor.pnlPlayBar);
+    const auto colour = [&](QPoint at) {
+        return shown.valid(at) ? QColor(shown.pixel(at)).name() : QStringLiteral("none");
+    };
+    m_log << QStringLiteral("cutline colour=%1 ground=%2")
+                 .arg(colour(middle), colour(middle - QPoint(0, 2)));
 }
 
 void TShotsRunner::LogBounds(const TCustomForm& form) {

@@ -269,6 +269,7 @@ private:
     void EditorCropDrag(TfrmEditMedia& editor, std::optional<int> handle, QPoint by);
     void EditorReset(TfrmEditMedia& editor, bool yes);
     void LogEditorClip(TfrmEditMedia& editor);
+    void LogCutLine(TfrmEditMedia& editor);
     // The form's bounds and the available area of the screen it lies on, as left,top,right,bottom.
     void LogBounds(const TCustomForm& form);
     // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.

@@ -146,7 +146,10 @@
 //   editor cut start|end X
 //                        the trim bar's start or end cut handle gripped in its middle and
 //                        dragged to X (0 to 1) of the bar's width; refused when the position
-//                        thumb covers that middle
+//                        thumb covers that middle. After every editor line a video's cut is
+//                        logged, and while it is not the whole bar the line between the marks:
+//                        `cutline colour=#RRGGBB ground=#RRGGBB` (its middle pixel as shown and
+//                        the ground two pixels above it)
 //   editor play S        the play button clicked, the clip played for S seconds, then paused;
 //                        logs `play position=SECONDS`
 //   editor handle tl|tm|tr|ml|mr|bl|bm|br DX DY
@@ -173,7 +176,9 @@
 //   quality hd|std       the mode's quality button clicked (not for DVD)
 //   folder DIR           the mode's folder box's browse button clicked, the folder dialog
 //                        answering DIR (not for the video site)
-//   labels               the shown mode's visible labels, and on DVD the disc gauge, logged
+//   labels               the shown mode's visible labels, then `tops NAME=TOP ...` (the top of
+//                        each of the tab's visible controls, in their order), and on DVD the
+//                        disc gauge, logged
 //   create [finish=sound|shutdown|nothing] [result=open|close] [share=facebook,twitter]
 //          [shutdown=now|cancel] [pause=P:MS] [cancel=P]
 //                        Create clicked and the progress window's finish list set to the

@@ -13,6 +13,13 @@
 // trims it to its slot again. ShowMediaEditor commits on every way out of the dialog, an
 // exception included, so a clip never stays at its whole source in the project.
 //
+// The editor edits pictures: while it is open, the captions of the strip's clips are put aside
+// (their texts blanked without marking the project), so that the preview and every thumbnail of
+// the strip show the clip's picture alone, the edited clip and the others alike. The texts come
+// back, and the thumbnails are rebuilt with them, on every way out. Putting them aside once for
+// the dialog's life, rather than around each thumbnail, keeps what the off-thread thumbnail
+// builder reads the same from the first rebuild to the close.
+//
 // Main thread only. The storyboard and its wrappers belong to the make page.
 #pragma once
 
@@ -98,11 +105,11 @@ public:
     // Fills the strip and the effect grid, makes the player and loads Clip.
     void InitDialog() override;
     // Commits the current clip: the trims from the cut range and the group re-applied for a
-    // video, the caption texts back, the grid's effect when the clip has none, the usage
-    // events of what changed.
+    // video, the grid's effect when the clip has none, the usage events of what changed.
     void DoOK() override;
     // The way out of the dialog, whatever it is: crop-editing clips that were cropped get their
-    // saved crop back, the current clip is committed and the grid's preview dropped.
+    // saved crop back, the current clip is committed, every clip's caption comes back and the
+    // grid's preview is dropped.
     void FinishEditing();
 
     void LoadClip(TKQClip* clip);
@@ -194,6 +201,10 @@ private:
     // Once on screen: the edited clip's strip item in view and the strip focused.
     void WMAfterShow(TMessage& message);
     void FillStrip();
+    // Puts a clip's caption texts aside for the dialog's life, or gives them back; a clip that
+    // shows a caption has its thumbnail rebuilt either way.
+    void HideCaption(TKQClip* clip);
+    void ShowCaption(TKQClip* clip);
     void FillEffects();
     IVideoClipProcessor* Processor() const;
     bool IsVideo() const;
@@ -215,8 +226,8 @@ private:
     // Puts the grid's chosen effect back on a clip that has none (crop editing takes it off);
     // nothing when "None" is chosen.
     void RestoreGridEffect();
-    // Every edit ends here, so that the preview and the strip show the clip as the storyboard
-    // and the export will: the grid's effect back on the clip, the frame redrawn and the clip's
+    // Every edit ends here, so that the preview and the strip show the clip's picture as the
+    // export will: the grid's effect back on the clip, the frame redrawn and the clip's
     // thumbnail (the strip's and the storyboard cell's) rebuilt. While its crop is edited the
     // clip shows its whole picture without effect under the overlay, and its thumbnail stays.
     void ShowEdits();
@@ -246,7 +257,7 @@ private:
     // around it).
     void ShowProcessorCrop();
     // Writes every crop-editing clip's display rectangle, mapped to source pixels, into its
-    // processor (OK).
+    // processor with the frame size of that crop, as Done does (OK).
     void WriteCropEditingClips();
 
     std::map<TKQClip*, TClipEditState> m_states;

@@ -92,6 +92,18 @@ protected:
         } noMoreFake;
         return ShowMediaEditor(Board(), clip);
     }
+    // The clip's caption given a text, as the caption editor leaves it, and its thumbnail rebuilt.
+    static void GiveCaption(TKQClip* clip, const QString& text) {
+        TCaptionClip* caption = clip->CaptionPart();
+        ASSERT_TRUE(caption && caption->GetTitleCount() > 0);
+        caption->GetTitle(0)->PutText(text);
+        clip->RefreshThumbnail();
+    }
+    static QString CaptionText(TKQClip* clip) {
+        TCaptionClip* caption = clip->CaptionPart();
+        return caption && caption->GetTitleCount() > 0 ? caption->GetTitle(0)->GetText()
+                                                       : QString();
+    }
     static std::pair<LONGLONG, LONGLONG> Trims(TKQClip* clip) {
         LONGLONG in = -1;
         LONGLONG out = -1;
@@ -159,7 +171,8 @@ TEST_F(EditMediaTest, TheStripsThumbnailsShrinkWithTheNumberOfClipsAndStayInOneR
 
 // The editor reports a change exactly when it left a clip edited, whether it closed with OK or
 // with Esc (edits go straight into the clips): opening a clip and closing is no change, nor is
-// a crop cancelled or left open, whatever crop the clip had from an earlier editor.
+// a crop cancelled or left open, whatever crop the clip had from an earlier editor. Every clip's
+// caption, which the editor puts aside while it is open, is back however it closes.
 TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
     const QString photo = Photo(QStringLiteral("a.png"), 96, 64);
     const QString video = Video(true);
@@ -216,7 +229,11 @@ TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TKQClip* clip = OpenWith({photo, video}, c.onVideo ? video : photo);
+        TKQClip* other = CellClip(c.onVideo ? photo : video);
         ASSERT_NE(clip, nullptr);
+        ASSERT_NE(other, nullptr);
+        GiveCaption(clip, QStringLiteral("Summer at the lake"));
+        GiveCaption(other, QStringLiteral("The jetty"));
         const double duration = double(clip->GetDuration()) / 1000.0;
         if (c.earlier) {
             RunEditor(clip, duration, [&](TfrmEditMedia& dialog) {
@@ -233,6 +250,8 @@ TEST_F(EditMediaTest, OnlyAnEditIsReportedAsAChangeHoweverTheEditorCloses) {
         });
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(EditsOf(clip) != before, c.changed);
+        EXPECT_EQ(CaptionText(clip), QStringLiteral("Summer at the lake"));
+        EXPECT_EQ(CaptionText(other), QStringLiteral("The jetty"));
     }
 }
 
@@ -386,18 +405,21 @@ TEST_F(EditMediaTest, TheTrimBarShowsTheDraggedMarkAndPlayPlaysTheCut) {
     });
 }
 
-TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlot) {
+TEST_F(EditMediaTest, ADialogThatRaisesLeavesTheVideoAtItsSlotWithItsCaption) {
     const QString video = Video();
     TKQClip* clip = OpenWith({video}, video);
     ASSERT_NE(clip, nullptr);
+    GiveCaption(clip, QStringLiteral("The jetty"));
     const auto before = Trims(clip);
     EXPECT_THROW(RunEditor(clip, double(clip->GetDuration()) / 1000.0,
                            [&](TfrmEditMedia&) -> int {
                                EXPECT_EQ(Trims(clip).second, clip->GetDuration());
+                               EXPECT_EQ(CaptionText(clip), QString()) << "put aside";
                                throw std::runtime_error("lost");
                            }),
                  std::runtime_error);
     EXPECT_EQ(Trims(clip), before);
+    EXPECT_EQ(CaptionText(clip), QStringLiteral("The jetty"));
 }
 
 TEST_F(EditMediaTest, AVideoWhoseDurationReadsZeroKeepsTheWholeBar) {
@@ -748,10 +770,23 @@ protected:
     // the paints of both.
     void Settle(TfrmEditMedia& dialog) {
         dialog.Player()->GetDuration();
+        SettleThumbnails();
+    }
+    void SettleThumbnails() {
         for (int i = 0; i < 2000 && !page->Thumbs()->Idle(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Deliver();
         Deliver();
+    }
+    // The thumbnail the storyboard shows for the clip.
+    static QImage StoryboardThumbnail(TKQClip* clip) {
+        TBitmap* thumbnail = clip->Thumbnail();
+        if (!thumbnail || thumbnail->Empty()) return {};
+        QImage image(thumbnail->Width(), thumbnail->Height(), QImage::Format_ARGB32);
+        for (int row = 0; row < image.height(); ++row)
+            std::memcpy(image.scanLine(row), thumbnail->ScanLine(row),
+                        std::size_t(image.width()) * 4);
+        return image.convertToFormat(QImage::Format_RGB32);
     }
     // The place in the dialog's picture of a rectangle in a control's client area.
     static QRect PlaceIn(TfrmEditMedia& dialog, TControl* control, const QRect& rect) {
@@ -797,6 +832,15 @@ protected:
                         PixBits(picture.get()) + stride * std::size_t(frame.height - 1 - row),
                         std::size_t(frame.width) * 4);
         return image;
+    }
+    // The clip's first frame as RenderedFrame makes it, without its caption: the picture the
+    // editor edits.
+    static QImage PictureAlone(TKQClip* clip) {
+        TCaptionClip* caption = clip->CaptionPart();
+        if (caption) caption->BlankTexts();
+        const QImage picture = RenderedFrame(clip);
+        if (caption) caption->RestoreTexts();
+        return picture;
     }
     // The picture fitted into a black box of `box`, centred, as a view or a thumbnail shows it.
     static QImage Letterboxed(const QImage& picture, QSize box) {
@@ -876,24 +920,26 @@ TEdit Press(TKQSkinButton* TfrmEditMedia::*button) {
 }
 
 // The crop row opened, the choice clicked, the bottom-right handle dragged in (unless the
-// choice is No Crop) and the crop's Done or Cancel clicked.
+// choice is No Crop) and the crop's Done or Cancel clicked (none: the crop is left open).
 TEdit Crop(TKQRadioButton* TfrmEditMedia::*choice, TKQButton* TfrmEditMedia::*closing) {
     return [choice, closing](TfrmEditMedia& dialog) {
         dialog.btnCrop->Click();
         (dialog.*choice)->Click();
-        if (!closing) return;
+        if (choice == &TfrmEditMedia::rbNoCrop) return;
         TMPVCroper* croper = dialog.Player()->Croper();
         croper->BeginDrag();
         croper->ResizeBy(7, -90, -60);
         croper->EndDrag();
-        (dialog.*closing)->Click();
+        if (closing) (dialog.*closing)->Click();
     };
 }
 
 // After every row of edits, in any order, the editor's preview shows the clip as its frame
-// renders once committed (the picture the export draws), and the strip's thumbnail shows it as
-// the storyboard will. A cancelled crop leaves the clip as it was before, also when its earlier
-// crop was made in an editor closed before.
+// renders once committed (the picture the export draws) less its caption, which the editor leaves
+// out while it edits; the strip shows every clip, the edited one and the one left alone, the same
+// way: its picture alone, as it renders. Once the editor has closed, the storyboard's thumbnails
+// show the clips with their captions again. A cancelled crop leaves the clip as it was before,
+// also when its earlier crop was made in an editor closed before.
 TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEveryRowOfEdits) {
     const TEdit turnLeft = Press(&TfrmEditMedia::btnRotationL);
     const TEdit turnRight = Press(&TfrmEditMedia::btnRotationR);
@@ -960,7 +1006,12 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TKQClip* clip = OpenWith({photo, video}, c.video ? video : photo);
+        TKQClip* other = CellClip(c.video ? photo : video);
         ASSERT_NE(clip, nullptr);
+        ASSERT_NE(other, nullptr);
+        GiveCaption(clip, QStringLiteral("Summer at the lake"));
+        GiveCaption(other, QStringLiteral("The jetty"));
+        SettleThumbnails();
         if (!c.earlier.empty()) {
             RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
                 TfrmEditMedia::Clock::time_point now{};
@@ -972,6 +1023,7 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         }
         QImage preview;
         QImage strip;
+        QImage otherStrip;
         RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
             TfrmEditMedia::Clock::time_point now{};
             dialog.Now = [&now] { return now += std::chrono::seconds(1); };
@@ -983,23 +1035,43 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
                 QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).toImage();
             preview = Preview(dialog, shown);
             strip = StripPicture(dialog, clip, shown);
+            otherStrip = StripPicture(dialog, other, shown);
             dialog.btnOk->Click();
             return int(mrOk);
         });
+        SettleThumbnails();
         const QImage rendered = RenderedFrame(clip);
+        const QImage alone = PictureAlone(clip);
         ASSERT_FALSE(rendered.isNull());
+        ASSERT_FALSE(alone.isNull());
         ASSERT_FALSE(preview.isNull());
         ASSERT_FALSE(strip.isNull());
-        EXPECT_LE(Difference(preview, Letterboxed(rendered, preview.size())), kShownTolerance)
+        ASSERT_FALSE(otherStrip.isNull());
+        // The caption shows in the photo's rendered frame, so that a picture with it and one
+        // without it tell apart (the small video's is a few pixels high).
+        if (!c.video) {
+            EXPECT_GT(Difference(rendered, alone), kShownTolerance) << "the caption";
+        }
+        EXPECT_LE(Difference(preview, Letterboxed(alone, preview.size())), kShownTolerance)
             << "the preview";
         // The engine's thumbnails are 160 x 90; the strip stretches them into its items and
         // shades the bottom 16 pixels of a video's.
-        const QImage thumbnail =
-            Letterboxed(rendered, QSize(160, 90))
-                .scaled(strip.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QRect unshaded(0, 0, strip.width(), strip.height() - (c.video ? 16 : 0));
-        EXPECT_LE(Difference(strip.copy(unshaded), thumbnail.copy(unshaded)), kShownTolerance)
-            << "the strip";
+        const auto inStrip = [](const QImage& picture, const QImage& shown, bool video) {
+            const QImage thumbnail =
+                Letterboxed(picture, QSize(160, 90))
+                    .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRect unshaded(0, 0, shown.width(), shown.height() - (video ? 16 : 0));
+            return Difference(shown.copy(unshaded), thumbnail.copy(unshaded));
+        };
+        EXPECT_LE(inStrip(alone, strip, c.video), kShownTolerance) << "the strip";
+        EXPECT_LE(inStrip(PictureAlone(other), otherStrip, !c.video), kShownTolerance)
+            << "the strip's other clip";
+        for (TKQClip* each : {clip, other}) {
+            EXPECT_LE(Difference(StoryboardThumbnail(each),
+                                 Letterboxed(RenderedFrame(each), QSize(160, 90))),
+                      kShownTolerance)
+                << "the storyboard's thumbnail of " << (each == clip ? "the clip" : "the other");
+        }
         if (c.sameAs) {
             const Shown& same = shown.at(c.sameAs);
             EXPECT_TRUE(EditsOf(clip) == same.edits) << "the edits of " << c.sameAs;
@@ -1007,6 +1079,54 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
                 << "the rendered frame of " << c.sameAs;
         }
         shown[c.name] = Shown{EditsOf(clip), rendered};
+    }
+}
+
+// OK pressed while a crop is still being edited keeps the crop exactly as Done and then OK do:
+// the same edits, and the clip's own stream (the preview's, the thumbnail's) makes its frame at
+// the crop's size, not at the whole picture's, with the same picture.
+TEST_F(EditMediaShownTest, OkWhileCroppingKeepsTheCropAsDoneThenOk) {
+    const QString photo = QuarteredPhoto();
+    const QString video = Video();
+    const TEdit sepia = Effect(kSepiaId);
+    const TEdit turn = Press(&TfrmEditMedia::btnRotationL);
+    struct Kept {
+        TClipEdits edits;
+        QSize frameSize;
+        QImage rendered;
+    };
+    const auto keep = [&](const QString& file, TKQButton* TfrmEditMedia::*closing) {
+        TKQClip* clip = OpenWith({photo, video}, file);
+        EXPECT_NE(clip, nullptr);
+        if (!clip) return Kept{};
+        RunEditor(clip, 0.0, [&](TfrmEditMedia& dialog) {
+            TfrmEditMedia::Clock::time_point now{};
+            dialog.Now = [&now] { return now += std::chrono::seconds(1); };
+            dialog.Show();
+            Settle(dialog);
+            for (const TEdit& edit : {turn, sepia, Crop(&TfrmEditMedia::rb4x3, closing)})
+                edit(dialog);
+            Settle(dialog);
+            dialog.btnOk->Click();
+            return int(mrOk);
+        });
+        INT width = 0;
+        INT height = 0;
+        ProcessorOf(clip)->GetFrameSize(&width, &height);
+        return Kept{EditsOf(clip), QSize(width, height), RenderedFrame(clip)};
+    };
+    for (const QString& file : {photo, video}) {
+        SCOPED_TRACE(file.toStdString());
+        const Kept done = keep(file, &TfrmEditMedia::btnApplyCrop);
+        const Kept open = keep(file, nullptr);
+        const TCropRect crop = done.edits.Crop.Crop;
+        ASSERT_FALSE(crop.IsEmpty());
+        EXPECT_TRUE(open.edits == done.edits);
+        EXPECT_EQ(done.frameSize, QSize(crop.Width(), crop.Height()));
+        EXPECT_EQ(open.frameSize, done.frameSize);
+        ASSERT_FALSE(done.rendered.isNull());
+        EXPECT_EQ(open.rendered.size(), done.rendered.size());
+        EXPECT_LE(Difference(open.rendered, done.rendered), kShownTolerance);
     }
 }
 

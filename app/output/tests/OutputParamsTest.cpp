@@ -349,7 +349,7 @@ TEST(OutputParamsTest, SizesAndLabelsOfTheWorkedExamples) {
         {"wmv container", otFile, vqStandard, wmvFile.get(), 60, 11970000, "11.2 MB"},
         {"device HD", otDevice, vqHD, nullptr, 60, 19710000, "18.8 MB"},
         {"empty project", otFile, vqHD, mp4.get(), 0, 0, "0 MB"},
-        {"one second", otDevice, vqStandard, nullptr, 1, 130750, ".1 MB"},
+        {"one second", otDevice, vqStandard, nullptr, 1, 130750, "0.1 MB"},
         {"DVD high 600 s", otDVD, vqHD, nullptr, 600, 716596838, "683.4 MB"},
         // 128000 bit/s of sound alone.
         {"sound file HD 100 s", otFile, vqHD, sound.get(), 100, 1600000, "1.5 MB"},
@@ -432,7 +432,9 @@ TEST(OutputParamsTest, SizeTextPicturesAndContainerFactor) {
         {otDVD, nullptr, 1000, 4700, "4.70 GB"},
         {otDVD, nullptr, 1024, 1024, "1.00 GB"},
         {otDVD, nullptr, 1000, 29.0, "29 MB"},
-        {otDVD, nullptr, 1000, 0.5, ".5 MB"},
+        {otDVD, nullptr, 1000, 0.5, "0.5 MB"},  // a size under 1 MB keeps its leading 0
+        {otDVD, nullptr, 1000, 0.06, "0.1 MB"},
+        {otDVD, nullptr, 1000, 0.96, "1 MB"},
         {otDVD, nullptr, 1000, 0.04, "0 MB"},
         {otDVD, nullptr, 1000, 12.25, "12.3 MB"},  // a half of the last digit rounds up
         {otFile, nullptr, 1000, 100, "100 MB"},

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/App.h"
 #include "core/AppLog.h"
@@ -186,15 +187,28 @@ void SetTextKeepingCaret(TMemo* memo, const QString& text) {
     memo->Editor()->setTextCursor(cursor);
 }
 
-// A tab's resolution row: the picture size of its mode, hidden whole for a sound file.
-void ShowPictureSize(TKQLabel* caption, TKQLabel* value, const TOutputParams& params) {
-    const QString size = params.PictureSizeText();
-    caption->SetVisible(!size.isEmpty());
-    value->SetVisible(!size.isEmpty());
-    value->SetCaption(size);
+}  // namespace
+
+TPictureSizeRow::TPictureSizeRow(TKQLabel* caption, TKQLabel* value)
+    : m_caption(caption), m_value(value) {
+    TWinControl* tab = value->Parent();
+    const int top = value->Top();
+    for (int i = 0; tab && i < tab->ControlCount(); ++i) {
+        TControl* control = tab->Controls(i);
+        if (control == caption || control == value || control->Top() <= top) continue;
+        m_below.emplace_back(control, control->Top());
+        const int step = control->Top() - top;
+        m_step = m_step == 0 ? step : std::min(m_step, step);
+    }
 }
 
-}  // namespace
+void TPictureSizeRow::Show(const QString& size) {
+    const bool shown = !size.isEmpty();
+    m_caption->SetVisible(shown);
+    m_value->SetVisible(shown);
+    m_value->SetCaption(size);
+    for (const auto& [control, top] : m_below) control->SetTop(shown ? top : top - m_step);
+}
 
 bool IsSiteReachable(const TYouTube& site) {
     const QString address = site.LoginUrl.isEmpty() ? DefaultLoginUrl : site.LoginUrl;
@@ -590,9 +604,11 @@ void TfraOutput::UpdateLabels() {
         params.OutputType = type;
         return params;
     };
-    ShowPictureSize(lblFormatResolution, lblFormatResolutionValue, forMode(otFile));
+    if (!m_fileSizeRow) m_fileSizeRow.emplace(lblFormatResolution, lblFormatResolutionValue);
+    if (!m_deviceSizeRow) m_deviceSizeRow.emplace(lblDeviceResolution, lblDeviceResolutionValue);
+    m_fileSizeRow->Show(forMode(otFile).PictureSizeText());
     lblFormatSizeValue->SetCaption(forMode(otFile).SizeText(m_duration));
-    ShowPictureSize(lblDeviceResolution, lblDeviceResolutionValue, forMode(otDevice));
+    m_deviceSizeRow->Show(forMode(otDevice).PictureSizeText());
     lblDeviceSizeValue->SetCaption(forMode(otDevice).SizeText(m_duration));
     const TOutputParams dvd = forMode(otDVD);
     gbDVDSize->SetGaugeMode(m_params.DVDType == 1 ? gmD9 : gmD5);

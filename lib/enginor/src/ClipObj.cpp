@@ -44,8 +44,9 @@ CClipObj* CClipObj::FromInterface(IClip* clip) {
     return dynamic_cast<CClipObj*>(clip);
 }
 
-ClipSettings CClipObj::CopySettings() const {
+ClipSettings CClipObj::CopySettings(std::uint64_t* revision) const {
     EngineLock hold(m_shared->lock);
+    if (revision) *revision = m_render->revision.load(std::memory_order_relaxed);
     return m_settings;
 }
 
@@ -146,8 +147,8 @@ HRESULT CClipObj::GetThumbnail(const BITMAPINFOHEADER** header, const BYTE** bit
     return win::GuardedCall([&] {
         if (IsTemplateLoading()) return E_FAIL;
         PlannedClip clip;
-        clip.settings = CopySettings();
-        clip.length = PlayLength();
+        clip.settings = CopySettings(&clip.revision);
+        clip.length = clip.settings.trimOut - clip.settings.trimIn;
         clip.render = m_render;
         const TrackPlace place = clip.settings.kind == CLIP_CAPTION ? PlaceOnTrack() : TrackPlace{};
         std::lock_guard hold(m_thumbnailLock);
@@ -277,7 +278,10 @@ HRESULT CClipObj::Refresh() {
         const ClipSettings settings = m_settings;
         m_shared->Changed();
         hold.unlock();
-        return RefreshSubPicture(settings);
+        const HRESULT result = RefreshSubPicture(settings);
+        // What was drawn while the sub-picture was refreshed is out of date as well.
+        m_render->Changed();
+        return result;
     });
 }
 
@@ -351,6 +355,7 @@ HRESULT CClipObj::SetEffect(IEffectResource* effect) {
         EngineLock hold(m_shared->lock);
         std::swap(m_settings.effect, kept);
         m_shared->Changed();
+        m_render->Changed();
         hold.unlock();  // the effect held before is released without the lock
         return S_OK;
     });
@@ -376,6 +381,7 @@ HRESULT CClipObj::SetCaption(ICaptionResource* caption) {
         EngineLock hold(m_shared->lock);
         std::swap(m_settings.caption, kept);
         m_shared->Changed();
+        m_render->Changed();
         hold.unlock();
         return S_OK;
     });

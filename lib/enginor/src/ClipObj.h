@@ -32,8 +32,9 @@ public:
     void SetTrack(CTrackObj* track) { m_track = track; }
     LONGLONG PlayLength() const { return m_settings.trimOut - m_settings.trimIn; }
     bool IsActive() const { return m_settings.active; }
-    // A copy of the settings, taken under the lock.
-    ClipSettings CopySettings() const;
+    // A copy of the settings, taken under the lock; with `revision`, also the render state's
+    // revision they belong to, read under the same lock (every change moves it on under it).
+    ClipSettings CopySettings(std::uint64_t* revision = nullptr) const;
     // What rendering keeps with the clip (its render mutex and source picture).
     const ClipRenderStatePtr& RenderState() const { return m_render; }
 

@@ -69,7 +69,9 @@ DecodedStillPtr DecodedStillFor(const PlannedClip& clip, PictureSize size) {
 // given the clip's effect and kept.
 SourcePicture KeptStill(const PlannedClip& clip, PictureSize size) {
     ClipRenderState& state = *clip.render;
-    const std::uint64_t revision = state.revision.load(std::memory_order_relaxed);
+    // The revision the settings were copied at: read now, a later one could label a picture of
+    // settings changed meanwhile, and every reader of the changed clip would take it.
+    const std::uint64_t revision = clip.revision;
     ClipRenderState::KeptPicture& kept = state.still;
     const auto keptFits = [&] {
         return kept.picture && kept.width == size.width && kept.height == size.height &&
@@ -91,9 +93,12 @@ SourcePicture KeptStill(const PlannedClip& clip, PictureSize size) {
     // Another stream may have kept the same S meanwhile: it is used, this one dropped.
     if (keptFits()) return {kept.picture.get(), kept.generation, kept.picture};
     ApplyEffect(state, settings.effect.Get(), shaped.get());
-    kept = {size.width, size.height, revision, state.NewGeneration(),
-            SharedPicture(std::move(shaped))};
-    return {kept.picture.get(), kept.generation, kept.picture};
+    SharedPicture made(std::move(shaped));
+    const std::uint64_t generation = state.NewGeneration();
+    // A picture of newer settings kept meanwhile stays for the streams that read them.
+    if (!kept.picture || kept.revision <= revision)
+        kept = {size.width, size.height, revision, generation, made};
+    return {made.get(), generation, made};
 }
 
 }  // namespace
@@ -146,7 +151,7 @@ SourcePicture ClipPictureSource::VideoPicture(const PlannedClip& clip, LONGLONG 
     VideoFrameReader& reader = Reader(clip);
     PixImage* frame = reader.FrameAt(sourceMs);
     if (!frame) return {};
-    const std::uint64_t revision = clip.render->revision.load(std::memory_order_relaxed);
+    const std::uint64_t revision = clip.revision;
     if (m_shaped && m_shapedSerial == reader.FrameSerial() && m_shapedRevision == revision &&
         m_shapedSize == size)
         return {m_shaped.get(), m_shapedGeneration, nullptr};

@@ -1,11 +1,13 @@
 // ClipRenderState: what rendering keeps with one clip, shared by every stream that draws it. The
 // render mutex is held while the clip's sub-picture, caption or effect draws (they have no lock of
 // their own, and two streams may render one timeline at once); the revision moves on with every
-// change of the clip and every hand-out of an object reached through it, so a source picture
-// made from older settings is made again. The picture kept is the still's source picture S at
-// one size, without a per-frame caption; it is never changed once kept, and a frame that draws it
-// holds a reference of its own, so a stream that keeps another S (another size or revision) never
-// frees or changes the one a frame of another stream is about to draw.
+// change of the clip (under the engine's lock, with the change) and every hand-out of an object
+// reached through it, so a source picture made from older settings is made again: a picture is
+// kept under the revision read with the copy of the settings it was made from. The picture kept is
+// the still's source picture S at one size, without a per-frame caption; it is never changed once
+// kept, and a frame that draws it holds a reference of its own, so a stream that keeps another S
+// (another size or revision) never frees or changes the one a frame of another stream is about to
+// draw.
 #pragma once
 
 #include <atomic>

@@ -21,7 +21,7 @@ HRESULT CClipVideoStream::QueryInterface(REFIID iid, void** out) {
 
 PlannedClip CClipVideoStream::Plan() const {
     PlannedClip clip;
-    clip.settings = m_clip.CopySettings();
+    clip.settings = m_clip.CopySettings(&clip.revision);
     clip.length = clip.settings.trimOut - clip.settings.trimIn;
     clip.clip = m_holder;
     clip.render = m_clip.RenderState();

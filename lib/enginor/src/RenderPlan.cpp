@@ -14,8 +14,13 @@ RenderPlan TakeRenderPlan(CTimelineObj& timeline) {
             CClipObj* clip = CClipObj::FromInterface(placed.clip.Get());
             if (!clip->IsActive() || clip->PlayLength() <= 0) continue;
             plan.length = std::max(plan.length, placed.position + clip->PlayLength());
-            plan.clips.push_back({index, placed.position, clip->PlayLength(), clip->CopySettings(),
-                                  placed.clip, clip->RenderState()});
+            PlannedClip& planned = plan.clips.emplace_back();
+            planned.track = index;
+            planned.position = placed.position;
+            planned.length = clip->PlayLength();
+            planned.settings = clip->CopySettings(&planned.revision);
+            planned.clip = placed.clip;
+            planned.render = clip->RenderState();
         }
     }
     hold.unlock();

@@ -19,6 +19,9 @@ struct PlannedClip {
     ClipSettings settings;
     ComPtr<IClip> clip;
     ClipRenderStatePtr render;
+    // The render state's revision the settings were copied at: what is made from them is kept
+    // under it, never under a later one that newer settings own.
+    std::uint64_t revision = 0;
 };
 
 struct RenderPlan {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "ClipObj.h"
+#include "ClipPictureSource.h"
 #include "EngineFixture.h"
 #include "FrameTiming.h"
 #include "TestMedia.h"
@@ -677,6 +679,50 @@ TEST_F(RenderTest, ThumbnailsFitTheSourceOnBlackAtTheStoryboardSize) {
     EXPECT_EQ(header->biWidth, 160);
     ComPtr<IClip> sound = MediaClip(CLIP_SOUND, SoundFile("tone.wav"));
     EXPECT_EQ(sound->GetThumbnail(&header, &bits), E_FAIL);
+}
+
+// A picture made from settings copied before a change, as a thumbnail or a frame begun then is,
+// is kept for those settings only: whatever reads the changed clip afterwards makes its own, so
+// the last picture made always shows the clip as it is. Every change is tried: an edit through
+// the processor, and an effect set.
+TEST_F(RenderTest, APictureMadeFromSettingsCopiedBeforeAChangeIsNeverKeptForTheChangedClip) {
+    // Red on the left, blue on the right.
+    const fs::path file = m_scratch / "halves.png";
+    mediarytest::WritePicture(file, 64, 48, [](int x, int) {
+        return x < 32 ? mediarytest::Pixel{0, 0, 255, 255} : mediarytest::Pixel{255, 0, 0, 255};
+    });
+    static WatchingEffect effect;
+    const std::function<void(IClip*)> changes[] = {
+        [](IClip* clip) {
+            QueryAs<IVideoClipProcessor>(clip, IID_IVideoClipProcessor)->SetFlip(3);
+        },
+        [](IClip* clip) { QueryAs<IClipCaption>(clip, IID_IClipCaption)->SetEffect(&effect); },
+    };
+    const auto plan = [](IClip* clip) {
+        CClipObj* object = CClipObj::FromInterface(clip);
+        PlannedClip planned;
+        planned.settings = object->CopySettings(&planned.revision);
+        planned.length = planned.settings.trimOut - planned.settings.trimIn;
+        planned.clip = ComPtr<IClip>(clip);
+        planned.render = object->RenderState();
+        return planned;
+    };
+    const PictureSize size{64, 48};
+    for (std::size_t change = 0; change < std::size(changes); ++change) {
+        ComPtr<IClip> clip = MediaClip(CLIP_PICTURE, file);
+        const PlannedClip before = plan(clip.Get());
+        changes[change](clip.Get());
+        const SourcePicture old = ClipPictureSource().Make(before, 0, size, {0, 1});
+        ASSERT_TRUE(old.picture) << change;
+        const SourcePicture now = ClipPictureSource().Make(plan(clip.Get()), 0, size, {0, 1});
+        ASSERT_TRUE(now.picture) << change;
+        EXPECT_NE(now.generation, old.generation) << change << ": made again for the change";
+        if (change == 0) {
+            const BYTE* left = PixBits(now.picture) + PixStride(now.picture) * 24;
+            EXPECT_GT(left[0], 200) << "the flip shows: blue on the left";
+            EXPECT_LT(left[2], 50);
+        }
+    }
 }
 
 // A caption placed on a timeline stands in the storyboard as the timeline's stream shows it

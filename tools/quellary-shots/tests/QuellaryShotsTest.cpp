@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "ShotsFixture.h"
 
@@ -570,6 +572,36 @@ TEST_F(QuellaryShotsTest, MediaEditorTrimBarFollowsTheDraggedMarkAndPlaysTheCut)
     EXPECT_LT(position, 7.2) << all;
 }
 
+// The relative luminance of a colour, as the web's contrast rules measure it.
+double Luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The line between the trim bar's marks stands out from the play bar's ground as a drawn part of
+// a control must (a contrast of at least 3 to 1), wherever the marks stand.
+TEST_F(QuellaryShotsTest, MediaEditorTrimBarShowsTheCutBetweenItsMarks) {
+    const int code =
+        RunScript(AddPhotoAndLongVideo(scratch.path()) +
+                  QStringList{"editor cut start 0.25", "editor cut end 0.6", "edit 2"});
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QRegularExpression line(
+        QStringLiteral("^cutline colour=(#[0-9a-f]{6}) ground=(#[0-9a-f]{6})$"));
+    const QStringList lines = log.filter(line);
+    // As the editor opens (the slot's cut from the start), and after each drag.
+    ASSERT_EQ(lines.size(), 3) << all;
+    for (const QString& shown : lines) {
+        const QRegularExpressionMatch match = line.match(shown);
+        const double a = Luminance(QColor(match.captured(1)));
+        const double b = Luminance(QColor(match.captured(2)));
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << shown.toStdString();
+    }
+}
+
 // The program's main path, as a user walks it: a theme, two photos and a video from the file
 // dialog, the video dragged to the front, trimmed and made quieter, a photo turned, cropped to
 // 16:9 and given an effect, the opening caption written, the preview played, the project saved
@@ -759,7 +791,9 @@ TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
     const QStringList creates = log.filter(created);
     ASSERT_EQ(creates.size(), 1) << all;
     const double duration = created.match(creates.front()).captured(1).toDouble();
-    const QRegularExpression sized(QStringLiteral("^label lblFormatSizeValue (\\d*\\.?\\d+) MB$"));
+    // A size under 1 MB shows its leading 0 ("0.3 MB").
+    const QRegularExpression sized(
+        QStringLiteral("^label lblFormatSizeValue (\\d+(?:\\.\\d)?) MB$"));
     const QStringList sizes = log.filter(sized);
     ASSERT_EQ(sizes.size(), 2) << all;
     // 96000 and 128000 bits a second, in megabytes of 1024 x 1024 bytes to one decimal.
@@ -780,6 +814,50 @@ TEST_F(QuellaryShotsTest, OutputFileScriptMakesAnMp3EstimatedAsSound) {
     EXPECT_TRUE(log.contains("step Step: Converting the sound")) << all;
     EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^step .*(video|movie)"))).isEmpty())
         << all;
+}
+
+// The Local Files tab without its resolution row: with MP3 chosen the rows below it move up into
+// its place, each by the same step, and with MP4 chosen again they are back where they were. The
+// video site, DVD and device tabs keep their places whatever the Local Files profile.
+TEST_F(QuellaryShotsTest, OutputFileScriptClosesUpTheRowsUnderTheHiddenResolution) {
+    const QString picture = SavePhoto(qRgb(40, 90, 160));
+    const QStringList otherModes = {"mode youtube", "labels",      "mode dvd",
+                                    "labels",       "mode device", "labels"};
+    const int code = RunScript(
+        QStringList{"theme Simple", "files " + picture, "action actAddMedia", "page output"} +
+        otherModes +
+        QStringList{"mode file", "profile MP4", "labels", "profile MP3", "labels", "profile MP4",
+                    "labels"} +
+        otherModes);
+    const std::string all = log.join(u'\n').toStdString();
+    ASSERT_EQ(code, 0) << errors.toStdString() << all;
+    const QStringList tops = log.filter(QRegularExpression(QStringLiteral("^tops ")));
+    ASSERT_EQ(tops.size(), 9) << all;
+    // The tops of one `labels` line, by control name.
+    const auto topsOf = [](const QString& line) {
+        std::map<QString, int> places;
+        for (const QString& word : line.split(u' ').mid(1))
+            places[word.section(u'=', 0, 0)] = word.section(u'=', 1).toInt();
+        return places;
+    };
+    const std::map<QString, int> video = topsOf(tops[3]);
+    const std::map<QString, int> sound = topsOf(tops[4]);
+    ASSERT_TRUE(video.count(QStringLiteral("lblFormatResolution"))) << all;
+    ASSERT_TRUE(video.count(QStringLiteral("lblFormatSize"))) << all;
+    EXPECT_FALSE(sound.count(QStringLiteral("lblFormatResolution"))) << all;
+    EXPECT_FALSE(sound.count(QStringLiteral("lblFormatResolutionValue"))) << all;
+    const int row = video.at(QStringLiteral("lblFormatResolution"));
+    const int step = video.at(QStringLiteral("lblFormatSize")) - row;
+    EXPECT_GT(step, 0) << all;
+    for (const auto& [name, top] : video) {
+        if (name.startsWith(u"lblFormatResolution")) continue;
+        ASSERT_TRUE(sound.count(name)) << name.toStdString() << '\n' << all;
+        EXPECT_EQ(sound.at(name), top > row ? top - step : top) << name.toStdString() << '\n'
+                                                                << all;
+    }
+    EXPECT_EQ(sound.at(QStringLiteral("lblFormatSize")), row) << all;
+    EXPECT_EQ(tops[5], tops[3]) << all;
+    for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(tops[6 + mode], tops[mode]) << all;
 }
 
 // The device mode exports through a device profile into the folder chosen for it.

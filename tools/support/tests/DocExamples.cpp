@@ -64,6 +64,8 @@ std::vector<Example> ProgramWork() {
          {},
          {{"quellary-render --estimate 60 --profile mp4", 0,
            "^estimate 30960000\nneed 30960000\nlabel 29.5 MB\n$"},
+          {"quellary-render --estimate 20 --profile mp3", 0,
+           "^estimate 320000\nneed 320000\nlabel 0\\.3 MB\n$"},
           {"quellary-render --estimate 600 --profile dvd-pal --dvd-quality 2 --disc d9", 0,
            "\ngauge 403\ncapacity 403 MB/8.50 GB\n$"},
           {"quellary-render --estimate 60 --device 101", 0, "^estimate 19710000\n"}}},

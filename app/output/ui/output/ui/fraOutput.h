@@ -20,6 +20,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/OperBase.h"
 #include "kqcontrols/KQBaseFrame.h"
@@ -43,6 +46,7 @@ class TKQSkinButton;
 class TKQSkinImage;
 class TKQTabSheet;
 class TKQProj;
+class TControl;
 class TExportJob;
 class TProfilePane;
 class TProfilePaneEx;
@@ -73,6 +77,22 @@ struct TOutputPageServices {
 TOutputPageServices DefaultOutputPageServices();
 // Whether the video site can be reached (see TOutputPageServices::Connected).
 bool IsSiteReachable(const TYouTube& site);
+
+// A tab's resolution row, its caption and its value: hidden for a sound file, when the controls
+// below it move up into its place; shown again, they are back in the places they had when the
+// row was made (the form file's).
+class TPictureSizeRow {
+public:
+    TPictureSizeRow(TKQLabel* caption, TKQLabel* value);
+    // Shows the picture size in the row, or hides the row for an empty one.
+    void Show(const QString& size);
+
+private:
+    TKQLabel* m_caption;
+    TKQLabel* m_value;
+    int m_step = 0;  // from the row's top to the top of the next row down
+    std::vector<std::pair<TControl*, int>> m_below;
+};
 
 class TfraOutput : public TfraBase {
     Q_OBJECT
@@ -288,6 +308,9 @@ private:
 
     TKQProj* m_project = nullptr;
     TOutputParams m_params;
+    // Made at the first UpdateLabels, while the rows stand where the form file puts them.
+    std::optional<TPictureSizeRow> m_fileSizeRow;
+    std::optional<TPictureSizeRow> m_deviceSizeRow;
     std::unique_ptr<TYouTubeCategories> m_categories;
     QString m_categoryText;
     double m_duration = 0.0;
