@@ -1117,6 +1117,12 @@ void TBaseForm::SendAskedState() {
     const bool maximized = WindowState() == wsMaximized;
     if (isMaximized() == maximized) return;
     m_stateAsked = true;
+    if (!m_managerTimer) {
+        m_managerTimer = new QTimer(this);
+        m_managerTimer->setSingleShot(true);
+        connect(m_managerTimer, &QTimer::timeout, this, &TBaseForm::WindowManagerSilent);
+    }
+    m_managerTimer->start(m_managerPatienceMs);
     setWindowState(maximized ? windowState() | Qt::WindowMaximized
                              : windowState() & ~Qt::WindowMaximized);
 }
@@ -1134,8 +1140,22 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event) {
 // The window manager reported the window's state: after a request, the next wish (if it differs)
 // is asked for; a change the manager made by itself (its keys, its task bar) becomes the form's.
 void TBaseForm::WindowManagerReported() {
+    if (m_managerTimer) m_managerTimer->stop();
     if (std::exchange(m_stateAsked, false)) return SendAskedState();
     RecordWindowState(isMinimized() ? wsMinimized : isMaximized() ? wsMaximized : wsNormal);
+}
+
+// No report of the change asked for came in time: the manager refused it, or it is gone. The form
+// stops waiting and takes the state the manager keeps for the window as its own (as for a change
+// the manager made by itself), the Qt window's with it, so that the next wish is asked for again.
+void TBaseForm::WindowManagerSilent() {
+    if (!std::exchange(m_stateAsked, false)) return;
+    const bool maximized = ManagerMaximized(winId());
+    setWindowState(maximized ? windowState() | Qt::WindowMaximized
+                             : windowState() & ~Qt::WindowMaximized);
+    RecordWindowState(maximized ? wsMaximized : wsNormal);
+    UpdateFrameState();
+    Resizing(CurrentState());
 }
 
 // Shown maximized where nobody keeps window states (an X server without a window manager), the

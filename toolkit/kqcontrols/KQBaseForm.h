@@ -229,6 +229,9 @@ public:
     // Whether a maximize or restore asked of the window manager has not been reported yet
     // (WindowState is the state asked for meanwhile).
     bool AwaitsWindowManager() const { return m_stateAsked; }
+    // How long the form waits for the window manager's report of a change it asked for before it
+    // takes the window's state as the manager keeps it (the manager refused, or is gone).
+    void SetManagerPatience(int milliseconds) { m_managerPatienceMs = milliseconds; }
     // Paints the band now into the window, client excluded, buffered.
     void RepaintNC();
     // The platform's modal loop, without the owner choice.
@@ -386,6 +389,7 @@ private:
     void AskWindowManager(TWindowState state);
     void SendAskedState();
     void WindowManagerReported();
+    void WindowManagerSilent();
     void UpdateSystemMenu();
     void SystemMenuClosed();
     void DockTimerTick();
@@ -442,6 +446,9 @@ private:
     bool m_ncTracking = false;
     std::optional<QPoint> m_pendingMove;
     bool m_stateAsked = false;
+    // A busy machine's manager may answer late: the wait is generous.
+    int m_managerPatienceMs = 5000;
+    QTimer* m_managerTimer = nullptr;
     std::optional<TGrab> m_grab;
     TRect m_restoreBounds{0, 0, 0, 0};
 };

@@ -65,6 +65,31 @@ bool WindowStatesKept() {
     return !X11Connection() || WindowManagerRunning();
 }
 
+bool ManagerMaximized(unsigned long window) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, xcb_window_t(window), Atom(connection, "_NET_WM_STATE"),
+                         XCB_ATOM_ATOM, 0, 64);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    const xcb_atom_t horizontal = Atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const xcb_atom_t vertical = Atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    bool foundHorizontal = false;
+    bool foundVertical = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int index = 0; index < count; ++index) {
+            foundHorizontal = foundHorizontal || atoms[index] == horizontal;
+            foundVertical = foundVertical || atoms[index] == vertical;
+        }
+    }
+    std::free(reply);
+    std::free(error);
+    return foundHorizontal && foundVertical;
+}
+
 bool CompositorRunning() {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return false;

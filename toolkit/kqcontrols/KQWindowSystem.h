@@ -11,5 +11,8 @@ bool WindowManagerRunning();
 // server without a window manager, where nobody does and the window would stay as it was, marked
 // minimized or maximized.
 bool WindowStatesKept();
+// Whether the window manager has the X11 top-level window `window` maximised (both maximised
+// states in its _NET_WM_STATE); false off X11.
+bool ManagerMaximized(unsigned long window);
 // A compositing manager owns the _NET_WM_CM_S<n> selection of the default screen.
 bool CompositorRunning();

@@ -1,5 +1,7 @@
 #include "ShotsKeyboard.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xproto.h>
 #endif
 
 #ifdef QUELLARY_SHOTS_XTEST
@@ -22,11 +25,10 @@ Display* ServerDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
-// The X server's pointer, each of its events sent at once and followed by `between`.
+// The X server's pointer, each of its events made by the server before the call returns.
 class TServerPointer {
 public:
-    TServerPointer(Display* display, const std::function<void()>& between)
-        : m_display(display), m_between(between) {}
+    explicit TServerPointer(Display* display) : m_display(display) {}
     bool MoveTo(QPoint point) {
         return Done(XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime) != 0);
     }
@@ -38,11 +40,9 @@ public:
 private:
     bool Done(bool sent) {
         XSync(m_display, False);
-        m_between();
         return sent;
     }
     Display* m_display;
-    const std::function<void()>& m_between;
 };
 
 }  // namespace
@@ -65,30 +65,98 @@ bool HoldControlKey(bool down) {
 #endif
 }
 
-bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between) {
+bool DragServerPointer(QPoint from, QPoint to, int steps, const TServerDragWaits& waits) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    TServerPointer pointer(display, between);
+    TServerPointer pointer(display);
     bool sent = pointer.MoveTo(from) && pointer.Button(true);
-    for (int step = 1; sent && step <= steps; ++step)
+    if (sent) waits.Pressed();
+    for (int step = 1; sent && step <= steps; ++step) {
         sent = pointer.MoveTo(from + (to - from) * step / steps);
-    return pointer.Button(false) && sent;
+        waits.Between();
+    }
+    if (sent) waits.Moved();
+    if (!pointer.Button(false)) return false;
+    waits.Released();
+    return sent;
 #else
     (void)from;
     (void)to;
     (void)steps;
-    (void)between;
+    (void)waits;
     return false;
 #endif
+}
+
+bool ServerPointerGrabbed() {
+#ifdef QUELLARY_SHOTS_XTEST
+    Display* display = ServerDisplay();
+    if (!display) return false;
+    // A connection apart from the program's, so that the program's own grabs count as well.
+    static Display* const probe = XOpenDisplay(DisplayString(display));
+    if (!probe) return false;
+    const int result = XGrabPointer(probe, DefaultRootWindow(probe), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(probe, CurrentTime);
+    XSync(probe, False);
+    return result == AlreadyGrabbed;
+#else
+    return false;
+#endif
+}
+
+#ifdef QUELLARY_SHOTS_XTEST
+class TForeignPointerGrab::TWatch : public QAbstractNativeEventFilter {
+public:
+    explicit TWatch(QWidget& window) : m_window(xcb_window_t(window.winId())) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool Held() const { return m_held; }
+
+protected:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = event->response_type & ~0x80;
+        if (kind != XCB_LEAVE_NOTIFY && kind != XCB_ENTER_NOTIFY) return false;
+        // Enter and leave events share their layout.
+        const auto* crossing = static_cast<const xcb_leave_notify_event_t*>(message);
+        if (crossing->event != m_window) return false;
+        if (kind == XCB_LEAVE_NOTIFY && crossing->mode == XCB_NOTIFY_MODE_GRAB) m_held = true;
+        if (kind == XCB_ENTER_NOTIFY && crossing->mode == XCB_NOTIFY_MODE_UNGRAB) m_held = false;
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    bool m_held = false;
+};
+
+TForeignPointerGrab::TForeignPointerGrab(QWidget& window) {
+    if (ServerDisplay()) m_watch = std::make_unique<TWatch>(window);
+}
+#else
+class TForeignPointerGrab::TWatch {
+public:
+    bool Held() const { return false; }
+};
+
+TForeignPointerGrab::TForeignPointerGrab(QWidget&) {}
+#endif
+
+TForeignPointerGrab::~TForeignPointerGrab() = default;
+
+bool TForeignPointerGrab::Held() const {
+    return m_watch && m_watch->Held();
 }
 
 bool DoubleClickServerPointer(QPoint at, int gapMs) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    const std::function<void()> nothing = [] {};
-    TServerPointer pointer(display, nothing);
+    TServerPointer pointer(display);
     // The server times the gap between the clicks itself: slept through by the tool on a busy
     // machine, it could grow past the double-click interval.
     const bool first = pointer.MoveTo(at) && pointer.Button(true) && pointer.Button(false);

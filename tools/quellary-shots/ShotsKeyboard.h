@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -16,11 +17,39 @@ class QWidget;
 // on an X server the tool cannot reach this way.
 bool HoldControlKey(bool down);
 
+// What a drag of the X server's pointer waits for at its turns: once the left button is down,
+// after each move, after the last move and once the button is let go.
+struct TServerDragWaits {
+    std::function<void()> Pressed;
+    std::function<void()> Between;
+    std::function<void()> Moved;
+    std::function<void()> Released;
+};
 // The X server's pointer moved to `from`, the left button pressed, the pointer moved to `to` in
-// `steps` moves and the button released, `between` run after each of these (the program, or a
+// `steps` moves and the button released, each turn followed by its wait (the program, or a
 // window manager that took the drag over, follows as it follows a person's hand); false where
 // the tool cannot reach the pointer so (not on an X server, or no XTest).
-bool DragServerPointer(QPoint from, QPoint to, int steps, const std::function<void()>& between);
+bool DragServerPointer(QPoint from, QPoint to, int steps, const TServerDragWaits& waits);
+// Whether any client holds the X server's pointer grabbed, as a grab tried on a connection of the
+// tool's own tells (the grab, when it is taken, is let go at once); false off the X server.
+bool ServerPointerGrabbed();
+// Whether another client (a window manager) holds the X server's pointer, as the crossing events
+// of a top-level window tell while the pointer lies in it: the server sends the window a leave of
+// the Grab mode when another client's grab takes the pointer, and an enter of the Ungrab mode when
+// that grab ends. Always false off the X server.
+class TForeignPointerGrab {
+public:
+    explicit TForeignPointerGrab(QWidget& window);
+    ~TForeignPointerGrab();
+    TForeignPointerGrab(const TForeignPointerGrab&) = delete;
+    TForeignPointerGrab& operator=(const TForeignPointerGrab&) = delete;
+
+    bool Held() const;
+
+private:
+    class TWatch;
+    std::unique_ptr<TWatch> m_watch;
+};
 // The X server's pointer moved to `at` and the left button clicked twice there, the second click
 // `gapMs` after the first one's release as the server times it, and `gapMs` left after the second.
 // The program does not run meanwhile: the server times the clicks as it makes them, and the

@@ -1534,6 +1534,12 @@ QString TShotsRunner::WindowLine() const {
                       .arg(area.bottom() + 1);
 }
 
+// The pointer moves only once the drag has been taken, by the window itself (on a bare X server)
+// or by the window manager, which sizes the window from where the pointer is when it takes the
+// drag: a move before that would be lost, and a release before it would leave the manager's drag
+// running into the next line. The manager has sized the window as the last move asks (unless the
+// window's limits stop it there) before the button is let go, and has let the pointer go before
+// the next line.
 void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
     const TRect before = m_window->BoundsRect();
     const auto along = [&edge](const char* low, const char* high, int from, int to) {
@@ -1543,9 +1549,48 @@ void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
     };
     const QPoint start(along("left", "right", before.left, before.right),
                        along("top", "bottom", before.top, before.bottom));
-    if (!DragServerPointer(start, start + by, 4, [this] { Wait(50); }))
+    const TForeignPointerGrab manager(*m_window);
+    const QRect sized = DraggedBounds(edge, by);
+    const TServerDragWaits waits{
+        [&] {
+            WaitFor(QStringLiteral("the window or the window manager to take the border's drag"),
+                    [&] { return manager.Held() || QWidget::mouseGrabber() == m_window; });
+        },
+        [this] { Wait(50); },
+        [&] {
+            if (!manager.Held() || !WithinLimits(sized.size())) return;
+            WaitFor(QStringLiteral("the window manager to size the window"), [&] {
+                const std::optional<TServerWindow> server = ServerWindow(*m_window);
+                return server && server->Bounds == sized;
+            });
+        },
+        [&] {
+            // Let go outside the window, the window hears nothing of the manager's ungrab.
+            if (!manager.Held()) return;
+            WaitFor(QStringLiteral("the window manager to let the pointer go"),
+                    [] { return !ServerPointerGrabbed(); });
+        }};
+    if (!DragServerPointer(start, start + by, 4, waits))
         Refuse(QStringLiteral("border needs the X server's pointer (xcb and XTest)"));
     WaitForSteadyWindow(QStringLiteral("the border's drag to end"));
+}
+
+QRect TShotsRunner::DraggedBounds(const QString& edge, QPoint by) const {
+    TRect bounds = m_window->BoundsRect();
+    if (edge.contains(QLatin1String("left"))) bounds.left += by.x();
+    if (edge.contains(QLatin1String("right"))) bounds.right += by.x();
+    if (edge.contains(QLatin1String("top"))) bounds.top += by.y();
+    if (edge.contains(QLatin1String("bottom"))) bounds.bottom += by.y();
+    return QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+}
+
+bool TShotsRunner::WithinLimits(QSize size) const {
+    const TSizeConstraints& limits = *m_window->Constraints();
+    const auto within = [](int length, int least, int most) {
+        return length >= least && (most <= 0 || length <= most);
+    };
+    return within(size.width(), limits.MinWidth(), limits.MaxWidth()) &&
+           within(size.height(), limits.MinHeight(), limits.MaxHeight());
 }
 
 namespace {

@@ -274,6 +274,10 @@ private:
     void LogBounds(const TCustomForm& form);
     // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
     void DragBorder(const QString& edge, QPoint by);
+    // The main window's bounds once its `edge` has been dragged by `by`, its limits aside.
+    QRect DraggedBounds(const QString& edge, QPoint by) const;
+    // Whether the main window's size limits let it take `size`.
+    bool WithinLimits(QSize size) const;
     // The main window's client point double-clicked `count` times by the X server's pointer,
     // `paceMs` between one click and the next.
     void DoubleClickWindow(QPoint client, int count, int paceMs);

@@ -40,7 +40,9 @@
 //   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
 //                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
 //                        right, top, bottom or a corner (topleft, topright, bottomleft,
-//                        bottomright), at the middle of a side; then logged as `window` logs it
+//                        bottomright), at the middle of a side, the pointer moving only once
+//                        the window or the window manager has taken the drag; then logged as
+//                        `window` logs it
 //   header X Y           the main window's client point X, Y double-clicked with the X
 //                        server's own pointer (XTest; on the xcb platform only); once the
 //                        window has seen both clicks, logged as `window` logs it

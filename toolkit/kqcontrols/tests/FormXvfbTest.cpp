@@ -2,10 +2,12 @@
 // server's own pointer: the form moves and sizes itself with the mouse (caption, borders, the
 // Move and Size commands), maximizes over the work area and restores, stays as it was when asked
 // to minimize, gives the server its SHAPE region; the wait window is shaped to its opaque pixels,
-// and the hint window shows at the cursor and slides in by a growing shape.
+// and the hint window shows at the cursor and slides in by a growing shape. A maximise that a
+// window manager never answers is given up, and asked for again at the next wish.
 #include <QCursor>
 #include <QScreen>
 #include <QWindow>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -194,6 +196,66 @@ TEST_F(BareXvfbTest, TheMaximizeButtonCoversTheWorkAreaAndRestoreBringsTheBounds
     EXPECT_TRUE(Until([&] { return ServerGeometry(*form) == normal; }));
     EXPECT_EQ(ServerGeometry(*form), normal);
     EXPECT_TRUE(form->MaxButton()->Visible());
+}
+
+// A window manager that never answers: the root names a supporting window that names itself (so
+// the forms take a manager to run), and nobody acts on what is asked of the root.
+class SilentManagerTest : public FormXvfbTest {
+protected:
+    void SetUp() override {
+        FormXvfbTest::SetUp();
+        xcb_connection_t* connection = Connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        m_check = xcb_generate_id(connection);
+        xcb_create_window(connection, 0, m_check, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (const xcb_window_t window : {screen->root, m_check}) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, CheckAtom(),
+                                XCB_ATOM_WINDOW, 32, 1, &m_check);
+        }
+        xcb_flush(connection);
+        ASSERT_TRUE(WindowManagerRunning());
+    }
+    void TearDown() override {
+        xcb_connection_t* connection = Connection();
+        xcb_delete_property(connection,
+                            xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
+                            CheckAtom());
+        xcb_destroy_window(connection, m_check);
+        xcb_flush(connection);
+        FormXvfbTest::TearDown();
+    }
+
+private:
+    static xcb_atom_t CheckAtom() {
+        constexpr char kName[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            Connection(), xcb_intern_atom(Connection(), 0, sizeof kName - 1, kName), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+    xcb_window_t m_check = XCB_WINDOW_NONE;
+};
+
+// Asked to maximise by a manager that never answers, the form waits as long as its patience, then
+// takes the state the manager keeps (normal) and asks again at the next wish, each time.
+TEST_F(SilentManagerTest, AMaximizeNeverAnsweredIsGivenUpAndAskedForAgain) {
+    auto form = ShownFrameForm();
+    ASSERT_TRUE(WaitPlaced(*form));
+    const QRect normal = ServerGeometry(*form);
+    form->SetManagerPatience(300);
+    for (int wish = 1; wish <= 2; ++wish) {
+        SCOPED_TRACE(testing::Message() << "wish " << wish);
+        form->Perform(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(form->AwaitsWindowManager());
+        EXPECT_EQ(form->WindowState(), wsMaximized);
+        ASSERT_TRUE(Until([&] { return !form->AwaitsWindowManager(); }));
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_FALSE(form->isMaximized());
+        EXPECT_TRUE(form->MaxButton()->Visible());
+    }
+    EXPECT_EQ(ServerGeometry(*form), normal);
 }
 
 // Nobody iconifies windows without a window manager: the minimize button and the application's
