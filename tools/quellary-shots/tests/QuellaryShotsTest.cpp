@@ -897,6 +897,41 @@ TEST_F(QuellaryShotsTest, OutputFileScriptClosesUpTheRowsUnderTheHiddenResolutio
     for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(tops[6 + mode], tops[mode]) << all;
 }
 
+// The Local Files rows name what the profile makes: with a sound profile a file and its format,
+// with a video profile a video and its format, in English and in German.
+TEST_F(QuellaryShotsTest, OutputFileRowsNameASoundFileForASoundProfile) {
+    const QString picture = SavePhoto(qRgb(90, 40, 160));
+    struct Case {
+        const char* language;
+        QStringList sound;
+        QStringList video;
+    };
+    const Case cases[] = {
+        {"ENG",
+         {"label lblFormatName File name:", "label lblFormat Format:"},
+         {"label lblFormatName Video name:", "label lblFormat Video format:"}},
+        {"DEU",
+         {"label lblFormatName Dateiname:", "label lblFormat Format:"},
+         {"label lblFormatName Videoname:", "label lblFormat Videoformat:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        QFile ini(Path(QStringLiteral("Quellary.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[System]\nDefLanguage=") + c.language + '\n');
+        ini.close();
+        const int code =
+            RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                       "mode file", "profile MP3", "labels", "profile MP4", "labels"});
+        const std::string all = log.join(u'\n').toStdString();
+        ASSERT_EQ(code, 0) << errors.toStdString() << all;
+        const QStringList rows =
+            log.filter(QRegularExpression(QStringLiteral("^label (lblFormatName|lblFormat) ")));
+        EXPECT_EQ(rows.join(u'|').toStdString(), (c.sound + c.video).join(u'|').toStdString())
+            << all;
+    }
+}
+
 // The device mode exports through a device profile into the folder chosen for it.
 TEST_F(QuellaryShotsTest, OutputDeviceScriptExportsForAPhone) {
     const QString picture = SavePhoto(qRgb(90, 40, 160));
