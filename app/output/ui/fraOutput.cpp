@@ -95,9 +95,10 @@ PUBLISH_HANDLERS(TfraOutput, PUBLISHED_HANDLER(SkinFrameResize), PUBLISHED_HANDL
                  PUBLISHED_HANDLER(btnReflashClick), PUBLISHED_HANDLER(btnReflashDriverClick),
                  PUBLISHED_HANDLER(cbAccountChange), PUBLISHED_HANDLER(btnDeleteAccountClick),
                  PUBLISHED_HANDLER(NameChange), PUBLISHED_HANDLER(NameKeyPress),
-                 PUBLISHED_HANDLER(NameExit), PUBLISHED_HANDLER(SiteTextChange),
-                 PUBLISHED_HANDLER(SiteTextKeyPress), PUBLISHED_HANDLER(edtDVDLabelKeyDown),
-                 PUBLISHED_HANDLER(edtDVDLabelKeyPress), PUBLISHED_HANDLER(edtDVDLabelExit));
+                 PUBLISHED_HANDLER(NameExit), PUBLISHED_HANDLER(FolderShowEnd),
+                 PUBLISHED_HANDLER(SiteTextChange), PUBLISHED_HANDLER(SiteTextKeyPress),
+                 PUBLISHED_HANDLER(edtDVDLabelKeyDown), PUBLISHED_HANDLER(edtDVDLabelKeyPress),
+                 PUBLISHED_HANDLER(edtDVDLabelExit));
 
 namespace {
 
@@ -668,8 +669,16 @@ void TfraOutput::ShowFolderSpace() {
                                    : QString());
 }
 
-void TfraOutput::beDVDFolderChange(TObject*) {
+void TfraOutput::beDVDFolderChange(TObject* sender) {
+    FolderShowEnd(sender);
     ShowFolderSpace();
+}
+
+void TfraOutput::FolderShowEnd(TObject* sender) {
+    auto* box = dynamic_cast<TKQButtonEdit*>(sender);
+    if (!box) return;
+    box->SetHint(box->Text());
+    box->SetSelStart(int(box->Text().size()));
 }
 
 void TfraOutput::cbBurnDVDClick(TObject*) {

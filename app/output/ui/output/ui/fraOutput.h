@@ -150,6 +150,9 @@ public:
     void cbDVDQualityChange(TObject* sender);
     void DiscTypeClick(TObject* sender);
     void beDVDFolderChange(TObject* sender);
+    // A folder field (OnChange, OnExit) shows its path's end, the folder's own name, whenever it
+    // is not being edited, and the whole path as its hint.
+    void FolderShowEnd(TObject* sender);
     void cbBurnDVDClick(TObject* sender);
     void beFormatOutputButtonClick(TObject* sender);
     void btnTVSHelpClick(TObject* sender);
