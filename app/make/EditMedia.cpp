@@ -792,11 +792,13 @@ void TfrmEditMedia::PlaceCropButtons() {
     input.ScaleY = croper->ScaleY();
     input.ViewLeft = pnlView->Left();
     input.ViewTop = pnlView->Top();
+    input.ViewRight = pnlView->Left() + pnlView->Width();
     input.ViewBottom = pnlView->Top() + pnlView->Height();
     input.LetterboxX = croper->OffsetX();
     input.LetterboxY = croper->OffsetY();
     input.ButtonWidth = btnCancelCrop->Width();
     input.ButtonHeight = btnCancelCrop->Height();
+    input.HandleSize = TMPVCroper::HandleSize;
     const TCropButtonsPlace place = ::PlaceCropButtons(input);
     btnCancelCrop->SetBounds(place.CancelLeft, place.CancelTop, btnCancelCrop->Width(),
                              btnCancelCrop->Height());

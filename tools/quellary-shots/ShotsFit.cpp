@@ -15,6 +15,7 @@
 #include "kqcontrols/KQGroupBox.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQSkinButton.h"
+#include "kqcontrols/KQSkinItems.h"
 #include "output/ui/ProfilePane.h"
 #include "vcl/Forms.h"
 #include "views/QuelItem.h"
@@ -129,15 +130,24 @@ std::optional<TFit> LabelFit(TKQLabel& label) {
     return fit;
 }
 
+// The border the skin draws round a button's face: the margins its face part keeps at the
+// edges (its first state's); none without a skin.
+TBorderMargins FaceBorder(const TSkinItemPart* face) {
+    if (!face || face->States.empty()) return {};
+    return face->States.front()->DestMargins;
+}
+
 // A push button or skin button lays its glyph and caption out on its face: the caption gets the
-// face less the margin at each edge (where the skin draws the face's border) and, with the glyph
-// beside it, less the glyph and the spacing between them. The caption's width is the one its
-// last paint measured, in the font the skin's state gave it. A word-wrapped caption takes the
-// face's lines and drops the words below them: its lines are compared with the face's height
-// less the margins.
-TFit ButtonFit(TControl& button, int margin, TSize glyph, TKQButtonLayout layout, int spacing,
-               bool wordWrap, const TRect& caption) {
-    const int edges = 2 * std::max(margin, 0);
+// face less the skin's border at each edge and, inside the border, the button's margin as its
+// padding, and with the glyph beside it, less the glyph and the spacing between them. The
+// caption's width is the one its last paint measured, in the font the skin's state gave it. A
+// word-wrapped caption takes the face's lines and drops the words below them: its lines are
+// compared with the face's height less the border and the margins.
+TFit ButtonFit(TControl& button, const TBorderMargins& border, int margin, TSize glyph,
+               TKQButtonLayout layout, int spacing, bool wordWrap, const TRect& caption) {
+    const int padding = 2 * std::max(margin, 0);
+    const int edges = border.Left + border.Right + padding;
+    const int edgesDown = border.Top + border.Bottom + padding;
     const bool hasGlyph = glyph.cx > 0 && glyph.cy > 0;
     const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
     TFit fit;
@@ -146,7 +156,8 @@ TFit ButtonFit(TControl& button, int margin, TSize glyph, TKQButtonLayout layout
     if (wordWrap) {
         fit.Lines = true;
         fit.NeedHeight = LinesHeight(button, fit.HaveWidth);
-        fit.HaveHeight = OwnHeight(button) - edges - (hasGlyph && !beside ? glyph.cy + spacing : 0);
+        fit.HaveHeight =
+            OwnHeight(button) - edgesDown - (hasGlyph && !beside ? glyph.cy + spacing : 0);
     }
     return fit;
 }
@@ -191,15 +202,18 @@ std::optional<TFit> FitOf(TControl& control) {
     if (auto* label = dynamic_cast<TKQLabel*>(&control)) return LabelFit(*label);
     if (auto* button = dynamic_cast<TKQCustomButton*>(&control)) {
         const TRect glyph = button->LastGlyphRect();
-        return ButtonFit(*button, button->Margin(), TSize{Width(glyph), glyph.bottom - glyph.top},
-                         button->Layout(), button->Spacing(), false, button->LastCaptionRect());
+        return ButtonFit(*button, FaceBorder(button->SkinPart()), button->Margin(),
+                         TSize{Width(glyph), glyph.bottom - glyph.top}, button->Layout(),
+                         button->Spacing(), false, button->LastCaptionRect());
     }
     if (auto* button = dynamic_cast<TKQSkinButton*>(&control)) {
-        return ButtonFit(*button, button->Margin(), button->GetGlyphSize(), button->Layout(),
-                         button->Spacing(), button->WordWrap(), button->LastCaptionRect());
+        return ButtonFit(*button, FaceBorder(button->MainPart().Part), button->Margin(),
+                         button->GetGlyphSize(), button->Layout(), button->Spacing(),
+                         button->WordWrap(), button->LastCaptionRect());
     }
     if (auto* button = dynamic_cast<TAssociateSkinButton*>(&control)) {
-        return ButtonFit(*button, button->Margin(), TSize{0, 0}, blGlyphLeft, 0, button->WordWrap(),
+        return ButtonFit(*button, FaceBorder(button->SkinPart().Part), button->Margin(),
+                         TSize{0, 0}, blGlyphLeft, 0, button->WordWrap(),
                          button->LastCaptionRect());
     }
     if (auto* check = dynamic_cast<TKQCheckControl*>(&control)) return CheckFit(*check);

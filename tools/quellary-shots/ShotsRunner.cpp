@@ -1268,6 +1268,33 @@ void TShotsRunner::EditorReset(TfrmEditMedia& editor, bool yes) {
     editor.btnReset->Click();
 }
 
+namespace {
+
+QRect BoundsOf(const TControl& control) {
+    return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+// The editor's controls that its crop buttons cover, by name ("none" when they cover nothing):
+// every shown control but the buttons, the view they float over and what lies under the whole
+// view (the dialog's background picture).
+QString CoveredByCropButtons(TfrmEditMedia& editor) {
+    const QRect view = BoundsOf(*editor.pnlView);
+    const QRect cancel = BoundsOf(*editor.btnCancelCrop);
+    const QRect done = BoundsOf(*editor.btnApplyCrop);
+    QStringList covered;
+    for (int i = 0; i < editor.ControlCount(); ++i) {
+        const TControl* control = editor.Controls(i);
+        const QRect bounds = BoundsOf(*control);
+        if (!control->Visible() || control == editor.pnlView || control == editor.btnCancelCrop ||
+            control == editor.btnApplyCrop || bounds.contains(view))
+            continue;
+        if (bounds.intersects(cancel) || bounds.intersects(done)) covered << control->Name();
+    }
+    return covered.isEmpty() ? QStringLiteral("none") : covered.join(u',');
+}
+
+}  // namespace
+
 void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
     TKQClip* clip = editor.CurrentClip();
     IClip* engine = clip ? clip->EngineClip() : nullptr;
@@ -1337,11 +1364,12 @@ void TShotsRunner::LogEditorClip(TfrmEditMedia& editor) {
         LogCutLine(editor);
     }
     if (editor.btnCancelCrop->Visible()) {
-        m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4")
+        m_log << QStringLiteral("cropbuttons cancel=%1,%2 done=%3,%4 covers=%5")
                      .arg(editor.btnCancelCrop->Left())
                      .arg(editor.btnCancelCrop->Top())
                      .arg(editor.btnApplyCrop->Left())
-                     .arg(editor.btnApplyCrop->Top());
+                     .arg(editor.btnApplyCrop->Top())
+                     .arg(CoveredByCropButtons(editor));
     }
 }
 

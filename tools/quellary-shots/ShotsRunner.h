@@ -46,8 +46,10 @@
 //   bar position=P time=TEXT frame=SECONDS
 //                            (a video) the trim bar's position, the time display beside it and
 //                            the position of the frame the player shows, once it is made
-//   cropbuttons cancel=X,Y done=X,Y
-//                            (while they show) where the crop's Cancel and Done buttons are
+//   cropbuttons cancel=X,Y done=X,Y covers=NAME,...|none
+//                            (while they show) where the crop's Cancel and Done buttons are,
+//                            and the editor's controls they cover (not the view they float
+//                            over, nor the background under the whole view)
 //   dialog closed result=R   the editor's modal result as it closes
 //   texteditor lines=N height=H left=L top=T count=TEXT
 //                            after a `caption` line and the lines that drive its text editor:

@@ -95,9 +95,10 @@ PUBLISH_HANDLERS(TfraOutput, PUBLISHED_HANDLER(SkinFrameResize), PUBLISHED_HANDL
                  PUBLISHED_HANDLER(btnReflashClick), PUBLISHED_HANDLER(btnReflashDriverClick),
                  PUBLISHED_HANDLER(cbAccountChange), PUBLISHED_HANDLER(btnDeleteAccountClick),
                  PUBLISHED_HANDLER(NameChange), PUBLISHED_HANDLER(NameKeyPress),
-                 PUBLISHED_HANDLER(NameExit), PUBLISHED_HANDLER(SiteTextChange),
-                 PUBLISHED_HANDLER(SiteTextKeyPress), PUBLISHED_HANDLER(edtDVDLabelKeyDown),
-                 PUBLISHED_HANDLER(edtDVDLabelKeyPress), PUBLISHED_HANDLER(edtDVDLabelExit));
+                 PUBLISHED_HANDLER(NameExit), PUBLISHED_HANDLER(FolderShowEnd),
+                 PUBLISHED_HANDLER(SiteTextChange), PUBLISHED_HANDLER(SiteTextKeyPress),
+                 PUBLISHED_HANDLER(edtDVDLabelKeyDown), PUBLISHED_HANDLER(edtDVDLabelKeyPress),
+                 PUBLISHED_HANDLER(edtDVDLabelExit));
 
 namespace {
 
@@ -297,6 +298,7 @@ void TfraOutput::FollowLanguage() {
 // What the page shows made of the language's texts: the profiles' names in the format list and
 // beside the chosen device, the stand-in of an empty drive list and the DVD folder's free space.
 void TfraOutput::ShowTranslatedTexts() {
+    m_videoRowWords.reset();
     FillFormatList();
     peFormat->RefreshText();
     if (!m_hasBurner) RefreshDrives();
@@ -607,6 +609,7 @@ void TfraOutput::UpdateLabels() {
     if (!m_fileSizeRow) m_fileSizeRow.emplace(lblFormatResolution, lblFormatResolutionValue);
     if (!m_deviceSizeRow) m_deviceSizeRow.emplace(lblDeviceResolution, lblDeviceResolutionValue);
     m_fileSizeRow->Show(forMode(otFile).PictureSizeText());
+    NameFileRows(forMode(otFile).IsSoundOnly());
     lblFormatSizeValue->SetCaption(forMode(otFile).SizeText(m_duration));
     m_deviceSizeRow->Show(forMode(otDevice).PictureSizeText());
     lblDeviceSizeValue->SetCaption(forMode(otDevice).SizeText(m_duration));
@@ -615,6 +618,15 @@ void TfraOutput::UpdateLabels() {
     gbDVDSize->SetVideoSize(int(dvd.GaugeMegabytes(m_duration)));
     lblCapacity->SetCaption(dvd.CapacityText(m_duration));
     btnCreate->SetEnabled(m_params.CanCreateOutput());
+}
+
+void TfraOutput::NameFileRows(bool sound) {
+    if (!m_videoRowWords)
+        m_videoRowWords = TFileRowWords{lblFormatName->Caption(), lblFormat->Caption()};
+    lblFormatName->SetCaption(sound ? Translate(QStringLiteral("INF_SoundFileName"))
+                                    : m_videoRowWords->Name);
+    lblFormat->SetCaption(sound ? Translate(QStringLiteral("INF_SoundFileFormat"))
+                                : m_videoRowWords->Format);
 }
 
 void TfraOutput::QualityClick(TObject*) {
@@ -657,8 +669,16 @@ void TfraOutput::ShowFolderSpace() {
                                    : QString());
 }
 
-void TfraOutput::beDVDFolderChange(TObject*) {
+void TfraOutput::beDVDFolderChange(TObject* sender) {
+    FolderShowEnd(sender);
     ShowFolderSpace();
+}
+
+void TfraOutput::FolderShowEnd(TObject* sender) {
+    auto* box = dynamic_cast<TKQButtonEdit*>(sender);
+    if (!box) return;
+    box->SetHint(box->Text());
+    box->SetSelStart(int(box->Text().size()));
 }
 
 void TfraOutput::cbBurnDVDClick(TObject*) {

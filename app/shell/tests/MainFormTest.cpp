@@ -138,7 +138,7 @@ TEST_F(MainFormTest, FormFilePlacesEveryControl) {
         {window->imgGuide, {33, 51, 33 + 382, 51 + 60}, "ImgGuide"},
         {window->imgTitle, {62, 3, 62 + 90, 3 + 23}, "imgTitle"},
         {window->btnFile, {4, 0, 4 + 52, 54}, "btnFile"},
-        {window->btnSave, {160, 4, 160 + 72, 4 + 20}, "btnSave"},
+        {window->btnSave, {160, 4, 160 + 76, 4 + 20}, "btnSave"},
         {window->btnClose, {right - 40, 4, right - 8, 21}, "btnClose"},
         {window->btnMax, {right - 72, 4, right - 40, 21}, "btnMax"},
         {window->btnMin, {right - 104, 4, right - 72, 21}, "btnMin"},

@@ -447,7 +447,7 @@ TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
     const qsizetype cropped = log.indexOf(clips[10]);
     EXPECT_EQ(log.mid(log.indexOf(clips[8]), cropped - log.indexOf(clips[8]))
                   .filter(QRegularExpression(QStringLiteral("^cropbuttons cancel=\\d+,\\d+ "
-                                                            "done=\\d+,\\d+$")))
+                                                            "done=\\d+,\\d+ covers=none$")))
                   .size(),
               2)
         << all;
@@ -457,6 +457,43 @@ TEST_F(QuellaryShotsTest, MediaEditorRotatesAppliesAnEffectAndCloses) {
     EXPECT_TRUE(log.value(closed + 2).startsWith("board count=4 ")) << all;
     const QImage shot(QDir(shots).filePath(QStringLiteral("editor.png")));
     EXPECT_EQ(shot.size(), QSize(819, 578));
+}
+
+// The crop's Cancel and Done buttons cover none of the editor's other controls (the effect grid
+// beside the view, the play bar and the tools below it), whatever the clip's shape, in English
+// and in German: crop mode, carried from clip to clip along the strip, shows a wide, a 4:3 and an
+// upright photo and a wide video cropped to the whole picture, the corner at the view's edge.
+TEST_F(QuellaryShotsTest, MediaEditorCropButtonsCoverNoOtherControl) {
+    QStringList files;
+    for (const QSize size : {QSize(320, 180), QSize(320, 240), QSize(180, 320)}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(qRgb(60, 120, 200));
+        files << Path(QStringLiteral("photo%1x%2.png").arg(size.width()).arg(size.height()));
+        ASSERT_TRUE(picture.save(files.last()));
+    }
+    files << SavePatternVideo(QStringLiteral("wide.mp4"));
+    const QStringList script{"theme Simple",
+                             "files " + files.join(u' '),
+                             "action actAddMedia",
+                             "editor crop",
+                             "editor strip 1",
+                             "editor strip 2",
+                             "editor strip 3",
+                             "editor ok",
+                             "edit 1"};
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        QFile ini(Path(QStringLiteral("Quellary.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[System]\nDefLanguage=") + language + '\n');
+        ini.close();
+        ASSERT_EQ(RunScript(script), 0) << errors.toStdString() << log.join(u'\n').toStdString();
+        const std::string all = log.join(u'\n').toStdString();
+        const QStringList buttons = log.filter(QRegularExpression(QStringLiteral("^cropbuttons ")));
+        // One line for each clip the crop shows on.
+        ASSERT_EQ(buttons.size(), 4) << all;
+        for (const QString& line : buttons) EXPECT_TRUE(line.endsWith(" covers=none")) << all;
+    }
 }
 
 // A photo, and an 8-second video with sound in a shorter slot, in the Simple theme's cells 1
@@ -858,6 +895,41 @@ TEST_F(QuellaryShotsTest, OutputFileScriptClosesUpTheRowsUnderTheHiddenResolutio
     EXPECT_EQ(sound.at(QStringLiteral("lblFormatSize")), row) << all;
     EXPECT_EQ(tops[5], tops[3]) << all;
     for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(tops[6 + mode], tops[mode]) << all;
+}
+
+// The Local Files rows name what the profile makes: with a sound profile a file and its format,
+// with a video profile a video and its format, in English and in German.
+TEST_F(QuellaryShotsTest, OutputFileRowsNameASoundFileForASoundProfile) {
+    const QString picture = SavePhoto(qRgb(90, 40, 160));
+    struct Case {
+        const char* language;
+        QStringList sound;
+        QStringList video;
+    };
+    const Case cases[] = {
+        {"ENG",
+         {"label lblFormatName File name:", "label lblFormat Format:"},
+         {"label lblFormatName Video name:", "label lblFormat Video format:"}},
+        {"DEU",
+         {"label lblFormatName Dateiname:", "label lblFormat Format:"},
+         {"label lblFormatName Videoname:", "label lblFormat Videoformat:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        QFile ini(Path(QStringLiteral("Quellary.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[System]\nDefLanguage=") + c.language + '\n');
+        ini.close();
+        const int code =
+            RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
+                       "mode file", "profile MP3", "labels", "profile MP4", "labels"});
+        const std::string all = log.join(u'\n').toStdString();
+        ASSERT_EQ(code, 0) << errors.toStdString() << all;
+        const QStringList rows =
+            log.filter(QRegularExpression(QStringLiteral("^label (lblFormatName|lblFormat) ")));
+        EXPECT_EQ(rows.join(u'|').toStdString(), (c.sound + c.video).join(u'|').toStdString())
+            << all;
+    }
 }
 
 // The device mode exports through a device profile into the folder chosen for it.

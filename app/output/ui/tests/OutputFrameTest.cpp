@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -535,6 +536,43 @@ TEST_F(OutputFrameTest, TheBalloonShowsBelowTheCaretUntilTheNextKey) {
     key = u'x';
     frame->NameKeyPress(frame->edtFormatName, key);
     EXPECT_EQ(frame->Hint(), nullptr);
+}
+
+// Every folder field shows a long path's end, the folder's own name, whenever the field is not
+// being edited: once browsed to, and again when it is left after a click that put the caret at
+// the path's start. The whole path is the field's hint.
+TEST_F(OutputFrameTest, FolderFieldsShowThePathsEndAndTheWholePathAsHint) {
+    const QString deep = Folder(
+        "a-rather-long-folder-name/with-several-levels-below-it/"
+        "and-more-levels-still/Holiday-Videos-2026");
+    frame->Services.SelectFolder = [&deep](TWinControl*, QString& folder) {
+        folder = deep;
+        return true;
+    };
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    const struct {
+        TKQSkinButton* mode;
+        TKQButtonEdit* box;
+    } cases[] = {{frame->btnFormat, frame->beFormatOutput},
+                 {frame->btnDVD, frame->beDVDFolder},
+                 {frame->btnDevice, frame->beDeviceOutput}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->Name().toStdString());
+        ShowMode(c.mode);
+        frame->beFormatOutputButtonClick(c.box);
+        QLineEdit* editor = c.box->Editor();
+        ASSERT_EQ(c.box->Text(), deep);
+        EXPECT_EQ(editor->cursorPosition(), deep.size());
+        EXPECT_EQ(c.box->Hint(), deep);
+        EXPECT_TRUE(c.box->ShowHint());
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(2, editor->height() / 2));
+        ASSERT_TRUE(editor->hasFocus());
+        ASSERT_EQ(editor->cursorPosition(), 0);
+        editor->clearFocus();
+        EXPECT_FALSE(editor->hasFocus());
+        EXPECT_EQ(editor->cursorPosition(), deep.size());
+    }
 }
 
 TEST_F(OutputFrameTest, ALoopbackSiteCountsAsReachable) {

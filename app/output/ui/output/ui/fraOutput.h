@@ -150,6 +150,9 @@ public:
     void cbDVDQualityChange(TObject* sender);
     void DiscTypeClick(TObject* sender);
     void beDVDFolderChange(TObject* sender);
+    // A folder field (OnChange, OnExit) shows its path's end, the folder's own name, whenever it
+    // is not being edited, and the whole path as its hint.
+    void FolderShowEnd(TObject* sender);
     void cbBurnDVDClick(TObject* sender);
     void beFormatOutputButtonClick(TObject* sender);
     void btnTVSHelpClick(TObject* sender);
@@ -300,6 +303,9 @@ private:
     bool Warn(const QString& text, TWinControl* focus);
     void ShowHint(TObject* box, const QString& text);
     void ShowFolderSpace();
+    // The Local Files rows that name the output (lblFormatName, lblFormat): a video's words, as
+    // the language gives the form, or a sound file's for a profile without a picture.
+    void NameFileRows(bool sound);
     void StoreLogin(TObject* sender);
     void LoginFailed(TObject* sender);
     void LoginEnded(TObject* sender);
@@ -311,6 +317,13 @@ private:
     // Made at the first UpdateLabels, while the rows stand where the form file puts them.
     std::optional<TPictureSizeRow> m_fileSizeRow;
     std::optional<TPictureSizeRow> m_deviceSizeRow;
+    // The two rows' video words, taken from the translated form at the first NameFileRows after
+    // each translation of the page.
+    struct TFileRowWords {
+        QString Name;
+        QString Format;
+    };
+    std::optional<TFileRowWords> m_videoRowWords;
     std::unique_ptr<TYouTubeCategories> m_categories;
     QString m_categoryText;
     double m_duration = 0.0;
