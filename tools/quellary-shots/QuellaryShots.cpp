@@ -31,6 +31,7 @@
 #include "ShotsVideoHost.h"
 #include "core/Startup.h"
 #include "factorion/FactorionLoader.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramEntry.h"
 #include "vcl/Application.h"
@@ -39,6 +40,9 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr TWindowedProgram kProgram{
+    "quellary-shots", "usage: quellary-shots [--shots DIR [--sheet]] [--script FILE --log FILE]",
+    true};
 
 struct TOptions {
     QString Shots;
@@ -129,12 +133,12 @@ int Run(const TOptions& options, TfrmKQMain& window, TShotsVideoHost& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
-        Fail(QStringLiteral(
-            "usage: quellary-shots [--shots DIR [--sheet]] [--script FILE --log FILE]"));
+        Fail(QString::fromUtf8(kProgram.Usage));
         return kBadArguments;
     }
     int result = 1;
