@@ -13,9 +13,18 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
+// Qt's own option that names the platform, which it reads from the command line.
+bool NamesPlatform(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
 // A window system Qt can be given: a display, or a platform chosen by name (offscreen among them).
-bool HasWindowSystem() {
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+bool HasWindowSystem(int argc, char** argv) {
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM") ||
+           NamesPlatform(argc, argv);
 }
 
 int TellNoDisplay(const TWindowedProgram& program) {
@@ -43,6 +52,6 @@ std::optional<int> AnswerBeforeWindows(const TWindowedProgram& program, int argc
                     version.isEmpty() ? "(no version note)" : version.toUtf8().constData());
         return 0;
     }
-    if (HasWindowSystem()) return std::nullopt;
+    if (HasWindowSystem(argc, argv)) return std::nullopt;
     return TellNoDisplay(program);
 }

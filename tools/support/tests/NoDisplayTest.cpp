@@ -83,6 +83,11 @@ TEST_F(NoDisplay, ProgramsThatShowWindowsAnswerHelpAndVersionAndSayWhyTheyCannot
         EXPECT_NE(start.errors.find("xvfb-run -a"), std::string::npos) << start.errors;
         EXPECT_NE(start.errors.find(program.without), std::string::npos) << start.errors;
     }
+    // Qt's own option names the platform too: the start goes on to read its arguments (one
+    // missing here, so the usage and exit status 2).
+    const Outcome platform = Run("vcl-gallery", {"-platform", "offscreen", "--script"});
+    EXPECT_EQ(platform.code, 2) << platform.errors;
+    EXPECT_TRUE(platform.errors.starts_with("vcl-gallery: usage: ")) << platform.errors;
 }
 
 }  // namespace

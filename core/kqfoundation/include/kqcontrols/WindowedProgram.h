@@ -19,7 +19,8 @@ struct TWindowedProgram {
 
 // The exit code when the start ends here, nothing when the program goes on to its windows:
 // with --help or --version as the first argument, 0 once the usage or the name and version (the
-// program file's version note) is printed on standard output; 1 when the environment names
-// no display (DISPLAY, WAYLAND_DISPLAY) and no Qt platform (QT_QPA_PLATFORM), once one line on
-// standard error has said so and how to run the program without a display.
+// program file's version note) is printed on standard output; 1 when neither the environment
+// names a display (DISPLAY, WAYLAND_DISPLAY) or a Qt platform (QT_QPA_PLATFORM) nor the command
+// line gives Qt's -platform option, once one line on standard error has said so and how to run
+// the program without a display.
 std::optional<int> AnswerBeforeWindows(const TWindowedProgram& program, int argc, char** argv);
