@@ -198,16 +198,6 @@ std::int64_t GetFileSizeByName(const QString& path) {
     return std::int64_t(info.st_size);
 }
 
-QString GetFileVersionText(const QString& path) {
-    const std::uint64_t version = GetFileVersion64(path);
-    if (version == 0) return {};
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg((version >> 48) & 0xFFFF)
-        .arg((version >> 32) & 0xFFFF)
-        .arg((version >> 16) & 0xFFFF)
-        .arg(version & 0xFFFF);
-}
-
 bool IsInternetConnected() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;

@@ -4,6 +4,7 @@
 
 #include "core/Global.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateMainForm.h"
 #include "update/UpdateMessages.h"

@@ -25,11 +25,18 @@
 #include "kqcontrols/ImagingUnits.h"
 #include "kqcontrols/KQControlClasses.h"
 #include "kqcontrols/KQSkinUnits.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "vcl/Application.h"
 
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr TWindowedProgram kProgram{
+    "control-gallery",
+    "usage: control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]\n"
+    "       control-gallery --all-states -o SHEET.png [--skin DIR|none] [--class NAME]... "
+    "[--cells DIR] [--oracles DIR]",
+    true};
 
 struct TOptions {
     bool AllStates = false;
@@ -128,13 +135,11 @@ int RunScript(const TOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     QApplication application(argc, argv);
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
-        Fail(QStringLiteral(
-            "usage: control-gallery --script FILE --log FILE [--shot FILE.png] [--skin DIR|none]\n"
-            "       control-gallery --all-states -o SHEET.png [--skin DIR|none] [--class NAME]... "
-            "[--cells DIR] [--oracles DIR]"));
+        Fail(QString::fromUtf8(kProgram.Usage));
         return kBadArguments;
     }
     int result = kBadArguments;

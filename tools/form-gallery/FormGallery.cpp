@@ -29,10 +29,14 @@
 #include "kqcontrols/KQSkinForm.h"
 #include "kqcontrols/KQSkinUnits.h"
 #include "kqcontrols/LanguageMgr.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "vcl/Application.h"
 #include "vcl/StockClasses.h"
 
 namespace {
+
+constexpr TWindowedProgram kProgram{
+    "form-gallery", "usage: form-gallery [--script FILE --log FILE] [--shots DIR]", true};
 
 struct TOptions {
     QString Script;
@@ -109,10 +113,11 @@ int RunTour(const QString& shots) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     QApplication application(argc, argv);
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
-        Fail(QStringLiteral("usage: form-gallery [--script FILE --log FILE] [--shots DIR]"));
+        Fail(QString::fromUtf8(kProgram.Usage));
         return 2;
     }
     if (!options.Shots.isEmpty() && !QDir().mkpath(options.Shots)) {

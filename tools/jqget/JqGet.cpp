@@ -3,7 +3,8 @@
 //   jqget URL [-o FILE] [--if-newer] [--xml] [--timeout MS]
 //       one request with THTTPClient: prints the status line, the response headers, the
 //       client's state and the body bytes; -o downloads to FILE (replaced only on success),
-//       --if-newer only when the server has a newer copy, --xml parses the body as XML
+//       --if-newer only when the server has a newer copy, --xml parses the body as XML (with
+//       -o, FILE as the run left it)
 //   jqget --pool [--timeout MS] URL...
 //       queues every URL as an XML task of the download pool and prints each state
 //       (1 success, 2 failure, 3 time-out) as the main thread receives it
@@ -11,8 +12,10 @@
 // The exit status is 0 when everything succeeded, 1 when something failed, 2 for bad usage.
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "kqcontrols/AnsiStringStream.h"
 #include "kqcontrols/KQXmlDocument.h"
 #include "vcl/Dispatcher.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -84,6 +88,19 @@ std::string DescribeXml(const QByteArray& body) {
     return "no root element";
 }
 
+// What the XML parser made of the file -o named, as the run left it (the body it saved, or the
+// copy it kept as current), read within the cap of a body kept in memory.
+std::string DescribeXmlFile(const std::string& file) {
+    std::string bytes;
+    const int error = win::ReadFileContents(file, THTTPClient::kMaxMemoryBody, bytes);
+    if (error == EFBIG) {
+        return "not parsed: larger than " + std::to_string(THTTPClient::kMaxMemoryBody >> 20) +
+               " MiB";
+    }
+    if (error != 0) return "not parsed: " + std::string(std::strerror(error));
+    return DescribeXml(QByteArray::fromStdString(bytes));
+}
+
 int RunOne(const Options& options) {
     THTTPClient client;
     client.Timeout = options.timeout;
@@ -101,8 +118,10 @@ int RunOne(const Options& options) {
     std::printf("state: %d (%s)\nbytes: %lld\n", client.GetState(), done ? "done" : "failed",
                 static_cast<long long>(options.outputFile.empty() ? body.DataString().size()
                                                                   : client.Position));
-    if (options.xml && done && options.outputFile.empty()) {
-        std::printf("%s\n", DescribeXml(body.DataString()).c_str());
+    if (options.xml && done) {
+        const std::string xml = options.outputFile.empty() ? DescribeXml(body.DataString())
+                                                           : DescribeXmlFile(options.outputFile);
+        std::printf("%s\n", xml.c_str());
     }
     return done ? 0 : 1;
 }

@@ -47,6 +47,7 @@
 #include "kqcontrols/KQPhotoView.h"
 #include "kqcontrols/KQSkinEngine.h"
 #include "kqcontrols/KQSkinUnits.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "vcl/Application.h"
 #include "vcl/Dispatcher.h"
 #include "vcl/DragDrop.h"
@@ -57,6 +58,11 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr TWindowedProgram kProgram{
+    "listview-gallery",
+    "usage: listview-gallery FOLDER [--view thumbnail|icon|smallicon|list|report] "
+    "[--size tsWxH|WxH] [--shot FILE.png] [--script FILE --log FILE]",
+    true};
 constexpr int kFillCapMs = 60000;
 
 struct TOptions {
@@ -98,10 +104,7 @@ TOptions ParseArguments(const QStringList& arguments) {
         }
     }
     if (options.Folder.isEmpty() || options.Script.isEmpty() != options.Log.isEmpty()) {
-        Fail(QStringLiteral("usage: listview-gallery FOLDER [--view thumbnail|icon|smallicon|"
-                            "list|report] [--size tsWxH|WxH] [--shot FILE.png] [--script FILE "
-                            "--log FILE]"),
-             kBadArguments);
+        Fail(QString::fromUtf8(kProgram.Usage), kBadArguments);
     }
     return options;
 }
@@ -417,6 +420,7 @@ void RefuseQtStyleOption(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     RefuseQtStyleOption(argc, argv);
     QApplication app(argc, argv);
     const TOptions options = ParseArguments(QCoreApplication::arguments());

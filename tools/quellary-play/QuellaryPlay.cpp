@@ -22,10 +22,19 @@ extern "C" {
 #include "PlayOptions.h"
 #include "PlayRecord.h"
 #include "PlaySession.h"
+#include "kqcontrols/WindowedProgram.h"
 
 namespace {
 
 constexpr int kFailed = 1;
+constexpr TWindowedProgram kProgram{
+    "quellary-play",
+    "usage: quellary-play [--audio null|auto] [--size WxH] [--seek S] [--frames N | --seconds S]\n"
+    "                     [--shot OUT.png] [--log FILE] FILE|PROJECT.vxp\n"
+    "       quellary-play ... --theme DIR --photos FILE...\n"
+    "       quellary-play --transition ID A B [--size WxH] [--duration S] [--fps F] [--seek S]\n"
+    "                     [--shot OUT.png] [--log FILE]",
+    true};
 
 // Qt's own notes (an offscreen window that cannot be raised, say) would break the one-line
 // failures too; only a fatal one is said, as the end of the run.
@@ -43,6 +52,7 @@ int Fail(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     std::string error;
     const std::optional<quellaryplay::PlayOptions> options =
         quellaryplay::ParsePlayOptions({argv + 1, argv + argc}, error);

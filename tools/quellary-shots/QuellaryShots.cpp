@@ -1,7 +1,9 @@
 // quellary-shots: the program's real windows, started as the program starts them (the start-up
 // hook, the data folders, the plug-ins and the main window behind the splash) but without the
 // single-instance lock and without the welcome at start, in the program folder. Offscreen
-// (QT_QPA_PLATFORM=offscreen) or on an X server such as Xvfb.
+// (QT_QPA_PLATFORM=offscreen) or on an X server such as Xvfb. Unless QUELLARY_INI names the
+// settings file, the program runs in a home of the tool's own (ToolHome): a person's settings,
+// resources, data folder, caches and logs are neither read nor changed.
 //
 //   quellary-shots --shots DIR [--sheet]
 //                                       the look book: the client areas of the splash, main,
@@ -29,8 +31,10 @@
 #include "ShotsPictures.h"
 #include "ShotsRunner.h"
 #include "ShotsVideoHost.h"
+#include "ToolSupport.h"
 #include "core/Startup.h"
 #include "factorion/FactorionLoader.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramEntry.h"
 #include "vcl/Application.h"
@@ -39,6 +43,9 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr TWindowedProgram kProgram{
+    "quellary-shots", "usage: quellary-shots [--shots DIR [--sheet]] [--script FILE --log FILE]",
+    true};
 
 struct TOptions {
     QString Shots;
@@ -129,12 +136,17 @@ int Run(const TOptions& options, TfrmKQMain& window, TShotsVideoHost& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
+    const toolsupport::ToolHome home(kProgram.Name);
+    if (!home.Ready()) {
+        Fail(QStringLiteral("cannot make a home of its own in the temporary folder"));
+        return 1;
+    }
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
     TOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
-        Fail(QStringLiteral(
-            "usage: quellary-shots [--shots DIR [--sheet]] [--script FILE --log FILE]"));
+        Fail(QString::fromUtf8(kProgram.Usage));
         return kBadArguments;
     }
     int result = 1;

@@ -30,6 +30,7 @@
 #include "core/Global.h"
 #include "core/LinkMgr.h"
 #include "jqcontrols/HttpTask.h"
+#include "kqcontrols/WideFileUtils.h"
 #include "update/LiveUpdateMgr.h"
 #include "update/UpdateCheck.h"
 #include "vcl/Dispatcher.h"

@@ -32,17 +32,6 @@ enum class Kind {
     Logo,         // the program's mark: the row glyph on an accent tile at the picture's left
 };
 
-// The main window's dark look.
-constexpr Colour kMainBack = Rgb(0x24, 0x2A, 0x34);          // the window's ground
-constexpr Colour kMainEdge = Rgb(0x0E, 0x11, 0x16);          // its outline
-constexpr Colour kMainFaceHot = Rgb(0x36, 0x3F, 0x4C);       // a title-row button under the mouse
-constexpr Colour kMainFacePressed = Rgb(0x18, 0x1C, 0x23);   // and pressed
-constexpr Colour kMainLine = Rgb(0x45, 0x50, 0x5F);          // the bands' marks and rule
-constexpr Colour kMainSign = Rgb(0xD6, 0xD6, 0xD6);          // signs and captions on the ground
-constexpr Colour kMainFaceDisabled = Rgb(0x2C, 0x32, 0x3C);  // a disabled button's face
-constexpr Colour kMainSignDisabled = Rgb(0x9A, 0xA3, 0xAF);  // and its sign or caption
-constexpr Colour kMainStepLater = Rgb(0x6E, 0x79, 0x89);     // the guide's steps still to come
-
 // The marks of a busy picture run one step every 120 ms.
 constexpr int kBusyFrames = 8;
 constexpr int kBusyFrameDelay = 120;

@@ -116,6 +116,15 @@ QString PaletteTable() {
         {"kDangerPressed", kDangerPressed},
         {"kWarning", kWarning},
         {"kSuccess", kSuccess},
+        {"kMainBack", kMainBack},
+        {"kMainEdge", kMainEdge},
+        {"kMainFaceHot", kMainFaceHot},
+        {"kMainFacePressed", kMainFacePressed},
+        {"kMainLine", kMainLine},
+        {"kMainSign", kMainSign},
+        {"kMainFaceDisabled", kMainFaceDisabled},
+        {"kMainSignDisabled", kMainSignDisabled},
+        {"kMainStepLater", kMainStepLater},
     };
     QString text = QStringLiteral("| name | RGB |\n|---|---|\n");
     for (const auto& [name, colour] : colours) {

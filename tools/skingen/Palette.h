@@ -1,6 +1,7 @@
-// The default skin's one palette: a calm, light theme of cool greys with one blue accent. Every
-// colour of the design comes from here; the text colours keep at least 4.5:1 contrast (WCAG
-// relative luminance) against the faces they are drawn on.
+// The default skin's one palette: a calm, light theme of cool greys with one blue accent for the
+// dialogs, pages and controls, and a dark ground for the main window's frame, title row and
+// guide. Every colour of the design comes from here; the text colours keep at least 4.5:1
+// contrast (WCAG relative luminance) against the faces they are drawn on.
 #pragma once
 
 #include "SkinDesign.h"
@@ -48,6 +49,17 @@ inline constexpr Colour kDangerPressed = Rgb(0x9A, 0x1E, 0x1E);
 inline constexpr Colour kWarning = Rgb(0xE0, 0x9A, 0x14);
 inline constexpr Colour kSuccess = Rgb(0x1F, 0x74, 0x47);
 inline constexpr Colour kInfo = kAccent;
+
+// The main window's dark look.
+inline constexpr Colour kMainBack = Rgb(0x24, 0x2A, 0x34);          // the window's ground
+inline constexpr Colour kMainEdge = Rgb(0x0E, 0x11, 0x16);          // its outline
+inline constexpr Colour kMainFaceHot = Rgb(0x36, 0x3F, 0x4C);       // a title-row button, hot
+inline constexpr Colour kMainFacePressed = Rgb(0x18, 0x1C, 0x23);   // and pressed
+inline constexpr Colour kMainLine = Rgb(0x45, 0x50, 0x5F);          // the bands' marks and rule
+inline constexpr Colour kMainSign = Rgb(0xD6, 0xD6, 0xD6);          // signs and captions on it
+inline constexpr Colour kMainFaceDisabled = Rgb(0x2C, 0x32, 0x3C);  // a disabled button's face
+inline constexpr Colour kMainSignDisabled = Rgb(0x9A, 0xA3, 0xAF);  // and its sign or caption
+inline constexpr Colour kMainStepLater = Rgb(0x6E, 0x79, 0x89);     // the guide's steps to come
 
 // The one partial alpha of the skin's alpha pictures: a soft black shade at alpha 127, which
 // the program's two blend forms both put over white as 128.

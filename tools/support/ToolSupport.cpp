@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 #include "win/filecause.h"
 #include "win/filecontents.h"
@@ -54,6 +56,26 @@ ScratchFolder::ScratchFolder(const std::string& prefix) {
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+ToolHome::ToolHome(const std::string& tool) {
+    const char* settings = std::getenv("QUELLARY_INI");
+    if (settings && *settings) return;
+    const std::filesystem::path& home = m_scratch.emplace(tool + "-home").Path();
+    m_ready = !home.empty();
+    if (!m_ready) return;
+    setenv("HOME", home.c_str(), 1);
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", ".config"},
+                                                           {"XDG_DATA_HOME", ".local/share"},
+                                                           {"XDG_STATE_HOME", ".local/state"},
+                                                           {"XDG_CACHE_HOME", ".cache"}};
+    for (const auto& [variable, folder] : folders) {
+        std::error_code error;
+        std::filesystem::create_directories(home / folder, error);
+        m_ready = m_ready && !error;
+        setenv(variable, (home / folder).c_str(), 1);
+    }
+    unsetenv("QUELLARY_RESOURCE_DIR");
 }
 
 }  // namespace toolsupport

@@ -1,10 +1,11 @@
-// What the command-line tools share: numbers from arguments, numbered frame file names and
-// scratch folders.
+// What the command-line tools share: numbers from arguments, numbered frame file names, scratch
+// folders and the scratch home of the tools that show the program's windows.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,25 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// The home a tool that shows the program's windows runs the program in. Unless QUELLARY_INI names
+// the settings file to use, it is a scratch folder of the tool's own, removed with the object:
+// HOME and the XDG config, data, state and cache folders point into it and QUELLARY_RESOURCE_DIR
+// is dropped, so the settings file, the live update's and the machine-wide settings beside it, the
+// resource copy, the data folder, the caches and the logs are the run's own, and a person's are
+// neither read nor changed. With QUELLARY_INI the environment's home is used as it stands (who
+// names the settings file names the home too, as the tests and scripts/readme-pictures do). Made
+// before anything reads those variables (before the QApplication).
+class ToolHome {
+public:
+    explicit ToolHome(const std::string& tool);
+    // False when the scratch home could not be made: the tool then runs nothing.
+    bool Ready() const { return m_ready; }
+
+private:
+    std::optional<ScratchFolder> m_scratch;
+    bool m_ready = true;
 };
 
 }  // namespace toolsupport

@@ -13,9 +13,13 @@
 #include "GalleryFiles.h"
 #include "GalleryRunner.h"
 #include "GalleryWindow.h"
+#include "kqcontrols/WindowedProgram.h"
 #include "vcl/Application.h"
 
 namespace {
+
+constexpr TWindowedProgram kProgram{
+    "vcl-gallery", "usage: vcl-gallery [--script FILE --log FILE [--shot FILE.png]]", true};
 
 bool ParseOptions(const QStringList& arguments, TGalleryFiles& files) {
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
@@ -56,10 +60,11 @@ int ShowGalleryWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerBeforeWindows(kProgram, argc, argv)) return *answered;
     QApplication application(argc, argv);
     TGalleryFiles files;
     if (!ParseOptions(QApplication::arguments(), files)) {
-        Fail(QStringLiteral("usage: vcl-gallery [--script FILE --log FILE [--shot FILE.png]]"));
+        Fail(QString::fromUtf8(kProgram.Usage));
         return 2;
     }
     Application->Initialize();

@@ -78,8 +78,6 @@ bool EmptyFolder(const QString& folder, bool removeFolder);
 QString GetSystemDrive();
 // The file's size; 0 when it does not exist.
 std::int64_t GetFileSizeByName(const QString& path);
-// The program file's version note as "a.b.c.d"; empty without one.
-QString GetFileVersionText(const QString& path);
 // A network interface other than loopback is up and has an address.
 bool IsInternetConnected();
 // The first four characters packed, the first in the low byte (missing ones are 0).

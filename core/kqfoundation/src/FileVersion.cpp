@@ -1,6 +1,6 @@
-// GetFileVersion64: the version the build stamps into its programs as the ELF note
-// ".note.quellary.version" (name "Quellary", four 16-bit parts). Every size and offset read
-// from the file is checked against the file's real size before it is used.
+// GetFileVersion64 and GetFileVersionText: the version the build stamps into its programs as the
+// ELF note ".note.quellary.version" (name "Quellary", four 16-bit parts). Every size and offset
+// read from the file is checked against the file's real size before it is used.
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,4 +116,14 @@ std::uint64_t GetFileVersion64(const QString& path) {
     const std::uint64_t version = VersionOf(ElfFile(handle));
     ::close(handle);
     return version;
+}
+
+QString GetFileVersionText(const QString& path) {
+    const std::uint64_t version = GetFileVersion64(path);
+    if (version == 0) return {};
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg((version >> 48) & 0xFFFF)
+        .arg((version >> 32) & 0xFFFF)
+        .arg((version >> 16) & 0xFFFF)
+        .arg(version & 0xFFFF);
 }

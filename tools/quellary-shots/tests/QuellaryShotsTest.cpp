@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -115,6 +116,69 @@ TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
     // a picture of many shades, not a black or hidden player.
     const QImage welcome(QDir(folder).filePath(QStringLiteral("welcome.png")));
     EXPECT_GT(CountShades(welcome.copy(100, 50, 440, 280)), 100);
+}
+
+// Every file and folder below `root` by its path there, with a file's bytes.
+std::map<QString, QByteArray> Listing(const QString& root) {
+    std::map<QString, QByteArray> listing;
+    QDirIterator entries(root,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        QFile file(path);
+        const bool read = entries.fileInfo().isFile() && file.open(QIODevice::ReadOnly);
+        listing[path.mid(root.size())] = read ? file.readAll() : QByteArray("(folder)");
+    }
+    return listing;
+}
+
+// Told no settings file (QUELLARY_INI), the tool runs the program in a home of its own: a
+// person's settings, the live update's and machine-wide settings beside them, resources, data
+// folder, caches and logs are neither read nor changed by the look book or by a script that
+// changes settings.
+TEST_F(QuellaryShotsTest, APersonsHomeIsLeftAsItWasWithoutASettingsFileNamed) {
+    const QString root = Path(QStringLiteral("person"));
+    const QString home = root + QStringLiteral("/home");
+    environment = shelltest::ScratchHomeEnvironment(root);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString temporary = Path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    const QString settings = home + QStringLiteral("/.config/Quellary/");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    const std::pair<const char*, const char*> files[] = {
+        {"Quellary.ini", "[Test]\nMark=person\n[Output]\nVideoType=3\n"},
+        {"LiveUpdate.ini", "[System]\nUpdatePeriod=2\n"},
+        {"Registry.ini", "[Corvanta\\Quellary]\nPID=7\n"}};
+    for (const auto& [name, text] : files) {
+        QFile file(settings + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const std::map<QString, QByteArray> before = Listing(home);
+
+    ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--shots", Path(QStringLiteral("book"))}), 0)
+        << errors.toStdString();
+    ASSERT_EQ(RunScript({"ini Test Mark", "settings lang=DEU ok", "ini System DefLanguage",
+                         "page output", "folder " + scratch.path(), "mode dvd", "country 0"}),
+              0)
+        << errors.toStdString() << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ini Test Mark "))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ini System DefLanguage DEU")))
+        << log.join(u'\n').toStdString();
+    // The tool's own home goes with the run.
+    EXPECT_EQ(QDir(temporary).entryList({"quellary-shots-home-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    const std::map<QString, QByteArray> after = Listing(home);
+    for (const auto& [path, bytes] : after)
+        EXPECT_EQ(before.count(path), 1u) << "made " << path.toStdString();
+    for (const auto& [path, bytes] : before) {
+        const auto now = after.find(path);
+        EXPECT_TRUE(now != after.end() && now->second == bytes) << "changed " << path.toStdString();
+    }
 }
 
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {

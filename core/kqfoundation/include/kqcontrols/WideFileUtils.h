@@ -111,6 +111,8 @@ void WideFindClose(TSearchRecW& search);
 // The version an ELF file's ".note.quellary.version" note holds (four 16-bit parts, the most
 // significant first), 0 without one or for a file that is not a sound ELF file.
 std::uint64_t GetFileVersion64(const QString& path);
+// The same note as "a.b.c.d"; empty without one.
+QString GetFileVersionText(const QString& path);
 
 // Opens http and https addresses and existing absolute paths with xdg-open, for the default
 // verb or "open". Answers 33 when started, 2 for a missing file, 5 for anything refused.
