@@ -418,8 +418,9 @@ void TfraMake::WaitForSeekReport() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kSeekWaitStepMs));
         if (m_positionEvent) return;
-        const bool playing = player->IsPlaying();
-        if (ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, !playing)) return;
+        // The report is delivered in every play state: a paused engine reports the place it
+        // moved to once, and the preview's time and position bar follow only that report.
+        if (ProcessPendingMessages(player->NotifyHandle(), WM_PLAYERNOTIFY, false)) return;
     }
 }
 

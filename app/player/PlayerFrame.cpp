@@ -255,9 +255,12 @@ void TfraPlayer::ShowPlayLook(bool playing) {
     btnPlay->SetHint(Translate(playing ? QStringLiteral("INF_Pause") : QStringLiteral("INF_Play")));
 }
 
+QString TfraPlayer::DisplayText(double position, double duration) {
+    return FormatSeconds(position) + QStringLiteral(" / ") + FormatSeconds(duration);
+}
+
 void TfraPlayer::UpdateDisplay(double position, double duration) {
-    lblDisplay->SetCaption(FormatSeconds(position) + QStringLiteral(" / ") +
-                           FormatSeconds(duration));
+    lblDisplay->SetCaption(DisplayText(position, duration));
 }
 
 void TfraPlayer::WMFormTranslated(TMessage& message) {

@@ -407,6 +407,10 @@ void TShotsRunner::Dispatch(const TShotsCommand& command) {
             return Seek(names.front().toDouble());
         case TShotsVerb::Pause:
             return MakePage().PausePlayer();
+        case TShotsVerb::Stop:
+            return MakePage().Player()->btnStop->Click();
+        case TShotsVerb::Preview:
+            return LogPreview();
         case TShotsVerb::Shot:
             return Shot(names.front());
         case TShotsVerb::Click:
@@ -612,6 +616,23 @@ void TShotsRunner::Play(double seconds) {
 void TShotsRunner::Seek(double seconds) {
     TMediaPlayer* player = MakePage().Player()->MediaPlayer();
     if (!player || !player->Seek(0, seconds)) Refuse(QStringLiteral("the preview cannot seek"));
+}
+
+// The display and the bar follow the player's reports, which its engine makes on a thread of its
+// own: they are read once the display has caught up with the place the player was sent to.
+void TShotsRunner::LogPreview() {
+    TfraPlayer* preview = MakePage().Player();
+    TMediaPlayer* player = preview->MediaPlayer();
+    if (!player) Refuse(QStringLiteral("the preview has no player"));
+    const auto wanted = [&] {
+        return TfraPlayer::DisplayText(player->Position(), preview->Duration());
+    };
+    WaitFor(QStringLiteral("the preview's time to show ") + wanted(),
+            [&] { return preview->lblDisplay->Caption() == wanted(); });
+    m_log << QStringLiteral("preview display=%1 bar=%2/%3")
+                 .arg(preview->lblDisplay->Caption())
+                 .arg(preview->vtbPlayer->Position())
+                 .arg(preview->vtbPlayer->Max());
 }
 
 void TShotsRunner::Shot(const QString& name) {

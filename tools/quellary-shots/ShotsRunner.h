@@ -223,6 +223,7 @@ private:
     void Music(const QStringList& words);
     void Play(double seconds);
     void Seek(double seconds);
+    void LogPreview();
     void Shot(const QString& name);
     // Logs the thumbnail cell `index` draws once the thumbnails asked for are built.
     void LogThumbnail(int index);

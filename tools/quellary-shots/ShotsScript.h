@@ -117,6 +117,10 @@
 //                        or `popup` (the music button clicked: its pop-up shows or hides)
 //   play S, seek S       the preview plays from, or moves to, S seconds
 //   pause                the preview pauses
+//   stop                 the preview's Stop button clicked
+//   preview              once the preview's time display shows the place its player was last
+//                        sent to (up to 120 s), the display and the position bar are logged:
+//                        `preview display=TEXT bar=POSITION/MAXIMUM`
 //   scrub FROM TO STEPS  the preview's position bar pressed at second FROM and dragged to second
 //                        TO in STEPS moves at 60 Hz, then released
 //   wait                 the window runs for a quarter of a second
@@ -258,6 +262,8 @@ enum class TShotsVerb {
     Play,
     Seek,
     Pause,
+    Stop,
+    Preview,
     Shot,
     Click,
     DblClick,

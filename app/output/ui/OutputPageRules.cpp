@@ -69,6 +69,26 @@ TDVDLabelKey DVDLabelKey(char16_t key, int length, bool hasSelection) {
     return TDVDLabelKey::TooLong;
 }
 
+QString UnprintableCharacterKey(char16_t character) {
+    switch (character) {
+        case u'\t':
+            return QStringLiteral("INF_CharTab");
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case u'\u0085':
+        case u'\u2028':
+        case u'\u2029':
+            return QStringLiteral("INF_CharLineBreak");
+        default:
+            break;
+    }
+    const QChar shown(character);
+    if (shown.category() == QChar::Other_Control) return QStringLiteral("INF_CharControl");
+    return shown.isPrint() ? QString() : QStringLiteral("INF_CharUnprintable");
+}
+
 bool StoreVerifiedAccount(TYouTube& site, const QString& account, const QString& password) {
     if (account.trimmed().isEmpty()) return false;
     site.Account = account;

@@ -812,6 +812,18 @@ void TfraOutput::SiteTextKeyPress(TObject* sender, char16_t& key) {
     ShowHint(sender, FormatLangText(QStringLiteral("INF_InvalidY2BChar"), {character}));
 }
 
+namespace {
+
+// A character that prints is shown as itself, one that does not is named in words.
+QString InvalidDVDCharHint(char16_t character) {
+    const QString name = UnprintableCharacterKey(character);
+    if (name.isEmpty())
+        return FormatLangText(QStringLiteral("INF_InvalidDVDChar"), {QString(QChar(character))});
+    return FormatLangText(QStringLiteral("INF_InvalidDVDKey"), {Translate(name)});
+}
+
+}  // namespace
+
 void TfraOutput::edtDVDLabelKeyDown(TObject*, WORD& key, TShiftState shift) {
     // Pasting is refused: Ctrl+V and Shift+Insert never reach the box.
     if ((key == 'V' && (shift & ssCtrl)) || (key == VK_INSERT && (shift & ssShift))) key = 0;
@@ -822,11 +834,11 @@ void TfraOutput::edtDVDLabelKeyPress(TObject*, char16_t& key) {
     const TDVDLabelKey rule =
         DVDLabelKey(key, int(edtDVDLabel->Text().size()), edtDVDLabel->SelLength() > 0);
     if (rule == TDVDLabelKey::Accept) return;
-    const QString character = QString(QChar(key));
+    const char16_t refused = key;
     key = 0;
     ShowHint(edtDVDLabel, rule == TDVDLabelKey::TooLong
                               ? Translate(QStringLiteral("INF_MaxDVDLabel"))
-                              : FormatLangText(QStringLiteral("INF_InvalidDVDChar"), {character}));
+                              : InvalidDVDCharHint(refused));
 }
 
 void TfraOutput::edtDVDLabelExit(TObject*) {

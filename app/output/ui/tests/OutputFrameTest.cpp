@@ -501,6 +501,49 @@ TEST_F(OutputFrameTest, TheDvdLabelTakesEditingChordsButRefusesPasting) {
     EXPECT_TRUE(frame->HintText().isEmpty()) << frame->HintText().toStdString();
 }
 
+// A key that types a character the label refuses names it in the hint: a character that prints
+// as itself, one that does not (where it would show as an empty box or break the hint's line)
+// in words.
+TEST_F(OutputFrameTest, TheDvdLabelsHintNamesACharacterThatDoesNotPrintInWords) {
+    ShowMode(frame->btnDVD);
+    QLineEdit* editor = frame->edtDVDLabel->Editor();
+    const auto words = [](const char* name) {
+        return FormatLangText(QStringLiteral("INF_InvalidDVDKey"),
+                              {GetLangText(QLatin1String(name))});
+    };
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString hint;
+    } cases[] = {
+        {"a hyphen", Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"),
+         FormatLangText(QStringLiteral("INF_InvalidDVDChar"), {QStringLiteral("-")})},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"),
+         words("INF_CharControl")},
+        {"Ctrl+Escape", Qt::Key_Escape, Qt::ControlModifier, QStringLiteral("\x1b"),
+         words("INF_CharControl")},
+        {"the line feed key", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\n"),
+         words("INF_CharLineBreak")},
+        {"a tab typed by an input method", 0, Qt::NoModifier, QStringLiteral("\t"),
+         words("INF_CharTab")},
+        {"a zero-width space", 0, Qt::NoModifier, QString(QChar(0x200B)),
+         words("INF_CharUnprintable")},
+    };
+    for (const auto& c : cases) {
+        frame->edtDVDLabel->SetText(QStringLiteral("Summer"));
+        frame->HideHint();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(editor, &release);
+        EXPECT_EQ(frame->edtDVDLabel->Text(), "Summer") << c.what;
+        EXPECT_EQ(frame->HintText().toStdString(), c.hint.toStdString()) << c.what;
+        EXPECT_FALSE(c.hint.isEmpty()) << c.what;
+    }
+}
+
 TEST_F(OutputFrameTest, DeletingAnAccountSelectsTheNextSavedOne) {
     TYouTube& site = *App->Output->YouTube;
     StoreVerifiedAccount(site, QStringLiteral("second"), QStringLiteral("p2"));

@@ -55,6 +55,12 @@ QString CutToUtf8Bytes(const QString& text, int bytes);
 // What a key typed into the DVD label does.
 enum class TDVDLabelKey { Accept, TooLong, Invalid };
 TDVDLabelKey DVDLabelKey(char16_t key, int length, bool hasSelection);
+// The language key of the words naming a character that does not print, which a hint shows
+// where the character itself would show as an empty box or break the hint's line:
+// "INF_CharLineBreak", "INF_CharTab", "INF_CharControl" or "INF_CharUnprintable" (a format
+// character, half of a surrogate pair, a private or unassigned one). Empty for a character that
+// prints.
+QString UnprintableCharacterKey(char16_t character);
 
 // Stores an account whose sign-in succeeded: a non-blank account becomes the record's account
 // with its password; a name not saved yet goes first into the saved lists (at most
