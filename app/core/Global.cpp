@@ -239,3 +239,7 @@ QString FormatSeconds(double seconds) {
     return QString::asprintf("%.2u:%.2u:%.2u", unsigned(total / 3600), unsigned(total / 60 % 60),
                              unsigned(total % 60));
 }
+
+QString FormatPlayTimes(double position, double duration) {
+    return FormatSeconds(position) + QStringLiteral(" / ") + FormatSeconds(duration);
+}

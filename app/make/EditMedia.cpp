@@ -549,8 +549,7 @@ void TfrmEditMedia::ShowPlayLook(bool playing) {
 }
 
 void TfrmEditMedia::ShowTimes(double position) {
-    lblDisplay->SetCaption(FormatSeconds(position) + QStringLiteral(" / ") +
-                           FormatSeconds(m_duration));
+    lblDisplay->SetCaption(FormatPlayTimes(position, m_duration));
 }
 
 void TfrmEditMedia::btnPlayClick(TObject*) {

@@ -255,12 +255,8 @@ void TfraPlayer::ShowPlayLook(bool playing) {
     btnPlay->SetHint(Translate(playing ? QStringLiteral("INF_Pause") : QStringLiteral("INF_Play")));
 }
 
-QString TfraPlayer::DisplayText(double position, double duration) {
-    return FormatSeconds(position) + QStringLiteral(" / ") + FormatSeconds(duration);
-}
-
 void TfraPlayer::UpdateDisplay(double position, double duration) {
-    lblDisplay->SetCaption(DisplayText(position, duration));
+    lblDisplay->SetCaption(FormatPlayTimes(position, duration));
 }
 
 void TfraPlayer::WMFormTranslated(TMessage& message) {

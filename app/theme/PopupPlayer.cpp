@@ -373,8 +373,7 @@ void TfrmPopupPlayer::ShowPlayLook(bool playing) {
 }
 
 void TfrmPopupPlayer::ShowTimes(double position, double duration) {
-    lblDisplay->SetCaption(FormatSeconds(position) + QStringLiteral(" / ") +
-                           FormatSeconds(duration));
+    lblDisplay->SetCaption(FormatPlayTimes(position, duration));
 }
 
 void TfrmPopupPlayer::PutSeekBar(int position) {

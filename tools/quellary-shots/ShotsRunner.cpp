@@ -624,9 +624,7 @@ void TShotsRunner::LogPreview() {
     TfraPlayer* preview = MakePage().Player();
     TMediaPlayer* player = preview->MediaPlayer();
     if (!player) Refuse(QStringLiteral("the preview has no player"));
-    const auto wanted = [&] {
-        return TfraPlayer::DisplayText(player->Position(), preview->Duration());
-    };
+    const auto wanted = [&] { return FormatPlayTimes(player->Position(), preview->Duration()); };
     WaitFor(QStringLiteral("the preview's time to show ") + wanted(),
             [&] { return preview->lblDisplay->Caption() == wanted(); });
     m_log << QStringLiteral("preview display=%1 bar=%2/%3")

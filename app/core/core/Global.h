@@ -87,3 +87,5 @@ std::uint32_t StrToFourCC(const QString& text);
 std::int64_t GetDriveFreeSpace(const QString& path);
 // "hh:mm:ss" of the seconds plus 0.1, rounded to a whole number (halves to even).
 QString FormatSeconds(double seconds);
+// A player's time display: "position / duration", each as FormatSeconds writes it.
+QString FormatPlayTimes(double position, double duration);

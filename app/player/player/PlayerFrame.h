@@ -68,9 +68,6 @@ public:
     // Reads the duration again: the play range and the text follow.
     void RefreshDuration();
 
-    // The time display's text: "position / duration", each as hours, minutes and seconds.
-    static QString DisplayText(double position, double duration);
-
     // The player; null until the frame's window exists.
     TMediaPlayer* MediaPlayer() const { return m_player.get(); }
     double Duration() const { return m_duration; }
