@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildInTheMiddle.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/filecontents.h"
 #include "win/writerlock.h"
@@ -22,40 +21,10 @@ using testsupport::ScratchFolder;
 
 namespace {
 
-// A child process that holds the lock of `target` until it is killed.
-class HolderProcess {
-public:
-    explicit HolderProcess(const std::string& target) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            auto* lock = new win::WriterLock;  // held until the child is killed
-            if (lock->Acquire(target, 0ms) != 0) ::_exit(1);
-            (void)!::write(ready[1], "x", 1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char said = 0;
-        if (m_pid > 0 && ::read(ready[0], &said, 1) != 1) Kill();
-        ::close(ready[0]);
-    }
-    ~HolderProcess() { Kill(); }
-    HolderProcess(const HolderProcess&) = delete;
-    HolderProcess& operator=(const HolderProcess&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    void Kill() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
+// Takes the lock of `target` in a child; the lock is never let go: the child is killed holding it.
+bool HoldLock(const std::string& target) {
+    return (new win::WriterLock)->Acquire(target, 0ms) == 0;
+}
 
 }  // namespace
 
@@ -71,12 +40,12 @@ TEST(WriterLock, AHeldLockIsNamedAndAKilledHolderLeavesItFree) {
          {Holder::ThisProcess, Holder::AnotherProcess, Holder::AKilledProcess}) {
         SCOPED_TRACE(static_cast<int>(holder));
         win::WriterLock here;
-        std::unique_ptr<HolderProcess> child;
+        std::unique_ptr<ChildInTheMiddle> child;
         std::string named = self;
         if (holder == Holder::ThisProcess) {
             ASSERT_EQ(here.Acquire(target, 0ms), 0);
         } else {
-            child = std::make_unique<HolderProcess>(target);
+            child = std::make_unique<ChildInTheMiddle>(target, &HoldLock);
             ASSERT_GT(child->Pid(), 0);
             named = "WinTest (process " + std::to_string(child->Pid()) + ")";
         }
