@@ -16,9 +16,9 @@
 // files added.
 //
 // add holds the list file while it reads it again, adds and saves, as every writer of a media list
-// does: several adds into one list at once (and the program) keep every entry. One that finds the
-// list held by another writer for longer than kMediaListWaitMilliseconds adds nothing and names
-// that writer. When no file can be added, no list is made.
+// does, so that several adds into one list at once keep every entry. One that finds the list held
+// by another writer for longer than kMediaListWaitMilliseconds adds nothing and names that
+// writer. When no file can be added, no list is made.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -215,28 +215,38 @@ std::string LockRefusal(HRESULT locked, const Bstr& holder, const std::string& l
 }
 
 // Adds the resources `made` for the files `taken` to the list and saves it, holding the list file
-// from reading it again to its save, so that no other writer's entries are lost. 0 when the list
-// is saved, 1 when it is not (each file named).
-int SaveAdded(const ComPtr<IAVFileResourceMgr>& manager, const std::string& list,
-              const std::vector<ComPtr<IAVFileResource>>& made,
-              const std::vector<std::string>& taken) {
+// from reading it again to its save, so that no other writer's entries are lost. False when the
+// list is not saved (each file named); else `taken` keeps the files the saved list holds, and a
+// file the list did not take is named and counted in `failures`.
+bool SaveAdded(const ComPtr<IAVFileResourceMgr>& manager, const std::string& list,
+               const std::vector<ComPtr<IAVFileResource>>& made, std::vector<std::string>& taken,
+               int& failures) {
     ComPtr<IMediaListFile> listFile;
     Bstr holder;
     HRESULT locked = manager.As(IID_IMediaListFile, listFile);
     if (SUCCEEDED(locked)) locked = listFile->LockList(kMediaListWaitMilliseconds, holder.Put());
     if (FAILED(locked)) {
         TellNotAdded(taken, LockRefusal(locked, holder, list));
-        return 1;
+        return false;
     }
-    for (const ComPtr<IAVFileResource>& resource : made) manager->Add(resource.Get());
+    std::vector<std::string> added;
+    for (std::size_t index = 0; index < made.size(); ++index) {
+        if (SUCCEEDED(manager->Add(made[index].Get()))) {
+            added.push_back(taken[index]);
+            continue;
+        }
+        TellNotAdded({taken[index]}, "the list does not take it");
+        ++failures;
+    }
     const HRESULT saved = manager->Save();
     listFile->UnlockList();
     if (FAILED(saved)) {
-        TellNotAdded(taken,
+        TellNotAdded(added,
                      list + " cannot be written" + toolsupport::WriteFailureCause(saved, list));
-        return 1;
+        return false;
     }
-    return 0;
+    taken = std::move(added);
+    return true;
 }
 
 int AddCommand(const std::string& listArgument, const std::vector<std::string>& files) {
@@ -279,9 +289,9 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         return 1;
     }
     // A file is added once the list that holds it is written.
-    const int unsaved = SaveAdded(manager, folder + kListFileName, ready, taken);
+    const bool saved = SaveAdded(manager, folder + kListFileName, ready, taken, failures);
     const bool damaged = TellDamagedList(ListStateOf(manager));
-    if (unsaved) return 1;
+    if (!saved) return 1;
     for (const std::string& file : taken) std::printf("added %s\n", file.c_str());
     return failures || damaged ? 1 : 0;
 }

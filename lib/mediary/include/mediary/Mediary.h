@@ -162,7 +162,8 @@ struct IMediaListFile : IUnknown {
     // becomes what the file holds now, entries added since it was last read or saved dropped.
     // S_OK; MEDIARY_E_LIST_BUSY when the other writer still holds it after the wait, `holder`
     // (may be null) then receiving that writer's name ("mediary-tool (process 4242)");
-    // E_DISK_FULL or E_FAIL when the lock file cannot be made; E_FAIL before Initialize.
+    // E_DISK_FULL or E_FAIL when the lock file cannot be made; E_FAIL before Initialize. A
+    // writer that holds the list lets it go before it asks again: it would wait for itself.
     virtual HRESULT LockList(INT waitMilliseconds, BSTR* holder) = 0;
     // Lets the list file go. S_FALSE when it was not held.
     virtual HRESULT UnlockList() = 0;
