@@ -139,6 +139,8 @@ TDateTime IniReadDateTime(const QString& file, const QString& section, const QSt
 
 void IniWriteString(const QString& file, const QString& section, const QString& key,
                     const QString& value) {
+    if (const QString fault = profile::NameFault(section, key); !fault.isEmpty())
+        throw EIniError(Format(QStringLiteral("Unable to write to %s: %s"), {file, fault}));
     if (!profile::WriteValue(file, section, key, value)) RaiseWriteError(file);
 }
 

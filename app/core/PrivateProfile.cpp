@@ -369,14 +369,32 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
     return values;
 }
 
-bool WriteValue(const QString& file, const QString& section, const QString& key,
-                const QString& value) {
+QString NameFault(const QString& section, const QString& key) {
     const QString sectionName = Name(section);
     const QString keyName = Name(key);
-    if (sectionName.isEmpty() || keyName.isEmpty()) {
-        errno = 0;
+    const auto quoted = [](const QString& text) { return u'"' + text + u'"'; };
+    if (sectionName.isEmpty()) return QStringLiteral("the section is empty");
+    if (sectionName.contains(u']'))
+        return QStringLiteral("the section %1 cannot hold \"]\"").arg(quoted(sectionName));
+    if (keyName.isEmpty()) return QStringLiteral("the key is empty");
+    if (keyName.contains(u'='))
+        return QStringLiteral("the key %1 cannot hold \"=\"").arg(quoted(keyName));
+    // The reader takes such a line for a section or a comment.
+    for (const char16_t first : {u'[', u';', u'#'})
+        if (keyName.front() == first)
+            return QStringLiteral("the key %1 cannot begin with \"%2\"")
+                .arg(quoted(keyName), QString(QChar(first)));
+    return {};
+}
+
+bool WriteValue(const QString& file, const QString& section, const QString& key,
+                const QString& value) {
+    if (!NameFault(section, key).isEmpty()) {
+        errno = EINVAL;
         return false;
     }
+    const QString sectionName = Name(section);
+    const QString keyName = Name(key);
     return Modify(file, [&](Document& document) {
         return document.Set(sectionName, keyName, OneLine(value));
     });

@@ -22,5 +22,7 @@ TEST(InterfaceSlots, MediaListFile) {
     ExpectSlots({
         SLOT(IMediaListFile, GetListPath, 3),
         SLOT(IMediaListFile, GetListFault, 4),
+        SLOT(IMediaListFile, LockList, 5),
+        SLOT(IMediaListFile, UnlockList, 6),
     });
 }

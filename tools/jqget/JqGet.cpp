@@ -9,6 +9,9 @@
 //       queues every URL as an XML task of the download pool and prints each state
 //       (1 success, 2 failure, 3 time-out) as the main thread receives it
 //
+// --timeout bounds each wait for data (the client's Timeout), not the whole transfer: a server
+// that keeps sending, however slowly, is read to the end.
+//
 // The exit status is 0 when everything succeeded, 1 when something failed, 2 for bad usage.
 #include <QByteArray>
 #include <QString>

@@ -14,6 +14,11 @@
 // then fail: list shows nothing of it; add leaves it as it is when nothing is added, else the
 // library moves it aside (to a name that says it is damaged) and starts a new list with the
 // files added.
+//
+// add holds the list file while it reads it again, adds and saves, as every writer of a media list
+// does, so that several adds into one list at once keep every entry. One that finds the list held
+// by another writer for longer than kMediaListWaitMilliseconds adds nothing and names that
+// writer. When no file can be added, no list is made.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -194,18 +199,69 @@ int ListCommand(const std::string& listArgument) {
     return 0;
 }
 
+// Names each file as not added, for `why`.
+void TellNotAdded(const std::vector<std::string>& files, const std::string& why) {
+    for (const std::string& file : files)
+        std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), why.c_str());
+}
+
+// Why the list could not be taken for the change (LockList's answer `locked`).
+std::string LockRefusal(HRESULT locked, const Bstr& holder, const std::string& list) {
+    if (locked == MEDIARY_E_LIST_BUSY)
+        return "the media list " + list + " is being changed by " + Narrow(holder) +
+               ", which has not finished within " +
+               std::to_string(kMediaListWaitMilliseconds / 1000) + " seconds";
+    return list + " cannot be written" + toolsupport::WriteFailureCause(locked, list);
+}
+
+// Adds the resources `made` for the files `taken` to the list and saves it, holding the list file
+// from reading it again to its save, so that no other writer's entries are lost. False when the
+// list is not saved (each file named); else `taken` keeps the files the saved list holds, and a
+// file the list did not take is named and counted in `failures`.
+bool SaveAdded(const ComPtr<IAVFileResourceMgr>& manager, const std::string& list,
+               const std::vector<ComPtr<IAVFileResource>>& made, std::vector<std::string>& taken,
+               int& failures) {
+    ComPtr<IMediaListFile> listFile;
+    Bstr holder;
+    HRESULT locked = manager.As(IID_IMediaListFile, listFile);
+    if (SUCCEEDED(locked)) locked = listFile->LockList(kMediaListWaitMilliseconds, holder.Put());
+    if (FAILED(locked)) {
+        TellNotAdded(taken, LockRefusal(locked, holder, list));
+        return false;
+    }
+    std::vector<std::string> added;
+    for (std::size_t index = 0; index < made.size(); ++index) {
+        if (SUCCEEDED(manager->Add(made[index].Get()))) {
+            added.push_back(taken[index]);
+            continue;
+        }
+        TellNotAdded({taken[index]}, "the list does not take it");
+        ++failures;
+    }
+    const HRESULT saved = manager->Save();
+    listFile->UnlockList();
+    if (FAILED(saved)) {
+        TellNotAdded(added,
+                     list + " cannot be written" + toolsupport::WriteFailureCause(saved, list));
+        return false;
+    }
+    taken = std::move(added);
+    return true;
+}
+
 int AddCommand(const std::string& listArgument, const std::vector<std::string>& files) {
     const std::string folder = ListFolder(listArgument);
     const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
     if (!manager) return 1;
     manager->Initialize(Wide(folder).c_str());
-    // The files are made side by side on the add workers and added to the list in their order.
+    // The files are made side by side on the add workers and kept in their order.
     struct Made {
         ComPtr<IAVFileResource> resource;
         HRESULT hr = E_FAIL;
     };
     std::vector<Made> made(files.size());
-    std::vector<std::string> taken;  // in the list's order
+    std::vector<ComPtr<IAVFileResource>> ready;  // in the list's order
+    std::vector<std::string> taken;              // their files
     int failures = 0;
     OrderedWorkSteps steps;
     steps.proceed = [] { return true; };
@@ -223,29 +279,19 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
             ++failures;
             return;
         }
-        if (FAILED(manager->Add(item.resource.Get()))) {
-            std::fprintf(stderr, "cannot add %s: the list does not take it\n", file.c_str());
-            ++failures;
-            return;
-        }
-        item.resource.Reset();
+        ready.push_back(std::move(item.resource));
         taken.push_back(file);
     };
     RunInOrder(static_cast<int>(files.size()), OrderedWorkThreads(), steps);
-    // A damaged list gives way to a new one only when a file is added.
-    if (taken.empty() && TellDamagedList(ListStateOf(manager))) return 1;
-    // A file is added once the list that holds it is written.
-    const HRESULT saved = manager->Save();
-    const bool damaged = TellDamagedList(ListStateOf(manager));
-    if (FAILED(saved)) {
-        const std::string list = folder + kListFileName;
-        const std::string cause =
-            list + " cannot be written" + toolsupport::WriteFailureCause(saved, list);
-        if (taken.empty()) std::fprintf(stderr, "%s\n", cause.c_str());
-        for (const std::string& file : taken)
-            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), cause.c_str());
+    // Nothing to add: the list, damaged or not, stays as it is, and none is made.
+    if (taken.empty()) {
+        TellDamagedList(ListStateOf(manager));
         return 1;
     }
+    // A file is added once the list that holds it is written.
+    const bool saved = SaveAdded(manager, folder + kListFileName, ready, taken, failures);
+    const bool damaged = TellDamagedList(ListStateOf(manager));
+    if (!saved) return 1;
     for (const std::string& file : taken) std::printf("added %s\n", file.c_str());
     return failures || damaged ? 1 : 0;
 }

@@ -40,10 +40,11 @@ void PrintTemplate(const ComPtr<IMoxResource>& resource) {
     templ->GetTemplateInfo(&info);
     BYTE valid = 0;
     templ->IsValid(&valid);
-    const char* reason = valid ? nullptr : PatternumErrorText(CheckTemplateFolder(directory.Get()));
+    Bstr reason;
+    if (!valid) ExplainTemplateFolder(directory.Get(), reason.Put());
     std::printf("%s  %-24s category %-4d %s  %s%s%s\n", Text(guid).c_str(), Text(alias).c_str(),
                 info.type, valid ? "valid  " : "INVALID", Text(directory).c_str(),
-                reason ? ": " : "", reason ? reason : "");
+                reason.View().empty() ? "" : ": ", Text(reason).c_str());
 }
 
 // The sub-folders of the root, by byte order of their names.

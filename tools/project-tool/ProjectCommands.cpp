@@ -268,10 +268,13 @@ ComPtr<IKQTemplate> UsableTheme(const fs::path& folder, std::string& reason) {
         reason = toolsupport::ThemeRefusal(folder, why);
         return {};
     }
-    const HRESULT usable = CheckTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str());
+    Bstr explained;
+    const HRESULT usable =
+        ExplainTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str(), explained.Put());
     if (FAILED(usable)) {
-        const char* text = PatternumErrorText(usable);
-        reason = toolsupport::ThemeRefusal(folder, text ? text : "the template library refuses it");
+        const std::string text = win::Utf16ToUtf8(explained.View());
+        reason = toolsupport::ThemeRefusal(folder,
+                                           text.empty() ? "the template library refuses it" : text);
         return {};
     }
     return theme;

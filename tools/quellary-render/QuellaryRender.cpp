@@ -218,14 +218,17 @@ bool TakeFrameRate(const std::string& value, Arguments& parsed) {
     return true;
 }
 
+// A number of seconds; one that is no length (below 0, not a number) or too long is refused with
+// the range, and the estimate is still asked for, so that the refusal is what is told.
 bool TakeEstimate(const std::string& value, Arguments& parsed) {
-    if (!toolsupport::ParseNumber(value, parsed.estimate) || !(parsed.estimate >= 0.0))
-        return false;
-    if (parsed.estimate > kLongestEstimate)
+    if (!toolsupport::ParseNumber(value, parsed.estimate)) return false;
+    if (!(parsed.estimate >= 0.0 && parsed.estimate <= kLongestEstimate)) {
         RefuseValue(parsed, "--estimate", value,
                     QStringLiteral("the length must be 0 to %1 seconds")
                         .arg(kLongestEstimate, 0, 'f', 0)
                         .toStdString());
+        parsed.estimate = 0.0;
+    }
     return true;
 }
 

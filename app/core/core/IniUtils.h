@@ -3,7 +3,8 @@
 //
 // Reads never fail: a missing file, section or key, or a text that is not of the asked type,
 // gives the default. Writes replace the file at once; a write the system refuses raises EIniError
-// "Unable to write to <file>". TIniBatch makes a group of writes (a record's Save) one
+// "Unable to write to <file>", and so does a section or key the file cannot keep, with why ("the
+// key is empty"; profile::NameFault). TIniBatch makes a group of writes (a record's Save) one
 // replacement.
 //
 // Encodings in the file: integers in decimal ("0x1F" and "$1F" also read as hexadecimal),

@@ -37,9 +37,15 @@ QStringList SectionKeys(const QString& file, const QString& section);
 // The section's keys with their values, in file order.
 QList<std::pair<QString, QString>> SectionValues(const QString& file, const QString& section);
 
+// Why the file cannot keep a value under this section and key so that a read finds it again,
+// such as "the key \"k=1\" cannot hold \"=\"": a name that is empty once trimmed, a section
+// that holds "]", a key that holds "=" or begins with "[", ";" or "#". Empty when it can.
+QString NameFault(const QString& section, const QString& key);
+
 // Sets the key, adding the section at the end of the file and the key after the section's last
 // entry when they are missing. Names lose surrounding blanks; line breaks in names and value
-// become blanks. False for an empty section or key name, or when the file could not be replaced.
+// become blanks. False for names NameFault refuses (errno EINVAL), or when the file could not be
+// replaced.
 bool WriteValue(const QString& file, const QString& section, const QString& key,
                 const QString& value);
 

@@ -73,6 +73,34 @@ TEST_F(ConfigCommandsTest, RefusedWriteFailsWithTheMessage) {
     EXPECT_NE(Run({"ini", "set", "System", "DefLanguage"}), 0);
 }
 
+// A section or key the file cannot keep so that a read finds the value again is refused, named
+// with what is wrong, and no line of it is written.
+TEST_F(ConfigCommandsTest, NamesTheFileCannotKeepAreRefused) {
+    testsupport::WriteFileBytes(ini, "[A]\nk=old\n");
+    const std::string refused = "quellary-core: Unable to write to " + ini.string() + ": ";
+    const struct {
+        const char* section;
+        const char* key;
+        std::string said;
+    } cases[] = {
+        {"A", "", "the key is empty"},
+        {"A", "  ", "the key is empty"},
+        {"", "k", "the section is empty"},
+        {"A", "k=1", "the key \"k=1\" cannot hold \"=\""},
+        {"A", "[k", "the key \"[k\" cannot begin with \"[\""},
+        {"A", ";k", "the key \";k\" cannot begin with \";\""},
+        {"A", "#k", "the key \"#k\" cannot begin with \"#\""},
+        {"A]B", "k", "the section \"A]B\" cannot hold \"]\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({"ini", "set", c.section, c.key, "v"}), 1) << c.section << ' ' << c.key;
+        EXPECT_EQ(errors, refused + c.said + "\n");
+        const std::string text = testsupport::ReadFileBytes(ini);
+        EXPECT_EQ(text.rfind("[A]\nk=old\n\n", 0), 0u) << text;
+        EXPECT_EQ(text.find("=v\n"), std::string::npos) << text;
+    }
+}
+
 // A settings file on a full disk: the message names the full disk and its folder.
 TEST_F(ConfigCommandsTest, AWriteOnAFullDiskNamesTheDisk) {
     if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";

@@ -212,7 +212,7 @@ TEST_F(RealBindingTest, ARefusedThemeFolderGivesAResourceOverNothing) {
     EXPECT_TRUE(refused->GetName().isEmpty());
 }
 
-TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimelineArrives) {
+TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimelineAndMusicArrive) {
     const QString shipped = QString(QUELLARY_PROGRAM_FOLDER) + "/Templates/Simple/";
     const QString folder = Scratch("Listed");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -225,6 +225,9 @@ TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimel
     EXPECT_EQ(listed->GetFolder(), folder);
     EXPECT_FALSE(listed->IsValid());
     ASSERT_TRUE(QFile::copy(shipped + "Template.xml", folder + "/Template.xml"));
+    EXPECT_TRUE(listed->Reload());
+    EXPECT_FALSE(listed->IsValid()) << "its timeline names music that is not there";
+    ASSERT_TRUE(QFile::copy(shipped + "Music.mp3", folder + "/Music.mp3"));
     EXPECT_TRUE(listed->Reload());
     EXPECT_TRUE(listed->IsValid());
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildInTheMiddle.h"
 #include "testsupport/ScratchFolder.h"
 #include "win/filecontents.h"
 
@@ -63,36 +64,10 @@ bool HalfFillFolder(const std::string& target) {
 
 // A child process in the middle of a save: it has opened a replacement of `target` and written
 // part of it, and waits there until it is killed.
-class WriterInTheMiddle {
+class WriterInTheMiddle : public ChildInTheMiddle {
 public:
-    explicit WriterInTheMiddle(const std::string& target, HalfWrite start = &HalfWriteFile) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            if (start(target)) (void)!::write(ready[1], "x", 1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char said = 0;
-        if (m_pid > 0 && ::read(ready[0], &said, 1) != 1) Kill();
-        ::close(ready[0]);
-    }
-    ~WriterInTheMiddle() { Kill(); }
-    WriterInTheMiddle(const WriterInTheMiddle&) = delete;
-    WriterInTheMiddle& operator=(const WriterInTheMiddle&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    void Kill() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
+    explicit WriterInTheMiddle(const std::string& target, HalfWrite start = &HalfWriteFile)
+        : ChildInTheMiddle(target, start) {}
 };
 
 }  // namespace

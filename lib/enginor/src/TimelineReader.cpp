@@ -26,6 +26,7 @@
 #include "TimelineText.h"
 #include "base/com/OrderedWork.h"
 #include "base/com/Trace.h"
+#include "base/resource/TimelineSource.h"
 #include "base/xml/XmlHandle.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
@@ -292,17 +293,8 @@ bool CTimelineReader::ReadVideo(VideoSettings& video) {
 }
 
 std::u16string CTimelineReader::ResolvePath(std::u16string text) {
-    for (char16_t& unit : text)
-        if (unit == u'\\') unit = u'/';
-    bool relative = text.empty() || text.front() != u'/';
-    if (text.rfind(u"|?", 0) == 0) {
-        text.erase(0, 2);
-        while (!text.empty() && text.front() == u'/') text.erase(0, 1);
-        relative = true;
-    }
-    if (!relative) return text;
     if (!m_folder) m_folder = FolderOf(m_path);
-    return *m_folder + u'/' + text;
+    return ResolveTimelineSource(std::move(text), *m_folder);
 }
 
 ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path) {

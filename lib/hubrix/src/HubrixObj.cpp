@@ -188,10 +188,12 @@ HRESULT CHubrixObj::LoadTemplate(IKQTemplate* theme, ProjectState& fresh) {
     HRESULT hr = theme->GetDirectory(folder.Put());
     if (SUCCEEDED(hr)) hr = m_service->GetTimeline(templateTimeline.Put());
     const std::u16string folderText = folder.Get() ? std::u16string(folder.Get()) : u"";
-    if (SUCCEEDED(hr)) hr = CheckTemplateFolder(folderText.c_str());
-    if (FAILED(hr) && PatternumErrorText(hr))
-        TRACE_LINE(u"template %s cannot be used: %s", folderText.c_str(),
-                   win::Utf8ToUtf16(PatternumErrorText(hr)).c_str());
+    if (SUCCEEDED(hr)) {
+        Bstr why;
+        hr = ExplainTemplateFolder(folderText.c_str(), why.Put());
+        if (FAILED(hr) && !why.View().empty())
+            TRACE_LINE(u"template %s cannot be used: %s", folderText.c_str(), why.Get());
+    }
     if (SUCCEEDED(hr)) hr = LoadTimeline(folderText + kTimelineFile, templateTimeline.Get());
     if (SUCCEEDED(hr)) {
         INT metaData = 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "AVFileResourceObj.h"
 #include "ProcessListeners.h"
@@ -72,6 +74,7 @@ HRESULT CAVFileResouorceMgrObj::QueryInterface(REFIID iid, void** out) {
 // that begins with the folder's own name.
 HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_POINTER;
+    CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
         std::u16string base(folder);
         if (!base.empty() && base.back() != u'/') base += u'/';
@@ -153,6 +156,7 @@ HRESULT CAVFileResouorceMgrObj::Clear() {
 
 HRESULT CAVFileResouorceMgrObj::GetCount(INT* count) {
     if (!count) return E_POINTER;
+    CSingleLock guard(&m_section);
     *count = static_cast<INT>(m_resources.size());
     return S_OK;
 }
@@ -162,6 +166,7 @@ HRESULT CAVFileResouorceMgrObj::GetCount(INT* count) {
 // in both cases.
 HRESULT CAVFileResouorceMgrObj::GetResource(INT index, IMoxResource** resource) {
     if (!resource) return E_POINTER;
+    CSingleLock guard(&m_section);
     if (index < 0 || static_cast<std::size_t>(index) >= m_resources.size()) return E_INVALIDARG;
     return m_resources[static_cast<std::size_t>(index)]->QueryInterface(
         IID_IMoxResource, reinterpret_cast<void**>(resource));
@@ -196,6 +201,7 @@ HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
 
 HRESULT CAVFileResouorceMgrObj::Add(IAVFileResource* resource) {
     if (!resource) return E_POINTER;
+    CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
         m_resources.emplace_back(resource);
         return S_OK;
@@ -207,6 +213,7 @@ HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
     ComPtr<IImageFileResource> image;
     if (SUCCEEDED(resource->QueryInterface(IID_IImageFileResource, image.PutVoid())) && image)
         image->MarkRemoved();
+    CSingleLock guard(&m_section);
     const auto found = std::ranges::find(m_resources, resource, &ComPtr<IAVFileResource>::Get);
     if (found == m_resources.end()) return E_INVALIDARG;
     m_resources.erase(found);
@@ -214,6 +221,7 @@ HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
 }
 
 HRESULT CAVFileResouorceMgrObj::Save() {
+    CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
         CXmlHandle xml;
         if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
@@ -245,15 +253,51 @@ HRESULT CAVFileResouorceMgrObj::Remove(IEventListener* listener) {
 
 HRESULT CAVFileResouorceMgrObj::GetListPath(BSTR* path) {
     if (!path) return E_POINTER;
+    CSingleLock guard(&m_section);
     *path = SysAllocStringLen(m_listPath.data(), static_cast<UINT>(m_listPath.size()));
     return *path ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CAVFileResouorceMgrObj::GetListFault(BSTR* keptAs) {
+    CSingleLock guard(&m_section);
     if (keptAs) {
         *keptAs =
             SysAllocStringLen(m_damagedKeptAs.data(), static_cast<UINT>(m_damagedKeptAs.size()));
         if (!*keptAs) return E_OUTOFMEMORY;
     }
     return m_listFault;
+}
+
+// The wait happens outside the section: the writer of this process that holds the list takes the
+// section to finish its change and let go.
+HRESULT CAVFileResouorceMgrObj::LockList(INT waitMilliseconds, BSTR* holder) {
+    if (holder) *holder = nullptr;
+    return win::GuardedCall([&] {
+        std::u16string listPath;
+        {
+            CSingleLock guard(&m_section);
+            listPath = m_listPath;
+        }
+        if (listPath.empty()) return E_FAIL;
+        win::WriterLock lock;
+        const int error = lock.Acquire(win::Utf16ToUtf8(listPath),
+                                       std::chrono::milliseconds(std::max(waitMilliseconds, 0)));
+        if (error == EWOULDBLOCK) {
+            if (holder) *holder = Bstr(win::Utf8ToUtf16(lock.Holder())).Detach();
+            return MEDIARY_E_LIST_BUSY;
+        }
+        if (error) return win::WriteResult(error);
+        CSingleLock guard(&m_section);
+        m_listLock = std::move(lock);
+        m_resources.clear();
+        LoadList();
+        return S_OK;
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::UnlockList() {
+    CSingleLock guard(&m_section);
+    if (!m_listLock.Held()) return S_FALSE;
+    m_listLock.Release();
+    return S_OK;
 }

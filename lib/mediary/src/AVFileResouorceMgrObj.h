@@ -6,9 +6,10 @@
 // every resource it makes. Its IEventHandle is the library's process-wide listener list.
 //
 // The library's create function makes one and keeps a reference of its own until the library is
-// unloaded. No lock: used by one thread at a time, but for CreateFromFile, which reads only what
-// Initialize set and may run on several threads at once (the add workers make photos side by
-// side).
+// unloaded. Its operations on the list are serialised by one section, so that threads may read
+// the list while another changes it; CreateFromFile takes none: it reads only what Initialize set
+// and may run on several threads at once (the add workers make photos side by side). A writer
+// holds the list file across processes and threads with LockList (IMediaListFile).
 //
 // The class and its files keep the misspelling "Resouorce" on purpose: trace lines carry the file
 // and class name as the design spells them, and whoever reads or filters those lines looks for
@@ -21,7 +22,9 @@
 #include "ThumbInfo.h"
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
+#include "base/com/CriticalSection.h"
 #include "mediary/Mediary.h"
+#include "win/writerlock.h"
 
 class CAVFileResouorceMgrObj : public IAVFileResourceMgr,
                                public IEventHandle,
@@ -52,6 +55,8 @@ public:
     // IMediaListFile
     HRESULT GetListPath(BSTR* path) override;
     HRESULT GetListFault(BSTR* keptAs) override;
+    HRESULT LockList(INT waitMilliseconds, BSTR* holder) override;
+    HRESULT UnlockList() override;
 
 private:
     void InitThumbInfo(const std::u16string& folder);
@@ -61,6 +66,8 @@ private:
     // Moves a damaged list file aside before the first save writes a new list in its place.
     HRESULT KeepDamagedList();
 
+    CCriticalSection m_section;  // held by every operation on what follows but the ThumbInfo
+    win::WriterLock m_listLock;  // the list file, while this process changes it
     ThumbInfo m_thumbInfo;
     std::u16string m_listPath;
     HRESULT m_listFault = S_OK;      // why the list file Initialize found could not be read

@@ -3,8 +3,12 @@
 // its own process, so each starts with a fresh manager.
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <set>
+#include <thread>
 
 #include "MediaryTestBase.h"
 #include "mediary/Mediary.h"
@@ -193,6 +197,73 @@ TEST_F(ManagerTest, FailedSaveAnswersFailAndKeepsTheOldList) {
 
 TEST_F(ManagerTest, SavingBeforeInitializingAnswersFail) {
     EXPECT_EQ(Manager()->Save(), E_FAIL);
+}
+
+// Writers on several threads of the program share its one manager: each holds the list while it
+// reads it again, adds its photo and saves, and the list keeps every photo.
+TEST_F(ManagerTest, WritersOnThreadsKeepEveryEntry) {
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    for (const int writers : {2, 5, 8}) {
+        SCOPED_TRACE(std::to_string(writers) + " writers");
+        const fs::path folder = m_scratch / ("list" + std::to_string(writers));
+        fs::create_directories(folder);
+        ASSERT_EQ(manager->Initialize(WidePath(folder.string() + "/").c_str()), S_OK);
+        std::vector<fs::path> photos;
+        for (int index = 0; index < writers; ++index) {
+            photos.push_back(folder / ("q" + std::to_string(index) + ".png"));
+            WriteSolidPicture(photos.back(), 64, 48, {BYTE(20 * index), 90, 40, 255});
+        }
+        std::vector<std::thread> threads;
+        for (const fs::path& photo : photos)
+            threads.emplace_back([&, photo] {
+                const ComPtr<IAVFileResource> resource = Open(photo);
+                ASSERT_EQ(listFile->LockList(kMediaListWaitMilliseconds, nullptr), S_OK);
+                EXPECT_EQ(manager->Add(resource.Get()), S_OK);
+                EXPECT_EQ(manager->Save(), S_OK);
+                EXPECT_EQ(listFile->UnlockList(), S_OK);
+            });
+        for (std::thread& thread : threads) thread.join();
+
+        ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+        std::multiset<std::u16string> listed;
+        INT count = 0;
+        manager->GetCount(&count);
+        for (INT index = 0; index < count; ++index) {
+            ComPtr<IMoxResource> entry;
+            ASSERT_EQ(manager->GetResource(index, entry.Put()), S_OK);
+            Bstr path;
+            QueryAs<IAVFileResource>(entry.Get(), IID_IAVFileResource)->GetFilePath(path.Put());
+            listed.insert(std::u16string(path.View()));
+        }
+        listFile->UnlockList();
+        std::multiset<std::u16string> expected;
+        for (const fs::path& photo : photos) expected.insert(WidePath(photo));
+        EXPECT_EQ(listed, expected);
+        EXPECT_FALSE(fs::exists(folder / "AVFileResource.xml.lock"));
+    }
+}
+
+// A writer that finds the list held waits for the bound given, then gives up naming the writer
+// that holds it, and changes nothing; once the list is let go it takes it.
+TEST_F(ManagerTest, AListHeldByAnotherWriterIsNamedAfterTheWait) {
+    InitializeManager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(Manager().Get(), IID_IMediaListFile);
+    EXPECT_EQ(listFile->UnlockList(), S_FALSE);
+    ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+    HRESULT locked = S_OK;
+    Bstr holder;
+    std::thread([&] { locked = listFile->LockList(10, holder.Put()); }).join();
+    EXPECT_EQ(locked, MEDIARY_E_LIST_BUSY);
+    EXPECT_EQ(win::Utf16ToUtf8(holder.View()),
+              "MediaryTest (process " + std::to_string(getpid()) + ")");
+    EXPECT_EQ(listFile->UnlockList(), S_OK);
+    std::thread([&] { locked = listFile->LockList(0, holder.Put()); }).join();
+    EXPECT_EQ(locked, S_OK);
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(listFile->UnlockList(), S_OK);
 }
 
 // A listener copied into a resource and later removed from the manager is never called; one

@@ -134,6 +134,42 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
             "cannot add " + (m_scratch / c.name).string() + ": " + c.reason + "\n";
         EXPECT_NE(said.find(line), std::string::npos) << line << said;
     }
+    // With every file refused nothing is added, and no list is made.
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), "");
+    EXPECT_FALSE(fs::exists(m_resource / "AVFileResource.xml"));
+}
+
+// Writers started at once into one list, each adding its own photo: each says it added its photo,
+// and the list holds every one of them.
+TEST_F(ToolTest, WritersAtOnceKeepEveryEntry) {
+    for (const int writers : {2, 5, 8}) {
+        SCOPED_TRACE(std::to_string(writers) + " writers");
+        const fs::path folder = m_scratch / ("list" + std::to_string(writers));
+        fs::create_directories(folder);
+        std::vector<fs::path> photos;
+        std::vector<pid_t> children;
+        for (int index = 0; index < writers; ++index)
+            photos.push_back(folder / ("q" + std::to_string(index) + ".jpg"));
+        for (std::size_t index = 0; index < photos.size(); ++index)
+            WriteSolidPicture(photos[index], 800, 600, {BYTE(20 * index), 90, 40, 255});
+        for (std::size_t index = 0; index < photos.size(); ++index)
+            children.push_back(testsupport::StartProgram(
+                MEDIARY_TOOL, {"add", folder.string(), photos[index].string()},
+                folder / ("out" + std::to_string(index)),
+                folder / ("err" + std::to_string(index))));
+        for (std::size_t index = 0; index < photos.size(); ++index) {
+            EXPECT_EQ(testsupport::WaitForProgram(children[index]), 0)
+                << testsupport::ReadFileBytes(folder / ("err" + std::to_string(index)));
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / ("out" + std::to_string(index))),
+                      "added " + photos[index].string() + "\n");
+        }
+        ASSERT_EQ(RunTool({"list", folder.string()}, m_scratch / "listed.txt"), 0);
+        const std::string listed = testsupport::ReadFileBytes(m_scratch / "listed.txt");
+        for (const fs::path& photo : photos)
+            EXPECT_NE(listed.find(" " + photo.string() + "\n"), std::string::npos) << photo << "\n"
+                                                                                   << listed;
+        EXPECT_FALSE(fs::exists(folder / "AVFileResource.xml.lock"));
+    }
 }
 
 // A list on a full disk: no file is reported added, each is named with what failed.

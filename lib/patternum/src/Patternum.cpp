@@ -1,9 +1,12 @@
-// The library's exports: the process-wide template manager and the rule for a usable theme folder.
+// The library's exports: the process-wide template manager and the rule for a usable theme folder,
+// with its reason in words.
 #include <new>
 
 #include "KQTemplateMgrObj.h"
 #include "TemplateValidity.h"
+#include "base/com/Bstr.h"
 #include "patternum/Patternum.h"
+#include "win/codepage.h"
 #include "win/guard.h"
 
 namespace {
@@ -28,4 +31,18 @@ extern "C" HRESULT CreateKQTemplateMgrInstance(void** out) {
 extern "C" HRESULT CheckTemplateFolder(LPCWSTR folder) {
     if (!folder) return E_POINTER;
     return win::GuardedCall([&] { return CheckTemplateFiles(folder); });
+}
+
+extern "C" HRESULT ExplainTemplateFolder(LPCWSTR folder, BSTR* reason) {
+    if (!folder || !reason) return E_POINTER;
+    *reason = nullptr;
+    return win::GuardedCall([&] {
+        std::u16string missing;
+        const HRESULT usable = CheckTemplateFiles(folder, &missing);
+        std::u16string text;
+        if (const char* words = PatternumErrorText(usable)) text = win::Utf8ToUtf16(words);
+        if (!missing.empty()) text += u": " + missing;
+        *reason = Bstr(text).Detach();
+        return usable;
+    });
 }

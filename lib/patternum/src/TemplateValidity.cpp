@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "base/com/ComPtr.h"
+#include "base/resource/TimelineSource.h"
 #include "base/xml/XmlHandle.h"
 #include "framelog/Framelog.h"
 #include "patternum/Patternum.h"
@@ -28,6 +29,27 @@ bool DeclaresMetaData(CXmlHandle& timeline) {
             declared = number != 0;
     }
     return declared;
+}
+
+// The first file the timeline's music tracks name that cannot be read, as the editing engine
+// finds it; empty when there is none. The project service cannot open a theme without it.
+std::u16string MissingMusic(CXmlHandle& timeline, const std::u16string& folder) {
+    timeline.ResetLevel();
+    while (timeline.FindNextElement(u"Track")) {
+        const std::u16string index = timeline.GetAttribute(u"Index");
+        if ((index != u"6" && index != u"7") || !timeline.EnterElement()) continue;
+        std::u16string missing;
+        while (missing.empty() && timeline.FindNextElement(u"Clip")) {
+            if (!timeline.EnterElement()) continue;
+            const std::u16string source = timeline.GetElementDataByName(u"Source");
+            const std::u16string path = ResolveTimelineSource(source, folder);
+            if (!source.empty() && !IsReadableFile(path)) missing = path;
+            timeline.LeaveElement();
+        }
+        timeline.LeaveElement();
+        if (!missing.empty()) return missing;
+    }
+    return {};
 }
 
 HRESULT TimelineFault(XmlLoadFault fault) {
@@ -60,13 +82,20 @@ bool IsReadableFile(const std::u16string& path) {
            ::access(bytes.c_str(), R_OK) == 0;
 }
 
-HRESULT CheckTemplateFiles(const std::u16string& folder) {
+HRESULT CheckTemplateFiles(const std::u16string& folder, std::u16string* missing) {
     CXmlHandle timeline;
     if (!timeline.LoadFile((folder + u"/Template.xml").c_str()))
         return TimelineFault(timeline.Doc().GetLoadFault());
     timeline.ResetAll();
     if (!timeline.FindElement(u"TimeLineProgram") || !timeline.EnterElement())
         return PATTERNUM_E_DAMAGED_TIMELINE;
-    if (!DeclaresMetaData(timeline)) return S_OK;
-    return CheckMetaDataFile(folder + u"/VideoData.flg");
+    if (DeclaresMetaData(timeline)) {
+        if (const HRESULT metaData = CheckMetaDataFile(folder + u"/VideoData.flg");
+            FAILED(metaData))
+            return metaData;
+    }
+    const std::u16string music = MissingMusic(timeline, folder);
+    if (music.empty()) return S_OK;
+    if (missing) *missing = music;
+    return PATTERNUM_E_NO_MUSIC;
 }

@@ -5,6 +5,7 @@
 
 #include "KQTemplateResObj.h"
 #include "TemplateFolders.h"
+#include "base/com/Bstr.h"
 #include "base/com/ComPtr.h"
 #include "framelog/Framelog.h"
 #include "testsupport/RunProgram.h"
@@ -17,6 +18,14 @@ namespace {
 const std::string kMetaDataTimeline =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TimeLineProgram Version=\"1\">\r\n"
     "<Attr Name=\"MetaData\" Value=\"1\"/>\r\n</TimeLineProgram>\r\n";
+
+// A timeline whose music track names `source`.
+std::string MusicTimeline(const std::string& source) {
+    return "<TimeLineProgram Version=\"1\"><Track Index=\"7\" Type=\"2\">"
+           "<Clip Kind=\"1\" Position=\"0\" TrimIn=\"0\" TrimOut=\"15000\">"
+           "<Source>" +
+           source + "</Source></Clip></Track></TimeLineProgram>";
+}
 
 // A frame metadata file with `frames` frames of one shown slot, written by the library itself.
 void WriteMetaData(const std::filesystem::path& path, int frames) {
@@ -31,6 +40,7 @@ struct FolderCase {
     const char* timeline;  // null: no Template.xml
     int metaDataFrames;    // -1: no VideoData.flg, -2: an empty one
     HRESULT expected;
+    const char* music = nullptr;  // a file the case writes into the folder
 };
 
 }  // namespace
@@ -40,6 +50,10 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
     const std::string metaDataOff =
         "<TimeLineProgram><Attr Name=\"MetaData\" Value=\"0\"/>"
         "<Attr Name=\"MetaData\" Value=\"x\"/></TimeLineProgram>";
+    ScratchFolder scratch;
+    const std::string music = MusicTimeline("Music.mp3");
+    const std::string markedMusic = MusicTimeline("|?Music.mp3");
+    const std::string absentMusic = MusicTimeline((scratch / "absent" / "Music.mp3").string());
     const FolderCase cases[] = {
         {"a timeline", kTimeline, -1, S_OK},
         {"a timeline with its frame metadata", kMetaDataTimeline.c_str(), 3, S_OK},
@@ -52,13 +66,22 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         {"frame metadata empty", kMetaDataTimeline.c_str(), -2, PATTERNUM_E_DAMAGED_METADATA},
         {"frame metadata without frames", kMetaDataTimeline.c_str(), 0,
          PATTERNUM_E_DAMAGED_METADATA},
+        {"its music", music.c_str(), -1, S_OK, "Music.mp3"},
+        {"its music by the folder marker", markedMusic.c_str(), -1, S_OK, "Music.mp3"},
+        {"its music missing", music.c_str(), -1, PATTERNUM_E_NO_MUSIC},
+        {"its music by the folder marker missing", markedMusic.c_str(), -1, PATTERNUM_E_NO_MUSIC},
+        {"its music a folder", music.c_str(), -1, PATTERNUM_E_NO_MUSIC, "Music.mp3/"},
+        {"music elsewhere missing", absentMusic.c_str(), -1, PATTERNUM_E_NO_MUSIC},
     };
-    ScratchFolder scratch;
     int serial = 0;
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.label);
         const auto folder = MakeTemplateFolder(scratch / std::to_string(++serial), {}, false);
         if (c.timeline) WriteFileBytes(folder / "Template.xml", c.timeline);
+        if (c.music && std::string(c.music).ends_with("/"))
+            std::filesystem::create_directories(folder / c.music);
+        else if (c.music)
+            WriteFileBytes(folder / c.music, "music");
         if (c.metaDataFrames == -2) WriteFileBytes(folder / "VideoData.flg", "");
         if (c.metaDataFrames >= 0) WriteMetaData(folder / "VideoData.flg", c.metaDataFrames);
 
@@ -72,8 +95,13 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         if (c.expected != S_OK) {
             EXPECT_NE(PatternumErrorText(c.expected), nullptr);
         }
+        Bstr reason;
+        EXPECT_EQ(ExplainTemplateFolder(WidePath(folder).c_str(), reason.Put()), c.expected);
+        EXPECT_EQ(reason.View().empty(), c.expected == S_OK);
     }
     EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
+    Bstr reason;
+    EXPECT_EQ(ExplainTemplateFolder(nullptr, reason.Put()), E_POINTER);
 }
 
 // patternum-tool lists what the program would offer: a folder it cannot use says why, by the
@@ -81,6 +109,7 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
 TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
     ScratchFolder scratch;
     const auto root = scratch / "Templates";
+    const std::string music = MusicTimeline("|?Music.mp3");
     const struct {
         const char* name;
         const char* timeline;
@@ -101,6 +130,10 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
          "INVALID  " + (root / "GoodCopy").string() + ": " +
              PatternumErrorText(PATTERNUM_E_DUPLICATE_GUID) + "\n",
          "{Good}"},
+        {"NoMusic", music.c_str(), -1,
+         "INVALID  " + (root / "NoMusic").string() +
+             ": the music file its timeline names is missing: " +
+             (root / "NoMusic" / "Music.mp3").string() + "\n"},
     };
     for (const auto& c : cases) {
         TemplateDescription description;

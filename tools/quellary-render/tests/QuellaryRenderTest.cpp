@@ -498,6 +498,10 @@ TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
          "--fps 1e9: the rate must be above 0 and at most 120 frames a second"},
         {{"--estimate", "1e300", "--profile", "mp4"},
          "--estimate 1e300: the length must be 0 to 922337203685 seconds"},
+        {{"--estimate", "nan", "--profile", "mp4"},
+         "--estimate nan: the length must be 0 to 922337203685 seconds"},
+        {{"--estimate", "-1", "--profile", "mp4"},
+         "--estimate -1: the length must be 0 to 922337203685 seconds"},
         {{"--list-profiles", "--language", "Klingon"}, "no language Klingon"},
         {{"--dvd-folder", m_in.string(), "--burn", "Q:"},
          "no writable drive Q: (see --list-drives)"},
@@ -529,7 +533,6 @@ TEST_F(QuellaryRender, WrongArgumentsShowTheUsage) {
         {"--dvd-folder", "dvd", "--iso", "out.iso", "--label", "no/slash"},
         {"--dvd-folder", "dvd", "--iso", "out.iso", "--label", "sixteen letters!"},
         {"--dvd-folder", "dvd", "--iso", "out.iso", "--erase"},
-        {"--estimate", "-1", "--profile", "mp4"},
         {"--estimate", "60", "--profile", "mp4", "project.vxp"},
     };
     for (const std::vector<std::string>& arguments : cases) {

@@ -102,6 +102,12 @@ inline const char* MediaryListFaultText(HRESULT code) {
     return win::TextOfResult(code, kMediaryListFaults);
 }
 
+// LockList's answer when another writer still holds the list file after the wait.
+inline constexpr HRESULT MEDIARY_E_LIST_BUSY = static_cast<HRESULT>(0x80040215u);
+// How long a writer of the media list waits for another writer to finish: writing a list takes
+// well under a second, so a writer still holding it after this is stuck.
+inline constexpr INT kMediaListWaitMilliseconds = 30000;
+
 // The media-file manager's own slots, after those of IMoxResourceMgr.
 struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
@@ -138,13 +144,29 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
 // "AVFileResource.damaged-<YYYYMMDD>-<HHMMSS>.xml" (a name no other file has; win::KeepFileAside),
 // and then writes the new list; when it cannot be moved aside (or is a folder or other kind of
 // file), Save writes nothing and answers the failure. A missing or empty list file is a new list.
+//
+// The program and the tools may write one list at once, from several processes and, through the
+// one manager of a process, from several threads. A writer holds the list for its whole
+// read-change-write: LockList, then Add or Remove, Save, and UnlockList, so that no writer saves
+// a list read before another writer's save and loses that writer's entries. The manager's own
+// operations are serialised, so other threads may read the list meanwhile.
 struct IMediaListFile : IUnknown {
     // The list file's path (empty before Initialize). E_POINTER for null.
     virtual HRESULT GetListPath(BSTR* path) = 0;
-    // S_OK when the list file the last Initialize found was read, missing or empty; else its
-    // MEDIARY_E_LIST_ code. `keptAs` (may be null) receives the path Save moved the damaged list
-    // to, empty until then.
+    // S_OK when the list file the last Initialize or LockList found was read, missing or empty;
+    // else its MEDIARY_E_LIST_ code. `keptAs` (may be null) receives the path Save moved the
+    // damaged list to, empty until then.
     virtual HRESULT GetListFault(BSTR* keptAs) = 0;
+    // Takes the list file for a change (win/writerlock.h: a lock file beside it while held),
+    // waiting up to `waitMilliseconds` while another writer holds it, and reads it again: the list
+    // becomes what the file holds now, entries added since it was last read or saved dropped.
+    // S_OK; MEDIARY_E_LIST_BUSY when the other writer still holds it after the wait, `holder`
+    // (may be null) then receiving that writer's name ("mediary-tool (process 4242)");
+    // E_DISK_FULL or E_FAIL when the lock file cannot be made; E_FAIL before Initialize. A
+    // writer that holds the list lets it go before it asks again: it would wait for itself.
+    virtual HRESULT LockList(INT waitMilliseconds, BSTR* holder) = 0;
+    // Lets the list file go. S_FALSE when it was not held.
+    virtual HRESULT UnlockList() = 0;
 };
 
 extern "C" {

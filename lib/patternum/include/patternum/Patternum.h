@@ -40,6 +40,7 @@ inline constexpr HRESULT PATTERNUM_E_EMPTY_TIMELINE = static_cast<HRESULT>(0x800
 inline constexpr HRESULT PATTERNUM_E_DAMAGED_TIMELINE = static_cast<HRESULT>(0x80040305u);
 inline constexpr HRESULT PATTERNUM_E_NO_METADATA = static_cast<HRESULT>(0x80040306u);
 inline constexpr HRESULT PATTERNUM_E_DAMAGED_METADATA = static_cast<HRESULT>(0x80040307u);
+inline constexpr HRESULT PATTERNUM_E_NO_MUSIC = static_cast<HRESULT>(0x80040308u);
 
 // The reason in words, to follow "the theme cannot be used:" in logs and tools; null for a code
 // that is none of the above.
@@ -55,6 +56,7 @@ inline constexpr win::ResultText kPatternumReasons[] = {
      "TimeLineProgram)"},
     {PATTERNUM_E_NO_METADATA, "its timeline uses frame metadata, but its VideoData.flg is missing"},
     {PATTERNUM_E_DAMAGED_METADATA, "its VideoData.flg is empty or damaged"},
+    {PATTERNUM_E_NO_MUSIC, "the music file its timeline names is missing"},
 };
 inline const char* PatternumErrorText(HRESULT code) {
     return win::TextOfResult(code, kPatternumReasons);
@@ -107,7 +109,15 @@ PATTERNUM_API HRESULT CreateKQTemplateMgrInstance(void** out);
 // The rule for a usable theme folder (the folder without a trailing separator): its Template.xml
 // is a timeline, a well-formed XML document with the root TimeLineProgram; when the timeline's
 // integer attribute "MetaData" is not 0, its VideoData.flg is a frame metadata file with at least
-// one record. S_OK, or the PATTERNUM_E_ code of the first rule broken; E_POINTER for null. The
-// description is not looked at: a folder without a GUID is never listed.
+// one record; every file the clips of its music tracks (6 and 7) name can be read, where the
+// editing engine looks for it (docs/timeline-format.md). S_OK, or the PATTERNUM_E_ code of the
+// first rule broken; E_POINTER for null. The description is not looked at: a folder without a
+// GUID is never listed.
 PATTERNUM_API HRESULT CheckTemplateFolder(LPCWSTR folder);
+
+// CheckTemplateFolder with its reason in words, as PatternumErrorText gives it, and the file at
+// fault after a colon where the rule names one ("the music file its timeline names is missing:
+// /themes/Simple/Music.mp3"); `reason` receives an empty text for a usable folder. E_POINTER for
+// a null argument.
+PATTERNUM_API HRESULT ExplainTemplateFolder(LPCWSTR folder, BSTR* reason);
 }
