@@ -219,7 +219,8 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         Made& item = made[static_cast<std::size_t>(index)];
         const std::string& file = files[static_cast<std::size_t>(index)];
         if (FAILED(item.hr)) {
-            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), Reason(item.hr).c_str());
+            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(),
+                         toolsupport::ReadCause(file, Reason(item.hr)).c_str());
             ++failures;
             return;
         }
@@ -271,7 +272,7 @@ int ThumbCommand(const std::string& file, const std::string& output) {
     if (FAILED(hr)) {
         const std::string why =
             pictured ? output + " cannot be written" + toolsupport::WriteFailureCause(hr, output)
-                     : Reason(hr);
+                     : toolsupport::ReadCause(file, Reason(hr));
         std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(), why.c_str());
     }
     return FAILED(hr) ? 1 : 0;
