@@ -214,6 +214,36 @@ TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {
     EXPECT_EQ(RunTool({"frobnicate"}, out), 2);
 }
 
+// A list argument that is neither a folder nor the list file is named with what is there: a
+// folder that does not exist is named, not taken for a list file of another name.
+TEST_F(ToolTest, AListArgumentThatIsNoListIsNamedWithWhatIsThere) {
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    testsupport::WriteFileBytes(m_scratch / "list.xml", "<AVFileResource/>");
+    fs::create_symlink(m_scratch / "gone", m_scratch / "dangling");
+    const std::string missing = (m_scratch / "no" / "such").string();
+    const std::string dangling = (m_scratch / "dangling").string();
+    const struct {
+        std::string list;
+        std::string said;
+    } cases[] = {
+        {missing, "mediary-tool: " + missing + ": there is no such folder\n"},
+        {dangling, "mediary-tool: " + dangling + ": it is a link to nothing: its target " +
+                       (m_scratch / "gone").string() + " does not exist\n"},
+        {(m_scratch / "list.xml").string(),
+         "mediary-tool: the list file is named AVFileResource.xml (or give its folder)\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"add", c.list, (m_scratch / "dog.png").string()},
+              std::vector<std::string>{"list", c.list}}) {
+            EXPECT_EQ(RunTool(arguments, m_scratch / "out.txt", m_scratch / "err.txt"), 1);
+            EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"), c.said);
+            EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_scratch / "no"));
+}
+
 // The program folder holds the stock picture the build drew; the thumbnail is that picture at
 // the built-in 80 x 60.
 TEST_F(ToolTest, SoundFileThumbnailIsTheStockPicture) {
