@@ -371,8 +371,8 @@ std::string Device() {
 
 // The cause a failed step gives: the full disk that ended it, else `otherwise`.
 std::string Cause(const TExportEnd& end, const std::string& otherwise) {
-    return end.FullDisk.isEmpty() ? otherwise
-                                  : "the disk holding " + end.FullDisk.toStdString() + " is full";
+    if (end.FullDisk.isEmpty()) return otherwise;
+    return win::FileProblemText({win::FileCause::DiskFull, end.FullDisk.toStdString(), {}});
 }
 
 // The cause of an output that could not be written: in the shared words when what is at its path
@@ -405,6 +405,11 @@ std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::
             return "the burn on " + Device() + " failed" + (text.empty() ? "" : " (" + text + ")");
         case TExportFailure::NoMpeg:
             return output.string() + ": the converted file is gone";
+        case TExportFailure::Convert:
+            // A disk that filled while the converter wrote: its partial file is gone.
+            if (!end.FullDisk.isEmpty())
+                return output.string() + ": cannot be written (" + Cause(end, text) + ")";
+            [[fallthrough]];
         default:
             return output.string() + ": " + (text.empty() ? "the converter does not start" : text);
     }

@@ -159,6 +159,28 @@ TEST_F(ToolTest, AListOnAFullDiskNamesTheDiskForEachFile) {
                   (m_scratch / "cat.png").string() + ": " + cause);
 }
 
+// A thumbnail written onto a full disk names the disk; nothing is left there.
+TEST_F(ToolTest, AThumbnailOnAFullDiskNamesTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    const std::string dog = (m_scratch / "dog.png").string();
+    const std::string thumb = (full / "t.png").string();
+    const testsupport::Command run =
+        testsupport::OnFullDisk(full, {"/bin/sh",
+                                       {"-c", "\"$@\"; status=$?; ls -A \"$0\"; exit $status",
+                                        full.string(), MEDIARY_TOOL, "thumb", dog, thumb}});
+    EXPECT_EQ(testsupport::WaitForProgram(testsupport::StartProgram(
+                  run.program, run.arguments, m_scratch / "out.txt", m_scratch / "err.txt")),
+              1);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"),
+              "cannot make the thumbnail of " + dog + ": " + thumb +
+                  " cannot be written: the disk holding " + full.string() + " is full\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), ".filler\n")
+        << "what the full disk held then";
+}
+
 // A list of three entries cut to 60 % is named as damaged and never written over: list shows no
 // entry and fails; add moves the damaged list aside to a name that says so, starts a new list
 // with the file it adds and fails, saying both. The media files stay as they were.
