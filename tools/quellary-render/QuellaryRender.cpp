@@ -502,9 +502,9 @@ void RemoveWhatKilledRunsLeft(std::initializer_list<fs::path> outputs) {
 // An existing DVD folder written into an image or burned.
 int WriteExistingFolder(const Arguments& arguments) {
     RemoveWhatKilledRunsLeft({arguments.iso});
-    std::error_code error;
-    if (!fs::is_directory(arguments.dvdFolder, error))
-        return Fail(arguments.dvdFolder.string() + ": no such folder");
+    if (const std::string refused = toolsupport::ReadRefusal(arguments.dvdFolder, true);
+        !refused.empty())
+        return Fail(refused);
     TExportSettings settings;
     SetDiscSettings(arguments, settings);
     settings.RequiredSize = FolderBytes(Text(arguments.dvdFolder));
@@ -580,7 +580,17 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     return Follow(job, steps, (to - arguments.from) * params.EncParams.FrameRate, output);
 }
 
+// The image is made of what the DVD folder holds: it cannot be written inside it.
+bool ImageInsideItsFolder(const Arguments& arguments) {
+    return !arguments.iso.empty() && win::LiesInside(fs::absolute(arguments.iso).string(),
+                                                     fs::absolute(arguments.dvdFolder).string());
+}
+
 int Run(const Arguments& arguments) {
+    if (ImageInsideItsFolder(arguments))
+        return WrongChoice(arguments.iso.string() +
+                           ": the image cannot be written inside the DVD folder it is made of, " +
+                           arguments.dvdFolder.string());
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // The program's texts (warnings, questions) come from a language: English unless chosen.
     const std::string language = arguments.language.empty() ? "ENG" : arguments.language;

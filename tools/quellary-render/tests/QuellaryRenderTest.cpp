@@ -427,7 +427,10 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
          (m_in / "full").string(), "not empty"},
         {{"--dvd-folder", (m_in / "absent").string(), "--iso", (m_out / "x.iso").string()},
          (m_in / "absent").string(),
-         "no such folder"},
+         "there is no such folder"},
+        {{"--dvd-folder", (m_in / "pipe.vxp").string(), "--iso", (m_out / "x.iso").string()},
+         (m_in / "pipe.vxp").string(),
+         "it is not a folder"},
     };
     for (const Case& test : cases) {
         Renderer renderer(test.arguments, m_scratch.Path());
@@ -532,6 +535,9 @@ TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
         {{"--list-profiles", "--language", "Klingon"}, "no language Klingon"},
         {{"--dvd-folder", m_in.string(), "--burn", "Q:"},
          "no writable drive Q: (see --list-drives)"},
+        {{"--dvd-folder", m_in.string(), "--iso", (m_in / "sub" / "x.iso").string()},
+         (m_in / "sub" / "x.iso").string() +
+             ": the image cannot be written inside the DVD folder it is made of, " + m_in.string()},
     };
     for (const auto& [arguments, line] : cases) {
         Renderer renderer(arguments, m_scratch.Path());
