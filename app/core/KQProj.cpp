@@ -135,6 +135,14 @@ void FinalizeProjectBridge() {
     Bridge().Reset();
 }
 
+QString LostProjectText(const QString& path) {
+    const win::FileProblem link = LinkProblem(path);
+    if (link.cause == win::FileCause::None)
+        return Format(Translate(QStringLiteral("INF_ProjFileLost")), {path});
+    return Format(Translate(QLatin1String(LinkCauseKey(link.cause, true))),
+                  {path, QFile::decodeName(link.place.c_str())});
+}
+
 TAddClipsParams::TAddClipsParams(const QStringList& files) {
     m_files.reserve(static_cast<std::size_t>(files.size()));
     for (const QString& file : files) m_files.push_back(TextToWide(file));
@@ -347,11 +355,9 @@ QString TKQProj::LoadRefusal() const {
         return second.isNull() ? Format(format, {m_refusal.path})
                                : Format(format, {m_refusal.path, second});
     };
-    if (FAILED(m_refusal.code) && !m_refusal.path.isEmpty()) {
-        if (const win::FileProblem link = LinkProblem(m_refusal.path);
-            link.cause != win::FileCause::None)
-            return text(LinkCauseKey(link.cause, true), QFile::decodeName(link.place.c_str()));
-    }
+    // A link that leads nowhere is named as such, whatever the reader found at its end.
+    if (FAILED(m_refusal.code) && LinkProblem(m_refusal.path).cause != win::FileCause::None)
+        return LostProjectText(m_refusal.path);
     switch (m_refusal.code) {
         case S_OK:
             return {};
