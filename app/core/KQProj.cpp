@@ -41,6 +41,22 @@ constexpr win::ResultText kAddRefusalKeys[] = {
     {E_OUTOFMEMORY, "INF_AddRefusedMemory"},
 };
 
+// What a file that cannot be read is, when it is a link that the libraries' refusals cannot tell
+// from a missing or unreadable file (win/filecause.h); None for anything else.
+win::FileProblem LinkProblem(const QString& path) {
+    win::FileProblem problem = win::ReadProblem(QFile::encodeName(path).toStdString());
+    const bool link =
+        problem.cause == win::FileCause::LinkToNothing || problem.cause == win::FileCause::LinkLoop;
+    return link ? problem : win::FileProblem{};
+}
+
+// The language text of a link that cannot be read, by its cause, for a refused file or project.
+const char* LinkCauseKey(win::FileCause cause, bool project) {
+    if (cause == win::FileCause::LinkToNothing)
+        return project ? "INF_ProjectLinkToNothing" : "INF_AddRefusedLinkToNothing";
+    return project ? "INF_ProjectLinkLoop" : "INF_AddRefusedLinkLoop";
+}
+
 // The language text of each cause a save can name (win/filecause.h), with the place it names.
 const char* SaveCauseKey(win::FileCause cause) {
     switch (cause) {
@@ -119,6 +135,14 @@ void FinalizeProjectBridge() {
     Bridge().Reset();
 }
 
+QString LostProjectText(const QString& path) {
+    const win::FileProblem link = LinkProblem(path);
+    if (link.cause == win::FileCause::None)
+        return Format(Translate(QStringLiteral("INF_ProjFileLost")), {path});
+    return Format(Translate(QLatin1String(LinkCauseKey(link.cause, true))),
+                  {path, QFile::decodeName(link.place.c_str())});
+}
+
 TAddClipsParams::TAddClipsParams(const QStringList& files) {
     m_files.reserve(static_cast<std::size_t>(files.size()));
     for (const QString& file : files) m_files.push_back(TextToWide(file));
@@ -194,6 +218,13 @@ QStringList TAddClipsParams::RefusedFileTexts() const {
     const std::lock_guard<std::mutex> hold(m_failedLock);
     QStringList texts;
     for (const TRefusedFile& file : m_refused) {
+        if (const win::FileProblem link = LinkProblem(file.path);
+            link.cause != win::FileCause::None) {
+            texts << file.path + QStringLiteral(": ") +
+                         Format(Translate(QLatin1String(LinkCauseKey(link.cause, false))),
+                                {QFile::decodeName(link.place.c_str())});
+            continue;
+        }
         const char* key = win::TextOfResult(file.reason, kAddRefusalKeys);
         texts << (key ? file.path + QStringLiteral(": ") + Translate(QLatin1String(key))
                       : file.path);
@@ -324,6 +355,9 @@ QString TKQProj::LoadRefusal() const {
         return second.isNull() ? Format(format, {m_refusal.path})
                                : Format(format, {m_refusal.path, second});
     };
+    // A link that leads nowhere is named as such, whatever the reader found at its end.
+    if (FAILED(m_refusal.code) && LinkProblem(m_refusal.path).cause != win::FileCause::None)
+        return LostProjectText(m_refusal.path);
     switch (m_refusal.code) {
         case S_OK:
             return {};
@@ -353,7 +387,7 @@ QString TKQProj::LoadRefusal() const {
         case HUBRIX_E_CAPTION_TOO_LONG:
             return Format(
                 Translate(QStringLiteral("INF_ProjectCaptionTooLong")),
-                {m_refusal.path, m_refusal.detail, QString::number(HUBRIX_MAX_CAPTION_TEXT)});
+                {m_refusal.path, QString::number(HUBRIX_MAX_CAPTION_TEXT), m_refusal.detail});
         default:
             // No cause the project service names (no service, out of memory): none is claimed.
             return text("INF_ProjectNotOpened");

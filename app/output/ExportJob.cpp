@@ -41,9 +41,9 @@ QString FullDiskFolder(const QString& folder, std::int64_t needed) {
     return free >= 0 && free < std::max(needed, kNearlyFullBytes) ? folder : QString();
 }
 
-// The folder of `file` when the error number `error` of writing it says its disk is full.
-QString FullDiskOfError(const QString& file, int error) {
-    return win::WriteResult(error) == E_DISK_FULL ? QFileInfo(file).absolutePath() : QString();
+// The folder of `file` when the result of writing it says its disk is full.
+QString FullDiskOf(const QString& file, HRESULT result) {
+    return result == E_DISK_FULL ? QFileInfo(file).absolutePath() : QString();
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ bool TExportJob::Start() {
         error != 0) {
         m_partial.reset();
         Fail(TExportFailure::Open, SystemReason(error), S_OK,
-             FullDiskOfError(m_settings.OutputFile, error));
+             FullDiskOf(m_settings.OutputFile, win::WriteResult(error)));
         return false;
     }
     const QString partial = PartialPath();
@@ -310,7 +310,7 @@ void TExportJob::ConvertFlushed() {
     if (error != 0 || !forDVD) m_partial.reset();
     if (error != 0) {
         Fail(TExportFailure::Replace, SystemReason(error), S_OK,
-             FullDiskOfError(m_settings.OutputFile, error));
+             FullDiskOf(m_settings.OutputFile, win::WriteResult(error)));
         return;
     }
     if (!Done(TExportStep::Converting)) return;
@@ -331,7 +331,7 @@ void TExportJob::ConvertFailed(TObject*, HRESULT hr, const QString& text) {
     if (!m_running || m_step != TExportStep::Converting) return;
     WaitForFlush();
     m_partial.reset();
-    Fail(TExportFailure::Convert, text, hr);
+    Fail(TExportFailure::Convert, text, hr, FullDiskOf(m_settings.OutputFile, hr));
 }
 
 // ---- the upload ----

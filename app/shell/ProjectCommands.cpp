@@ -160,10 +160,11 @@ bool TProjectCommands::SaveAs(const QString& path) {
 
 void TProjectCommands::LoadProj(const QString& path) {
     const TStallScope stall("open project");
-    // Only a path with nothing there keeps the open project; any other file that is no project
-    // (a folder, a pipe, a device) is refused by the project's reader, which names the cause.
+    // Only a path with nothing there keeps the open project (a link that leads nowhere is named
+    // as such); any other file that is no project (a folder, a pipe, a device) is refused by the
+    // project's reader, which names the cause.
     if (!QFileInfo::exists(path)) {
-        Warn(Format(Text("INF_ProjFileLost"), {path}));
+        Warn(LostProjectText(path));
         if (!m_project) NewProject();
         return;
     }

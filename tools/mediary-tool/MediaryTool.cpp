@@ -31,6 +31,7 @@
 #include "base/com/OrderedWork.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
+#include "win/filecause.h"
 
 namespace {
 
@@ -47,16 +48,19 @@ std::string Narrow(const Bstr& text) {
 }
 
 // The manager's folder ("<folder>/") for a list argument; empty (after a message) when the
-// argument names a file that is not the list file.
+// argument names a file that is not the list file, or a folder that is not there.
 std::string ListFolder(const std::string& argument) {
     const fs::path path(argument);
     if (fs::is_directory(path)) return fs::absolute(path).string() + "/";
-    if (path.filename() != kListFileName) {
+    if (path.filename() == kListFileName) return fs::absolute(path).parent_path().string() + "/";
+    const win::FileProblem problem = win::ReadProblem(argument, true);
+    if (problem.cause == win::FileCause::None || problem.cause == win::FileCause::NotAFolder)
         std::fprintf(stderr, "mediary-tool: the list file is named %s (or give its folder)\n",
                      kListFileName);
-        return {};
-    }
-    return fs::absolute(path).parent_path().string() + "/";
+    else
+        std::fprintf(stderr, "mediary-tool: %s: %s\n", argument.c_str(),
+                     win::FileProblemText(problem).c_str());
+    return {};
 }
 
 // The process-wide manager as IAVFileResourceMgr; empty when the library cannot give it.
@@ -275,7 +279,8 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         Made& item = made[static_cast<std::size_t>(index)];
         const std::string& file = files[static_cast<std::size_t>(index)];
         if (FAILED(item.hr)) {
-            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(), Reason(item.hr).c_str());
+            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(),
+                         toolsupport::ReadCause(file, Reason(item.hr)).c_str());
             ++failures;
             return;
         }
@@ -317,7 +322,7 @@ int ThumbCommand(const std::string& file, const std::string& output) {
     if (FAILED(hr)) {
         const std::string why =
             pictured ? output + " cannot be written" + toolsupport::WriteFailureCause(hr, output)
-                     : Reason(hr);
+                     : toolsupport::ReadCause(file, Reason(hr));
         std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(), why.c_str());
     }
     return FAILED(hr) ? 1 : 0;

@@ -163,14 +163,8 @@ bool Reader::CheckMode() {
 }
 
 bool Reader::Readable(const fs::path& file, bool folder) {
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (!fs::exists(status)) return Fail(file.string() + ": no such file");
-    if (folder ? !fs::is_directory(status) : !fs::is_regular_file(status))
-        return Fail(file.string() + (folder ? ": not a folder" : ": not a file"));
-    if (access(file.c_str(), folder ? R_OK | X_OK : R_OK) != 0)
-        return Fail(file.string() + ": cannot be read");
-    return true;
+    const std::string refused = toolsupport::ReadRefusal(file, folder);
+    return refused.empty() || Fail(refused);
 }
 
 bool Reader::Writable(const fs::path& file, const char* extension) {

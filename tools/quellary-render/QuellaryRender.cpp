@@ -374,8 +374,8 @@ std::string Device() {
 
 // The cause a failed step gives: the full disk that ended it, else `otherwise`.
 std::string Cause(const TExportEnd& end, const std::string& otherwise) {
-    return end.FullDisk.isEmpty() ? otherwise
-                                  : "the disk holding " + end.FullDisk.toStdString() + " is full";
+    if (end.FullDisk.isEmpty()) return otherwise;
+    return win::FileProblemText({win::FileCause::DiskFull, end.FullDisk.toStdString(), {}});
 }
 
 // The cause of an output that could not be written: in the shared words when what is at its path
@@ -408,6 +408,11 @@ std::string FailureLine(const TExportJob& job, const TExportEnd& end, const fs::
             return "the burn on " + Device() + " failed" + (text.empty() ? "" : " (" + text + ")");
         case TExportFailure::NoMpeg:
             return output.string() + ": the converted file is gone";
+        case TExportFailure::Convert:
+            // A disk that filled while the converter wrote: its partial file is gone.
+            if (!end.FullDisk.isEmpty())
+                return output.string() + ": cannot be written (" + Cause(end, text) + ")";
+            [[fallthrough]];
         default:
             return output.string() + ": " + (text.empty() ? "the converter does not start" : text);
     }
@@ -500,9 +505,9 @@ void RemoveWhatKilledRunsLeft(std::initializer_list<fs::path> outputs) {
 // An existing DVD folder written into an image or burned.
 int WriteExistingFolder(const Arguments& arguments) {
     RemoveWhatKilledRunsLeft({arguments.iso});
-    std::error_code error;
-    if (!fs::is_directory(arguments.dvdFolder, error))
-        return Fail(arguments.dvdFolder.string() + ": no such folder");
+    if (const std::string refused = toolsupport::ReadRefusal(arguments.dvdFolder, true);
+        !refused.empty())
+        return Fail(refused);
     TExportSettings settings;
     SetDiscSettings(arguments, settings);
     settings.RequiredSize = FolderBytes(Text(arguments.dvdFolder));
@@ -578,7 +583,17 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     return Follow(job, steps, (to - arguments.from) * params.EncParams.FrameRate, output);
 }
 
+// The image is made of what the DVD folder holds: it cannot be written inside it.
+bool ImageInsideItsFolder(const Arguments& arguments) {
+    return !arguments.iso.empty() && win::LiesInside(fs::absolute(arguments.iso).string(),
+                                                     fs::absolute(arguments.dvdFolder).string());
+}
+
 int Run(const Arguments& arguments) {
+    if (ImageInsideItsFolder(arguments))
+        return WrongChoice(arguments.iso.string() +
+                           ": the image cannot be written inside the DVD folder it is made of, " +
+                           arguments.dvdFolder.string());
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // The program's texts (warnings, questions) come from a language: English unless chosen.
     const std::string language = arguments.language.empty() ? "ENG" : arguments.language;

@@ -1,13 +1,15 @@
 // The program's list of files for the project service's AddMediaFiles, as the tools and the
 // benchmarks hand it over: the files in their order, never cancelled, collecting the files the
-// service could not add, each as "NAME: REASON" (UTF-8), the reason in the media-file library's
-// or the service's words. The tools include it beside hubrix/Hubrix.h and link Mediary.
+// service could not add, each as "NAME: REASON" (UTF-8), the reason in the shared words of a file
+// that cannot be read when what is at its path tells it, else in the media-file library's or the
+// service's words. The tools include it beside hubrix/Hubrix.h and link Mediary.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
 #include "hubrix/Hubrix.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
@@ -46,8 +48,12 @@ public:
     HRESULT OnProgress(INT) override { return S_OK; }
     HRESULT AddFailed(BSTR name) override { return AddRefused(name, E_FAIL); }
     HRESULT AddRefused(BSTR name, HRESULT reason) override {
-        m_failed.push_back((name ? win::Utf16ToUtf8(name) : std::string("(no name)")) + ": " +
-                           AddRefusalText(reason));
+        if (!name) {
+            m_failed.push_back("(no name): " + AddRefusalText(reason));
+            return S_OK;
+        }
+        const std::string file = win::Utf16ToUtf8(name);
+        m_failed.push_back(file + ": " + ReadCause(file, AddRefusalText(reason)));
         return S_OK;
     }
     HRESULT GetCancelled(INT* cancelled) override {

@@ -39,9 +39,14 @@ std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& 
     return cause.empty() ? cause : ": " + cause;
 }
 
-std::string ReadRefusal(const std::filesystem::path& file) {
-    const std::string cause = win::FileProblemText(win::ReadProblem(file.string()));
+std::string ReadRefusal(const std::filesystem::path& file, bool folder) {
+    const std::string cause = win::FileProblemText(win::ReadProblem(file.string(), folder));
     return cause.empty() ? cause : file.string() + ": " + cause;
+}
+
+std::string ReadCause(const std::filesystem::path& file, const std::string& otherwise) {
+    const std::string seen = win::FileProblemText(win::ReadProblem(file.string()));
+    return seen.empty() ? otherwise : seen;
 }
 
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why) {

@@ -37,9 +37,14 @@ bool FrameFileName(const std::string& pattern, int frame, std::string& name);
 // is at the path: a read-only folder, a link to nothing ...), or nothing when none is seen.
 std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file);
 
-// "<file>: <cause>" for a file given to be read (a photo, a music file) that is not there as a
-// file that may be read, in the shared words; empty when it is.
-std::string ReadRefusal(const std::filesystem::path& file);
+// "<file>: <cause>" for a file given to be read (a photo, a music file; a folder, when `folder`)
+// that is not there as one that may be read, in the shared words; empty when it is.
+std::string ReadRefusal(const std::filesystem::path& file, bool folder = false);
+
+// Why a library could not read `file`, as a person can act on it: the cause in the shared words
+// when what is at the path tells it (a link to nothing or in a circle, a folder, a pipe ...),
+// else `otherwise`, the library's own reason.
+std::string ReadCause(const std::filesystem::path& file, const std::string& otherwise);
 
 // "<folder> cannot be used as a theme: <why>", the line every tool gives for a refused theme.
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why);

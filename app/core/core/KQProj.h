@@ -44,6 +44,10 @@ IHubrix* ProjectBridge();
 // Releases the project service (the project unit's finalization at exit).
 void FinalizeProjectBridge();
 
+// What the user reads about a project file with nothing to read at `path`: a link to nothing or
+// in a circle is named as such, anything else as a file that is not there (INF_ProjFileLost).
+QString LostProjectText(const QString& path);
+
 namespace KQProj {
 
 // Collects the distinct texts of the "media file missing" events of a load and leaves every

@@ -327,7 +327,7 @@ TEST_F(KQProjTest, ARefusedLoadIsToldByItsCauseAndOnlyByIt) {
     } cases[] = {
         {text, "INF_ProjectNotXml", {}},
         {QString(), "INF_ProjectNotOpened", {}},
-        {wordy, "INF_ProjectCaptionTooLong", {QStringLiteral("0:00"), QStringLiteral("65536")}},
+        {wordy, "INF_ProjectCaptionTooLong", {QStringLiteral("65536"), QStringLiteral("0:00")}},
     };
     for (const auto& c : cases) {
         TKQProj project;

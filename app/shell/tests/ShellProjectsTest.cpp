@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProjectsFixture.h"
+#include "core/Global.h"
 #include "core/KQProj.h"
 #include "core/PathMgr.h"
 #include "core/SingleInstance.h"
@@ -282,6 +283,26 @@ TEST_F(ShellProjectsTest, ALostProjectFileIsNamedAndLeavesTheProjectAsItWas) {
     QueueMessageBoxAnswer(IDOK);
     commands->LoadProj(lost);
     EXPECT_EQ(commands->Project(), project);
+    EXPECT_TRUE(App->RecentProjects().isEmpty());
+}
+
+// A link that leads to no project is named as the link it is, and the open project stays.
+TEST_F(ShellProjectsTest, ALinkToNoProjectIsNamedAndLeavesTheProjectAsItWas) {
+    const QString dangling = Scratch(QStringLiteral("dangling.vxp"));
+    const QString gone = Scratch(QStringLiteral("gone.vxp"));
+    const QString loop = Scratch(QStringLiteral("loop.vxp"));
+    ASSERT_TRUE(QFile::link(gone, dangling));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString toNothing = Text("INF_ProjectLinkToNothing");
+    const QStringList said{Format(toNothing, {dangling, gone}), Text("INF_ProjectLinkLoop", loop)};
+    QueueMessageBoxAnswer(IDOK);
+    commands->LoadProj(dangling);
+    TKQProj* project = commands->Project();
+    ASSERT_NE(project, nullptr) << "without a project a new one is made";
+    QueueMessageBoxAnswer(IDOK);
+    commands->LoadProj(loop);
+    EXPECT_EQ(commands->Project(), project);
+    EXPECT_EQ(MessageTexts(), said);
     EXPECT_TRUE(App->RecentProjects().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,15 @@ FileProblem WriteProblem(const std::string& path, int error) {
     if (error == ENOLINK) return {FileCause::LinkToNothing, LinkTarget(path), {}};
     if (error == ELOOP) return {FileCause::LinkLoop, {}, {}};
     return {};
+}
+
+bool LiesInside(const std::string& path, const std::string& folder) {
+    std::error_code error;
+    const fs::path place = fs::weakly_canonical(fs::path(path).parent_path(), error);
+    if (error) return true;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    if (error) return true;
+    return std::mismatch(root.begin(), root.end(), place.begin(), place.end()).first == root.end();
 }
 
 std::string FileProblemText(const FileProblem& problem) {

@@ -94,4 +94,23 @@ TEST_F(FileCauseTest, TheWritesErrorNumberNamesTheFolderItFailedIn) {
         EXPECT_EQ(win::FileProblemText(win::WriteProblem(c.path, c.error)), c.text) << c.error;
 }
 
+// A file lies inside a folder when its own folder is that folder or below it, however the path
+// reaches there; a folder whose name only begins like it is another folder.
+TEST_F(FileCauseTest, AFileLiesInsideTheFolderItsPathLeadsInto) {
+    fs::create_directories(Path("folder/sub"));
+    fs::create_directory(Path("folder2"));
+    fs::create_symlink(Path("folder/sub"), Path("into"));
+    const struct {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {Path("folder/x.iso"), true},     {Path("folder/sub/x.iso"), true},
+        {Path("folder/new/x.iso"), true}, {Path("into/x.iso"), true},
+        {Path("folder2/x.iso"), false},   {Path("x.iso"), false},
+        {Path("folder/../x.iso"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::LiesInside(c.path, Path("folder")), c.inside) << c.path;
+}
+
 }  // namespace

@@ -393,7 +393,7 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
         {large, HUBRIX_E_PROJECT_TOO_LARGE, "",
          "refused: the file is larger than 256 MiB, more than any project can be"},
         {m_scratch / "absent.vxp", HUBRIX_E_PROJECT_MISSING, "", "refused: there is no such file"},
-        {folder, HUBRIX_E_PROJECT_FOLDER, "", "refused: it is a folder, not a project file"},
+        {folder, HUBRIX_E_PROJECT_FOLDER, "", "refused: it is a folder, not a file"},
         {pipe, HUBRIX_E_PROJECT_NOT_A_FILE, "",
          "refused: it is not a file but a device, pipe or socket"},
         {"/dev/zero", HUBRIX_E_PROJECT_NOT_A_FILE, "",

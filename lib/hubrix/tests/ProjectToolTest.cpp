@@ -212,7 +212,7 @@ TEST_F(ProjectToolTest, FailuresNameTheirCause) {
         {{"info", large.string()},
          dot + "the file is larger than 256 MiB, more than any project can be"},
         {{"info", (m_scratch / "absent.vxp").string()}, dot + "there is no such file"},
-        {{"info", folder.string()}, dot + "it is a folder, not a project file"},
+        {{"info", folder.string()}, dot + "it is a folder, not a file"},
         {{"info", pipe.string()}, dot + "it is not a file but a device, pipe or socket"},
         {{"info", "/dev/zero"}, dot + "it is not a file but a device, pipe or socket"},
         {{"new", ThemeFolder("Standard").string(), text, "-o", (m_scratch / "n.vxp").string()},

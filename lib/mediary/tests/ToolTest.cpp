@@ -195,6 +195,28 @@ TEST_F(ToolTest, AListOnAFullDiskNamesTheDiskForEachFile) {
                   (m_scratch / "cat.png").string() + ": " + cause);
 }
 
+// A thumbnail written onto a full disk names the disk; nothing is left there.
+TEST_F(ToolTest, AThumbnailOnAFullDiskNamesTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    const std::string dog = (m_scratch / "dog.png").string();
+    const std::string thumb = (full / "t.png").string();
+    const testsupport::Command run =
+        testsupport::OnFullDisk(full, {"/bin/sh",
+                                       {"-c", "\"$@\"; status=$?; ls -A \"$0\"; exit $status",
+                                        full.string(), MEDIARY_TOOL, "thumb", dog, thumb}});
+    EXPECT_EQ(testsupport::WaitForProgram(testsupport::StartProgram(
+                  run.program, run.arguments, m_scratch / "out.txt", m_scratch / "err.txt")),
+              1);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"),
+              "cannot make the thumbnail of " + dog + ": " + thumb +
+                  " cannot be written: the disk holding " + full.string() + " is full\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), ".filler\n")
+        << "what the full disk held then";
+}
+
 // A list of three entries cut to 60 % is named as damaged and never written over: list shows no
 // entry and fails; add moves the damaged list aside to a name that says so, starts a new list
 // with the file it adds and fails, saying both. The media files stay as they were.
@@ -248,6 +270,36 @@ TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {
     const fs::path out = m_scratch / "out.txt";
     EXPECT_EQ(RunTool({"list", (m_scratch / "other.xml").string()}, out), 1);
     EXPECT_EQ(RunTool({"frobnicate"}, out), 2);
+}
+
+// A list argument that is neither a folder nor the list file is named with what is there: a
+// folder that does not exist is named, not taken for a list file of another name.
+TEST_F(ToolTest, AListArgumentThatIsNoListIsNamedWithWhatIsThere) {
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    testsupport::WriteFileBytes(m_scratch / "list.xml", "<AVFileResource/>");
+    fs::create_symlink(m_scratch / "gone", m_scratch / "dangling");
+    const std::string missing = (m_scratch / "no" / "such").string();
+    const std::string dangling = (m_scratch / "dangling").string();
+    const struct {
+        std::string list;
+        std::string said;
+    } cases[] = {
+        {missing, "mediary-tool: " + missing + ": there is no such folder\n"},
+        {dangling, "mediary-tool: " + dangling + ": it is a link to nothing: its target " +
+                       (m_scratch / "gone").string() + " does not exist\n"},
+        {(m_scratch / "list.xml").string(),
+         "mediary-tool: the list file is named AVFileResource.xml (or give its folder)\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"add", c.list, (m_scratch / "dog.png").string()},
+              std::vector<std::string>{"list", c.list}}) {
+            EXPECT_EQ(RunTool(arguments, m_scratch / "out.txt", m_scratch / "err.txt"), 1);
+            EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "err.txt"), c.said);
+            EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / "out.txt"), "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_scratch / "no"));
 }
 
 // The program folder holds the stock picture the build drew; the thumbnail is that picture at

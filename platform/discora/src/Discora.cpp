@@ -26,6 +26,7 @@
 
 #include "IsoMaker.h"
 #include "win/codepage.h"
+#include "win/filecause.h"
 #include "win/filecontents.h"
 
 namespace discora {
@@ -366,17 +367,6 @@ bool IsAbsoluteFolder(const std::string& path) {
     struct stat info {};
     return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 &&
            S_ISDIR(info.st_mode);
-}
-
-// True when `path` lies inside `folder` (after resolving links): an image written there would
-// be read back into itself.
-bool IsInside(const std::string& path, const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path place =
-        std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), error);
-    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
-    if (error) return true;
-    return std::mismatch(root.begin(), root.end(), place.begin(), place.end()).first == root.end();
 }
 
 // The burn of one folder onto the grabbed drive: genisoimage's stream is libburn's track.
@@ -727,7 +717,7 @@ std::int32_t DVDBurn_FromTreeToImage(const char16_t* folder, const char16_t* ima
     const std::string source = Utf8(folder);
     const std::string target = Utf8(imageFile);
     if (!IsAbsoluteFolder(source) || target.empty() || target[0] != '/' || target.back() == '/' ||
-        IsInside(target, source))
+        win::LiesInside(target, source))
         return DiscoraInvalidArgument;
     const std::string volume = Utf8(label);
     const std::optional<std::int64_t> size = IsoSize(source, volume);

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "EncParamCheck.h"
 #include "win/codepage.h"
+#include "win/filecontents.h"
 
 namespace {
 
@@ -35,14 +36,15 @@ std::u16string Widen(const std::string& text) {
     return wide;
 }
 
+// E_DISK_FULL when FFmpeg's code `code` tells a full disk (or quota), so that the caller can
+// name the disk; else E_FAIL.
 HRESULT Failed(std::u16string& error, const std::u16string& what, int code = 0) {
     error = what;
-    if (code < 0) {
-        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, reason, sizeof reason);
-        error += u": " + Widen(reason);
-    }
-    return E_FAIL;
+    if (code >= 0) return E_FAIL;
+    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, reason, sizeof reason);
+    error += u": " + Widen(reason);
+    return win::WriteResult(AVUNERROR(code)) == E_DISK_FULL ? E_DISK_FULL : E_FAIL;
 }
 
 std::u16string EncoderText(const char* name) {

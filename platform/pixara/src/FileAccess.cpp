@@ -40,7 +40,7 @@ bool ReadPictureFileStart(const std::string& path, std::size_t count, std::strin
     return read;
 }
 
-bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes) {
+int ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes) {
     const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return win::ReplaceFileContents(path, contents) == 0;
+    return win::ReplaceFileContents(path, contents);
 }

@@ -22,6 +22,6 @@ INT ReadPictureFile(const std::string& path, std::string& bytes);
 // Up to `count` bytes from the start of the picture file at `path` (fewer for a shorter file):
 // false, with `bytes` empty, for a missing, unreadable or irregular file. Never blocks on a FIFO.
 bool ReadPictureFileStart(const std::string& path, std::size_t count, std::string& bytes);
-// Replaces the file at `path` with the encoded bytes; false, with the old file untouched, on
-// failure.
-bool ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);
+// Replaces the file at `path` with the encoded bytes; 0, or the error number of what failed, with
+// the old file untouched.
+int ReplacePictureFile(const std::string& path, const std::vector<BYTE>& bytes);

@@ -1,4 +1,5 @@
 // Loading and saving picture files.
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -65,16 +66,21 @@ INT LoadInto(PixImage* image, LPCWSTR path, Decoder decode) {
 }
 
 // Encodes the 32-bit picture with `encode` (target path, view, bytes) and replaces the file with
-// the bytes, keeping the old file when anything fails.
+// the bytes, keeping the old file when anything fails; a failure leaves the error number of the
+// failed write in errno, 0 when nothing was written.
 template <typename Encoder>
 INT SaveEncoded(PixImage* image, LPCWSTR path, Encoder encode) {
-    return win::GuardedCall(0, [&] {
+    int error = 0;
+    const INT saved = win::GuardedCall(0, [&] {
         PixelView view;
         const std::string target = PathFromWide(path);
         std::vector<BYTE> bytes;
         if (!ViewOf32(image, view) || !encode(target, view, bytes)) return 0;
-        return ReplacePictureFile(target, bytes) ? 1 : 0;
+        error = ReplacePictureFile(target, bytes);
+        return error == 0 ? 1 : 0;
     });
+    if (!saved) errno = error;
+    return saved;
 }
 
 }  // namespace

@@ -427,7 +427,10 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
          (m_in / "full").string(), "not empty"},
         {{"--dvd-folder", (m_in / "absent").string(), "--iso", (m_out / "x.iso").string()},
          (m_in / "absent").string(),
-         "no such folder"},
+         "there is no such folder"},
+        {{"--dvd-folder", (m_in / "pipe.vxp").string(), "--iso", (m_out / "x.iso").string()},
+         (m_in / "pipe.vxp").string(),
+         "it is not a folder"},
     };
     for (const Case& test : cases) {
         Renderer renderer(test.arguments, m_scratch.Path());
@@ -475,6 +478,37 @@ TEST_F(QuellaryRender, DiscStepsOnAFullDiskNameTheDisk) {
     }
 }
 
+// A disk that fills while the converter writes the file: the line names the output and the full
+// disk, the file that was there stays and the partial file goes. The old file's room counts as
+// free, so the space check before the render passes; its replacement, written beside it, finds
+// none.
+TEST_F(QuellaryRender, AFileThatFillsTheDiskNamesTheOutputAndTheDisk) {
+    if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
+    const fs::path full = m_scratch / "full";
+    fs::create_directory(full);
+    const fs::path output = full / "o.mp3";
+    const std::string script =
+        "rm \"$0/.filler\" && head -c 49152 /dev/zero > \"$0/o.mp3\" || exit 125; "
+        "cat /dev/zero > \"$0/.filler\" 2>/dev/null; "
+        "left=$1; shift; \"$@\"; status=$?; "
+        "{ ls -A \"$0\"; wc -c < \"$0/o.mp3\"; } > \"$left\"; exit $status";
+    const fs::path left = m_scratch / "left.txt";
+    const testsupport::Command run = testsupport::OnFullDisk(
+        full, {"/bin/sh",
+               With({"-c", script, full.string(), left.string(), QUELLARY_RENDER},
+                    With(ThemeArguments("Simple"), {"--range", "0:1", "-o", output.string()}))});
+    const pid_t child = testsupport::StartProgram(
+        run.program, run.arguments, m_scratch / "stdout.txt", m_scratch / "stderr.txt");
+    EXPECT_EQ(testsupport::WaitForProgram(child), 1);
+    const std::string errors = ReadFileBytes(m_scratch / "stderr.txt");
+    EXPECT_NE(errors.find("quellary-render: " + output.string() +
+                          ": cannot be written (the disk holding " + full.string() + " is full)\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(ReadFileBytes(left), ".filler\no.mp3\n49152\n")
+        << "the old file stays, the partial file goes";
+}
+
 TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
     const std::string output = (m_out / "out.mp4").string();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -505,6 +539,9 @@ TEST_F(QuellaryRender, WrongChoicesNameTheChoice) {
         {{"--list-profiles", "--language", "Klingon"}, "no language Klingon"},
         {{"--dvd-folder", m_in.string(), "--burn", "Q:"},
          "no writable drive Q: (see --list-drives)"},
+        {{"--dvd-folder", m_in.string(), "--iso", (m_in / "sub" / "x.iso").string()},
+         (m_in / "sub" / "x.iso").string() +
+             ": the image cannot be written inside the DVD folder it is made of, " + m_in.string()},
     };
     for (const auto& [arguments, line] : cases) {
         Renderer renderer(arguments, m_scratch.Path());

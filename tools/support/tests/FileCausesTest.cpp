@@ -1,9 +1,11 @@
-// The tools name the same cause for the same case, in the same words: a photo or music that is
-// missing, a folder, a pipe or a device; a file to write (an output, a media list, the settings
-// file) in a read-only folder, through a link to nothing or through a link into a read-only
-// folder; a copy of an installed theme. Every tool that takes the file is run over every case,
-// from the build, in a home of the test's own; each ends with a failure whose line names the
-// file and the cause, and leaves what was there as it was.
+// The tools name the same cause for the same case, in the same words: a photo, music or project
+// file that is missing, a folder, a pipe, a device, a link to nothing or a link in a circle; a
+// photo that is no picture, a project file that is no project or holds a caption too long to
+// show; a file to write (an output, a media list, the settings file) in a read-only folder,
+// through a link to nothing or through a link into a read-only folder; a copy of an installed
+// theme. Every tool that takes the file is run over every case, from the build, in a home of the
+// test's own; each ends with a failure whose line names the file and the cause, and leaves what
+// was there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,7 +33,7 @@ const fs::path kProgram = QUELLARY_PROGRAM_FOLDER;
 const fs::path kTheme = kProgram / "Templates" / "Simple";
 
 // What a case's path is to the tool that is given it.
-enum class Role { Photo, Music, Output, Settings, Theme };
+enum class Role { Photo, Music, Project, Output, Settings, Theme };
 
 // One tool's run for a role. In its arguments "{path}" stands for the case's path, "{name}" for
 // the scratch folder's entry `name` (DocExamples-style placeholders, expanded by the fixture).
@@ -58,10 +60,18 @@ const std::vector<RoleRun>& RoleRuns() {
          "quellary-core",
          {"project", "--theme", "{theme}", "--photos", "{path}", "-o", "{out}/n.vxp"}},
         {Role::Photo, "mediary-tool", {"add", "{out}", "{path}"}},
+        {Role::Photo, "mediary-tool", {"thumb", "{path}", "{out}/t.png"}},
+        {Role::Photo,
+         "quellary-play",
+         {"--theme", "{theme}", "--photos", "{path}", "--frames", "1"}},
         {Role::Music, "quellary-render",
          Render({"--theme", "{theme}", "--photos", "{photo}", "--music", "{path}", "-o",
                  "{out}/o.mp4"})},
         {Role::Music, "project-tool", {"music", "{project}", "{path}"}},
+        {Role::Project, "quellary-render", Render({"{path}", "-o", "{out}/o.mp4"})},
+        {Role::Project, "project-tool", {"info", "{path}"}},
+        {Role::Project, "quellary-core", {"open", "{path}"}},
+        {Role::Project, "quellary-play", {"--frames", "1", "{path}"}},
         {Role::Output, "quellary-render",
          Render({"--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"}), "o.mp4"},
         {Role::Output, "project-tool", {"new", "{theme}", "{photo}", "-o", "{path}"}, "p.vxp"},
@@ -107,6 +117,20 @@ public:
     }
 
     fs::path Path(const std::string& name) const { return scratch / name; }
+
+    // The test's project with a caption text of 70000 characters in its first clip: more than
+    // any caption can show.
+    fs::path WordyProject() const {
+        std::string project = ReadFileBytes(Path("project.vxp"));
+        const std::size_t clip = project.find("<Clip ");
+        const std::size_t end = project.find('>', clip);
+        if (clip == std::string::npos || end == std::string::npos || project[end - 1] == '/')
+            ADD_FAILURE() << "the project has no clip to hold a caption";
+        else
+            project.insert(end + 1, "<TitleText>" + std::string(70000, 'w') + "</TitleText>");
+        WriteFileBytes(Path("wordy.vxp"), project);
+        return Path("wordy.vxp");
+    }
 
 protected:
     // The argument with its placeholders replaced.
@@ -188,22 +212,23 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
               0)
         << said;
     const std::string pipeWords = "it is not a file but a device, pipe or socket";
+    const std::vector<Role> read{Role::Photo, Role::Music, Role::Project};
     const std::vector<Case> cases{
         {"missing",
-         {Role::Photo, Role::Music},
+         read,
          false,
          [](const FileCausesTest& t, const std::string&) { return t.Path("absent.jpg"); },
          {"there is no such file"}},
         {"folder",
-         {Role::Photo, Role::Music},
+         read,
          false,
          [](const FileCausesTest& t, const std::string&) {
              fs::create_directories(t.Path("folder.jpg"));
              return t.Path("folder.jpg");
          },
-         {"it is a folder"}},
+         {"it is a folder, not a file"}},
         {"FIFO",
-         {Role::Photo, Role::Music},
+         read,
          false,
          [](const FileCausesTest& t, const std::string&) {
              if (!fs::exists(t.Path("pipe.jpg"))) ::mkfifo(t.Path("pipe.jpg").c_str(), 0600);
@@ -211,21 +236,55 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          },
          {pipeWords}},
         {"device",
-         {Role::Photo, Role::Music},
+         read,
          false,
          [](const FileCausesTest&, const std::string&) { return fs::path("/dev/null"); },
          {pipeWords}},
+        {"link in a circle",
+         read,
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             if (!fs::is_symlink(t.Path("loop-a"))) {
+                 fs::create_symlink(t.Path("loop-b"), t.Path("loop-a"));
+                 fs::create_symlink(t.Path("loop-a"), t.Path("loop-b"));
+             }
+             return t.Path("loop-a");
+         },
+         {"it is a link that leads in a circle"}},
+        {"no picture",
+         {Role::Photo},
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             WriteFileBytes(t.Path("text.jpg"), "a shopping list\n");
+             return t.Path("text.jpg");
+         },
+         {"it is not a picture: its content is in none of the picture formats read (BMP, JPEG, "
+          "PNG, GIF, TIFF)"}},
+        {"no project",
+         {Role::Project},
+         false,
+         [](const FileCausesTest& t, const std::string&) {
+             WriteFileBytes(t.Path("other.vxp"), "<Storyboard/>\n");
+             return t.Path("other.vxp");
+         },
+         {"the file is XML, but not a project (no timeline naming one theme)"}},
+        {"caption too long",
+         {Role::Project},
+         false,
+         [](const FileCausesTest& t, const std::string&) { return t.WordyProject(); },
+         {"a caption's text is longer than 65536 characters, more than any caption can show: the "
+          "caption at 0:0"}},
         {"read-only folder",
          {Role::Output, Role::Settings},
          true,
          [](const FileCausesTest& t, const std::string& name) { return t.Path("ro") / name; },
          {"the folder {ro} is read-only"}},
         {"link to nothing",
-         {Role::Output, Role::Settings},
+         {Role::Photo, Role::Music, Role::Project, Role::Output, Role::Settings},
          false,
          [](const FileCausesTest& t, const std::string& name) {
-             const fs::path link = t.Path("dangling") / name;
-             if (!fs::is_symlink(link)) fs::create_symlink(t.Path("gone") / name, link);
+             const fs::path link = t.Path("dangling") / (name.empty() ? "in.png" : name);
+             if (!fs::is_symlink(link)) fs::create_symlink(t.Path("gone") / link.filename(), link);
              return link;
          },
          {"it is a link to nothing"}},
@@ -256,8 +315,10 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
             if (std::find(c.roles.begin(), c.roles.end(), run.role) == c.roles.end()) continue;
             SCOPED_TRACE(c.name + ": " + run.tool + " " + run.arguments.front());
             const fs::path path = c.place(*this, run.fileName);
-            const bool existed = fs::exists(path);
-            const bool file = fs::is_regular_file(path);
+            // The entry itself: a link is looked at, not followed (it may lead in a circle).
+            const bool existed = fs::exists(fs::symlink_status(path));
+            std::error_code error;
+            const bool file = fs::is_regular_file(path, error);
             const std::string before = file ? ReadFileBytes(path) : std::string();
             EXPECT_EQ(Run(CommandOf(run, path, c.readOnly)), 1) << said;
             for (const std::string& words : c.words) {
@@ -269,7 +330,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
                     EXPECT_EQ(line.rfind(run.tool + ": ", 0), 0u) << line;
                 }
             }
-            EXPECT_EQ(fs::exists(path), existed);
+            EXPECT_EQ(fs::exists(fs::symlink_status(path)), existed);
             if (file) {
                 EXPECT_EQ(ReadFileBytes(path), before);
             }

@@ -50,6 +50,11 @@ WIN_API FileProblem ReadProblem(const std::string& path, bool folder = false);
 // is at the path.
 WIN_API FileProblem WriteProblem(const std::string& path, int error = 0);
 
+// Whether a file at `path` lies inside `folder`: its own folder is `folder` or lies below it,
+// links followed as far as they lead; true when that cannot be told. A file made of what a folder
+// holds (a disc image) cannot be written there: it would be read back into itself.
+WIN_API bool LiesInside(const std::string& path, const std::string& folder);
+
 // The cause in words, such as "the folder /media/card is read-only; it is a link to
 // /media/card/a.vxp"; empty for None.
 WIN_API std::string FileProblemText(const FileProblem& problem);

@@ -18,6 +18,7 @@
 #include "enginor/EngineInterfaces.h"
 #include "patternum/Patternum.h"
 #include "win/comlite.h"
+#include "win/filecause.h"
 #include "win/resulttext.h"
 
 #define HUBRIX_API __attribute__((visibility("default")))
@@ -54,9 +55,9 @@ inline constexpr unsigned HUBRIX_MAX_CAPTION_TEXT = 65536;
 // The reason in words, to follow "the project cannot be opened:" in logs and tools; the detail
 // GetLastRefusal gives goes after it. Null for a code that is none of the above.
 inline constexpr win::ResultText kHubrixRefusals[] = {
-    {HUBRIX_E_PROJECT_MISSING, "there is no such file"},
-    {HUBRIX_E_PROJECT_FOLDER, "it is a folder, not a project file"},
-    {HUBRIX_E_PROJECT_NOT_A_FILE, "it is not a file but a device, pipe or socket"},
+    {HUBRIX_E_PROJECT_MISSING, win::kNoSuchFileText},
+    {HUBRIX_E_PROJECT_FOLDER, win::kIsFolderText},
+    {HUBRIX_E_PROJECT_NOT_A_FILE, win::kNotAFileText},
     {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read (it is not allowed, or a read failed)"},
     {HUBRIX_E_PROJECT_TOO_LARGE, "the file is larger than 256 MiB, more than any project can be"},
     {HUBRIX_E_PROJECT_CUT_SHORT, "the file is empty or cut short"},

@@ -1,7 +1,10 @@
 #include "base/picture/ThumbnailObj.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "win/filecontents.h"
 
 namespace {
 
@@ -103,5 +106,7 @@ HRESULT CThumbnailObj::GetSize(INT* width, INT* height) {
 
 HRESULT CThumbnailObj::SaveToFile(LPCWSTR path) {
     if (!path || !m_picture) return E_FAIL;
-    return PixSave(m_picture, path) ? S_OK : E_FAIL;
+    if (PixSave(m_picture, path)) return S_OK;
+    const int error = errno;  // the failed write's, 0 when nothing was written
+    return error == 0 ? E_FAIL : win::WriteResult(error);
 }

@@ -39,8 +39,8 @@ inline constexpr INT CONVERT_STATE_FAILED = 4;
 
 // What a failed run reports, valid until the converter is released.
 struct ConverterFailure {
-    INT size;  // sizeof(ConverterFailure)
-    HRESULT hr;
+    INT size;            // sizeof(ConverterFailure)
+    HRESULT hr;          // E_DISK_FULL (win/filecontents.h) when the output's disk has no room left
     char16_t text[256];  // what failed, with the file or code it concerns; zero-terminated
 };
 

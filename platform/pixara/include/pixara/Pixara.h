@@ -218,7 +218,9 @@ PIXARA_API INT PixIsPictureFile(LPCWSTR path);
 // Writes a 32-bit picture, in the format its extension names (ASCII letters of any case):
 // ".bmp" a 32-bit BI_RGB bitmap (alpha kept), ".jpg"/".jpeg" JPEG at quality 90, ".png" PNG with
 // alpha. The file is written beside the target under a temporary name and renamed over it, so a
-// failed save leaves the old file. Other extensions are refused.
+// failed save leaves the old file. Other extensions are refused. A failed save leaves in errno
+// the error number of the write that failed (ENOSPC for a full disk ...), 0 when the picture
+// could not be encoded and nothing was written.
 PIXARA_API INT PixSave(PixImage* image, LPCWSTR path);
 
 // The two compressions of PixSavePng.

@@ -145,7 +145,8 @@ struct IThumbnail : IUnknown {
     virtual HRESULT GetSize(INT* width, INT* height) = 0;
     // Writes the held picture as a .bmp, .jpg or .png file, by the path's extension; the
     // remembered file is not loaded for it. E_FAIL for a null path, no picture held or a failed
-    // write (the old file is then left as it was).
+    // write, E_DISK_FULL (win/filecontents.h) when the disk has no room for it (the old file is
+    // then left as it was).
     virtual HRESULT SaveToFile(LPCWSTR path) = 0;
 };
 
