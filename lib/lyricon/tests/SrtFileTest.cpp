@@ -14,6 +14,18 @@ const std::string kTwoEntries =
     "1\r\n00:00:01,500 --> 00:00:04,000\r\nHello\r\nWorld\r\n\r\n"
     "2\r\n00:00:05,000 --> 00:00:06,250\r\nAgain\r\n\r\n";
 
+// The items of the file at `path` once loaded, saved and loaded again.
+std::vector<ItemValue> SavedAndReadAgain(const std::filesystem::path& path) {
+    {
+        Subtitle subtitle(path);
+        EXPECT_EQ(subtitle->Load(), S_OK);
+        EXPECT_EQ(subtitle->Save(), S_OK);
+    }
+    Subtitle reread(path);
+    EXPECT_EQ(reread->Load(), S_OK);
+    return reread.Items();
+}
+
 }  // namespace
 
 TEST(SrtFile, EntryBecomesItemWithOneDefaultRunPerLine) {
@@ -340,14 +352,7 @@ TEST(SrtFile, ReadWriteReadKeepsTextsAndTimes) {
         "1\n00:00:01,500 --> 00:00:04,000\nHello\n<i>World</i>\n\n"
         "2\n01:02:03,045 --> 01:02:04,000\nCaf\xC3\xA9 \xE2\x99\xAA \xF0\x9F\x8E\xB5\n\n";
     const auto before = LoadBytes(scratch, "a.srt", source);
-    {
-        Subtitle subtitle(scratch / "a.srt");
-        ASSERT_EQ(subtitle->Load(), S_OK);
-        ASSERT_EQ(subtitle->Save(), S_OK);
-    }
-    Subtitle reread(scratch / "a.srt");
-    ASSERT_EQ(reread->Load(), S_OK);
-    const auto after = reread.Items();
+    const auto after = SavedAndReadAgain(scratch / "a.srt");
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].start, before[i].start);
@@ -378,14 +383,7 @@ TEST(SrtFile, SavedCuesReadBackAsTheyWere) {
     for (const Case& c : cases) {
         ScratchFolder scratch;
         const auto before = LoadBytes(scratch, "a.srt", c.bytes);
-        {
-            Subtitle subtitle(scratch / "a.srt");
-            ASSERT_EQ(subtitle->Load(), S_OK);
-            ASSERT_EQ(subtitle->Save(), S_OK);
-        }
-        Subtitle reread(scratch / "a.srt");
-        ASSERT_EQ(reread->Load(), S_OK);
-        const auto after = reread.Items();
+        const auto after = SavedAndReadAgain(scratch / "a.srt");
         EXPECT_EQ(after.size(), before.size()) << c.name << "\n"
                                                << ReadFileBytes(scratch / "a.srt");
         if (after.size() != before.size()) continue;
