@@ -989,6 +989,10 @@ void TfraOutput::StartOutput() {
     NameDVDsWithoutImage(RemoveWhatKilledRunsLeft(settings));
     if (!CheckFreeSpace(QFileInfo(outputFile).absoluteFilePath(), duration)) return;
     if (type == otYouTube && !CheckUpload(duration)) return;
+    if (type == otDVD)
+        WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
+                     QString::number(settings.RequiredSize),
+                 llInfo);
     TExportJob job(settings, ConvertServices().DVDHelperFactory);
     if (type == otDVD && settings.Burn && m_hasBurner && !job.CheckDisc()) return;
     const QString deviceName =
@@ -1030,9 +1034,6 @@ TExportSettings TfraOutput::OutputSettings(const QString& outputFile, double dur
     settings.RequiredSize = m_params.EstimateDVDSize(duration);
     settings.CreateImage = dvd.CreateISO;
     settings.Burn = dvd.BurnToDVD;
-    WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
-                 QString::number(settings.RequiredSize),
-             llInfo);
     return settings;
 }
 
