@@ -147,6 +147,20 @@ int TDVDBuilder::CanBuildInto(const QString& folder) {
                                                DiscoraBuildMark);
 }
 
+QStringList TDVDBuilder::RemoveDeadTemporariesIn(const QString& folder) {
+    const QLatin1String image(kDVDImageExtension);
+    QStringList withoutImage;
+    for (const std::string& target : win::RemoveDeadTemporariesIn(LocalPath(folder))) {
+        const QString file = QFile::decodeName(QByteArray::fromStdString(target));
+        if (!file.endsWith(image) || QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+            continue;
+        const QString built = file.chopped(image.size());
+        const QFileInfo mark(built + u'/' + QLatin1String(DiscoraBuildMark));
+        if (mark.isFile() && !mark.isSymLink()) withoutImage << built;
+    }
+    return withoutImage;
+}
+
 // A folder without its mark is whole all the same; it is only never built over again.
 void TDVDBuilder::MarkBuilt(const QString& folder) {
     const QString mark = folder + u'/' + QLatin1String(DiscoraBuildMark);

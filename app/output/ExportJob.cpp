@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,21 @@ std::int64_t FolderBytes(const QString& folder) {
          !error && walk != end; walk.increment(error))
         if (walk->is_regular_file(error)) bytes += std::int64_t(walk->file_size(error));
     return bytes;
+}
+
+QStringList RemoveWhatKilledRunsLeft(const TExportSettings& settings) {
+    if (!settings.OutputFile.isEmpty())
+        win::RemoveDeadTemporaries(
+            QFile::encodeName(QDir::cleanPath(settings.OutputFile)).toStdString());
+    QStringList unfinished;
+    if (settings.OutputType != otDVD) return unfinished;
+    QStringList folders;
+    for (const QString& output : {settings.DiscFolder, settings.ImageFile})
+        if (!output.isEmpty()) folders << QFileInfo(QDir::cleanPath(output)).absolutePath();
+    folders.removeDuplicates();
+    for (const QString& folder : folders)
+        unfinished << TDVDBuilder::RemoveDeadTemporariesIn(folder);
+    return unfinished;
 }
 
 TExportJob::TExportJob(const TExportSettings& settings, TDVDHelperFactory helper)

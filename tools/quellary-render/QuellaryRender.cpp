@@ -78,7 +78,6 @@ extern "C" {
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
 #include "win/filecause.h"
-#include "win/filecontents.h"
 
 namespace {
 
@@ -488,28 +487,14 @@ void PrintDiscLines(const Arguments& arguments, RenderSteps& steps) {
     steps.PrintWhenDone(TExportStep::ImageFile, arguments.iso.string());
 }
 
-// An output as its replacement names it: absolute, without a trailing separator.
-std::string OutputPath(const fs::path& output) {
-    fs::path path = fs::absolute(output).lexically_normal();
-    if (!path.has_filename()) path = path.parent_path();
-    return path.string();
-}
-
-// What killed runs left of these outputs (named after their processes) goes before this run
-// works, so that it takes no room meanwhile.
-void RemoveWhatKilledRunsLeft(std::initializer_list<fs::path> outputs) {
-    for (const fs::path& output : outputs)
-        if (!output.empty()) win::RemoveDeadTemporaries(OutputPath(output));
-}
-
 // An existing DVD folder written into an image or burned.
 int WriteExistingFolder(const Arguments& arguments) {
-    RemoveWhatKilledRunsLeft({arguments.iso});
+    TExportSettings settings;
+    SetDiscSettings(arguments, settings);
+    RemoveWhatKilledRunsLeft(settings);
     if (const std::string refused = toolsupport::ReadRefusal(arguments.dvdFolder, true);
         !refused.empty())
         return Fail(refused);
-    TExportSettings settings;
-    SetDiscSettings(arguments, settings);
     settings.RequiredSize = FolderBytes(Text(arguments.dvdFolder));
     TExportJob job(settings);
     RenderSteps steps(stdout, arguments.erase, g_interrupted);
@@ -533,7 +518,13 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
                                 ? arguments.output
                                 : fs::path(arguments.dvdFolder.string() + ".mpg");
     const bool disc = choice.IsDVD() && !arguments.dvdFolder.empty();
-    RemoveWhatKilledRunsLeft({output, disc ? arguments.dvdFolder : fs::path(), arguments.iso});
+    {
+        // What killed runs left goes before this run works, so that it takes no room meanwhile.
+        TExportSettings outputs;
+        outputs.OutputFile = Text(fs::absolute(output));
+        if (disc) SetDiscSettings(arguments, outputs);
+        RemoveWhatKilledRunsLeft(outputs);
+    }
     if (disc) {
         if (const int taken = TDVDBuilder::CanBuildInto(Text(fs::absolute(arguments.dvdFolder))))
             return Fail(arguments.dvdFolder.string() +

@@ -40,6 +40,9 @@
 
 class TJQBurner;
 
+// What the output page puts after a DVD's name for its image file, beside the DVD folder.
+inline constexpr char kDVDImageExtension[] = ".iso";
+
 // A DVD helper call that failed; Code is its result.
 class EDVDBuilderError : public Exception {
 public:
@@ -85,6 +88,10 @@ public:
     // before; ENOTEMPTY for a folder holding anything else, ENOTDIR for what is no folder, or the
     // error number of what could not be looked at.
     static int CanBuildInto(const QString& folder);
+    // Removes the temporaries in `folder` whose writers no longer run, whatever outputs they
+    // made (win::RemoveDeadTemporariesIn). The answer: the DVD folders built here whose image
+    // ("NAME.iso" beside the folder "NAME") a killed run was writing, which are left without it.
+    static QStringList RemoveDeadTemporariesIn(const QString& folder);
     // Stops the Build running (from a handler of its progress, or another thread) at the
     // helper's next progress report, or before its folder takes its place: what it made goes.
     void StopBuild();

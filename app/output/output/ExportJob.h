@@ -9,7 +9,7 @@
 // again without converting. The folder
 // and the image are made under temporary names too (TDVDBuilder, the disc library): a run killed
 // at any step leaves only temporaries named after its process, which the next run to the same
-// outputs removes.
+// outputs removes (and, for a DVD, any run that starts with RemoveWhatKilledRunsLeft, below).
 //
 // The callers stay thin: they fill TExportSettings, call Prepare and Start, and hear the job
 // through an IExportListener: the steps as they start and end, the progress of each, the DVD
@@ -106,6 +106,14 @@ struct TExportSettings {
     bool CreateImage = false;
     bool Burn = false;
 };
+
+// Removes what runs killed part way left beside the outputs of `settings`, before a job works so
+// that it takes no room meanwhile: the temporaries of the output file whose writers no longer
+// run, and for a DVD every such temporary in the folders of its DVD folder and image, whatever
+// the killed runs made there (the output page names each DVD anew).
+// The answer: the DVD folders built whole whose image a killed run was writing ("NAME.iso"
+// beside the folder "NAME"), which are left without it.
+QStringList RemoveWhatKilledRunsLeft(const TExportSettings& settings);
 
 class IExportListener {
 public:

@@ -1016,38 +1016,15 @@ void TfraOutput::StartOutput() {
     const QString outputFile = GetOutputFileName();
     const double duration = m_duration;
     const int type = m_params.OutputType;
+    const TExportSettings settings = OutputSettings(outputFile, duration);
+    // What killed runs left goes before the space check, so that it takes no room.
+    NameDVDsWithoutImage(RemoveWhatKilledRunsLeft(settings));
     if (!CheckFreeSpace(QFileInfo(outputFile).absoluteFilePath(), duration)) return;
     if (type == otYouTube && !CheckUpload(duration)) return;
-    TExportSettings settings;
-    settings.OutputType = type;
-    settings.EncParams = m_params.EncParams;
-    settings.OutputFile = outputFile;
-    settings.Duration = duration;
-    settings.Site = Output().YouTube.get();
-    if (type == otDVD) {
-        const TDVD& dvd = *Output().DVD;
-        const QString folder = NormalizeFolderPath(dvd.DVDFolder);
-        const QString iso = QStringLiteral(".iso");
-        // A name is taken by anything of that name, a dangling link too.
-        const auto inUse = [](const QString& path) {
-            const QFileInfo info(path);
-            return info.exists() || info.isSymLink();
-        };
-        const QString name = DVDOutputName(
-            dvd.DVDLabel, QDateTime::currentDateTime(), [&](const QString& candidate) {
-                return inUse(folder + candidate) || inUse(folder + candidate + iso);
-            });
-        settings.TVStandard = dvd.TVStandard;
-        settings.DiscFolder = folder + name;
-        settings.VolumeLabel = dvd.DVDLabel;
-        settings.ImageFile = folder + name + iso;
-        settings.RequiredSize = m_params.EstimateDVDSize(duration);
-        settings.CreateImage = dvd.CreateISO;
-        settings.Burn = dvd.BurnToDVD;
+    if (type == otDVD)
         WriteLog(QStringLiteral("Output -> DVD size(bytes - 1000 based): ") +
                      QString::number(settings.RequiredSize),
                  llInfo);
-    }
     TExportJob job(settings, ConvertServices().DVDHelperFactory);
     if (type == otDVD && settings.Burn && m_hasBurner && !job.CheckDisc()) return;
     const QString deviceName =
@@ -1059,4 +1036,45 @@ void TfraOutput::StartOutput() {
         job.Prepare(timeline.Get(), m_params.RenderSize());
     Output().HasVideo = job.HasVideo();
     Services.RunConvert(&job, &Output());
+}
+
+TExportSettings TfraOutput::OutputSettings(const QString& outputFile, double duration) const {
+    const int type = m_params.OutputType;
+    TExportSettings settings;
+    settings.OutputType = type;
+    settings.EncParams = m_params.EncParams;
+    settings.OutputFile = outputFile;
+    settings.Duration = duration;
+    settings.Site = Output().YouTube.get();
+    if (type != otDVD) return settings;
+    const TDVD& dvd = *Output().DVD;
+    const QString folder = NormalizeFolderPath(dvd.DVDFolder);
+    const QString image = QLatin1String(kDVDImageExtension);
+    // A name is taken by anything of that name, a dangling link too.
+    const auto inUse = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    const QString name =
+        DVDOutputName(dvd.DVDLabel, QDateTime::currentDateTime(), [&](const QString& candidate) {
+            return inUse(folder + candidate) || inUse(folder + candidate + image);
+        });
+    settings.TVStandard = dvd.TVStandard;
+    settings.DiscFolder = folder + name;
+    settings.VolumeLabel = dvd.DVDLabel;
+    settings.ImageFile = folder + name + image;
+    settings.RequiredSize = m_params.EstimateDVDSize(duration);
+    settings.CreateImage = dvd.CreateISO;
+    settings.Burn = dvd.BurnToDVD;
+    return settings;
+}
+
+// A DVD folder a killed run left without its image is not left beside the new one unsaid.
+void TfraOutput::NameDVDsWithoutImage(const QStringList& folders) {
+    if (folders.isEmpty()) return;
+    WriteLog(QStringLiteral("DVD folders left without their image: ") + folders.join(u' '),
+             llWarning);
+    ShowAppMessageBox(
+        Handle(), Translate(QStringLiteral("INF_DVDWithoutImage")) + u'\n' + folders.join(u'\n'),
+        MB_ICONINFORMATION);
 }

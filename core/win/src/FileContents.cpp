@@ -14,7 +14,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace win {
 namespace {
@@ -65,6 +67,23 @@ pid_t TemporaryOwner(std::string_view name, std::string_view targetName) {
         name.size() - digits - 1 < 6 || pid <= 0 || pid > INT32_MAX)
         return 0;
     return static_cast<pid_t>(pid);
+}
+
+// A temporary's target and writer, as its name tells them; owner 0 for a name that is none.
+struct TemporaryName {
+    std::string_view target;
+    pid_t owner = 0;
+};
+
+// The temporary of whichever target `name` is one of: the target's name is what comes before
+// the first temporary mark that a process id, a dot and six characters follow.
+TemporaryName AnyTemporaryName(std::string_view name) {
+    for (std::size_t mark = name.find(kTemporaryMark, 1); mark != std::string_view::npos;
+         mark = name.find(kTemporaryMark, mark + 1)) {
+        const std::string_view target = name.substr(0, mark);
+        if (const pid_t owner = TemporaryOwner(name, target)) return {target, owner};
+    }
+    return {};
 }
 
 // The name of a temporary of `path` made by this process, its last six characters for mkostemp or
@@ -137,34 +156,57 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
     return unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-// This user's regular files, and this user's folders with everything in them.
-void RemoveDeadTemporaries(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string_view targetName = slash == std::string::npos
-                                            ? std::string_view(path)
-                                            : std::string_view(path).substr(slash + 1);
-    if (targetName.empty()) return;
+// Removes the entries of `folder` (ending in a separator) that `temporaryName` tells as
+// temporaries whose writers no longer run: this user's regular files, and this user's folders
+// with everything in them. The answer: the names of the targets whose temporaries went, each once.
+std::vector<std::string> RemoveDeadEntries(
+    const std::string& folder,
+    const std::function<TemporaryName(std::string_view)>& temporaryName) {
+    std::vector<std::string> targets;
     DIR* listing = opendir(folder.c_str());
-    if (!listing) return;
+    if (!listing) return targets;
     while (const dirent* entry = readdir(listing)) {
-        const pid_t owner = TemporaryOwner(entry->d_name, targetName);
-        if (owner == 0 || ProcessRuns(owner)) continue;
+        const TemporaryName temporary = temporaryName(entry->d_name);
+        if (temporary.owner == 0 || ProcessRuns(temporary.owner)) continue;
         struct stat info {};
         if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             info.st_uid != geteuid())
             continue;
+        std::error_code failed;
         if (S_ISREG(info.st_mode)) {
-            unlinkat(dirfd(listing), entry->d_name, 0);
+            if (unlinkat(dirfd(listing), entry->d_name, 0) != 0) continue;
         } else if (S_ISDIR(info.st_mode)) {
             // Links inside are removed, never followed.
-            std::error_code ignored;
-            std::filesystem::remove_all(folder + entry->d_name, ignored);
+            std::filesystem::remove_all(folder + entry->d_name, failed);
+            if (failed) continue;
+        } else {
+            continue;
         }
+        if (std::find(targets.begin(), targets.end(), temporary.target) == targets.end())
+            targets.emplace_back(temporary.target);
     }
     closedir(listing);
+    return targets;
+}
+
+}  // namespace
+
+void RemoveDeadTemporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string targetName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (targetName.empty()) return;
+    RemoveDeadEntries(folder, [&](std::string_view name) {
+        return TemporaryName{targetName, TemporaryOwner(name, targetName)};
+    });
+}
+
+std::vector<std::string> RemoveDeadTemporariesIn(const std::string& folder) {
+    if (folder.empty()) return {};
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    std::vector<std::string> targets = RemoveDeadEntries(prefix, &AnyTemporaryName);
+    for (std::string& target : targets) target.insert(0, prefix);
+    return targets;
 }
 
 int KeepFileAside(const std::string& path, std::string_view reason, std::string& keptPath) {

@@ -464,6 +464,41 @@ TEST(RemoveDeadTemporaries, TakesOnlyWhatKilledWritersLeft) {
     EXPECT_TRUE(left[0].starts_with("x.iso.~" + std::to_string(running.Pid()) + ".")) << left[0];
 }
 
+// A folder's temporaries whose writers were killed go whatever their targets, with the records
+// kept beside a temporary folder; a running writer's temporaries and everything not named as a
+// temporary stay. The answer names each target whose temporaries went once.
+TEST(RemoveDeadTemporariesIn, TakesWhatKilledWritersLeftOfEveryTarget) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
+    WriterInTheMiddle killedImage(scratch / "MyDisc (2).iso");
+    WriterInTheMiddle killedAgain(scratch / "MyDisc (2).iso");
+    WriterInTheMiddle killedFolder(scratch / "MyDisc (3)", &HalfFillFolder);
+    WriterInTheMiddle running(scratch / "Other.iso");
+    for (const WriterInTheMiddle* writer : {&killedImage, &killedAgain, &killedFolder, &running})
+        ASSERT_GT(writer->Pid(), 0);
+    const std::string dead = std::to_string(killedImage.Pid());
+    const std::vector<std::string> kept = {"Holiday.mp4", "Holiday.mp4.~" + dead + ".ab",
+                                           "notes.~" + dead + "x.Ab3dEf", ".~" + dead + ".Ab3dEf"};
+    for (const std::string& name : kept) WriteFileBytes(scratch / name, "theirs");
+    killedImage.Kill();
+    killedAgain.Kill();
+    killedFolder.Kill();
+    ASSERT_EQ(EntryCount(scratch.Path()), kept.size() + 5);
+
+    std::vector<std::string> targets = win::RemoveDeadTemporariesIn(folder);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{folder + "/MyDisc (2).iso", folder + "/MyDisc (3)"}));
+    std::vector<std::string> left = SortedNames(scratch.Path());
+    const std::string live = "Other.iso.~" + std::to_string(running.Pid()) + ".";
+    ASSERT_EQ(std::erase_if(left, [&](const std::string& name) { return name.starts_with(live); }),
+              1u);
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(win::RemoveDeadTemporariesIn(folder + "/").empty());
+}
+
 // A file set aside keeps its bytes under a name beside it that says why and when; one set aside
 // in the same second gets a name of its own, and nothing is ever written over. What is not there,
 // or is a folder, is refused and left as it is.

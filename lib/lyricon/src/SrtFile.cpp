@@ -53,6 +53,13 @@ bool IsTimingLine(std::u16string_view line) {
     return ParseTimingLine(line, item);
 }
 
+// Whether `line` and the line after it, inside an entry, are the next entry's index line and
+// timing line: an entry written without the blank line that should end it.
+bool StartsNextEntry(std::u16string_view line, std::u16string_view following,
+                     std::u16string_view nextIndex) {
+    return TrimSpaces(line) == nextIndex && IsTimingLine(following);
+}
+
 SubtitleRun DefaultRun(std::u16string_view text) {
     SubtitleRun run{};
     StoreFixedText(text, run.text, kSubtitleRunTextUnits);
@@ -77,6 +84,22 @@ std::vector<SubtitleLineDraft> EntryTextToLines(std::u16string_view entryText) {
         line.lineNumber = static_cast<INT>(lines.size()) + 1;
         line.runs.push_back(DefaultRun(stretch));
         lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The lines an item is written as: one per run, a line break inside a run starting a new line;
+// a blank line would end the entry early on reading, so blank pieces are left out.
+std::vector<std::u16string_view> TextLines(const SubtitleItem& item) {
+    std::vector<std::u16string_view> lines;
+    for (INT l = 0; l < item.lines.count; ++l) {
+        const SubtitleBlock& block = item.lines.items[l];
+        for (INT r = 0; r < block.runs.count; ++r) {
+            const SubtitleRun& run = block.runs.items[r];
+            for (std::u16string_view piece :
+                 VisibleLines(FixedTextView(run.text, kSubtitleRunTextUnits)))
+                lines.push_back(piece);
+        }
     }
     return lines;
 }
@@ -107,22 +130,27 @@ void CSrtFile::ReadItems() {
         if (!ReadTextLine(line)) return;
         std::u16string text;
         AppendLimited(text, line);
-        // An entry ends at a blank line, or without one at the next entry's index line, which is
-        // put back for the next round.
+        // An entry ends at a blank line, or without one at the next entry's index line followed
+        // by its timing line, which then start the next round. A line of the next number that no
+        // timing line follows is the cue's own text.
         const std::u16string nextIndex = NumberText(number + 1);
         bool more = ReadTextLine(line);
+        bool nextEntryStarted = false;
         while (more && !IsBlank(line)) {
-            if (TrimSpaces(line) == nextIndex) {
-                PutBackLine();
+            std::u16string following;
+            more = ReadTextLine(following);
+            if (more && StartsNextEntry(line, following, nextIndex)) {
+                line = std::move(following);
+                nextEntryStarted = true;
                 break;
             }
             AppendLimited(text, u"\n");
             AppendLimited(text, line);
-            more = ReadTextLine(line);
+            line = std::move(following);
         }
         item.lines = EntryTextToLines(text);
         if (!AppendItem(std::move(item))) return;
-        if (!ReadTextLine(line)) return;
+        if (!nextEntryStarted && !ReadTextLine(line)) return;
     }
 }
 
@@ -132,17 +160,16 @@ void CSrtFile::WriteItems() {
         WriteTextLine(NumberText(item.number));
         WriteTextLine(FormatClock(ItemStartClock(item, 1000), u',') + u" --> " +
                       FormatClock(ItemEndClock(item, 1000), u','));
-        for (INT l = 0; l < item.lines.count; ++l) {
-            const SubtitleBlock& block = item.lines.items[l];
-            for (INT r = 0; r < block.runs.count; ++r) {
-                // A line break inside a run starts a new line; a blank line would end the entry
-                // early on reading, so blank pieces are left out.
-                const SubtitleRun& run = block.runs.items[r];
-                for (std::u16string_view piece :
-                     VisibleLines(FixedTextView(run.text, kSubtitleRunTextUnits))) {
-                    WriteTextLine(piece);
-                }
-            }
+        const std::vector<std::u16string_view> lines = TextLines(item);
+        // The reader numbers the entries it reads from 1 on, whatever their index lines say.
+        const std::u16string nextIndex = NumberText(i + 2);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            // A line of the next entry's number before a line shaped like a timing line would
+            // start an entry of its own on reading: an empty override block, which the reader
+            // removes, keeps it the cue's text.
+            const bool escaped =
+                l > 0 && l + 1 < lines.size() && StartsNextEntry(lines[l], lines[l + 1], nextIndex);
+            WriteTextLine(escaped ? u"{}" + std::u16string(lines[l]) : std::u16string(lines[l]));
         }
         WriteTextLine(u"");
     }

@@ -14,6 +14,18 @@ const std::string kTwoEntries =
     "1\r\n00:00:01,500 --> 00:00:04,000\r\nHello\r\nWorld\r\n\r\n"
     "2\r\n00:00:05,000 --> 00:00:06,250\r\nAgain\r\n\r\n";
 
+// The items of the file at `path` once loaded, saved and loaded again.
+std::vector<ItemValue> SavedAndReadAgain(const std::filesystem::path& path) {
+    {
+        Subtitle subtitle(path);
+        EXPECT_EQ(subtitle->Load(), S_OK);
+        EXPECT_EQ(subtitle->Save(), S_OK);
+    }
+    Subtitle reread(path);
+    EXPECT_EQ(reread->Load(), S_OK);
+    return reread.Items();
+}
+
 }  // namespace
 
 TEST(SrtFile, EntryBecomesItemWithOneDefaultRunPerLine) {
@@ -141,6 +153,36 @@ TEST(SrtFile, DigitsTextLineSurvivesIndexLineWithoutBlankLine) {
     EXPECT_EQ(items[0].LineTexts(), (Texts{"1999", "Party"}));
     EXPECT_EQ(items[1].LineTexts(), Texts{"Next"});
     EXPECT_EQ(items[2].LineTexts(), Texts{"Last"});
+}
+
+// A cue's line that holds just the next entry's number ends the entry only where a timing line
+// follows it; otherwise it is the cue's text, and the cues after it are read.
+TEST(SrtFile, NextNumberLineStartsAnEntryOnlyBeforeATimingLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Texts> cues;
+    };
+    const std::string second = "2\n00:00:03,000 --> 00:00:04,000\nNext\n\n";
+    const Case cases[] = {
+        {"before a blank line",
+         "1\n00:00:01,000 --> 00:00:02,000\nCountdown\n2\n\n" + second,
+         {{"Countdown", "2"}, {"Next"}}},
+        {"before more text",
+         "1\n00:00:01,000 --> 00:00:02,000\nRound\n 2 \nbegins\n\n" + second,
+         {{"Round", " 2 ", "begins"}, {"Next"}}},
+        {"at the end of the file", "1\n00:00:01,000 --> 00:00:02,000\nRound\n2", {{"Round", "2"}}},
+        {"before a timing line",
+         "1\n00:00:01,000 --> 00:00:02,000\nFirst\n" + second,
+         {{"First"}, {"Next"}}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const auto items = LoadBytes(scratch, "a.srt", c.bytes);
+        ASSERT_EQ(items.size(), c.cues.size()) << c.name;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i].LineTexts(), c.cues[i]) << c.name << ", cue " << i;
+    }
 }
 
 TEST(SrtFile, BadTimingLineLogsAndKeepsEarlierItems) {
@@ -310,18 +352,45 @@ TEST(SrtFile, ReadWriteReadKeepsTextsAndTimes) {
         "1\n00:00:01,500 --> 00:00:04,000\nHello\n<i>World</i>\n\n"
         "2\n01:02:03,045 --> 01:02:04,000\nCaf\xC3\xA9 \xE2\x99\xAA \xF0\x9F\x8E\xB5\n\n";
     const auto before = LoadBytes(scratch, "a.srt", source);
-    {
-        Subtitle subtitle(scratch / "a.srt");
-        ASSERT_EQ(subtitle->Load(), S_OK);
-        ASSERT_EQ(subtitle->Save(), S_OK);
-    }
-    Subtitle reread(scratch / "a.srt");
-    ASSERT_EQ(reread->Load(), S_OK);
-    const auto after = reread.Items();
+    const auto after = SavedAndReadAgain(scratch / "a.srt");
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].start, before[i].start);
         EXPECT_EQ(after[i].end, before[i].end);
         EXPECT_EQ(after[i].LineTexts(), before[i].LineTexts());
+    }
+}
+
+// A saved file reads back as the cues it was saved from, also where a cue's lines read like the
+// next entry's index line and timing line (the override block keeps the reader from taking them
+// for an entry of their own when the file is read first; the writer does the same).
+TEST(SrtFile, SavedCuesReadBackAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"index and timing lines inside the first cue",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n{}2\n00:00:03,000 --> 00:00:04,000\n\n"
+         "2\n00:00:05,000 --> 00:00:06,000\nB\n\n"},
+        {"index and timing lines inside the second cue",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+         "2\n00:00:03,000 --> 00:00:04,000\nB\n{} 3\n::,-->::,\nC\n\n"},
+        {"a number line that is no index line",
+         "1\n00:00:01,000 --> 00:00:02,000\n2\n{}2\n00:00:03,000 --> 00:00:04,000\n\n"},
+        {"the fuzzer's input", std::string("::,-->::,\r\x0f\n{}2\r::,-->::,")},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const auto before = LoadBytes(scratch, "a.srt", c.bytes);
+        const auto after = SavedAndReadAgain(scratch / "a.srt");
+        EXPECT_EQ(after.size(), before.size()) << c.name << "\n"
+                                               << ReadFileBytes(scratch / "a.srt");
+        if (after.size() != before.size()) continue;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].LineTexts(), before[i].LineTexts()) << c.name << ", cue " << i;
+            EXPECT_EQ(after[i].start, before[i].start) << c.name << ", cue " << i;
+            EXPECT_EQ(after[i].end, before[i].end) << c.name << ", cue " << i;
+        }
     }
 }

@@ -3,6 +3,8 @@
 // (recorded, not run) carries the output file, the project's streams and its length.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -147,6 +149,62 @@ TEST_F(OutputCreateTest, ADVDOutputPreparesTheBurnerWithTheLabelsFolderAndImage)
         EXPECT_EQ(burner.VolumeLabel, QLatin1String(c.label));
         EXPECT_FALSE(burner.EraseApproved);
         EXPECT_EQ(burner.RequiredSize, frame->Params().EstimateDVDSize(frame->Duration()));
+    }
+}
+
+// A DVD run killed part way leaves only temporaries named after it, which the page's next DVD
+// output removes from the DVD folder whatever outputs they were for; a running writer's stay. A
+// DVD folder the killed run built and marked while it wrote its image is named in a message once,
+// and the new output takes the next free name beside it.
+TEST_F(OutputCreateTest, ADVDOutputRemovesWhatKilledRunsLeftAndNamesAFolderWithoutImage) {
+    const QString dvd = Scratch(QStringLiteral("dvd/"));
+    const auto write = [&](const QString& name) {
+        QDir().mkpath(QFileInfo(dvd + name).path());
+        QFile file(dvd + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("written");
+    };
+    for (const QString& built : {QStringLiteral("MyDisc"), QStringLiteral("MyDisc (2)")}) {
+        write(built + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"));
+        write(built + u'/' + QLatin1String(DiscoraBuildMark));
+    }
+    write(QStringLiteral("MyDisc.iso"));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const QString killed = QStringLiteral(".~%1.").arg(gone);
+    for (const QString& left :
+         {QStringLiteral("MyDisc (2).iso") + killed + QStringLiteral("Ab3dEf"),
+          QStringLiteral("Slide.mpg") + killed + QStringLiteral("Zx9cVb"),
+          QStringLiteral("Old") + killed + QStringLiteral("Qw3rTy/VIDEO_TS/x"),
+          QStringLiteral("Old") + killed + QStringLiteral("Qw3rTy.dvdauthor.log")})
+        write(left);
+    const QString running = QStringLiteral("Other.iso.~%1.Lm4nOp").arg(getpid());
+    write(running);
+
+    project = ThemeProject();
+    frame->SetProject(project.get());
+    frame->btnFormatClick(frame->btnDVD);
+    frame->beDVDFolder->SetText(dvd);
+    frame->edtDVDLabel->SetText(QStringLiteral("MyDisc"));
+    const QStringList kept = {QStringLiteral("MyDisc"), QStringLiteral("MyDisc (2)"),
+                              QStringLiteral("MyDisc.iso"), running};
+    const QString message = Translate(QStringLiteral("INF_DVDWithoutImage"));
+    ASSERT_FALSE(message.isEmpty());
+    for (const QString& expected :
+         {message + u'\n' + dvd + QStringLiteral("MyDisc (2)"), QString()}) {
+        SCOPED_TRACE(expected.toStdString());
+        ClearMessageBoxAnswers();
+        QueueMessageBoxAnswer(IDOK);
+        frame->btnCreateClick(frame->btnCreate);
+        EXPECT_EQ(
+            QDir(dvd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            kept);
+        QStringList boxes;
+        for (const TAnsweredMessageBox& box : AnsweredMessageBoxes()) boxes << box.Text;
+        EXPECT_EQ(boxes, expected.isEmpty() ? QStringList() : QStringList{expected});
+        EXPECT_EQ(JQBurner()->Folder, dvd + QStringLiteral("MyDisc (3)"));
     }
 }
 

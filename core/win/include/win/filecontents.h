@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/comlite.h"
 
@@ -65,6 +66,10 @@ enum class Durability { Flushed, Unflushed };
 // Removes the temporaries of `path` whose writers no longer run, as a replacement of `path` does
 // when it opens: for a caller that wants their room back before its own replacement comes.
 WIN_API void RemoveDeadTemporaries(const std::string& path);
+// Removes the temporaries in `folder` whose writers no longer run, whatever their targets: for a
+// caller whose writers name each new target anew, so that no later replacement opens on the
+// target of a killed one. The answer: the paths of the targets whose temporaries went, each once.
+WIN_API std::vector<std::string> RemoveDeadTemporariesIn(const std::string& folder);
 
 // Moves the file at `path` aside, beside itself, under a name that says why and when and that no
 // other file has: "<stem>.<reason>-<YYYYMMDD>-<HHMMSS><extension>" in local time, with "-2",

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ class TKQTabSheet;
 class TKQProj;
 class TControl;
 class TExportJob;
+struct TExportSettings;
 class TProfilePane;
 class TProfilePaneEx;
 class TSendoraerEx;
@@ -298,6 +300,11 @@ private:
     // Runs the output (after the checks and the saving); the render size is restored whatever
     // happens.
     void StartOutput();
+    // What the job of this output makes: the mode's output file and the page's parameters; for a
+    // DVD the folder and image named by the label in the DVD folder.
+    TExportSettings OutputSettings(const QString& outputFile, double duration) const;
+    // Tells of the DVD folders that a killed run left without their image.
+    void NameDVDsWithoutImage(const QStringList& folders);
     bool CheckFolder(TKQButtonEdit* folder);
     bool CheckOutputFile(const QString& file, TKQEdit* name);
     bool Warn(const QString& text, TWinControl* focus);
