@@ -183,10 +183,13 @@ std::optional<TServerWindow> ServerWindow(QWidget& window) {
     unsigned height = 0;
     unsigned border = 0;
     unsigned depth = 0;
+    XWindowAttributes attributes{};
     if (!XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth) ||
-        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child) ||
+        !XGetWindowAttributes(display, id, &attributes))
         return std::nullopt;
-    TServerWindow found{QRect(x, y, int(width), int(height)), false};
+    TServerWindow found{QRect(x, y, int(width), int(height)), false,
+                        attributes.map_state == IsViewable};
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
