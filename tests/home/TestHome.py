@@ -26,7 +26,9 @@ names. Watched are the places where the project's programs and tools write for a
 Each entry of the program's folders is its type with its size and modification time, so that
 what is made, changed or removed there is named. Anything else, another program's writes in its
 own folders (a browser's cache, a desktop's settings, the compiler cache that every build of the
-account fills, the fuzz build's too), is not the suite's and passes. Left out as well are the
+account fills, the fuzz build's too), is not the suite's and passes; so does Qt's file-dialog
+history, ~/.config/QtProject.conf, which the program's file dialogs write but so does every Qt
+program's. Left out as well are the
 trees the run writes itself (--own: the source and build trees, which may lie in the home) and
 the compiler cache, wherever it lies.
 """
