@@ -156,13 +156,21 @@ bool DoubleClickServerPointer(QPoint at, int gapMs) {
 #ifdef QUELLARY_SHOTS_XTEST
     Display* display = ServerDisplay();
     if (!display) return false;
-    TServerPointer pointer(display);
-    // The server times the gap between the clicks itself: slept through by the tool on a busy
-    // machine, it could grow past the double-click interval.
-    const bool first = pointer.MoveTo(at) && pointer.Button(true) && pointer.Button(false);
-    const bool second = first && pointer.Button(true, gapMs) && pointer.Button(false);
+    // The server times the gap between the clicks itself, and it gets the whole double-click at
+    // once, under a grab of the server, so that it makes the clicks serving no other client in
+    // between. Sent one at a time, the tool's sleep on a busy machine stretched the gap; and while
+    // the server waited out the gap it served the other clients (the window's repaints, the
+    // window manager), which on a loaded machine held it past the double-click interval before
+    // it made the second press.
+    XGrabServer(display);
+    bool sent = XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime) != 0;
+    for (const auto& [down, delayMs] : {std::pair{True, 0}, {False, 0}, {True, gapMs}, {False, 0}})
+        sent = sent &&
+               XTestFakeButtonEvent(display, 1, down, static_cast<unsigned long>(delayMs)) != 0;
+    XUngrabServer(display);
+    XSync(display, False);
     QThread::msleep(gapMs);
-    return second;
+    return sent;
 #else
     (void)at;
     (void)gapMs;
@@ -183,10 +191,13 @@ std::optional<TServerWindow> ServerWindow(QWidget& window) {
     unsigned height = 0;
     unsigned border = 0;
     unsigned depth = 0;
+    XWindowAttributes attributes{};
     if (!XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth) ||
-        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child) ||
+        !XGetWindowAttributes(display, id, &attributes))
         return std::nullopt;
-    TServerWindow found{QRect(x, y, int(width), int(height)), false};
+    TServerWindow found{QRect(x, y, int(width), int(height)), false,
+                        attributes.map_state == IsViewable};
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;

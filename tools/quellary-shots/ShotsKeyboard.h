@@ -52,16 +52,19 @@ private:
 };
 // The X server's pointer moved to `at` and the left button clicked twice there, the second click
 // `gapMs` after the first one's release as the server times it, and `gapMs` left after the second.
-// The program does not run meanwhile: the server times the clicks as it makes them, and the
-// program reads them afterwards with those times. False where the tool cannot
-// reach the pointer so.
+// The program does not run meanwhile and the server serves no other client: it times the clicks
+// as it makes them, and the program reads them afterwards with those times. False where the tool
+// cannot reach the pointer so.
 bool DoubleClickServerPointer(QPoint at, int gapMs);
 
-// A top-level window as the X server holds it: its place and size on the screen, and whether the
-// window manager has it maximised (both maximised states in its _NET_WM_STATE).
+// A top-level window as the X server holds it: its place and size on the screen, whether the
+// window manager has it maximised (both maximised states in its _NET_WM_STATE), and whether the
+// server shows it (viewable). Under a window manager a window asked to show is shown only once
+// the manager has taken it; until then it has its place and size but no click reaches it.
 struct TServerWindow {
     QRect Bounds;
     bool Maximized = false;
+    bool Shown = false;
 };
 // Nothing where the tool cannot reach the X server (not on xcb, or no XTest).
 std::optional<TServerWindow> ServerWindow(QWidget& window);

@@ -1592,6 +1592,7 @@ QString TShotsRunner::WindowLine() const {
 // window's limits stop it there) before the button is let go, and has let the pointer go before
 // the next line.
 void TShotsRunner::DragBorder(const QString& edge, QPoint by) {
+    WaitForSettledWindow();
     const TRect before = m_window->BoundsRect();
     const auto along = [&edge](const char* low, const char* high, int from, int to) {
         if (edge.contains(QLatin1String(low))) return from + 1;
@@ -1680,6 +1681,7 @@ private:
 // times the clicks); the program runs between double-clicks. The window has seen them all before
 // it may settle, so that none of them is still on its way.
 void TShotsRunner::DoubleClickWindow(QPoint client, int count, int paceMs) {
+    WaitForSettledWindow();
     const TWindowClicks clicks(m_window);
     const QPoint at = m_window->ClientToScreen(client);
     for (int sent = 0; sent < count; ++sent) {
@@ -1731,7 +1733,7 @@ bool TShotsRunner::WindowSettled() {
     if (QWidget::mouseGrabber() || m_window->AwaitsWindowManager()) return false;
     const std::optional<TServerWindow> server = ServerWindow(*m_window);
     if (!server) return true;
-    if (server->Bounds != m_window->geometry()) return false;
+    if (!server->Shown || server->Bounds != m_window->geometry()) return false;
     const bool maximized = m_window->WindowState() == wsMaximized;
     if (WindowManagerRunning() && server->Maximized != maximized) return false;
     return server->Bounds.contains(m_window->screen()->availableGeometry()) == maximized;

@@ -275,14 +275,15 @@ private:
     void LogCutLine(TfrmEditMedia& editor);
     // The form's bounds and the available area of the screen it lies on, as left,top,right,bottom.
     void LogBounds(const TCustomForm& form);
-    // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer.
+    // The main window's frame dragged at `edge` (a `border` word) by the X server's pointer, once
+    // the window has settled (the pointer reaches only a window the server shows).
     void DragBorder(const QString& edge, QPoint by);
     // The main window's bounds once its `edge` has been dragged by `by`, its limits aside.
     QRect DraggedBounds(const QString& edge, QPoint by) const;
     // Whether the main window's size limits let it take `size`.
     bool WithinLimits(QSize size) const;
     // The main window's client point double-clicked `count` times by the X server's pointer,
-    // `paceMs` between one click and the next.
+    // `paceMs` between one click and the next, once the window has settled.
     void DoubleClickWindow(QPoint client, int count, int paceMs);
     // Handles messages until the main window has kept its place, size and state for a while
     // with no mouse grab left (the window manager's or the window's own handling of the server's
@@ -292,10 +293,11 @@ private:
     void AskManager(bool maximize);
     // Handles messages until the main window has settled (WindowSettled), else refuses.
     void WaitForSettledWindow();
-    // No mouse grab is left, the window awaits no answer of the window manager, the X server has
-    // the window where the window believes it is, where a window manager runs it has the window
-    // maximised exactly when the window believes so, and the window covers the available area
-    // exactly when it believes itself maximised.
+    // No mouse grab is left, the window awaits no answer of the window manager, the X server
+    // shows the window (a window manager shows it once it has taken it, after the window asked)
+    // where the window believes it is, where a window manager runs it has the window maximised
+    // exactly when the window believes so, and the window covers the available area exactly when
+    // it believes itself maximised.
     bool WindowSettled();
     // The main window made width x height; later pictures are named NAME-WxH.
     void ResizeWindow(int width, int height);

@@ -29,7 +29,7 @@
 //                        profile chooser while it is dropped down and the progress window once
 //                        it has finished; a finding already logged is not logged again
 //   window               once the main window has settled (no mouse grab is left, it awaits no
-//                        answer of the window manager; on an X server the server has the
+//                        answer of the window manager; on an X server the server shows the
 //                        window where it believes it is, a window manager has it maximised
 //                        exactly when it believes so, and it covers the screen's available area
 //                        exactly when it believes itself maximised), its place and size,
@@ -37,18 +37,20 @@
 //                        logged; on an X server also whether the window manager has it
 //                        maximised (`wm=yes`, `wm=no`, or `wm=none` where no window manager
 //                        runs) and the available area
-//   border EDGE DX DY    the main window's frame dragged by DX, DY with the X server's own pointer
-//                        (XTest; on the xcb platform only) from one pixel inside its EDGE: left,
-//                        right, top, bottom or a corner (topleft, topright, bottomleft,
-//                        bottomright), at the middle of a side, the pointer moving only once
-//                        the window or the window manager has taken the drag; then logged as
+//   border EDGE DX DY    once the main window has settled, its frame dragged by DX, DY with the
+//                        X server's own pointer (XTest; on the xcb platform only) from one pixel
+//                        inside its EDGE: left, right, top, bottom or a corner (topleft,
+//                        topright, bottomleft, bottomright), at the middle of a side, the
+//                        pointer moving only once the window or the window manager has taken
+//                        the drag; then logged as `window` logs it
+//   header X Y           once the main window has settled, its client point X, Y
+//                        double-clicked with the X server's own pointer (XTest; on the xcb
+//                        platform only); once the window has seen both clicks, logged as
 //                        `window` logs it
-//   header X Y           the main window's client point X, Y double-clicked with the X
-//                        server's own pointer (XTest; on the xcb platform only); once the
-//                        window has seen both clicks, logged as `window` logs it
 //   header X Y N pace MS the same point double-clicked N times, MS milliseconds between one
 //                        double-click and the next (the program runs meanwhile); the X server
-//                        times the clicks 30 ms apart
+//                        times the clicks of each double-click 30 ms apart, serving no other
+//                        client meanwhile
 //   place L T            the main window moved to the screen point L, T; then logged as
 //                        `window` logs it
 //   manager NAME         the window manager asked to maximize or restore the main window, as a

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/StallWatch.h"
+#include "testsupport/Patience.h"
 #include "vcltest/WidgetTest.h"
 
 namespace {
@@ -60,22 +61,30 @@ TEST_F(StallWatchTest, ABlockedMainThreadIsLoggedWithItsOperationAndAShortOneIsN
 TEST_F(StallWatchTest, AStallThatStillLastsIsLoggedByTheWatchdogThread) {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("stalls.txt"));
+    const auto named = [&log] {
+        return ReadLog(log)
+            .split(u'\n', Qt::SkipEmptyParts)
+            .filter(QStringLiteral(": open project"));
+    };
     {
         const TStallWatch watch(log);
         RunLoop(20);
-        QTimer::singleShot(0, [&log] {
+        QTimer::singleShot(0, [&named] {
             const TStallScope scope("open project");
             // Blocked until the watchdog has written, as a hung window would stay.
-            for (int i = 0; i < 100 && !ReadLog(log).contains(QStringLiteral("still")); ++i)
+            const auto deadline = std::chrono::steady_clock::now() + testsupport::kPatience;
+            while (named().isEmpty() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         });
         RunLoop(50);
     }
-    const QStringList lines = ReadLog(log).split(u'\n', Qt::SkipEmptyParts);
+    // A loaded machine may stall the test's own loop as well; those lines are not the block's.
+    const QStringList lines = named();
     ASSERT_EQ(lines.size(), 2) << ReadLog(log).toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("stall still lasting ")));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": open project"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": open project"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("stall still lasting ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("stall "))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("still"))) << lines[1].toStdString();
 }
 
 TEST_F(StallWatchTest, WithoutTheVariableNothingWatches) {
