@@ -34,9 +34,11 @@ QByteArray PngAnnouncing(quint32 width, quint32 height,
     return bytes;
 }
 
-// An uncompressed BMP of `size` bytes: the file and info headers as given, zeros after them.
-QByteArray BmpAnnouncing(qint32 width, qint32 height, quint16 depth, quint32 pixelOffset,
-                         int size) {
+// An uncompressed BMP of `size` bytes: the file and info headers as given, zeros after them. A
+// header of 40 bytes has the Windows layout; the old OS/2 layout of 12 bytes is written for the
+// other sizes, as Qt reads them.
+QByteArray BmpAnnouncing(qint32 width, qint32 height, quint16 depth, quint32 pixelOffset, int size,
+                         quint32 headerSize = 40) {
     QByteArray bytes(size, '\0');
     const auto put = [&](int offset, quint32 value, int count) {
         for (int i = 0; i < count; ++i) bytes[offset + i] = char(value >> (8 * i));
@@ -45,7 +47,14 @@ QByteArray BmpAnnouncing(qint32 width, qint32 height, quint16 depth, quint32 pix
     bytes[1] = 'M';
     put(2, quint32(size), 4);
     put(10, pixelOffset, 4);
-    put(14, 40, 4);
+    put(14, headerSize, 4);
+    if (headerSize != 40) {
+        put(18, quint32(width), 2);
+        put(20, quint32(height), 2);
+        put(22, 1, 2);
+        put(24, depth, 2);
+        return bytes;
+    }
     put(18, quint32(width), 4);
     put(22, quint32(height), 4);
     put(26, 1, 2);
@@ -68,6 +77,14 @@ TEST(GdiPlusBmpRows, RowsOrOffsetBeyondTheFileAreFoundWithoutOverflow) {
          true},
         {"pixel offset 0xFF000000", BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), true},
         {"pixel offset one past the end", BmpAnnouncing(0, 0, 1, 77, 76), true},
+        {"OS/2 header, rows that fit exactly", BmpAnnouncing(3, -2, 24, 26, 26 + 2 * 12, 12),
+         false},
+        {"OS/2 header, one byte short", BmpAnnouncing(3, -2, 24, 26, 26 + 2 * 12 - 1, 12), true},
+        // Qt reads a header of a size it does not know in the OS/2 layout too.
+        {"header size 0, 22528 x 5916 in 31 bytes", BmpAnnouncing(22528, 5916, 1, 26, 31, 0), true},
+        {"header size 52, rows that fit", BmpAnnouncing(3, 2, 24, 66, 66 + 2 * 12, 52), false},
+        {"header size 52, one byte short", BmpAnnouncing(3, 2, 24, 66, 66 + 2 * 12 - 1, 52), true},
+        {"OS/2 header, pixel offset past the end", BmpAnnouncing(1, 1, 1, 0x10020, 31, 12), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
