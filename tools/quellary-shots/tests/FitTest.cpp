@@ -79,10 +79,7 @@ TEST_F(QuellaryShotsTest, FitFindsNoClippedFaintOrEmptyTextOnAnyPageOrDialogInEi
                               "dialog TfrmTurnOffComputer"};
     for (const char* language : {"ENG", "DEU"}) {
         SCOPED_TRACE(language);
-        QFile ini(Path(QStringLiteral("Quellary.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[System]\nDefLanguage=") + language + '\n');
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(StartInLanguage(QString::fromLatin1(language)));
         ASSERT_EQ(RunScript(script), 0) << errors.toStdString() << log.join(u'\n').toStdString();
         EXPECT_EQ(
             log.filter(QRegularExpression(QStringLiteral("^(clipped|lowcontrast|emptyglyph) ")))

@@ -547,10 +547,7 @@ TEST_F(QuellaryShotsTest, MediaEditorCropButtonsCoverNoOtherControl) {
                              "edit 1"};
     for (const char* language : {"ENG", "DEU"}) {
         SCOPED_TRACE(language);
-        QFile ini(Path(QStringLiteral("Quellary.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[System]\nDefLanguage=") + language + '\n');
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(StartInLanguage(QString::fromLatin1(language)));
         ASSERT_EQ(RunScript(script), 0) << errors.toStdString() << log.join(u'\n').toStdString();
         const std::string all = log.join(u'\n').toStdString();
         const QStringList buttons = log.filter(QRegularExpression(QStringLiteral("^cropbuttons ")));
@@ -980,10 +977,7 @@ TEST_F(QuellaryShotsTest, OutputFileRowsNameASoundFileForASoundProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        QFile ini(Path(QStringLiteral("Quellary.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[System]\nDefLanguage=") + c.language + '\n');
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(StartInLanguage(QString::fromLatin1(c.language)));
         const int code =
             RunScript({"theme Simple", "files " + picture, "action actAddMedia", "page output",
                        "mode file", "profile MP3", "labels", "profile MP4", "labels"});

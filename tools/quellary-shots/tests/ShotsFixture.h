@@ -65,6 +65,14 @@ protected:
         return project;
     }
 
+    // The settings file the program starts with: the language (an ID such as "DEU"), then the
+    // further lines given.
+    void StartInLanguage(const QString& language, const QByteArray& more = {}) {
+        QFile ini(Path(QStringLiteral("Quellary.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[System]\nDefLanguage=" + language.toUtf8() + "\n" + more);
+    }
+
     // A small photo of one colour, photo.png in the scratch folder.
     QString SavePhoto(QRgb colour) {
         QImage photo(160, 120, QImage::Format_RGB32);

@@ -64,10 +64,7 @@ class ShotsLanguageTest : public QuellaryShotsTest {
 protected:
     // Runs the lines in a program started in `language`; answers the log's window lines.
     QStringList RunIn(const QString& language, const QStringList& lines) {
-        QFile ini(Path(QStringLiteral("Quellary.ini")));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[System]\nDefLanguage=" + language.toUtf8() + "\n");
-        ini.close();
+        StartInLanguage(language);
         EXPECT_EQ(RunScript(lines, {"--shots", Path(QStringLiteral("shots"))}), 0)
             << errors.toStdString() << log.join(u'\n').toStdString();
         QStringList windows;

@@ -48,10 +48,7 @@ protected:
     // Starts the program in `language` (with the theme site's address when one runs) and runs
     // the lines; answers the logged menu lines.
     QStringList MenusIn(const QString& language, const QStringList& lines, const QString& site) {
-        QFile ini(Path(QStringLiteral("Quellary.ini")));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[System]\nDefLanguage=" + language.toUtf8() + "\n" + site.toUtf8());
-        ini.close();
+        StartInLanguage(language, site.toUtf8());
         EXPECT_EQ(RunScript(lines), 0) << errors.toStdString() << log.join(u'\n').toStdString();
         return log.filter(QRegularExpression(QStringLiteral("^menu ")));
     }
