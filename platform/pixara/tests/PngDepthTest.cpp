@@ -58,7 +58,10 @@ TEST(PngDepth, InterlacedSixteenBitFilesReadLikeTheirNonInterlacedTwins) {
     };
     constexpr int kWidth = 13, kHeight = 11;
     for (const Case& c : cases) {
-        TestPng spec{kWidth, kHeight, c.colourType};
+        TestPng spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.colourType = c.colourType;
         for (int i = 0; i < kWidth * kHeight * c.channels; ++i)
             spec.samples.push_back(static_cast<std::uint16_t>((i * 7919 + 4099) * 257 % 65536));
         const std::vector<BYTE> plain = Encode(spec);
