@@ -97,6 +97,27 @@ bool CanMakeReadOnlyFolder() {
     return can;
 }
 
+Command WithoutPrivilege(const Command& command) {
+    Command wrapped{"/usr/bin/unshare", {"--user", command.program.string()}};
+    wrapped.arguments.insert(wrapped.arguments.end(), command.arguments.begin(),
+                             command.arguments.end());
+    return wrapped;
+}
+
+bool CanDropPrivilege() {
+    static const bool can = [] {
+        const ScratchFolder scratch;
+        const std::filesystem::path locked = scratch / "locked";
+        WriteFileBytes(locked, "locked");
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        // The read must fail: a namespace that let it through drops no privilege.
+        const Command tried =
+            WithoutPrivilege({"/bin/sh", {"-c", "! cat \"$0\" >/dev/null 2>&1", locked.string()}});
+        return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
+    }();
+    return can;
+}
+
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::filesystem::path& output) {
     return WaitForProgram(StartProgram(program, arguments, output, "/dev/null"));

@@ -60,6 +60,15 @@ bool CanMakeReadOnlyFolder();
 // namespace or mount (a test then skips).
 Command OnReadOnlyFolder(const std::filesystem::path& folder, const Command& command);
 
+// Whether this system lets WithoutPrivilege run commands (tried once, over a scratch file).
+bool CanDropPrivilege();
+
+// `command` run in a user namespace of its own that maps no user: it holds no privilege over the
+// system's files, so that permission bits stop it as they stop any user, root too (a file of
+// mode 000 cannot be read). What it makes is made as the caller. Where the system allows no such
+// namespace the command does not run (see CanDropPrivilege).
+Command WithoutPrivilege(const Command& command);
+
 // The id of a process that no longer runs (a child that ended and was reaped), for the names of
 // what a killed process left; -1 when no child could be started.
 pid_t EndedProcessId();
