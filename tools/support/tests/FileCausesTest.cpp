@@ -451,7 +451,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
              if (!fs::is_symlink(link)) fs::create_symlink(t.Path("gone") / link.filename(), link);
              return link;
          },
-         {"it is a link to nothing"}},
+         {"it is a link to nothing: its target "}},
         {"link into a read-only folder",
          {Role::Output, Role::Settings},
          Setting::ReadOnlyFolder,
