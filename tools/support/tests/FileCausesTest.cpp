@@ -4,10 +4,10 @@
 // picture, too large, of a kind that is not read, no media at all, a sound without a picture, or
 // whose scaled copy cannot be written; a project file that is no project, cut short, damaged, holds
 // a caption too long to show, or whose theme is not installed; a file to write (an output, a media
-// list, the settings file) in a read-only folder, through a link to nothing or through a link into
-// a read-only folder; a copy of an installed theme. Every tool that takes the file is run over
-// every case, from the build, in a home of the test's own; each ends with a failure whose line
-// names the file and the cause, and leaves what was there as it was.
+// list, the settings file, a player's picture or log) in a read-only folder, through a link to
+// nothing or through a link into a read-only folder; a copy of an installed theme. Every tool that
+// takes the file is run over every case, from the build, in a home of the test's own; each ends
+// with a failure whose line names the file and the cause, and leaves what was there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,6 +83,14 @@ const std::vector<RoleRun>& RoleRuns() {
          {"project", "--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"},
          "p.vxp"},
         {Role::Output, "mediary-tool", {"add", "{path}", "{photo}"}, "AVFileResource.xml"},
+        {Role::Output,
+         "quellary-play",
+         {"--shot", "{path}", "--frames", "1", "{photo}"},
+         "shot.png"},
+        {Role::Output,
+         "quellary-play",
+         {"--log", "{path}", "--frames", "1", "{photo}"},
+         "play.log"},
         {Role::Settings,
          "quellary-core",
          {"ini", "set", "System", "DefLanguage", "DEU"},
