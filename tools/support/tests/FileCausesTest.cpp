@@ -3,11 +3,12 @@
 // a device, a link to nothing or a link in a circle, or that may not be read; a photo that is no
 // picture, too large, of a kind that is not read, no media at all, a sound without a picture, or
 // whose scaled copy cannot be written; a project file that is no project, cut short, damaged, holds
-// a caption too long to show, or whose theme is not installed; a file to write (an output, a media
-// list, the settings file, a player's picture or log) in a read-only folder, through a link to
-// nothing or through a link into a read-only folder; a copy of an installed theme. Every tool that
-// takes the file is run over every case, from the build, in a home of the test's own; each ends
-// with a failure whose line names the file and the cause, and leaves what was there as it was.
+// a caption too long to show, or whose theme is not installed or lost its music; a file to write
+// (an output, a media list, the settings file, a player's picture or log) in a read-only folder,
+// through a link to nothing or through a link into a read-only folder; a copy of an installed
+// theme. Every tool that takes the file is run over every case, from the build, in a home of the
+// test's own; each ends with a failure whose line names the file and the cause, and leaves what was
+// there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -108,8 +109,9 @@ const std::vector<RoleRun>& RoleRuns() {
 // What a case's tools run in, besides the test's home.
 enum class Setting {
     Plain,
-    ReadOnlyFolder,  // the folder "ro" read-only
-    NoPrivilege,     // without root's privilege over files (WithoutPrivilege)
+    ReadOnlyFolder,     // the folder "ro" read-only
+    NoPrivilege,        // without root's privilege over files (WithoutPrivilege)
+    ThemeWithoutMusic,  // the installed theme seen without its Music.mp3
 };
 
 class FileCausesTest : public ::testing::Test {
@@ -267,8 +269,20 @@ protected:
                 return testsupport::OnReadOnlyFolder(Path("ro"), command);
             case Setting::NoPrivilege:
                 return testsupport::WithoutPrivilege(command);
+            case Setting::ThemeWithoutMusic:
+                return testsupport::OnReplacedFolder(kTheme, ThemeWithoutMusic(), command);
         }
         return command;
+    }
+
+    // A copy of the installed theme without its music.
+    fs::path ThemeWithoutMusic() const {
+        const fs::path copy = Path("without-music");
+        if (!fs::exists(copy)) {
+            fs::copy(kTheme, copy);
+            fs::remove(copy / "Music.mp3");
+        }
+        return copy;
     }
 
     // Whether this system gives the tools the setting.
@@ -280,6 +294,8 @@ protected:
                 return testsupport::CanMakeReadOnlyFolder();
             case Setting::NoPrivilege:
                 return testsupport::CanDropPrivilege();
+            case Setting::ThemeWithoutMusic:
+                return testsupport::CanReplaceFolder();
         }
         return false;
     }
@@ -440,6 +456,12 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.StrangerProject(); },
          {"its theme is not installed: {0DDBA11-0000}"}},
+        {"theme without its music",
+         {Role::Project},
+         Setting::ThemeWithoutMusic,
+         [](const FileCausesTest& t, const std::string&) { return t.Path("project.vxp"); },
+         {"its theme does not load: Simple; the music file its timeline names is missing: "
+          "{theme}/Music.mp3"}},
         {"caption too long",
          {Role::Project},
          Setting::Plain,

@@ -219,6 +219,12 @@ struct IHubrix : IUnknown {
     // of a theme that is not installed, the name of a theme that does not load, the time
     // ("m:ss") of the clip whose caption text is too long, else empty.
     virtual HRESULT GetLastRefusal(BSTR* detail) = 0;
+    // Why the theme of the last HUBRIX_E_THEME_UNUSABLE refusal does not load, by the template
+    // library's rule for a usable theme folder (FindTemplateFault): its PATTERNUM_E_ code, and in
+    // `file` (when not null) the file at fault where the rule names one (the missing music), else
+    // empty. S_OK after any other refusal, or when the folder breaks no rule (the editing engine
+    // refused what it holds).
+    virtual HRESULT GetLastThemeFault(BSTR* file) = 0;
 };
 
 extern "C" {
