@@ -326,7 +326,7 @@ bool TKQProj::LoadFromFile(const QString& path) {
     IHubrix* bridge = ProjectBridge();
     const ComPtr<KQProj::TProjectEventListener> listener(new KQProj::TProjectEventListener);
     m_missingItems.clear();
-    m_refusal = {E_FAIL, {}, path};
+    m_refusal = {E_FAIL, {}, path, S_OK, {}};
     if (!bridge) return false;
     HRESULT result = E_FAIL;
     {
@@ -338,6 +338,9 @@ bool TKQProj::LoadFromFile(const QString& path) {
         Bstr detail;
         bridge->GetLastRefusal(detail.Put());  // answers the refusal's code, given already
         m_refusal.detail = BstrToText(detail);
+        Bstr file;
+        m_refusal.themeFault = bridge->GetLastThemeFault(file.Put());
+        m_refusal.faultFile = BstrToText(file);
         return false;
     }
     m_refusal = {};
@@ -381,6 +384,9 @@ QString TKQProj::LoadRefusal() const {
         case HUBRIX_E_THEME_MISSING:
             return text("INF_ProjectThemeMissing", m_refusal.detail);
         case HUBRIX_E_THEME_UNUSABLE:
+            if (m_refusal.themeFault == PATTERNUM_E_NO_MUSIC)
+                return Format(Translate(QStringLiteral("INF_ProjectThemeNoMusic")),
+                              {m_refusal.path, m_refusal.detail, m_refusal.faultFile});
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
         case HUBRIX_E_PROJECT_DAMAGED:
             return text("INF_ProjectDamaged");

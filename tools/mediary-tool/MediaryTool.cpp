@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "MediaRefusal.h"
 #include "MissingFiles.h"
 #include "ToolSupport.h"
 #include "base/com/Bstr.h"
@@ -70,13 +71,6 @@ ComPtr<IAVFileResourceMgr> OpenManager() {
     if (SUCCEEDED(CreateAVFileResourceMgrInstance(manager.PutVoid())))
         manager.As(IID_IAVFileResourceMgr, media);
     return media;
-}
-
-// Why the library refused a file, in words.
-std::string Reason(HRESULT hr) {
-    if (const char* text = MediaryErrorText(hr)) return text;
-    if (hr == E_OUTOFMEMORY) return "there is not enough memory for it";
-    return "the media-file library cannot make it";
 }
 
 // The manager's list file, and why it could not be read (S_OK when it was, or is new); `keptAs`
@@ -279,8 +273,9 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         Made& item = made[static_cast<std::size_t>(index)];
         const std::string& file = files[static_cast<std::size_t>(index)];
         if (FAILED(item.hr)) {
-            std::fprintf(stderr, "cannot add %s: %s\n", file.c_str(),
-                         toolsupport::ReadCause(file, Reason(item.hr)).c_str());
+            std::fprintf(
+                stderr, "cannot add %s: %s\n", file.c_str(),
+                toolsupport::ReadCause(file, toolsupport::MediaRefusalText(item.hr)).c_str());
             ++failures;
             return;
         }
@@ -322,7 +317,7 @@ int ThumbCommand(const std::string& file, const std::string& output) {
     if (FAILED(hr)) {
         const std::string why =
             pictured ? output + " cannot be written" + toolsupport::WriteFailureCause(hr, output)
-                     : toolsupport::ReadCause(file, Reason(hr));
+                     : toolsupport::ReadCause(file, toolsupport::MediaRefusalText(hr));
         std::fprintf(stderr, "cannot make the thumbnail of %s: %s\n", file.c_str(), why.c_str());
     }
     return FAILED(hr) ? 1 : 0;

@@ -1,7 +1,5 @@
 #include "PlayOptions.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -173,14 +171,8 @@ bool Reader::Writable(const fs::path& file, const char* extension) {
     std::transform(given.begin(), given.end(), given.begin(), ::tolower);
     if (extension && given != extension)
         return Fail(file.string() + ": the name must end in " + extension);
-    std::error_code error;
-    if (fs::is_directory(file, error)) return Fail(file.string() + ": is a folder");
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error))
-        return Fail(file.string() + ": its folder " + folder.string() + " does not exist");
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return Fail(file.string() + ": its folder " + folder.string() + " cannot be written");
-    return true;
+    const std::string refused = toolsupport::WriteRefusal(file);
+    return refused.empty() || Fail(refused);
 }
 
 bool Reader::CheckFiles() {

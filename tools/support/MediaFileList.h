@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MediaRefusal.h"
 #include "ToolSupport.h"
 #include "hubrix/Hubrix.h"
 #include "mediary/Mediary.h"
@@ -16,12 +17,10 @@
 
 namespace toolsupport {
 
-// Why a file was not added, in words.
+// Why a file was not added, in words: the service's reason, else the media-file library's.
 inline std::string AddRefusalText(HRESULT reason) {
-    if (const char* text = MediaryErrorText(reason)) return text;
     if (const char* text = HubrixAddRefusalText(reason)) return text;
-    if (reason == E_OUTOFMEMORY) return "there is not enough memory for it";
-    return "the media-file library cannot make it";
+    return MediaRefusalText(reason);
 }
 
 class MediaFileList final : public IAddClipsParams, public IAddClipsRefusals {

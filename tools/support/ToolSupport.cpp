@@ -39,6 +39,11 @@ std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& 
     return cause.empty() ? cause : ": " + cause;
 }
 
+std::string WriteRefusal(const std::filesystem::path& file) {
+    const std::string cause = win::FileProblemText(win::WriteProblem(file.string()));
+    return cause.empty() ? cause : file.string() + ": " + cause;
+}
+
 std::string ReadRefusal(const std::filesystem::path& file, bool folder) {
     const std::string cause = win::FileProblemText(win::ReadProblem(file.string(), folder));
     return cause.empty() ? cause : file.string() + ": " + cause;

@@ -37,6 +37,11 @@ bool FrameFileName(const std::string& pattern, int frame, std::string& name);
 // is at the path: a read-only folder, a link to nothing ...), or nothing when none is seen.
 std::string WriteFailureCause(std::int32_t result, const std::filesystem::path& file);
 
+// "<file>: <cause>" for a file given to be written (made, or replaced) where it cannot be, in the
+// shared words (a folder, a read-only folder, a folder that is not there, a link to nothing ...);
+// empty when nothing at the path stands in the way.
+std::string WriteRefusal(const std::filesystem::path& file);
+
 // "<file>: <cause>" for a file given to be read (a photo, a music file; a folder, when `folder`)
 // that is not there as one that may be read, in the shared words; empty when it is.
 std::string ReadRefusal(const std::filesystem::path& file, bool folder = false);

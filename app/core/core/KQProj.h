@@ -134,7 +134,8 @@ public:
     bool LoadFromFile(const QString& path);
     // Why the last LoadFromFile was refused, for the user: the file and what is wrong with it
     // (not XML, cut short, too large, not a project, its theme missing by GUID or damaged by
-    // name), in the current language. Empty after a load that held. Main thread.
+    // name, with the music file the theme lacks), in the current language. Empty after a load
+    // that held. Main thread.
     QString LoadRefusal() const;
     // Saves the project; only on success the path is kept, the modified flag cleared (without
     // a message) and the thumbnail of the saved projects' board written beside the file (the
@@ -173,11 +174,14 @@ private:
     bool MarkIfDone(HRESULT result);
     ComPtr<IKQTemplate> CurrentTemplate();
 
-    // What the project service said of the last refused load.
+    // What the project service said of the last refused load; for a theme that does not load,
+    // the template library's rule it breaks and the file at fault (the missing music).
     struct TLoadRefusal {
         HRESULT code = S_OK;
         QString detail;
         QString path;
+        HRESULT themeFault = S_OK;
+        QString faultFile;
     };
 
     QString m_path;

@@ -140,7 +140,7 @@ TEST_F(ProjectCommandsTest, AProjectThatCannotBeOpenedIsNamedWithItsCause) {
         {file("other.vxp", "<Storyboard/>"),
          "the file is XML, but not a project (no timeline naming one theme)."},
         {file("unknown.vxp", unknown),
-         "its theme {0DDBA11-0000} is not installed. Download the theme from the online themes"},
+         "its theme is not installed: {0DDBA11-0000}. Download the theme from the online themes"},
         {large, "the file is larger than 256 MiB, more than any project can be."},
         {Path("folder.vxp"), "it is a folder, not a file."},
         {Path("pipe.vxp"), "it is not a file but a device, pipe or socket."},

@@ -146,7 +146,8 @@ TEST_F(ProgramEntryTest, ADamagedMediaListIsNamedInTheLogAndAMessageAndLeftAsItI
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(
-        logged.contains(QStringLiteral("The media list %1 is damaged: the file is cut short; "
+        logged.contains(QStringLiteral("The media list %1 is damaged: the file is cut short, as an "
+                                       "interrupted save or copy leaves it; "
                                        "it is left as it is")
                             .arg(list)))
         << logged.toStdString();

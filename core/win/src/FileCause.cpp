@@ -164,7 +164,7 @@ std::string FileProblemText(const FileProblem& problem) {
             text = "it is a link that leads in a circle";
             break;
         case FileCause::NotReadable:
-            text = "you may not read it";
+            text = kNotReadableText;
             break;
         case FileCause::FolderMissing:
             text = "the folder " + problem.place + " does not exist";

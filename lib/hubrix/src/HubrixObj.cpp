@@ -180,7 +180,7 @@ void CHubrixObj::CutIntoGroups(ProjectState& fresh, const TrackList& tracks) {
     SortTemplateGroups(fresh.templateGroups);
 }
 
-HRESULT CHubrixObj::LoadTemplate(IKQTemplate* theme, ProjectState& fresh) {
+HRESULT CHubrixObj::LoadTemplate(IKQTemplate* theme, ProjectState& fresh, TemplateFault* fault) {
     if (!theme || !m_service) return E_FAIL;
     fresh.theme = ComPtr<IKQTemplate>(theme);
     Bstr folder;
@@ -189,10 +189,13 @@ HRESULT CHubrixObj::LoadTemplate(IKQTemplate* theme, ProjectState& fresh) {
     if (SUCCEEDED(hr)) hr = m_service->GetTimeline(templateTimeline.Put());
     const std::u16string folderText = folder.Get() ? std::u16string(folder.Get()) : u"";
     if (SUCCEEDED(hr)) {
-        Bstr why;
-        hr = ExplainTemplateFolder(folderText.c_str(), why.Put());
-        if (FAILED(hr) && !why.View().empty())
-            TRACE_LINE(u"template %s cannot be used: %s", folderText.c_str(), why.Get());
+        Bstr file;
+        hr = FindTemplateFault(folderText.c_str(), file.Put());
+        const std::u16string why = TemplateFaultText(hr, file.View());
+        if (!why.empty()) {
+            TRACE_LINE(u"template %s cannot be used: %s", folderText.c_str(), why.c_str());
+            if (fault) *fault = {hr, file.Text()};
+        }
     }
     if (SUCCEEDED(hr)) hr = LoadTimeline(folderText + kTimelineFile, templateTimeline.Get());
     if (SUCCEEDED(hr)) {

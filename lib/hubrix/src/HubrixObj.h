@@ -12,6 +12,13 @@
 #include "mediary/Mediary.h"
 #include "scrivel/CaptionInterfaces.h"
 
+// Why a theme folder is no usable theme, by the template library's rule: the PATTERNUM_E_ code
+// (S_OK when it breaks none) and the file at fault, where the rule names one.
+struct TemplateFault {
+    HRESULT code = S_OK;
+    std::u16string file;
+};
+
 // Why a project file was refused: the code and detail GetLastRefusal gives back, and what was
 // found, for the trace line.
 struct ProjectRefusal {
@@ -49,12 +56,14 @@ public:
     HRESULT ResetBkAudio() override;
     HRESULT Relayout() override;
     HRESULT GetLastRefusal(BSTR* detail) override;
+    HRESULT GetLastThemeFault(BSTR* file) override;
 
     // Loads the template's timeline and cuts it into the groups of `fresh`, with its default
     // music, metadata view and a new empty timeline for the project, and checks the groups. The
     // open project is not touched. On failure the template is asked to reload itself and the
-    // answer is E_FAIL (`fresh` then holds nothing that needs keeping).
-    HRESULT LoadTemplate(IKQTemplate* theme, ProjectState& fresh);
+    // answer is E_FAIL (`fresh` then holds nothing that needs keeping); `fault` (when given)
+    // receives the rule of the template library the folder breaks, when it breaks one.
+    HRESULT LoadTemplate(IKQTemplate* theme, ProjectState& fresh, TemplateFault* fault = nullptr);
     // Instantiates the opening and closing groups of a loaded template in `fresh`, with their
     // items and the template's music.
     HRESULT BuildFixedItems(ProjectState& fresh);
@@ -80,12 +89,15 @@ private:
     void CutIntoGroups(ProjectState& fresh, const TrackList& tracks);
     void BindManagers();
     // Builds the project of the file in `fresh`: its template, timeline, used groups and items.
-    // Why the file is refused; code S_OK when it was read whole.
-    ProjectRefusal ReadProject(const std::u16string& path, ProjectState& fresh);
+    // Why the file is refused; code S_OK when it was read whole. `themeFault` receives the rule
+    // its theme breaks, when the theme does not load for that.
+    ProjectRefusal ReadProject(const std::u16string& path, ProjectState& fresh,
+                               TemplateFault& themeFault);
 
     ComPtr<IEditService> m_service;
     ProjectState m_project;
     ComPtr<IAVFileResourceMgr> m_mediaFiles;
     ComPtr<IScrivel> m_captions;
     ProjectRefusal m_lastRefusal;
+    TemplateFault m_lastThemeFault;  // of the last refusal
 };

@@ -376,10 +376,12 @@ HRESULT CHubrixObj::SaveProject(LPCWSTR path) {
 HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
     if (!path || !*path) return E_FAIL;
     m_lastRefusal = {};
+    m_lastThemeFault = {};
     return win::GuardedCall([&] {
         const std::u16string file(path);
         ProjectState fresh;
-        ProjectRefusal refusal = ReadProject(file, fresh);
+        TemplateFault themeFault;
+        ProjectRefusal refusal = ReadProject(file, fresh, themeFault);
         if (refusal.code == S_OK) {
             fresh.music = ComPtr<CKQBkAudioClipObj>(
                 new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
@@ -391,6 +393,7 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
         if (refusal.code != S_OK) {
             TRACE_LINE(u"project %s refused: %s", path, RefusalWords(refusal).c_str());
             m_lastRefusal = refusal;
+            m_lastThemeFault = themeFault;
             return refusal.code;
         }
         ApplyTimings(fresh);
@@ -399,13 +402,14 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
     });
 }
 
-ProjectRefusal CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh) {
+ProjectRefusal CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh,
+                                       TemplateFault& themeFault) {
     std::u16string guid;
     ProjectRefusal refusal = ReadProjectHead(path, guid);
     if (refusal.code != S_OK) return refusal;
     const ComPtr<IKQTemplate> theme = FindTemplate(guid);
     if (!theme) return {HUBRIX_E_THEME_MISSING, guid, u"no installed template has that GUID"};
-    if (FAILED(LoadTemplate(theme.Get(), fresh)))
+    if (FAILED(LoadTemplate(theme.Get(), fresh, &themeFault)))
         return {HUBRIX_E_THEME_UNUSABLE, ThemeName(theme.Get()), guid};
     if (FAILED(LoadTimelineFile(fresh.timeline.Get(), path)))
         return Damaged(u"the engine refuses the timeline");
@@ -423,4 +427,13 @@ HRESULT CHubrixObj::GetLastRefusal(BSTR* detail) {
         if (!*detail) return E_OUTOFMEMORY;
     }
     return m_lastRefusal.code;
+}
+
+HRESULT CHubrixObj::GetLastThemeFault(BSTR* file) {
+    if (file) {
+        *file = SysAllocStringLen(m_lastThemeFault.file.data(),
+                                  static_cast<UINT>(m_lastThemeFault.file.size()));
+        if (!*file) return E_OUTOFMEMORY;
+    }
+    return m_lastThemeFault.code;
 }

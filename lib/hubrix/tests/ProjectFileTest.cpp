@@ -14,6 +14,7 @@
 #include "MediaryFixtures.h"
 #include "StoryboardFixture.h"
 #include "base/com/Bstr.h"
+#include "patternum/Patternum.h"
 #include "testsupport/QueryAs.h"
 #include "win/codepage.h"
 
@@ -410,14 +411,27 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
         EXPECT_NE(trace.find("project " + c.file.string() + " " + c.traced), std::string::npos)
             << trace;
     }
-    WriteFileBytes(ThemeFolder("Standard") / "Template.xml", "");
+    // A theme that does not load is named, and why, with the file at fault where there is one.
+    const fs::path music = ThemeFolder("Standard") / "Music.wav";
+    fs::rename(music, m_scratch / "kept.wav");
     EXPECT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), HUBRIX_E_THEME_UNUSABLE);
     Bstr detail;
     EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), HUBRIX_E_THEME_UNUSABLE);
     EXPECT_EQ(detail.Text(), u"Standard");
+    Bstr file;
+    EXPECT_EQ(m_hubrix->GetLastThemeFault(file.Put()), PATTERNUM_E_NO_MUSIC);
+    EXPECT_EQ(file.Text(), WidePath(music));
+    fs::rename(m_scratch / "kept.wav", music);
+    WriteFileBytes(ThemeFolder("Standard") / "Template.xml", "");
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), HUBRIX_E_THEME_UNUSABLE);
+    EXPECT_EQ(m_hubrix->GetLastThemeFault(file.Put()), PATTERNUM_E_EMPTY_TIMELINE);
+    EXPECT_EQ(file.Text(), u"");
     EXPECT_NE(testsupport::ReadFileBytes(m_scratch / "trace.txt").find("its Template.xml is empty"),
               std::string::npos)
         << "the template library's reason is traced";
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(m_scratch / "absent.vxp").c_str()),
+              HUBRIX_E_PROJECT_MISSING);
+    EXPECT_EQ(m_hubrix->GetLastThemeFault(file.Put()), S_OK) << "no theme refused";
 }
 
 TEST_F(ProjectFileTest, MovedPhotoIsReportedWhileTheRestLoads) {

@@ -237,7 +237,8 @@ TEST_F(ToolTest, ADamagedListIsNamedAndKeptBesideWhenAddStartsANewOne) {
     const std::string cut = whole.substr(0, whole.size() * 6 / 10);
     testsupport::WriteFileBytes(list, cut);
     const std::string damaged =
-        "mediary-tool: the media list " + list.string() + " is damaged: the file is cut short; ";
+        "mediary-tool: the media list " + list.string() +
+        " is damaged: the file is cut short, as an interrupted save or copy leaves it; ";
 
     EXPECT_EQ(RunTool({"list", m_resource.string()}, out, err), 1);
     EXPECT_EQ(testsupport::ReadFileBytes(err), damaged + "it is left as it is\n");

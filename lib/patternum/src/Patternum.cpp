@@ -33,16 +33,24 @@ extern "C" HRESULT CheckTemplateFolder(LPCWSTR folder) {
     return win::GuardedCall([&] { return CheckTemplateFiles(folder); });
 }
 
-extern "C" HRESULT ExplainTemplateFolder(LPCWSTR folder, BSTR* reason) {
-    if (!folder || !reason) return E_POINTER;
-    *reason = nullptr;
+extern "C" HRESULT FindTemplateFault(LPCWSTR folder, BSTR* file) {
+    if (!folder || !file) return E_POINTER;
+    *file = nullptr;
     return win::GuardedCall([&] {
         std::u16string missing;
         const HRESULT usable = CheckTemplateFiles(folder, &missing);
-        std::u16string text;
-        if (const char* words = PatternumErrorText(usable)) text = win::Utf8ToUtf16(words);
-        if (!missing.empty()) text += u": " + missing;
-        *reason = Bstr(text).Detach();
+        *file = Bstr(missing).Detach();
+        return usable;
+    });
+}
+
+extern "C" HRESULT ExplainTemplateFolder(LPCWSTR folder, BSTR* reason) {
+    if (!folder || !reason) return E_POINTER;
+    *reason = nullptr;
+    Bstr file;
+    const HRESULT usable = FindTemplateFault(folder, file.Put());
+    return win::GuardedCall([&] {
+        *reason = Bstr(TemplateFaultText(usable, file.View())).Detach();
         return usable;
     });
 }

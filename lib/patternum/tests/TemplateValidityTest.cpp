@@ -98,10 +98,14 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         Bstr reason;
         EXPECT_EQ(ExplainTemplateFolder(WidePath(folder).c_str(), reason.Put()), c.expected);
         EXPECT_EQ(reason.View().empty(), c.expected == S_OK);
+        Bstr file;
+        EXPECT_EQ(FindTemplateFault(WidePath(folder).c_str(), file.Put()), c.expected);
+        EXPECT_EQ(file.View().empty(), c.expected != PATTERNUM_E_NO_MUSIC);
     }
     EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
     Bstr reason;
     EXPECT_EQ(ExplainTemplateFolder(nullptr, reason.Put()), E_POINTER);
+    EXPECT_EQ(FindTemplateFault(nullptr, reason.Put()), E_POINTER);
 }
 
 // patternum-tool lists what the program would offer: a folder it cannot use says why, by the

@@ -46,13 +46,17 @@ int WaitForProgram(pid_t child, long& peakKilobytes) {
 
 namespace {
 
-// `command` run after `script` has prepared `folder` ("$1" in it) in a mount namespace of the
-// child's own, the script ending with "shift; exec \"$@\"" to become the command.
-Command InOwnMountNamespace(const std::string& script, const std::filesystem::path& folder,
+// `command` run after `script` has prepared `folders` ("$1", "$2" ... in it) in a mount namespace
+// of the child's own, the script ending with "shift N; exec \"$@\"" (N the number of folders) to
+// become the command.
+Command InOwnMountNamespace(const std::string& script,
+                            const std::vector<std::filesystem::path>& folders,
                             const Command& command) {
     Command wrapped{"/usr/bin/unshare",
-                    {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", script, "sh",
-                     folder.string(), command.program.string()}};
+                    {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", script, "sh"}};
+    for (const std::filesystem::path& folder : folders)
+        wrapped.arguments.push_back(folder.string());
+    wrapped.arguments.push_back(command.program.string());
     wrapped.arguments.insert(wrapped.arguments.end(), command.arguments.begin(),
                              command.arguments.end());
     return wrapped;
@@ -67,7 +71,7 @@ Command OnFullDisk(const std::filesystem::path& folder, const Command& command) 
         "mount -t tmpfs -o size=64k,mode=0777 quellary-full \"$1\" || exit " +
             std::to_string(kNoFullDisk) +
             "; cat /dev/zero > \"$1/.filler\" 2>/dev/null; shift; exec \"$@\"",
-        folder, command);
+        {folder}, command);
 }
 
 bool CanMakeFullDisk() {
@@ -82,7 +86,7 @@ bool CanMakeFullDisk() {
 Command OnReadOnlyFolder(const std::filesystem::path& folder, const Command& command) {
     return InOwnMountNamespace("mount --bind -o ro \"$1\" \"$1\" || exit " +
                                    std::to_string(kNoReadOnlyFolder) + "; shift; exec \"$@\"",
-                               folder, command);
+                               {folder}, command);
 }
 
 bool CanMakeReadOnlyFolder() {
@@ -92,6 +96,47 @@ bool CanMakeReadOnlyFolder() {
         const Command tried = OnReadOnlyFolder(
             scratch.Path(),
             {"/bin/sh", {"-c", "! (: > \"$0/probe\") 2>/dev/null", scratch.Path()}});
+        return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
+    }();
+    return can;
+}
+
+Command OnReplacedFolder(const std::filesystem::path& folder,
+                         const std::filesystem::path& replacement, const Command& command) {
+    return InOwnMountNamespace("mount --bind \"$2\" \"$1\" || exit " +
+                                   std::to_string(kNoReplacedFolder) + "; shift 2; exec \"$@\"",
+                               {folder, replacement}, command);
+}
+
+bool CanReplaceFolder() {
+    static const bool can = [] {
+        const ScratchFolder scratch;
+        std::filesystem::create_directories(scratch / "folder");
+        std::filesystem::create_directories(scratch / "replacement" / "seen");
+        const Command tried =
+            OnReplacedFolder(scratch / "folder", scratch / "replacement",
+                             {"/bin/test", {"-d", (scratch / "folder" / "seen").string()}});
+        return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
+    }();
+    return can;
+}
+
+Command WithoutPrivilege(const Command& command) {
+    Command wrapped{"/usr/bin/unshare", {"--user", command.program.string()}};
+    wrapped.arguments.insert(wrapped.arguments.end(), command.arguments.begin(),
+                             command.arguments.end());
+    return wrapped;
+}
+
+bool CanDropPrivilege() {
+    static const bool can = [] {
+        const ScratchFolder scratch;
+        const std::filesystem::path locked = scratch / "locked";
+        WriteFileBytes(locked, "locked");
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        // The read must fail: a namespace that let it through drops no privilege.
+        const Command tried =
+            WithoutPrivilege({"/bin/sh", {"-c", "! cat \"$0\" >/dev/null 2>&1", locked.string()}});
         return RunProgram(tried.program, tried.arguments, "/dev/null") == 0;
     }();
     return can;

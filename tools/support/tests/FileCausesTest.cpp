@@ -1,11 +1,14 @@
-// The tools name the same cause for the same case, in the same words: a photo, music or project
-// file that is missing, a folder, a pipe, a device, a link to nothing or a link in a circle; a
-// photo that is no picture, a project file that is no project or holds a caption too long to
-// show; a file to write (an output, a media list, the settings file) in a read-only folder,
+// The tools name the same cause for the same case, in the same words, and so do the window's texts
+// (quellary-core speaks in them): a photo, music or project file that is missing, a folder, a pipe,
+// a device, a link to nothing or a link in a circle, or that may not be read; a photo that is no
+// picture, too large, of a kind that is not read, no media at all, a sound without a picture, or
+// whose scaled copy cannot be written; a project file that is no project, cut short, damaged, holds
+// a caption too long to show, or whose theme is not installed or lost its music; a file to write
+// (an output, a media list, the settings file, a player's picture or log) in a read-only folder,
 // through a link to nothing or through a link into a read-only folder; a copy of an installed
 // theme. Every tool that takes the file is run over every case, from the build, in a home of the
-// test's own; each ends with a failure whose line names the file and the cause, and leaves what
-// was there as it was.
+// test's own; each ends with a failure whose line names the file and the cause, and leaves what was
+// there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "TestMedia.h"
 #include "pixara/Pixara.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/ScratchFolder.h"
@@ -80,6 +84,14 @@ const std::vector<RoleRun>& RoleRuns() {
          {"project", "--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"},
          "p.vxp"},
         {Role::Output, "mediary-tool", {"add", "{path}", "{photo}"}, "AVFileResource.xml"},
+        {Role::Output,
+         "quellary-play",
+         {"--shot", "{path}", "--frames", "1", "{photo}"},
+         "shot.png"},
+        {Role::Output,
+         "quellary-play",
+         {"--log", "{path}", "--frames", "1", "{photo}"},
+         "play.log"},
         {Role::Settings,
          "quellary-core",
          {"ini", "set", "System", "DefLanguage", "DEU"},
@@ -93,6 +105,14 @@ const std::vector<RoleRun>& RoleRuns() {
     };
     return runs;
 }
+
+// What a case's tools run in, besides the test's home.
+enum class Setting {
+    Plain,
+    ReadOnlyFolder,     // the folder "ro" read-only
+    NoPrivilege,        // without root's privilege over files (WithoutPrivilege)
+    ThemeWithoutMusic,  // the installed theme seen without its Music.mp3
+};
 
 class FileCausesTest : public ::testing::Test {
 public:
@@ -111,12 +131,93 @@ public:
         unsetenv("QUELLARY_RESOURCE_DIR");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QUELLARY_AUDIO", "null", 1);
-        OwnedPicture picture = NewPicture(64, 48);
-        EXPECT_TRUE(picture &&
-                    PixSave(picture.get(), testsupport::WidePath(Path("photo.png")).c_str()));
+        Picture("photo.png", 64, 48);
+    }
+
+    ~FileCausesTest() override {
+        std::error_code ignored;
+        fs::permissions(ScaledCopies(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 
     fs::path Path(const std::string& name) const { return scratch / name; }
+
+    // A picture of that size, in the format its name's extension names.
+    fs::path Picture(const std::string& name, int width, int height) const {
+        OwnedPicture picture = NewPicture(width, height);
+        EXPECT_TRUE(picture && PixSave(picture.get(), testsupport::WidePath(Path(name)).c_str()))
+            << name;
+        return Path(name);
+    }
+
+    // The file `name` holding `bytes`.
+    fs::path Written(const std::string& name, const std::string& bytes) const {
+        WriteFileBytes(Path(name), bytes);
+        return Path(name);
+    }
+
+    // The test's photo with a header that says 100000 x 100000 pixels.
+    fs::path HugePicture() const {
+        std::string png = ReadFileBytes(Path("photo.png"));
+        png.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));
+        return Written("huge.png", png);
+    }
+
+    // A JPEG whose header says 12 bits a sample.
+    fs::path DeepJpeg() const {
+        std::string jpeg = ReadFileBytes(Picture("deep.jpg", 64, 48));
+        jpeg[jpeg.find("\xFF\xC0") + 4] = 12;
+        return Written("deep.jpg", jpeg);
+    }
+
+    // Half a second of sound.
+    fs::path Sound() const {
+        testmedia::SoundSpec spec;
+        spec.channels = 1;
+        spec.rate = 8000;
+        spec.samples = 4000;
+        EXPECT_EQ(testmedia::WriteSound(Path("sound.wav").string(), spec), "");
+        return Path("sound.wav");
+    }
+
+    // A picture larger than the scaled copies, whose copy cannot be written: the folder of the
+    // copies (which holds the theme's, written when the test's project was made) may not be
+    // written into, for a tool without privilege. It stays so for the cases after it; their
+    // pictures are too small to need a copy.
+    fs::path PictureWithoutCopy() const {
+        fs::permissions(ScaledCopies(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        return Picture("wide.png", 2000, 100);
+    }
+
+    fs::path ScaledCopies() const { return Path("cache") / "Quellary" / "ScaledPictures"; }
+
+    // The test's project with clips of a group its theme does not have.
+    fs::path DamagedProject() const {
+        const std::string from = "Name=\"GroupIndex\" Value=\"1\"";
+        std::string project = ReadFileBytes(Path("project.vxp"));
+        if (project.find(from) == std::string::npos) ADD_FAILURE() << "the project has no group 1";
+        for (std::size_t at; (at = project.find(from)) != std::string::npos;)
+            project.replace(at, from.size(), "Name=\"GroupIndex\" Value=\"4242\"");
+        return Written("damaged.vxp", project);
+    }
+
+    // The test's project naming a theme that is not installed.
+    fs::path StrangerProject() const {
+        std::string project = ReadFileBytes(Path("project.vxp"));
+        const std::size_t guid = project.find("<GUID>", project.find("<Template>")) + 6;
+        project.replace(guid, project.find("</GUID>", guid) - guid, "{0DDBA11-0000}");
+        return Written("stranger.vxp", project);
+    }
+
+    // A copy of the test's project that no one may read.
+    fs::path UnreadableProject() const {
+        const fs::path locked = Path("locked.vxp");
+        if (fs::exists(locked)) return locked;
+        Written("locked.vxp", ReadFileBytes(Path("project.vxp")));
+        fs::permissions(locked, fs::perms::none);
+        return locked;
+    }
 
     // The test's project with a caption text of 70000 characters in its first clip: more than
     // any caption can show.
@@ -149,8 +250,8 @@ protected:
     }
 
     // The tool's command: quellary-core with its settings file (the case's path, for a run that
-    // writes the settings), in the read-only case with the folder "ro" read-only.
-    Command CommandOf(const RoleRun& run, const fs::path& path, bool readOnly) const {
+    // writes the settings), in the case's setting.
+    Command CommandOf(const RoleRun& run, const fs::path& path, Setting setting) const {
         std::vector<std::string> arguments;
         for (const std::string& argument : run.arguments)
             arguments.push_back(Expand(argument, path));
@@ -161,7 +262,42 @@ protected:
                              {"QUELLARY_INI=" + settings.string(), command.program.string()});
             command = {"/usr/bin/env", arguments};
         }
-        return readOnly ? testsupport::OnReadOnlyFolder(Path("ro"), command) : command;
+        switch (setting) {
+            case Setting::Plain:
+                return command;
+            case Setting::ReadOnlyFolder:
+                return testsupport::OnReadOnlyFolder(Path("ro"), command);
+            case Setting::NoPrivilege:
+                return testsupport::WithoutPrivilege(command);
+            case Setting::ThemeWithoutMusic:
+                return testsupport::OnReplacedFolder(kTheme, ThemeWithoutMusic(), command);
+        }
+        return command;
+    }
+
+    // A copy of the installed theme without its music.
+    fs::path ThemeWithoutMusic() const {
+        const fs::path copy = Path("without-music");
+        if (!fs::exists(copy)) {
+            fs::copy(kTheme, copy);
+            fs::remove(copy / "Music.mp3");
+        }
+        return copy;
+    }
+
+    // Whether this system gives the tools the setting.
+    static bool Available(Setting setting) {
+        switch (setting) {
+            case Setting::Plain:
+                return true;
+            case Setting::ReadOnlyFolder:
+                return testsupport::CanMakeReadOnlyFolder();
+            case Setting::NoPrivilege:
+                return testsupport::CanDropPrivilege();
+            case Setting::ThemeWithoutMusic:
+                return testsupport::CanReplaceFolder();
+        }
+        return false;
     }
 
     // The exit code; the run's standard output and error in `said`.
@@ -194,11 +330,12 @@ std::string LineWith(const std::string& said, const std::string& words) {
 struct Case {
     std::string name;
     std::vector<Role> roles;
-    bool readOnly;
+    Setting setting;
     // The case's path for a file of that name, made as the case needs it.
     std::function<fs::path(const FileCausesTest&, const std::string& name)> place;
     // What the line of every tool holds besides the path (ASCII case ignored).
     std::vector<std::string> words;
+    std::string takenBy = {};  // a tool that takes the file as it is: it is left out
 };
 
 TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
@@ -216,12 +353,12 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
     const std::vector<Case> cases{
         {"missing",
          read,
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.Path("absent.jpg"); },
          {"there is no such file"}},
         {"folder",
          read,
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              fs::create_directories(t.Path("folder.jpg"));
              return t.Path("folder.jpg");
@@ -229,7 +366,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {"it is a folder, not a file"}},
         {"FIFO",
          read,
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              if (!fs::exists(t.Path("pipe.jpg"))) ::mkfifo(t.Path("pipe.jpg").c_str(), 0600);
              return t.Path("pipe.jpg");
@@ -237,12 +374,12 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {pipeWords}},
         {"device",
          read,
-         false,
+         Setting::Plain,
          [](const FileCausesTest&, const std::string&) { return fs::path("/dev/null"); },
          {pipeWords}},
         {"link in a circle",
          read,
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              if (!fs::is_symlink(t.Path("loop-a"))) {
                  fs::create_symlink(t.Path("loop-b"), t.Path("loop-a"));
@@ -251,46 +388,103 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
              return t.Path("loop-a");
          },
          {"it is a link that leads in a circle"}},
+        {"may not be read",
+         read,
+         Setting::NoPrivilege,
+         [](const FileCausesTest& t, const std::string&) { return t.UnreadableProject(); },
+         {"you may not read it, or reading it failed"}},
         {"no picture",
          {Role::Photo},
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              WriteFileBytes(t.Path("text.jpg"), "a shopping list\n");
              return t.Path("text.jpg");
          },
          {"it is not a picture: its content is in none of the picture formats read (BMP, JPEG, "
           "PNG, GIF, TIFF)"}},
+        {"picture too large",
+         {Role::Photo},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.HugePicture(); },
+         {"the picture is too large (more than 268 million pixels; more than 33.5 million for a "
+          "BMP, GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"}},
+        {"picture of a kind not read",
+         {Role::Photo},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.DeepJpeg(); },
+         {"the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a "
+          "JPEG or PNG inside a BMP)"}},
+        {"no media",
+         {Role::Photo},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) {
+             return t.Written("notes.mp4", "a shopping list\n");
+         },
+         {"it is of a kind that is not read: no picture, video or sound, or one without a length "
+          "to seek in"}},
+        {"sound without a picture",
+         {Role::Photo},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.Sound(); },
+         {"it is a sound without a picture: choose it as the music instead"},
+         "mediary-tool"},
+        {"scaled copy not written",
+         {Role::Photo},
+         Setting::NoPrivilege,
+         [](const FileCausesTest& t, const std::string&) { return t.PictureWithoutCopy(); },
+         {"the picture's scaled copy cannot be written\n"}},  // the whole cause
         {"no project",
          {Role::Project},
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              WriteFileBytes(t.Path("other.vxp"), "<Storyboard/>\n");
              return t.Path("other.vxp");
          },
          {"the file is XML, but not a project (no timeline naming one theme)"}},
+        {"project cut short",
+         {Role::Project},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.Written("empty.vxp", ""); },
+         {"the file is empty or cut short, as an interrupted save or copy leaves it"}},
+        {"project damaged",
+         {Role::Project},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.DamagedProject(); },
+         {"the file is damaged: its clips do not fit its theme"}},
+        {"theme not installed",
+         {Role::Project},
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.StrangerProject(); },
+         {"its theme is not installed: {0DDBA11-0000}"}},
+        {"theme without its music",
+         {Role::Project},
+         Setting::ThemeWithoutMusic,
+         [](const FileCausesTest& t, const std::string&) { return t.Path("project.vxp"); },
+         {"its theme does not load: Simple; the music file its timeline names is missing: "
+          "{theme}/Music.mp3"}},
         {"caption too long",
          {Role::Project},
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.WordyProject(); },
          {"a caption's text is longer than 65536 characters, more than any caption can show: the "
           "caption at 0:0"}},
         {"read-only folder",
          {Role::Output, Role::Settings},
-         true,
+         Setting::ReadOnlyFolder,
          [](const FileCausesTest& t, const std::string& name) { return t.Path("ro") / name; },
          {"the folder {ro} is read-only"}},
         {"link to nothing",
          {Role::Photo, Role::Music, Role::Project, Role::Output, Role::Settings},
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string& name) {
              const fs::path link = t.Path("dangling") / (name.empty() ? "in.png" : name);
              if (!fs::is_symlink(link)) fs::create_symlink(t.Path("gone") / link.filename(), link);
              return link;
          },
-         {"it is a link to nothing"}},
+         {"it is a link to nothing: its target "}},
         {"link into a read-only folder",
          {Role::Output, Role::Settings},
-         true,
+         Setting::ReadOnlyFolder,
          [](const FileCausesTest& t, const std::string& name) {
              const fs::path target = t.Path("ro/linked") / name;
              if (!fs::exists(target)) WriteFileBytes(target, "kept\n");
@@ -301,18 +495,23 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {"the folder {ro}/linked is read-only", "link to {ro}/linked/"}},
         {"copy of an installed theme",
          {Role::Theme},
-         false,
+         Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              if (!fs::exists(t.Path("Copy"))) fs::copy(kTheme, t.Path("Copy"));
              return t.Path("Copy");
          },
          {"it duplicates an installed theme"}},
     };
-    const bool readOnlyFolders = testsupport::CanMakeReadOnlyFolder();
+    bool skipped = false;
     for (const Case& c : cases) {
-        if (c.readOnly && !readOnlyFolders) continue;
+        if (!Available(c.setting)) {
+            skipped = true;
+            continue;
+        }
         for (const RoleRun& run : RoleRuns()) {
-            if (std::find(c.roles.begin(), c.roles.end(), run.role) == c.roles.end()) continue;
+            if (std::find(c.roles.begin(), c.roles.end(), run.role) == c.roles.end() ||
+                run.tool == c.takenBy)
+                continue;
             SCOPED_TRACE(c.name + ": " + run.tool + " " + run.arguments.front());
             const fs::path path = c.place(*this, run.fileName);
             // The entry itself: a link is looked at, not followed (it may lead in a circle).
@@ -320,7 +519,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
             std::error_code error;
             const bool file = fs::is_regular_file(path, error);
             const std::string before = file ? ReadFileBytes(path) : std::string();
-            EXPECT_EQ(Run(CommandOf(run, path, c.readOnly)), 1) << said;
+            EXPECT_EQ(Run(CommandOf(run, path, c.setting)), 1) << said;
             for (const std::string& words : c.words) {
                 const std::string line = LineWith(said, Expand(words, path));
                 EXPECT_NE(line.find(path.string()), std::string::npos)
@@ -336,7 +535,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
             }
         }
     }
-    if (!readOnlyFolders) GTEST_SKIP() << "this system makes no read-only folder";
+    if (skipped) GTEST_SKIP() << "this system lets the tools run in no namespace of their own";
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ struct FileProblem {
 inline constexpr char kNoSuchFileText[] = "there is no such file";
 inline constexpr char kIsFolderText[] = "it is a folder, not a file";
 inline constexpr char kNotAFileText[] = "it is not a file but a device, pipe or socket";
+// A file that is there but cannot be read. The libraries' readers cannot tell a refused read from
+// one that failed (one result code for both), so the cause names both, here too: the same case
+// reads the same whether a reader or a look at the path tells it.
+inline constexpr char kNotReadableText[] = "you may not read it, or reading it failed";
 
 // Why the file at `path` (a folder, when `folder`) cannot be read; None when it is there, of the
 // kind wanted, and may be read.

@@ -58,9 +58,10 @@ inline constexpr win::ResultText kHubrixRefusals[] = {
     {HUBRIX_E_PROJECT_MISSING, win::kNoSuchFileText},
     {HUBRIX_E_PROJECT_FOLDER, win::kIsFolderText},
     {HUBRIX_E_PROJECT_NOT_A_FILE, win::kNotAFileText},
-    {HUBRIX_E_PROJECT_UNREADABLE, "the file cannot be read (it is not allowed, or a read failed)"},
+    {HUBRIX_E_PROJECT_UNREADABLE, win::kNotReadableText},
     {HUBRIX_E_PROJECT_TOO_LARGE, "the file is larger than 256 MiB, more than any project can be"},
-    {HUBRIX_E_PROJECT_CUT_SHORT, "the file is empty or cut short"},
+    {HUBRIX_E_PROJECT_CUT_SHORT,
+     "the file is empty or cut short, as an interrupted save or copy leaves it"},
     {HUBRIX_E_PROJECT_NOT_XML, "the file is not a project file (its content is not XML)"},
     {HUBRIX_E_NOT_A_PROJECT, "the file is XML, but not a project (no timeline naming one theme)"},
     {HUBRIX_E_THEME_MISSING, "its theme is not installed:"},
@@ -80,7 +81,7 @@ inline constexpr HRESULT HUBRIX_E_SOUND_ONLY = static_cast<HRESULT>(0x80040510u)
 inline constexpr HRESULT HUBRIX_E_NO_MEDIA_GROUP = static_cast<HRESULT>(0x80040511u);
 
 inline constexpr win::ResultText kHubrixAddRefusals[] = {
-    {HUBRIX_E_SOUND_ONLY, "it is a sound without a picture (music is chosen as the music)"},
+    {HUBRIX_E_SOUND_ONLY, "it is a sound without a picture: choose it as the music instead"},
     {HUBRIX_E_NO_MEDIA_GROUP, "the theme has no place for photos or videos"},
 };
 inline const char* HubrixAddRefusalText(HRESULT code) {
@@ -218,6 +219,12 @@ struct IHubrix : IUnknown {
     // of a theme that is not installed, the name of a theme that does not load, the time
     // ("m:ss") of the clip whose caption text is too long, else empty.
     virtual HRESULT GetLastRefusal(BSTR* detail) = 0;
+    // Why the theme of the last HUBRIX_E_THEME_UNUSABLE refusal does not load, by the template
+    // library's rule for a usable theme folder (FindTemplateFault): its PATTERNUM_E_ code, and in
+    // `file` (when not null) the file at fault where the rule names one (the missing music), else
+    // empty. S_OK after any other refusal, or when the folder breaks no rule (the editing engine
+    // refused what it holds).
+    virtual HRESULT GetLastThemeFault(BSTR* file) = 0;
 };
 
 extern "C" {

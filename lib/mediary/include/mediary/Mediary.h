@@ -59,7 +59,7 @@ inline constexpr win::ResultText kMediaryReasons[] = {
     {MEDIARY_E_MISSING, win::kNoSuchFileText},
     {MEDIARY_E_FOLDER, win::kIsFolderText},
     {MEDIARY_E_NOT_A_FILE, win::kNotAFileText},
-    {MEDIARY_E_UNREADABLE, "the file cannot be read (you may not read it, or reading it failed)"},
+    {MEDIARY_E_UNREADABLE, win::kNotReadableText},
     {MEDIARY_E_NOT_A_PICTURE,
      "it is not a picture: its content is in none of the picture formats read (BMP, JPEG, PNG, "
      "GIF, TIFF)"},
@@ -91,9 +91,9 @@ inline constexpr HRESULT MEDIARY_E_LIST_NOT_A_LIST = static_cast<HRESULT>(0x8004
 // a code that is none of the above.
 inline constexpr win::ResultText kMediaryListFaults[] = {
     {MEDIARY_E_LIST_UNREADABLE,
-     "the file cannot be read (it is not a regular file, or it may not be read)"},
-    {MEDIARY_E_LIST_TOO_LARGE, "the file is larger than 256 MiB, more than any list is read"},
-    {MEDIARY_E_LIST_CUT_SHORT, "the file is cut short"},
+     "it is not a regular file, or you may not read it, or reading it failed"},
+    {MEDIARY_E_LIST_TOO_LARGE, "the file is larger than 256 MiB, more than any media list can be"},
+    {MEDIARY_E_LIST_CUT_SHORT, "the file is cut short, as an interrupted save or copy leaves it"},
     {MEDIARY_E_LIST_NOT_XML, "the file is not XML"},
     {MEDIARY_E_LIST_NOT_A_LIST,
      "the file is XML, but not a media list (no AVFileResource holding an AVFileResArray)"},

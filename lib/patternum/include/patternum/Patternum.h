@@ -21,7 +21,11 @@
 //   The other four slots answer S_OK and do nothing.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "base/resource/ResourceInterfaces.h"
+#include "win/codepage.h"
 #include "win/comlite.h"
 #include "win/resulttext.h"
 
@@ -60,6 +64,17 @@ inline constexpr win::ResultText kPatternumReasons[] = {
 };
 inline const char* PatternumErrorText(HRESULT code) {
     return win::TextOfResult(code, kPatternumReasons);
+}
+
+// The reason in words with the file at fault after a colon, where the rule broken names one ("the
+// music file its timeline names is missing: /themes/Simple/Music.mp3"); empty for a code that is
+// no reason.
+inline std::u16string TemplateFaultText(HRESULT code, std::u16string_view file) {
+    const char* words = PatternumErrorText(code);
+    if (!words) return {};
+    std::u16string text = win::Utf8ToUtf16(words);
+    if (!file.empty()) text.append(u": ").append(file);
+    return text;
 }
 
 // What GetTemplateInfo gives: the description's numbers.
@@ -115,9 +130,11 @@ PATTERNUM_API HRESULT CreateKQTemplateMgrInstance(void** out);
 // GUID is never listed.
 PATTERNUM_API HRESULT CheckTemplateFolder(LPCWSTR folder);
 
-// CheckTemplateFolder with its reason in words, as PatternumErrorText gives it, and the file at
-// fault after a colon where the rule names one ("the music file its timeline names is missing:
-// /themes/Simple/Music.mp3"); `reason` receives an empty text for a usable folder. E_POINTER for
-// a null argument.
+// CheckTemplateFolder with the file at fault: `file` receives the file the rule broken names (the
+// music file of PATTERNUM_E_NO_MUSIC), else an empty text. E_POINTER for a null argument.
+PATTERNUM_API HRESULT FindTemplateFault(LPCWSTR folder, BSTR* file);
+
+// CheckTemplateFolder with its reason in words, as TemplateFaultText gives it; `reason` receives
+// an empty text for a usable folder. E_POINTER for a null argument.
 PATTERNUM_API HRESULT ExplainTemplateFolder(LPCWSTR folder, BSTR* reason);
 }

@@ -60,6 +60,31 @@ bool CanMakeReadOnlyFolder();
 // namespace or mount (a test then skips).
 Command OnReadOnlyFolder(const std::filesystem::path& folder, const Command& command);
 
+// The exit status a command of OnReplacedFolder gives when this system lets it make no mount of
+// its own.
+inline constexpr int kNoReplacedFolder = 125;
+
+// Whether this system lets OnReplacedFolder put one folder in place of another (tried once, over
+// scratch folders).
+bool CanReplaceFolder();
+
+// `command` run seeing the existing folder `replacement` in place of the existing folder
+// `folder`: in a mount namespace of the child's own (an unprivileged user namespace) the one is
+// bound over the other before the command starts, so that a program can be shown a changed copy
+// of a folder that must not be changed (the program folder's). The command exits with
+// kNoReplacedFolder, running nothing, when the system allows no such namespace or mount.
+Command OnReplacedFolder(const std::filesystem::path& folder,
+                         const std::filesystem::path& replacement, const Command& command);
+
+// Whether this system lets WithoutPrivilege run commands (tried once, over a scratch file).
+bool CanDropPrivilege();
+
+// `command` run in a user namespace of its own that maps no user: it holds no privilege over the
+// system's files, so that permission bits stop it as they stop any user, root too (a file of
+// mode 000 cannot be read). What it makes is made as the caller. Where the system allows no such
+// namespace the command does not run (see CanDropPrivilege).
+Command WithoutPrivilege(const Command& command);
+
 // The id of a process that no longer runs (a child that ended and was reaped), for the names of
 // what a killed process left; -1 when no child could be started.
 pid_t EndedProcessId();
