@@ -11,8 +11,7 @@
 namespace {
 
 constexpr INT kFlipModes = 3;
-// Wider borders and farther shadows take the pipeline, whose drawing checks every size.
-constexpr INT kLargestBorder = 512;
+// Farther shadows take the pipeline, whose drawing checks every size.
 constexpr INT kFarthestShadow = 65536;
 constexpr std::uint64_t kEightOpaque = ~std::uint64_t{0};
 
@@ -121,8 +120,8 @@ bool InFrameDrawing::Suits(const SubPicSettings& settings) {
            (settings.flipMode < 1 || settings.flipMode > kFlipModes) &&
            !settings.colourKey.enable && !settings.photoFrame && settings.photoFrameFile.empty() &&
            !settings.glare &&
-           (!border.enable || (border.colourBegin == border.colourEnd && border.blur == 0 &&
-                               border.size >= 0 && border.size <= kLargestBorder)) &&
+           (!border.enable ||
+            (border.colourBegin == border.colourEnd && border.blur == 0 && border.size >= 0)) &&
            (!settings.shadow.enable ||
             (settings.shadow.blur >= 0 && std::abs(settings.shadow.distance) <= kFarthestShadow));
 }
@@ -138,7 +137,7 @@ HRESULT InFrameDrawing::Draw(PixImage* target, PixImage* source, INT index, INT 
     if (!Move(target, source, index, count, settings, spans)) return E_FAIL;
     Layout layout{};
     layout.width = width, layout.height = height;
-    layout.margin = settings.border.enable ? settings.border.size : 0;
+    layout.margin = settings.border.enable ? settings.DrawnBorderSize() : 0;
     layout.planeWidth = width + 2 * layout.margin;
     layout.planeHeight = height + 2 * layout.margin;
     // Centred, as the bordered picture is drawn; its shadow moved in the shadow's direction (rows

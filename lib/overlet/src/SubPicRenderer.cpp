@@ -188,13 +188,14 @@ bool SubPicRenderer::FillBorder(PixImage* gradient, PixImage* working) {
     if (border.colourBegin == border.colourEnd) {
         const DWORD colour = border.colourBegin;
         if (!PixOutline(gradient, working, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF,
-                        255, border.size))
+                        255, m_settings.DrawnBorderSize()))
             return false;
         subpic::TakeOutlineAlpha(gradient, gradient, border.alpha);
         return true;
     }
     PixImage* outline = Made(m_outline);
-    if (!outline || !PixOutline(outline, working, 255, 255, 255, 255, border.size) ||
+    if (!outline ||
+        !PixOutline(outline, working, 255, 255, 255, 255, m_settings.DrawnBorderSize()) ||
         !subpic::SizedLike(gradient, PixWidth(outline), PixHeight(outline)))
         return false;
     subpic::FillGradient(gradient, border.colourBegin, border.colourEnd, border.gradientType);

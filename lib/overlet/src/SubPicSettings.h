@@ -4,11 +4,18 @@
 // sub-picture object owns one; its renderer reads it and its XML forms write and read it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "base/com/ComPtr.h"
 #include "fxomat/EffectInterfaces.h"
 #include "overlet/OverletInterfaces.h"
+
+// The widest border drawn, in the picture's pixels: growing the outline costs time with the
+// border's width times the grown picture's area, so a wider border named in a file (a few shipped
+// sub-pictures have up to 6) is drawn this wide rather than holding a render for minutes. The
+// settings keep the width as they were given it.
+inline constexpr INT kWidestDrawnBorder = 128;
 
 struct SubPicSettings {
     std::u16string alias;
@@ -41,5 +48,7 @@ struct SubPicSettings {
     bool modified = false;  // the thumbnail is stale
 
     bool IsStill() const { return type == RESTYPE_SUBPICTURE_IMAGE; }
+    // The width the border is drawn at; a negative one stays negative, and drawing refuses it.
+    INT DrawnBorderSize() const { return std::min(border.size, kWidestDrawnBorder); }
     void Changed() { dirty = modified = true; }
 };

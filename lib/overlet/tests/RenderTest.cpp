@@ -5,6 +5,7 @@
 #include "MaskResourceObj.h"
 #include "OverletFixtures.h"
 #include "SubPicResourceObj.h"
+#include "SubPicSettings.h"
 #include "base/com/Bstr.h"
 
 using namespace overlettest;
@@ -137,6 +138,25 @@ TEST(Render, BorderSurroundsThePicture) {
     EXPECT_EQ(PixelAt(frame.get(), 0, 3), kGreen);
     EXPECT_EQ(PixelAt(frame.get(), 3, 7), kGreen);
     EXPECT_EQ(PixelAt(frame.get(), 9, 9), kBlack);
+}
+
+// A border wider than any drawn is drawn at the widest width, quickly, rather than growing the
+// picture's outline for minutes or failing for a picture grown past the largest size.
+TEST(Render, ABorderWiderThanTheWidestIsDrawnAtTheWidest) {
+    const auto rendered = [](INT size) {
+        auto subPicture = Unplaced();
+        OwnedPicture picture = SolidPicture(4, 4, kRed);
+        OwnedPicture frame = SolidPicture(10, 10, kBlack);
+        subPicture->SetBorder(1, size, 0, 100, 0x00FF00, 0x00FF00, 0);
+        subPicture->Render(frame.get(), picture.get(), 0, 10);
+        return frame;
+    };
+    const OwnedPicture widest = rendered(kWidestDrawnBorder);
+    const OwnedPicture wider = rendered(1'000'000);
+    for (int row = 0; row < 10; ++row)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(PixelAt(wider.get(), x, row), PixelAt(widest.get(), x, row))
+                << x << ',' << row;
 }
 
 TEST_F(RenderTest, MotionPlacesThePictureAndItsShadowBehindIt) {
