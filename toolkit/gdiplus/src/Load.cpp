@@ -1,7 +1,7 @@
 // Loading: files, streams and bytes decoded whole with QImageReader into frames.
-#include "BmpRows.h"
 #include "GdiPlusObjects.h"
 #include "GifDelays.h"
+#include "PixelsBeyondFile.h"
 
 #include "win/codepage.h"
 #include "win/filecontents.h"
@@ -168,8 +168,9 @@ GpStatus DecodeImage(const QByteArray& bytes, GpBitmap** out) {
     reader.setAutoTransform(true);
     const Decoder* decoder = DecoderOf(reader.format());
     if (decoder == nullptr) return UnknownImageFormat;
-    if (IsEqualGUID(decoder->rawFormat, ImageFormatBMP) &&
-        BmpRowsBeyondFile(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+    const std::string_view file(bytes.constData(), std::size_t(bytes.size()));
+    if ((IsEqualGUID(decoder->rawFormat, ImageFormatBMP) && BmpRowsBeyondFile(file)) ||
+        (IsEqualGUID(decoder->rawFormat, ImageFormatGIF) && GifScreenBeyondFile(file)))
         return GenericError;
     auto image = std::make_unique<GpBitmap>();
     image->rawFormat = decoder->rawFormat;

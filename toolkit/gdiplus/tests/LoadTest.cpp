@@ -1,7 +1,7 @@
 // Loading: statuses by kind of bytes, the pixel formats and flags GDI+ reports for each file
 // format, GIF frames and their delays, and the size limits checked before decoding.
-#include "BmpRows.h"
 #include "GdiPlusFixtures.h"
+#include "PixelsBeyondFile.h"
 
 #include "testsupport/ScratchFolder.h"
 
@@ -90,6 +90,36 @@ TEST(GdiPlusBmpRows, RowsOrOffsetBeyondTheFileAreFoundWithoutOverflow) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(gdiplus::BmpRowsBeyondFile(std::string_view(c.bytes.constData(), c.bytes.size())),
                   c.beyond);
+    }
+}
+
+TEST(GdiPlusGifScreen, AScreenOfMorePixelsThanTheBytesCanPaintIsFound) {
+    // A GIF of 16 bytes: its signature, the screen's width and height, zeros.
+    const auto gif = [](const char* signature, quint16 width, quint16 height) {
+        QByteArray bytes(16, '\0');
+        bytes.replace(0, 6, signature);
+        for (int i = 0; i < 2; ++i) {
+            bytes[6 + i] = char(width >> (8 * i));
+            bytes[8 + i] = char(height >> (8 * i));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool beyond;
+    } cases[] = {
+        {"4096 pixels a byte", gif("GIF89a", 256, 256), false},
+        {"one pixel more", gif("GIF89a", 257, 256), true},
+        {"GIF87a", gif("GIF87a", 65535, 65535), true},
+        {"not a GIF", gif("GIF90a", 65535, 65535), false},
+        {"cut before the screen's height", gif("GIF89a", 65535, 65535).left(9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            gdiplus::GifScreenBeyondFile(std::string_view(c.bytes.constData(), c.bytes.size())),
+            c.beyond);
     }
 }
 
@@ -191,6 +221,9 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
     tallBmp[25] = 2;
     QByteArray truncatedPng = Encoded(Gradient(40, 40), "png");
     truncatedPng.truncate(60);
+    // A GIF of 3 x 2 pixels on a logical screen of 65524 x 1497.
+    QByteArray wideScreenGif = AnimatedGif({0});
+    wideScreenGif.replace(6, 4, QByteArray("\xF4\xFF\xD9\x05", 4));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -204,6 +237,7 @@ TEST_F(Load, FailuresAnswerTheStatusOfTheirKind) {
         {"bmp rows missing from the file", tallBmp, GenericError},
         {"bmp pixels 4 GB beyond a file of 76 bytes",
          BmpAnnouncing(11580, 11580, 1, 0xFF000000, 76), GenericError},
+        {"gif screen of 98 million pixels from a few bytes", wideScreenGif, GenericError},
         {"png over 2^28 pixels", PngAnnouncing(20000, 20000), OutOfMemory},
         {"png of 2^28 pixels at 64 bits", PngAnnouncing(16384, 16384, QImage::Format_RGBA64),
          OutOfMemory},

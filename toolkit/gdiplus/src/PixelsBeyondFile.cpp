@@ -1,4 +1,4 @@
-#include "BmpRows.h"
+#include "PixelsBeyondFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -65,6 +65,15 @@ bool BmpRowsBeyondFile(std::string_view bytes) {
     std::uint64_t pixelBytes = 0;
     if (__builtin_mul_overflow(stride, rows.height, &pixelBytes)) return true;
     return pixelBytes > bytes.size() - pixelOffset;
+}
+
+bool GifScreenBeyondFile(std::string_view bytes) {
+    constexpr std::uint64_t kPixelsPerByte = 4096;
+    constexpr std::size_t kScreenEnd = 10;
+    if (bytes.size() < kScreenEnd || !(bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")))
+        return false;
+    const std::uint64_t pixels = std::uint64_t(Unsigned(bytes, 6, 2)) * Unsigned(bytes, 8, 2);
+    return pixels > kPixelsPerByte * bytes.size();
 }
 
 }  // namespace gdiplus

@@ -1,7 +1,7 @@
-// The one look GDI+ loading takes into a BMP file before Qt decodes it: whether the pixel rows
-// an uncompressed BMP announces lie in the file at all. Qt takes the pixel memory for the whole
-// picture before it reads a row, so a few bytes announcing a huge picture, or pixels far beyond
-// the end of the file, must be refused first.
+// The looks GDI+ loading takes into a BMP or GIF file before Qt decodes it: whether the pixels
+// the file announces can come from its bytes at all. Qt takes the pixel memory for the whole
+// picture (a GIF's whole logical screen) before it reads a row, so a few bytes announcing a huge
+// picture, or pixels far beyond the end of the file, must be refused first.
 #pragma once
 
 #include <string_view>
@@ -15,5 +15,10 @@ namespace gdiplus {
 // (the offset and header size unsigned, width and height signed), and sizes too large for 64
 // bits count as beyond the file.
 bool BmpRowsBeyondFile(std::string_view bytes);
+
+// True when the bytes are a GIF whose logical screen has more pixels than its bytes can paint:
+// one LZW code of at least 9 bits stands for at most 4096 pixels, so no byte paints more than
+// 4096 pixels.
+bool GifScreenBeyondFile(std::string_view bytes);
 
 }  // namespace gdiplus
