@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "vcl/Application.h"
@@ -15,8 +16,11 @@ class AppTest : public WidgetTest {
 protected:
     ~AppTest() override { DoneApplication(); }
 
-    // Runs the loop (blocking in it, so the idle work runs) until `done` or two seconds pass.
-    static bool RunUntil(const std::function<bool()>& done) { return RunLoopUntil(done); }
+    // Runs the loop (blocking in it, so the idle work runs) until `done` or `limit` passes.
+    static bool RunUntil(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+        return RunLoopUntil(done, limit);
+    }
 
     // Runs `action` from the loop once the next loop (a modal one) is running.
     static void Later(std::function<void()> action, int ms = 0) {

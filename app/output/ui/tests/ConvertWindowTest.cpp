@@ -40,6 +40,7 @@
 #include "output/ui/RecordedOutputActions.h"
 #include "output/ui/frmConvert.h"
 #include "testsupport/FakeVideoSite.h"
+#include "testsupport/Patience.h"
 #include "testsupport/RunProgram.h"
 #include "testsupport/TestCertificates.h"
 #include "upload/SendoraerEx.h"
@@ -50,6 +51,7 @@ namespace {
 
 using fakeconverter::FakeWorld;
 using fakeuploader::FakeUploader;
+using testsupport::kPatience;
 
 class ConvertWindowTest : public vcltest::AppTest {
 protected:
@@ -621,14 +623,16 @@ TEST_F(ConvertWindowTest, TheTemporaryUploadFileGoesWithEveryEndOfTheUpload) {
             video.write(QByteArray(1024 * 1024, 'v'));
             video.close();
             world.converter->Report(CONVERT_KIND_EVENT, CONVERT_EVENT_FINISHED, nullptr);
-            ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }));
+            // A busy machine slows the upload down, and a failed sign-in may end the window
+            // before this script sees it uploading: the waits go by the end, not by a time.
             if (c.cancel) {
+                ASSERT_TRUE(RunUntil([&] { return form.State() == csUploading; }, kPatience));
                 // The question comes once this script is over, the bytes still going.
-                ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() > 0; }));
+                ASSERT_TRUE(RunUntil([&] { return form.pbStep->Position() > 0; }, kPatience));
                 form.btnCancel->Click();
                 return;
             }
-            RunUntil([&] { return form.State() == csFinished; });
+            ASSERT_TRUE(RunUntil([&] { return form.State() == csFinished; }, kPatience));
             if (form.ModalResult() == mrNone) form.btnOk->Click();
         });
         EXPECT_EQ(result, c.result);

@@ -11,11 +11,12 @@
 
 namespace vcltest {
 
-// Runs the loop (blocking in it, so the idle work runs) until `done` or two seconds pass.
-inline bool RunLoopUntil(const std::function<bool()>& done) {
+// Runs the loop (blocking in it, so the idle work runs) until `done` or `limit` passes.
+inline bool RunLoopUntil(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(2)) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 2000) {
+    while (!done() && clock.elapsed() < limit.count()) {
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
