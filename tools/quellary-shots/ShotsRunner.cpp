@@ -625,8 +625,9 @@ void TShotsRunner::LogPreview() {
     TMediaPlayer* player = preview->MediaPlayer();
     if (!player) Refuse(QStringLiteral("the preview has no player"));
     const auto wanted = [&] { return FormatPlayTimes(player->Position(), preview->Duration()); };
-    WaitFor(QStringLiteral("the preview's time to show ") + wanted(),
-            [&] { return preview->lblDisplay->Caption() == wanted(); });
+    WaitFor(
+        QStringLiteral("the preview's time to show ") + wanted(),
+        [&] { return preview->lblDisplay->Caption() == wanted(); }, kStateWaitMs);
     m_log << QStringLiteral("preview display=%1 bar=%2/%3")
                  .arg(preview->lblDisplay->Caption())
                  .arg(preview->vtbPlayer->Position())
