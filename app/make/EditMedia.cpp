@@ -1072,7 +1072,12 @@ void TfrmEditMedia::FinishEditing() {
         clip->RefreshThumbnail();
     }
     if (m_player) DoOK();
-    for (auto& [clip, state] : m_states) ShowCaption(clip);
+    for (auto& [clip, state] : m_states) {
+        // Its group fits the picture into its frame in the shape the edits left it (turned,
+        // cropped), as the preview and the outputs draw it.
+        if (IKQClip* item = clip->Item()) item->ApplyGroup();
+        ShowCaption(clip);
+    }
     ReleaseResViewPreview(rvEffect);
 }
 

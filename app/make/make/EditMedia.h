@@ -108,8 +108,9 @@ public:
     // video, the grid's effect when the clip has none, the usage events of what changed.
     void DoOK() override;
     // The way out of the dialog, whatever it is: crop-editing clips that were cropped get their
-    // saved crop back, the current clip is committed, every clip's caption comes back and the
-    // grid's preview is dropped.
+    // saved crop back, the current clip is committed, every clip's group is applied again (its
+    // picture fitted into its frame in its edited shape), its caption comes back and the grid's
+    // preview is dropped.
     void FinishEditing();
 
     void LoadClip(TKQClip* clip);

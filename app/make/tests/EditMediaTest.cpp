@@ -3,6 +3,10 @@
 // re-applied, usage events only on change), effects, reset, the rotation gate, a dialog that
 // raises and a video whose duration reads 0. Over the player engine itself: what the preview
 // and the strip show after rows of edits in any order.
+
+// Ahead of the toolkit's headers, whose FrameRect function would hide the record of that name.
+#include "overlet/OverletInterfaces.h"
+
 #include "MakePageFixture.h"
 
 #include <QApplication>
@@ -842,6 +846,19 @@ protected:
         if (caption) caption->RestoreTexts();
         return picture;
     }
+    // The shape, width over height, the project draws the clip's picture in (the preview and
+    // every output): its sub-picture's share of the 16:9 frame on each side. 0 without one.
+    static double DrawnAspect(TKQClip* clip) {
+        ComPtr<IMoxResource> resource;
+        ComPtr<ISubPicResource> subPicture;
+        double x = 0;
+        double y = 0;
+        if (FAILED(clip->EngineClip()->GetResource(resource.Put())) || !resource ||
+            FAILED(resource.As(IID_ISubPicResource, subPicture)) ||
+            FAILED(subPicture->GetSizeRatio(&x, &y)) || y <= 0)
+            return 0;
+        return x * 16 / (y * 9);
+    }
     // The picture fitted into a black box of `box`, centred, as a view or a thumbnail shows it.
     static QImage Letterboxed(const QImage& picture, QSize box) {
         QImage boxed(box, QImage::Format_RGB32);
@@ -936,10 +953,11 @@ TEdit Crop(TKQRadioButton* TfrmEditMedia::*choice, TKQButton* TfrmEditMedia::*cl
 
 // After every row of edits, in any order, the editor's preview shows the clip as its frame
 // renders once committed (the picture the export draws) less its caption, which the editor leaves
-// out while it edits; the strip shows every clip, the edited one and the one left alone, the same
-// way: its picture alone, as it renders. Once the editor has closed, the storyboard's thumbnails
-// show the clips with their captions again. A cancelled crop leaves the clip as it was before,
-// also when its earlier crop was made in an editor closed before.
+// out while it edits, and the project draws it in that frame's shape; the strip shows every clip,
+// the edited one and the one left alone, the same way: its picture alone, as it renders. Once the
+// editor has closed, the storyboard's thumbnails show the clips with their captions again. A
+// cancelled crop leaves the clip as it was before, also when its earlier crop was made in an editor
+// closed before.
 TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEveryRowOfEdits) {
     const TEdit turnLeft = Press(&TfrmEditMedia::btnRotationL);
     const TEdit turnRight = Press(&TfrmEditMedia::btnRotationR);
@@ -1054,6 +1072,14 @@ TEST_F(EditMediaShownTest, ThePreviewAndTheStripShowTheClipAsItRendersAfterEvery
         }
         EXPECT_LE(Difference(preview, Letterboxed(alone, preview.size())), kShownTolerance)
             << "the preview";
+        // The project's preview and outputs draw each clip in the shape it renders in.
+        for (TKQClip* each : {clip, other}) {
+            const QImage picture = RenderedFrame(each);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_NEAR(DrawnAspect(each), double(picture.width()) / picture.height(), 0.02)
+                << "the shape the project draws " << (each == clip ? "the clip" : "the other")
+                << " in";
+        }
         // The engine's thumbnails are 160 x 90; the strip stretches them into its items and
         // shades the bottom 16 pixels of a video's.
         const auto inStrip = [](const QImage& picture, const QImage& shown, bool video) {

@@ -9,6 +9,35 @@ namespace {
 // How far before the content's end, in ms, the preview goes when it would pass the end.
 constexpr LONGLONG kPreviewMargin = 80;
 
+// The size the clip shows its picture at: its processor's frame size (the crop's, else the
+// source's), on its side when the clip is turned by 90 or 270 degrees. False when the clip has
+// no processor or no size.
+bool ShownSize(IClip* clip, INT& width, INT& height) {
+    ComPtr<IVideoClipProcessor> processor;
+    INT angle = 0, x = 0, y = 0;
+    if (FAILED(clip->QueryInterface(IID_IVideoClipProcessor, processor.PutVoid())) || !processor ||
+        FAILED(processor->GetFrameSize(&width, &height)) || width <= 0 || height <= 0 ||
+        FAILED(processor->GetRotation(&angle, &x, &y)))
+        return false;
+    if (angle == 90 || angle == 270) std::swap(width, height);
+    return true;
+}
+
+// Fits the picture, in the shape it shows, into a 16:9 frame by its sub-picture's size ratios;
+// a clip of no size keeps its ratios.
+void FitIntoFrame(IClip* clip) {
+    const ComPtr<ISubPicResource> subPicture = SubPictureOf(clip);
+    INT width = 0;
+    INT height = 0;
+    if (!subPicture || !ShownSize(clip, width, height)) return;
+    const double x = width / 16.0;
+    const double y = height / 9.0;
+    if (y >= x)
+        subPicture->SetSizeRatio(x / y, 1.0);
+    else
+        subPicture->SetSizeRatio(1.0, y / x);
+}
+
 }  // namespace
 
 ComPtr<ISubPicResource> SubPictureOf(IClip* clip) {
@@ -129,13 +158,16 @@ HRESULT CKQClipObj::ApplyGroup() {
     m_clip->SetIntAttribute(kAttrGroupIndex, m_group->groupIndex);
     if (m_audio) m_audio->SetIntAttribute(kAttrGroupIndex, m_group->groupIndex);
     const GroupEntry* placeholder = m_group->source ? GetContentEntry(*m_group->source) : nullptr;
+    const INT mediaType = m_clip->GetMediaType();
+    const bool picture = mediaType == CLIP_PICTURE || mediaType == CLIP_VIDEO;
+    // Also after an edit turned or cropped it, the picture fills its frame in its new shape.
+    if (picture) FitIntoFrame(m_clip.Get());
     if (placeholder) {
         IClip* model = placeholder->clip.Get();
         INT frameId = 0;
         if (model->GetIntAttribute(kAttrFrameId, &frameId) == S_OK)
             m_clip->SetIntAttribute(kAttrFrameId, frameId);
-        const INT mediaType = m_clip->GetMediaType();
-        if (mediaType == CLIP_PICTURE || mediaType == CLIP_VIDEO)
+        if (picture)
             CopySubPictureSettings(*placeholder, ClipAttribute(model, kAttrFrameWidth, 16),
                                    ClipAttribute(model, kAttrFrameHeight, 9));
     }

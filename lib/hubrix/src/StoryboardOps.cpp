@@ -23,22 +23,6 @@ ComPtr<IClip> MakeClip(IEditService* service, INT kind, IMoxResource* resource) 
     return clip;
 }
 
-// Fits the picture into a 16:9 frame by its size ratios; a source of no size keeps (1, 1).
-void FitSixteenByNine(IClip* clip) {
-    ComPtr<ISubPicResource> subPicture = SubPictureOf(clip);
-    INT width = 0;
-    INT height = 0;
-    if (!subPicture || FAILED(subPicture->GetSourceSize(&width, &height)) || width <= 0 ||
-        height <= 0)
-        return;
-    const double x = width / 16.0;
-    const double y = height / 9.0;
-    if (y >= x)
-        subPicture->SetSizeRatio(x / y, 1.0);
-    else
-        subPicture->SetSizeRatio(1.0, y / x);
-}
-
 // The item made over a media-file resource: a still picture of 4 s, or a video with its sound.
 ComPtr<CKQClipObj> ItemOverFile(IEditService* service, IAVFileResource* file) {
     INT type = -1;
@@ -256,7 +240,6 @@ ComPtr<CKQClipObj> ClipOverFile(CHubrixObj& hubrix, IAVFileResource* file) {
     if (!file) return {};
     ComPtr<CKQClipObj> item = ItemOverFile(hubrix.Service(), file);
     if (!item) return {};
-    FitSixteenByNine(item->EngineClip());
     AttachCaption(hubrix, *item.Get());
     return item;
 }

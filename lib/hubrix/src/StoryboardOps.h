@@ -6,8 +6,8 @@
 
 #include "HubrixObj.h"
 
-// A storyboard item for a picture or video file, fitted into a 16:9 frame and given a caption;
-// null when the file cannot be made a picture or video clip.
+// A storyboard item for a picture or video file, given a caption (the layout fits its picture
+// into its frame); null when the file cannot be made a picture or video clip.
 ComPtr<CKQClipObj> CreateClipForFile(CHubrixObj& hubrix, LPCWSTR path);
 // The same for a media-file resource already made; null for none.
 ComPtr<CKQClipObj> ClipOverFile(CHubrixObj& hubrix, IAVFileResource* file);

@@ -202,14 +202,35 @@ void SoftenEdges(PixImage* picture) {
     }
 }
 
-Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY) {
+Size AspectFitted(INT width, INT height, INT aspectX, INT aspectY) {
     if (width <= 0 || height <= 0 || aspectX <= 0 || aspectY <= 0) return {width, height};
-    const double difference =
-        static_cast<double>(width) / height - static_cast<double>(aspectX) / aspectY;
-    if (difference <= 0.1 && difference >= -0.1) return {width, height};
-    if (width > height)
-        return {width, static_cast<INT>(static_cast<std::int64_t>(width) * aspectY / aspectX)};
-    return {static_cast<INT>(static_cast<std::int64_t>(height) * aspectX / aspectY), height};
+    const std::int64_t across = std::int64_t{width} * aspectY;
+    const std::int64_t down = std::int64_t{height} * aspectX;
+    if (across > down)
+        return {width, static_cast<INT>(std::llround(static_cast<double>(across) / aspectX))};
+    return {static_cast<INT>(std::llround(static_cast<double>(down) / aspectY)), height};
+}
+
+bool FitToAspect(PixImage* fitted, PixImage* picture, INT aspectX, INT aspectY) {
+    const INT width = PixWidth(picture);
+    const INT height = PixHeight(picture);
+    const Size size = AspectFitted(width, height, aspectX, aspectY);
+    // PixSetSize clears every pixel: the margins stay transparent.
+    if (!PixBits(picture) || PixBitCount(picture) != 32 ||
+        !PixSetSize(fitted, size.width, size.height, 32))
+        return false;
+    BYTE* to = PixBits(fitted);
+    const std::size_t stride = static_cast<std::size_t>(PixStride(fitted));
+    // Rows are bottom-up: the margin below the picture in memory is the one under it as shown.
+    const INT left = (size.width - width) / 2;
+    const INT below = size.height - height - (size.height - height) / 2;
+    const BYTE* from = PixBits(picture);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (INT row = 0; row < height; ++row)
+        std::copy_n(from + static_cast<std::size_t>(row) * PixStride(picture), rowBytes,
+                    to + static_cast<std::size_t>(below + row) * stride +
+                        static_cast<std::size_t>(left) * 4);
+    return true;
 }
 
 bool SizedLike(PixImage* picture, INT width, INT height) {

@@ -1,7 +1,7 @@
 // The per-pixel steps of the sub-picture pipeline, as small functions over 32-bit pictures
 // (B, G, R, A bytes, rows one after another): the colour key, the border's gradient fill and its
 // opacity from the grown outline, the shadow's silhouette, the softened edges of a picture placed
-// on a quad, the stretch of a picture to the canvas aspect, and the direction of a shadow.
+// on a quad, the fit of a picture into the canvas aspect, and the direction of a shadow.
 // Colours are 0x00BBGGRR (red in the lowest byte).
 #pragma once
 
@@ -81,10 +81,14 @@ struct Size {
     INT width;
     INT height;
 };
-// The size a w x h picture is stretched to for a canvas of aspect x : y: the same size when its
-// aspect lies within 0.1 of the canvas's, else the longer side kept and the other one made to
-// match the canvas aspect.
-Size AspectStretched(INT width, INT height, INT aspectX, INT aspectY);
+// The smallest picture of the canvas aspect x : y that holds a w x h picture whole: one side
+// kept, the other one grown (rounded) to match the aspect. The same size for an aspect that is
+// not positive.
+Size AspectFitted(INT width, INT height, INT aspectX, INT aspectY);
+
+// `fitted` becomes `picture` in the middle of a transparent picture of the canvas aspect x : y
+// (AspectFitted), its pixels copied as they are. False when it cannot be sized.
+bool FitToAspect(PixImage* fitted, PixImage* picture, INT aspectX, INT aspectY);
 
 // The picture at width x height, 32 bits: kept as it is when it has that size already (its
 // pixels are not cleared then), else sized and cleared. False when it cannot be sized.

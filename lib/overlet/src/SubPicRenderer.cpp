@@ -93,7 +93,7 @@ void SubPicRenderer::ReleaseCache() {
     if (m_settings.mask) m_settings.mask->ReleaseCache();
     for (OwnedPicture* picture :
          {&m_moved, &m_flip, &m_colourKey, &m_mask, &m_outline, &m_gradient, &m_border,
-          &m_photoFrame, &m_shadow, &m_glare, &m_softened, &m_stretched})
+          &m_photoFrame, &m_shadow, &m_glare, &m_softened, &m_fitted, &m_fittedShadow})
         picture->reset();
     if (m_settings.glare) m_settings.glare->ReleaseCache();
     m_inFrame.Release();
@@ -298,15 +298,10 @@ void SubPicRenderer::PlaceOnQuad(PixImage* target, PixImage* working, bool worki
             m_edgesSoftened = true;
         }
     }
-    const subpic::Size size = subpic::AspectStretched(PixWidth(picture), PixHeight(picture),
-                                                      m_settings.aspectX, m_settings.aspectY);
-    if (size.width != PixWidth(picture) || size.height != PixHeight(picture)) {
-        PixImage* stretched = Made(m_stretched);
-        if (!stretched || !PixSetSize(stretched, size.width, size.height, 32) ||
-            !PixScale(picture, stretched, 1))
-            return;
-        picture = stretched;
-    }
+    // The quad has the canvas aspect: a picture of another shape is fitted into it whole, never
+    // stretched to it.
+    picture = FittedToCanvas(picture, m_fitted);
+    if (!picture) return;
     const float width = static_cast<float>(PixWidth(target));
     const float height = static_cast<float>(PixHeight(target));
     const FlgPoint& topLeft = record.corners[0];
@@ -326,7 +321,20 @@ void SubPicRenderer::PlaceOnQuad(PixImage* target, PixImage* working, bool worki
             shadowQuad[k] += offset.x;
             shadowQuad[k + 1] -= offset.y;
         }
-        PixWarpAlpha(target, m_shadow.get(), shadowQuad.data(), record.alpha);
+        if (PixImage* shadow = FittedToCanvas(m_shadow.get(), m_fittedShadow))
+            PixWarpAlpha(target, shadow, shadowQuad.data(), record.alpha);
     }
     PixWarpAlpha(target, picture, quad.data(), record.alpha);
+}
+
+PixImage* SubPicRenderer::FittedToCanvas(PixImage* picture, OwnedPicture& fitted) {
+    const INT width = PixWidth(picture);
+    const INT height = PixHeight(picture);
+    const subpic::Size size =
+        subpic::AspectFitted(width, height, m_settings.aspectX, m_settings.aspectY);
+    if (size.width == width && size.height == height) return picture;
+    PixImage* made = Made(fitted);
+    return made && subpic::FitToAspect(made, picture, m_settings.aspectX, m_settings.aspectY)
+               ? made
+               : nullptr;
 }

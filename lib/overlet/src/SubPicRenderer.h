@@ -4,8 +4,9 @@
 // by the per-frame quad of the frame metadata, by the motion, or composed as it is.
 //
 // Where a picture goes:
-// - with frame metadata: onto the quad of the frame's record (its shadow on the same quad moved
-//   in the shadow's direction); nothing when the frame hides the group;
+// - with frame metadata: onto the quad of the frame's record, fitted whole into the canvas aspect
+//   the quad has (its shadow on the same quad moved in the shadow's direction); nothing when the
+//   frame hides the group;
 // - masked, with a motion: the source is first moved by the motion into a frame-sized picture,
 //   which the pipeline then works on (the mask scaled to the frame); the result is drawn centred
 //   on the frame, its shadow at the shadow's offset in pixels. For a still mask and the usual
@@ -58,6 +59,9 @@ private:
     void PlaceByMotion(PixImage* target, PixImage* working, INT index, INT count);
     void PlaceOnQuad(PixImage* target, PixImage* working, bool workingIsSource,
                      const FlgRecord& record);
+    // The picture in the middle of a transparent one of the canvas aspect, made in `fitted`; the
+    // picture itself when it has that aspect; null when it cannot be made.
+    PixImage* FittedToCanvas(PixImage* picture, OwnedPicture& fitted);
     // The shadow's offset in target pixels (x to the right, y downwards).
     subpic::Direction ShadowOffset() const;
 
@@ -74,7 +78,8 @@ private:
     OwnedPicture m_shadow;
     OwnedPicture m_glare;
     OwnedPicture m_softened;        // a softened copy of a source placed on a quad as it is
-    OwnedPicture m_stretched;       // the picture stretched to the canvas aspect for a quad
+    OwnedPicture m_fitted;          // the picture fitted into the canvas aspect for a quad
+    OwnedPicture m_fittedShadow;    // its shadow, fitted alike
     PixImage* m_working = nullptr;  // the pipeline's result; null: the source itself
     bool m_hasShadow = false;
     bool m_edgesSoftened = false;

@@ -125,16 +125,45 @@ TEST(SubPicKernels, SoftenedEdges) {
             EXPECT_EQ(PixelAt(picture.get(), x, row) >> 24, expected[row][x]) << x << "," << row;
 }
 
-TEST(SubPicKernels, AspectStretchAndShadowDirections) {
-    const subpic::Size stretched = subpic::AspectStretched(400, 300, 16, 9);
-    EXPECT_EQ(stretched.width, 400);
-    EXPECT_EQ(stretched.height, 225);
-    const subpic::Size kept = subpic::AspectStretched(160, 90, 16, 9);
-    EXPECT_EQ(kept.width, 160);
-    EXPECT_EQ(kept.height, 90);
-    const subpic::Size tall = subpic::AspectStretched(90, 160, 16, 9);
-    EXPECT_EQ(tall.width, 284);
-    EXPECT_EQ(tall.height, 160);
+TEST(SubPicKernels, AspectFitAndShadowDirections) {
+    struct FitCase {
+        INT width, height, aspectX, aspectY;
+        subpic::Size fitted;
+    };
+    const FitCase fits[] = {
+        {400, 300, 16, 9, {533, 300}},  // 4:3 grows sideways: 300 x 16 / 9 = 533.3
+        {160, 90, 16, 9, {160, 90}},    // the canvas aspect already
+        {90, 160, 16, 9, {284, 160}},   // upright: 160 x 16 / 9 = 284.4
+        {300, 100, 16, 9, {300, 169}},  // a panorama grows downwards: 300 x 9 / 16 = 168.75
+        {170, 90, 16, 9, {170, 96}},    // within 0.1 of the aspect is fitted too
+        {7, 5, 0, 9, {7, 5}},           // no aspect: kept
+    };
+    for (const FitCase& c : fits) {
+        const subpic::Size size = subpic::AspectFitted(c.width, c.height, c.aspectX, c.aspectY);
+        EXPECT_EQ(size.width, c.fitted.width) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.fitted.height) << c.width << "x" << c.height;
+    }
+
+    // A 2 x 3 picture into 16:9: 5 x 3, the picture in columns 1-2, the margins transparent.
+    OwnedPicture picture = SolidPicture(2, 3, 0xFF112233);
+    SetPixel(picture.get(), 0, 0, 0x80445566);
+    OwnedPicture fitted(PixCreate());
+    ASSERT_TRUE(subpic::FitToAspect(fitted.get(), picture.get(), 16, 9));
+    ASSERT_EQ(PixWidth(fitted.get()), 5);
+    ASSERT_EQ(PixHeight(fitted.get()), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 5; ++x) {
+            const DWORD expected = x == 1 && row == 0 ? 0x80445566u
+                                   : x == 1 || x == 2 ? 0xFF112233u
+                                                      : 0u;
+            EXPECT_EQ(PixelAt(fitted.get(), x, row), expected) << x << "," << row;
+        }
+    // A picture of 3 x 1 into 1:1: one transparent row above and one below.
+    OwnedPicture wide = SolidPicture(3, 1, 0xFF010203);
+    ASSERT_TRUE(subpic::FitToAspect(fitted.get(), wide.get(), 1, 1));
+    ASSERT_EQ(PixHeight(fitted.get()), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(PixelAt(fitted.get(), 1, row), row == 1 ? 0xFF010203u : 0u) << row;
 
     const int expected[9][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}, {-1, -1},
                                 {1, -1}, {-1, 1}, {1, 1}, {0, 0}};

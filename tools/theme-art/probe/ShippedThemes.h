@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ inline const ShippedTheme kShippedThemes[] = {
      {"Heart.png", "Oval.png"},
      0},
 };
+
+// A test case's theme in its output: its folder name.
+inline void PrintTo(const ShippedTheme& theme, std::ostream* out) {
+    *out << theme.folder;
+}
 
 inline fs::path ShippedRoot() {
     return fs::path(QUELLARY_PROGRAM_FOLDER) / "Templates";

@@ -39,11 +39,6 @@
 
 namespace themetest {
 
-// A case's theme in test output: its folder name.
-void PrintTo(const ShippedTheme& theme, std::ostream* out) {
-    *out << theme.folder;
-}
-
 namespace {
 
 using toolsupport::ContrastRatio;

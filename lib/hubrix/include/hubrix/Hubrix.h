@@ -106,7 +106,8 @@ struct IKQClip : IUnknown {
     virtual HRESULT GetGroupType(INT* type) = 0;
     virtual HRESULT GetMediaType(INT* type) = 0;  // the engine clip's ClipKind
     // Copies the group's number, frame settings and sub-picture settings of the template
-    // placeholder onto the item and trims it to its slot length. S_OK.
+    // placeholder onto the item, fits a picture or video into a 16:9 frame in the shape it shows
+    // (cropped, turned by its rotation) and trims it to its slot length. S_OK.
     virtual HRESULT ApplyGroup() = 0;
     virtual HRESULT GetMark(BYTE* mark) = 0;         // the selection mark; non-zero = marked
     virtual HRESULT SetMark(BYTE mark) = 0;          // the program's -1 arrives as 0xFF; S_OK
