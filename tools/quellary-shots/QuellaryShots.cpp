@@ -20,7 +20,9 @@
 //
 // --sheet joins the run's pictures, each under its name, into DIR/sheet.png. A bad script line
 // or a refused command ends the run with the message naming the line and exit code 1 (the log
-// then holds what happened before it); a failed start-up gives 1 too, bad arguments 2.
+// then holds what happened before it); a failed start-up gives 1 too, bad arguments 2. Standard
+// error holds only such lines; Qt's notes and the encoder's log go to the run's log
+// (ShotsRunLog.h).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "GalleryScript.h"
 #include "ShotsBook.h"
 #include "ShotsPictures.h"
+#include "ShotsRunLog.h"
 #include "ShotsRunner.h"
 #include "ShotsVideoHost.h"
 #include "ToolSupport.h"
@@ -79,7 +82,8 @@ bool ParseOptions(const QStringList& arguments, TOptions& options) {
 }
 
 void Fail(const QString& message) {
-    std::fprintf(stderr, "quellary-shots: %s\n", message.toUtf8().constData());
+    std::fprintf(PersonErrors(), "quellary-shots: %s\n", message.toUtf8().constData());
+    std::fflush(PersonErrors());
 }
 
 // The look book's lines against the window; false (and `error`) when one is refused.
@@ -142,6 +146,7 @@ int main(int argc, char** argv) {
         Fail(QStringLiteral("cannot make a home of its own in the temporary folder"));
         return 1;
     }
+    MoveNotesToRunLog();
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
     TOptions options;

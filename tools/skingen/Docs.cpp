@@ -137,4 +137,8 @@ QString PaletteTable() {
     return text;
 }
 
+QString PageTables(const std::vector<ItemSpec>& design) {
+    return QStringLiteral("### Palette\n\n") + PaletteTable() + '\n' + ItemTables(design);
+}
+
 }  // namespace skingen

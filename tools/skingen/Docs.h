@@ -1,6 +1,6 @@
-// The design table as Markdown: per skin file, each item with the windows and controls that read
-// it and its parts (id, name, states, picture size, fill, transparency, what each part is) and
-// slices. docs/skin.md carries this text between its generated-section markers.
+// The palette and the design table as Markdown: each colour as RGB, and per skin file each item
+// with the windows and controls that read it and its parts (id, name, states, picture size, fill,
+// transparency, what each part is) and slices.
 #pragma once
 
 #include "SkinDesign.h"
@@ -11,5 +11,8 @@ namespace skingen {
 
 QString ItemTables(const std::vector<ItemSpec>& design);
 QString PaletteTable();
+// What `skingen docs` prints and docs/skin.md carries between its markers: the palette under its
+// heading, then the item tables.
+QString PageTables(const std::vector<ItemSpec>& design);
 
 }  // namespace skingen

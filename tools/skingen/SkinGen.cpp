@@ -9,6 +9,7 @@
 //                                picture a scene cell (CLASS-SCENE-STATE-WxH.png)
 //   skingen resources <folder>   cursors/, rcdata/ and icons/
 //   skingen docs                 the palette and item tables of docs/skin.md, on standard output
+//                                (the text between its markers)
 #include "Artwork.h"
 #include "Docs.h"
 #include "Oracle.h"
@@ -40,9 +41,7 @@ bool WriteAll(const QString& folder, const std::vector<skingen::LooseFile>& file
 
 int main(int argc, char** argv) {
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("docs")) {
-        const QString text =
-            skingen::PaletteTable() + '\n' + skingen::ItemTables(skingen::Design());
-        std::fputs(text.toUtf8().constData(), stdout);
+        std::fputs(skingen::PageTables(skingen::Design()).toUtf8().constData(), stdout);
         return 0;
     }
     if (argc != 3) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -15,14 +16,17 @@
 #include "kqcontrols/ImagingUnits.h"
 #include "vcl/Application.h"
 
-// Bad arguments: the tool prints its usage and ends with code 2.
-struct TUsageError {};
+// Bad arguments: the tool prints its usage and ends with code 2; given a line naming the argument
+// that is wrong, it prints that line, after its own name, instead of the usage.
+struct TUsageError {
+    QString line;
+};
 
 using TToolCommands = std::map<QString, std::function<int(const QStringList&)>>;
 
 // Runs the command named by arguments[1] with the arguments after it and answers its code:
-// `usage()` for a missing or unknown name or a TUsageError, "error: MESSAGE" on standard error
-// and code 1 for any other exception.
+// `usage()` for a missing or unknown name or a TUsageError without a line, "TOOL: LINE" and code
+// 2 for one with a line, "error: MESSAGE" on standard error and code 1 for any other exception.
 inline int RunToolCommand(const QStringList& arguments, const TToolCommands& commands,
                           int (*usage)()) {
     if (arguments.size() < 2) return usage();
@@ -30,8 +34,11 @@ inline int RunToolCommand(const QStringList& arguments, const TToolCommands& com
     if (command == commands.end()) return usage();
     try {
         return command->second(arguments.mid(2));
-    } catch (const TUsageError&) {
-        return usage();
+    } catch (const TUsageError& error) {
+        if (error.line.isEmpty()) return usage();
+        std::fprintf(stderr, "%s: %s\n", QFileInfo(arguments[0]).fileName().toUtf8().constData(),
+                     error.line.toUtf8().constData());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 1;

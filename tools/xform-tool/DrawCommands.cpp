@@ -22,12 +22,18 @@ namespace {
 constexpr int kPictureSide = 40;
 const TRect kDrawnRect{10, 10, 30, 30};
 
-// The comma list of flag words, each one of `known`; "none" is the empty list.
-QStringList Flags(const QString& text, const QStringList& known) {
+// The comma list of flag words of `helper`, each one of `known`; "none" is the empty list. A word
+// that is none of them is named.
+QStringList Flags(const QString& helper, const QString& text, const QStringList& known) {
     if (text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return {};
-    QStringList flags = text.toLower().split(u',', Qt::SkipEmptyParts);
-    for (const QString& flag : flags) {
-        if (!known.contains(flag)) throw TUsageError();
+    QStringList flags;
+    for (const QString& word : text.split(u',', Qt::SkipEmptyParts)) {
+        if (!known.contains(word.toLower())) {
+            throw TUsageError{QStringLiteral("draw %1: \"%2\" is not a FLAGS word (FLAGS is none "
+                                             "or a comma list of %3)")
+                                  .arg(helper, word, known.join(QStringLiteral(", ")))};
+        }
+        flags << word.toLower();
     }
     return flags;
 }
@@ -59,16 +65,17 @@ void DrawHelper(const QString& helper, const QStringList& arguments, TCanvas& ca
     }
     if (helper == u"focus" && arguments.isEmpty()) return DrawFocusRectEx(dc, kDrawnRect);
     if (helper == u"check" && arguments.size() == 1) {
-        const QStringList flags = Flags(arguments[0], {u"checked"_qs, u"pressed"_qs, u"hot"_qs,
-                                                       u"disabled"_qs, u"transparent"_qs});
+        const QStringList flags =
+            Flags(helper, arguments[0],
+                  {u"checked"_qs, u"pressed"_qs, u"hot"_qs, u"disabled"_qs, u"transparent"_qs});
         return DrawCheckBoxGlyph(&control, dc, kDrawnRect, flags.contains(u"transparent"_qs),
                                  flags.contains(u"checked"_qs), flags.contains(u"pressed"_qs),
                                  flags.contains(u"hot"_qs), !flags.contains(u"disabled"_qs));
     }
     if (helper == u"button" && arguments.size() == 1) {
-        const QStringList flags =
-            Flags(arguments[0], {u"default"_qs, u"focused"_qs, u"pressed"_qs, u"hot"_qs,
-                                 u"disabled"_qs, u"transparent"_qs});
+        const QStringList flags = Flags(helper, arguments[0],
+                                        {u"default"_qs, u"focused"_qs, u"pressed"_qs, u"hot"_qs,
+                                         u"disabled"_qs, u"transparent"_qs});
         return DrawPushButtonFrame(&control, dc, kDrawnRect, flags.contains(u"transparent"_qs),
                                    flags.contains(u"default"_qs), flags.contains(u"focused"_qs),
                                    flags.contains(u"pressed"_qs), flags.contains(u"hot"_qs),

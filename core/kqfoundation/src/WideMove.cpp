@@ -75,10 +75,14 @@ bool AddPendingDelete(const QString& path) {
 }  // namespace
 
 QString PendingDeletesPath() {
+    return ProgramStateFolder() + QStringLiteral("/PendingDeletes.txt");
+}
+
+QString ProgramStateFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || !state.startsWith(u'/'))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Quellary/PendingDeletes.txt");
+    return state + QStringLiteral("/Quellary");
 }
 
 bool WideMoveFile(const QString& existing, const QString& target, std::uint32_t flags) {

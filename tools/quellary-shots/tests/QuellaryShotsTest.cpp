@@ -22,14 +22,24 @@ namespace {
 using namespace shotstest;
 
 // The look book: the windows made directly at their sizes, then every page and every dialog and
-// pop-up the script lines open, and the sheet of them all.
+// pop-up the script lines open, and the sheet of them all. Standard error holds only what a
+// person must read: nothing when the run succeeds, while Qt's notes and the encoder's log of the
+// video the look book exports go to the run's log in the program's state folder.
 TEST_F(QuellaryShotsTest, LookBookPicturesEveryPageAndDialogAndASheet) {
+    const QString state = Path(QStringLiteral("state"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
     // A sheet needs the pictures' folder.
     EXPECT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet"}), 2);
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("quellary-shots: usage:")))
+        << errors.toStdString();
     // A folder that does not exist yet is made.
     const QString folder = Path(QStringLiteral("new/shots"));
     ASSERT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet", "--shots", folder}), 0)
         << errors.toStdString();
+    EXPECT_EQ(errors.toStdString(), "");
+    QFile runLog(state + QStringLiteral("/Quellary/quellary-shots.log"));
+    ASSERT_TRUE(runLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(runLog.readAll().contains("[libx264 @ "));
     const QSize main(1023, 685);
     const QSize maximized(1592, 991);
     const struct {

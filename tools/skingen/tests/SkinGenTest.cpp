@@ -385,13 +385,31 @@ TEST(SkinGenTest, LooseSkinPicturesHaveTheirSizes) {
 
 namespace {
 
-// docs/skin.md carries the palette and item tables of the current design.
+// docs/skin.md carries, between its markers, exactly what `skingen docs` prints (the palette and
+// item tables of the current design), and its one palette table.
 TEST(SkinGenTest, TheSkinPageListsTheCurrentDesign) {
     const QString page = QString::fromUtf8(ReadAll(QStringLiteral(SKIN_DOC)));
     ASSERT_FALSE(page.isEmpty());
-    EXPECT_TRUE(page.contains(skingen::PaletteTable()));
-    EXPECT_TRUE(page.contains(skingen::ItemTables(skingen::Design())))
-        << "docs/skin.md is out of date: regenerate its tables with `skingen docs`";
+    QProcess generator;
+    generator.start(QStringLiteral(SKINGEN), {QStringLiteral("docs")});
+    ASSERT_TRUE(generator.waitForFinished(-1));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().constData();
+    const QString generated = QString::fromUtf8(generator.readAllStandardOutput());
+    const QString begin = QStringLiteral("<!-- skingen docs: begin -->\n");
+    const QString end = QStringLiteral("<!-- skingen docs: end -->");
+    ASSERT_EQ(page.count(begin), 1);
+    ASSERT_EQ(page.count(end), 1);
+    const qsizetype from = page.indexOf(begin) + begin.size();
+    ASSERT_LE(from, page.indexOf(end));
+    const QStringList shown = page.mid(from, page.indexOf(end) - from).split(u'\n');
+    const QStringList wanted = generated.split(u'\n');
+    qsizetype line = 0;
+    while (line < shown.size() && line < wanted.size() && shown[line] == wanted[line]) ++line;
+    EXPECT_TRUE(shown == wanted)
+        << "docs/skin.md is out of date: put the output of `skingen docs` between its markers; "
+        << "line " << line + 1 << " of the block is \"" << shown.value(line).toStdString()
+        << "\", the generator's \"" << wanted.value(line).toStdString() << "\"";
+    EXPECT_EQ(page.count(QStringLiteral("| name | RGB |")), 1);
     for (const char* item : {"Button",     "CheckBox",      "RadioButton",
                              "ComboBox",   "Edit",          "ButtonEdit",
                              "TabControl", "VideoTrackBar", "ProgressBar",

@@ -85,8 +85,11 @@ bool IsFileInUse(const QString& path);
 // program calls it at start-up. Answers how many were deleted; files that cannot be deleted yet
 // stay listed.
 int ProcessPendingDeletes();
-// The list those moves write to: $XDG_STATE_HOME/Quellary/PendingDeletes.txt.
+// The list those moves write to: PendingDeletes.txt in ProgramStateFolder().
 QString PendingDeletesPath();
+// The program's folder for its state and logs: $XDG_STATE_HOME/Quellary, else (XDG_STATE_HOME
+// not an absolute path) $HOME/.local/state/Quellary.
+QString ProgramStateFolder();
 
 // Folders and the program's own file.
 QString WideExpandFileName(const QString& path);
