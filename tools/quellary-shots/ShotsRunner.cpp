@@ -907,10 +907,6 @@ void TShotsRunner::ChooseFiles(QFileDialog& dialog) {
         m_dialogError = QStringLiteral("the file dialog does not take %1").arg(name->text());
         return cancel->click();
     }
-    // Typed names pick their files in the list too, and the dialog hands over what the list
-    // holds picked, in the list's order once it has sorted itself again (as it may while it
-    // still learns about the files): without a pick, it hands over the typed names in their order.
-    if (list) list->selectionModel()->clearSelection();
     BeginAdd();
     open->click();
     if (dialog.isVisible()) {

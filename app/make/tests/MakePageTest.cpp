@@ -60,6 +60,37 @@ TEST_F(MakePageTest, FilesTheProjectRefusesAreListedAndTheOthersAdded) {
     EXPECT_TRUE(host->Enabled());
 }
 
+// Add Media takes every name its dialog answers, also the typed ones its list did not pick: the
+// files it can take are added, and the others are listed with why, in the person's language.
+TEST_F(MakePageTest, AddMediaAddsEveryNameAnsweredAndListsThoseItCannotTakeWithWhy) {
+    OpenProject({});
+    const QString gone = Scratch(QStringLiteral("gone.jpg"));
+    const QString folder = Scratch(QStringLiteral("holiday"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* language : {"ENG", "DEU"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(SelectLanguage(QLatin1String(language)));
+        const int cells = Board()->Count();
+        const QString photo = Photo(QStringLiteral("%1.png").arg(QLatin1String(language)));
+        SetFileDialogRunner([&](const TFileDialogRequest&) {
+            return TFileDialogAnswer{true, {gone, photo, folder}, 0};
+        });
+        QStringList listed;
+        AnswerErrorList(listed);
+        page->actAddMediaExecute(nullptr);
+        SetFileDialogRunner({});
+
+        EXPECT_EQ(Board()->Count(), cells + 1);
+        EXPECT_TRUE(CellFiles().contains(photo));
+        listed.sort();  // the service walks the files from the last
+        EXPECT_EQ(listed, QStringList({gone + QStringLiteral(": ") +
+                                           Translate(QStringLiteral("INF_AddRefusedMissing")),
+                                       folder + QStringLiteral(": ") +
+                                           Translate(QStringLiteral("INF_AddRefusedFolder"))}));
+    }
+    ASSERT_TRUE(SelectLanguage(QStringLiteral("ENG")));
+}
+
 TEST_F(MakePageTest, ClosingTheProgressWindowCancelsTheAdd) {
     OpenProject({});
     const QStringList before = CellFiles();

@@ -506,8 +506,27 @@ void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
 
 // Watches the program's input for hints and cursors: mouse moves follow the control under the
 // mouse; presses, keys and the wheel end a hint.
+bool TApplication::KeyRestAcrossModal(const QKeyEvent& key) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (key.type() == QEvent::KeyPress && !key.isAutoRepeat()) {
+        m_heldKey = key.key();
+        m_heldKeyModal = modal;
+        m_heldKeyModalAlive = modal;
+        m_heldKeySpent = false;
+        return false;
+    }
+    if (m_heldKey == 0 || key.key() != m_heldKey) return false;
+    const bool modalGone = m_heldKeyModal && !m_heldKeyModalAlive;
+    m_heldKeySpent = m_heldKeySpent || modal != m_heldKeyModal || modalGone;
+    const bool spent = m_heldKeySpent;
+    if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat()) m_heldKey = 0;
+    return spent;
+}
+
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     try {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && KeyRestAcrossModal(*static_cast<QKeyEvent*>(event))) return true;
         if (IsInput(event->type()) && OnDisabledForm(watched)) {
             if (event->type() == QEvent::MouseButtonPress) RefusedPress(watched, event);
             return true;

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <optional>
+
+#include <pwd.h>
 
 #include "vcl/Application.h"
 #include "vcl/CaptureLoss.h"
@@ -14,14 +18,90 @@ TFileDialogRunner& Runner() {
     return runner;
 }
 
+// The home folder a name starting with "~" stands for: the person's own for "~" and "~/...",
+// the named person's for "~name" and "~name/..."; none for a person the system does not know.
+std::optional<QString> HomeExpanded(const QString& name) {
+    qsizetype end = name.indexOf(u'/');
+    if (end < 0) end = name.size();
+    if (end == 1) return QDir::homePath() + name.mid(1);
+    const QByteArray user = name.mid(1, end - 1).toLocal8Bit();
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwnam_r(user.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return std::nullopt;
+    return QString::fromLocal8Bit(found->pw_dir) + name.mid(end);
+}
+
+// A name of the row as a path: an absolute name as it is, a home folder's name expanded unless
+// the folder holds an entry of that very name, any other name taken from the folder.
+QString TypedPath(const QString& name, const QString& folder) {
+    if (QDir::isAbsolutePath(name)) return name;
+    const QString inFolder = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (name.startsWith(u'~') && !QFileInfo::exists(inFolder)) {
+        if (const std::optional<QString> home = HomeExpanded(name)) return *home;
+    }
+    return inFolder;
+}
+
+// Where the quoted name opened just before `start` ends: at the first quote followed by a blank
+// or the end of the row whose name exists, else at the first such quote, else at the end.
+qsizetype QuotedNameEnd(const QString& text, qsizetype start, const QString& folder) {
+    qsizetype first = -1;
+    for (qsizetype at = text.indexOf(u'"', start); at >= 0; at = text.indexOf(u'"', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] != u' ') continue;
+        if (QFileInfo::exists(TypedPath(text.mid(start, at - start), folder))) return at;
+        if (first < 0) first = at;
+    }
+    return first >= 0 ? first : text.size();
+}
+
+// The files a dialog that opens several files answers: the names of its name row, else (a
+// native dialog has no row) what it picked.
+QStringList AnsweredFiles(const QFileDialog& dialog) {
+    const auto* row = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (dialog.fileMode() == QFileDialog::ExistingFiles && row) {
+        const QStringList typed = TypedFileNames(row->text(), dialog.directory().absolutePath());
+        if (!typed.isEmpty()) return typed;
+    }
+    return dialog.selectedFiles();
+}
+
 }  // namespace
+
+QStringList TypedFileNames(const QString& text, const QString& folder) {
+    if (text.isEmpty()) return {};
+    const QString whole = TypedPath(text, folder);
+    if (!text.contains(u'"') || QFileInfo::exists(whole)) return {whole};
+    QStringList files;
+    for (qsizetype at = 0; at < text.size();) {
+        if (text[at] == u' ') {
+            ++at;
+            continue;
+        }
+        qsizetype start = at;
+        qsizetype end = 0;
+        if (text[at] == u'"') {
+            start = at + 1;
+            end = QuotedNameEnd(text, start, folder);
+        } else {
+            end = text.indexOf(u' ', at);
+            if (end < 0) end = text.size();
+        }
+        const QString name = text.mid(start, end - start);
+        if (!name.isEmpty()) files << TypedPath(name, folder);
+        at = end + 1;
+    }
+    files.removeDuplicates();
+    return files;
+}
 
 TFileDialogAnswer RunQtFileDialog(const TFileDialogRequest& request) {
     QFileDialog dialog;
     ConfigureFileDialog(dialog, request);
     TFileDialogAnswer answer;
     answer.accepted = dialog.exec() == QDialog::Accepted;
-    answer.files = dialog.selectedFiles();
+    answer.files = AnsweredFiles(dialog);
     answer.filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
     return answer;
 }

@@ -5,12 +5,19 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "AppFixture.h"
+#include "testsupport/Patience.h"
 #include "vcl/ActnList.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
@@ -19,6 +26,7 @@
 #include "vcl/Menus.h"
 #include "vcl/PropertyIndex.h"
 #include "vcl/StockClasses.h"
+#include "vcltest/QtPrinters.h"
 
 namespace {
 
@@ -469,6 +477,157 @@ TEST_F(ComponentsTest, FileDialogPatternsMatchNamesWhateverTheirCase) {
         if (model->flags(item) & Qt::ItemIsEnabled) listed << model->fileName(item);
     }
     EXPECT_EQ(listed, QStringList{"IMG_0001.JPG"});
+}
+
+// Once the dialog lists as many entries as `shown`, `text` is typed into its name row and Enter
+// pressed there, as a person does; the failure is noted when it cannot be typed.
+void TypeIntoRow(QFileDialog& dialog, const QString& text, int shown) {
+    auto* row = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!row || !list) {
+        ADD_FAILURE() << "the dialog has no name row or list";
+        return;
+    }
+    const auto listed = [list, shown] {
+        return list->model()->rowCount(list->rootIndex()) == shown;
+    };
+    dialog.activateWindow();
+    row->setFocus();
+    if (!vcltest::RunLoopUntil([&] { return listed() && row->hasFocus(); },
+                               testsupport::kPatience)) {
+        ADD_FAILURE() << "the dialog did not list its folder with the row focused";
+        return;
+    }
+    QTest::keyClicks(row, text);
+    QTest::keyClick(row, Qt::Key_Return);
+}
+
+// The names a file dialog's name row holds: one name, or several in double quotes, each taken
+// from the dialog's folder unless absolute or a home folder's, in the order typed; names with
+// blanks and quotes, a missing file, a folder, a word outside quotes, an unclosed quote, an empty
+// name and a repeat.
+TEST_F(ComponentsTest, TheNameRowOfAFileDialogNamesEveryFileTyped) {
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    const auto in = [&folder](const QString& name) { return folder.path() + u'/' + name; };
+    const QString elsewhere = other.filePath(QStringLiteral("c.jpg"));
+    for (const QString& path : {in("a.jpg"), in("b.mp4"), in("two words.jpg"),
+                                in("say \"cheese\".jpg"), in("~odd.jpg"), elsewhere}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const QString myName = QString::fromLocal8Bit(me->pw_name);
+    const QString myHome = QString::fromLocal8Bit(me->pw_dir);
+
+    const struct {
+        QString typed;
+        QStringList files;
+    } rows[] = {
+        {"a.jpg", {in("a.jpg")}},
+        {"two words.jpg", {in("two words.jpg")}},
+        {"say \"cheese\".jpg", {in("say \"cheese\".jpg")}},
+        {u'"' + in("a.jpg") + "\" \"" + in("b.mp4") + "\" \"" + elsewhere + u'"',
+         {in("a.jpg"), in("b.mp4"), elsewhere}},
+        {"\"b.mp4\" \"a.jpg\"", {in("b.mp4"), in("a.jpg")}},
+        {"\"a.jpg\" \"" + elsewhere + "\" \"two words.jpg\"",
+         {in("a.jpg"), elsewhere, in("two words.jpg")}},
+        {"\"say \"cheese\".jpg\" \"two words.jpg\" \"a.jpg\"",
+         {in("say \"cheese\".jpg"), in("two words.jpg"), in("a.jpg")}},
+        {"\"a.jpg\" \"gone.jpg\"", {in("a.jpg"), in("gone.jpg")}},
+        {"\"sub\" \"a.jpg\"", {in("sub"), in("a.jpg")}},
+        {"\"a.jpg\" b.mp4 \"two words.jpg", {in("a.jpg"), in("b.mp4"), in("two words.jpg")}},
+        {"\"a.jpg\" \"\" \"a.jpg\"", {in("a.jpg")}},
+        {"\"~/x.jpg\" \"~" + myName + "/y.jpg\" \"~odd.jpg\" \"~no-such-person-here/z.jpg\"",
+         {QDir::homePath() + "/x.jpg", myHome + "/y.jpg", in("~odd.jpg"),
+          in("~no-such-person-here/z.jpg")}},
+        {"", {}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TypedFileNames(row.typed, folder.path()), row.files) << row.typed.toStdString();
+        EXPECT_EQ(TypedFileNames(row.typed, folder.path() + u'/'), row.files)
+            << row.typed.toStdString() << " (the folder with a trailing slash)";
+    }
+}
+
+// Names typed into the open dialog's name row reach the caller, every one in the order typed,
+// whether the dialog's list picks them or not: a name the chosen filter leaves out, a missing
+// file (the caller says why it cannot take it), names with blanks and quotes, names of another
+// folder. A folder among them opens that folder and hands nothing over, as the dialog does.
+TEST_F(ComponentsTest, AnOpenDialogAnswersEveryNameTypedIntoItsRow) {
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    const auto in = [&folder](const QString& name) { return folder.path() + u'/' + name; };
+    const QString elsewhere = other.filePath(QStringLiteral("e.jpg"));
+    const QStringList names{"a.jpg", "b.mp4", "c.jpg", "d.jpg", "say \"cheese\".jpg"};
+    for (const QString& name : names) {
+        QFile file(in(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFileInfo::exists(elsewhere));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    constexpr int kPictures = 1;
+    constexpr int kMedia = 2;
+    const auto quoted = [](const QStringList& typed) { return u'"' + typed.join("\" \"") + u'"'; };
+
+    struct TOutcome {
+        bool accepted = false;
+        QStringList files;
+        QString folderShown;  // the dialog's folder when it stayed open
+    };
+    // The dialog opens in the folder and, once it lists the entries its filter shows, takes the
+    // text typed into its row; one that stays open is closed.
+    const auto typeInto = [&](const QString& text, int filterIndex) {
+        TOpenDialog open(nullptr);
+        open.SetOptions(ofAllowMultiSelect | ofFileMustExist);
+        open.SetFilter("Pictures|*.jpg|Media|*.jpg;*.mp4");
+        open.SetFilterIndex(filterIndex);
+        open.SetInitialDir(folder.path());
+        const int shown = filterIndex == kMedia ? 6 : 5;  // the files it shows and the folder
+        TOutcome outcome;
+        Later([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no file dialog showed";
+            TypeIntoRow(*dialog, text, shown);
+            if (!dialog->isVisible()) return;
+            outcome.folderShown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        outcome.accepted = open.Execute();
+        if (outcome.accepted) outcome.files = open.Files();
+        return outcome;
+    };
+
+    const struct {
+        QString typed;
+        int filterIndex;
+        QStringList files;
+    } rows[] = {
+        {quoted({in("a.jpg"), in("b.mp4"), in("c.jpg"), in("d.jpg")}),
+         kMedia,
+         {in("a.jpg"), in("b.mp4"), in("c.jpg"), in("d.jpg")}},
+        {quoted({"d.jpg", "a.jpg", "b.mp4"}), kMedia, {in("d.jpg"), in("a.jpg"), in("b.mp4")}},
+        {quoted({in("a.jpg"), in("b.mp4"), in("c.jpg")}),
+         kPictures,
+         {in("a.jpg"), in("b.mp4"), in("c.jpg")}},
+        {quoted({"c.jpg", elsewhere}), kMedia, {in("c.jpg"), elsewhere}},
+        {quoted({"say \"cheese\".jpg", "a.jpg"}), kMedia, {in("say \"cheese\".jpg"), in("a.jpg")}},
+        {quoted({"a.jpg", "gone.jpg", "c.jpg"}),
+         kMedia,
+         {in("a.jpg"), in("gone.jpg"), in("c.jpg")}},
+    };
+    for (const auto& row : rows) {
+        const TOutcome outcome = typeInto(row.typed, row.filterIndex);
+        EXPECT_TRUE(outcome.accepted) << row.typed.toStdString();
+        EXPECT_EQ(outcome.files, row.files) << row.typed.toStdString();
+    }
+
+    const TOutcome folderTyped = typeInto(quoted({"sub", "a.jpg"}), kMedia);
+    EXPECT_FALSE(folderTyped.accepted);
+    EXPECT_EQ(folderTyped.folderShown, in("sub"));
 }
 
 }  // namespace

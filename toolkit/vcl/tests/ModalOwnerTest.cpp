@@ -1,6 +1,6 @@
 // Modal forms and their owner windows: which window owns a form under PopupMode, PopupParent and
-// Application.ModalPopupMode, and the owner disabled while the modal loop runs and enabled again
-// however the loop ends.
+// Application.ModalPopupMode, the owner disabled while the modal loop runs and enabled again
+// however the loop ends, and a key held across a modal form's coming or going acting only once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 
 #include "AppFixture.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -268,6 +269,71 @@ TEST_F(ModalOwnerTest, ADisabledFormTakesNoInputButKeepsItsLook) {
     EnableWindow(form.Handle(), true);
     QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicks, 1);
+}
+
+// A key held while a modal form comes or goes acts once. Enter answers a question on its press;
+// the window system hands the rest of the held key, its repeats and its release, to the window
+// that has the focus once the question is gone, where Enter clicks the focused button. The same
+// goes for a press that opens a question: its repeats must not answer it.
+TEST_F(ModalOwnerTest, AKeyHeldAcrossAModalFormActsOnlyOnce) {
+    struct TClicks {
+        int behind = 0;
+        void Behind(TObject*) { ++behind; }
+    } clicks;
+    const auto key = [](QWidget* target, QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    TForm* mainForm = nullptr;
+    Application->CreateForm(mainForm);
+    auto* behind = new TButton(mainForm);
+    behind->SetParent(mainForm);
+    behind->OnClick = TNotifyEvent(&clicks, &TClicks::Behind);
+    mainForm->SetActiveControl(behind);
+    auto& question = *new TForm(mainForm);
+    auto* yes = new TButton(&question);
+    yes->SetParent(&question);
+    yes->SetModalResult(mrOk);
+    question.SetActiveControl(yes);
+    ASSERT_TRUE(Activate(*mainForm));
+    ASSERT_TRUE(RunUntil([&] { return behind->Focused(); }));
+
+    // Enter, pressed on the question, answers it; held, it goes on to the window behind.
+    Later([&] {
+        ASSERT_TRUE(RunUntil([&] { return yes->Focused(); }));
+        key(yes, QEvent::KeyPress, false);
+    });
+    ASSERT_EQ(question.ShowModal(), mrOk);
+    ASSERT_TRUE(RunUntil([&] { return behind->Focused(); }));
+    key(behind, QEvent::KeyPress, true);
+    key(behind, QEvent::KeyRelease, true);
+    key(behind, QEvent::KeyPress, true);
+    key(behind, QEvent::KeyRelease, false);
+    EXPECT_EQ(clicks.behind, 0) << "the Enter that answered the question clicked behind it";
+    key(behind, QEvent::KeyPress, false);
+    key(behind, QEvent::KeyRelease, false);
+    EXPECT_EQ(clicks.behind, 1) << "a new press is the person's";
+
+    // Enter on the window's button opens the question; held, its repeats reach the question.
+    int answer = mrNone;
+    bool askedOn = false;
+    struct TAsk {
+        TForm& question;
+        int& answer;
+        void Ask(TObject*) { answer = question.ShowModal(); }
+    } ask{question, answer};
+    behind->OnClick = TNotifyEvent(&ask, &TAsk::Ask);
+    Later([&] {
+        ASSERT_TRUE(RunUntil([&] { return yes->Focused(); }));
+        key(yes, QEvent::KeyPress, true);
+        key(yes, QEvent::KeyRelease, true);
+        askedOn = question.ModalResult() == mrNone;
+        if (askedOn) question.SetModalResult(mrCancel);
+    });
+    key(behind, QEvent::KeyPress, false);
+    EXPECT_TRUE(askedOn) << "the Enter that opened the question answered it";
+    EXPECT_EQ(answer, mrCancel);
+    key(behind, QEvent::KeyRelease, false);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 // drag threshold (5 pixels).
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -222,6 +223,11 @@ private:
     void HintTimerExpired();
     void ShowHintFor(TControl* control, QPoint screenPos);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the key event is the rest of a key (its repeats, its release) held while a modal
+    // window came or went: the press answered a question box, or opened one. The window system
+    // hands that rest to whichever window has the focus by then (the window behind the box, or
+    // the box), where it must not act a second time; it is dropped until the key is let go.
+    bool KeyRestAcrossModal(const QKeyEvent& key);
 
     HWND m_handle = nullptr;
     std::vector<TWindowHook> m_hooks;
@@ -247,6 +253,14 @@ private:
     QTimer m_hintHideTimer;
     THintWindow* m_hintWindow = nullptr;
     bool m_hintActive = false;
+
+    // The key pressed last while it is held, the modal window active at its press (a raw
+    // pointer compared by identity, and a guard that tells when it is gone), and whether a modal
+    // window came or went since.
+    int m_heldKey = 0;
+    const QWidget* m_heldKeyModal = nullptr;
+    QPointer<const QWidget> m_heldKeyModalAlive;
+    bool m_heldKeySpent = false;
 };
 
 class TScreen : public QObject, public TComponent {

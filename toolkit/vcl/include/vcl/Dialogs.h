@@ -48,8 +48,20 @@ struct TFileDialogAnswer {
 using TFileDialogRunner = std::function<TFileDialogAnswer(const TFileDialogRequest&)>;
 // Replaces how dialogs are run (an empty runner restores the QFileDialog).
 void SetFileDialogRunner(TFileDialogRunner runner);
-// The default runner: shows the QFileDialog for the request modally.
+// The default runner: shows the QFileDialog for the request modally. A dialog that opens several
+// files answers the names in its name row, in the order they stand there (TypedFileNames), also
+// those its list does not pick (a name its filter or the hidden files leave out, a missing file, a
+// folder), so that none the person typed is dropped unsaid: the caller tells which it cannot
+// take. Picked with the mouse, the row holds the picked names.
 TFileDialogAnswer RunQtFileDialog(const TFileDialogRequest& request);
+// The files the name row of a file dialog names, as the person types them or the dialog writes
+// its picks there: one name, or several, each in double quotes ("a.jpg" "b.mp4"; a word outside
+// quotes is a name too). A name is taken from `folder` unless it is absolute or starts with "~"
+// (a home folder) and no entry of that name lies in `folder`. A name may hold blanks and quotes:
+// a quote followed by a blank or the end closes a quoted name where the name so closed exists,
+// else at the first such quote; a row that names one existing entry whole is that one name.
+// Empty names and repeats are left out.
+QStringList TypedFileNames(const QString& text, const QString& folder);
 // The QFileDialog for a request (what the default runner shows).
 void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request);
 // Qt's name filters for a VCL filter text ("Text|*.txt" gives "Text (*.txt)"; a description
