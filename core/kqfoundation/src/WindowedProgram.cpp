@@ -1,41 +1,96 @@
 #include "kqcontrols/WindowedProgram.h"
 
+#include <xcb/xcb.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "kqcontrols/WideFileUtils.h"
 
 namespace {
+
+// How long an X server is given to take the connection and answer its greeting: a local server
+// answers at once, a remote one over a slow line well within it, and a host that drops the
+// packets (a stale SSH display) would hold the start for minutes.
+constexpr std::chrono::seconds kServerAnswerWait{10};
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
 
-// Qt's own option that names the platform, which it reads from the command line.
-bool NamesPlatform(int argc, char** argv) {
+// The platform named by Qt's own option on the command line (which Qt prefers), else by
+// QT_QPA_PLATFORM; empty when neither names one.
+std::string NamedPlatform(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    return false;
+            return argv[i + 1];
+    return IsSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
 }
 
-// A window system Qt can be given: a display, or a platform chosen by name (offscreen among them).
-bool HasWindowSystem(int argc, char** argv) {
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM") ||
-           NamesPlatform(argc, argv);
+// Whether Qt will show the windows on an X server: with xcb named (with or without its options),
+// or with no platform named, where Qt takes xcb (before it, Wayland only with its Wayland
+// plug-in, which the programs do not use). Any other named platform (offscreen, a list) is left
+// to Qt.
+bool RunsOnX(const std::string& platform) {
+    return platform.empty() || platform == "xcb" || platform.starts_with("xcb:");
 }
 
-int TellNoDisplay(const TWindowedProgram& program) {
+// What became of a connection to the X server DISPLAY names.
+enum class TServerAnswer { Answered, Refused, Silent };
+
+// Tries a connection to the X server DISPLAY names (the socket, the greeting and the
+// authorisation) and waits for it kServerAnswerWait at most. The connection is tried on a thread
+// of its own, as the library gives no time limit; one left waiting ends with the process.
+TServerAnswer AskXServer() {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> answered = answer->get_future();
+    std::thread([answer] {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool connected = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        answer->set_value(connected);
+    }).detach();
+    if (answered.wait_for(kServerAnswerWait) != std::future_status::ready)
+        return TServerAnswer::Silent;
+    return answered.get() ? TServerAnswer::Answered : TServerAnswer::Refused;
+}
+
+// Says in one line why the program cannot show its windows (`why`, after the program's name) and
+// how to run it without a display; answers the exit code.
+int TellNoDisplay(const TWindowedProgram& program, const std::string& why) {
     const char* without =
         program.Offscreen ? "run it under xvfb-run -a, or offscreen with QT_QPA_PLATFORM=offscreen"
                           : "start it on a desktop, or without a screen under xvfb-run -a";
-    std::fprintf(stderr,
-                 "%s: shows windows and needs a display, but neither DISPLAY nor WAYLAND_DISPLAY "
-                 "is set: %s\n",
-                 program.Name, without);
+    std::fprintf(stderr, "%s: %s: %s\n", program.Name, why.c_str(), without);
     return 1;
+}
+
+// Why the windows cannot be shown on the platform named, or nothing when they can (as far as can
+// be told before Qt starts).
+std::optional<std::string> DisplayFault(const std::string& platform) {
+    const bool wayland = IsSet("WAYLAND_DISPLAY");
+    if (platform.empty() && !IsSet("DISPLAY") && !wayland)
+        return "shows windows and needs a display, but neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!RunsOnX(platform)) return std::nullopt;
+    if (!IsSet("DISPLAY"))
+        return wayland ? "shows windows on an X server, but only WAYLAND_DISPLAY is set, not "
+                         "DISPLAY (a Wayland session without XWayland)"
+                       : "shows windows on an X server, but DISPLAY is not set";
+    const TServerAnswer answer = AskXServer();
+    if (answer == TServerAnswer::Answered) return std::nullopt;
+    return std::string("the display DISPLAY=") + std::getenv("DISPLAY") + " cannot be reached (" +
+           (answer == TServerAnswer::Refused
+                ? std::string("no X server there accepts the connection")
+                : "no X server there answered within " + std::to_string(kServerAnswerWait.count()) +
+                      " seconds") +
+           ")";
 }
 
 }  // namespace
@@ -52,6 +107,7 @@ std::optional<int> AnswerBeforeWindows(const TWindowedProgram& program, int argc
                     version.isEmpty() ? "(no version note)" : version.toUtf8().constData());
         return 0;
     }
-    if (HasWindowSystem(argc, argv)) return std::nullopt;
-    return TellNoDisplay(program);
+    if (const auto fault = DisplayFault(NamedPlatform(argc, argv)))
+        return TellNoDisplay(program, *fault);
+    return std::nullopt;
 }
