@@ -504,8 +504,6 @@ void TApplication::ShowHintFor(TControl* control, QPoint screenPos) {
     if (info.HideTimeout > 0) m_hintHideTimer.start(info.HideTimeout);
 }
 
-// Watches the program's input for hints and cursors: mouse moves follow the control under the
-// mouse; presses, keys and the wheel end a hint.
 bool TApplication::KeyRestAcrossModal(const QKeyEvent& key) {
     const QWidget* modal = QApplication::activeModalWidget();
     if (key.type() == QEvent::KeyPress && !key.isAutoRepeat()) {
@@ -523,6 +521,9 @@ bool TApplication::KeyRestAcrossModal(const QKeyEvent& key) {
     return spent;
 }
 
+// Watches the program's input for hints and cursors: mouse moves follow the control under the
+// mouse; presses, keys and the wheel end a hint. The rest of a key held while a modal window
+// came or went is dropped (KeyRestAcrossModal).
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     try {
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
