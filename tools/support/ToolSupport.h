@@ -54,11 +54,18 @@ std::string ReadCause(const std::filesystem::path& file, const std::string& othe
 // "<folder> cannot be used as a theme: <why>", the line every tool gives for a refused theme.
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why);
 
+// How a scratch folder is named after its prefix.
+enum class ScratchNaming {
+    Plain,      // "<prefix>-XXXXXX"
+    ByProcess,  // "<prefix>.~<pid>.XXXXXX" (win/filecontents.h): a new one takes back those
+                // that killed processes left
+};
+
 // A fresh folder of the system's temporary folder named after `prefix`, removed with its content
 // when it goes. Path() is empty when it could not be made.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& prefix);
+    explicit ScratchFolder(const std::string& prefix, ScratchNaming naming = ScratchNaming::Plain);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -75,7 +82,14 @@ private:
 // resource copy, the data folder, the caches and the logs are the run's own, and a person's are
 // neither read nor changed. With QUELLARY_INI the environment's home is used as it stands (who
 // names the settings file names the home too, as the tests and scripts/readme-pictures do). Made
-// before anything reads those variables (before the QApplication).
+// before anything reads those variables (before the QApplication), while the tool runs one
+// thread.
+//
+// A run ended by a signal (a kill, Ctrl-C, a closed terminal) or a crash leaves no home behind:
+// a small process started with the home removes it once the tool has ended, however it ended.
+// A home is named after its run's process, so that a run killed together with that process
+// leaves its home to the next run, which removes the homes of ended runs and never one of a run
+// still going.
 class ToolHome {
 public:
     explicit ToolHome(const std::string& tool);

@@ -209,6 +209,15 @@ std::vector<std::string> RemoveDeadTemporariesIn(const std::string& folder) {
     return targets;
 }
 
+int MakeTemporaryFolder(const std::string& path, std::string& folder) {
+    RemoveDeadTemporaries(path);
+    folder = TemporaryTemplate(path);
+    if (mkdtemp(folder.data()) != nullptr) return 0;
+    const int error = errno;
+    folder.clear();
+    return error;
+}
+
 int KeepFileAside(const std::string& path, std::string_view reason, std::string& keptPath) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return errno;
@@ -372,13 +381,7 @@ int ReplacementFolder::Open(const std::string& path, const std::string& mark) {
     if (const int refused = CheckTarget(path, mark)) return refused;
     m_path = path;
     m_mark = mark;
-    RemoveDeadTemporaries(path);
-    m_temporaryPath = TemporaryTemplate(path);
-    if (mkdtemp(m_temporaryPath.data()) == nullptr) {
-        const int error = errno;
-        m_temporaryPath.clear();
-        return error;
-    }
+    if (const int error = MakeTemporaryFolder(path, m_temporaryPath)) return error;
     // mkdtemp makes it for the user only; it gets a new folder's usual permissions.
     if (chmod(m_temporaryPath.c_str(), ModeUnderUmask(0777)) != 0) {
         const int error = errno;

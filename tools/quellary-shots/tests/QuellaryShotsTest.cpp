@@ -4,15 +4,23 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "ShotsFixture.h"
@@ -180,7 +188,7 @@ TEST_F(QuellaryShotsTest, APersonsHomeIsLeftAsItWasWithoutASettingsFileNamed) {
     EXPECT_TRUE(log.contains(QStringLiteral("ini System DefLanguage DEU")))
         << log.join(u'\n').toStdString();
     // The tool's own home goes with the run.
-    EXPECT_EQ(QDir(temporary).entryList({"quellary-shots-home-*"}, QDir::AllEntries | QDir::Hidden),
+    EXPECT_EQ(QDir(temporary).entryList({"quellary-shots-home*"}, QDir::AllEntries | QDir::Hidden),
               QStringList());
     const std::map<QString, QByteArray> after = Listing(home);
     for (const auto& [path, bytes] : after)
@@ -189,6 +197,81 @@ TEST_F(QuellaryShotsTest, APersonsHomeIsLeftAsItWasWithoutASettingsFileNamed) {
         const auto now = after.find(path);
         EXPECT_TRUE(now != after.end() && now->second == bytes) << "changed " << path.toStdString();
     }
+}
+
+// The scratch homes of quellary-shots in the temporary folder `temporary`.
+QStringList ToolHomes(const QString& temporary) {
+    return QDir(temporary).entryList({"quellary-shots-home*"}, QDir::AllEntries | QDir::Hidden);
+}
+
+// Whether `done` comes true within the tests' patience, asked every 20 ms; false at once when
+// the process `running` (when given) has ended first.
+bool WaitUntil(const std::function<bool()>& done, QProcess* running = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kPatienceMs) return false;
+        if (running ? running->waitForFinished(20) : (QThread::msleep(20), false)) return false;
+    }
+    return true;
+}
+
+// A run ended by a signal (a kill, a Ctrl-C, a closed terminal) leaves no home of its own in the
+// temporary folder: a process the tool started removes it once the tool is gone.
+TEST_F(QuellaryShotsTest, ARunEndedByASignalLeavesNoHomeBehind) {
+    const QString temporary = Path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    environment.remove(QStringLiteral("QUELLARY_INI"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    QFile script(Path(QStringLiteral("long.qss")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("wait online 99\n");  // no theme site: the line waits its whole minute
+    script.close();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUELLARY_SHOTS),
+                      {"--script", script.fileName(), "--log", Path(QStringLiteral("long.log"))});
+        ASSERT_TRUE(process.waitForStarted());
+        // The home is ready once its folders are made, after the remover started.
+        const QString cache = QStringLiteral("/.cache");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QStringList homes = ToolHomes(temporary);
+                return homes.size() == 1 && QFileInfo::exists(temporary + u'/' + homes[0] + cache);
+            },
+            &process))
+            << process.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        ASSERT_TRUE(process.waitForFinished(int(kPatienceMs)));
+        EXPECT_TRUE(WaitUntil([&] { return ToolHomes(temporary).isEmpty(); }))
+            << ToolHomes(temporary).join(u' ').toStdString();
+    }
+}
+
+// A run takes the scratch homes that ended runs left (a run killed outright, with the process
+// that would have removed its home), and never the home of a run still going.
+TEST_F(QuellaryShotsTest, ARunTakesTheHomesOfEndedRunsAndNoRunningOnes) {
+    const QString temporary = Path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    environment.remove(QStringLiteral("QUELLARY_INI"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const QString endedHome = QStringLiteral("quellary-shots-home.~%1.Ab3dEf").arg(ended);
+    const QString runningHome = QStringLiteral("quellary-shots-home.~%1.Ab3dEf").arg(::getpid());
+    for (const QString& home : {endedHome, runningHome}) {
+        ASSERT_TRUE(QDir().mkpath(temporary + u'/' + home + QStringLiteral("/.cache/Quellary")));
+        QFile settings(temporary + u'/' + home + QStringLiteral("/Quellary.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[System]\n");
+    }
+    // Wrong arguments end the run once its home was made.
+    EXPECT_EQ(Run(QStringLiteral(QUELLARY_SHOTS), {"--sheet"}), 2) << errors.toStdString();
+    EXPECT_EQ(ToolHomes(temporary), QStringList{runningHome});
 }
 
 TEST_F(QuellaryShotsTest, ScriptDrivesTheProjectCommandsAndLogsThem) {

@@ -71,6 +71,13 @@ WIN_API void RemoveDeadTemporaries(const std::string& path);
 // target of a killed one. The answer: the paths of the targets whose temporaries went, each once.
 WIN_API std::vector<std::string> RemoveDeadTemporariesIn(const std::string& folder);
 
+// Makes a folder for this user only, named as a temporary of `path` ("<path>.~<pid>.XXXXXX",
+// `path`'s parent must exist), after removing the temporaries of `path` whose writers no longer
+// run: room of this process's own that, when the process is killed, the next one made for
+// `path` takes back. Returns 0 with its path in `folder`, or the error number with `folder`
+// empty. The caller removes it.
+WIN_API int MakeTemporaryFolder(const std::string& path, std::string& folder);
+
 // Moves the file at `path` aside, beside itself, under a name that says why and when and that no
 // other file has: "<stem>.<reason>-<YYYYMMDD>-<HHMMSS><extension>" in local time, with "-2",
 // "-3" ... before the extension when that name is taken. Nothing is ever written over, and the
