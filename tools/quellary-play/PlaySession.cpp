@@ -228,7 +228,7 @@ bool RunPlay(const PlayOptions& options, PlayRecord& record, std::string& error)
             error = name + ": play did not end in time";
             return false;
         }
-        record.SetEnd(!capped);
+        record.SetEnd(!capped || (counting && counting->RanOut()));
     }
     return SaveShot(*player, options.shot, error);
 }
