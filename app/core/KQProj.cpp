@@ -57,6 +57,13 @@ const char* LinkCauseKey(win::FileCause cause, bool project) {
     return project ? "INF_ProjectLinkLoop" : "INF_AddRefusedLinkLoop";
 }
 
+// The language text of a theme fault that names the file at fault; null for another fault.
+const char* ThemeFileFaultKey(HRESULT fault) {
+    if (fault == PATTERNUM_E_NO_MUSIC) return "INF_ProjectThemeNoMusic";
+    if (fault == PATTERNUM_E_NO_SOURCE_FILE) return "INF_ProjectThemeNoFile";
+    return nullptr;
+}
+
 // The language text of each cause a save can name (win/filecause.h), with the place it names.
 const char* SaveCauseKey(win::FileCause cause) {
     switch (cause) {
@@ -384,8 +391,8 @@ QString TKQProj::LoadRefusal() const {
         case HUBRIX_E_THEME_MISSING:
             return text("INF_ProjectThemeMissing", m_refusal.detail);
         case HUBRIX_E_THEME_UNUSABLE:
-            if (m_refusal.themeFault == PATTERNUM_E_NO_MUSIC)
-                return Format(Translate(QStringLiteral("INF_ProjectThemeNoMusic")),
+            if (const char* key = ThemeFileFaultKey(m_refusal.themeFault))
+                return Format(Translate(QLatin1String(key)),
                               {m_refusal.path, m_refusal.detail, m_refusal.faultFile});
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
         case HUBRIX_E_PROJECT_DAMAGED:

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "CoreCommand.h"
+#include "TemplateFolder.h"
 #include "ToolSupport.h"
 #include "core/App.h"
 #include "core/KQProj.h"
@@ -117,6 +118,16 @@ QString ThemeRefusalLine(const QString& folder, HRESULT refusal) {
         QFile::encodeName(folder).toStdString(), why ? why : "the template library refuses it"));
 }
 
+// The tools' line for a listed theme whose folder the template library finds unusable (a file
+// its timeline names is missing ...); empty when it is usable.
+QString UnusableThemeLine(const QString& given, TKQTemplateResource& theme) {
+    const std::string fault =
+        toolsupport::TemplateFolderFault(QFile::encodeName(theme.GetFolder()).toStdString());
+    if (fault.empty()) return {};
+    return QString::fromStdString(
+        toolsupport::ThemeRefusal(QFile::encodeName(given).toStdString(), fault));
+}
+
 struct ProjectArguments {
     QString theme;
     QStringList photos;
@@ -150,6 +161,8 @@ int ProjectCommand(const QStringList& args) {
     const auto theme = FindTheme(*templates, parsed.theme, refusal);
     if (!theme && FAILED(refusal)) return Fail(ThemeRefusalLine(parsed.theme, refusal));
     if (!theme) return Fail(parsed.theme + ": no such theme");
+    if (const QString unusable = UnusableThemeLine(parsed.theme, *theme); !unusable.isEmpty())
+        return Fail(unusable);
 
     TKQProj project;
     if (!project.OpenTemplate(theme.get())) return Fail(parsed.theme + ": the theme does not open");

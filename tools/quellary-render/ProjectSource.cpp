@@ -64,12 +64,8 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
 }
 
 ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason) {
-    std::string why;
-    const ComPtr<IKQTemplate> theme = toolsupport::FindTemplate(fs::absolute(project.theme), &why);
-    if (!theme) {
-        reason = toolsupport::ThemeRefusal(project.theme, why);
-        return {};
-    }
+    const ComPtr<IKQTemplate> theme = toolsupport::UsableTheme(project.theme, reason);
+    if (!theme) return {};
     ComPtr<IHubrix> hubrix = NewService(reason);
     if (!hubrix) return {};
     if (FAILED(hubrix->OpenTemplate(theme.Get()))) {
