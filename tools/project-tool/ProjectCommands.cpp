@@ -164,7 +164,7 @@ int InfoCommand(const fs::path& file) {
                 win::Utf16ToUtf8(name.View()).c_str());
     PrintStoryboard(hubrix.Get());
     PrintMusic(hubrix.Get());
-    for (const std::string& path : missing.Paths()) std::printf("missing: %s\n", path.c_str());
+    for (const std::string& line : missing.Lines()) std::printf("unusable: %s\n", line.c_str());
     return 0;
 }
 

@@ -5,8 +5,9 @@
 //       the recent projects, and loaded again into a fresh project to compare; exit 0 only when
 //       the reopened storyboard is the same. A photo the project refuses is named with its cause
 //       and fails the command before anything is saved.
-//   open FILE.vxp    loads a project: its items, its missing media, whether it is modified, the
-//                    project-changed messages its owner received, its theme; or says why the
+//   open FILE.vxp    loads a project: its items, its media that cannot be opened ("unusable PATH:
+//                    CAUSE"), whether it is modified, the project-changed messages its owner
+//                    received, its theme; or says why the
 //                    project cannot be opened, in the words the program's window uses
 //   saved            the saved projects of the projects folder, newest first
 #include <QCoreApplication>
@@ -222,7 +223,7 @@ int OpenCommand(const QStringList& args) {
     project.SetOwnerWindow(owner.Window());
     if (!project.LoadFromFile(path)) return Fail(project.LoadRefusal());
     Print(ItemLines(project));
-    for (const QString& missing : project.MissingItems()) Out() << "missing " << missing << '\n';
+    for (const QString& text : project.MissingItemTexts()) Out() << "unusable " << text << '\n';
     Out() << "modified=" << (project.IsModified() ? 1 : 0) << '\n';
     Out() << "posts=" << owner.Received() << '\n';
     Out() << "template=" << project.GetTemplateName() << '\n';

@@ -56,8 +56,9 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
         reason = toolsupport::LoadRefusalLine(hubrix.Get(), file.string());
         return {};
     }
-    if (!missing.Paths().empty()) {
-        reason = file.string() + ": names a missing file, " + missing.Paths().front();
+    if (!missing.Lines().empty()) {
+        reason = file.string() + ": names a media file that cannot be opened, " +
+                 missing.Lines().front();
         return {};
     }
     return hubrix;

@@ -227,7 +227,9 @@ TEST_F(QuellaryPlay, SaysInOneLineWhatCannotPlay) {
         std::string line;
     } cases[] = {
         {{text.string()},
-         "quellary-play: " + text.string() + ": not a media file the player can open"},
+         "quellary-play: " + text.string() +
+             ": it is of a kind that is not read: no picture, video or sound, or one without a "
+             "length to seek in"},
         {{"--transition", "99999", red.string(), red.string()},
          "quellary-play: --transition 99999: no transition has this ID (see morphis-tool list)"},
         {{"--transition", "-1", red.string(), text.string()},
